@@ -1,0 +1,272 @@
+// ThreadedStreamBuffer against a plain ring guarded by one mutex and two condition
+// variables: throughput of 64-byte and 4 KiB items through a 1 MiB ring, and the
+// latency of a 16-byte round trip between two threads. Aim: the stream buffer at least
+// 5x the mutex ring.
+//
+// Items/<size>/<batch>: batch items are published (submitted and released, or written
+// and read under one lock) at a time; batch 1 is the per-command case.
+
+#include <benchmark/benchmark.h>
+
+#include <string.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+
+namespace
+{
+    const size_t kRingBytes = 1 << 20;
+    const size_t kRoundTripBytes = 16;
+    // Byte 0 of every item: 1 = more follow, 0 = the last one.
+    const char kMore = 1;
+    const char kLast = 0;
+
+    // [SECTION] The plain ring
+    class MutexRing
+    {
+    public:
+        explicit MutexRing(size_t capacity) : m_Bytes(capacity) {}
+
+        void Write(const void* data, size_t size)
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            m_NotFull.wait(lock, [&] { return m_Bytes.size() - m_Used >= size; });
+            Copy(m_WritePosition, data, size);
+            m_WritePosition = (m_WritePosition + size) % m_Bytes.size();
+            m_Used += size;
+            lock.unlock();
+            m_NotEmpty.notify_one();
+        }
+
+        void Read(void* data, size_t size)
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            m_NotEmpty.wait(lock, [&] { return m_Used >= size; });
+            size_t first = m_Bytes.size() - m_ReadPosition < size ? m_Bytes.size() - m_ReadPosition : size;
+            memcpy(data, m_Bytes.data() + m_ReadPosition, first);
+            memcpy((char*)data + first, m_Bytes.data(), size - first);
+            m_ReadPosition = (m_ReadPosition + size) % m_Bytes.size();
+            m_Used -= size;
+            lock.unlock();
+            m_NotFull.notify_one();
+        }
+
+    private:
+        void Copy(size_t position, const void* data, size_t size)
+        {
+            size_t first = m_Bytes.size() - position < size ? m_Bytes.size() - position : size;
+            memcpy(m_Bytes.data() + position, data, first);
+            memcpy(m_Bytes.data(), (const char*)data + first, size - first);
+        }
+
+        std::vector<char> m_Bytes;
+        size_t m_ReadPosition = 0;
+        size_t m_WritePosition = 0;
+        size_t m_Used = 0;
+        std::mutex m_Mutex;
+        std::condition_variable m_NotEmpty;
+        std::condition_variable m_NotFull;
+    };
+
+    // [SECTION] Readers on the other thread
+    struct StreamSink
+    {
+        ThreadedStreamBuffer* buffer;
+        size_t itemSize;
+        int batch;
+
+        static void* Entry(void* data)
+        {
+            StreamSink* self = (StreamSink*)data;
+            std::vector<char> item(self->itemSize);
+            for (int read = 1;; ++read)
+            {
+                memcpy(item.data(), self->buffer->GetReadDataPointer(self->itemSize, 4), self->itemSize);
+                benchmark::DoNotOptimize(item.data());
+                if (item[0] == kLast)
+                    break;
+                if (read % self->batch == 0)
+                    self->buffer->ReadReleaseData();
+            }
+            self->buffer->ReadReleaseData();
+            return nullptr;
+        }
+    };
+
+    struct MutexSink
+    {
+        MutexRing* ring;
+        size_t itemSize;
+        int batch;
+
+        static void* Entry(void* data)
+        {
+            MutexSink* self = (MutexSink*)data;
+            std::vector<char> items(self->itemSize * self->batch);
+            for (;;)
+            {
+                self->ring->Read(items.data(), items.size());
+                benchmark::DoNotOptimize(items.data());
+                for (int i = 0; i < self->batch; ++i)
+                    if (items[i * self->itemSize] == kLast)
+                        return nullptr;
+            }
+        }
+    };
+
+    struct StreamEcho
+    {
+        ThreadedStreamBuffer* in;
+        ThreadedStreamBuffer* out;
+
+        static void* Entry(void* data)
+        {
+            StreamEcho* self = (StreamEcho*)data;
+            char item[kRoundTripBytes];
+            do
+            {
+                memcpy(item, self->in->GetReadDataPointer(kRoundTripBytes, 4), kRoundTripBytes);
+                self->in->ReadReleaseData();
+                memcpy(self->out->GetWriteDataPointer(kRoundTripBytes, 4), item, kRoundTripBytes);
+                self->out->WriteSubmitData();
+            } while (item[0] == kMore);
+            return nullptr;
+        }
+    };
+
+    struct MutexEcho
+    {
+        MutexRing* in;
+        MutexRing* out;
+
+        static void* Entry(void* data)
+        {
+            MutexEcho* self = (MutexEcho*)data;
+            char item[kRoundTripBytes];
+            do
+            {
+                self->in->Read(item, kRoundTripBytes);
+                self->out->Write(item, kRoundTripBytes);
+            } while (item[0] == kMore);
+            return nullptr;
+        }
+    };
+
+    // [SECTION] Throughput
+    void BM_StreamBufferItems(benchmark::State& state)
+    {
+        const size_t itemSize = (size_t)state.range(0);
+        const int batch = (int)state.range(1);
+        ThreadedStreamBuffer buffer;
+        buffer.Create(ThreadedStreamBuffer::kModeThreaded, kRingBytes, kMemUtility);
+        StreamSink sink = { &buffer, itemSize, batch };
+        Thread reader;
+        reader.SetName("StreamSink");
+        reader.Run(StreamSink::Entry, &sink);
+
+        std::vector<char> item(itemSize, kMore);
+        int64_t written = 0;
+        for (auto _ : state)
+        {
+            memcpy(buffer.GetWriteDataPointer(itemSize, 4), item.data(), itemSize);
+            if (++written % batch == 0)
+                buffer.WriteSubmitData();
+        }
+        item[0] = kLast;
+        memcpy(buffer.GetWriteDataPointer(itemSize, 4), item.data(), itemSize);
+        buffer.WriteSubmitData();
+        reader.WaitForExit(false);
+        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)itemSize);
+    }
+    BENCHMARK(BM_StreamBufferItems)->Args({ 64, 1 })->Args({ 64, 32 })->Args({ 4096, 1 })->Args({ 4096, 32 })->UseRealTime();
+
+    void BM_MutexRingItems(benchmark::State& state)
+    {
+        const size_t itemSize = (size_t)state.range(0);
+        const int batch = (int)state.range(1);
+        MutexRing ring(kRingBytes);
+        MutexSink sink = { &ring, itemSize, batch };
+        Thread reader;
+        reader.SetName("MutexSink");
+        reader.Run(MutexSink::Entry, &sink);
+
+        // Items are gathered and written batch at a time, as a caller of such a ring would.
+        std::vector<char> items(itemSize * batch, kMore);
+        std::vector<char> item(itemSize, kMore);
+        int gathered = 0;
+        for (auto _ : state)
+        {
+            memcpy(items.data() + gathered * itemSize, item.data(), itemSize);
+            if (++gathered == batch)
+            {
+                ring.Write(items.data(), items.size());
+                gathered = 0;
+            }
+        }
+        for (int i = gathered; i < batch; ++i)
+            items[i * itemSize] = kLast;
+        ring.Write(items.data(), items.size());
+        reader.WaitForExit(false);
+        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)itemSize);
+    }
+    BENCHMARK(BM_MutexRingItems)->Args({ 64, 1 })->Args({ 64, 32 })->Args({ 4096, 1 })->Args({ 4096, 32 })->UseRealTime();
+
+    // [SECTION] Round trip
+    void BM_StreamBufferRoundTrip16(benchmark::State& state)
+    {
+        ThreadedStreamBuffer toEcho;
+        ThreadedStreamBuffer back;
+        toEcho.Create(ThreadedStreamBuffer::kModeThreaded, kRingBytes, kMemUtility);
+        back.Create(ThreadedStreamBuffer::kModeThreaded, kRingBytes, kMemUtility);
+        StreamEcho echo = { &toEcho, &back };
+        Thread thread;
+        thread.SetName("StreamEcho");
+        thread.Run(StreamEcho::Entry, &echo);
+
+        char item[kRoundTripBytes];
+        memset(item, kMore, sizeof(item));
+        for (auto _ : state)
+        {
+            memcpy(toEcho.GetWriteDataPointer(kRoundTripBytes, 4), item, kRoundTripBytes);
+            toEcho.WriteSubmitData();
+            memcpy(item, back.GetReadDataPointer(kRoundTripBytes, 4), kRoundTripBytes);
+            back.ReadReleaseData();
+        }
+        item[0] = kLast;
+        memcpy(toEcho.GetWriteDataPointer(kRoundTripBytes, 4), item, kRoundTripBytes);
+        toEcho.WriteSubmitData();
+        back.GetReadDataPointer(kRoundTripBytes, 4);
+        back.ReadReleaseData();
+        thread.WaitForExit(false);
+        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kRoundTripBytes);
+    }
+    BENCHMARK(BM_StreamBufferRoundTrip16)->UseRealTime();
+
+    void BM_MutexRingRoundTrip16(benchmark::State& state)
+    {
+        MutexRing toEcho(kRingBytes);
+        MutexRing back(kRingBytes);
+        MutexEcho echo = { &toEcho, &back };
+        Thread thread;
+        thread.SetName("MutexEcho");
+        thread.Run(MutexEcho::Entry, &echo);
+
+        char item[kRoundTripBytes];
+        memset(item, kMore, sizeof(item));
+        for (auto _ : state)
+        {
+            toEcho.Write(item, kRoundTripBytes);
+            back.Read(item, kRoundTripBytes);
+        }
+        item[0] = kLast;
+        toEcho.Write(item, kRoundTripBytes);
+        back.Read(item, kRoundTripBytes);
+        thread.WaitForExit(false);
+        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kRoundTripBytes);
+    }
+    BENCHMARK(BM_MutexRingRoundTrip16)->UseRealTime();
+}

@@ -1,0 +1,157 @@
+#pragma once
+// [SECTION] The job queue
+// Runs short functions ("jobs") on a pool of worker threads, without locks. Jobs come in
+// groups: one job, several independent jobs, or one function over N indices with an
+// optional combine function run once after all of them. A group may depend on one
+// other group and starts only after it completed. Waiters do not idle: they run other
+// ready jobs.
+//
+// Most code uses the scheduling interface of Jobs.h; this header is for that interface,
+// the background worker and tests.
+//
+// [SECTION] Versions
+// A group's list tag T is even while it is idle or being filled; its fence has version
+// V = T + 2:
+//   tag V - 2   filled, not started    list holds the group's own job chain
+//   tag V - 1   started                list holds dependents (jobs of groups waiting for
+//                                      it, and waiter nodes of sleeping threads)
+//   tag >= V    completed              list empty (or a later use's chain)
+// Fences compare the low 32 bits of the tag.
+//
+// [SECTION] Pools
+// Groups (with the holder node that carries them through the pending queue) and job
+// nodes are never freed while a queue runs: they go back to two process-wide pools shared
+// by every queue, and the last queue to shut down frees what the pools hold.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Jobs/LightweightSemaphore.h"
+#include "Runtime/Core/Threads/AtomicContainers.h"
+
+class Thread;
+
+// One job: the link, then function, user data and flags in the three payload words,
+// then the owning group. Waiter nodes have a null group.
+struct JobNode : AtomicNode
+{
+    enum : uint32_t
+    {
+        kIndexMask = 0x3FFFFFFF,
+        kForEach = 1u << 30,   // call function(userData, index)
+        kMultiple = 1u << 31,  // a node of a multi-job or for-each group
+    };
+
+    void* Function() const { return Data(0); }
+    void* UserData() const { return Data(1); }
+    uint32_t Flags() const { return (uint32_t)(uintptr_t)Data(2); }
+    void Set(void* function, void* userData, uint32_t flags)
+    {
+        SetData(0, function);
+        SetData(1, userData);
+        SetData(2, (void*)(uintptr_t)flags);
+    }
+    JobNode* NextJob() const { return static_cast<JobNode*>(Next()); }
+
+    JobGroup* group;
+};
+
+struct alignas(16) JobGroup
+{
+    enum : uint32_t { kQueueReference = 0x80000000u };
+
+    AtomicList list;          // versions and chain, see above
+    uint32_t remaining;       // atomic: unfinished jobs + 1 for a combine; bit 31 = queue reference
+    JobNode* lastJob;         // last node of the group's own chain
+    JobFunc* combine;         // run once after all jobs; null = none
+    void* combineData;
+    AtomicNode* holder;       // carries the group through the pending queue and the pool
+    JobGroup* dependency;     // must complete first; null = none
+    int32_t dependencyVersion;
+    int32_t mode;             // kJobScheduleDirect or kJobScheduleQueued
+
+    JobNode* FirstJob() const { return static_cast<JobNode*>(list.Head()); }
+    // Adds the combine function: one more count in remaining. Before scheduling only.
+    void SetCombine(JobFunc* function, void* data);
+};
+
+class JobQueue
+{
+public:
+    enum QuitState
+    {
+        kQuitNone = 0,
+        kQuitNow = 1,        // workers leave after their current job
+        kQuitWhenIdle = 2,   // workers drain the ready jobs and pending groups first
+    };
+
+    // Starts threadCount workers named threadName with the given scratch size; worker i
+    // is pinned to processor (firstProcessor + i) mod 32 unless firstProcessor < 0
+    // (stored only on this platform). flags are kept without effect. Workers that could
+    // not be started are left out.
+    JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstProcessor, int flags,
+             const char* queueName, const char* threadName);
+    ~JobQueue();  // Shutdown(kQuitNow)
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    // A filled group of jobCount nodes (from the pool) depending on dependency (cleared =
+    // none). The caller fills each node with JobNode::Set, then schedules it.
+    JobGroup* CreateJobGroup(int jobCount, const JobFence& dependency);
+    // Publishes a filled group; an empty one yields a cleared fence.
+    JobFence ScheduleGroup(JobGroup* group, int mode);
+    // Hands a chain of batch groups (linked through their holders, each holding the queue
+    // reference) to the pending queue at once.
+    void KickBatch(JobGroup* first, JobGroup* last);
+
+    // Runs ready jobs (and the group itself when it is not started) until the group has
+    // reached version. Only the main thread sleeps here; others spin with a yield.
+    void WaitForJobGroup(JobGroup* group, int32_t version);
+    static bool IsGroupDone(const JobGroup* group, int32_t version);
+
+    // One ready job, else one pending group started; false when there was neither.
+    bool ExecuteOneJob();
+
+    void SetThreadsPriority(int priority);
+    // Stops the workers (see QuitState) once; later calls do nothing.
+    void Shutdown(int quitState);
+
+    int GetThreadCount() const { return m_ThreadCount; }
+    const Thread& GetThread(int index) const;
+    // A group without a real dependency depends on this empty, always complete group.
+    const JobFence& GetGlobalDependency() const { return m_GlobalDependency; }
+    const char* GetQueueName() const { return m_QueueName; }
+
+private:
+    static void* WorkLoop(void* queue);
+    bool ExecuteJob(JobNode* node, uint32_t delta);
+    bool ExecuteReadyJob(JobNode* node);
+    int StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32_t delta);
+    void AttachToDependency(JobGroup* group, JobNode* first, JobNode* last);
+    void CompleteGroup(JobGroup* group);
+    void EnsureDependencyComplete(JobGroup* group);
+    bool ProcessPendingGroup();
+    void DropQueueReference(JobGroup* group);
+    void PushReady(JobNode* first, JobNode* last);
+    bool HasRealDependency(const JobGroup* group) const;
+
+    AtomicStack* m_ReadyJobs;      // nodes of started groups whose dependency is complete
+    AtomicQueue* m_PendingGroups;  // holders of queued groups a worker has to start
+    JobFence m_GlobalDependency;
+    int m_ThreadCount;   // workers that started
+    int m_ThreadSlots;   // Thread objects constructed
+    Thread* m_Threads;
+    // Each written often by many threads: a cache line each, apart from the fields that
+    // every worker only reads.
+    alignas(64) LightweightSemaphore m_WakeUp;
+    alignas(64) int32_t m_PendingJobs;  // atomic: scheduled, not yet started (approximate)
+    int32_t m_ActiveWorkers;            // atomic: inside the work loop and awake
+    alignas(64) int32_t m_QuitState;    // atomic
+    int m_Flags;
+    const char* m_QueueName;
+    const char* m_ThreadName;
+};
+
+// Releases the calling thread's waiter record (the main thread's, at job-system
+// shut-down); the next sleeping wait makes a new one.
+void ReleaseCurrentThreadJobWaiter();

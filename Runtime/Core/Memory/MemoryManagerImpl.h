@@ -1,0 +1,111 @@
+#pragma once
+// [SECTION] The process-wide memory manager.
+// Routes every request by its label to an allocator. The manager and its allocators sit
+// in a static zero-initialised arena, built on the first GetMemoryManager() call, so
+// they work before main and never allocate themselves.
+//
+// Lifecycle:
+//   static initialisation          every label served by the fallback heap "ALLOC_FALLBACK"
+//   AttachThread on the main thread  creates the allocators (once per process)
+//   OnFrameEnd(false) every frame, OnFrameEnd(true) at shut-down
+//   DetachThread on the main thread  destroys them; the fallback heap serves again and
+//                                    frees of pointers nobody owns are ignored
+// Routing takes no lock: the tables change only while one thread runs.
+//
+// The allocators, in list order (the ownership search and the report follow it):
+//   ALLOC_DEFAULT      every label without its own, scratch overflow (3) among them
+//   ALLOC_TEMP_JOB     2, job-temporary memory
+//   IOS new_delete     8, the global operator new and delete
+//   ALLOC_GAMEOBJECT   50
+//   ALLOC_GFX          13-17, 19
+//   ALLOC_PROFILER     57-59
+//   ALLOC_TEMP_THREAD  1 (redirected to 2), the calling thread's scratch stack
+// Under the "-debugallocator" switch only ALLOC_DEBUG (every label) and
+// ALLOC_TEMP_THREAD exist, and threads get no scratch stack.
+
+#include <stdint.h>
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+class BaseAllocator;
+struct LowLevelAllocator;
+template<class System> class IphoneNewLabelAllocator;
+typedef IphoneNewLabelAllocator<LowLevelAllocator> NewDeleteAllocator;
+
+class MemoryManager
+{
+public:
+    enum
+    {
+        kMaxAllocators = 16,
+        kCustomAllocatorSlots = 512,
+    };
+
+    MemoryManager();  // only GetMemoryManager() builds one
+
+    // [SECTION] Routing
+    void* Allocate(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line);
+    void* Reallocate(void* pointer, size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
+                     const char* file, int line);
+    void Deallocate(void* pointer, MemLabelIdentifier label);
+    // Frees a pointer without its label: by ownership, else the system's free while
+    // initialised, else ignored.
+    void DeallocateByOwner(void* pointer);
+    BaseAllocator* FindOwningAllocator(const void* pointer);
+    // A custom label's slot (null while free); in debug allocator mode the first listed
+    // allocator; else the label map.
+    BaseAllocator* GetAllocatorForLabel(MemLabelIdentifier label) const;
+    MemLabelIdentifier GetRedirectedLabel(MemLabelIdentifier label) const;
+
+    // [SECTION] Lifecycle
+    void CreateAllocators();
+    void AttachThread(size_t scratchSize);
+    void DetachThread();
+    void OnFrameEnd(bool cleanup);
+    // Frame maintenance of the calling thread's scratch stack only (loading thread).
+    void OnThreadScratchFrameEnd();
+    // Around the marking phase of unloading unused assets.
+    void EnterCollectionHook() {}
+    void LeaveCollectionHook() {}
+
+    // [SECTION] Failure
+    void OutOfMemoryReport(size_t size, size_t alignment, MemLabelIdentifier label, int line, const char* file);
+
+    // [SECTION] Queries
+    bool IsInitialized() const { return m_Initialized; }
+    bool AreThreadAllocatorsInitialized() const { return m_ThreadAllocatorsInitialized; }
+    bool IsDebugAllocatorMode() const { return m_DebugAllocatorMode; }
+    int GetAllocatorCount() const { return m_AllocatorCount; }
+    BaseAllocator* GetAllocator(int index) const { return (index >= 0 && index < m_AllocatorCount) ? m_Allocators[index] : nullptr; }
+    BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
+    // The allocator of label 8 while the manager is initialised and not in debug
+    // allocator mode, else null: the global operator new and delete call it directly
+    // (the same allocator the label map names, without the routing).
+    NewDeleteAllocator* GetNewDeleteAllocator() const { return m_NewDeleteAllocator; }
+
+private:
+    struct LabelEntry
+    {
+        BaseAllocator* allocator;
+        int32_t redirect;  // 0: none
+    };
+
+    BaseAllocator* ServingAllocator(MemLabelIdentifier label) const;
+    void AddAllocator(BaseAllocator* allocator);
+    void PointEveryLabelAt(BaseAllocator* allocator);
+    void ReportFailure(uint32_t options, size_t size, size_t alignment, MemLabelIdentifier label, int line, const char* file);
+
+    BaseAllocator* m_Allocators[kMaxAllocators];  // ownership search and maintenance order
+    int32_t m_AllocatorCount;
+    bool m_ThreadAllocatorsInitialized;  // set once, never cleared
+    bool m_Initialized;
+    bool m_DebugAllocatorMode;
+    BaseAllocator* m_ThreadScratchAllocator;
+    NewDeleteAllocator* m_NewDeleteAllocator;
+    BaseAllocator* m_FallbackAllocator;
+    Mutex m_Mutex;  // guards the custom slots
+    // A free slot holds the index of the next free one (<= 512); a used one an allocator.
+    uintptr_t m_CustomAllocators[kCustomAllocatorSlots];
+    uint32_t m_CustomAllocatorFreeHead;
+    LabelEntry m_LabelMap[kMemLabelCount];
+};

@@ -1,0 +1,219 @@
+#include "Runtime/Core/Memory/StackAllocator.h"
+
+#include <string.h>
+
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
+
+namespace
+{
+    BaseAllocator* ManagerAllocatorForLabel(MemLabelIdentifier label)
+    {
+        return GetMemoryManager().GetAllocatorForLabel(label);
+    }
+
+    // The size word holds size * 2 in 32 bits.
+    const size_t kMaxStackAllocationSize = 0x7FFFFFFF;
+    const uint32_t kFreedFlag = 1;
+
+    inline uintptr_t AlignUp(uintptr_t value, size_t alignment)
+    {
+        return (value + alignment - 1) & ~(uintptr_t)(alignment - 1);
+    }
+
+    inline bool IsAligned(const void* pointer, size_t alignment)
+    {
+        return ((uintptr_t)pointer & (alignment - 1)) == 0;
+    }
+
+    // One writer (the owning thread); readers elsewhere only sum statistics.
+    inline void StoreRelaxed(size_t& field, size_t value) { __atomic_store_n(&field, value, __ATOMIC_RELAXED); }
+    inline size_t LoadRelaxed(const size_t& field) { return __atomic_load_n(&field, __ATOMIC_RELAXED); }
+}
+
+constinit const StackAllocator::Services StackAllocator::kDefaultServices = {
+    &LowLevelAllocator::Malloc,
+    &LowLevelAllocator::Realloc,
+    &LowLevelAllocator::Free,
+    &ManagerAllocatorForLabel,
+};
+
+StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabel, const char* name, const Services& services)
+    : BaseAllocator(name)
+    , m_Block(nullptr)
+    , m_BlockSize(0)
+    , m_DesiredBlockSize(blockSize)
+    , m_OverflowLabel(overflowLabel)
+    , m_Top(nullptr)
+    , m_Services(services)
+{
+    m_Block = (char*)m_Services.systemMalloc(blockSize);
+    if (m_Block != nullptr)
+        m_BlockSize = blockSize;
+    m_ReservedBytes = m_BlockSize;
+}
+
+StackAllocator::~StackAllocator()
+{
+    m_Services.systemFree(m_Block);
+}
+
+BaseAllocator* StackAllocator::OverflowAllocator() const
+{
+    return m_Services.allocatorForLabel(m_OverflowLabel);
+}
+
+void StackAllocator::AddStatistics(size_t usedBytes, size_t bookkeepingBytes, int allocations)
+{
+    // Unsigned wrap-around makes "adding" a negated value a subtraction.
+    size_t used = m_UsedBytes + usedBytes;
+    StoreRelaxed(m_UsedBytes, used);
+    StoreRelaxed(m_BookkeepingBytes, m_BookkeepingBytes + bookkeepingBytes);
+    m_NumAllocations += allocations;
+    if (used > m_PeakUsedBytes)
+        m_PeakUsedBytes = used;
+}
+
+void* StackAllocator::Allocate(size_t size, size_t alignment)
+{
+    const uintptr_t blockStart = (uintptr_t)m_Block;
+    const uintptr_t blockEnd = blockStart + m_BlockSize;
+    const uintptr_t freePosition = m_Top != nullptr ? (uintptr_t)m_Top + SizeOf(m_Top) : blockStart;
+    const uintptr_t aligned = AlignUp(freePosition, alignment);
+
+    if (size <= kMaxStackAllocationSize && aligned >= freePosition && aligned < blockEnd)
+    {
+        const size_t headerRoom = AlignUp(kHeaderSize, alignment);
+        const size_t needed = AlignUp(size + headerRoom, alignment);
+        if (blockEnd - aligned >= needed)
+        {
+            char* pointer = (char*)aligned + headerRoom;
+            Header* header = HeaderOf(pointer);
+            header->link = m_Top;
+            header->sizeWord = (uint32_t)(size * 2);
+            header->unused = 0;
+            m_Top = pointer;
+            AddStatistics(size, kHeaderSize, 1);
+            return pointer;
+        }
+    }
+
+    BaseAllocator* overflow = OverflowAllocator();
+    if (overflow == nullptr)
+        return nullptr;
+    return overflow->Allocate(size, alignment < 16 ? 16 : alignment);
+}
+
+bool StackAllocator::DeallocateIfOwned(void* pointer)
+{
+    if (pointer == nullptr)
+        return true;
+
+    if (pointer == m_Top || IsInBlock(pointer))
+    {
+        Header* header = HeaderOf(pointer);
+        AddStatistics(0 - (size_t)(header->sizeWord >> 1), 0 - (size_t)kHeaderSize, -1);
+        header->sizeWord |= kFreedFlag;
+        if (pointer == m_Top)
+        {
+            do
+                m_Top = HeaderOf(m_Top)->link;
+            while (m_Top != nullptr && (HeaderOf(m_Top)->sizeWord & kFreedFlag) != 0);
+        }
+        return true;
+    }
+
+    if (BaseAllocator* overflow = OverflowAllocator())
+        overflow->Deallocate(pointer);
+    return true;
+}
+
+void StackAllocator::Deallocate(void* pointer)
+{
+    DeallocateIfOwned(pointer);
+}
+
+void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
+{
+    if (pointer == nullptr)
+        return Allocate(size, alignment);
+
+    if (!IsInBlock(pointer))
+    {
+        BaseAllocator* overflow = OverflowAllocator();
+        if (overflow == nullptr)
+            return nullptr;
+        return overflow->Reallocate(pointer, size, alignment < 16 ? 16 : alignment);
+    }
+
+    const size_t oldSize = SizeOf(pointer);
+    size_t room = 0;
+    if (m_Top != nullptr)
+    {
+        const uintptr_t topEnd = AlignUp((uintptr_t)m_Top + SizeOf(m_Top), alignment);
+        const uintptr_t blockEnd = (uintptr_t)m_Block + m_BlockSize;
+        room = topEnd < blockEnd ? blockEnd - topEnd : 0;
+    }
+
+    if ((oldSize >= size || pointer == m_Top) && IsAligned(pointer, alignment) && room + oldSize > size &&
+        size <= kMaxStackAllocationSize)
+    {
+        Header* header = HeaderOf(pointer);
+        header->sizeWord = (uint32_t)(size * 2) | (header->sizeWord & kFreedFlag);
+        AddStatistics(size - oldSize, 0, 0);
+        return pointer;
+    }
+
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, pointer, oldSize < size ? oldSize : size);
+    DeallocateIfOwned(pointer);
+    return moved;
+}
+
+bool StackAllocator::Owns(const void* pointer) const
+{
+    if (pointer == nullptr)
+        return false;
+    if (pointer == m_Top || (m_Top != nullptr && IsInBlock(pointer)))
+        return true;
+    BaseAllocator* overflow = OverflowAllocator();
+    return overflow != nullptr && overflow->Owns(pointer);
+}
+
+size_t StackAllocator::GetAllocationSize(const void* pointer) const
+{
+    if (IsInBlock(pointer))
+        return SizeOf(pointer);
+    // An overflowed block carries its overflow allocator's header, not ours.
+    BaseAllocator* overflow = OverflowAllocator();
+    return overflow != nullptr ? overflow->GetAllocationSize(pointer) : 0;
+}
+
+size_t StackAllocator::GetUsedBytes() const
+{
+    return LoadRelaxed(m_UsedBytes);
+}
+
+size_t StackAllocator::GetReservedBytes() const
+{
+    return LoadRelaxed(m_ReservedBytes);
+}
+
+size_t StackAllocator::GetBookkeepingBytes() const
+{
+    return LoadRelaxed(m_BookkeepingBytes);
+}
+
+void StackAllocator::OnFrameEnd(bool /*cleanup*/)
+{
+    if (m_DesiredBlockSize == m_BlockSize || m_Top != nullptr)
+        return;
+    char* resized = (char*)m_Services.systemRealloc(m_Block, m_DesiredBlockSize);
+    if (resized == nullptr && m_DesiredBlockSize != 0)
+        return;  // keep the old block
+    m_Block = resized;
+    m_BlockSize = m_DesiredBlockSize;
+    StoreRelaxed(m_ReservedBytes, m_BlockSize);
+}

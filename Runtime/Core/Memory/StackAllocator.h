@@ -1,0 +1,83 @@
+#pragma once
+// [SECTION] One thread's scratch stack (label 1).
+// A single block from the system allocator, used like a stack: each allocation sits
+// on top of the previous one behind a 16-byte header. Freeing the top pops it, and
+// with it every flagged (already freed) allocation below; freeing a lower allocation
+// only flags it, its space returns once everything above it is gone. Requests that do
+// not fit go to the allocator of the overflow label (2 on the main thread, 3 elsewhere).
+//
+// Only its own thread ever touches a stack, so there is no lock. The statistics are
+// written with relaxed atomic stores so that other threads may read the sums.
+
+#include <stddef.h>
+#include <stdint.h>
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
+
+class StackAllocator : public BaseAllocator
+{
+public:
+    // What a stack needs from outside itself. Tests replace any entry, e.g. copy
+    // kDefaultServices and point allocatorForLabel at a recording allocator.
+    struct Services
+    {
+        void* (*systemMalloc)(size_t size);
+        void* (*systemRealloc)(void* pointer, size_t size);
+        void (*systemFree)(void* pointer);
+        // The allocator serving the overflow label; by default the memory manager's
+        // GetAllocatorForLabel. May answer null: the request then fails.
+        BaseAllocator* (*allocatorForLabel)(MemLabelIdentifier label);
+    };
+    static const Services kDefaultServices;
+
+    // The block (blockSize bytes) is taken here. Without it every request overflows.
+    StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabel, const char* name,
+                   const Services& services = kDefaultServices);
+    ~StackAllocator() override;  // releases the block
+
+    void* Allocate(size_t size, size_t alignment) override;
+    // The top grows or shrinks in place while the block has room; a lower allocation
+    // may shrink in place. Otherwise it moves; on failure null and the old block stays.
+    void* Reallocate(void* pointer, size_t size, size_t alignment) override;
+    void Deallocate(void* pointer) override;         // DeallocateIfOwned
+    bool DeallocateIfOwned(void* pointer) override;  // always true: foreign pointers go to the overflow allocator
+    bool Owns(const void* pointer) const override;
+    size_t GetAllocationSize(const void* pointer) const override;
+    size_t GetUsedBytes() const override;
+    size_t GetReservedBytes() const override;
+    size_t GetBookkeepingBytes() const override;
+    // Resizes an empty stack to its desired size (which nothing changes today).
+    void OnFrameEnd(bool cleanup) override;
+
+    MemLabelIdentifier GetOverflowLabel() const { return m_OverflowLabel; }
+    size_t GetBlockSize() const { return m_BlockSize; }
+    // True when the pointer lies inside the stack's block.
+    bool IsInBlock(const void* pointer) const
+    {
+        return (const char*)pointer >= m_Block && (const char*)pointer < m_Block + m_BlockSize;
+    }
+
+    enum { kHeaderSize = 16 };
+
+private:
+    struct Header
+    {
+        char* link;         // the allocation below this one, null for the bottom
+        uint32_t sizeWord;  // size * 2 | freed flag
+        uint32_t unused;
+    };
+    static_assert(sizeof(Header) == kHeaderSize, "the header is 16 bytes before each allocation");
+
+    static Header* HeaderOf(const void* pointer) { return (Header*)((char*)pointer - kHeaderSize); }
+    static size_t SizeOf(const void* pointer) { return HeaderOf(pointer)->sizeWord >> 1; }
+
+    BaseAllocator* OverflowAllocator() const;
+    void AddStatistics(size_t usedBytes, size_t bookkeepingBytes, int allocations);
+
+    char* m_Block;
+    size_t m_BlockSize;
+    size_t m_DesiredBlockSize;
+    MemLabelIdentifier m_OverflowLabel;
+    char* m_Top;  // user pointer of the topmost live allocation, null when empty
+    Services m_Services;
+};

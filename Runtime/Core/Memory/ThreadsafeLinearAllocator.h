@@ -1,0 +1,95 @@
+#pragma once
+// [SECTION] Job-temporary memory "ALLOC_TEMP_JOB" (label 2).
+// Lock-free bump allocation in large blocks. Any thread allocates, any thread frees. A
+// block is reused once every allocation carved from it has been freed. The mutex is taken
+// only to switch the current block. Requests that do not fit a block, or that arrive
+// while every block is full and live, go to label 3 (flagged in their header).
+//
+// Every allocation is stamped with its frame slot; OnFrameEnd(false) warns when
+// allocations from four frames ago are still alive, OnFrameEnd(true) (shut-down) warns
+// once when any block still has live allocations.
+//
+// Header, 16 bytes before the user pointer:
+//   +0  requested size (64 bits)
+//   +8  tag word:
+//        63..60  frame slot at allocation (0..3)
+//        59..32  0xD06F00D while live, 0xDCDCDCD once freed
+//        31..9   distance from the underlying memory to the user pointer
+//        8       overflow: the memory came from label 3
+//        7..0    block index
+
+#include <stddef.h>
+#include <stdint.h>
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+class ThreadsafeLinearAllocator : public BaseAllocator
+{
+public:
+    // What the allocator needs from outside itself. Tests replace any entry, e.g. copy
+    // kDefaultServices and point allocatorForLabel at a recording allocator.
+    struct Services
+    {
+        void* (*systemMalloc)(size_t size);  // blocks and the block table
+        void (*systemFree)(void* pointer);
+        // The allocator serving label 3; by default the memory manager's
+        // GetAllocatorForLabel. May answer null: overflow requests then fail.
+        BaseAllocator* (*allocatorForLabel)(MemLabelIdentifier label);
+    };
+    static const Services kDefaultServices;
+
+    enum
+    {
+        kFrameSlots = 4,
+        kMaxBlockIndex = 255,  // 8 bits in the tag word
+    };
+
+    // maxBlocks is clamped to 0..256. One block is made current at once.
+    ThreadsafeLinearAllocator(int blockSize, int maxBlocks, const char* name,
+                              const Services& services = kDefaultServices);
+    ~ThreadsafeLinearAllocator() override;
+
+    void* Allocate(size_t size, size_t alignment) override;
+    // Same pointer when it already satisfies size and alignment (the stored size stays).
+    void* Reallocate(void* pointer, size_t size, size_t alignment) override;
+    // A pointer without the live tag (a double free) is logged and ignored.
+    void Deallocate(void* pointer) override;
+    bool DeallocateIfOwned(void* pointer) override;  // Deallocate, true
+    // Inside a block, or one of our live label-3 blocks (label 3 is asked about the
+    // start of the memory it handed out, not about the user pointer).
+    bool Owns(const void* pointer) const override;
+    size_t GetAllocationSize(const void* pointer) const override;
+    size_t GetUsedBytes() const override;      // blocks that have live allocations
+    size_t GetReservedBytes() const override;  // created blocks * block size
+    void OnFrameEnd(bool cleanup) override;
+
+    int GetBlockSize() const { return m_BlockSize; }
+    int GetMaxBlocks() const { return m_MaxBlocks; }
+    int GetBlockCount() const;
+
+private:
+    struct Block
+    {
+        char* memory;
+        int32_t usedBytes;         // atomic; may overshoot the block size when full
+        int32_t liveAllocations;   // atomic
+    };
+
+    bool MakeNewCurrentBlock();  // mutex held
+    void ReleaseIdleBlock(int blockIndex);
+    void* AllocateOverflow(size_t needed, size_t alignment, size_t size);
+    void* WriteHeader(char* memoryStart, size_t size, size_t alignment, uint64_t placement);
+    BaseAllocator* OverflowAllocator() const;
+
+    Block* m_Blocks;
+    int32_t m_CurrentBlock;   // atomic; -1: no block to allocate from
+    int32_t m_BlockCount;     // atomic
+    int32_t m_OverflowCount;  // atomic: live allocations served by label 3
+    int32_t m_BlockSize;
+    int32_t m_MaxBlocks;
+    mutable Mutex m_Mutex;
+    int32_t m_FrameIndex;     // atomic: the slot new allocations count in
+    int32_t m_FrameLiveCounts[kFrameSlots];  // atomic
+    Services m_Services;
+};

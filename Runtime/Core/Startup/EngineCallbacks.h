@@ -1,0 +1,64 @@
+#pragma once
+// The process-wide record of engine event callback arrays. Each array is named after the
+// event that invokes it; later areas add theirs. The types named here belong to areas above
+// the core and are only declared.
+
+#include "Runtime/Core/Startup/CallbackArray.h"
+#include "Runtime/Core/Utilities/CoreStringFwd.h"
+
+class AwakeQueue;                  // the objects of a load, bucketed for waking
+class MorvaScene;                  // a loaded or loading scene
+class UnreferencedAssetCollector;  // the reachability walk of unused-asset unloading
+
+struct EngineCallbacks
+{
+    // (message, postprocessed stack trace, log type, is main thread), for every log entry.
+    CallbackArray<const core::string&, const core::string&, int, bool> logCallbacks;
+
+    // [SECTION] Scenes and loading.
+    // After a single-mode load sent "OnLevelWasLoaded".
+    CallbackArray<> levelWasLoaded;
+    // A scene's contents were unloaded (scene handle).
+    CallbackArray<int> sceneUnloaded;
+    // The world clean-up destroyed the level objects and unloaded the scenes.
+    CallbackArray<> levelObjectsDestroyed;
+    // Each time the loading thread wakes, on that thread.
+    CallbackArray<> loadingThreadStep;
+    // Around the waking of a loaded scene's objects (scene handle, its awake queue, load mode).
+    CallbackArray<int, AwakeQueue&, int> beforeSceneAwake;
+    CallbackArray<int, AwakeQueue&, int> afterSceneAwake;
+    // Unused-asset unloading: hooks mark further roots reachable.
+    CallbackArray<UnreferencedAssetCollector&> collectUnreferencedAssetRoots;
+    // A single or first-scene load has woken the new scene's objects.
+    CallbackArray<> resetAfterSceneLoad;
+    // Before the first scene is loaded.
+    CallbackArray<> beforeFirstSceneLoad;
+    // (previous active scene or null, new active scene).
+    CallbackArray<MorvaScene*, MorvaScene*> activeSceneChanged;
+    // (source, destination): the source's roots now belong to the destination.
+    CallbackArray<MorvaScene*, MorvaScene*> scenesMerged;
+
+    // [SECTION] Engine start and stop.
+    // The engine finished its initialisation without graphics.
+    CallbackArray<> engineInitializedNoGraphics;
+    // At the end of the engine's graphics initialisation.
+    CallbackArray<> engineGraphicsInitialized;
+    // After the player's graphics initialisation succeeded.
+    CallbackArray<> playerGraphicsInitialized;
+    // At the start, and in the middle (after the scene objects, before the remaining assets),
+    // of the destruction of all objects.
+    CallbackArray<> cleanupAllObjectsBegin;
+    CallbackArray<> cleanupAllObjectsMiddle;
+    // The player quits.
+    CallbackArray<> playerQuit;
+
+    // [SECTION] Running player.
+    // The pause state changed to running or paused (paused).
+    CallbackArray<bool> pauseStateChanged;
+    // The system reported low memory.
+    CallbackArray<> memoryWarning;
+    // The renderer scene registers its end-of-frame step here.
+    CallbackArray<> endOfFrame;
+};
+
+EngineCallbacks& GetEngineCallbacks();

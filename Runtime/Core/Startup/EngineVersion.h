@@ -1,0 +1,35 @@
+#pragma once
+// [SECTION] Engine version numbers: major.minor.patch, a release letter and a number,
+// as in "5.6.0f1". Loaded data names the engine version that made it; data builders write
+// kEngineReleaseString, the engine's own version.
+
+#include <stdint.h>
+
+// The engine's release, written by the data builders and parsed as GetEngineVersion().
+inline constexpr char kEngineReleaseString[] = "5.6.0f1";
+
+enum VersionReleaseType : int32_t
+{
+    kVersionAlpha = 0,         // 'a'
+    kVersionBeta = 1,          // 'b'
+    kVersionFinal = 2,         // 'f', also a version without a letter
+    kVersionPatch = 3,         // 'p'
+    kVersionExperimental = 4,  // 'x'
+};
+
+struct EngineVersion
+{
+    int32_t major;
+    int32_t minor;
+    int32_t patch;
+    int32_t releaseType;
+    int32_t releaseNumber;
+};
+
+// Never rejects a text: a malformed one is logged as an error and yields the fields read
+// up to the fault, the rest 0.
+EngineVersion ParseVersion(const char* text);
+// Field by field; equal versions are not less.
+bool VersionLess(const EngineVersion& a, const EngineVersion& b);
+// kEngineReleaseString, parsed at compile time.
+const EngineVersion& GetEngineVersion();

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Tests/JobsTestSupport.h"
+#include "Runtime/Core/Threads/ThreadInternal.h"
+
+using namespace jobs_test;
+
+namespace
+{
+    const int kQueue = kJobScheduleQueued;
+    const int kDirect = kJobScheduleDirect;
+
+    // [SECTION] Lightweight semaphore
+    TEST(LightweightSemaphore, SignalIsCappedAtTheMaximum)
+    {
+        LightweightSemaphore semaphore(3);
+        semaphore.Signal(5);
+        EXPECT_EQ(semaphore.GetCount(), 3);
+        semaphore.Signal(0);
+        semaphore.Signal(-4);
+        EXPECT_EQ(semaphore.GetCount(), 3) << "no tokens taken back by a non-positive signal";
+        for (int i = 0; i < 3; ++i)
+            semaphore.Wait();  // tokens: no sleeping
+        EXPECT_EQ(semaphore.GetCount(), 0);
+    }
+
+    TEST(LightweightSemaphore, SignalWakesOneSleeperPerToken)
+    {
+        threads_test::Watchdog watchdog("LightweightSemaphore wake-up", 30);
+        LightweightSemaphore semaphore(4);
+        std::atomic<int> woken{ 0 };
+        std::vector<std::thread> sleepers;
+        for (int i = 0; i < 3; ++i)
+            sleepers.emplace_back([&] {
+                semaphore.Wait();
+                ++woken;
+            });
+        ASSERT_TRUE(WaitUntil([&] { return semaphore.GetCount() == -3; }));
+
+        semaphore.Signal(2);
+        EXPECT_TRUE(WaitUntil([&] { return woken == 2; }));
+        EXPECT_EQ(semaphore.GetCount(), -1);
+        semaphore.Signal(10);  // one sleeper, then up to the maximum
+        EXPECT_TRUE(WaitUntil([&] { return woken == 3; }));
+        EXPECT_EQ(semaphore.GetCount(), 4);
+        for (std::thread& t : sleepers)
+            t.join();
+    }
+
+    // [SECTION] Groups on a queue of k workers
+    class JobQueueTest : public ::testing::Test
+    {
+    protected:
+        void Start(int workers) { m_Queue.reset(new JobQueue(workers, 65536, -1, 3, "Test Jobs", "Test Worker")); }
+        void TearDown() override { m_Queue.reset(); }
+
+        JobQueue& Queue() { return *m_Queue; }
+        void Wait(const JobFence& fence) { Queue().WaitForJobGroup(fence.group, fence.version); }
+
+        std::unique_ptr<JobQueue> m_Queue;
+        threads_test::Watchdog m_Watchdog{ "JobQueueTest", 60 };
+    };
+
+    TEST_F(JobQueueTest, WaitingOnAPendingQueuedGroupRunsItsFirstJobAndReadiesTheRest)
+    {
+        Start(1);
+        Gate busy;
+        JobFence busyFence = ScheduleOneOn(Queue(), Gate::Job, &busy, kDirect);
+        ASSERT_TRUE(busy.WaitEntered());  // the only worker is held: the group stays pending
+
+        struct Data
+        {
+            Gate* busy;
+            Recorder recorder{ 3 };
+            bool othersReadyDuringFirst = false;
+        } data;
+        data.busy = &busy;
+        // The first job frees the worker and waits until it has taken one of the others
+        // from the ready stack: they must be ready while the first still runs.
+        JobFunc* first = [](void* p) {
+            Data* d = (Data*)p;
+            d->recorder.Record(0);
+            d->busy->Open();
+            d->othersReadyDuringFirst = WaitUntil([d] { return d->recorder[1].runs + d->recorder[2].runs > 0; });
+        };
+        std::vector<Recorder::Ref> refs = data.recorder.Refs(0, 3);
+        JobFence fence = ScheduleOn(Queue(), { { first, &data }, { Recorder::Job, &refs[1] }, { Recorder::Job, &refs[2] } }, kQueue);
+        EXPECT_FALSE(JobQueue::IsGroupDone(fence.group, fence.version));
+
+        Wait(fence);
+        EXPECT_TRUE(JobQueue::IsGroupDone(fence.group, fence.version));
+        EXPECT_TRUE(pthread_equal(data.recorder[0].thread, pthread_self())) << "the waiter runs the first job";
+        EXPECT_TRUE(data.othersReadyDuringFirst);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(data.recorder[i].runs, 1) << "job " << i;
+        Wait(busyFence);
+    }
+
+    TEST_F(JobQueueTest, FenceTakenBeforeCompletionStaysDoneAfterItsGroupIsReused)
+    {
+        Start(2);
+        Gate gate;
+        JobFence old = ScheduleOneOn(Queue(), Gate::Job, &gate, kDirect);
+        ASSERT_TRUE(gate.WaitEntered());
+        EXPECT_FALSE(JobQueue::IsGroupDone(old.group, old.version));
+        gate.Open();
+        JobFence copy = old;
+        Wait(copy);
+
+        // The pool hands the recycled group out again, once its last job has pushed it.
+        JobGroup* reused = nullptr;
+        std::vector<JobGroup*> others;
+        ASSERT_TRUE(WaitUntil([&] {
+            JobGroup* group = Queue().CreateJobGroup(1, JobFence());
+            if (group == old.group)
+            {
+                reused = group;
+                return true;
+            }
+            others.push_back(group);
+            return false;
+        }));
+        // Filled, not started: the old fence still reads done and waiting returns at once.
+        EXPECT_TRUE(JobQueue::IsGroupDone(old.group, old.version));
+        Wait(old);
+
+        // Started and held by a running job: still done for the old fence.
+        Gate second;
+        reused->FirstJob()->Set((void*)Gate::Job, &second, 0);
+        JobFence fresh = Queue().ScheduleGroup(reused, kDirect);
+        ASSERT_TRUE(second.WaitEntered());
+        EXPECT_NE(fresh.version, old.version);
+        EXPECT_FALSE(JobQueue::IsGroupDone(fresh.group, fresh.version));
+        EXPECT_TRUE(JobQueue::IsGroupDone(old.group, old.version));
+        Wait(old);
+        EXPECT_FALSE(second.left) << "waiting on the old fence did not wait for the new use";
+        second.Open();
+        Wait(fresh);
+
+        // The groups taken while looking go back to the pool through an empty job each.
+        JobFunc* nothing = [](void*) {};
+        for (JobGroup* group : others)
+        {
+            group->FirstJob()->Set((void*)nothing, nullptr, 0);
+            Wait(Queue().ScheduleGroup(group, kDirect));
+        }
+    }
+
+    TEST_F(JobQueueTest, ForEachCombineRunsOnceAfterTheLastJobOnItsThread)
+    {
+        Start(3);
+        struct Data
+        {
+            JobGroup* group = nullptr;
+            std::atomic<int> finished{ 0 };
+            std::atomic<int> combines{ 0 };
+            int finishedAtCombine = -1;
+            ThreadId lastJobThread = 0;
+            ThreadId combineThread = 0;
+            std::atomic<bool> ready{ false };
+        } data;
+        JobForEachFunc* job = [](void* p, unsigned index) {
+            Data* d = (Data*)p;
+            if (index == 2)
+            {
+                // Finish last: after the other two have left their counts.
+                WaitUntil([d] { return d->ready.load(); });
+                WaitUntil([d] { return (__atomic_load_n(&d->group->remaining, __ATOMIC_ACQUIRE) & 0x7FFFFFFF) == 2; });
+                d->lastJobThread = Thread::GetCurrentThreadID();
+            }
+            ++d->finished;
+        };
+        JobFunc* combine = [](void* p) {
+            Data* d = (Data*)p;
+            d->finishedAtCombine = d->finished;
+            d->combineThread = Thread::GetCurrentThreadID();
+            ++d->combines;
+        };
+        JobGroup* group = Queue().CreateJobGroup(3, JobFence());
+        unsigned index = 0;
+        for (JobNode* node = group->FirstJob(); node != nullptr; node = node->NextJob(), ++index)
+            node->Set((void*)job, &data, index | JobNode::kForEach | JobNode::kMultiple);
+        group->SetCombine(combine, &data);
+        data.group = group;
+        data.ready = true;
+        JobFence fence = Queue().ScheduleGroup(group, kDirect);
+        Wait(fence);
+
+        EXPECT_EQ(data.combines, 1);
+        EXPECT_EQ(data.finishedAtCombine, 3);
+        EXPECT_TRUE(pthread_equal(data.combineThread, data.lastJobThread));
+    }
+
+    TEST_F(JobQueueTest, GroupDependingOnAFilledUnscheduledGroupStartsItFirst)
+    {
+        Start(2);
+        Recorder recorder(4);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, 4);
+        // E runs (held), D is filled but never scheduled and depends on E, G depends on D.
+        Gate gate;
+        JobFence e = ScheduleOneOn(Queue(), Gate::Job, &gate, kDirect);
+        ASSERT_TRUE(gate.WaitEntered());
+        JobGroup* d = Queue().CreateJobGroup(2, e);
+        d->FirstJob()->Set((void*)Recorder::Job, &refs[0], JobNode::kMultiple);
+        d->FirstJob()->NextJob()->Set((void*)Recorder::Job, &refs[1], JobNode::kMultiple);
+        JobFence dFence(d, (int32_t)(uint32_t)(d->list.Tag() + 2));
+        JobFence g = ScheduleOn(Queue(), { { Recorder::Job, &refs[2] }, { Recorder::Job, &refs[3] } }, kDirect, dFence);
+
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(recorder.Total(), 0) << "D waits for E, G for D";
+        EXPECT_FALSE(JobQueue::IsGroupDone(dFence.group, dFence.version)) << "G started D";
+        gate.Open();
+        Wait(g);
+
+        EXPECT_TRUE(JobQueue::IsGroupDone(dFence.group, dFence.version));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(recorder[i].runs, 1) << "job " << i;
+        for (int dJob : { 0, 1 })
+            for (int gJob : { 2, 3 })
+                EXPECT_LT(recorder[dJob].sequence, recorder[gJob].sequence);
+    }
+
+    TEST_F(JobQueueTest, QueuedDependentWaitsForARunningGroup)
+    {
+        Start(2);
+        Recorder recorder(3);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, 3);
+        Gate gate;
+        JobFence first = ScheduleOneOn(Queue(), Gate::Job, &gate, kDirect);
+        ASSERT_TRUE(gate.WaitEntered());
+        JobFence queued = ScheduleOn(Queue(), { { Recorder::Job, &refs[0] }, { Recorder::Job, &refs[1] } }, kQueue, first);
+        JobFence direct = ScheduleOneOn(Queue(), Recorder::Job, &refs[2], kDirect, first);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(recorder.Total(), 0);
+        gate.Open();
+        Wait(queued);
+        Wait(direct);
+        EXPECT_EQ(recorder.Total(), 3);
+    }
+
+    TEST_F(JobQueueTest, ShutdownWhenIdleDrainsTheReadyJobs)
+    {
+        Start(1);
+        Gate gate;
+        ScheduleOneOn(Queue(), Gate::Job, &gate, kDirect);
+        ASSERT_TRUE(gate.WaitEntered());
+        Recorder recorder(40);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, 40);
+        for (int i = 0; i < 20; ++i)
+            ScheduleOneOn(Queue(), Recorder::Job, &refs[i], kDirect);
+        for (int i = 20; i < 40; i += 2)
+            ScheduleOn(Queue(), { { Recorder::Job, &refs[i] }, { Recorder::Job, &refs[i + 1] } }, kQueue);
+        {
+            DelayedOpen open(gate, 50);
+            Queue().Shutdown(JobQueue::kQuitWhenIdle);
+        }
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(recorder[i].runs, 1) << "job " << i;
+    }
+
+    TEST_F(JobQueueTest, ExecuteOneJobRunsReadyJobsThenStartsPendingGroups)
+    {
+        Start(1);
+        Gate gate;
+        JobFence busy = ScheduleOneOn(Queue(), Gate::Job, &gate, kDirect);
+        ASSERT_TRUE(gate.WaitEntered());
+        EXPECT_FALSE(Queue().ExecuteOneJob());
+
+        Recorder recorder(2);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, 2);
+        JobFence direct = ScheduleOneOn(Queue(), Recorder::Job, &refs[0], kDirect);
+        JobFence queued = ScheduleOneOn(Queue(), Recorder::Job, &refs[1], kQueue);
+        EXPECT_TRUE(Queue().ExecuteOneJob());
+        EXPECT_EQ(recorder[0].runs, 1);
+        EXPECT_TRUE(Queue().ExecuteOneJob());  // starts the pending group, running its job
+        EXPECT_EQ(recorder[1].runs, 1);
+        EXPECT_FALSE(Queue().ExecuteOneJob());
+        EXPECT_TRUE(JobQueue::IsGroupDone(direct.group, direct.version));
+        EXPECT_TRUE(JobQueue::IsGroupDone(queued.group, queued.version));
+        gate.Open();
+        Wait(busy);
+    }
+
+    // A group of one queue may depend on a filled group of another whose only dependency
+    // is that queue's global dependency; neither queue's global dependency is disturbed.
+    TEST_F(JobQueueTest, CrossQueueDependencyOnAGroupWithTheOtherGlobalDependency)
+    {
+        Start(1);
+        JobQueue other(1, 65536, -1, 2, "Other Jobs", "Other Worker");
+        Recorder recorder(3);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, 3);
+
+        JobGroup* d = other.CreateJobGroup(1, other.GetGlobalDependency());
+        d->FirstJob()->Set((void*)Recorder::Job, &refs[0], 0);
+        JobFence dFence(d, (int32_t)(uint32_t)(d->list.Tag() + 2));
+        JobFence g = ScheduleOneOn(Queue(), Recorder::Job, &refs[1], kDirect, dFence);
+        Wait(g);
+        EXPECT_EQ(recorder[0].runs, 1);
+        EXPECT_EQ(recorder[1].runs, 1);
+        EXPECT_LT(recorder[0].sequence, recorder[1].sequence);
+
+        const JobFence& global = other.GetGlobalDependency();
+        EXPECT_TRUE(JobQueue::IsGroupDone(global.group, global.version));
+        JobFence later = ScheduleOneOn(other, Recorder::Job, &refs[2], kQueue, other.GetGlobalDependency());
+        other.WaitForJobGroup(later.group, later.version);
+        EXPECT_EQ(recorder[2].runs, 1);
+    }
+
+    // [SECTION] Worker start-up
+    std::atomic<int> s_CreateCalls{ 0 };
+    int FailEverySecondCreate(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument)
+    {
+        if (s_CreateCalls++ % 2 == 1)
+            return EAGAIN;
+        return pthread_create(thread, attributes, start, argument);
+    }
+
+    TEST_F(JobQueueTest, KeepsTheWorkersThatStarted)
+    {
+        threads_test::LogCapture log;
+        s_CreateCalls = 0;
+        SetCreatePlatformThreadFunction(FailEverySecondCreate);
+        Start(4);
+        SetCreatePlatformThreadFunction(nullptr);
+        EXPECT_EQ(Queue().GetThreadCount(), 2);
+        EXPECT_TRUE(log.Contains("Thread 'Test Worker' could not be started (error 11)"));
+
+        // The workers that did start take queued work without a helping waiter.
+        Recorder recorder(8);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, 8);
+        std::vector<JobFunctionAndData> jobs;
+        for (Recorder::Ref& ref : refs)
+            jobs.push_back({ Recorder::Job, &ref });
+        JobFence fence = ScheduleOn(Queue(), jobs, kQueue);
+        EXPECT_TRUE(WaitUntil([&] { return JobQueue::IsGroupDone(fence.group, fence.version); }));
+        EXPECT_EQ(recorder.Total(), 8);
+        m_Queue.reset();  // before the log capture goes
+    }
+}

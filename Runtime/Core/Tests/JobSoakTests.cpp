@@ -1,0 +1,275 @@
+// Random dependency graphs through the whole scheduling interface: single, multiple and
+// for-each jobs (with and without combines), queued and direct, a batch dispatcher, and
+// fences reused while their old groups are recycled. Every job checks that its
+// dependency had completed; every job must run exactly once. Bounded in rounds and time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Runtime/Core/Tests/JobsTestSupport.h"
+
+using namespace jobs_test;
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    const int kNodes = 48;         // groups per round
+    const int kFenceSlots = 12;    // node i schedules into slot i % 12: fences get reused
+    const int kMaxJobs = 8;        // jobs per group
+    const int kDependencyReach = 24;
+
+    enum NodeKind
+    {
+        kSingle,
+        kMultiple,
+        kForEach,
+        kBatchSingle,
+        kBatchForEach,
+        kKindCount
+    };
+
+    struct Node;
+    struct JobRef
+    {
+        Node* node;
+        int index;
+    };
+
+    struct Node
+    {
+        int kind = kSingle;
+        int jobCount = 1;
+        bool combine = false;
+        const Node* dependency = nullptr;
+        std::atomic<int>* errors = nullptr;
+        std::atomic<int> runs[kMaxJobs];
+        std::atomic<int> finished{ 0 };
+        std::atomic<int> combineRuns{ 0 };
+        JobRef refs[kMaxJobs];
+        JobFunctionAndData jobs[kMaxJobs];
+
+        bool Complete() const
+        {
+            return finished.load() == jobCount && (!combine || combineRuns.load() == 1);
+        }
+        void Run(int index)
+        {
+            if (dependency != nullptr && !dependency->Complete())
+                ++*errors;
+            ++runs[index];
+            ++finished;
+        }
+        static void Single(void* data)
+        {
+            JobRef* ref = (JobRef*)data;
+            ref->node->Run(ref->index);
+        }
+        static void ForEach(void* data, unsigned index) { ((Node*)data)->Run((int)index); }
+        static void Combine(void* data)
+        {
+            Node* node = (Node*)data;
+            if (node->finished.load() != node->jobCount)
+                ++*node->errors;
+            ++node->combineRuns;
+        }
+    };
+
+    // One round's graph; reused from round to round so that rounds do not allocate.
+    class Round
+    {
+    public:
+        explicit Round(uint32_t seed) : m_Random(seed) {}
+
+        // Schedules one random graph; with sync false leaves its jobs running.
+        // Answers the number of jobs it scheduled.
+        int Run(bool sync)
+        {
+            for (Node& node : m_Nodes)
+                Reset(node);
+            for (JobFence& fence : m_Slots)
+                ClearFenceWithoutSync(fence);
+            int jobs = 0;
+            {
+                const int batchSizes[] = { JobBatchDispatcher::kKickOnlyAtEnd, 1, 4, 16, JobBatchDispatcher::kBatchPerWorker };
+                JobBatchDispatcher dispatcher(Pick(2) == 0 ? 0 : kJobScheduleNoDependency, batchSizes[Pick(5)]);
+                for (int i = 0; i < kNodes; ++i)
+                    jobs += Schedule(i, dispatcher);
+            }
+            if (sync)
+                for (JobFence& fence : m_Slots)
+                    SyncFence(fence);
+            return jobs;
+        }
+
+        // Every job once, every combine once, no dependency broken.
+        void Verify(int round)
+        {
+            EXPECT_EQ(m_Errors.load(), 0) << "round " << round << ": jobs ran before their dependency";
+            for (int i = 0; i < kNodes; ++i)
+            {
+                Node& node = m_Nodes[i];
+                for (int j = 0; j < node.jobCount; ++j)
+                    if (node.runs[j].load() != 1)
+                    {
+                        ADD_FAILURE() << "round " << round << ", node " << i << " (kind " << node.kind << "), job " << j
+                                      << " ran " << node.runs[j].load() << " times";
+                        return;
+                    }
+                EXPECT_EQ(node.combineRuns.load(), node.combine ? 1 : 0) << "round " << round << ", node " << i;
+            }
+        }
+
+    private:
+        int Pick(int n) { return (int)(m_Random() % (uint32_t)n); }
+
+        void Reset(Node& node)
+        {
+            for (std::atomic<int>& runs : node.runs)
+                runs = 0;
+            node.finished = 0;
+            node.combineRuns = 0;
+            node.errors = &m_Errors;
+        }
+
+        int Schedule(int i, JobBatchDispatcher& dispatcher)
+        {
+            Node& node = m_Nodes[i];
+            node.kind = Pick(kKindCount);
+            node.jobCount = node.kind == kSingle || node.kind == kBatchSingle ? 1 : 1 + Pick(node.kind == kMultiple ? 4 : kMaxJobs);
+            node.combine = (node.kind == kForEach || node.kind == kBatchForEach) && Pick(2) == 0;
+            int dependency = i > 0 && Pick(4) != 0 ? i - 1 - Pick(i < kDependencyReach ? i : kDependencyReach) : -1;
+            node.dependency = dependency >= 0 ? &m_Nodes[dependency] : nullptr;
+            // A copy taken when the dependency was scheduled: its slot may have been reused
+            // and its group recycled since.
+            JobFence dependsOn = dependency >= 0 ? m_Copies[dependency] : JobFence();
+            int flags = (Pick(2) == 0 ? kJobScheduleQueued : kJobScheduleDirect) |
+                        (Pick(4) == 0 ? kJobScheduleNoDependency : 0);
+            for (int j = 0; j < node.jobCount; ++j)
+            {
+                node.refs[j] = JobRef{ &node, j };
+                node.jobs[j] = JobFunctionAndData{ Node::Single, &node.refs[j] };
+            }
+            JobFunc* combine = node.combine ? Node::Combine : nullptr;
+            JobFence& fence = m_Slots[i % kFenceSlots];
+            switch (node.kind)
+            {
+                case kSingle:
+                    ScheduleJobDepends(fence, Node::Single, &node.refs[0], dependsOn, flags);
+                    break;
+                case kMultiple:
+                    ScheduleMultipleJobs(fence, node.jobs, node.jobCount, dependsOn, flags);
+                    break;
+                case kForEach:
+                    ScheduleJobForEachDepends(fence, Node::ForEach, &node, node.jobCount, dependsOn, combine, flags);
+                    break;
+                case kBatchSingle:
+                    dispatcher.ScheduleJobDepends(fence, Node::Single, &node.refs[0], dependsOn);
+                    break;
+                default:
+                    dispatcher.ScheduleJobForEachDepends(fence, Node::ForEach, &node, node.jobCount, dependsOn, combine);
+                    break;
+            }
+            m_Copies[i] = fence;
+            return node.jobCount;
+        }
+
+        std::mt19937 m_Random;
+        std::atomic<int> m_Errors{ 0 };
+        Node m_Nodes[kNodes];
+        JobFence m_Slots[kFenceSlots];
+        JobFence m_Copies[kNodes];
+    };
+
+    double SoakSeconds()
+    {
+        return threads_test::kStressScale < 1.0 ? 8.0 : 3.0;
+    }
+
+    TEST(JobSoak, RandomGraphsRunEveryJobOnceAfterItsDependency)
+    {
+        threads_test::Watchdog watchdog("JobSoak graphs", 120);
+        InitializeJobSystem();
+        Round round(12345);
+        const auto deadline = Clock::now() + std::chrono::duration<double>(SoakSeconds());
+        int rounds = 0;
+        for (; rounds < 2000 && Clock::now() < deadline && !::testing::Test::HasFailure(); ++rounds)
+        {
+            round.Run(true);
+            round.Verify(rounds);
+        }
+        EXPECT_GT(rounds, 10);
+
+        // A last graph left running; the queue drains it when it shuts down idle.
+        round.Run(false);
+        GetJobQueue()->Shutdown(JobQueue::kQuitWhenIdle);
+        round.Verify(rounds);
+        ShutdownJobSystem();
+    }
+
+    // Holds `groups` groups of kMaxJobs jobs (and a waiter) outstanding at once, so that the
+    // pools hold at least that many afterwards.
+    void WarmPools(int groups)
+    {
+        Gate gate;
+        JobFence gateFence;
+        ScheduleJob(gateFence, Gate::Job, &gate, kJobScheduleDirect);
+        ASSERT_TRUE(gate.WaitEntered());
+        std::vector<JobFence> fences(groups);
+        for (JobFence& fence : fences)
+            ScheduleJobForEachDepends(fence, [](void*, unsigned) {}, nullptr, kMaxJobs, gateFence, nullptr, kJobScheduleDirect);
+        {
+            DelayedOpen open(gate, 20);
+            SyncFence(gateFence);  // the main thread sleeps on its waiter here
+        }
+        for (JobFence& fence : fences)
+            SyncFence(fence);
+    }
+
+    // A queued group that a waiter ran keeps its place in the pending queue until a worker
+    // takes it out and recycles it; on a loaded machine the workers may lag behind for
+    // many rounds. Taking them out here bounds what the pools must hold.
+    void DrainPendingGroups()
+    {
+        while (TryExecuteOneJob())
+        {
+        }
+    }
+
+    TEST(JobSoak, WarmPoolsServeTenThousandJobsWithoutAllocating)
+    {
+        threads_test::Watchdog watchdog("JobSoak allocations", 120);
+        InitializeJobSystem();
+        BaseAllocator* allocator = GetMemoryManager().GetAllocatorForLabel(kMemThread);
+        ASSERT_NE(allocator, nullptr);
+
+        Round round(777);
+        for (int i = 0; i < 20; ++i)
+            round.Run(true);
+        // Twice a round's worst case, plus what each worker may still hold: the last job
+        // of a group recycles it a moment after a waiter saw it complete.
+        WarmPools(2 * kNodes + 2 * GetJobQueueThreadCount());
+
+        const int before = allocator->GetAllocationCount();
+
+        int jobs = 0;
+        int rounds = 0;
+        while (jobs < 10000)
+        {
+            jobs += round.Run(true);
+            DrainPendingGroups();
+            ++rounds;
+        }
+        const int after = allocator->GetAllocationCount();
+
+        round.Verify(rounds);
+        EXPECT_EQ(after, before) << jobs << " jobs in " << rounds << " rounds";
+        ShutdownJobSystem();
+    }
+}

@@ -1,0 +1,400 @@
+// The job-temporary allocator as standalone instances, overflowing to a recording
+// allocator. Routing of label 2 through the memory manager is tested with the manager.
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/Tests/MemoryTestSupport.h"
+#include "Runtime/Core/Tests/RecordingAllocator.h"
+
+using memory_test::OutputCapture;
+using memory_test::ScopedRecordingOverflow;
+using memory_test::WithRecordingOverflow;
+
+namespace
+{
+    const char* const kInvalidPointer = "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!";
+    const char* const kFourFramesOld =
+        "Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak";
+    const char* const kRemaining =
+        "Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance";
+
+    const int kBlockSize = 256 * 1024;
+    const int kMaxBlocks = 64;
+
+    bool IsAligned(const void* p, size_t alignment) { return ((uintptr_t)p & (alignment - 1)) == 0; }
+
+    int CountLogs(const OutputCapture& capture, const char* message, int logType)
+    {
+        int count = 0;
+        for (const memory_test::LogRecord& record : capture.logs)
+            count += record.message == message && record.logType == logType;
+        return count;
+    }
+
+    // Blocks from the system allocator, refusable once the allocator is built.
+    std::atomic<bool> s_RefuseBlocks{false};
+    void* TestSystemMalloc(size_t size) { return s_RefuseBlocks ? nullptr : malloc(size); }
+
+    ThreadsafeLinearAllocator::Services TestServices()
+    {
+        ThreadsafeLinearAllocator::Services services = WithRecordingOverflow(ThreadsafeLinearAllocator::kDefaultServices);
+        services.systemMalloc = &TestSystemMalloc;
+        return services;
+    }
+
+    class JobTempAllocatorTest : public ::testing::Test
+    {
+    protected:
+        JobTempAllocatorTest() : jobTemp(kBlockSize, kMaxBlocks, "ALLOC_TEMP_JOB", TestServices()) {}
+        ~JobTempAllocatorTest() override { s_RefuseBlocks = false; }
+
+        OutputCapture capture;
+        ScopedRecordingOverflow overflow;  // outlives the allocator
+        ThreadsafeLinearAllocator jobTemp;
+    };
+
+    TEST_F(JobTempAllocatorTest, BlockAllocationsAreAlignedDisjointAndOwned)
+    {
+        EXPECT_EQ(jobTemp.GetReservedBytes(), (size_t)kBlockSize);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        std::vector<char*> blocks;
+        for (size_t alignment : { 16, 32, 64, 256, 4096 })
+        {
+            char* p = (char*)jobTemp.Allocate(100, alignment);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(IsAligned(p, alignment)) << alignment;
+            EXPECT_TRUE(jobTemp.Owns(p));
+            EXPECT_EQ(jobTemp.GetAllocationSize(p), 100u);
+            memset(p, (int)blocks.size(), 100);
+            blocks.push_back(p);
+        }
+        for (size_t i = 0; i < blocks.size(); ++i)
+            for (int b = 0; b < 100; ++b)
+                ASSERT_EQ(blocks[i][b], (char)i);
+        EXPECT_GT(jobTemp.GetUsedBytes(), 500u);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 0);
+        int local = 0;
+        EXPECT_FALSE(jobTemp.Owns(&local));
+        for (char* p : blocks)
+            EXPECT_TRUE(jobTemp.DeallocateIfOwned(p));
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_EQ(jobTemp.GetAllocationCount(), 0);  // the base counters are not kept
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+    }
+
+    TEST_F(JobTempAllocatorTest, DoubleFreeIsLoggedAndChangesNothing)
+    {
+        void* first = jobTemp.Allocate(100, 16);
+        void* second = jobTemp.Allocate(100, 16);
+        jobTemp.Deallocate(first);
+        jobTemp.Deallocate(first);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 1);
+        // Had the second free counted, the block would look idle and the frame slot empty.
+        EXPECT_GT(jobTemp.GetUsedBytes(), 0u);
+        for (int frame = 0; frame < 4; ++frame)
+            jobTemp.OnFrameEnd(false);
+        EXPECT_EQ(CountLogs(capture, kFourFramesOld, kLogTypeWarning), 1);
+        jobTemp.Deallocate(second);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 1);
+    }
+
+    class JobTempFrameAgeTest : public JobTempAllocatorTest, public ::testing::WithParamInterface<int> {};
+
+    // Param: the frame end before which the allocation is freed (0 = never).
+    TEST_P(JobTempFrameAgeTest, WarnsAtTheFourthFrameEndAnAllocationSurvives)
+    {
+        const int freeBefore = GetParam();
+        void* p = jobTemp.Allocate(64, 16);
+        for (int frame = 1; frame <= 6; ++frame)
+        {
+            if (frame == freeBefore)
+                jobTemp.Deallocate(p);
+            jobTemp.OnFrameEnd(false);
+            const int expected = (freeBefore == 0 && frame >= 4) ? 1 : 0;
+            EXPECT_EQ(CountLogs(capture, kFourFramesOld, kLogTypeWarning), expected) << "frame end " << frame;
+        }
+        if (freeBefore == 0)
+            jobTemp.Deallocate(p);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(FreedOrNot, JobTempFrameAgeTest, ::testing::Values(0, 1, 3, 4));
+
+    TEST_F(JobTempAllocatorTest, AllocationsInLaterFramesAreAgedFromTheirOwnFrame)
+    {
+        jobTemp.OnFrameEnd(false);
+        jobTemp.OnFrameEnd(false);
+        void* p = jobTemp.Allocate(64, 16);  // frame slot 2
+        for (int frame = 0; frame < 3; ++frame)
+            jobTemp.OnFrameEnd(false);
+        EXPECT_EQ(CountLogs(capture, kFourFramesOld, kLogTypeWarning), 0);
+        jobTemp.OnFrameEnd(false);
+        EXPECT_EQ(CountLogs(capture, kFourFramesOld, kLogTypeWarning), 1);
+        jobTemp.Deallocate(p);
+    }
+
+    TEST_F(JobTempAllocatorTest, WithEveryBlockFullAndLiveRequestsGoToLabelThree)
+    {
+        // Each of these needs a block of its own.
+        const size_t big = kBlockSize / 2 + 1;
+        std::vector<void*> live;
+        for (int i = 0; i < kMaxBlocks; ++i)
+            live.push_back(jobTemp.Allocate(big, 16));
+        EXPECT_EQ(jobTemp.GetBlockCount(), kMaxBlocks);
+        EXPECT_EQ(jobTemp.GetReservedBytes(), (size_t)kMaxBlocks * kBlockSize);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 0);
+
+        char* spilled = (char*)jobTemp.Allocate(big, 64);
+        ASSERT_NE(spilled, nullptr);
+        EXPECT_EQ(memory_test::g_LastOverflowLabel, (int)kMemTempOverflow);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 1);
+        EXPECT_EQ(overflow.allocator.lastSize, big + 64 + 15);
+        EXPECT_EQ(overflow.allocator.lastAlignment, 16u);
+        EXPECT_TRUE(IsAligned(spilled, 64));
+        EXPECT_TRUE(jobTemp.Owns(spilled));
+        EXPECT_EQ(jobTemp.GetAllocationSize(spilled), big);
+        memset(spilled, 0x77, big);
+        jobTemp.Deallocate(spilled);
+        EXPECT_EQ(overflow.allocator.deallocateCalls, 1);
+        EXPECT_EQ(overflow.allocator.unknownFrees, 0);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
+        EXPECT_FALSE(jobTemp.Owns(spilled));
+
+        // Freeing a block's only allocation makes it current again.
+        jobTemp.Deallocate(live[10]);
+        live[10] = jobTemp.Allocate(big, 16);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 1);
+        EXPECT_TRUE(jobTemp.Owns(live[10]));
+
+        for (void* p : live)
+            jobTemp.Deallocate(p);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_EQ(jobTemp.GetBlockCount(), kMaxBlocks);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+    }
+
+    TEST_F(JobTempAllocatorTest, IdleBlocksAreReusedBeforeNewOnesAreMade)
+    {
+        const size_t quarter = kBlockSize / 4 - 64;
+        std::vector<void*> firstBlock;
+        for (int i = 0; i < 4; ++i)
+            firstBlock.push_back(jobTemp.Allocate(quarter, 16));
+        void* secondBlock = jobTemp.Allocate(quarter, 16);  // block 0 is full
+        EXPECT_EQ(jobTemp.GetBlockCount(), 2);
+        for (void* p : firstBlock)
+            jobTemp.Deallocate(p);
+        std::vector<void*> more;
+        for (int i = 0; i < 6; ++i)  // fills block 1, then block 0 takes over
+            more.push_back(jobTemp.Allocate(quarter, 16));
+        EXPECT_EQ(jobTemp.GetBlockCount(), 2);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 0);
+        jobTemp.Deallocate(secondBlock);
+        for (void* p : more)
+            jobTemp.Deallocate(p);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+    }
+
+    TEST_F(JobTempAllocatorTest, WhenNoNewBlockCanBeMadeRequestsOverflow)
+    {
+        s_RefuseBlocks = true;
+        const size_t half = kBlockSize / 2;
+        void* a = jobTemp.Allocate(half, 16);
+        void* b = jobTemp.Allocate(half, 16);
+        EXPECT_EQ(jobTemp.GetBlockCount(), 1);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 1);
+        overflow.allocator.refuse = true;
+        EXPECT_EQ(jobTemp.Allocate(half, 16), nullptr);
+        overflow.allocator.refuse = false;
+        jobTemp.Deallocate(b);
+        // With no overflow block live (the refused one included), label 3's blocks are not
+        // taken for ours.
+        void* foreign = overflow.allocator.Allocate(32, 16);
+        EXPECT_FALSE(jobTemp.Owns(foreign));
+        overflow.allocator.Deallocate(foreign);
+        jobTemp.Deallocate(a);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+    }
+
+    class JobTempBoundaryTest : public ::testing::TestWithParam<size_t> {};
+
+    TEST_P(JobTempBoundaryTest, BlockSizeMinusAlignmentMinusFifteenOverflows)
+    {
+        const size_t alignment = GetParam();
+        const size_t limit = kBlockSize - alignment - 15;
+        ScopedRecordingOverflow overflow;
+        ThreadsafeLinearAllocator jobTemp(kBlockSize, kMaxBlocks, "ALLOC_TEMP_JOB", TestServices());
+
+        void* fits = jobTemp.Allocate(limit - 1, alignment);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 0);
+        EXPECT_TRUE(IsAligned(fits, alignment));
+        jobTemp.Deallocate(fits);
+
+        void* spills = jobTemp.Allocate(limit, alignment);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 1);
+        EXPECT_TRUE(IsAligned(spills, alignment));
+        jobTemp.Deallocate(spills);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
+        EXPECT_EQ(jobTemp.GetBlockCount(), 1);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Alignments, JobTempBoundaryTest, ::testing::Values(16, 64, 4096));
+
+    TEST_F(JobTempAllocatorTest, ReallocateKeepsWhatFitsAndMovesTheRest)
+    {
+        char* p = (char*)jobTemp.Allocate(1000, 16);
+        for (int i = 0; i < 1000; ++i)
+            p[i] = (char)(i * 7);
+        EXPECT_EQ(jobTemp.Reallocate(p, 10, 16), p);
+        EXPECT_EQ(jobTemp.GetAllocationSize(p), 1000u);
+
+        char* grown = (char*)jobTemp.Reallocate(p, 5000, 16);
+        ASSERT_NE(grown, p);
+        EXPECT_EQ(jobTemp.GetAllocationSize(grown), 5000u);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(grown[i], (char)(i * 7)) << i;
+
+        // A stricter alignment than the block has moves it too (unless it already fits).
+        char* realigned = (char*)jobTemp.Reallocate(grown, 100, 8192);
+        EXPECT_TRUE(IsAligned(realigned, 8192));
+        EXPECT_EQ(realigned[99], (char)(99 * 7));
+
+        // Nowhere to move: null, and the old block stays.
+        overflow.allocator.refuse = true;
+        EXPECT_EQ(jobTemp.Reallocate(realigned, 2 * kBlockSize, 16), nullptr);
+        EXPECT_EQ(jobTemp.GetAllocationSize(realigned), realigned == grown ? 5000u : 100u);
+        jobTemp.Deallocate(realigned);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+    }
+
+    TEST_F(JobTempAllocatorTest, ShutDownWithLiveBlocksWarnsOnce)
+    {
+        jobTemp.OnFrameEnd(true);
+        EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 0);
+        // Live allocations in two blocks still give one warning.
+        void* a = jobTemp.Allocate(kBlockSize / 2, 16);
+        void* b = jobTemp.Allocate(kBlockSize / 2, 16);
+        EXPECT_EQ(jobTemp.GetBlockCount(), 2);
+        jobTemp.OnFrameEnd(true);
+        EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 1);
+        jobTemp.Deallocate(a);
+        jobTemp.Deallocate(b);
+        jobTemp.OnFrameEnd(true);
+        EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 1);
+    }
+
+    // [SECTION] Concurrency
+    // Threads allocate, hand their blocks to a shared pool and free blocks others made,
+    // while frames end on this thread. Small blocks force switching, reuse and overflow.
+    TEST(JobTempAllocatorStressTest, BlocksFreedOnOtherThreadsComeBackWhole)
+    {
+        const int kThreads = 6;
+        const int kMaxIterations = 40000;
+        const auto kBudget = std::chrono::milliseconds(400);
+
+        OutputCapture capture;
+        ScopedRecordingOverflow overflow;
+        ThreadsafeLinearAllocator jobTemp(16 * 1024, 8, "ALLOC_TEMP_JOB", TestServices());
+
+        struct Item
+        {
+            unsigned char* data;
+            size_t size;
+            unsigned char seed;
+        };
+        std::mutex poolMutex;
+        std::deque<Item> pool;
+        std::atomic<int> corrupted{0};
+        std::atomic<int> failed{0};
+        std::atomic<bool> stop{false};
+
+        auto check = [&](const Item& item) {
+            for (size_t i = 0; i < item.size; ++i)
+                if (item.data[i] != (unsigned char)(item.seed + i))
+                {
+                    corrupted.fetch_add(1);
+                    return;
+                }
+        };
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back([&, t] {
+                std::mt19937 random(1234 + t);
+                for (int i = 0; i < kMaxIterations && !stop.load(std::memory_order_relaxed); ++i)
+                {
+                    const unsigned roll = random() % 64;
+                    const size_t size = roll == 0 ? 20000 : 1 + random() % 2000;  // some overflow
+                    const size_t alignment = size_t(16) << (random() % 3);
+                    unsigned char* data = (unsigned char*)jobTemp.Allocate(size, alignment);
+                    if (data == nullptr || !IsAligned(data, alignment))
+                    {
+                        failed.fetch_add(1);
+                        continue;
+                    }
+                    const unsigned char seed = (unsigned char)random();
+                    for (size_t b = 0; b < size; ++b)
+                        data[b] = (unsigned char)(seed + b);
+
+                    Item victim = { nullptr, 0, 0 };
+                    {
+                        std::lock_guard<std::mutex> lock(poolMutex);
+                        pool.push_back({ data, size, seed });
+                        if (pool.size() > 24)
+                        {
+                            const size_t pick = random() % pool.size();
+                            victim = pool[pick];
+                            pool.erase(pool.begin() + (long)pick);
+                        }
+                    }
+                    if (victim.data != nullptr)
+                    {
+                        check(victim);
+                        jobTemp.Deallocate(victim.data);
+                    }
+                }
+            });
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < kBudget)
+        {
+            jobTemp.OnFrameEnd(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        stop = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const Item& item : pool)
+        {
+            check(item);
+            jobTemp.Deallocate(item.data);
+        }
+
+        EXPECT_EQ(corrupted.load(), 0);
+        EXPECT_EQ(failed.load(), 0);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        // No block has a live allocation left, and nothing is left in label 3.
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        jobTemp.OnFrameEnd(true);
+        EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 0);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
+        EXPECT_EQ(overflow.allocator.unknownFrees, 0);
+        EXPECT_GT(overflow.allocator.allocateCalls, 0);
+        EXPECT_LE(jobTemp.GetBlockCount(), 8);
+    }
+}

@@ -1,0 +1,244 @@
+#include "Runtime/Core/Threads/AtomicContainers.h"
+
+#include <string.h>
+
+#include <atomic>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+static_assert(sizeof(AtomicNode) == 4 * sizeof(void*), "a link and three payload words");
+static_assert(sizeof(AtomicPointerTag) == 16 && alignof(AtomicStack) == 16 && alignof(AtomicList) == 16,
+              "the (pointer, tag) word must be 16-byte aligned for cmpxchg16b");
+
+namespace
+{
+    // [SECTION] The 16-byte word
+    // __sync_val_compare_and_swap on 16 bytes is an inline lock cmpxchg16b (a full
+    // barrier); a 16-byte std::atomic would call libatomic instead.
+    inline AtomicPointerTag Pack(AtomicNode* node, uint64_t tag)
+    {
+        return (AtomicPointerTag)(uintptr_t)node | ((AtomicPointerTag)tag << 64);
+    }
+    inline AtomicNode* PointerOf(AtomicPointerTag word) { return (AtomicNode*)(uintptr_t)(uint64_t)word; }
+    inline uint64_t TagOf(AtomicPointerTag word) { return (uint64_t)(word >> 64); }
+
+    // Answers whether it swapped; on failure expected becomes the current value.
+    inline bool CompareAndSwap(AtomicPointerTag* word, AtomicPointerTag& expected, AtomicPointerTag desired)
+    {
+        AtomicPointerTag previous = __sync_val_compare_and_swap(word, expected, desired);
+        bool swapped = previous == expected;
+        expected = previous;
+        return swapped;
+    }
+
+    // A 16-byte load is a compare-and-swap of the value with itself: whatever the guess,
+    // memory keeps its value and the current word comes back.
+    inline AtomicPointerTag Load(AtomicPointerTag* word) { return __sync_val_compare_and_swap(word, (AtomicPointerTag)0, (AtomicPointerTag)0); }
+
+    inline void Store(AtomicPointerTag* word, AtomicPointerTag value)
+    {
+        AtomicPointerTag expected = Load(word);
+        while (!CompareAndSwap(word, expected, value)) {}
+    }
+
+    // Links and payload words are read before a compare-and-swap validates them and may
+    // be rewritten meanwhile by the node's new owner: relaxed atomic accesses.
+    inline AtomicNode* LoadLink(AtomicNode* node, std::memory_order order = std::memory_order_relaxed)
+    {
+        return std::atomic_ref<AtomicNode*>(node->_next).load(order);
+    }
+    inline void StoreLink(AtomicNode* node, AtomicNode* next, std::memory_order order = std::memory_order_relaxed)
+    {
+        std::atomic_ref<AtomicNode*>(node->_next).store(next, order);
+    }
+    inline void* LoadPayload(AtomicNode* node, int index) { return std::atomic_ref<void*>(node->_data[index]).load(std::memory_order_relaxed); }
+    inline void StorePayload(AtomicNode* node, int index, void* value) { std::atomic_ref<void*>(node->_data[index]).store(value, std::memory_order_relaxed); }
+}
+
+// [SECTION] Nodes
+AtomicNode* NewAtomicNode()
+{
+    AtomicNode* node = (AtomicNode*)AllocateWithLabel(sizeof(AtomicNode), 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__);
+    if (node != nullptr)
+        memset((void*)node, 0, sizeof(AtomicNode));
+    return node;
+}
+
+void DeleteAtomicNode(AtomicNode* node)
+{
+    FreeWithLabel(node, kMemThread);
+}
+
+// [SECTION] AtomicStack
+bool AtomicStack::IsEmpty() const
+{
+    return PointerOf(Load(&m_Top)) == nullptr;
+}
+
+void AtomicStack::Push(AtomicNode* node)
+{
+    PushAll(node, node);
+}
+
+void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
+{
+    AtomicPointerTag top = Load(&m_Top);
+    for (;;)
+    {
+        StoreLink(last, PointerOf(top));
+        if (CompareAndSwap(&m_Top, top, Pack(first, TagOf(top) + 1)))
+            return;
+    }
+}
+
+AtomicNode* AtomicStack::Pop()
+{
+    AtomicPointerTag top = Load(&m_Top);
+    for (;;)
+    {
+        AtomicNode* head = PointerOf(top);
+        if (head == nullptr)
+            return nullptr;
+        // head may already be popped and relinked elsewhere; the swap then fails.
+        if (CompareAndSwap(&m_Top, top, Pack(LoadLink(head), TagOf(top) + 1)))
+            return head;
+    }
+}
+
+AtomicNode* AtomicStack::PopAll()
+{
+    AtomicPointerTag top = Load(&m_Top);
+    while (!CompareAndSwap(&m_Top, top, Pack(nullptr, TagOf(top) + 1))) {}
+    return PointerOf(top);
+}
+
+AtomicStack* CreateAtomicStack()
+{
+    return MORVA_NEW(AtomicStack, kMemThread)();
+}
+
+void DestroyAtomicStack(AtomicStack* stack)
+{
+    MORVA_DELETE(stack, kMemThread);
+}
+
+// [SECTION] AtomicQueue
+AtomicQueue::AtomicQueue() : m_Head(0), m_Tail(nullptr)
+{
+    AtomicNode* dummy = NewAtomicNode();
+    Store(&m_Head, Pack(dummy, 0));
+    std::atomic_ref<AtomicNode*>(m_Tail).store(dummy, std::memory_order_release);
+}
+
+AtomicQueue::~AtomicQueue()
+{
+    DeleteAtomicNode(PointerOf(Load(&m_Head)));
+}
+
+bool AtomicQueue::IsEmpty() const
+{
+    return LoadLink(PointerOf(Load(&m_Head)), std::memory_order_acquire) == nullptr;
+}
+
+void AtomicQueue::Enqueue(AtomicNode* node)
+{
+    EnqueueChain(node, node);
+}
+
+void AtomicQueue::EnqueueChain(AtomicNode* first, AtomicNode* last)
+{
+    StoreLink(last, nullptr);
+    // Acquire as well: the previous tail's own null link must be in place before ours.
+    AtomicNode* previous = std::atomic_ref<AtomicNode*>(m_Tail).exchange(last, std::memory_order_acq_rel);
+    // Publishes the chain and its payload to the dequeuer's acquire load of this link.
+    StoreLink(previous, first, std::memory_order_release);
+}
+
+AtomicNode* AtomicQueue::Dequeue()
+{
+    AtomicPointerTag head = Load(&m_Head);
+    for (;;)
+    {
+        AtomicNode* dummy = PointerOf(head);
+        AtomicNode* next = LoadLink(dummy, std::memory_order_acquire);
+        if (next == nullptr)
+            return nullptr;
+        void* payload0 = LoadPayload(next, 0);
+        void* payload1 = LoadPayload(next, 1);
+        void* payload2 = LoadPayload(next, 2);
+        if (CompareAndSwap(&m_Head, head, Pack(next, TagOf(head) + 1)))
+        {
+            // next is the new dummy; the old one leaves carrying next's payload.
+            StorePayload(dummy, 0, payload0);
+            StorePayload(dummy, 1, payload1);
+            StorePayload(dummy, 2, payload2);
+            return dummy;
+        }
+    }
+}
+
+AtomicQueue* CreateAtomicQueue()
+{
+    return MORVA_NEW(AtomicQueue, kMemThread)();
+}
+
+void DestroyAtomicQueue(AtomicQueue* queue)
+{
+    MORVA_DELETE(queue, kMemThread);
+}
+
+// [SECTION] AtomicList
+void AtomicList::Initialize()
+{
+    Store(&m_Top, Pack(nullptr, 0));
+}
+
+AtomicNode* AtomicList::Load(uint64_t& tag) const
+{
+    AtomicPointerTag top = ::Load(&m_Top);
+    tag = TagOf(top);
+    return PointerOf(top);
+}
+
+uint64_t AtomicList::Tag() const
+{
+    return TagOf(::Load(&m_Top));
+}
+
+AtomicNode* AtomicList::Head() const
+{
+    return PointerOf(::Load(&m_Top));
+}
+
+bool AtomicList::Add(AtomicNode* first, AtomicNode* last, uint64_t expectedTag)
+{
+    AtomicPointerTag top = ::Load(&m_Top);
+    for (;;)
+    {
+        if (TagOf(top) != expectedTag)
+            return false;
+        StoreLink(last, PointerOf(top));
+        if (CompareAndSwap(&m_Top, top, Pack(first, expectedTag)))
+            return true;
+    }
+}
+
+AtomicNode* AtomicList::ClearIfUnchanged(AtomicNode* expectedHead, uint64_t expectedTag)
+{
+    AtomicPointerTag expected = Pack(expectedHead, expectedTag);
+    if (CompareAndSwap(&m_Top, expected, Pack(nullptr, expectedTag + 1)))
+        return expectedHead;
+    return nullptr;
+}
+
+AtomicNode* AtomicList::Exchange(uint64_t newTag)
+{
+    AtomicPointerTag top = ::Load(&m_Top);
+    while (!CompareAndSwap(&m_Top, top, Pack(nullptr, newTag))) {}
+    return PointerOf(top);
+}
+
+void AtomicList::Set(AtomicNode* head, uint64_t tag)
+{
+    Store(&m_Top, Pack(head, tag));
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Counting semaphore over a POSIX semaphore: created with count 0, Wait blocks without
+// time-out until signalled, Signal adds one.
+
+#include <semaphore.h>
+
+class Semaphore
+{
+public:
+    Semaphore();
+    ~Semaphore();
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+
+    void Wait();  // an interrupting signal does not end the wait
+    void Signal();
+
+private:
+    sem_t m_Semaphore;
+};

@@ -1,0 +1,3 @@
+#include "Runtime/Objects/BaseObjects/EditorExtension.h"
+
+MORVA_ATTACH_CLASS(EditorExtension, 18);

@@ -1,0 +1,13 @@
+// The object model's tests run with the engine core started and the object model up, as
+// the running engine has them after start-up. Nothing is shut down (shut-down has scenario
+// executables of its own).
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+
+int main(int argc, char** argv)
+{
+    StartEngineCoreForTests(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+    return RUN_ALL_TESTS();
+}
