@@ -45,3 +45,68 @@ function(morva_add_scenario name)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
+
+# An area's library: morva_area(<target> ALIAS <short> [LIBS public...] [PRIVATE_LIBS ...]
+# [EXTRA_SOURCES ...]).
+# Sources are this folder's .cpp files outside Tests/. The alias morva::<short> links the
+# library whole (areas register things at static initialisation) plus its dependencies.
+function(morva_area target)
+  cmake_parse_arguments(A "" "ALIAS" "LIBS;PRIVATE_LIBS;EXTRA_SOURCES" ${ARGN})
+  morva_area_sources(_srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  list(APPEND _srcs ${A_EXTRA_SOURCES})
+  if(NOT _srcs)
+    return()
+  endif()
+  add_library(${target} STATIC ${_srcs})
+  target_link_libraries(${target} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  add_library(morva::${A_ALIAS} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(morva::${A_ALIAS} PROPERTIES
+    INTERFACE_LINK_LIBRARIES "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>;${A_LIBS}")
+endfunction()
+
+# An area's tests: morva_area_tests(<test target> LIBS ...): every Tests/*.cpp in one
+# executable, and every Tests/Scenarios/Scenario*.cpp as an executable of its own.
+function(morva_area_tests target)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
+  if(_tests)
+    morva_add_test(${target} SOURCES ${_tests} LIBS ${T_LIBS})
+  endif()
+  file(GLOB _scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/Scenarios/Scenario*.cpp)
+  foreach(src ${_scenarios})
+    get_filename_component(n ${src} NAME_WE)
+    morva_add_scenario(${target}_${n} SOURCES ${src} LIBS ${T_LIBS})
+  endforeach()
+endfunction()
+
+# The core's upper parts: Runtime/Core/Managers and Runtime/Core/Objects build on later
+# areas, so they are compiled into the library above what they need. The file-side
+# services (data folders, asynchronous reads, asset cache) go into morva_files; the rest
+# into morva_objects.
+set(MORVA_CORE_UPPER_DIRS "${PROJECT_SOURCE_DIR}/Runtime/Core/Managers" "${PROJECT_SOURCE_DIR}/Runtime/Core/Objects")
+set(MORVA_CORE_FILE_SIDE_PATTERNS
+  "Runtime/Core/Managers/DataFolders*.cpp"
+  "Runtime/Core/Managers/AsyncReadManager*.cpp"
+  "Runtime/Core/Managers/ReadFileCache*.cpp"
+  "Runtime/Core/Objects/CachingManager*.cpp"
+  "Runtime/Core/Objects/CacheFolder*.cpp")
+function(morva_core_file_side_sources out)
+  set(_all)
+  foreach(p ${MORVA_CORE_FILE_SIDE_PATTERNS})
+    file(GLOB _m CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${p}")
+    list(APPEND _all ${_m})
+  endforeach()
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
+function(morva_core_object_side_sources out)
+  set(_all)
+  foreach(d ${MORVA_CORE_UPPER_DIRS})
+    file(GLOB _m CONFIGURE_DEPENDS "${d}/*.cpp")
+    list(APPEND _all ${_m})
+  endforeach()
+  morva_core_file_side_sources(_files)
+  if(_files)
+    list(REMOVE_ITEM _all ${_files})
+  endif()
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()

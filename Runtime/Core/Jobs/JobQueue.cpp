@@ -275,6 +275,7 @@ void JobQueue::Shutdown(int quitState)
         m_Threads = nullptr;
     }
     m_ThreadCount = 0;
+    DropLeftPendingReferences();
 
     s_GroupPool.Push(m_GlobalDependency.group->holder);
     m_GlobalDependency = JobFence();
@@ -487,6 +488,23 @@ void JobQueue::DropQueueReference(JobGroup* group)
     while ((group->list.Tag() & 1) != 0)
         Thread::Sleep(0);
     s_GroupPool.Push(group->holder);
+}
+
+// A waiter or a dependent may have run a queued group before any worker took its holder
+// off the pending queue, and the workers may have left before doing so: the queue's
+// reference is dropped here, or the group would never return to the pool. A group that
+// nobody started is work left undone by a quit at once and stays as it is.
+void JobQueue::DropLeftPendingReferences()
+{
+    while (AtomicNode* holder = m_PendingGroups->Dequeue())
+    {
+        JobGroup* group = static_cast<JobGroup*>(holder->Data(0));
+        group->holder = holder;
+        uint64_t tag;
+        AtomicNode* head = group->list.Load(tag);
+        if (head == nullptr || (tag & 1) != 0)
+            DropQueueReference(group);
+    }
 }
 
 bool JobQueue::ProcessPendingGroup()

@@ -131,6 +131,7 @@ private:
     void CompleteGroup(JobGroup* group);
     void EnsureDependencyComplete(JobGroup* group);
     bool ProcessPendingGroup();
+    void DropLeftPendingReferences();
     void DropQueueReference(JobGroup* group);
     void PushReady(JobNode* first, JobNode* last);
     bool HasRealDependency(const JobGroup* group) const;

@@ -151,7 +151,8 @@ bool DebugAllocator<VirtualMemory>::Owns(const void* pointer) const
     const uintptr_t address = (uintptr_t)pointer;
     if (address == 0 || (address & 15) != 0)
         return false;
-    return (uint32_t)(ReadWordBefore(pointer) >> 32) == debug_allocator::kTag;
+    uint64_t word;
+    return ReadWordBefore(pointer, word) && (uint32_t)(word >> 32) == debug_allocator::kTag;
 }
 
 template<class VirtualMemory>

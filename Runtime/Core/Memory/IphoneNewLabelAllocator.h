@@ -116,7 +116,8 @@ private:
         const uintptr_t address = (uintptr_t)pointer;
         if (address == 0 || (address & 15) != 0)
             return false;
-        return ReadWordBefore(pointer) == (address ^ new_label_allocator::kCheck);
+        uint64_t word;
+        return ReadWordBefore(pointer, word) && word == (address ^ new_label_allocator::kCheck);
     }
 
     static void* Place(void* block, size_t offset)

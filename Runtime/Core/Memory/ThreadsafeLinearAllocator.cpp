@@ -266,7 +266,9 @@ bool ThreadsafeLinearAllocator::Owns(const void* pointer) const
     // Label 3 knows the block it handed out, which starts before our header: ask it
     // about that start. One load before the pointer, where every engine allocator and
     // the system allocator keep a header word.
-    const uint64_t tag = ReadWordBefore(pointer);
+    uint64_t tag;
+    if (!ReadWordBefore(pointer, tag))
+        return false;
     if ((tag & kTagMask) != (kLiveTag << kTagShift) || (tag & kOverflowFlag) == 0)
         return false;
     BaseAllocator* overflow = OverflowAllocator();

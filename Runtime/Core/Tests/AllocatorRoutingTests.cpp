@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/HeaderWordRead.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -171,6 +174,33 @@ namespace
         FreeWithLabel(large, kMemDefault);
         EXPECT_GE(mapped - mallinfo2().hblkhd, kLarge);
 #endif
+    }
+
+    // A pointer at the start of a page whose previous page cannot be read, as a sanitizer's
+    // heap hands out at the start of a region: the ownership tests look before pointers,
+    // and must answer "not mine" instead of faulting.
+    TEST(AllocatorRoutingTest, OwnershipTestsSurviveAnUnreadablePageBeforeThePointer)
+    {
+        const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+        char* pages = (char*)mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(pages, (char*)MAP_FAILED);
+        const uint64_t kWord = 0x0123456789ABCDEFull;
+        memcpy(pages + 2 * page - 8, &kWord, sizeof(kWord));
+        memcpy(pages + page + 8, &kWord, sizeof(kWord));
+        ASSERT_EQ(mprotect(pages, page, PROT_NONE), 0);
+
+        uint64_t word = 0;
+        EXPECT_FALSE(ReadWordBefore(pages + page, word));
+        EXPECT_TRUE(ReadWordBefore(pages + page + 16, word));
+        EXPECT_EQ(word, kWord);
+        word = 0;
+        EXPECT_TRUE(ReadWordBefore(pages + 2 * page, word)) << "a readable page before is read";
+        EXPECT_EQ(word, kWord);
+
+        EXPECT_EQ(Manager().FindOwningAllocator(pages + page), nullptr);
+        for (int i = 0; i < Manager().GetAllocatorCount(); ++i)
+            EXPECT_FALSE(Manager().GetAllocator(i)->Owns(pages + page)) << Manager().GetAllocator(i)->GetName();
+        munmap(pages, 3 * page);
     }
 
     // Every built-in allocator and the system hand blocks back and forth under labels that

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -19,39 +20,54 @@ using memory_test::OutputCapture;
 
 namespace
 {
+    // Thread-safe like the system allocator it stands for: the heap calls it outside its
+    // own lock.
     struct PlacingSystemAllocator
     {
         // A placed block is handed out even while s_FailMalloc refuses everything else.
         static void* Malloc(size_t size)
         {
-            if (s_Next != nullptr)
             {
-                void* placed = s_Next;
-                s_Next = nullptr;
-                Placed().insert(placed);
-                return placed;
+                std::lock_guard<std::mutex> lock(Lock());
+                if (s_Next != nullptr)
+                {
+                    void* placed = s_Next;
+                    s_Next = nullptr;
+                    Placed().insert(placed);
+                    return placed;
+                }
             }
             return s_FailMalloc ? nullptr : malloc(size);
         }
         static void* Realloc(void* pointer, size_t size)
         {
-            if (s_FailRealloc || Placed().count(pointer) != 0)
-                return nullptr;
+            {
+                std::lock_guard<std::mutex> lock(Lock());
+                if (s_FailRealloc || Placed().count(pointer) != 0)
+                    return nullptr;
+            }
             return realloc(pointer, size);
         }
         static void Free(void* pointer)
         {
-            if (Placed().erase(pointer) == 0)
+            bool placed;
+            {
+                std::lock_guard<std::mutex> lock(Lock());
+                placed = Placed().erase(pointer) != 0;
+            }
+            if (!placed)
                 free(pointer);
         }
 
         static void Reset()
         {
+            std::lock_guard<std::mutex> lock(Lock());
             s_Next = nullptr;
             s_FailMalloc = s_FailRealloc = false;
             Placed().clear();
         }
         static std::set<void*>& Placed() { static std::set<void*> placed; return placed; }
+        static std::mutex& Lock() { static std::mutex mutex; return mutex; }
 
         static inline void* s_Next = nullptr;
         static inline bool s_FailMalloc = false;

@@ -313,6 +313,37 @@ namespace
         EXPECT_EQ(recorder[2].runs, 1);
     }
 
+    // A queued group that a waiter ran while no worker had taken its holder off the pending
+    // queue yet still goes back to the pool when its queue shuts down.
+    TEST_F(JobQueueTest, ShutdownReturnsQueuedGroupsThatAWaiterRan)
+    {
+        Start(1);
+        Recorder recorder(3);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, 3);
+        JobGroup* ran;
+        {
+            JobQueue idle(0, 65536, -1, 2, "Idle Jobs", "Idle Worker");  // no worker ever dequeues
+            JobFence fence = ScheduleOneOn(idle, Recorder::Job, &refs[0], kQueue, idle.GetGlobalDependency());
+            idle.WaitForJobGroup(fence.group, fence.version);
+            EXPECT_EQ(recorder[0].runs, 1);
+            ran = fence.group;
+        }
+        // The pool is last in, first out: the idle queue's global dependency and that group
+        // are on top. Both are taken before either is scheduled, so that neither comes back
+        // in between.
+        JobGroup* next[2];
+        for (JobGroup*& group : next)
+            group = Queue().CreateJobGroup(1, Queue().GetGlobalDependency());
+        EXPECT_TRUE(next[0] == ran || next[1] == ran);
+        for (int i = 0; i < 2; ++i)
+        {
+            next[i]->FirstJob()->Set((void*)Recorder::Job, &refs[1 + i], 0);
+            Wait(Queue().ScheduleGroup(next[i], kDirect));
+        }
+        EXPECT_EQ(recorder[1].runs, 1);
+        EXPECT_EQ(recorder[2].runs, 1);
+    }
+
     // [SECTION] Worker start-up
     std::atomic<int> s_CreateCalls{ 0 };
     int FailEverySecondCreate(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument)

@@ -13,9 +13,11 @@
 #include "Runtime/Core/Memory/OutOfMemoryReport.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 
-#if defined(MORVA_SANITIZER_BUILD)
 // Requests the system cannot serve must fail softly here, not stop the run.
+#if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#elif defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
 using memory_test::OutputCapture;

@@ -302,12 +302,14 @@ namespace
     {
         Thread* thread = nullptr;
         Semaphore go;
+        bool runningAfterItsJoin = false;
 
         static void* Entry(void* data)
         {
             SelfJoiningBody* self = (SelfJoiningBody*)data;
             self->go.Wait();  // Run has returned: the handle is stored
             self->thread->WaitForExit(false);
+            self->runningAfterItsJoin = self->thread->IsRunning();
             return nullptr;
         }
     };
@@ -322,6 +324,9 @@ namespace
         ASSERT_TRUE(thread.Run(SelfJoiningBody::Entry, &body));
         body.go.Signal();
         ASSERT_TRUE(WaitUntil([&] { return !thread.IsRunning(); }));
+        // Still running until its body returned: the owner must not reuse the Thread
+        // while the wrapper may touch it.
+        EXPECT_TRUE(body.runningAfterItsJoin);
 
         EXPECT_TRUE(capture.Contains("***Thread 'SelfJoiner' tried to join itself!***"));
         EXPECT_TRUE(capture.Contains("Error joining threads: " + std::to_string(EDEADLK)));

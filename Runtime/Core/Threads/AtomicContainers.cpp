@@ -42,14 +42,17 @@ namespace
     }
 
     // Links and payload words are read before a compare-and-swap validates them and may
-    // be rewritten meanwhile by the node's new owner: relaxed atomic accesses.
+    // be rewritten meanwhile by the node's new owner: atomic accesses. A dequeuer holding
+    // a stale dummy may follow its link to whatever the node's new owner linked it to and
+    // read that node's payload, so every link is stored with release: the node behind it
+    // is then fully made (allocated, zeroed) for whoever loads the link with acquire.
     inline AtomicNode* LoadLink(AtomicNode* node, std::memory_order order = std::memory_order_relaxed)
     {
         return std::atomic_ref<AtomicNode*>(node->_next).load(order);
     }
-    inline void StoreLink(AtomicNode* node, AtomicNode* next, std::memory_order order = std::memory_order_relaxed)
+    inline void StoreLink(AtomicNode* node, AtomicNode* next)
     {
-        std::atomic_ref<AtomicNode*>(node->_next).store(next, order);
+        std::atomic_ref<AtomicNode*>(node->_next).store(next, std::memory_order_release);
     }
     inline void* LoadPayload(AtomicNode* node, int index) { return std::atomic_ref<void*>(node->_data[index]).load(std::memory_order_relaxed); }
     inline void StorePayload(AtomicNode* node, int index, void* value) { std::atomic_ref<void*>(node->_data[index]).store(value, std::memory_order_relaxed); }
@@ -151,7 +154,7 @@ void AtomicQueue::EnqueueChain(AtomicNode* first, AtomicNode* last)
     // Acquire as well: the previous tail's own null link must be in place before ours.
     AtomicNode* previous = std::atomic_ref<AtomicNode*>(m_Tail).exchange(last, std::memory_order_acq_rel);
     // Publishes the chain and its payload to the dequeuer's acquire load of this link.
-    StoreLink(previous, first, std::memory_order_release);
+    StoreLink(previous, first);
 }
 
 AtomicNode* AtomicQueue::Dequeue()

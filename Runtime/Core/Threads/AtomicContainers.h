@@ -10,7 +10,9 @@
 //     thread that lost a race may still read a node's link (and, in the queue, its
 //     payload) before its compare-and-swap fails.
 //   - For the same reason links and payload words of nodes that pass through these
-//     containers are written with SetNext/SetData (relaxed atomic stores), never plainly.
+//     containers are written with SetNext/SetData (atomic stores), never plainly. Links
+//     are release stores: a reader that follows a link it loaded with acquire (the
+//     queue's dequeue, even through a stale dummy) sees the node behind it fully made.
 //   - A node is never pushed while it is still linked elsewhere.
 //   - Container and node memory comes from kMemThread with alignment 16
 //     (CreateAtomicStack, CreateAtomicQueue, NewAtomicNode); the queue frees whichever
@@ -30,7 +32,7 @@ struct AtomicNode
     void* _data[3];
 
     AtomicNode* Next() const { return __atomic_load_n(&_next, __ATOMIC_RELAXED); }
-    void SetNext(AtomicNode* next) { __atomic_store_n(&_next, next, __ATOMIC_RELAXED); }
+    void SetNext(AtomicNode* next) { __atomic_store_n(&_next, next, __ATOMIC_RELEASE); }
     void* Data(int index) const { return __atomic_load_n(&_data[index], __ATOMIC_RELAXED); }
     void SetData(int index, void* value) { __atomic_store_n(&_data[index], value, __ATOMIC_RELAXED); }
 };

@@ -203,9 +203,12 @@ void* Thread::StartWrapper(void* argument)
 
     void* result = thread->m_EntryFunction(thread->m_UserData);
 
-    // The owner may reuse or destroy the Thread once this is clear: not touched after.
-    PublishFlag(thread->m_Running, false);
+    // The thread's memory-manager state goes first: a thread that is not joined (one that
+    // waited for itself is detached) is then done with the engine once it reads as not
+    // running, and its owner may shut down. The owner may also reuse or destroy the Thread
+    // once the flag is clear: not touched after.
     GetMemoryManager().DetachThread();
+    PublishFlag(thread->m_Running, false);
     return result;
 }
 
@@ -213,8 +216,13 @@ void Thread::WaitForExit(bool signalQuit)
 {
     if (IsRunning() && signalQuit)
         PublishFlag(m_QuitRequested, true);
+    const bool self = m_Thread != 0 && EqualsCurrentThreadID(m_Thread);
     Join();
-    PublishFlag(m_Running, false);
+    // A thread that waits for itself is still running: its wrapper clears the flag when the
+    // body returns, as its last touch of this object. Cleared here, the owner could destroy
+    // the Thread under the wrapper.
+    if (!self)
+        PublishFlag(m_Running, false);
 }
 
 void Thread::Join()

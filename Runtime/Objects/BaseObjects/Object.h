@@ -25,6 +25,14 @@
 struct ScriptingObject;  // a managed object, owned by the scripting bridge
 typedef ScriptingObject* ScriptingObjectPtr;
 
+// The transfer kinds (Runtime/Objects/Serialize, contract in TransferUtility.h).
+class BinaryWriteTransfer;
+class BinaryReadTransfer;
+class RemapPPtrTransfer;
+class TypeTreeTransfer;
+class SwappedBinaryReadTransfer;
+class ConvertingReadTransfer;
+
 // [SECTION] Instance IDs and the object lock
 // 0 names nothing; run-time objects get -12, -14, ...; objects of serialized files get
 // positive IDs from the persistent manager.
@@ -119,6 +127,19 @@ public:
     virtual void SetManagedWrapper(ScriptingObjectPtr wrapper);
     // True only for the script component.
     virtual bool IsScriptComponent() const { return false; }
+
+    // [SECTION] Transfer entry points
+    // Each runs the class's one templated Transfer over its kind; a class declares them with
+    // MORVA_DECLARE_TRANSFERS() and defines them with MORVA_IMPLEMENT_TRANSFERS (TransferUtility.h).
+    // Object's own transfer holds no field.
+    virtual void TransferBinaryWrite(BinaryWriteTransfer& transfer);
+    virtual void TransferBinaryRead(BinaryReadTransfer& transfer);
+    virtual void TransferRemapPPtr(RemapPPtrTransfer& transfer);
+    virtual void TransferTypeTree(TypeTreeTransfer& transfer);
+    virtual void TransferSwappedBinaryRead(SwappedBinaryReadTransfer& transfer);
+    virtual void TransferConvertingRead(ConvertingReadTransfer& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction&) {}
 
     // [SECTION] Identity and flags
     InstanceID GetInstanceID() const { return m_InstanceID; }
@@ -251,4 +272,20 @@ public:                                                                         
     typedef BASE Super;                                                                       \
     const TypeRecord* GetTypeRecord() const override { return TypeOf<TYPE>(); }               \
                                                                                               \
+private:
+
+// In the body of every class with serialized fields: the six entry points and the class's
+// templated Transfer, whose first statement is Super::Transfer(transfer).
+//   class Foo : public NamedObject { MORVA_OBJECT_CLASS(Foo, NamedObject) MORVA_DECLARE_TRANSFERS() ... };
+#define MORVA_DECLARE_TRANSFERS()                                            \
+public:                                                                      \
+    void TransferBinaryWrite(BinaryWriteTransfer& transfer) override;        \
+    void TransferBinaryRead(BinaryReadTransfer& transfer) override;          \
+    void TransferRemapPPtr(RemapPPtrTransfer& transfer) override;            \
+    void TransferTypeTree(TypeTreeTransfer& transfer) override;              \
+    void TransferSwappedBinaryRead(SwappedBinaryReadTransfer& transfer) override; \
+    void TransferConvertingRead(ConvertingReadTransfer& transfer) override;  \
+    template<class TransferFunction>                                         \
+    void Transfer(TransferFunction& transfer);                               \
+                                                                             \
 private:

@@ -35,18 +35,43 @@ TEST(SharedString, CommonNamesPointIntoTheTableUncounted)
 
 TEST(SharedString, OtherTextsAreCountedCopiesInTheirLabel)
 {
-    std::string text("Main Camera Rig");
-    SharedString name;
-    name.AssignText(text.c_str(), kMemBaseObject);
-    EXPECT_NE(name.c_str(), text.c_str());
-    text[0] = 'X';  // the copy does not follow its source
-    EXPECT_STREQ(name.c_str(), "Main Camera Rig");
-    EXPECT_FALSE(name.IsCommonString());
-    EXPECT_EQ(name.GetReferenceCount(), 1);
+    // The copy is one block of the allocator behind its label, and of no other; the text
+    // pointer lies inside that block, so it is checked by the allocators' counts.
+    BaseAllocator* objects = GetMemoryManager().GetAllocatorForLabel(kMemBaseObject);
+    BaseAllocator* general = GetMemoryManager().GetAllocatorForLabel(kMemDefault);
+    ASSERT_NE(objects, nullptr);
+    ASSERT_NE(general, nullptr);
+    ASSERT_NE(objects, general);
+    const int objectsBefore = objects->GetAllocationCount();
+    const int generalBefore = general->GetAllocationCount();
 
-    BaseAllocator* allocator = GetMemoryManager().GetAllocatorForLabel(kMemBaseObject);
-    ASSERT_NE(allocator, nullptr);
-    EXPECT_TRUE(allocator->Owns(name.c_str()));
+    std::string text("Main Camera Rig");
+    {
+        SharedString name;
+        name.AssignText(text.c_str(), kMemBaseObject);
+        EXPECT_NE(name.c_str(), text.c_str());
+        text[0] = 'X';  // the copy does not follow its source
+        EXPECT_STREQ(name.c_str(), "Main Camera Rig");
+        EXPECT_FALSE(name.IsCommonString());
+        EXPECT_EQ(name.GetReferenceCount(), 1);
+        EXPECT_EQ(objects->GetAllocationCount(), objectsBefore + 1);
+        EXPECT_EQ(general->GetAllocationCount(), generalBefore);
+
+        SharedString copy(name);
+        EXPECT_EQ(objects->GetAllocationCount(), objectsBefore + 1) << "a copy shares the block";
+        name.SetEmpty();
+        EXPECT_EQ(objects->GetAllocationCount(), objectsBefore + 1) << "freed only with its last holder";
+    }
+    EXPECT_EQ(objects->GetAllocationCount(), objectsBefore);
+
+    // Another label's copy goes to that label's allocator.
+    {
+        SharedString name;
+        name.AssignText("Main Camera Rig", kMemDefault);
+        EXPECT_EQ(general->GetAllocationCount(), generalBefore + 1);
+        EXPECT_EQ(objects->GetAllocationCount(), objectsBefore);
+    }
+    EXPECT_EQ(general->GetAllocationCount(), generalBefore);
 }
 
 TEST(SharedString, AssignAndCopiesShareOneBuffer)

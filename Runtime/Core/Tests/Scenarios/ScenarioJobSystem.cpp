@@ -249,6 +249,13 @@ int main(int argc, char** argv)
     memory.OnFrameEnd(true);
     CHECK(!LogMentions("JobTempAlloc"));
     GetEngineCallbacks().logCallbacks.Unregister(OnLog);
+    // The scenario's own heap blocks go back while the engine heap still takes them: once
+    // the main thread has detached, frees of its blocks are ignored.
+    std::vector<int>().swap(order);
+    {
+        std::lock_guard<std::mutex> lock(s_LogMutex);
+        std::vector<std::string>().swap(s_Log);
+    }
     memory.DetachThread();
 
     if (s_Failures != 0)

@@ -71,6 +71,17 @@ namespace
                 return true;
         return false;
     }
+
+    // Only the attachment reports: the memory manager may log about the process's address
+    // layout (it does under the address sanitizer).
+    int AttachmentReports()
+    {
+        int count = 0;
+        for (const std::string& m : s_Log)
+            if (m.find(" is attached to ClassID ") != std::string::npos)
+                ++count;
+        return count;
+    }
 }
 
 int main()
@@ -83,7 +94,7 @@ int main()
     TypeRegistry& registry = GetTypeRegistry();
     registry.AssignRuntimeTypeIndices();
 
-    CHECK(s_Log.size() == 3);
+    CHECK(AttachmentReports() == 3);
     CHECK(Logged("The class StrayClass is attached to ClassID 777777, which the class list does not hold; the attachment is ignored."));
     CHECK(Logged("The class NotAMeshFilter is attached to ClassID 33, which belongs to MeshFilter; the attachment is ignored."));
     CHECK(Logged("The class Halo is attached to ClassID 122 more than once; one attachment is used."));

@@ -1,0 +1,276 @@
+// The collector: what goes, what stays (strong handles, attached threads' stacks, static
+// storage, exceptions being unwound), and that no-collect mode keeps everything.
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+#include "Platform/Quorax/Tests/QuoraxTestSupport.h"
+
+using namespace quorax_test;
+
+namespace
+{
+    class Node : public System::Object
+    {
+        QUORAX_CLASS(Node, "QuoraxTests", "Node", System::Object)
+
+    public:
+        int32_t m_Value;
+        Ref<Node> m_Next;
+        Ref<QuoraxString> m_Name;
+    };
+
+    class WithFinalizer : public System::Object
+    {
+        QUORAX_CLASS(WithFinalizer, "QuoraxTests", "WithFinalizer", System::Object)
+
+    protected:
+        void Finalize() override {}
+    };
+
+    constexpr int kStaticRoots = kManyObjects;
+    Ref<Node> s_StaticRoots[kStaticRoots];  // static storage is a root
+
+    // Garbage enough to reuse freed memory if something was wrongly freed.
+    void Churn()
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            Ref<Node> node = New<Node>();
+            node->m_Value = -1;
+        }
+    }
+
+    Ref<Node> Target(QuoraxGCHandle handle) { return Ref<Node>::FromObject(QuoraxGCHandleGetTarget(handle)); }
+
+    struct Kind
+    {
+        const char* name;
+        QuoraxObject* (*make)();
+    };
+    const Kind kUnreachableKinds[] = {
+        { "object", [] { return New<Node>().GetObject(); } },
+        { "string (atomic)", [] { return reinterpret_cast<QuoraxObject*>(QuoraxStringNew("gone")); } },
+        { "int array (atomic)", [] { return Array<int32_t>::New(100).GetObject(); } },
+        { "object array", [] { return Array<Ref<Node>>::New(3).GetObject(); } },
+        { "box", [] { return Box<int64_t>(5).GetObject(); } },
+        { "finalizable", [] { return New<WithFinalizer>().GetObject(); } },
+    };
+    void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+}
+
+class QuoraxUnreachable : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(QuoraxUnreachable, GoesAndItsWeakHandleAnswersNull)
+{
+    std::vector<QuoraxGCHandle> weak;
+    for (int i = 0; i < kManyObjects; ++i)
+        weak.push_back(WeakOnWorker(GetParam().make));
+    CollectAll();
+    ExpectNearlyAllGone(weak);
+    FreeAll(weak);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, QuoraxUnreachable, ::testing::ValuesIn(kUnreachableKinds),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return std::to_string(info.index); });
+
+TEST(QuoraxCollector, AStrongHandleKeepsItsObjectAndWhatItReferences)
+{
+    std::vector<QuoraxGCHandle> strong, weakNext;
+    RunAttached([&] {
+        for (int i = 0; i < kManyObjects; ++i)
+        {
+            Ref<Node> node = New<Node>();
+            node->m_Value = i;
+            node->m_Next = New<Node>();
+            node->m_Next->m_Value = 1000 + i;
+            node->m_Name = Str("kept");
+            strong.push_back(QuoraxGCHandleNew(node.GetObject(), true));
+            weakNext.push_back(QuoraxGCHandleNewWeak(node->m_Next.GetObject(), false));
+        }
+    });
+    CollectAll();
+    Churn();
+    CollectAll();
+    RunAttached([&] {
+        for (int i = 0; i < kManyObjects; ++i)
+        {
+            Ref<Node> node = Target(strong[i]);
+            ASSERT_TRUE(node.Get() != nullptr);
+            EXPECT_EQ(node->m_Value, i);
+            EXPECT_EQ(node->m_Next->m_Value, 1000 + i);
+            EXPECT_EQ(Utf8(node->m_Name), "kept");
+            EXPECT_EQ(QuoraxGCHandleGetTarget(weakNext[i]), node->m_Next.GetObject());
+        }
+    });
+
+    FreeAll(strong);
+    CollectAll();
+    ExpectNearlyAllGone(weakNext);
+    FreeAll(weakNext);
+
+    EXPECT_EQ(QuoraxGCHandleGetTarget(kQuoraxGCHandleNone), nullptr);
+    QuoraxGCHandleFree(kQuoraxGCHandleNone);
+    QuoraxGCHandle nullTarget = QuoraxGCHandleNewWeak(nullptr, false);
+    EXPECT_EQ(QuoraxGCHandleGetTarget(nullTarget), nullptr);
+    QuoraxGCHandleFree(nullTarget);
+}
+
+TEST(QuoraxCollector, AnObjectOnlyOnAnAttachedWorkersStackSurvivesACollectionFromMain)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int stage = 0;  // 1: worker holds its object; 2: main collected
+    QuoraxGCHandle weak = kQuoraxGCHandleNone;
+    int32_t seen = 0;
+    std::thread worker([&] {
+        QuoraxThread* thread = QuoraxThreadAttach(QuoraxDomainGet());
+        Ref<Node> local = New<Node>();
+        local->m_Value = 99;
+        local->m_Next = New<Node>();
+        local->m_Next->m_Value = 100;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            weak = QuoraxGCHandleNewWeak(local.GetObject(), false);
+            stage = 1;
+        }
+        changed.notify_all();
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stage == 2; });
+        seen = local->m_Value + local->m_Next->m_Value;
+        lock.unlock();
+        QuoraxThreadDetach(thread);
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stage == 1; });
+    }
+    CollectAll();
+    Churn();
+    CollectAll();
+    const bool alive = Alive(weak);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stage = 2;
+    }
+    changed.notify_all();
+    worker.join();
+    EXPECT_TRUE(alive);
+    EXPECT_EQ(seen, 199);
+    QuoraxGCHandleFree(weak);
+}
+
+TEST(QuoraxCollector, RefsInStaticStorageAreRoots)
+{
+    std::vector<QuoraxGCHandle> weak;
+    RunAttached([&] {
+        for (int i = 0; i < kStaticRoots; ++i)
+        {
+            s_StaticRoots[i] = New<Node>();
+            s_StaticRoots[i]->m_Next = New<Node>();
+            s_StaticRoots[i]->m_Next->m_Value = i;
+            weak.push_back(QuoraxGCHandleNewWeak(s_StaticRoots[i]->m_Next.GetObject(), false));
+        }
+    });
+    CollectAll();
+    Churn();
+    CollectAll();
+    EXPECT_EQ(CountAlive(weak), kStaticRoots);
+    RunAttached([] {
+        for (int i = 0; i < kStaticRoots; ++i)
+        {
+            EXPECT_EQ(s_StaticRoots[i]->m_Next->m_Value, i);
+            s_StaticRoots[i] = nullptr;
+        }
+    });
+    CollectAll();
+    ExpectNearlyAllGone(weak);
+    FreeAll(weak);
+}
+
+TEST(QuoraxCollector, AnExceptionSurvivesACollectionDuringItsUnwinding)
+{
+    // The exceptions are made and thrown on a worker; only the thrown wrappers (in memory
+    // the collector does not scan) carry them to this thread.
+    std::vector<std::exception_ptr> thrown;
+    std::vector<QuoraxGCHandle> weak;
+    RunAttached([&] {
+        for (int i = 0; i < kManyObjects; ++i)
+        {
+            try
+            {
+                Ref<System::InvalidOperationException> e = New<System::InvalidOperationException>(Str("kept while unwinding"));
+                weak.push_back(QuoraxGCHandleNewWeak(e.GetObject(), false));
+                Throw(e);
+            }
+            catch (...)
+            {
+                thrown.push_back(std::current_exception());
+            }
+        }
+    });
+
+    struct CollectOnUnwind
+    {
+        ~CollectOnUnwind()
+        {
+            CollectAll();
+            Churn();
+            CollectAll();
+        }
+    };
+    int caught = 0;
+    for (int i = 0; i < kManyObjects; ++i)
+    {
+        try
+        {
+            CollectOnUnwind collect;
+            std::rethrow_exception(thrown[i]);
+        }
+        catch (QuoraxExceptionWrapper copy)  // by value: the copy takes its own handle
+        {
+            ++caught;
+            thrown[i] = nullptr;  // the original wrapper goes
+            CollectAll();
+            EXPECT_TRUE(Alive(weak[i]));
+            RunAttached([&] {
+                Ref<System::InvalidOperationException> e = As<System::InvalidOperationException>(copy.Exception());
+                ASSERT_TRUE(e.Get() != nullptr);
+                EXPECT_EQ(Utf8(e->get_Message()), "kept while unwinding");
+            });
+        }
+        if (i == 0 && QuoraxGetGCMode() == kQuoraxGCStress)
+            break;  // collections add up in stress mode; one exception shows it
+    }
+    EXPECT_GE(caught, 1);
+    thrown.clear();
+    CollectAll();
+    if (caught == kManyObjects)
+        ExpectNearlyAllGone(weak);  // released with their last wrapper
+    FreeAll(weak);
+}
+
+TEST(QuoraxCollector, ATrackResurrectionHandleOutlivesFinalizationButNotTheObject)
+{
+    std::vector<QuoraxGCHandle> shortWeak, longWeak;
+    RunAttached([&] {
+        for (int i = 0; i < kManyObjects; ++i)
+        {
+            Ref<WithFinalizer> object = New<WithFinalizer>();
+            shortWeak.push_back(QuoraxGCHandleNewWeak(object.GetObject(), false));
+            longWeak.push_back(QuoraxGCHandleNewWeak(object.GetObject(), true));
+        }
+    });
+    QuoraxGCCollect();  // unreachable: queued for their finalizers, kept until those ran
+    if (QuoraxGetGCMode() == kQuoraxGCNormal)  // (stress mode collects again on the way)
+    {
+        ExpectNearlyAllGone(shortWeak);
+        EXPECT_EQ(CountAlive(longWeak), kManyObjects);
+    }
+    CollectAll();
+    ExpectNearlyAllGone(longWeak);
+    ExpectNearlyAllGone(shortWeak);
+    FreeAll(shortWeak);
+    FreeAll(longWeak);
+}

@@ -1,0 +1,178 @@
+// Monitors (re-entrant, exclusive, owner checks, wait and pulse) and thread attachment.
+#include <atomic>
+
+#include "Platform/Quorax/Tests/QuoraxTestSupport.h"
+
+using namespace quorax_test;
+
+namespace
+{
+    class Gate : public System::Object
+    {
+        QUORAX_CLASS(Gate, "QuoraxTests", "Gate", System::Object)
+
+    public:
+        int64_t m_Count;
+        bool m_Open;
+    };
+}
+
+TEST(QuoraxMonitor, IsReentrantAndAnExtraExitRaises)
+{
+    Ref<Gate> gate = New<Gate>();
+    QuoraxObject* o = gate.GetObject();
+    EXPECT_FALSE(QuoraxMonitorIsEntered(o));
+    QuoraxMonitorEnter(o);
+    QuoraxMonitorEnter(o);
+    EXPECT_TRUE(QuoraxMonitorIsEntered(o));
+    QuoraxMonitorExit(o);
+    EXPECT_TRUE(QuoraxMonitorIsEntered(o)) << "entered twice, exited once";
+    QuoraxMonitorExit(o);
+    EXPECT_FALSE(QuoraxMonitorIsEntered(o));
+    EXPECT_EQ(RaisedMessage<System::SynchronizationLockException>([&] { QuoraxMonitorExit(o); }),
+              "Object synchronization method was called from an unsynchronized block of code.");
+    Ref<Gate> neverLocked = New<Gate>();
+    Raised<System::SynchronizationLockException>([&] { QuoraxMonitorExit(neverLocked.GetObject()); });
+    Raised<System::ArgumentNullException>([] { QuoraxMonitorEnter(nullptr); });
+}
+
+TEST(QuoraxMonitor, IsExclusiveAndANonOwnerCannotExit)
+{
+    Ref<Gate> gate = New<Gate>();
+    QuoraxObject* o = gate.GetObject();
+    QuoraxMonitorEnter(o);
+    bool tryNow = true, tryBriefly = true, exitRaised = false;
+    RunAttached([&] {
+        tryNow = QuoraxMonitorTryEnter(o, 0);
+        tryBriefly = QuoraxMonitorTryEnter(o, 30);
+        try
+        {
+            QuoraxMonitorExit(o);
+        }
+        catch (const QuoraxExceptionWrapper& w)
+        {
+            exitRaised = As<System::SynchronizationLockException>(w.Exception()).Get() != nullptr;
+        }
+    });
+    EXPECT_FALSE(tryNow);
+    EXPECT_FALSE(tryBriefly);
+    EXPECT_TRUE(exitRaised);
+    EXPECT_TRUE(QuoraxMonitorIsEntered(o)) << "the failed exit changed nothing";
+    QuoraxMonitorExit(o);
+
+    bool taken = false;
+    RunAttached([&] {
+        taken = QuoraxMonitorTryEnter(o, 1000);
+        QuoraxMonitorExit(o);
+    });
+    EXPECT_TRUE(taken);
+
+    // Counting without atomics: only exclusion keeps the total.
+    constexpr int kThreads = 4, kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            QuoraxThread* thread = QuoraxThreadAttach(QuoraxDomainGet());
+            for (int i = 0; i < kRounds; ++i)
+            {
+                Lock lock(gate);
+                gate->m_Count = gate->m_Count + 1;
+            }
+            QuoraxThreadDetach(thread);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(gate->m_Count, (int64_t)kThreads * kRounds);
+}
+
+TEST(QuoraxMonitor, WaitReleasesTheMonitorUntilPulsed)
+{
+    Ref<Gate> gate = New<Gate>();
+    QuoraxObject* o = gate.GetObject();
+    Raised<System::SynchronizationLockException>([&] { QuoraxMonitorWait(o, 0); });
+    Raised<System::SynchronizationLockException>([&] { QuoraxMonitorPulse(o); });
+
+    QuoraxMonitorEnter(o);
+    EXPECT_FALSE(QuoraxMonitorWait(o, 20)) << "nobody pulses: times out, owning again";
+    EXPECT_TRUE(QuoraxMonitorIsEntered(o));
+    QuoraxMonitorExit(o);
+
+    std::atomic<bool> ready{ false };
+    bool pulsed = false;
+    std::thread waiter([&] {
+        QuoraxThread* thread = QuoraxThreadAttach(QuoraxDomainGet());
+        QuoraxMonitorEnter(o);
+        QuoraxMonitorEnter(o);  // a re-entered monitor is released whole while waiting
+        ready = true;           // set while owning: main can enter only once we wait
+        while (!gate->m_Open)
+            pulsed = QuoraxMonitorWait(o, -1);
+        QuoraxMonitorExit(o);
+        EXPECT_TRUE(QuoraxMonitorIsEntered(o)) << "the re-entry count came back";
+        QuoraxMonitorExit(o);
+        QuoraxThreadDetach(thread);
+    });
+    while (!ready.load())
+        std::this_thread::yield();
+    QuoraxMonitorEnter(o);
+    gate->m_Open = true;
+    QuoraxMonitorPulse(o);
+    QuoraxMonitorExit(o);
+    waiter.join();
+    EXPECT_TRUE(pulsed);
+}
+
+TEST(QuoraxMonitor, LocksUnscannedObjects)
+{
+    // Strings, boxes of primitives and primitive arrays are not scanned by the collector,
+    // so their word 8 cannot keep a monitor alive: it must survive collections by itself.
+    Ref<QuoraxString> text = Str("locked text");
+    Ref<Array<int32_t>> numbers = Array<int32_t>::New(8);
+    Ref<System::Object> boxed = Box<int32_t>(3);
+    QuoraxObject* objects[] = { text.GetObject(), numbers.GetObject(), boxed.GetObject() };
+    for (QuoraxObject* o : objects)
+        QuoraxMonitorEnter(o);
+    for (int round = 0; round < 3; ++round)
+    {
+        CollectAll();
+        for (int i = 0; i < 2000; ++i)
+        {
+            QuoraxMonitorEnter(New<Gate>().GetObject());  // monitors of other objects reuse freed memory
+            Ref<QuoraxString> garbage = Str("garbage");
+            Lock lock(garbage);
+        }
+    }
+    for (QuoraxObject* o : objects)
+    {
+        EXPECT_TRUE(QuoraxMonitorIsEntered(o));
+        bool other = true;
+        RunAttached([&] { other = QuoraxMonitorTryEnter(o, 0); });
+        EXPECT_FALSE(other);
+        QuoraxMonitorExit(o);
+        EXPECT_FALSE(QuoraxMonitorIsEntered(o));
+    }
+}
+
+TEST(QuoraxThreads, CurrentIsNullBeforeAttachAndAfterDetach)
+{
+    EXPECT_NE(QuoraxThreadCurrent(), nullptr) << "the main thread is attached by start-up";
+    EXPECT_STREQ(QuoraxDomainGetName(QuoraxDomainGet()), "QUORAX Root Domain");
+    bool before = false, attached = false, same = false, after = false;
+    std::thread worker([&] {
+        before = QuoraxThreadCurrent() == nullptr;
+        QuoraxThread* thread = QuoraxThreadAttach(QuoraxDomainGet());
+        attached = thread != nullptr && QuoraxThreadCurrent() == thread;
+        same = QuoraxThreadAttach(QuoraxDomainGet()) == thread;
+        QuoraxThreadDetach(thread);
+        after = QuoraxThreadCurrent() == nullptr;
+    });
+    worker.join();
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(attached);
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(after);
+
+    // A thread that ends attached is detached as it exits; collections go on.
+    std::thread forgetful([] { QuoraxThreadAttach(QuoraxDomainGet()); });
+    forgetful.join();
+    QuoraxGCCollect();
+}

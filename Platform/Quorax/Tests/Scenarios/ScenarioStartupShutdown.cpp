@@ -1,0 +1,146 @@
+// Start-up and shut-down of the managed runtime, as the scripting bridge drives them:
+// internal calls registered first, options, arguments and folders handed over, the root
+// domain made; then the finalizer thread runs finalizers until shut-down joins it.
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "Platform/Quorax/Quorax.h"
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
+
+namespace
+{
+    int s_Failures;
+
+    void Check(bool condition, const char* what)
+    {
+        if (!condition)
+        {
+            fprintf(stderr, "FAILED: %s\n", what);
+            ++s_Failures;
+        }
+    }
+
+    int32_t Answer() { return 42; }
+
+    int32_t CallAnswer() { return QUORAX_ICALL("Scenario.Probe::Answer()", int32_t (*)())(); }
+
+    // Threads of this process with the given name.
+    int ThreadsNamed(const char* name)
+    {
+        int count = 0;
+        DIR* tasks = opendir("/proc/self/task");
+        if (tasks == nullptr)
+            return -1;
+        while (dirent* entry = readdir(tasks))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+            if (FILE* file = fopen(path.c_str(), "r"))
+            {
+                char comm[32] = {};
+                if (fgets(comm, sizeof(comm), file) != nullptr)
+                {
+                    comm[strcspn(comm, "\n")] = '\0';
+                    count += strcmp(comm, name) == 0 ? 1 : 0;
+                }
+                fclose(file);
+            }
+        }
+        closedir(tasks);
+        return count;
+    }
+
+    char s_FinalizerName[32];
+
+    class Tracked : public System::Object
+    {
+        QUORAX_CLASS(Tracked, "Scenario", "Tracked", System::Object)
+
+    protected:
+        void Finalize() override { pthread_getname_np(pthread_self(), s_FinalizerName, sizeof(s_FinalizerName)); }
+    };
+
+    void* MakeGarbage(void*)
+    {
+        QuoraxThread* thread = QuoraxThreadAttach(QuoraxDomainGet());
+        for (int i = 0; i < 64; ++i)
+            quorax::New<Tracked>();
+        QuoraxThreadDetach(thread);
+        return nullptr;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().AttachThread(1024 * 1024);
+    ExecuteInitializations();
+
+    Check(!QuoraxIsInitialized() && QuoraxDomainGet() == nullptr, "nothing before start-up");
+    Check(QuoraxThreadCurrent() == nullptr, "no thread attached before start-up");
+
+    // The bridge's order: internal calls, options, arguments, folders, then the domain.
+    QuoraxAddInternalCall("Scenario.Probe::Answer", reinterpret_cast<const void*>(&Answer));
+    QuoraxSetOptions(0);
+    QuoraxSetCommandLineArguments(argc, argv);
+    // A data folder without the metadata file fails start-up; with the file written it starts.
+    char dataFolder[] = "/tmp/morva-quorax-scenario-XXXXXX";
+    Check(mkdtemp(dataFolder) != nullptr, "a temporary data folder");
+    std::string metadataFolder = std::string(dataFolder) + "/Metadata";
+    std::string metadataPath = std::string(dataFolder) + "/" + kQuoraxMetadataFileName;
+    QuoraxSetFolders("/data/Managed", dataFolder);
+    Check(QuoraxInit("QUORAX Root Domain") == nullptr && !QuoraxIsInitialized(), "a missing metadata file fails start-up");
+    mkdir(metadataFolder.c_str(), 0700);
+    Check(QuoraxWriteMetadataFile(metadataPath.c_str()), "the metadata file is written");
+    QuoraxDomain* domain = QuoraxInit("QUORAX Root Domain");
+
+    Check(domain != nullptr && QuoraxDomainGet() == domain, "the root domain is made");
+    Check(strcmp(QuoraxDomainGetName(domain), "QUORAX Root Domain") == 0, "the root domain's name");
+    Check(QuoraxInit("another") == domain, "a second start-up keeps the first domain");
+    Check(QuoraxGetOptions() == 0, "the option word is kept");
+    Check(QuoraxGetCommandLineArgumentCount() == argc && strcmp(QuoraxGetCommandLineArgument(0), argv[0]) == 0,
+          "the arguments are kept");
+    Check(QuoraxGetCommandLineArgument(argc) == nullptr, "no argument beyond the count");
+    Check(strcmp(QuoraxGetConfigFolder(), "/data/Managed") == 0 && strcmp(QuoraxGetDataFolder(), dataFolder) == 0,
+          "the folders are kept");
+    Check(QuoraxThreadCurrent() != nullptr, "the main thread is attached");
+    Check(CallAnswer() == 42, "an internal call registered before start-up resolves");
+    // The thread names itself once it runs.
+    for (int i = 0; i < 2000 && ThreadsNamed("Finalizer") == 0; ++i)
+        usleep(1000);
+    Check(ThreadsNamed("Finalizer") == 1, "one finalizer thread runs");
+
+    if (QuoraxGetGCMode() != kQuoraxGCNoCollect)
+    {
+        pthread_t worker;
+        pthread_create(&worker, nullptr, MakeGarbage, nullptr);
+        pthread_join(worker, nullptr);
+        for (int i = 0; i < 3 && s_FinalizerName[0] == '\0'; ++i)
+        {
+            QuoraxGCCollect();
+            QuoraxGCWaitForPendingFinalizers();
+        }
+        Check(strcmp(s_FinalizerName, "Finalizer") == 0, "finalizers run on the finalizer thread");
+    }
+
+    QuoraxShutdown();
+    Check(!QuoraxIsInitialized() && QuoraxDomainGet() == nullptr, "shut down");
+    Check(ThreadsNamed("Finalizer") == 0, "shut-down joins the finalizer thread");
+    Check(QuoraxThreadCurrent() == nullptr, "the main thread is detached");
+    QuoraxGCWaitForPendingFinalizers();  // after shut-down: returns at once
+    QuoraxShutdown();                    // a second shut-down does nothing
+    unlink(metadataPath.c_str());
+    rmdir(metadataFolder.c_str());
+    rmdir(dataFolder);
+
+    if (s_Failures == 0)
+        printf("ScenarioStartupShutdown: passed\n");
+    return s_Failures == 0 ? 0 : 1;
+}

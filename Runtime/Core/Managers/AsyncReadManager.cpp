@@ -1,0 +1,236 @@
+#include "Runtime/Core/Managers/AsyncReadManager.h"
+
+#include <sched.h>
+#include <time.h>
+
+#include "Runtime/Core/Threads/AtomicContainers.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+namespace
+{
+    // Guards the instance pointer, the queue and every request's status and waiting flag.
+    // Static, so it outlives the instance.
+    Mutex s_Lock;
+    AsyncReadManager* s_Manager;
+
+    enum { kInitialQueueCapacity = 16 };
+
+    // Both sides spin this long before they sleep: a caller reading block after block
+    // submits again at once, and a warm read is done within it, so neither pays for a
+    // wake-up then.
+    const int64_t kSpinNanoseconds = 50000;
+
+    int64_t MonotonicNanoseconds()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    // Spins until done() answers true or the time is up; answers done(). After the first
+    // short stretch it yields, so a partner that shares the core still gets to run.
+    template<class Condition>
+    bool SpinUntil(Condition done)
+    {
+        const int64_t start = MonotonicNanoseconds();
+        for (unsigned spin = 1;; ++spin)
+        {
+            if (done())
+                return true;
+            if (spin < 256)
+                AtomicSpinHint();
+            else
+                sched_yield();
+            if ((spin & 15) == 0 && MonotonicNanoseconds() - start > kSpinNanoseconds)
+                return done();
+        }
+    }
+
+    void StoreStatus(FileReadRequest& request, int32_t status)
+    {
+        __atomic_store_n(&request.status, status, __ATOMIC_RELEASE);
+    }
+}
+
+FileReadRequest::FileReadRequest()
+    : buffer(nullptr), size(0), offset(0), status(kFileReadNotQueued), kind(kFileReadBytes), waiting(false)
+{
+}
+
+AsyncReadManager::AsyncReadManager()
+    : m_Pending(kMemFile), m_Taken(kMemFile), m_PendingCount(0), m_Cache(kMemFile)
+{
+    m_Pending.reserve(kInitialQueueCapacity);
+    m_Taken.reserve(kInitialQueueCapacity);
+    m_Thread.SetName("AsyncReadManager");
+}
+
+AsyncReadManager::~AsyncReadManager() = default;
+
+void AsyncReadManager::Submit(FileReadRequest& request)
+{
+    Mutex::AutoLock lock(s_Lock);
+    if (s_Manager == nullptr)
+    {
+        StoreStatus(request, kFileReadFailed);
+        return;
+    }
+    StoreStatus(request, kFileReadQueued);
+    s_Manager->m_Pending.PushBack(&request);
+    __atomic_store_n(&s_Manager->m_PendingCount, static_cast<uint32_t>(s_Manager->m_Pending.size()), __ATOMIC_RELEASE);
+    // Signalled under the lock: shut-down takes the instance away under it, so the
+    // semaphore still exists here.
+    s_Manager->m_WakeUp.Signal();
+}
+
+void AsyncReadManager::WaitForCompletion(FileReadRequest& request)
+{
+    if (SpinUntil([&request] { return request.GetStatus() != kFileReadQueued; }))
+        return;
+    {
+        Mutex::AutoLock lock(s_Lock);
+        if (request.GetStatus() != kFileReadQueued)
+            return;
+        request.waiting = true;
+    }
+    request.done.Wait();
+    Mutex::AutoLock lock(s_Lock);
+    request.waiting = false;
+}
+
+void AsyncReadManager::CloseCachedFile(const core::string& path)
+{
+    FileReadRequest request;
+    request.path = path;
+    request.kind = kFileReadCloseFile;
+    Submit(request);
+    WaitForCompletion(request);
+}
+
+bool AsyncReadManager::IsRunning()
+{
+    Mutex::AutoLock lock(s_Lock);
+    return s_Manager != nullptr;
+}
+
+void AsyncReadManager::Complete(FileReadRequest& request, int32_t status)
+{
+    Mutex::AutoLock lock(s_Lock);
+    // Read before the status is published: a caller that sees it done without waiting may
+    // free the request at once. One that waits stays blocked until the signal.
+    const bool wake = request.waiting;
+    StoreStatus(request, status);
+    if (wake)
+        request.done.Signal();
+}
+
+void* AsyncReadManager::ThreadEntry(void* self)
+{
+    static_cast<AsyncReadManager*>(self)->ReadLoop();
+    return nullptr;
+}
+
+void AsyncReadManager::ReadLoop()
+{
+    // Signals of requests already handled that the semaphore still counts: one batch may
+    // take several requests. While there are any, the wait returns at once: no spinning.
+    size_t unconsumedSignals = 0;
+    for (;;)
+    {
+        if (unconsumedSignals == 0)
+            SpinUntil([this] { return __atomic_load_n(&m_PendingCount, __ATOMIC_ACQUIRE) != 0 || m_Thread.IsQuitSignaled(); });
+        m_WakeUp.Wait();
+        if (m_Thread.IsQuitSignaled())
+            break;
+        {
+            Mutex::AutoLock lock(s_Lock);
+            m_Taken.swap(m_Pending);
+            __atomic_store_n(&m_PendingCount, 0u, __ATOMIC_RELEASE);
+        }
+        // Every taken request was signalled; this wait consumed one signal.
+        unconsumedSignals += m_Taken.size();
+        if (unconsumedSignals != 0)
+            --unconsumedSignals;
+        for (FileReadRequest* request : m_Taken)
+            Execute(*request);
+        m_Taken.clear();
+    }
+}
+
+void AsyncReadManager::Execute(FileReadRequest& request)
+{
+    switch (request.kind)
+    {
+        case kFileReadCloseAllFiles:
+            m_Cache.CloseAll();
+            Complete(request, kFileReadComplete);
+            return;
+        case kFileReadCloseFile:
+            m_Cache.Close(request.path);
+            Complete(request, kFileReadComplete);
+            return;
+        case kFileReadBytes:
+        {
+            File* file = m_Cache.Open(request.path);
+            if (file == nullptr)
+            {
+                Complete(request, kFileReadFailed);
+                return;
+            }
+            const uint64_t read = file->ReadAt(request.offset, request.buffer, request.size);
+            Complete(request, read == request.size ? kFileReadComplete : kFileReadFailed);
+            return;
+        }
+        default:
+            Complete(request, kFileReadFailed);
+            return;
+    }
+}
+
+void AsyncReadManager::Stop()
+{
+    m_WakeUp.Signal();
+    m_Thread.WaitForExit(false);  // the quit request was set when the instance was taken away
+    m_Cache.CloseAll();
+
+    // Nothing can queue any more; whoever still waits is released with a failure.
+    Mutex::AutoLock lock(s_Lock);
+    for (FileReadRequest* request : m_Pending)
+        Complete(*request, kFileReadFailed);
+    m_Pending.clear();
+}
+
+void CreateAsyncReadManager()
+{
+    Mutex::AutoLock lock(s_Lock);
+    if (s_Manager != nullptr)
+        return;
+    AsyncReadManager* manager = MORVA_NEW_ALIGNED(AsyncReadManager, kMemFile, 16)();
+    // Without its thread nothing would ever complete: then there is no manager at all and
+    // requests fail at once.
+    if (!manager->m_Thread.Run(&AsyncReadManager::ThreadEntry, manager))
+    {
+        manager->~AsyncReadManager();
+        DeleteWithLabel(manager, kMemFile);
+        return;
+    }
+    s_Manager = manager;
+}
+
+void DestroyAsyncReadManager()
+{
+    AsyncReadManager* manager;
+    {
+        Mutex::AutoLock lock(s_Lock);
+        manager = s_Manager;
+        if (manager == nullptr)
+            return;
+        // Before the instance is taken away, so that once IsRunning answers false the
+        // thread takes no further batch.
+        manager->m_Thread.SignalQuit();
+        s_Manager = nullptr;
+    }
+    manager->Stop();
+    manager->~AsyncReadManager();
+    DeleteWithLabel(manager, kMemFile);
+}

@@ -1,0 +1,172 @@
+#pragma once
+// [SECTION] Cached reading: a cursor over blocks that a back end lends.
+// CachedReader reads one readable range [minimum, maximum) of a back end's stream. It
+// works on one block ("window") at a time; a value inside the window is a bounds test and
+// a copy, and only crossing a block edge calls the back end (CacheReaderBase).
+//
+// Corruption: a read outside the range or past the source's end logs
+//   "The file '<path>' is corrupted! Remove it and launch morva again!\n[Position out of bounds!]"
+// (mode 0x8011) once per failed test; from then on the reader is failed: every read yields
+// zeros, nothing more is logged, reads no longer move the position. The caller compares End()'s
+// final position with what it expected.
+//
+// Every window is cut to the maximum position, so no read, fast path included, ever
+// returns bytes beyond the range.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "Runtime/Core/Utilities/CoreString.h"
+
+class ResourceImage;  // a side file's bytes, owned by its serialized file
+
+// [SECTION] CacheReaderBase: the interface of read back ends.
+class CacheReaderBase
+{
+public:
+    virtual ~CacheReaderBase() {}
+    // Copies bytes straight from the source, bypassing the blocks.
+    virtual void DirectRead(void* destination, uint64_t position, uint64_t size) = 0;
+    // Makes the block available: its window [*begin, *end). A block past the source's end
+    // gives an empty window.
+    virtual void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) = 0;
+    virtual void UnlockCacheBlock(int32_t block) = 0;
+    // The block size in bytes: a multiple of 4.
+    virtual size_t GetCacheSize() const = 0;
+    // A name for messages.
+    virtual core::string GetPathName() const = 0;
+    virtual uint64_t GetFileLength() const = 0;
+    // The whole source when it is one contiguous memory area; the base logs
+    // "GetAddressOfMemory called on CacheReaderBase which does not support it" and answers null.
+    virtual const void* GetAddressOfMemory();
+};
+
+// Copies [position, position + size) through the back end's blocks (lock, copy the overlap,
+// unlock, block by block). Bytes past the source's end are zero.
+void ReadFromCacher(CacheReaderBase& cacher, void* destination, uint64_t position, uint64_t size);
+
+// [SECTION] CachedReader
+class CachedReader
+{
+public:
+    enum { kResourceImageCount = 3 };  // resG, res, resS
+
+    CachedReader();
+    ~CachedReader();
+    CachedReader(const CachedReader&) = delete;
+    CachedReader& operator=(const CachedReader&) = delete;
+
+    // Reads [position, position + size) of the cacher; the cursor starts at position.
+    void InitRead(CacheReaderBase& cacher, uint64_t position, uint64_t size);
+    // Checks the final position against the range, unlocks the block; answers the position.
+    uint64_t End();
+
+    uint64_t GetPosition() const
+    {
+        return (uint64_t)(m_Cursor - m_WindowBegin) + (uint64_t)m_Block * m_BlockSize;
+    }
+    void SetPosition(uint64_t position);
+    void Skip(int64_t n);
+    // Rounds the position up to a multiple of 4 (from the stream's start).
+    void Align()
+    {
+        const size_t offset = (size_t)(m_Cursor - m_WindowBegin);
+        m_Cursor = m_WindowBegin + ((offset + 3) & ~(size_t)3);
+    }
+
+    template<class T>
+    void Read(T& value)
+    {
+        if (Fits(sizeof(T)))
+        {
+            memcpy(&value, m_Cursor, sizeof(T));
+            m_Cursor += sizeof(T);
+        }
+        else
+            ReadSlow(&value, sizeof(T));
+    }
+    void Read(void* destination, size_t n)
+    {
+        if (Fits(n))
+        {
+            memcpy(destination, m_Cursor, n);
+            m_Cursor += n;
+        }
+        else
+            ReadSlow(destination, n);
+    }
+    // Any length: whole blocks go straight from the back end into the destination.
+    void ReadDirect(void* destination, size_t n);
+
+    // Typed reads at an absolute position; the cursor ends behind the value.
+    template<class T>
+    void ReadAt(T& value, uint64_t position)
+    {
+        const uint64_t windowStart = (uint64_t)m_Block * m_BlockSize;
+        const size_t windowSize = (size_t)(m_WindowEnd - m_WindowBegin);
+        if (position >= windowStart && position - windowStart <= windowSize &&
+            sizeof(T) <= windowSize - (size_t)(position - windowStart))
+        {
+            memcpy(&value, m_WindowBegin + (position - windowStart), sizeof(T));
+            m_Cursor = m_WindowBegin + (position - windowStart) + sizeof(T);
+            return;
+        }
+        SetPosition(position);
+        ReadSlow(&value, sizeof(T));
+    }
+    uint8_t ReadUInt8At(uint64_t position) { uint8_t v; ReadAt(v, position); return v; }
+    uint16_t ReadUInt16At(uint64_t position) { uint16_t v; ReadAt(v, position); return v; }
+    uint32_t ReadUInt32At(uint64_t position) { uint32_t v; ReadAt(v, position); return v; }
+    uint64_t ReadUInt64At(uint64_t position) { uint64_t v; ReadAt(v, position); return v; }
+    float ReadFloatAt(uint64_t position) { float v; ReadAt(v, position); return v; }
+
+    // Bytes from the position to the maximum (0 past it).
+    uint64_t GetBytesLeft() const
+    {
+        const uint64_t position = GetPosition();
+        return position < m_Maximum ? m_Maximum - position : 0;
+    }
+    // False when n bytes from the position would leave the range: then the reader fails
+    // as any read past its range does (message unless already failed, zeros from then on).
+    // Containers check their stored counts with it before allocating.
+    bool CheckReadLength(uint64_t n);
+
+    bool IsOutOfBounds() const { return m_OutOfBounds; }
+    uint64_t GetMinimumPosition() const { return m_Minimum; }
+    uint64_t GetMaximumPosition() const { return m_Maximum; }
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+    size_t GetBlockSize() const { return m_BlockSize; }
+
+    // The serialized file's side files (kind 0 "resG", 1 "res", 2 "resS"), null unless
+    // its plain binary read attaches them.
+    void SetResourceImages(ResourceImage* const images[kResourceImageCount])
+    {
+        for (int i = 0; i < kResourceImageCount; ++i)
+            m_ResourceImages[i] = images != nullptr ? images[i] : nullptr;
+    }
+    ResourceImage* GetResourceImage(int kind) const
+    {
+        return kind >= 0 && kind < kResourceImageCount ? m_ResourceImages[kind] : nullptr;
+    }
+
+private:
+    bool Fits(size_t n) const { return m_Cursor <= m_WindowEnd && n <= (size_t)(m_WindowEnd - m_Cursor); }
+    void ReadSlow(void* destination, size_t n);
+    void ReadBlockPiece(uint8_t* destination, size_t n);
+    void LockBlock(int32_t block);
+    void UnlockBlock();
+    void OutOfBoundsCheck(uint64_t position, uint64_t n);
+    void Fail();
+
+    uint8_t* m_Cursor;
+    uint8_t* m_WindowBegin;
+    uint8_t* m_WindowEnd;
+    CacheReaderBase* m_Cacher;
+    int32_t m_Block;  // -1 when none is locked
+    size_t m_BlockSize;
+    uint64_t m_Minimum;
+    uint64_t m_Maximum;
+    bool m_OutOfBounds;
+    ResourceImage* m_ResourceImages[kResourceImageCount];
+};

@@ -1,0 +1,358 @@
+#include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
+
+#include <string.h>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Objects/Serialize/RenamedFields.h"
+
+namespace
+{
+    enum { kReservedEntries = 64 };
+    constexpr int32_t kNoCachedIndex = 0x7FFFFFFF;
+    constexpr uint32_t kAlignmentFlags = kAlignBytesFlag | kAnyChildUsesAlignBytesFlag;
+
+    // Such a node's stored bytes cannot be skipped by its byte size alone.
+    bool IsVariableOrAligned(const TypeTreeNode& node)
+    {
+        return node.byteSize < 0 || (node.metaFlags & kAlignmentFlags) != 0;
+    }
+
+    bool IsInSet(const RenamedFieldTable::Entry* entries, size_t count, const char* name)
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (strcmp(entries[i].formerName, name) == 0)
+                return true;
+        return false;
+    }
+
+    // An array's element is its second child (the first is "size").
+    TypeTreeIterator ArrayElement(const TypeTreeIterator& array)
+    {
+        const TypeTreeIterator size = array.FirstChild();
+        return size.IsNull() ? size : size.NextSibling();
+    }
+}
+
+// [SECTION] Set-up
+ConvertingReadTransfer::ConvertingReadTransfer(const TypeTreeIterator& storedRoot, CacheReaderBase& cacher,
+                                               uint64_t position, uint64_t size, uint32_t flags,
+                                               MemLabelIdentifier objectLabel, void* userData,
+                                               const RenamedFieldTable* renamedFields)
+    : TransferBase(flags, userData), m_MemoryLabel(objectLabel), m_ObjectStart(position), m_ObjectSize(size),
+      m_StoredRoot(storedRoot), m_CurrentEntry(nullptr), m_CurrentArrayEntry(nullptr), m_FieldStack(kMemTempAlloc),
+      m_ArrayStack(kMemTempAlloc), m_DidReadLastField(false), m_RenamedFields(renamedFields)
+{
+    m_FieldStack.reserve(kReservedEntries);
+    m_ArrayStack.reserve(kReservedEntries);
+    m_Cache.InitRead(cacher, position, size);
+}
+
+ConvertingReadTransfer::~ConvertingReadTransfer()
+{
+}
+
+// [SECTION] Lookups
+void ConvertingReadTransfer::PushField(const TypeTreeIterator& node, const char* typeName, uint64_t position)
+{
+    FieldEntry entry;
+    entry.storedNode = node;
+    entry.expectedType = typeName;
+    entry.position = position;
+    entry.expectedVersion = 1;
+    entry.scanPosition = position;
+    entry.scanChild = node.FirstChild();
+    m_FieldStack.PushBack(entry);
+    m_CurrentEntry = &m_FieldStack.back();
+}
+
+int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter,
+                                          bool forceMatch)
+{
+    if (converter != nullptr)
+        *converter = nullptr;
+    m_DidReadLastField = false;
+
+    // The first lookup is the root.
+    if (m_CurrentEntry == nullptr)
+    {
+        if (m_StoredRoot.IsNull())
+            return kStoredFieldMissing;
+        if (strcmp(name, m_StoredRoot.GetName()) != 0)
+            ErrorString("name != m_OldBaseType.Name()");
+        PushField(m_StoredRoot, typeName, m_ObjectStart);
+        return kStoredFieldMatches;
+    }
+
+    // Forward from where the previous lookup stopped, then once more from the start, where
+    // a former name matches as well.
+    FieldEntry& entry = *m_CurrentEntry;
+    TypeTreeIterator match = entry.scanChild;
+    uint64_t position = entry.scanPosition;
+    while (!match.IsNull() && strcmp(match.GetName(), name) != 0)
+    {
+        position = SkipStoredData(match, position);
+        match = match.NextSibling();
+    }
+    if (match.IsNull())
+    {
+        match = entry.storedNode.FirstChild();
+        position = entry.position;
+        while (!match.IsNull())
+        {
+            const char* storedName = match.GetName();
+            if (strcmp(storedName, name) == 0 || IsFormerName(entry.expectedType, name, storedName))
+                break;
+            position = SkipStoredData(match, position);
+            match = match.NextSibling();
+        }
+        if (match.IsNull())
+            return kStoredFieldMissing;
+    }
+    entry.scanChild = match;
+    entry.scanPosition = position;
+
+    // An array's element: the counter says which one.
+    if (entry.storedNode.GetNode().isArray && match != entry.storedNode.FirstChild() && m_CurrentArrayEntry != nullptr)
+    {
+        ArrayEntry& array = *m_CurrentArrayEntry;
+        const int32_t index = array.elementCounter;
+        const TypeTreeNode& element = match.GetNode();
+        if (IsVariableOrAligned(element))
+        {
+            int32_t walked = 0;
+            uint64_t at = position;
+            if (array.cachedIndex <= index && array.cachedPosition >= 0)
+            {
+                walked = array.cachedIndex;
+                at = (uint64_t)array.cachedPosition;
+            }
+            while (walked < index)
+            {
+                const uint64_t next = SkipStoredData(match, at);
+                // The walk depends only on the position: an element that takes no bytes
+                // means every later one takes none either.
+                if (next == at)
+                    break;
+                at = next;
+                ++walked;
+            }
+            array.cachedIndex = index;
+            array.cachedPosition = (int64_t)at;
+            position = at;
+        }
+        else
+            position += (uint64_t)index * (uint64_t)element.byteSize;
+        if (index < kNoCachedIndex)
+            array.elementCounter = index + 1;
+    }
+
+    PushField(match, typeName, position);
+
+    const TypeTreeNode& stored = match.GetNode();
+    if (forceMatch || strcmp(match.GetType(), typeName) == 0)
+    {
+        if (stored.byteSize < 0)
+            return kStoredFieldMatches;
+        return (stored.metaFlags & kAlignmentFlags) == 0 ? kStoredFieldMatchesAsBytes : kStoredFieldMatches;
+    }
+    if (converter != nullptr)
+        *converter = FindConversion(match.GetType(), typeName);
+    return kStoredFieldNeedsConversion;
+}
+
+void ConvertingReadTransfer::EndTransfer()
+{
+    if (!m_FieldStack.empty())
+        m_FieldStack.pop_back();
+    m_CurrentEntry = m_FieldStack.empty() ? nullptr : &m_FieldStack.back();
+    m_DidReadLastField = true;
+}
+
+bool ConvertingReadTransfer::BeginArrayTransfer(const char* name, const char* typeName, int32_t& count)
+{
+    if (BeginTransfer(name, typeName, nullptr) == kStoredFieldMissing)
+        return false;
+
+    ConversionFunction converter = nullptr;
+    const int sizeResult = BeginTransfer("size", "int", &converter);
+    if (sizeResult != kStoredFieldMissing)
+    {
+        const uint64_t elementsStart = GetStoredPosition() + 4;
+        if (sizeResult > 0)
+        {
+            int32_t stored = 0;
+            ReadStoredValue(stored);
+            count = stored;
+        }
+        else if (converter != nullptr)
+            converter(&count, *this);
+        EndTransfer();
+
+        // Elements take at least their fixed size, and at least one byte, each.
+        const TypeTreeIterator element = ArrayElement(m_CurrentEntry->storedNode);
+        const int32_t elementSize = element.IsNull() ? 1 : element.GetNode().byteSize;
+        if (!CheckStoredCount(count, elementSize > 1 ? (uint64_t)elementSize : 1, elementsStart))
+            count = 0;
+    }
+
+    ArrayEntry array;
+    array.elementCounter = 0;
+    array.cachedPosition = -1;
+    array.cachedIndex = kNoCachedIndex;
+    m_ArrayStack.PushBack(array);
+    m_CurrentArrayEntry = &m_ArrayStack.back();
+    m_DidReadLastField = false;
+    return true;
+}
+
+void ConvertingReadTransfer::EndArrayTransfer()
+{
+    if (!m_ArrayStack.empty())
+        m_ArrayStack.pop_back();
+    m_CurrentArrayEntry = m_ArrayStack.empty() ? nullptr : &m_ArrayStack.back();
+    EndTransfer();
+}
+
+void ConvertingReadTransfer::SetArrayElementIndex(int32_t index)
+{
+    if (m_CurrentArrayEntry != nullptr)
+        m_CurrentArrayEntry->elementCounter = index > 0 ? index : 0;
+}
+
+TypeTreeIterator ConvertingReadTransfer::GetStoredNode() const
+{
+    return m_CurrentEntry != nullptr ? m_CurrentEntry->storedNode : m_StoredRoot;
+}
+
+uint64_t ConvertingReadTransfer::GetStoredPosition() const
+{
+    return m_CurrentEntry != nullptr ? m_CurrentEntry->position : m_ObjectStart;
+}
+
+void ConvertingReadTransfer::SetExpectedTypeName(const char* typeName)
+{
+    if (m_CurrentEntry != nullptr)
+        m_CurrentEntry->expectedType = typeName;
+}
+
+bool ConvertingReadTransfer::IsFormerName(const char* typeName, const char* currentName, const char* storedName) const
+{
+    if (m_RenamedFields != nullptr && m_RenamedFields->IsFormerName(typeName, currentName, storedName))
+        return true;
+    const RenamedFieldTable* global = GetRenamedFieldTableIfExists();
+    if (global == nullptr)
+        return false;
+    size_t count = 0;
+    const RenamedFieldTable::Entry* entries = global->Find(typeName, currentName, &count);
+    return IsInSet(entries, count, storedName);
+}
+
+// [SECTION] Skipping stored data
+int32_t ConvertingReadTransfer::ReadStoredInt32At(uint64_t position)
+{
+    int32_t value = 0;
+    m_Cache.ReadAt(value, position);
+    if (ConvertEndianess())
+        SwapEndianBytes(value);
+    return value;
+}
+
+bool ConvertingReadTransfer::CheckStoredCount(int32_t count, uint64_t minimumBytes, uint64_t position)
+{
+    const uint64_t end = m_ObjectStart + m_ObjectSize;
+    const uint64_t left = position <= end ? end - position : 0;
+    if (count >= 0 && (uint64_t)count * minimumBytes <= left && !m_Cache.IsOutOfBounds())
+        return true;
+    // Fail the reader as a read past the range would: the message, zeros from now on.
+    m_Cache.SetPosition(position);
+    m_Cache.CheckReadLength(count < 0 ? UINT64_MAX : (uint64_t)count * minimumBytes);
+    return false;
+}
+
+uint64_t ConvertingReadTransfer::SkipStoredData(const TypeTreeIterator& node, uint64_t position)
+{
+    // A failed reader only yields zeros: nothing more to learn from walking.
+    if (m_Cache.IsOutOfBounds())
+        return position;
+
+    const TypeTreeNode& stored = node.GetNode();
+    if (stored.byteSize >= 0 && (stored.metaFlags & kAnyChildUsesAlignBytesFlag) == 0)
+        position += (uint64_t)stored.byteSize;
+    else if (stored.isArray)
+    {
+        const int32_t count = ReadStoredInt32At(position);
+        position += 4;
+        const TypeTreeIterator element = ArrayElement(node);
+        if (!element.IsNull() && count != 0)
+        {
+            const TypeTreeNode& elementNode = element.GetNode();
+            if (!IsVariableOrAligned(elementNode))
+            {
+                if (!CheckStoredCount(count, (uint64_t)elementNode.byteSize, position))
+                    return position;
+                position += (uint64_t)count * (uint64_t)elementNode.byteSize;
+            }
+            else
+            {
+                if (!CheckStoredCount(count, 1, position))
+                    return position;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const uint64_t next = SkipStoredData(element, position);
+                    if (next == position)
+                        break;
+                    position = next;
+                }
+            }
+        }
+    }
+    else
+    {
+        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+            position = SkipStoredData(child, position);
+    }
+    if (stored.metaFlags & kAlignBytesFlag)
+        position = (position + 3) & ~(uint64_t)3;
+    return position;
+}
+
+// [SECTION] Versions
+void ConvertingReadTransfer::SetVersion(int version)
+{
+    if (m_CurrentEntry != nullptr)
+        m_CurrentEntry->expectedVersion = version;
+}
+
+bool ConvertingReadTransfer::IsCurrentVersion() const
+{
+    return m_CurrentEntry != nullptr && m_CurrentEntry->storedNode.GetNode().version == m_CurrentEntry->expectedVersion;
+}
+
+bool ConvertingReadTransfer::IsStoredVersion(int version) const
+{
+    return GetStoredNode().IsNull() ? version == 1 : GetStoredNode().GetNode().version == version;
+}
+
+bool ConvertingReadTransfer::IsStoredVersionAtMost(int version) const
+{
+    return GetStoredNode().IsNull() ? 1 <= version : GetStoredNode().GetNode().version <= version;
+}
+
+// [SECTION] Typeless data
+void ConvertingReadTransfer::TransferTypeless(uint32_t* byteSize, const char* name, int)
+{
+    int32_t count = 0;
+    if (!BeginArrayTransfer(name, "TypelessData", count))
+    {
+        *byteSize = 0;
+        return;
+    }
+    *byteSize = count > 0 ? (uint32_t)count : 0;
+    EndArrayTransfer();
+}
+
+void ConvertingReadTransfer::TransferTypelessData(uint32_t byteSize, void* data, int)
+{
+    if (byteSize != 0 && data != nullptr)
+        m_Cache.ReadDirect(data, byteSize);
+}

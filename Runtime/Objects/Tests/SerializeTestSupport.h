@@ -1,0 +1,140 @@
+#pragma once
+// Test support for the serialization core: a log capture, a memory back end with any block
+// size that records what the cursor asks of it, and byte helpers.
+
+#include <gtest/gtest.h>
+
+#include <stdarg.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Objects/Serialize/CachedReader.h"
+
+namespace serializetest
+{
+    // Every log entry while alive (message and log type); the console stays quiet. The
+    // allocator's one-time notice about high addresses (sanitizer builds) is not recorded.
+    class LogCapture
+    {
+    public:
+        struct Entry
+        {
+            std::string message;
+            int logType;
+        };
+
+        LogCapture()
+        {
+            s_Current = this;
+            SetPrintfConsoleHook(Quiet);
+            GetEngineCallbacks().logCallbacks.Register(OnLog);
+        }
+        ~LogCapture()
+        {
+            GetEngineCallbacks().logCallbacks.Unregister(OnLog);
+            SetPrintfConsoleHook(nullptr);
+            s_Current = nullptr;
+        }
+        LogCapture(const LogCapture&) = delete;
+        LogCapture& operator=(const LogCapture&) = delete;
+
+        std::vector<Entry> entries;
+
+        int Count(const std::string& message) const
+        {
+            int n = 0;
+            for (const Entry& e : entries)
+                n += e.message == message;
+            return n;
+        }
+        void Clear() { entries.clear(); }
+
+    private:
+        static bool Quiet(int, const char*, va_list) { return false; }
+        static void OnLog(const core::string& message, const core::string&, int logType, bool)
+        {
+            if (s_Current != nullptr && strcmp(message.c_str(), "Using memoryadresses from more that 16GB of memory") != 0)
+                s_Current->entries.push_back({message.c_str(), logType});
+        }
+        static inline LogCapture* s_Current = nullptr;
+    };
+
+    inline std::string CorruptionMessage(const std::string& path)
+    {
+        return "The file '" + path + "' is corrupted! Remove it and launch morva again!\n[Position out of bounds!]";
+    }
+
+    // A byte source in blocks of any size (a multiple of 4) that records direct reads and
+    // block locks. Uses the base's GetAddressOfMemory.
+    class RecordingCacheReader : public CacheReaderBase
+    {
+    public:
+        struct DirectReadCall
+        {
+            uint64_t position;
+            uint64_t size;
+        };
+
+        RecordingCacheReader(const std::vector<uint8_t>& bytes, size_t blockSize) : m_Bytes(bytes), m_BlockSize(blockSize) {}
+
+        void DirectRead(void* destination, uint64_t position, uint64_t size) override
+        {
+            directReads.push_back({position, size});
+            memcpy(destination, m_Bytes.data() + position, (size_t)size);
+        }
+        void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override
+        {
+            lockedBlocks.push_back(block);
+            ++lockCount;
+            const uint64_t start = (uint64_t)block * m_BlockSize;
+            if (start >= m_Bytes.size())
+            {
+                *begin = *end = nullptr;
+                return;
+            }
+            *begin = m_Bytes.data() + start;
+            const uint64_t left = m_Bytes.size() - start;
+            *end = *begin + (left < m_BlockSize ? left : m_BlockSize);
+        }
+        void UnlockCacheBlock(int32_t) override { --lockCount; }
+        size_t GetCacheSize() const override { return m_BlockSize; }
+        core::string GetPathName() const override { return core::string("recording"); }
+        uint64_t GetFileLength() const override { return m_Bytes.size(); }
+
+        std::vector<DirectReadCall> directReads;
+        std::vector<int32_t> lockedBlocks;
+        int lockCount = 0;
+
+    private:
+        std::vector<uint8_t> m_Bytes;
+        size_t m_BlockSize;
+    };
+
+    // 0, 1, 2, ... 255, 0, 1, ...
+    inline std::vector<uint8_t> PatternBytes(size_t n)
+    {
+        std::vector<uint8_t> bytes(n);
+        for (size_t i = 0; i < n; ++i)
+            bytes[i] = (uint8_t)i;
+        return bytes;
+    }
+
+    inline dynamic_array<uint8_t> ToDynamicArray(const std::vector<uint8_t>& bytes)
+    {
+        dynamic_array<uint8_t> out(kMemDefault);
+        out.resize_without_fill(bytes.size(), true);
+        if (!bytes.empty())
+            memcpy(out.data(), bytes.data(), bytes.size());
+        return out;
+    }
+
+    inline std::vector<uint8_t> ToVector(const dynamic_array<uint8_t>& bytes)
+    {
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+}

@@ -1,0 +1,346 @@
+#pragma once
+// [SECTION] Hand-assembled serialized files: an independent check of the reader and of the
+// project's writer (Tools/SerializedFileWriter). Each array is a whole file, field by
+// field, written from the format alone, never produced by code.
+//
+// Every file holds objects of SerializedFixtureObject (class ID 31000: small enough for the
+// 16-bit class IDs that object tables store before version 16):
+//   int  m_Value    4 bytes
+//   bool m_Enabled  1 byte, then Align (3 zero bytes)
+// Its generated tree (kSerializedFixtureTreeDump): SerializedFixtureObject Base size=5
+// flags=0x8000, int m_Value size=4, bool m_Enabled size=1 flags=0x4000; indices 0, 1, 2; names "Base", "int", "bool" and
+// "m_Enabled" are common strings (offsets 0x80000000 + 55, 225, 76, 358), the class name
+// and "m_Value" sit in the tree's own buffer at 0 and 24.
+//
+// Layout conventions (the writer's): platform 9, the engine's version text "5.6.0f1", an
+// empty trailing text, old type hashes zero, the data offset the next multiple of 16 after
+// the metadata (zeros up to it), objects at multiples of 8 in ascending local ID, and the
+// file ending with the last object. Before version 9 the data starts at 32 and the
+// metadata block ends the file.
+//
+//   kSerializedFixtureV17           version 17 with trees: one object, local ID 1,
+//                                   {42, true}; the first 20 bytes are the v17 header
+//   kSerializedFixtureV17BigEndian  the same file big-endian: endianness byte 1, every
+//                                   metadata integer and the object data swapped
+//   kSerializedFixtureV15           version 15 without trees: objects 1 {42, true} and 2
+//                                   {-7, false}; 25-byte object entries, 3 padding bytes
+//                                   before each local ID
+//   kSerializedFixtureV9            version 9, nested tree form, one object 1 {42, true},
+//                                   one external "sharedassets0.assets" (GUID 1, 2, 3, 4,
+//                                   type 2)
+//   kSerializedFixtureV3            version 3, metadata at the end, nested tree without
+//                                   indices and flags (so the stored tree differs from the
+//                                   class's and the object takes the converting read), one
+//                                   object 1 {42, true} at 32, one external
+//                                   "sharedassets0.assets"
+// The writer reproduces kSerializedFixtureV17 and kSerializedFixtureV15 byte for byte.
+//
+// A test executable that uses the class defines it once, in one of its .cpp files:
+//   MORVA_DEFINE_SERIALIZED_FIXTURE_OBJECT();
+
+#include <stdint.h>
+
+#include "Runtime/Objects/BaseObjects/ClassList.h"
+#include "Runtime/Objects/BaseObjects/EditorExtension.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+
+class SerializedFixtureObject : public EditorExtension
+{
+    MORVA_OBJECT_CLASS(SerializedFixtureObject, EditorExtension)
+    MORVA_DECLARE_TRANSFERS()
+public:
+    enum { kClassID = 31000 };
+    SerializedFixtureObject(MemLabelIdentifier label, CreationMode mode) : EditorExtension(label, mode) {}
+
+    void Reset() override
+    {
+        m_Value = 0;
+        m_Enabled = false;
+    }
+
+    int m_Value = 0;
+    bool m_Enabled = false;
+};
+
+template<class TransferFunction>
+void SerializedFixtureObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Value, "m_Value");
+    transfer.Transfer(m_Enabled, "m_Enabled");
+    transfer.Align();
+}
+
+#define MORVA_DEFINE_SERIALIZED_FIXTURE_OBJECT()                                            \
+    MORVA_IMPLEMENT_TRANSFERS(SerializedFixtureObject)                                      \
+    MORVA_ADD_CLASS_ROW(SerializedFixtureObject, "", SerializedFixtureObject::kClassID, 18, false)
+
+// The tree the class generates, as DumpTypeTree(tree, true) writes it.
+inline constexpr char kSerializedFixtureTreeDump[] =
+    "SerializedFixtureObject Base size=5 index=0 flags=0x8000\n"
+    "  int m_Value size=4 index=1 flags=0x0\n"
+    "  bool m_Enabled size=1 index=2 flags=0x4000\n";
+
+
+inline constexpr uint8_t kSerializedFixtureV17[] = {
+    // header (big-endian)
+    0x00, 0x00, 0x00, 0xB9,  // metadata size
+    0x00, 0x00, 0x00, 0xD8,  // file size
+    0x00, 0x00, 0x00, 0x11,  // format version
+    0x00, 0x00, 0x00, 0xD0,  // data offset
+    0x00, 0x00, 0x00, 0x00,  // endianness, reserved
+    // metadata at 20, 185 bytes
+    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    0x09, 0x00, 0x00, 0x00,  // target platform
+    0x01,  // type trees present
+    0x01, 0x00, 0x00, 0x00,  // type count
+    0x18, 0x79, 0x00, 0x00,  // type 0: class ID 31000
+    0x00,  // stripped
+    0xFF, 0xFF,  // script type index
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // old type hash
+    0x03, 0x00, 0x00, 0x00,  // tree: node count
+    0x20, 0x00, 0x00, 0x00,  // string buffer size
+    0x01, 0x00,  // node 0 SerializedFixtureObject Base: version
+    0x00, 0x00,  // depth, is array
+    0x00, 0x00, 0x00, 0x00,  // type name offset
+    0x37, 0x00, 0x00, 0x80,  // name offset
+    0x05, 0x00, 0x00, 0x00,  // byte size
+    0x00, 0x00, 0x00, 0x00,  // index
+    0x00, 0x80, 0x00, 0x00,  // meta flags
+    0x01, 0x00,  // node 1 int m_Value: version
+    0x01, 0x00,  // depth, is array
+    0xE1, 0x00, 0x00, 0x80,  // type name offset
+    0x18, 0x00, 0x00, 0x00,  // name offset
+    0x04, 0x00, 0x00, 0x00,  // byte size
+    0x01, 0x00, 0x00, 0x00,  // index
+    0x00, 0x00, 0x00, 0x00,  // meta flags
+    0x01, 0x00,  // node 2 bool m_Enabled: version
+    0x01, 0x00,  // depth, is array
+    0x4C, 0x00, 0x00, 0x80,  // type name offset
+    0x66, 0x01, 0x00, 0x80,  // name offset
+    0x01, 0x00, 0x00, 0x00,  // byte size
+    0x02, 0x00, 0x00, 0x00,  // index
+    0x00, 0x40, 0x00, 0x00,  // meta flags
+    'S', 'e', 'r', 'i', 'a', 'l', 'i', 'z', 'e', 'd', 'F', 'i', 'x', 't', 'u', 'r', 'e', 'O', 'b', 'j', 'e', 'c', 't', 0,  // string buffer
+    'm', '_', 'V', 'a', 'l', 'u', 'e', 0,  // string buffer
+    0x01, 0x00, 0x00, 0x00,  // object count
+    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // object 0: local ID
+    0x00, 0x00, 0x00, 0x00,  // byte start
+    0x08, 0x00, 0x00, 0x00,  // byte size
+    0x00, 0x00, 0x00, 0x00,  // type index
+    0x00, 0x00, 0x00, 0x00,  // script type count
+    0x00, 0x00, 0x00, 0x00,  // external count
+    0x00,  // trailing text
+    // padding
+    0x00, 0x00, 0x00,  // up to the data offset
+    // data at 208: object 1
+    0x2A, 0x00, 0x00, 0x00,  // m_Value 42
+    0x01,  // m_Enabled true
+    0x00, 0x00, 0x00,  // padding
+};
+
+inline constexpr uint8_t kSerializedFixtureV17BigEndian[] = {
+    // header (big-endian)
+    0x00, 0x00, 0x00, 0xB9,  // metadata size
+    0x00, 0x00, 0x00, 0xD8,  // file size
+    0x00, 0x00, 0x00, 0x11,  // format version
+    0x00, 0x00, 0x00, 0xD0,  // data offset
+    0x01, 0x00, 0x00, 0x00,  // endianness, reserved
+    // metadata at 20, 185 bytes
+    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    0x00, 0x00, 0x00, 0x09,  // target platform
+    0x01,  // type trees present
+    0x00, 0x00, 0x00, 0x01,  // type count
+    0x00, 0x00, 0x79, 0x18,  // type 0: class ID 31000
+    0x00,  // stripped
+    0xFF, 0xFF,  // script type index
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // old type hash
+    0x00, 0x00, 0x00, 0x03,  // tree: node count
+    0x00, 0x00, 0x00, 0x20,  // string buffer size
+    0x00, 0x01,  // node 0 SerializedFixtureObject Base: version
+    0x00, 0x00,  // depth, is array
+    0x00, 0x00, 0x00, 0x00,  // type name offset
+    0x80, 0x00, 0x00, 0x37,  // name offset
+    0x00, 0x00, 0x00, 0x05,  // byte size
+    0x00, 0x00, 0x00, 0x00,  // index
+    0x00, 0x00, 0x80, 0x00,  // meta flags
+    0x00, 0x01,  // node 1 int m_Value: version
+    0x01, 0x00,  // depth, is array
+    0x80, 0x00, 0x00, 0xE1,  // type name offset
+    0x00, 0x00, 0x00, 0x18,  // name offset
+    0x00, 0x00, 0x00, 0x04,  // byte size
+    0x00, 0x00, 0x00, 0x01,  // index
+    0x00, 0x00, 0x00, 0x00,  // meta flags
+    0x00, 0x01,  // node 2 bool m_Enabled: version
+    0x01, 0x00,  // depth, is array
+    0x80, 0x00, 0x00, 0x4C,  // type name offset
+    0x80, 0x00, 0x01, 0x66,  // name offset
+    0x00, 0x00, 0x00, 0x01,  // byte size
+    0x00, 0x00, 0x00, 0x02,  // index
+    0x00, 0x00, 0x40, 0x00,  // meta flags
+    'S', 'e', 'r', 'i', 'a', 'l', 'i', 'z', 'e', 'd', 'F', 'i', 'x', 't', 'u', 'r', 'e', 'O', 'b', 'j', 'e', 'c', 't', 0,  // string buffer
+    'm', '_', 'V', 'a', 'l', 'u', 'e', 0,  // string buffer
+    0x00, 0x00, 0x00, 0x01,  // object count
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,  // object 0: local ID
+    0x00, 0x00, 0x00, 0x00,  // byte start
+    0x00, 0x00, 0x00, 0x08,  // byte size
+    0x00, 0x00, 0x00, 0x00,  // type index
+    0x00, 0x00, 0x00, 0x00,  // script type count
+    0x00, 0x00, 0x00, 0x00,  // external count
+    0x00,  // trailing text
+    // padding
+    0x00, 0x00, 0x00,  // up to the data offset
+    // data at 208: object 1
+    0x00, 0x00, 0x00, 0x2A,  // m_Value 42
+    0x01,  // m_Enabled true
+    0x00, 0x00, 0x00,  // padding
+};
+
+inline constexpr uint8_t kSerializedFixtureV15[] = {
+    // header
+    0x00, 0x00, 0x00, 0x6A,  // metadata size
+    0x00, 0x00, 0x00, 0x90,  // file size
+    0x00, 0x00, 0x00, 0x0F,  // format version
+    0x00, 0x00, 0x00, 0x80,  // data offset
+    0x00, 0x00, 0x00, 0x00,  // endianness, reserved
+    // metadata at 20, 106 bytes
+    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    0x09, 0x00, 0x00, 0x00,  // target platform
+    0x00,  // type trees present
+    0x01, 0x00, 0x00, 0x00,  // type count
+    0x18, 0x79, 0x00, 0x00,  // class ID
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // old type hash
+    0x02, 0x00, 0x00, 0x00,  // object count
+    0x00, 0x00, 0x00,  // padding
+    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // local ID
+    0x00, 0x00, 0x00, 0x00,  // byte start
+    0x08, 0x00, 0x00, 0x00,  // byte size
+    0x18, 0x79, 0x00, 0x00,  // type: class ID
+    0x18, 0x79,  // class ID
+    0xFF, 0xFF,  // script type index
+    0x00,  // stripped
+    0x00, 0x00, 0x00,  // padding
+    0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // local ID
+    0x08, 0x00, 0x00, 0x00,  // byte start
+    0x08, 0x00, 0x00, 0x00,  // byte size
+    0x18, 0x79, 0x00, 0x00,  // type: class ID
+    0x18, 0x79,  // class ID
+    0xFF, 0xFF,  // script type index
+    0x00,  // stripped
+    0x00, 0x00, 0x00, 0x00,  // script type count
+    0x00, 0x00, 0x00, 0x00,  // external count
+    0x00,  // trailing text
+    // padding
+    0x00, 0x00,  // up to the data offset
+    // data at 128
+    0x2A, 0x00, 0x00, 0x00,  // object 1: m_Value 42
+    0x01, 0x00, 0x00, 0x00,  // m_Enabled true, padding
+    0xF9, 0xFF, 0xFF, 0xFF,  // object 2: m_Value -7
+    0x00, 0x00, 0x00, 0x00,  // m_Enabled false, padding
+};
+
+inline constexpr uint8_t kSerializedFixtureV9[] = {
+    // header
+    0x00, 0x00, 0x00, 0xDF,  // metadata size
+    0x00, 0x00, 0x01, 0x08,  // file size
+    0x00, 0x00, 0x00, 0x09,  // format version
+    0x00, 0x00, 0x01, 0x00,  // data offset
+    0x00, 0x00, 0x00, 0x00,  // endianness, reserved
+    // metadata at 20, 223 bytes
+    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    0x09, 0x00, 0x00, 0x00,  // target platform
+    0x01, 0x00, 0x00, 0x00,  // type count
+    0x18, 0x79, 0x00, 0x00,  // class ID 31000
+    'S', 'e', 'r', 'i', 'a', 'l', 'i', 'z', 'e', 'd', 'F', 'i', 'x', 't', 'u', 'r', 'e', 'O', 'b', 'j', 'e', 'c', 't', 0,  // type name
+    'B', 'a', 's', 'e', 0,  // field name
+    0x05, 0x00, 0x00, 0x00,  // byte size
+    0x00, 0x00, 0x00, 0x00,  // index
+    0x00, 0x00, 0x00, 0x00,  // is array
+    0x01, 0x00, 0x00, 0x00,  // version
+    0x00, 0x80, 0x00, 0x00,  // meta flags
+    0x02, 0x00, 0x00, 0x00,  // child count
+    'i', 'n', 't', 0,  // type name
+    'm', '_', 'V', 'a', 'l', 'u', 'e', 0,  // field name
+    0x04, 0x00, 0x00, 0x00,  // byte size
+    0x01, 0x00, 0x00, 0x00,  // index
+    0x00, 0x00, 0x00, 0x00,  // is array
+    0x01, 0x00, 0x00, 0x00,  // version
+    0x00, 0x00, 0x00, 0x00,  // meta flags
+    0x00, 0x00, 0x00, 0x00,  // child count
+    'b', 'o', 'o', 'l', 0,  // type name
+    'm', '_', 'E', 'n', 'a', 'b', 'l', 'e', 'd', 0,  // field name
+    0x01, 0x00, 0x00, 0x00,  // byte size
+    0x02, 0x00, 0x00, 0x00,  // index
+    0x00, 0x00, 0x00, 0x00,  // is array
+    0x01, 0x00, 0x00, 0x00,  // version
+    0x00, 0x40, 0x00, 0x00,  // meta flags
+    0x00, 0x00, 0x00, 0x00,  // child count
+    0x00, 0x00, 0x00, 0x00,  // unused
+    0x01, 0x00, 0x00, 0x00,  // object count
+    0x01, 0x00, 0x00, 0x00,  // local ID
+    0x00, 0x00, 0x00, 0x00,  // byte start
+    0x08, 0x00, 0x00, 0x00,  // byte size
+    0x18, 0x79, 0x00, 0x00,  // type: class ID
+    0x18, 0x79,  // class ID 31000
+    0x00, 0x00,  // unused
+    0x01, 0x00, 0x00, 0x00,  // external count
+    0x00,  // skipped text
+    0x01, 0x00, 0x00, 0x00,  // GUID word
+    0x02, 0x00, 0x00, 0x00,  // GUID word
+    0x03, 0x00, 0x00, 0x00,  // GUID word
+    0x04, 0x00, 0x00, 0x00,  // GUID word
+    0x02, 0x00, 0x00, 0x00,  // external type
+    's', 'h', 'a', 'r', 'e', 'd', 'a', 's', 's', 'e', 't', 's', '0', '.', 'a', 's', 's', 'e', 't', 's', 0,  // path
+    0x00,  // trailing text
+    // padding
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // up to the data offset
+    // data at 256
+    0x2A, 0x00, 0x00, 0x00,  // m_Value 42
+    0x01, 0x00, 0x00, 0x00,  // m_Enabled true, padding
+};
+
+inline constexpr uint8_t kSerializedFixtureV3[] = {
+    // header (no endianness byte before 9)
+    0x00, 0x00, 0x00, 0xA2,  // metadata size
+    0x00, 0x00, 0x00, 0xCA,  // file size
+    0x00, 0x00, 0x00, 0x03,  // format version
+    0x00, 0x00, 0x00, 0x00,  // data offset
+    0x00, 0x00, 0x00, 0x00,  // endianness, reserved
+    // padding
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // up to the data at 32
+    // data at 32
+    0x2A, 0x00, 0x00, 0x00,  // m_Value 42
+    0x01, 0x00, 0x00, 0x00,  // m_Enabled true, padding
+    // metadata block at 40, 162 bytes
+    0x00,  // endianness: little
+    // metadata
+    0x01, 0x00, 0x00, 0x00,  // type count
+    0x18, 0x79, 0x00, 0x00,  // class ID 31000
+    'S', 'e', 'r', 'i', 'a', 'l', 'i', 'z', 'e', 'd', 'F', 'i', 'x', 't', 'u', 'r', 'e', 'O', 'b', 'j', 'e', 'c', 't', 0,  // type name
+    'B', 'a', 's', 'e', 0,  // field name
+    0x05, 0x00, 0x00, 0x00,  // byte size
+    0x00, 0x00, 0x00, 0x00,  // is array
+    0x01, 0x00, 0x00, 0x00,  // version
+    0x02, 0x00, 0x00, 0x00,  // child count
+    'i', 'n', 't', 0,  // type name
+    'm', '_', 'V', 'a', 'l', 'u', 'e', 0,  // field name
+    0x04, 0x00, 0x00, 0x00,  // byte size
+    0x00, 0x00, 0x00, 0x00,  // is array
+    0x01, 0x00, 0x00, 0x00,  // version
+    0x00, 0x00, 0x00, 0x00,  // child count
+    'b', 'o', 'o', 'l', 0,  // type name
+    'm', '_', 'E', 'n', 'a', 'b', 'l', 'e', 'd', 0,  // field name
+    0x01, 0x00, 0x00, 0x00,  // byte size
+    0x00, 0x00, 0x00, 0x00,  // is array
+    0x01, 0x00, 0x00, 0x00,  // version
+    0x00, 0x00, 0x00, 0x00,  // child count
+    0x01, 0x00, 0x00, 0x00,  // object count
+    0x01, 0x00, 0x00, 0x00,  // local ID
+    0x20, 0x00, 0x00, 0x00,  // byte start
+    0x08, 0x00, 0x00, 0x00,  // byte size
+    0x18, 0x79, 0x00, 0x00,  // type: class ID
+    0x18, 0x79,  // class ID 31000
+    0x00, 0x00,  // unused
+    0x01, 0x00, 0x00, 0x00,  // external count
+    's', 'h', 'a', 'r', 'e', 'd', 'a', 's', 's', 'e', 't', 's', '0', '.', 'a', 's', 's', 'e', 't', 's', 0,  // path
+};
