@@ -102,7 +102,11 @@ public:
         else
         {
             for (auto& element : data)
+            {
                 Transfer(element, "data");
+                if constexpr (kAlignAfterEachElement<Element>)
+                    m_Reader.Align();
+            }
         }
     }
 

@@ -62,7 +62,11 @@ public:
         else
         {
             for (auto& element : data)
+            {
                 Transfer(element, "data");
+                if constexpr (kAlignAfterEachElement<typename SerializeTraits<C>::value_type>)
+                    m_Writer.Align();
+            }
         }
     }
 

@@ -153,6 +153,11 @@ struct SerializeTraits<SharedString>
     }
 };
 
+// Strings in a sequence are each followed by zero bytes up to a multiple of 4; a string
+// field on its own is aligned by its class.
+template<class T>
+inline constexpr bool kAlignAfterEachElement = std::is_same<T, core::string>::value || std::is_same<T, SharedString>::value;
+
 // [SECTION] Sequences (dynamic_array, std::vector): type "vector".
 template<class C>
 concept SerializeSequence = requires(C& c, size_t n) {

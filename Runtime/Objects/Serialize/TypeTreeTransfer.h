@@ -64,6 +64,8 @@ public:
         BeginArrayTransfer("Array", "Array", nullptr, metaFlags);
         Element element{};
         Transfer(element, "data");
+        if constexpr (kAlignAfterEachElement<Element>)
+            Align();
         EndArrayTransfer();
     }
     template<class C>

@@ -68,6 +68,20 @@ namespace
         }
     };
 
+    struct NamesThenInt
+    {
+        std::vector<core::string> names;
+        int32_t value = 0;
+
+        static const char* GetTypeString() { return "NamesThenInt"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(names, "names");
+            transfer.Transfer(value, "value");
+        }
+    };
+
     struct BoolThenAlign
     {
         bool flag = false;
@@ -255,6 +269,47 @@ TEST(TransferLayout, StringThenIntIsLengthBytesPaddingInt)
               "      char data size=1 flags=0x1\n"
               "  int value size=4 flags=0x0\n",
               TreeOf(value));
+}
+
+TEST(TransferLayout, EachStringOfAnArrayIsPaddedToFourBytesInEveryKind)
+{
+    NamesThenInt value;
+    value.names = {core::string("ab"), core::string("c"), core::string("defg")};
+    value.value = 7;
+    const std::vector<uint8_t> expected = Bytes({3, 0, 0, 0,
+                                                 2, 0, 0, 0, 'a', 'b', 0, 0,
+                                                 1, 0, 0, 0, 'c', 0, 0, 0,
+                                                 4, 0, 0, 0, 'd', 'e', 'f', 'g',
+                                                 7, 0, 0, 0});
+    EXPECT_EQ(expected, Write(value));
+    EXPECT_EQ("NamesThenInt Base size=-1 flags=0x8000\n"
+              "  vector names size=-1 flags=0x8000\n"
+              "    Array Array size=-1 array flags=0x8000\n"
+              "      int size size=4 flags=0x0\n"
+              "      string data size=-1 flags=0x4000\n"
+              "        Array Array size=-1 array flags=0x1\n"
+              "          int size size=4 flags=0x1\n"
+              "          char data size=1 flags=0x1\n"
+              "  int value size=4 flags=0x0\n",
+              TreeOf(value));
+
+    NamesThenInt plain;
+    ASSERT_TRUE(Read(plain, expected));
+    EXPECT_EQ(value.names, plain.names);
+    EXPECT_EQ(7, plain.value);
+
+    // The converting read finds each element behind its padding from the stored tree.
+    TypeTree tree;
+    GenerateTypeTree(value, "Base", tree);
+    const dynamic_array<uint8_t> bytes = serializetest::ToDynamicArray(expected);
+    MemoryCacheReader cacher(bytes);
+    ConvertingReadTransfer transfer(tree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
+    NamesThenInt converted;
+    transfer.Transfer(converted, "Base");
+    transfer.End();
+    EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    EXPECT_EQ(value.names, converted.names);
+    EXPECT_EQ(7, converted.value);
 }
 
 TEST(TransferLayout, BoolThenAlignIsOneBytePlusPaddingAndMarksTheTree)
