@@ -1,9 +1,6 @@
 // [SECTION] Managed exceptions: the wrapper, System.Exception and the runtime's own,
-// throwing, stack text.
+// throwing.
 
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -69,56 +66,7 @@ Ref<String> Exception::get_Message()
     return text.ToString();
 }
 
-namespace
-{
-    // One "  at ..." line per frame; the runtime's own frames at the top are left out.
-    void AppendFrames(internal::TextBuilder& text, const quorax::Array<uint64_t>& frames)
-    {
-        bool first = true;
-        bool skipping = true;
-        for (uint64_t address : frames)
-        {
-            core::string line;
-            Dl_info info;
-            // The return address may already belong to the next function: look one byte back.
-            if (dladdr(reinterpret_cast<void*>(address - 1), &info) != 0 && info.dli_sname != nullptr)
-            {
-                int status = 0;
-                // The demangler's buffer comes from malloc and must go back to free.
-                char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-                line = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
-                free(demangled);
-            }
-            else
-            {
-                char where[64];
-                const uint64_t base = reinterpret_cast<uint64_t>(info.dli_fbase);
-                snprintf(where, sizeof(where), "+0x%llx", (unsigned long long)(address - base));
-                line = info.dli_fname != nullptr ? info.dli_fname : "?";
-                line += where;
-            }
-            if (skipping && strncmp(line.c_str(), "quorax::", 8) == 0)
-                continue;
-            skipping = false;
-            if (!first)
-                text.Append("\n");
-            first = false;
-            text.Append("  at ");
-            text.Append(line.c_str());
-        }
-    }
-}
-
-Ref<String> Exception::get_StackTrace()
-{
-    if (m_StackTraceString.Get() == nullptr && m_StackFrames.Get() != nullptr)
-    {
-        internal::TextBuilder text;
-        AppendFrames(text, *m_StackFrames.Get());
-        m_StackTraceString = text.ToString();
-    }
-    return m_StackTraceString;
-}
+Ref<String> Exception::get_StackTrace() { return m_StackTraceString; }
 
 Ref<String> Exception::ToString()
 {
@@ -145,16 +93,10 @@ Ref<String> Exception::ToString()
     return text.ToString();
 }
 
-void System::CaptureStackTrace(Exception* exception)
+void System::MarkThrown(Exception* exception)
 {
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    const int skip = count > 1 ? 1 : 0;  // this function
-    Ref<quorax::Array<uint64_t>> stack = quorax::Array<uint64_t>::New(count - skip);
-    for (int i = skip; i < count; ++i)
-        stack->data()[i - skip] = reinterpret_cast<uint64_t>(frames[i]);
-    exception->m_StackFrames = stack;
-    exception->m_StackTraceString = nullptr;
+    if (exception->m_StackTraceString.Get() == nullptr)
+        exception->m_StackTraceString = QUORAX_STR("");
 }
 
 // [SECTION] The runtime's exceptions: default texts and HResults
@@ -275,8 +217,8 @@ void quorax::Throw(Ref<System::Exception> exception)
 {
     if (exception.Get() == nullptr)
         exception = New<System::NullReferenceException>();
-    if (!internal::IsOutOfMemoryException(exception.GetObject()))  // recording allocates
-        System::CaptureStackTrace(exception.Get());
+    if (!internal::IsOutOfMemoryException(exception.GetObject()))  // the first mark allocates the empty text
+        System::MarkThrown(exception.Get());
     detail::StressPoint();
     throw QuoraxExceptionWrapper(exception.Get());
 }

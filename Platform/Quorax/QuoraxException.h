@@ -50,7 +50,7 @@ namespace System
         // The message given, else "Exception of type 'X' was thrown.".
         virtual quorax::Ref<String> get_Message();
         quorax::Ref<Exception> get_InnerException() { return m_InnerException; }
-        // "  at <function>" lines of the throw's native frames; null before the first throw.
+        // Null before the first throw, then empty: C++ code has no managed frames to list.
         virtual quorax::Ref<String> get_StackTrace();
         int32_t get_HResult() const { return m_HResult; }
         // "Full.Name: message", the inner exception after " ---> ", then the stack text.
@@ -60,16 +60,15 @@ namespace System
         void set_HResult(int32_t value) { m_HResult = value; }
 
     private:
-        friend void CaptureStackTrace(Exception* exception);
+        friend void MarkThrown(Exception* exception);
         quorax::Ref<String> m_Message;
         quorax::Ref<Exception> m_InnerException;
-        quorax::Ref<String> m_StackTraceString;            // made from m_StackFrames on first ask
-        quorax::Ref<quorax::Array<uint64_t>> m_StackFrames;  // return addresses at the throw
-        int32_t m_HResult;                                   // 0x80131500 unless a subclass sets its own
+        quorax::Ref<String> m_StackTraceString;  // null until thrown
+        int32_t m_HResult;                       // 0x80131500 unless a subclass sets its own
     };
 
-    // Records the calling thread's native frames as the exception's throw site.
-    void CaptureStackTrace(Exception* exception);
+    // Called by Throw: the exception now has a (frameless) stack text.
+    void MarkThrown(Exception* exception);
 
     // An exception class that only adds a default message and an HResult.
 #define QUORAX_RUNTIME_EXCEPTION(Type, Parent)                                                  \

@@ -169,8 +169,10 @@ namespace
         definition->interfaceCount = instance->interfaceCount;
         definition->flags = (instance->flags & (kQuoraxClassValueType | kQuoraxClassInterface | kQuoraxClassAbstract | kQuoraxClassSealed)) |
                             kQuoraxClassGenericDefinition | kQuoraxClassRegistered;
-        definition->instanceSize = instance->instanceSize;
-        definition->valueSize = instance->valueSize;
+        // An open definition has no instances: no sizes (the first instance's would depend on
+        // the order of static initialisation, and the metadata file lists sizes).
+        definition->instanceSize = 0;
+        definition->valueSize = (instance->flags & kQuoraxClassValueType) != 0 ? 0 : (uint32_t)sizeof(void*);
         definition->typeCode = (instance->flags & kQuoraxClassValueType) != 0 ? kQuoraxTypeCodeValueType : kQuoraxTypeCodeClass;
         definition->initState = kQuoraxTypeInitDone;
         QuoraxClass** parameters = static_cast<QuoraxClass**>(detail::AllocateMetadata(sizeof(QuoraxClass*) * (size_t)arity, alignof(QuoraxClass*)));

@@ -16,9 +16,11 @@
 //   }
 //   QUORAX_REGISTER_TYPE(SendMessageOptions, "MorvaEngine.dll");   // enums and member-less types
 //
-// Generic classes are templates declared with QUORAX_GENERIC_CLASS (which names the image);
-// their description is a template, and every instantiation the program names registers
-// itself as an instance class of the one definition ("List`1"):
+// Generic classes are templates declared with QUORAX_GENERIC_CLASS (which names the image;
+// QUORAX_GENERIC_STRUCT and QUORAX_GENERIC_INTERFACE for value types and interfaces); their
+// description is a template (every generic type needs one, empty or not), and every
+// instantiation the program names registers itself as an instance class of the one
+// definition ("List`1"):
 //
 //   template<class T> class List : public System::Object {
 //       QUORAX_GENERIC_CLASS(List, "mscorlib.dll", "System.Collections.Generic", "List`1", System::Object)
@@ -476,6 +478,23 @@ public:                                                                         
     using QuoraxGenericTag = void;                                                                       \
     static constexpr const char* QuoraxImageName() { return Image; }                                     \
                                                                                                          \
+private:
+
+// A generic value type: QUORAX_GENERIC_STRUCT(Type, "Image.dll", "Namespace", "Name`2", Interfaces...)
+// in place of QUORAX_STRUCT; a generic interface: QUORAX_GENERIC_INTERFACE(Type, "Image.dll",
+// "Namespace", "Name`1", BaseInterfaces...) in place of QUORAX_INTERFACE. An instance registers
+// when the metadata names it (a field, parameter or result type, TypeOf).
+#define QUORAX_GENERIC_STRUCT(Type, Image, Namespace, Name, ...)             \
+    QUORAX_STRUCT(Type, Namespace, Name __VA_OPT__(, ) __VA_ARGS__)          \
+    using QuoraxGenericTag = void;                                          \
+    static constexpr const char* QuoraxImageName() { return Image; }
+#define QUORAX_GENERIC_INTERFACE(Type, Image, Namespace, Name, ...)          \
+    QUORAX_INTERFACE(Type, Namespace, Name __VA_OPT__(, ) __VA_ARGS__)       \
+                                                                            \
+public:                                                                     \
+    using QuoraxGenericTag = void;                                          \
+    static constexpr const char* QuoraxImageName() { return Image; }        \
+                                                                            \
 private:
 
 // Statements of a description. Options after the name: QUORAX_PRIVATE, QUORAX_PROTECTED, QUORAX_READONLY,

@@ -22,53 +22,49 @@
 
 namespace
 {
-    struct Entry
-    {
-        const QuoraxClass* klass;
-        core::string name;
-    };
-
+    // One class's lines: "class <image> <full name> <sizes>", then its fields.
     void Collect(const QuoraxClass* klass, void* userData)
     {
-        dynamic_array<Entry*>& entries = *static_cast<dynamic_array<Entry*>*>(userData);
-        Entry* entry = MORVA_NEW(Entry, kMemTempAlloc)();
-        entry->klass = klass;
-        entry->name = QuoraxImageGetName(klass->image);
-        entry->name += ' ';
-        quorax::internal::AppendTypeName(entry->name, klass);
-        entries.PushBack(entry);
+        dynamic_array<core::string*>& blocks = *static_cast<dynamic_array<core::string*>*>(userData);
+        core::string* block = MORVA_NEW(core::string, kMemTempAlloc)();
+        core::string& text = *block;
+        char number[64];
+        text += "class ";
+        text += QuoraxImageGetName(klass->image);
+        text += ' ';
+        quorax::internal::AppendTypeName(text, klass);
+        snprintf(number, sizeof(number), " %u %u\n", klass->instanceSize, klass->valueSize);
+        text += number;
+        for (int32_t i = 0; i < klass->fieldCount; ++i)
+        {
+            const QuoraxField& field = klass->fields[i];
+            text += "field ";
+            text += field.name;
+            snprintf(number, sizeof(number), " %d ", field.offset);
+            text += number;
+            quorax::internal::AppendTypeName(text, field.type());
+            text += '\n';
+        }
+        blocks.PushBack(block);
     }
 
-    // The registry's text: classes sorted by image and full name (static initialisation
-    // order differs between links), members in declaration order.
+    // The registry's text: classes sorted by their whole block (static initialisation order
+    // differs between links; sorting by the block keeps equal names in a fixed order too),
+    // members in declaration order.
     core::string MetadataText()
     {
-        dynamic_array<Entry*> entries(kMemTempAlloc);
-        quorax::internal::ForEachRegisteredClass(Collect, &entries);
-        qsort(entries.data(), entries.size(), sizeof(Entry*), [](const void* a, const void* b) {
-            return strcmp((*static_cast<Entry* const*>(a))->name.c_str(), (*static_cast<Entry* const*>(b))->name.c_str());
+        dynamic_array<core::string*> blocks(kMemTempAlloc);
+        quorax::internal::ForEachRegisteredClass(Collect, &blocks);
+        qsort(blocks.data(), blocks.size(), sizeof(core::string*), [](const void* a, const void* b) {
+            return strcmp((*static_cast<core::string* const*>(a))->c_str(), (*static_cast<core::string* const*>(b))->c_str());
         });
         core::string text("QUORAX-METADATA 1\n");
-        char number[64];
-        for (Entry* entry : entries)
+        for (core::string* block : blocks)
         {
-            const QuoraxClass* klass = entry->klass;
-            text += "class ";
-            text += entry->name;
-            snprintf(number, sizeof(number), " %u %u\n", klass->instanceSize, klass->valueSize);
-            text += number;
-            for (int32_t i = 0; i < klass->fieldCount; ++i)
-            {
-                const QuoraxField& field = klass->fields[i];
-                text += "field ";
-                text += field.name;
-                snprintf(number, sizeof(number), " %d ", field.offset);
-                text += number;
-                quorax::internal::AppendTypeName(text, field.type());
-                text += '\n';
-            }
-            MORVA_DELETE(entry, kMemTempAlloc);
+            text += *block;
+            MORVA_DELETE(block, kMemTempAlloc);
         }
+        char number[64];
         snprintf(number, sizeof(number), "hash %016llx\n", (unsigned long long)XXH64(text.c_str(), text.size(), 0));
         text += number;
         return text;

@@ -164,8 +164,8 @@ bool QuoraxClassIsAssignableFrom(const QuoraxClass* target, const QuoraxClass* s
 {
     if (target == nullptr || source == nullptr)
         return false;
-    if (target == source)
-        return true;
+    if (target == source || target == ClassOf<QuoraxObject>())
+        return true;  // every class, interface and array is an object
     if ((target->flags & kQuoraxClassInterface) != 0)
         return Implements(source, target);
     if ((target->flags & kQuoraxClassArray) != 0)

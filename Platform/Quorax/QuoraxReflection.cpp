@@ -523,9 +523,32 @@ namespace
         return text.substr(begin, end - begin);
     }
 
-    const QuoraxClass* ResolveTypeName(const core::string& fullText)
+    // The first comma of text at or after from that no brackets enclose; npos when none.
+    size_t TopLevelComma(const core::string& text, size_t from)
     {
-        const size_t comma = fullText.find(',');
+        int depth = 0;
+        for (size_t i = from; i < text.size(); ++i)
+        {
+            if (text[i] == '[')
+                ++depth;
+            else if (text[i] == ']')
+                --depth;
+            else if (text[i] == ',' && depth == 0)
+                return i;
+        }
+        return core::string::npos;
+    }
+
+    // "Namespace.Name+Nested", "Name`1[Arg,Arg]" or "Name`1[[Arg, Assembly],[Arg, Assembly]]",
+    // each with optional "[]" ranks, then an optional ", Assembly" and further assembly parts
+    // (version, culture, key token: ignored). Without an assembly the class library is
+    // searched first, then every image. Generic arguments are found the same way; only
+    // instances the program names exist.
+    const QuoraxClass* ResolveTypeName(const core::string& fullText, int depth = 0)
+    {
+        if (depth > 16)
+            return nullptr;
+        const size_t comma = TopLevelComma(fullText, 0);
         core::string name = Trim(fullText.substr(0, comma));
         core::string assembly;
         if (comma != core::string::npos)
@@ -538,6 +561,29 @@ namespace
         {
             name.resize(name.size() - 2);
             ++arrayRank;
+        }
+        dynamic_array<const QuoraxClass*> arguments(kMemTempAlloc);
+        const size_t open = name.find('[');
+        if (open != core::string::npos)
+        {
+            if (name[name.size() - 1] != ']')
+                return nullptr;
+            const core::string list = name.substr(open + 1, name.size() - open - 2);
+            name.resize(open);
+            for (size_t begin = 0; begin <= list.size();)
+            {
+                const size_t end = TopLevelComma(list, begin);
+                core::string argument = Trim(list.substr(begin, end == core::string::npos ? core::string::npos : end - begin));
+                if (argument.size() >= 2 && argument[0] == '[' && argument[argument.size() - 1] == ']')
+                    argument = argument.substr(1, argument.size() - 2);
+                const QuoraxClass* resolved = ResolveTypeName(argument, depth + 1);
+                if (resolved == nullptr)
+                    return nullptr;
+                arguments.PushBack(resolved);
+                if (end == core::string::npos)
+                    break;
+                begin = end + 1;
+            }
         }
         if (name.empty())
             return nullptr;
@@ -560,6 +606,8 @@ namespace
                 if (internal::ImageAt(i) != corlib)
                     klass = FindInImage(internal::ImageAt(i), name);
         }
+        if (klass != nullptr && !arguments.empty())
+            klass = QuoraxClassFindGenericInstance(klass, arguments.data(), (int32_t)arguments.size());
         for (int i = 0; i < arrayRank && klass != nullptr; ++i)
             klass = QuoraxArrayClassOf(klass);
         return klass;

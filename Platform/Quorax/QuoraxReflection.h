@@ -65,10 +65,11 @@ namespace System
         const QuoraxClass* Class() const { return m_Class; }
         static quorax::Ref<Type> FromClass(const QuoraxClass* klass);  // null for null
 
-        // "Namespace.Name", "Namespace.Outer+Inner" or an array "Name[]", optionally followed
-        // by ", Assembly" and further assembly parts (version, culture, key token), which are
-        // ignored. Without an assembly the class library is searched first, then every image.
-        // Null when nothing matches; never raises for a missing type.
+        // "Namespace.Name", "Namespace.Outer+Inner", a generic instance "Name`1[Arg]" (or
+        // "Name`1[[Arg, Assembly]]") or an array "Name[]", optionally followed by ", Assembly"
+        // and further assembly parts (version, culture, key token), which are ignored.
+        // Without an assembly the class library is searched first, then every image. Null when
+        // nothing matches; never raises for a missing type.
         static quorax::Ref<Type> GetType(quorax::Ref<String> typeName);
 
         quorax::Ref<String> get_Name();

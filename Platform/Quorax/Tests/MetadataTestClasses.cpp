@@ -91,6 +91,7 @@ QUORAX_REGISTER(QuoraxTests::Dog, kImage)
 QUORAX_REGISTER(QuoraxTests::Holder, kImage)
 {
     QUORAX_FIELD(m_Numbers);
+    QUORAX_FIELD(m_Pair);
     QUORAX_GENERIC_METHOD(Which, (QuoraxTests::Dog));
     QUORAX_GENERIC_METHOD(Which, (int32_t));
 }

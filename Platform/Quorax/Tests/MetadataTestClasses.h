@@ -127,11 +127,48 @@ namespace QuoraxTests
         int32_t m_Counter;
     };
 
+    // A generic interface, and a generic value type.
+    template<class T>
+    class ISource
+    {
+        QUORAX_GENERIC_INTERFACE(ISource, "QuoraxTests.dll", "QuoraxTests", "ISource`1")
+
+    public:
+        struct Table
+        {
+            T (*Get)(QuoraxObject* self, int32_t index);
+        };
+        template<class C>
+        static constexpr Table kTable = { [](QuoraxObject* self, int32_t index) { return Self<C>(self)->Get(index); } };
+        T Get(int32_t index) { return this->QuoraxTable().Get(this->QuoraxThis(), index); }
+    };
+
+    template<class T>
+    QUORAX_DESCRIBE(ISource<T>)
+    {
+        QUORAX_METHOD(Get);
+    }
+
+    template<class K, class V>
+    struct Pair
+    {
+        QUORAX_GENERIC_STRUCT(Pair, "QuoraxTests.dll", "QuoraxTests", "Pair`2")
+        K key;
+        V value;
+    };
+
+    template<class K, class V>
+    QUORAX_DESCRIBE(Pair<K, V>)
+    {
+        QUORAX_FIELD(key);
+        QUORAX_FIELD(value);
+    }
+
     // A generic class: its definition is "Box`1", every instantiation an instance.
     template<class T>
     class Box : public System::Object
     {
-        QUORAX_GENERIC_CLASS(Box, "QuoraxTests.dll", "QuoraxTests", "Box`1", System::Object)
+        QUORAX_GENERIC_CLASS(Box, "QuoraxTests.dll", "QuoraxTests", "Box`1", System::Object, ISource<T>)
 
     public:
         static constexpr int32_t kVersion = 1;
@@ -155,6 +192,7 @@ namespace QuoraxTests
 
     public:
         Ref<Box<int32_t>> m_Numbers;  // naming the instance registers it
+        Pair<int32_t, Ref<Dog>> m_Pair;
         template<class T>
         Ref<System::Type> Which() { return TypeOf<T>(); }
     };

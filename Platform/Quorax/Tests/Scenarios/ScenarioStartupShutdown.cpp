@@ -90,15 +90,53 @@ int main(int argc, char** argv)
     QuoraxAddInternalCall("Scenario.Probe::Answer", reinterpret_cast<const void*>(&Answer));
     QuoraxSetOptions(0);
     QuoraxSetCommandLineArguments(argc, argv);
-    // A data folder without the metadata file fails start-up; with the file written it starts.
+    // A data folder without the metadata file fails start-up, so does one whose file was
+    // changed; with the file written it starts. With --data-folder=<folder> the folder comes
+    // from the build's metadata writer instead.
+    std::string givenFolder;
+    for (int i = 1; i < argc; ++i)
+        if (strncmp(argv[i], "--data-folder=", 14) == 0)
+            givenFolder = argv[i] + 14;
     char dataFolder[] = "/tmp/morva-quorax-scenario-XXXXXX";
-    Check(mkdtemp(dataFolder) != nullptr, "a temporary data folder");
-    std::string metadataFolder = std::string(dataFolder) + "/Metadata";
-    std::string metadataPath = std::string(dataFolder) + "/" + kQuoraxMetadataFileName;
-    QuoraxSetFolders("/data/Managed", dataFolder);
-    Check(QuoraxInit("QUORAX Root Domain") == nullptr && !QuoraxIsInitialized(), "a missing metadata file fails start-up");
-    mkdir(metadataFolder.c_str(), 0700);
-    Check(QuoraxWriteMetadataFile(metadataPath.c_str()), "the metadata file is written");
+    std::string folderInUse = givenFolder.empty() ? std::string() : givenFolder;
+    std::string metadataFolder, metadataPath;
+    if (givenFolder.empty())
+    {
+        Check(mkdtemp(dataFolder) != nullptr, "a temporary data folder");
+        folderInUse = dataFolder;
+        metadataFolder = std::string(dataFolder) + "/Metadata";
+        metadataPath = std::string(dataFolder) + "/" + kQuoraxMetadataFileName;
+        QuoraxSetFolders("/data/Managed", dataFolder);
+        Check(QuoraxInit("QUORAX Root Domain") == nullptr && !QuoraxIsInitialized(), "a missing metadata file fails start-up");
+        mkdir(metadataFolder.c_str(), 0700);
+        Check(QuoraxWriteMetadataFile(metadataPath.c_str()), "the metadata file is written");
+        // One offset changed: the hash no longer matches either.
+        FILE* file = fopen(metadataPath.c_str(), "r+b");
+        Check(file != nullptr, "the metadata file opens");
+        if (file != nullptr)
+        {
+            std::string text;
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof(buffer), file)) != 0)
+                text.append(buffer, n);
+            const size_t field = text.find("\nfield ");
+            const size_t digit = text.find_first_of("0123456789", field + 7);
+            Check(field != std::string::npos && digit != std::string::npos, "the file lists field offsets");
+            if (digit != std::string::npos)
+            {
+                fseek(file, (long)digit, SEEK_SET);
+                fputc(text[digit] == '9' ? '8' : text[digit] + 1, file);
+            }
+            fclose(file);
+        }
+        Check(QuoraxInit("QUORAX Root Domain") == nullptr && !QuoraxIsInitialized(), "a changed metadata file fails start-up");
+        Check(QuoraxWriteMetadataFile(metadataPath.c_str()), "the metadata file is written again");
+    }
+    else
+    {
+        QuoraxSetFolders("/data/Managed", givenFolder.c_str());
+    }
     QuoraxDomain* domain = QuoraxInit("QUORAX Root Domain");
 
     Check(domain != nullptr && QuoraxDomainGet() == domain, "the root domain is made");
@@ -108,7 +146,7 @@ int main(int argc, char** argv)
     Check(QuoraxGetCommandLineArgumentCount() == argc && strcmp(QuoraxGetCommandLineArgument(0), argv[0]) == 0,
           "the arguments are kept");
     Check(QuoraxGetCommandLineArgument(argc) == nullptr, "no argument beyond the count");
-    Check(strcmp(QuoraxGetConfigFolder(), "/data/Managed") == 0 && strcmp(QuoraxGetDataFolder(), dataFolder) == 0,
+    Check(strcmp(QuoraxGetConfigFolder(), "/data/Managed") == 0 && QuoraxGetDataFolder() == folderInUse,
           "the folders are kept");
     Check(QuoraxThreadCurrent() != nullptr, "the main thread is attached");
     Check(CallAnswer() == 42, "an internal call registered before start-up resolves");
@@ -136,9 +174,12 @@ int main(int argc, char** argv)
     Check(QuoraxThreadCurrent() == nullptr, "the main thread is detached");
     QuoraxGCWaitForPendingFinalizers();  // after shut-down: returns at once
     QuoraxShutdown();                    // a second shut-down does nothing
-    unlink(metadataPath.c_str());
-    rmdir(metadataFolder.c_str());
-    rmdir(dataFolder);
+    if (givenFolder.empty())
+    {
+        unlink(metadataPath.c_str());
+        rmdir(metadataFolder.c_str());
+        rmdir(dataFolder);
+    }
 
     if (s_Failures == 0)
         printf("ScenarioStartupShutdown: passed\n");

@@ -1,0 +1,337 @@
+// [SECTION] Encoding: the shared instances, the argument checks, UTF-8, ASCII, UTF-16.
+
+#include "Platform/ClassLibrary/Encoding.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "Platform/ClassLibrary/Format.h"
+
+using namespace quorax;
+using System::Text::Encoding;
+using System::detail::ThrowArgumentOutOfRange;
+using ByteArray = Encoding::ByteArray;
+using CharArray = Encoding::CharArray;
+
+namespace
+{
+    constexpr char16_t kReplacement = 0xFFFD;
+
+    // One instance per slot (static storage is a root), made by the first caller.
+    template<class E, class... A>
+    Ref<Encoding> Shared(Encoding*& slot, A... args)
+    {
+        Encoding* encoding = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+        if (encoding == nullptr)
+        {
+            Ref<E> made = New<E>(args...);
+            Encoding* expected = nullptr;
+            encoding = __atomic_compare_exchange_n(&slot, &expected, made.Get(), false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)
+                           ? made.Get()
+                           : expected;
+        }
+        return Ref<Encoding>(encoding);
+    }
+
+    Encoding* s_UTF8;
+    Encoding* s_ASCII;
+    Encoding* s_Unicode;
+    Encoding* s_CodePage936;
+
+    void CheckRange(int32_t index, int32_t count, int32_t length, const char* indexName, const char* countName, const char* arrayName)
+    {
+        if (index < 0 || count < 0)
+            ThrowArgumentOutOfRange(index < 0 ? indexName : countName, "Non-negative number required.");
+        if (length - index < count)
+            ThrowArgumentOutOfRange(arrayName, "Index and count must refer to a location within the buffer.");
+    }
+}
+
+Ref<Encoding> Encoding::get_UTF8() { return Shared<UTF8Encoding>(s_UTF8); }
+Ref<Encoding> Encoding::get_ASCII() { return Shared<ASCIIEncoding>(s_ASCII); }
+Ref<Encoding> Encoding::get_Unicode() { return Shared<UnicodeEncoding>(s_Unicode); }
+Ref<Encoding> Encoding::get_Default() { return get_UTF8(); }
+
+Ref<Encoding> Encoding::GetEncoding(int32_t codepage)
+{
+    if (codepage < 0 || codepage > 65535)
+        ThrowArgumentOutOfRange("codepage", "Valid values are between 0 and 65535, inclusive.");
+    switch (codepage)
+    {
+        case 0:
+            return get_Default();
+        case 936:
+            return Shared<CodePageEncoding>(s_CodePage936, 936);
+        case 1200:
+            return get_Unicode();
+        case 20127:
+            return get_ASCII();
+        case 65001:
+            return get_UTF8();
+        default:
+            break;
+    }
+    char text[64];
+    snprintf(text, sizeof(text), "No data is available for encoding %d.", (int)codepage);
+    Throw(New<NotSupportedException>(Ref<String>(QuoraxStringNew(text))));
+}
+
+ByteArray Encoding::GetPreamble() { return quorax::Array<uint8_t>::New(0); }
+
+int32_t Encoding::GetByteCount(Ref<String> s)
+{
+    if (s.Get() == nullptr)
+        ThrowArgumentNull("s");
+    return Encode(s->Chars(), s->get_Length(), nullptr);
+}
+
+int32_t Encoding::GetByteCount(CharArray chars)
+{
+    if (chars.Get() == nullptr)
+        ThrowArgumentNull("chars");
+    return Encode(chars->data(), chars->get_Length(), nullptr);
+}
+
+ByteArray Encoding::GetBytes(Ref<String> s)
+{
+    if (s.Get() == nullptr)
+        ThrowArgumentNull("s");
+    const int32_t n = Encode(s->Chars(), s->get_Length(), nullptr);
+    ByteArray bytes = quorax::Array<uint8_t>::New(n);
+    Encode(s->Chars(), s->get_Length(), bytes->data());
+    return bytes;
+}
+
+ByteArray Encoding::GetBytes(CharArray chars)
+{
+    if (chars.Get() == nullptr)
+        ThrowArgumentNull("chars");
+    return GetBytes(chars, 0, chars->get_Length());
+}
+
+ByteArray Encoding::GetBytes(CharArray chars, int32_t index, int32_t count)
+{
+    if (chars.Get() == nullptr)
+        ThrowArgumentNull("chars");
+    CheckRange(index, count, chars->get_Length(), "index", "count", "chars");
+    const int32_t n = Encode(chars->data() + index, count, nullptr);
+    ByteArray bytes = quorax::Array<uint8_t>::New(n);
+    Encode(chars->data() + index, count, bytes->data());
+    return bytes;
+}
+
+int32_t Encoding::GetBytes(Ref<String> s, int32_t charIndex, int32_t charCount, ByteArray bytes, int32_t byteIndex)
+{
+    if (s.Get() == nullptr)
+        ThrowArgumentNull("s");
+    if (bytes.Get() == nullptr)
+        ThrowArgumentNull("bytes");
+    if (charIndex < 0 || charCount < 0)
+        ThrowArgumentOutOfRange(charIndex < 0 ? "charIndex" : "charCount", "Non-negative number required.");
+    if (s->get_Length() - charIndex < charCount)
+        ThrowArgumentOutOfRange("s", "Index and count must refer to a location within the string.");
+    if (byteIndex < 0 || byteIndex > bytes->get_Length())
+        ThrowArgumentOutOfRange("byteIndex", "Index was out of range. Must be non-negative and less than or equal to the size of the collection.");
+    const char16_t* chars = s->Chars() + charIndex;
+    const int32_t n = Encode(chars, charCount, nullptr);
+    if (n > bytes->get_Length() - byteIndex)
+        System::detail::ThrowArgument("The output byte buffer is too small to contain the encoded data.", "bytes");
+    return Encode(chars, charCount, bytes->data() + byteIndex);
+}
+
+int32_t Encoding::GetCharCount(ByteArray bytes)
+{
+    if (bytes.Get() == nullptr)
+        ThrowArgumentNull("bytes");
+    return GetCharCount(bytes, 0, bytes->get_Length());
+}
+
+int32_t Encoding::GetCharCount(ByteArray bytes, int32_t index, int32_t count)
+{
+    if (bytes.Get() == nullptr)
+        ThrowArgumentNull("bytes");
+    CheckRange(index, count, bytes->get_Length(), "index", "count", "bytes");
+    return Decode(bytes->data() + index, count, nullptr);
+}
+
+CharArray Encoding::GetChars(ByteArray bytes)
+{
+    if (bytes.Get() == nullptr)
+        ThrowArgumentNull("bytes");
+    return GetChars(bytes, 0, bytes->get_Length());
+}
+
+CharArray Encoding::GetChars(ByteArray bytes, int32_t index, int32_t count)
+{
+    if (bytes.Get() == nullptr)
+        ThrowArgumentNull("bytes");
+    CheckRange(index, count, bytes->get_Length(), "index", "count", "bytes");
+    const int32_t n = Decode(bytes->data() + index, count, nullptr);
+    CharArray chars = quorax::Array<char16_t>::New(n);
+    Decode(bytes->data() + index, count, chars->data());
+    return chars;
+}
+
+Ref<System::String> Encoding::GetString(ByteArray bytes)
+{
+    if (bytes.Get() == nullptr)
+        ThrowArgumentNull("bytes");
+    return GetString(bytes, 0, bytes->get_Length());
+}
+
+Ref<System::String> Encoding::GetString(ByteArray bytes, int32_t index, int32_t count)
+{
+    if (bytes.Get() == nullptr)
+        ThrowArgumentNull("bytes");
+    CheckRange(index, count, bytes->get_Length(), "index", "count", "bytes");
+    const int32_t n = Decode(bytes->data() + index, count, nullptr);
+    if (n == 0)
+        return String::Empty();
+    QuoraxString* s = QuoraxStringAllocate(n);
+    Decode(bytes->data() + index, count, const_cast<char16_t*>(s->Chars()));
+    return Ref<String>(s);
+}
+
+// [SECTION] UTF-8: the runtime's codec
+int32_t System::Text::UTF8Encoding::Encode(const char16_t* chars, int32_t count, uint8_t* out)
+{
+    const size_t n = QuoraxUTF16ToUTF8(chars, (size_t)count, reinterpret_cast<char*>(out));
+    if (n > 0x7FFFFFFF)
+        System::detail::ThrowOutOfMemory();
+    return (int32_t)n;
+}
+
+int32_t System::Text::UTF8Encoding::Decode(const uint8_t* bytes, int32_t count, char16_t* out)
+{
+    return (int32_t)QuoraxUTF8ToUTF16(reinterpret_cast<const char*>(bytes), (size_t)count, out);
+}
+
+// [SECTION] ASCII
+int32_t System::Text::ASCIIEncoding::Encode(const char16_t* chars, int32_t count, uint8_t* out)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const char16_t c = chars[i];
+        // A surrogate pair is one code point: one '?'.
+        if (System::IsHighSurrogate(c) && i + 1 < count && System::IsLowSurrogate(chars[i + 1]))
+            ++i;
+        if (out != nullptr)
+            out[n] = c < 0x80 ? (uint8_t)c : (uint8_t)'?';
+        ++n;
+    }
+    return n;
+}
+
+int32_t System::Text::ASCIIEncoding::Decode(const uint8_t* bytes, int32_t count, char16_t* out)
+{
+    if (out != nullptr)
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = bytes[i] < 0x80 ? (char16_t)bytes[i] : u'?';
+    return count;
+}
+
+// [SECTION] UTF-16 little-endian
+ByteArray System::Text::UnicodeEncoding::GetPreamble()
+{
+    ByteArray bytes = quorax::Array<uint8_t>::New(2);
+    bytes->data()[0] = 0xFF;
+    bytes->data()[1] = 0xFE;
+    return bytes;
+}
+
+namespace
+{
+    // The units with every lone surrogate replaced; emit(unit) receives them.
+    template<class Units, class Emit>
+    void WellFormed(int32_t count, Units&& unitAt, Emit&& emit)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const char16_t c = unitAt(i);
+            if (System::IsHighSurrogate(c) && i + 1 < count && System::IsLowSurrogate(unitAt(i + 1)))
+            {
+                emit(c);
+                emit(unitAt(++i));
+            }
+            else
+                emit(System::IsSurrogate(c) ? kReplacement : c);
+        }
+    }
+}
+
+int32_t System::Text::UnicodeEncoding::Encode(const char16_t* chars, int32_t count, uint8_t* out)
+{
+    if (count > 0x3FFFFFFF)
+        System::detail::ThrowOutOfMemory();
+    if (out != nullptr)
+    {
+        int32_t n = 0;
+        WellFormed(count, [&](int32_t i) { return chars[i]; }, [&](char16_t c) {
+            out[n++] = (uint8_t)(c & 0xFF);
+            out[n++] = (uint8_t)(c >> 8);
+        });
+    }
+    return count * 2;
+}
+
+int32_t System::Text::UnicodeEncoding::Decode(const uint8_t* bytes, int32_t count, char16_t* out)
+{
+    const int32_t units = count / 2;
+    int32_t n = 0;
+    WellFormed(units, [&](int32_t i) { return (char16_t)(bytes[2 * i] | (bytes[2 * i + 1] << 8)); }, [&](char16_t c) {
+        if (out != nullptr)
+            out[n] = c;
+        ++n;
+    });
+    if ((count & 1) != 0)
+    {
+        if (out != nullptr)
+            out[n] = kReplacement;
+        ++n;
+    }
+    return n;
+}
+
+// [SECTION] Metadata
+QUORAX_REGISTER(System::Text::Encoding, "mscorlib.dll")
+{
+    QUORAX_FIELD(m_CodePage, QUORAX_PRIVATE);
+    QUORAX_METHOD(get_UTF8);
+    QUORAX_METHOD(get_ASCII);
+    QUORAX_METHOD(get_Unicode);
+    QUORAX_METHOD(get_Default);
+    QUORAX_METHOD(GetEncoding);
+    QUORAX_METHOD(get_CodePage);
+    QUORAX_METHOD(get_WebName);
+    QUORAX_METHOD(GetPreamble);
+    QUORAX_OVERLOAD(GetByteCount, int32_t(Ref<String>));
+    QUORAX_OVERLOAD(GetByteCount, int32_t(CharArray));
+    QUORAX_OVERLOAD(GetBytes, ByteArray(Ref<String>));
+    QUORAX_OVERLOAD(GetBytes, ByteArray(CharArray));
+    QUORAX_OVERLOAD(GetBytes, ByteArray(CharArray, int32_t, int32_t));
+    QUORAX_OVERLOAD(GetBytes, int32_t(Ref<String>, int32_t, int32_t, ByteArray, int32_t));
+    QUORAX_OVERLOAD(GetCharCount, int32_t(ByteArray));
+    QUORAX_OVERLOAD(GetCharCount, int32_t(ByteArray, int32_t, int32_t));
+    QUORAX_OVERLOAD(GetChars, CharArray(ByteArray));
+    QUORAX_OVERLOAD(GetChars, CharArray(ByteArray, int32_t, int32_t));
+    QUORAX_OVERLOAD(GetString, Ref<String>(ByteArray));
+    QUORAX_OVERLOAD(GetString, Ref<String>(ByteArray, int32_t, int32_t));
+}
+
+QUORAX_REGISTER(System::Text::UTF8Encoding, "mscorlib.dll")
+{
+    QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(System::Text::ASCIIEncoding, "mscorlib.dll")
+{
+    QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(System::Text::UnicodeEncoding, "mscorlib.dll")
+{
+    QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER_TYPE(System::Text::CodePageEncoding, "mscorlib.dll");

@@ -1,0 +1,198 @@
+// Text encodings (UTF-8, ASCII, UTF-16, code page 936) and the MD5 hash.
+#include "Platform/ClassLibrary/Encoding.h"
+#include "Platform/ClassLibrary/MD5.h"
+#include "Platform/ClassLibrary/Tests/StringTestSupport.h"
+
+using namespace text_test;
+using System::Text::Encoding;
+using ByteList = std::vector<uint8_t>;
+
+namespace
+{
+    struct CodecCase
+    {
+        const char* name;
+        std::u16string text;
+        ByteList bytes;
+    };
+
+    void PrintTo(const CodecCase& c, std::ostream* out) { *out << c.name; }
+
+    // Encodes text and decodes bytes, each through every entry point that converts.
+    void ExpectEncodes(Ref<Encoding> encoding, const CodecCase& c)
+    {
+        EXPECT_EQ(Bytes(encoding->GetBytes(S(c.text))), c.bytes);
+        EXPECT_EQ(Bytes(encoding->GetBytes(Chars(c.text))), c.bytes);
+        EXPECT_EQ(encoding->GetByteCount(S(c.text)), (int32_t)c.bytes.size());
+    }
+    void ExpectDecodes(Ref<Encoding> encoding, const CodecCase& c)
+    {
+        EXPECT_EQ(U16(encoding->GetString(Bytes(c.bytes))), c.text);
+        Ref<quorax::Array<char16_t>> chars = encoding->GetChars(Bytes(c.bytes));
+        EXPECT_EQ(std::u16string(chars->begin(), chars->end()), c.text);
+        EXPECT_EQ(encoding->GetCharCount(Bytes(c.bytes)), (int32_t)c.text.size());
+    }
+
+    const std::u16string kPair = { 0xD83D, 0xDE00 };  // U+1F600
+}
+
+// [SECTION] Instances
+TEST(Encodings, SharedInstancesAndCodePages)
+{
+    EXPECT_EQ(Encoding::get_UTF8().Get(), Encoding::get_UTF8().Get());
+    EXPECT_EQ(Encoding::GetEncoding(65001).Get(), Encoding::get_UTF8().Get());
+    EXPECT_EQ(Encoding::GetEncoding(20127).Get(), Encoding::get_ASCII().Get());
+    EXPECT_EQ(Encoding::GetEncoding(1200).Get(), Encoding::get_Unicode().Get());
+    EXPECT_EQ(Encoding::GetEncoding(936).Get(), Encoding::GetEncoding(936).Get());
+    EXPECT_EQ(Encoding::GetEncoding(936)->get_CodePage(), 936);
+    EXPECT_EQ(Encoding::get_UTF8()->get_CodePage(), 65001);
+    EXPECT_EQ(Utf8(Encoding::get_UTF8()->get_WebName()), "utf-8");
+    EXPECT_EQ(Encoding::get_UTF8()->GetPreamble()->get_Length(), 0);  // no byte-order mark
+    EXPECT_EQ(Bytes(Encoding::get_Unicode()->GetPreamble()), (ByteList{ 0xFF, 0xFE }));
+    Raised<System::NotSupportedException>([] { Encoding::GetEncoding(1252); });
+    Raised<System::ArgumentOutOfRangeException>([] { Encoding::GetEncoding(70000); });
+}
+
+// [SECTION] UTF-8
+class Utf8Codec : public ::testing::TestWithParam<CodecCase> {};
+TEST_P(Utf8Codec, RoundTrips)
+{
+    ExpectEncodes(Encoding::get_UTF8(), GetParam());
+    ExpectDecodes(Encoding::get_UTF8(), GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Codec,
+                         ::testing::Values(CodecCase{ "empty", u"", {} }, CodecCase{ "ascii", u"abc", { 'a', 'b', 'c' } },
+                                           CodecCase{ "two and three bytes", u"\u00E9\u20AC", { 0xC3, 0xA9, 0xE2, 0x82, 0xAC } },
+                                           CodecCase{ "chinese", u"\u4F60\u597D", { 0xE4, 0xBD, 0xA0, 0xE5, 0xA5, 0xBD } },
+                                           CodecCase{ "surrogate pair", kPair, { 0xF0, 0x9F, 0x98, 0x80 } }));
+
+TEST(Utf8Encoding, IllFormedInput)
+{
+    Ref<Encoding> utf8 = Encoding::get_UTF8();
+    // A lone surrogate is written as U+FFFD.
+    EXPECT_EQ(Bytes(utf8->GetBytes(S(std::u16string{ u'a', 0xD800, u'b' }))), (ByteList{ 'a', 0xEF, 0xBF, 0xBD, 'b' }));
+    EXPECT_EQ(Bytes(utf8->GetBytes(S(std::u16string{ 0xDC00 }))), (ByteList{ 0xEF, 0xBF, 0xBD }));
+    // Bad bytes read as U+FFFD each, the text around them kept.
+    EXPECT_EQ(U16(utf8->GetString(Bytes({ 'a', 0xFF, 'b' }))), u"a\uFFFDb");
+    EXPECT_EQ(U16(utf8->GetString(Bytes({ 0x80 }))), u"\uFFFD");
+    EXPECT_EQ(U16(utf8->GetString(Bytes({ 0xE2, 0x82 }))), u"\uFFFD");  // truncated sequence
+    EXPECT_EQ(U16(utf8->GetString(Bytes({ 0xC0, 0xAF }))), u"\uFFFD\uFFFD");  // overlong
+}
+
+TEST(Utf8Encoding, RangesAndBuffers)
+{
+    Ref<Encoding> utf8 = Encoding::get_UTF8();
+    EXPECT_EQ(U16(utf8->GetString(Bytes({ 'x', 0xC3, 0xA9, 'y' }), 1, 2)), u"\u00E9");
+    EXPECT_EQ(Bytes(utf8->GetBytes(Chars(u"abcd"), 1, 2)), (ByteList{ 'b', 'c' }));
+    Ref<quorax::Array<uint8_t>> buffer = quorax::Array<uint8_t>::New(5);
+    EXPECT_EQ(utf8->GetBytes(S(u"x\u00E9z"), 1, 2, buffer, 2), 3);
+    EXPECT_EQ(Bytes(buffer), (ByteList{ 0, 0, 0xC3, 0xA9, 'z' }));
+    Raised<System::ArgumentException>([&] { utf8->GetBytes(S(u"\u00E9\u00E9"), 0, 2, buffer, 2); });
+    Raised<System::ArgumentOutOfRangeException>([&] { utf8->GetString(Bytes({ 1, 2 }), 1, 2); });
+    Raised<System::ArgumentOutOfRangeException>([&] { utf8->GetString(Bytes({ 1, 2 }), -1, 1); });
+    Raised<System::ArgumentNullException>([&] { utf8->GetBytes(Ref<System::String>()); });
+    Raised<System::ArgumentNullException>([&] { utf8->GetString(Ref<quorax::Array<uint8_t>>()); });
+}
+
+// [SECTION] ASCII and UTF-16
+TEST(AsciiEncoding, NonAsciiBecomesQuestionMarks)
+{
+    Ref<Encoding> ascii = Encoding::get_ASCII();
+    EXPECT_EQ(Bytes(ascii->GetBytes(S(u"a\u00E9\u4F60z"))), (ByteList{ 'a', '?', '?', 'z' }));
+    EXPECT_EQ(Bytes(ascii->GetBytes(S(u"<" + kPair + u">"))), (ByteList{ '<', '?', '>' }));  // one per code point
+    EXPECT_EQ(U16(ascii->GetString(Bytes({ 'o', 'k', 0x80, 0xFF }))), u"ok??");
+}
+
+TEST(UnicodeEncoding, LittleEndianUnits)
+{
+    Ref<Encoding> unicode = Encoding::get_Unicode();
+    ExpectEncodes(unicode, { "", u"A\u4F60", { 'A', 0, 0x60, 0x4F } });
+    ExpectDecodes(unicode, { "", u"A\u4F60", { 'A', 0, 0x60, 0x4F } });
+    ExpectDecodes(unicode, { "", kPair, { 0x3D, 0xD8, 0x00, 0xDE } });
+    EXPECT_EQ(Bytes(unicode->GetBytes(S(std::u16string{ 0xD800 }))), (ByteList{ 0xFD, 0xFF }));
+    EXPECT_EQ(U16(unicode->GetString(Bytes({ 'a', 0, 'b' }))), u"a\uFFFD");  // an odd last byte
+}
+
+// [SECTION] Code page 936
+TEST(CodePage936, Vectors)
+{
+    Ref<Encoding> gbk = Encoding::GetEncoding(936);
+    ExpectEncodes(gbk, { "", u"\u4F60\u597D", { 0xC4, 0xE3, 0xBA, 0xC3 } });
+    ExpectDecodes(gbk, { "", u"\u4F60\u597D", { 0xC4, 0xE3, 0xBA, 0xC3 } });
+    ExpectEncodes(gbk, { "", u"\u20AC", { 0x80 } });
+    ExpectDecodes(gbk, { "", u"\u20AC", { 0x80 } });
+    ExpectEncodes(gbk, { "", u"ab", { 'a', 'b' } });
+    EXPECT_EQ(U16(gbk->GetString(Bytes({ 0xFF }))), u"\uFFFD");
+}
+
+TEST(CodePage936, WhatCannotBeConverted)
+{
+    Ref<Encoding> gbk = Encoding::GetEncoding(936);
+    // One '?' per code point without a mapping, a surrogate pair being one.
+    EXPECT_EQ(Bytes(gbk->GetBytes(S(u"a\u0E01b"))), (ByteList{ 'a', '?', 'b' }));
+    EXPECT_EQ(Bytes(gbk->GetBytes(S(u"x" + kPair + u"y"))), (ByteList{ 'x', '?', 'y' }));
+    EXPECT_EQ(Bytes(gbk->GetBytes(S(std::u16string{ 0xDC00, u'z' }))), (ByteList{ '?', 'z' }));
+    EXPECT_EQ(Bytes(gbk->GetBytes(S(std::u16string{ u'z', 0xD800 }))), (ByteList{ 'z', '?' }));
+    // One U+FFFD per byte that starts no character; what follows is read again.
+    EXPECT_EQ(U16(gbk->GetString(Bytes({ 'a', 0xFF, 0xC4, 0xE3 }))), u"a\uFFFD\u4F60");
+    EXPECT_EQ(U16(gbk->GetString(Bytes({ 0xC4 }))), u"\uFFFD");  // a lead byte at the end
+    EXPECT_EQ(U16(gbk->GetString(Bytes({ 0xC4, ' ' }))), u"\uFFFD ");  // no trail byte: the space is read again
+    EXPECT_EQ(U16(gbk->GetString(Bytes({ 0xC4, 'A' }))), u"\u8141");   // where 'A' is a trail byte
+}
+
+TEST(CodePage936, ByteCountsAreWhatTheLoginLimitsMeasure)
+{
+    // Twelve Chinese characters: 24 bytes; 51 ASCII characters: 51.
+    Ref<Encoding> gbk = Encoding::GetEncoding(936);
+    EXPECT_EQ(gbk->GetByteCount(S(std::u16string(12, u'\u4E2D'))), 24);
+    EXPECT_EQ(gbk->GetByteCount(S(std::u16string(51, u'x'))), 51);
+    // A long text crosses the converter's internal buffers.
+    std::u16string mixed;
+    for (int i = 0; i < 1000; ++i)
+        mixed += u"a\u4F60";
+    Ref<quorax::Array<uint8_t>> bytes = gbk->GetBytes(S(mixed));
+    EXPECT_EQ(bytes->get_Length(), 3000);
+    EXPECT_EQ(U16(gbk->GetString(bytes)), mixed);
+}
+
+// [SECTION] MD5
+namespace
+{
+    std::string Hex(const Ref<quorax::Array<uint8_t>>& bytes)
+    {
+        std::string out;
+        for (uint8_t b : *bytes)
+        {
+            out += "0123456789abcdef"[b >> 4];
+            out += "0123456789abcdef"[b & 15];
+        }
+        return out;
+    }
+}
+
+TEST(MD5Hash, KnownDigests)
+{
+    using System::Security::Cryptography::MD5;
+    Ref<MD5> md5 = MD5::Create();
+    EXPECT_EQ(md5->get_HashSize(), 128);
+    EXPECT_EQ(Hex(md5->ComputeHash(Bytes(ByteList{}))), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Hex(md5->ComputeHash(Encoding::get_UTF8()->GetBytes(S(u"abc")))), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Hex(md5->ComputeHash(Encoding::get_UTF8()->GetBytes(S(u"The quick brown fox jumps over the lazy dog")))),
+              "9e107d9d372bb6826bd81d3542a419d6");
+    EXPECT_EQ(Hex(md5->get_Hash()), "9e107d9d372bb6826bd81d3542a419d6");
+    EXPECT_EQ(Hex(md5->ComputeHash(Bytes({ 'x', 'a', 'b', 'c', 'y' }), 1, 3)), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST(MD5Hash, Errors)
+{
+    using System::Security::Cryptography::MD5;
+    Ref<MD5> md5 = MD5::Create();
+    Raised<System::InvalidOperationException>([&] { md5->get_Hash(); });
+    Raised<System::ArgumentNullException>([&] { md5->ComputeHash(Ref<quorax::Array<uint8_t>>()); });
+    Raised<System::ArgumentException>([&] { md5->ComputeHash(Bytes({ 1, 2 }), 1, 2); });
+    Raised<System::ArgumentOutOfRangeException>([&] { md5->ComputeHash(Bytes({ 1, 2 }), -1, 1); });
+    // The hash handed out is a copy.
+    md5->ComputeHash(Bytes(ByteList{}));
+    md5->get_Hash()->data()[0] = 0;
+    EXPECT_EQ(Hex(md5->get_Hash()), "d41d8cd98f00b204e9800998ecf8427e");
+}

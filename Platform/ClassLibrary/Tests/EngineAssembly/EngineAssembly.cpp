@@ -1,0 +1,630 @@
+// [SECTION] The test engine assembly: its registrations ("MorvaEngine.dll"), the call counts
+// of the entry points and the helpers the engine calls by name.
+
+#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+
+#include <string.h>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+
+using namespace TestEngine;
+using namespace TestEngine::SocialPlatforms::GameCenter;
+using System::String;
+
+// [SECTION] Call counts
+namespace
+{
+    struct CallCounter
+    {
+        const char* name;
+        int32_t count;
+    };
+    constexpr int kMaxCounters = 128;
+    CallCounter s_Counters[kMaxCounters];
+    int s_CounterCount;
+    Mutex s_CounterMutex;
+}
+
+void TestEngine::CountCall(const char* name)
+{
+    Mutex::AutoLock lock(s_CounterMutex);
+    for (int i = 0; i < s_CounterCount; ++i)
+        if (strcmp(s_Counters[i].name, name) == 0)
+        {
+            ++s_Counters[i].count;
+            return;
+        }
+    if (s_CounterCount == kMaxCounters)
+    {
+        ErrorString("The test engine assembly counts at most 128 entry points");
+        return;
+    }
+    s_Counters[s_CounterCount++] = { name, 1 };
+}
+
+int32_t TestEngine::CallCount(const char* name)
+{
+    Mutex::AutoLock lock(s_CounterMutex);
+    for (int i = 0; i < s_CounterCount; ++i)
+        if (strcmp(s_Counters[i].name, name) == 0)
+            return s_Counters[i].count;
+    return 0;
+}
+
+void TestEngine::ResetCallCounts()
+{
+    Mutex::AutoLock lock(s_CounterMutex);
+    s_CounterCount = 0;
+}
+
+// [SECTION] Entry points of the engine
+void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform>) { CountCall("RectTransform.SendReapplyDrivenProperties"); }
+void Camera::FireOnPreCull(Ref<Camera>) { CountCall("Camera.FireOnPreCull"); }
+void Camera::FireOnPreRender(Ref<Camera>) { CountCall("Camera.FireOnPreRender"); }
+void Camera::FireOnPostRender(Ref<Camera>) { CountCall("Camera.FireOnPostRender"); }
+void CullingGroup::SendEvents(Ref<CullingGroup>, System::IntPtr, int32_t) { CountCall("CullingGroup.SendEvents"); }
+void Display::FireDisplaysUpdated() { CountCall("Display.FireDisplaysUpdated"); }
+void Display::RecreateDisplayList(Ref<quorax::Array<System::IntPtr>>) { CountCall("Display.RecreateDisplayList"); }
+void Application::CallLogCallback(Ref<String>, Ref<String>, int32_t, bool) { CountCall("Application.CallLogCallback"); }
+void Application::CallLowMemory() { CountCall("Application.CallLowMemory"); }
+void SendMouseEvents::SetMouseMoved() { CountCall("SendMouseEvents.SetMouseMoved"); }
+void SendMouseEvents::DoSendMouseEvents(int32_t) { CountCall("SendMouseEvents.DoSendMouseEvents"); }
+
+namespace TestEngine::SceneManagement
+{
+    void SceneManager::Internal_SceneLoaded(int32_t, int32_t) { CountCall("SceneManager.Internal_SceneLoaded"); }
+    void SceneManager::Internal_SceneUnloaded(int32_t) { CountCall("SceneManager.Internal_SceneUnloaded"); }
+    void SceneManager::Internal_ActiveSceneChanged(int32_t, int32_t) { CountCall("SceneManager.Internal_ActiveSceneChanged"); }
+}
+
+namespace TestEngine::Networking::PlayerConnection
+{
+    void PlayerConnection::ConnectedCallbackInternal(int32_t) { CountCall("PlayerConnection.ConnectedCallbackInternal"); }
+    void PlayerConnection::DisconnectedCallback(int32_t) { CountCall("PlayerConnection.DisconnectedCallback"); }
+    void PlayerConnection::MessageCallbackInternal(System::IntPtr, uint64_t, uint64_t, Ref<String>)
+    {
+        CountCall("PlayerConnection.MessageCallbackInternal");
+    }
+}
+
+namespace TestEngine::Experimental::Rendering
+{
+    bool RenderPipelineManager::DoRenderLoop_Internal(Ref<System::Object>, Ref<quorax::Array<Ref<Camera>>>, System::IntPtr)
+    {
+        CountCall("RenderPipelineManager.DoRenderLoop_Internal");
+        return false;  // no render pipeline: the engine renders itself
+    }
+    void RenderPipelineManager::CleanupRenderPipeline() { CountCall("RenderPipelineManager.CleanupRenderPipeline"); }
+}
+
+namespace TestEngine::SocialPlatforms::GameCenter
+{
+    void GameCenterPlatform::AchievementCallbackWrapper(Ref<System::Object>, Ref<quorax::Array<GcAchievementData>>)
+    {
+        CountCall("GameCenterPlatform.AchievementCallbackWrapper");
+    }
+    void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t, Ref<String>) { CountCall("GameCenterPlatform.AuthenticateCallbackWrapper"); }
+    void GameCenterPlatform::ClearAchievementDescriptions(int32_t) { CountCall("GameCenterPlatform.ClearAchievementDescriptions"); }
+    void GameCenterPlatform::ClearFriends(int32_t) { CountCall("GameCenterPlatform.ClearFriends"); }
+    void GameCenterPlatform::ClearUsers(int32_t) { CountCall("GameCenterPlatform.ClearUsers"); }
+    void GameCenterPlatform::LeaderboardCallbackWrapper(Ref<System::Object>, int32_t) { CountCall("GameCenterPlatform.LeaderboardCallbackWrapper"); }
+    void GameCenterPlatform::PopulateLocalUser(GcUserProfileData&, int32_t) { CountCall("GameCenterPlatform.PopulateLocalUser"); }
+    void GameCenterPlatform::ProgressCallbackWrapper(Ref<System::Object>, int32_t) { CountCall("GameCenterPlatform.ProgressCallbackWrapper"); }
+    void GameCenterPlatform::SafeSetUserImage(Ref<Texture>, int32_t) { CountCall("GameCenterPlatform.SafeSetUserImage"); }
+    void GameCenterPlatform::ScoreCallbackWrapper(Ref<System::Object>, int32_t) { CountCall("GameCenterPlatform.ScoreCallbackWrapper"); }
+    void GameCenterPlatform::ScoreLoaderCallbackWrapper(Ref<System::Object>, Ref<quorax::Array<GcScoreData>>)
+    {
+        CountCall("GameCenterPlatform.ScoreLoaderCallbackWrapper");
+    }
+    void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData&, int32_t)
+    {
+        CountCall("GameCenterPlatform.SetAchievementDescription");
+    }
+    void GameCenterPlatform::SetAchievementDescriptionImage(Ref<Texture>, int32_t)
+    {
+        CountCall("GameCenterPlatform.SetAchievementDescriptionImage");
+    }
+    void GameCenterPlatform::SetFriendImage(Ref<Texture>, int32_t) { CountCall("GameCenterPlatform.SetFriendImage"); }
+    void GameCenterPlatform::SetFriends(GcUserProfileData&, int32_t) { CountCall("GameCenterPlatform.SetFriends"); }
+    void GameCenterPlatform::SetUser(GcUserProfileData&, int32_t) { CountCall("GameCenterPlatform.SetUser"); }
+    void GameCenterPlatform::SetUserImage(Ref<Texture>, int32_t) { CountCall("GameCenterPlatform.SetUserImage"); }
+    void GameCenterPlatform::TriggerAchievementDescriptionCallback(Ref<System::Object>)
+    {
+        CountCall("GameCenterPlatform.TriggerAchievementDescriptionCallback");
+    }
+    void GameCenterPlatform::TriggerFriendsCallbackWrapper(Ref<System::Object>, int32_t)
+    {
+        CountCall("GameCenterPlatform.TriggerFriendsCallbackWrapper");
+    }
+    void GameCenterPlatform::TriggerResetAchievementCallback(int32_t) { CountCall("GameCenterPlatform.TriggerResetAchievementCallback"); }
+    void GameCenterPlatform::TriggerUsersCallbackWrapper(Ref<System::Object>) { CountCall("GameCenterPlatform.TriggerUsersCallbackWrapper"); }
+}
+
+// [SECTION] MorvaException
+MorvaException::MorvaException() { set_HResult(kHResult); }
+MorvaException::MorvaException(Ref<String> message) : SystemException(message) { set_HResult(kHResult); }
+MorvaException::MorvaException(Ref<String> message, Ref<System::Exception> innerException) : SystemException(message, innerException)
+{
+    set_HResult(kHResult);
+}
+
+// [SECTION] Text helpers
+namespace
+{
+    // UTF-16 text built in steps (plain characters: no references held).
+    class Text
+    {
+    public:
+        Text() : m_Units(kMemString) {}
+        void Append(const char* ascii)
+        {
+            for (const char* c = ascii; *c != '\0'; ++c)
+                m_Units.PushBack((char16_t)(unsigned char)*c);
+        }
+        void Append(const char16_t* units, int32_t length)
+        {
+            for (int32_t i = 0; i < length; ++i)
+                m_Units.PushBack(units[i]);
+        }
+        void Append(const Ref<String>& text)
+        {
+            if (text.Get() != nullptr)
+                Append(QuoraxStringChars(text.Get()), QuoraxStringLength(text.Get()));
+        }
+        void AppendTypeName(const QuoraxClass* klass)
+        {
+            char* name = QuoraxTypeGetName(QuoraxClassGetType(klass));
+            Append(name);
+            QuoraxFree(name);
+        }
+        bool Empty() const { return m_Units.empty(); }
+        Ref<String> ToString() const
+        {
+            return Ref<String>(QuoraxStringNewUTF16(m_Units.empty() ? u"" : m_Units.data(), (int32_t)m_Units.size()));
+        }
+
+    private:
+        dynamic_array<char16_t> m_Units;
+    };
+
+    bool IsSpace(char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+    bool IsBlank(const Ref<String>& text)
+    {
+        const char16_t* units = QuoraxStringChars(text.Get());
+        for (int32_t i = 0; i < QuoraxStringLength(text.Get()); ++i)
+            if (!IsSpace(units[i]))
+                return false;
+        return true;
+    }
+
+    Ref<String> WithForwardSlashes(const Ref<String>& text)
+    {
+        Text out;
+        const char16_t* units = QuoraxStringChars(text.Get());
+        for (int32_t i = 0; i < QuoraxStringLength(text.Get()); ++i)
+        {
+            const char16_t c = units[i] == u'\\' ? u'/' : units[i];
+            out.Append(&c, 1);
+        }
+        return out.ToString();
+    }
+
+    [[noreturn]] void ThrowArgument(Ref<String> message, Ref<String> parameter)
+    {
+        Throw(New<System::ArgumentException>(message, parameter));
+    }
+}
+
+// [SECTION] StackTraceUtility
+void StackTraceUtility::StaticConstructor() { s_ProjectRoot = QUORAX_STR(""); }
+
+void StackTraceUtility::SetProjectFolder(Ref<String> folder)
+{
+    TypeInit<StackTraceUtility>();
+    s_ProjectRoot = folder.Get() != nullptr ? WithForwardSlashes(folder) : QUORAX_STR("");
+}
+
+Ref<String> StackTraceUtility::get_ProjectFolder()
+{
+    TypeInit<StackTraceUtility>();
+    return s_ProjectRoot;
+}
+
+Ref<String> StackTraceUtility::ExtractStackTrace()
+{
+    TypeInit<StackTraceUtility>();
+    return QUORAX_STR("");
+}
+
+Ref<String> StackTraceUtility::PostprocessStacktrace(Ref<String> oldString, bool)
+{
+    TypeInit<StackTraceUtility>();
+    if (oldString.Get() == nullptr)
+        return QUORAX_STR("");
+    const char16_t* units = QuoraxStringChars(oldString.Get());
+    const int32_t length = QuoraxStringLength(oldString.Get());
+    Text out;
+    for (int32_t begin = 0; begin < length;)
+    {
+        int32_t end = begin;
+        while (end < length && units[end] != u'\n')
+            ++end;
+        int32_t first = begin, last = end;
+        while (first < last && IsSpace(units[first]))
+            ++first;
+        while (last > first && IsSpace(units[last - 1]))
+            --last;
+        if (last > first)
+        {
+            for (int32_t i = first; i < last; ++i)
+            {
+                const char16_t c = units[i] == u'\\' ? u'/' : units[i];
+                out.Append(&c, 1);
+            }
+            out.Append("\n");
+        }
+        begin = end + 1;
+    }
+    return out.ToString();
+}
+
+void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> exceptionObject, Ref<String>& message,
+                                                           Ref<String>& stackTrace)
+{
+    TypeInit<StackTraceUtility>();
+    if (exceptionObject.Get() == nullptr)
+        ThrowArgument(QUORAX_STR("The exception to describe is null."), QUORAX_STR("exception"));
+    Ref<System::Exception> exception = As<System::Exception>(exceptionObject);
+    if (exception.Get() == nullptr)
+        ThrowArgument(QUORAX_STR("The object to describe is not an exception."), QUORAX_STR("exception"));
+
+    Ref<String> head = QUORAX_STR("");
+    Ref<String> accumulated = QUORAX_STR("");
+    for (Ref<System::Exception> e = exception; e.Get() != nullptr; e = e->get_InnerException())
+    {
+        Text stack;
+        stack.Append(e->get_StackTrace());
+        if (QuoraxStringLength(accumulated.Get()) != 0)
+        {
+            stack.Append("\n");
+            stack.Append(accumulated);
+        }
+        Text line;
+        line.AppendTypeName(e->QuoraxGetClass());
+        Ref<String> text = e->get_Message();
+        if (text.Get() != nullptr && !IsBlank(text))
+        {
+            line.Append(": ");
+            line.Append(text);
+        }
+        head = line.ToString();
+        if (e->get_InnerException().Get() != nullptr)
+        {
+            Text outer;
+            outer.Append("Outer exception: ");
+            outer.Append(head);
+            outer.Append("\n");
+            outer.Append(stack.ToString());
+            accumulated = outer.ToString();
+        }
+        else
+        {
+            accumulated = stack.ToString();
+        }
+    }
+    Text trace;
+    trace.Append(accumulated);
+    trace.Append("\n");
+    trace.Append(ExtractStackTrace());  // the current thread's stack: no managed frames
+    message = head;
+    stackTrace = trace.ToString();
+}
+
+// [SECTION] SetupCoroutine
+void SetupCoroutine::InvokeMoveNext(Ref<System::Object> enumerator, System::IntPtr resultAddress)
+{
+    if (resultAddress.m_value == nullptr)
+        ThrowArgument(QUORAX_STR("The address of the result is null."), QUORAX_STR("returnValueAddress"));
+    if (enumerator.Get() == nullptr)
+        detail::ThrowNullReference();
+    // The class library's enumerator interface, by name: it lives above this assembly.
+    const QuoraxClass* enumeratorClass = QuoraxClassFromName(QuoraxGetCorlib(), "System.Collections", "IEnumerator");
+    const MethodInfo* moveNext = QuoraxClassGetMethodFromName(enumeratorClass, "MoveNext", 0);
+    if (moveNext == nullptr)
+        ThrowMissingMethod("Method 'System.Collections.IEnumerator.MoveNext' not found.");
+    if (QuoraxObjectIsInstance(enumerator.GetObject(), enumeratorClass) == nullptr)
+        detail::ThrowInvalidCast(enumerator.GetObject(), enumeratorClass);
+    // Called directly: the enumerator's exception goes to the engine as it is.
+    const bool more = Unbox<bool>(Ref<QuoraxObject>(moveNext->invoker(moveNext, enumerator.GetObject(), nullptr)));
+    *static_cast<uint8_t*>(resultAddress.m_value) = more ? 1 : 0;
+}
+
+Ref<System::Object> SetupCoroutine::InvokeMember(Ref<System::Object> target, Ref<String> method, Ref<System::Object> argument)
+{
+    Ref<quorax::Array<Ref<System::Object>>> arguments;
+    if (argument.Get() != nullptr)
+    {
+        arguments = quorax::Array<Ref<System::Object>>::New(1);
+        arguments->at(0) = argument;
+    }
+    constexpr System::Reflection::BindingFlags kFlags = System::Reflection::BindingFlags::Instance |
+                                                        System::Reflection::BindingFlags::Public |
+                                                        System::Reflection::BindingFlags::NonPublic |
+                                                        System::Reflection::BindingFlags::InvokeMethod;
+    static_assert((int32_t)kFlags == 308);
+    return target->GetType()->InvokeMember(method, kFlags, nullptr, target, arguments);
+}
+
+// [SECTION] AttributeHelperEngine
+bool AttributeHelperEngine::CheckIsEditorScript(Ref<System::Type>) { return false; }
+int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(Ref<System::Type>) { return 0; }
+Ref<System::Type> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(Ref<System::Type>) { return nullptr; }
+Ref<quorax::Array<Ref<System::Type>>> AttributeHelperEngine::GetRequiredComponents(Ref<System::Type>)
+{
+    return quorax::Array<Ref<System::Type>>::New(0);
+}
+
+// [SECTION] UnhandledExceptionHandler
+namespace
+{
+    constexpr const char* kNativeHandlerName =
+        "MorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,System.String,System.String)";
+
+    void CatchUnhandled(QuoraxObject* object, void*)
+    {
+        try
+        {
+            Ref<System::Exception> exception = Cast<System::Exception>(Ref<QuoraxObject>(object));
+            if (exception.Get() == nullptr)
+                return;
+            Text type;
+            type.AppendTypeName(exception->QuoraxGetClass());
+            if (QuoraxLookupInternalCall(kNativeHandlerName) != nullptr)
+            {
+                UnhandledExceptionHandler::NativeUnhandledExceptionHandler(type.ToString(), exception->get_Message(),
+                                                                           exception->get_StackTrace());
+                return;
+            }
+            Ref<String> message, stack;
+            StackTraceUtility::ExtractStringFromExceptionInternal(exception, message, stack);
+            core::string text("Unhandled exception: ");
+            const size_t bytes = QuoraxUTF16ToUTF8(QuoraxStringChars(message.Get()), (size_t)QuoraxStringLength(message.Get()), nullptr);
+            const size_t start = text.size();
+            text.resize(start + bytes);
+            QuoraxUTF16ToUTF8(QuoraxStringChars(message.Get()), (size_t)QuoraxStringLength(message.Get()), text.begin() + start);
+            ErrorString(text.c_str());
+        }
+        catch (const QuoraxExceptionWrapper&)
+        {
+            ErrorString("Unhandled exception: another exception was thrown while reporting it");
+        }
+    }
+}
+
+void UnhandledExceptionHandler::RegisterUECatcher() { QuoraxSetUnhandledExceptionHook(CatchUnhandled, nullptr); }
+
+void UnhandledExceptionHandler::NativeUnhandledExceptionHandler(Ref<String> managedExceptionType, Ref<String> managedExceptionMessage,
+                                                                Ref<String> managedExceptionStack)
+{
+    QUORAX_ICALL(
+        "MorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,System.String,System.String)",
+        void (*)(QuoraxObject*, QuoraxObject*, QuoraxObject*))(managedExceptionType.GetObject(), managedExceptionMessage.GetObject(),
+                                                                managedExceptionStack.GetObject());
+}
+
+// [SECTION] Registrations
+namespace
+{
+    constexpr const char* kImage = "MorvaEngine.dll";
+}
+
+QUORAX_REGISTER(TestEngine::Object, kImage)
+{
+    QUORAX_FIELD(m_CachedPtr, QUORAX_PRIVATE);
+    QUORAX_METHOD(GetCachedPtr);
+}
+QUORAX_REGISTER_TYPE(TestEngine::Component, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::Behaviour, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::ManagedBehaviour, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::Transform, kImage);
+QUORAX_REGISTER(TestEngine::RectTransform, kImage) { QUORAX_METHOD(SendReapplyDrivenProperties); }
+QUORAX_REGISTER(TestEngine::Camera, kImage)
+{
+    QUORAX_METHOD(FireOnPreCull);
+    QUORAX_METHOD(FireOnPreRender);
+    QUORAX_METHOD(FireOnPostRender);
+}
+QUORAX_REGISTER_TYPE(TestEngine::ScriptableObject, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::Texture, kImage);
+QUORAX_REGISTER(TestEngine::AnimationCurve, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
+QUORAX_REGISTER(TestEngine::Gradient, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
+QUORAX_REGISTER(TestEngine::CullingGroup, kImage)
+{
+    QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE);
+    QUORAX_METHOD(SendEvents, QUORAX_PRIVATE);
+}
+QUORAX_REGISTER(TestEngine::Display, kImage)
+{
+    QUORAX_FIELD(m_NativeDisplay, QUORAX_PRIVATE);
+    QUORAX_METHOD(FireDisplaysUpdated, QUORAX_PRIVATE);
+    QUORAX_METHOD(RecreateDisplayList, QUORAX_PRIVATE);
+}
+
+QUORAX_REGISTER_TYPE(TestEngine::YieldInstruction, kImage);
+QUORAX_REGISTER(TestEngine::Coroutine, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
+QUORAX_REGISTER_TYPE(TestEngine::WaitForEndOfFrame, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::WaitForFixedUpdate, kImage);
+QUORAX_REGISTER(TestEngine::WaitForSeconds, kImage)
+{
+    QUORAX_FIELD(m_Seconds);
+    QUORAX_CONSTRUCTOR(float);
+}
+QUORAX_REGISTER(TestEngine::AsyncOperation, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
+QUORAX_REGISTER_TYPE(TestEngine::ResourceRequest, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::AssetBundleRequest, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::AssetBundleCreateRequest, kImage);
+
+QUORAX_REGISTER_TYPE(TestEngine::AssemblyIsEditorAssembly, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::PreferBinarySerialization, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::SerializeField, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::SerializePrivateVariables, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::Collections::DeallocateOnJobCompletionAttribute, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::Collections::NativeContainerAttribute, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::Collections::NativeContainerSupportsAtomicWriteAttribute, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::Collections::NativeContainerSupportsMinMaxWriteRestrictionAttribute, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::Collections::ReadOnlyAttribute, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::Collections::ReadWriteAttribute, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::Collections::WriteOnlyAttribute, kImage);
+QUORAX_REGISTER(TestEngine::ContextMenu, kImage)
+{
+    QUORAX_FIELD(m_ItemName);
+    QUORAX_CONSTRUCTOR(Ref<System::String>);
+}
+QUORAX_REGISTER(TestEngine::Serialization::FormerlySerializedAsAttribute, kImage)
+{
+    QUORAX_FIELD(m_OldName, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR(Ref<System::String>);
+    QUORAX_METHOD(get_oldName);
+}
+QUORAX_REGISTER(TestEngine::ISerializationCallbackReceiver, kImage)
+{
+    QUORAX_METHOD(OnBeforeSerialize);
+    QUORAX_METHOD(OnAfterDeserialize);
+}
+
+QUORAX_REGISTER(TestEngine::Keyframe, kImage)
+{
+    QUORAX_FIELD(m_Time);
+    QUORAX_FIELD(m_Value);
+    QUORAX_FIELD(m_InTangent);
+    QUORAX_FIELD(m_OutTangent);
+}
+QUORAX_REGISTER(TestEngine::Experimental::Director::Playable, kImage) { QUORAX_FIELD(m_Handle, QUORAX_PRIVATE); }
+QUORAX_REGISTER_TYPE(TestEngine::Experimental::Director::ScriptPlayable, kImage);
+QUORAX_REGISTER(TestEngine::iOS::LocalNotification, kImage) { QUORAX_FIELD(m_NotificationWrapper, QUORAX_PRIVATE); }
+QUORAX_REGISTER(TestEngine::iOS::RemoteNotification, kImage) { QUORAX_FIELD(m_NotificationWrapper, QUORAX_PRIVATE); }
+
+QUORAX_REGISTER(TestEngine::SocialPlatforms::GameCenter::GcUserProfileData, kImage)
+{
+    QUORAX_FIELD(m_UserName);
+    QUORAX_FIELD(m_UserId);
+    QUORAX_FIELD(m_IsFriend);
+    QUORAX_FIELD(m_Image);
+}
+QUORAX_REGISTER(TestEngine::SocialPlatforms::GameCenter::GcAchievementData, kImage)
+{
+    QUORAX_FIELD(m_Identifier);
+    QUORAX_FIELD(m_PercentCompleted);
+    QUORAX_FIELD(m_Completed);
+    QUORAX_FIELD(m_Hidden);
+    QUORAX_FIELD(m_LastReportedDate);
+}
+QUORAX_REGISTER(TestEngine::SocialPlatforms::GameCenter::GcAchievementDescriptionData, kImage)
+{
+    QUORAX_FIELD(m_Identifier);
+    QUORAX_FIELD(m_Title);
+    QUORAX_FIELD(m_Image);
+    QUORAX_FIELD(m_AchievedDescription);
+    QUORAX_FIELD(m_UnachievedDescription);
+    QUORAX_FIELD(m_Hidden);
+    QUORAX_FIELD(m_Points);
+}
+QUORAX_REGISTER(TestEngine::SocialPlatforms::GameCenter::GcScoreData, kImage)
+{
+    QUORAX_FIELD(m_Category);
+    QUORAX_FIELD(m_ValueLow);
+    QUORAX_FIELD(m_ValueHigh);
+    QUORAX_FIELD(m_Date);
+    QUORAX_FIELD(m_FormattedValue);
+    QUORAX_FIELD(m_PlayerId);
+    QUORAX_FIELD(m_Rank);
+}
+QUORAX_REGISTER(TestEngine::SocialPlatforms::GameCenter::GameCenterPlatform, kImage)
+{
+    QUORAX_METHOD(AchievementCallbackWrapper, QUORAX_PRIVATE);
+    QUORAX_METHOD(AuthenticateCallbackWrapper, QUORAX_PRIVATE);
+    QUORAX_METHOD(ClearAchievementDescriptions, QUORAX_PRIVATE);
+    QUORAX_METHOD(ClearFriends, QUORAX_PRIVATE);
+    QUORAX_METHOD(ClearUsers, QUORAX_PRIVATE);
+    QUORAX_METHOD(LeaderboardCallbackWrapper, QUORAX_PRIVATE);
+    QUORAX_METHOD(PopulateLocalUser, QUORAX_PRIVATE);
+    QUORAX_METHOD(ProgressCallbackWrapper, QUORAX_PRIVATE);
+    QUORAX_METHOD(SafeSetUserImage, QUORAX_PRIVATE);
+    QUORAX_METHOD(ScoreCallbackWrapper, QUORAX_PRIVATE);
+    QUORAX_METHOD(ScoreLoaderCallbackWrapper, QUORAX_PRIVATE);
+    QUORAX_METHOD(SetAchievementDescription, QUORAX_PRIVATE);
+    QUORAX_METHOD(SetAchievementDescriptionImage, QUORAX_PRIVATE);
+    QUORAX_METHOD(SetFriendImage, QUORAX_PRIVATE);
+    QUORAX_METHOD(SetFriends, QUORAX_PRIVATE);
+    QUORAX_METHOD(SetUser, QUORAX_PRIVATE);
+    QUORAX_METHOD(SetUserImage, QUORAX_PRIVATE);
+    QUORAX_METHOD(TriggerAchievementDescriptionCallback, QUORAX_PRIVATE);
+    QUORAX_METHOD(TriggerFriendsCallbackWrapper, QUORAX_PRIVATE);
+    QUORAX_METHOD(TriggerResetAchievementCallback, QUORAX_PRIVATE);
+    QUORAX_METHOD(TriggerUsersCallbackWrapper, QUORAX_PRIVATE);
+}
+
+QUORAX_REGISTER(TestEngine::Application, kImage)
+{
+    QUORAX_METHOD(CallLogCallback, QUORAX_PRIVATE);
+    QUORAX_METHOD(CallLowMemory, QUORAX_PRIVATE);
+}
+QUORAX_REGISTER(TestEngine::SendMouseEvents, kImage)
+{
+    QUORAX_METHOD(SetMouseMoved, QUORAX_PRIVATE);
+    QUORAX_METHOD(DoSendMouseEvents, QUORAX_PRIVATE);
+}
+QUORAX_REGISTER(TestEngine::SceneManagement::SceneManager, kImage)
+{
+    QUORAX_METHOD(Internal_SceneLoaded, QUORAX_PRIVATE);
+    QUORAX_METHOD(Internal_SceneUnloaded, QUORAX_PRIVATE);
+    QUORAX_METHOD(Internal_ActiveSceneChanged, QUORAX_PRIVATE);
+}
+QUORAX_REGISTER(TestEngine::Networking::PlayerConnection::PlayerConnection, kImage)
+{
+    QUORAX_METHOD(ConnectedCallbackInternal, QUORAX_PRIVATE);
+    QUORAX_METHOD(DisconnectedCallback, QUORAX_PRIVATE);
+    QUORAX_METHOD(MessageCallbackInternal, QUORAX_PRIVATE);
+}
+QUORAX_REGISTER(TestEngine::Experimental::Rendering::RenderPipelineManager, kImage)
+{
+    QUORAX_METHOD(DoRenderLoop_Internal, QUORAX_PRIVATE);
+    QUORAX_METHOD(CleanupRenderPipeline, QUORAX_PRIVATE);
+}
+
+QUORAX_REGISTER(TestEngine::MorvaException, kImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_CONSTRUCTOR(Ref<System::String>);
+    QUORAX_CONSTRUCTOR(Ref<System::String>, Ref<System::Exception>);
+}
+QUORAX_REGISTER(TestEngine::StackTraceUtility, kImage)
+{
+    QUORAX_FIELD(s_ProjectRoot, QUORAX_PRIVATE);
+    QUORAX_METHOD(SetProjectFolder, QUORAX_PRIVATE);
+    QUORAX_METHOD(ExtractStackTrace);
+    QUORAX_METHOD(PostprocessStacktrace, QUORAX_PRIVATE);
+    QUORAX_METHOD(ExtractStringFromExceptionInternal, QUORAX_PRIVATE);
+}
+QUORAX_REGISTER(TestEngine::SetupCoroutine, kImage)
+{
+    QUORAX_METHOD(InvokeMoveNext);
+    QUORAX_METHOD(InvokeMember);
+}
+QUORAX_REGISTER(TestEngine::AttributeHelperEngine, kImage)
+{
+    QUORAX_METHOD(CheckIsEditorScript, QUORAX_PRIVATE);
+    QUORAX_METHOD(GetDefaultExecutionOrderFor, QUORAX_PRIVATE);
+    QUORAX_METHOD(GetParentTypeDisallowingMultipleInclusion, QUORAX_PRIVATE);
+    QUORAX_METHOD(GetRequiredComponents, QUORAX_PRIVATE);
+}
+QUORAX_REGISTER(TestEngine::UnhandledExceptionHandler, kImage)
+{
+    QUORAX_METHOD(RegisterUECatcher, QUORAX_PRIVATE);
+    QUORAX_METHOD(NativeUnhandledExceptionHandler, QUORAX_PRIVATE);
+}

@@ -1,0 +1,505 @@
+#pragma once
+// [SECTION] The test engine assembly: "MorvaEngine.dll" for test executables, so that the
+// scripting bridge can be tested before the managed scripting API exists. It holds every
+// required class and method row of the core lookup table, MorvaEngine.Object with its native
+// pointer first, MorvaException, and small working versions of the helpers the engine calls
+// by name (StackTraceUtility, SetupCoroutine, AttributeHelperEngine,
+// UnhandledExceptionHandler). The engine's other entry points here only count their calls
+// (CallCount), so that a test can see the engine reach them.
+//
+// Link morva::test_engine_assembly (whole: it registers its classes at static
+// initialisation). The C++ namespace is TestEngine; the managed names are the engine's.
+//
+// Index: call counts | engine objects | coroutine waits and requests | attributes |
+// records | entry points of the engine | the helpers.
+
+#include "Platform/Quorax/Quorax.h"
+
+namespace TestEngine
+{
+    using namespace quorax;
+
+    // [SECTION] Call counts of the entry points that do nothing else ("Camera.FireOnPreCull").
+    int32_t CallCount(const char* name);
+    void ResetCallCounts();
+    void CountCall(const char* name);
+
+    // Static classes of the managed API: abstract and sealed, never instantiated.
+    constexpr uint32_t kStaticClassFlags = kQuoraxClassAbstract | kQuoraxClassSealed;
+
+    // [SECTION] Engine objects
+    class Object : public System::Object
+    {
+        QUORAX_CLASS(Object, "MorvaEngine", "Object", System::Object)
+
+    public:
+        void* GetCachedPtr() const { return m_CachedPtr; }
+
+    private:
+        void* m_CachedPtr;  // the engine object; first field (offset 16)
+    };
+
+    class Component : public Object
+    {
+        QUORAX_CLASS(Component, "MorvaEngine", "Component", Object)
+    };
+
+    class Behaviour : public Component
+    {
+        QUORAX_CLASS(Behaviour, "MorvaEngine", "Behaviour", Component)
+    };
+
+    class ManagedBehaviour : public Behaviour
+    {
+        QUORAX_CLASS(ManagedBehaviour, "MorvaEngine", "ManagedBehaviour", Behaviour)
+    };
+
+    class Transform : public Component
+    {
+        QUORAX_CLASS(Transform, "MorvaEngine", "Transform", Component)
+    };
+
+    class RectTransform final : public Transform
+    {
+        QUORAX_CLASS(RectTransform, "MorvaEngine", "RectTransform", Transform)
+
+    public:
+        static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
+    };
+
+    class Camera final : public Behaviour
+    {
+        QUORAX_CLASS(Camera, "MorvaEngine", "Camera", Behaviour)
+
+    public:
+        static void FireOnPreCull(Ref<Camera> camera);
+        static void FireOnPreRender(Ref<Camera> camera);
+        static void FireOnPostRender(Ref<Camera> camera);
+    };
+
+    class ScriptableObject : public Object
+    {
+        QUORAX_CLASS(ScriptableObject, "MorvaEngine", "ScriptableObject", Object)
+    };
+
+    class Texture : public Object
+    {
+        QUORAX_CLASS(Texture, "MorvaEngine", "Texture", Object)
+    };
+
+    // Managed classes that wrap a native record through a pointer field.
+    class AnimationCurve final : public System::Object
+    {
+        QUORAX_CLASS(AnimationCurve, "MorvaEngine", "AnimationCurve", System::Object)
+
+    private:
+        void* m_Ptr;
+    };
+
+    class Gradient final : public System::Object
+    {
+        QUORAX_CLASS(Gradient, "MorvaEngine", "Gradient", System::Object)
+
+    private:
+        void* m_Ptr;
+    };
+
+    class CullingGroup final : public System::Object
+    {
+        QUORAX_CLASS(CullingGroup, "MorvaEngine", "CullingGroup", System::Object)
+
+    public:
+        static void SendEvents(Ref<CullingGroup> cullingGroup, System::IntPtr events, int32_t count);
+
+    private:
+        void* m_Ptr;
+    };
+
+    class Display final : public System::Object
+    {
+        QUORAX_CLASS(Display, "MorvaEngine", "Display", System::Object)
+
+    public:
+        static void FireDisplaysUpdated();
+        static void RecreateDisplayList(Ref<quorax::Array<System::IntPtr>> nativeDisplays);
+
+    private:
+        void* m_NativeDisplay;
+    };
+
+    // [SECTION] Coroutine waits and asynchronous requests
+    class YieldInstruction : public System::Object
+    {
+        QUORAX_CLASS(YieldInstruction, "MorvaEngine", "YieldInstruction", System::Object)
+    };
+
+    class Coroutine final : public YieldInstruction
+    {
+        QUORAX_CLASS(Coroutine, "MorvaEngine", "Coroutine", YieldInstruction)
+
+    private:
+        void* m_Ptr;
+    };
+
+    class WaitForEndOfFrame final : public YieldInstruction
+    {
+        QUORAX_CLASS(WaitForEndOfFrame, "MorvaEngine", "WaitForEndOfFrame", YieldInstruction)
+    };
+
+    class WaitForFixedUpdate final : public YieldInstruction
+    {
+        QUORAX_CLASS(WaitForFixedUpdate, "MorvaEngine", "WaitForFixedUpdate", YieldInstruction)
+    };
+
+    class WaitForSeconds final : public YieldInstruction
+    {
+        QUORAX_CLASS(WaitForSeconds, "MorvaEngine", "WaitForSeconds", YieldInstruction)
+
+    public:
+        explicit WaitForSeconds(float seconds) { m_Seconds = seconds; }
+        float m_Seconds;
+    };
+
+    class AsyncOperation : public YieldInstruction
+    {
+        QUORAX_CLASS(AsyncOperation, "MorvaEngine", "AsyncOperation", YieldInstruction)
+
+    private:
+        void* m_Ptr;
+    };
+
+    class ResourceRequest final : public AsyncOperation
+    {
+        QUORAX_CLASS(ResourceRequest, "MorvaEngine", "ResourceRequest", AsyncOperation)
+    };
+
+    class AssetBundleRequest final : public AsyncOperation
+    {
+        QUORAX_CLASS(AssetBundleRequest, "MorvaEngine", "AssetBundleRequest", AsyncOperation)
+    };
+
+    class AssetBundleCreateRequest final : public AsyncOperation
+    {
+        QUORAX_CLASS(AssetBundleCreateRequest, "MorvaEngine", "AssetBundleCreateRequest", AsyncOperation)
+    };
+
+    // [SECTION] Attributes the engine looks up by name
+#define TEST_ENGINE_ATTRIBUTE(Type, Namespace)                        \
+    class Type final : public System::Attribute                       \
+    {                                                                 \
+        QUORAX_CLASS(Type, Namespace, #Type, System::Attribute)       \
+    }
+    TEST_ENGINE_ATTRIBUTE(AssemblyIsEditorAssembly, "MorvaEngine");
+    TEST_ENGINE_ATTRIBUTE(PreferBinarySerialization, "MorvaEngine");
+    TEST_ENGINE_ATTRIBUTE(SerializeField, "MorvaEngine");
+    TEST_ENGINE_ATTRIBUTE(SerializePrivateVariables, "MorvaEngine");
+    namespace Collections
+    {
+        TEST_ENGINE_ATTRIBUTE(DeallocateOnJobCompletionAttribute, "MorvaEngine.Collections");
+        TEST_ENGINE_ATTRIBUTE(NativeContainerAttribute, "MorvaEngine.Collections");
+        TEST_ENGINE_ATTRIBUTE(NativeContainerSupportsAtomicWriteAttribute, "MorvaEngine.Collections");
+        TEST_ENGINE_ATTRIBUTE(NativeContainerSupportsMinMaxWriteRestrictionAttribute, "MorvaEngine.Collections");
+        TEST_ENGINE_ATTRIBUTE(ReadOnlyAttribute, "MorvaEngine.Collections");
+        TEST_ENGINE_ATTRIBUTE(ReadWriteAttribute, "MorvaEngine.Collections");
+        TEST_ENGINE_ATTRIBUTE(WriteOnlyAttribute, "MorvaEngine.Collections");
+    }
+#undef TEST_ENGINE_ATTRIBUTE
+
+    class ContextMenu final : public System::Attribute
+    {
+        QUORAX_CLASS(ContextMenu, "MorvaEngine", "ContextMenu", System::Attribute)
+
+    public:
+        explicit ContextMenu(Ref<System::String> itemName) { m_ItemName = itemName; }
+        Ref<System::String> m_ItemName;
+    };
+
+    namespace Serialization
+    {
+        class FormerlySerializedAsAttribute final : public System::Attribute
+        {
+            QUORAX_CLASS(FormerlySerializedAsAttribute, "MorvaEngine.Serialization", "FormerlySerializedAsAttribute", System::Attribute)
+
+        public:
+            explicit FormerlySerializedAsAttribute(Ref<System::String> oldName) { m_OldName = oldName; }
+            Ref<System::String> get_oldName() const { return m_OldName; }
+
+        private:
+            Ref<System::String> m_OldName;
+        };
+    }
+
+    class ISerializationCallbackReceiver
+    {
+        QUORAX_INTERFACE(ISerializationCallbackReceiver, "MorvaEngine", "ISerializationCallbackReceiver")
+
+    public:
+        struct Table
+        {
+            void (*OnBeforeSerialize)(QuoraxObject* self);
+            void (*OnAfterDeserialize)(QuoraxObject* self);
+        };
+        template<class C>
+        static constexpr Table kTable = { [](QuoraxObject* self) { Self<C>(self)->OnBeforeSerialize(); },
+                                          [](QuoraxObject* self) { Self<C>(self)->OnAfterDeserialize(); } };
+        void OnBeforeSerialize() { QuoraxTable().OnBeforeSerialize(QuoraxThis()); }
+        void OnAfterDeserialize() { QuoraxTable().OnAfterDeserialize(QuoraxThis()); }
+    };
+
+    // [SECTION] Records
+    struct Keyframe
+    {
+        QUORAX_STRUCT(Keyframe, "MorvaEngine", "Keyframe")
+        float m_Time, m_Value, m_InTangent, m_OutTangent;
+    };
+
+    namespace Experimental::Director
+    {
+        class Playable : public System::Object
+        {
+            QUORAX_CLASS(Playable, "MorvaEngine.Experimental.Director", "Playable", System::Object)
+
+        private:
+            void* m_Handle;
+        };
+
+        class ScriptPlayable : public Playable
+        {
+            QUORAX_CLASS(ScriptPlayable, "MorvaEngine.Experimental.Director", "ScriptPlayable", Playable)
+        };
+    }
+
+    namespace iOS
+    {
+        class LocalNotification final : public System::Object
+        {
+            QUORAX_CLASS(LocalNotification, "MorvaEngine.iOS", "LocalNotification", System::Object)
+
+        private:
+            void* m_NotificationWrapper;
+        };
+
+        class RemoteNotification final : public System::Object
+        {
+            QUORAX_CLASS(RemoteNotification, "MorvaEngine.iOS", "RemoteNotification", System::Object)
+
+        private:
+            void* m_NotificationWrapper;
+        };
+    }
+
+    namespace SocialPlatforms::GameCenter
+    {
+        struct GcUserProfileData
+        {
+            QUORAX_STRUCT(GcUserProfileData, "MorvaEngine.SocialPlatforms.GameCenter", "GcUserProfileData")
+            Ref<System::String> m_UserName;
+            Ref<System::String> m_UserId;
+            int32_t m_IsFriend;
+            Ref<Texture> m_Image;
+        };
+
+        struct GcAchievementData
+        {
+            QUORAX_STRUCT(GcAchievementData, "MorvaEngine.SocialPlatforms.GameCenter", "GcAchievementData")
+            Ref<System::String> m_Identifier;
+            double m_PercentCompleted;
+            int32_t m_Completed;
+            int32_t m_Hidden;
+            int32_t m_LastReportedDate;
+        };
+
+        struct GcAchievementDescriptionData
+        {
+            QUORAX_STRUCT(GcAchievementDescriptionData, "MorvaEngine.SocialPlatforms.GameCenter", "GcAchievementDescriptionData")
+            Ref<System::String> m_Identifier;
+            Ref<System::String> m_Title;
+            Ref<Texture> m_Image;
+            Ref<System::String> m_AchievedDescription;
+            Ref<System::String> m_UnachievedDescription;
+            int32_t m_Hidden;
+            int32_t m_Points;
+        };
+
+        struct GcScoreData
+        {
+            QUORAX_STRUCT(GcScoreData, "MorvaEngine.SocialPlatforms.GameCenter", "GcScoreData")
+            Ref<System::String> m_Category;
+            int32_t m_ValueLow;
+            int32_t m_ValueHigh;
+            int32_t m_Date;
+            Ref<System::String> m_FormattedValue;
+            Ref<System::String> m_PlayerId;
+            int32_t m_Rank;
+        };
+
+        // [SECTION] Entry points of the engine (they count their calls)
+        class GameCenterPlatform final : public System::Object
+        {
+            QUORAX_CLASS(GameCenterPlatform, "MorvaEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", System::Object)
+
+        public:
+            static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+            static void AchievementCallbackWrapper(Ref<System::Object> callback, Ref<quorax::Array<GcAchievementData>> achievements);
+            static void AuthenticateCallbackWrapper(int32_t result, Ref<System::String> error);
+            static void ClearAchievementDescriptions(int32_t size);
+            static void ClearFriends(int32_t size);
+            static void ClearUsers(int32_t size);
+            static void LeaderboardCallbackWrapper(Ref<System::Object> callback, int32_t result);
+            static void PopulateLocalUser(GcUserProfileData& data, int32_t authenticated);
+            static void ProgressCallbackWrapper(Ref<System::Object> callback, int32_t success);
+            static void SafeSetUserImage(Ref<Texture> image, int32_t index);
+            static void ScoreCallbackWrapper(Ref<System::Object> callback, int32_t result);
+            static void ScoreLoaderCallbackWrapper(Ref<System::Object> callback, Ref<quorax::Array<GcScoreData>> scores);
+            static void SetAchievementDescription(GcAchievementDescriptionData& data, int32_t index);
+            static void SetAchievementDescriptionImage(Ref<Texture> image, int32_t index);
+            static void SetFriendImage(Ref<Texture> image, int32_t index);
+            static void SetFriends(GcUserProfileData& data, int32_t index);
+            static void SetUser(GcUserProfileData& data, int32_t index);
+            static void SetUserImage(Ref<Texture> image, int32_t index);
+            static void TriggerAchievementDescriptionCallback(Ref<System::Object> callback);
+            static void TriggerFriendsCallbackWrapper(Ref<System::Object> callback, int32_t result);
+            static void TriggerResetAchievementCallback(int32_t result);
+            static void TriggerUsersCallbackWrapper(Ref<System::Object> callback);
+        };
+    }
+
+    class Application final : public System::Object
+    {
+        QUORAX_CLASS(Application, "MorvaEngine", "Application", System::Object)
+
+    public:
+        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        static void CallLogCallback(Ref<System::String> logString, Ref<System::String> stackTrace, int32_t type, bool invokedOnMainThread);
+        static void CallLowMemory();
+    };
+
+    class SendMouseEvents final : public System::Object
+    {
+        QUORAX_CLASS(SendMouseEvents, "MorvaEngine", "SendMouseEvents", System::Object)
+
+    public:
+        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        static void SetMouseMoved();
+        static void DoSendMouseEvents(int32_t skipRenderTextureCameras);
+    };
+
+    namespace SceneManagement
+    {
+        class SceneManager final : public System::Object
+        {
+            QUORAX_CLASS(SceneManager, "MorvaEngine.SceneManagement", "SceneManager", System::Object)
+
+        public:
+            static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+            static void Internal_SceneLoaded(int32_t scene, int32_t mode);
+            static void Internal_SceneUnloaded(int32_t scene);
+            static void Internal_ActiveSceneChanged(int32_t previousActiveScene, int32_t newActiveScene);
+        };
+    }
+
+    namespace Networking::PlayerConnection
+    {
+        class PlayerConnection final : public ScriptableObject
+        {
+            QUORAX_CLASS(PlayerConnection, "MorvaEngine.Networking.PlayerConnection", "PlayerConnection", ScriptableObject)
+
+        public:
+            static void ConnectedCallbackInternal(int32_t playerId);
+            static void DisconnectedCallback(int32_t playerId);
+            static void MessageCallbackInternal(System::IntPtr data, uint64_t size, uint64_t guid, Ref<System::String> messageId);
+        };
+    }
+
+    namespace Experimental::Rendering
+    {
+        class RenderPipelineManager final : public System::Object
+        {
+            QUORAX_CLASS(RenderPipelineManager, "MorvaEngine.Experimental.Rendering", "RenderPipelineManager", System::Object)
+
+        public:
+            static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+            static bool DoRenderLoop_Internal(Ref<System::Object> pipelineAsset, Ref<quorax::Array<Ref<Camera>>> cameras, System::IntPtr context);
+            static void CleanupRenderPipeline();
+        };
+    }
+
+    // [SECTION] The helpers the engine calls by name
+    class MorvaException : public System::SystemException
+    {
+        QUORAX_CLASS(MorvaException, "MorvaEngine", "MorvaException", System::SystemException)
+
+    public:
+        static constexpr int32_t kHResult = (int32_t)0x80004003u;
+        MorvaException();
+        explicit MorvaException(Ref<System::String> message);
+        MorvaException(Ref<System::String> message, Ref<System::Exception> innerException);
+    };
+
+    // Exception texts for the log. C++ code has no managed frames, so stack texts are empty.
+    class StackTraceUtility final : public System::Object
+    {
+        QUORAX_CLASS(StackTraceUtility, "MorvaEngine", "StackTraceUtility", System::Object)
+        QUORAX_CCTOR(StackTraceUtility)
+
+    public:
+        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        static void SetProjectFolder(Ref<System::String> folder);  // stored with '\' made '/'
+        static Ref<System::String> ExtractStackTrace();            // empty: no managed frames
+        // Each non-empty line trimmed, '\' made '/', ended by "\n"; null gives empty text.
+        static Ref<System::String> PostprocessStacktrace(Ref<System::String> oldString, bool stripFrames);
+        // message: "Type: message" of the innermost exception; stackTrace: the innermost
+        // exception's stack, then for each outer one "Outer exception: Type: message" and its
+        // stack, then the current (empty) stack. ArgumentException for null or a non-exception.
+        static void ExtractStringFromExceptionInternal(Ref<System::Object> exception, Ref<System::String>& message,
+                                                       Ref<System::String>& stackTrace);
+        static Ref<System::String> get_ProjectFolder();
+
+    private:
+        static inline Ref<System::String> s_ProjectRoot;
+    };
+
+    // Coroutine stepping and calls by name.
+    class SetupCoroutine final : public System::Object
+    {
+        QUORAX_CLASS(SetupCoroutine, "MorvaEngine", "SetupCoroutine", System::Object)
+
+    public:
+        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        // Steps the enumerator (a System.Collections.IEnumerator of the class library) once
+        // and writes 1 or 0 to the byte at resultAddress; a zero address raises
+        // ArgumentException, an object that is no enumerator InvalidCastException.
+        static void InvokeMoveNext(Ref<System::Object> enumerator, System::IntPtr resultAddress);
+        // Calls the named instance method of the target's class (public or not: binding flags
+        // 308) with no argument when argument is null, else with it.
+        static Ref<System::Object> InvokeMember(Ref<System::Object> target, Ref<System::String> method, Ref<System::Object> argument);
+    };
+
+    // Attribute questions: no attribute of the engine exists here, so every answer is the
+    // answer for a class without them.
+    class AttributeHelperEngine final : public System::Object
+    {
+        QUORAX_CLASS(AttributeHelperEngine, "MorvaEngine", "AttributeHelperEngine", System::Object)
+
+    public:
+        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        static bool CheckIsEditorScript(Ref<System::Type> klass);                                       // false
+        static int32_t GetDefaultExecutionOrderFor(Ref<System::Type> klass);                            // 0
+        static Ref<System::Type> GetParentTypeDisallowingMultipleInclusion(Ref<System::Type> type);     // null
+        static Ref<quorax::Array<Ref<System::Type>>> GetRequiredComponents(Ref<System::Type> klass);    // empty
+    };
+
+    // RegisterUECatcher makes the runtime's unhandled exceptions reach the engine's
+    // "MorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler" internal call
+    // (type name, message, stack text); without that call they are logged.
+    class UnhandledExceptionHandler final : public System::Object
+    {
+        QUORAX_CLASS(UnhandledExceptionHandler, "MorvaEngine", "UnhandledExceptionHandler", System::Object)
+
+    public:
+        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        static void RegisterUECatcher();
+        static void NativeUnhandledExceptionHandler(Ref<System::String> managedExceptionType, Ref<System::String> managedExceptionMessage,
+                                                    Ref<System::String> managedExceptionStack);
+    };
+}
