@@ -170,3 +170,11 @@ private:
     bool m_OutOfBounds;
     ResourceImage* m_ResourceImages[kResourceImageCount];
 };
+
+// 8 bytes at the cursor (inside the block or across blocks), stored byte-reversed: data
+// written in the other byte order reads back as the same number.
+inline void SwappedReadUInt64(CachedReader& reader, uint64_t& out)
+{
+    reader.Read(out);
+    out = __builtin_bswap64(out);
+}

@@ -401,8 +401,19 @@ struct SerializeTraits<PPtr<T>>
 };
 
 // The object of an instance ID for a direct-pointer field: the loaded object, or the one
-// the persistent manager is producing under that ID; null when it is gone.
-Object* ResolveDirectReference(InstanceID instanceID);
+// the persistent manager is producing under that ID; null when it is gone. Within the
+// persistent manager's own object reads (option 0x800000) a target not loaded yet is
+// produced at once and read later in the same load.
+Object* ResolveDirectReference(InstanceID instanceID, uint32_t transferFlags = kNoTransferFlags);
+
+template<class TransferFunction>
+uint32_t GetTransferFlagsOf(const TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.GetFlags(); })
+        return transfer.GetFlags();
+    else
+        return kNoTransferFlags;
+}
 
 // Direct pointers to engine objects (T* with T derived from Object) are references stored
 // exactly as PPtr<T>; a read or a remap that changes the ID resolves it to the object (null
@@ -424,7 +435,7 @@ struct SerializeTraits<T*, typename std::enable_if<std::is_base_of<Object, T>::v
         TransferPPtrInstanceID(instanceID, transfer);
         if (instanceID == before)
             return;
-        Object* object = ResolveDirectReference(instanceID);
+        Object* object = ResolveDirectReference(instanceID, GetTransferFlagsOf(transfer));
         data = object != nullptr && object->IsDerivedFrom(*TypeOf<T>()) ? static_cast<T*>(object) : nullptr;
     }
 };

@@ -11,8 +11,12 @@ enum TransferFlags : uint32_t
     kNoTransferFlags = 0,
     // Persistent pointers are converted between instance IDs and (file ID, path ID) pairs.
     kNeedsInstanceIDRemapping = 0x1,
+    // JSON kinds: fields with meta flag kSkippableField are left out, both ways.
+    kSkipSkippableFields = 0x2,
     // With meta flag kIgnoreInIndexing, a generated tree gives the node index -1.
     kSkipIndexedFields = 0x20,
+    // JSON kinds: managed objects get no serialization callbacks.
+    kNoSerializationCallbacks = 0x80,
     // Every read of a serialized file.
     kReadingSerializedFile = 0x100,
     // The data is in the other byte order.
@@ -31,7 +35,11 @@ enum TransferMetaFlags : uint32_t
 {
     kNoMetaFlags = 0,
     kHideInEditorMask = 0x1,          // strings give their "Array" node this flag
+    kTreatIntegerValueAsBoolean = 0x100,  // JSON: an 8-bit unsigned field is true / false
     kIgnoreInIndexing = 0x1000,       // see kSkipIndexedFields
     kAlignBytesFlag = 0x4000,         // the field is followed by alignment to 4 bytes
     kAnyChildUsesAlignBytesFlag = 0x8000,  // some field inside the node is
+    kSkippableField = 0x80000,        // left out by transfers with kSkipSkippableFields (own flags only)
+    kBitMaskField = 0x400000,         // the value is a mask of bits (layer masks)
+    kTransferAsHex64 = 0x1000000,     // JSON: a 64-bit integer is 16 hexadecimal digits
 };

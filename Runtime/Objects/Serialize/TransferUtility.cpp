@@ -19,13 +19,7 @@ void InstanceIDToFileReference(PPtrReferenceMapper* mapper, InstanceID instanceI
         mapper->InstanceIDToFileReference(instanceID, fileID, pathID);
         return;
     }
-    int32_t serializedFileIndex = 0;
-    int64_t localIdentifierInFile = 0;
-    if (PersistentManagerInstanceIDToSerializedIdentifier(instanceID, &serializedFileIndex, &localIdentifierInFile))
-    {
-        fileID = serializedFileIndex;
-        pathID = localIdentifierInFile;
-    }
+    PersistentManagerInstanceIDToLocalKey(instanceID, &fileID, &pathID);
 }
 
 InstanceID FileReferenceToInstanceID(PPtrReferenceMapper* mapper, int32_t fileID, int64_t pathID)
@@ -34,13 +28,15 @@ InstanceID FileReferenceToInstanceID(PPtrReferenceMapper* mapper, int32_t fileID
         return kInstanceIDNone;
     if (mapper != nullptr)
         return mapper->FileReferenceToInstanceID(fileID, pathID);
-    return PersistentManagerSerializedIdentifierToInstanceID(fileID, pathID);
+    return PersistentManagerLocalKeyToInstanceID(fileID, pathID);
 }
 
-Object* ResolveDirectReference(InstanceID instanceID)
+Object* ResolveDirectReference(InstanceID instanceID, uint32_t transferFlags)
 {
     if (instanceID == kInstanceIDNone)
         return nullptr;
+    if ((transferFlags & kPersistentManagerRead) != 0 && instanceID > 0)
+        return PersistentManagerFindOrProduceObject(instanceID);
     if (Object* object = ResolveFromLoadingThread(instanceID, true))
         return object;
     return ResolveInstanceID(instanceID);

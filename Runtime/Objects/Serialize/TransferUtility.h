@@ -3,8 +3,9 @@
 //
 // A class describes its serialized fields in one templated Transfer, run over every
 // transfer kind (binary write and read, byte-swapped read, converting read, reference
-// remapping, type-tree generation). Its field order is the file format, and the tree it
-// generates must match what it reads.
+// remapping, type-tree generation; for value types also JSON write and read,
+// JsonWriteTransfer.h and JsonReadTransfer.h; blob structures run over BlobWrite.h). Its
+// field order is the file format, and the tree it generates must match what it reads.
 //
 //   // Foo.h
 //   class Foo : public NamedObject

@@ -355,7 +355,7 @@ TEST(ObjectLookup, PPtrResolvesLiveObjectsOfItsType)
     EXPECT_EQ(derived, PPtr<Object>::FromInstanceID(derived->GetInstanceID()).Get());
     EXPECT_EQ(derived->GetInstanceID(), PPtr<ObjectsTestDerived>(derived)->GetInstanceID());
     EXPECT_EQ(nullptr, PPtr<ObjectsTestOther>::FromInstanceID(derived->GetInstanceID()).Get()) << "another class";
-    EXPECT_EQ(nullptr, PPtr<Object>::FromInstanceID(2468).Get()) << "unknown persistent ID, no manager";
+    EXPECT_EQ(nullptr, PPtr<Object>::FromInstanceID(2468).Get()) << "an ID the persistent manager does not know";
     EXPECT_EQ(PPtr<Object>(derived), PPtr<Object>::FromInstanceID(derived->GetInstanceID()));
     EXPECT_EQ(nullptr, PPtr<Object>(static_cast<Object*>(nullptr)).Get());
 
@@ -385,7 +385,14 @@ TEST(ObjectLookup, AvailabilityAndLoadingThreadResolution)
     SerializedObjectIdentifier identifier = InstanceIDToSerializedIdentifier(id);
     EXPECT_EQ(0, identifier.serializedFileIndex);
     EXPECT_EQ(0, identifier.localIdentifierInFile);
-    EXPECT_EQ(0, SerializedIdentifierToInstanceID(1, 12345));
+    // The persistent manager pairs a new key with a positive even ID, the same every time.
+    const InstanceID paired = SerializedIdentifierToInstanceID(1, 12345);
+    EXPECT_GT(paired, 0);
+    EXPECT_EQ(0, paired % 2);
+    EXPECT_EQ(paired, SerializedIdentifierToInstanceID(1, 12345));
+    identifier = InstanceIDToSerializedIdentifier(paired);
+    EXPECT_EQ(1, identifier.serializedFileIndex);
+    EXPECT_EQ(12345, identifier.localIdentifierInFile);
 
     DeleteObjectInternal(object);
 }

@@ -3,8 +3,10 @@
 // Test executables of any area that need engine objects start the engine core, then add
 // ObjectsTestEnvironment once: before the first test it registers the class list, the
 // test rows that the executable's units link in (MORVA_ADD_CLASS_ROW, ClassList.h) and the
-// message parameter types, numbers the types, starts the message handler and runs the
-// classes' initialise and post-initialise hooks, as engine start-up does. The object
+// message parameter types, numbers the types, registers the engine's renamed fields,
+// starts the message handler and runs the classes' initialise and post-initialise hooks, as
+// engine start-up does; before that it starts the file system, the read thread and the
+// persistent manager. The object
 // model's process set-up itself (type registry, instance-ID table, Object) ran with the
 // registrar's initialisers.
 //
@@ -31,6 +33,8 @@ class ObjectsTestEnvironment : public ::testing::Environment
 public:
     // Runs once per process however often it is called.
     void SetUp() override;
+    // After the last test: destroys the persistent manager and stops the read thread.
+    void TearDown() override;
 };
 
 // [SECTION] Test classes (class IDs 900100 to 900102)

@@ -1,0 +1,18 @@
+#pragma once
+// [SECTION] IIMGUI: what other modules ask of the immediate-mode GUI module.
+// Reached through GetIIMGUI() (ModuleInterfaces.h), null while the module is absent; the
+// module grows this interface as its callers need more of it.
+
+class Texture2D;
+struct Vector2f;
+
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() {}
+
+    // Makes the texture, with its hotspot in pixels, the default and the current cursor and
+    // marks the cursor as changed (the cursor state is created on first use). A null
+    // texture changes nothing.
+    virtual void SetDefaultCursor(Texture2D* texture, const Vector2f& hotspot) = 0;
+};

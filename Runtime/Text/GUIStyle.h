@@ -1,0 +1,112 @@
+#pragma once
+// [SECTION] The immediate-mode GUI's style record: how one kind of control looks in each
+// of its eight states, with its offsets, font and text settings. This is the plain record
+// (fields, defaults, copying, serialized form); drawing and measuring build on it.
+//
+// Serialized as "GUIStyle", its fields in this order (not the record's): "m_Name"; the
+// states "m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover",
+// "m_OnActive", "m_OnFocused" ("GUIStyleState"); "m_Border", "m_Margin", "m_Padding",
+// "m_Overflow" ("RectOffset"); "m_Font" ("PPtr<Font>"); "m_FontSize", "m_FontStyle",
+// "m_Alignment"; "m_WordWrap", "m_RichText"; "m_TextClipping", "m_ImagePosition";
+// "m_ContentOffset"; "m_FixedWidth", "m_FixedHeight"; "m_StretchWidth", "m_StretchHeight".
+// References (background textures, the font) are instance IDs; the JSON kinds write them
+// as {"instanceID": id}, the others in the reference form (InstanceIDReference.h).
+
+#include <stdint.h>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Objects/Serialize/InstanceIDReference.h"
+#include "Runtime/Text/RectOffset.h"
+
+// One state's look: a background texture and the text colour.
+struct GUIStyleState
+{
+    InstanceID m_Background = 0;                    // a Texture2D, 0 for none
+    ColorRGBAf m_TextColor = ColorRGBAf(0, 0, 0, 1);
+
+    bool operator==(const GUIStyleState& o) const { return m_Background == o.m_Background && m_TextColor == o.m_TextColor; }
+    bool operator!=(const GUIStyleState& o) const { return !(*this == o); }
+
+    static const char* GetTypeString() { return "GUIStyleState"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferInstanceIDReference(transfer, m_Background, "m_Background", "PPtr<Texture2D>");
+        transfer.Transfer(m_TextColor, "m_TextColor");
+    }
+};
+
+struct GUIStyle
+{
+    enum { kStateCount = 8 };
+
+    // An empty name, no backgrounds and black opaque text in every state, zero offsets, no
+    // font, every number 0; rich text and stretch width on, word wrap and stretch height off.
+    GUIStyle();
+    GUIStyle(const GUIStyle& other) = default;
+    GUIStyle& operator=(const GUIStyle& other) = default;
+
+    core::string m_Name;
+    GUIStyleState m_Normal;
+    GUIStyleState m_Hover;
+    GUIStyleState m_Active;
+    GUIStyleState m_Focused;
+    GUIStyleState m_OnNormal;
+    GUIStyleState m_OnHover;
+    GUIStyleState m_OnActive;
+    GUIStyleState m_OnFocused;
+    RectOffset m_Border;
+    RectOffset m_Margin;
+    RectOffset m_Padding;
+    RectOffset m_Overflow;
+    InstanceID m_Font;  // 0 for none
+    int32_t m_Alignment;
+    bool m_WordWrap;
+    bool m_RichText;
+    int32_t m_TextClipping;
+    int32_t m_ImagePosition;
+    Vector2f m_ContentOffset;
+    float m_FixedWidth;
+    float m_FixedHeight;
+    int32_t m_FontSize;
+    int32_t m_FontStyle;
+    bool m_StretchWidth;
+    bool m_StretchHeight;
+
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(m_Normal, "m_Normal");
+        transfer.Transfer(m_Hover, "m_Hover");
+        transfer.Transfer(m_Active, "m_Active");
+        transfer.Transfer(m_Focused, "m_Focused");
+        transfer.Transfer(m_OnNormal, "m_OnNormal");
+        transfer.Transfer(m_OnHover, "m_OnHover");
+        transfer.Transfer(m_OnActive, "m_OnActive");
+        transfer.Transfer(m_OnFocused, "m_OnFocused");
+        transfer.Transfer(m_Border, "m_Border");
+        transfer.Transfer(m_Margin, "m_Margin");
+        transfer.Transfer(m_Padding, "m_Padding");
+        transfer.Transfer(m_Overflow, "m_Overflow");
+        TransferInstanceIDReference(transfer, m_Font, "m_Font", "PPtr<Font>");
+        transfer.Transfer(m_FontSize, "m_FontSize");
+        transfer.Transfer(m_FontStyle, "m_FontStyle");
+        transfer.Transfer(m_Alignment, "m_Alignment");
+        transfer.Transfer(m_WordWrap, "m_WordWrap");
+        transfer.Transfer(m_RichText, "m_RichText");
+        transfer.Align();
+        transfer.Transfer(m_TextClipping, "m_TextClipping");
+        transfer.Transfer(m_ImagePosition, "m_ImagePosition");
+        transfer.Transfer(m_ContentOffset, "m_ContentOffset");
+        transfer.Transfer(m_FixedWidth, "m_FixedWidth");
+        transfer.Transfer(m_FixedHeight, "m_FixedHeight");
+        transfer.Transfer(m_StretchWidth, "m_StretchWidth");
+        transfer.Transfer(m_StretchHeight, "m_StretchHeight");
+        transfer.Align();
+    }
+};
