@@ -1,0 +1,422 @@
+// Transform hierarchies: 10,000 transforms as 100 trees of 100 nodes, or as chains of depth
+// 1, 8 and 32 (shape argument 0, 1, 8, 32).
+// - SetLocalPosition on every node, no observers, against writing the same values into a
+//   plain std::vector of position, rotation and scale (aim: within 5x).
+// - GetLocalToWorldMatrix and GetPosition of every node, against a naive tree of one heap
+//   node per transform with a parent pointer and the same float math (aim: no slower).
+// - GetAndClearChangedTransforms over 100,000 changed nodes in 1,000 hierarchies, on one
+//   thread and in jobs (aim: 2x or better with 4 or more workers). Reports the hierarchy's
+//   bytes per node (about 100).
+// The one-thread collection runs before the job system starts (the jobs benchmark starts
+// it), so keep the order when filtering.
+// Quick run: morva_objects_bench --benchmark_filter=Transform --benchmark_min_time=0.2
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/Transform/TransformChangeDispatch.h"
+#include "Runtime/Objects/Transform/TransformMath.h"
+
+namespace
+{
+    const int kNodes = 10000;
+
+    // The object model's class hooks the benchmark needs (the benchmark main registers the
+    // classes only).
+    void EnsureTransformClasses()
+    {
+        if (GetTransformChangeDispatch() == nullptr)
+            Transform::InitializeClass();
+        if (GetActiveGameObjectLists() == nullptr)
+            GameObject::InitializeClass();
+    }
+
+    Transform* NewTransform(Transform* parent)
+    {
+        Transform* t = static_cast<Transform*>(
+            Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        t->Reset();
+        t->AwakeAfterLoad(4);
+        if (parent != nullptr)
+            t->SetParent(parent, false);
+        return t;
+    }
+
+    // Transforms without game objects: a hierarchy needs none.
+    struct Forest
+    {
+        std::vector<Transform*> nodes;  // parents before children
+        std::vector<Transform*> roots;
+
+        explicit Forest(int shape)
+        {
+            EnsureTransformClasses();
+            nodes.reserve(kNodes);
+            if (shape == 0)
+            {
+                // 100 trees of 100: a root with 9 children of 10 leaves each.
+                for (int tree = 0; tree < 100; ++tree)
+                {
+                    Transform* root = NewTransform(nullptr);
+                    roots.push_back(root);
+                    nodes.push_back(root);
+                    for (int c = 0; c < 9; ++c)
+                    {
+                        Transform* child = NewTransform(root);
+                        nodes.push_back(child);
+                        for (int l = 0; l < 10; ++l)
+                            nodes.push_back(NewTransform(child));
+                    }
+                }
+            }
+            else
+            {
+                while ((int)nodes.size() + shape <= kNodes)
+                {
+                    Transform* parent = nullptr;
+                    for (int d = 0; d < shape; ++d)
+                    {
+                        parent = NewTransform(parent);
+                        if (d == 0)
+                            roots.push_back(parent);
+                        nodes.push_back(parent);
+                    }
+                }
+            }
+            int i = 0;
+            for (Transform* t : nodes)
+            {
+                ++i;
+                t->SetLocalPositionRotationAndScale(Vector3f(0.01f * i, 1.0f, -0.5f),
+                                                    TransformMath::NormalizeSafe(Quaternionf(0.1f, 0.2f * (i % 3), 0.3f, 0.9f)),
+                                                    Vector3f(1.0f, 1.0f + 0.001f * (i % 7), 1.0f));
+            }
+        }
+        ~Forest()
+        {
+            for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+                DeleteObjectInternal(*it);
+        }
+    };
+
+    const char* ShapeName(int shape)
+    {
+        switch (shape)
+        {
+            case 0: return "100 trees of 100";
+            case 1: return "chains of 1";
+            case 8: return "chains of 8";
+            default: return "chains of 32";
+        }
+    }
+
+    // [SECTION] Writes
+    void BM_TransformSetLocalPosition(benchmark::State& state)
+    {
+        Forest forest((int)state.range(0));
+        float value = 0.0f;
+        for (auto _ : state)
+        {
+            value += 1.0f;
+            for (Transform* t : forest.nodes)
+                t->SetLocalPosition(Vector3f(value, 2.0f, 3.0f));
+        }
+        state.SetItemsProcessed(state.iterations() * (int64_t)forest.nodes.size());
+        state.SetLabel(ShapeName((int)state.range(0)));
+    }
+
+    struct PlainTRS
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        Vector3f scale;
+    };
+
+    void BM_PlainVectorSetPosition(benchmark::State& state)
+    {
+        std::vector<PlainTRS> values(kNodes, PlainTRS{Vector3f(0, 0, 0), Quaternionf::identity, Vector3f(1, 1, 1)});
+        float value = 0.0f;
+        for (auto _ : state)
+        {
+            value += 1.0f;
+            for (PlainTRS& v : values)
+                v.position = Vector3f(value, 2.0f, 3.0f);
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations() * kNodes);
+    }
+
+    // [SECTION] Reads against a naive tree
+    struct NaiveNode
+    {
+        NaiveNode* parent;
+        Vector3f t;
+        Quaternionf q;
+        Vector3f s;
+    };
+
+    struct NaiveForest
+    {
+        std::vector<NaiveNode*> nodes;
+        explicit NaiveForest(const Forest& forest)
+        {
+            std::vector<std::pair<const Transform*, NaiveNode*>> made;
+            for (Transform* t : forest.nodes)
+            {
+                NaiveNode* parent = nullptr;
+                for (auto it = made.rbegin(); it != made.rend() && t->GetParent() != nullptr; ++it)
+                    if (it->first == t->GetParent())
+                    {
+                        parent = it->second;
+                        break;
+                    }
+                NaiveNode* node = new NaiveNode{parent, t->GetLocalPosition(), t->GetLocalRotation(), t->GetLocalScale()};
+                nodes.push_back(node);
+                made.push_back({t, node});
+            }
+        }
+        ~NaiveForest()
+        {
+            for (NaiveNode* n : nodes)
+                delete n;
+        }
+    };
+
+    void NaiveLocalToWorld(const NaiveNode* node, Matrix4x4f& out)
+    {
+        TransformMath::SetTRS(node->t, node->q, node->s, out);
+        Matrix4x4f level;
+        for (const NaiveNode* a = node->parent; a != nullptr; a = a->parent)
+        {
+            TransformMath::SetTRS(a->t, a->q, a->s, level);
+            TransformMath::AffineMultiply(level, out, out);
+        }
+    }
+
+    Vector3f NaivePosition(const NaiveNode* node)
+    {
+        Vector3f p = node->t;
+        for (const NaiveNode* a = node->parent; a != nullptr; a = a->parent)
+            p = TransformMath::ApplyLevel(a->t, a->q, a->s, p);
+        return p;
+    }
+
+    void BM_TransformGetLocalToWorldMatrix(benchmark::State& state)
+    {
+        Forest forest((int)state.range(0));
+        Matrix4x4f m;
+        for (auto _ : state)
+        {
+            for (Transform* t : forest.nodes)
+            {
+                t->GetLocalToWorldMatrix(m);
+                benchmark::DoNotOptimize(m);
+            }
+        }
+        state.SetItemsProcessed(state.iterations() * (int64_t)forest.nodes.size());
+        state.SetLabel(ShapeName((int)state.range(0)));
+    }
+
+    void BM_NaiveGetLocalToWorldMatrix(benchmark::State& state)
+    {
+        Forest forest((int)state.range(0));
+        NaiveForest naive(forest);
+        Matrix4x4f m;
+        for (auto _ : state)
+        {
+            for (const NaiveNode* n : naive.nodes)
+            {
+                NaiveLocalToWorld(n, m);
+                benchmark::DoNotOptimize(m);
+            }
+        }
+        state.SetItemsProcessed(state.iterations() * (int64_t)naive.nodes.size());
+        state.SetLabel(ShapeName((int)state.range(0)));
+    }
+
+    void BM_TransformGetPosition(benchmark::State& state)
+    {
+        Forest forest((int)state.range(0));
+        for (auto _ : state)
+        {
+            for (Transform* t : forest.nodes)
+                benchmark::DoNotOptimize(t->GetPosition());
+        }
+        state.SetItemsProcessed(state.iterations() * (int64_t)forest.nodes.size());
+        state.SetLabel(ShapeName((int)state.range(0)));
+    }
+
+    // The same reads through the nodes' handles, as the engine's systems read transforms:
+    // the hierarchy store alone, without touching the transform objects.
+    std::vector<TransformHierarchyHandle> HandlesOf(const Forest& forest)
+    {
+        std::vector<TransformHierarchyHandle> handles;
+        for (Transform* t : forest.nodes)
+            handles.push_back(t->GetHierarchyHandle());
+        return handles;
+    }
+
+    void BM_TransformHandleGetLocalToWorldMatrix(benchmark::State& state)
+    {
+        Forest forest((int)state.range(0));
+        const std::vector<TransformHierarchyHandle> handles = HandlesOf(forest);
+        Matrix4x4f m;
+        for (auto _ : state)
+        {
+            for (const TransformHierarchyHandle& h : handles)
+            {
+                Transform::GetLocalToWorldMatrix(h, m);
+                benchmark::DoNotOptimize(m);
+            }
+        }
+        state.SetItemsProcessed(state.iterations() * (int64_t)handles.size());
+        state.SetLabel(ShapeName((int)state.range(0)));
+    }
+
+    void BM_TransformHandleGetPosition(benchmark::State& state)
+    {
+        Forest forest((int)state.range(0));
+        const std::vector<TransformHierarchyHandle> handles = HandlesOf(forest);
+        for (auto _ : state)
+        {
+            for (const TransformHierarchyHandle& h : handles)
+                benchmark::DoNotOptimize(Transform::GetPosition(h));
+        }
+        state.SetItemsProcessed(state.iterations() * (int64_t)handles.size());
+        state.SetLabel(ShapeName((int)state.range(0)));
+    }
+
+    void BM_NaiveGetPosition(benchmark::State& state)
+    {
+        Forest forest((int)state.range(0));
+        NaiveForest naive(forest);
+        for (auto _ : state)
+        {
+            for (const NaiveNode* n : naive.nodes)
+                benchmark::DoNotOptimize(NaivePosition(n));
+        }
+        state.SetItemsProcessed(state.iterations() * (int64_t)naive.nodes.size());
+        state.SetLabel(ShapeName((int)state.range(0)));
+    }
+
+    // [SECTION] Collection
+    struct CollectionSet
+    {
+        static const int kHierarchies = 1000;
+        static const int kPerHierarchy = 100;
+        std::vector<Transform*> roots;
+        std::vector<Transform*> nodes;
+        int system;
+
+        CollectionSet()
+        {
+            EnsureTransformClasses();
+            static const int s_System = GetTransformChangeDispatch()->RegisterSystem(TransformChangeDispatch::kInterestedInPosition);
+            system = s_System;
+            for (int h = 0; h < kHierarchies; ++h)
+            {
+                Transform* root = NewTransform(nullptr);
+                roots.push_back(root);
+                nodes.push_back(root);
+                Transform* parent = root;
+                for (int i = 1; i < kPerHierarchy; ++i)
+                {
+                    Transform* t = NewTransform(parent);
+                    nodes.push_back(t);
+                    if (i % 10 == 0)
+                        parent = t;
+                }
+                TransformHierarchy& hierarchy = *root->GetHierarchy();
+                int32_t slot = 0;
+                for (int i = 0; i < kPerHierarchy; ++i, slot = hierarchy.nextIndices[slot])
+                    GetTransformChangeDispatch()->SetSystemInterest(hierarchy, slot, system, true);
+            }
+        }
+        ~CollectionSet()
+        {
+            for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+                DeleteObjectInternal(*it);
+        }
+        void ChangeAll(float value)
+        {
+            for (Transform* root : roots)
+                root->SetLocalPosition(Vector3f(value, 0.0f, 0.0f));
+        }
+        // The hierarchy block per slot, and per node in use (blocks grow to twice the need).
+        double BytesPerSlot() const { return (double)BlockBytes() / (double)roots[0]->GetHierarchy()->capacity; }
+        double BytesPerUsedNode() const { return (double)BlockBytes() / (double)kPerHierarchy; }
+        size_t BlockBytes() const
+        {
+            TransformHierarchy* h = roots[0]->GetHierarchy();
+            BaseAllocator* allocator = GetMemoryManager().FindOwningAllocator(h);
+            return allocator != nullptr ? allocator->GetAllocationSize(h) : 0;
+        }
+    };
+
+    struct Counts
+    {
+        int64_t perJob[kMaxJobRanges];
+    };
+    void CountChanged(void* user, int jobIndex, const TransformHierarchyHandle*, int count)
+    {
+        static_cast<Counts*>(user)->perJob[jobIndex] += count;
+    }
+
+    void RunCollection(benchmark::State& state, CollectionSet& set)
+    {
+        float value = 0.0f;
+        int64_t collected = 0;
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            value += 1.0f;
+            set.ChangeAll(value);
+            Counts counts = {};
+            state.ResumeTiming();
+            GetTransformChangeDispatch()->GetAndClearChangedTransforms(set.system, &CountChanged, &counts, nullptr);
+            for (int64_t c : counts.perJob)
+                collected += c;
+        }
+        state.SetItemsProcessed(collected);
+        state.counters["bytes/slot"] = set.BytesPerSlot();
+        state.counters["bytes/used node"] = set.BytesPerUsedNode();
+        state.counters["workers"] = GetJobQueueThreadCount();
+        state.counters["hierarchy capacity"] = (double)set.roots[0]->GetHierarchy()->capacity;
+    }
+
+    void BM_GetAndClearChangedTransformsOneThread(benchmark::State& state)
+    {
+        if (GetJobQueue() != nullptr)
+        {
+            state.SkipWithError("the job system is already running; run this benchmark first");
+            return;
+        }
+        CollectionSet set;
+        RunCollection(state, set);
+    }
+
+    void BM_GetAndClearChangedTransformsJobs(benchmark::State& state)
+    {
+        if (GetJobQueue() == nullptr)
+            InitializeJobSystem();
+        CollectionSet set;
+        RunCollection(state, set);
+    }
+}
+
+BENCHMARK(BM_TransformSetLocalPosition)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_PlainVectorSetPosition);
+BENCHMARK(BM_TransformGetLocalToWorldMatrix)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_NaiveGetLocalToWorldMatrix)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_TransformGetPosition)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_NaiveGetPosition)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_TransformHandleGetLocalToWorldMatrix)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_TransformHandleGetPosition)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_GetAndClearChangedTransformsOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAndClearChangedTransformsJobs)->Unit(benchmark::kMillisecond);

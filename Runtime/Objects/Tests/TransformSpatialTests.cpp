@@ -1,0 +1,477 @@
+// Transform reads and writes in local and world space, checked on the edge cases and on
+// random trees against a double-precision oracle.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <random>
+
+#include "Runtime/Objects/Tests/GameObjectTestSupport.h"
+#include "Runtime/Objects/Transform/TransformChangeDispatch.h"
+#include "Runtime/Objects/Transform/TransformMath.h"
+
+using gameobjecttest::Event;
+using FlagList = std::vector<std::pair<InstanceID, int>>;
+
+namespace
+{
+    // [SECTION] The oracle: TRS levels composed as double 4x4 matrices.
+    struct Matrix4d
+    {
+        double m[4][4];  // [row][column]
+
+        static Matrix4d Identity()
+        {
+            Matrix4d r{};
+            for (int i = 0; i < 4; ++i)
+                r.m[i][i] = 1.0;
+            return r;
+        }
+        Matrix4d Abs() const
+        {
+            Matrix4d r;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    r.m[i][j] = fabs(m[i][j]);
+            return r;
+        }
+        Matrix4d operator*(const Matrix4d& b) const
+        {
+            Matrix4d r{};
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    for (int k = 0; k < 4; ++k)
+                        r.m[i][j] += m[i][k] * b.m[k][j];
+            return r;
+        }
+        void Apply(const double in[3], double out[3], double w = 1.0) const
+        {
+            for (int i = 0; i < 3; ++i)
+                out[i] = m[i][0] * in[0] + m[i][1] * in[1] + m[i][2] * in[2] + m[i][3] * w;
+        }
+        // Gauss-Jordan with partial pivoting.
+        Matrix4d Inverse() const
+        {
+            double a[4][8];
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 8; ++j)
+                    a[i][j] = j < 4 ? m[i][j] : (j - 4 == i ? 1.0 : 0.0);
+            for (int c = 0; c < 4; ++c)
+            {
+                int pivot = c;
+                for (int r = c + 1; r < 4; ++r)
+                    if (fabs(a[r][c]) > fabs(a[pivot][c]))
+                        pivot = r;
+                for (int j = 0; j < 8; ++j)
+                    std::swap(a[c][j], a[pivot][j]);
+                const double d = a[c][c];
+                for (int j = 0; j < 8; ++j)
+                    a[c][j] /= d;
+                for (int r = 0; r < 4; ++r)
+                {
+                    if (r == c)
+                        continue;
+                    const double f = a[r][c];
+                    for (int j = 0; j < 8; ++j)
+                        a[r][j] -= f * a[c][j];
+                }
+            }
+            Matrix4d r;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    r.m[i][j] = a[i][j + 4];
+            return r;
+        }
+    };
+
+    struct QuatD
+    {
+        double x, y, z, w;
+        QuatD operator*(const QuatD& b) const
+        {
+            return {w * b.x + x * b.w + y * b.z - z * b.y, w * b.y + y * b.w + z * b.x - x * b.z,
+                    w * b.z + z * b.w + x * b.y - y * b.x, w * b.w - x * b.x - y * b.y - z * b.z};
+        }
+    };
+
+    Matrix4d TRS(const Vector3f& t, const Quaternionf& qf, const Vector3f& s)
+    {
+        const double n = sqrt((double)qf.x * qf.x + (double)qf.y * qf.y + (double)qf.z * qf.z + (double)qf.w * qf.w);
+        const double x = qf.x / n, y = qf.y / n, z = qf.z / n, w = qf.w / n;
+        const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                                {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+                                {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+        const double sc[3] = {s.x, s.y, s.z};
+        Matrix4d m = Matrix4d::Identity();
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int j = 0; j < 3; ++j)
+                m.m[i][j] = r[i][j] * sc[j];
+            m.m[i][3] = (&t.x)[i];
+        }
+        return m;
+    }
+
+    // Relative to the size of the value, or of the terms that sum to it (magnitude) when
+    // they cancel.
+    ::testing::AssertionResult Close(double expected, double actual, double relative, double magnitude = 0.0)
+    {
+        const double bound = relative * std::max(std::max(1.0, fabs(expected)), magnitude);
+        if (fabs(expected - actual) <= bound)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << actual << " is not within " << bound << " of " << expected;
+    }
+
+    class TransformSpatial : public GameObjectFixture
+    {
+    protected:
+        static void ExpectNear(const Vector3f& expected, const Vector3f& actual, float eps = 1e-5f)
+        {
+            EXPECT_NEAR(expected.x, actual.x, eps);
+            EXPECT_NEAR(expected.y, actual.y, eps);
+            EXPECT_NEAR(expected.z, actual.z, eps);
+        }
+        static void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual, float eps = 1e-5f)
+        {
+            EXPECT_NEAR(1.0f, fabsf(Dot(expected, actual)), eps) << expected.x << " " << expected.y << " " << expected.z
+                                                                  << " " << expected.w << " vs " << actual.x << " "
+                                                                  << actual.y << " " << actual.z << " " << actual.w;
+        }
+        static Vector3f Apply(const Matrix4x4f& m, const Vector3f& p)
+        {
+            return Vector3f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
+                            m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
+                            m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3));
+        }
+        FlagList Flags() const { return journal.Of(Event::kTransformChanged); }
+    };
+}
+
+// [SECTION] Writes that change nothing
+TEST_F(TransformSpatial, WritingTheSameValueAgainSendsAndQueuesNothing)
+{
+    GameObject* go = Make("go", nullptr, true);
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    static const int system = dispatch->RegisterSystem(TransformChangeDispatch::kInterestedInPosition);
+    ASSERT_NE(-1, system);
+    TransformHierarchy& h = *T(go).GetHierarchy();
+    dispatch->SetSystemInterest(h, 0, system, true);
+    journal.Clear();
+    T(go).SetLocalPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(1u, Flags().size());
+    EXPECT_GE(h.queueIndex, 0);
+    dispatch->GetAndClearChangedTransforms(system, [](void*, int, const TransformHierarchyHandle*, int) {}, nullptr, nullptr);
+    ASSERT_EQ(-1, h.queueIndex);
+    journal.Clear();
+    T(go).SetLocalPosition(Vector3f(1, 2, 3));
+    T(go).SetPosition(Vector3f(1, 2, 3));
+    EXPECT_TRUE(Flags().empty());
+    EXPECT_EQ(-1, h.queueIndex);
+    EXPECT_EQ(0u, h.systemChanged[0] & (1u << system));
+    dispatch->SetSystemInterest(h, 0, system, false);
+}
+
+TEST_F(TransformSpatial, DegenerateRotationsStoreTheIdentity)
+{
+    GameObject* go = Make("go", nullptr, true);
+    T(go).SetLocalRotation(Quaternionf(0, 0.6f, 0, 0.8f));
+    journal.Clear();
+    T(go).SetLocalRotation(Quaternionf(0, 0, 0, 0));
+    EXPECT_EQ(Quaternionf::identity, T(go).GetLocalRotation());
+    EXPECT_EQ(FlagList({{IDOf(go->QueryComponent<RecordingComponent>()), 0x02}}), Flags());
+    journal.Clear();
+    T(go).SetLocalRotation(Quaternionf(0, 0, 0, 2));
+    EXPECT_EQ(Quaternionf::identity, T(go).GetLocalRotation());
+    EXPECT_TRUE(Flags().empty());  // normalised first: no change
+    T(go).SetLocalRotation(Quaternionf(NAN, 0, 0, 1));
+    EXPECT_EQ(Quaternionf::identity, T(go).GetLocalRotation());
+}
+
+TEST_F(TransformSpatial, NaNPositionsAreStoredAndAlwaysChange)
+{
+    GameObject* go = Make("go", nullptr, true);
+    journal.Clear();
+    T(go).SetLocalPosition(Vector3f(NAN, 0, 0));
+    T(go).SetLocalPosition(Vector3f(NAN, 0, 0));
+    EXPECT_EQ(2u, Flags().size());
+    EXPECT_TRUE(isnan(T(go).GetLocalPosition().x));
+}
+
+// [SECTION] Mirrors and zero scales
+TEST_F(TransformSpatial, AMirroringParentFlipsTheChildsRotationAndDirections)
+{
+    GameObject* parent = Make("parent");
+    const Quaternionf parentRotation = TransformMath::NormalizeSafe(Quaternionf(0.1f, 0.2f, 0.3f, 0.9f));
+    T(parent).SetLocalRotation(parentRotation);
+    T(parent).SetLocalScale(Vector3f(-1, 1, 1));
+    GameObject* child = Make("child", &T(parent));
+    const Quaternionf childRotation = TransformMath::NormalizeSafe(Quaternionf(0.4f, -0.3f, 0.2f, 0.8f));
+    T(child).SetLocalRotation(childRotation);
+    const Quaternionf flipped(childRotation.x, -childRotation.y, -childRotation.z, childRotation.w);
+    ExpectSameRotation(parentRotation * flipped, T(child).GetRotation());
+
+    T(parent).SetLocalRotation(Quaternionf::identity);
+    T(child).SetLocalRotation(Quaternionf::identity);
+    ExpectNear(Vector3f(-1, 2, 3), T(child).TransformDirection(Vector3f(1, 2, 3)));
+    ExpectNear(Vector3f(1, 2, 3), T(child).InverseTransformDirection(Vector3f(-1, 2, 3)));
+}
+
+TEST_F(TransformSpatial, AZeroScaleIsNotInverted)
+{
+    GameObject* parent = Make("parent");
+    T(parent).SetLocalPosition(Vector3f(5, 0, 0));
+    T(parent).SetLocalScale(Vector3f(0, 1, 1));
+    GameObject* child = Make("child", &T(parent));
+    T(child).SetLocalPosition(Vector3f(0, 0, 0));
+    ExpectNear(Vector3f(2, 3, 0), T(parent).InverseTransformPoint(Vector3f(7, 3, 0)));
+    ExpectNear(Vector3f(2, 3, 0), Apply(T(parent).GetWorldToLocalMatrix(), Vector3f(7, 3, 0)));
+    ExpectNear(Vector3f(2, 3, 0), T(child).InverseTransformPoint(Vector3f(7, 3, 0)));
+    ExpectNear(Vector3f(2, 3, 0), Apply(T(child).GetWorldToLocalMatrix(), Vector3f(7, 3, 0)));
+    const Matrix4x4f m = T(child).GetWorldToLocalMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(std::isfinite(m[i]));
+}
+
+// [SECTION] Transform types
+TEST_F(TransformSpatial, TransformTypesClassifyTheScale)
+{
+    struct Case
+    {
+        Vector3f scale;
+        uint32_t type;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, 0},
+        {{1.00005f, 0.99995f, 1}, 0},
+        {{2, 2, 2}, 1},
+        {{0, 0, 0}, 1},
+        {{1, 2, 1}, 2},
+        {{-1, -1, 1}, 2},
+        {{-1, 1, 1}, 6},
+        {{-2, -2, -2}, 6},
+        {{-0.0f, 1, 1}, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.type, Transform::ComputeTransformType(c.scale)) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+
+    GameObject* parent = Make("parent");
+    GameObject* child = Make("child", &T(parent));
+    T(child).SetLocalScale(Vector3f(-2, -2, -2));
+    EXPECT_EQ(6u, T(child).GetTransformType());
+    T(parent).SetLocalScale(Vector3f(-1, 1, 1));
+    EXPECT_EQ(2u, T(child).GetTransformType());
+    T(parent).SetLocalScale(Vector3f(3, 3, 3));
+    EXPECT_EQ(6u, T(child).GetTransformType());
+    T(child).SetLocalScale(Vector3f(2, 2, 2));
+    EXPECT_EQ(1u, T(child).GetTransformType());
+    T(parent).SetLocalScale(Vector3f(1, 2, 3));
+    EXPECT_EQ(2u, T(child).GetTransformType());  // non-uniform clears uniform
+}
+
+// [SECTION] World writes
+TEST_F(TransformSpatial, WorldWritesConvertThroughTheParentsAndARootStoresThemLocally)
+{
+    GameObject* root = Make("root");
+    T(root).SetPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(Vector3f(1, 2, 3), T(root).GetLocalPosition());
+    const Quaternionf q = TransformMath::NormalizeSafe(Quaternionf(0.3f, 0.1f, 0.2f, 0.9f));
+    T(root).SetRotation(q);
+    ExpectSameRotation(q, T(root).GetLocalRotation(), 1e-6f);
+    T(root).SetLocalScale(Vector3f(2, 2, 2));
+
+    GameObject* child = Make("child", &T(root));
+    T(child).SetPosition(Vector3f(-4, 5, 6));
+    ExpectNear(Vector3f(-4, 5, 6), T(child).GetPosition());
+    const Quaternionf world = TransformMath::NormalizeSafe(Quaternionf(-0.2f, 0.5f, 0.1f, 0.7f));
+    T(child).SetRotation(world);
+    ExpectSameRotation(world, T(child).GetRotation());
+    T(child).SetPositionAndRotation(Vector3f(0, 1, 0), Quaternionf::identity);
+    ExpectNear(Vector3f(0, 1, 0), T(child).GetPosition());
+    ExpectSameRotation(Quaternionf::identity, T(child).GetRotation());
+
+    // The local point (1, 0, 0) of the child goes to (10, 10, 10).
+    T(child).MoveLocalPointToWorldPosition(Vector3f(1, 0, 0), Vector3f(10, 10, 10));
+    ExpectNear(Vector3f(10, 10, 10), T(child).TransformPoint(Vector3f(1, 0, 0)), 1e-4f);
+}
+
+TEST_F(TransformSpatial, CombinedWritesSendOneMessageWithTheirFlags)
+{
+    GameObject* go = Make("go", nullptr, true);
+    const InstanceID id = IDOf(go->QueryComponent<RecordingComponent>());
+    journal.Clear();
+    T(go).SetPositionAndRotation(Vector3f(1, 0, 0), Quaternionf::identity);
+    T(go).SetLocalPositionRotationAndScale(Vector3f(1, 0, 0), Quaternionf(0, 1, 0, 0), Vector3f(1, 1, 1));
+    T(go).SetLocalPositionRotationAndScale(Vector3f(1, 0, 0), Quaternionf(0, 1, 0, 0), Vector3f(2, 1, 1));
+    T(go).SetLocalPositionRotationAndScale(Vector3f(1, 0, 0), Quaternionf(0, 1, 0, 0), Vector3f(2, 1, 1));
+    T(go).SetLocalScale(Vector3f(3, 1, 1));
+    EXPECT_EQ(FlagList({{id, 0x03}, {id, 0x03}, {id, 0x0B}, {id, 0x0B}}), Flags());
+}
+
+TEST_F(TransformSpatial, RotatingAroundAnAxisTurnsTheWorldRotationOnly)
+{
+    GameObject* parent = Make("parent");
+    T(parent).SetLocalRotation(TransformMath::NormalizeSafe(Quaternionf(0, 0.3f, 0, 0.9f)));
+    GameObject* child = Make("child", &T(parent));
+    T(child).SetLocalPosition(Vector3f(1, 2, 3));
+    const Quaternionf before = T(child).GetRotation();
+    const Vector3f position = T(child).GetPosition();
+    const float angle = 1.2f;
+    T(child).RotateAround(Vector3f(0, 0, 5), angle);
+    const Quaternionf turn(0, 0, sinf(angle * 0.5f), cosf(angle * 0.5f));
+    ExpectSameRotation(turn * before, T(child).GetRotation(), 2e-6f);
+    ExpectNear(position, T(child).GetPosition());
+    const Quaternionf unchanged = T(child).GetRotation();
+    T(child).RotateAround(Vector3f(0, 0, 0), 1.0f);  // no axis: no rotation
+    ExpectSameRotation(unchanged, T(child).GetRotation(), 1e-6f);
+}
+
+TEST_F(TransformSpatial, EulerAnglesFollowTheirRotationOrder)
+{
+    GameObject* go = Make("go");
+    const Vector3f degrees(30, -50, 110);
+    const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+    for (int order = 0; order < 6; ++order)
+    {
+        QuatD q{0, 0, 0, 1};
+        for (int i = 0; i < 3; ++i)
+        {
+            const int axis = axes[order][i];
+            const double half = degrees[axis] * M_PI / 180.0 * 0.5;
+            QuatD r{0, 0, 0, cos(half)};
+            (&r.x)[axis] = sin(half);
+            q = r * q;
+        }
+        T(go).SetLocalEulerAngles(degrees, order);
+        const Quaternionf got = T(go).GetLocalRotation();
+        const double dot = got.x * q.x + got.y * q.y + got.z * q.z + got.w * q.w;
+        EXPECT_NEAR(1.0, fabs(dot), 1e-6) << "order " << order;
+    }
+}
+
+TEST(TransformMathTest, PolynomialSineAndCosineAreWithinOneMillionthOfTheLibrary)
+{
+    // Over two turns either way; beyond, the turn count itself is a float and its rounding
+    // grows with the angle.
+    double worst = 0;
+    for (int i = -40000; i <= 40000; ++i)
+    {
+        const float angle = (float)i * 0.00005f * 3.14159265f;  // -2π .. 2π
+        worst = std::max(worst, fabs((double)TransformMath::PolynomialSin(angle) - sin((double)angle)));
+        worst = std::max(worst, fabs((double)TransformMath::PolynomialCos(angle) - cos((double)angle)));
+    }
+    EXPECT_LE(worst, 1e-6);
+}
+
+// [SECTION] Reads
+TEST_F(TransformSpatial, NoScaleMatricesAndDirectionsInvertEachOther)
+{
+    GameObject* parent = Make("parent");
+    T(parent).SetLocalPositionRotationAndScale(Vector3f(1, -2, 3), TransformMath::NormalizeSafe(Quaternionf(0.2f, 0.4f, -0.1f, 0.8f)),
+                                               Vector3f(2, 3, 4));
+    GameObject* child = Make("child", &T(parent));
+    T(child).SetLocalPositionRotationAndScale(Vector3f(0.5f, 0.5f, -1), TransformMath::NormalizeSafe(Quaternionf(-0.3f, 0.1f, 0.6f, 0.7f)),
+                                              Vector3f(1, 2, 1));
+    Matrix4x4f product;
+    const Matrix4x4f toWorld = T(child).GetLocalToWorldMatrixNoScale();
+    const Matrix4x4f toLocal = T(child).GetWorldToLocalMatrixNoScale();
+    product = toLocal;
+    product *= toWorld;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(r == c ? 1.0f : 0.0f, product.Get(r, c), 1e-5f);
+    ExpectNear(T(child).GetPosition(), Apply(toWorld, Vector3f(0, 0, 0)));
+
+    const Vector3f d(0.3f, -0.7f, 0.2f);
+    ExpectNear(d, T(child).InverseTransformDirection(T(child).TransformDirection(d)));
+    // A vector takes the scales too.
+    ExpectNear(Apply(T(child).GetLocalToWorldMatrix(), d) - T(child).GetPosition(), T(child).TransformVector(d), 1e-5f);
+}
+
+TEST_F(TransformSpatial, LossyScaleOfRotatedUniformScales)
+{
+    GameObject* parent = Make("parent");
+    T(parent).SetLocalRotation(TransformMath::NormalizeSafe(Quaternionf(0.5f, 0.1f, 0.2f, 0.8f)));
+    T(parent).SetLocalScale(Vector3f(2, 2, 2));
+    GameObject* child = Make("child", &T(parent));
+    T(child).SetLocalRotation(TransformMath::NormalizeSafe(Quaternionf(0.1f, 0.7f, 0.3f, 0.6f)));
+    T(child).SetLocalScale(Vector3f(1, 3, 0.5f));
+    ExpectNear(Vector3f(2, 6, 1), T(child).GetLossyScale());
+}
+
+// Float results are compared within 1e-5 of the value, relative to the size of the terms
+// that sum to it (products of the levels' absolute values), so that cancellation in deep
+// trees does not count against the float math.
+TEST_F(TransformSpatial, RandomTreesMatchTheDoublePrecisionOracle)
+{
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> positive(0.5f, 2.0f);
+    for (int tree = 0; tree < 20; ++tree)
+    {
+        struct Node
+        {
+            GameObject* go;
+            int parent;
+            Matrix4d world, worldSize;      // local to world, and its term sizes
+            Matrix4d inverse, inverseSize;  // world to local
+        };
+        std::vector<Node> nodes;
+        for (int i = 0; i < 40; ++i)
+        {
+            const int parent = i == 0 ? -1 : (int)(random() % i);
+            GameObject* go = Make("node", parent == -1 ? nullptr : &T(nodes[parent].go));
+            const Vector3f t(unit(random) * 10, unit(random) * 10, unit(random) * 10);
+            const Quaternionf q = TransformMath::NormalizeSafe(Quaternionf(unit(random), unit(random), unit(random), unit(random)));
+            Vector3f s(positive(random), positive(random), positive(random));
+            if (random() % 4 == 0)
+                s.x = -s.x;
+            T(go).SetLocalPositionRotationAndScale(t, q, s);
+            const Matrix4d local = TRS(T(go).GetLocalPosition(), T(go).GetLocalRotation(), T(go).GetLocalScale());
+            const Matrix4d localInverse = local.Inverse();
+            Node node{go, parent, local, local.Abs(), localInverse, localInverse.Abs()};
+            if (parent != -1)
+            {
+                const Node& p = nodes[parent];
+                node.world = p.world * local;
+                node.worldSize = p.worldSize * local.Abs();
+                node.inverse = localInverse * p.inverse;
+                node.inverseSize = localInverse.Abs() * p.inverseSize;
+            }
+            nodes.push_back(node);
+        }
+        for (const Node& node : nodes)
+        {
+            const Transform& t = T(node.go);
+            const Vector3f position = t.GetPosition();
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(Close(node.world.m[k][3], position[k], 1e-5, node.worldSize.m[k][3]));
+
+            const Matrix4x4f m = t.GetLocalToWorldMatrix();
+            const Matrix4x4f mi = t.GetWorldToLocalMatrix();
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c)
+                {
+                    ASSERT_TRUE(Close(node.world.m[r][c], m.Get(r, c), 1e-5, node.worldSize.m[r][c])) << r << " " << c;
+                    ASSERT_TRUE(Close(node.inverse.m[r][c], mi.Get(r, c), 1e-5, node.inverseSize.m[r][c])) << r << " " << c;
+                }
+
+            const double point[3] = {1.5, -2.0, 0.25};
+            double world[3], size[3];
+            const double absPoint[3] = {1.5, 2.0, 0.25};
+            node.world.Apply(point, world);
+            node.worldSize.Apply(absPoint, size);
+            const Vector3f p = t.TransformPoint(Vector3f((float)point[0], (float)point[1], (float)point[2]));
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(Close(world[k], p[k], 1e-5, size[k]));
+
+            double local[3], localSize[3];
+            const double absWorld[3] = {fabs(world[0]), fabs(world[1]), fabs(world[2])};
+            node.inverse.Apply(world, local);
+            node.inverseSize.Apply(absWorld, localSize);
+            const Vector3f back = t.InverseTransformPoint(Vector3f((float)world[0], (float)world[1], (float)world[2]));
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(Close(local[k], back[k], 1e-5, localSize[k]));
+        }
+        DestroyHierarchy(*nodes[0].go);
+    }
+}

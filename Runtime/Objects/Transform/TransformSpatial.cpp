@@ -1,0 +1,688 @@
+// Transform reads and writes in local and world space. World values are computed on every
+// call by walking parent slots; nothing world-space is stored.
+#include <math.h>
+
+#include "Runtime/Objects/Transform/TempMemoryHolder.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/Transform/TransformChangeDispatch.h"
+#include "Runtime/Objects/Transform/TransformMath.h"
+
+using namespace TransformMath;
+
+// [SECTION] Euler orders
+namespace
+{
+    int s_EulerAxes[6][3];
+    bool s_EulerAxesFilled = false;
+}
+
+void TransformMath::InitializeEulerOrderTables()
+{
+    static const int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+    for (int order = 0; order < 6; ++order)
+        for (int axis = 0; axis < 3; ++axis)
+            s_EulerAxes[order][axis] = kOrders[order][axis];
+    s_EulerAxesFilled = true;
+}
+
+const int* TransformMath::GetEulerAxisOrder(int order)
+{
+    if (!s_EulerAxesFilled)
+        InitializeEulerOrderTables();
+    return s_EulerAxes[(unsigned)order < 6u ? order : 0];
+}
+
+// [SECTION] Walks
+namespace
+{
+    // The slots from the root down to slot (inclusive).
+    class RootDownChain
+    {
+    public:
+        RootDownChain(const TransformHierarchy& hierarchy, int32_t slot) : m_Count(CountLevels(hierarchy, slot)), m_Slots(m_Count)
+        {
+            int i = m_Count;
+            for (int32_t s = slot; s != -1; s = hierarchy.parentIndices[s])
+                m_Slots[--i] = s;
+        }
+        int Count() const { return m_Count; }
+        int32_t operator[](int i) { return m_Slots[i]; }
+
+    private:
+        static int CountLevels(const TransformHierarchy& hierarchy, int32_t slot)
+        {
+            int count = 0;
+            for (int32_t s = slot; s != -1; s = hierarchy.parentIndices[s])
+                ++count;
+            return count;
+        }
+        int m_Count;
+        TempMemoryHolder<int32_t, 64> m_Slots;
+    };
+
+    // p through the levels above slot (slot itself excluded).
+    Vector3f ApplyAncestors(const TransformHierarchy& hierarchy, int32_t slot, Vector3f p)
+    {
+        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        {
+            const TransformTRS& e = hierarchy.localTransforms[a];
+            p = ApplyLevel(e.t, e.q, e.s, p);
+        }
+        return p;
+    }
+
+    Vector3f CalculatePosition(const TransformHierarchy& hierarchy, int32_t slot)
+    {
+        return ApplyAncestors(hierarchy, slot, hierarchy.localTransforms[slot].t);
+    }
+
+    Quaternionf CalculateRotation(const TransformHierarchy& hierarchy, int32_t slot)
+    {
+        Quaternionf q = hierarchy.localTransforms[slot].q;
+        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        {
+            const TransformTRS& e = hierarchy.localTransforms[a];
+            q = e.q * FlipBySign(q, e.s);
+        }
+        return q;
+    }
+
+    void CalculatePositionAndRotation(const TransformHierarchy& hierarchy, int32_t slot, Vector3f& p, Quaternionf& q)
+    {
+        p = hierarchy.localTransforms[slot].t;
+        q = hierarchy.localTransforms[slot].q;
+        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        {
+            const TransformTRS& e = hierarchy.localTransforms[a];
+            p = ApplyLevel(e.t, e.q, e.s, p);
+            q = e.q * FlipBySign(q, e.s);
+        }
+    }
+
+    void CalculateLocalToWorld(const TransformHierarchy& hierarchy, int32_t slot, Matrix4x4f& out)
+    {
+        const TransformTRS& node = hierarchy.localTransforms[slot];
+        SetTRS(node.t, node.q, node.s, out);
+        Matrix4x4f level;
+        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        {
+            const TransformTRS& e = hierarchy.localTransforms[a];
+            SetTRS(e.t, e.q, e.s, level);
+            AffineMultiply(level, out, out);
+        }
+    }
+
+    Matrix4x4f CalculateWorldToLocal(const TransformHierarchy& hierarchy, int32_t slot)
+    {
+        Matrix4x4f m;
+        const TransformTRS& node = hierarchy.localTransforms[slot];
+        SetInverseTRS(node.t, node.q, node.s, m);
+        Matrix4x4f level;
+        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        {
+            const TransformTRS& e = hierarchy.localTransforms[a];
+            SetInverseTRS(e.t, e.q, e.s, level);
+            AffineMultiply(m, level, m);
+        }
+        return m;
+    }
+
+    Matrix3x3f CalculateWorldRotationAndScale(const TransformHierarchy& hierarchy, int32_t slot)
+    {
+        Matrix3x3f w;
+        const TransformTRS& node = hierarchy.localTransforms[slot];
+        SetRotationScale3x3(node.q, node.s, w);
+        Matrix3x3f level;
+        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        {
+            const TransformTRS& e = hierarchy.localTransforms[a];
+            SetRotationScale3x3(e.q, e.s, level);
+            Multiply3x3(level, w, w);
+        }
+        return w;
+    }
+
+    uint32_t CombineTransformTypes(const TransformHierarchy& hierarchy, int32_t slot)
+    {
+        uint32_t t = hierarchy.transformType[slot];
+        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        {
+            const uint32_t ta = hierarchy.transformType[a];
+            t = ((t | ta) & ~(uint32_t)kOddNegativeScaleTransform) | ((t ^ ta) & kOddNegativeScaleTransform);
+        }
+        if ((t & kNonUniformScaleTransform) != 0)
+            t &= ~(uint32_t)kUniformScaleTransform;
+        return t;
+    }
+
+    // [SECTION] Stores: exact float comparison of the prepared value; equal values are
+    // left as they are.
+    bool StorePosition(TransformTRS& entry, const Vector3f& p)
+    {
+        if (entry.t.x == p.x && entry.t.y == p.y && entry.t.z == p.z)
+            return false;
+        entry.t = p;
+        return true;
+    }
+    bool StoreRotation(TransformTRS& entry, const Quaternionf& q)
+    {
+        if (entry.q.x == q.x && entry.q.y == q.y && entry.q.z == q.z && entry.q.w == q.w)
+            return false;
+        entry.q = q;
+        return true;
+    }
+    bool StoreScale(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& s)
+    {
+        TransformTRS& entry = hierarchy.localTransforms[slot];
+        if (entry.s.x == s.x && entry.s.y == s.y && entry.s.z == s.z)
+            return false;
+        entry.s = s;
+        hierarchy.transformType[slot] = Transform::ComputeTransformType(s);
+        return true;
+    }
+
+    uint32_t PositionSystems(const TransformHierarchy& h) { return h.positionSystems; }
+    uint32_t RotationSystems(const TransformHierarchy& h) { return h.positionSystems | h.rotationSystems; }
+    uint32_t ScaleSystems(const TransformHierarchy& h) { return h.positionSystems | h.rotationSystems | h.scaleSystems; }
+
+    // Notifying: mark, send, queue.
+    void Notify(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flags)
+    {
+        TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
+        TransformHierarchy::SendTransformChanged(hierarchy, slot, flags);
+        if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+            dispatch->QueueHierarchy(hierarchy);
+    }
+    // Deferred: mark and leave the flag in the node's byte.
+    void Defer(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flag)
+    {
+        TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
+        hierarchy.changeFlags[slot] |= (uint8_t)flag;
+    }
+
+    Quaternionf AxisRotation(int axis, float halfAngle)
+    {
+        const float s = PolynomialSin(halfAngle);
+        const float c = PolynomialCos(halfAngle);
+        Quaternionf q(0.0f, 0.0f, 0.0f, c);
+        q[axis] = s;
+        return q;
+    }
+}
+
+// [SECTION] Hierarchy-level conversions
+Quaternionf TransformHierarchy::WorldToLocalRotation(const TransformHierarchy& hierarchy, int32_t parentSlot,
+                                                     Quaternionf rotation)
+{
+    if (parentSlot == -1)
+        return rotation;
+    RootDownChain chain(hierarchy, parentSlot);
+    for (int i = 0; i < chain.Count(); ++i)
+    {
+        const TransformTRS& e = hierarchy.localTransforms[chain[i]];
+        rotation = FlipBySign(Conjugate(e.q) * rotation, e.s);
+    }
+    return rotation;
+}
+
+Vector3f TransformHierarchy::WorldToLocalPoint(const TransformHierarchy& hierarchy, int32_t parentSlot, Vector3f point)
+{
+    if (parentSlot == -1)
+        return point;
+    RootDownChain chain(hierarchy, parentSlot);
+    for (int i = 0; i < chain.Count(); ++i)
+    {
+        const TransformTRS& e = hierarchy.localTransforms[chain[i]];
+        point = ApplyLevelInverse(e.t, e.q, e.s, point);
+    }
+    return point;
+}
+
+void TransformHierarchy::WorldToLocalPositionAndRotation(const TransformHierarchy& hierarchy, int32_t parentSlot,
+                                                         Vector3f& position, Quaternionf& rotation)
+{
+    if (parentSlot == -1)
+        return;
+    RootDownChain chain(hierarchy, parentSlot);
+    for (int i = 0; i < chain.Count(); ++i)
+    {
+        const TransformTRS& e = hierarchy.localTransforms[chain[i]];
+        position = ApplyLevelInverse(e.t, e.q, e.s, position);
+        rotation = FlipBySign(Conjugate(e.q) * rotation, e.s);
+    }
+}
+
+bool TransformHierarchy::SetWorldTRS(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position,
+                                     const Quaternionf& rotation, const Matrix3x3f& rotationAndScale)
+{
+    const int32_t parent = hierarchy.parentIndices[slot];
+    Vector3f p = position;
+    Quaternionf q = rotation;
+    WorldToLocalPositionAndRotation(hierarchy, parent, p, q);
+    q = NormalizeSafe(q);
+    TransformTRS& entry = hierarchy.localTransforms[slot];
+    const bool positionChanged = StorePosition(entry, p);
+    const bool rotationChanged = StoreRotation(entry, q);
+    if (positionChanged || rotationChanged)
+        MarkSubtreeChanged(hierarchy, slot, PositionSystems(hierarchy) | (rotationChanged ? RotationSystems(hierarchy) : 0));
+
+    // (parent's rotation-and-scale)^-1, level by level, scale components below 1e-9 as 1.
+    Matrix3x3f parentInverse = Matrix3x3f::identity;
+    Matrix3x3f level;
+    for (int32_t a = parent; a != -1; a = hierarchy.parentIndices[a])
+    {
+        const TransformTRS& e = hierarchy.localTransforms[a];
+        SetInverseRotationScale3x3(e.q, e.s, level);
+        Multiply3x3(parentInverse, level, parentInverse);
+    }
+    Matrix3x3f localRotationAndScale;
+    Multiply3x3(parentInverse, rotationAndScale, localRotationAndScale);
+    Matrix3x3f inverseLocalRotation;
+    SetRotation3x3(Conjugate(entry.q), inverseLocalRotation);
+    Matrix3x3f scaleMatrix;
+    Multiply3x3(inverseLocalRotation, localRotationAndScale, scaleMatrix);
+    const Vector3f scale(scaleMatrix.Get(0, 0), scaleMatrix.Get(1, 1), scaleMatrix.Get(2, 2));
+    const bool scaleChanged = StoreScale(hierarchy, slot, scale);
+    if (scaleChanged)
+        MarkSubtreeChanged(hierarchy, slot, ScaleSystems(hierarchy));
+    return positionChanged || rotationChanged || scaleChanged;
+}
+
+// [SECTION] Transform type
+uint32_t Transform::ComputeTransformType(const Vector3f& s)
+{
+    const bool oddNegative = (SignBit(s.x) ^ SignBit(s.y) ^ SignBit(s.z)) != 0;
+    if (oddNegative)
+        return kNonUniformScaleTransform | kOddNegativeScaleTransform;
+    const float e = kTransformTypeEpsilon;
+    const bool uniform = fabsf(s.x - s.y) <= e && fabsf(s.y - s.z) <= e && fabsf(s.z - s.x) <= e;
+    if (!uniform)
+        return kNonUniformScaleTransform;
+    if (fabsf(s.x - 1.0f) <= e && fabsf(s.y - 1.0f) <= e && fabsf(s.z - 1.0f) <= e)
+        return kNoScaleTransform;
+    return kUniformScaleTransform;
+}
+
+// [SECTION] Reads on handles
+Vector3f Transform::GetPosition(const TransformHierarchyHandle& handle)
+{
+    return CalculatePosition(*handle.hierarchy, handle.index);
+}
+
+Quaternionf Transform::GetRotation(const TransformHierarchyHandle& handle)
+{
+    return CalculateRotation(*handle.hierarchy, handle.index);
+}
+
+void Transform::GetLocalToWorldMatrix(const TransformHierarchyHandle& handle, Matrix4x4f& out)
+{
+    CalculateLocalToWorld(*handle.hierarchy, handle.index, out);
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix(const TransformHierarchyHandle& handle)
+{
+    return CalculateWorldToLocal(*handle.hierarchy, handle.index);
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale(const TransformHierarchyHandle& handle)
+{
+    return CalculateWorldRotationAndScale(*handle.hierarchy, handle.index);
+}
+
+uint32_t Transform::GetTransformType(const TransformHierarchyHandle& handle)
+{
+    return CombineTransformTypes(*handle.hierarchy, handle.index);
+}
+
+// [SECTION] Reads
+// Every member read works on the node; a transform without a hierarchy gets one first. The
+// allocation failing is the only way to stay without: then the serialized copy answers.
+#define MORVA_TRANSFORM_NODE_OR(fallback)                       \
+    const TransformHierarchyHandle handle = GetOrBuildHandle(); \
+    if (__builtin_expect(handle.hierarchy == nullptr, 0))       \
+        return fallback;                                        \
+    TransformHierarchy& hierarchy = *handle.hierarchy;          \
+    const int32_t slot = handle.index
+
+Vector3f Transform::GetLocalPosition() const
+{
+    MORVA_TRANSFORM_NODE_OR(m_LocalPosition);
+    return hierarchy.localTransforms[slot].t;
+}
+
+Quaternionf Transform::GetLocalRotation() const
+{
+    MORVA_TRANSFORM_NODE_OR(m_LocalRotation);
+    return hierarchy.localTransforms[slot].q;
+}
+
+Vector3f Transform::GetLocalScale() const
+{
+    MORVA_TRANSFORM_NODE_OR(m_LocalScale);
+    return hierarchy.localTransforms[slot].s;
+}
+
+Vector3f Transform::GetPosition() const
+{
+    MORVA_TRANSFORM_NODE_OR(m_LocalPosition);
+    return CalculatePosition(hierarchy, slot);
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    MORVA_TRANSFORM_NODE_OR(m_LocalRotation);
+    return CalculateRotation(hierarchy, slot);
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    const TransformHierarchyHandle handle = GetOrBuildHandle();
+    if (handle.hierarchy == nullptr)
+    {
+        position = m_LocalPosition;
+        rotation = m_LocalRotation;
+        return;
+    }
+    CalculatePositionAndRotation(*handle.hierarchy, handle.index, position, rotation);
+}
+
+void Transform::GetLocalToWorldMatrix(Matrix4x4f& out) const
+{
+    const TransformHierarchyHandle handle = GetOrBuildHandle();
+    if (handle.hierarchy == nullptr)
+    {
+        SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale, out);
+        return;
+    }
+    CalculateLocalToWorld(*handle.hierarchy, handle.index, out);
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix() const
+{
+    Matrix4x4f m;
+    GetLocalToWorldMatrix(m);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    const TransformHierarchyHandle handle = GetOrBuildHandle();
+    if (handle.hierarchy == nullptr)
+    {
+        Matrix4x4f m;
+        SetInverseTRS(m_LocalPosition, m_LocalRotation, m_LocalScale, m);
+        return m;
+    }
+    return CalculateWorldToLocal(*handle.hierarchy, handle.index);
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Vector3f p;
+    Quaternionf q;
+    GetPositionAndRotation(p, q);
+    Matrix4x4f m;
+    SetTRS(p, q, Vector3f(1.0f, 1.0f, 1.0f), m);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Vector3f p;
+    Quaternionf q;
+    GetPositionAndRotation(p, q);
+    Matrix4x4f m;
+    SetInverseTRS(p, q, Vector3f(1.0f, 1.0f, 1.0f), m);
+    return m;
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    const TransformHierarchyHandle handle = GetOrBuildHandle();
+    if (handle.hierarchy == nullptr)
+    {
+        Matrix3x3f m;
+        SetRotationScale3x3(m_LocalRotation, m_LocalScale, m);
+        return m;
+    }
+    return CalculateWorldRotationAndScale(*handle.hierarchy, handle.index);
+}
+
+Matrix3x3f Transform::GetWorldScaleMatrix() const
+{
+    const Matrix3x3f w = GetWorldRotationAndScale();
+    Matrix3x3f inverseRotation;
+    SetRotation3x3(Conjugate(GetRotation()), inverseRotation);
+    Matrix3x3f m;
+    Multiply3x3(inverseRotation, w, m);
+    return m;
+}
+
+Vector3f Transform::GetLossyScale() const
+{
+    const Matrix3x3f m = GetWorldScaleMatrix();
+    return Vector3f(m.Get(0, 0), m.Get(1, 1), m.Get(2, 2));
+}
+
+uint32_t Transform::GetTransformType() const
+{
+    MORVA_TRANSFORM_NODE_OR(ComputeTransformType(m_LocalScale));
+    return CombineTransformTypes(hierarchy, slot);
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    MORVA_TRANSFORM_NODE_OR(ApplyLevel(m_LocalPosition, m_LocalRotation, m_LocalScale, point));
+    const TransformTRS& e = hierarchy.localTransforms[slot];
+    return ApplyAncestors(hierarchy, slot, ApplyLevel(e.t, e.q, e.s, point));
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    MORVA_TRANSFORM_NODE_OR(ApplyLevelInverse(m_LocalPosition, m_LocalRotation, m_LocalScale, point));
+    RootDownChain chain(hierarchy, slot);
+    Vector3f p = point;
+    for (int i = 0; i < chain.Count(); ++i)
+    {
+        const TransformTRS& e = hierarchy.localTransforms[chain[i]];
+        p = ApplyLevelInverse(e.t, e.q, e.s, p);
+    }
+    return p;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    MORVA_TRANSFORM_NODE_OR(RotateVectorByQuat(m_LocalRotation, direction));
+    Vector3f d = RotateVectorByQuat(hierarchy.localTransforms[slot].q, direction);
+    for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+    {
+        const TransformTRS& e = hierarchy.localTransforms[a];
+        d = RotateVectorByQuat(e.q, Vector3f(d.x * SignBelowZero(e.s.x), d.y * SignBelowZero(e.s.y), d.z * SignBelowZero(e.s.z)));
+    }
+    return d;
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    MORVA_TRANSFORM_NODE_OR(InverseRotateVectorByQuat(m_LocalRotation, direction));
+    RootDownChain chain(hierarchy, slot);
+    Vector3f d = direction;
+    for (int i = 0; i + 1 < chain.Count(); ++i)
+    {
+        const TransformTRS& e = hierarchy.localTransforms[chain[i]];
+        const Vector3f r = InverseRotateVectorByQuat(e.q, d);
+        d = Vector3f(r.x * SignBelowZero(e.s.x), r.y * SignBelowZero(e.s.y), r.z * SignBelowZero(e.s.z));
+    }
+    return InverseRotateVectorByQuat(hierarchy.localTransforms[slot].q, d);
+}
+
+Vector3f Transform::TransformVector(const Vector3f& vector) const
+{
+    MORVA_TRANSFORM_NODE_OR(RotateVectorByQuat(m_LocalRotation, Scale(m_LocalScale, vector)));
+    const TransformTRS& node = hierarchy.localTransforms[slot];
+    Vector3f v = RotateVectorByQuat(node.q, Scale(node.s, vector));
+    for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+    {
+        const TransformTRS& e = hierarchy.localTransforms[a];
+        v = RotateVectorByQuat(e.q, Scale(e.s, v));
+    }
+    return v;
+}
+
+// [SECTION] Notifying writes
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    if (StorePosition(hierarchy.localTransforms[slot], position))
+        Notify(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    const Vector3f local = TransformHierarchy::WorldToLocalPoint(hierarchy, hierarchy.parentIndices[slot], position);
+    if (StorePosition(hierarchy.localTransforms[slot], local))
+        Notify(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    if (StoreRotation(hierarchy.localTransforms[slot], NormalizeSafe(rotation)))
+        Notify(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    const Quaternionf local = TransformHierarchy::WorldToLocalRotation(hierarchy, hierarchy.parentIndices[slot], rotation);
+    if (StoreRotation(hierarchy.localTransforms[slot], NormalizeSafe(local)))
+        Notify(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees, int order)
+{
+    const float kHalfDegreesToRadians = 3.14159265358979323846f / 180.0f * 0.5f;
+    const int* axes = GetEulerAxisOrder(order);
+    Quaternionf q = Quaternionf::identity;
+    for (int i = 0; i < 3; ++i)
+    {
+        const int axis = axes[i];
+        q = AxisRotation(axis, degrees[axis] * kHalfDegreesToRadians) * q;
+    }
+    SetLocalRotation(q);
+}
+
+void Transform::RotateAround(const Vector3f& worldAxis, float radians)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    const float squared = SqrMagnitude(worldAxis);
+    Vector3f a = squared > kMinSquaredLength ? worldAxis / sqrtf(squared) : Vector3f(0.0f, 0.0f, 0.0f);
+    a *= radians;
+    const float theta = sqrtf(SqrMagnitude(a));
+    Quaternionf rotation = Quaternionf::identity;
+    if (theta != 0.0f)
+    {
+        const float s = PolynomialSin(theta * 0.5f) / theta;
+        rotation = Quaternionf(a.x * s, a.y * s, a.z * s, PolynomialCos(theta * 0.5f));
+    }
+    const Quaternionf world = rotation * CalculateRotation(hierarchy, slot);
+    const Quaternionf local = TransformHierarchy::WorldToLocalRotation(hierarchy, hierarchy.parentIndices[slot], world);
+    if (StoreRotation(hierarchy.localTransforms[slot], NormalizeSafe(local)))
+        Notify(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    if (StoreScale(hierarchy, slot, scale))
+        Notify(hierarchy, slot, ScaleSystems(hierarchy), kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    Vector3f p = position;
+    Quaternionf q = rotation;
+    TransformHierarchy::WorldToLocalPositionAndRotation(hierarchy, hierarchy.parentIndices[slot], p, q);
+    TransformTRS& entry = hierarchy.localTransforms[slot];
+    const bool positionChanged = StorePosition(entry, p);
+    const bool rotationChanged = StoreRotation(entry, NormalizeSafe(q));
+    if (positionChanged || rotationChanged)
+        Notify(hierarchy, slot, rotationChanged ? RotationSystems(hierarchy) : PositionSystems(hierarchy),
+               kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetLocalPositionRotationAndScale(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    TransformTRS& entry = hierarchy.localTransforms[slot];
+    const bool positionChanged = StorePosition(entry, position);
+    const bool rotationChanged = StoreRotation(entry, NormalizeSafe(rotation));
+    const bool scaleChanged = StoreScale(hierarchy, slot, scale);
+    if (!positionChanged && !rotationChanged && !scaleChanged)
+        return;
+    uint32_t systems = rotationChanged ? RotationSystems(hierarchy) : PositionSystems(hierarchy);
+    if (scaleChanged)
+        systems = ScaleSystems(hierarchy);
+    Notify(hierarchy, slot, systems,
+           scaleChanged ? (kPositionChanged | kRotationChanged | kScaleChanged) : (kPositionChanged | kRotationChanged));
+}
+
+void Transform::MoveLocalPointToWorldPosition(const Vector3f& localPoint, const Vector3f& worldTarget)
+{
+    SetPosition(worldTarget - TransformPoint(localPoint) + GetPosition());
+}
+
+// [SECTION] Deferred writes
+void Transform::SetLocalPositionDeferred(const Vector3f& position)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    if (StorePosition(hierarchy.localTransforms[slot], position))
+        Defer(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
+}
+
+void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    if (StoreRotation(hierarchy.localTransforms[slot], NormalizeSafe(rotation)))
+        Defer(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
+}
+
+void Transform::SetLocalScaleDeferred(const Vector3f& scale)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    if (StoreScale(hierarchy, slot, scale))
+        Defer(hierarchy, slot, ScaleSystems(hierarchy), kScaleChanged);
+}
+
+// [SECTION] Silent writes
+void Transform::SetPositionSilently(const Vector3f& position)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    const Vector3f local = TransformHierarchy::WorldToLocalPoint(hierarchy, hierarchy.parentIndices[slot], position);
+    if (StorePosition(hierarchy.localTransforms[slot], local))
+        TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, PositionSystems(hierarchy));
+}
+
+void Transform::SetRotationSilently(const Quaternionf& rotation)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    const Quaternionf local = TransformHierarchy::WorldToLocalRotation(hierarchy, hierarchy.parentIndices[slot], rotation);
+    if (StoreRotation(hierarchy.localTransforms[slot], NormalizeSafe(local)))
+        TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, RotationSystems(hierarchy));
+}
+
+void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    Vector3f p = position;
+    Quaternionf q = rotation;
+    TransformHierarchy::WorldToLocalPositionAndRotation(hierarchy, hierarchy.parentIndices[slot], p, q);
+    TransformTRS& entry = hierarchy.localTransforms[slot];
+    const bool positionChanged = StorePosition(entry, p);
+    const bool rotationChanged = StoreRotation(entry, NormalizeSafe(q));
+    if (positionChanged || rotationChanged)
+        TransformHierarchy::MarkSubtreeChanged(hierarchy, slot,
+                                               rotationChanged ? RotationSystems(hierarchy) : PositionSystems(hierarchy));
+}
