@@ -35,7 +35,7 @@ namespace System
         QUORAX_CLASS(Convert, "System", "Convert", Object)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassAbstract;  // a static class
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)  // a static class
 
         QUORAX_CONVERT_DECLARE(bool, ToBoolean)
         QUORAX_CONVERT_DECLARE(char16_t, ToChar)

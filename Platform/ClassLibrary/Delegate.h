@@ -52,7 +52,7 @@ namespace System
         QUORAX_CLASS(Delegate, "System", "Delegate", Object)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassAbstract;
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
 
         // The target of the last method: null for static functions, the closure object for
         // lambdas that capture.
@@ -101,7 +101,7 @@ namespace System
         QUORAX_CLASS(MulticastDelegate, "System", "MulticastDelegate", Delegate)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassAbstract;
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
         quorax::Ref<DelegateArray> GetInvocationList() override;
 
         // For C++ callers: the list itself (null for one method); never to be changed.
@@ -270,10 +270,6 @@ namespace quorax
     {
     public:
         using Result = R;
-        // Delegate and MulticastDelegate are abstract through their kQuoraxClassFlags, which a
-        // class would inherit; this second one makes the name ambiguous in Self, so Self's
-        // record takes neither and the delegate class can be instantiated.
-        static constexpr uint32_t kQuoraxClassFlags = 0;
 
         // Calls every method in order and answers the last one's result. An exception leaves
         // at once: the methods after it are not called.

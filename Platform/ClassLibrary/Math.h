@@ -21,7 +21,7 @@ namespace System
         QUORAX_CLASS(Math, "System", "Math", Object)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassAbstract;  // a static class
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)  // a static class
         static constexpr double PI = 3.14159265358979323846;
         static constexpr double E = 2.7182818284590452354;
 

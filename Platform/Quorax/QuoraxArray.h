@@ -16,7 +16,7 @@ public:
     using QuoraxInterfaces = quorax::detail::TypeList<>;
     static constexpr const char* QuoraxNamespace() { return "System"; }
     static constexpr const char* QuoraxName() { return "Array"; }
-    static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassAbstract;  // made by QuoraxArrayNew only
+    QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)  // made by QuoraxArrayNew only
     using QuoraxObject::QuoraxObject;
 
     const QuoraxClass* QuoraxGetClass() const override;  // the array class, not System.Array

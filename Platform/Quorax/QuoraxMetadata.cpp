@@ -66,11 +66,25 @@ namespace
         const void* key;
         int32_t arity;
         QuoraxClass* klass;
+        const QuoraxClass* declaring;  // nested definitions: the declaring definition (their key is its)
     };
     dynamic_array<GenericDefinition>& Definitions()
     {
         static dynamic_array<GenericDefinition> s_Definitions(kRuntimeLabel);
         return s_Definitions;
+    }
+
+    // Instances of generic classes nested in generic classes whose definition waits for their
+    // declaring instance to have one (registration order is static initialisation's).
+    struct NestedInstance
+    {
+        QuoraxClass* klass;
+        const QuoraxClass* (*declaring)();
+    };
+    dynamic_array<NestedInstance>& UnresolvedNested()
+    {
+        static dynamic_array<NestedInstance> s_Nested(kRuntimeLabel);
+        return s_Nested;
     }
 
     char* CopyText(const char* text)
@@ -154,11 +168,12 @@ namespace
         return index < 10 ? kNames[index] : "T";
     }
 
-    // The one definition of a template (per arity), made from its first instance.
-    QuoraxClass* FindOrCreateDefinition(const void* key, int32_t arity, const QuoraxClass* instance)
+    // The one definition of a template (per arity), made from its first instance. A nested
+    // one is the declaring definition's class of that name.
+    QuoraxClass* FindOrCreateDefinition(const void* key, int32_t arity, const QuoraxClass* instance, const QuoraxClass* declaring = nullptr)
     {
         for (const GenericDefinition& d : Definitions())
-            if (d.key == key && d.arity == arity)
+            if (d.key == key && d.arity == arity && d.declaring == declaring && (declaring == nullptr || strcmp(d.klass->name, instance->name) == 0))
                 return d.klass;
         QuoraxClass* definition = static_cast<QuoraxClass*>(detail::AllocateMetadata(sizeof(QuoraxClass), alignof(QuoraxClass)));
         memset(static_cast<void*>(definition), 0, sizeof(QuoraxClass));
@@ -191,7 +206,8 @@ namespace
         }
         definition->genericArguments = parameters;
         definition->genericArgumentCount = arity;
-        Definitions().PushBack({ key, arity, definition });
+        definition->declaringClass = declaring;
+        Definitions().PushBack({ key, arity, definition, declaring });
         RegisteredClasses().PushBack(definition);
         return definition;
     }
@@ -204,6 +220,27 @@ namespace
             if (a->parameters[i].klass() != b->parameters[i].klass() || a->parameters[i].flags != b->parameters[i].flags)
                 return false;
         return true;
+    }
+
+    // A generic definition lists the nested definitions of its instances' nested classes, in
+    // their declaration order, once every one of them has its definition.
+    void ListNestedDefinitions(const QuoraxClass* instance)
+    {
+        QuoraxClass* definition = const_cast<QuoraxClass*>(instance->genericDefinition);
+        if (definition == nullptr || definition->nestedClassCount != 0 || instance->nestedClassCount == 0)
+            return;
+        dynamic_array<const QuoraxClass*> nested(kRuntimeLabel);
+        for (int32_t i = 0; i < instance->nestedClassCount; ++i)
+        {
+            const QuoraxClass* n = instance->nestedClasses[i];
+            if ((n->flags & kQuoraxClassRegistered) == 0 || ((n->flags & kQuoraxClassGenericInstance) != 0 && n->genericDefinition == nullptr))
+                return;  // not processed or resolved yet: listed when it is
+            if ((n->flags & kQuoraxClassGenericInstance) != 0)
+                n = n->genericDefinition;
+            nested.PushBack(n);
+        }
+        definition->nestedClasses = CopyArray(nested);
+        definition->nestedClassCount = (int32_t)nested.size();
     }
 
     void Process(detail::Registration* registration)
@@ -226,14 +263,19 @@ namespace
 
         if (registration->genericKey != nullptr)
         {
-            QuoraxClass* definition = FindOrCreateDefinition(registration->genericKey, registration->genericArgumentCount, klass);
-            if (definition->image == nullptr)
-                AddToImage(definition, const_cast<QuoraxImage*>(klass->image));
+            if (registration->declaring != nullptr)
+                UnresolvedNested().PushBack({ klass, registration->declaring });
+            else
+            {
+                QuoraxClass* definition = FindOrCreateDefinition(registration->genericKey, registration->genericArgumentCount, klass);
+                if (definition->image == nullptr)
+                    AddToImage(definition, const_cast<QuoraxImage*>(klass->image));
+                klass->genericDefinition = definition;
+            }
             const QuoraxClass** arguments = static_cast<const QuoraxClass**>(
                 detail::AllocateMetadata(sizeof(QuoraxClass*) * (size_t)(registration->genericArgumentCount + 1), alignof(QuoraxClass*)));
             for (int32_t i = 0; i < registration->genericArgumentCount; ++i)
                 arguments[i] = registration->genericArguments[i]();
-            klass->genericDefinition = definition;
             klass->genericArguments = arguments;
             klass->genericArgumentCount = registration->genericArgumentCount;
             klass->flags |= kQuoraxClassGenericInstance;
@@ -258,6 +300,40 @@ namespace
         klass->typeAttributes |= draft.typeAttributes;
         for (const QuoraxClass* nested : draft.nested)
             const_cast<QuoraxClass*>(nested)->declaringClass = klass;
+        ListNestedDefinitions(klass);
+    }
+
+    // Gives the nested instances whose declaring instance has its definition theirs: the
+    // declaring definition's class of the same name (List<int>::Enumerator is an instance of
+    // "List`1+Enumerator"). Nested inside nested resolves outwards in.
+    void ResolveNestedInstances()
+    {
+        dynamic_array<NestedInstance>& pending = UnresolvedNested();
+        dynamic_array<const QuoraxClass*> declaring(kRuntimeLabel);
+        for (bool progress = true; progress;)
+        {
+            progress = false;
+            for (size_t i = 0; i < pending.size();)
+            {
+                QuoraxClass* klass = pending[i].klass;
+                const QuoraxClass* outer = pending[i].declaring();
+                if (outer->genericDefinition == nullptr)
+                {
+                    ++i;
+                    continue;
+                }
+                QuoraxClass* definition = FindOrCreateDefinition(outer->genericDefinition, klass->genericArgumentCount, klass, outer->genericDefinition);
+                if (definition->image == nullptr)
+                    AddToImage(definition, const_cast<QuoraxImage*>(klass->image));
+                klass->genericDefinition = definition;
+                klass->declaringClass = outer;
+                declaring.PushBack(outer);
+                pending.erase(pending.begin() + i);
+                progress = true;
+            }
+        }
+        for (const QuoraxClass* outer : declaring)
+            ListNestedDefinitions(outer);
     }
 
     // Processes what static initialisation (or a later registration) added; under the mutex.
@@ -277,6 +353,7 @@ namespace
         }
         for (detail::Registration* r = ordered; r != nullptr; r = r->next)
             Process(r);
+        ResolveNestedInstances();
         RebuildNameTables();
         qsort(Vtables().data(), Vtables().size(), sizeof(const void*), [](const void* a, const void* b) {
             const uintptr_t x = reinterpret_cast<uintptr_t>(*static_cast<const void* const*>(a));
@@ -687,7 +764,12 @@ void quorax::internal::AppendTypeName(core::string& text, const QuoraxClass* kla
     }
     if (klass->declaringClass != nullptr && (klass->flags & kQuoraxClassGenericParameter) == 0)
     {
-        AppendTypeName(text, klass->declaringClass);
+        // A nested generic instance carries its declaring class's arguments: those print once,
+        // at the end ("List`1+Enumerator[System.Int32]").
+        const QuoraxClass* declaring = klass->declaringClass;
+        if ((klass->flags & kQuoraxClassGenericInstance) != 0 && (declaring->flags & kQuoraxClassGenericInstance) != 0)
+            declaring = declaring->genericDefinition;
+        AppendTypeName(text, declaring);
         text += '+';
         text += klass->name;
     }

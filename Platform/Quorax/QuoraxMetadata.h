@@ -62,6 +62,7 @@ namespace quorax
             const QuoraxClass* (*const* genericArguments)();
             int32_t genericArgumentCount;
             const void* (*vtable)();              // the C++ vtable of its instances (boxes); null when abstract
+            const QuoraxClass* (*declaring)();    // a generic class nested in a generic class: that class's instance
             Registration* next;
         };
         void AddRegistration(Registration* registration) noexcept;
@@ -400,13 +401,29 @@ namespace quorax
             }
         }
 
+        // The generic interfaces a class, value type or interface lists (with their bases)
+        // register with it: an interface's methods are found on the instance it names.
+        template<class L> struct GenericInterfaces;
+        template<class... I>
+        struct GenericInterfaces<TypeList<I...>>
+        {
+            static void Register() { (MetaClassOf<I>(), ...); }
+        };
+        template<class T>
+        inline void RegisterGenericInterfaces()
+        {
+            if constexpr (requires { typename T::QuoraxInterfaces; })
+                GenericInterfaces<typename Flatten<typename T::QuoraxInterfaces>::type>::Register();
+        }
+
         template<class T>
         struct StaticRegistration : Registration
         {
             StaticRegistration(const char* imageName, bool described) noexcept
-                : Registration{ &MetaClassOf<T>, imageName, described ? &DescribeThunk<T> : nullptr, nullptr, nullptr, 0, &VtableThunk<T>, nullptr }
+                : Registration{ &MetaClassOf<T>, imageName, described ? &DescribeThunk<T> : nullptr, nullptr, nullptr, 0, &VtableThunk<T>, nullptr, nullptr }
             {
                 AddRegistration(this);
+                RegisterGenericInterfaces<T>();
             }
         };
 
@@ -415,7 +432,7 @@ namespace quorax
         struct TypeRegistration : Registration
         {
             explicit TypeRegistration(const char* imageName) noexcept
-                : Registration{ &MetaClassOf<T>, imageName, nullptr, nullptr, nullptr, 0, &VtableThunk<T>, nullptr }
+                : Registration{ &MetaClassOf<T>, imageName, nullptr, nullptr, nullptr, 0, &VtableThunk<T>, nullptr, nullptr }
             {
                 AddRegistration(this);
             }
@@ -427,13 +444,29 @@ namespace quorax
             static constexpr char value = 0;
         };
 
-        template<class T> struct GenericParts;
+        template<class T>
+        constexpr bool kIsNestedGeneric = requires { typename T::QuoraxGenericDeclaring; };
+
+        // A template's key and arguments. A class nested in a generic class is generic in that
+        // class's arguments (List<T>::Enumerator is "List`1+Enumerator" of T); its definition
+        // is told apart by its declaring definition and name when it is processed.
+        template<class T, bool Nested = kIsNestedGeneric<T>> struct GenericParts;
         template<template<class...> class G, class... A>
-        struct GenericParts<G<A...>>
+        struct GenericParts<G<A...>, false>
         {
             static constexpr const void* kKey = &GenericKey<G>::value;
             static constexpr const QuoraxClass* (*const kArguments[sizeof...(A) + 1])() = { &MetaClassOf<A>..., nullptr };
             static constexpr int32_t kCount = (int32_t)sizeof...(A);
+            static constexpr const QuoraxClass* (*kDeclaring)() = nullptr;
+        };
+        template<class T>
+        struct GenericParts<T, true>
+        {
+            using Outer = GenericParts<typename T::QuoraxGenericDeclaring>;
+            static constexpr const void* kKey = Outer::kKey;
+            static constexpr const QuoraxClass* (*const* kArguments)() = Outer::kArguments;
+            static constexpr int32_t kCount = Outer::kCount;
+            static constexpr const QuoraxClass* (*kDeclaring)() = &MetaClassOf<typename T::QuoraxGenericDeclaring>;
         };
 
         template<class T>
@@ -441,9 +474,10 @@ namespace quorax
         {
             using Parts = GenericParts<T>;
             static inline Registration s_Node = {
-                &ClassOf<T>, T::QuoraxImageName(), &DescribeThunk<T>, Parts::kKey, Parts::kArguments, Parts::kCount, &VtableThunk<T>, nullptr
+                &ClassOf<T>, T::QuoraxImageName(), &DescribeThunk<T>, Parts::kKey, Parts::kArguments, Parts::kCount, &VtableThunk<T>,
+                Parts::kDeclaring, nullptr
             };
-            static inline const bool kRegistered = (AddRegistration(&s_Node), true);
+            static inline const bool kRegistered = (AddRegistration(&s_Node), RegisterGenericInterfaces<T>(), true);
         };
     }
 }
@@ -453,9 +487,11 @@ namespace quorax
 #define QUORAX_METADATA_CONCAT(a, b) QUORAX_METADATA_CONCAT_(a, b)
 #define QUORAX_UNPAREN(...) __VA_ARGS__
 
-// The header of a description: QUORAX_DESCRIBE(Type) { ... } (templates: after template<...>).
+// The header of a description: QUORAX_DESCRIBE(Type) { ... } (templates: after template<...>;
+// a class nested in a template: QUORAX_DESCRIBE(Outer<T>::Inner)). The parameter names the class
+// from inside (QuoraxSelf), where a nested class of a template needs no typename.
 #define QUORAX_DESCRIBE(...) \
-    void __VA_ARGS__::QuoraxDescribe([[maybe_unused]] ::quorax::meta::ClassBuilder<__VA_ARGS__>& quoraxBuilder)
+    void __VA_ARGS__::QuoraxDescribe([[maybe_unused]] ::quorax::meta::ClassBuilder<QuoraxSelf>& quoraxBuilder)
 
 // QUORAX_REGISTER(Type, "Image.dll") { description } in a registering unit, at namespace
 // scope (global, or a namespace that encloses Type).
@@ -478,6 +514,21 @@ public:                                                                         
     using QuoraxGenericTag = void;                                                                       \
     static constexpr const char* QuoraxImageName() { return Image; }                                     \
                                                                                                          \
+private:
+
+// In a class nested in a generic class, instead of QUORAX_CLASS:
+// QUORAX_GENERIC_NESTED_CLASS(Type, Declaring, "Name", Parent, Interfaces...). It is generic in
+// Declaring's arguments, in Declaring's image and namespace, and Declaring's description lists
+// it with QUORAX_NESTED. Every such class needs a QUORAX_DESCRIBE too.
+#define QUORAX_GENERIC_NESTED_CLASS(Type, Declaring, Name, Parent, ...)                                             \
+    QUORAX_CLASS_DECLARATION(Type, QuoraxGenericDeclaring::QuoraxNamespace(), Name, Parent,                         \
+                             ::quorax::detail::MetaClassOf<Type>(), __VA_ARGS__)                                     \
+                                                                                                                    \
+public:                                                                                                             \
+    using QuoraxGenericTag = void;                                                                                  \
+    using QuoraxGenericDeclaring = Declaring;                                                                       \
+    static constexpr const char* QuoraxImageName() { return QuoraxGenericDeclaring::QuoraxImageName(); }            \
+                                                                                                                    \
 private:
 
 // A generic value type: QUORAX_GENERIC_STRUCT(Type, "Image.dll", "Namespace", "Name`2", Interfaces...)

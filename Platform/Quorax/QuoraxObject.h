@@ -328,6 +328,15 @@ private:                                            \
     using QuoraxStaticConstructorOwner = Type;      \
     static void StaticConstructor();
 
+// In a class (or value type) after its declaration macro: QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
+// gives the runtime flags of a class that is never made (a static class, a base only derived
+// from) or is special to the collector. They are the class's own: derived classes do not get
+// them. Ends in public access.
+#define QUORAX_CLASS_FLAGS(...)                        \
+public:                                                \
+    using QuoraxClassFlagsOwner = QuoraxSelf;          \
+    static constexpr uint32_t kQuoraxClassFlags = __VA_ARGS__;
+
 // In an interface class: QUORAX_INTERFACE(Type, "Namespace", "Name", BaseInterfaces...).
 // An interface has no data and no virtuals; it declares
 //   struct Table { R (*Method)(QuoraxObject* self, Args...); ... };
@@ -594,6 +603,23 @@ namespace quorax
             static constexpr int32_t count = sizeof...(I);
         };
 
+        // The flags a class gives itself with QUORAX_CLASS_FLAGS. Name lookup finds a parent's
+        // too, but those describe the parent only.
+        template<class T>
+        constexpr uint32_t OwnClassFlags()
+        {
+            if constexpr (!requires { T::kQuoraxClassFlags; })
+                return 0;
+            else
+            {
+                static_assert(requires { typename T::QuoraxClassFlagsOwner; }, "class flags are declared with QUORAX_CLASS_FLAGS");
+                if constexpr (std::is_same_v<typename T::QuoraxClassFlagsOwner, T>)
+                    return T::kQuoraxClassFlags;
+                else
+                    return 0;
+            }
+        }
+
         template<class T>
         constexpr QuoraxClass MakeClass()
         {
@@ -614,8 +640,7 @@ namespace quorax
                 k.typeCode = kQuoraxTypeCodeValueType;
                 if constexpr (kIsPrimitive<T>)
                     k.typeCode = PrimitiveNames<T>::kTypeCode;
-                if constexpr (requires { T::kQuoraxClassFlags; })  // the runtime's own value types
-                    k.flags |= T::kQuoraxClassFlags;
+                k.flags |= OwnClassFlags<T>();  // the runtime's own value types
                 if constexpr (requires { T::kQuoraxTypeCode; })
                     k.typeCode = T::kQuoraxTypeCode;
                 k.instanceSize = sizeof(Boxed<T>);
@@ -680,8 +705,7 @@ namespace quorax
                     k.runDefaultConstructor = &RunDefaultConstructor<T>;
                 if constexpr (Access::HasFinalizer<T>())
                     k.flags |= kQuoraxClassHasFinalizer;
-                if constexpr (requires { T::kQuoraxClassFlags; })  // the runtime's own classes
-                    k.flags |= T::kQuoraxClassFlags;
+                k.flags |= OwnClassFlags<T>();  // the runtime's own classes
                 if ((k.flags & kQuoraxClassAbstract) != 0)
                 {
                     k.newRaw = nullptr;
@@ -857,11 +881,14 @@ namespace System
         QUORAX_CLASS(ValueType, "System", "ValueType", Object)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassAbstract;
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
     };
     class Enum : public ValueType
     {
         QUORAX_CLASS(Enum, "System", "Enum", ValueType)
+
+    public:
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
     };
     struct Void
     {
@@ -872,14 +899,14 @@ namespace System
     struct IntPtr
     {
         QUORAX_STRUCT(IntPtr, "System", "IntPtr")
-        static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassPrimitive | kQuoraxClassPointerFree;
+        QUORAX_CLASS_FLAGS(kQuoraxClassPrimitive | kQuoraxClassPointerFree)
         static constexpr uint8_t kQuoraxTypeCode = kQuoraxTypeCodeI;
         void* m_value;
     };
     struct UIntPtr
     {
         QUORAX_STRUCT(UIntPtr, "System", "UIntPtr")
-        static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassPrimitive | kQuoraxClassPointerFree;
+        QUORAX_CLASS_FLAGS(kQuoraxClassPrimitive | kQuoraxClassPointerFree)
         static constexpr uint8_t kQuoraxTypeCode = kQuoraxTypeCodeU;
         void* m_value;
     };

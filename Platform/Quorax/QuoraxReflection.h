@@ -149,7 +149,7 @@ namespace System
             QUORAX_CLASS(Binder, "System.Reflection", "Binder", Object)
 
         public:
-            static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassAbstract;
+            QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
         };
 
         // [SECTION] Members
@@ -158,7 +158,7 @@ namespace System
             QUORAX_CLASS(MemberInfo, "System.Reflection", "MemberInfo", Object)
 
         public:
-            static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassAbstract;
+            QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
             virtual quorax::Ref<String> get_Name();
             virtual quorax::Ref<Type> get_DeclaringType();
             // Fresh instances of the member's registered attributes (inherit adds nothing for
@@ -173,7 +173,7 @@ namespace System
             QUORAX_CLASS(MethodBase, "System.Reflection", "MethodBase", MemberInfo)
 
         public:
-            static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassAbstract;
+            QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
             const ::MethodInfo* Method() const { return m_Method; }
 
             quorax::Ref<String> get_Name() override;
@@ -347,7 +347,7 @@ namespace System
         QUORAX_CLASS(Attribute, "System", "Attribute", Object)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassAbstract;
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
     };
 
     enum class AttributeTargets : int32_t

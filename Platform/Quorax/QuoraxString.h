@@ -18,7 +18,7 @@ class QuoraxString final : public QuoraxObject
     QUORAX_CLASS(QuoraxString, "System", "String", QuoraxObject)
 
 public:
-    static constexpr uint32_t kQuoraxClassFlags = kQuoraxClassPointerFree;  // allocated atomic
+    QUORAX_CLASS_FLAGS(kQuoraxClassPointerFree)  // allocated atomic
 
     int32_t get_Length() const { return m_Length; }
     char16_t get_Chars(int32_t index) const

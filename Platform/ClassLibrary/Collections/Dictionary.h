@@ -204,7 +204,7 @@ namespace System::Collections::Generic
         // [SECTION] The key and value views: live, read-only.
         class KeyCollection final : public Object
         {
-            QUORAX_CLASS(KeyCollection, "System.Collections.Generic", "KeyCollection", Object, ICollection<K>)
+            QUORAX_GENERIC_NESTED_CLASS(KeyCollection, Dictionary, "KeyCollection", Object, ICollection<K>)
 
         public:
             using Enumerator = CollectionEnumerator<Dictionary, K, KeyStep>;
@@ -226,7 +226,7 @@ namespace System::Collections::Generic
 
         class ValueCollection final : public Object
         {
-            QUORAX_CLASS(ValueCollection, "System.Collections.Generic", "ValueCollection", Object, ICollection<V>)
+            QUORAX_GENERIC_NESTED_CLASS(ValueCollection, Dictionary, "ValueCollection", Object, ICollection<V>)
 
         public:
             using Enumerator = CollectionEnumerator<Dictionary, V, ValueStep>;
@@ -279,9 +279,18 @@ namespace System::Collections::Generic
         {
             static V Of(const Entry& e) { return e.value; }
         };
-        struct PairStep : EntryStep<PairProject> {};
-        struct KeyStep : EntryStep<KeyProject> {};
-        struct ValueStep : EntryStep<ValueProject> {};
+        struct PairStep : EntryStep<PairProject>
+        {
+            using Owner = Dictionary;
+        };
+        struct KeyStep : EntryStep<KeyProject>
+        {
+            using Owner = KeyCollection;
+        };
+        struct ValueStep : EntryStep<ValueProject>
+        {
+            using Owner = ValueCollection;
+        };
 
         template<class Step, class T>
         void CopyView(quorax::Ref<quorax::Array<T>> array, int32_t index)
@@ -425,6 +434,33 @@ namespace System::Collections::Generic
         QUORAX_METHOD(ContainsValue);
         QUORAX_METHOD(TryGetValue);
         QUORAX_METHOD(Clear);
+        QUORAX_METHOD(get_Keys);
+        QUORAX_METHOD(get_Values);
         QUORAX_METHOD(GetEnumerator);
+        QUORAX_NESTED(Enumerator);
+        QUORAX_NESTED(KeyCollection);
+        QUORAX_NESTED(ValueCollection);
+    }
+
+    template<class K, class V>
+    QUORAX_DESCRIBE(Dictionary<K, V>::KeyCollection)
+    {
+        QUORAX_FIELD(m_Dictionary, QUORAX_PRIVATE);
+        QUORAX_METHOD(get_Count);
+        QUORAX_METHOD(Contains);
+        QUORAX_METHOD(CopyTo);
+        QUORAX_METHOD(GetEnumerator);
+        QUORAX_NESTED(Enumerator);
+    }
+
+    template<class K, class V>
+    QUORAX_DESCRIBE(Dictionary<K, V>::ValueCollection)
+    {
+        QUORAX_FIELD(m_Dictionary, QUORAX_PRIVATE);
+        QUORAX_METHOD(get_Count);
+        QUORAX_METHOD(Contains);
+        QUORAX_METHOD(CopyTo);
+        QUORAX_METHOD(GetEnumerator);
+        QUORAX_NESTED(Enumerator);
     }
 }

@@ -4,7 +4,9 @@
 // range cursor (for (T x : *list), no allocation). Both raise InvalidOperationException when
 // the collection changed since they started, checked before each step and at the end.
 //
-// A Step type says how to walk a Source:
+// A Step type says how to walk a Source, and which collection class the enumerator is nested in
+// (the metadata's "List`1+Enumerator", "Dictionary`2+KeyCollection+Enumerator"):
+//   using Owner = List;                                          // the declaring generic class
 //   static int32_t Version(const Source* s);                     // changes with every change
 //   static bool Next(Source* s, int32_t& position, T& current);  // the next element, or false at the end
 
@@ -16,7 +18,7 @@ namespace System::Collections::Generic
     template<class Source, class T, class Step>
     class CollectionEnumerator final : public Object
     {
-        QUORAX_CLASS(CollectionEnumerator, "System.Collections.Generic", "Enumerator", Object, IEnumerator<T>)
+        QUORAX_GENERIC_NESTED_CLASS(CollectionEnumerator, typename Step::Owner, "Enumerator", Object, IEnumerator<T>)
 
     public:
         explicit CollectionEnumerator(quorax::Ref<Source> source) : m_Source(source), m_Version(Step::Version(source.Get())) {}
@@ -48,6 +50,19 @@ namespace System::Collections::Generic
         int32_t m_Version;
         T m_Current;
     };
+
+    template<class Source, class T, class Step>
+    QUORAX_DESCRIBE(CollectionEnumerator<Source, T, Step>)
+    {
+        QUORAX_FIELD(m_Source, QUORAX_PRIVATE);
+        QUORAX_FIELD(m_Position, QUORAX_PRIVATE);
+        QUORAX_FIELD(m_Version, QUORAX_PRIVATE);
+        QUORAX_FIELD(m_Current, QUORAX_PRIVATE);
+        QUORAX_METHOD(MoveNext);
+        QUORAX_METHOD(get_Current);
+        QUORAX_METHOD(Reset);
+        QUORAX_METHOD(Dispose);
+    }
 
     struct EndCursor
     {

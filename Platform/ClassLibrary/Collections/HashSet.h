@@ -153,6 +153,7 @@ namespace System::Collections::Generic
         friend struct Step;
         struct Step
         {
+            using Owner = HashSet;
             static int32_t Version(const HashSet* s) { return s->_version; }
             static bool Next(HashSet* s, int32_t& position, T& current)
             {
@@ -244,5 +245,6 @@ namespace System::Collections::Generic
         QUORAX_METHOD(Contains);
         QUORAX_METHOD(Clear);
         QUORAX_METHOD(GetEnumerator);
+        QUORAX_NESTED(Enumerator);
     }
 }

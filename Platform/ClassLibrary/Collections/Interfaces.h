@@ -279,7 +279,7 @@ namespace System::Collections::Generic
     template<class T>
     class IEnumerator
     {
-        QUORAX_INTERFACE(IEnumerator, "System.Collections.Generic", "IEnumerator`1", ::System::IDisposable, ::System::Collections::IEnumerator)
+        QUORAX_GENERIC_INTERFACE(IEnumerator, "mscorlib.dll", "System.Collections.Generic", "IEnumerator`1", ::System::IDisposable, ::System::Collections::IEnumerator)
 
     public:
         struct Table
@@ -292,9 +292,15 @@ namespace System::Collections::Generic
     };
 
     template<class T>
+    QUORAX_DESCRIBE(IEnumerator<T>)
+    {
+        QUORAX_METHOD(get_Current);
+    }
+
+    template<class T>
     class IEnumerable
     {
-        QUORAX_INTERFACE(IEnumerable, "System.Collections.Generic", "IEnumerable`1", ::System::Collections::IEnumerable)
+        QUORAX_GENERIC_INTERFACE(IEnumerable, "mscorlib.dll", "System.Collections.Generic", "IEnumerable`1", ::System::Collections::IEnumerable)
 
     public:
         struct Table
@@ -309,9 +315,15 @@ namespace System::Collections::Generic
     };
 
     template<class T>
+    QUORAX_DESCRIBE(IEnumerable<T>)
+    {
+        QUORAX_METHOD(GetEnumerator);
+    }
+
+    template<class T>
     class ICollection
     {
-        QUORAX_INTERFACE(ICollection, "System.Collections.Generic", "ICollection`1", IEnumerable<T>)
+        QUORAX_GENERIC_INTERFACE(ICollection, "mscorlib.dll", "System.Collections.Generic", "ICollection`1", IEnumerable<T>)
 
     public:
         struct Table
@@ -344,9 +356,21 @@ namespace System::Collections::Generic
     };
 
     template<class T>
+    QUORAX_DESCRIBE(ICollection<T>)
+    {
+        QUORAX_METHOD(get_Count);
+        QUORAX_METHOD(get_IsReadOnly);
+        QUORAX_METHOD(Add);
+        QUORAX_METHOD(Clear);
+        QUORAX_METHOD(Contains);
+        QUORAX_METHOD(CopyTo);
+        QUORAX_METHOD(Remove);
+    }
+
+    template<class T>
     class IList
     {
-        QUORAX_INTERFACE(IList, "System.Collections.Generic", "IList`1", ICollection<T>)
+        QUORAX_GENERIC_INTERFACE(IList, "mscorlib.dll", "System.Collections.Generic", "IList`1", ICollection<T>)
 
     public:
         struct Table
@@ -372,10 +396,20 @@ namespace System::Collections::Generic
         void RemoveAt(int32_t index) { QuoraxTable().RemoveAt(QuoraxThis(), index); }
     };
 
+    template<class T>
+    QUORAX_DESCRIBE(IList<T>)
+    {
+        QUORAX_METHOD(get_Item);
+        QUORAX_METHOD(set_Item);
+        QUORAX_METHOD(IndexOf);
+        QUORAX_METHOD(Insert);
+        QUORAX_METHOD(RemoveAt);
+    }
+
     template<class K, class V>
     struct KeyValuePair
     {
-        QUORAX_STRUCT(KeyValuePair, "System.Collections.Generic", "KeyValuePair`2")
+        QUORAX_GENERIC_STRUCT(KeyValuePair, "mscorlib.dll", "System.Collections.Generic", "KeyValuePair`2")
         K key;
         V value;
 
@@ -384,9 +418,18 @@ namespace System::Collections::Generic
     };
 
     template<class K, class V>
+    QUORAX_DESCRIBE(KeyValuePair<K, V>)
+    {
+        QUORAX_FIELD(key, QUORAX_PRIVATE);
+        QUORAX_FIELD(value, QUORAX_PRIVATE);
+        QUORAX_METHOD(get_Key);
+        QUORAX_METHOD(get_Value);
+    }
+
+    template<class K, class V>
     class IDictionary
     {
-        QUORAX_INTERFACE(IDictionary, "System.Collections.Generic", "IDictionary`2", ICollection<KeyValuePair<K, V>>)
+        QUORAX_GENERIC_INTERFACE(IDictionary, "mscorlib.dll", "System.Collections.Generic", "IDictionary`2", ICollection<KeyValuePair<K, V>>)
 
     public:
         struct Table
@@ -421,10 +464,23 @@ namespace System::Collections::Generic
         bool TryGetValue(K key, V& value) { return QuoraxTable().TryGetValue(QuoraxThis(), key, value); }
     };
 
+    template<class K, class V>
+    QUORAX_DESCRIBE(IDictionary<K, V>)
+    {
+        QUORAX_METHOD(get_Item);
+        QUORAX_METHOD(set_Item);
+        QUORAX_METHOD(get_Keys);
+        QUORAX_METHOD(get_Values);
+        QUORAX_METHOD(ContainsKey);
+        QUORAX_METHOD(Add);
+        QUORAX_METHOD(Remove);
+        QUORAX_METHOD(TryGetValue);
+    }
+
     template<class T>
     class IComparer
     {
-        QUORAX_INTERFACE(IComparer, "System.Collections.Generic", "IComparer`1")
+        QUORAX_GENERIC_INTERFACE(IComparer, "mscorlib.dll", "System.Collections.Generic", "IComparer`1")
 
     public:
         struct Table
@@ -437,9 +493,15 @@ namespace System::Collections::Generic
     };
 
     template<class T>
+    QUORAX_DESCRIBE(IComparer<T>)
+    {
+        QUORAX_METHOD(Compare);
+    }
+
+    template<class T>
     class IEqualityComparer
     {
-        QUORAX_INTERFACE(IEqualityComparer, "System.Collections.Generic", "IEqualityComparer`1")
+        QUORAX_GENERIC_INTERFACE(IEqualityComparer, "mscorlib.dll", "System.Collections.Generic", "IEqualityComparer`1")
 
     public:
         struct Table
@@ -455,4 +517,11 @@ namespace System::Collections::Generic
         bool Equals(T x, T y) { return QuoraxTable().Equals(QuoraxThis(), x, y); }
         int32_t GetHashCode(T obj) { return QuoraxTable().GetHashCode(QuoraxThis(), obj); }
     };
+
+    template<class T>
+    QUORAX_DESCRIBE(IEqualityComparer<T>)
+    {
+        QUORAX_METHOD(Equals);
+        QUORAX_METHOD(GetHashCode);
+    }
 }

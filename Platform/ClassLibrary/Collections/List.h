@@ -364,6 +364,7 @@ namespace System::Collections::Generic
         friend struct Step;
         struct Step
         {
+            using Owner = List;
             static int32_t Version(const List* list) { return list->_version; }
             static bool Next(List* list, int32_t& position, T& current)
             {
@@ -467,5 +468,6 @@ namespace System::Collections::Generic
         QUORAX_OVERLOAD(Sort, void());
         QUORAX_OVERLOAD(Sort, void(quorax::Ref<Comparison<T>>));
         QUORAX_METHOD(GetEnumerator);
+        QUORAX_NESTED(Enumerator);
     }
 }

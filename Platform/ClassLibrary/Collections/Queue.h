@@ -99,6 +99,7 @@ namespace System::Collections::Generic
         friend struct Step;
         struct Step
         {
+            using Owner = Queue;
             static int32_t Version(const Queue* q) { return q->_version; }
             static bool Next(Queue* q, int32_t& position, T& current)
             {
@@ -155,5 +156,6 @@ namespace System::Collections::Generic
         QUORAX_METHOD(Clear);
         QUORAX_METHOD(ToArray);
         QUORAX_METHOD(GetEnumerator);
+        QUORAX_NESTED(Enumerator);
     }
 }

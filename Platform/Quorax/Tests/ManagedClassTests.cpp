@@ -84,6 +84,52 @@ private:
 
 void RoomTimer::StaticConstructor() { s_Instance = New<RoomTimer>(); }
 
+// Classes that give themselves flags (QUORAX_CLASS_FLAGS), and classes below them that do not.
+namespace FlagTests
+{
+    class AbstractBase : public System::Object
+    {
+        QUORAX_CLASS(AbstractBase, "FlagTests", "AbstractBase", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
+    };
+    class Concrete : public AbstractBase
+    {
+        QUORAX_CLASS(Concrete, "FlagTests", "Concrete", AbstractBase)
+
+    public:
+        Concrete() { m_Value = 5; }
+        int32_t m_Value;
+    };
+    class ConcreteChild : public Concrete
+    {
+        QUORAX_CLASS(ConcreteChild, "FlagTests", "ConcreteChild", Concrete)
+    };
+    class AbstractAgain : public Concrete
+    {
+        QUORAX_CLASS(AbstractAgain, "FlagTests", "AbstractAgain", Concrete)
+
+    public:
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
+    };
+    class PointerFreeBase : public System::Object
+    {
+        QUORAX_CLASS(PointerFreeBase, "FlagTests", "PointerFreeBase", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kQuoraxClassPointerFree)
+        int32_t m_Number;
+    };
+    class HoldsReference : public PointerFreeBase
+    {
+        QUORAX_CLASS(HoldsReference, "FlagTests", "HoldsReference", PointerFreeBase)
+
+    public:
+        Ref<System::Object> m_Held;  // must be scanned
+    };
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(MorvaEngine::ManagedBehaviour, m_CachedPtr) == 16, "a wrapper's native pointer is its first field");
@@ -129,4 +175,63 @@ TEST(QuoraxManagedClass, RuntimeOnlyClassesCannotBeMadeRaw)
     QuoraxObject* raw = QuoraxObjectNew(ClassOf<System::TypeInitializationException>());
     QuoraxObjectRunDefaultConstructor(raw);
     EXPECT_EQ(Utf8(Cast<System::Exception>(Ref<QuoraxObject>(raw))->get_Message()), "System error.");
+}
+
+TEST(QuoraxManagedClass, ClassFlagsBelongToTheClassThatSetsThem)
+{
+    using namespace FlagTests;
+    EXPECT_TRUE(QuoraxClassIsAbstract(ClassOf<AbstractBase>()));
+    EXPECT_FALSE(QuoraxClassIsAbstract(ClassOf<Concrete>())) << "the parent's flags are the parent's";
+    EXPECT_FALSE(QuoraxClassIsAbstract(ClassOf<ConcreteChild>()));
+    EXPECT_TRUE(QuoraxClassIsAbstract(ClassOf<AbstractAgain>()));
+    Raised<System::MemberAccessException>([] { QuoraxObjectNew(ClassOf<AbstractBase>()); });
+    Raised<System::MemberAccessException>([] { QuoraxObjectNew(ClassOf<AbstractAgain>()); });
+    for (const QuoraxClass* klass : { ClassOf<Concrete>(), ClassOf<ConcreteChild>() })
+    {
+        SCOPED_TRACE(FullName(klass));
+        QuoraxObject* raw = QuoraxObjectNew(klass);
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(raw->QuoraxGetClass(), klass);
+        QuoraxObjectRunDefaultConstructor(raw);
+        EXPECT_EQ(static_cast<Concrete*>(raw)->m_Value, 5);
+    }
+
+    // A pointer-free parent's flag on a class with references would hide them from the collector.
+    EXPECT_NE(ClassOf<PointerFreeBase>()->flags & kQuoraxClassPointerFree, 0u);
+    EXPECT_EQ(ClassOf<HoldsReference>()->flags & kQuoraxClassPointerFree, 0u);
+    Ref<HoldsReference> holder = New<HoldsReference>();
+    QuoraxGCHandle weak = WeakOnWorker([&] {
+        Ref<System::Object> held = New<System::Object>();
+        holder->m_Held = held;
+        return held.GetObject();
+    });
+    QuoraxGCCollect();
+    EXPECT_TRUE(Alive(weak)) << "kept through the field";
+    EXPECT_TRUE(holder->m_Held.Get() != nullptr);  // holder stays a root until here
+    QuoraxGCHandleFree(weak);
+
+    // The runtime's classes below its abstract ones.
+    const QuoraxClass* made[] = {
+        ClassOf<System::Reflection::MethodInfo>(),  ClassOf<System::Reflection::ConstructorInfo>(),
+        ClassOf<System::Reflection::FieldInfo>(),   ClassOf<System::Reflection::PropertyInfo>(),
+        ClassOf<System::AttributeUsageAttribute>(),
+    };
+    for (const QuoraxClass* klass : made)
+    {
+        SCOPED_TRACE(FullName(klass));
+        EXPECT_FALSE(QuoraxClassIsAbstract(klass));
+        QuoraxObject* raw = QuoraxObjectNew(klass);
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(raw->QuoraxGetClass(), klass);
+    }
+    const QuoraxClass* abstract[] = {
+        ClassOf<System::Reflection::MemberInfo>(), ClassOf<System::Reflection::MethodBase>(),
+        ClassOf<System::Attribute>(), ClassOf<System::ValueType>(), ClassOf<System::Enum>(),
+    };
+    for (const QuoraxClass* klass : abstract)
+    {
+        SCOPED_TRACE(FullName(klass));
+        EXPECT_TRUE(QuoraxClassIsAbstract(klass));
+        Raised<System::MemberAccessException>([klass] { QuoraxObjectNew(klass); });
+    }
 }

@@ -63,6 +63,8 @@ TEST_F(MetadataFile, WrittenFileMatchesTheRegistry)
     EXPECT_NE(text.find("field m_Name 16 System.String\n"), std::string::npos);
     EXPECT_NE(text.find("class QuoraxTests.dll QuoraxTests.Box`1[System.Int32] "), std::string::npos);
     EXPECT_NE(text.find("field m_Items 16 System.Int32[]\n"), std::string::npos);
+    EXPECT_NE(text.find("class QuoraxTests.dll QuoraxTests.Box`1+Lid[System.Int32] "), std::string::npos) << "nested in a generic class";
+    EXPECT_NE(text.find("class QuoraxTests.dll QuoraxTests.Box`1+Lid 0 8\n"), std::string::npos) << "its definition";
     const size_t hash = text.rfind("hash ");
     ASSERT_NE(hash, std::string::npos);
     EXPECT_EQ(text.size() - hash, 5u + 16u + 1u) << "16 hex digits, last line";

@@ -171,6 +171,29 @@ namespace QuoraxTests
         QUORAX_GENERIC_CLASS(Box, "QuoraxTests.dll", "QuoraxTests", "Box`1", System::Object, ISource<T>)
 
     public:
+        // Nested classes of a generic class are generic in its arguments: "Box`1+Lid", and a
+        // class nested in that one, "Box`1+Lid+Hinge".
+        class Lid : public System::Object
+        {
+            QUORAX_GENERIC_NESTED_CLASS(Lid, Box, "Lid", System::Object)
+
+        public:
+            class Hinge : public System::Object
+            {
+                QUORAX_GENERIC_NESTED_CLASS(Hinge, Lid, "Hinge", System::Object)
+
+            public:
+                int32_t m_Turns;
+            };
+
+            int32_t m_Shut;
+            T m_Label;
+        };
+        class Latch : public System::Object  // listed after Lid
+        {
+            QUORAX_GENERIC_NESTED_CLASS(Latch, Box, "Latch", System::Object)
+        };
+
         static constexpr int32_t kVersion = 1;
         Ref<quorax::Array<T>> m_Items;
         int32_t m_Count;
@@ -184,6 +207,27 @@ namespace QuoraxTests
         QUORAX_FIELD(m_Items, QUORAX_PRIVATE);
         QUORAX_FIELD(m_Count, QUORAX_PRIVATE);
         QUORAX_METHOD(Get);
+        QUORAX_NESTED(Lid);
+        QUORAX_NESTED(Latch);
+    }
+
+    template<class T>
+    QUORAX_DESCRIBE(Box<T>::Lid)
+    {
+        QUORAX_FIELD(m_Shut);
+        QUORAX_FIELD(m_Label);
+        QUORAX_NESTED(Hinge);
+    }
+
+    template<class T>
+    QUORAX_DESCRIBE(Box<T>::Lid::Hinge)
+    {
+        QUORAX_FIELD(m_Turns);
+    }
+
+    template<class T>
+    QUORAX_DESCRIBE(Box<T>::Latch)
+    {
     }
 
     class Holder : public System::Object

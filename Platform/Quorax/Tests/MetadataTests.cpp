@@ -429,6 +429,62 @@ TEST(Metadata, GenericValueTypesAndInterfaces)
     EXPECT_EQ(Unbox<int32_t>(Ref<QuoraxObject>(QuoraxRuntimeInvoke(get, numbers.GetObject(), arguments, &exception))), 42);
 }
 
+TEST(Metadata, ClassesNestedInAGenericClassAreGenericInItsArguments)
+{
+    using IntBox = QuoraxTests::Box<int32_t>;
+    using DogBox = QuoraxTests::Box<Ref<Dog>>;
+    const QuoraxClass* box = Find("QuoraxTests", "Box`1");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Find("QuoraxTests", "Lid"), nullptr) << "a nested class is found through its declaring class";
+
+    // The definition lists the nested definitions in declaration order.
+    ASSERT_EQ(QuoraxClassGetNestedClassCount(box), 2);
+    const QuoraxClass* lid = QuoraxClassGetNestedClassFromName(box, "Lid");
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ(QuoraxClassGetNestedClass(box, 0), lid);
+    EXPECT_STREQ(QuoraxClassGetName(QuoraxClassGetNestedClass(box, 1)), "Latch");
+    EXPECT_TRUE(QuoraxClassIsGeneric(lid));
+    EXPECT_EQ(QuoraxClassGetDeclaringClass(lid), box);
+    EXPECT_EQ(QuoraxClassGetImage(lid), QuoraxImageFromName(kImage));
+    EXPECT_EQ(QuoraxClassGetGenericArgumentCount(lid), 1);
+    EXPECT_EQ(TypeName(lid), "QuoraxTests.Box`1+Lid");
+    EXPECT_EQ(QuoraxClassGetTypeAttributes(lid) & kQuoraxTypeVisibilityMask, (uint32_t)kQuoraxTypeNestedPublic);
+
+    // Every instantiation's nested class is an instance of that one definition, nested in
+    // its own declaring instance.
+    for (const QuoraxClass* outer : { ClassOf<IntBox>(), TypeOf<DogBox>()->Class() })
+    {
+        const QuoraxClass* inner = QuoraxClassGetNestedClassFromName(outer, "Lid");
+        ASSERT_NE(inner, nullptr);
+        EXPECT_TRUE(QuoraxClassIsGenericInstance(inner));
+        EXPECT_EQ(QuoraxClassGetGenericDefinition(inner), lid);
+        EXPECT_EQ(QuoraxClassGetDeclaringClass(inner), outer);
+        EXPECT_EQ(QuoraxClassGetGenericArgument(inner, 0), QuoraxClassGetGenericArgument(outer, 0));
+    }
+    const QuoraxClass* intLid = ClassOf<IntBox::Lid>();
+    EXPECT_EQ(QuoraxClassGetNestedClass(ClassOf<IntBox>(), 0), intLid);
+    EXPECT_EQ(TypeName(intLid), "QuoraxTests.Box`1+Lid[System.Int32]");
+    const QuoraxClass* found[] = { ClassOf<int32_t>() };
+    EXPECT_EQ(QuoraxClassFindGenericInstance(lid, found, 1), intLid);
+    ASSERT_EQ(QuoraxClassGetFieldCount(intLid), 2);
+    EXPECT_EQ(QuoraxFieldGetOffset(QuoraxClassGetField(intLid, 1)), 20);
+    EXPECT_EQ(QuoraxTypeGetClassOrElementClass(QuoraxFieldGetType(QuoraxClassGetField(ClassOf<DogBox::Lid>(), 1))), ClassOf<Dog>());
+
+    // One level further in.
+    const QuoraxClass* hinge = QuoraxClassGetNestedClassFromName(lid, "Hinge");
+    ASSERT_NE(hinge, nullptr);
+    EXPECT_EQ(QuoraxClassGetDeclaringClass(hinge), lid);
+    EXPECT_EQ(QuoraxClassGetGenericDefinition(ClassOf<IntBox::Lid::Hinge>()), hinge);
+    EXPECT_EQ(QuoraxClassGetDeclaringClass(ClassOf<IntBox::Lid::Hinge>()), intLid);
+    EXPECT_EQ(TypeName(hinge), "QuoraxTests.Box`1+Lid+Hinge");
+    EXPECT_EQ(TypeName(ClassOf<IntBox::Lid::Hinge>()), "QuoraxTests.Box`1+Lid+Hinge[System.Int32]");
+    EXPECT_NE(QuoraxClassGetNestedClassFromName(box, "Latch"), hinge) << "same-arity nested classes stay apart by name";
+
+    // Made and cast like any class.
+    Ref<IntBox::Lid> made = New<IntBox::Lid>();
+    EXPECT_EQ(made->QuoraxGetClass(), intLid);
+}
+
 TEST(Metadata, SubclassTestsWithAndWithoutInterfaces)
 {
     const QuoraxClass* animal = ClassOf<Animal>();

@@ -339,7 +339,7 @@ namespace TestEngine
             QUORAX_CLASS(GameCenterPlatform, "MorvaEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", System::Object)
 
         public:
-            static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+            QUORAX_CLASS_FLAGS(kStaticClassFlags)
             static void AchievementCallbackWrapper(Ref<System::Object> callback, Ref<quorax::Array<GcAchievementData>> achievements);
             static void AuthenticateCallbackWrapper(int32_t result, Ref<System::String> error);
             static void ClearAchievementDescriptions(int32_t size);
@@ -369,7 +369,7 @@ namespace TestEngine
         QUORAX_CLASS(Application, "MorvaEngine", "Application", System::Object)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static void CallLogCallback(Ref<System::String> logString, Ref<System::String> stackTrace, int32_t type, bool invokedOnMainThread);
         static void CallLowMemory();
     };
@@ -379,7 +379,7 @@ namespace TestEngine
         QUORAX_CLASS(SendMouseEvents, "MorvaEngine", "SendMouseEvents", System::Object)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static void SetMouseMoved();
         static void DoSendMouseEvents(int32_t skipRenderTextureCameras);
     };
@@ -391,7 +391,7 @@ namespace TestEngine
             QUORAX_CLASS(SceneManager, "MorvaEngine.SceneManagement", "SceneManager", System::Object)
 
         public:
-            static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+            QUORAX_CLASS_FLAGS(kStaticClassFlags)
             static void Internal_SceneLoaded(int32_t scene, int32_t mode);
             static void Internal_SceneUnloaded(int32_t scene);
             static void Internal_ActiveSceneChanged(int32_t previousActiveScene, int32_t newActiveScene);
@@ -418,7 +418,7 @@ namespace TestEngine
             QUORAX_CLASS(RenderPipelineManager, "MorvaEngine.Experimental.Rendering", "RenderPipelineManager", System::Object)
 
         public:
-            static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+            QUORAX_CLASS_FLAGS(kStaticClassFlags)
             static bool DoRenderLoop_Internal(Ref<System::Object> pipelineAsset, Ref<quorax::Array<Ref<Camera>>> cameras, System::IntPtr context);
             static void CleanupRenderPipeline();
         };
@@ -443,7 +443,7 @@ namespace TestEngine
         QUORAX_CCTOR(StackTraceUtility)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static void SetProjectFolder(Ref<System::String> folder);  // stored with '\' made '/'
         static Ref<System::String> ExtractStackTrace();            // empty: no managed frames
         // Each non-empty line trimmed, '\' made '/', ended by "\n"; null gives empty text.
@@ -465,7 +465,7 @@ namespace TestEngine
         QUORAX_CLASS(SetupCoroutine, "MorvaEngine", "SetupCoroutine", System::Object)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
         // Steps the enumerator (a System.Collections.IEnumerator of the class library) once
         // and writes 1 or 0 to the byte at resultAddress; a zero address raises
         // ArgumentException, an object that is no enumerator InvalidCastException.
@@ -482,7 +482,7 @@ namespace TestEngine
         QUORAX_CLASS(AttributeHelperEngine, "MorvaEngine", "AttributeHelperEngine", System::Object)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static bool CheckIsEditorScript(Ref<System::Type> klass);                                       // false
         static int32_t GetDefaultExecutionOrderFor(Ref<System::Type> klass);                            // 0
         static Ref<System::Type> GetParentTypeDisallowingMultipleInclusion(Ref<System::Type> type);     // null
@@ -497,7 +497,7 @@ namespace TestEngine
         QUORAX_CLASS(UnhandledExceptionHandler, "MorvaEngine", "UnhandledExceptionHandler", System::Object)
 
     public:
-        static constexpr uint32_t kQuoraxClassFlags = kStaticClassFlags;
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static void RegisterUECatcher();
         static void NativeUnhandledExceptionHandler(Ref<System::String> managedExceptionType, Ref<System::String> managedExceptionMessage,
                                                     Ref<System::String> managedExceptionStack);
