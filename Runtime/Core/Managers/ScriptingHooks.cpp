@@ -1,5 +1,11 @@
 #include "Runtime/Core/Managers/ScriptingHooks.h"
 
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/CoreString.h"
+
 namespace
 {
 constinit ScriptingHooks s_ScriptingHooks{};
@@ -8,4 +14,203 @@ constinit ScriptingHooks s_ScriptingHooks{};
 ScriptingHooks& GetScriptingHooks()
 {
     return s_ScriptingHooks;
+}
+
+// [SECTION] Scripts
+Object* ScriptingHooks::FindScriptForClass(ScriptingClassPtr klass) const
+{
+    return findScriptForClass != nullptr && klass != nullptr ? findScriptForClass(klass) : nullptr;
+}
+
+Object* ScriptingHooks::FindScriptByClassName(const char* className) const
+{
+    return findScriptByClassName != nullptr && className != nullptr ? findScriptByClassName(className) : nullptr;
+}
+
+const char* ScriptingHooks::ScriptGetName(Object* script) const
+{
+    const char* name = scriptGetName != nullptr && script != nullptr ? scriptGetName(script) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+const char* ScriptingHooks::ScriptGetClassName(Object* script) const
+{
+    const char* name = scriptGetClassName != nullptr && script != nullptr ? scriptGetClassName(script) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+ScriptingClassPtr ScriptingHooks::ScriptGetClass(Object* script) const
+{
+    return scriptGetClass != nullptr && script != nullptr ? scriptGetClass(script) : nullptr;
+}
+
+bool ScriptingHooks::ScriptIsEditorScript(Object* script) const
+{
+    return scriptIsEditorScript != nullptr && script != nullptr && scriptIsEditorScript(script);
+}
+
+int ScriptingHooks::ScriptGetStateCode(Object* script) const
+{
+    return scriptGetStateCode != nullptr && script != nullptr ? scriptGetStateCode(script) : kScriptStateReady;
+}
+
+// [SECTION] Classes
+const char* ScriptingHooks::ClassGetName(ScriptingClassPtr klass) const
+{
+    const char* name = classGetName != nullptr && klass != nullptr ? classGetName(klass) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+const char* ScriptingHooks::ClassGetNamespace(ScriptingClassPtr klass) const
+{
+    const char* name = classGetNamespace != nullptr && klass != nullptr ? classGetNamespace(klass) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+bool ScriptingHooks::ClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base) const
+{
+    if (klass == nullptr || base == nullptr)
+        return false;
+    if (classIsSubclassOf == nullptr)
+        return klass == base;
+    return classIsSubclassOf(klass, base);
+}
+
+ScriptingClassPtr ScriptingHooks::ClassForTypeRecord(const TypeRecord* type) const
+{
+    return classForTypeRecord != nullptr && type != nullptr ? classForTypeRecord(type) : nullptr;
+}
+
+const TypeRecord* ScriptingHooks::ClassToTypeRecord(ScriptingClassPtr klass) const
+{
+    return classToTypeRecord != nullptr && klass != nullptr ? classToTypeRecord(klass) : nullptr;
+}
+
+ScriptingClassPtr ScriptingHooks::TypeToClass(ScriptingObjectPtr systemType) const
+{
+    return typeToClass != nullptr && systemType != nullptr ? typeToClass(systemType) : nullptr;
+}
+
+ScriptingClassPtr ScriptingHooks::ObjectGetClass(ScriptingObjectPtr object) const
+{
+    return objectGetClass != nullptr && object != nullptr ? objectGetClass(object) : nullptr;
+}
+
+// [SECTION] Attribute helpers
+ScriptingClassPtr ScriptingHooks::GetParentTypeDisallowingMultipleInclusion(ScriptingClassPtr klass) const
+{
+    return getParentTypeDisallowingMultipleInclusion != nullptr && klass != nullptr
+               ? getParentTypeDisallowingMultipleInclusion(klass)
+               : nullptr;
+}
+
+void ScriptingHooks::GetRequiredComponents(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out) const
+{
+    if (getRequiredComponents != nullptr && klass != nullptr)
+        getRequiredComponents(klass, out);
+}
+
+// [SECTION] Behaviours
+void ScriptingHooks::SetBehaviourScript(Object* behaviour, Object* script, ScriptingClassPtr klass) const
+{
+    if (setBehaviourScript != nullptr && behaviour != nullptr)
+        setBehaviourScript(behaviour, script, klass);
+}
+
+bool ScriptingHooks::IsDestroyStarted(Object* behaviour) const
+{
+    return isDestroyStarted != nullptr && behaviour != nullptr && isDestroyStarted(behaviour);
+}
+
+ScriptingClassPtr ScriptingHooks::BehaviourGetScriptClass(Object* behaviour) const
+{
+    return behaviourGetScriptClass != nullptr && behaviour != nullptr ? behaviourGetScriptClass(behaviour) : nullptr;
+}
+
+void ScriptingHooks::BehaviourGetScriptFullClassName(Object* behaviour, core::string& out) const
+{
+    out.clear();
+    if (behaviourGetScriptFullClassName != nullptr && behaviour != nullptr)
+        behaviourGetScriptFullClassName(behaviour, out);
+}
+
+ScriptingObjectPtr ScriptingHooks::BehaviourGetInstance(Object* behaviour) const
+{
+    return behaviourGetInstance != nullptr && behaviour != nullptr ? behaviourGetInstance(behaviour) : nullptr;
+}
+
+void ScriptingHooks::ManagedBehaviourPreUnload(Object* behaviour) const
+{
+    if (managedBehaviourPreUnload != nullptr && behaviour != nullptr)
+        managedBehaviourPreUnload(behaviour);
+}
+
+// [SECTION] Liveness walk, wrappers and handles
+ScriptingLivenessState* ScriptingHooks::LivenessBegin(ScriptingClassPtr filter, int capacity,
+                                                      ScriptingLivenessReport report, void* userData,
+                                                      ScriptingWorldHook stopWorld,
+                                                      ScriptingWorldHook startWorld) const
+{
+    if (livenessBegin == nullptr || report == nullptr)
+        return nullptr;
+    return livenessBegin(filter, capacity, report, userData, stopWorld, startWorld);
+}
+
+void ScriptingHooks::LivenessFromObject(ScriptingLivenessState* state, ScriptingObjectPtr root) const
+{
+    if (livenessFromObject != nullptr && state != nullptr && root != nullptr)
+        livenessFromObject(state, root);
+}
+
+void ScriptingHooks::LivenessFromStatics(ScriptingLivenessState* state) const
+{
+    if (livenessFromStatics != nullptr && state != nullptr)
+        livenessFromStatics(state);
+}
+
+void ScriptingHooks::LivenessEnd(ScriptingLivenessState* state) const
+{
+    if (livenessEnd != nullptr && state != nullptr)
+        livenessEnd(state);
+}
+
+int32_t ScriptingHooks::WrapperInstanceID(ScriptingObjectPtr wrapper) const
+{
+    return wrapperInstanceID != nullptr && wrapper != nullptr ? wrapperInstanceID(wrapper) : 0;
+}
+
+ScriptingObjectPtr ScriptingHooks::GCHandleGetTarget(int32_t handle) const
+{
+    return gcHandleGetTarget != nullptr && handle != -1 ? gcHandleGetTarget(handle) : nullptr;
+}
+
+// [SECTION] Strings and raises
+void ScriptingHooks::StringToCore(ScriptingStringPtr string, core::string& out) const
+{
+    out.clear();
+    if (stringToCore != nullptr && string != nullptr)
+        stringToCore(string, out);
+}
+
+void ScriptingHooks::RaiseMorvaException(const char* format, ...) const
+{
+    char message[kScriptingRaiseMessageMaxBytes];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(message, sizeof(message), format != nullptr ? format : "", arguments);
+    va_end(arguments);
+    if (raiseMorvaException != nullptr)
+        raiseMorvaException(message);
+    else
+        LogMessage(message, 0, "", 0, kLogModeError);
+}
+
+void ScriptingHooks::RaiseNullReferenceException(const char* message) const
+{
+    if (message == nullptr)
+        message = "";
+    if (raiseNullReferenceException != nullptr)
+        raiseNullReferenceException(message);
+    else
+        LogMessage(message, 0, "", 0, kLogModeError);
 }

@@ -134,7 +134,7 @@ TEST(ClassList, AttachedRowsTakeTheClassesSizes)
 // Rows nobody attached behave as stripped classes.
 TEST(ClassList, UnattachedRowsHaveNoFactory)
 {
-    for (const char* name : {"Camera", "Mesh", "TagManager", "AudioSource", "LowerResBlitTexture"})
+    for (const char* name : {"Camera", "Mesh", "AudioManager", "AudioSource", "LowerResBlitTexture"})
     {
         EXPECT_EQ(nullptr, Type(name).factory) << name;
         EXPECT_EQ(0, Type(name).size) << name;

@@ -209,7 +209,7 @@ TEST(ObjectCreation, NewRunTimeIDInEveryMode)
 
 TEST(ObjectCreation, NothingForMissingOrAbstractOrStrippedClasses)
 {
-    const TypeRecord* stripped = GetTypeRegistry().FindTypeByName("TagManager");
+    const TypeRecord* stripped = GetTypeRegistry().FindTypeByName("AudioManager");
     ASSERT_NE(nullptr, stripped);
     struct Case { const char* what; const TypeRecord* type; };
     const Case cases[] = {

@@ -490,7 +490,9 @@ namespace
             const TypeTreeIterator it(&tree, i);
             ASSERT_EQ(i == 0, it.GetNode().depth == 0);
             if (i > 0)
+            {
                 ASSERT_LE(it.GetNode().depth, tree.Nodes()[i - 1].depth + 1);
+            }
             (void)strlen(it.GetName());
             (void)strlen(it.GetType());
         }

@@ -1,0 +1,139 @@
+// The scripting hooks table: without entries every call answers as a process without
+// scripts; with entries the calls reach them.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "Runtime/Core/Managers/ScriptingHooks.h"
+#include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Objects/Tests/SerializeTestSupport.h"
+
+namespace
+{
+    class ScriptingHooksTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            m_Saved = GetScriptingHooks();
+            GetScriptingHooks() = ScriptingHooks();
+        }
+        void TearDown() override { GetScriptingHooks() = m_Saved; }
+
+        ScriptingHooks m_Saved;
+    };
+
+    // Stand-ins: never dereferenced.
+    Object* FakeObject(int i) { return reinterpret_cast<Object*>(static_cast<uintptr_t>(0x1000 * i)); }
+    ScriptingClassPtr FakeClass(int i) { return reinterpret_cast<ScriptingClassPtr>(static_cast<uintptr_t>(0x2000 * i)); }
+    ScriptingObjectPtr FakeManaged(int i) { return reinterpret_cast<ScriptingObjectPtr>(static_cast<uintptr_t>(0x3000 * i)); }
+
+    std::string s_Raised;
+    void RecordRaise(const char* message) { s_Raised = message; }
+}
+
+TEST_F(ScriptingHooksTest, WithoutEntriesNothingIsFoundOrRun)
+{
+    const ScriptingHooks& hooks = GetScriptingHooks();
+    Object* behaviour = FakeObject(1);
+    Object* script = FakeObject(2);
+    ScriptingClassPtr klass = FakeClass(1);
+
+    EXPECT_EQ(hooks.FindScriptForClass(klass), nullptr);
+    EXPECT_EQ(hooks.FindScriptByClassName("Player"), nullptr);
+    EXPECT_STREQ(hooks.ScriptGetName(script), "");
+    EXPECT_STREQ(hooks.ScriptGetClassName(script), "");
+    EXPECT_EQ(hooks.ScriptGetClass(script), nullptr);
+    EXPECT_FALSE(hooks.ScriptIsEditorScript(script));
+    EXPECT_EQ(hooks.ScriptGetStateCode(script), kScriptStateReady);
+
+    EXPECT_STREQ(hooks.ClassGetName(klass), "");
+    EXPECT_STREQ(hooks.ClassGetNamespace(klass), "");
+    EXPECT_TRUE(hooks.ClassIsSubclassOf(klass, klass));
+    EXPECT_FALSE(hooks.ClassIsSubclassOf(klass, FakeClass(2)));
+    EXPECT_FALSE(hooks.ClassIsSubclassOf(nullptr, nullptr));
+    EXPECT_EQ(hooks.ClassForTypeRecord(reinterpret_cast<const TypeRecord*>(script)), nullptr);
+    EXPECT_EQ(hooks.ClassToTypeRecord(klass), nullptr);
+    EXPECT_EQ(hooks.TypeToClass(FakeManaged(1)), nullptr);
+    EXPECT_EQ(hooks.ObjectGetClass(FakeManaged(1)), nullptr);
+
+    EXPECT_EQ(hooks.GetParentTypeDisallowingMultipleInclusion(klass), nullptr);
+    dynamic_array<ScriptingClassPtr> required;
+    hooks.GetRequiredComponents(klass, required);
+    EXPECT_TRUE(required.empty());
+
+    hooks.SetBehaviourScript(behaviour, script, klass);
+    EXPECT_FALSE(hooks.IsDestroyStarted(behaviour));
+    EXPECT_EQ(hooks.BehaviourGetScriptClass(behaviour), nullptr);
+    core::string name("stale");
+    hooks.BehaviourGetScriptFullClassName(behaviour, name);
+    EXPECT_TRUE(name.empty());
+    EXPECT_EQ(hooks.BehaviourGetInstance(behaviour), nullptr);
+    hooks.ManagedBehaviourPreUnload(behaviour);
+
+    ScriptingLivenessState* walk = hooks.LivenessBegin(klass, 64, [](ScriptingObjectPtr*, int, void*) {}, nullptr);
+    EXPECT_EQ(walk, nullptr);
+    hooks.LivenessFromObject(walk, FakeManaged(1));
+    hooks.LivenessFromStatics(walk);
+    hooks.LivenessEnd(walk);
+    EXPECT_EQ(hooks.WrapperInstanceID(FakeManaged(1)), 0);
+    EXPECT_EQ(hooks.GCHandleGetTarget(5), nullptr);
+
+    core::string text("stale");
+    hooks.StringToCore(reinterpret_cast<ScriptingStringPtr>(FakeManaged(1)), text);
+    EXPECT_TRUE(text.empty());
+}
+
+TEST_F(ScriptingHooksTest, EntriesAreReached)
+{
+    ScriptingHooks& hooks = GetScriptingHooks();
+    hooks.scriptGetStateCode = [](Object*) { return (int)kScriptStateInterface; };
+    hooks.classIsSubclassOf = [](ScriptingClassPtr, ScriptingClassPtr) { return false; };
+    hooks.getRequiredComponents = [](ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out) {
+        out.push_back(klass);
+        out.push_back(nullptr);
+    };
+    hooks.behaviourGetScriptFullClassName = [](Object*, core::string& out) { out = "Game.Player"; };
+    hooks.gcHandleGetTarget = [](int32_t handle) { return FakeManaged(handle); };
+
+    EXPECT_EQ(hooks.ScriptGetStateCode(FakeObject(1)), kScriptStateInterface);
+    EXPECT_FALSE(hooks.ClassIsSubclassOf(FakeClass(1), FakeClass(1)));
+    dynamic_array<ScriptingClassPtr> required;
+    hooks.GetRequiredComponents(FakeClass(3), required);
+    ASSERT_EQ(required.size(), 2u);
+    EXPECT_EQ(required[0], FakeClass(3));
+    EXPECT_EQ(required[1], nullptr);
+    core::string name;
+    hooks.BehaviourGetScriptFullClassName(FakeObject(1), name);
+    EXPECT_STREQ(name.c_str(), "Game.Player");
+    EXPECT_EQ(hooks.GCHandleGetTarget(2), FakeManaged(2));
+    EXPECT_EQ(hooks.GCHandleGetTarget(-1), nullptr);  // the empty handle holds nothing
+}
+
+TEST_F(ScriptingHooksTest, RaisesFormatAndCutTheMessage)
+{
+    ScriptingHooks& hooks = GetScriptingHooks();
+    hooks.raiseMorvaException = &RecordRaise;
+    hooks.raiseNullReferenceException = &RecordRaise;
+
+    hooks.RaiseMorvaException("Tag: %s is not defined.", "Boss");
+    EXPECT_EQ(s_Raised, "Tag: Boss is not defined.");
+    const std::string longName(6000, 'x');
+    hooks.RaiseMorvaException("Tag: %s is not defined.", longName.c_str());
+    EXPECT_EQ(s_Raised.size(), (size_t)kScriptingRaiseMessageMaxBytes - 1);
+    EXPECT_EQ(s_Raised.compare(0, 5, "Tag: "), 0);
+    hooks.RaiseNullReferenceException("Tag: tag name is null.");
+    EXPECT_EQ(s_Raised, "Tag: tag name is null.");
+
+    // Without the entries the message is not lost: it is logged as an error.
+    GetScriptingHooks() = ScriptingHooks();
+    serializetest::LogCapture log;
+    GetScriptingHooks().RaiseMorvaException("Tag: %s is not defined.", "Boss");
+    GetScriptingHooks().RaiseNullReferenceException("Tag: tag name is null.");
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[0].message, "Tag: Boss is not defined.");
+    EXPECT_EQ(log.entries[0].logType, kLogTypeError);
+    EXPECT_EQ(log.entries[1].message, "Tag: tag name is null.");
+}
