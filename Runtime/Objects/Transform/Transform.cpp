@@ -117,6 +117,14 @@ void Transform::Transfer(TransferFunction& transfer)
 
 MORVA_IMPLEMENT_TRANSFERS(Transform)
 
+// The rect transform's Transfer calls it from its own unit.
+template void Transform::Transfer(BinaryWriteTransfer&);
+template void Transform::Transfer(BinaryReadTransfer&);
+template void Transform::Transfer(RemapPPtrTransfer&);
+template void Transform::Transfer(TypeTreeTransfer&);
+template void Transform::Transfer(SwappedBinaryReadTransfer&);
+template void Transform::Transfer(ConvertingReadTransfer&);
+
 // [SECTION] Object and component overrides
 void Transform::Reset()
 {

@@ -31,6 +31,7 @@
 #include "Runtime/Objects/Transform/TransformHierarchy.h"
 
 class MorvaScene;
+class RemapTable;
 class Transform;
 
 // Membership of a root transform in its scene's list of roots.
@@ -226,6 +227,8 @@ protected:
 private:
     friend class GameObject;  // ReplaceTransform and the transform merge of the repairs
     friend struct TransformHierarchy;  // FixTransforms and FixClonedTransforms
+    // Instantiate links a cloned subtree under its new father.
+    friend Transform* CloneHierarchy(Transform& root, Transform* parent, RemapTable& table);
 
     // The node, the hierarchy built first when there is none.
     TransformHierarchyHandle GetOrBuildHandle() const

@@ -1,0 +1,592 @@
+#include "Runtime/Core/Objects/UnloadUnusedAssets.h"
+
+#include <time.h>
+
+#include <atomic>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ScriptingHooks.h"
+#include "Runtime/Core/Objects/BatchDelete.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Objects/InstanceIDDenseHashMap.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Objects/BaseObjects/Component.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/InstanceIDTable.h"
+#include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+// Classes the pass names without needing their definitions: exact type records only.
+class AssetBundle;
+class Cubemap;
+class CubemapArray;
+class CustomRenderTexture;
+class LowerResBlitTexture;
+class ManagedBehaviour;
+class ManagedScript;
+class Mesh;
+class NetworkManager;
+class PreloadData;
+class RenderTexture;
+class ResourceManager;
+class SparseTexture;
+class TagManager;
+class Texture;
+class Texture2D;
+class Texture2DArray;
+class Texture3D;
+class WebCamTexture;
+
+// [SECTION] The state of one pass
+namespace
+{
+    // One object of the pass. The word packs the runtime type index with three bits:
+    //   bits  0-28  type index
+    //   bit     29  marked
+    //   bit     30  persistent
+    //   bit     31  don't unload (hide flag 32)
+    struct CollectorEntry
+    {
+        enum : uint32_t
+        {
+            kTypeIndexMask = (1u << 29) - 1,
+            kMarked = 1u << 29,
+            kPersistent = 1u << 30,
+            kDontUnload = 1u << 31,
+        };
+
+        Object* object;
+        uint32_t bits;
+        InstanceID instanceID;  // a copy in the padding, so that later phases need not read the object
+
+        uint32_t TypeIndex() const { return bits & kTypeIndexMask; }
+        bool IsMarked() const { return (bits & kMarked) != 0; }
+        bool IsPersistent() const { return (bits & kPersistent) != 0; }
+        bool IsDontUnload() const { return (bits & kDontUnload) != 0; }
+    };
+    static_assert(sizeof(CollectorEntry) == 16, "the instance ID copy sits in what would be padding");
+    static_assert((CollectorEntry::kTypeIndexMask & (CollectorEntry::kMarked | CollectorEntry::kPersistent |
+                                                     CollectorEntry::kDontUnload)) == 0,
+                  "collector entry fields overlap");
+
+    enum : int { kHideFlagDontUnload = 32 };
+    enum : uint32_t { kNoExactType = 0xFFFFFFFFu };  // matches no 29-bit type index
+
+    uint32_t ExactIndex(const TypeRecord* type)
+    {
+        return type->HasRuntimeTypeIndex() ? (uint32_t)type->runtimeTypeIndex : kNoExactType;
+    }
+
+    // The exact type indices the pass dispatches on, read once per pass.
+    struct ExactTypes
+    {
+        uint32_t gameObject;
+        uint32_t transform;
+        uint32_t managedBehaviour;
+        // Classes whose references are not followed, as a bit per runtime type index.
+        uint32_t unfollowed[RuntimeTypeTable::kMaxRuntimeTypes / 32];
+
+        void Load()
+        {
+            gameObject = ExactIndex(TypeOf<GameObject>());
+            transform = ExactIndex(TypeOf<Transform>());
+            managedBehaviour = ExactIndex(TypeOf<ManagedBehaviour>());
+            for (uint32_t& word : unfollowed)
+                word = 0;
+            const TypeRecord* const unfollowedTypes[] = {
+                TypeOf<ManagedScript>(), TypeOf<NetworkManager>(), TypeOf<ResourceManager>(),
+                TypeOf<PreloadData>(), TypeOf<TagManager>(), TypeOf<AssetBundle>(),
+                TypeOf<Mesh>(), TypeOf<Texture>(), TypeOf<Texture2D>(),
+                TypeOf<LowerResBlitTexture>(), TypeOf<Texture3D>(), TypeOf<Texture2DArray>(),
+                TypeOf<CubemapArray>(), TypeOf<Cubemap>(), TypeOf<SparseTexture>(),
+                TypeOf<WebCamTexture>(), TypeOf<RenderTexture>(), TypeOf<CustomRenderTexture>(),
+            };
+            for (const TypeRecord* type : unfollowedTypes)
+            {
+                const uint32_t index = ExactIndex(type);
+                if (index < RuntimeTypeTable::kMaxRuntimeTypes)
+                    unfollowed[index >> 5] |= 1u << (index & 31);
+            }
+        }
+        bool IsUnfollowed(uint32_t typeIndex) const
+        {
+            return typeIndex < RuntimeTypeTable::kMaxRuntimeTypes && (unfollowed[typeIndex >> 5] & (1u << (typeIndex & 31))) != 0;
+        }
+    };
+
+    double NowMilliseconds()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1.0e6;
+    }
+
+    int LiveObjectCount(const InstanceIDTable* table)
+    {
+        return table != nullptr ? (int)table->Size() : 0;
+    }
+}
+
+struct GarbageCollectorState
+{
+    enum : int32_t
+    {
+        kEmptyKey = -1,
+        kDeletedKey = -2,
+    };
+
+    GarbageCollectorState()
+        : objects(kMemTempAlloc), rootQueue(kMemDynamicArray), idToIndex(kMemTempAlloc)
+    {
+        idToIndex.set_empty_key(kEmptyKey);
+        idToIndex.set_deleted_key(kDeletedKey);
+    }
+
+    // Sets the marked bit and queues the entry unless its class leaves references unfollowed.
+    void MarkAndQueue(int32_t index, dynamic_array<int32_t>& queue)
+    {
+        CollectorEntry& entry = objects[index];
+        entry.bits |= CollectorEntry::kMarked;
+        if (!types.IsUnfollowed(entry.TypeIndex()))
+            queue.PushBack(index);
+    }
+
+    // The entry of an unmarked candidate, or -1.
+    int32_t FindUnmarkedCandidate(InstanceID instanceID) const
+    {
+        if (instanceID == kInstanceIDNone || instanceID == kEmptyKey || instanceID == kDeletedKey)
+            return -1;
+        InstanceIDDenseHashMap<int32_t>::const_iterator it = idToIndex.find(instanceID);
+        if (it == idToIndex.end())
+            return -1;
+        return objects[it->second].IsMarked() ? -1 : it->second;
+    }
+
+    dynamic_array<CollectorEntry> objects;
+    dynamic_array<int32_t> rootQueue;
+    InstanceIDDenseHashMap<int32_t> idToIndex;
+    bool includeManagedReferences = true;
+    int objectCountAtStart = 0;
+    ExactTypes types;
+};
+
+// [SECTION] The traversal
+// The marking core root providers reach: the pass's state and the work stack.
+class UnreferencedAssetCollector
+{
+public:
+    explicit UnreferencedAssetCollector(GarbageCollectorState& state) : m_State(state), m_Stack(kMemDynamicArray) {}
+    UnreferencedAssetCollector(const UnreferencedAssetCollector&) = delete;
+    UnreferencedAssetCollector& operator=(const UnreferencedAssetCollector&) = delete;
+
+    GarbageCollectorState& m_State;
+    dynamic_array<int32_t> m_Stack;
+};
+
+namespace
+{
+    // Follows what one marked entry references, reading every reference through the
+    // object's remapping transfer unless its exact class has a path of its own.
+    class GenericSlowGarbageCollector final : public UnreferencedAssetCollector, public GenerateIDFunctor
+    {
+    public:
+        explicit GenericSlowGarbageCollector(GarbageCollectorState& state)
+            : UnreferencedAssetCollector(state), m_RootPosition((int32_t)state.rootQueue.size()), m_Walk(nullptr),
+              m_Transfer(kNoTransferFlags, false, this)
+        {
+        }
+
+        InstanceID GenerateInstanceID(InstanceID oldID, uint32_t) override
+        {
+            MarkInstanceID(oldID, *this);
+            return oldID;
+        }
+
+        // Starts a liveness walk that reports managed wrappers of engine objects; nothing
+        // without scripts.
+        void BeginLivenessWalk()
+        {
+            const ScriptingHooks& hooks = GetScriptingHooks();
+            m_Walk = hooks.LivenessBegin(hooks.ClassForTypeRecord(TypeOf<Object>()), kLivenessReportCapacity,
+                                         OnLivenessReport, this);
+        }
+        void EndLivenessWalk()
+        {
+            if (m_Walk == nullptr)
+                return;
+            ScriptingLivenessState* walk = m_Walk;
+            m_Walk = nullptr;
+            GetScriptingHooks().LivenessEnd(walk);  // may still report
+        }
+        bool IsWalking() const { return m_Walk != nullptr; }
+        void WalkFromStatics() { GetScriptingHooks().LivenessFromStatics(m_Walk); }
+        void WalkFrom(ScriptingObjectPtr object)
+        {
+            if (m_Walk != nullptr && object != nullptr)
+                GetScriptingHooks().LivenessFromObject(m_Walk, object);
+        }
+
+        // Takes root queue entries from the last to the first; after each, drains the work
+        // stack. Ends when both are exhausted; a later call drains what was marked since.
+        void Traverse()
+        {
+            for (;;)
+            {
+                const int32_t index = m_RootPosition.fetch_sub(1, std::memory_order_relaxed) - 1;
+                if (index >= 0)
+                    MarkObjectDependencies(m_State.rootQueue[index]);
+                while (!m_Stack.empty())
+                {
+                    const int32_t next = m_Stack.back();
+                    m_Stack.pop_back();
+                    MarkObjectDependencies(next);
+                }
+                if (index <= 0)
+                    break;
+            }
+        }
+
+        bool HasPendingWork() const { return !m_Stack.empty(); }
+
+    private:
+        enum { kLivenessReportCapacity = 1024 };
+
+        static void OnLivenessReport(ScriptingObjectPtr* wrappers, int count, void* userData)
+        {
+            GenericSlowGarbageCollector& collector = *static_cast<GenericSlowGarbageCollector*>(userData);
+            const ScriptingHooks& hooks = GetScriptingHooks();
+            for (int i = 0; i < count; ++i)
+                MarkInstanceID(hooks.WrapperInstanceID(wrappers[i]), collector);
+        }
+
+        void MarkComponentPart(const CollectorEntry& entry)
+        {
+            if (GameObject* gameObject = static_cast<Morva::Component*>(entry.object)->GetGameObjectPtr())
+                MarkInstanceID(gameObject->GetInstanceID(), *this);
+        }
+
+        void MarkObjectDependencies(int32_t index)
+        {
+            const CollectorEntry entry = m_State.objects[index];
+            const uint32_t type = entry.TypeIndex();
+            const ExactTypes& types = m_State.types;
+
+            if (type == types.gameObject)
+            {
+                const GameObject& gameObject = *static_cast<GameObject*>(entry.object);
+                for (int i = 0, n = gameObject.GetComponentCount(); i < n; ++i)
+                {
+                    if (Morva::Component* component = gameObject.GetComponentPtrAtIndex(i))
+                        MarkInstanceID(component->GetInstanceID(), *this);
+                }
+                return;
+            }
+            if (type == types.transform)
+            {
+                if (entry.IsPersistent())
+                    MarkComponentPart(entry);
+                const Transform& transform = *static_cast<Transform*>(entry.object);
+                for (Transform* child : transform.GetChildren())
+                {
+                    if (child != nullptr)
+                        MarkInstanceID(child->GetInstanceID(), *this);
+                }
+                if (Transform* parent = transform.GetParent())
+                    MarkInstanceID(parent->GetInstanceID(), *this);
+                return;
+            }
+            if (type == types.managedBehaviour && m_State.includeManagedReferences)
+            {
+                MarkManagedBehaviour(entry);
+                return;
+            }
+            // Colliders, mesh filters, mesh renderers and materials get paths of their own
+            // with their classes; until then the transfer visits a superset of what those
+            // would follow.
+            entry.object->TransferRemapPPtr(m_Transfer);
+        }
+
+        void MarkManagedBehaviour(const CollectorEntry& entry)
+        {
+            if (entry.IsPersistent())
+                MarkComponentPart(entry);
+            Object* behaviour = entry.object;
+            const ScriptingHooks& hooks = GetScriptingHooks();
+            if (Object* script = hooks.FindScriptForClass(hooks.BehaviourGetScriptClass(behaviour)))
+                MarkInstanceID(script->GetInstanceID(), *this);
+            WalkFrom(hooks.BehaviourGetInstance(behaviour));
+
+            // The wrapper handle: kind 2 holds its object directly, others through the handle.
+            const ObjectManagedWrapper& wrapper = behaviour->GetManagedWrapper();
+            if (!wrapper.IsHeld())
+                return;
+            WalkFrom(wrapper.kind == 2 ? wrapper.object : hooks.GCHandleGetTarget(wrapper.handle));
+        }
+
+        // The next root queue position; taken with an atomic decrement so that workers could
+        // share the queue.
+        std::atomic<int32_t> m_RootPosition;
+        ScriptingLivenessState* m_Walk;
+        RemapPPtrTransfer m_Transfer;
+    };
+
+    // [SECTION] Phases
+    void FindLiveObjects(GarbageCollectorState& state, const InstanceIDTable& table)
+    {
+        dynamic_array<CollectorEntry>& objects = state.objects;
+        objects.reserve(table.Size());
+        for (InstanceIDTable::Position p = table.Begin(); p != table.End(); p = table.SkipEmptyBuckets(p + 1))
+        {
+            if (Object* object = table.GetObjectAt(p))
+                objects.PushBack(CollectorEntry{object, 0, table.GetInstanceIDAt(p)});
+        }
+        // The table holds objects in hash order, so reading their flags jumps through memory:
+        // fetch a few entries ahead.
+        enum { kPrefetchDistance = 8 };
+        for (size_t i = 0, n = objects.size(); i < n; ++i)
+        {
+            if (i + kPrefetchDistance < n)
+                __builtin_prefetch(objects[i + kPrefetchDistance].object);
+            const Object& object = *objects[i].object;
+            uint32_t bits = object.GetCachedTypeIndex() & CollectorEntry::kTypeIndexMask;
+            if (object.IsPersistent())
+                bits |= CollectorEntry::kPersistent;
+            if ((object.GetHideFlags() & kHideFlagDontUnload) != 0)
+                bits |= CollectorEntry::kDontUnload;
+            objects[i].bits = bits;
+        }
+
+        const ExactTypes& types = state.types;
+        const TypeRecord& assetBundle = *TypeOf<AssetBundle>();
+        const TypeRecord& component = *TypeOf<Morva::Component>();
+        size_t count = objects.size();
+        size_t i = 0;
+        while (i < count)
+        {
+            const CollectorEntry& entry = objects[i];
+            const uint32_t type = entry.TypeIndex();
+            bool drop = false;
+            bool mark = false;
+            if (TypeRecord::IsTypeIndexDerivedFrom(type, assetBundle))
+                drop = true;  // bundles unload only through their own call
+            else if (entry.IsPersistent())
+                mark = entry.IsDontUnload();
+            else if (type == types.gameObject || type == types.transform)
+                drop = true;  // scene objects are reached through their components
+            else if (type == types.managedBehaviour)
+                mark = static_cast<Morva::Component*>(entry.object)->GetGameObjectPtr() != nullptr || entry.IsDontUnload();
+            else if (TypeRecord::IsTypeIndexDerivedFrom(type, component))
+                mark = true;
+            else
+                mark = entry.IsDontUnload();
+
+            if (drop)
+            {
+                objects[i] = objects[count - 1];
+                --count;
+                continue;
+            }
+            if (mark)
+                state.MarkAndQueue((int32_t)i, state.rootQueue);
+            ++i;
+        }
+        objects.resize_without_fill(count);
+    }
+
+    void CreateObjectMapping(GarbageCollectorState& state, UnloadUnusedAssetsReport& report)
+    {
+        const dynamic_array<CollectorEntry>& objects = state.objects;
+        // Sized up front: filling never rehashes, marking only looks up.
+        state.idToIndex.resize(objects.size() * 2);
+        report.mapBucketsSized = state.idToIndex.bucket_count();
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            if (!objects[i].IsMarked())
+                state.idToIndex.insert(std::make_pair(objects[i].instanceID, (int32_t)i));
+        }
+        report.mapBucketsFilled = state.idToIndex.bucket_count();
+        report.candidateCount = (int)state.idToIndex.size();
+    }
+
+    void MarkObjects(GarbageCollectorState& state)
+    {
+        for (int slot = 0; slot < kGlobalGameManagerSlotCount; ++slot)
+        {
+            if (GameManager* manager = GetGameManagerIfExists(slot))
+                MarkInstanceIDAsRoot(manager->GetInstanceID(), state);
+        }
+        // Asset-bundle loads in progress hold no IDs while there are no asset bundles.
+
+        GenericSlowGarbageCollector collector(state);
+        if (state.includeManagedReferences)
+            collector.BeginLivenessWalk();
+        GetEngineCallbacks().collectUnreferencedAssetRoots.Invoke(collector);
+        if (collector.IsWalking())
+            collector.WalkFromStatics();
+
+        collector.Traverse();
+        // Ending the walk may report wrappers it still held; what they reach is followed in
+        // another round, with a fresh walk from the behaviours met there.
+        for (;;)
+        {
+            collector.EndLivenessWalk();
+            if (!collector.HasPendingWork())
+                break;
+            if (state.includeManagedReferences)
+                collector.BeginLivenessWalk();
+            collector.Traverse();
+        }
+    }
+
+    void DeleteObjects(GarbageCollectorState& state, UnloadUnusedAssetsReport& report)
+    {
+        const dynamic_array<CollectorEntry>& objects = state.objects;
+        dynamic_array<InstanceID> unused(kMemTempAlloc);
+        dynamic_array<InstanceID> behaviours(kMemTempAlloc);
+        unused.reserve(objects.size());
+        for (const CollectorEntry& entry : objects)
+        {
+            if (entry.IsMarked())
+                continue;
+            const InstanceID instanceID = entry.instanceID;
+            unused.PushBack(instanceID);
+            if (entry.TypeIndex() == state.types.managedBehaviour)
+                behaviours.PushBack(instanceID);
+        }
+
+        const ScriptingHooks& hooks = GetScriptingHooks();
+        for (InstanceID instanceID : behaviours)
+        {
+            if (Object* behaviour = Object::IDToPointer(instanceID))
+                hooks.ManagedBehaviourPreUnload(behaviour);
+        }
+        report.deletedCount = (int)unused.size();
+        BatchDeleteObjects(unused.data(), unused.size());
+    }
+}
+
+// [SECTION] Marking
+void MarkInstanceIDAsRoot(InstanceID instanceID, GarbageCollectorState& state)
+{
+    const int32_t index = state.FindUnmarkedCandidate(instanceID);
+    if (index >= 0)
+        state.MarkAndQueue(index, state.rootQueue);
+}
+
+void MarkInstanceID(InstanceID instanceID, UnreferencedAssetCollector& collector)
+{
+    const int32_t index = collector.m_State.FindUnmarkedCandidate(instanceID);
+    if (index >= 0)
+        collector.m_State.MarkAndQueue(index, collector.m_Stack);
+}
+
+// [SECTION] The pass
+void UnloadUnusedAssetsImmediate(bool includeManagedReferences, UnloadUnusedAssetsReport* reportOut)
+{
+    UnloadUnusedAssetsReport report;
+    InstanceIDTable* table = GetInstanceIDTable();
+    if (table == nullptr)
+    {
+        if (reportOut != nullptr)
+            *reportOut = report;
+        return;
+    }
+
+    const double start = NowMilliseconds();
+    GarbageCollectorState state;
+    state.includeManagedReferences = includeManagedReferences;
+    state.objectCountAtStart = LiveObjectCount(table);
+    state.types.Load();
+
+    FindLiveObjects(state, *table);
+    const double afterFind = NowMilliseconds();
+
+    CreateObjectMapping(state, report);
+    const double afterMapping = NowMilliseconds();
+
+    MarkObjects(state);
+    const double afterMark = NowMilliseconds();
+
+    if (LiveObjectCount(table) != state.objectCountAtStart)
+        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
+
+    const double beforeDelete = NowMilliseconds();
+    DeleteObjects(state, report);
+    const double end = NowMilliseconds();
+
+    report.loadedCount = LiveObjectCount(table);
+    report.unloadedCount = state.objectCountAtStart - report.loadedCount;
+    report.totalMs = end - start;
+    report.findLiveObjectsMs = afterFind - start;
+    report.createObjectMappingMs = afterMapping - afterFind;
+    report.markObjectsMs = afterMark - afterMapping;
+    report.deleteObjectsMs = end - beforeDelete;
+
+    PrintfConsole("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", report.unloadedCount,
+                  report.loadedCount);
+    PrintfConsole("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
+                  report.totalMs, report.findLiveObjectsMs, report.createObjectMappingMs, report.markObjectsMs,
+                  report.deleteObjectsMs);
+    if (reportOut != nullptr)
+        *reportOut = report;
+}
+
+// [SECTION] Destroying the scene's game objects
+namespace
+{
+    enum : int { kHideFlagDontSave = 4 };
+
+    constinit DropLoadedScenesFunction s_DropLoadedScenes = nullptr;
+}
+
+void SetDropLoadedScenesFunction(DropLoadedScenesFunction function)
+{
+    s_DropLoadedScenes = function;
+}
+
+void DestroyAllSceneGameObjects()
+{
+    // The device's pending work must be finished before objects it may use go; the first
+    // cut of the device interface has no such step yet.
+    const double start = NowMilliseconds();
+
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects);
+    dynamic_array<InstanceID> sceneObjects(kMemTempAlloc);
+    sceneObjects.reserve(gameObjects.size());
+    for (Object* object : gameObjects)
+    {
+        if (!object->IsPersistent() && (object->GetHideFlags() & kHideFlagDontSave) == 0)
+            sceneObjects.PushBack(object->GetInstanceID());
+    }
+    gameObjects.free_memory();
+
+    // Roots first: each takes its children with it.
+    for (InstanceID instanceID : sceneObjects)
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object == nullptr || !object->Is<GameObject>())
+            continue;
+        Transform* transform = static_cast<GameObject*>(object)->QueryTransform();
+        if (transform != nullptr && transform->GetParent() == nullptr)
+            DestroyObjectImmediate(object, false);
+    }
+    // Whatever the roots did not take (children of kept parents, objects without transform).
+    for (InstanceID instanceID : sceneObjects)
+    {
+        if (Object* object = Object::IDToPointer(instanceID))
+            DestroyObjectImmediate(object, false);
+    }
+
+    dynamic_array<int32_t> droppedScenes(kMemTempAlloc);
+    if (s_DropLoadedScenes != nullptr)
+        s_DropLoadedScenes(droppedScenes);
+    for (int32_t handle : droppedScenes)
+        GetEngineCallbacks().sceneUnloaded.Invoke(handle);
+
+    PrintfConsole("UnloadTime: %f ms\n", NowMilliseconds() - start);
+}
