@@ -4,7 +4,7 @@
 // inflate them), type trees in both binary forms, temporary files, a reference mapper,
 // and the object classes the reader tests read.
 //
-// The builder writes what a spec says, right or wrong: tests make malformed files by
+// The builder writes what a file description says, right or wrong: tests make malformed files by
 // overriding header fields, counts and indices. It shares no code with the reader or the
 // project's writer.
 
@@ -236,7 +236,7 @@ namespace sftest
             WriteNestedNode(tree.Root(), version, out);
     }
 
-    // [SECTION] File specification and builder
+    // [SECTION] File description and builder
     struct TypeSpec
     {
         int32_t classID = 0;
