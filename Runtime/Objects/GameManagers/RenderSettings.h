@@ -1,0 +1,19 @@
+#pragma once
+// [SECTION] RenderSettings: the scene's render settings.
+// Level game manager, class ID 104, one per scene; the active scene's sits in its slot of the
+// game-manager table. A first cut: it can be produced and read; its fields come with its
+// own work.
+
+#include "Runtime/Objects/GameManagers/GameManager.h"
+
+class RenderSettings : public LevelGameManager
+{
+    MORVA_OBJECT_CLASS(RenderSettings, LevelGameManager)
+    MORVA_DECLARE_TRANSFERS()
+public:
+    enum { kClassID = 104 };
+    RenderSettings(MemLabelIdentifier label, CreationMode mode) : LevelGameManager(label, mode) {}
+
+protected:
+    ~RenderSettings() override {}
+};
