@@ -27,6 +27,52 @@ public:
     virtual void BeforeNativePluginCall() { InvalidateState(); }
     virtual void AfterNativePluginCall() { InvalidateState(); }
 
+    // [SECTION] Frames (player loop)
+    // False after the device was lost; RecoverFromInvalidState tries to get it back.
+    virtual bool IsValidState() { return true; }
+    virtual bool RecoverFromInvalidState() { return IsValidState(); }
+    virtual void BeginFrame() { m_InsideFrame = true; }
+    virtual void EndFrame() { m_InsideFrame = false; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    // eye -1: both / the whole frame.
+    virtual void PresentFrame(int eye) { (void)eye; }
+    // Whether the device presents within the frame it rendered (both back ends do).
+    virtual bool PresentsInSameFrame() const { return true; }
+    virtual void ResetFrameStats() {}
+    virtual bool GetSRGBWrite() { return false; }
+    virtual void SetSRGBWrite(bool enable) { (void)enable; }
+    virtual void SetInvertProjectionMatrix(bool enable) { (void)enable; }
+    // Waits until queued rendering has finished.
+    virtual void FinishRendering() {}
+    virtual void SetBackBufferSurfaces(void* colorSurface, void* depthSurface) { (void)colorSurface; (void)depthSurface; }
+    virtual void SetActiveDisplay(int displayIndex) { (void)displayIndex; }
+    virtual void SetStereoEye(int eye) { (void)eye; }
+    // Asynchronous texture uploads: time slice (ms), ring buffer size (MB), keep the buffer.
+    virtual void SetAsyncUploadSettings(int timeSliceMs, int bufferSizeMB, bool persistentBuffer)
+    {
+        (void)timeSliceMs; (void)bufferSizeMB; (void)persistentBuffer;
+    }
+    // End of the frame's rendering: ends its jobs, completes pending work where the device
+    // asks for it and ends the dynamic geometry buffers' frame.
+    virtual void EndOfRenderingBookkeeping() {}
+    // Ends the dynamic geometry buffers' frame outside rendering (devices that do so).
+    virtual void EndDynamicGeometryFrame() {}
+    virtual void BeginFrameTiming() {}
+    virtual void BeginSurfaceChange() {}
+    virtual void EndSurfaceChange() {}
+    // 16: Metal; 8: OpenGL ES 2; 11: OpenGL ES 3; 4: the null device.
+    virtual int GetRendererCode() const { return 4; }
+
+protected:
+    bool m_InsideFrame = false;
+
+public:
+    // [SECTION] Frame statistics
+    // The seven 64-bit words of the frame's counters are copied to words (the player's
+    // record of the last frame) at every present; null stops the copy.
+    enum { kFrameStatWordCount = 7 };
+    virtual void SetFrameStatsDestination(unsigned long long* words) { (void)words; }
+
 protected:
     GfxDevice() = default;
     GfxDevice(const GfxDevice&) = delete;

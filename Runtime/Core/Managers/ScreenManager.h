@@ -1,20 +1,139 @@
 #pragma once
-// [SECTION] ScreenManager: the engine-wide owner of the screen state. A first cut: the
-// screen size in pixels, and the one process instance that engine start-up installs
-// (the platform's manager derives from this class).
+// [SECTION] ScreenManager: the engine-wide owner of the screen state.
+// The base class holds the platform-neutral state: requested resolution, allowed and
+// requested orientations, pointer-inside, current display and the hidden object; the
+// platform's manager derives from it and gives the size (GetWidth / GetHeight) and the
+// hooks that need the device. Engine start-up creates the one process instance
+// (CreateScreenManager: the headless manager, ScreenManagerHeadless.h) and installs it;
+// shut-down destroys it. Main thread.
+//
+// Sections: size and resolution requests, orientation, pointer and cursor, displays,
+// hidden object, the process instance.
+//
+// Orientation codes: 1 portrait, 2 portrait upside down, 3 landscape left, 4 landscape
+// right, 5 automatic rotation, 0 unknown. The allowed-orientation mask bit of code v is
+// 1 << (v - 1): 1 portrait, 2 portrait upside down, 4 landscape left, 8 landscape right.
+
+#include <stdint.h>
 
 class ScreenManager
 {
 public:
-    virtual ~ScreenManager() {}
+    enum
+    {
+        kOrientationUnknown = 0,
+        kPortrait = 1,
+        kPortraitUpsideDown = 2,
+        kLandscapeLeft = 3,
+        kLandscapeRight = 4,
+        kAutoRotation = 5,
+    };
+    // The hidden object: its class (Transform) and hide flags.
+    enum { kHiddenObjectClassID = 4, kHiddenObjectHideFlags = 61 };
 
+    ScreenManager() = default;
+    // Deletes the hidden object when it is still alive.
+    virtual ~ScreenManager();
+    ScreenManager(const ScreenManager&) = delete;
+    ScreenManager& operator=(const ScreenManager&) = delete;
+
+    // [SECTION] Size and resolution requests
     // The current screen size in pixels.
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
+
+    // Stores the request (-1: keep that value); the player loop's resolution step applies it.
+    virtual void RequestResolution(int width, int height);
+    // -1 while nothing is requested.
+    int GetRequestedWidth() const { return m_RequestedWidth; }
+    int GetRequestedHeight() const { return m_RequestedHeight; }
+    // With a request: fills what was not requested from the current size, changes the
+    // resolution (SetResolutionImmediate), clears the request and answers true. Without
+    // one, false and nothing changes.
+    bool ApplyPendingResolution();
+
+    // [SECTION] Orientation
+    // Registers the player settings' allowed orientations: portrait, portrait upside
+    // down, landscape right, landscape left give mask bits 1, 2, 8, 4. Nothing before the
+    // player settings are loaded.
+    void RegisterDefaultOrientations();
+    // The player settings' default orientation: 0, 1, 2, 3 request orientation 1, 2, 4, 3;
+    // 4 requests automatic rotation (5); any other value requests nothing.
+    void SetDefaultOrientation(int setting);
+    // Sets or clears maskBit in the allowed-orientation mask.
+    void SetAllowedOrientation(int maskBit, bool enabled);
+    int GetAllowedOrientationMask() const { return m_AllowedOrientationMask; }
+
+    // A request waits for the shell until it clears it; automatic rotation (5) also turns
+    // autorotation on, any other code off.
+    virtual void RequestOrientation(int orientation);
+    bool IsOrientationChangeRequested() const { return m_OrientationRequestPending; }
+    int GetRequestedOrientation() const { return m_RequestedOrientation; }
+    // Clears the request flag and the requested orientation (autorotation stays).
+    void ClearOrientationRequest();
+    bool IsAutorotating() const { return m_Autorotate; }
+    // The current orientation, 1 at start.
+    int GetScreenOrientation() const { return m_ScreenOrientation; }
+    // The view's orientation and size, as the shell reports them: codes 1 to 4 become the
+    // current orientation (others keep it); the platform's manager takes the size.
+    virtual void UpdateOrientationAndSize(int orientation, int width, int height);
+
+    // [SECTION] Pointer and cursor
+    // Whether the pointer lies inside the screen (the player loop tells each frame).
+    virtual void SetPointerInside(bool inside) { m_PointerInside = inside; }
+    bool IsPointerInside() const { return m_PointerInside; }
+    // Hooks of the platform's manager (the base has no cursor and no full-screen mode).
+    virtual void ReleaseCursorLock() {}
+    virtual void LeaveFullscreen() {}
+
+    // [SECTION] Displays
+    void SetCurrentDisplay(int display) { m_CurrentDisplay = display; }
+    int GetCurrentDisplay() const { return m_CurrentDisplay; }
+
+    // [SECTION] Hidden object
+    // Creates, the first time it is asked, an engine object of class ID 4 with hide flags
+    // 61, kept until the manager is destroyed or the object is deleted with the others at
+    // quit; later calls do nothing.
+    void CreateHiddenObject();
+    // Its instance ID; 0 before it was created.
+    int32_t GetHiddenObjectInstanceID() const { return m_HiddenObject; }
+
+protected:
+    // Changes the resolution at once; false when the platform cannot.
+    virtual bool SetResolutionImmediate(int width, int height)
+    {
+        (void)width;
+        (void)height;
+        return false;
+    }
+
+private:
+    int m_RequestedWidth = -1;
+    int m_RequestedHeight = -1;
+    int m_AllowedOrientationMask = 0;
+    int m_ScreenOrientation = kPortrait;
+    int m_RequestedOrientation = kOrientationUnknown;
+    bool m_OrientationRequestPending = false;
+    bool m_Autorotate = false;
+    bool m_PointerInside = false;
+    bool m_HiddenObjectCreated = false;
+    int m_CurrentDisplay = 0;
+    int32_t m_HiddenObject = 0;
 };
 
+// [SECTION] The process instance
 // The installed instance; GetScreenManager requires one.
 ScreenManager& GetScreenManager();
 ScreenManager* GetScreenManagerPtr();
 // The caller keeps ownership; null uninstalls.
 void SetScreenManager(ScreenManager* manager);
+
+// Engine start-up: creates the headless screen manager and installs it; the one already
+// made when called again.
+ScreenManager* CreateScreenManager();
+// Engine shut-down: uninstalls (when installed) and deletes the manager CreateScreenManager
+// made; nothing without one.
+void DestroyScreenManager();
+
+// The stereo screen manager of VR rendering: none in this build.
+bool HasStereoScreenManager();

@@ -7,6 +7,9 @@
 
 // The engine's release, written by the data builders and parsed as GetEngineVersion().
 inline constexpr char kEngineReleaseString[] = "5.6.0f1";
+// The build revision the release was made from: twelve lower-case hexadecimal digits.
+// The start-up banner shows it after the release, "5.6.0f1 (<revision>)".
+inline constexpr char kEngineBuildRevision[] = "a7d40e31c95b";
 
 enum VersionReleaseType : int32_t
 {

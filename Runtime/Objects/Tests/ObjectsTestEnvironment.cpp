@@ -1,15 +1,11 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
-#include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
-#include "Runtime/Objects/BaseObjects/MessageHandler.h"
-#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
-#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
-#include "Runtime/Objects/Serialize/RenamedFields.h"
 
 MORVA_ADD_CLASS_ROW(ObjectsTestNamed, "", 900100, 130, false);
 MORVA_ADD_CLASS_ROW(ObjectsTestDerived, "", 900101, 900100, false);
@@ -35,24 +31,7 @@ void ObjectsTestEnvironment::SetUp()
     if (s_Started)
         return;
     s_Started = true;
-
-    // The engine core's file system and read thread, then the persistent manager (which
-    // fills the converting read's conversions), as start-up without graphics has them.
-    if (GetFileSystem() == nullptr)
-        CreateFileSystem();
-    if (!AsyncReadManager::IsRunning())
-        CreateAsyncReadManager();
-    CreatePersistentManager();
-
-    TypeRegistry& registry = GetTypeRegistry();
-    RegisterBuiltinClasses();
-    registry.AssignRuntimeTypeIndices();
-    // The derived-class renames need the runtime type indices.
-    RegisterBuiltinRenamedFields();
-    GetMessageHandler().Initialize(registry, *TypeOf<Object>());
-    registry.CallInitializeClassHooks();
-    registry.CallPostInitializeClassHooks();
-    GetMessageHandler().BuildHandlerBits();
+    StartObjectModel();
 }
 
 void ObjectsTestEnvironment::TearDown()

@@ -1,0 +1,16 @@
+#include "Runtime/Core/Managers/ScreenManagerHeadless.h"
+
+void ScreenManagerHeadless::UpdateOrientationAndSize(int orientation, int width, int height)
+{
+    ScreenManager::UpdateOrientationAndSize(orientation, width, height);
+    SetResolutionImmediate(width, height);
+}
+
+bool ScreenManagerHeadless::SetResolutionImmediate(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    m_Width = width;
+    m_Height = height;
+    return true;
+}

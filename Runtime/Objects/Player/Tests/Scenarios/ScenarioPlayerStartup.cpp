@@ -1,0 +1,487 @@
+// The player's start-up and shut-down on a data folder made by the data-folder builder,
+// as the shell runs them on the headless host:
+//   - each launch failure in a process of its own (this program again, with a mode
+//     argument): its console lines in order and exit code 1;
+//   - a full start-up in this process: the order of registration and hooks, one version
+//     banner, the first scene, frames, and a quit a script requests in the middle of a
+//     frame, seen through the engine's callbacks until no object is left.
+// The builder's path comes from MORVA_BUILD_DATA_PROGRAM (compile definition, else the
+// environment variable of that name).
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/Host/HostShell.h"
+#include "Platform/Quorax/QuoraxApi.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/InputManager.h"
+#include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/EngineVersion.h"
+#include "Runtime/Core/Startup/GlobalCallbacks.h"
+#include "Runtime/Core/Startup/StartupInitializers.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Objects/BaseObjects/ClassList.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Objects/Player/PlayerEntryPoints.h"
+#include "Runtime/Objects/Player/PlayerLifecycle.h"
+#include "Runtime/Objects/Player/PlayerLoop.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+
+namespace
+{
+    int s_Failures = 0;
+
+    void Check(bool condition, const char* what, int line)
+    {
+        if (!condition)
+        {
+            printf("FAILED (line %d): %s\n", line, what);
+            ++s_Failures;
+        }
+    }
+#define CHECK(condition) Check((condition), #condition, __LINE__)
+
+    typedef std::vector<std::string> Lines;
+
+    // [SECTION] Processes
+    std::string SelfPath()
+    {
+        char path[PATH_MAX];
+        const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+        if (length <= 0)
+            return std::string();
+        path[length] = '\0';
+        return path;
+    }
+
+    std::string Quote(const std::string& text)
+    {
+        std::string quoted = "'";
+        for (char c : text)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
+    }
+
+    struct ProcessResult
+    {
+        int exitCode = -1;
+        std::string output;  // standard output and error together
+    };
+
+    ProcessResult Run(const std::vector<std::string>& arguments)
+    {
+        std::string command;
+        for (const std::string& argument : arguments)
+            command += Quote(argument) + " ";
+        command += "2>&1";
+        ProcessResult result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return result;
+        char buffer[4096];
+        size_t read;
+        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            result.output.append(buffer, read);
+        const int status = pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    // Whether the texts occur in the output in this order.
+    bool ContainsInOrder(const std::string& output, const Lines& texts)
+    {
+        size_t from = 0;
+        for (const std::string& text : texts)
+        {
+            const size_t at = output.find(text, from);
+            if (at == std::string::npos)
+                return false;
+            from = at + text.size();
+        }
+        return true;
+    }
+
+    std::string BuilderPath()
+    {
+#ifdef MORVA_BUILD_DATA_PROGRAM
+        return MORVA_BUILD_DATA_PROGRAM;
+#else
+        const char* fromEnvironment = getenv("MORVA_BUILD_DATA_PROGRAM");
+        return fromEnvironment != nullptr ? fromEnvironment : "";
+#endif
+    }
+
+    // A bundle folder with Data/ as the builder writes it with these options.
+    bool BuildBundle(const std::string& bundle, const Lines& options)
+    {
+        std::vector<std::string> arguments{BuilderPath()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(bundle);
+        const ProcessResult result = Run(arguments);
+        if (result.exitCode != 0)
+            printf("the builder failed for %s (%d):\n%s\n", bundle.c_str(), result.exitCode, result.output.c_str());
+        return result.exitCode == 0;
+    }
+
+    // [SECTION] Child mode: one launch as the shell runs it
+    // After the runtime's start failed: what was registered by then.
+    bool ReportRegistrationAtRuntimeFailure(int, const char* format, va_list args)
+    {
+        char text[1024];
+        va_list copy;
+        va_copy(copy, args);
+        vsnprintf(text, sizeof(text), format, copy);
+        va_end(copy);
+        if (strstr(text, "QUORAX intialization failed") != nullptr)
+        {
+            TypeRegistry* registry = GetTypeRegistryIfExists();
+            printf("registered types: %d, internal call registered: %d\n",
+                   registry != nullptr ? registry->GetRegisteredTypeCount() : -1,
+                   QuoraxLookupInternalCall("MorvaEngine.Application::get_isPlaying") != nullptr ? 1 : 0);
+            fflush(stdout);
+        }
+        return true;
+    }
+
+    int RunLaunchChild(int argc, char** argv)
+    {
+        // argv: self --launch <bundle> [--refuse-device] [--caps-error <text>]
+        const char* bundle = argv[2];
+        PlayerRecordStartTime();
+        PlayerParseCommandLine(argc, argv);
+        SetPrintfConsoleHook(&ReportRegistrationAtRuntimeFailure);
+        for (int i = 3; i < argc; ++i)
+        {
+            if (strcmp(argv[i], "--refuse-device") == 0)
+                SetGfxDeviceCreationRefused(true);
+            else if (strcmp(argv[i], "--caps-error") == 0 && i + 1 < argc)
+                SetGraphicsCapsError(argv[++i]);
+        }
+        PlayerLaunch(bundle);
+        PlayerStartGraphics(false);
+        PlayerStartFirstScene();
+        printf("launch completed\n");
+        PlayerQuit();
+        return 0;
+    }
+
+    // [SECTION] Launch failures
+    struct FailureCase
+    {
+        const char* name;
+        Lines builderOptions;
+        Lines childOptions;
+        Lines expected;  // in this order
+    };
+
+    void CheckLaunchFailures(const std::string& root)
+    {
+        const std::string self = SelfPath();
+        const std::string noGlobalManagersData = root + "/no-ggm/Data";
+        const FailureCase cases[] = {
+            {"no-runtime", {"--without=managed"}, {}, {"   QUORAX intialization failed\n"}},
+            {"no-ggm",
+             {"--without=globalgamemanagers"},
+             {},
+             {"No GlobalGameManagers file was found at " + noGlobalManagersData + ", quitting player!\n",
+              "   engine intialization failed\n"}},
+            {"no-input",
+             {"--without=input-manager"},
+             {},
+             {"PlayerInitEngineNoGraphics settings: Failed to load InputManager (internal index #1).\r\n"
+              "Most likely data file is corrupted, or built with mismatching\r\n"
+              "editor and platform support versions.\n",
+              "   engine intialization failed\n"}},
+            {"no-scene",
+             {"--without=scene"},
+             {},
+             {"PlayerInitEngineNoGraphics: the build settings list no scene\n", "   engine intialization failed\n"}},
+            {"old-build-settings", {"--old-build-settings"}, {}, {"Incompatible build settings."}},
+            {"device-refused", {}, {"--refuse-device"}, {"   gfx device intialization failed\n"}},
+            {"caps-error",
+             {},
+             {"--caps-error", "shader model 3 required"},
+             {"PlayerInitEngineGraphics: GPU not supported; shader model 3 required\n", "   gfx intialization failed\n"}},
+            {"no-preload-data",
+             {"--without=preload-data"},
+             {},
+             {"PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n",
+              "   gfx intialization failed\n"}},
+        };
+        for (const FailureCase& c : cases)
+        {
+            const std::string bundle = root + "/" + c.name;
+            if (!BuildBundle(bundle, c.builderOptions))
+            {
+                ++s_Failures;
+                continue;
+            }
+            std::vector<std::string> arguments{self, "--launch", bundle};
+            arguments.insert(arguments.end(), c.childOptions.begin(), c.childOptions.end());
+            const ProcessResult result = Run(arguments);
+            const bool linesInOrder = ContainsInOrder(result.output, c.expected);
+            const bool exitedWithOne = result.exitCode == 1;
+            const bool stoppedThere = result.output.find("launch completed") == std::string::npos;
+            if (!linesInOrder || !exitedWithOne || !stoppedThere)
+            {
+                printf("FAILED: launch case %s (exit code %d), output:\n%s\n", c.name, result.exitCode,
+                       result.output.c_str());
+                ++s_Failures;
+            }
+            // The runtime starts before any class but Object registers: at its failure
+            // exactly that one is known, and every internal call already is.
+            if (strcmp(c.name, "no-runtime") == 0)
+                CHECK(result.output.find("registered types: 1, internal call registered: 1\n") != std::string::npos);
+        }
+    }
+
+    // [SECTION] Full start-up in this process: what the engine's hooks saw
+    std::vector<std::string> s_Events;
+    void Record(const std::string& event) { s_Events.push_back(event); }
+
+    int s_StartupInitializerRuns = 0;
+    int s_StartupInitializerShutdowns = 0;
+    StartupInitializerRegistrar s_StartupRecorder(
+        [] { ++s_StartupInitializerRuns; }, [] { ++s_StartupInitializerShutdowns; }, 1000);
+
+    void ModuleInitA() { Record("module init A"); }
+    void ModuleInitB() { Record("module init B"); }
+    void ModuleCleanupA()
+    {
+        // Every object is gone by the time the modules clean up.
+        dynamic_array<Object*> live(kMemTempAlloc);
+        Object::FindObjectsOfType(TypeOf<Object>(), live);
+        Record("module cleanup A, live objects: " + std::to_string(live.size()));
+    }
+    void ModuleCleanupB() { Record("module cleanup B"); }
+
+    // A class whose initialise hook tells when the class hooks ran.
+    class StartupProbe : public GameManager
+    {
+        MORVA_OBJECT_CLASS(StartupProbe, GameManager)
+    public:
+        StartupProbe(MemLabelIdentifier label, CreationMode mode) : GameManager(label, mode) {}
+        static void InitializeClass() { Record("class init"); }
+    };
+
+    std::vector<std::string> s_Console;
+    bool CaptureConsole(int, const char* format, va_list args)
+    {
+        char text[2048];
+        va_list copy;
+        va_copy(copy, args);
+        vsnprintf(text, sizeof(text), format, copy);
+        va_end(copy);
+        s_Console.push_back(text);
+        return true;
+    }
+
+    int CountConsoleLines(const std::string& prefix)
+    {
+        int count = 0;
+        for (const std::string& line : s_Console)
+            count += line.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+        return count;
+    }
+
+    // The quit a script asks for in the middle of a pass (an early slot), and a later slot
+    // of the same pass.
+    enum { kQuitRequestSlot = 72, kLateSlot = 86 };
+    bool s_RequestQuitThisFrame = false;
+    void RequestQuitSlot()
+    {
+        if (!s_RequestQuitThisFrame)
+            return;
+        s_RequestQuitThisFrame = false;
+        Record("script requests quit");
+        GetInputManager().RequestQuit();
+    }
+    void LateSlot()
+    {
+        if (GetInputManager().IsQuitRequested())
+            Record("late slot of the quitting pass");
+    }
+
+    // Managers seen dying: their slot numbers, in order.
+    std::vector<int> s_DestroyedSlots;
+    void OnManagerEvent(void* userData, Object*, int eventKind)
+    {
+        if (eventKind == kObjectEventWillDestroy)
+            s_DestroyedSlots.push_back((int)(intptr_t)userData);
+    }
+
+    // At quit, once the scenes are unloaded: a manager in every slot, each watched.
+    void OnPlayerQuit()
+    {
+        Record("player quit callbacks");
+        for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
+        {
+            GameManager* manager = GetGameManagerIfExists(slot);
+            if (manager == nullptr)
+            {
+                manager = static_cast<GameManager*>(Object::CreateInstanceOfType(
+                    TypeOf<StartupProbe>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                SetGameManager(slot, manager);
+            }
+            manager->AddEvent(&OnManagerEvent, (void*)(intptr_t)slot);
+        }
+    }
+    void OnCleanupAllObjectsBegin() { Record("cleanup all objects"); }
+    void ShellQuit() { Record("shell quit handler"); }
+    void ShellStop() { Record("shell stop handler"); }
+
+    void CheckFullStartup(const std::string& root, int argc, char** argv)
+    {
+        const std::string bundle = root + "/full";
+        if (!BuildBundle(bundle, {}))
+        {
+            ++s_Failures;
+            return;
+        }
+
+        PlayerRecordStartTime();
+        PlayerParseCommandLine(argc, argv);
+        CHECK(IsCoreInitialized());
+        CHECK(s_StartupInitializerRuns == 1);
+        FileSystem* fileSystem = GetFileSystem();
+        CoreInitialize();
+        CHECK(s_StartupInitializerRuns == 1);
+        CHECK(GetFileSystem() == fileSystem);
+
+        SetPrintfConsoleHook(&CaptureConsole);
+        GlobalCallbacks& modules = GetGlobalCallbacks();
+        modules.initializeModules.Register(&ModuleInitA);
+        modules.initializeModules.Register(&ModuleInitB);
+        modules.cleanupModules.Register(&ModuleCleanupA);
+        modules.cleanupModules.Register(&ModuleCleanupB);
+        EngineCallbacks& callbacks = GetEngineCallbacks();
+        callbacks.playerQuit.Register(&OnPlayerQuit);
+        callbacks.cleanupAllObjectsBegin.Register(&OnCleanupAllObjectsBegin);
+        SetPlayerQuitHandlers(&ShellQuit, &ShellStop);
+
+        PlayerLaunch(bundle.c_str());
+        CHECK(QuoraxLookupInternalCall("MorvaEngine.Application::get_isPlaying") != nullptr);
+        CHECK((s_Events == Lines{"module init A", "module init B", "class init"}));
+        CHECK(GetInputManagerIfExists() != nullptr);
+        // The launch mounted the asset catalogue for "res:" paths, and nothing else goes there.
+        CHECK(strcmp(GetFileSystem()->GetHandlerForPath("res:AppIcon")->GetName(), "AssetCatalog") == 0);
+        CHECK(strcmp(GetFileSystem()->GetHandlerForPath("globalgamemanagers")->GetName(), "AssetCatalog") != 0);
+
+        PlayerStartGraphics(false);
+        {
+            // Scoped: what the test allocates must be freed before the quit shuts the
+            // memory manager down.
+            const std::string banner =
+                std::string("Initialize engine version: ") + kEngineReleaseString + " (" + kEngineBuildRevision + ")\n";
+            CHECK(strlen(kEngineBuildRevision) == 12);
+            CHECK(CountConsoleLines(banner) == 1);
+        }
+        CHECK(InitializeEngineGraphics());
+        CHECK(CountConsoleLines("Initialize engine version: ") == 1);
+        CHECK(IsEngineGraphicsInitialized());
+
+        // The shell sends its display list before the first scene.
+        DisplayHandle display = HostGetDisplayHandle(0);
+        UpdateDisplayList(&display, 1);
+        PlayerStartFirstScene();
+
+        // The first scene's reset reached the rendering side: buffers released with age 0,
+        // the quality level applied again.
+        CHECK(GetRenderBufferManagerPtr() != nullptr && GetRenderBufferManagerPtr()->GetLastFramesUnused() == 0);
+        CHECK(GetShaderSystemCallCounts().reapplyQualityLevel == 1);
+
+        Transform* hand = Transform::FindFromRoots("Main/Arm/Hand");
+        CHECK(hand != nullptr);
+        if (hand != nullptr)
+        {
+            CHECK(hand->GetGameObjectPtr() != nullptr && strcmp(hand->GetGameObjectPtr()->GetName(), "Hand") == 0);
+            CHECK(hand->GetParent() != nullptr && hand->GetParent()->GetParent() != nullptr &&
+                  hand->GetParent()->GetParent()->GetParent() == nullptr);
+        }
+        CHECK(Transform::FindFromRoots("Canvas/Panel") != nullptr);
+
+        TimeManager* time = GetTimeManagerIfExists();
+        CHECK(time != nullptr);
+        if (time == nullptr)
+            return;
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            const int before = time->GetFrameCount();
+            PlayerPreFrame();
+            PlayerFrame();
+            CHECK(time->GetFrameCount() == before + 1);
+        }
+        CHECK(!HostIsQuitRequested());
+
+        PlayerLoopSlots& slots = GetPlayerLoopSlots();
+        CHECK(slots.slots[kQuitRequestSlot] == nullptr && slots.slots[kLateSlot] == nullptr);
+        slots.slots[kQuitRequestSlot] = &RequestQuitSlot;
+        slots.slots[kLateSlot] = &LateSlot;
+        s_Events.clear();
+        // The quit's records arrive while and after the memory manager shuts down: no growth then.
+        s_Events.reserve(32);
+        s_DestroyedSlots.reserve(kGameManagerSlotCount);
+        s_RequestQuitThisFrame = true;
+        PlayerPreFrame();
+        PlayerFrame();  // the script's quit: the pass ends, then the player quits
+
+        CHECK((s_Events == Lines{"script requests quit", "late slot of the quitting pass", "player quit callbacks",
+                                 "cleanup all objects", "module cleanup A, live objects: 0", "module cleanup B",
+                                 "shell quit handler"}));
+        for (const std::string& event : s_Events)
+            printf("  event: %s\n", event.c_str());
+        std::vector<int> expectedSlots;
+        for (int slot = kGameManagerSlotCount - 1; slot >= 0; --slot)
+            expectedSlots.push_back(slot);
+        CHECK(s_DestroyedSlots == expectedSlots);
+        CHECK(!IsCoreInitialized());
+        CHECK(s_StartupInitializerShutdowns == 1);
+        // The shell's handler ran instead of the host's.
+        CHECK(!HostIsQuitRequested());
+    }
+}
+
+MORVA_ADD_CLASS_ROW_WITH_HOOKS(StartupProbe, "", 900760, 9, false, &StartupProbe::InitializeClass, nullptr, nullptr);
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && strcmp(argv[1], "--launch") == 0)
+        return RunLaunchChild(argc, argv);
+
+    if (BuilderPath().empty())
+    {
+        printf("FAILED: no data-folder builder (MORVA_BUILD_DATA_PROGRAM)\n");
+        return 1;
+    }
+    char rootTemplate[] = "/tmp/morva_player_startup_XXXXXX";
+    if (mkdtemp(rootTemplate) == nullptr)
+    {
+        printf("FAILED: no temporary folder\n");
+        return 1;
+    }
+    const std::string root = rootTemplate;
+
+    CheckLaunchFailures(root);
+    CheckFullStartup(root, argc, argv);
+
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    if (s_Failures == 0)
+        printf("player start-up scenario passed\n");
+    return s_Failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// [SECTION] DataFolderBuilder: a player data folder made from live engine objects.
+// The main program and the end-to-end tests need a real data folder to start from; this
+// builder makes one with the project's serialized-file writer. The program
+// morva_build_data is the primary interface (the player's own tests run it as a
+// subprocess); the functions below are what it calls, so that the logic is testable in a
+// process whose object model is already up.
+//
+// Sections: what is written, options, building, the command line.
+//
+// What <bundle>/Data/ holds (every serialized file in format 17 with type trees):
+//   "globalgamemanagers"         every global game manager whose class the build makes,
+//                                the manager of slot N at local ID N + 1 (PlayerSettings 1
+//                                with the splash screen off, InputManager 2 with its default
+//                                axes, TagManager 3, GraphicsSettings 7, TimeManager 8,
+//                                DelayedCallManager 9, BuildSettings 11 listing
+//                                kSceneMainPath and stating the engine's own version,
+//                                QualitySettings 12, RuntimeInitializeOnLoadManager 20 ...)
+//   "globalgamemanagers.assets"  a PreloadData at local ID 1 (empty list)
+//   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
+//   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
+//                                "Hand", each with a Transform) and the root "Canvas"
+//                                (child "Panel"; both with a UI::RectTransform)
+//   "Managed/Metadata/global-metadata.dat"
+//                                the managed runtime's metadata file for this program's
+//                                registry, which is the player's (same registering libraries)
+//
+// Entries the builder writes are replaced; an entry an option leaves out is removed when a
+// previous build left it, so a folder never mixes two builds. Nothing else in the folder
+// is touched.
+
+#include "Runtime/Core/Utilities/CoreString.h"
+
+// The one scene of the build list.
+inline constexpr char kSceneMainPath[] = "Assets/Scenes/Main.morva";
+// The build-settings version --old-build-settings writes (older than "5.0.0a1").
+inline constexpr char kOldBuildSettingsVersion[] = "4.7.2f1";
+
+// [SECTION] Options: each leaves something out or spoils it, for launch-failure tests.
+struct DataFolderOptions
+{
+    bool globalGameManagers = true;  // "globalgamemanagers"
+    bool globalAssets = true;        // "globalgamemanagers.assets"
+    bool sharedAssets = true;        // "sharedassets0.assets"
+    bool level = true;               // "level0"
+    bool managed = true;             // the "Managed" folder and its metadata file
+    bool inputManager = true;        // the InputManager of "globalgamemanagers"
+    bool sceneList = true;           // false: the build settings list no scene
+    bool preloadData = true;         // false: both asset files without their PreloadData
+    bool oldBuildSettings = false;   // m_Version kOldBuildSettingsVersion
+};
+
+// [SECTION] Building
+// Writes bundle + "/Data/" (folders created as needed). The object model must be up
+// (registered classes, runtime type indices, message handler, class hooks); every object
+// made here is destroyed again before it returns. False on the first failure, with one line
+// of text in error.
+bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core::string& error);
+
+// [SECTION] The command line
+//   morva_build_data [--without=<part>]... [--old-build-settings] <bundle folder>
+// parts: globalgamemanagers, globalgamemanagers.assets, sharedassets0.assets, level0,
+// managed, input-manager, scene, preload-data. False for anything else, with the reason in
+// error; bundle receives the folder.
+bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptions& options, core::string& bundle,
+                              core::string& error);
+// The usage text, with its trailing newline.
+const char* GetDataFolderUsage();

@@ -1,0 +1,593 @@
+// The data-folder builder: a folder built into a temporary bundle is read back with the
+// engine's own persistent manager, loading stages and scene loader; the options spoil what
+// they name and nothing else; the program parses, reports and exits as documented.
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/Quorax/QuoraxApi.h"
+#include "Runtime/Core/Managers/AsyncReadManager.h"
+#include "Runtime/Core/Managers/BuildSettings.h"
+#include "Runtime/Core/Managers/InputManager.h"
+#include "Runtime/Core/Managers/PlayerSettings.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Startup/EngineVersion.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Objects/GameManagers/GameManagerLoading.h"
+#include "Runtime/Objects/GameManagers/RenderSettings.h"
+#include "Runtime/Objects/Persistence/InstanceIDMap.h"
+#include "Runtime/Objects/Persistence/PersistentManager.h"
+#include "Runtime/Objects/Persistence/PreloadData.h"
+#include "Runtime/Objects/Scenes/PreloadManager.h"
+#include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Objects/Serialize/SerializedFile.h"
+#include "Runtime/Objects/Serialize/TypeConversions.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/Transform/TransformSceneRoots.h"
+#include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+
+namespace
+{
+    namespace fs = std::filesystem;
+
+    const char* const kSerializedFiles[] = {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets",
+                                            "level0"};
+    // Every entry of a full build.
+    const char* const kEntries[] = {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets", "level0",
+                                    "Managed"};
+
+    // The managers the player needs, at the local IDs it reads them from.
+    struct ExpectedManager
+    {
+        int64_t localID;
+        const char* className;
+    };
+    const ExpectedManager kExpectedManagers[] = {
+        {1, "PlayerSettings"},   {2, "InputManager"},     {3, "TagManager"},
+        {7, "GraphicsSettings"}, {8, "TimeManager"},      {9, "DelayedCallManager"},
+        {11, "BuildSettings"},   {12, "QualitySettings"}, {20, "RuntimeInitializeOnLoadManager"},
+    };
+
+    std::string ReadWholeFile(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // A fresh temporary bundle and a persistent manager of its own that maps the data
+    // folder's names to the files, as the player's current directory does. Everything it
+    // loaded is destroyed afterwards and the process's manager and manager slots restored.
+    class DataFolderTest : public ::testing::Test
+    {
+    public:
+        void SetUp() override
+        {
+            GetPreloadManager().CompleteAll();
+            for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
+                m_PreviousSlots[slot] = GetGameManagerIfExists(slot);
+            m_PreviousManager = SetPersistentManagerForTests(nullptr);
+            m_Manager = MORVA_NEW(PathNamePersistentManager, kMemSerialization)(2);
+            // Scene files take fresh reserved IDs: each test its own range.
+            static int s_TestNumber = 0;
+            ++s_TestNumber;
+            m_Manager->GetInstanceIDMap().SetHighestID(420000000 + 1000000 * s_TestNumber);
+            m_Bundle = fs::temp_directory_path() /
+                       ("morva_data_builder_" + std::to_string(getpid()) + "_" + std::to_string(s_TestNumber));
+            fs::remove_all(m_Bundle);
+            fs::create_directories(m_Bundle);
+            m_Data = m_Bundle / "Data";
+            for (const char* name : kSerializedFiles)
+                m_Manager->SetPathRemap(core::string(name), core::string((m_Data / name).string().c_str()));
+        }
+
+        void TearDown() override
+        {
+            GetPreloadManager().CompleteAll();
+            for (const char* name : kSerializedFiles)
+            {
+                dynamic_array<InstanceID> loaded(kMemTempAlloc);
+                m_Manager->GetLoadedInstanceIDsAtPath(core::string(name), loaded);
+                for (InstanceID id : loaded)
+                    DestroyObjectImmediate(Object::IDToPointer(id), true);
+            }
+            for (int slot = 0; slot < kGameManagerSlotCount; ++slot)
+                SetGameManager(slot, m_PreviousSlots[slot]);
+            MORVA_DELETE(m_Manager, kMemSerialization);
+            SetPersistentManagerForTests(m_PreviousManager);
+            if (m_PreviousManager != nullptr)
+                RegisterTypeConversions();
+            for (const char* name : kSerializedFiles)
+                AsyncReadManager::CloseCachedFile(core::string((m_Data / name).string().c_str()));
+            std::error_code ignored;
+            fs::remove_all(m_Bundle, ignored);
+        }
+
+        void Build(const DataFolderOptions& options = DataFolderOptions())
+        {
+            core::string error;
+            ASSERT_TRUE(BuildDataFolder(m_Bundle.string().c_str(), options, error)) << error.c_str();
+            EXPECT_TRUE(error.empty());
+        }
+
+        // The file's objects: local ID -> class.
+        std::map<int64_t, const TypeRecord*> ObjectsOf(const char* name)
+        {
+            dynamic_array<int64_t> localIDs(kMemTempAlloc);
+            dynamic_array<const TypeRecord*> classes(kMemTempAlloc);
+            m_Manager->GetLoadableObjectsOfFile(core::string(name), localIDs, classes);
+            std::map<int64_t, const TypeRecord*> out;
+            for (size_t i = 0; i < localIDs.size(); ++i)
+                out[localIDs[i]] = classes[i];
+            return out;
+        }
+
+        // The object at the local ID, loaded on demand; null when the file has none.
+        Object* Load(const char* name, int64_t localID)
+        {
+            return LoadObjectByInstanceID(m_Manager->GetInstanceIDFromPathAndPathID(core::string(name), localID));
+        }
+        template<class T>
+        T* LoadAs(const char* name, int64_t localID)
+        {
+            Object* object = Load(name, localID);
+            return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
+        }
+
+        // Header: metadata size, file size, format version, data offset, all big-endian.
+        uint32_t FormatVersionOf(const char* name)
+        {
+            const std::string bytes = ReadWholeFile(m_Data / name);
+            if (bytes.size() < 12)
+                return 0;
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.data()) + 8;
+            return (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | (uint32_t)b[3];
+        }
+
+        bool HasTypeTrees(const char* name)
+        {
+            m_Manager->Lock();
+            SerializedFile* file = m_Manager->GetSerializedFile(core::string(name));
+            const bool trees = file != nullptr && file->HasTypeTrees();
+            m_Manager->Unlock();
+            return trees;
+        }
+
+        std::set<std::string> Entries() const
+        {
+            std::set<std::string> out;
+            std::error_code ignored;
+            for (const fs::directory_entry& entry : fs::directory_iterator(m_Data, ignored))
+                out.insert(entry.path().filename().string());
+            return out;
+        }
+
+        fs::path MetadataPath() const { return m_Data / "Managed" / kQuoraxMetadataFileName; }
+
+        // The engine's two loading stages over the folder, as the player runs them.
+        std::string LoadFirstStage()
+        {
+            InitializeGameManagerTypes();
+            return LoadGlobalGameManagers(core::string("globalgamemanagers")).c_str();
+        }
+        std::string LoadGraphicsStage()
+        {
+            InitializeGameManagerTypes();
+            return LoadGlobalGameManagerAssets(core::string("globalgamemanagers"),
+                                               core::string("globalgamemanagers.assets"), ~0u)
+                .c_str();
+        }
+
+        fs::path m_Bundle;
+        fs::path m_Data;
+        PersistentManager* m_Manager = nullptr;
+        PersistentManager* m_PreviousManager = nullptr;
+        GameManager* m_PreviousSlots[kGameManagerSlotCount] = {};
+    };
+
+    std::vector<std::string> RootNames(MorvaScene& scene)
+    {
+        std::vector<std::string> out;
+        for (TransformSceneRootNode* node = scene.GetRoots().front(); node != nullptr; node = scene.GetRoots().next(*node))
+            out.push_back(node->GetOwner()->GetGameObjectPtr()->GetName());
+        return out;
+    }
+
+    // Every scene and level manager the scene manager made goes with it.
+    void DestroyScenes()
+    {
+        GetPreloadManager().CompleteAll();
+        RuntimeSceneManager& manager = GetSceneManager();
+        manager.GetDontDestroyOnLoadScene().DestroyRoots();
+        while (manager.GetSceneCount() > 0)
+        {
+            MorvaScene* scene = manager.GetSceneAt(0);
+            scene->DestroyRoots();
+            scene->DestroyLevelManagers();
+            manager.RemoveScene(scene);
+        }
+        DestroySceneManager();
+        dynamic_array<Object*> levelManagers(kMemTempAlloc);
+        Object::FindObjectsOfType(TypeOf<LevelGameManager>(), levelManagers);
+        for (Object* object : levelManagers)
+            DestroyObjectImmediate(object, true);
+    }
+}
+
+// [SECTION] A full build
+TEST_F(DataFolderTest, GlobalGameManagersHoldEveryBuiltManagerAtItsSlot)
+{
+    Build();
+    EXPECT_EQ(FormatVersionOf("globalgamemanagers"), 17u);
+    EXPECT_TRUE(HasTypeTrees("globalgamemanagers"));
+
+    const std::map<int64_t, const TypeRecord*> objects = ObjectsOf("globalgamemanagers");
+    for (const ExpectedManager& expected : kExpectedManagers)
+    {
+        auto found = objects.find(expected.localID);
+        ASSERT_NE(found, objects.end()) << expected.className;
+        EXPECT_STREQ(found->second->className, expected.className);
+    }
+    // Beyond those, exactly the global slots whose class the build makes, each at slot + 1.
+    size_t made = 0;
+    for (int slot = 0; slot < kGlobalGameManagerSlotCount; ++slot)
+    {
+        const TypeRecord* type = GetTypeRegistry().FindTypeByName(GetGameManagerSlotClassName(slot));
+        const bool buildable = type != nullptr && type->factory != nullptr;
+        auto found = objects.find(slot + 1);
+        EXPECT_EQ(found != objects.end(), buildable) << GetGameManagerSlotClassName(slot);
+        if (buildable && found != objects.end())
+        {
+            EXPECT_EQ(found->second, type);
+            ++made;
+        }
+    }
+    EXPECT_EQ(objects.size(), made);
+}
+
+TEST_F(DataFolderTest, ManagersCarryTheirSettings)
+{
+    Build();
+    PlayerSettings* player = LoadAs<PlayerSettings>("globalgamemanagers", 1);
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->m_SplashScreen.GetShowSplashScreen());
+
+    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
+    ASSERT_NE(build, nullptr);
+    ASSERT_EQ(build->scenes.size(), 1u);
+    EXPECT_STREQ(build->scenes[0].c_str(), "Assets/Scenes/Main.morva");
+    EXPECT_STREQ(build->m_Version.c_str(), kEngineReleaseString);
+    EXPECT_STREQ(build->GetLevelName(0).c_str(), "level0");
+
+    InputManager* input = LoadAs<InputManager>("globalgamemanagers", 2);
+    ASSERT_NE(input, nullptr);
+    std::set<std::string> axes;
+    for (const InputAxis& axis : input->GetAxes())
+        axes.insert(axis.GetName().c_str());
+    EXPECT_EQ(axes.count("Horizontal"), 1u);
+    EXPECT_EQ(axes.count("Fire1"), 1u);
+}
+
+TEST_F(DataFolderTest, BothLoadingStagesAcceptTheManagers)
+{
+    Build();
+    EXPECT_EQ(LoadFirstStage(), "");
+    EXPECT_NE(GetGameManagerIfExists(kInputManagerSlot), nullptr);
+    EXPECT_NE(GetGameManagerIfExists(kRuntimeInitializeOnLoadManagerSlot), nullptr);
+    EXPECT_EQ(LoadGraphicsStage(), "");
+    EXPECT_NE(GetGameManagerIfExists(kTagManagerSlot), nullptr);
+    EXPECT_NE(GetGameManagerIfExists(kTimeManagerSlot), nullptr);
+    EXPECT_NE(GetGameManagerIfExists(kDelayedCallManagerSlot), nullptr);
+}
+
+TEST_F(DataFolderTest, EachAssetFileHoldsOnlyItsPreloadData)
+{
+    Build();
+    for (const char* name : {"globalgamemanagers.assets", "sharedassets0.assets"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FormatVersionOf(name), 17u);
+        EXPECT_TRUE(HasTypeTrees(name));
+        const std::map<int64_t, const TypeRecord*> objects = ObjectsOf(name);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects.begin()->first, 1);
+        PreloadData* preload = LoadAs<PreloadData>(name, 1);
+        ASSERT_NE(preload, nullptr);
+        EXPECT_TRUE(preload->m_Assets.empty());
+    }
+}
+
+TEST_F(DataFolderTest, TheLevelLoadsAsTheFirstScene)
+{
+    Build();
+    EXPECT_EQ(FormatVersionOf("level0"), 17u);
+    EXPECT_TRUE(HasTypeTrees("level0"));
+    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
+    ASSERT_NE(build, nullptr);
+    SetGameManager(kBuildSettingsSlot, build);
+
+    ResolvedSceneFiles byName;
+    ASSERT_TRUE(ResolveSceneFiles(core::string("Main"), -1, byName));
+    EXPECT_EQ(byName.buildIndex, 0);
+    ResolvedSceneFiles files;
+    ASSERT_TRUE(ResolveSceneFiles(core::string(), 0, files));
+    EXPECT_STREQ(files.levelFilePath.c_str(), "level0");
+    EXPECT_STREQ(files.sharedAssetsPath.c_str(), "sharedassets0.assets");
+
+    CreateSceneManager();
+    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetLoadState(), kSceneLoaded);
+    EXPECT_EQ(GetSceneManager().GetActiveScene(), scene);
+    EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"Main", "Canvas"}));
+
+    Transform* hand = Transform::FindFromRoots("Main/Arm/Hand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->GetTypeRecord(), TypeOf<Transform>());
+    EXPECT_EQ(hand->GetChildrenCount(), 0);
+    ASSERT_NE(hand->GetParent(), nullptr);
+    EXPECT_EQ(hand->GetParent()->GetTypeRecord(), TypeOf<Transform>());
+    EXPECT_EQ(hand->GetRoot().GetTypeRecord(), TypeOf<Transform>());
+    Transform* panel = Transform::FindFromRoots("Canvas/Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetTypeRecord(), TypeOf<UI::RectTransform>());
+    EXPECT_EQ(panel->GetRoot().GetTypeRecord(), TypeOf<UI::RectTransform>());
+    EXPECT_TRUE(panel->GetGameObjectPtr()->IsActiveInHierarchy());
+
+    // The level's own RenderSettings is the scene's, not one made for a level without.
+    dynamic_array<Object*> renderSettings(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<RenderSettings>(), renderSettings);
+    EXPECT_EQ(renderSettings.size(), 1u);
+    ASSERT_NE(scene->GetLevelManager(kRenderSettingsSlot), nullptr);
+    EXPECT_EQ(GetGameManagerIfExists(kRenderSettingsSlot), scene->GetLevelManager(kRenderSettingsSlot));
+
+    DestroyScenes();
+}
+
+TEST_F(DataFolderTest, TheMetadataFileMatchesThisProgramsRegistry)
+{
+    Build();
+    ASSERT_TRUE(fs::is_regular_file(MetadataPath()));
+    EXPECT_TRUE(QuoraxCheckMetadataFile(MetadataPath().string().c_str()));
+    EXPECT_EQ(ReadWholeFile(MetadataPath()).rfind("QUORAX-METADATA 1\n", 0), 0u);
+}
+
+TEST_F(DataFolderTest, ABuildWithoutABundleFails)
+{
+    core::string error;
+    EXPECT_FALSE(BuildDataFolder("", DataFolderOptions(), error));
+    EXPECT_STREQ(error.c_str(), "no bundle folder given");
+}
+
+// [SECTION] Options: each over a full earlier build, so a left-out entry is also removed.
+namespace
+{
+struct OptionCase
+{
+    const char* argument;
+    std::set<std::string> missing;                 // entries the build leaves out
+    std::function<void(DataFolderTest&)> check;    // what else it changes
+};
+
+const OptionCase kOptionCases[] = {
+    {"--without=globalgamemanagers", {"globalgamemanagers"}, nullptr},
+    {"--without=globalgamemanagers.assets", {"globalgamemanagers.assets"}, nullptr},
+    {"--without=sharedassets0.assets", {"sharedassets0.assets"}, nullptr},
+    {"--without=level0", {"level0"}, nullptr},
+    {"--without=managed", {"Managed"}, nullptr},
+    {"--without=input-manager", {},
+     [](DataFolderTest& t) {
+         const std::map<int64_t, const TypeRecord*> objects = t.ObjectsOf("globalgamemanagers");
+         EXPECT_EQ(objects.count(2), 0u);
+         EXPECT_EQ(objects.count(1), 1u);
+         EXPECT_EQ(objects.count(11), 1u);
+         EXPECT_EQ(t.LoadFirstStage().rfind("Failed to load InputManager (internal index #1).", 0), 0u);
+     }},
+    {"--without=scene", {},
+     [](DataFolderTest& t) {
+         BuildSettings* build = t.LoadAs<BuildSettings>("globalgamemanagers", 11);
+         ASSERT_NE(build, nullptr);
+         EXPECT_TRUE(build->scenes.empty());
+         EXPECT_STREQ(build->m_Version.c_str(), kEngineReleaseString);
+         EXPECT_EQ(t.LoadFirstStage(), "");
+     }},
+    {"--without=preload-data", {},
+     [](DataFolderTest& t) {
+         EXPECT_TRUE(t.ObjectsOf("globalgamemanagers.assets").empty());
+         EXPECT_TRUE(t.ObjectsOf("sharedassets0.assets").empty());
+         EXPECT_EQ(t.LoadFirstStage(), "");
+         EXPECT_EQ(t.LoadGraphicsStage(), "PreloadData is missing. It should always be there.");
+     }},
+    {"--old-build-settings", {},
+     [](DataFolderTest& t) {
+         EXPECT_NE(ReadWholeFile(t.m_Data / "globalgamemanagers").find(kOldBuildSettingsVersion), std::string::npos);
+         // Reading such build settings ends the process; the engine logs to standard output.
+         GTEST_FLAG_SET(death_test_style, "threadsafe");
+         EXPECT_EXIT(
+             {
+                 dup2(STDERR_FILENO, STDOUT_FILENO);
+                 t.Load("globalgamemanagers", 11);
+             },
+             ::testing::ExitedWithCode(1), "Incompatible build settings\\.");
+     }},
+};
+
+void PrintTo(const OptionCase& option, std::ostream* out)
+{
+    *out << option.argument;
+}
+
+class DataFolderOption : public DataFolderTest, public ::testing::WithParamInterface<OptionCase>
+{
+};
+}  // namespace
+
+TEST_P(DataFolderOption, LeavesOutOrSpoilsOnlyWhatItNames)
+{
+    const OptionCase& option = GetParam();
+    Build();
+    const std::string bundle = m_Bundle.string();
+    const char* argv[] = {"morva_build_data", option.argument, bundle.c_str()};
+    DataFolderOptions options;
+    core::string parsedBundle;
+    core::string error;
+    ASSERT_TRUE(ParseDataFolderArguments(3, argv, options, parsedBundle, error)) << error.c_str();
+    EXPECT_STREQ(parsedBundle.c_str(), bundle.c_str());
+    Build(options);
+
+    std::set<std::string> expected(std::begin(kEntries), std::end(kEntries));
+    for (const std::string& name : option.missing)
+        expected.erase(name);
+    EXPECT_EQ(Entries(), expected);
+    if (option.check)
+        option.check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOption, DataFolderOption, ::testing::ValuesIn(kOptionCases),
+                         [](const ::testing::TestParamInfo<OptionCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.argument; *c != 0; ++c)
+                                 name += isalnum((unsigned char)*c) ? *c : '_';
+                             return name;
+                         });
+
+// [SECTION] The command line
+TEST(DataFolderArguments, OptionsMayBeCombinedAndPlacedAnywhere)
+{
+    const char* argv[] = {"morva_build_data", "--without=level0", "bundle", "--without=managed",
+                          "--old-build-settings"};
+    DataFolderOptions options;
+    core::string bundle;
+    core::string error;
+    ASSERT_TRUE(ParseDataFolderArguments(5, argv, options, bundle, error)) << error.c_str();
+    EXPECT_STREQ(bundle.c_str(), "bundle");
+    EXPECT_FALSE(options.level);
+    EXPECT_FALSE(options.managed);
+    EXPECT_TRUE(options.oldBuildSettings);
+    EXPECT_TRUE(options.globalGameManagers && options.globalAssets && options.sharedAssets && options.inputManager &&
+                options.sceneList && options.preloadData);
+}
+
+// [SECTION] The program
+namespace
+{
+    struct ProgramRun
+    {
+        int code = -1;
+        std::string out;
+        std::string err;
+    };
+
+    std::string Quoted(const std::string& text)
+    {
+        std::string out = "'";
+        for (char c : text)
+            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return out + "'";
+    }
+
+    ProgramRun RunProgram(const std::vector<std::string>& arguments, const fs::path& scratch)
+    {
+        const fs::path out = scratch / "program.out";
+        const fs::path err = scratch / "program.err";
+        std::string command = Quoted(MORVA_BUILD_DATA_PROGRAM);
+        for (const std::string& argument : arguments)
+            command += " " + Quoted(argument);
+        command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) + " </dev/null";
+        ProgramRun run;
+        const int status = system(command.c_str());
+        run.code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadWholeFile(out);
+        run.err = ReadWholeFile(err);
+        return run;
+    }
+
+    class DataFolderProgram : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            static int s_Number = 0;
+            m_Scratch = fs::temp_directory_path() /
+                        ("morva_build_data_program_" + std::to_string(getpid()) + "_" + std::to_string(++s_Number));
+            fs::remove_all(m_Scratch);
+            fs::create_directories(m_Scratch);
+        }
+        void TearDown() override
+        {
+            std::error_code ignored;
+            fs::remove_all(m_Scratch, ignored);
+        }
+
+        fs::path m_Scratch;
+    };
+}
+
+TEST_F(DataFolderProgram, WritesTheFolderAndExitsWithZero)
+{
+    const fs::path bundle = m_Scratch / "Game.app";
+    const ProgramRun run = RunProgram({bundle.string()}, m_Scratch);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const char* name : kEntries)
+        EXPECT_TRUE(fs::exists(bundle / "Data" / name)) << name;
+    // Built with the registering libraries this test links, as the player is.
+    EXPECT_TRUE(QuoraxCheckMetadataFile((bundle / "Data" / "Managed" / kQuoraxMetadataFileName).string().c_str()));
+
+    const ProgramRun again = RunProgram({"--without=level0", bundle.string()}, m_Scratch);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_FALSE(fs::exists(bundle / "Data" / "level0"));
+    EXPECT_TRUE(fs::exists(bundle / "Data" / "globalgamemanagers"));
+}
+
+TEST_F(DataFolderProgram, BadArgumentsPrintTheUsageAndExitWithTwo)
+{
+    const std::string bundle = (m_Scratch / "Game.app").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--without=level0"},
+        {"--frobnicate", bundle},
+        {"--without=nothing", bundle},
+        {"--without=", bundle},
+        {"--without", bundle},
+        {bundle, bundle + "2"},
+        {""},
+    };
+    for (const std::vector<std::string>& arguments : cases)
+    {
+        std::string shown;
+        for (const std::string& a : arguments)
+            shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        const ProgramRun run = RunProgram(arguments, m_Scratch);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err.rfind("morva_build_data: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("usage: morva_build_data"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(m_Scratch / "Game.app"));
+}
+
+TEST_F(DataFolderProgram, AFailureIsOneLineAndExitCodeOne)
+{
+    // A file where the bundle folder should be.
+    const fs::path blocker = m_Scratch / "Game.app";
+    std::ofstream(blocker) << "not a folder";
+    const ProgramRun run = RunProgram({blocker.string()}, m_Scratch);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "morva_build_data: could not create the data folder '" + (blocker / "Data").string() + "'\n");
+}
