@@ -102,7 +102,7 @@ void RuntimeInitializeOnLoadManager::ExecuteMethods(const OrderList& order)
     }
 }
 
-void RuntimeInitializeOnLoadManager::OnSceneLoadedBeforeAwake(int, AwakeQueue&, int loadMode)
+void RuntimeInitializeOnLoadManager::OnSceneLoadedBeforeAwake(int, AwakeFromLoadQueue&, int loadMode)
 {
     if (loadMode != kLoadModeFirstScene && loadMode != kLoadModeRunsInitializeOnLoad)
         return;

@@ -23,7 +23,7 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 
-class AwakeQueue;
+class AwakeFromLoadQueue;
 
 struct RuntimeInitializeClassInfo
 {
@@ -91,7 +91,7 @@ public:
     void ExecuteMethods(const OrderList& order);
 
     // The scene loader's before-awake callback: the "before" lists for load modes 2 and 4.
-    static void OnSceneLoadedBeforeAwake(int sceneHandle, AwakeQueue& awakeQueue, int loadMode);
+    static void OnSceneLoadedBeforeAwake(int sceneHandle, AwakeFromLoadQueue& awakeQueue, int loadMode);
     // Class hooks: enter and leave the before-awake callback array.
     static void InitializeClass();
     static void CleanupClass();

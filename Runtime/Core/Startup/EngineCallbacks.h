@@ -6,7 +6,7 @@
 #include "Runtime/Core/Startup/CallbackArray.h"
 #include "Runtime/Core/Utilities/CoreStringFwd.h"
 
-class AwakeQueue;                  // the objects of a load, bucketed for waking
+class AwakeFromLoadQueue;          // the objects of a load, bucketed for waking
 class MorvaScene;                  // a loaded or loading scene
 class UnreferencedAssetCollector;  // the reachability walk of unused-asset unloading
 
@@ -25,8 +25,8 @@ struct EngineCallbacks
     // Each time the loading thread wakes, on that thread.
     CallbackArray<> loadingThreadStep;
     // Around the waking of a loaded scene's objects (scene handle, its awake queue, load mode).
-    CallbackArray<int, AwakeQueue&, int> beforeSceneAwake;
-    CallbackArray<int, AwakeQueue&, int> afterSceneAwake;
+    CallbackArray<int, AwakeFromLoadQueue&, int> beforeSceneAwake;
+    CallbackArray<int, AwakeFromLoadQueue&, int> afterSceneAwake;
     // Unused-asset unloading: hooks mark further roots reachable.
     CallbackArray<UnreferencedAssetCollector&> collectUnreferencedAssetRoots;
     // A single or first-scene load has woken the new scene's objects.

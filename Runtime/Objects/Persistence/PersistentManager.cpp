@@ -131,7 +131,12 @@ void LoadProgress::Step()
 {
     done = std::min(done + 1.0f, total);
     if (progress != nullptr)
-        *progress = total == 0.0f ? 1.0f : done * weight / total;
+    {
+        // Written on the loading thread while the main thread polls the operation's
+        // progress: an atomic store, as the operation's own reads and writes are.
+        float value = total == 0.0f ? 1.0f : done * weight / total;
+        __atomic_store(progress, &value, __ATOMIC_RELEASE);
+    }
 }
 
 void LoadProgress::Notify(Object* object) const

@@ -25,12 +25,6 @@ namespace
 
     constinit CallbackArray<const SceneLoadTimes*, const char*> s_SceneLoadTimeCallbacks;
 
-    // The before/after-awake callbacks take the queue opaquely.
-    AwakeQueue& AsCallbackQueue(AwakeFromLoadQueue& queue)
-    {
-        return *reinterpret_cast<AwakeQueue*>(&queue);
-    }
-
     // Every game object and component under the permanent scene's roots.
     void CollectDontDestroyOnLoadObjects(MorvaScene& permanent, dynamic_array<InstanceID>& out)
     {
@@ -317,9 +311,9 @@ void LoadSceneOperation::AwakeSceneObjects()
     if (m_LoadMode != kSceneLoadAdditive)
         m_Scene->InstallLevelManagers();
     EngineCallbacks& callbacks = GetEngineCallbacks();
-    callbacks.beforeSceneAwake.Invoke(m_Scene->GetHandle(), AsCallbackQueue(m_AwakeQueue), m_LoadMode);
+    callbacks.beforeSceneAwake.Invoke(m_Scene->GetHandle(), m_AwakeQueue, m_LoadMode);
     m_AwakeQueue.AwakeAll();
-    callbacks.afterSceneAwake.Invoke(m_Scene->GetHandle(), AsCallbackQueue(m_AwakeQueue), m_LoadMode);
+    callbacks.afterSceneAwake.Invoke(m_Scene->GetHandle(), m_AwakeQueue, m_LoadMode);
 }
 
 void LoadSceneOperation::ReleaseLoadResources()

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Objects/Persistence/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 
 using managertest::Hex;
@@ -118,11 +119,11 @@ void SetList(RuntimeInitializeOnLoadManager::OrderList& list, std::initializer_l
         list.PushBack(i);
 }
 
-// A scene's awake queue as the before-awake callbacks receive it; they never look inside.
-AwakeQueue& SomeAwakeQueue()
+// A scene's awake queue as the before-awake callbacks receive it (empty: they never look inside).
+AwakeFromLoadQueue& SomeAwakeQueue()
 {
-    alignas(16) static char storage[64];
-    return *reinterpret_cast<AwakeQueue*>(storage);
+    static AwakeFromLoadQueue queue;
+    return queue;
 }
 }  // namespace
 
