@@ -1,37 +1,7 @@
-// The managed runtime's tests run as the player runs them: the engine core started (the
-// command line stored, the main thread attached with its 1 MiB scratch stack, the
-// registrar's initialisers run), then the managed runtime initialised with its root
-// domain. --quorax-gc=nocollect or --quorax-gc=stress selects the collector's mode; CTest
-// runs the suite in all three.
-#include <gtest/gtest.h>
-#include <string.h>
-
-#include "Platform/Quorax/QuoraxApi.h"
-#include "Runtime/Core/Memory/MemoryManagerImpl.h"
-#include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
+// The managed runtime's tests run as the player runs them (QuoraxTestMain.h).
+#include "Platform/Quorax/Tests/QuoraxTestMain.h"
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    QuoraxGCMode mode = kQuoraxGCNormal;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (strcmp(argv[i], "--quorax-gc=nocollect") == 0)
-            mode = kQuoraxGCNoCollect;
-        else if (strcmp(argv[i], "--quorax-gc=stress") == 0)
-            mode = kQuoraxGCStress;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    SetupArgv(argc, argv);
-    GetMemoryManager().AttachThread(1024 * 1024);
-    ExecuteInitializations();
-    QuoraxSetGCMode(mode);
-    QuoraxInit("QUORAX Root Domain");
-    const int result = RUN_ALL_TESTS();
-    QuoraxShutdown();
-    return result;
+    return RunQuoraxTests(argc, argv);
 }
