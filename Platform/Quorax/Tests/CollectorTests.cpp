@@ -163,30 +163,47 @@ TEST(QuoraxCollector, AnObjectOnlyOnAnAttachedWorkersStackSurvivesACollectionFro
 
 TEST(QuoraxCollector, RefsInStaticStorageAreRoots)
 {
-    std::vector<QuoraxGCHandle> weak;
-    RunAttached([&] {
-        for (int i = 0; i < kStaticRoots; ++i)
+    // Held by static storage, every object survives. Once released they must go, but an
+    // integer in some library's data that happens to fall inside a few of them keeps those
+    // (conservative scanning cannot tell), so a round with too many stragglers is tried
+    // again with new objects: a static root that really kept its object fails every round.
+    constexpr int kRounds = 3;
+    const int allowed = QuoraxGetGCMode() == kQuoraxGCStress ? kStaticRoots / 2 : kStaticRoots / 4;
+    int lingering = kStaticRoots;
+    for (int round = 0; round < kRounds && lingering > allowed; ++round)
+    {
+        std::vector<QuoraxGCHandle> weak;
+        RunAttached([&] {
+            for (int i = 0; i < kStaticRoots; ++i)
+            {
+                s_StaticRoots[i] = New<Node>();
+                s_StaticRoots[i]->m_Next = New<Node>();
+                s_StaticRoots[i]->m_Next->m_Value = i;
+                weak.push_back(QuoraxGCHandleNewWeak(s_StaticRoots[i]->m_Next.GetObject(), false));
+            }
+        });
+        CollectAll();
+        Churn();
+        CollectAll();
+        EXPECT_EQ(CountAlive(weak), kStaticRoots);
+        RunAttached([] {
+            for (int i = 0; i < kStaticRoots; ++i)
+            {
+                EXPECT_EQ(s_StaticRoots[i]->m_Next->m_Value, i);
+                s_StaticRoots[i] = nullptr;
+            }
+        });
+        CollectAll();
+        if (!Collects())
         {
-            s_StaticRoots[i] = New<Node>();
-            s_StaticRoots[i]->m_Next = New<Node>();
-            s_StaticRoots[i]->m_Next->m_Value = i;
-            weak.push_back(QuoraxGCHandleNewWeak(s_StaticRoots[i]->m_Next.GetObject(), false));
+            ExpectNearlyAllGone(weak);
+            FreeAll(weak);
+            return;
         }
-    });
-    CollectAll();
-    Churn();
-    CollectAll();
-    EXPECT_EQ(CountAlive(weak), kStaticRoots);
-    RunAttached([] {
-        for (int i = 0; i < kStaticRoots; ++i)
-        {
-            EXPECT_EQ(s_StaticRoots[i]->m_Next->m_Value, i);
-            s_StaticRoots[i] = nullptr;
-        }
-    });
-    CollectAll();
-    ExpectNearlyAllGone(weak);
-    FreeAll(weak);
+        lingering = CountAlive(weak);
+        FreeAll(weak);
+    }
+    EXPECT_LE(lingering, allowed) << lingering << " of " << kStaticRoots << " stayed in every round";
 }
 
 TEST(QuoraxCollector, AnExceptionSurvivesACollectionDuringItsUnwinding)

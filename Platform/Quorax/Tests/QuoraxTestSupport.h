@@ -21,12 +21,24 @@ namespace quorax_test
     // False in no-collect mode (and always in sanitizer builds).
     inline bool Collects() { return QuoraxGetGCMode() != kQuoraxGCNoCollect; }
 
+    // Zeroes the stack below the caller. glibc hands a new thread the cached stack of one
+    // that ended, and slots of its frames that it never writes would still hold the old
+    // thread's pointers, which conservative scanning takes for live references.
+    [[gnu::noinline]] inline void ScrubStack()
+    {
+        volatile unsigned char area[64 * 1024];
+        for (unsigned char& byte : const_cast<unsigned char(&)[sizeof(area)]>(area))
+            byte = 0;
+        asm volatile("" : : "r"(area) : "memory");
+    }
+
     // Runs body on a new thread attached to the runtime for its whole life, and joins it.
     inline void RunAttached(const std::function<void()>& body)
     {
         std::thread worker([&] {
             QuoraxThread* thread = QuoraxThreadAttach(QuoraxDomainGet());
             body();
+            ScrubStack();
             QuoraxThreadDetach(thread);
         });
         worker.join();
