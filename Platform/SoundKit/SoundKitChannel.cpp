@@ -239,14 +239,14 @@ Result System::playSound(ChannelIndex channelId, Sound* sound, bool paused, Chan
     c.age = ++s->playSerial;
     c.userData = nullptr;
     c.callback = nullptr;
+    // A channel counts as real until told otherwise: one born virtual hears so in the next
+    // update, like any later change.
     c.isVirtual = false;
+    c.reportedVirtual = false;
     c.endPending = false;
     c.pendingToggles = 0;
     s->LinkChannelToGroup(slot, kMasterGroup);
-    // The new channel starts in whatever state the ranking gives it, without a callback.
     s->RankVoices();
-    c.pendingToggles = 0;
-    c.reportedVirtual = c.isVirtual;
     *channel = s->ChannelHandle(slot);
     return kOk;
 }

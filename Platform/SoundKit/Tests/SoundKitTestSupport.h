@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <list>
 #include <vector>
 
 #include "Platform/SoundKit/SoundKit.h"
@@ -65,7 +66,10 @@ protected:
     std::vector<float> Render(int blocks);
     std::vector<float> Drain();
     uint64_t Clock();
+    // A log that outlives the system, so END delivered by release still has somewhere to go.
+    CallbackLog& NewLog() { return m_Logs.emplace_back(); }
 
+    std::list<CallbackLog> m_Logs;  // declared first: destroyed after TearDown's release
     System* m_System = nullptr;
     KitOptions m_Options;
 };
