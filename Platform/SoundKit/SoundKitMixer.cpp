@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Platform/SoundKit/SoundKitInternal.h"
 
 namespace soundkit
@@ -16,7 +20,10 @@ namespace detail
 namespace
 {
     constexpr int64_t kMaxStep = (int64_t)1024 << 32;
-    constexpr float kFractionScale = 1.0f / 4294967296.0f;
+
+    // The interpolation weight of a position: its fraction, taken to 31 bits so that the
+    // scalar and the vector loops convert the same signed integer and agree bit for bit.
+    inline float Fraction(int64_t p) { return (float)(int32_t)((uint32_t)p >> 1) * (1.0f / 2147483648.0f); }
 
     // [SECTION] Samples
     template<SoundFormat F>
@@ -55,6 +62,50 @@ namespace
         memcpy(&v, data + sample * 4, 4);
         return v;
     }
+
+#if defined(__SSE2__)
+    // Integer formats as int32 for the vector loop, which converts and scales four at once.
+    template<SoundFormat F>
+    inline int32_t LoadInteger(const uint8_t* data, size_t sample)
+    {
+        if constexpr (F == kSoundFormatPcm8)
+            return (int8_t)data[sample];
+        else if constexpr (F == kSoundFormatPcm16)
+        {
+            int16_t v;
+            memcpy(&v, data + sample * 2, 2);
+            return v;
+        }
+        else if constexpr (F == kSoundFormatPcm24)
+        {
+            const uint8_t* b = data + sample * 3;
+            return (int32_t)((uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)(int32_t)(int8_t)b[2] << 16));
+        }
+        else
+        {
+            int32_t v;
+            memcpy(&v, data + sample * 4, 4);
+            return v;
+        }
+    }
+
+    template<SoundFormat F>
+    constexpr float kIntegerScale = F == kSoundFormatPcm8    ? 1.0f / 128.0f
+                                    : F == kSoundFormatPcm16 ? 1.0f / 32768.0f
+                                    : F == kSoundFormatPcm24 ? 1.0f / 8388608.0f
+                                                             : 1.0f / 2147483648.0f;
+
+    template<SoundFormat F>
+    inline __m128 Gather4(const uint8_t* data, size_t i0, size_t i1, size_t i2, size_t i3)
+    {
+        if constexpr (F == kSoundFormatPcmFloat)
+            return _mm_setr_ps(LoadSample<F>(data, i0), LoadSample<F>(data, i1), LoadSample<F>(data, i2), LoadSample<F>(data, i3));
+        else
+            return _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(LoadInteger<F>(data, i0), LoadInteger<F>(data, i1),
+                                                             LoadInteger<F>(data, i2), LoadInteger<F>(data, i3))),
+                              _mm_set1_ps(kIntegerScale<F>));
+    }
+#endif
 
     // [SECTION] Positions
     // Wraps p into the loop, or answers true when it ran off a sound that does not loop.
@@ -137,7 +188,95 @@ namespace
         }
     }
 
-    template<SoundFormat F, Route R>
+    // The inner loop over frames whose next frame is a plain read. Stride 2 is the stereo
+    // output, spelled out so the common case needs no multiply per frame.
+    template<SoundFormat F, Route R, int Stride>
+    inline int64_t MixRun(const uint8_t* data, int channels, int64_t p, int64_t step, int64_t count, float gainLeft,
+                          float gainRight, float* o, int outChannels)
+    {
+        const int stride = Stride != 0 ? Stride : outChannels;
+        for (int64_t k = 0; k < count; ++k)
+        {
+            const size_t i = (size_t)(p >> 32);
+            const float fraction = Fraction(p);
+            if constexpr (R == kRouteMonoToPair)
+            {
+                const float a = LoadSample<F>(data, i);
+                const float b = LoadSample<F>(data, i + 1);
+                const float s = a + (b - a) * fraction;
+                o[0] += s * gainLeft;
+                o[1] += s * gainRight;
+            }
+            else if constexpr (R == kRouteStereoToPair)
+            {
+                const float a0 = LoadSample<F>(data, 2 * i);
+                const float a1 = LoadSample<F>(data, 2 * i + 1);
+                const float b0 = LoadSample<F>(data, 2 * i + 2);
+                const float b1 = LoadSample<F>(data, 2 * i + 3);
+                o[0] += (a0 + (b0 - a0) * fraction) * gainLeft;
+                o[1] += (a1 + (b1 - a1) * fraction) * gainRight;
+            }
+            else
+            {
+                MixFrame<F, R>(data, channels, i, (int64_t)i + 1, fraction, gainLeft, gainRight, o, outChannels);
+            }
+            p += step;
+            o += stride;
+        }
+        return p;
+    }
+
+    // A mono sound into a stereo output, four frames at a time: the same operations in the
+    // same order as MixRun, so both give the same floats.
+    template<SoundFormat F>
+    inline int64_t MixRunMonoToStereo(const uint8_t* data, int64_t p, int64_t step, int64_t count, float gainLeft,
+                                      float gainRight, float* o)
+    {
+        int64_t k = 0;
+#if defined(__SSE2__)
+        const __m128 gains = _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight);
+        const __m128 fractionScale = _mm_set1_ps(1.0f / 2147483648.0f);
+        // The four fractions move by four steps modulo 2^32 each round, like p's low word.
+        const uint32_t lowStep = (uint32_t)step;
+        __m128i low = _mm_setr_epi32((int32_t)(uint32_t)p, (int32_t)((uint32_t)p + lowStep),
+                                     (int32_t)((uint32_t)p + 2 * lowStep), (int32_t)((uint32_t)p + 3 * lowStep));
+        const __m128i lowAdvance = _mm_set1_epi32((int32_t)(4 * lowStep));
+        for (; k + 4 <= count; k += 4)
+        {
+            const int64_t p1 = p + step, p2 = p1 + step, p3 = p2 + step;
+            const size_t i0 = (size_t)(p >> 32), i1 = (size_t)(p1 >> 32), i2 = (size_t)(p2 >> 32), i3 = (size_t)(p3 >> 32);
+            __m128 a, b;
+            if constexpr (F == kSoundFormatPcm16)
+            {
+                // A frame and the next are adjacent: one 32-bit load holds both.
+                uint32_t w0, w1, w2, w3;
+                memcpy(&w0, data + 2 * i0, 4);
+                memcpy(&w1, data + 2 * i1, 4);
+                memcpy(&w2, data + 2 * i2, 4);
+                memcpy(&w3, data + 2 * i3, 4);
+                const __m128i pairs = _mm_setr_epi32((int32_t)w0, (int32_t)w1, (int32_t)w2, (int32_t)w3);
+                const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
+                a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16)), scale);
+                b = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16)), scale);
+            }
+            else
+            {
+                a = Gather4<F>(data, i0, i1, i2, i3);
+                b = Gather4<F>(data, i0 + 1, i1 + 1, i2 + 1, i3 + 1);
+            }
+            const __m128 fraction = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 1)), fractionScale);
+            low = _mm_add_epi32(low, lowAdvance);
+            const __m128 s = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fraction));
+            _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_unpacklo_ps(s, s), gains)));
+            _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_unpackhi_ps(s, s), gains)));
+            p = p3 + step;
+            o += 8;
+        }
+#endif
+        return MixRun<F, kRouteMonoToPair, 2>(data, 1, p, step, count - k, gainLeft, gainRight, o, 2);
+    }
+
+    template<SoundFormat F, Route R, int Stride>
     void MixVoiceTemplate(MixVoice& v, const VoiceSource& source, float* out, int outChannels)
     {
         const uint8_t* data = source.data;
@@ -168,14 +307,11 @@ namespace
                 run = v.last - n;
             if (run > 0)
             {
-                for (int64_t k = 0; k < run; ++k)
-                {
-                    size_t frame = (size_t)(p >> 32);
-                    float fraction = (float)(uint32_t)p * kFractionScale;
-                    MixFrame<F, R>(data, channels, frame, (int64_t)frame + 1, fraction, v.gainLeft, v.gainRight, o, outChannels);
-                    p += step;
-                    o += outChannels;
-                }
+                if constexpr (R == kRouteMonoToPair && Stride == 2)
+                    p = MixRunMonoToStereo<F>(data, p, step, run, v.gainLeft, v.gainRight, o);
+                else
+                    p = MixRun<F, R, Stride>(data, channels, p, step, run, v.gainLeft, v.gainRight, o, outChannels);
+                o += (size_t)run * (size_t)outChannels;
                 n += (int)run;
             }
             else
@@ -185,7 +321,7 @@ namespace
                     next = v.loopStart;
                 else if (next >= (int64_t)frames)
                     next = -1;
-                float fraction = (float)(uint32_t)p * kFractionScale;
+                float fraction = Fraction(p);
                 MixFrame<F, R>(data, channels, (size_t)index, next, fraction, v.gainLeft, v.gainRight, o, outChannels);
                 p += step;
                 o += outChannels;
@@ -202,20 +338,25 @@ namespace
 
     typedef void (*MixFunction)(MixVoice&, const VoiceSource&, float*, int);
 
+    // Per format: the four routes into any output, then the two pair routes into stereo.
     template<SoundFormat F>
-    constexpr MixFunction kRoutesOf[4] = {
-        MixVoiceTemplate<F, kRouteMonoToPair>,    // kRouteMonoToPair
-        MixVoiceTemplate<F, kRouteStereoToPair>,  // kRouteStereoToPair
-        MixVoiceTemplate<F, kRouteToMono>,        // kRouteToMono
-        MixVoiceTemplate<F, kRouteWide>,          // kRouteWide
+    constexpr MixFunction kRoutesOf[6] = {
+        MixVoiceTemplate<F, kRouteMonoToPair, 0>,    // kRouteMonoToPair
+        MixVoiceTemplate<F, kRouteStereoToPair, 0>,  // kRouteStereoToPair
+        MixVoiceTemplate<F, kRouteToMono, 1>,        // kRouteToMono
+        MixVoiceTemplate<F, kRouteWide, 0>,          // kRouteWide
+        MixVoiceTemplate<F, kRouteMonoToPair, 2>,    // kRouteMonoToPair, stereo output
+        MixVoiceTemplate<F, kRouteStereoToPair, 2>,  // kRouteStereoToPair, stereo output
     };
 
     MixFunction SelectMix(SoundFormat format, int channels, int outChannels)
     {
-        Route route = outChannels == 1 ? kRouteToMono
-                      : channels == 1  ? kRouteMonoToPair
-                      : channels == 2  ? kRouteStereoToPair
-                                       : kRouteWide;
+        int route = outChannels == 1 ? kRouteToMono
+                    : channels == 1  ? kRouteMonoToPair
+                    : channels == 2  ? kRouteStereoToPair
+                                     : kRouteWide;
+        if (outChannels == 2 && route <= kRouteStereoToPair)
+            route += 4;
         switch (format)
         {
             case kSoundFormatPcm8: return kRoutesOf<kSoundFormatPcm8>[route];
