@@ -15,8 +15,9 @@
 // handle to a released object (or a channel that has ended and been reclaimed) answers
 // kErrInvalidHandle and never touches freed memory. Never dereference one.
 //
-// Threads. Every call is safe from any thread; one lock guards the system's tables and the
-// mixer takes it only at the start and end of a block. Callbacks run on the thread that
+// Threads. Every call is safe from any thread (but not while the same system is being
+// released); one lock guards the system's tables and the mixer takes it only at the start
+// and end of a block. Callbacks run on the thread that
 // calls System::update (channel END and VIRTUALVOICE, the system callback) or on the
 // thread that calls Channel::stop / Sound::release / System::close (END of a stopped
 // channel), never on the mixer thread. Callbacks may call back into the kit.
@@ -178,7 +179,9 @@ enum SystemCallbackType : int
 enum ChannelCallbackType : int
 {
     kChannelCallbackTypeEnd = 0,           // exactly once per channel
-    kChannelCallbackTypeVirtualVoice = 1,  // commandData1: 1 became virtual, 0 became real
+    // commandData1: 1 became virtual, 0 became real. A channel counts as real when it
+    // starts, so one that starts virtual hears so in the next update too.
+    kChannelCallbackTypeVirtualVoice = 1,
 };
 
 constexpr int kMaxChannels = 4095;         // init's largest channel count
@@ -280,6 +283,10 @@ public:
 
     Result getMasterChannelGroup(ChannelGroup** channelGroup);
     Result createChannelGroup(const char* name, ChannelGroup** channelGroup);
+    // PCM sounds in memory: kOpenUser (silent, to be filled through lock) or kOpenMemory |
+    // kOpenRaw (copied from nameOrData + fileoffset), shaped by exinfo. Files and streams
+    // answer kErrUnsupported, other memory data kErrFormat: the codecs and file hooks are
+    // not part of the kit yet.
     Result createSound(const char* nameOrData, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
     // The channel starts at the next block after it is unpaused (or at its start delay).
     Result playSound(ChannelIndex channelId, Sound* sound, bool paused, Channel** channel);
@@ -299,7 +306,8 @@ public:
     // Deterministic rendering (kOutputTypeNoSoundNRT): mixes count blocks on this thread.
     Result renderBlocks(int count);
     // With the virtual clock (set before init) the paced mixer thread renders only what
-    // advanceClock grants; advanceClock returns once every block due has been mixed.
+    // advanceClock grants; advanceClock returns once every block due has been mixed. One
+    // thread advances the clock at a time.
     Result setVirtualClock(bool enabled);
     Result advanceClock(unsigned int frames);
 
