@@ -67,11 +67,9 @@ void SystemImpl::FreeChannelSlot(int slot)
     c.sound = nullptr;
     c.callback = nullptr;
     c.userData = nullptr;
-    c.endPending = false;
     c.pendingToggles = 0;
     c.nextFree = freeChannelHead;
     freeChannelHead = (uint32_t)slot + 1;
-    --usedChannels;
 }
 
 void SystemImpl::EndChannelNow(int slot, uint32_t generation)
@@ -86,7 +84,6 @@ void SystemImpl::EndChannelNow(int slot, uint32_t generation)
         if (c.generation != generation || (c.state != kSlotPlaying && c.state != kSlotEnded))
             return;
         c.state = kSlotStopping;
-        c.endPending = false;
         c.pendingToggles = 0;
         callback = c.callback;
         handle = ChannelHandle(slot);
@@ -217,7 +214,6 @@ Result System::playSound(ChannelIndex channelId, Sound* sound, bool paused, Chan
     int slot = (int)s->freeChannelHead - 1;
     ChannelSlot& c = s->channels[slot];
     s->freeChannelHead = c.nextFree;
-    ++s->usedChannels;
     c.state = kSlotPlaying;
     c.nextFree = 0;
     c.soundIndex = soundBits.index;
@@ -243,7 +239,6 @@ Result System::playSound(ChannelIndex channelId, Sound* sound, bool paused, Chan
     // update, like any later change.
     c.isVirtual = false;
     c.reportedVirtual = false;
-    c.endPending = false;
     c.pendingToggles = 0;
     s->LinkChannelToGroup(slot, kMasterGroup);
     s->RankVoices();

@@ -165,7 +165,6 @@ struct ChannelSlot
 
     bool isVirtual;
     bool reportedVirtual;     // the state the last VIRTUALVOICE callback (or the start) told
-    bool endPending;
     int eventIndex;           // entry in the system's event list, -1 when not listed
     uint32_t pendingToggles;
     float rankAudibility;     // volume × group volumes × audibility factors, per ranking
@@ -279,7 +278,6 @@ struct SystemImpl
 
     ChannelSlot* channels = nullptr;
     uint32_t freeChannelHead = 0;
-    int usedChannels = 0;
 
     SoundRecord** soundChunks = nullptr;
     uint32_t soundChunkCount = 0;
@@ -354,8 +352,6 @@ struct SystemImpl
     static void* MixerThreadMain(void* system);
 };
 
-// Registry: the live system for a handle's slot and generation, or null.
-SystemImpl* FindSystem(uint32_t slot, uint32_t generation);
 // Stops the output, ends every channel, releases every sound and group; keeps settings.
 Result CloseSystem(SystemImpl& system);
 

@@ -436,7 +436,6 @@ namespace
     {
         ChannelSlot& c = s.channels[slot];
         c.state = kSlotEnded;
-        c.endPending = true;
         s.QueueEvent(slot);
     }
 

@@ -43,16 +43,6 @@ uint32_t NewGeneration()
     return g == 0 ? g_GenerationCounter.fetch_add(1, std::memory_order_relaxed) + 1 : g;
 }
 
-SystemImpl* FindSystem(uint32_t slot, uint32_t generation)
-{
-    if (slot >= kMaxSystems)
-        return nullptr;
-    SystemImpl* impl = s_Registry[slot].impl.load(std::memory_order_acquire);
-    if (impl == nullptr || s_Registry[slot].generation.load(std::memory_order_acquire) != generation)
-        return nullptr;
-    return impl;
-}
-
 HandleLock::HandleLock(const void* handle, HandleKind kind) : m_Bits(DecodeHandle(handle))
 {
     if (m_Bits.kind != kind || m_Bits.system >= kMaxSystems)
@@ -126,7 +116,6 @@ namespace
         FreeAndClear(s.events);
         FreeAndClear(s.delivery);
         s.freeChannelHead = 0;
-        s.usedChannels = 0;
         s.eventCount = 0;
         s.voiceCount = 0;
     }
@@ -159,7 +148,6 @@ namespace
             c.eventIndex = -1;
         }
         s.freeChannelHead = 1;
-        s.usedChannels = 0;
 
         memset(s.groups, 0, sizeof(GroupRecord) * kInitialGroupCapacity);
         s.groupHighWater = 0;
