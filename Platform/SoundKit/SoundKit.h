@@ -17,13 +17,13 @@
 //
 // Threads. Every call is safe from any thread (but not while the same system is being
 // released); one lock guards the system's tables and the mixer takes it only at the start
-// and end of a block. Callbacks run on the thread that
-// calls System::update (channel END and VIRTUALVOICE, the system callback) or on the
-// thread that calls Channel::stop / Sound::release / System::close (END of a stopped
-// channel), never on the mixer thread. Callbacks may call back into the kit.
+// and end of a block. Callbacks run on the thread that calls System::update (channel END
+// and VIRTUALVOICE, the system callback) or on the thread that calls Channel::stop,
+// Sound::release or System::close (END of a stopped channel), never on the mixer thread.
+// Callbacks may call back into the kit.
 //
 // Memory. Everything the kit allocates goes through Memory_Initialize's hooks (or the
-// engine's allocator under the FMOD label); voices, groups and buffers are taken at init,
+// engine's allocator under memory label 30); voices, groups and buffers are taken at init,
 // createChannelGroup and createSound, never per block.
 
 #include <stddef.h>
