@@ -1,0 +1,121 @@
+#include "Platform/SoundKit/Tests/SoundKitTestSupport.h"
+
+#include <string.h>
+
+namespace soundkit
+{
+namespace testing
+{
+Result RecordCallback(Channel* channel, ChannelCallbackType type, void* commandData1, void*)
+{
+    void* userData = nullptr;
+    EXPECT_EQ(channel->getUserData(&userData), kOk);
+    if (userData != nullptr)
+    {
+        static_cast<CallbackLog*>(userData)->records.push_back(
+            CallbackRecord{channel, type, (intptr_t)commandData1, pthread_self()});
+    }
+    return kOk;
+}
+
+void KitFixture::TearDown()
+{
+    if (m_System != nullptr)
+    {
+        EXPECT_EQ(m_System->release(), kOk);
+    }
+    m_System = nullptr;
+    Test_ClearFaults();
+}
+
+void KitFixture::Start(const KitOptions& options)
+{
+    m_Options = options;
+    ASSERT_EQ(System_Create(&m_System), kOk);
+    ASSERT_EQ(m_System->setOutput(options.output), kOk);
+    ASSERT_EQ(m_System->setDSPBufferSize(options.blockLength, 4), kOk);
+    ASSERT_EQ(m_System->setSoftwareChannels(options.softwareChannels), kOk);
+    ASSERT_EQ(m_System->setSpeakerMode(options.speakerMode), kOk);
+    ASSERT_EQ(m_System->setVirtualClock(options.virtualClock), kOk);
+    ASSERT_EQ(m_System->init(options.maxChannels, kInitNormal, nullptr), kOk);
+    if (options.sinkFrames != 0)
+    {
+        ASSERT_EQ(m_System->setMemorySink(options.sinkFrames), kOk);
+    }
+}
+
+Sound* KitFixture::MakeSound(SoundFormat format, int channels, int rate, unsigned int frames, Mode mode)
+{
+    static const int kBytes[] = {0, 1, 2, 3, 4, 4};
+    CreateSoundExInfo exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = frames * (unsigned int)channels * (unsigned int)kBytes[format];
+    exinfo.numchannels = channels;
+    exinfo.defaultfrequency = rate;
+    exinfo.format = format;
+    Sound* sound = nullptr;
+    EXPECT_EQ(m_System->createSound(nullptr, mode | kOpenUser, &exinfo, &sound), kOk);
+    return sound;
+}
+
+void KitFixture::Fill(Sound* sound, const void* bytes, unsigned int length)
+{
+    void *p1 = nullptr, *p2 = nullptr;
+    unsigned int l1 = 0, l2 = 0;
+    ASSERT_EQ(sound->lock(0, length, &p1, &p2, &l1, &l2), kOk);
+    ASSERT_EQ(l1, length);
+    memcpy(p1, bytes, length);
+    ASSERT_EQ(sound->unlock(p1, p2, l1, l2), kOk);
+}
+
+Sound* KitFixture::MakeRamp(unsigned int frames, int rate, Mode mode)
+{
+    Sound* sound = MakeSound(kSoundFormatPcm16, 1, rate, frames, mode);
+    std::vector<int16_t> ramp(frames);
+    for (unsigned int k = 0; k < frames; ++k)
+        ramp[k] = (int16_t)((k + 1) * 8);
+    if (sound != nullptr)
+        Fill(sound, ramp.data(), frames * 2);
+    return sound;
+}
+
+Channel* KitFixture::Play(Sound* sound, bool paused, CallbackLog* log)
+{
+    Channel* channel = nullptr;
+    EXPECT_EQ(m_System->playSound(kChannelFree, sound, paused, &channel), kOk);
+    if (channel != nullptr && log != nullptr)
+    {
+        EXPECT_EQ(channel->setUserData(log), kOk);
+        EXPECT_EQ(channel->setCallback(RecordCallback), kOk);
+    }
+    return channel;
+}
+
+std::vector<float> KitFixture::Drain()
+{
+    int channels = 0;
+    EXPECT_EQ(m_System->getSoftwareFormat(nullptr, nullptr, &channels, nullptr, nullptr, nullptr), kOk);
+    unsigned int held = 0;
+    EXPECT_EQ(m_System->getMemorySinkInfo(&held, nullptr), kOk);
+    std::vector<float> frames((size_t)held * (size_t)channels);
+    unsigned int read = 0;
+    EXPECT_EQ(m_System->readMemorySink(frames.data(), held, &read), kOk);
+    EXPECT_EQ(read, held);
+    return frames;
+}
+
+std::vector<float> KitFixture::Render(int blocks)
+{
+    EXPECT_EQ(m_System->renderBlocks(blocks), kOk);
+    return Drain();
+}
+
+uint64_t KitFixture::Clock()
+{
+    unsigned int high = 0, low = 0;
+    EXPECT_EQ(m_System->getDSPClock(&high, &low), kOk);
+    return ((uint64_t)high << 32) | low;
+}
+}  // namespace testing
+}  // namespace soundkit

@@ -1,0 +1,77 @@
+#pragma once
+// A system on the deterministic output with a memory sink, PCM sounds made through the
+// kit's own calls, and a recorder for channel callbacks.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <list>
+#include <vector>
+
+#include "Platform/SoundKit/SoundKit.h"
+#include "Platform/SoundKit/SoundKitTest.h"
+
+namespace soundkit
+{
+namespace testing
+{
+struct KitOptions
+{
+    OutputType output = kOutputTypeNoSoundNRT;
+    unsigned int blockLength = 1024;
+    int maxChannels = 512;
+    int softwareChannels = 32;
+    SpeakerMode speakerMode = kSpeakerModeStereo;
+    bool virtualClock = false;
+    unsigned int sinkFrames = 1u << 16;
+};
+
+// A ramp's PCM16 sample k is (k + 1) × 8, so every frame is non-zero and tells its index.
+inline float RampValue(unsigned int k) { return (float)((k + 1) * 8) / 32768.0f; }
+
+struct CallbackRecord
+{
+    Channel* channel;
+    ChannelCallbackType type;
+    intptr_t data1;
+    pthread_t thread;
+};
+
+// Set as a channel's user data; RecordCallback appends to it.
+struct CallbackLog
+{
+    std::vector<CallbackRecord> records;
+    int Count(ChannelCallbackType type) const
+    {
+        int n = 0;
+        for (const CallbackRecord& r : records)
+            n += r.type == type ? 1 : 0;
+        return n;
+    }
+};
+Result RecordCallback(Channel* channel, ChannelCallbackType type, void* commandData1, void* commandData2);
+
+class KitFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override;
+
+    // Creates, configures and initialises m_System; failures are test failures.
+    void Start(const KitOptions& options = KitOptions());
+    Sound* MakeSound(SoundFormat format, int channels, int rate, unsigned int frames, Mode mode = kDefault);
+    // Writes bytes into a sound through lock/unlock.
+    void Fill(Sound* sound, const void* bytes, unsigned int length);
+    Sound* MakeRamp(unsigned int frames, int rate = 48000, Mode mode = kDefault);
+    Channel* Play(Sound* sound, bool paused = false, CallbackLog* log = nullptr);
+    // Renders blocks (deterministic output) and drains the memory sink.
+    std::vector<float> Render(int blocks);
+    std::vector<float> Drain();
+    uint64_t Clock();
+    // A log that outlives the system, so END delivered by release still has somewhere to go.
+    CallbackLog& NewLog() { return m_Logs.emplace_back(); }
+
+    std::list<CallbackLog> m_Logs;  // declared first: destroyed after TearDown's release
+    System* m_System = nullptr;
+    KitOptions m_Options;
+};
+}  // namespace testing
+}  // namespace soundkit
