@@ -5,6 +5,8 @@ namespace MorvaEngine::ApiTexts
     StringRef NullMessage() { return QUORAX_STR("Null"); }
     StringRef LogFormat() { return QUORAX_STR("{0}"); }
 
+    StringRef MorvaExceptionDefault() { return QUORAX_STR("An engine error occurred."); }
+
     StringRef MatrixIndexOutOfRange() { return QUORAX_STR("Invalid matrix index!"); }
 
     StringRef Vector2Format() { return QUORAX_STR("({0:F1}, {1:F1})"); }

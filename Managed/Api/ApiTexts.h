@@ -13,6 +13,9 @@ namespace MorvaEngine::ApiTexts
     StringRef NullMessage();  // "Null"
     StringRef LogFormat();    // "{0}"
 
+    // The message of MorvaException's parameterless constructor.
+    StringRef MorvaExceptionDefault();  // "An engine error occurred."
+
     // Index errors.
     StringRef MatrixIndexOutOfRange();  // "Invalid matrix index!"
 

@@ -33,7 +33,7 @@ namespace MorvaEngine
     enum class SendMessageOptions : int32_t
     {
         RequireReceiver = 0,   // the default of every message overload
-        DontRequireReceiver = 1,
+        ReceiverOptional = 1,
     };
     QUORAX_ENUM(SendMessageOptions, "MorvaEngine", "SendMessageOptions")
 

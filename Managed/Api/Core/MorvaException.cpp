@@ -1,8 +1,10 @@
 #include "Managed/Api/Core/MorvaException.h"
 
+#include "Managed/Api/ApiTexts.h"
+
 namespace MorvaEngine
 {
-    MorvaException::MorvaException() : MorvaException(QUORAX_STR("An engine error occurred.")) {}
+    MorvaException::MorvaException() : MorvaException(ApiTexts::MorvaExceptionDefault()) {}
     MorvaException::MorvaException(Ref<System::String> message) : SystemException(message) { set_HResult(kHResult); }
     MorvaException::MorvaException(Ref<System::String> message, Ref<System::Exception> innerException)
         : SystemException(message, innerException)

@@ -2,6 +2,12 @@
 // IDs read from native memory; ScriptableObject creates its native object.
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
 using namespace api_test;
 using namespace MorvaEngine;
 
@@ -114,4 +120,25 @@ TEST_F(ObjectTest, ObjectsAreFoundInTheEngineImage)
     for (const char* name : { "Component", "Behaviour", "ManagedBehaviour", "GameObject", "ScriptableObject", "Texture",
                               "YieldInstruction", "MorvaException", "Vector3", "Color32", "Mathf", "Debug", "Input", "Touch" })
         EXPECT_NE(nullptr, QuoraxClassFromName(image, "MorvaEngine", name)) << name;
+}
+
+// A program that links the API writes its classes into the metadata file start-up checks.
+TEST_F(ObjectTest, TheMetadataFileHoldsTheApi)
+{
+    char folder[] = "/tmp/morva-api-metadata-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string path = std::string(folder) + "/global-metadata.dat";
+    ASSERT_TRUE(QuoraxWriteMetadataFile(path.c_str()));
+    EXPECT_TRUE(QuoraxCheckMetadataFile(path.c_str()));
+    FILE* file = fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, file);
+    std::string bytes;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), file)) > 0;)
+        bytes.append(buffer, n);
+    fclose(file);
+    EXPECT_NE(std::string::npos, bytes.find("MorvaEngine.GameObject"));
+    EXPECT_NE(std::string::npos, bytes.find("MorvaEngine.Matrix4x4"));
+    remove(path.c_str());
+    rmdir(folder);
 }

@@ -1,6 +1,7 @@
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 
 #include <math.h>
+#include <atomic>
 #include <stdio.h>
 #include <string.h>
 
@@ -471,10 +472,31 @@ namespace fake_engine
                 RaiseNullReference("GetRef");
             return block;
         }
-        static void RectOffsetInit(QuoraxObject* self) { NativeSlot(self) = new int32_t[4](); }
+        // Blocks come from a static pool: a finaliser may release one after a test reset,
+        // and a collector that never collects must not leave heap blocks behind.
+        static constexpr int kBlocks = 256;
+        static inline int32_t s_Blocks[kBlocks][4];
+        static inline std::atomic<bool> s_BlockUsed[kBlocks];
+        static void RectOffsetInit(QuoraxObject* self)
+        {
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                bool expected = false;
+                if (s_BlockUsed[i].compare_exchange_strong(expected, true))
+                {
+                    memset(s_Blocks[i], 0, sizeof(s_Blocks[i]));
+                    NativeSlot(self) = s_Blocks[i];
+                    return;
+                }
+            }
+            Throw(New<System::OutOfMemoryException>());
+        }
         static void RectOffsetCleanup(QuoraxObject* self)
         {
-            delete[] static_cast<int32_t*>(NativeSlot(self));
+            int32_t* block = static_cast<int32_t*>(NativeSlot(self));
+            for (int i = 0; i < kBlocks; ++i)
+                if (block == s_Blocks[i])
+                    s_BlockUsed[i].store(false);
             NativeSlot(self) = nullptr;
         }
         template<int I> static int32_t GetMargin(QuoraxObject* self) { return Block(self)[I]; }
