@@ -131,6 +131,9 @@ void QuoraxGCCollect();                   // a full collection (none in no-colle
 int QuoraxGCCollectALittle();             // one step; nonzero while more work is pending
 uint64_t QuoraxGCCollectionCount();
 size_t QuoraxGCGetHeapSize();
+// Bytes the collector has handed out since start-up, never less (counted per refill of an
+// allocating thread's free lists, so a single small object may not show at once).
+uint64_t QuoraxGCGetAllocatedBytes();
 // Waits until the finalizer thread has run every finalizer that was due; a no-op on the
 // finalizer thread itself.
 void QuoraxGCWaitForPendingFinalizers();

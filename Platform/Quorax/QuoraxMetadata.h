@@ -273,15 +273,19 @@ namespace quorax
         }
 
         // Picks one overload: Overload<int32_t(int32_t)>::Of(&C::Seat).
+        // One overload of a member, picked by its function type. The class is given, not
+        // deduced: a name that member templates share is no deducible overload set.
         template<class S> struct Overload;
         template<class R, class... A>
         struct Overload<R(A...)>
         {
             template<class C>
-            static constexpr auto Of(R (C::*m)(A...)) { return m; }
-            template<class C>
-            static constexpr auto Of(R (C::*m)(A...) const) { return m; }
-            static constexpr auto Of(R (*f)(A...)) { return f; }
+            struct In
+            {
+                static constexpr auto Of(R (C::*m)(A...)) { return m; }
+                static constexpr auto Of(R (C::*m)(A...) const) { return m; }
+                static constexpr auto Of(R (*f)(A...)) { return f; }
+            };
         };
 
         // [SECTION] The builder a description runs against
@@ -556,7 +560,7 @@ private:
 // Signature as a function type: QUORAX_OVERLOAD(Find, Ref<Transform>(Ref<String>)).
 #define QUORAX_OVERLOAD(Name, Signature, ...)                                                                             \
     quoraxBuilder.AddMethod(                                                                                              \
-        ::quorax::meta::MethodRecord<QuoraxSelf, ::quorax::meta::Overload<Signature>::Of(&QuoraxSelf::Name)>(#Name) \
+        ::quorax::meta::MethodRecord<QuoraxSelf, ::quorax::meta::Overload<Signature>::template In<QuoraxSelf>::Of(&QuoraxSelf::Name)>(#Name) \
             __VA_OPT__(, ) __VA_ARGS__)
 // An instantiation of a member template: QUORAX_GENERIC_METHOD(GetComponent, (Transform)).
 #define QUORAX_GENERIC_METHOD(Name, Arguments, ...)                                                           \

@@ -534,6 +534,7 @@ int QuoraxGCCollectALittle()
 
 uint64_t QuoraxGCCollectionCount() { return (uint64_t)GC_get_gc_no(); }
 size_t QuoraxGCGetHeapSize() { return GC_get_heap_size(); }
+uint64_t QuoraxGCGetAllocatedBytes() { return (uint64_t)GC_get_total_bytes(); }
 
 // [SECTION] GC handles
 QuoraxGCHandle QuoraxGCHandleNew(QuoraxObject* object, bool)

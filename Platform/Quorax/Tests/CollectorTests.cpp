@@ -291,3 +291,17 @@ TEST(QuoraxCollector, ATrackResurrectionHandleOutlivesFinalizationButNotTheObjec
     FreeAll(shortWeak);
     FreeAll(longWeak);
 }
+
+// The allocated-bytes count grows by at least what is allocated (thread free lists are
+// counted when they are filled) and never falls, collections included.
+TEST(QuoraxCollector, AllocatedBytesCountWhatIsAllocated)
+{
+    constexpr int kObjects = 10000;
+    const uint64_t before = QuoraxGCGetAllocatedBytes();
+    for (int i = 0; i < kObjects; ++i)
+        New<Node>();
+    const uint64_t after = QuoraxGCGetAllocatedBytes();
+    EXPECT_GE(after - before, (uint64_t)(kObjects - 1024) * sizeof(Node));
+    QuoraxGCCollect();
+    EXPECT_GE(QuoraxGCGetAllocatedBytes(), after);
+}

@@ -1,0 +1,23 @@
+#include "Managed/Api/ApiTexts.h"
+
+namespace MorvaEngine::ApiTexts
+{
+    StringRef NullMessage() { return QUORAX_STR("Null"); }
+    StringRef LogFormat() { return QUORAX_STR("{0}"); }
+
+    StringRef MorvaExceptionDefault() { return QUORAX_STR("An engine error occurred."); }
+
+    StringRef MatrixIndexOutOfRange() { return QUORAX_STR("Invalid matrix index!"); }
+
+    StringRef Vector2Format() { return QUORAX_STR("({0:F1}, {1:F1})"); }
+    StringRef Vector3Format() { return QUORAX_STR("({0:F1}, {1:F1}, {2:F1})"); }
+    StringRef Vector4Format() { return QUORAX_STR("({0:F1}, {1:F1}, {2:F1}, {3:F1})"); }
+    StringRef ColorFormat() { return QUORAX_STR("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})"); }
+    StringRef Color32Format() { return QUORAX_STR("RGBA({0}, {1}, {2}, {3})"); }
+    StringRef BoundsFormat() { return QUORAX_STR("Center: {0}, Extents: {1}"); }
+    StringRef Matrix4x4Format()
+    {
+        return QUORAX_STR("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n"
+                          "{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n");
+    }
+}

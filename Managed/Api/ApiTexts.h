@@ -1,0 +1,30 @@
+#pragma once
+// [SECTION] The fixed texts of the managed API that the engine does not give: the logger's
+// null text and format, the text forms of the value types, the indexer messages. Chosen once
+// here so every member that needs one uses the same. Each is a managed literal (made once).
+
+#include "Platform/Quorax/Quorax.h"
+
+namespace MorvaEngine::ApiTexts
+{
+    using StringRef = quorax::Ref<System::String>;
+
+    // Logger.GetString of null, and the one-argument format of Logger.Log.
+    StringRef NullMessage();  // "Null"
+    StringRef LogFormat();    // "{0}"
+
+    // The message of MorvaException's parameterless constructor.
+    StringRef MorvaExceptionDefault();  // "An engine error occurred."
+
+    // Index errors.
+    StringRef MatrixIndexOutOfRange();  // "Invalid matrix index!"
+
+    // Text forms, each through StringHelper.Format.
+    StringRef Vector2Format();    // "({0:F1}, {1:F1})"
+    StringRef Vector3Format();    // "({0:F1}, {1:F1}, {2:F1})"
+    StringRef Vector4Format();    // "({0:F1}, {1:F1}, {2:F1}, {3:F1})"
+    StringRef ColorFormat();      // "RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})"
+    StringRef Color32Format();    // "RGBA({0}, {1}, {2}, {3})"
+    StringRef BoundsFormat();     // "Center: {0}, Extents: {1}"
+    StringRef Matrix4x4Format();  // four rows of four "{n:F5}" separated by tabs, each row ended by "\n"
+}

@@ -1,0 +1,276 @@
+#pragma once
+// [SECTION] The scene graph as scripts see it: MorvaEngine.Component, Behaviour,
+// ManagedBehaviour (the script base), Transform and GameObject.
+//
+// Every member is a thin forwarder to the engine's implementation bound by full name, or an
+// overload that fills in fixed defaults and converts the result; the classes add no managed
+// fields (their state is the native object). A Component member that takes a type reads the
+// game object first and asks it. The lookups end in the engine's component query with these
+// flags (single, recursive, include inactive, upwards, typed result, list):
+//   GetComponent(type)                        yes  no   yes  no   yes  no
+//   GetComponentInChildren(type, inactive)    yes  yes  arg  no   yes  no
+//   GetComponentInParent(type)                yes  yes  no   yes  yes  no
+//   GetComponents(type)                       no   no   yes  no   no   no   (an array of Component)
+//   GetComponentsInChildren(type, inactive)   no   yes  arg  no   no   no
+//   GetComponentsInParent(type, inactive)     no   yes  arg  yes  no   no
+//   GetComponentsForListInternal(type, list)  no   no   yes  no   no   yes
+// The generic forms (GetComponent<T> ...) pass T's type: the single lookups through the
+// fast path (a two-word result buffer whose first word the engine fills), the array and list
+// forms with the typed flag, and convert the result to T.
+
+#include "Managed/Api/Core/Object.h"
+
+namespace System::Collections::Generic
+{
+    template<class T> class List;
+}
+
+namespace MorvaEngine
+{
+    class GameObject;
+    class Transform;
+
+    enum class SendMessageOptions : int32_t
+    {
+        RequireReceiver = 0,   // the default of every message overload
+        ReceiverOptional = 1,
+    };
+    QUORAX_ENUM(SendMessageOptions, "MorvaEngine", "SendMessageOptions")
+
+    template<class T> using ListOf = System::Collections::Generic::List<Ref<T>>;
+    template<class T> using ArrayOf = Array<Ref<T>>;
+
+    // [SECTION] Component
+    class Component : public Object
+    {
+        QUORAX_CLASS(Component, "MorvaEngine", "Component", Object)
+
+    public:
+        Ref<Transform> get_transform();
+        Ref<GameObject> get_gameObject();
+
+        Ref<Component> GetComponent(Ref<System::Type> type);
+        // The engine writes the first component of the type, or null, into the pointer-sized
+        // slot just before the address.
+        void GetComponentFastPath(Ref<System::Type> type, System::IntPtr oneFurtherThanResultValue);
+        // An engine component type by name, else a script class of that name; null when none.
+        Ref<Component> GetComponent(Ref<System::String> type);
+        Ref<Component> GetComponentInChildren(Ref<System::Type> t);  // active children only
+        Ref<Component> GetComponentInChildren(Ref<System::Type> t, bool includeInactive);
+        Ref<ArrayOf<Component>> GetComponentsInChildren(Ref<System::Type> t);
+        Ref<ArrayOf<Component>> GetComponentsInChildren(Ref<System::Type> t, bool includeInactive);
+        Ref<Component> GetComponentInParent(Ref<System::Type> t);
+        Ref<ArrayOf<Component>> GetComponentsInParent(Ref<System::Type> t);
+        Ref<ArrayOf<Component>> GetComponentsInParent(Ref<System::Type> t, bool includeInactive);
+        Ref<ArrayOf<Component>> GetComponents(Ref<System::Type> type);
+        void GetComponents(Ref<System::Type> type, Ref<ListOf<Component>> results);
+        void GetComponentsForListInternal(Ref<System::Type> searchType, Ref<System::Object> resultList);
+
+        Ref<System::String> get_tag();
+        void set_tag(Ref<System::String> value);
+        bool CompareTag(Ref<System::String> tag);
+
+        void SendMessageUpwards(Ref<System::String> methodName, Ref<System::Object> value, SendMessageOptions options);
+        void SendMessageUpwards(Ref<System::String> methodName, Ref<System::Object> value);
+        void SendMessageUpwards(Ref<System::String> methodName);
+        void SendMessageUpwards(Ref<System::String> methodName, SendMessageOptions options);
+        void SendMessage(Ref<System::String> methodName, Ref<System::Object> value, SendMessageOptions options);
+        void SendMessage(Ref<System::String> methodName, Ref<System::Object> value);
+        void SendMessage(Ref<System::String> methodName);
+        void SendMessage(Ref<System::String> methodName, SendMessageOptions options);
+        void BroadcastMessage(Ref<System::String> methodName, Ref<System::Object> parameter, SendMessageOptions options);
+        void BroadcastMessage(Ref<System::String> methodName, Ref<System::Object> parameter);
+        void BroadcastMessage(Ref<System::String> methodName);
+        void BroadcastMessage(Ref<System::String> methodName, SendMessageOptions options);
+
+        // [SECTION] Generic lookups (definitions below GameObject)
+        template<class T> Ref<T> GetComponent();
+        template<class T> Ref<T> GetComponentInChildren();
+        template<class T> Ref<T> GetComponentInChildren(bool includeInactive);
+        template<class T> Ref<T> GetComponentInParent();
+        template<class T> Ref<ArrayOf<T>> GetComponents();
+        template<class T> void GetComponents(Ref<ListOf<T>> results);
+        template<class T> Ref<ArrayOf<T>> GetComponentsInChildren();
+        template<class T> Ref<ArrayOf<T>> GetComponentsInChildren(bool includeInactive);
+        template<class T> void GetComponentsInChildren(Ref<ListOf<T>> results);
+        template<class T> void GetComponentsInChildren(bool includeInactive, Ref<ListOf<T>> results);
+        template<class T> Ref<ArrayOf<T>> GetComponentsInParent();
+        template<class T> Ref<ArrayOf<T>> GetComponentsInParent(bool includeInactive);
+        template<class T> void GetComponentsInParent(bool includeInactive, Ref<ListOf<T>> results);
+    };
+
+    class Behaviour : public Component
+    {
+        QUORAX_CLASS(Behaviour, "MorvaEngine", "Behaviour", Component)
+
+    public:
+        bool get_enabled();
+        void set_enabled(bool value);
+        bool get_isActiveAndEnabled();  // enabled and the game object active in the hierarchy
+    };
+
+    // The base class of scripts.
+    class ManagedBehaviour : public Behaviour
+    {
+        QUORAX_CLASS(ManagedBehaviour, "MorvaEngine", "ManagedBehaviour", Behaviour)
+    };
+
+    class Transform : public Component
+    {
+        QUORAX_CLASS(Transform, "MorvaEngine", "Transform", Component)
+    };
+
+    class RectTransform : public Transform
+    {
+        QUORAX_CLASS(RectTransform, "MorvaEngine", "RectTransform", Transform)
+    };
+
+    // [SECTION] GameObject
+    class GameObject : public Object
+    {
+        QUORAX_CLASS(GameObject, "MorvaEngine", "GameObject", Object)
+
+    public:
+        GameObject();  // named "New Game Object" by the engine
+        explicit GameObject(Ref<System::String> name);
+        // Adds the types in array order after the object exists; a null array raises then.
+        GameObject(Ref<System::String> name, Ref<ArrayOf<System::Type>> components);
+
+        // Creates the native game object with its Transform and binds it to obj.
+        static void Internal_CreateGameObject(Ref<GameObject> obj, Ref<System::String> name);
+        Ref<Component> AddComponent(Ref<System::Type> componentType);
+        Ref<Component> Internal_AddComponentWithType(Ref<System::Type> componentType);
+
+        Ref<Component> GetComponent(Ref<System::Type> type);
+        void GetComponentFastPath(Ref<System::Type> type, System::IntPtr oneFurtherThanResultValue);
+        Ref<Component> GetComponentInChildren(Ref<System::Type> type, bool includeInactive);
+        Ref<Component> GetComponentInParent(Ref<System::Type> type);
+        Ref<ArrayOf<Component>> GetComponents(Ref<System::Type> type);
+        Ref<ArrayOf<Component>> GetComponentsInChildren(Ref<System::Type> type, bool includeInactive);
+        Ref<ArrayOf<Component>> GetComponentsInParent(Ref<System::Type> type, bool includeInactive);
+        // The array (typed as the search type, or Component), or null after filling resultList.
+        Ref<System::Array> GetComponentsInternal(Ref<System::Type> type, bool useSearchTypeAsArrayReturnType, bool recursive,
+                                                 bool includeInactive, bool reverse, Ref<System::Object> resultList);
+
+        Ref<Transform> get_transform();
+        int32_t get_layer();
+        void set_layer(int32_t value);  // 0..31; the engine logs anything else and keeps the layer
+        void SetActive(bool value);
+        bool get_activeSelf();
+        bool get_activeInHierarchy();
+        Ref<System::String> get_tag();  // MorvaException for a tag number without a name
+        void set_tag(Ref<System::String> value);
+        static Ref<GameObject> FindGameObjectWithTag(Ref<System::String> tag);
+        static Ref<GameObject> FindWithTag(Ref<System::String> tag);
+        void SendMessage(Ref<System::String> methodName, Ref<System::Object> value, SendMessageOptions options);
+        // A "/"-separated path of names; only an object active in the hierarchy is found.
+        static Ref<GameObject> Find(Ref<System::String> name);
+        Ref<GameObject> get_gameObject() { return Ref<GameObject>(this); }
+
+        // [SECTION] Generic lookups
+        template<class T> Ref<T> GetComponent();
+        template<class T> Ref<T> GetComponentInChildren();
+        template<class T> Ref<T> GetComponentInChildren(bool includeInactive);
+        template<class T> Ref<T> GetComponentInParent();
+        template<class T> Ref<T> AddComponent();
+        template<class T> Ref<ArrayOf<T>> GetComponents();
+        template<class T> void GetComponents(Ref<ListOf<T>> results);
+        template<class T> Ref<ArrayOf<T>> GetComponentsInChildren();
+        template<class T> Ref<ArrayOf<T>> GetComponentsInChildren(bool includeInactive);
+        template<class T> void GetComponentsInChildren(Ref<ListOf<T>> results);
+        template<class T> void GetComponentsInChildren(bool includeInactive, Ref<ListOf<T>> results);
+        template<class T> Ref<ArrayOf<T>> GetComponentsInParent();
+        template<class T> Ref<ArrayOf<T>> GetComponentsInParent(bool includeInactive);
+        template<class T> void GetComponentsInParent(bool includeInactive, Ref<ListOf<T>> results);
+
+    private:
+        Ref<ArrayOf<Component>> QueryComponents(Ref<System::Type> type, bool recursive, bool includeInactive, bool reverse);
+    };
+
+    // [SECTION] Generic lookups: T's type in, the result converted to T.
+    namespace detail
+    {
+        // The fast path's buffer: the engine fills the word before the address it is given.
+        template<class T, class Receiver>
+        Ref<T> FastPathLookup(Receiver* receiver)
+        {
+            QuoraxObject* buffer[2] = { nullptr, nullptr };
+            receiver->GetComponentFastPath(TypeOf<T>(), System::IntPtr{ &buffer[1] });
+            return Ref<T>::FromObject(buffer[0]);
+        }
+
+        template<class T>
+        Ref<ArrayOf<T>> CastArray(Ref<System::Array> array)
+        {
+            return Cast<ArrayOf<T>>(Ref<QuoraxObject>(array));
+        }
+    }
+
+    template<class T> Ref<T> GameObject::GetComponent() { return detail::FastPathLookup<T>(this); }
+    template<class T> Ref<T> GameObject::GetComponentInChildren() { return GetComponentInChildren<T>(false); }
+    template<class T> Ref<T> GameObject::GetComponentInChildren(bool includeInactive)
+    {
+        return Cast<T>(GetComponentInChildren(TypeOf<T>(), includeInactive));
+    }
+    template<class T> Ref<T> GameObject::GetComponentInParent() { return Cast<T>(GetComponentInParent(TypeOf<T>())); }
+    template<class T> Ref<T> GameObject::AddComponent() { return As<T>(AddComponent(TypeOf<T>())); }
+    template<class T> Ref<ArrayOf<T>> GameObject::GetComponents()
+    {
+        return detail::CastArray<T>(GetComponentsInternal(TypeOf<T>(), true, false, true, false, nullptr));
+    }
+    template<class T> void GameObject::GetComponents(Ref<ListOf<T>> results)
+    {
+        GetComponentsInternal(TypeOf<T>(), false, false, true, false, Ref<System::Object>::FromObject(results.GetObject()));
+    }
+    template<class T> Ref<ArrayOf<T>> GameObject::GetComponentsInChildren() { return GetComponentsInChildren<T>(false); }
+    template<class T> Ref<ArrayOf<T>> GameObject::GetComponentsInChildren(bool includeInactive)
+    {
+        return detail::CastArray<T>(GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, false, nullptr));
+    }
+    template<class T> void GameObject::GetComponentsInChildren(Ref<ListOf<T>> results) { GetComponentsInChildren<T>(false, results); }
+    template<class T> void GameObject::GetComponentsInChildren(bool includeInactive, Ref<ListOf<T>> results)
+    {
+        GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, false, Ref<System::Object>::FromObject(results.GetObject()));
+    }
+    template<class T> Ref<ArrayOf<T>> GameObject::GetComponentsInParent() { return GetComponentsInParent<T>(false); }
+    template<class T> Ref<ArrayOf<T>> GameObject::GetComponentsInParent(bool includeInactive)
+    {
+        return detail::CastArray<T>(GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, true, nullptr));
+    }
+    template<class T> void GameObject::GetComponentsInParent(bool includeInactive, Ref<ListOf<T>> results)
+    {
+        GetComponentsInternal(TypeOf<T>(), true, true, includeInactive, true, Ref<System::Object>::FromObject(results.GetObject()));
+    }
+
+    template<class T> Ref<T> Component::GetComponent() { return detail::FastPathLookup<T>(this); }
+    template<class T> Ref<T> Component::GetComponentInChildren() { return GetComponentInChildren<T>(false); }
+    template<class T> Ref<T> Component::GetComponentInChildren(bool includeInactive)
+    {
+        return Cast<T>(GetComponentInChildren(TypeOf<T>(), includeInactive));
+    }
+    template<class T> Ref<T> Component::GetComponentInParent() { return Cast<T>(GetComponentInParent(TypeOf<T>())); }
+    template<class T> Ref<ArrayOf<T>> Component::GetComponents() { return get_gameObject()->template GetComponents<T>(); }
+    template<class T> void Component::GetComponents(Ref<ListOf<T>> results)
+    {
+        GetComponentsForListInternal(TypeOf<T>(), Ref<System::Object>::FromObject(results.GetObject()));
+    }
+    template<class T> Ref<ArrayOf<T>> Component::GetComponentsInChildren() { return GetComponentsInChildren<T>(false); }
+    template<class T> Ref<ArrayOf<T>> Component::GetComponentsInChildren(bool includeInactive)
+    {
+        return get_gameObject()->template GetComponentsInChildren<T>(includeInactive);
+    }
+    template<class T> void Component::GetComponentsInChildren(Ref<ListOf<T>> results) { GetComponentsInChildren<T>(false, results); }
+    template<class T> void Component::GetComponentsInChildren(bool includeInactive, Ref<ListOf<T>> results)
+    {
+        get_gameObject()->template GetComponentsInChildren<T>(includeInactive, results);
+    }
+    template<class T> Ref<ArrayOf<T>> Component::GetComponentsInParent() { return GetComponentsInParent<T>(false); }
+    template<class T> Ref<ArrayOf<T>> Component::GetComponentsInParent(bool includeInactive)
+    {
+        return get_gameObject()->template GetComponentsInParent<T>(includeInactive);
+    }
+    template<class T> void Component::GetComponentsInParent(bool includeInactive, Ref<ListOf<T>> results)
+    {
+        get_gameObject()->template GetComponentsInParent<T>(includeInactive, results);
+    }
+}

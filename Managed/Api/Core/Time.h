@@ -1,0 +1,28 @@
+#pragma once
+// [SECTION] MorvaEngine.Time and MorvaEngine.Screen: the frame's times and the screen's size,
+// read from the engine.
+
+#include "Managed/Api/ApiCommon.h"
+
+namespace MorvaEngine
+{
+    class Time final : public System::Object
+    {
+        QUORAX_CLASS(Time, "MorvaEngine", "Time", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        static float get_deltaTime();              // seconds of the last frame
+        static float get_realtimeSinceStartup();   // real seconds since start-up
+    };
+
+    class Screen final : public System::Object
+    {
+        QUORAX_CLASS(Screen, "MorvaEngine", "Screen", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        static int32_t get_width();   // pixels
+        static int32_t get_height();  // pixels
+    };
+}

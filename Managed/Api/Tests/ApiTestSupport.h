@@ -1,0 +1,36 @@
+#pragma once
+// Helpers of the managed API's tests: the fake engine installed and reset around each test,
+// and the runtime tests' helpers (texts, raised exceptions, worker threads).
+
+#include <gtest/gtest.h>
+
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Platform/Quorax/Tests/QuoraxTestSupport.h"
+
+namespace api_test
+{
+    using namespace quorax;
+    using namespace quorax_test;
+    using fake_engine::FakeEngine;
+
+    class ApiTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { FakeEngine::Get().Install(); }
+        void TearDown() override { FakeEngine::Get().Reset(); }
+        FakeEngine& Engine() { return FakeEngine::Get(); }
+    };
+
+    inline float FloatFromBits(uint32_t bits)
+    {
+        float f;
+        __builtin_memcpy(&f, &bits, sizeof(f));
+        return f;
+    }
+    inline uint32_t BitsOf(float f)
+    {
+        uint32_t bits;
+        __builtin_memcpy(&bits, &f, sizeof(bits));
+        return bits;
+    }
+}
