@@ -277,9 +277,12 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t size, cons
     if (needed > m_BlockCount)
     {
         const size_t count = static_cast<size_t>(needed);
-        const size_t grown = m_BlockCapacity <= SIZE_MAX / 2 / sizeof(uint8_t*) ? 2 * m_BlockCapacity : count;
-        if (!ReserveBlockList(grown > count ? grown : count) && !ReserveBlockList(count))
-            return 0;
+        if (count > m_BlockCapacity)
+        {
+            const size_t grown = m_BlockCapacity <= SIZE_MAX / 2 / sizeof(uint8_t*) ? 2 * m_BlockCapacity : count;
+            if (!ReserveBlockList(grown > count ? grown : count) && !ReserveBlockList(count))
+                return 0;
+        }
         for (size_t i = m_BlockCount; i < count; ++i)
             m_Blocks[i] = nullptr;
         m_BlockCount = count;
@@ -361,4 +364,10 @@ size_t MultiBlocksMemoryFileData::CountAllocatedBlocks()
     for (size_t i = 0; i < m_BlockCount; ++i)
         count += m_Blocks[i] != nullptr;
     return count;
+}
+
+size_t MultiBlocksMemoryFileData::GetBlockListCapacity()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_BlockCapacity;
 }

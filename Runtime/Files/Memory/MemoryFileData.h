@@ -105,6 +105,7 @@ public:
     uint64_t GetBlockSize() const { return m_BlockSize; }
     // Blocks that hold memory (for tests of sparse writes and shrinking).
     size_t CountAllocatedBlocks();
+    size_t GetBlockListCapacity();
 
 private:
     bool ReserveBlockList(size_t count);

@@ -229,18 +229,25 @@ bool MemoryFileSystem::SetLength(FileSystemEntry& entry, uint64_t size)
 
 bool MemoryFileSystem::Close(FileSystemEntry& entry)
 {
+    bool wasWriting = false;
     if (IFile* file = OpenFileOf(entry))
     {
         MemoryFile* memoryFile = static_cast<MemoryFile*>(file);
+        wasWriting = memoryFile->GetMode() != kFileOpenRead;
         MORVA_DELETE(memoryFile, kMemFile);
         entry.m_ErrorCode = kFileErrorNone;
         entry.m_File = nullptr;
     }
     Mutex::AutoLock lock(m_Mutex);
     Node* node = FindNode(entry.m_Path);
-    // Idle once no open file shares the node's data any more.
-    if (node != nullptr && (node->data == nullptr || node->data->GetReferenceCount() == 1))
+    if (node == nullptr)
+        return true;
+    // Idle once no open file shares the node's data any more; readers that stay open after
+    // the writer has gone keep it open for reading only.
+    if (node->data == nullptr || node->data->GetReferenceCount() == 1)
         node->state = kNodeIdle;
+    else if (wasWriting && node->state == kNodeWriting)
+        node->state = kNodeReading;
     return true;
 }
 

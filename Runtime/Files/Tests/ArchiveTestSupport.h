@@ -8,6 +8,8 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/FileAccessor.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Tests/ArchiveTestBuilder.h"
 #include "Runtime/Files/Tests/FileSystemTestSupport.h"
 
@@ -43,11 +45,36 @@ namespace archivetest
         return bytes;
     }
 
+    // Archives live in the memory file system (acquired for the test) unless a test puts
+    // them on disk in its temporary folder.
     class ArchiveFixture : public fstest::TempFolderFixture
     {
     protected:
-        // Writes bytes to a file of the test folder and answers its path.
+        void SetUp() override
+        {
+            fstest::TempFolderFixture::SetUp();
+            GetFileSystem()->AcquireMemoryFileSystem();
+        }
+        void TearDown() override
+        {
+            GetFileSystem()->Delete("mem:/archives", true);
+            GetFileSystem()->ReleaseMemoryFileSystem();
+            fstest::TempFolderFixture::TearDown();
+        }
+
+        // Writes bytes to mem:/archives/<name> and answers the path.
         std::string Store(const std::string& bytes, const std::string& name = "archive.bin")
+        {
+            const std::string path = "mem:/archives/" + name;
+            FileAccessor file;
+            uint64_t written = 0;
+            EXPECT_TRUE(file.Open(path.c_str(), kFileOpenWrite));
+            EXPECT_TRUE(file.Write(bytes.size(), bytes.data(), &written));
+            EXPECT_EQ(bytes.size(), written);
+            file.Close();
+            return path;
+        }
+        std::string StoreOnDisk(const std::string& bytes, const std::string& name = "archive.bin")
         {
             MakeFile(name, bytes);
             return Path(name);

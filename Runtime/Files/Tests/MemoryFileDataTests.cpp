@@ -107,6 +107,20 @@ TEST(MultiBlocksMemoryFileData, SparseWritesAllocateOnlyTheBlocksTouched)
     data->Release();
 }
 
+TEST(MultiBlocksMemoryFileData, RewritingATruncatedFileKeepsItsBlockList)
+{
+    MultiBlocksMemoryFileData* data = MORVA_NEW(MultiBlocksMemoryFileData, kMemTest)(kMemTest, kMemoryFileBlockSize);
+    const std::string text = Pattern(3 * kMemoryFileBlockSize);
+    for (int i = 0; i < 100; ++i)
+    {
+        data->SetLength(0);
+        ASSERT_EQ(text.size(), data->Write(0, text.size(), text.data()));
+    }
+    EXPECT_EQ(64u, data->GetBlockListCapacity());
+    EXPECT_EQ(text, ReadAll(*data));
+    data->Release();
+}
+
 TEST(MultiBlocksMemoryFileData, ContiguousViewAndIndependentClone)
 {
     MultiBlocksMemoryFileData* data = MORVA_NEW(MultiBlocksMemoryFileData, kMemTest)(kMemTest, kMemoryFileBlockSize);

@@ -105,6 +105,10 @@ TEST_F(MemoryFileSystemTest, WritingWhileReadingIsSeenReadingWhileWritingIsRefus
         EXPECT_EQ("new!", std::string(seen, read));
         EXPECT_FALSE(reader.WriteAt(0, 1, "x", &written)) << "read-only";
     }
+    // The writer has gone: others may read (and write) again while the reader stays.
+    EXPECT_EQ("new!", Read("mem:/f"));
+    FileSystemEntry open = Entry("mem:/f");
+    EXPECT_FALSE(fs.IsLocked(open));
     reader.Close();
     FileSystemEntry probe = Entry("mem:/f");
     EXPECT_FALSE(fs.IsLocked(probe));
