@@ -427,7 +427,10 @@ int ArchiveStorageReader::ReadHeaderAt(uint64_t archiveStart)
     core::string signature(kMemFile);
     bool incomplete = false;
     if (!ReadArchiveSignature(input, signature, &incomplete))
-        return incomplete ? kArchiveReadIncomplete : kArchiveReadFormatError;
+    {
+        const bool readFailed = input.HasFailed() && !input.ReachedEnd();
+        return incomplete || readFailed ? kArchiveReadIncomplete : kArchiveReadFormatError;
+    }
     const uint64_t afterSignature = input.GetPosition();
     uint32_t dataOffset = 0;
     int result = kArchiveReadOk;
@@ -641,9 +644,10 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t index, uint64_t offset, uint64
         }
         if (!block.IsStreamed())
             break;
+        // Windows before the wanted position are decoded and passed over.
         status = DecompressNextWindow(*entry);
-        const bool covered = at >= entry->windowStart && at < uint64_t(entry->windowStart) + entry->dataLength;
-        if (status < 0 || !covered)
+        const bool reached = at < uint64_t(entry->windowStart) + entry->dataLength;
+        if (status < 0 || (status != kBlockOk && !reached))
             break;
     }
     ReleaseCacheEntry(*entry);

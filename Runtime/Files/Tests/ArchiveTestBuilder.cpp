@@ -376,6 +376,8 @@ namespace archivetest
         streamCalls = 0;
         contexts = 0;
         liveContexts = 0;
+        largestStreamOutput = 0;
+        streamProduced = 0;
         blockDelayMilliseconds = 0;
     }
 
@@ -420,8 +422,13 @@ namespace archivetest
                                   void* destination, size_t& destinationSize, int finishMode, int* status) override
             {
                 ++Counts().streamCalls;
-                return m_Inner->DecompressStream(context, source, sourceSize, destination, destinationSize, finishMode,
-                                                 status);
+                uint64_t largest = Counts().largestStreamOutput.load();
+                while (destinationSize > largest && !Counts().largestStreamOutput.compare_exchange_weak(largest, destinationSize)) {}
+                const bool ok = m_Inner->DecompressStream(context, source, sourceSize, destination, destinationSize,
+                                                          finishMode, status);
+                if (ok)
+                    Counts().streamProduced += destinationSize;
+                return ok;
             }
 
         private:

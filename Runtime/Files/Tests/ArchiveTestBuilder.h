@@ -131,6 +131,8 @@ namespace archivetest
         std::atomic<int> streamCalls{ 0 };    // DecompressStream calls
         std::atomic<int> contexts{ 0 };       // CreateStreamContext calls
         std::atomic<int> liveContexts{ 0 };
+        std::atomic<uint64_t> largestStreamOutput{ 0 };  // the most room any stream call had
+        std::atomic<uint64_t> streamProduced{ 0 };
         std::atomic<int> blockDelayMilliseconds{ 0 };
         void Reset();
     };
