@@ -95,7 +95,7 @@ namespace archivetest
         std::string EncodeLzma(const std::string& data, uint32_t dictionarySize, bool alone)
         {
             lzma_options_lzma options;
-            lzma_lzma_preset(&options, 6);
+            lzma_lzma_preset(&options, 1);
             options.dict_size = dictionarySize;
             std::string out(data.size() + data.size() / 2 + 1024, '\0');
             size_t header = 0;
