@@ -621,12 +621,20 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t index, uint64_t offset, uint64
         return ReadStorage(m_CompressedOffsets[index] + offset, count, destination, produced);
 
     int status = kBlockOk;
+    // A request for a whole block needs no copy in the cache: it is decoded in place.
+    const bool whole = !block.IsStreamed() && offset == 0 && count == block.uncompressedSize;
+    bool filledDirect = false;
     m_CacheMutex.Lock();
     CacheEntry* entry = FindCachedBlock(index, offset);
     if (entry == nullptr)
-        entry = AcquireCacheEntry(index, status);  // leaves the cache mutex
+        entry = AcquireCacheEntry(index, status, whole ? destination : nullptr, filledDirect);  // leaves the mutex
     else
         m_CacheMutex.Unlock();
+    if (filledDirect)
+    {
+        *produced = count;
+        return true;
+    }
     if (entry == nullptr)
         return status == kBlockShort;
 
@@ -694,8 +702,10 @@ ArchiveStorageReader::CacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t
     return nullptr;
 }
 
-ArchiveStorageReader::CacheEntry* ArchiveStorageReader::AcquireCacheEntry(uint32_t index, int& status)
+ArchiveStorageReader::CacheEntry* ArchiveStorageReader::AcquireCacheEntry(uint32_t index, int& status, uint8_t* direct,
+                                                                          bool& filledDirect)
 {
+    filledDirect = false;
     CacheEntry* chosen = nullptr;
     for (CacheEntry* entry : m_Cache)
     {
@@ -728,7 +738,36 @@ ArchiveStorageReader::CacheEntry* ArchiveStorageReader::AcquireCacheEntry(uint32
     m_CacheMutex.Unlock();
 
     const bool streamed = m_Blocks[index].IsStreamed();
-    status = streamed ? DecompressNextWindow(*chosen) : DecompressBlock(*chosen);
+    status = streamed ? DecompressNextWindow(*chosen) : DecompressBlock(*chosen, direct);
+    if (status == kBlockOk && direct != nullptr)
+    {
+        // Readers that came while it was decoded wait for the entry: give it the bytes.
+        // Otherwise the entry holds nothing and is free again at once.
+        const uint32_t size = m_Blocks[index].uncompressedSize;
+        m_CacheMutex.Lock();
+        const bool waited = chosen->users.load(std::memory_order_acquire) > 1;
+        if (!waited)
+            AssignCacheEntry(*chosen, kNoBlock);
+        m_CacheMutex.Unlock();
+        if (waited)
+        {
+            if (chosen->data.Reserve(size, 0))
+            {
+                memcpy(chosen->data.Data(), direct, size);
+                chosen->windowStart = 0;
+                chosen->dataLength = size;
+            }
+            else
+            {
+                Mutex::AutoLock lock(m_CacheMutex);
+                AssignCacheEntry(*chosen, kNoBlock);  // the waiters decompress it themselves
+            }
+        }
+        chosen->users.fetch_sub(1, std::memory_order_release);
+        ReleaseBusy(chosen->busy);
+        filledDirect = true;
+        return nullptr;
+    }
     if (status == kBlockOk || (streamed && status == kBlockShort))
     {
         if (!streamed)
@@ -877,13 +916,15 @@ int ArchiveStorageReader::DecompressNextWindow(CacheEntry& entry)
     return status;
 }
 
-int ArchiveStorageReader::DecompressBlock(CacheEntry& entry)
+int ArchiveStorageReader::DecompressBlock(CacheEntry& entry, uint8_t* destination)
 {
     const ArchiveBlock& block = m_Blocks[entry.block];
     const uint64_t position = m_CompressedOffsets[entry.block];
     const bool stored = block.compressedSize == block.uncompressedSize;
-    // Stored bytes go straight into the data; compressed ones into the input first.
-    QuietBuffer& target = stored ? entry.data : entry.input;
+    QuietBuffer caller(destination, destination != nullptr ? block.uncompressedSize : 0);
+    QuietBuffer& output = destination != nullptr ? caller : entry.data;
+    // Stored bytes go straight into the output; compressed ones into the input first.
+    QuietBuffer& target = stored ? output : entry.input;
     uint64_t done = 0;
     while (done < block.compressedSize)
     {
@@ -906,17 +947,16 @@ int ArchiveStorageReader::DecompressBlock(CacheEntry& entry)
             return kBlockShort;
     }
     entry.windowStart = 0;
-    if (stored)
+    if (!stored)
     {
-        entry.dataLength = block.uncompressedSize;
-        return kBlockOk;
+        IDecompressor* decompressor = GetDecompressor(block.GetCompression());
+        if (decompressor == nullptr ||
+            !DecompressWhole(*decompressor, block.GetCompression(), entry.input.Data(), block.compressedSize, output,
+                             block.uncompressedSize))
+            return kBlockFailed;
     }
-    IDecompressor* decompressor = GetDecompressor(block.GetCompression());
-    if (decompressor == nullptr ||
-        !DecompressWhole(*decompressor, block.GetCompression(), entry.input.Data(), block.compressedSize, entry.data,
-                         block.uncompressedSize))
-        return kBlockFailed;
-    entry.dataLength = block.uncompressedSize;
+    if (destination == nullptr)
+        entry.dataLength = block.uncompressedSize;
     return kBlockOk;
 }
 

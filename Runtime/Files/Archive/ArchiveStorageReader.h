@@ -17,7 +17,9 @@
 // wanting it wait, then all copy at once; a streamed block is decoded in windows of at
 // most 65536 bytes, one reader at a time per entry, and reading backwards decodes it again
 // from its start. Idle entries are reused least recently used first; the cache grows to
-// the most entries ever in use at once.
+// the most entries ever in use at once. A request for all of a block that no entry holds
+// is decoded straight into the caller's buffer (sequential reads copy nothing twice); the
+// entry keeps the bytes only when other readers were waiting for them.
 //
 // Hostile files: every count, size and offset is held against the bytes that justify it
 // before anything is allocated; buffers for blocks are allocated quietly and a failure
@@ -105,11 +107,15 @@ private:
 
     bool ReadFromBlock(uint32_t block, uint64_t offset, uint64_t count, uint8_t* destination, uint64_t* produced);
     CacheEntry* FindCachedBlock(uint32_t block, uint64_t offset);
-    CacheEntry* AcquireCacheEntry(uint32_t block, int& status);
+    // With direct (a request for the whole of a non-streamed block), the block is decoded
+    // straight into it and kept in the entry only for readers already waiting; filledDirect
+    // then tells that no entry is handed back.
+    CacheEntry* AcquireCacheEntry(uint32_t block, int& status, uint8_t* direct, bool& filledDirect);
     void AssignCacheEntry(CacheEntry& entry, uint32_t block);
     void ReleaseCacheEntry(CacheEntry& entry);
     int DecompressNextWindow(CacheEntry& entry);
-    int DecompressBlock(CacheEntry& entry);
+    // Into the entry's data, or into destination (uncompressedSize bytes) when given.
+    int DecompressBlock(CacheEntry& entry, uint8_t* destination);
     void FreeCache();
 
     IDecompressor* GetDecompressor(int code);

@@ -176,19 +176,47 @@ TEST_F(ArchiveReaderTest, ConcurrentReadersOfOneBlockDecompressItOnce)
 {
     Watchdog watchdog("eight readers", 60);
     const std::string data = CompressibleData(131072, 8);
+    // Parts of the block are copied from the cache; the whole block is decoded straight
+    // into the first reader's destination and handed to the others from there.
+    for (bool whole : { false, true })
+    {
+        ReaderHandle reader(&CreateCountingDecompressor);
+        ASSERT_EQ(0, OpenSingle(*reader, data, 131072, kCompressionLz4));
+        Counts().Reset();
+        Counts().blockDelayMilliseconds = 200;  // the others arrive while it decompresses
+        std::vector<std::string> seen(8);
+        std::atomic<int> ready{ 0 };
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i)
+        {
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready.load() < int(seen.size()))
+                    std::this_thread::yield();
+                seen[i] = whole ? ReadRange(*reader, 0, data.size()) : ReadRange(*reader, 1000 * i, 100000);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(1, Counts().blocks.load()) << "whole " << whole;
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_EQ(whole ? data : data.substr(1000 * i, 100000), seen[i]) << "reader " << i << ", whole " << whole;
+        EXPECT_EQ(1u, reader->GetCacheEntryCount());
+    }
+}
+
+TEST_F(ArchiveReaderTest, AWholeBlockReadAloneLeavesTheEntryFree)
+{
+    const std::string data = CompressibleData(2 * 65536, 17);
     ReaderHandle reader(&CreateCountingDecompressor);
-    ASSERT_EQ(0, OpenSingle(*reader, data, 131072, kCompressionLz4));
-    Counts().blockDelayMilliseconds = 50;  // the others arrive while it decompresses
-    std::vector<std::string> seen(8);
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&, i] { seen[i] = ReadRange(*reader, 1000 * i, 100000); });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(1, Counts().blocks.load());
-    for (size_t i = 0; i < seen.size(); ++i)
-        EXPECT_EQ(data.substr(1000 * i, 100000), seen[i]) << "reader " << i;
-    EXPECT_EQ(1u, reader->GetCacheEntryCount());
+    ASSERT_EQ(0, OpenSingle(*reader, data, 65536, kCompressionLz4));
+    EXPECT_EQ(data, ReadRange(*reader, 0, data.size()));
+    EXPECT_EQ(2, Counts().blocks.load());
+    EXPECT_EQ(1u, reader->GetCacheEntryCount()) << "one entry served both blocks";
+    EXPECT_EQ(data.substr(10, 10), ReadRange(*reader, 10, 10));
+    EXPECT_EQ(3, Counts().blocks.load()) << "nothing was kept for later parts";
+    EXPECT_EQ(data.substr(20, 10), ReadRange(*reader, 20, 10));
+    EXPECT_EQ(3, Counts().blocks.load()) << "a part is kept";
 }
 
 TEST_F(ArchiveReaderTest, IdleEntriesAreReusedLeastRecentlyUsedFirst)
