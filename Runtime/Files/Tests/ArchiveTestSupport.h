@@ -57,9 +57,10 @@ namespace archivetest
         }
         void TearDown() override
         {
+            // Handlers a test mounted are gone with its body: unmount them before any lookup.
+            fstest::TempFolderFixture::TearDown();
             GetFileSystem()->Delete("mem:/archives", true);
             GetFileSystem()->ReleaseMemoryFileSystem();
-            fstest::TempFolderFixture::TearDown();
         }
 
         // Writes bytes to mem:/archives/<name> and answers the path.
