@@ -21,8 +21,8 @@
 //
 // Parsers answer kArchiveReadOk, kArchiveReadIncomplete (short data: nothing logged, a
 // caller may retry with more) or kArchiveReadFormatError. Counts read from a file are
-// never trusted for an allocation: lists grow as records parse, and every count is held
-// against the bytes that must hold its records.
+// never trusted for an allocation: lists grow as records parse, and where the bytes that
+// hold the records are known (a blocks info) a count they cannot hold is a format error.
 
 #include <stddef.h>
 #include <stdint.h>

@@ -478,16 +478,9 @@ int ArchiveStorageReader::ReadHeaderAt(uint64_t archiveStart)
     }
     if (result != kArchiveReadOk)
         return result;
-
-    uint64_t dataSpace = 0;
-    for (const ArchiveBlock& block : m_Blocks)
-        dataSpace += block.uncompressedSize;
-    if (!CheckArchiveBlocks(m_Blocks) || !CheckArchiveNodes(m_Nodes, dataSpace))
-        return kArchiveReadFormatError;
-    m_DataStart = archiveStart + dataOffset;
-    if (!m_Storage.Seek(static_cast<int64_t>(m_DataStart), kFileSeekBegin))
-        return kArchiveReadIncomplete;
-    m_StoragePosition = m_DataStart;
+    result = CheckAndLocateData(archiveStart + dataOffset);
+    if (result != kArchiveReadOk)
+        return result;
     if (signature == kArchiveSignatureMorvaWeb && !m_Blocks.empty() && m_Blocks[0].compressedSize > 8)
     {
         m_SkipWebLength = true;
@@ -515,13 +508,17 @@ int ArchiveStorageReader::ReadCurrentForm(uint64_t archiveStart, bool webHeader)
     if (result != kArchiveReadOk)
         return result;
     m_DirectoryKnown = true;  // read, or absent (an empty directory)
+    return CheckAndLocateData(archiveStart + dataOffset);
+}
 
+int ArchiveStorageReader::CheckAndLocateData(uint64_t dataStart)
+{
     uint64_t dataSpace = 0;
     for (const ArchiveBlock& block : m_Blocks)
         dataSpace += block.uncompressedSize;
     if (!CheckArchiveBlocks(m_Blocks) || !CheckArchiveNodes(m_Nodes, dataSpace))
         return kArchiveReadFormatError;
-    m_DataStart = archiveStart + dataOffset;
+    m_DataStart = dataStart;
     if (!m_Storage.Seek(static_cast<int64_t>(m_DataStart), kFileSeekBegin))
         return kArchiveReadIncomplete;
     m_StoragePosition = m_DataStart;

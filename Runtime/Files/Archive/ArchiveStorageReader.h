@@ -103,6 +103,8 @@ private:
     int ReadHeaderAt(uint64_t archiveStart);
     int ReadCurrentForm(uint64_t archiveStart, bool webHeader);
     int ReadBlocksInfo(uint64_t position, uint32_t code);
+    // The checks every block list and directory pass, then the data start.
+    int CheckAndLocateData(uint64_t dataStart);
     void ResetTables();
 
     bool ReadFromBlock(uint32_t block, uint64_t offset, uint64_t count, uint8_t* destination, uint64_t* produced);
