@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/LocalFileSystem.h"
+#include "Runtime/Files/Memory/MemoryFileSystem.h"
 
 namespace
 {
@@ -41,6 +42,7 @@ FileSystem::FileSystem()
 {
     m_LocalHandler = MORVA_NEW(LocalFileSystemiPhone, kMemFile)();
     m_RootHandler = m_LocalHandler;
+    m_MemoryFileSystem = MORVA_NEW(MemoryFileSystem, kMemFile)("mem:/");
 }
 
 FileSystem::~FileSystem()

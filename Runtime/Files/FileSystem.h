@@ -40,8 +40,8 @@ public:
     bool Mount(FileSystemHandler* handler);
     bool Unmount(FileSystemHandler* handler);
 
-    // The memory file system, mounted while at least one caller holds it (null until it
-    // exists; the count is kept all the same).
+    // The memory file system ("mem:", made with the file system), mounted while at least
+    // one caller holds it.
     FileSystemHandler* AcquireMemoryFileSystem();
     void ReleaseMemoryFileSystem();
     int GetMemoryFileSystemAcquireCount();

@@ -99,12 +99,13 @@ namespace filetest
     };
 
     // A local handler for the paths that begin with its prefix, which counts its calls and
-    // fails the ones a test chose: the Nth call of an operation, or the first N opens.
+    // fails the ones a test chose: the Nth call of an operation (reads count both the
+    // positioned and the sequential form), or the first N opens.
     // Failures leave the chosen error code in the entry (in "from" for moves).
     class FaultInjectingHandler : public LocalFileSystemPosix
     {
     public:
-        enum Operation { kOpen, kClose, kMove, kCopy, kDelete, kSetFlags, kOperationCount };
+        enum Operation { kOpen, kClose, kMove, kCopy, kDelete, kSetFlags, kRead, kOperationCount };
 
         explicit FaultInjectingHandler(std::string prefix) : m_Prefix(std::move(prefix)) {}
 
@@ -179,8 +180,24 @@ namespace filetest
             flagCalls.push_back({ entry.GetPath(), mask, values });
             return true;
         }
+        bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* read) override
+        {
+            if (ShouldFail(kRead, ++m_Calls[kRead]))
+            {
+                if (read != nullptr)
+                    *read = 0;
+                return Fail(entry, kRead);
+            }
+            return LocalFileSystemPosix::ReadAt(entry, position, size, buffer, read);
+        }
         bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* read) override
         {
+            if (ShouldFail(kRead, ++m_Calls[kRead]))
+            {
+                if (read != nullptr)
+                    *read = 0;
+                return Fail(entry, kRead);
+            }
             const bool ok = LocalFileSystemPosix::Read(entry, size, buffer, read);
             return ok || (m_ExtraSize != 0 && *read == 0 && entry.m_ErrorCode == kFileErrorNone);
         }

@@ -72,10 +72,16 @@ TEST_F(FileSystemTest, MemoryFileSystemIsCountedPerAcquire)
     fs.AcquireMemoryFileSystem();
     fs.AcquireMemoryFileSystem();
     EXPECT_EQ(before + 2, fs.GetMemoryFileSystemAcquireCount());
+    FileSystemHandler* memory = fs.AcquireMemoryFileSystem();
+    ASSERT_NE(nullptr, memory);
+    EXPECT_STREQ("Memory", memory->GetName());
+    EXPECT_EQ(memory, fs.GetHandlerForPath("mem:/x"));
     fs.ReleaseMemoryFileSystem();
+    fs.ReleaseMemoryFileSystem();
+    EXPECT_EQ(memory, fs.GetHandlerForPath("mem:/x")) << "still held once";
     fs.ReleaseMemoryFileSystem();
     EXPECT_EQ(before, fs.GetMemoryFileSystemAcquireCount());
-    // Until it exists nothing is mounted in its place.
+    // Created with the file system, but not mounted while nobody holds it.
     EXPECT_EQ(fs.GetRootHandler(), fs.GetHandlerForPath("mem:/x"));
 }
 

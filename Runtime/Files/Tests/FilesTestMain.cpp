@@ -9,6 +9,10 @@
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Files/FileSystem.h"
 
+// Quiet allocations answer null when memory runs out; the sanitizers' allocators must too.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
+
 int main(int argc, char** argv)
 {
     // The test framework takes its own flags out of argv (moving the rest down), so the
