@@ -285,7 +285,9 @@ void MorvaAppController::repaintDisplayLink()
     if (!didResignActive)
     {
         repaint();
-        processTouchEvents();
+        // A quit during the frame stops the touches too.
+        if (!didResignActive)
+            processTouchEvents();
     }
     // The frame may have ended the loop (a stop request destroys the link).
     if (m_DisplayLink != nullptr && m_DisplayLink == link)

@@ -17,6 +17,7 @@
 #include "Classes/WXApiManager.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/Host/HostAssertion.h"
+#include "Platform/Host/HostGraphics.h"
 #include "Platform/Host/HostNotificationCenter.h"
 #include "Platform/Host/HostPaths.h"
 #include "Platform/Host/HostRunLoop.h"
@@ -84,6 +85,7 @@ MorvaAppController::~MorvaAppController()
     if (host::UserNotificationCenter::Current().GetDelegate() == this)
         host::UserNotificationCenter::Current().SetDelegate(nullptr);
     delete m_MorvaView;
+    host::DestroyGLContext(m_EAGLContext);
 }
 
 MorvaAppController* MorvaAppController::Current()

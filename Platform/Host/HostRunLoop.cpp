@@ -91,7 +91,7 @@ namespace host
             for (DisplayLink* current : m_Links)
                 registered |= current == link;
             const double now = HostGetTime();
-            if (registered && link->m_Valid && link->DueTime() <= now)
+            if (registered && link->m_Valid && link->m_FirstTurn <= turn && link->DueTime() <= now)
                 link->Fire(now);
         }
 
@@ -270,6 +270,7 @@ namespace host
         m_Origin = HostGetTime();
         m_NextRefresh = 0;
         m_LastRefresh = -1;
+        m_FirstTurn = loop.m_Turns + 1;
         return true;
     }
 

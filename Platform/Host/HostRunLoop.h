@@ -144,6 +144,7 @@ namespace host
         double m_Origin = 0.0;       // clock time of refresh 0
         int64_t m_NextRefresh = 0;   // the refresh the next callback is due at
         int64_t m_LastRefresh = -1;  // the refresh of the last callback (or skip)
+        int64_t m_FirstTurn = 0;     // a link added during a turn waits for the next one
         int32_t m_Interval = 1;
         int64_t m_Callbacks = 0;
         bool m_Valid = true;
