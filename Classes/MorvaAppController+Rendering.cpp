@@ -147,8 +147,8 @@ namespace
 
     bool MorvaHasLaunchStoryboard()
     {
-        const host::PlistValue* name = host::GetInfoDictionary().Find("UILaunchStoryboardName");
-        return name != nullptr && name->GetType() == host::PlistValue::kString;
+        const host::PropertyList* name = host::GetInfoDictionary().Find("UILaunchStoryboardName");
+        return name != nullptr && name->GetType() == host::PropertyList::kString;
     }
 }
 

@@ -100,16 +100,16 @@ host::ApplicationDelegate* CreateMorvaAppController()
     return controller;
 }
 
-bool MorvaAppController::WillFinishLaunching(host::Application&, const host::PlistValue&)
+bool MorvaAppController::WillFinishLaunching(host::Application&, const host::PropertyList&)
 {
     return true;
 }
 
-bool MorvaAppController::DidFinishLaunching(host::Application& application, const host::PlistValue& options)
+bool MorvaAppController::DidFinishLaunching(host::Application& application, const host::PropertyList& options)
 {
     PrintLine("-> applicationDidFinishLaunching()");
 
-    if (const host::PlistValue* notification = options.Find(host::kLaunchOptionsLocalNotificationKey))
+    if (const host::PropertyList* notification = options.Find(host::kLaunchOptionsLocalNotificationKey))
         OnLocalNotificationReceived(*notification);
 
     if (!application.IsGeneratingDeviceOrientationNotifications())
@@ -272,13 +272,13 @@ void MorvaAppController::setQuitHandler(QuitHandler handler, void* context)
 }
 
 // [SECTION] Notifications and URLs
-void MorvaAppController::DidReceiveLocalNotification(host::Application&, const host::PlistValue& notification)
+void MorvaAppController::DidReceiveLocalNotification(host::Application&, const host::PropertyList& notification)
 {
     HostPostAppNotification("kMorvaDidReceiveLocalNotification", &notification);
     OnLocalNotificationReceived(notification);
 }
 
-void MorvaAppController::DidReceiveRemoteNotification(host::Application&, const host::PlistValue& payload)
+void MorvaAppController::DidReceiveRemoteNotification(host::Application&, const host::PropertyList& payload)
 {
     HostPostAppNotification("kMorvaDidReceiveRemoteNotification", &payload);
     OnRemoteNotificationReceived(payload);
@@ -286,7 +286,7 @@ void MorvaAppController::DidReceiveRemoteNotification(host::Application&, const 
 
 void MorvaAppController::DidFailToRegisterForRemoteNotifications(host::Application&, const char* error)
 {
-    const host::PlistValue info = host::PlistValue::String(error);
+    const host::PropertyList info = host::PropertyList::String(error);
     HostPostAppNotification("kMorvaDidFailToRegisterForRemoteNotificationsWithError", &info);
     OnRemoteRegistrationFailed(error);
 }
@@ -298,7 +298,7 @@ void MorvaAppController::DidRegisterForRemoteNotifications(host::Application&, c
     PushService::RegisterDeviceToken(token, size);
 }
 
-void MorvaAppController::DidReceiveRemoteNotificationWithFetch(host::Application&, const host::PlistValue& payload,
+void MorvaAppController::DidReceiveRemoteNotificationWithFetch(host::Application&, const host::PropertyList& payload,
                                                                host::FetchCompletionHandler handler, void* context)
 {
     PushService::SetAutoAlertEnabled(false);
@@ -319,7 +319,7 @@ void MorvaAppController::WillPresentNotification(const host::UserNotification& n
     {
         PushService::SetAutoAlertEnabled(false);
         PushService::HandleRemoteNotification(notification.userInfo != nullptr ? *notification.userInfo
-                                                                                : host::PlistValue::Dictionary());
+                                                                                : host::PropertyList::Dictionary());
     }
     // Alert, badge and sound.
     if (handler != nullptr)
@@ -331,19 +331,19 @@ void MorvaAppController::DidReceiveNotificationResponse(const host::UserNotifica
 {
     if (notification.pushTrigger)
         PushService::HandleRemoteNotification(notification.userInfo != nullptr ? *notification.userInfo
-                                                                               : host::PlistValue::Dictionary());
+                                                                               : host::PropertyList::Dictionary());
     if (handler != nullptr)
         handler(context);
 }
 
 bool MorvaAppController::OpenURL(host::Application&, const char* url, const char* sourceApplication,
-                                 const host::PlistValue& annotation)
+                                 const host::PropertyList& annotation)
 {
-    host::PlistValue info = host::PlistValue::Dictionary();
+    host::PropertyList info = host::PropertyList::Dictionary();
     if (url != nullptr)
-        info.Set("url", host::PlistValue::String(url));
+        info.Set("url", host::PropertyList::String(url));
     if (sourceApplication != nullptr)
-        info.Set("sourceApplication", host::PlistValue::String(sourceApplication));
+        info.Set("sourceApplication", host::PropertyList::String(sourceApplication));
     if (!annotation.IsNull())
         info.Set("annotation", annotation);
     HostPostAppNotification("kMorvaOnOpenURL", &info);
@@ -379,7 +379,7 @@ void MorvaDestroyDisplayLink()
 extern "C" void HostPostAppNotification(const char* name, const void* userInfo)
 {
     host::NotificationCenter::Default().Post(name, host::Application::Shared().GetDelegate(),
-                                             static_cast<const host::PlistValue*>(userInfo));
+                                             static_cast<const host::PropertyList*>(userInfo));
 }
 
 extern "C" void* HostGetRootViewController()

@@ -60,8 +60,8 @@ public:
     static MorvaAppController* Current();
 
     // Life cycle (host::ApplicationDelegate)
-    bool WillFinishLaunching(host::Application& application, const host::PlistValue& options) override;
-    bool DidFinishLaunching(host::Application& application, const host::PlistValue& options) override;
+    bool WillFinishLaunching(host::Application& application, const host::PropertyList& options) override;
+    bool DidFinishLaunching(host::Application& application, const host::PropertyList& options) override;
     void DidBecomeActive(host::Application& application) override;
     void WillResignActive(host::Application& application) override;
     void DidEnterBackground(host::Application& application) override;
@@ -71,14 +71,14 @@ public:
     uint32_t SupportedInterfaceOrientations(host::Application& application) override;
 
     // Notifications and URLs
-    void DidReceiveLocalNotification(host::Application& application, const host::PlistValue& notification) override;
-    void DidReceiveRemoteNotification(host::Application& application, const host::PlistValue& payload) override;
-    void DidReceiveRemoteNotificationWithFetch(host::Application& application, const host::PlistValue& payload,
+    void DidReceiveLocalNotification(host::Application& application, const host::PropertyList& notification) override;
+    void DidReceiveRemoteNotification(host::Application& application, const host::PropertyList& payload) override;
+    void DidReceiveRemoteNotificationWithFetch(host::Application& application, const host::PropertyList& payload,
                                                host::FetchCompletionHandler handler, void* context) override;
     void DidFailToRegisterForRemoteNotifications(host::Application& application, const char* error) override;
     void DidRegisterForRemoteNotifications(host::Application& application, const void* token, size_t size) override;
     bool OpenURL(host::Application& application, const char* url, const char* sourceApplication,
-                 const host::PlistValue& annotation) override;
+                 const host::PropertyList& annotation) override;
     bool HandleOpenURL(host::Application& application, const char* url) override;
     void WillPresentNotification(const host::UserNotification& notification, host::PresentationCompletionHandler handler,
                                  void* context) override;

@@ -7,12 +7,12 @@ namespace
     int s_Failures = 0;
 }
 
-void OnLocalNotificationReceived(const host::PlistValue&)
+void OnLocalNotificationReceived(const host::PropertyList&)
 {
     ++s_Local;
 }
 
-void OnRemoteNotificationReceived(const host::PlistValue&)
+void OnRemoteNotificationReceived(const host::PropertyList&)
 {
     ++s_Remote;
 }

@@ -2,10 +2,10 @@
 // [SECTION] The hand-offs of local and remote notifications to the engine (first cut: they
 // are counted, and the last payload kept, until the engine's notification store exists).
 
-namespace host { class PlistValue; }
+namespace host { class PropertyList; }
 
-void OnLocalNotificationReceived(const host::PlistValue& notification);
-void OnRemoteNotificationReceived(const host::PlistValue& payload);
+void OnLocalNotificationReceived(const host::PropertyList& notification);
+void OnRemoteNotificationReceived(const host::PropertyList& payload);
 void OnRemoteRegistrationFailed(const char* error);
 
 int GetLocalNotificationHandoffCount();

@@ -10,7 +10,7 @@ extern "C" {
 #endif
 
 // Posts name in the default notification centre with the application delegate as sender
-// and userInfo (a host::PlistValue, or null) as user information.
+// and userInfo (a host::PropertyList, or null) as user information.
 void HostPostAppNotification(const char* name, const void* userInfo);
 // The controller's root view controller and main view (opaque; null before launch).
 void* HostGetRootViewController();

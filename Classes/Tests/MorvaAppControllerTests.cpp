@@ -32,7 +32,7 @@ namespace
     // Keeps the user information of every notification of the given name.
     struct PostedNotifications
     {
-        std::vector<host::PlistValue> userInfos;
+        std::vector<host::PropertyList> userInfos;
         int nullUserInfos = 0;
         explicit PostedNotifications(const char* name)
         {
@@ -96,8 +96,8 @@ namespace
 // [SECTION] Launch
 TEST_F(ControllerTest, FinishingTheLaunchRunsItsStepsInOrder)
 {
-    host::PlistValue options = host::PlistValue::Dictionary();
-    options.Set(host::kLaunchOptionsLocalNotificationKey, host::PlistValue::Dictionary());
+    host::PropertyList options = host::PropertyList::Dictionary();
+    options.Set(host::kLaunchOptionsLocalNotificationKey, host::PropertyList::Dictionary());
     App().SetLaunchOptions(options);
 
     testing::internal::CaptureStdout();
@@ -325,10 +325,10 @@ TEST_F(ControllerTest, OpenURLPostsOnlyThePresentKeysAndAnswersTheServicesResult
 {
     PostedNotifications posted("kMorvaOnOpenURL");
     WXStandInSetHandleOpenURLResult(true);
-    EXPECT_TRUE(App().OpenURL("wx7d03bc59e12fa640://oauth?code=9", "com.messaging.app", host::PlistValue::Integer(4)));
+    EXPECT_TRUE(App().OpenURL("wx7d03bc59e12fa640://oauth?code=9", "com.messaging.app", host::PropertyList::Integer(4)));
     WXStandInSetHandleOpenURLResult(false);
-    EXPECT_FALSE(App().OpenURL("orlavo://x", nullptr, host::PlistValue::String("note")));
-    EXPECT_FALSE(App().OpenURL("orlavo://y", nullptr, host::PlistValue()));
+    EXPECT_FALSE(App().OpenURL("orlavo://x", nullptr, host::PropertyList::String("note")));
+    EXPECT_FALSE(App().OpenURL("orlavo://y", nullptr, host::PropertyList()));
 
     ASSERT_EQ(posted.userInfos.size(), 3u);
     const char* const first[] = {"url", "sourceApplication", "annotation"};
@@ -351,7 +351,7 @@ TEST_F(ControllerTest, OpenURLPostsOnlyThePresentKeysAndAnswersTheServicesResult
     // The service's response reaches the messaging bridge's manager.
     const int responses = WXApiManager::sharedManager().responseCount();
     WXStandInScriptResponse(WXResponse{kWXResponseSignIn, 0, "CODE", "s"});
-    App().OpenURL("wx://again", nullptr, host::PlistValue());
+    App().OpenURL("wx://again", nullptr, host::PropertyList());
     EXPECT_EQ(WXApiManager::sharedManager().responseCount(), responses + 1);
 }
 
@@ -360,8 +360,8 @@ TEST_F(ControllerTest, NotificationsArePostedThenHandedOn)
     PostedNotifications local("kMorvaDidReceiveLocalNotification");
     PostedNotifications remote("kMorvaDidReceiveRemoteNotification");
     PostedNotifications failed("kMorvaDidFailToRegisterForRemoteNotificationsWithError");
-    host::PlistValue payload = host::PlistValue::Dictionary();
-    payload.Set("aps", host::PlistValue::Dictionary());
+    host::PropertyList payload = host::PropertyList::Dictionary();
+    payload.Set("aps", host::PropertyList::Dictionary());
     App().ReceiveLocalNotification(payload);
     App().ReceiveRemoteNotification(payload);
     App().FailToRegisterForRemoteNotifications("no network");
@@ -394,7 +394,7 @@ TEST_F(ControllerTest, BackgroundPayloadsByTheSystemVersion)
         ++f.calls;
         f.result = result;
     };
-    const host::PlistValue payload = host::PlistValue::Dictionary();
+    const host::PropertyList payload = host::PropertyList::Dictionary();
     const struct { const char* version; int payloads; int32_t result; } cases[] = {{"9.3", 1, 0}, {"10.0", 0, 1}};
     for (const auto& c : cases)
     {
@@ -417,8 +417,8 @@ TEST_F(ControllerTest, PresentedPushNotificationsGoToThePushService)
     testing::internal::CaptureStdout();
     Launch();
     testing::internal::GetCapturedStdout();
-    host::PlistValue info = host::PlistValue::Dictionary();
-    info.Set("room", host::PlistValue::Integer(3));
+    host::PropertyList info = host::PropertyList::Dictionary();
+    info.Set("room", host::PropertyList::Integer(3));
     uint32_t options = 0;
     auto present = [](void* context, uint32_t o) { *static_cast<uint32_t*>(context) = o; };
     host::UserNotificationCenter& center = host::UserNotificationCenter::Current();

@@ -182,7 +182,7 @@ namespace host
         RunLoop::Main().Stop();
     }
 
-    bool Application::OpenURL(const char* url, const char* sourceApplication, const PlistValue& annotation)
+    bool Application::OpenURL(const char* url, const char* sourceApplication, const PropertyList& annotation)
     {
         return m_Delegate != nullptr && m_Delegate->OpenURL(*this, url, sourceApplication, annotation);
     }
@@ -192,19 +192,19 @@ namespace host
         return m_Delegate != nullptr && m_Delegate->HandleOpenURL(*this, url);
     }
 
-    void Application::ReceiveLocalNotification(const PlistValue& notification)
+    void Application::ReceiveLocalNotification(const PropertyList& notification)
     {
         if (m_Delegate != nullptr)
             m_Delegate->DidReceiveLocalNotification(*this, notification);
     }
 
-    void Application::ReceiveRemoteNotification(const PlistValue& payload)
+    void Application::ReceiveRemoteNotification(const PropertyList& payload)
     {
         if (m_Delegate != nullptr)
             m_Delegate->DidReceiveRemoteNotification(*this, payload);
     }
 
-    void Application::ReceiveRemoteNotificationWithFetch(const PlistValue& payload, FetchCompletionHandler handler, void* context)
+    void Application::ReceiveRemoteNotificationWithFetch(const PropertyList& payload, FetchCompletionHandler handler, void* context)
     {
         if (m_Delegate != nullptr)
             m_Delegate->DidReceiveRemoteNotificationWithFetch(*this, payload, handler, context);
@@ -267,7 +267,7 @@ namespace host
         DisplayLink::SetCallbackObserver(nullptr, nullptr);
         m_Delegate = nullptr;
         m_State = kNotRunning;
-        m_LaunchOptions = PlistValue::Dictionary();
+        m_LaunchOptions = PropertyList::Dictionary();
         m_FrameLimit = -1;
         m_FramesSeen = 0;
         m_TerminateScheduled = false;

@@ -39,8 +39,8 @@ namespace host
     {
     public:
         virtual ~ApplicationDelegate() {}
-        virtual bool WillFinishLaunching(Application&, const PlistValue&) { return true; }
-        virtual bool DidFinishLaunching(Application&, const PlistValue&) { return true; }
+        virtual bool WillFinishLaunching(Application&, const PropertyList&) { return true; }
+        virtual bool DidFinishLaunching(Application&, const PropertyList&) { return true; }
         virtual void DidBecomeActive(Application&) {}
         virtual void WillResignActive(Application&) {}
         virtual void DidEnterBackground(Application&) {}
@@ -48,15 +48,15 @@ namespace host
         virtual void DidReceiveMemoryWarning(Application&) {}
         virtual void WillTerminate(Application&) {}
         // annotation: the null value when none came.
-        virtual bool OpenURL(Application&, const char* url, const char* sourceApplication, const PlistValue& annotation)
+        virtual bool OpenURL(Application&, const char* url, const char* sourceApplication, const PropertyList& annotation)
         {
             (void)url; (void)sourceApplication; (void)annotation;
             return false;
         }
         virtual bool HandleOpenURL(Application&, const char* url) { (void)url; return false; }
-        virtual void DidReceiveLocalNotification(Application&, const PlistValue&) {}
-        virtual void DidReceiveRemoteNotification(Application&, const PlistValue&) {}
-        virtual void DidReceiveRemoteNotificationWithFetch(Application&, const PlistValue&, FetchCompletionHandler, void*) {}
+        virtual void DidReceiveLocalNotification(Application&, const PropertyList&) {}
+        virtual void DidReceiveRemoteNotification(Application&, const PropertyList&) {}
+        virtual void DidReceiveRemoteNotificationWithFetch(Application&, const PropertyList&, FetchCompletionHandler, void*) {}
         virtual void DidFailToRegisterForRemoteNotifications(Application&, const char* error) { (void)error; }
         virtual void DidRegisterForRemoteNotifications(Application&, const void* token, size_t size) { (void)token; (void)size; }
         virtual uint32_t SupportedInterfaceOrientations(Application&) { return 30; }
@@ -89,8 +89,8 @@ namespace host
         State GetState() const { return m_State; }
 
         // [SECTION] Events (each calls the delegate, then posts its notification)
-        void SetLaunchOptions(const PlistValue& options) { m_LaunchOptions = options; }
-        const PlistValue& GetLaunchOptions() const { return m_LaunchOptions; }
+        void SetLaunchOptions(const PropertyList& options) { m_LaunchOptions = options; }
+        const PropertyList& GetLaunchOptions() const { return m_LaunchOptions; }
         void Launch();             // will and did finish launching
         void BecomeActive();
         void ResignActive();
@@ -99,11 +99,11 @@ namespace host
         void ReceiveMemoryWarning();
         // Will terminate (once), then stops the main run loop.
         void Terminate();
-        bool OpenURL(const char* url, const char* sourceApplication, const PlistValue& annotation);
+        bool OpenURL(const char* url, const char* sourceApplication, const PropertyList& annotation);
         bool HandleOpenURL(const char* url);
-        void ReceiveLocalNotification(const PlistValue& notification);
-        void ReceiveRemoteNotification(const PlistValue& payload);
-        void ReceiveRemoteNotificationWithFetch(const PlistValue& payload, FetchCompletionHandler handler, void* context);
+        void ReceiveLocalNotification(const PropertyList& notification);
+        void ReceiveRemoteNotification(const PropertyList& payload);
+        void ReceiveRemoteNotificationWithFetch(const PropertyList& payload, FetchCompletionHandler handler, void* context);
         void FailToRegisterForRemoteNotifications(const char* error);
         void RegisterForRemoteNotificationsWithDeviceToken(const void* token, size_t size);
 
@@ -136,7 +136,7 @@ namespace host
 
         ApplicationDelegate* m_Delegate = nullptr;
         State m_State = kNotRunning;
-        PlistValue m_LaunchOptions = PlistValue::Dictionary();
+        PropertyList m_LaunchOptions = PropertyList::Dictionary();
         int64_t m_FrameLimit = -1;
         int64_t m_FramesSeen = 0;
         bool m_TerminateScheduled = false;
@@ -154,7 +154,7 @@ namespace host
     // A delivered notification as the centre's delegate sees it.
     struct UserNotification
     {
-        const PlistValue* userInfo;   // the request's content's user information
+        const PropertyList* userInfo;   // the request's content's user information
         bool pushTrigger;             // the request came from a push
     };
 

@@ -28,7 +28,7 @@ namespace host
         }
     }
 
-    void NotificationCenter::Post(const char* name, void* object, const PlistValue* userInfo)
+    void NotificationCenter::Post(const char* name, void* object, const PropertyList* userInfo)
     {
         FAIL_IF_RET(name == nullptr, , "NotificationCenter::Post: no name");
         std::vector<unsigned long long> due;

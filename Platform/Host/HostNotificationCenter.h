@@ -11,13 +11,13 @@
 
 namespace host
 {
-    class PlistValue;
+    class PropertyList;
 
     struct Notification
     {
         const char* name;
         void* object;                 // the sender
-        const PlistValue* userInfo;   // null when none
+        const PropertyList* userInfo;   // null when none
     };
 
     typedef void (*NotificationHandler)(void* observer, const Notification& notification);
@@ -34,7 +34,7 @@ namespace host
         void RemoveObserver(void* observer);
         // The observers registered when the post began; one removed during the post is
         // not called after its removal.
-        void Post(const char* name, void* object, const PlistValue* userInfo);
+        void Post(const char* name, void* object, const PropertyList* userInfo);
 
         size_t GetObserverCount(const char* name) const;
         // Tests: forgets every observer.

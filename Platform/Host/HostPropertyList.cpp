@@ -17,7 +17,7 @@ namespace host
 {
     namespace
     {
-        const PlistValue kNullValue;
+        const PropertyList kNullValue;
 
         bool IsElement(const xmlNode* node, const char* name)
         {
@@ -98,7 +98,7 @@ namespace host
             return true;
         }
 
-        bool ReadValue(const xmlNode* node, PlistValue& out, core::string& error, int depth)
+        bool ReadValue(const xmlNode* node, PropertyList& out, core::string& error, int depth)
         {
             // Deep nesting would only come from a hostile file.
             if (depth > 256)
@@ -109,7 +109,7 @@ namespace host
             const char* name = (const char*)node->name;
             if (IsElement(node, "string"))
             {
-                out = PlistValue::String(NodeText(node).c_str());
+                out = PropertyList::String(NodeText(node).c_str());
                 return true;
             }
             if (IsElement(node, "integer"))
@@ -122,7 +122,7 @@ namespace host
                     error = Format("not an integer: \"%s\"", text.c_str());
                     return false;
                 }
-                out = PlistValue::Integer(value);
+                out = PropertyList::Integer(value);
                 return true;
             }
             if (IsElement(node, "real"))
@@ -135,12 +135,12 @@ namespace host
                     error = Format("not a number: \"%s\"", text.c_str());
                     return false;
                 }
-                out = PlistValue::Real(value);
+                out = PropertyList::Real(value);
                 return true;
             }
             if (IsElement(node, "true") || IsElement(node, "false"))
             {
-                out = PlistValue::Boolean(IsElement(node, "true"));
+                out = PropertyList::Boolean(IsElement(node, "true"));
                 return true;
             }
             if (IsElement(node, "date"))
@@ -151,7 +151,7 @@ namespace host
                     error = "not a date";
                     return false;
                 }
-                out = PlistValue::Date(seconds);
+                out = PropertyList::Date(seconds);
                 return true;
             }
             if (IsElement(node, "data"))
@@ -162,15 +162,15 @@ namespace host
                     error = "data is not base64";
                     return false;
                 }
-                out = PlistValue::Data(bytes.data(), bytes.size());
+                out = PropertyList::Data(bytes.data(), bytes.size());
                 return true;
             }
             if (IsElement(node, "array"))
             {
-                out = PlistValue::Array();
+                out = PropertyList::Array();
                 for (const xmlNode* child = FirstElement(node->children); child != nullptr; child = FirstElement(child->next))
                 {
-                    PlistValue element;
+                    PropertyList element;
                     if (!ReadValue(child, element, error, depth + 1))
                         return false;
                     out.Append(element);
@@ -179,7 +179,7 @@ namespace host
             }
             if (IsElement(node, "dict"))
             {
-                out = PlistValue::Dictionary();
+                out = PropertyList::Dictionary();
                 for (const xmlNode* key = FirstElement(node->children); key != nullptr;)
                 {
                     if (!IsElement(key, "key"))
@@ -193,7 +193,7 @@ namespace host
                         error = "a key without a value";
                         return false;
                     }
-                    PlistValue value;
+                    PropertyList value;
                     if (!ReadValue(valueNode, value, error, depth + 1))
                         return false;
                     out.Set(NodeText(key).c_str(), value);
@@ -206,79 +206,79 @@ namespace host
         }
 
         bool s_InfoRead = false;
-        PlistValue s_Info;
+        PropertyList s_Info;
     }
 
     // [SECTION] Values
-    PlistValue PlistValue::String(const char* text)
+    PropertyList PropertyList::String(const char* text)
     {
-        PlistValue value;
+        PropertyList value;
         value.m_Type = kString;
         value.m_Text = text != nullptr ? text : "";
         return value;
     }
 
-    PlistValue PlistValue::Integer(int64_t integer)
+    PropertyList PropertyList::Integer(int64_t integer)
     {
-        PlistValue value;
+        PropertyList value;
         value.m_Type = kInteger;
         value.m_Integer = integer;
         return value;
     }
 
-    PlistValue PlistValue::Real(double real)
+    PropertyList PropertyList::Real(double real)
     {
-        PlistValue value;
+        PropertyList value;
         value.m_Type = kReal;
         value.m_Real = real;
         return value;
     }
 
-    PlistValue PlistValue::Boolean(bool flag)
+    PropertyList PropertyList::Boolean(bool flag)
     {
-        PlistValue value;
+        PropertyList value;
         value.m_Type = kBoolean;
         value.m_Integer = flag ? 1 : 0;
         return value;
     }
 
-    PlistValue PlistValue::Date(double secondsSince1970)
+    PropertyList PropertyList::Date(double secondsSince1970)
     {
-        PlistValue value;
+        PropertyList value;
         value.m_Type = kDate;
         value.m_Real = secondsSince1970;
         return value;
     }
 
-    PlistValue PlistValue::Data(const void* bytes, size_t size)
+    PropertyList PropertyList::Data(const void* bytes, size_t size)
     {
-        PlistValue value;
+        PropertyList value;
         value.m_Type = kData;
         if (bytes != nullptr && size != 0)
             value.m_Text.assign((const char*)bytes, size);
         return value;
     }
 
-    PlistValue PlistValue::Array()
+    PropertyList PropertyList::Array()
     {
-        PlistValue value;
+        PropertyList value;
         value.m_Type = kArray;
         return value;
     }
 
-    PlistValue PlistValue::Dictionary()
+    PropertyList PropertyList::Dictionary()
     {
-        PlistValue value;
+        PropertyList value;
         value.m_Type = kDictionary;
         return value;
     }
 
-    const char* PlistValue::GetString() const
+    const char* PropertyList::GetString() const
     {
         return m_Type == kString ? m_Text.c_str() : "";
     }
 
-    int64_t PlistValue::GetInteger() const
+    int64_t PropertyList::GetInteger() const
     {
         if (m_Type == kInteger || m_Type == kBoolean)
             return m_Integer;
@@ -287,7 +287,7 @@ namespace host
         return 0;
     }
 
-    double PlistValue::GetReal() const
+    double PropertyList::GetReal() const
     {
         if (m_Type == kReal || m_Type == kDate)
             return m_Real;
@@ -296,35 +296,35 @@ namespace host
         return 0.0;
     }
 
-    bool PlistValue::GetBoolean() const
+    bool PropertyList::GetBoolean() const
     {
         return (m_Type == kBoolean || m_Type == kInteger) && m_Integer != 0;
     }
 
-    size_t PlistValue::GetCount() const
+    size_t PropertyList::GetCount() const
     {
         return m_Type == kArray || m_Type == kDictionary ? m_Elements.size() : 0;
     }
 
-    const PlistValue& PlistValue::At(size_t index) const
+    const PropertyList& PropertyList::At(size_t index) const
     {
         return index < GetCount() ? m_Elements[index] : kNullValue;
     }
 
-    const char* PlistValue::KeyAt(size_t index) const
+    const char* PropertyList::KeyAt(size_t index) const
     {
         return m_Type == kDictionary && index < m_Keys.size() ? m_Keys[index].c_str() : nullptr;
     }
 
-    void PlistValue::Append(const PlistValue& value)
+    void PropertyList::Append(const PropertyList& value)
     {
-        FAIL_IF_RET(m_Type != kArray, , "PlistValue::Append: not an array");
+        FAIL_IF_RET(m_Type != kArray, , "PropertyList::Append: not an array");
         m_Elements.push_back(value);
     }
 
-    void PlistValue::Set(const char* key, const PlistValue& value)
+    void PropertyList::Set(const char* key, const PropertyList& value)
     {
-        FAIL_IF_RET(m_Type != kDictionary || key == nullptr, , "PlistValue::Set: not a dictionary, or no key");
+        FAIL_IF_RET(m_Type != kDictionary || key == nullptr, , "PropertyList::Set: not a dictionary, or no key");
         for (size_t i = 0; i < m_Keys.size(); ++i)
         {
             if (m_Keys[i] == key)
@@ -337,7 +337,7 @@ namespace host
         m_Elements.push_back(value);
     }
 
-    const PlistValue* PlistValue::Find(const char* key) const
+    const PropertyList* PropertyList::Find(const char* key) const
     {
         if (m_Type != kDictionary || key == nullptr)
             return nullptr;
@@ -347,7 +347,7 @@ namespace host
         return nullptr;
     }
 
-    bool PlistValue::operator==(const PlistValue& other) const
+    bool PropertyList::operator==(const PropertyList& other) const
     {
         if (m_Type != other.m_Type || m_Integer != other.m_Integer || m_Text != other.m_Text)
             return false;
@@ -365,9 +365,9 @@ namespace host
     }
 
     // [SECTION] Reading
-    bool ParsePropertyList(const char* xml, size_t length, PlistValue& out, core::string* error)
+    bool ParsePropertyList(const char* xml, size_t length, PropertyList& out, core::string* error)
     {
-        out = PlistValue();
+        out = PropertyList();
         core::string reason;
         bool ok = false;
         if (xml == nullptr || length == 0 || length > (size_t)INT32_MAX)
@@ -392,15 +392,15 @@ namespace host
                 xmlFreeDoc(document);
         }
         if (!ok)
-            out = PlistValue();
+            out = PropertyList();
         if (error != nullptr)
             *error = ok ? core::string() : reason;
         return ok;
     }
 
-    bool ReadPropertyListFile(const char* path, PlistValue& out, core::string* error)
+    bool ReadPropertyListFile(const char* path, PropertyList& out, core::string* error)
     {
-        out = PlistValue();
+        out = PropertyList();
         FILE* file = path != nullptr ? fopen(path, "rb") : nullptr;
         if (file == nullptr)
         {
@@ -418,12 +418,12 @@ namespace host
     }
 
     // [SECTION] The information dictionary
-    const PlistValue& GetInfoDictionary()
+    const PropertyList& GetInfoDictionary()
     {
         if (!s_InfoRead)
         {
             s_InfoRead = true;
-            s_Info = PlistValue::Dictionary();
+            s_Info = PropertyList::Dictionary();
             const char* bundle = HostGetBundlePath();
             if (bundle != nullptr)
             {
@@ -432,11 +432,11 @@ namespace host
                 if (probe != nullptr)
                 {
                     fclose(probe);
-                    PlistValue read;
+                    PropertyList read;
                     core::string error;
                     if (!ReadPropertyListFile(path.c_str(), read, &error))
                         ErrorString(Format("Info.plist: %s", error.c_str()).c_str());
-                    else if (read.GetType() != PlistValue::kDictionary)
+                    else if (read.GetType() != PropertyList::kDictionary)
                         ErrorString("Info.plist: not a dictionary");
                     else
                         s_Info = read;
@@ -449,6 +449,6 @@ namespace host
     void ForgetInfoDictionary()
     {
         s_InfoRead = false;
-        s_Info = PlistValue();
+        s_Info = PropertyList();
     }
 }

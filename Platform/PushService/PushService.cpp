@@ -47,7 +47,7 @@ void PushService::SetLogEnabled(bool enabled)
     snprintf(NextLine(), kPushStandInCallCapacity, "setLogEnabled:%d", enabled ? 1 : 0);
 }
 
-void PushService::Setup(const host::PlistValue&, const char* appKey, const char* channel, bool production)
+void PushService::Setup(const host::PropertyList&, const char* appKey, const char* channel, bool production)
 {
     Copy(s_StandIn.appKey, appKey);
     Copy(s_StandIn.channel, channel);
@@ -90,7 +90,7 @@ void PushService::SetTags(const char* const* tags, int count, PushServiceComplet
         completion(context, s_StandIn.completionResult, s_StandIn.tags);
 }
 
-void PushService::HandleRemoteNotification(const host::PlistValue& userInfo)
+void PushService::HandleRemoteNotification(const host::PropertyList& userInfo)
 {
     ++s_StandIn.payloads;
     s_StandIn.payloadKeys[0] = 0;

@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace host { class PlistValue; }
+namespace host { class PropertyList; }
 
 // (context, result code: 0 success, the alias or tag text the call set)
 typedef void (*PushServiceCompletion)(void* context, int32_t resultCode, const char* value);
@@ -18,7 +18,7 @@ class PushService
 public:
     static void SetLogEnabled(bool enabled);
     // appKey: the service's key for this application (24 hexadecimal digits).
-    static void Setup(const host::PlistValue& launchOptions, const char* appKey, const char* channel, bool production);
+    static void Setup(const host::PropertyList& launchOptions, const char* appKey, const char* channel, bool production);
     // types: alert 1, badge 2, sound 4. delegate: what receives the service's notifications.
     static void RegisterForRemoteNotificationConfig(uint32_t types, void* delegate);
     static void RegisterDeviceToken(const void* token, size_t size);
@@ -27,7 +27,7 @@ public:
     static void AddAlias(const char* alias, const char* aliasType, PushServiceCompletion completion, void* context);
     static void SetTags(const char* const* tags, int count, PushServiceCompletion completion, void* context);
     // A received payload for the service's own handling.
-    static void HandleRemoteNotification(const host::PlistValue& userInfo);
+    static void HandleRemoteNotification(const host::PropertyList& userInfo);
     // Whether the service shows an alert itself for a payload that arrives in the foreground.
     static void SetAutoAlertEnabled(bool enabled);
 };

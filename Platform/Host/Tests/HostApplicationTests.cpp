@@ -15,7 +15,7 @@
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
 using host::Application;
-using host::PlistValue;
+using host::PropertyList;
 
 namespace
 {
@@ -25,7 +25,7 @@ namespace
     class RecordingDelegate : public host::ApplicationDelegate
     {
     public:
-        bool DidFinishLaunching(Application&, const PlistValue& options) override
+        bool DidFinishLaunching(Application&, const PropertyList& options) override
         {
             Log(options.Find("k") != nullptr ? "didFinishLaunching(k)" : "didFinishLaunching");
             if (startLink)
@@ -35,7 +35,7 @@ namespace
             }
             return true;
         }
-        bool WillFinishLaunching(Application&, const PlistValue&) override { Log("willFinishLaunching"); return true; }
+        bool WillFinishLaunching(Application&, const PropertyList&) override { Log("willFinishLaunching"); return true; }
         void DidBecomeActive(Application&) override { Log("didBecomeActive"); }
         void WillResignActive(Application&) override { Log("willResignActive"); }
         void DidEnterBackground(Application&) override { Log("didEnterBackground"); }
@@ -47,7 +47,7 @@ namespace
             delete link;
             link = nullptr;
         }
-        bool OpenURL(Application&, const char* url, const char*, const PlistValue&) override
+        bool OpenURL(Application&, const char* url, const char*, const PropertyList&) override
         {
             Log(std::string("openURL ") + url);
             return true;
@@ -101,8 +101,8 @@ namespace
 
 TEST_F(HostApplication, MainLaunchesActivatesRunsAndTerminates)
 {
-    PlistValue options = PlistValue::Dictionary();
-    options.Set("k", PlistValue::Integer(1));
+    PropertyList options = PropertyList::Dictionary();
+    options.Set("k", PropertyList::Integer(1));
     Application::Shared().SetLaunchOptions(options);
     // Nothing is left to run after activation: the application ends.
     EXPECT_EQ(host::ApplicationMain(0, nullptr, nullptr, "RecordingDelegate"), 0);
@@ -164,7 +164,7 @@ TEST_F(HostApplication, InjectedEventsCallTheDelegateThenPost)
     application.EnterForeground();
     application.BecomeActive();
     application.ReceiveMemoryWarning();
-    EXPECT_TRUE(application.OpenURL("wx://back", nullptr, PlistValue()));
+    EXPECT_TRUE(application.OpenURL("wx://back", nullptr, PropertyList()));
     EXPECT_EQ(events, (std::vector<std::string>{
                           "willResignActive", "* UIApplicationWillResignActiveNotification", "didEnterBackground",
                           "* UIApplicationDidEnterBackgroundNotification", "willEnterForeground",

@@ -18,11 +18,11 @@
 #include "Platform/Host/HostPropertyList.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
-using host::PlistValue;
+using host::PropertyList;
 
 namespace
 {
-    bool Parse(const std::string& xml, PlistValue& out, core::string* error = nullptr)
+    bool Parse(const std::string& xml, PropertyList& out, core::string* error = nullptr)
     {
         return host::ParsePropertyList(xml.data(), xml.size(), out, error);
     }
@@ -55,7 +55,7 @@ namespace
 // [SECTION] Property lists
 TEST(HostPropertyList, ReadsEveryKindOfValue)
 {
-    PlistValue root;
+    PropertyList root;
     core::string error;
     ASSERT_TRUE(Parse(Plist("<dict>"
                             "<key>UIStatusBarHidden</key><true/>"
@@ -71,7 +71,7 @@ TEST(HostPropertyList, ReadsEveryKindOfValue)
                             "</dict>"),
                       root, &error))
         << error.c_str();
-    ASSERT_EQ(root.GetType(), PlistValue::kDictionary);
+    ASSERT_EQ(root.GetType(), PropertyList::kDictionary);
     EXPECT_EQ(root.GetCount(), 8u) << "a repeated key replaces its value in place";
     EXPECT_STREQ(root.KeyAt(1), "Name");
     EXPECT_STREQ(root.Find("Name")->GetString(), "replaced");
@@ -79,16 +79,16 @@ TEST(HostPropertyList, ReadsEveryKindOfValue)
     EXPECT_EQ(root.Find("Count")->GetInteger(), -42);
     EXPECT_DOUBLE_EQ(root.Find("Scale")->GetReal(), 2.5);
     EXPECT_FALSE(root.Find("Off")->GetBoolean());
-    EXPECT_EQ(root.Find("Off")->GetType(), PlistValue::kBoolean);
+    EXPECT_EQ(root.Find("Off")->GetType(), PropertyList::kBoolean);
     EXPECT_DOUBLE_EQ(root.Find("When")->GetReal(), 1488369600.0);
     const core::string& token = root.Find("Token")->GetDataBytes();
     ASSERT_EQ(token.size(), 4u);
     EXPECT_EQ((unsigned char)token[3], 0xffu);
-    const PlistValue& orientations = *root.Find("UISupportedInterfaceOrientations");
+    const PropertyList& orientations = *root.Find("UISupportedInterfaceOrientations");
     ASSERT_EQ(orientations.GetCount(), 3u);
     EXPECT_STREQ(orientations.At(0).GetString(), "UIInterfaceOrientationPortrait");
     EXPECT_EQ(orientations.At(1).GetInteger(), 3);
-    EXPECT_EQ(orientations.At(2).GetType(), PlistValue::kDictionary);
+    EXPECT_EQ(orientations.At(2).GetType(), PropertyList::kDictionary);
     EXPECT_TRUE(orientations.At(3).IsNull());
     EXPECT_EQ(root.Find("Missing"), nullptr);
     EXPECT_STREQ(root.Find("Count")->GetString(), "") << "the wrong kind answers empty";
@@ -108,13 +108,13 @@ TEST(HostPropertyList, MalformedInputIsRefusedWithAReason)
     };
     for (const char* body : bodies)
     {
-        PlistValue value = PlistValue::String("before");
+        PropertyList value = PropertyList::String("before");
         core::string error;
         EXPECT_FALSE(Parse(Plist(body), value, &error)) << body;
         EXPECT_FALSE(error.empty()) << body;
         EXPECT_TRUE(value.IsNull()) << body;
     }
-    PlistValue value;
+    PropertyList value;
     EXPECT_FALSE(Parse("<plist><dict>", value));
     EXPECT_FALSE(Parse("<notaplist/>", value));
     EXPECT_FALSE(host::ParsePropertyList(nullptr, 0, value));
@@ -126,7 +126,7 @@ TEST(HostPropertyList, EntitiesAreNotExpanded)
     folder.Write("secret.txt", "SECRET");
     const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY leak SYSTEM \"file://" + folder.path +
                             "/secret.txt\">]>\n<plist><string>&leak;</string></plist>";
-    PlistValue value;
+    PropertyList value;
     Parse(xml, value);
     EXPECT_EQ(std::string(value.GetString()).find("SECRET"), std::string::npos);
 }
@@ -136,7 +136,7 @@ TEST(HostPropertyList, TheInformationDictionaryComesFromTheBundle)
     TempFolder bundle;
     ASSERT_TRUE(HostStandInSetFolders(bundle.path.c_str(), nullptr, nullptr));
     host::ForgetInfoDictionary();
-    EXPECT_EQ(host::GetInfoDictionary().GetType(), PlistValue::kDictionary);
+    EXPECT_EQ(host::GetInfoDictionary().GetType(), PropertyList::kDictionary);
     EXPECT_EQ(host::GetInfoDictionary().GetCount(), 0u) << "no file: empty";
 
     bundle.Write("Info.plist", Plist("<dict><key>UILaunchStoryboardName</key><string>LaunchScreen</string></dict>"));

@@ -11,7 +11,7 @@ TEST(PushService, CallsAreRecordedAndTheServiceKeepsWhatItWasGiven)
 {
     PushStandInReset();
     PushService::SetLogEnabled(true);
-    PushService::Setup(host::PlistValue::Dictionary(), "93c1f0e6b2d84a07c5be7f21", "APP Store", false);
+    PushService::Setup(host::PropertyList::Dictionary(), "93c1f0e6b2d84a07c5be7f21", "APP Store", false);
     PushService::RegisterForRemoteNotificationConfig(7, nullptr);
     const uint8_t token[] = {0xde, 0xad, 0xbe, 0xef};
     PushService::RegisterDeviceToken(token, sizeof(token));
@@ -55,9 +55,9 @@ TEST(PushService, AliasTagsAndPayloads)
     PushService::AddAlias(nullptr, nullptr, nullptr, nullptr);
     EXPECT_STREQ(PushStandInGetCall(2), "addAlias: type:");
 
-    host::PlistValue payload = host::PlistValue::Dictionary();
-    payload.Set("aps", host::PlistValue::Dictionary());
-    payload.Set("room", host::PlistValue::Integer(12));
+    host::PropertyList payload = host::PropertyList::Dictionary();
+    payload.Set("aps", host::PropertyList::Dictionary());
+    payload.Set("room", host::PropertyList::Integer(12));
     PushService::HandleRemoteNotification(payload);
     EXPECT_EQ(PushStandInGetHandledPayloadCount(), 1);
     EXPECT_STREQ(PushStandInGetLastPayloadKeys(), "aps,room");
