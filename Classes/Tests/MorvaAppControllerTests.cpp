@@ -156,6 +156,9 @@ TEST_F(ControllerTest, ABadSettingsFileKeepsTheDefaults)
         PushStandInReset();
         DisplayManager::Destroy();
         KeyboardDelegate::Destroy();
+        delete controller;
+        controller = new MorvaAppController();
+        App().SetDelegate(controller);
         WriteBundleFile("ShellSettings.json", text);
         testing::internal::CaptureStdout();
         App().Launch();
