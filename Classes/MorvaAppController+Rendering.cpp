@@ -316,7 +316,10 @@ void MorvaAppController::processTouchEvents()
 
 void MorvaAppController::callbackGfxInited()
 {
-    // The surfaces' rendering set-up for the chosen interface comes with the surfaces' work.
+    if (m_SelectedRenderingAPI == apiMetal)
+        InitRenderingMTL();
+    else
+        InitRenderingGLES();
     graphicsReady = true;
     shouldAttachRenderDelegate();
     MorvaDisplaySurfaceBase* surface = m_MainDisplay != nullptr ? m_MainDisplay->surface() : nullptr;

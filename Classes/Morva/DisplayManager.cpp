@@ -7,6 +7,23 @@
 namespace
 {
     DisplayManager* s_Manager = nullptr;
+    int s_GlesSetUps = 0;
+    int s_MetalSetUps = 0;
+}
+
+void InitRenderingGLES()
+{
+    ++s_GlesSetUps;
+}
+
+void InitRenderingMTL()
+{
+    ++s_MetalSetUps;
+}
+
+int GetInitRenderingCount(int32_t api)
+{
+    return api == 4 ? s_MetalSetUps : s_GlesSetUps;
 }
 
 void DisplayConnection::createWithWindow(void* window, void* view)

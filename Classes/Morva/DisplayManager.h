@@ -20,6 +20,12 @@ struct MorvaDisplaySurfaceBase
     bool recreateView = false;
 };
 
+// The main surface's rendering set-up once the device exists, for the chosen interface
+// (first cut: counted until the surfaces are built).
+void InitRenderingGLES();
+void InitRenderingMTL();
+int GetInitRenderingCount(int32_t api);
+
 class DisplayConnection
 {
 public:

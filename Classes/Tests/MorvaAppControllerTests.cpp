@@ -182,7 +182,9 @@ TEST_F(ControllerTest, TheFirstActivationStartsTheEngineOnceAtTheNextTurn)
     EXPECT_TRUE(controller->isStartMorvaScheduled());
 
     ClearCalls();
+    const int glesSetUps = GetInitRenderingCount(apiOpenGLES2);
     host::RunLoop::Main().RunTurn();
+    EXPECT_EQ(GetInitRenderingCount(apiOpenGLES2), glesSetUps + 1) << "the OpenGL ES surface set-up";
     const std::vector<std::string> expected = {
         "PlayerStartGraphics(0)",  // graphics ready: no display is listed yet
         "UpdateDisplayList(1)",
