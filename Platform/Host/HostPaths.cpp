@@ -148,6 +148,17 @@ const char* HostGetLibraryPath() { return GetFolder(kFolderLibrary); }
 const char* HostGetCachesPath() { return GetFolder(kFolderCaches); }
 const char* HostGetDocumentsPath() { return GetFolder(kFolderDocuments); }
 
+bool HostSetBundlePath(const char* path)
+{
+    if (path == nullptr || strlen(path) >= kHostStandInPathCapacity)
+        return false;
+    Mutex::AutoLock lock(s_Lock);
+    FolderSlot& slot = s_Folders[kFolderBundle];
+    slot.present = CopyPath(slot.path, path);
+    slot.resolved = true;
+    return true;
+}
+
 bool HostSetExcludedFromBackup(const char* path, bool exclude)
 {
     Mutex::AutoLock lock(s_Lock);

@@ -7,6 +7,9 @@
 // (HostPathsStandIn.h lets tests put the folders elsewhere and script failures).
 
 const char* HostGetBundlePath();
+// The process entry names the bundle folder (the client is started on one): from now on
+// HostGetBundlePath answers it. False, and nothing changed, for a null or too long path.
+bool HostSetBundlePath(const char* path);
 const char* HostGetLibraryPath();
 const char* HostGetCachesPath();
 const char* HostGetDocumentsPath();

@@ -1,6 +1,7 @@
 #include "Platform/Host/HostShell.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <limits.h>
 #include <math.h>
 #include <string.h>
@@ -27,6 +28,19 @@ namespace
         kCallApplyKeyboardShowRequest,
         kCallHasLaunchStoryboard,
         kCallPlayerPrefsSynchronize,
+        kCallRepaint,
+        kCallNotifyGfxInited,
+        kCallPresent,
+        kCallSelectedRenderingAPI,
+        kCallInitMainDisplayRendering,
+        kCallGetMetalBundle,
+        kCallGetMetalDevice,
+        kCallGetEAGLContext,
+        kCallGetMainCommandQueue,
+        kCallGetMainColorBuffer,
+        kCallGetMainDepthBuffer,
+        kCallEndFrameRendering,
+        kCallSetMainBackBuffer,
         kHostCallCount
     };
 
@@ -44,6 +58,19 @@ namespace
         "ApplyKeyboardShowRequest",  // kCallApplyKeyboardShowRequest
         "HostHasLaunchStoryboard",   // kCallHasLaunchStoryboard
         "PlayerPrefsSynchronize",    // kCallPlayerPrefsSynchronize
+        "HostRepaint",                    // kCallRepaint
+        "HostNotifyGfxInited",            // kCallNotifyGfxInited
+        "HostPresent",                    // kCallPresent
+        "MorvaSelectedRenderingAPI",      // kCallSelectedRenderingAPI
+        "HostInitMainDisplayRendering",   // kCallInitMainDisplayRendering
+        "HostGetMetalBundle",             // kCallGetMetalBundle
+        "HostGetMetalDevice",             // kCallGetMetalDevice
+        "HostGetEAGLContext",             // kCallGetEAGLContext
+        "HostGetMainCommandQueue",        // kCallGetMainCommandQueue
+        "HostGetMainColorBuffer",         // kCallGetMainColorBuffer
+        "HostGetMainDepthBuffer",         // kCallGetMainDepthBuffer
+        "HostEndFrameRendering",          // kCallEndFrameRendering
+        "HostSetMainBackBuffer",          // kCallSetMainBackBuffer
     };
     static_assert(sizeof(kHostCallNames) / sizeof(kHostCallNames[0]) == kHostCallCount, "one name per host call");
 
@@ -55,7 +82,7 @@ namespace
 
     struct HostState
     {
-        int32_t targetFrameRate;  // as set; 0 or less means unset
+        int32_t targetFrameRate;  // as set
         bool quitRequested;
         bool displayLinkDestroyed;
         DisplaySize displaySize;
@@ -63,6 +90,7 @@ namespace
     constexpr HostState kInitialState = {0, false, false, {kHostDefaultDisplayWidth, kHostDefaultDisplayHeight}};
 
     HostState s_State = kInitialState;
+    constinit HostShellHandlers s_Handlers = {};
     HostDisplay s_Display;
 
     // The record is written from whichever thread calls the shell, so it has its own lock.
@@ -111,28 +139,20 @@ namespace
         return MonotonicNanoseconds() - origin;
     }
 
-    // Sleeps on the real clock, or moves the virtual clock forward, to the given time.
-    void WaitUntil(double secondsSinceOrigin)
+    bool WaitUntil(double secondsSinceOrigin)
     {
         if (s_UseVirtualClock)
         {
             if (s_VirtualTime < secondsSinceOrigin)
                 s_VirtualTime = secondsSinceOrigin;
-            return;
+            return true;
         }
         const int64_t absolute = ClockOriginNanoseconds() + (int64_t)llround(secondsSinceOrigin * (double)kNanosecondsPerSecond);
         timespec deadline;
         deadline.tv_sec = (time_t)(absolute / kNanosecondsPerSecond);
         deadline.tv_nsec = (long)(absolute % kNanosecondsPerSecond);
-        // An absolute deadline: a signal that interrupts the sleep does not stretch it.
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
-        {
-        }
-    }
-
-    bool IsRunStopped()
-    {
-        return s_State.quitRequested || s_State.displayLinkDestroyed;
+        // A signal ends the sleep early: the run loop looks at what it asked for.
+        return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != EINTR;
     }
 }
 
@@ -141,29 +161,39 @@ void HostSetTargetFrameRate(int32_t framesPerSecond)
 {
     Record(kCallSetTargetFrameRate);
     s_State.targetFrameRate = framesPerSecond;
+    if (s_Handlers.setTargetFrameRate != nullptr)
+        s_Handlers.setTargetFrameRate(framesPerSecond);
 }
 
 void HostRequestQuit()
 {
     Record(kCallRequestQuit);
     s_State.quitRequested = true;
+    if (s_Handlers.requestQuit != nullptr)
+        s_Handlers.requestQuit();
 }
 
 void HostDestroyDisplayLink()
 {
     Record(kCallDestroyDisplayLink);
     s_State.displayLinkDestroyed = true;
+    if (s_Handlers.destroyDisplayLink != nullptr)
+        s_Handlers.destroyDisplayLink();
 }
 
 int32_t HostDisplayCount()
 {
     Record(kCallDisplayCount);
+    if (s_Handlers.displayCount != nullptr)
+        return s_Handlers.displayCount();
     return 1;
 }
 
 void HostCreateDisplaySurface(void* displayHandle)
 {
     Record(kCallCreateDisplaySurface);
+    if (s_Handlers.createDisplaySurface != nullptr)
+        return s_Handlers.createDisplaySurface(displayHandle);
     if (displayHandle == &s_Display)
         s_Display.sizeRecord = s_State.displaySize;
 }
@@ -171,49 +201,140 @@ void HostCreateDisplaySurface(void* displayHandle)
 void HostShutdownDisplays()
 {
     Record(kCallShutdownDisplays);
+    if (s_Handlers.shutdownDisplays != nullptr)
+        s_Handlers.shutdownDisplays();
 }
 
 void HostStartMotionSensors()
 {
     Record(kCallStartMotionSensors);
+    if (s_Handlers.startMotionSensors != nullptr)
+        s_Handlers.startMotionSensors();
 }
 
 void HostUpdateMotionSensors()
 {
     Record(kCallUpdateMotionSensors);
+    if (s_Handlers.updateMotionSensors != nullptr)
+        s_Handlers.updateMotionSensors();
 }
 
 bool HostIsGyroAvailable()
 {
     Record(kCallIsGyroAvailable);
+    if (s_Handlers.isGyroAvailable != nullptr)
+        return s_Handlers.isGyroAvailable();
     return false;
 }
 
 void HideKeyboard()
 {
     Record(kCallHideKeyboard);
+    if (s_Handlers.hideKeyboard != nullptr)
+        s_Handlers.hideKeyboard();
 }
 
 void ApplyKeyboardShowRequest()
 {
     Record(kCallApplyKeyboardShowRequest);
+    if (s_Handlers.applyKeyboardShowRequest != nullptr)
+        s_Handlers.applyKeyboardShowRequest();
 }
 
 bool HostHasLaunchStoryboard()
 {
     Record(kCallHasLaunchStoryboard);
+    if (s_Handlers.hasLaunchStoryboard != nullptr)
+        return s_Handlers.hasLaunchStoryboard();
     return false;
 }
 
 void PlayerPrefsSynchronize()
 {
     Record(kCallPlayerPrefsSynchronize);
+    if (s_Handlers.playerPrefsSynchronize != nullptr)
+        s_Handlers.playerPrefsSynchronize();
+}
+
+void HostRepaint()
+{
+    Record(kCallRepaint);
+    if (s_Handlers.repaint != nullptr)
+        s_Handlers.repaint();
+}
+
+void HostNotifyGfxInited()
+{
+    Record(kCallNotifyGfxInited);
+    if (s_Handlers.notifyGfxInited != nullptr)
+        s_Handlers.notifyGfxInited();
+}
+
+void HostPresent(const MorvaFrameStats* stats)
+{
+    Record(kCallPresent);
+    if (s_Handlers.present != nullptr)
+        s_Handlers.present(stats);
+}
+
+int32_t MorvaSelectedRenderingAPI()
+{
+    Record(kCallSelectedRenderingAPI);
+    return s_Handlers.selectedRenderingAPI != nullptr ? s_Handlers.selectedRenderingAPI() : 0;
+}
+
+void HostInitMainDisplayRendering()
+{
+    Record(kCallInitMainDisplayRendering);
+    if (s_Handlers.initMainDisplayRendering != nullptr)
+        s_Handlers.initMainDisplayRendering();
+}
+
+#define HOST_POINTER_CALL(function, call, handler)                          \
+    void* function()                                                        \
+    {                                                                       \
+        Record(call);                                                       \
+        return s_Handlers.handler != nullptr ? s_Handlers.handler() : nullptr; \
+    }
+HOST_POINTER_CALL(HostGetMetalBundle, kCallGetMetalBundle, getMetalBundle)
+HOST_POINTER_CALL(HostGetMetalDevice, kCallGetMetalDevice, getMetalDevice)
+HOST_POINTER_CALL(HostGetEAGLContext, kCallGetEAGLContext, getEAGLContext)
+HOST_POINTER_CALL(HostGetMainCommandQueue, kCallGetMainCommandQueue, getMainCommandQueue)
+HOST_POINTER_CALL(HostGetMainColorBuffer, kCallGetMainColorBuffer, getMainColorBuffer)
+HOST_POINTER_CALL(HostGetMainDepthBuffer, kCallGetMainDepthBuffer, getMainDepthBuffer)
+#undef HOST_POINTER_CALL
+
+void HostEndFrameRendering()
+{
+    Record(kCallEndFrameRendering);
+    if (s_Handlers.endFrameRendering != nullptr)
+        s_Handlers.endFrameRendering();
+}
+
+void HostSetMainBackBuffer()
+{
+    Record(kCallSetMainBackBuffer);
+    if (s_Handlers.setMainBackBuffer != nullptr)
+        s_Handlers.setMainBackBuffer();
+}
+
+void HostCrashNow()
+{
+    if (s_Handlers.crashNow != nullptr)
+        s_Handlers.crashNow();
+    abort();
+}
+
+// [SECTION] Shell handlers
+void HostInstallShellHandlers(const HostShellHandlers* handlers)
+{
+    s_Handlers = handlers != nullptr ? *handlers : HostShellHandlers{};
 }
 
 // [SECTION] Host state
 int32_t HostGetTargetFrameRate()
 {
-    return s_State.targetFrameRate > 0 ? s_State.targetFrameRate : kHostDefaultTargetFrameRate;
+    return s_State.targetFrameRate;
 }
 
 bool HostIsQuitRequested()
@@ -306,32 +427,7 @@ void HostAdvanceVirtualClock(double seconds)
         s_VirtualTime += seconds;
 }
 
-// [SECTION] Frame driver
-int64_t HostRunFrames(HostTickFunction tick, void* userData)
+bool HostWaitUntil(double secondsSinceOrigin)
 {
-    FAIL_IF_RET(tick == nullptr, 0, "HostRunFrames: no tick function");
-
-    int64_t ticks = 0;
-    double due = HostGetTime();  // the next frame's due time; the first frame runs at once
-    while (!IsRunStopped())
-    {
-        const bool more = tick(userData);
-        ++ticks;
-
-        // Read after the frame: a script may have changed the rate during it.
-        const double interval = 1.0 / (double)HostGetTargetFrameRate();
-        due += interval;
-        const double now = HostGetTime();
-        if (now - due > interval)
-            due = now;
-
-        const bool stop = !more || IsRunStopped();
-        // The virtual clock also finishes the last frame's interval, so N frames take N
-        // intervals; the real clock does not sleep for a frame that will not come.
-        if (!stop || s_UseVirtualClock)
-            WaitUntil(due);
-        if (stop)
-            break;
-    }
-    return ticks;
+    return WaitUntil(secondsSinceOrigin);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// [SECTION] The headless host in place of the application shell.
-// The engine calls these functions where a phone's shell would act (frame rate, quit,
-// displays, sensors, keyboard, preferences). The headless host has one display, no
-// sensors, and a keyboard and preferences that do nothing; it records every call so that
-// tests can see what the engine asked for. Main thread, except the call record, which any
-// thread may write.
+// [SECTION] The functions of the application shell that the engine calls.
+// The engine calls these where a phone's shell would act (frame rate, quit, displays,
+// sensors, keyboard, preferences, graphics readiness, present). Each one records its call,
+// then forwards to the handler the shell installed for it (HostInstallShellHandlers, at
+// process entry); without a handler it gives the headless answer: one display, no sensors,
+// a keyboard and preferences that do nothing, no rendering interface. Main thread, except
+// the call record, which any thread may write.
 //
-// Index: [SECTION] Display size record, Functions the engine calls, Host state,
-// Record of host calls, Clock, Frame driver.
+// Index: [SECTION] Display size record, Frame statistics, Functions the engine calls,
+// Shell handlers, Host state, Record of host calls, Clock.
 
 #include <stdint.h>
 
@@ -20,18 +21,29 @@ struct DisplaySize
     int32_t height;
 };
 
+// [SECTION] Frame statistics
+// Handed by the engine to the present callback; the shell passes it on and reads none of it.
+struct MorvaFrameStats
+{
+    uint64_t counters64[9];
+    int32_t counters32a[2];
+    uint64_t counter64b;
+    int32_t counters32b[3];
+    uint64_t counter64c;
+    int32_t counters32c[8];
+};
+
 enum
 {
-    kHostDefaultTargetFrameRate = 30,
     kHostDefaultDisplayWidth = 1280,
     kHostDefaultDisplayHeight = 720,
     kHostKeptRecordedCalls = 4096,  // the call record keeps the most recent calls only
 };
 
 // [SECTION] Functions the engine calls (each appends its own name to the call record)
-void HostSetTargetFrameRate(int32_t framesPerSecond);  // any value; see HostGetTargetFrameRate
-void HostRequestQuit();                                // ends the frame driver's run
-void HostDestroyDisplayLink();                         // ends the frame driver's run too
+void HostSetTargetFrameRate(int32_t framesPerSecond);  // a script's value, unchanged
+void HostRequestQuit();                                // headless: HostIsQuitRequested
+void HostDestroyDisplayLink();                         // headless: HostIsDisplayLinkDestroyed
 int32_t HostDisplayCount();                            // 1
 void HostCreateDisplaySurface(void* displayHandle);    // writes the display's size record
 void HostShutdownDisplays();
@@ -43,8 +55,61 @@ void ApplyKeyboardShowRequest(); // no keyboard: nothing to show
 bool HostHasLaunchStoryboard();  // false
 void PlayerPrefsSynchronize();   // no preferences store: nothing to write
 
-// [SECTION] Host state (not recorded: the frame driver and tests read it every frame)
-int32_t HostGetTargetFrameRate();  // kHostDefaultTargetFrameRate until set, or when set to 0 or less
+// Rendering: the headless answers are "nothing" and null, and rendering interface 0 (none).
+void HostRepaint();                        // one engine frame
+void HostNotifyGfxInited();                // the graphics device exists
+void HostPresent(const MorvaFrameStats* stats);
+int32_t MorvaSelectedRenderingAPI();       // 0 none, 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal
+void HostInitMainDisplayRendering();
+void* HostGetMetalBundle();
+void* HostGetMetalDevice();
+void* HostGetEAGLContext();                // the master OpenGL ES context
+void* HostGetMainCommandQueue();
+void* HostGetMainColorBuffer();
+void* HostGetMainDepthBuffer();
+void HostEndFrameRendering();
+void HostSetMainBackBuffer();
+
+// Ends the process at once, without clean-up (SIGABRT). Not recorded: nothing would read it.
+[[noreturn]] void HostCrashNow();
+
+// [SECTION] Shell handlers
+// One entry per function above; a null entry keeps that function's headless answer. The
+// table is copied. Null uninstalls every handler.
+struct HostShellHandlers
+{
+    void (*setTargetFrameRate)(int32_t framesPerSecond);
+    void (*requestQuit)();
+    void (*destroyDisplayLink)();
+    int32_t (*displayCount)();
+    void (*createDisplaySurface)(void* displayHandle);
+    void (*shutdownDisplays)();
+    void (*startMotionSensors)();
+    void (*updateMotionSensors)();
+    bool (*isGyroAvailable)();
+    void (*hideKeyboard)();
+    void (*applyKeyboardShowRequest)();
+    bool (*hasLaunchStoryboard)();
+    void (*playerPrefsSynchronize)();
+    void (*repaint)();
+    void (*notifyGfxInited)();
+    void (*present)(const MorvaFrameStats* stats);
+    int32_t (*selectedRenderingAPI)();
+    void (*initMainDisplayRendering)();
+    void* (*getMetalBundle)();
+    void* (*getMetalDevice)();
+    void* (*getEAGLContext)();
+    void* (*getMainCommandQueue)();
+    void* (*getMainColorBuffer)();
+    void* (*getMainDepthBuffer)();
+    void (*endFrameRendering)();
+    void (*setMainBackBuffer)();
+    void (*crashNow)();  // must not return; abort() follows if it does
+};
+void HostInstallShellHandlers(const HostShellHandlers* handlers);
+
+// [SECTION] Host state (not recorded: tests read it every frame)
+int32_t HostGetTargetFrameRate();  // the last value set, unchanged; 0 until set
 bool HostIsQuitRequested();
 bool HostIsDisplayLinkDestroyed();
 void* HostGetDisplayHandle(int32_t index);  // null outside 0..HostDisplayCount()-1
@@ -62,7 +127,7 @@ int HostGetCallCount(const char* name);      // 0 for a name that is not a recor
 int HostGetRecordedCallCount();
 const char* HostGetRecordedCall(int index);  // in call order; null when not (or no longer) kept
 // Clears the record and the host's state (frame rate, quit, display link, display size and
-// size record). The clock is left as it is.
+// size record). The clock and the installed handlers are left as they are.
 void HostResetRecord();
 
 // [SECTION] Clock
@@ -73,16 +138,7 @@ double HostGetTime();
 void HostUseVirtualClock(bool enable);
 // Forward only: negative and non-finite amounts are refused. Nothing under the real clock.
 void HostAdvanceVirtualClock(double seconds);
-
-// [SECTION] Frame driver
-// Calls tick once per frame until it answers false, a quit was requested or the display
-// link was destroyed (checked before every frame, so a run after a quit ticks nothing).
-// The first frame runs at once; each later one is due one interval of the target frame
-// rate (read again after every frame) after the previous one's due time, so the pace does
-// not drift. A frame that ends more than an interval past the next due time starts the
-// schedule again from then, rather than running the missed frames in a burst.
-// Under the real clock it sleeps until the due time. Under the virtual clock it never
-// sleeps: it moves the clock forward to the due time, so frames that take no time advance
-// it by one interval each (the last frame's included). Returns the number of ticks.
-typedef bool (*HostTickFunction)(void* userData);
-int64_t HostRunFrames(HostTickFunction tick, void* userData);
+// Sleeps on the real clock until that time, or moves the virtual clock forward to it. A
+// real sleep that a signal interrupts returns early with false (the caller looks at what
+// the signal asked); true once the time is reached.
+bool HostWaitUntil(double secondsSinceOrigin);

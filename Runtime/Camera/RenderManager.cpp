@@ -56,6 +56,11 @@ void RenderManager::ReleaseShadowResources()
     ++m_CallCounts[kReleaseShadowResources];
 }
 
+void RenderManager::ResetCamerasRenderingInto(void*, void*)
+{
+    ++m_CallCounts[kResetCamerasRenderingInto];
+}
+
 int RenderManager::GetCallCount(Operation operation) const
 {
     return (unsigned)operation < (unsigned)kOperationCount ? m_CallCounts[operation] : 0;

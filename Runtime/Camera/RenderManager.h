@@ -21,6 +21,7 @@ public:
         kRendererSceneEndOfFrame,
         kSetupStereoCamera,
         kReleaseShadowResources,
+        kResetCamerasRenderingInto,
         kOperationCount
     };
 
@@ -39,6 +40,9 @@ public:
     void RendererSceneEndOfFrame();
     void SetupStereoCamera();
     void ReleaseShadowResources();
+    // Every camera whose target colour or depth surface is one of these renders to the back
+    // buffer again (before the shell drops the surfaces).
+    void ResetCamerasRenderingInto(void* colorSurface, void* depthSurface);
 
     // [SECTION] Call counts (tests)
     int GetCallCount(Operation operation) const;

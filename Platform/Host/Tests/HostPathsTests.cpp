@@ -129,6 +129,16 @@ TEST_F(HostEnvironment, TestFoldersReplaceTheEnvironment)
     EXPECT_STREQ(HostGetBundlePath(), "/b");  // refused as a whole
 }
 
+TEST_F(HostEnvironment, TheProcessEntryNamesTheBundle)
+{
+    SetVariable("MORVA_BUNDLE_PATH", "/from/environment");
+    EXPECT_TRUE(HostSetBundlePath("/given/bundle"));
+    EXPECT_STREQ(HostGetBundlePath(), "/given/bundle");
+    EXPECT_FALSE(HostSetBundlePath(nullptr));
+    EXPECT_FALSE(HostSetBundlePath(std::string(kHostStandInPathCapacity, 'x').c_str()));
+    EXPECT_STREQ(HostGetBundlePath(), "/given/bundle");
+}
+
 TEST_F(HostEnvironment, ConcurrentFirstQuestionsAgree)
 {
     SetVariable("MORVA_CACHES_PATH", (m_Root + "/shared").c_str());

@@ -1,8 +1,9 @@
-// The headless host: its call record, the one display, the target frame rate, the clock and
-// the frame driver.
+// The headless host: its call record, its handler table, the one display, the target frame
+// rate and the clock.
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -56,35 +57,20 @@ namespace
         {"ApplyKeyboardShowRequest", [] { ApplyKeyboardShowRequest(); }},
         {"HostHasLaunchStoryboard", [] { (void)HostHasLaunchStoryboard(); }},
         {"PlayerPrefsSynchronize", [] { PlayerPrefsSynchronize(); }},
+        {"HostRepaint", [] { HostRepaint(); }},
+        {"HostNotifyGfxInited", [] { HostNotifyGfxInited(); }},
+        {"HostPresent", [] { HostPresent(nullptr); }},
+        {"MorvaSelectedRenderingAPI", [] { (void)MorvaSelectedRenderingAPI(); }},
+        {"HostInitMainDisplayRendering", [] { HostInitMainDisplayRendering(); }},
+        {"HostGetMetalBundle", [] { (void)HostGetMetalBundle(); }},
+        {"HostGetMetalDevice", [] { (void)HostGetMetalDevice(); }},
+        {"HostGetEAGLContext", [] { (void)HostGetEAGLContext(); }},
+        {"HostGetMainCommandQueue", [] { (void)HostGetMainCommandQueue(); }},
+        {"HostGetMainColorBuffer", [] { (void)HostGetMainColorBuffer(); }},
+        {"HostGetMainDepthBuffer", [] { (void)HostGetMainDepthBuffer(); }},
+        {"HostEndFrameRendering", [] { HostEndFrameRendering(); }},
+        {"HostSetMainBackBuffer", [] { HostSetMainBackBuffer(); }},
     };
-
-    // Tick helpers: what each tick saw, and what it does at a given tick.
-    struct TickLog
-    {
-        std::vector<double> times;
-        int stopAfter = -1;       // answer false at this tick (1-based)
-        int quitAt = -1;          // HostRequestQuit at this tick
-        int destroyLinkAt = -1;   // HostDestroyDisplayLink at this tick
-        int rateChangeAt = -1;    // HostSetTargetFrameRate(newRate) at this tick
-        int newRate = 0;
-        std::vector<double> work;  // virtual seconds each tick takes (missing: none)
-    };
-
-    bool LoggingTick(void* userData)
-    {
-        TickLog& log = *static_cast<TickLog*>(userData);
-        log.times.push_back(HostGetTime());
-        const int tick = (int)log.times.size();
-        if (tick == log.quitAt)
-            HostRequestQuit();
-        if (tick == log.destroyLinkAt)
-            HostDestroyDisplayLink();
-        if (tick == log.rateChangeAt)
-            HostSetTargetFrameRate(log.newRate);
-        if (tick <= (int)log.work.size())
-            HostAdvanceVirtualClock(log.work[tick - 1]);
-        return tick != log.stopAfter;
-    }
 }
 
 // [SECTION] Call record
@@ -147,7 +133,7 @@ TEST_F(HostShell, ResetClearsTheHostState)
     HostCreateDisplaySurface(HostGetDisplayHandle(0));
 
     HostResetRecord();
-    EXPECT_EQ(HostGetTargetFrameRate(), 30);
+    EXPECT_EQ(HostGetTargetFrameRate(), 0);
     EXPECT_FALSE(HostIsQuitRequested());
     EXPECT_FALSE(HostIsDisplayLinkDestroyed());
     const DisplaySize* size = HostGetDisplaySize(HostGetDisplayHandle(0));
@@ -212,17 +198,90 @@ TEST_F(HostShell, UnknownDisplaysAndBadSizesAreRefused)
 }
 
 // [SECTION] Target frame rate
-TEST_F(HostShell, TargetFrameRateIsThirtyWhenUnsetOrNotPositive)
+TEST_F(HostShell, TargetFrameRateIsKeptAsGiven)
 {
-    EXPECT_EQ(HostGetTargetFrameRate(), 30);
-    const struct { int32_t set; int32_t expected; } cases[] = {
-        {60, 60}, {1, 1}, {0, 30}, {-1, 30}, {-2147483647 - 1, 30}, {240, 240},
-    };
-    for (const auto& c : cases)
+    EXPECT_EQ(HostGetTargetFrameRate(), 0);
+    for (int32_t rate : {60, 1, 0, -1, -2147483647 - 1, 240})
     {
-        HostSetTargetFrameRate(c.set);
-        EXPECT_EQ(HostGetTargetFrameRate(), c.expected) << c.set;
+        HostSetTargetFrameRate(rate);
+        EXPECT_EQ(HostGetTargetFrameRate(), rate);
     }
+}
+
+// [SECTION] Shell handlers
+namespace
+{
+    struct HandlerLog
+    {
+        std::vector<std::string> calls;
+        int32_t lastRate = 0;
+        void* lastDisplay = nullptr;
+        const MorvaFrameStats* lastStats = nullptr;
+    };
+    HandlerLog* s_HandlerLog = nullptr;
+    int s_Context = 0;
+
+    HostShellHandlers RecordingHandlers()
+    {
+        HostShellHandlers handlers = {};
+        handlers.setTargetFrameRate = [](int32_t rate) { s_HandlerLog->calls.push_back("rate"); s_HandlerLog->lastRate = rate; };
+        handlers.requestQuit = [] { s_HandlerLog->calls.push_back("quit"); };
+        handlers.displayCount = [] { s_HandlerLog->calls.push_back("count"); return (int32_t)3; };
+        handlers.createDisplaySurface = [](void* display) { s_HandlerLog->calls.push_back("surface"); s_HandlerLog->lastDisplay = display; };
+        handlers.isGyroAvailable = [] { return true; };
+        handlers.hasLaunchStoryboard = [] { return true; };
+        handlers.repaint = [] { s_HandlerLog->calls.push_back("repaint"); };
+        handlers.notifyGfxInited = [] { s_HandlerLog->calls.push_back("gfx"); };
+        handlers.present = [](const MorvaFrameStats* stats) { s_HandlerLog->calls.push_back("present"); s_HandlerLog->lastStats = stats; };
+        handlers.selectedRenderingAPI = [] { return (int32_t)3; };
+        handlers.getEAGLContext = [] { return (void*)&s_Context; };
+        return handlers;
+    }
+}
+
+TEST_F(HostShell, InstalledHandlersReceiveTheCallsAfterTheyAreRecorded)
+{
+    HandlerLog log;
+    s_HandlerLog = &log;
+    const HostShellHandlers handlers = RecordingHandlers();
+    HostInstallShellHandlers(&handlers);
+
+    MorvaFrameStats stats = {};
+    HostSetTargetFrameRate(-1);
+    HostRequestQuit();
+    EXPECT_EQ(HostDisplayCount(), 3);
+    HostCreateDisplaySurface(HostGetDisplayHandle(0));
+    EXPECT_TRUE(HostIsGyroAvailable());
+    EXPECT_TRUE(HostHasLaunchStoryboard());
+    HostRepaint();
+    HostNotifyGfxInited();
+    HostPresent(&stats);
+    EXPECT_EQ(MorvaSelectedRenderingAPI(), 3);
+    EXPECT_EQ(HostGetEAGLContext(), &s_Context);
+    // Entries left null keep the headless answer.
+    EXPECT_EQ(HostGetMetalDevice(), nullptr);
+    HideKeyboard();
+
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"rate", "quit", "count", "surface", "repaint", "gfx", "present"}));
+    EXPECT_EQ(log.lastRate, -1) << "the value arrives unchanged";
+    EXPECT_EQ(log.lastDisplay, HostGetDisplayHandle(0));
+    EXPECT_EQ(log.lastStats, &stats);
+    EXPECT_EQ(HostGetDisplaySize(HostGetDisplayHandle(0))->width, 0) << "the handler made the surface, not the host";
+    EXPECT_EQ(HostGetCallCount("HostRepaint"), 1);
+    EXPECT_EQ(HostGetCallCount("HideKeyboard"), 1);
+    EXPECT_TRUE(HostIsQuitRequested());
+
+    HostInstallShellHandlers(nullptr);
+    EXPECT_EQ(HostDisplayCount(), 1);
+    EXPECT_EQ(MorvaSelectedRenderingAPI(), 0);
+    EXPECT_FALSE(HostHasLaunchStoryboard());
+    s_HandlerLog = nullptr;
+}
+
+TEST(HostShellDeathTest, CrashNowEndsTheProcessWithAbort)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HostCrashNow(), ::testing::KilledBySignal(SIGABRT), "");
 }
 
 // [SECTION] Clock
@@ -254,109 +313,4 @@ TEST_F(HostShell, TheRealClockIsMonotonicAndIgnoresAdvances)
     EXPECT_GE(first, 0.0);
     EXPECT_GE(second, first);
     EXPECT_LT(second - first, 1000.0);
-}
-
-// [SECTION] Frame driver
-TEST_F(HostShell, EachTickAdvancesTheVirtualClockByOneInterval)
-{
-    TickLog log;
-    log.stopAfter = 6;
-    EXPECT_EQ(HostRunFrames(LoggingTick, &log), 6);
-    ASSERT_EQ(log.times.size(), 6u);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(log.times[i], i / 30.0, 1e-12) << "tick " << i;
-    EXPECT_NEAR(HostGetTime(), 6 / 30.0, 1e-12);
-}
-
-TEST_F(HostShell, ARateChangeTakesEffectFromTheNextFrame)
-{
-    HostSetTargetFrameRate(10);
-    TickLog log;
-    log.rateChangeAt = 2;
-    log.newRate = 50;
-    log.stopAfter = 4;
-    EXPECT_EQ(HostRunFrames(LoggingTick, &log), 4);
-    ASSERT_EQ(log.times.size(), 4u);
-    EXPECT_NEAR(log.times[0], 0.0, 1e-12);
-    EXPECT_NEAR(log.times[1], 0.1, 1e-12);
-    EXPECT_NEAR(log.times[2], 0.12, 1e-12);
-    EXPECT_NEAR(log.times[3], 0.14, 1e-12);
-
-    // Back to unset: 30 again.
-    TickLog reset;
-    reset.rateChangeAt = 1;
-    reset.newRate = 0;
-    reset.stopAfter = 2;
-    HostUseVirtualClock(true);
-    EXPECT_EQ(HostRunFrames(LoggingTick, &reset), 2);
-    EXPECT_NEAR(reset.times[1], 1 / 30.0, 1e-12);
-}
-
-TEST_F(HostShell, SlowFramesNeitherDriftNorBurst)
-{
-    HostSetTargetFrameRate(10);
-    const struct
-    {
-        const char* what;
-        std::vector<double> work;
-        std::vector<double> expectedTimes;
-    } cases[] = {
-        {"frames within the interval keep the schedule", {0.03, 0.09, 0.0}, {0.0, 0.1, 0.2, 0.3}},
-        {"a late frame is caught up", {0.0, 0.15, 0.0}, {0.0, 0.1, 0.25, 0.3}},
-        {"far behind: start again from now", {0.0, 0.35, 0.0}, {0.0, 0.1, 0.45, 0.55}},
-    };
-    for (const auto& c : cases)
-    {
-        HostUseVirtualClock(true);
-        TickLog log;
-        log.work = c.work;
-        log.stopAfter = (int)c.expectedTimes.size();
-        EXPECT_EQ(HostRunFrames(LoggingTick, &log), (int64_t)c.expectedTimes.size()) << c.what;
-        ASSERT_EQ(log.times.size(), c.expectedTimes.size()) << c.what;
-        for (size_t i = 0; i < log.times.size(); ++i)
-            EXPECT_NEAR(log.times[i], c.expectedTimes[i], 1e-9) << c.what << ", tick " << i;
-    }
-}
-
-TEST_F(HostShell, AQuitOrADestroyedDisplayLinkEndsTheRunAfterThatTick)
-{
-    TickLog quit;
-    quit.quitAt = 3;
-    EXPECT_EQ(HostRunFrames(LoggingTick, &quit), 3);
-    EXPECT_TRUE(HostIsQuitRequested());
-
-    TickLog afterQuit;
-    EXPECT_EQ(HostRunFrames(LoggingTick, &afterQuit), 0) << "no tick once a quit was requested";
-    EXPECT_TRUE(afterQuit.times.empty());
-
-    HostResetRecord();
-    TickLog link;
-    link.destroyLinkAt = 2;
-    EXPECT_EQ(HostRunFrames(LoggingTick, &link), 2);
-}
-
-TEST_F(HostShell, ATickAnsweringFalseEndsTheRun)
-{
-    TickLog log;
-    log.stopAfter = 1;
-    EXPECT_EQ(HostRunFrames(LoggingTick, &log), 1);
-    EXPECT_FALSE(HostIsQuitRequested());
-
-    threads_test::LogCapture capture;
-    EXPECT_EQ(HostRunFrames(nullptr, nullptr), 0);
-    EXPECT_EQ(capture.Messages().size(), 1u);
-}
-
-// One loose check that the real clock paces: the third frame cannot come before two
-// intervals have passed (a lower bound only, so a slow machine cannot fail it).
-TEST_F(HostShell, RealPacingSleepsBetweenFrames)
-{
-    HostUseVirtualClock(false);
-    HostSetTargetFrameRate(200);
-    TickLog log;
-    log.stopAfter = 3;
-    const double start = HostGetTime();
-    EXPECT_EQ(HostRunFrames(LoggingTick, &log), 3);
-    ASSERT_EQ(log.times.size(), 3u);
-    EXPECT_GE(log.times[2] - start, 2 / 200.0 - 1e-6);
 }

@@ -244,6 +244,9 @@ void PlayerStartGraphics(bool forceDirectRendering)
         settings->ApplyForceGfxJobsSwitch();
     if (CreateGfxDevice() == nullptr)
         ExitWithLaunchFailure("gfx device intialization failed");
+    // The shell sets up its surfaces for the device (the device library does not reach the
+    // shell itself).
+    HostNotifyGfxInited();
 
     GetScreenManager().CreateHiddenObject();
 

@@ -391,6 +391,8 @@ namespace
             CHECK(strlen(kEngineBuildRevision) == 12);
             CHECK(CountConsoleLines(banner) == 1);
         }
+        // The shell heard once that the device exists.
+        CHECK(HostGetCallCount("HostNotifyGfxInited") == 1);
         CHECK(InitializeEngineGraphics());
         CHECK(CountConsoleLines("Initialize engine version: ") == 1);
         CHECK(IsEngineGraphicsInitialized());

@@ -1,0 +1,61 @@
+#include "Classes/ShellSettings.h"
+
+#include <stdio.h>
+
+#include "Platform/Host/HostPaths.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Objects/Serialize/RapidJson.h"
+
+namespace
+{
+    const char kSettingsFileName[] = "ShellSettings.json";
+
+    void ReadText(const JsonDocument& document, const char* key, core::string& out)
+    {
+        const auto member = document.FindMember(key);
+        if (member == document.MemberEnd())
+            return;
+        if (!member->value.IsString())
+        {
+            ErrorString(Format("%s: \"%s\" is not a text; the default is kept", kSettingsFileName, key).c_str());
+            return;
+        }
+        out.assign(member->value.GetString(), member->value.GetStringLength());
+    }
+}
+
+bool ReadShellSettings(const char* json, ShellSettings& settings)
+{
+    JsonDocument document;
+    if (json == nullptr || document.Parse(json).HasParseError() || !document.IsObject())
+        return false;
+    ReadText(document, "messagingAppId", settings.messagingAppId);
+    ReadText(document, "pushAppKey", settings.pushAppKey);
+    ReadText(document, "pushChannel", settings.pushChannel);
+    ReadText(document, "pushAlias", settings.pushAlias);
+    ReadText(document, "pushAliasType", settings.pushAliasType);
+    return true;
+}
+
+ShellSettings LoadShellSettings()
+{
+    ShellSettings settings;
+    const char* bundle = HostGetBundlePath();
+    if (bundle == nullptr)
+        return settings;
+    const core::string path = AppendPathName(core::string(bundle), kSettingsFileName);
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return settings;
+    core::string text;
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, read);
+    fclose(file);
+    if (!ReadShellSettings(text.c_str(), settings))
+        ErrorString(Format("%s is not a JSON object; the defaults are used", kSettingsFileName).c_str());
+    return settings;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// [SECTION] The shell's settings: the identities it registers with the messaging service
+// and the push service. They come from "<bundle>/ShellSettings.json" when that file exists;
+// a key it does not name keeps its default:
+//   { "messagingAppId": "wx7d03bc59e12fa640", "pushAppKey": "93c1f0e6b2d84a07c5be7f21",
+//     "pushChannel": "APP Store", "pushAlias": "111", "pushAliasType": "hhhh" }
+// Main thread.
+
+#include "Runtime/Core/Utilities/CoreString.h"
+
+struct ShellSettings
+{
+    core::string messagingAppId = core::string("wx7d03bc59e12fa640");
+    core::string pushAppKey = core::string("93c1f0e6b2d84a07c5be7f21");
+    core::string pushChannel = core::string("APP Store");
+    // Every device registers the same alias unless the settings name another.
+    core::string pushAlias = core::string("111");
+    core::string pushAliasType = core::string("hhhh");
+};
+
+// Reads the bundle's settings file (HostGetBundlePath); the defaults when there is none. A
+// file that is not a JSON object, or a key that is not a text, is reported and that part
+// keeps its default.
+ShellSettings LoadShellSettings();
+// The same from a JSON text; false when it is not a JSON object.
+bool ReadShellSettings(const char* json, ShellSettings& settings);

@@ -1,0 +1,227 @@
+// The shell's smaller parts: the command line, version texts and flags, render plug-in
+// delegates, the console hook, the launch storyboard and the settings reader.
+#include "Classes/Tests/ShellTestSupport.h"
+
+#include <stdarg.h>
+
+#include "Classes/ProcessEntry.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/ShellDiagnostics.h"
+#include "Classes/ShellSettings.h"
+
+using shell_test::ControllerTest;
+
+// [SECTION] Command line
+namespace
+{
+    struct OptionsCase
+    {
+        std::vector<const char*> arguments;  // after the program name
+        bool ok;
+        const char* bundle;
+        int64_t frames;
+        bool batchMode;
+    };
+
+    bool Parse(const OptionsCase& c, LaunchOptions& options)
+    {
+        std::vector<const char*> argv = {"orlavo"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        return ParseLaunchOptions((int)argv.size(), argv.data(), options);
+    }
+}
+
+TEST(ShellLaunchOptions, TheBundleAndTheShellsOwnSwitchesAmongEngineSwitches)
+{
+    const OptionsCase cases[] = {
+        {{"/b"}, true, "/b", -1, false},
+        {{"-batchmode", "-frames", "60", "/b"}, true, "/b", 60, true},
+        {{"/b", "-batchmode"}, true, "/b", -1, true},
+        {{"-stackTraceLogType", "Full", "/b"}, true, "/b", -1, false},
+        {{"-force-gfx-jobs", "off", "-frames", "3", "/b"}, true, "/b", 3, false},
+        {{"/b", "-stackTraceLogType", "Full", "-force-gfx-jobs", "off"}, true, "/b", -1, false},
+        {{"-force-gfx-direct", "-", "/b"}, true, "/b", -1, false},
+        {{"-frames", "0", "/b"}, true, "/b", 0, false},
+        {{}, false, nullptr, -1, false},
+        {{"-batchmode"}, false, nullptr, -1, false},
+        {{"/b", "/c"}, false, nullptr, -1, false},
+        {{"-frames", "/b"}, false, nullptr, -1, false},
+        {{"-frames", "-1", "/b"}, false, nullptr, -1, false},
+        {{"-frames", "ten", "/b"}, false, nullptr, -1, false},
+    };
+    for (const OptionsCase& c : cases)
+    {
+        std::string joined;
+        for (const char* a : c.arguments)
+            joined += std::string(a) + " ";
+        LaunchOptions options;
+        ASSERT_EQ(Parse(c, options), c.ok) << joined;
+        if (!c.ok)
+            continue;
+        EXPECT_STREQ(options.bundlePath, c.bundle) << joined;
+        EXPECT_EQ(options.frameLimit, c.frames) << joined;
+        EXPECT_EQ(options.batchMode, c.batchMode) << joined;
+    }
+}
+
+// [SECTION] Versions
+TEST(ShellVersions, TextsCompareNumberByNumber)
+{
+    const struct { const char* a; const char* b; int sign; } cases[] = {
+        {"10.10", "10.3", 1}, {"10.3", "10.3.0", 0}, {"9.0", "10.0", -1}, {"8.1.2", "8.1", 1},
+        {"7", "7.0", 0}, {"", "0", 0}, {"11.0b2", "11.0", 0}, {nullptr, "1", -1},
+    };
+    for (const auto& c : cases)
+    {
+        const int result = CompareVersionStrings(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << (c.a ? c.a : "null") << " vs " << c.b;
+    }
+}
+
+TEST(ShellVersions, TheEightFlagsFollowTheSystemVersion)
+{
+    struct { const char* version; int flagsSet; } cases[] = {{"7.1", 1}, {"6.1", 0}, {"8.2", 4}, {"9.1", 7}, {"10.3", 8}};
+    for (const auto& c : cases)
+    {
+        SetShellVersionFlags(c.version);
+        const bool flags[] = {osAtLeast7_0, osAtLeast8_0, osAtLeast8_1, osAtLeast8_2,
+                              osAtLeast8_3, osAtLeast9_0, osAtLeast9_1, osAtLeast10_0};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(flags[i], i < c.flagsSet) << c.version << ", flag " << i;
+    }
+    ResetShellFlags();
+}
+
+TEST(ShellVersions, DeviceFactsComeFromTheProfile)
+{
+    host::DeviceProfile profile;
+    profile.systemVersion = core::string("10.10");
+    profile.processorCount = 3;
+    host::SetDeviceProfile(profile);
+    ForgetDeviceFacts();
+    EXPECT_STREQ(DeviceSystemVersion(), "10.10");
+    EXPECT_EQ(DeviceProcessorCount(), 3);
+    EXPECT_TRUE(IsOSVersionAtLeast("10.3"));
+    EXPECT_FALSE(IsOSVersionAtLeast("11"));
+    profile.processorCount = 0;
+    host::SetDeviceProfile(profile);
+    ForgetDeviceFacts();
+    EXPECT_GE(DeviceProcessorCount(), 1) << "this machine's count";
+    host::ResetDeviceProfile();
+    ForgetDeviceFacts();
+}
+
+// [SECTION] Render plug-in delegates
+namespace
+{
+    struct Member : RenderPluginDelegate
+    {
+        uint32_t implemented;
+        std::vector<std::string> heard;
+        explicit Member(uint32_t methods) : implemented(methods) {}
+        uint32_t respondsTo() const override { return implemented; }
+        void mainDisplayInited(MorvaDisplaySurfaceBase* surface) override
+        {
+            heard.push_back("mainDisplayInited");
+            RenderPluginDelegate::mainDisplayInited(surface);
+        }
+        void onBeforeMainDisplaySurfaceRecreate(const RenderingSurfaceParams*) override { heard.push_back("before"); }
+        void onAfterMainDisplaySurfaceRecreate() override { heard.push_back("after"); }
+        void onFrameResolved() override { heard.push_back("resolved"); }
+        void didBecomeActive(const host::Notification&) override { heard.push_back("active"); }
+        void willResignActive(const host::Notification&) override { heard.push_back("resign"); }
+        void didEnterBackground(const host::Notification&) override { heard.push_back("background"); }
+        void willEnterForeground(const host::Notification&) override { heard.push_back("foreground"); }
+        void willTerminate(const host::Notification&) override { heard.push_back("terminate"); }
+        void didFinishLaunching(const host::Notification&) override { heard.push_back("launch"); }
+    };
+
+    void PostEveryLifeCycleNotification()
+    {
+        for (const char* name : {host::kApplicationDidFinishLaunchingNotification, host::kApplicationDidBecomeActiveNotification,
+                                 host::kApplicationWillResignActiveNotification, host::kApplicationDidEnterBackgroundNotification,
+                                 host::kApplicationWillEnterForegroundNotification, host::kApplicationWillTerminateNotification})
+            host::NotificationCenter::Default().Post(name, nullptr, nullptr);
+    }
+}
+
+TEST(ShellRenderPlugins, AMemberHearsOnlyTheHooksItImplements)
+{
+    host::NotificationCenter::Default().Reset();
+    Member onlyResolved(LifeCycleListener::kOnFrameResolved);
+    Member all(0x1ff);
+    RenderPluginArrayDelegate array;
+    array.setDelegateArray({&onlyResolved, &all});
+    MorvaDisplaySurfaceBase surface;
+    array.mainDisplayInited(&surface);
+    const RenderingSurfaceParams params = {};
+    array.onBeforeMainDisplaySurfaceRecreate(&params);
+    array.onAfterMainDisplaySurfaceRecreate();
+    array.onFrameResolved();
+    EXPECT_EQ(onlyResolved.heard, (std::vector<std::string>{"mainDisplayInited", "resolved"}));
+    EXPECT_EQ(onlyResolved.mainDisplaySurface(), &surface);
+    EXPECT_EQ(array.mainDisplaySurface(), &surface);
+
+    // The array observes five notifications (not the launch) and forwards them; "all"
+    // registered itself too, for all six.
+    EXPECT_EQ(host::NotificationCenter::Default().GetObserverCount(host::kApplicationDidFinishLaunchingNotification), 1u);
+    EXPECT_EQ(host::NotificationCenter::Default().GetObserverCount(host::kApplicationDidBecomeActiveNotification), 2u);
+    all.heard.clear();
+    onlyResolved.heard.clear();
+    PostEveryLifeCycleNotification();
+    EXPECT_EQ(all.heard, (std::vector<std::string>{"launch", "active", "active", "resign", "resign", "background",
+                                                   "background", "foreground", "foreground", "terminate", "terminate"}));
+    EXPECT_TRUE(onlyResolved.heard.empty());
+    host::NotificationCenter::Default().Reset();
+}
+
+TEST(ShellRenderPlugins, AnEmptyArrayForwardsNothingAndDestroyedListenersAreForgotten)
+{
+    host::NotificationCenter::Default().Reset();
+    {
+        RenderPluginArrayDelegate array;
+        array.mainDisplayInited(nullptr);
+        EXPECT_EQ(host::NotificationCenter::Default().GetObserverCount(host::kApplicationWillTerminateNotification), 1u);
+        array.onFrameResolved();
+        PostEveryLifeCycleNotification();
+    }
+    EXPECT_EQ(host::NotificationCenter::Default().GetObserverCount(host::kApplicationWillTerminateNotification), 0u);
+}
+
+// [SECTION] Console, storyboard, settings
+namespace
+{
+    bool CallHook(const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        const bool handled = HostLogToConsole(5, format, args);
+        va_end(args);
+        return handled;
+    }
+}
+
+TEST(ShellConsole, TheHookWritesToTheSystemLogAndLetsTheLineGoOn)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(CallHook("%s %d\n", "engine line", 7));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "engine line 7\n");
+}
+
+TEST_F(ControllerTest, TheLaunchStoryboardComesFromTheInformationDictionary)
+{
+    EXPECT_FALSE(HostHasLaunchStoryboard());
+    WriteBundleFile("Info.plist", "<plist><dict><key>UILaunchStoryboardName</key><string>LaunchScreen</string></dict></plist>");
+    host::ForgetInfoDictionary();
+    EXPECT_TRUE(HostHasLaunchStoryboard());
+}
+
+TEST(ShellSettingsReader, KeysItNamesReplaceTheDefaults)
+{
+    ShellSettings settings;
+    EXPECT_TRUE(ReadShellSettings("{\"pushChannel\": \"Beta\", \"unknown\": 1}", settings));
+    EXPECT_STREQ(settings.pushChannel.c_str(), "Beta");
+    EXPECT_STREQ(settings.messagingAppId.c_str(), "wx7d03bc59e12fa640");
+    EXPECT_FALSE(ReadShellSettings("[]", settings));
+    EXPECT_FALSE(ReadShellSettings(nullptr, settings));
+}

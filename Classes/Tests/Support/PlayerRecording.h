@@ -1,0 +1,33 @@
+#pragma once
+// A recording stand-in of the player's entry points (PlayerLifecycle.h, PlayerEntryPoints.h)
+// and of the shell's engine-facing helpers (ShellEngineHelpers.h), linked into the shell's
+// tests in place of the engine. Every call is recorded as "Name" or "Name(arguments)";
+// answers come from the script. Where the engine calls back into the shell, the stand-in
+// does too: graphics start calls HostNotifyGfxInited, each frame presents (HostPresent),
+// the first display request makes the host's display surface, a scripted quit in a frame
+// quits as the engine would (PlayerQuit, then HostRequestQuit).
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct PlayerRecordingScript
+{
+    std::vector<int32_t> renderingApis = {2};  // what SelectRenderingApis answers
+    int32_t backgroundBehavior = 0;
+    int32_t displayLinkTargetFrameRate = 30;
+    bool quitInNextFrame = false;
+    bool stopInNextFrame = false;
+    bool orientationRequestPending = false;
+};
+
+std::vector<std::string>& PlayerRecordingCalls();
+PlayerRecordingScript& PlayerRecordingAnswers();
+// Called after each recorded call with its record text.
+void SetPlayerRecordingObserver(void (*observer)(const std::string& call));
+// The record, the script, the pause state and the display back to the start.
+void PlayerRecordingReset();
+// Recorded calls whose name (the text before any "(") is name.
+int PlayerRecordingCount(const std::string& name);
+bool PlayerRecordingIsPaused();

@@ -1,0 +1,25 @@
+#include "Classes/iPhone_Sensors.h"
+
+bool GyroscopeEnabled = true;  // built in on; the process entry turns both off
+bool PreciseStylusEnabled = true;
+
+namespace
+{
+    int s_StopMotionCount = 0;
+}
+
+void InitShellInputFlags()
+{
+    GyroscopeEnabled = false;
+    PreciseStylusEnabled = false;
+}
+
+void SensorsStopMotion()
+{
+    ++s_StopMotionCount;
+}
+
+int GetSensorsStopMotionCount()
+{
+    return s_StopMotionCount;
+}

@@ -1,0 +1,111 @@
+#include "Platform/Host/HostDeviceProfile.h"
+
+#include <stdio.h>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Objects/Serialize/RapidJson.h"
+
+namespace host
+{
+    namespace
+    {
+        DeviceProfile& Profile()
+        {
+            static DeviceProfile s_Profile;
+            return s_Profile;
+        }
+
+        bool ReadText(const JsonValue& object, const char* key, core::string& out, core::string& error)
+        {
+            const auto member = object.FindMember(key);
+            if (member == object.MemberEnd())
+                return true;
+            if (!member->value.IsString())
+            {
+                error = Format("\"%s\" is not a string", key);
+                return false;
+            }
+            out.assign(member->value.GetString(), member->value.GetStringLength());
+            return true;
+        }
+    }
+
+    const DeviceProfile& GetDeviceProfile()
+    {
+        return Profile();
+    }
+
+    void SetDeviceProfile(const DeviceProfile& profile)
+    {
+        Profile() = profile;
+    }
+
+    void ResetDeviceProfile()
+    {
+        Profile() = DeviceProfile();
+    }
+
+    bool SetDeviceProfileFromJson(const char* json, core::string* error)
+    {
+        core::string reason;
+        DeviceProfile profile;
+        bool ok = false;
+        JsonDocument document;
+        if (json == nullptr || document.Parse(json).HasParseError() || !document.IsObject())
+        {
+            reason = "not a JSON object";
+        }
+        else
+        {
+            ok = ReadText(document, "systemName", profile.systemName, reason) &&
+                 ReadText(document, "systemVersion", profile.systemVersion, reason) &&
+                 ReadText(document, "model", profile.model, reason) && ReadText(document, "name", profile.name, reason);
+            if (ok && document.HasMember("processorCount"))
+            {
+                const JsonValue& count = document["processorCount"];
+                if (!count.IsInt() || count.GetInt() < 0)
+                {
+                    reason = "\"processorCount\" is not a count";
+                    ok = false;
+                }
+                else
+                    profile.processorCount = count.GetInt();
+            }
+            if (ok && document.HasMember("metalFramework"))
+            {
+                const JsonValue& metal = document["metalFramework"];
+                if (!metal.IsBool())
+                {
+                    reason = "\"metalFramework\" is not true or false";
+                    ok = false;
+                }
+                else
+                    profile.metalFramework = metal.GetBool();
+            }
+        }
+        if (ok)
+            Profile() = profile;
+        if (error != nullptr)
+            *error = ok ? core::string() : reason;
+        return ok;
+    }
+
+    bool LoadDeviceProfileFile(const char* path, core::string* error)
+    {
+        FILE* file = path != nullptr ? fopen(path, "rb") : nullptr;
+        if (file == nullptr)
+        {
+            if (error != nullptr)
+                *error = "cannot open the file";
+            return false;
+        }
+        core::string text;
+        char buffer[4096];
+        size_t read;
+        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, read);
+        fclose(file);
+        return SetDeviceProfileFromJson(text.c_str(), error);
+    }
+}

@@ -1,0 +1,188 @@
+#include "Platform/Host/HostGraphics.h"
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include "Platform/Host/HostDeviceProfile.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+namespace host
+{
+    const char kMetalFrameworkPath[] = "/System/Library/Frameworks/Metal.framework";
+    const char kMetalCreateDeviceSymbol[] = "MTLCreateSystemDefaultDevice";
+
+    class GLContext
+    {
+    public:
+        EGLContext context;
+        int api;
+    };
+
+    class Bundle
+    {
+    public:
+        const char* path;
+        bool loaded;
+    };
+
+    namespace
+    {
+        constinit EGLDisplay s_Display = EGL_NO_DISPLAY;
+        constinit bool s_DisplayTried = false;
+        constinit GLContext* s_Current = nullptr;
+        constinit int s_LiveContexts = 0;
+        constinit bool s_RefuseContexts = false;
+        constinit void* s_MetalDevice = nullptr;
+        constinit Bundle s_MetalBundle = {kMetalFrameworkPath, false};
+
+        EGLDisplay Display()
+        {
+            if (s_DisplayTried)
+                return s_Display;
+            s_DisplayTried = true;
+            EGLDisplay display = EGL_NO_DISPLAY;
+            // Surfaceless first: no window system is needed.
+            auto getPlatformDisplay = (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
+            if (getPlatformDisplay != nullptr)
+                display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+            if (display == EGL_NO_DISPLAY)
+                display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+            EGLint major = 0, minor = 0;
+            if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+            {
+                ErrorString("OpenGL ES: no EGL display");
+                return EGL_NO_DISPLAY;
+            }
+            s_Display = display;
+            return s_Display;
+        }
+
+        void* StandInCreateMetalDevice()
+        {
+            return s_MetalBundle.loaded ? s_MetalDevice : nullptr;
+        }
+    }
+
+    // [SECTION] OpenGL ES contexts
+    GLContext* CreateGLContext(int api, GLContext* shareWith)
+    {
+        if ((api != 2 && api != 3) || s_RefuseContexts)
+            return nullptr;
+        EGLDisplay display = Display();
+        if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API))
+            return nullptr;
+        const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, api == 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
+                                           EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint configs = 0;
+        if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0)
+            config = nullptr;  // configless: the surfaceless display allows it
+        const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
+        EGLContext context = eglCreateContext(display, config, shareWith != nullptr ? shareWith->context : EGL_NO_CONTEXT,
+                                              contextAttributes);
+        if (context == EGL_NO_CONTEXT)
+            return nullptr;
+        GLContext* result = MORVA_NEW(GLContext, kMemGfxDevice)();
+        result->context = context;
+        result->api = api;
+        ++s_LiveContexts;
+        return result;
+    }
+
+    void DestroyGLContext(GLContext* context)
+    {
+        if (context == nullptr)
+            return;
+        if (s_Current == context)
+            MakeGLContextCurrent(nullptr);
+        eglDestroyContext(s_Display, context->context);
+        --s_LiveContexts;
+        MORVA_DELETE(context, kMemGfxDevice);
+    }
+
+    int GetGLContextAPI(const GLContext* context)
+    {
+        return context != nullptr ? context->api : 0;
+    }
+
+    bool MakeGLContextCurrent(GLContext* context)
+    {
+        if (context == s_Current)
+            return true;
+        EGLDisplay display = context != nullptr ? Display() : s_Display;
+        if (display == EGL_NO_DISPLAY)
+            return context == nullptr;
+        const EGLBoolean made = eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE,
+                                               context != nullptr ? context->context : EGL_NO_CONTEXT);
+        if (!made)
+            return false;
+        s_Current = context;
+        return true;
+    }
+
+    GLContext* GetCurrentGLContext()
+    {
+        return s_Current;
+    }
+
+    // [SECTION] Frameworks and symbols
+    Bundle* BundleWithPath(const char* path)
+    {
+        if (path != nullptr && strcmp(path, kMetalFrameworkPath) == 0 && GetDeviceProfile().metalFramework)
+            return &s_MetalBundle;
+        return nullptr;
+    }
+
+    bool LoadBundle(Bundle* bundle)
+    {
+        if (bundle == nullptr)
+            return false;
+        bundle->loaded = true;
+        return true;
+    }
+
+    void UnloadBundle(Bundle* bundle)
+    {
+        if (bundle != nullptr)
+            bundle->loaded = false;
+    }
+
+    bool IsBundleLoaded(const Bundle* bundle)
+    {
+        return bundle != nullptr && bundle->loaded;
+    }
+
+    const char* GetBundlePath(const Bundle* bundle)
+    {
+        return bundle != nullptr ? bundle->path : nullptr;
+    }
+
+    void* FindLoadedSymbol(const char* name)
+    {
+        if (name == nullptr)
+            return nullptr;
+        if (strcmp(name, kMetalCreateDeviceSymbol) == 0)
+            return s_MetalBundle.loaded ? reinterpret_cast<void*>(&StandInCreateMetalDevice) : nullptr;
+        return dlsym(RTLD_DEFAULT, name);
+    }
+
+    // [SECTION] Stand-in controls
+    void StandInSetMetalDevice(void* device)
+    {
+        s_MetalDevice = device;
+    }
+
+    void StandInRefuseGLContexts(bool refuse)
+    {
+        s_RefuseContexts = refuse;
+    }
+
+    int GetLiveGLContextCount()
+    {
+        return s_LiveContexts;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// [SECTION] The platform's graphics objects the shell makes when it chooses the rendering
+// interface: OpenGL ES contexts (real ones: EGL on Mesa's surfaceless display) and the
+// Metal framework with its system device (this machine has no Metal: the framework is
+// there when the device profile says so, and a device only when a test scripts one).
+// Main thread.
+//
+// Index: [SECTION] OpenGL ES contexts, Frameworks and symbols, Stand-in controls.
+
+namespace host
+{
+    // [SECTION] OpenGL ES contexts
+    class GLContext;
+
+    // api 2 or 3; shareWith: a context whose objects the new one shares (or null). Null
+    // when the context cannot be made (any other api included).
+    GLContext* CreateGLContext(int api, GLContext* shareWith = nullptr);
+    void DestroyGLContext(GLContext* context);
+    int GetGLContextAPI(const GLContext* context);
+    // Null makes no context current. False when EGL refuses.
+    bool MakeGLContextCurrent(GLContext* context);
+    GLContext* GetCurrentGLContext();
+
+    // [SECTION] Frameworks and symbols
+    // A framework bundle of the system, by path; null when the system has none there.
+    class Bundle;
+    Bundle* BundleWithPath(const char* path);
+    bool LoadBundle(Bundle* bundle);
+    void UnloadBundle(Bundle* bundle);
+    bool IsBundleLoaded(const Bundle* bundle);
+    const char* GetBundlePath(const Bundle* bundle);
+    // A function in the images loaded into the process (the system's first, then the
+    // program's own); null when none has it.
+    void* FindLoadedSymbol(const char* name);
+
+    extern const char kMetalFrameworkPath[];  // "/System/Library/Frameworks/Metal.framework"
+    extern const char kMetalCreateDeviceSymbol[];  // "MTLCreateSystemDefaultDevice"
+
+    // [SECTION] Stand-in controls (tests)
+    // The device MTLCreateSystemDefaultDevice answers while the Metal framework is loaded;
+    // null (the default) means no device.
+    void StandInSetMetalDevice(void* device);
+    // Makes every CreateGLContext fail (as a system without OpenGL ES would).
+    void StandInRefuseGLContexts(bool refuse);
+    // Contexts made since the process started and not destroyed.
+    int GetLiveGLContextCount();
+}

@@ -1,0 +1,112 @@
+#include "Platform/MessagingService/WXApi.h"
+#include "Platform/MessagingService/WXApiStandIn.h"
+
+#include <inttypes.h>
+#include <stdio.h>
+
+namespace
+{
+    struct StandIn
+    {
+        char calls[kWXStandInKeptCalls][kWXStandInCallCapacity];
+        size_t callCount;
+        char appId[64];
+        bool registerResult = true;
+        bool handleResult = false;
+        bool installed = false;
+        bool responsePending = false;
+        WXResponse response;
+        char responseCode[256];
+        char responseState[256];
+    };
+    StandIn s_StandIn;
+
+    void Record(const char* format, const char* text, long long number = 0)
+    {
+        char* line = s_StandIn.calls[s_StandIn.callCount % kWXStandInKeptCalls];
+        snprintf(line, kWXStandInCallCapacity, format, text != nullptr ? text : "", number);
+        ++s_StandIn.callCount;
+    }
+}
+
+bool WXApi::RegisterApp(const char* appId, bool enableMTA)
+{
+    Record("registerApp:%s enableMTA:%lld", appId, enableMTA ? 1 : 0);
+    snprintf(s_StandIn.appId, sizeof(s_StandIn.appId), "%s", appId != nullptr ? appId : "");
+    return s_StandIn.registerResult;
+}
+
+bool WXApi::RegisterAppSupportContentFlag(uint64_t flag)
+{
+    Record("registerAppSupportContentFlag:%s%lld", "", (long long)flag);
+    return true;
+}
+
+bool WXApi::HandleOpenURL(const char* url, WXApiDelegate* delegate)
+{
+    Record("handleOpenURL:%s", url);
+    if (s_StandIn.responsePending && delegate != nullptr)
+    {
+        s_StandIn.responsePending = false;
+        delegate->OnResponse(s_StandIn.response);
+    }
+    return s_StandIn.handleResult;
+}
+
+bool WXApi::IsWXAppInstalled()
+{
+    Record("isWXAppInstalled%s", "");
+    return s_StandIn.installed;
+}
+
+size_t WXStandInGetCallCount()
+{
+    return s_StandIn.callCount;
+}
+
+const char* WXStandInGetCall(size_t index)
+{
+    if (index >= s_StandIn.callCount || index + kWXStandInKeptCalls < s_StandIn.callCount)
+        return nullptr;
+    return s_StandIn.calls[index % kWXStandInKeptCalls];
+}
+
+const char* WXStandInGetRegisteredAppId()
+{
+    return s_StandIn.appId;
+}
+
+void WXStandInSetRegisterResult(bool result)
+{
+    s_StandIn.registerResult = result;
+}
+
+void WXStandInSetHandleOpenURLResult(bool result)
+{
+    s_StandIn.handleResult = result;
+}
+
+void WXStandInSetInstalled(bool installed)
+{
+    s_StandIn.installed = installed;
+}
+
+void WXStandInScriptResponse(const WXResponse& response)
+{
+    s_StandIn.response = response;
+    snprintf(s_StandIn.responseCode, sizeof(s_StandIn.responseCode), "%s", response.code != nullptr ? response.code : "");
+    snprintf(s_StandIn.responseState, sizeof(s_StandIn.responseState), "%s", response.state != nullptr ? response.state : "");
+    s_StandIn.response.code = response.code != nullptr ? s_StandIn.responseCode : nullptr;
+    s_StandIn.response.state = response.state != nullptr ? s_StandIn.responseState : nullptr;
+    s_StandIn.responsePending = true;
+}
+
+void WXStandInReset()
+{
+    s_StandIn.callCount = 0;
+    s_StandIn.appId[0] = 0;
+    s_StandIn.registerResult = true;
+    s_StandIn.handleResult = false;
+    s_StandIn.installed = false;
+    s_StandIn.responsePending = false;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Controls and record of the messaging-service stand-in, for tests. Each call is recorded
+// as one line: "registerApp:<id> enableMTA:<0|1>", "registerAppSupportContentFlag:<n>",
+// "handleOpenURL:<url>", "isWXAppInstalled".
+
+#include <stddef.h>
+
+#include "Platform/MessagingService/WXApi.h"
+
+enum { kWXStandInKeptCalls = 64, kWXStandInCallCapacity = 512 };
+
+size_t WXStandInGetCallCount();
+// The call with that index since the last reset (cut to fit); null when no longer kept.
+const char* WXStandInGetCall(size_t index);
+// The id of the last registration; "" before any.
+const char* WXStandInGetRegisteredAppId();
+
+void WXStandInSetRegisterResult(bool result);
+void WXStandInSetHandleOpenURLResult(bool result);
+void WXStandInSetInstalled(bool installed);
+// The response the next HandleOpenURL hands to its delegate (copied; once).
+void WXStandInScriptResponse(const WXResponse& response);
+// Forgets the record and every scripted answer.
+void WXStandInReset();
