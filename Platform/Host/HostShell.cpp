@@ -27,6 +27,7 @@ namespace
         kCallApplyKeyboardShowRequest,
         kCallHasLaunchStoryboard,
         kCallPlayerPrefsSynchronize,
+        kCallNotifyGfxInited,
         kHostCallCount
     };
 
@@ -44,6 +45,7 @@ namespace
         "ApplyKeyboardShowRequest",  // kCallApplyKeyboardShowRequest
         "HostHasLaunchStoryboard",   // kCallHasLaunchStoryboard
         "PlayerPrefsSynchronize",    // kCallPlayerPrefsSynchronize
+        "HostNotifyGfxInited",       // kCallNotifyGfxInited
     };
     static_assert(sizeof(kHostCallNames) / sizeof(kHostCallNames[0]) == kHostCallCount, "one name per host call");
 
@@ -208,6 +210,11 @@ bool HostHasLaunchStoryboard()
 void PlayerPrefsSynchronize()
 {
     Record(kCallPlayerPrefsSynchronize);
+}
+
+void HostNotifyGfxInited()
+{
+    Record(kCallNotifyGfxInited);
 }
 
 // [SECTION] Host state

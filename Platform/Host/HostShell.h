@@ -42,6 +42,7 @@ void HideKeyboard();             // no keyboard: nothing to hide
 void ApplyKeyboardShowRequest(); // no keyboard: nothing to show
 bool HostHasLaunchStoryboard();  // false
 void PlayerPrefsSynchronize();   // no preferences store: nothing to write
+void HostNotifyGfxInited();      // the graphics device exists; no surfaces to set up here
 
 // [SECTION] Host state (not recorded: the frame driver and tests read it every frame)
 int32_t HostGetTargetFrameRate();  // kHostDefaultTargetFrameRate until set, or when set to 0 or less

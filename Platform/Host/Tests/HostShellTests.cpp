@@ -56,6 +56,7 @@ namespace
         {"ApplyKeyboardShowRequest", [] { ApplyKeyboardShowRequest(); }},
         {"HostHasLaunchStoryboard", [] { (void)HostHasLaunchStoryboard(); }},
         {"PlayerPrefsSynchronize", [] { PlayerPrefsSynchronize(); }},
+        {"HostNotifyGfxInited", [] { HostNotifyGfxInited(); }},
     };
 
     // Tick helpers: what each tick saw, and what it does at a given tick.

@@ -29,7 +29,7 @@
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Core/Startup/StartupInitializers.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
