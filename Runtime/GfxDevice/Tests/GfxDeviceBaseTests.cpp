@@ -272,13 +272,12 @@ namespace
 
 TEST_P(ReloadGraphicsResourcesTest, OnlyTheShaderBitLogs)
 {
-    gfxtest::LogCapture log;
+    threads_test::LogCapture log;
     ReloadGraphicsResources(GetParam().flags);
-    int shaderErrors = 0;
-    for (const auto& entry : log.Entries())
-        shaderErrors += entry.first == "Cannot reload shaders on this platform" && entry.second == kLogTypeError;
-    EXPECT_EQ(shaderErrors, GetParam().logsShaders ? 1 : 0);
-    EXPECT_EQ(log.Entries().size(), (size_t)shaderErrors);
+    const std::vector<std::string> expected =
+        GetParam().logsShaders ? std::vector<std::string>{"Cannot reload shaders on this platform"}
+                               : std::vector<std::string>{};
+    EXPECT_EQ(log.Messages(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, ReloadGraphicsResourcesTest,

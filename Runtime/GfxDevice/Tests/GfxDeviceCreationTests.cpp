@@ -310,10 +310,9 @@ TEST_F(GfxDeviceStartupTest, ASecondStartKeepsTheDevice)
 {
     GfxDevice* first = InitializeGfxDevice(0);
     ASSERT_NE(first, nullptr);
-    gfxtest::LogCapture log;
+    threads_test::LogCapture log;
     EXPECT_EQ(InitializeGfxDevice(0), first);
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].second, kLogTypeError);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"InitializeGfxDevice: a graphics device exists already"});
     EXPECT_EQ(CountedRecordingDevice::s_Destroyed, 0);
     EXPECT_EQ(s_CapsComputed, 1);
 }

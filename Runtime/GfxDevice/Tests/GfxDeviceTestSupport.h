@@ -1,18 +1,12 @@
 #pragma once
-// Fixtures shared by the graphics device's tests: a stored command line, the log entries
-// of a scope, the capability flags a test scripts, and a player-settings manager in its
-// slot.
-#include <stdarg.h>
-
-#include <string>
-#include <utility>
+// Fixtures shared by the graphics device's tests: a stored command line, the capability
+// flags a test scripts, and a player-settings manager in its slot. Log entries are caught
+// with threads_test::LogCapture.
 #include <vector>
 
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/Core/Startup/EngineCallbacks.h"
-#include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
@@ -39,38 +33,6 @@ namespace gfxtest
         int m_PreviousArgc;
         const char* const* m_PreviousArgv;
         std::vector<const char*> m_Arguments;
-    };
-
-    // The (message, log type) of every entry logged in the scope; nothing is printed.
-    class LogCapture
-    {
-    public:
-        LogCapture()
-        {
-            s_Current = this;
-            SetPrintfConsoleHook(Quiet);
-            GetEngineCallbacks().logCallbacks.Register(OnLog);
-        }
-        ~LogCapture()
-        {
-            GetEngineCallbacks().logCallbacks.Unregister(OnLog);
-            SetPrintfConsoleHook(nullptr);
-            s_Current = nullptr;
-        }
-        LogCapture(const LogCapture&) = delete;
-        LogCapture& operator=(const LogCapture&) = delete;
-
-        const std::vector<std::pair<std::string, int>>& Entries() const { return m_Entries; }
-
-    private:
-        static bool Quiet(int, const char*, va_list) { return false; }
-        static void OnLog(const core::string& message, const core::string&, int logType, bool)
-        {
-            if (s_Current != nullptr)
-                s_Current->m_Entries.push_back({message.c_str(), logType});
-        }
-        std::vector<std::pair<std::string, int>> m_Entries;
-        static inline LogCapture* s_Current = nullptr;
     };
 
     // The clip-space flags a test sets; the record is as before afterwards.
