@@ -47,12 +47,16 @@ function(morva_add_scenario name)
 endfunction()
 
 # An area's library: morva_area(<target> ALIAS <short> [LIBS public...] [PRIVATE_LIBS ...]
-# [EXTRA_SOURCES ...]).
-# Sources are this folder's .cpp files outside Tests/. The alias morva::<short> links the
+# [EXTRA_SOURCES ...] [EXCLUDE <regex>...]).
+# Sources are this folder's .cpp files outside Tests/ and outside what EXCLUDE matches (a
+# subfolder compiled into a library of its own). The alias morva::<short> links the
 # library whole (areas register things at static initialisation) plus its dependencies.
 function(morva_area target)
-  cmake_parse_arguments(A "" "ALIAS" "LIBS;PRIVATE_LIBS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "ALIAS" "LIBS;PRIVATE_LIBS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
   morva_area_sources(_srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(_regex ${A_EXCLUDE})
+    list(FILTER _srcs EXCLUDE REGEX "${_regex}")
+  endforeach()
   list(APPEND _srcs ${A_EXTRA_SOURCES})
   if(NOT _srcs)
     return()

@@ -2,8 +2,30 @@
 
 #include <string.h>
 
-GfxDeviceNull::GfxDeviceNull() = default;
-GfxDeviceNull::~GfxDeviceNull() = default;
+#include "Runtime/GfxDevice/GfxBuffer.h"
+
+GfxDeviceNull::GfxDeviceNull()
+    : m_BlendStates(kMemGfxDevice), m_DepthStates(kMemGfxDevice), m_StencilStates(kMemGfxDevice),
+      m_RasterStates(kMemGfxDevice)
+{
+    m_Renderer = kGfxRendererNone;
+}
+
+GfxDeviceNull::~GfxDeviceNull()
+{
+    DeleteDefaultChannelBuffers();
+    for (DeviceBlendState* state : m_BlendStates)
+        MORVA_DELETE(state, kMemGfxDevice);
+    for (DeviceDepthState* state : m_DepthStates)
+        MORVA_DELETE(state, kMemGfxDevice);
+    for (DeviceStencilState* state : m_StencilStates)
+        MORVA_DELETE(state, kMemGfxDevice);
+    for (DeviceRasterState* state : m_RasterStates)
+        MORVA_DELETE(state, kMemGfxDevice);
+    // Buffers the caller did not delete go with the device.
+    while (GfxBuffer* buffer = m_Buffers.front())
+        DeleteBuffer(buffer);
+}
 
 // [SECTION] Device state
 bool GfxDeviceNull::IsValidState()
@@ -11,7 +33,7 @@ bool GfxDeviceNull::IsValidState()
     return !m_Lost;
 }
 
-bool GfxDeviceNull::RecoverFromInvalidState()
+bool GfxDeviceNull::HandleInvalidState()
 {
     if (!m_Lost)
         return true;
@@ -24,24 +46,25 @@ bool GfxDeviceNull::RecoverFromInvalidState()
 
 void GfxDeviceNull::InvalidateState()
 {
+    GfxDevice::InvalidateState();
     ++m_InvalidateStateCount;
 }
 
-void GfxDeviceNull::FinishRendering()
+void GfxDeviceNull::Finish()
 {
-    ++m_FinishRenderingCount;
+    ++m_FinishCount;
 }
 
 // [SECTION] Frames
 void GfxDeviceNull::BeginFrame()
 {
-    GfxDevice::BeginFrame();
+    m_InsideFrame = true;
     ++m_BeginFrameCount;
 }
 
 void GfxDeviceNull::EndFrame()
 {
-    GfxDevice::EndFrame();
+    m_InsideFrame = false;
     ++m_EndFrameCount;
 }
 
@@ -50,61 +73,126 @@ void GfxDeviceNull::PresentFrame(int /*eye*/)
     if (m_Lost)
         return;
     ++m_PresentCount;
-    if (m_FrameStatsDestination != nullptr)
-        memcpy(m_FrameStatsDestination, m_FrameStats, sizeof(m_FrameStats));
+    CopyFrameStatsToDestination();
 }
 
 void GfxDeviceNull::ResetFrameStats()
 {
-    memset(m_FrameStats, 0, sizeof(m_FrameStats));
+    GfxDevice::ResetFrameStats();
     ++m_ResetFrameStatsCount;
 }
 
-void GfxDeviceNull::EndOfRenderingBookkeeping()
+void GfxDeviceNull::BeginFrameStats()
 {
-    ++m_EndOfRenderingCount;
+    GfxDevice::BeginFrameStats();
+    ++m_BeginFrameStatsCount;
 }
 
-void GfxDeviceNull::EndDynamicGeometryFrame()
+void GfxDeviceNull::SyncPendingJobFences()
 {
-    ++m_EndDynamicGeometryFrameCount;
+    GfxDevice::SyncPendingJobFences();
+    ++m_SyncPendingJobFencesCount;
 }
 
-void GfxDeviceNull::BeginFrameTiming()
+void GfxDeviceNull::SetDynamicVBOFrame(uint32_t frame)
 {
-    ++m_BeginFrameTimingCount;
+    GfxDevice::SetDynamicVBOFrame(frame);
+    ++m_DynamicVBOFrameCount;
+    m_LastDynamicVBOFrame = frame;
 }
 
-void GfxDeviceNull::BeginSurfaceChange()
+void GfxDeviceNull::AcquireThreadOwnership()
 {
-    ++m_BeginSurfaceChangeCount;
+    ++m_AcquireThreadOwnershipCount;
 }
 
-void GfxDeviceNull::EndSurfaceChange()
+void GfxDeviceNull::ReleaseThreadOwnership()
 {
-    ++m_EndSurfaceChangeCount;
+    ++m_ReleaseThreadOwnershipCount;
 }
 
 // [SECTION] Render state
-void GfxDeviceNull::SetBackBufferSurfaces(void* colorSurface, void* depthSurface)
+// One object per distinct description, alive as long as the device.
+template<class State, class Desc>
+State* GfxDeviceNull::FindOrMakeState(dynamic_array<State*>& made, const Desc& desc)
 {
-    m_ColorSurface = colorSurface;
-    m_DepthSurface = depthSurface;
+    for (State* state : made)
+    {
+        if (memcmp(&state->sourceState, &desc, sizeof(Desc)) == 0)
+            return state;
+    }
+    State* state = MORVA_NEW(State, kMemGfxDevice)();
+    memcpy(&state->sourceState, &desc, sizeof(Desc));
+    made.PushBack(state);
+    return state;
 }
 
-void GfxDeviceNull::SetAsyncUploadSettings(int timeSliceMs, int bufferSizeMB, bool persistentBuffer)
+DeviceBlendState* GfxDeviceNull::CreateBlendState(const GfxBlendState& state)
+{
+    return FindOrMakeState(m_BlendStates, state);
+}
+
+DeviceDepthState* GfxDeviceNull::CreateDepthState(const GfxDepthState& state)
+{
+    return FindOrMakeState(m_DepthStates, state);
+}
+
+DeviceStencilState* GfxDeviceNull::CreateStencilState(const GfxStencilState& state)
+{
+    return FindOrMakeState(m_StencilStates, state);
+}
+
+DeviceRasterState* GfxDeviceNull::CreateRasterState(const GfxRasterState& state)
+{
+    return FindOrMakeState(m_RasterStates, state);
+}
+
+void GfxDeviceNull::SetScissorRect(const RectInt& rect)
+{
+    m_ScissorEnabled = true;
+    m_Scissor = rect;
+}
+
+// [SECTION] Buffers
+GfxBuffer* GfxDeviceNull::CreateBuffer(const GfxBufferDesc& desc, const void*, uint32_t)
+{
+    GfxBuffer* buffer = new GfxBuffer(desc);
+    LinkBuffer(*buffer);
+    return buffer;
+}
+
+void GfxDeviceNull::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnlinkBuffer(*buffer);
+    delete buffer;
+}
+
+// [SECTION] Render surfaces and targets
+RenderSurfaceBase* GfxDeviceNull::GetActiveRenderColorSurface(int index) const
+{
+    return index == 0 ? m_BackBufferColor : nullptr;
+}
+
+void GfxDeviceNull::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    m_BackBufferColor = color;
+    m_BackBufferDepth = depth;
+}
+
+// [SECTION] Displays and uploads
+int GfxDeviceNull::SetActiveDisplay(int displayIndex)
+{
+    m_ActiveDisplay = displayIndex;
+    return 0;
+}
+
+void GfxDeviceNull::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, bool persistentBuffer)
 {
     m_AsyncUploadTimeSlice = timeSliceMs;
     m_AsyncUploadBufferSize = bufferSizeMB;
     m_AsyncUploadPersistentBuffer = persistentBuffer;
-}
-
-// [SECTION] Frame statistics
-void GfxDeviceNull::AddFrameStat(int word, unsigned long long amount)
-{
-    if ((unsigned)word >= (unsigned)kFrameStatWordCount)
-        return;
-    m_FrameStats[word] += amount;
 }
 
 // [SECTION] Test controls

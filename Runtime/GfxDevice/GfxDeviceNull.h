@@ -1,15 +1,17 @@
 #pragma once
 // [SECTION] GfxDeviceNull: the device of the headless player and of tests.
-// It draws nothing and is always valid unless a test makes it lose the device. It keeps
-// the state the player reads back (inside-frame, sRGB write, inverted projection, active
-// display, stereo eye, back-buffer surfaces, asynchronous-upload settings) and counts the
-// calls the player loop makes, so tests can see what a frame did. It never queues an
-// upload, so it holds no upload fence: every fence counts as passed. Renderer code 4.
+// It draws nothing: every operation the base leaves open answers as a device without
+// pixels (states, buffers and surfaces are made but hold no GPU data, read-backs fail,
+// nothing is presented on screen). It is always valid unless a test makes it lose the
+// device. It keeps the state the player reads back (sRGB write, culling, viewport and
+// scissor, active display, back-buffer surfaces, asynchronous-upload settings) and counts
+// the calls a frame makes, so tests can see what the frame did. It never queues an upload,
+// so it holds no upload fence: every fence counts as passed. Renderer kind 4.
 // Main thread (rendering is direct).
 //
 //   GfxDeviceNull device;
 //   device.SetDeviceLost(true, false);    // lost for good: IsValidState stays false
-//   device.SetDeviceLost(true, true);     // lost until RecoverFromInvalidState
+//   device.SetDeviceLost(true, true);     // lost until HandleInvalidState
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -22,10 +24,11 @@ public:
     // [SECTION] Device state
     bool IsValidState() override;
     // A recoverable loss recovers (true); an unrecoverable one stays (false).
-    bool RecoverFromInvalidState() override;
+    bool HandleInvalidState() override;
     void InvalidateState() override;
-    void FinishRendering() override;
-    int GetRendererCode() const override { return 4; }
+    void Finish() override;
+    void Clear(uint32_t, const ColorRGBAf&, float, uint32_t) override {}
+    void ReloadResources() override {}
 
     // [SECTION] Frames
     void BeginFrame() override;
@@ -33,37 +36,85 @@ public:
     // Nothing is presented while the device is lost; otherwise the frame statistics are
     // copied to the destination.
     void PresentFrame(int eye) override;
-    bool PresentsInSameFrame() const override { return m_PresentsInSameFrame; }
     void ResetFrameStats() override;
-    void SetFrameStatsDestination(unsigned long long* words) override { m_FrameStatsDestination = words; }
-    void EndOfRenderingBookkeeping() override;
-    void EndDynamicGeometryFrame() override;
-    void BeginFrameTiming() override;
-    void BeginSurfaceChange() override;
-    void EndSurfaceChange() override;
+    void BeginFrameStats() override;
+    void SyncPendingJobFences() override;
+    void SetDynamicVBOFrame(uint32_t frame) override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
 
     // [SECTION] Render state
-    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState*) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetStencilState(const DeviceStencilState*, int) override {}
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
-    void SetInvertProjectionMatrix(bool enable) override { m_InvertProjectionMatrix = enable; }
-    bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
-    void SetBackBufferSurfaces(void* colorSurface, void* depthSurface) override;
-    void* GetBackBufferColorSurface() const { return m_ColorSurface; }
-    void* GetBackBufferDepthSurface() const { return m_DepthSurface; }
-    void SetActiveDisplay(int displayIndex) override { m_ActiveDisplay = displayIndex; }
-    int GetActiveDisplay() const { return m_ActiveDisplay; }
-    void SetStereoEye(int eye) override { m_StereoEye = eye; }
-    int GetStereoEye() const { return m_StereoEye; }
-    void SetAsyncUploadSettings(int timeSliceMs, int bufferSizeMB, bool persistentBuffer) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetInvertCulling(bool enable) override { m_InvertCulling = enable; }
+    void SetForceCullMode(int mode) override { m_ForceCullMode = mode; }
+    void SetWireframe(bool enable) override { m_Wireframe = enable; }
+    bool GetWireframe() const override { return m_Wireframe; }
+    void SetOddNegativeScale(bool oddNegativeScale) override { m_OddNegativeScale = oddNegativeScale; }
+    bool GetOddNegativeScale() const { return m_OddNegativeScale; }
+    void SetViewport(const RectInt& rect) override { m_Viewport = rect; }
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override { m_ScissorEnabled = false; }
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() const override { return m_Scissor; }
+    void SetTextures(int, int, const GfxTextureBinding*) override {}
+    void SetTextureParams(TextureID, int, int, int, int, float, bool, int, int) override {}
+
+    // [SECTION] Shaders
+    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
+    void SetShadersMainThread(const Pictrix::SubProgram* const*, const ShaderPropertySheet*, const void*) override {}
+    bool IsShaderActive(int) const override { return false; }
+    void DestroySubProgram(Pictrix::SubProgram*) override {}
+    void BeforeDrawCall() override {}
+
+    // [SECTION] Buffers: objects without storage; a write cannot be mapped.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
+    void EndBufferWrite(GfxBuffer*, size_t) override {}
+    void DeleteBuffer(GfxBuffer* buffer) override;
+
+    // [SECTION] Render surfaces and targets: the back buffer is the only target.
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase*&) override {}
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_BackBufferDepth; }
+    int GetActiveRenderTargetCount() const override { return 1; }
+    void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    int GetRenderSurfaceSize(bool) const override { return 0; }
+    bool CreateColorSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
+    void SetRenderTargetsImpl(const RenderTargetSetup&) override {}
+
+    // [SECTION] Textures and read-back: nothing is kept, nothing can be read.
+    void UploadTexture2D(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override {}
+    void UploadTextureCube(TextureID, const uint8_t*, size_t, size_t, int, int, int, uint32_t, int) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
+    void DeleteTexture(TextureID) override {}
+    bool CaptureScreenshotSupported() const override { return false; }
+    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+    bool ReadbackImage(ImageView&, int, int, int, int, int, int) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
+
+    // [SECTION] Displays and uploads
+    int GetActiveDisplay() const override { return m_ActiveDisplay; }
+    int SetActiveDisplay(int displayIndex) override;
+    void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, bool persistentBuffer) override;
     int GetAsyncUploadTimeSlice() const { return m_AsyncUploadTimeSlice; }
     int GetAsyncUploadBufferSize() const { return m_AsyncUploadBufferSize; }
     bool GetAsyncUploadPersistentBuffer() const { return m_AsyncUploadPersistentBuffer; }
-
-    // [SECTION] Frame statistics
-    // What renderers add to the frame's counters (nothing draws on this device yet); an
-    // index outside the seven words is ignored.
-    void AddFrameStat(int word, unsigned long long amount);
-    const unsigned long long* GetFrameStats() const { return m_FrameStats; }
 
     // [SECTION] Test controls
     // lost false makes the device valid again at once.
@@ -76,41 +127,49 @@ public:
     int GetPresentCount() const { return m_PresentCount; }
     int GetResetFrameStatsCount() const { return m_ResetFrameStatsCount; }
     int GetInvalidateStateCount() const { return m_InvalidateStateCount; }
-    int GetFinishRenderingCount() const { return m_FinishRenderingCount; }
+    int GetFinishCount() const { return m_FinishCount; }
     // Successful recoveries from a loss.
     int GetRecoveryCount() const { return m_RecoveryCount; }
-    int GetEndOfRenderingCount() const { return m_EndOfRenderingCount; }
-    int GetEndDynamicGeometryFrameCount() const { return m_EndDynamicGeometryFrameCount; }
-    int GetBeginFrameTimingCount() const { return m_BeginFrameTimingCount; }
-    int GetBeginSurfaceChangeCount() const { return m_BeginSurfaceChangeCount; }
-    int GetEndSurfaceChangeCount() const { return m_EndSurfaceChangeCount; }
+    int GetSyncPendingJobFencesCount() const { return m_SyncPendingJobFencesCount; }
+    int GetDynamicVBOFrameCount() const { return m_DynamicVBOFrameCount; }
+    uint32_t GetLastDynamicVBOFrame() const { return m_LastDynamicVBOFrame; }
+    int GetBeginFrameStatsCount() const { return m_BeginFrameStatsCount; }
+    int GetAcquireThreadOwnershipCount() const { return m_AcquireThreadOwnershipCount; }
+    int GetReleaseThreadOwnershipCount() const { return m_ReleaseThreadOwnershipCount; }
 
 private:
+    template<class State, class Desc>
+    State* FindOrMakeState(dynamic_array<State*>& made, const Desc& desc);
+
     bool m_Lost = false;
     bool m_LossRecoverable = false;
-    bool m_PresentsInSameFrame = true;
     bool m_SRGBWrite = false;
-    bool m_InvertProjectionMatrix = false;
-    void* m_ColorSurface = nullptr;
-    void* m_DepthSurface = nullptr;
+    bool m_Wireframe = false;
+    bool m_OddNegativeScale = false;
+    bool m_ScissorEnabled = false;
+    RectInt m_Viewport = {0, 0, 0, 0};
+    RectInt m_Scissor = {0, 0, 0, 0};
     int m_ActiveDisplay = 0;
-    int m_StereoEye = 0;
     int m_AsyncUploadTimeSlice = 0;
     int m_AsyncUploadBufferSize = 0;
     bool m_AsyncUploadPersistentBuffer = false;
-    unsigned long long m_FrameStats[kFrameStatWordCount] = {};
-    unsigned long long* m_FrameStatsDestination = nullptr;
+
+    dynamic_array<DeviceBlendState*> m_BlendStates;
+    dynamic_array<DeviceDepthState*> m_DepthStates;
+    dynamic_array<DeviceStencilState*> m_StencilStates;
+    dynamic_array<DeviceRasterState*> m_RasterStates;
 
     int m_BeginFrameCount = 0;
     int m_EndFrameCount = 0;
     int m_PresentCount = 0;
     int m_ResetFrameStatsCount = 0;
     int m_InvalidateStateCount = 0;
-    int m_FinishRenderingCount = 0;
+    int m_FinishCount = 0;
     int m_RecoveryCount = 0;
-    int m_EndOfRenderingCount = 0;
-    int m_EndDynamicGeometryFrameCount = 0;
-    int m_BeginFrameTimingCount = 0;
-    int m_BeginSurfaceChangeCount = 0;
-    int m_EndSurfaceChangeCount = 0;
+    int m_SyncPendingJobFencesCount = 0;
+    int m_DynamicVBOFrameCount = 0;
+    uint32_t m_LastDynamicVBOFrame = 0;
+    int m_BeginFrameStatsCount = 0;
+    int m_AcquireThreadOwnershipCount = 0;
+    int m_ReleaseThreadOwnershipCount = 0;
 };

@@ -1,36 +1,39 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+
+int32_t g_ForceGfxMode = kGfxForceNone;
+ConsumedGfxSwitches g_ConsumedGfxSwitches = {};
 
 namespace
 {
     constinit GfxThreadingMode s_ThreadingMode = kGfxThreadingModeDirect;
-    constinit GfxDeviceNull* s_Device = nullptr;
-    constinit bool s_CreationRefused = false;
+    constinit int32_t s_SelectedRenderingAPI = kRenderingAPIOpenGLES2;
 
     struct ThreadingSwitch
     {
         const char* name;
-        GfxThreadingMode mode;
+        const char* consumedName;
+        GfxForceMode mode;
     };
     // In the order they are tested.
     constexpr ThreadingSwitch kThreadingSwitches[] = {
-        {"force-gfx-direct", kGfxThreadingModeDirect},
-        {"force-gfx-st", kGfxThreadingModeClientWorker},
-        {"force-gfx-mt", kGfxThreadingModeThreaded},
+        {"force-gfx-direct", "-force-gfx-direct", kGfxForceDirect},
+        {"force-gfx-st", "-force-gfx-st", kGfxForceSingleThreaded},
+        {"force-gfx-mt", "-force-gfx-mt", kGfxForceThreaded},
     };
+    static_assert(sizeof(kThreadingSwitches) / sizeof(kThreadingSwitches[0]) <= ConsumedGfxSwitches::kCapacity);
 }
 
-void ReadGfxThreadingSwitches()
+void ParseGfxThreadingSwitches()
 {
-    s_ThreadingMode = kGfxThreadingModeDirect;
+    g_ConsumedGfxSwitches = ConsumedGfxSwitches{};
     for (const ThreadingSwitch& threadingSwitch : kThreadingSwitches)
     {
         if (HasCommandLineArgument(threadingSwitch.name))
         {
-            s_ThreadingMode = threadingSwitch.mode;
+            g_ForceGfxMode = threadingSwitch.mode;
+            g_ConsumedGfxSwitches.names[g_ConsumedGfxSwitches.count++] = threadingSwitch.consumedName;
             return;
         }
     }
@@ -46,35 +49,6 @@ void SetGfxThreadingMode(GfxThreadingMode mode)
     s_ThreadingMode = mode;
 }
 
-GfxDevice* CreateGfxDevice()
-{
-    if (s_Device != nullptr)
-        return s_Device;
-    if (s_CreationRefused)
-        return nullptr;
-    s_Device = MORVA_NEW(GfxDeviceNull, kMemGfxDevice)();
-    // Direct rendering: the current device is itself the platform device.
-    SetGfxDevice(s_Device);
-    SetRealGfxDevice(nullptr);
-    return s_Device;
-}
-
-void DestroyGfxDevice()
-{
-    if (s_Device == nullptr)
-        return;
-    if (IsGraphicsDeviceCreated() && &GetGraphicsDevice() == s_Device)
-        SetGfxDevice(nullptr);
-    SetRealGfxDevice(nullptr);
-    MORVA_DELETE(s_Device, kMemGfxDevice);
-    s_Device = nullptr;
-}
-
-void SetGfxDeviceCreationRefused(bool refused)
-{
-    s_CreationRefused = refused;
-}
-
 bool IsRenderThreadPresent()
 {
     return false;
@@ -83,4 +57,14 @@ bool IsRenderThreadPresent()
 bool IsRenderThread()
 {
     return false;
+}
+
+int32_t GetSelectedRenderingAPI()
+{
+    return s_SelectedRenderingAPI;
+}
+
+void SetSelectedRenderingAPI(int32_t api)
+{
+    s_SelectedRenderingAPI = api;
 }

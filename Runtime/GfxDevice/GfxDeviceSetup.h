@@ -1,39 +1,64 @@
 #pragma once
-// [SECTION] Graphics device creation and the threading mode.
-// Graphics start-up creates the one device and installs it (SetGfxDevice); shut-down
-// destroys it. This build has no render thread: whatever the threading mode, the device
-// is driven directly from the main thread. Main thread.
+// [SECTION] The threading switches, the threading mode and the chosen rendering API.
+// How rendering is threaded is decided once at start-up (GfxDeviceCreation.h) from the
+// switches read here, the processor count and whether the run is interactive, and never
+// revisited. Main thread.
 //
-//   ReadGfxThreadingSwitches();          // command-line parsing
-//   GfxDevice* device = CreateGfxDevice();
-//   if (device == nullptr) { ... launch failure ... }
-//   ...
-//   DestroyGfxDevice();
+//   ParseGfxThreadingSwitches();        // once the command line is stored
+//   SetSelectedRenderingAPI(kRenderingAPIMetal);  // the shell's choice at launch
+//   ... InitializeGfxDevice(0) ...
 
-class GfxDevice;
+#include <stdint.h>
 
+// [SECTION] Threading switches
+// g_ForceGfxMode: what the switches (or the start-up code asking for a direct device)
+// force.
+enum GfxForceMode : int32_t
+{
+    kGfxForceDirect = 0,          // "force-gfx-direct": no client
+    kGfxForceThreaded = 1,        // "force-gfx-mt"
+    kGfxForceSingleThreaded = 2,  // "force-gfx-st": a client without a render thread
+    kGfxForceNone = 3,
+};
+extern int32_t g_ForceGfxMode;
+
+// The switches ParseGfxThreadingSwitches recognised, with their leading "-".
+struct ConsumedGfxSwitches
+{
+    enum { kCapacity = 3 };
+    const char* names[kCapacity];
+    int count;
+};
+extern ConsumedGfxSwitches g_ConsumedGfxSwitches;
+
+// Clears g_ConsumedGfxSwitches, then tests "force-gfx-direct", "force-gfx-st" and
+// "force-gfx-mt" in this order; the first present sets g_ForceGfxMode and is consumed.
+// None present: g_ForceGfxMode keeps its value.
+void ParseGfxThreadingSwitches();
+
+// [SECTION] Threading mode
 enum GfxThreadingMode
 {
-    kGfxThreadingModeDirect = 0,
-    kGfxThreadingModeThreaded = 1,
-    kGfxThreadingModeClientWorker = 2,
+    kGfxThreadingModeDirect = 0,        // no client
+    kGfxThreadingModeThreaded = 1,      // a client with a render thread
+    kGfxThreadingModeClientWorker = 2,  // a client without a render thread
 };
-
-// "force-gfx-direct" (direct), "force-gfx-st" (client worker), "force-gfx-mt" (threaded),
-// tested in that order; the first present wins. Without any, direct.
-void ReadGfxThreadingSwitches();
 GfxThreadingMode GetGfxThreadingMode();
 void SetGfxThreadingMode(GfxThreadingMode mode);
 
-// A GfxDeviceNull, installed as the current device; the device already installed when one
-// was created before. Null when creation is refused.
-GfxDevice* CreateGfxDevice();
-// Uninstalls and deletes the device made by CreateGfxDevice; nothing without one.
-void DestroyGfxDevice();
-// Tests: makes CreateGfxDevice fail (as a device that cannot be created).
-void SetGfxDeviceCreationRefused(bool refused);
-
-// False: rendering is direct in this build.
+// Whether a render thread runs, and whether the caller is it. No render thread is started
+// before the threaded client exists: both false.
 bool IsRenderThreadPresent();
-// Whether the caller is the render thread (never, without one).
 bool IsRenderThread();
+
+// [SECTION] Rendering API
+// The shell's choice at launch: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal. Until a shell
+// chooses, OpenGL ES 2.
+enum RenderingAPI : int32_t
+{
+    kRenderingAPIOpenGLES2 = 2,
+    kRenderingAPIOpenGLES3 = 3,
+    kRenderingAPIMetal = 4,
+};
+int32_t GetSelectedRenderingAPI();
+void SetSelectedRenderingAPI(int32_t api);

@@ -2,11 +2,16 @@
 
 #include <string.h>
 
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+
+GraphicsCapsGL* g_GraphicsCapsGL = nullptr;
 
 namespace
 {
-    constinit GraphicsCaps s_Caps{};
+    constinit RegisteredStatic<GraphicsCaps> s_Caps(kMemGfxDevice, 16, "GraphicsCaps", "GfxDevice");
+    RegisteredStaticRegistrar s_CapsRegistrar(s_Caps, kRegisteredStaticCreateOnFirstUse, 0);
     constinit bool s_Initialized = false;
 
     enum { kMaxErrorBytes = 255 };
@@ -14,22 +19,27 @@ namespace
     constinit bool s_HasError = false;
 }
 
+void GraphicsCaps::FinishSetup()
+{
+    GetEngineCallbacks().graphicsCapsComputed.Invoke();
+}
+
 GraphicsCaps& GetGraphicsCaps()
 {
-    return s_Caps;
+    return *s_Caps.Get();
 }
 
 void InitializeGraphicsCaps()
 {
-    s_Caps = GraphicsCaps();
-    if (IsGraphicsDeviceCreated())
-        s_Caps.rendererCode = GetGraphicsDevice().GetRendererCode();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.rendererCode = IsGraphicsDeviceCreated() ? GetGraphicsDevice().GetRendererCode() : 0;
     s_Initialized = true;
 }
 
 void ReleaseGraphicsCaps()
 {
-    s_Caps = GraphicsCaps();
+    if (GraphicsCaps* caps = s_Caps.GetIfExists())
+        *caps = GraphicsCaps();
     s_Initialized = false;
 }
 

@@ -26,7 +26,7 @@ void ApplyAsyncUploadSettings()
 {
     if (!IsGraphicsDeviceCreated())
         return;
-    GetGraphicsDevice().SetAsyncUploadSettings(kDefaultAsyncUploadTimeSliceMs, kDefaultAsyncUploadBufferSizeMB, false);
+    GetGraphicsDevice().AsyncResourceUpload(kDefaultAsyncUploadTimeSliceMs, kDefaultAsyncUploadBufferSizeMB, false);
 }
 
 int GetBackBufferActivationCount()

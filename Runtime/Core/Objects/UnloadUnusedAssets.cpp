@@ -11,6 +11,7 @@
 #include "Runtime/Core/Objects/InstanceIDDenseHashMap.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/BaseObjects/Component.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/InstanceIDTable.h"
@@ -550,8 +551,9 @@ void SetDropLoadedScenesFunction(DropLoadedScenesFunction function)
 
 void DestroyAllSceneGameObjects()
 {
-    // The device's pending work must be finished before objects it may use go; the first
-    // cut of the device interface has no such step yet.
+    // The device's outstanding work may still use the objects that go.
+    if (IsGraphicsDeviceCreated())
+        GetGraphicsDevice().Finish();
     const double start = NowMilliseconds();
 
     dynamic_array<Object*> gameObjects(kMemTempAlloc);

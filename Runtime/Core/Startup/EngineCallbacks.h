@@ -43,6 +43,10 @@ struct EngineCallbacks
     CallbackArray<> engineInitializedNoGraphics;
     // At the end of the engine's graphics initialisation.
     CallbackArray<> engineGraphicsInitialized;
+    // Before the graphics device is created, and once the back end has filled the graphics
+    // capabilities.
+    CallbackArray<> beforeGraphicsDeviceCreated;
+    CallbackArray<> graphicsCapsComputed;
     // After the player's graphics initialisation succeeded.
     CallbackArray<> playerGraphicsInitialized;
     // At the start, and in the middle (after the scene objects, before the remaining assets),

@@ -25,13 +25,6 @@
 
 namespace
 {
-    enum RenderingApi : int32_t
-    {
-        kRenderingApiGLES2 = 2,
-        kRenderingApiGLES3 = 3,
-        kRenderingApiMetal = 4,
-    };
-
     // The build settings' graphics API values.
     enum BuildGraphicsApi : int32_t
     {
@@ -52,7 +45,6 @@ namespace
     };
 
     constinit DisplayList s_Displays = {};
-    constinit int32_t s_CurrentRenderingApi = kRenderingApiGLES2;
     constinit ShellLogCallback s_ShellLogCallback = nullptr;
 
     bool IsAmong(DisplayHandle handle, const DisplayHandle* handles, int32_t count)
@@ -121,26 +113,26 @@ int32_t SelectRenderingApis(int32_t capacity, int32_t* apis)
                 break;
             switch (value)
             {
-                case kBuildGraphicsApiMetal: apis[count++] = kRenderingApiMetal; break;
-                case kBuildGraphicsApiGLES3: apis[count++] = kRenderingApiGLES3; break;
-                case kBuildGraphicsApiGLES2: apis[count++] = kRenderingApiGLES2; break;
+                case kBuildGraphicsApiMetal: apis[count++] = kRenderingAPIMetal; break;
+                case kBuildGraphicsApiGLES3: apis[count++] = kRenderingAPIOpenGLES3; break;
+                case kBuildGraphicsApiGLES2: apis[count++] = kRenderingAPIOpenGLES2; break;
                 default: break;  // not a mobile interface
             }
         }
     }
     if (count == 0)
-        apis[count++] = kRenderingApiGLES2;
+        apis[count++] = kRenderingAPIOpenGLES2;
     return count;
 }
 
 int32_t CurrentRenderingApi()
 {
-    return s_CurrentRenderingApi;
+    return GetSelectedRenderingAPI();
 }
 
 void SetCurrentRenderingApi(int32_t api)
 {
-    s_CurrentRenderingApi = api;
+    SetSelectedRenderingAPI(api);
 }
 
 bool GlesHasExtension(const char* name)
@@ -161,13 +153,14 @@ void RecreateGlesSurface(void* surface, void* secondSurface, int32_t width, int3
     // The render thread may be drawing into the surface being replaced.
     const bool bracket = device != nullptr && IsRenderThreadPresent() && !IsRenderThread();
     if (bracket)
-        device->BeginSurfaceChange();
+        device->AcquireThreadOwnership();
 
-    const bool metal = CurrentRenderingApi() == kRenderingApiMetal;
+    const bool metal = CurrentRenderingApi() == kRenderingAPIMetal;
     if (metal)
     {
         if (device != nullptr)
-            device->SetBackBufferSurfaces(surface, secondSurface);
+            device->SetBackBufferSurfaces(static_cast<RenderSurfaceBase*>(surface),
+                                          static_cast<RenderSurfaceBase*>(secondSurface));
     }
     else
     {
@@ -182,7 +175,7 @@ void RecreateGlesSurface(void* surface, void* secondSurface, int32_t width, int3
         MetalBackEndRecreateSurfaceExtraBuffers(surface);
 
     if (bracket)
-        device->EndSurfaceChange();
+        device->ReleaseThreadOwnership();
 }
 
 void BackEndSurfaceCall(int32_t index, int32_t value)
@@ -201,7 +194,7 @@ bool SetBackEndCallback(void* function)
 void FinishRenderingForOrientation()
 {
     if (IsGraphicsDeviceCreated())
-        GetGraphicsDevice().FinishRendering();
+        GetGraphicsDevice().Finish();
 }
 
 // [SECTION] Orientation and surface size

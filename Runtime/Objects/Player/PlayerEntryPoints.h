@@ -20,7 +20,8 @@ enum { kMaxDisplays = 8 };
 void PlayerPreFrame();
 void ApplyPendingKeyboardUpdate();
 
-// Rendering interface codes: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal.
+// Rendering interface codes: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal. The shell's choice is
+// kept with the device set-up (GetSelectedRenderingAPI), which device creation reads.
 int32_t SelectRenderingApis(int32_t capacity, int32_t* apis);
 int32_t CurrentRenderingApi();
 void SetCurrentRenderingApi(int32_t api);

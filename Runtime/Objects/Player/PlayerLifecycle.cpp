@@ -35,6 +35,7 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/PlayerDataArchive.h"
+#include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -108,7 +109,7 @@ void PlayerRecordStartTime()
 void PlayerParseCommandLine(int32_t argc, const char* const* argv)
 {
     SetupArgv(argc, argv);
-    ReadGfxThreadingSwitches();
+    ParseGfxThreadingSwitches();
     CoreInitialize();
 }
 
@@ -236,17 +237,14 @@ bool InitializeEngine()
 // [SECTION] Graphics start
 void PlayerStartGraphics(bool forceDirectRendering)
 {
+    // Asking for a direct device forces the mode; the creation decides the threading.
     if (forceDirectRendering)
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        g_ForceGfxMode = kGfxForceDirect;
 
-    // The "force-gfx-jobs" switch is applied before the device exists.
-    if (PlayerSettings* settings = GetPlayerSettingsIfExists())
-        settings->ApplyForceGfxJobsSwitch();
-    if (CreateGfxDevice() == nullptr)
+    GfxDevice* device = InitializeGfxDevice(0);
+    if (device == nullptr)
         ExitWithLaunchFailure("gfx device intialization failed");
-    // The shell sets up its surfaces for the device (the device library does not reach the
-    // shell itself).
-    HostNotifyGfxInited();
+    device->SetFrameStatsDestination(GetLastFrameStats());
 
     GetScreenManager().CreateHiddenObject();
 
@@ -342,7 +340,7 @@ void PlayerStartFirstScene()
     }
 
     if (IsGraphicsDeviceCreated())
-        GetGraphicsDevice().BeginFrameTiming();
+        GetGraphicsDevice().BeginFrameStats();
 }
 
 LoadSceneOperation* PlayerLoadFirstScene(bool async)

@@ -7,8 +7,6 @@
 
 namespace
 {
-    // Zero in static storage: every slot empty until a module registers.
-    constinit PlayerLoopSlots s_Slots{};
     constinit bool s_InPlayerLoop = false;
 
     // The frame order. The fixed-step group runs between the two halves, once per due step.
@@ -55,11 +53,6 @@ namespace
     };
 }
 
-PlayerLoopSlots& GetPlayerLoopSlots()
-{
-    return s_Slots;
-}
-
 void PlayerLoop()
 {
     if (s_InPlayerLoop)
@@ -73,7 +66,7 @@ void PlayerLoop()
     // Slot functions test this copy, so a change during the pass waits for the next one.
     g_IsWorldPlayingThisFrame = IsWorldPlaying();
 
-    const PlayerLoopFunction* slots = s_Slots.slots;
+    const PlayerLoopFunction* slots = GetPlayerLoopSlots().slots;
     CallSlots(slots, kSlotsBeforeFixedStep);
     while (IsFixedStepDue())
         CallSlots(slots, kFixedStepSlots);

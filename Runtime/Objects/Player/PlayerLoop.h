@@ -7,26 +7,7 @@
 //   RegisterCorePlayerLoopSlots();        // engine start-up, once
 //   ... per display refresh: PlayerLoop();
 
-typedef void (*PlayerLoopFunction)();
-typedef void (*PlayerLoopDisplayFunction)(int displayIndex);
-
-enum
-{
-    kPlayerLoopPhaseSlotCount = 110,  // phase slots 0..109
-    kPlayerLoopFirstRenderHook = 111,
-    kPlayerLoopLastRenderHook = 119,
-};
-
-// Entries 0..109 are the phase slots; 111..119 the render hooks (115 and 116 take the
-// display index and are held in displayHooks). Entry 110 is unused.
-struct PlayerLoopSlots
-{
-    PlayerLoopFunction slots[120];
-    PlayerLoopDisplayFunction displayHooks[120];  // only 115 and 116 are used
-};
-
-// The one process table, all null at load.
-PlayerLoopSlots& GetPlayerLoopSlots();
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 
 // Writes the engine core's 48 slot functions (engine start-up) / nulls them again.
 void RegisterCorePlayerLoopSlots();

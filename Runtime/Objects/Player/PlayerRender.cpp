@@ -38,7 +38,7 @@ namespace
     {
         if (device.IsValidState())
             return true;
-        return device.RecoverFromInvalidState() && device.IsValidState();
+        return device.HandleInvalidState() && device.IsValidState();
     }
 
 }
@@ -74,9 +74,9 @@ void PlayerRenderFrame(bool presentNow)
         if (HasStereoScreenManager())
         {
             RenderDisplayGUI(display);
-            device.SetStereoEye(1);
+            SetStereoEye(device, 1);
             RenderDisplayGUI(display);
-            device.SetStereoEye(0);
+            SetStereoEye(device, 0);
         }
         else
         {

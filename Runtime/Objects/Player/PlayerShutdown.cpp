@@ -24,8 +24,8 @@
 #include "Runtime/Core/Startup/StartupInitializers.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/BaseObjects/Component.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
@@ -189,7 +189,7 @@ bool BroadcastApplicationQuit(bool forced)
 void CleanupEngine()
 {
     if (IsGraphicsDeviceCreated())
-        GetGraphicsDevice().FinishRendering();
+        GetGraphicsDevice().Finish();
 
     CleanupAllObjects();
 

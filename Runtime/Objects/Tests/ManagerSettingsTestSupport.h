@@ -19,7 +19,7 @@
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/IIMGUI.h"
 #include "Runtime/Core/Managers/AsyncReadManager.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Objects/Persistence/InstanceIDMap.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Serialize/TypeConversions.h"
@@ -71,7 +71,7 @@ namespace managertest
     std::vector<InstanceID>& AwakeOrder();
 
     // A graphics device that counts the plug-in brackets and what ran between them.
-    class FakeGfxDevice : public GfxDevice
+    class FakeGfxDevice : public GfxDeviceNull
     {
     public:
         void InvalidateState() override { calls.push_back("invalidate"); }

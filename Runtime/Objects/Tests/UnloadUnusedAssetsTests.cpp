@@ -21,6 +21,7 @@
 #include "Runtime/Core/Objects/UnloadUnusedAssets.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/Component.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -800,6 +801,18 @@ namespace
     std::vector<std::pair<int, bool>> s_UnloadedScenes;  // handle, whether the root was gone by then
     InstanceID s_WatchedRoot = kInstanceIDNone;
 
+    // Whether the watched root still lived when the device was asked to finish its work.
+    class FinishWatchingDevice : public GfxDeviceNull
+    {
+    public:
+        void Finish() override
+        {
+            GfxDeviceNull::Finish();
+            rootAliveAtFinish = IsAlive(s_WatchedRoot);
+        }
+        bool rootAliveAtFinish = false;
+    };
+
     TEST_F(UnloadUnusedAssetsTest, DestroyAllSceneGameObjectsSparesPersistentAndDontSaveObjects)
     {
         // Other tests' game objects are not this test's to destroy.
@@ -835,9 +848,14 @@ namespace
         auto onUnloaded = [](int handle) { s_UnloadedScenes.push_back({handle, !IsAlive(s_WatchedRoot)}); };
         GetEngineCallbacks().sceneUnloaded.Register(onUnloaded);
         persistencetest::Capture capture;
+        FinishWatchingDevice device;
+        SetGfxDevice(&device);
 
         DestroyAllSceneGameObjects();
 
+        SetGfxDevice(nullptr);
+        EXPECT_EQ(device.GetFinishCount(), 1);
+        EXPECT_TRUE(device.rootAliveAtFinish) << "the device finishes before the objects go";
         GetEngineCallbacks().sceneUnloaded.Unregister(onUnloaded);
         SetDropLoadedScenesFunction(nullptr);
         for (auto& [go, flags] : shielded)

@@ -33,7 +33,7 @@ TEST(AsyncUploadSettingsTest, TheQualityLevelsUploadValuesReachTheDevice)
     ApplyAsyncUploadSettings();  // without a device: nothing to configure, no crash
 
     GfxDeviceNull device;
-    device.SetAsyncUploadSettings(9, 9, true);
+    device.AsyncResourceUpload(9, 9, true);
     SetGfxDevice(&device);
     ApplyAsyncUploadSettings();
     SetGfxDevice(nullptr);

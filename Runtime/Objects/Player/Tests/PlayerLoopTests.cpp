@@ -431,7 +431,7 @@ TEST_F(PlayerLoopTest, AnUnrecoverableDeviceSkipsEachRenderWithOneMessageAndKeep
             pendingAfterRender = GetFrameRenderedNotPresented();
     };
     const int beginFrames = m_Device.GetBeginFrameCount();
-    const int bookkeeping = m_Device.GetEndOfRenderingCount();
+    const int bookkeeping = m_Device.GetSyncPendingJobFencesCount();
     const int presents = m_Device.GetPresentCount();
     for (int pass = 0; pass < 3; ++pass)
     {
@@ -445,7 +445,7 @@ TEST_F(PlayerLoopTest, AnUnrecoverableDeviceSkipsEachRenderWithOneMessageAndKeep
         EXPECT_TRUE(pendingAfterRender);
     }
     EXPECT_EQ(m_Device.GetBeginFrameCount(), beginFrames);
-    EXPECT_EQ(m_Device.GetEndOfRenderingCount(), bookkeeping);
+    EXPECT_EQ(m_Device.GetSyncPendingJobFencesCount(), bookkeeping);
     EXPECT_EQ(m_Device.GetPresentCount(), presents);  // a lost device shows nothing
 }
 
@@ -796,7 +796,7 @@ TEST_F(PlayerLoopTest, APassReachesEachCoreService)
     event.Init(0);
     GetGUIEventManager().QueueEvent(event);
     m_Input->RecordKey(98, true);
-    m_Device.SetAsyncUploadSettings(-1, -1, true);
+    m_Device.AsyncResourceUpload(-1, -1, true);
 
     Pass();
     EXPECT_EQ(m_Time->GetFrameCount(), frames + 1);
@@ -844,10 +844,10 @@ TEST_F(PlayerRenderTest, RenderFrameDrawsEachRenderedDisplayAndPresentsOnlyWhenA
         const int begins = m_Device.GetBeginFrameCount();
         const int ends = m_Device.GetEndFrameCount();
         const int presents = m_Device.GetPresentCount();
-        const int bookkeeping = m_Device.GetEndOfRenderingCount();
+        const int bookkeeping = m_Device.GetSyncPendingJobFencesCount();
         PlayerRenderFrame(presentNow);
         EXPECT_EQ(m_Device.GetBeginFrameCount(), begins + 1);
-        EXPECT_EQ(m_Device.GetEndOfRenderingCount(), bookkeeping + 1);
+        EXPECT_EQ(m_Device.GetSyncPendingJobFencesCount(), bookkeeping + 1);
         EXPECT_EQ(s_Hooks, (std::vector<std::pair<int, int>>{{115, 0}, {116, 0}}));
         EXPECT_EQ(m_Device.GetEndFrameCount(), ends + (presentNow ? 1 : 0));
         EXPECT_EQ(m_Device.GetPresentCount(), presents + (presentNow ? 1 : 0));

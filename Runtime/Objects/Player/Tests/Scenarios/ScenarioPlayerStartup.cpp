@@ -29,7 +29,8 @@
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Core/Startup/StartupInitializers.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -160,7 +161,7 @@ namespace
 
     int RunLaunchChild(int argc, char** argv)
     {
-        // argv: self --launch <bundle> [--refuse-device] [--caps-error <text>]
+        // argv: self --launch <bundle> [--refuse-device] [--caps-error <text>] [--rendering-api <n>]
         const char* bundle = argv[2];
         PlayerRecordStartTime();
         PlayerParseCommandLine(argc, argv);
@@ -171,6 +172,8 @@ namespace
                 SetGfxDeviceCreationRefused(true);
             else if (strcmp(argv[i], "--caps-error") == 0 && i + 1 < argc)
                 SetGraphicsCapsError(argv[++i]);
+            else if (strcmp(argv[i], "--rendering-api") == 0 && i + 1 < argc)
+                SetCurrentRenderingApi(atoi(argv[++i]));
         }
         PlayerLaunch(bundle);
         PlayerStartGraphics(false);
@@ -213,6 +216,8 @@ namespace
              {"PlayerInitEngineNoGraphics: the build settings list no scene\n", "   engine intialization failed\n"}},
             {"old-build-settings", {"--old-build-settings"}, {}, {"Incompatible build settings."}},
             {"device-refused", {}, {"--refuse-device"}, {"   gfx device intialization failed\n"}},
+            // The shell chose an interface no device is made for.
+            {"unknown-api", {}, {"--rendering-api", "5"}, {"   gfx device intialization failed\n"}},
             {"caps-error",
              {},
              {"--caps-error", "shader model 3 required"},
@@ -383,6 +388,10 @@ namespace
         CHECK(strcmp(GetFileSystem()->GetHandlerForPath("globalgamemanagers")->GetName(), "AssetCatalog") != 0);
 
         PlayerStartGraphics(false);
+        // The device exists, the shell heard of it once, and its frame-end hook has its slot.
+        CHECK(IsGraphicsDeviceCreated());
+        CHECK(HostGetCallCount("HostNotifyGfxInited") == 1);
+        CHECK(GetPlayerLoopSlots().slots[kGfxDeviceFrameEndPlayerLoopSlot] == &GfxDeviceFrameEndHook);
         {
             // Scoped: what the test allocates must be freed before the quit shuts the
             // memory manager down.
@@ -455,6 +464,8 @@ namespace
         CHECK(s_StartupInitializerShutdowns == 1);
         // The shell's handler ran instead of the host's.
         CHECK(!HostIsQuitRequested());
+        CHECK(!IsGraphicsDeviceCreated());
+        CHECK(GetPlayerLoopSlots().slots[kGfxDeviceFrameEndPlayerLoopSlot] == nullptr);
     }
 }
 

@@ -1,0 +1,1273 @@
+// The base behaviour of the graphics device interface: matrices and built-in values,
+// statistics, the dynamic and default-channel buffers, pending job fences, device state
+// copies and the free functions.
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include <string.h>
+
+#include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/PlayerSettings.h"
+#include "Runtime/Core/Managers/TimeSinceStartup.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImmediateModeState.h"
+#include "Runtime/Mesh/Base/DynamicVBO.h"
+
+// The geometry jobs' table; the jobs themselves arrive with the geometry-job code.
+struct GeometryJobTable
+{
+    Mutex mutex;
+};
+
+// Byte buffers and an ordered set the back ends may park data in; emptied only when the
+// device dies.
+struct GfxDeviceRetainedData
+{
+    explicit GfxDeviceRetainedData(MemLabelIdentifier label) : byteBuffers(label), orderedSet(label) {}
+    ~GfxDeviceRetainedData()
+    {
+        for (void* buffer : byteBuffers)
+            MORVA_FREE(kMemGfxDevice, buffer);
+    }
+    dynamic_array<void*> byteBuffers;
+    dynamic_array<uintptr_t> orderedSet;  // kept sorted
+};
+
+GfxDeviceAsyncCommand::ArgScratch::~ArgScratch() = default;
+GfxBuffer::~GfxBuffer() = default;
+GPUSkinPoseBuffer::~GPUSkinPoseBuffer() = default;
+GpuProgram::~GpuProgram() = default;
+
+void ImmediateModeState::ResetCurrentVertex()
+{
+    current = ImmediateVertexData{};
+    for (int i = 0; i < 4; ++i)
+        current.color[i] = 1.0f;
+}
+
+void InitBuiltinParamValues(BuiltinShaderParamValues& values)
+{
+    memset(&values, 0, sizeof(values));
+    for (int i = 0; i < 8; ++i)
+        values.vectors[kShaderVecLightPosition0 + i].x = 1.0f;
+    values.vectors[kShaderVecStereoScaleOffset] = BuiltinVector{1.0f, 1.0f, 0.0f, 0.0f};
+    for (BuiltinTextureBinding& binding : values.textures)
+        binding = BuiltinTextureBinding{{0, 0, 1, 0, -1}};
+}
+
+namespace
+{
+    // The ids the base hands out; any thread.
+    constinit int32_t s_TextureIDCounter = 0;
+    constinit int32_t s_ComputeBufferIDCounter = 0;
+
+    // Around the one-time making of a device's dynamic vertex buffer.
+    constinit Mutex s_DynamicVBOMutex;
+
+    // The real device's owner thread (valid while s_HasRealDeviceOwner).
+    constinit ThreadId s_RealDeviceOwner = {};
+    constinit bool s_HasRealDeviceOwner = false;
+
+    Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
+    {
+        Matrix4x4f result = a;
+        result *= b;
+        return result;
+    }
+
+    uint32_t RoundUpToPowerOfTwo(uint32_t value)
+    {
+        uint32_t result = 1;
+        while (result < value && result < 0x80000000u)
+            result <<= 1;
+        return result;
+    }
+
+    struct DefaultChannelPattern
+    {
+        uint32_t stride;
+        uint32_t wordCount;
+        uint32_t words[7];
+    };
+
+    uint32_t FloatBits(float value)
+    {
+        uint32_t bits;
+        memcpy(&bits, &value, sizeof(bits));
+        return bits;
+    }
+
+    const DefaultChannelPattern& GetDefaultChannelPattern(GfxDefaultChannelBuffer kind)
+    {
+        static const DefaultChannelPattern kPatterns[] = {
+            {8, 2, {0xFFFFFFFFu, 0u}},         // kGfxDefaultChannelOther
+            {8, 2, {0x00FF0000u, 0x000000FFu}},  // kGfxDefaultChannelNormal
+            {28, 7, {FloatBits(0.0f), FloatBits(0.0f), FloatBits(-1.0f), FloatBits(1.0f), FloatBits(0.0f),
+                     FloatBits(0.0f), FloatBits(-1.0f)}},  // kGfxDefaultChannelTangent
+        };
+        static_assert(sizeof(kPatterns) / sizeof(kPatterns[0]) == kGfxDefaultChannelKindCount);
+        return kPatterns[kind];
+    }
+}
+
+// [SECTION] GfxDeviceStats
+GfxDeviceStats::GfxDeviceStats()
+    : m_Counters(), m_ScreenWidth(64), m_ScreenHeight(64), m_ScreenBytes{4, 4, 4}, m_ScreenMemory(64 * 64 * 12),
+      m_ScreenReserved(0), m_StartTime(0.0), m_RenderTime(0.0f), m_FrameReserved(0), m_Collecting(false)
+{
+}
+
+void GfxDeviceStats::SetScreenParameters(int width, int height, int bytesA, int bytesB, int bytesC)
+{
+    m_ScreenWidth = width;
+    m_ScreenHeight = height;
+    const int bytes[3] = {bytesA, bytesB, bytesC};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (bytes[i] >= 0)
+            m_ScreenBytes[i] = bytes[i];
+    }
+    m_ScreenMemory = width * height * (m_ScreenBytes[0] + m_ScreenBytes[1] + m_ScreenBytes[2]);
+}
+
+void GfxDeviceStats::ResetCounters()
+{
+    m_Counters = GfxFrameCounters();
+}
+
+// [SECTION] Construction and destruction
+GfxDevice::GfxDevice(MemLabelIdentifier label)
+    : m_MemoryLabel(label), m_WorldMatrix(Matrix4x4f::identity), m_ProjectionMatrix(Matrix4x4f::identity),
+      m_WorldViewMatrix(Matrix4x4f::identity), m_WorldViewDirty(false), m_InsideFrame(false),
+      m_RecordingDisplayList(false), m_IsThreadable(false), m_ActiveCubeFace(-1), m_ActiveMipLevel(0),
+      m_ActiveDepthSlice(0), m_StereoEye(0), m_SinglePassStereo(0), m_DefaultChannelBuffers(),
+      m_GlobalDepthBias(0.0f), m_GlobalSlopeDepthBias(0.0f), m_UserFlag(0), m_InvertProjectionMatrix(false),
+      m_InvertCulling(false), m_ForceCullMode(-1), m_BuiltinDirtyFlags(0), m_Renderer(kGfxRendererNone),
+      m_MaxBufferedFrames(0), m_BackEndSurfaceOption(0), m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr),
+      m_Immediate(nullptr), m_GeometryJobs(nullptr), m_GeometryJobFences(label), m_PendingJobFences(label),
+      m_Retained(nullptr), m_DynamicVBO(nullptr), m_DynamicBatch(), m_PresentsInSameFrame(true),
+      m_FrameStatsDestination(nullptr)
+{
+    InitBuiltinParamValues(m_BuiltinParamValues);
+    m_GeometryJobs = MORVA_NEW(GeometryJobTable, label)();
+    m_Retained = MORVA_NEW(GfxDeviceRetainedData, label)(label);
+    m_Immediate = MORVA_NEW(ImmediateModeState, label)();
+    m_Immediate->device = this;
+    m_Immediate->ResetCurrentVertex();
+    m_DynamicBatch.chunkIndex = -1;
+}
+
+GfxDevice::~GfxDevice()
+{
+    SyncAllGeometryJobs();
+    delete m_DynamicVBO;  // made with the global new by the back end's CreateDynamicVBO
+    m_DynamicVBO = nullptr;
+    m_Buffers.clear();
+    MORVA_DELETE(m_Retained, m_MemoryLabel);
+    m_PendingJobFences.free_memory();
+    m_GeometryJobFences.Destroy();
+    MORVA_DELETE(m_GeometryJobs, m_MemoryLabel);
+    MORVA_DELETE(m_Immediate, m_MemoryLabel);
+}
+
+void GfxDevice::DeleteDefaultChannelBuffers()
+{
+    for (GfxBuffer*& buffer : m_DefaultChannelBuffers)
+    {
+        if (buffer != nullptr)
+            DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
+}
+
+// [SECTION] Lifetime and state
+void GfxDevice::InvalidateState()
+{
+    m_InvertCulling = false;
+    m_ForceCullMode = -1;
+    m_Immediate->ResetCurrentVertex();
+}
+
+void GfxDevice::BeforeNativePluginCall()
+{
+    InvalidateState();
+}
+
+void GfxDevice::AfterNativePluginCall()
+{
+    InvalidateState();
+}
+
+int GfxDevice::GetDeviceLevel() const
+{
+    return 0;
+}
+
+void GfxDevice::SetActiveTier(int tier)
+{
+    GetGraphicsCaps().activeTier = tier;
+}
+
+void GfxDevice::SetMaxBufferedFrames(int count)
+{
+    m_MaxBufferedFrames = count;
+}
+
+void GfxDevice::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == m_InvertProjectionMatrix)
+        return;
+    m_InvertProjectionMatrix = enable;
+    m_BuiltinParamValues.GetVector(kShaderVecProjectionParams).x = enable ? -1.0f : 1.0f;
+    Matrix4x4f& projection = m_BuiltinParamValues.GetMatrix(kShaderMatProjection);
+    projection.Get(1, 1) = -projection.Get(1, 1);
+    projection.Get(1, 3) = -projection.Get(1, 3);
+    m_BuiltinDirtyFlags |= kGfxBuiltinProjectionDirty;
+    UpdateViewProjectionMatrix();
+}
+
+void GfxDevice::BlendBarrier()
+{
+}
+
+int GfxDevice::GetParallelRenderJobCount() const
+{
+    // The shader system's global state switches splitting on; until it exists, render
+    // loops run in one job.
+    return 1;
+}
+
+int GfxDevice::GetMinObjectsPerRenderJob() const
+{
+    return 128;
+}
+
+// [SECTION] Render state objects
+void GfxDevice::SetStereoRenderFlag(int value)
+{
+    m_UserFlag = value;
+}
+
+// [SECTION] Transforms
+void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
+{
+    SetWorldMatrix(matrix);
+    SetOddNegativeScale(((transformType >> 2) & 1) != 0);
+}
+
+void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldViewDirty = true;
+    m_WorldMatrix = matrix;
+}
+
+void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldViewDirty = true;
+    Matrix4x4f* matrices = m_BuiltinParamValues.matrices;
+    matrices[kShaderMatView] = matrix;
+    Matrix4x4f::InvertGeneral3D(matrix, matrices[kShaderMatInverseView]);
+    m_WorldMatrix = Matrix4x4f::identity;
+    matrices[kShaderMatViewProjection] = Multiply(matrices[kShaderMatProjection], matrix);
+    m_BuiltinDirtyFlags |= kGfxBuiltinViewDirty;
+}
+
+void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    Matrix4x4f& device = m_BuiltinParamValues.GetMatrix(kShaderMatProjection);
+    device = matrix;
+    // The platform device decides the clip-space convention, also behind a client.
+    const GfxDevice* real = GetUncheckedRealGraphicsDevice();
+    if (real == nullptr)
+        real = this;
+    real->CalculateDeviceProjectionMatrix(device, GetGraphicsCaps().glStyleClipDepth, m_InvertProjectionMatrix);
+    m_ProjectionMatrix = matrix;
+    m_BuiltinDirtyFlags |= kGfxBuiltinProjectionDirty;
+}
+
+void GfxDevice::UpdateViewProjectionMatrix()
+{
+    Matrix4x4f* matrices = m_BuiltinParamValues.matrices;
+    matrices[kShaderMatViewProjection] = Multiply(matrices[kShaderMatProjection], matrices[kShaderMatView]);
+}
+
+const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
+{
+    if (m_WorldViewDirty)
+    {
+        m_WorldViewMatrix = Multiply(m_BuiltinParamValues.GetMatrix(kShaderMatView), m_WorldMatrix);
+        m_WorldViewDirty = false;
+    }
+    return m_WorldViewMatrix;
+}
+
+const Matrix4x4f& GfxDevice::GetWorldMatrix() const
+{
+    return m_WorldMatrix;
+}
+
+const Matrix4x4f& GfxDevice::GetViewMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrix(kShaderMatView);
+}
+
+const Matrix4x4f& GfxDevice::GetProjectionMatrix() const
+{
+    return m_ProjectionMatrix;
+}
+
+const Matrix4x4f& GfxDevice::GetDeviceProjectionMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrix(kShaderMatProjection);
+}
+
+void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool glClipSpace, bool invertY) const
+{
+    if (glClipSpace)
+        return;
+    if (invertY)
+    {
+        for (int column = 0; column < 4; ++column)
+            matrix.Get(1, column) = -matrix.Get(1, column);
+    }
+    // Depth -1..1 becomes 0..1, or 1..0 with reversed depth.
+    const float scale = GetGraphicsCaps().usesReverseZ ? -0.5f : 0.5f;
+    for (int column = 0; column < 4; ++column)
+        matrix.Get(2, column) = matrix.Get(2, column) * scale + matrix.Get(3, column) * 0.5f;
+}
+
+// [SECTION] Shaders
+void GfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    SetShaderPropertiesCopied(properties);
+}
+
+GpuProgram* GfxDevice::CreateGpuProgram(int, const void*, size_t, CreateGpuProgramOutput&)
+{
+    // The program factory arrives with the GPU programs; until then no type can be made.
+    return nullptr;
+}
+
+void GfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    MORVA_DELETE(program, kMemGfxDevice);
+}
+
+void GfxDevice::SetConstantBufferInfo(int, int, const void*)
+{
+}
+
+// [SECTION] Buffers, drawing, geometry jobs and batching
+VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelLayout&)
+{
+    return nullptr;
+}
+
+void GfxDevice::DrawBuffers(GfxBuffer*, GfxBuffer* const*, int, const DrawBuffersRange*, int, VertexDeclaration*,
+                            uint32_t)
+{
+}
+
+void GfxDevice::DrawBuffersIndirect(GfxBuffer*, GfxBuffer* const*, int, VertexDeclaration*, int, ComputeBufferID,
+                                    uint32_t)
+{
+}
+
+// Geometry jobs and dynamic batching arrive with their own code; the base schedules and
+// batches nothing yet.
+void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc*, const GeometryJobInstruction*, int)
+{
+}
+
+void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc*, GeometryJobCombineFunc*, void (*)(void*),
+                                               DynamicVBOGeometryJobInstruction*, int, int, DynamicVBOChunkHandle*)
+{
+}
+
+void GfxDevice::SyncGeometryJob(uint32_t)
+{
+}
+
+void GfxDevice::SyncAllGeometryJobs()
+{
+}
+
+void GfxDevice::SyncPendingJobFences()
+{
+    for (size_t i = m_PendingJobFences.size(); i-- > 0;)
+        SyncFence(m_PendingJobFences[i]);
+    m_PendingJobFences.clear();
+    PlayerSettings* settings = GetPlayerSettingsIfExists();
+    if (settings != nullptr && settings->graphicsJobs)
+        OnFramePresentHook();
+}
+
+void GfxDevice::BeginDynamicBatching(uint32_t, uint32_t, uint32_t, const VertexFormat*, uint32_t, uint32_t, int)
+{
+}
+
+void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const void*, uint32_t, uint32_t, const uint16_t*, uint32_t, int,
+                                 const void*)
+{
+}
+
+void GfxDevice::EndDynamicBatching(int)
+{
+}
+
+void GfxDevice::AddSetPassCall()
+{
+    ++m_Stats.m_Counters.setPassCalls;
+}
+
+void GfxDevice::ReleaseThreadSharedObject(ThreadSharedObject* object, MemLabelIdentifier label)
+{
+    if (object != nullptr)
+        object->Release(label);
+}
+
+void GfxDevice::ReleaseThreadSharedTextureData(ThreadSharedObject* object)
+{
+    ReleaseThreadSharedObject(object, kMemTexture);
+}
+
+void GfxDevice::ReleaseThreadSharedScratch(ThreadSharedObject* object)
+{
+    ReleaseThreadSharedObject(object, kMemTempJobAlloc);
+}
+
+// [SECTION] GPU skinning
+GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer()
+{
+    return nullptr;
+}
+
+void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*)
+{
+}
+
+void GfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const GPUSkinPoseData*)
+{
+}
+
+void GfxDevice::SkinOnGPU(const GPUSkinningInfo&)
+{
+}
+
+// [SECTION] Render surfaces
+// The surface records and their creation protocol arrive with the render surfaces; until
+// then the base makes no surface.
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t)
+{
+    return nullptr;
+}
+
+RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID, int, int, int, int, int, int, uint32_t)
+{
+    return nullptr;
+}
+
+void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*&)
+{
+}
+
+void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*)
+{
+}
+
+void GfxDevice::SkipNextUnresolveOnActiveTargets()
+{
+}
+
+void GfxDevice::SkipNextUnresolveOnSurface(RenderSurfaceBase*)
+{
+}
+
+int GfxDevice::GetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase*& depth) const
+{
+    int count = GetActiveRenderTargetCount();
+    if (count < 0)
+        count = 0;
+    if (count > kGfxMaxRenderTargets)
+        count = kGfxMaxRenderTargets;
+    for (int i = 0; i < count; ++i)
+        colors[i] = GetActiveRenderColorSurface(i);
+    depth = GetActiveRenderDepthSurface();
+    return count;
+}
+
+int GfxDevice::GetActiveRenderTargetWidth() const
+{
+    return 0;
+}
+
+int GfxDevice::GetActiveRenderTargetHeight() const
+{
+    return 0;
+}
+
+bool GfxDevice::IsActiveRenderTargetBackBuffer() const
+{
+    return false;
+}
+
+RenderSurfaceBase* GfxDevice::GetBackBufferColorSurface() const
+{
+    return m_BackBufferColor;
+}
+
+RenderSurfaceBase* GfxDevice::GetBackBufferDepthSurface() const
+{
+    return m_BackBufferDepth;
+}
+
+void GfxDevice::SetBackBufferSurfaces(RenderSurfaceBase*, RenderSurfaceBase*)
+{
+}
+
+RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool)
+{
+    return nullptr;
+}
+
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase*)
+{
+}
+
+void GfxDevice::AliasRenderSurface(RenderSurfaceBase*, RenderSurfaceBase*)
+{
+}
+
+void GfxDevice::AssignRenderSurfaceTextureID(RenderSurfaceBase*, TextureID)
+{
+}
+
+bool GfxDevice::IsRenderTextureSizeSupported(int, int, int, int) const
+{
+    return false;
+}
+
+void GfxDevice::SetSurfaceFlags(RenderSurfaceBase*, uint32_t)
+{
+}
+
+// [SECTION] Textures
+TextureID GfxDevice::CreateTextureID()
+{
+    return __atomic_add_fetch(&s_TextureIDCounter, 1, __ATOMIC_RELAXED);
+}
+
+void GfxDevice::FreeTextureID(TextureID)
+{
+}
+
+// The texture-id map arrives with the texture identifiers; nothing is recorded yet.
+void GfxDevice::RegisterNativeTexture(TextureID, intptr_t, int)
+{
+}
+
+void GfxDevice::UnregisterNativeTexture(TextureID)
+{
+}
+
+void GfxDevice::UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t, int)
+{
+}
+
+void GfxDevice::UploadTextureCubeArray(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int)
+{
+}
+
+void GfxDevice::GenerateMips(RenderSurfaceBase*)
+{
+}
+
+void GfxDevice::CopyTexture(TextureID, TextureID)
+{
+}
+
+void GfxDevice::CopyTextureElement(TextureID, int, int, int, TextureID, int, int, int)
+{
+}
+
+void GfxDevice::CopyTextureRegion(TextureID, int, int, int, int, int, int, int, TextureID, int, int, int, int)
+{
+}
+
+SparseTextureInfo GfxDevice::CreateSparseTexture(TextureID, int, int, int, int, int)
+{
+    return SparseTextureInfo{1, 1};
+}
+
+void GfxDevice::UploadSparseTextureTile(TextureID, int, int, int, const uint8_t*, int, int)
+{
+}
+
+// [SECTION] Frame and device state
+void GfxDevice::OnFramePresentHook()
+{
+}
+
+void GfxDevice::PresentFrameToDisplay(int)
+{
+    PresentFrame(-1);
+}
+
+void GfxDevice::SetDynamicVBOFrame(uint32_t frame)
+{
+    if (DynamicVBO* vbo = GetDynamicVBO())
+        vbo->SetRenderThreadFrame(frame);
+}
+
+bool GfxDevice::HandleInvalidState()
+{
+    return true;
+}
+
+void GfxDevice::ResetDynamicResources()
+{
+}
+
+void GfxDevice::Flush()
+{
+}
+
+uint32_t GfxDevice::InsertCPUFence()
+{
+    return 0;
+}
+
+uint32_t GfxDevice::GetNextCPUFence()
+{
+    return 0;
+}
+
+void GfxDevice::WaitOnCPUFence(uint32_t)
+{
+}
+
+void GfxDevice::AcquireThreadOwnership()
+{
+}
+
+void GfxDevice::ReleaseThreadOwnership()
+{
+}
+
+// [SECTION] Immediate mode
+// Vertices are written into a dynamic-buffer chunk. No chunk can be had before the
+// dynamic buffer hands out chunks, so an opened primitive is dropped, as when a chunk
+// request fails.
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    ImmediateModeState& state = *m_Immediate;
+    if (state.writePtr == nullptr)
+        return;
+    state.current.position[0] = x;
+    state.current.position[1] = y;
+    state.current.position[2] = z;
+}
+
+void GfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    float* normal = m_Immediate->current.normal;
+    normal[0] = x;
+    normal[1] = y;
+    normal[2] = z;
+}
+
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    float* color = m_Immediate->current.color;
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+    color[3] = a;
+}
+
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    for (int unit = 0; unit < 4; ++unit)
+        ImmediateTexCoord(unit, x, y, z);
+}
+
+void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (unit < 0 || unit > 3)
+        return;
+    float* texCoord = m_Immediate->current.texCoords[unit];
+    texCoord[0] = x;
+    texCoord[1] = y;
+    texCoord[2] = z;
+}
+
+void GfxDevice::ImmediateBegin(int mode, int channels)
+{
+    ImmediateModeState& state = *m_Immediate;
+    if (state.writePtr != nullptr)
+        return;  // a primitive is open: it goes on
+    state.channels = channels == -1 ? 127u : (uint32_t)channels;
+    state.mode = mode;
+    state.skipPassCheck = false;
+    state.count = 0;
+    state.ResetCurrentVertex();
+}
+
+void GfxDevice::ImmediateEnd()
+{
+    ImmediateModeState& state = *m_Immediate;
+    if (state.writePtr == nullptr)
+        return;
+    state.writePtr = nullptr;
+    state.count = 0;
+}
+
+// [SECTION] Read-back and draw hooks
+void GfxDevice::AfterDrawCall()
+{
+}
+
+void GfxDevice::SetActiveContext(void*)
+{
+}
+
+// [SECTION] Statistics
+void GfxDevice::ResetFrameStats()
+{
+    m_Stats.ResetCounters();
+}
+
+void GfxDevice::BeginFrameStats()
+{
+    m_Stats.m_Collecting = true;
+    m_Stats.m_StartTime = GetTimeSinceStartup();
+}
+
+void GfxDevice::EndFrameStats()
+{
+    m_Stats.m_Collecting = false;
+    m_Stats.m_RenderTime += (float)(GetTimeSinceStartup() - m_Stats.m_StartTime);
+}
+
+void GfxDevice::SaveStats()
+{
+    m_SavedStats.m_Counters = m_Stats.m_Counters;
+    m_SavedStats.m_RenderTime = m_Stats.m_RenderTime;
+    m_SavedStats.m_FrameReserved = m_Stats.m_FrameReserved;
+    m_SavedStats.m_Collecting = m_Stats.m_Collecting;
+}
+
+void GfxDevice::RestoreStats()
+{
+    m_Stats.m_Counters = m_SavedStats.m_Counters;
+    m_Stats.m_RenderTime = m_SavedStats.m_RenderTime;
+    m_Stats.m_FrameReserved = m_SavedStats.m_FrameReserved;
+    m_Stats.m_Collecting = m_SavedStats.m_Collecting;
+}
+
+void GfxDevice::SynchronizeStats()
+{
+}
+
+void GfxDevice::CopyFrameStatsToDestination()
+{
+    static_assert(sizeof(GfxFrameCounters) >= kFrameStatWordCount * sizeof(uint64_t));
+    if (m_FrameStatsDestination != nullptr)
+        memcpy(m_FrameStatsDestination, &m_Stats.m_Counters, kFrameStatWordCount * sizeof(uint64_t));
+}
+
+// [SECTION] Depth bias and debug names
+void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    m_GlobalDepthBias = bias;
+    m_GlobalSlopeDepthBias = slopeBias;
+}
+
+void GfxDevice::GetGlobalDepthBias(float& bias, float& slopeBias) const
+{
+    bias = m_GlobalDepthBias;
+    slopeBias = m_GlobalSlopeDepthBias;
+}
+
+void GfxDevice::SetTextureName(TextureID, const char*)
+{
+}
+
+void GfxDevice::SetRenderSurfaceName(RenderSurfaceBase*, const char*)
+{
+}
+
+void GfxDevice::SetBufferName(GfxBuffer*, const char*)
+{
+}
+
+void GfxDevice::SetGpuProgramName(GpuProgram*, const char*)
+{
+}
+
+// [SECTION] Hooks and native objects
+void GfxDevice::SetBatchDrawMode(int)
+{
+}
+
+void GfxDevice::ReservedHook168()
+{
+}
+
+void GfxDevice::SignalRenderThread()
+{
+}
+
+int GfxDevice::GetDefaultRenderTextureFormat() const
+{
+    return 0;
+}
+
+int GfxDevice::GetDefaultHDRRenderTextureFormat() const
+{
+    return 2;
+}
+
+void* GfxDevice::GetNativeDevice()
+{
+    return nullptr;
+}
+
+void* GfxDevice::GetNativeTexturePointer(TextureID)
+{
+    return nullptr;
+}
+
+void* GfxDevice::GetNativeVertexBufferPointer(GfxBuffer*)
+{
+    return nullptr;
+}
+
+void* GfxDevice::GetNativeIndexBufferPointer(GfxBuffer*)
+{
+    return nullptr;
+}
+
+void* GfxDevice::GetNativeComputeBufferPointer(ComputeBufferID)
+{
+    return nullptr;
+}
+
+RenderSurfaceBase* GfxDevice::GetRealRenderSurface(RenderSurfaceBase* surface)
+{
+    return surface;
+}
+
+void GfxDevice::DeleteAsyncCommandData(GfxAsyncCommandData* data)
+{
+    MORVA_FREE(kMemGfxDevice, data);
+}
+
+void GfxDevice::InsertPluginEvent(GfxPluginEventFunction callback, int eventId)
+{
+    BeforeNativePluginCall();
+    if (callback != nullptr)
+        callback(eventId);
+    AfterNativePluginCall();
+}
+
+// [SECTION] Compute and procedural drawing
+ComputeBufferID GfxDevice::CreateComputeBufferID()
+{
+    return __atomic_add_fetch(&s_ComputeBufferIDCounter, 1, __ATOMIC_RELAXED);
+}
+
+void GfxDevice::FreeComputeBufferID(ComputeBufferID)
+{
+}
+
+void GfxDevice::SetComputeBufferData(ComputeBufferID, const void*, size_t)
+{
+}
+
+void GfxDevice::GetComputeBufferData(ComputeBufferID, void*, size_t)
+{
+}
+
+void GfxDevice::SetComputeBufferCounterValue(ComputeBufferID, uint32_t)
+{
+}
+
+void GfxDevice::CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t)
+{
+}
+
+void GfxDevice::SetRandomWriteTargetTexture(int, TextureID)
+{
+}
+
+void GfxDevice::SetRandomWriteTargetBuffer(int, ComputeBufferID)
+{
+}
+
+void GfxDevice::ClearRandomWriteTargets()
+{
+}
+
+bool GfxDevice::HasRandomWriteTargets() const
+{
+    return false;
+}
+
+ComputeProgram* GfxDevice::CreateComputeProgram(const uint8_t*, size_t)
+{
+    return nullptr;
+}
+
+void GfxDevice::DestroyComputeProgram(ComputeProgram*&)
+{
+}
+
+void GfxDevice::ResolveComputeProgramResources(ComputeProgram*, ComputeKernelRecord&)
+{
+}
+
+void GfxDevice::CreateComputeConstantBuffers(int, const uint32_t*, ComputeBufferID*)
+{
+}
+
+void GfxDevice::DestroyComputeConstantBuffers(int, const ComputeBufferID*)
+{
+}
+
+void GfxDevice::CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t)
+{
+}
+
+void GfxDevice::DestroyComputeBuffer(ComputeBufferID)
+{
+}
+
+void GfxDevice::SetComputeUniform(ComputeProgram*, const ComputeUniformDesc&, size_t, const void*)
+{
+}
+
+void GfxDevice::UpdateComputeConstantBuffers(int, const ComputeBufferID*, uint32_t, const uint8_t*, const uint32_t*,
+                                             const uint32_t*, const int32_t*)
+{
+}
+
+void GfxDevice::UpdateComputeResources(const ComputeResourceBindings&)
+{
+}
+
+void GfxDevice::BeginComputeEncoding(ComputeProgram*)
+{
+}
+
+void GfxDevice::DispatchComputeProgram(ComputeProgram*, uint32_t, uint32_t, uint32_t)
+{
+}
+
+void GfxDevice::DispatchComputeProgramIndirect(ComputeProgram*, ComputeBufferID, uint32_t)
+{
+}
+
+void GfxDevice::DrawProcedural(int, int, int)
+{
+}
+
+void GfxDevice::DrawProceduralIndirect(int, ComputeBufferID, uint32_t)
+{
+}
+
+void GfxDevice::DrawProceduralIndexed(int, GfxBuffer*, int, int)
+{
+}
+
+void GfxDevice::DrawProceduralIndexedIndirect(int, GfxBuffer*, ComputeBufferID, uint32_t)
+{
+}
+
+// [SECTION] Stereo and displays
+void GfxDevice::SetStereoTarget(int)
+{
+}
+
+void GfxDevice::ResolveStereoTarget(int)
+{
+}
+
+void GfxDevice::SetSinglePassStereo(int)
+{
+}
+
+void GfxDevice::SetStereoScaleOffset(const Vector2f& scale, const Vector2f& offset)
+{
+    m_BuiltinParamValues.GetVector(kShaderVecStereoScaleOffset) = BuiltinVector{scale.x, scale.y, offset.x, offset.y};
+}
+
+void GfxDevice::IssueVRDeviceEvent(int, intptr_t)
+{
+    // No VR device can be loaded in this build (GetIVRDevice stays null): nothing to tell.
+}
+
+bool GfxDevice::IsStereoSupported() const
+{
+    return true;
+}
+
+void* GfxDevice::GetCurrentFrameCounter()
+{
+    return nullptr;
+}
+
+int GfxDevice::GetActiveDisplay() const
+{
+    return 0;
+}
+
+int GfxDevice::SetActiveDisplay(int)
+{
+    return 0;
+}
+
+// [SECTION] Asynchronous work and state copies
+// The asynchronous upload manager runs its time slices here once it exists.
+void GfxDevice::AsyncResourceUpload(int, int, bool)
+{
+}
+
+void GfxDevice::SyncAsyncResourceUpload(int, int, int)
+{
+}
+
+bool GfxDevice::IsThreadedJobsDevice() const
+{
+    return false;
+}
+
+bool GfxDevice::ShouldProcessFrameEnd() const
+{
+    return true;
+}
+
+void GfxDevice::SaveDeviceState(GfxDeviceState& state) const
+{
+    state.builtins = m_BuiltinParamValues;
+    state.worldMatrix = m_WorldMatrix;
+    state.projectionMatrix = m_ProjectionMatrix;
+    state.worldViewMatrix = m_WorldViewMatrix;
+    state.worldViewDirty = m_WorldViewDirty;
+    state.insideFrame = m_InsideFrame;
+    state.activeCubeFace = m_ActiveCubeFace;
+    state.activeMipLevel = m_ActiveMipLevel;
+    state.activeDepthSlice = m_ActiveDepthSlice;
+    state.stereoEye = m_StereoEye;
+    state.singlePassStereo = m_SinglePassStereo;
+    state.invertProjectionMatrix = m_InvertProjectionMatrix;
+    state.invertCulling = m_InvertCulling;
+    state.forceCullMode = m_ForceCullMode;
+    state.globalDepthBias = m_GlobalDepthBias;
+    state.globalSlopeDepthBias = m_GlobalSlopeDepthBias;
+}
+
+void GfxDevice::RestoreDeviceState(const GfxDeviceState& state)
+{
+    m_BuiltinParamValues = state.builtins;
+    m_WorldMatrix = state.worldMatrix;
+    m_ProjectionMatrix = state.projectionMatrix;
+    m_WorldViewMatrix = state.worldViewMatrix;
+    m_WorldViewDirty = state.worldViewDirty;
+    m_InsideFrame = state.insideFrame;
+    m_ActiveCubeFace = state.activeCubeFace;
+    m_ActiveMipLevel = state.activeMipLevel;
+    m_ActiveDepthSlice = state.activeDepthSlice;
+    m_StereoEye = state.stereoEye;
+    m_SinglePassStereo = state.singlePassStereo;
+    m_InvertProjectionMatrix = state.invertProjectionMatrix;
+    m_InvertCulling = state.invertCulling;
+    m_ForceCullMode = state.forceCullMode;
+    m_GlobalDepthBias = state.globalDepthBias;
+    m_GlobalSlopeDepthBias = state.globalSlopeDepthBias;
+}
+
+void GfxDevice::CopyStateFrom(const GfxDevice& other)
+{
+    // 3.5 KB of built-in values: kept off the stack of deep render paths.
+    GfxDeviceState* state = MORVA_NEW(GfxDeviceState, kMemTempAlloc)();
+    InitBuiltinParamValues(state->builtins);
+    other.SaveDeviceState(*state);
+    RestoreDeviceState(*state);
+    MORVA_DELETE(state, kMemTempAlloc);
+}
+
+void GfxDevice::ExecuteAsync(int count, GfxAsyncSetupFunction setup, GfxDeviceAsyncCommand::ArgScratch** commands,
+                             void* userData, const JobFence& dependency)
+{
+    WaitForJobFence(dependency);
+    for (int i = 0; i < count; ++i)
+    {
+        GfxDeviceAsyncCommand::ArgScratch* command = commands[i];
+        if (command == nullptr)
+            continue;
+        command->device = this;
+        if (setup != nullptr)
+            setup(command, userData);
+        command->ReleaseResources();
+    }
+}
+
+GfxAsyncCommandData* GfxDevice::CreateAsyncCommandData()
+{
+    return nullptr;
+}
+
+void GfxDevice::InitAsyncCommandData(GfxAsyncCommandData* data, const void* source, int)
+{
+    if (data != nullptr)
+        data->source = source;
+}
+
+void GfxDevice::ClearAsyncCommandData(GfxAsyncCommandData* data)
+{
+    if (data != nullptr)
+        data->source = nullptr;
+}
+
+// [SECTION] Non-slot members
+DynamicVBO* GfxDevice::GetDynamicVBO()
+{
+    if (DynamicVBO* vbo = __atomic_load_n(&m_DynamicVBO, __ATOMIC_ACQUIRE))
+        return vbo;
+    Mutex::AutoLock lock(s_DynamicVBOMutex);
+    DynamicVBO* vbo = __atomic_load_n(&m_DynamicVBO, __ATOMIC_RELAXED);
+    if (vbo == nullptr)
+    {
+        vbo = CreateDynamicVBO();
+        __atomic_store_n(&m_DynamicVBO, vbo, __ATOMIC_RELEASE);
+    }
+    return vbo;
+}
+
+GfxBuffer* GfxDevice::GetDefaultVertexBuffer(GfxDefaultChannelBuffer kind, int vertexCount, uint32_t* outStride)
+{
+    if ((unsigned)kind >= (unsigned)kGfxDefaultChannelKindCount)
+    {
+        ErrorString("GetDefaultVertexBuffer: unknown default channel kind");
+        return nullptr;
+    }
+    const DefaultChannelPattern& pattern = GetDefaultChannelPattern(kind);
+    if (outStride != nullptr)
+        *outStride = pattern.stride;
+
+    const uint32_t vertices = RoundUpToPowerOfTwo(vertexCount > 1 ? (uint32_t)vertexCount : 1u);
+    GfxBuffer*& buffer = m_DefaultChannelBuffers[kind];
+    if (buffer != nullptr && buffer->GetDesc().size / pattern.stride >= vertices)
+        return buffer;
+    if (buffer != nullptr)
+    {
+        DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
+
+    dynamic_array<uint32_t> data(kMemTempAlloc);
+    data.resize_without_fill((size_t)vertices * pattern.wordCount);
+    for (uint32_t vertex = 0; vertex < vertices; ++vertex)
+        memcpy(data.data() + (size_t)vertex * pattern.wordCount, pattern.words, pattern.wordCount * sizeof(uint32_t));
+
+    GfxBufferDesc desc = {};
+    desc.size = (uint64_t)vertices * pattern.stride;
+    desc.target = kGfxBufferTargetVertex;
+    desc.usage = 0;
+    buffer = CreateBuffer(desc, data.data(), 0);
+    return buffer;
+}
+
+void GfxDevice::AddPendingJobFence(const JobFence& fence)
+{
+    if (fence.HoldsJob())
+        m_PendingJobFences.PushBack(fence);
+}
+
+void GfxDevice::EndOfRenderingBookkeeping()
+{
+    if (!ShouldProcessFrameEnd())
+        return;
+    SyncPendingJobFences();
+    SetDynamicVBOFrame(GetNextDynamicVBOFrame());
+}
+
+void GfxDevice::LinkBuffer(GfxBuffer& buffer)
+{
+    m_Buffers.push_front(buffer);
+}
+
+void GfxDevice::UnlinkBuffer(GfxBuffer& buffer)
+{
+    buffer.RemoveFromList();
+}
+
+// [SECTION] GfxThreadableDevice
+void GfxThreadableDevice::ReservedThreadableHook(bool)
+{
+}
+
+// [SECTION] Free functions
+void SetRealGfxDevice(GfxDevice* device)
+{
+    gfxdevice_detail::g_RealDevice = device;
+    SetRealGfxDeviceOwnerThread();
+}
+
+void SetRealGfxDeviceOwnerThread()
+{
+    s_RealDeviceOwner = Thread::GetCurrentThreadID();
+    s_HasRealDeviceOwner = true;
+}
+
+bool IsRealGfxDeviceThread()
+{
+    if (gfxdevice_detail::g_RealDevice == nullptr)
+        return true;
+    return s_HasRealDeviceOwner && Thread::EqualsCurrentThreadID(s_RealDeviceOwner);
+}
+
+void DestroyRealGfxDevice()
+{
+    GfxDevice* real = gfxdevice_detail::g_RealDevice;
+    if (real == nullptr)
+        return;
+    MORVA_DELETE(real, kMemGfxDevice);
+    gfxdevice_detail::g_RealDevice = nullptr;
+    s_HasRealDeviceOwner = false;
+}
+
+RectInt FlipRectVertically(const RectInt& rect, int targetHeight)
+{
+    RectInt result = rect;
+    int y = targetHeight - rect.y - rect.height;
+    if (y < 0)
+        y = 0;
+    int height = (targetHeight - rect.y) - y;
+    if (height < 0)
+        height = 0;
+    result.y = y;
+    result.height = height;
+    return result;
+}
+
+void ReloadGraphicsResources(int flags)
+{
+    // Textures and render textures reload themselves once they exist; shaders never can.
+    if ((flags & kGfxReloadShaders) != 0)
+        ErrorString("Cannot reload shaders on this platform");
+}
+
+void SetStereoEye(GfxDevice& device, int eye)
+{
+    device.m_StereoEye = eye;
+    device.m_BuiltinParamValues.GetVector(kShaderVecStereoEyeIndex).x = eye != 0 ? 1.0f : 0.0f;
+}
