@@ -109,14 +109,14 @@ void ReleaseSurfaceTargets(void* colorSurface, void* depthSurface)
 {
     const int32_t api = CurrentRenderingApi();
     if (IsGraphicsDeviceCreated() && (api == 2 || api == 3))
-        GetGraphicsDevice().FinishRendering();
+        GetGraphicsDevice().Finish();
     GetRenderManager().ResetCamerasRenderingInto(colorSurface, depthSurface);
 }
 
 void SetBackBufferSurfaces(void* colorSurface, void* depthSurface)
 {
     FAIL_IF_RET(!IsGraphicsDeviceCreated(), , "SetBackBufferSurfaces: no graphics device");
-    GetGraphicsDevice().SetBackBufferSurfaces(colorSurface, depthSurface);
+    GetGraphicsDevice().SetBackBufferSurfaces(static_cast<RenderSurfaceBase*>(colorSurface), static_cast<RenderSurfaceBase*>(depthSurface));
 }
 
 void SetDisplayBackBuffer(int32_t display, int32_t api, void* surface, int32_t width, int32_t height)

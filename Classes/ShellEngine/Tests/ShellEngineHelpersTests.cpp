@@ -12,6 +12,7 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
@@ -136,7 +137,7 @@ TEST(ShellEngineHelpers, BackBufferSurfacesNeedADevice)
     SetBackBufferSurfaces(nullptr, nullptr);
     EXPECT_EQ(log.Messages().size(), 1u);
 
-    ASSERT_NE(CreateGfxDevice(), nullptr);
+    ASSERT_NE(InitializeGfxDevice(0), nullptr);
     SetBackBufferSurfaces(nullptr, nullptr);
     EXPECT_EQ(log.Messages().size(), 1u);
     DestroyGfxDevice();
