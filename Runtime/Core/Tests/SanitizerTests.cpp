@@ -1,0 +1,25 @@
+// The sanitizer builds stop at what they find: undefined behaviour ends the process instead
+// of printing a line and going on, so a test that runs into it fails.
+#include <gtest/gtest.h>
+
+#include <limits.h>
+
+namespace
+{
+    int AddOne(volatile int value) { return value + 1; }
+}
+
+TEST(SanitizerBuild, UndefinedBehaviourEndsTheProcess)
+{
+#if defined(MORVA_UBSAN)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            volatile int sum = AddOne(INT_MAX);
+            (void)sum;
+        },
+        "runtime error: signed integer overflow");
+#else
+    GTEST_SKIP() << "undefined behaviour is checked by the asan build only";
+#endif
+}
