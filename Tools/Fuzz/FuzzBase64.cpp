@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t lengthPick = (int32_t)input.Byte() - 8;
     const Ref<System::String> text = fuzz::ManagedString(input.Rest(), input.Left());
 
-    Ref<Array<uint8_t>> bytes;
-    fuzz::Managed([&] { bytes = System::Convert::FromBase64String(text); });
+    const Ref<Array<uint8_t>> bytes = fuzz::Managed([&] { return System::Convert::FromBase64String(text); });
     if (bytes.Get() != nullptr)
     {
         const Ref<System::String> encoded = System::Convert::ToBase64String(bytes);

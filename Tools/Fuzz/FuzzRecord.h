@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Core/Math/AABB.h"
@@ -23,6 +24,9 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+
+class JsonReadTransfer;
+class JsonWriteTransfer;
 
 namespace fuzz
 {
@@ -104,7 +108,9 @@ namespace fuzz
             transfer.Transfer(q, "m_Q");
             transfer.Transfer(m, "m_M");
             transfer.Transfer(color, "m_Color");
-            transfer.Transfer(color32, "m_Color32");
+            // 32-bit colours have a JSON form only.
+            if constexpr (std::is_same_v<TransferFunction, JsonReadTransfer> || std::is_same_v<TransferFunction, JsonWriteTransfer>)
+                transfer.Transfer(color32, "m_Color32");
             transfer.Transfer(rect, "m_Rect");
             transfer.Transfer(box, "m_Box");
             transfer.Transfer(mask, "m_Mask");

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "Platform/ClassLibrary/String.h"
@@ -14,10 +15,10 @@ namespace fuzz
 {
     inline quorax::Ref<System::String> ManagedString(const uint8_t* data, size_t size)
     {
-        std::vector<char16_t> units(size / 2);
-        if (!units.empty())
-            memcpy(units.data(), data, units.size() * 2);
-        return quorax::Ref<System::String>(QuoraxStringNewUTF16(units.data(), (int32_t)units.size()));
+        std::vector<char16_t> units(size / 2 + 1);  // never empty: a null pointer makes a null string
+        if (size >= 2)
+            memcpy(units.data(), data, size / 2 * 2);
+        return quorax::Ref<System::String>(QuoraxStringNewUTF16(units.data(), (int32_t)(size / 2)));
     }
 
     inline quorax::Ref<quorax::Array<uint8_t>> ManagedBytes(const uint8_t* data, size_t size)
@@ -34,16 +35,21 @@ namespace fuzz
                memcmp(a->Chars(), b->Chars(), sizeof(char16_t) * (size_t)a->get_Length()) == 0;
     }
 
-    // Runs body; a managed exception is an answer, not a fault.
+    // Runs body and answers its result (a default one when it raised): a managed exception
+    // is an answer, not a fault. Results leave through the return value: g++ 12 can drop
+    // the initial store of a local that only an inlined lambda assigns from a call that
+    // raises, so a caught exception would leave it undefined.
     template<class Body>
-    void Managed(Body&& body)
+    auto Managed(Body&& body) -> decltype(body())
     {
         try
         {
-            body();
+            return body();
         }
         catch (const QuoraxExceptionWrapper&)
         {
+            if constexpr (!std::is_void_v<decltype(body())>)
+                return {};
         }
     }
 }

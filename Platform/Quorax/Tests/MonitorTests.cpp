@@ -87,32 +87,49 @@ TEST(QuoraxMonitor, IsExclusiveAndANonOwnerCannotExit)
 
 namespace
 {
-    // Two threads count a plain field through timed entries of one monitor; with
-    // plantRace the second counts without entering. Only the monitor orders the counts.
+    // Two threads count through timed entries of one monitor; with plantRace the second
+    // counts without entering. Only the monitor orders the counts.
     void CountThroughTimedEntries(bool plantRace)
     {
         Ref<Gate> gate = New<Gate>();
         QuoraxObject* o = gate.GetObject();
+        // The monitor is made here: a thread that attached and then made a monitor goes
+        // unseen by the thread sanitizer afterwards (see the closing note of the tsan docs).
+        QuoraxMonitorEnter(o);
+        QuoraxMonitorExit(o);
         constexpr int kRounds = 2000;
-        auto count = [&](bool enter) {
+        int64_t count = 0;
+        // Relaxed, so that the meeting orders nothing: attaching and detaching take locks,
+        // and a thread that ran after the other's detach would be ordered after all of it.
+        std::atomic<int> attached{ 0 };
+        auto run = [&](bool enter) {
             QuoraxThread* thread = QuoraxThreadAttach(QuoraxDomainGet());
+            attached.fetch_add(1, std::memory_order_relaxed);
+            while (attached.load(std::memory_order_relaxed) < 2)
+                std::this_thread::yield();
             for (int i = 0; i < kRounds; ++i)
             {
                 if (enter)
+                {
                     while (!QuoraxMonitorTryEnter(o, 1000))
                     {
                     }
+                }
+                count = count + 1;
                 gate->m_Count = gate->m_Count + 1;
                 if (enter)
                     QuoraxMonitorExit(o);
             }
             QuoraxThreadDetach(thread);
         };
-        std::thread first(count, true), second(count, !plantRace);
+        std::thread first(run, true), second(run, !plantRace);
         first.join();
         second.join();
         if (!plantRace)
+        {
+            EXPECT_EQ(count, 2 * kRounds);
             EXPECT_EQ(gate->m_Count, 2 * kRounds);
+        }
     }
 }
 

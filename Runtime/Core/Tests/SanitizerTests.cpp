@@ -4,18 +4,15 @@
 
 #include <limits.h>
 
-namespace
-{
-    int AddOne(volatile int value) { return value + 1; }
-}
-
 TEST(SanitizerBuild, UndefinedBehaviourEndsTheProcess)
 {
 #if defined(MORVA_UBSAN)
+    // Read through a volatile so that the compiler cannot fold the overflow away.
+    volatile int largest = INT_MAX;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            volatile int sum = AddOne(INT_MAX);
+            volatile int sum = largest + 1;
             (void)sum;
         },
         "runtime error: signed integer overflow");
