@@ -13,6 +13,10 @@ if(MORVA_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -mcx16)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # g++ has sized deallocation on from C++14; the replaced global delete forms rely on it.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+endif()
 
 set(MORVA_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address;undefined' or 'thread'")
 # The fuzz build (clang): libFuzzer drives the targets of Tools/Fuzz.
