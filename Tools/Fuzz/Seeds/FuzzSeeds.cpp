@@ -274,6 +274,8 @@ namespace
         lzma_options_lzma options;
         lzma_lzma_preset(&options, 6);
         options.dict_size = dictionary;
+        options.ext_flags = 0;  // the preset leaves the extension fields as they were
+        options.ext_size_low = options.ext_size_high = 0;
         Bytes out(data.size() + data.size() / 2 + 1024);
         const lzma_filter lzma1[2] = { { LZMA_FILTER_LZMA1, &options }, { LZMA_VLI_UNKNOWN, nullptr } };
         Check(lzma_properties_encode(lzma1, out.data()) == LZMA_OK, "LZMA properties");
