@@ -13,13 +13,35 @@ if(MORVA_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -mcx16)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # g++ has sized deallocation on from C++14; the replaced global delete forms rely on it.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+endif()
 
 set(MORVA_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address;undefined' or 'thread'")
+# The fuzz build (clang): libFuzzer drives the targets of Tools/Fuzz.
+option(MORVA_FUZZ "Build the fuzz targets for libFuzzer" OFF)
+if(MORVA_FUZZ)
+  add_compile_definitions(MORVA_FUZZ_BUILD=1)
+endif()
 if(MORVA_SANITIZE)
   list(JOIN MORVA_SANITIZE "," _morva_san)
   add_compile_options(-fsanitize=${_morva_san} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${_morva_san})
   add_compile_definitions(MORVA_SANITIZER_BUILD=1)
+  # Which sanitizers, the same under g++ and clang (clang 14 defines no __SANITIZE_*__).
+  if("address" IN_LIST MORVA_SANITIZE)
+    add_compile_definitions(MORVA_ASAN=1)
+  endif()
+  if("thread" IN_LIST MORVA_SANITIZE)
+    add_compile_definitions(MORVA_TSAN=1)
+  endif()
+  if("undefined" IN_LIST MORVA_SANITIZE)
+    # Undefined behaviour fails the run instead of printing and going on.
+    add_compile_definitions(MORVA_UBSAN=1)
+    add_compile_options(-fno-sanitize-recover=undefined)
+    add_link_options(-fno-sanitize-recover=undefined)
+  endif()
 endif()
 
 # Sources of an area: every .cpp below DIR except its Tests/ folders.

@@ -189,7 +189,7 @@ namespace
         definition->instanceSize = 0;
         definition->valueSize = (instance->flags & kQuoraxClassValueType) != 0 ? 0 : (uint32_t)sizeof(void*);
         definition->typeCode = (instance->flags & kQuoraxClassValueType) != 0 ? kQuoraxTypeCodeValueType : kQuoraxTypeCodeClass;
-        definition->initState = kQuoraxTypeInitDone;
+        __atomic_store_n(&definition->initState, kQuoraxTypeInitDone, __ATOMIC_RELAXED);
         QuoraxClass** parameters = static_cast<QuoraxClass**>(detail::AllocateMetadata(sizeof(QuoraxClass*) * (size_t)arity, alignof(QuoraxClass*)));
         for (int32_t i = 0; i < arity; ++i)
         {
@@ -201,7 +201,7 @@ namespace
             parameter->valueSize = sizeof(void*);
             parameter->typeCode = kQuoraxTypeCodeVar;
             parameter->declaringClass = definition;
-            parameter->initState = kQuoraxTypeInitDone;
+            __atomic_store_n(&parameter->initState, kQuoraxTypeInitDone, __ATOMIC_RELAXED);
             parameters[i] = parameter;
         }
         definition->genericArguments = parameters;

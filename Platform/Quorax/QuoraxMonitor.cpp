@@ -13,6 +13,10 @@
 
 #include "Platform/Quorax/QuoraxInternal.h"
 
+#if defined(MORVA_TSAN)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 using namespace quorax;
 
 namespace
@@ -33,6 +37,21 @@ namespace
     }
 
     [[noreturn]] void ThrowNotOwner() { Throw(New<System::SynchronizationLockException>()); }
+
+    // The thread sanitizer does not intercept pthread_mutex_clocklock: tell it about the
+    // timed lock itself, as a try-lock (it cannot deadlock), so monitors entered with a
+    // time-out are checked like the others.
+    int LockWithDeadline(pthread_mutex_t* mutex, const timespec& deadline)
+    {
+#if defined(MORVA_TSAN)
+        __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
+        const int result = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+        __tsan_mutex_post_lock(mutex, __tsan_mutex_try_lock | (result == 0 ? 0u : __tsan_mutex_try_lock_failed), 0);
+        return result;
+#else
+        return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+#endif
+    }
 }
 
 class QuoraxMonitor
@@ -117,7 +136,7 @@ bool QuoraxMonitor::Enter(int32_t timeoutMilliseconds)
     else
     {
         const timespec deadline = DeadlineAfter(timeoutMilliseconds);
-        result = pthread_mutex_clocklock(&m_Mutex, CLOCK_MONOTONIC, &deadline);
+        result = LockWithDeadline(&m_Mutex, deadline);
     }
     if (result != 0)
         return false;

@@ -238,7 +238,7 @@ namespace
         klass->instanceSize = sizeof(QuoraxArray);
         klass->valueSize = sizeof(void*);
         klass->image = element->image;
-        klass->initState = kQuoraxTypeInitDone;
+        __atomic_store_n(&klass->initState, kQuoraxTypeInitDone, __ATOMIC_RELAXED);
         klass->arrayClassIndex = index;
 
         chunk[index & (kArrayClassChunkSize - 1)] = klass;
@@ -378,7 +378,7 @@ void QuoraxClassInit(const QuoraxClass* constClass)
     pthread_mutex_lock(&s_InitLock);
     for (;;)
     {
-        switch (klass->initState)
+        switch (__atomic_load_n(&klass->initState, __ATOMIC_ACQUIRE))
         {
             case kQuoraxTypeInitDone:
                 pthread_mutex_unlock(&s_InitLock);
@@ -403,7 +403,7 @@ void QuoraxClassInit(const QuoraxClass* constClass)
                 break;
         }
 
-        klass->initState = kQuoraxTypeInitRunning;
+        __atomic_store_n(&klass->initState, kQuoraxTypeInitRunning, __ATOMIC_RELAXED);
         klass->initOwner = &t_InitWaiter;
         pthread_mutex_unlock(&s_InitLock);
 

@@ -620,6 +620,10 @@ namespace quorax
             }
         }
 
+        // U, named so that it depends on T: clang resolves names that depend on no template
+        // argument where the template is written, before the base classes below exist.
+        template<class T, class U> struct DependentOn { using type = U; };
+
         template<class T>
         constexpr QuoraxClass MakeClass()
         {
@@ -653,11 +657,11 @@ namespace quorax
                 {
                     k.flags |= kQuoraxClassEnum | kQuoraxClassPointerFree;
                     k.elementClass = ClassOf<std::underlying_type_t<T>>();
-                    k.parent = ClassOf<System::Enum>();
+                    k.parent = ClassOf<typename DependentOn<T, System::Enum>::type>();
                 }
                 else
                 {
-                    k.parent = ClassOf<System::ValueType>();
+                    k.parent = ClassOf<typename DependentOn<T, System::ValueType>::type>();
                 }
                 if constexpr (kIsStruct<T>)
                 {

@@ -276,8 +276,10 @@ QuoraxDomain* QuoraxInit(const char* rootDomainName)
         return nullptr;
 
     s_Mode = s_RequestedMode;
-#if defined(MORVA_SANITIZER_BUILD)
-    // The sanitizers keep parts of frames where the collector does not look.
+#if defined(MORVA_SANITIZER_BUILD) && !defined(MORVA_FUZZ_BUILD)
+    // The sanitizers keep parts of frames where the collector does not look. The fuzz
+    // build collects: its inputs run for hours, and its address sanitizer keeps frames on
+    // the stack (use-after-return is off).
     s_Mode = kQuoraxGCNoCollect;
 #endif
 

@@ -138,7 +138,7 @@ struct QuoraxClass
     // Run-time state.
     const QuoraxClass* arrayClass;         // the array class of this element class, made on first use
     uint32_t arrayClassIndex;              // array classes: their index in the array-class table
-    int32_t initState;                     // QuoraxTypeInitState
+    int32_t initState;                     // QuoraxTypeInitState; accessed only atomically (TypeInit reads it unlocked)
     const void* initOwner;                 // the thread running the static constructor
     QuoraxGCHandle initFailure;            // strong handle on the stored TypeInitializationException
     QuoraxGCHandle typeObject;             // strong handle on the interned System.Type; 0 until asked

@@ -85,6 +85,77 @@ TEST(QuoraxMonitor, IsExclusiveAndANonOwnerCannotExit)
     EXPECT_EQ(gate->m_Count, (int64_t)kThreads * kRounds);
 }
 
+namespace
+{
+    // Two threads count through timed entries of one monitor; with plantRace the second
+    // counts without entering. Only the monitor orders the counts.
+    void CountThroughTimedEntries(bool plantRace)
+    {
+        Ref<Gate> gate = New<Gate>();
+        QuoraxObject* o = gate.GetObject();
+        // The monitor is made here: a thread that attached and then made a monitor goes
+        // unseen by the thread sanitizer afterwards (see the closing note of the tsan docs).
+        QuoraxMonitorEnter(o);
+        QuoraxMonitorExit(o);
+        constexpr int kRounds = 2000;
+        int64_t count = 0;
+        // Relaxed, so that the meeting orders nothing: attaching and detaching take locks,
+        // and a thread that ran after the other's detach would be ordered after all of it.
+        std::atomic<int> attached{ 0 };
+        auto run = [&](bool enter) {
+            QuoraxThread* thread = QuoraxThreadAttach(QuoraxDomainGet());
+            attached.fetch_add(1, std::memory_order_relaxed);
+            while (attached.load(std::memory_order_relaxed) < 2)
+                std::this_thread::yield();
+            for (int i = 0; i < kRounds; ++i)
+            {
+                if (enter)
+                {
+                    while (!QuoraxMonitorTryEnter(o, 1000))
+                    {
+                    }
+                }
+                count = count + 1;
+                gate->m_Count = gate->m_Count + 1;
+                if (enter)
+                    QuoraxMonitorExit(o);
+            }
+            QuoraxThreadDetach(thread);
+        };
+        std::thread first(run, true), second(run, !plantRace);
+        first.join();
+        second.join();
+        if (!plantRace)
+        {
+            EXPECT_EQ(count, 2 * kRounds);
+            EXPECT_EQ(gate->m_Count, 2 * kRounds);
+        }
+    }
+}
+
+// Under the thread sanitizer this also checks that it sees timed entries: unseen, the
+// counts would be reported as a race.
+TEST(QuoraxMonitor, TimedEntriesExcludeEachOther)
+{
+    CountThroughTimedEntries(false);
+}
+
+TEST(QuoraxMonitor, ARaceBesideTimedEntriesIsReported)
+{
+#if defined(MORVA_TSAN)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The sanitizer ends a process that reported a race with exit code 66.
+    EXPECT_EXIT(
+        {
+            CountThroughTimedEntries(true);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(66), "WARNING: ThreadSanitizer: data race");
+#else
+    GTEST_SKIP() << "races are seen by the thread sanitizer build only";
+#endif
+}
+
 TEST(QuoraxMonitor, WaitReleasesTheMonitorUntilPulsed)
 {
     Ref<Gate> gate = New<Gate>();
@@ -136,7 +207,10 @@ TEST(QuoraxMonitor, LocksUnscannedObjects)
         CollectAll();
         for (int i = 0; i < 2000; ++i)
         {
-            QuoraxMonitorEnter(New<Gate>().GetObject());  // monitors of other objects reuse freed memory
+            // Monitors of other objects reuse freed memory. Each is left again at once: a
+            // thread holding thousands of locks is past what the thread sanitizer tracks.
+            Ref<Gate> other = New<Gate>();
+            Lock gateLock(other);
             Ref<QuoraxString> garbage = Str("garbage");
             Lock lock(garbage);
         }

@@ -165,7 +165,7 @@ void AnimationCurve<T>::SetConstantCache(Cache& cache, int index, float time, fl
 }
 
 template<class T>
-T AnimationCurve<T>::EvaluateCacheMiss(float t, Cache& cache) const requires(__is_same(T, float))
+T AnimationCurve<T>::EvaluateCacheMiss(float t, Cache& cache) const
 {
     const int n = static_cast<int>(m_Curve.size());
     if (n == 0)

@@ -179,7 +179,10 @@ public:
 private:
     enum { kDefaultRotationOrder = 4 };  // the scripting interface's Euler order
 
-    T EvaluateCacheMiss(float t, Cache& cache) const requires(__is_same(T, float));
+    // Reached only through the float-only Evaluate. Left unconstrained: clang 14 also
+    // instantiates constrained members in explicit instantiations, and Evaluate's body must
+    // then still name a callable function.
+    T EvaluateCacheMiss(float t, Cache& cache) const;
     T EvaluateClampedCacheMiss(float t, Cache& cache) const;
     void SetConstantCache(Cache& cache, int index, float time, float timeEnd, const T& value) const;
 

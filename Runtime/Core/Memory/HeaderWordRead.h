@@ -9,9 +9,9 @@
 
 #include <stdint.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MORVA_ASAN)
 #define MORVA_FOREIGN_HEADER_READ __attribute__((no_sanitize_address, noinline))
-#elif defined(__SANITIZE_THREAD__)
+#elif defined(MORVA_TSAN)
 #define MORVA_FOREIGN_HEADER_READ __attribute__((no_sanitize_thread, noinline))
 #else
 #define MORVA_FOREIGN_HEADER_READ

@@ -19,6 +19,7 @@
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Utilities/Compression.h"
+#include "Runtime/Core/Utilities/LzmaDecompressor.h"
 
 using memory_test::OutputCapture;
 
@@ -656,6 +657,69 @@ namespace
 
         lzma->DestroyStreamContext(context);
         lzma->DestroyStreamContext(nullptr);
+    }
+
+    void SetDictionarySize(Bytes& block, uint32_t size)
+    {
+        for (int i = 0; i < 4; ++i)
+            block[1 + i] = (uint8_t)(size >> (8 * i));
+    }
+
+    // A stream's dictionary is reserved before any byte is decoded, so the property bytes
+    // alone could ask for 4 GiB: past the limit the stream is refused, with an error,
+    // before anything large is allocated. One-shot blocks cut the window to the destination.
+    TEST_F(LzmaStreamTest, DictionaryOverTheLimitIsRefusedBeforeAnythingLargeIsAllocated)
+    {
+        const Bytes data = MakeMixedData(50000, 6);
+        const Bytes encoded = EncodeLzma(data, kRawWithEndMark, kDefaultShape);
+        BaseAllocator* file = GetMemoryManager().GetAllocatorForLabel(kMemFile);
+        ASSERT_NE(file, nullptr);
+        struct DictionaryCase
+        {
+            uint32_t size;
+            bool streamed;
+        };
+        const DictionaryCase cases[] = {
+            { 0xFFFFFFFFu, false },
+            { kLzmaMaxStreamDictionarySize + 1, false },
+            { kLzmaMaxStreamDictionarySize, true },
+            { 1u << 20, true },
+        };
+        for (const DictionaryCase& c : cases)
+        {
+            SCOPED_TRACE(c.size);
+            Bytes block = encoded;
+            SetDictionarySize(block, c.size);
+            const size_t peakBefore = file->GetPeakUsedBytes();
+            Bytes out(data.size());
+            size_t in = block.size(), room = out.size();
+            int status = 0;
+            OutputCapture capture;
+            StreamContext stream(lzma.codec);
+            EXPECT_EQ(lzma->DecompressStream(stream.context, block.data(), in, out.data(), room, 0, &status), c.streamed);
+            // Other lines (the allocator's high-address note under the sanitizers) are not ours.
+            const std::string refusal = "LZMA stream refused: its dictionary of " + std::to_string(c.size) +
+                                        " bytes is over the limit of 67108864 bytes.";
+            const long refusals = std::count_if(capture.logs.begin(), capture.logs.end(),
+                                                [&](const memory_test::LogRecord& r) { return r.message == refusal; });
+            EXPECT_EQ(refusals, c.streamed ? 0 : 1);
+            if (c.streamed)
+            {
+                EXPECT_EQ(status, kDecompressionStatusFinishedWithMark);
+                EXPECT_EQ(out, data);
+            }
+            else
+            {
+                EXPECT_LT(file->GetPeakUsedBytes(), peakBefore + (1u << 20));
+            }
+
+            // The one-shot decoder takes any dictionary.
+            Bytes whole(data.size());
+            in = block.size();
+            room = whole.size();
+            EXPECT_TRUE(lzma->Decompress(block.data(), in, whole.data(), room));
+            EXPECT_EQ(whole, data);
+        }
     }
 
     TEST_F(LzmaStreamTest, DecoderMemoryIsInLabelFile)

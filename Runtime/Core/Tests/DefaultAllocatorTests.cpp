@@ -161,7 +161,7 @@ namespace
 
     bool SkipFixedAddresses()
     {
-#if defined(__SANITIZE_THREAD__)
+#if defined(MORVA_TSAN)
         return true;  // the thread sanitizer owns most of the address space
 #else
         return false;

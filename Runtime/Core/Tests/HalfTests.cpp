@@ -1,3 +1,4 @@
+#include <cpuid.h>
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -162,7 +163,8 @@ namespace
 
 TEST_F(Half, HardwareConversionAgreesOnARandomSweep)
 {
-    if (!__builtin_cpu_supports("f16c"))
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;  // clang 14 knows no "f16c" for __builtin_cpu_supports
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & bit_F16C) == 0)
         GTEST_SKIP() << "the processor has no F16C";
     MathTestRandom rng(0x5EED);
     int rounded = 0, truncated = 0;

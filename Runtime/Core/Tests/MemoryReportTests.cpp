@@ -14,9 +14,9 @@
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 
 // Requests the system cannot serve must fail softly here, not stop the run.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MORVA_ASAN)
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-#elif defined(__SANITIZE_THREAD__)
+#elif defined(MORVA_TSAN)
 extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 

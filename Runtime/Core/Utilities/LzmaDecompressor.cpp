@@ -2,8 +2,10 @@
 
 #include <lzma.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 // One stream's decoder. The options live here because the decoder is set up from them.
@@ -146,7 +148,17 @@ bool LzmaDecompressor::DecompressStream(DecompressionStreamContext* context, con
     {
         if (available < kLzmaPropertiesSize)
             return false;
-        if (!ReadProperties(input, context->options) || !StartDecoder(context->stream, context->options))
+        if (!ReadProperties(input, context->options))
+            return false;
+        if (context->options.dict_size > kLzmaMaxStreamDictionarySize)
+        {
+            char message[160];
+            snprintf(message, sizeof(message), "LZMA stream refused: its dictionary of %u bytes is over the limit of %u bytes.",
+                     (unsigned)context->options.dict_size, (unsigned)kLzmaMaxStreamDictionarySize);
+            ErrorString(message);
+            return false;
+        }
+        if (!StartDecoder(context->stream, context->options))
             return false;
         context->initialized = true;
         skipped = kLzmaPropertiesSize;

@@ -2,7 +2,14 @@
 // LZMA (code 1): 5 property bytes, then the raw stream, decoded by liblzma's raw LZMA1
 // decoder. Decoder memory (state, probability tables, dictionary) lives in label File.
 
+#include <stdint.h>
 #include "Runtime/Core/Utilities/Compression.h"
+
+// A stream's decoder reserves the whole dictionary its property bytes ask for before it
+// decodes a byte, and a stream does not tell how much it will produce: a stream asking for
+// more than this (above every encoder preset) is refused with an error. One-shot blocks
+// need no limit: their window is cut to the destination.
+inline constexpr uint32_t kLzmaMaxStreamDictionarySize = 64u << 20;
 
 class LzmaDecompressor : public IDecompressor
 {

@@ -85,6 +85,10 @@ namespace filetest
     private:
         static void OnLog(void* self, const core::string& message, const core::string&, int logType, bool)
         {
+            // The default allocator's once-per-process line (high addresses, as under the
+            // sanitizers) belongs to no test.
+            if (strcmp(message.c_str(), "Using memoryadresses from more that 16GB of memory") == 0)
+                return;
             static_cast<LogCapture*>(self)->entries.push_back({ message.c_str(), logType });
         }
         static bool OnConsole(int, const char* format, va_list args)

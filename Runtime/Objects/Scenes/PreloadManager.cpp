@@ -111,8 +111,7 @@ int32_t PreloadManagerOperation::GetState() const
 
 void PreloadManagerOperation::SetState(int32_t state)
 {
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
-    __atomic_store_n(&m_State, state, __ATOMIC_RELEASE);
+    __atomic_store_n(&m_State, state, __ATOMIC_SEQ_CST);
 }
 
 void PreloadManagerOperation::SetProgress(float progress)
@@ -330,8 +329,9 @@ void PreloadManager::CompleteAll()
 
 void PreloadManager::Shutdown()
 {
+    // The quit flag is a sequentially consistent store and the semaphore hands it over:
+    // the woken thread sees it.
     m_Thread.SignalQuit();
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
     m_WakeSemaphore->Signal();
 
     for (;;)

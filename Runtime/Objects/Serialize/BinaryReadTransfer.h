@@ -76,9 +76,18 @@ public:
     template<class T>
     void TransferBasicData(T& data)
     {
-        m_Reader.Read(data);
-        if constexpr (kSwap)
-            SwapEndianBytes(data);
+        if constexpr (__is_same(T, bool))
+        {
+            uint8_t byte = 0;  // any stored byte but 0 reads as true
+            m_Reader.Read(byte);
+            data = byte != 0;
+        }
+        else
+        {
+            m_Reader.Read(data);
+            if constexpr (kSwap)
+                SwapEndianBytes(data);
+        }
     }
 
     template<class C>
@@ -93,6 +102,8 @@ public:
         {
             auto* elements = SerializeContainer::Data(data);
             m_Reader.ReadDirect(elements, count * sizeof(*elements));
+            if constexpr (__is_same(std::remove_reference_t<decltype(*elements)>, bool))
+                NormalizeStoredBools(elements, count);
             if constexpr (kSwap && sizeof(*elements) > 1)
             {
                 for (size_t i = 0; i < count; ++i)

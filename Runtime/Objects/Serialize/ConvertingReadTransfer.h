@@ -221,6 +221,8 @@ void ConvertingReadTransfer::TransferSTLStyleArray(C& data, int)
             {
                 m_Cache.SetPosition(GetStoredPosition());
                 m_Cache.ReadDirect(elements, (size_t)count * sizeof(Stored));
+                if constexpr (__is_same(Stored, bool))
+                    NormalizeStoredBools(elements, (size_t)count);
                 if (ConvertEndianess() && sizeof(Stored) > 1)
                 {
                     for (int32_t i = 0; i < count; ++i)

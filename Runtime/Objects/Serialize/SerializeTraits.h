@@ -315,6 +315,15 @@ namespace SerializeContainer
 // PPtrReferenceMapper (user data is used for nothing else); otherwise from the persistent
 // manager. Without option 0x1 the instance ID itself is stored as m_FileID, m_PathID 0,
 // and a reader takes the int32 as the instance ID. A null reference is (0, 0) both ways.
+// Stored bools are bytes, and a byte read straight into a bool that is neither 0 nor 1 makes
+// a value no bool may hold: after a bulk read anything but 0 becomes true.
+inline void NormalizeStoredBools(bool* elements, size_t count)
+{
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(elements);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = bytes[i] != 0 ? 1 : 0;
+}
+
 class PPtrReferenceMapper
 {
 public:

@@ -19,7 +19,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MORVA_ASAN)
 // The faults below are the point: let them kill the child processes plainly.
 extern "C" const char* __asan_default_options() { return "handle_segv=0:handle_sigbus=0"; }
 #endif

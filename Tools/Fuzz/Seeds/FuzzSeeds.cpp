@@ -1,0 +1,424 @@
+// morva_fuzz_seeds <folder>: writes the seed corpus of every fuzz target into
+// <folder>/<target>/, each input made by the project's own writers (the serialized-file
+// writer and data-folder builder, the JSON writer, the type-tree writer, the codecs). The
+// corpora are build products, never checked in. Exit code 0 when every seed was written.
+#include <lz4.h>
+#include <lzma.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Runtime/Core/Startup/CommandLine.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
+#include "Runtime/Objects/BaseObjects/TagManager.h"
+#include "Runtime/Objects/GameManagers/RenderSettings.h"
+#include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+#include "Tools/Fuzz/FuzzRecord.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
+
+namespace
+{
+    typedef std::vector<uint8_t> Bytes;
+
+    std::filesystem::path s_Root;
+    int s_Failures = 0;
+
+    void Seed(const char* target, const std::string& name, const void* data, size_t size)
+    {
+        const std::filesystem::path folder = s_Root / target;
+        std::filesystem::create_directories(folder);
+        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), (std::streamsize)size);
+        if (!out)
+        {
+            fprintf(stderr, "morva_fuzz_seeds: cannot write %s/%s\n", target, name.c_str());
+            ++s_Failures;
+        }
+    }
+    void Seed(const char* target, const std::string& name, const Bytes& bytes) { Seed(target, name, bytes.data(), bytes.size()); }
+    void Seed(const char* target, const std::string& name, const std::string& text) { Seed(target, name, text.data(), text.size()); }
+
+    void Check(bool ok, const char* what)
+    {
+        if (!ok)
+        {
+            fprintf(stderr, "morva_fuzz_seeds: %s\n", what);
+            ++s_Failures;
+        }
+    }
+
+    void AppendU32(Bytes& bytes, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back((uint8_t)(value >> (8 * i)));
+    }
+
+    // UTF-16 little-endian units of an ASCII or UTF-8 text made only of BMP characters.
+    Bytes Utf16(const std::u16string& text)
+    {
+        Bytes bytes;
+        for (char16_t unit : text)
+        {
+            bytes.push_back((uint8_t)unit);
+            bytes.push_back((uint8_t)(unit >> 8));
+        }
+        return bytes;
+    }
+
+    Bytes Prefixed(std::initializer_list<uint8_t> prefix, const Bytes& rest)
+    {
+        Bytes bytes(prefix);
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        return bytes;
+    }
+
+    // Text runs with repeats far apart, random bytes and small integer tables.
+    Bytes MixedData(size_t size, uint32_t seed)
+    {
+        static const char* const kWords[] = { "transform", "material ", "m_Name", "\n", "0.5", "position" };
+        std::mt19937 random(seed);
+        Bytes data;
+        while (data.size() < size)
+        {
+            const uint32_t kind = random() % 3;
+            for (size_t i = 0, run = 8 + random() % 512; i < run && data.size() < size; ++i)
+            {
+                if (kind == 0)
+                    for (const char* c = kWords[random() % 6]; *c != 0 && data.size() < size; ++c)
+                        data.push_back((uint8_t)*c);
+                else if (kind == 1)
+                    data.push_back((uint8_t)random());
+                else
+                    data.push_back((uint8_t)(i & 0x1F));
+            }
+        }
+        return data;
+    }
+
+    // [SECTION] Serialized files
+    std::string TemporaryFolder()
+    {
+        const char* base = getenv("TMPDIR");
+        return std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/morva_fuzz_seeds_" + std::to_string(getpid());
+    }
+
+    void SerializedFileSeeds()
+    {
+        // The player's own data folder.
+        const std::string bundle = TemporaryFolder();
+        DataFolderOptions options;
+        options.managed = false;
+        core::string error;
+        Check(BuildDataFolder(bundle.c_str(), options, error), error.c_str());
+        for (const char* name : { "globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets", "level0" })
+        {
+            std::ifstream in(bundle + "/Data/" + name, std::ios::binary);
+            const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            Check(!bytes.empty(), "a data-folder file is missing");
+            Seed("serialized_file", name, bytes);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(bundle, ignored);
+
+        // Managers in every kind of format the reader takes.
+        Object* objects[] = { Object::CreateInstanceOfType(TypeOf<RenderSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault),
+                              Object::CreateInstanceOfType(TypeOf<TagManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault),
+                              Object::CreateInstanceOfType(TypeOf<TimeManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault) };
+        for (Object* object : objects)
+        {
+            Check(object != nullptr, "a manager could not be made");
+            if (object != nullptr)
+                object->Reset();
+        }
+        struct Format
+        {
+            const char* name;
+            SerializedFileFormat format;
+        };
+        const Format formats[] = {
+            { "v17", { 17, false, true } },   { "v17-big-endian", { 17, true, true } },
+            { "v17-no-trees", { 17, false, false } }, { "v16", { 16, false, true } },
+            { "v15", { 15, false, true } },   { "v14", { 14, false, true } },
+            { "v11", { 11, false, true } },   { "v9", { 9, false, true } },
+            { "v9-big-endian", { 9, true, true } }, { "v6", { 6, false, true } },
+        };
+        for (const Format& f : formats)
+        {
+            SerializedFileWriter writer;
+            const int file = writer.AddFile("managers.assets", f.format);
+            for (int i = 0; i < 3; ++i)
+                if (objects[i] != nullptr)
+                    Check(writer.AddObject(file, *objects[i], i + 1), "a manager could not be added");
+            SerializedFileImage image;
+            Check(writer.WriteToMemory(file, image), "a managers file could not be written");
+            Seed("serialized_file", std::string("managers-") + f.name, image.bytes.data(), image.bytes.size());
+        }
+        for (Object* object : objects)
+            if (object != nullptr)
+            {
+                object->SetIsPersistent(false);
+                DeleteObjectInternal(object);
+            }
+    }
+
+    // [SECTION] Records for the JSON and converting reads
+    fuzz::Record FilledRecord()
+    {
+        fuzz::Record r;
+        r.flag = true;
+        r.i8 = -5;
+        r.u8 = 200;
+        r.asBool = 1;
+        r.i16 = -30000;
+        r.u16 = 60000;
+        r.i32 = -123456;
+        r.u32 = 4000000000u;
+        r.i64 = -(1ll << 40);
+        r.u64 = 1ull << 63;
+        r.hex = 0x0123456789ABCDEFull;
+        r.f = 1.5f;
+        r.d = -2.0e300;
+        r.text = "text \xE4\xBD\xA0\xE5\xA5\xBD";
+        for (int i = 0; i < 4; ++i)
+            r.numbers.push_back(i * 7);
+        r.words = { core::string("one"), core::string("two") };
+        fuzz::Leaf leaf;
+        leaf.id = 3;
+        leaf.name = "leaf";
+        leaf.weights = { 0.25f, 0.5f };
+        r.leaves = { leaf, leaf };
+        r.table[core::string("key")] = 9;
+        r.v3 = Vector3f(1, 2, 3);
+        r.q = Quaternionf(0, 0, 0, 1);
+        r.color32 = ColorRGBA32(1, 2, 3, 4);
+        r.rect = Rectf(0, 0, 10, 20);
+        Keyframe<float> key;
+        key.time = 0.5f;
+        key.value = 2;
+        r.curve.AddKey(key);
+        return r;
+    }
+
+    template<class T>
+    std::string Json(T& value, uint32_t options)
+    {
+        JsonWriteTransfer writer;
+        writer.TransferRoot(value);
+        core::string text(kMemTempAlloc);
+        writer.OutputToString(text, options);
+        return std::string(text.c_str(), text.size());
+    }
+
+    void JsonSeeds()
+    {
+        fuzz::Record record = FilledRecord();
+        fuzz::Record empty;
+        fuzz::RecordV1 older;
+        Seed("json_read", "record", Json(record, JsonWriteTransfer::kOutputCompact));
+        Seed("json_read", "record-indented", Json(record, 1));
+        Seed("json_read", "defaults", Json(empty, JsonWriteTransfer::kOutputCompact));
+        Seed("json_read", "older-layout", Json(older, JsonWriteTransfer::kOutputCompact));
+        Seed("json_read", "member", "{\"record\":" + Json(record, JsonWriteTransfer::kOutputCompact) + "}");
+        Seed("json_read", "coercions",
+             std::string("{\"m_I32\":\"12abc\",\"m_U8\":true,\"m_AsBool\":false,\"m_F\":\"1.5\",\"m_Hex\":\"00000000000000ff\","
+                         "\"m_I64\":1e30,\"m_Text\":3.25,\"m_Numbers\":null,\"m_Leaves\":[{\"serializedVersion\":\"1\"}],"
+                         "\"m_Flag\":\"TRUE\",\"m_D\":NaN,\"m_Words\":7}"));
+    }
+
+    template<class T>
+    void ConvertingSeed(const char* name, T& value, int version, uint8_t formatByte)
+    {
+        TypeTree tree;
+        GenerateTypeTree(value, "Base", tree);
+        dynamic_array<uint8_t> treeBytes(kMemTempAlloc);
+        WriteTypeTreeBinary(tree, version, false, treeBytes);
+        dynamic_array<uint8_t> data(kMemTempAlloc);
+        WriteValueToMemory(value, data);
+        Bytes bytes{ formatByte };
+        AppendU32(bytes, (uint32_t)treeBytes.size());
+        bytes.insert(bytes.end(), treeBytes.begin(), treeBytes.end());
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        Seed("converting_read", name, bytes);
+    }
+
+    void ConvertingReadSeeds()
+    {
+        fuzz::Record record = FilledRecord();
+        fuzz::RecordV1 older;
+        fuzz::Leaf leaf;
+        leaf.weights = { 1.0f };
+        // Format byte: the version's index (17, 15, 10, 9).
+        ConvertingSeed("record-v17", record, 17, 0);
+        ConvertingSeed("record-v9", record, 9, 3);
+        ConvertingSeed("older-v17", older, 17, 0);
+        ConvertingSeed("older-v15", older, 15, 1);
+        ConvertingSeed("older-v10", older, 10, 2);
+        ConvertingSeed("leaf-v17", leaf, 17, 0);
+    }
+
+    // [SECTION] Codecs
+    Bytes EncodeLzma(const Bytes& data, uint32_t dictionary, bool endMark)
+    {
+        lzma_options_lzma options;
+        lzma_lzma_preset(&options, 6);
+        options.dict_size = dictionary;
+        options.ext_flags = 0;  // the preset leaves the extension fields as they were
+        options.ext_size_low = options.ext_size_high = 0;
+        Bytes out(data.size() + data.size() / 2 + 1024);
+        const lzma_filter lzma1[2] = { { LZMA_FILTER_LZMA1, &options }, { LZMA_VLI_UNKNOWN, nullptr } };
+        Check(lzma_properties_encode(lzma1, out.data()) == LZMA_OK, "LZMA properties");
+        const lzma_filter filters[2] = { { endMark ? LZMA_FILTER_LZMA1 : LZMA_FILTER_LZMA1EXT, &options },
+                                         { LZMA_VLI_UNKNOWN, nullptr } };
+        lzma_stream stream = LZMA_STREAM_INIT;
+        Check(lzma_raw_encoder(&stream, filters) == LZMA_OK, "LZMA encoder");
+        stream.next_in = data.data();
+        stream.avail_in = data.size();
+        stream.next_out = out.data() + 5;
+        stream.avail_out = out.size() - 5;
+        Check(lzma_code(&stream, LZMA_FINISH) == LZMA_STREAM_END, "LZMA encoding");
+        out.resize(5 + stream.total_out);
+        lzma_end(&stream);
+        return out;
+    }
+
+    void CodecSeeds()
+    {
+        const size_t sizes[] = { 0, 1, 100, 5000, 70000 };
+        for (size_t size : sizes)
+        {
+            const Bytes data = MixedData(size, (uint32_t)size + 1);
+            Bytes packed((size_t)LZ4_compressBound((int)size));
+            const int packedSize = LZ4_compress_default(reinterpret_cast<const char*>(data.data()),
+                                                        reinterpret_cast<char*>(packed.data()), (int)size, (int)packed.size());
+            packed.resize((size_t)(packedSize > 0 ? packedSize : 0));
+            Bytes lz4;
+            AppendU32(lz4, (uint32_t)size);
+            lz4.insert(lz4.end(), packed.begin(), packed.end());
+            Seed("lz4_block", "block-" + std::to_string(size), lz4);
+
+            for (bool endMark : { true, false })
+            {
+                Bytes lzma;
+                AppendU32(lzma, (uint32_t)size + (endMark ? 16 : 0));
+                lzma.push_back((uint8_t)(size % 64));
+                const Bytes block = EncodeLzma(data, size > 4096 ? 1u << 16 : 4096, endMark);
+                lzma.insert(lzma.end(), block.begin(), block.end());
+                Seed("lzma_block", std::string(endMark ? "marked-" : "unmarked-") + std::to_string(size), lzma);
+            }
+        }
+    }
+
+    // [SECTION] Texts
+    void TextSeeds()
+    {
+        const std::string utf8[] = {
+            "plain ascii", "caf\xC3\xA9 \xE4\xBD\xA0\xE5\xA5\xBD", "\xF0\x9F\x98\x80 astral", "\xC3\x28 ill-formed",
+            "\xED\xA0\x80 encoded surrogate", "cut \xE4\xBD", std::string("zero\0inside", 11),
+        };
+        int n = 0;
+        for (const std::string& text : utf8)
+        {
+            Seed("utf", "utf8-" + std::to_string(n), std::string(1, (char)(n * 40)) + text);
+            ++n;
+        }
+        Bytes wide = Prefixed({ 255 }, Utf16(u"wide \u4F60\u597D"));
+        wide.push_back(0x3D);  // a high surrogate, unpaired
+        wide.push_back(0xD8);
+        Seed("utf", "utf16", wide);
+
+        const std::string paths[] = {
+            std::string("Assets/Scenes/Main.morva\0morva\0/data/bundle", 44),
+            std::string("/a//b/c.tar.gz\0/b\0base/", 24),
+            std::string("C:\\Program Files\\x.txt\0C:\0/root", 31),
+            std::string("res:/icon.png\0res:\0", 19),
+            "noextension", "/", "",
+        };
+        n = 0;
+        for (const std::string& path : paths)
+            Seed("paths", "path-" + std::to_string(n++), path);
+
+        const std::string lines[] = {
+            std::string("-batchmode\0-frames\0" "2\0-stackTraceLogType\0Full\0bundle", 48),
+            std::string("-force-gfx-jobs\0off\0-\0-DebugAllocator\0" "1", 39),
+            std::string("-stackTraceLogType\0ScriptOnly\0-runTests\0-automated", 50),
+            std::string("bundle\0-logFile\0\0-x", 19),
+        };
+        n = 0;
+        for (const std::string& line : lines)
+            Seed("command_line", "line-" + std::to_string(n++), line);
+    }
+
+    // [SECTION] The class library's parsers
+    void ClassLibrarySeeds()
+    {
+        const std::u16string numbers[] = {
+            u"123", u"-2147483648", u"  +42  ", u"(12)", u"1,234,567.89", u"1.5e10", u"-0.0", u"1F",
+            u"0x7fffffff", u"NaN", u"Infinity", u"-Infinity", u"True", u"18446744073709551616", u"\u0661\u0662",
+        };
+        int n = 0;
+        for (const std::u16string& text : numbers)
+        {
+            // Style bytes: the low and high bits of NumberStyles; then the Convert base pick.
+            const uint8_t style = (uint8_t)(n % 3 == 0 ? 0x07 : n % 3 == 1 ? 0xFF : 0x03);
+            Seed("number_parse", "number-" + std::to_string(n), Prefixed({ style, (uint8_t)(n % 4 == 3 ? 2 : 0), (uint8_t)n }, Utf16(text)));
+            ++n;
+        }
+
+        const std::u16string base64[] = {
+            u"", u"AA==", u"AAE=", u"AAEC", u"TW9ydmEgZW5naW5l", u" T W 9 y\r\ndmE= ", u"AA=A", u"////", u"A===",
+        };
+        n = 0;
+        for (const std::u16string& text : base64)
+            Seed("base64", "text-" + std::to_string(n++), Prefixed({ 8, 8 }, Utf16(text)));
+
+        const Bytes texts[] = {
+            Bytes{ 'h', 'e', 'l', 'l', 'o' },
+            Bytes{ 0xE4, 0xBD, 0xA0, 0xE5, 0xA5, 0xBD, 0xF0, 0x9F, 0x98, 0x80 },
+            Bytes{ 0xC4, 0xE3, 0xBA, 0xC3, 0x81, 0x30, 0x81, 0xFF },  // code page 936 bytes, one unreadable
+            Bytes{ 0x3D, 0xD8, 0x00, 0xDE, 0x41, 0x00, 0x00 },         // UTF-16 with a pair and an odd byte
+            Bytes{ 0x80, 0xC0, 0xAF, 0xED, 0xA0, 0x80 },
+        };
+        n = 0;
+        for (const Bytes& text : texts)
+        {
+            for (uint8_t codePage = 0; codePage < 5; ++codePage)
+                Seed("encodings", "text-" + std::to_string(n) + "-" + std::to_string(codePage), Prefixed({ codePage, 0x10 }, text));
+            ++n;
+        }
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        fprintf(stderr, "usage: morva_fuzz_seeds <folder>\n");
+        return 2;
+    }
+    s_Root = argv[1];
+    SetupArgv(1, argv);
+    GetMemoryManager().AttachThread(1024 * 1024);
+    ExecuteInitializations();
+    StartObjectModel();
+    SerializedFileSeeds();
+    JsonSeeds();
+    ConvertingReadSeeds();
+    CodecSeeds();
+    TextSeeds();
+    ClassLibrarySeeds();
+    StopObjectModel();
+    ExecuteCleanup();
+    return s_Failures == 0 ? 0 : 1;
+}
