@@ -16,6 +16,12 @@ namespace fake_engine
             QuoraxUTF16ToUTF8(QuoraxStringChars(s), (size_t)QuoraxStringLength(s), text.data());
             return "\"" + text + "\"";
         }
+        if (const QuoraxClass* type = QuoraxClassFromTypeObject(const_cast<QuoraxObject*>(object)))
+        {
+            char name[256];
+            QuoraxClassGetFullName(type, name, sizeof(name));
+            return std::string("typeof(") + name + ")";
+        }
         return std::string("<") + QuoraxClassGetName(klass) + ">";
     }
 

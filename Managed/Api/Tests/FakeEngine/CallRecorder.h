@@ -10,8 +10,8 @@
 //   Recorder().Last("MorvaEngine.Camera::set_depth(System.Single)")->args == "<Camera>, 1.5"
 //
 // Arguments are kept as text: numbers in C form ("-inf" for minus infinity), bools as
-// "true"/"false", managed strings quoted, other objects as "<Class>" (or "null"), raw
-// pointers as "&". Safe from any thread.
+// "true"/"false", managed strings quoted, types as "typeof(Namespace.Name)", other objects
+// as "<Class>" (or "null"), raw pointers as "&". Safe from any thread.
 
 #include <math.h>
 #include <stdio.h>

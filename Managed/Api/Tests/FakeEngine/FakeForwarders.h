@@ -89,10 +89,8 @@ namespace fake_engine
     // [SECTION] State the working fakes keep (reset with the engine)
     struct ForwarderState
     {
-        // Application
-        int32_t logHookRegistrations = 0;  // times the hook was added to the engine's list
-        bool logHookRegistered = false;
-        int32_t logHookExceptions = 0;     // CallLogCallback raised (the engine logs and goes on)
+        // Scenes the fake unloads by name (others raise the engine's invalid-scene error).
+        std::vector<std::string> loadedScenes;
         // The address of the handle every playable call received last.
         const void* lastHandle = nullptr;
         // AudioClip
@@ -113,6 +111,12 @@ namespace fake_engine
         bool conversionResultWasZero = true;
     };
     ForwarderState& Forwarders();
+
+    // The log hook of SetLogCallbackDefined: times it was added to the engine's list, whether
+    // it is there now, and how often CallLogCallback raised (the engine logs and goes on).
+    int32_t LogHookRegistrations();
+    bool LogHookRegistered();
+    int32_t LogHookExceptions();
 
     // The materials a canvas renderer holds (weak view: objects or null).
     int32_t CanvasMaterialCount(QuoraxObject* renderer);
