@@ -168,6 +168,7 @@ namespace fake_engine
                 return;
             int32_t logType = type;
             bool mainThread = isMainThread;
+            Recorder().Call<void>(kCallLogCallbackRecord, logType, mainThread);
             void* arguments[] = { QuoraxStringNew(message.c_str()), QuoraxStringNew(stackTrace.c_str()), &logType, &mainThread };
             QuoraxObject* exception = nullptr;
             QuoraxRuntimeInvoke(method, nullptr, arguments, &exception);

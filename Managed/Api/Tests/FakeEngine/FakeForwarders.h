@@ -114,6 +114,8 @@ namespace fake_engine
 
     // The log hook of SetLogCallbackDefined: times it was added to the engine's list, whether
     // it is there now, and how often CallLogCallback raised (the engine logs and goes on).
+    // Each call of the hook is recorded under this name with (log type, on-main-thread).
+    inline constexpr const char* kCallLogCallbackRecord = "MorvaEngine.Application::CallLogCallback";
     int32_t LogHookRegistrations();
     bool LogHookRegistered();
     int32_t LogHookExceptions();
