@@ -160,7 +160,9 @@ TEST_P(NodeOperationTest, PassesItsOwnHandleAndLetsTheEngineCheckReachTheCaller)
             << "the object's own handle, by reference";
         EXPECT_EQ(c.exceptionClass != nullptr ? c.exceptionClass : "", raised);
         if (c.message != nullptr)
+        {
             EXPECT_EQ(0u, message.find(c.message)) << message;
+        }
     }
 }
 
