@@ -18,6 +18,13 @@ namespace MorvaEngine
     }
 
     // [SECTION] CombineInstance
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(CombineInstance, m_SubMeshIndex) == 4 && offsetof(CombineInstance, m_Transform) == 8 &&
+                      offsetof(CombineInstance, m_LightmapScaleOffset) == 72 && offsetof(CombineInstance, m_RealtimeLightmapScaleOffset) == 88,
+                  "CombineMeshes reads the records through this layout");
+#pragma GCC diagnostic pop
+
     void CombineInstance::set_mesh(Ref<Mesh> value) { m_MeshInstanceID = value.Get() != nullptr ? value->GetInstanceID() : 0; }
 
     // [SECTION] Vertex data

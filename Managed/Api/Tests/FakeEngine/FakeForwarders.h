@@ -107,6 +107,8 @@ namespace fake_engine
         };
         std::vector<CanvasRendererState> canvasRenderers;
         bool blocksRaycasts = true;
+        // Meshes: the array object the last channel write received.
+        const QuoraxObject* lastChannelArray = nullptr;
         // Cameras: whether each conversion's result arrived zeroed.
         bool conversionResultWasZero = true;
     };

@@ -95,6 +95,7 @@ namespace fake_engine
         void SetChannel(QuoraxObject* self, Channel channel, Format format, int32_t dim, QuoraxObject* values, int32_t count)
         {
             Recorder().Call<void>("MorvaEngine.Mesh::SetArrayForChannelImpl", self, channel, format, dim, values, count);
+            Forwarders().lastChannelArray = values;
             NativeMesh* mesh = MeshOf(self);
             const int32_t c = (int32_t)channel;
             const size_t bytes = ElementBytes(format, dim) * (size_t)count;
