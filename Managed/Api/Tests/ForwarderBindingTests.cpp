@@ -271,3 +271,47 @@ TEST_F(ForwarderBindingTest, EachMemberReachesItsCallWithItsArguments)
         EXPECT_EQ(row.args, Recorder().Last(row.call)->args);
     }
 }
+
+TEST_F(ForwarderBindingTest, TheEngineFindsItsEntryPointsByName)
+{
+    struct Row
+    {
+        const char* nameSpace;
+        const char* className;
+        const char* method;  // null: the class alone
+        int32_t parameters;
+        bool isStatic;
+    };
+    const Row rows[] = {
+        { "MorvaEngine", "Application", "CallLogCallback", 4, true },
+        { "MorvaEngine", "Application", "CallLowMemory", 0, true },
+        { "MorvaEngine", "Camera", "FireOnPreCull", 1, true },
+        { "MorvaEngine", "Camera", "FireOnPreRender", 1, true },
+        { "MorvaEngine", "Camera", "FireOnPostRender", 1, true },
+        { "MorvaEngine", "Canvas", "SendWillRenderCanvases", 0, true },
+        { "MorvaEngine", "AudioClip", "InvokePCMReaderCallback_Internal", 1, false },
+        { "MorvaEngine", "AudioClip", "InvokePCMSetPositionCallback_Internal", 1, false },
+        { "MorvaEngine", "AudioSettings", "InvokeOnAudioConfigurationChanged", 1, true },
+        { "MorvaEngine", "Font", "InvokeTextureRebuilt_Internal", 1, true },
+        { "MorvaEngine", "AnimationCurve", nullptr, 0, false },
+        { "MorvaEngine", "Gradient", nullptr, 0, false },
+        { "MorvaEngine", "AsyncOperation", nullptr, 0, false },
+        { "MorvaEngine", "AssetBundleCreateRequest", nullptr, 0, false },
+        { "MorvaEngine", "AssetBundleRequest", nullptr, 0, false },
+        { "MorvaEngine", "AnimationEvent", nullptr, 0, false },
+        { "MorvaEngine.Experimental.Director", "Playable", nullptr, 0, false },
+        { "MorvaEngine.Experimental.Director", "ScriptPlayable", "PrepareFrame", 1, false },
+    };
+    const QuoraxImage* image = QuoraxImageFromName("MorvaEngine.dll");
+    ASSERT_TRUE(image != nullptr);
+    for (const Row& row : rows)
+    {
+        const QuoraxClass* klass = QuoraxClassFromName(image, row.nameSpace, row.className);
+        ASSERT_TRUE(klass != nullptr) << row.nameSpace << "." << row.className;
+        if (row.method == nullptr)
+            continue;
+        const MethodInfo* method = QuoraxClassGetMethodFromName(klass, row.method, row.parameters);
+        ASSERT_TRUE(method != nullptr) << row.className << "::" << row.method;
+        EXPECT_EQ(row.isStatic, !QuoraxMethodIsInstance(method)) << row.method;
+    }
+}
