@@ -37,7 +37,7 @@ namespace MorvaEngine
     }
 
     Ref<AudioClip> AudioClip::Create(Ref<System::String> name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream,
-                                     Ref<PCMReaderCallback> pcmreadercallback, Ref<PCMSetPositionCallback> pcmsetpositioncallback)
+                                     Ref<PCMReaderCallback> readerCallback, Ref<PCMSetPositionCallback> positionCallback)
     {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -53,10 +53,10 @@ namespace MorvaEngine
         if (frequency <= 0)
             Throw(New<System::ArgumentException>(ApiTexts::ClipFrequencyNotPositive()));
         Ref<AudioClip> clip = Construct_Internal();
-        if (pcmreadercallback.Get() != nullptr)
-            clip->add_pcmReaderCallback(pcmreadercallback);
-        if (pcmsetpositioncallback.Get() != nullptr)
-            clip->add_pcmSetPositionCallback(pcmsetpositioncallback);
+        if (readerCallback.Get() != nullptr)
+            clip->add_pcmReaderCallback(readerCallback);
+        if (positionCallback.Get() != nullptr)
+            clip->add_pcmSetPositionCallback(positionCallback);
         clip->Init_Internal(name, lengthSamples, channels, frequency, stream);
         return clip;
     }

@@ -42,7 +42,7 @@ namespace MorvaEngine
         // anything is made; the callbacks are in place before the engine creates the sound.
         static Ref<AudioClip> Create(Ref<System::String> name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream);
         static Ref<AudioClip> Create(Ref<System::String> name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream,
-                                     Ref<PCMReaderCallback> pcmreadercallback, Ref<PCMSetPositionCallback> pcmsetpositioncallback);
+                                     Ref<PCMReaderCallback> readerCallback, Ref<PCMSetPositionCallback> positionCallback);
         static Ref<AudioClip> Construct_Internal();
         void Init_Internal(Ref<System::String> name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream);
 

@@ -95,9 +95,9 @@ namespace MorvaEngine
     }
 
     // [SECTION] The engine's side
-    void Mesh::Internal_Create(Ref<Mesh> mono)
+    void Mesh::Internal_Create(Ref<Mesh> self)
     {
-        QUORAX_ICALL("MorvaEngine.Mesh::Internal_Create(MorvaEngine.Mesh)", void (*)(QuoraxObject*))(mono.GetObject());
+        QUORAX_ICALL("MorvaEngine.Mesh::Internal_Create(MorvaEngine.Mesh)", void (*)(QuoraxObject*))(self.GetObject());
     }
 
     bool Mesh::get_canAccess() { return QUORAX_ICALL("MorvaEngine.Mesh::get_canAccess()", bool (*)(QuoraxObject*))(this); }

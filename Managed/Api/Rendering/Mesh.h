@@ -101,7 +101,7 @@ namespace MorvaEngine
         void Clear(bool keepVertexLayout);
 
         // [SECTION] The engine's side
-        static void Internal_Create(Ref<Mesh> mono);
+        static void Internal_Create(Ref<Mesh> self);
         bool get_canAccess();
         void PrintErrorCantAccessMesh(InternalShaderChannel channel);
         void PrintErrorCantAccessMeshForIndices();

@@ -195,30 +195,30 @@ namespace MorvaEngine
     }
 
     void CanvasRenderer::SplitUIVertexStreams(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
-                                              Ref<ListOf<Vector2>> uv0S, Ref<ListOf<Vector2>> uv1S, Ref<ListOf<Vector3>> normals,
-                                              Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indicies)
+                                              Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,
+                                              Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indices)
     {
-        SplitUIVertexStreams(verts, positions, colors, uv0S, uv1S, normals, tangents);
+        SplitUIVertexStreams(verts, positions, colors, uv0s, uv1s, normals, tangents);
         QUORAX_ICALL("MorvaEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)",
-                     void (*)(QuoraxObject*, QuoraxObject*))(O(verts), O(indicies));
+                     void (*)(QuoraxObject*, QuoraxObject*))(O(verts), O(indices));
     }
 
     void CanvasRenderer::SplitUIVertexStreams(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
-                                              Ref<ListOf<Vector2>> uv0S, Ref<ListOf<Vector2>> uv1S, Ref<ListOf<Vector3>> normals,
+                                              Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,
                                               Ref<ListOf<Vector4>> tangents)
     {
         QUORAX_ICALL("MorvaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,System.Object,"
                      "System.Object,System.Object,System.Object)",
-                     SplitCall)(O(verts), O(positions), O(colors), O(uv0S), O(uv1S), O(normals), O(tangents));
+                     SplitCall)(O(verts), O(positions), O(colors), O(uv0s), O(uv1s), O(normals), O(tangents));
     }
 
     void CanvasRenderer::CreateUIVertexStream(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
-                                              Ref<ListOf<Vector2>> uv0S, Ref<ListOf<Vector2>> uv1S, Ref<ListOf<Vector3>> normals,
-                                              Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indicies)
+                                              Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,
+                                              Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indices)
     {
         QUORAX_ICALL("MorvaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,System.Object,"
                      "System.Object,System.Object,System.Object,System.Object)",
-                     CreateCall)(O(verts), O(positions), O(colors), O(uv0S), O(uv1S), O(normals), O(tangents), O(indicies));
+                     CreateCall)(O(verts), O(positions), O(colors), O(uv0s), O(uv1s), O(normals), O(tangents), O(indices));
     }
 }
 

@@ -28,15 +28,15 @@ namespace MorvaEngine
     public:
         struct Table
         {
-            bool (*IsRaycastLocationValid)(QuoraxObject* self, Vector2 sp, Ref<Camera> eventCamera);
+            bool (*IsRaycastLocationValid)(QuoraxObject* self, Vector2 screenPoint, Ref<Camera> eventCamera);
         };
         template<class C>
-        static constexpr Table kTable = { [](QuoraxObject* self, Vector2 sp, Ref<Camera> eventCamera) {
-            return Self<C>(self)->IsRaycastLocationValid(sp, eventCamera);
+        static constexpr Table kTable = { [](QuoraxObject* self, Vector2 screenPoint, Ref<Camera> eventCamera) {
+            return Self<C>(self)->IsRaycastLocationValid(screenPoint, eventCamera);
         } };
-        bool IsRaycastLocationValid(Vector2 sp, Ref<Camera> eventCamera)
+        bool IsRaycastLocationValid(Vector2 screenPoint, Ref<Camera> eventCamera)
         {
-            return QuoraxTable().IsRaycastLocationValid(QuoraxThis(), sp, eventCamera);
+            return QuoraxTable().IsRaycastLocationValid(QuoraxThis(), screenPoint, eventCamera);
         }
     };
 
@@ -104,7 +104,7 @@ namespace MorvaEngine
         void set_blocksRaycasts(bool value);
         bool get_ignoreParentGroups();
         // blocksRaycasts, whatever the point and camera.
-        bool IsRaycastLocationValid(Vector2 sp, Ref<Camera> eventCamera);
+        bool IsRaycastLocationValid(Vector2 screenPoint, Ref<Camera> eventCamera);
     };
 
     class CanvasRenderer final : public Component
@@ -137,15 +137,15 @@ namespace MorvaEngine
 
         // The vertex list into the six attribute lists, then the index list.
         static void SplitUIVertexStreams(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
-                                         Ref<ListOf<Vector2>> uv0S, Ref<ListOf<Vector2>> uv1S, Ref<ListOf<Vector3>> normals,
-                                         Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indicies);
+                                         Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,
+                                         Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indices);
         // Only the attribute lists.
         static void SplitUIVertexStreams(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
-                                         Ref<ListOf<Vector2>> uv0S, Ref<ListOf<Vector2>> uv1S, Ref<ListOf<Vector3>> normals,
+                                         Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,
                                          Ref<ListOf<Vector4>> tangents);
         // One vertex per index, gathered from the attribute lists.
         static void CreateUIVertexStream(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
-                                         Ref<ListOf<Vector2>> uv0S, Ref<ListOf<Vector2>> uv1S, Ref<ListOf<Vector3>> normals,
-                                         Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indicies);
+                                         Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,
+                                         Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indices);
     };
 }
