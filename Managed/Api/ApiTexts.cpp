@@ -20,4 +20,35 @@ namespace MorvaEngine::ApiTexts
         return QUORAX_STR("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n"
                           "{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n");
     }
+
+    StringRef AssetNameNull() { return QUORAX_STR("The asset name is null."); }
+    StringRef AssetNameEmpty() { return QUORAX_STR("The asset name is empty."); }
+    StringRef AssetTypeNull() { return QUORAX_STR("The asset type is null."); }
+
+    StringRef ClipLengthNotPositive() { return QUORAX_STR("The length of a clip must be larger than 0."); }
+    StringRef ClipChannelsNotPositive() { return QUORAX_STR("The channel count of a clip must be larger than 0."); }
+    StringRef ClipFrequencyNotPositive() { return QUORAX_STR("The frequency of a clip must be larger than 0."); }
+
+    StringRef ChannelHasNoDimension() { return QUORAX_STR("The shader channel has no vertex dimension."); }
+    StringRef UVIndexOutOfRange() { return QUORAX_STR("The UV index must be 0 to 3."); }
+    StringRef UVListNull() { return QUORAX_STR("uvs"); }
+
+    StringRef NotSentByAnimationComponent()
+    {
+        return QUORAX_STR("The animation event was not sent by an animation component: it has no animation state.");
+    }
+    StringRef StateInfoWithoutAnimator()
+    {
+        return QUORAX_STR("The animation event was not sent by an animator: it has no animator state info.");
+    }
+    StringRef ClipInfoWithoutAnimator()
+    {
+        return QUORAX_STR("The animation event was not sent by an animator: it has no animator clip info.");
+    }
+
+    StringRef ClipInfoListNull() { return QUORAX_STR("clipInfo"); }
+    StringRef ParameterIndexOutOfRange() { return QUORAX_STR("The parameter index is out of range."); }
+
+    StringRef MainColorProperty() { return QUORAX_STR("_Color"); }
+    StringRef MainTextureProperty() { return QUORAX_STR("_MainTex"); }
 }

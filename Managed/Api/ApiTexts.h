@@ -27,4 +27,33 @@ namespace MorvaEngine::ApiTexts
     StringRef Color32Format();    // "RGBA({0}, {1}, {2}, {3})"
     StringRef BoundsFormat();     // "Center: {0}, Extents: {1}"
     StringRef Matrix4x4Format();  // four rows of four "{n:F5}" separated by tabs, each row ended by "\n"
+
+    // [SECTION] Engine-object forwarders
+    // AssetBundle.LoadAsset and its siblings, checked in this order.
+    StringRef AssetNameNull();   // "The asset name is null."
+    StringRef AssetNameEmpty();  // "The asset name is empty."
+    StringRef AssetTypeNull();   // "The asset type is null."
+
+    // AudioClip.Create, checked in this order (after the name).
+    StringRef ClipLengthNotPositive();     // "The length of a clip must be larger than 0."
+    StringRef ClipChannelsNotPositive();   // "The channel count of a clip must be larger than 0."
+    StringRef ClipFrequencyNotPositive();  // "The frequency of a clip must be larger than 0."
+
+    // Mesh channels and UV sets.
+    StringRef ChannelHasNoDimension();  // "The shader channel has no vertex dimension."
+    StringRef UVIndexOutOfRange();      // "The UV index must be 0 to 3."
+    StringRef UVListNull();             // "uvs": the parameter name of GetUVs's argument-null error
+
+    // AnimationEvent's sender accessors, logged when the sender does not fit.
+    StringRef NotSentByAnimationComponent();  // "The animation event was not sent by an animation component: it has no animation state."
+    StringRef StateInfoWithoutAnimator();     // "The animation event was not sent by an animator: it has no animator state info."
+    StringRef ClipInfoWithoutAnimator();      // "The animation event was not sent by an animator: it has no animator clip info."
+
+    // AnimatorControllerPlayable.
+    StringRef ClipInfoListNull();            // "clipInfo": the parameter name of the argument-null error
+    StringRef ParameterIndexOutOfRange();    // "The parameter index is out of range."
+
+    // The material properties behind Material.color and Material.mainTexture.
+    StringRef MainColorProperty();    // "_Color"
+    StringRef MainTextureProperty();  // "_MainTex"
 }

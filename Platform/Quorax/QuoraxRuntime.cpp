@@ -106,6 +106,10 @@ namespace
     uint64_t s_FinalizeRequested;  // tickets of WaitForPendingFinalizers
     uint64_t s_FinalizeCompleted;
     bool s_FinalizerQuit;
+    // Init waits until the finalizer thread attached: its attach allocates, and nothing of the
+    // runtime should allocate behind the caller's back once init returned.
+    pthread_cond_t s_FinalizerStarted = PTHREAD_COND_INITIALIZER;
+    bool s_FinalizerAttached;
 
     void WakeFinalizer()
     {
@@ -129,6 +133,10 @@ namespace
     {
         t_IsFinalizerThread = true;
         QuoraxThreadAttach(s_Domain);
+        pthread_mutex_lock(&s_FinalizeLock);
+        s_FinalizerAttached = true;
+        pthread_cond_broadcast(&s_FinalizerStarted);
+        pthread_mutex_unlock(&s_FinalizeLock);
         for (;;)
         {
             s_FinalizerWake->Wait();
@@ -311,11 +319,19 @@ QuoraxDomain* QuoraxInit(const char* rootDomainName)
     s_OutOfMemory = quorax::New<System::OutOfMemoryException>().GetObject();
 
     s_FinalizerQuit = false;
+    s_FinalizerAttached = false;
     s_FinalizerWake = MORVA_NEW(Semaphore, kRuntimeLabel)();
     s_FinalizerThread = MORVA_NEW(Thread, kRuntimeLabel)();
     s_FinalizerThread->SetName("Finalizer");
     if (!s_FinalizerThread->Run(FinalizerMain, nullptr))
+    {
         ErrorString("The managed runtime's finalizer thread could not be started; finalizers will not run");
+        return s_Domain;
+    }
+    pthread_mutex_lock(&s_FinalizeLock);
+    while (!s_FinalizerAttached)
+        pthread_cond_wait(&s_FinalizerStarted, &s_FinalizeLock);
+    pthread_mutex_unlock(&s_FinalizeLock);
     return s_Domain;
 }
 

@@ -19,6 +19,10 @@ namespace MorvaEngine::Internal
 }
 
 QUORAX_REGISTER_TYPE(MorvaEngine::HideInInspector, MorvaEngine::kImage);
+QUORAX_REGISTER(MorvaEngine::ComponentMarkerAttribute, MorvaEngine::kImage)
+{
+    QUORAX_CONSTRUCTOR();
+}
 QUORAX_REGISTER_TYPE(MorvaEngine::Internal::GeneratedMemberAttribute, MorvaEngine::kImage);
 QUORAX_REGISTER_TYPE(MorvaEngine::Internal::EngineOnlyAttribute, MorvaEngine::kImage);
 

@@ -12,6 +12,12 @@ namespace MorvaEngine
         QUORAX_CLASS(HideInInspector, "MorvaEngine", "HideInInspector", System::Attribute)
     };
 
+    // Marks the component classes of the UI system (and one of the game); nothing looks it up.
+    class ComponentMarkerAttribute final : public System::Attribute
+    {
+        QUORAX_CLASS(ComponentMarkerAttribute, "MorvaEngine", "ComponentMarkerAttribute", System::Attribute)
+    };
+
     namespace Internal
     {
         // Markers without data.

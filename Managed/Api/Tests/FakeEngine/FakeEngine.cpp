@@ -8,6 +8,7 @@
 #include "Managed/Api/Core/MorvaException.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Math/Matrix4x4.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Platform/Host/HostInput.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -776,6 +777,7 @@ namespace fake_engine
         {
             for (const Registration& r : kRegistrations)
                 QuoraxAddInternalCall(r.name, r.function);
+            InstallForwarderFakes();
             m_Installed = true;
         }
         Reset();
@@ -786,10 +788,12 @@ namespace fake_engine
         for (const Registration& r : kRegistrations)
             if (strcmp(r.name, name) == 0)
                 QuoraxAddInternalCall(r.name, r.function);
+        ReinstallForwarderFake(name);
     }
 
     void FakeEngine::Reset()
     {
+        ResetForwarderFakes();
         for (NativeObject* native : m_Objects)
         {
             if (QuoraxObject* wrapper = WrapperOf(native))
@@ -809,6 +813,13 @@ namespace fake_engine
         native->instanceID = (m_NextInstanceID += 2);
         native->wrapper = QuoraxGCHandleNew(wrapper, false);
         NativeSlot(wrapper) = native;
+    }
+
+    NativeObject* FakeEngine::Adopt(QuoraxObject* wrapper, NativeObject* native)
+    {
+        m_Objects.push_back(native);
+        Bind(native, wrapper);
+        return native;
     }
 
     QuoraxObject* FakeEngine::WrapperOf(const NativeObject* native)

@@ -94,6 +94,9 @@ namespace fake_engine
         NativeObject* NativeOf(Ref<MorvaEngine::Object> object) const;
         NativeGameObject* NativeOf(Ref<MorvaEngine::GameObject> object) const;
         static QuoraxObject* WrapperOf(const NativeObject* native);
+        // Binds a native object of a fake's own kind to wrapper (a new instance ID); the scene
+        // owns it from now on.
+        NativeObject* Adopt(QuoraxObject* wrapper, NativeObject* native);
 
         // Tags: index 0 "Untagged", 1 "Dealer", 2 "Seat"; kUndefinedTag has no name.
         static constexpr int32_t kUndefinedTag = 20;

@@ -1,0 +1,793 @@
+// [SECTION] The fake engine behind the engine-object forwarders: the shared state, the pools
+// released by finalisers, and the application, bundle, audio, camera, canvas, material, font,
+// light and GUI-element calls. Animation and playables are in FakeAnimation.cpp, meshes in
+// FakeMesh.cpp.
+
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+
+#include <string.h>
+
+#include <mutex>
+
+#include "Managed/Api/Application/Application.h"
+#include "Managed/Api/Assets/AssetBundle.h"
+#include "Managed/Api/Audio/Audio.h"
+#include "Managed/Api/Math/Gradient.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/CoreString.h"
+
+namespace fake_engine
+{
+    using namespace MorvaEngine;
+
+    // [SECTION] Helpers shared by the forwarder fakes
+    namespace detail
+    {
+        std::string Utf8(QuoraxObject* text)
+        {
+            if (text == nullptr)
+                return std::string();
+            const QuoraxString* s = static_cast<const QuoraxString*>(text);
+            std::string out(QuoraxUTF16ToUTF8(QuoraxStringChars(s), (size_t)QuoraxStringLength(s), nullptr), '\0');
+            QuoraxUTF16ToUTF8(QuoraxStringChars(s), (size_t)QuoraxStringLength(s), out.data());
+            return out;
+        }
+
+        void*& NativeSlot(QuoraxObject* wrapper) { return *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + 16); }
+
+        NativeObject* Receiver(QuoraxObject* self)
+        {
+            if (self == nullptr || NativeSlot(self) == nullptr)
+                Throw(New<System::NullReferenceException>(QUORAX_STR("")));
+            return static_cast<NativeObject*>(NativeSlot(self));
+        }
+
+        ListFields ListOf(QuoraxObject* list)
+        {
+            ListFields fields;
+            const QuoraxClass* klass = QuoraxObjectGetClass(list);
+            const QuoraxField* items = QuoraxClassGetFieldFromName(klass, "_items");
+            const QuoraxField* size = QuoraxClassGetFieldFromName(klass, "_size");
+            const QuoraxField* version = QuoraxClassGetFieldFromName(klass, "_version");
+            if (items == nullptr || size == nullptr || version == nullptr)
+                ThrowArgument("The object is no list.");
+            char* base = reinterpret_cast<char*>(list);
+            fields.items = reinterpret_cast<QuoraxArray**>(base + QuoraxFieldGetOffset(items));
+            fields.size = reinterpret_cast<int32_t*>(base + QuoraxFieldGetOffset(size));
+            fields.version = reinterpret_cast<int32_t*>(base + QuoraxFieldGetOffset(version));
+            fields.elementClass = QuoraxClassGetElementClass(QuoraxClassFromType(QuoraxFieldGetType(items)));
+            return fields;
+        }
+
+        void ResizeList(QuoraxObject* list, int32_t count)
+        {
+            ListFields l = ListOf(list);
+            if (QuoraxArrayLength(*l.items) < count)
+            {
+                QuoraxArray* grown = QuoraxArrayNew(l.elementClass, count);
+                const uint32_t elementSize = QuoraxClassGetElementSize(QuoraxObjectGetClass(grown));
+                if (*l.items != nullptr)
+                    memcpy(ArrayData(grown), ArrayData(*l.items), (size_t)QuoraxArrayLength(*l.items) * elementSize);
+                *l.items = grown;
+            }
+            *l.size = count;
+            ++*l.version;
+        }
+
+        char* ArrayData(QuoraxArray* array) { return reinterpret_cast<char*>(array) + 32; }
+    }
+
+    using namespace detail;
+
+    // [SECTION] State
+    namespace
+    {
+        ForwarderState s_State;
+
+        template<class Record, int N>
+        struct Pool
+        {
+            Record records[N];
+            std::atomic<bool> used[N];
+
+            Record* Take()
+            {
+                for (int i = 0; i < N; ++i)
+                {
+                    bool expected = false;
+                    if (used[i].compare_exchange_strong(expected, true))
+                    {
+                        records[i] = Record{};
+                        return &records[i];
+                    }
+                }
+                return nullptr;
+            }
+            bool Give(const void* record)
+            {
+                for (int i = 0; i < N; ++i)
+                    if (record == &records[i])
+                    {
+                        used[i].store(false);
+                        return true;
+                    }
+                return false;
+            }
+        };
+
+        // Static pools: a finaliser may release a record after a test reset, and a collector
+        // that never collects must leave no heap blocks behind.
+        Pool<NativeOperation, 512> s_Operations;
+        PoolCounts s_OperationCounts, s_CurveCounts, s_GradientCounts;
+
+        void CountRelease(PoolCounts& counts)
+        {
+            counts.released.fetch_add(1);
+            if (Thread::CurrentThreadIsMainThread())
+                counts.releasedOnMainThread.fetch_add(1);
+        }
+
+        struct NativeGradient
+        {
+            struct Key
+            {
+                float r, g, b, a;
+                uint16_t time;
+            };
+            Key colorKeys[8];
+            uint16_t alphaTimes[8];
+            float alphas[8];
+            int32_t colorKeyCount, alphaKeyCount, mode;
+        };
+        Pool<NativeGradient, 512> s_Gradients;
+
+        // [SECTION] The log hook
+        std::mutex s_HookMutex;
+        std::atomic<int32_t> s_HookRegistrations{ 0 };
+        std::atomic<int32_t> s_HookExceptions{ 0 };
+
+        const MethodInfo* CallLogCallbackMethod()
+        {
+            const QuoraxClass* application = QuoraxClassFromName(QuoraxImageFromName("MorvaEngine.dll"), "MorvaEngine", "Application");
+            return application != nullptr ? QuoraxClassGetMethodFromName(application, "CallLogCallback", 4) : nullptr;
+        }
+
+        // The engine's managed log hook: each entry of an attached thread, synchronously.
+        void LogHook(const core::string& message, const core::string& stackTrace, int type, bool isMainThread)
+        {
+            if (!QuoraxIsInitialized() || QuoraxThreadCurrent() == nullptr)
+                return;
+            const MethodInfo* method = CallLogCallbackMethod();
+            if (method == nullptr)
+                return;
+            int32_t logType = type;
+            bool mainThread = isMainThread;
+            Recorder().Call<void>(kCallLogCallbackRecord, logType, mainThread);
+            void* arguments[] = { QuoraxStringNew(message.c_str()), QuoraxStringNew(stackTrace.c_str()), &logType, &mainThread };
+            QuoraxObject* exception = nullptr;
+            QuoraxRuntimeInvoke(method, nullptr, arguments, &exception);
+            if (exception != nullptr)
+            {
+                s_HookExceptions.fetch_add(1);
+                ErrorString("A log handler raised");  // dropped: this thread is inside the log call
+            }
+        }
+
+        void SetLogCallbackDefined(bool defined)
+        {
+            Recorder().Call<void>("MorvaEngine.Application::SetLogCallbackDefined(System.Boolean)", defined);
+            std::lock_guard<std::mutex> lock(s_HookMutex);
+            auto& callbacks = GetEngineCallbacks().logCallbacks;
+            if (defined)
+            {
+                if (!callbacks.IsRegistered(LogHook))
+                {
+                    callbacks.Register(LogHook);
+                    s_HookRegistrations.fetch_add(1);
+                }
+            }
+            else
+                callbacks.Unregister(LogHook);
+        }
+
+        // [SECTION] Scenes, operations, bundles
+        bool UnloadSceneByName(QuoraxObject* name, int32_t buildIndex, bool immediately, bool* success)
+        {
+            Recorder().Call<void>("MorvaEngine.SceneManagement.SceneManager::UnloadSceneNameIndexInternal(System.String,System.Int32,"
+                                  "System.Boolean,System.Boolean&)",
+                                  name, buildIndex, immediately);
+            std::vector<std::string>& scenes = s_State.loadedScenes;
+            const std::string text = Utf8(name);
+            for (size_t i = 0; i < scenes.size(); ++i)
+                if (scenes[i] == text)
+                {
+                    scenes.erase(scenes.begin() + (ptrdiff_t)i);
+                    *success = true;
+                    return true;
+                }
+            ThrowArgument("Scene to unload is invalid");
+        }
+        QuoraxObject* UnloadScene(QuoraxObject* name, int32_t buildIndex, bool immediately, bool* success)
+        {
+            UnloadSceneByName(name, buildIndex, immediately, success);
+            return nullptr;
+        }
+
+        NativeOperation* Operation(QuoraxObject* self)
+        {
+            if (self == nullptr || NativeSlot(self) == nullptr)
+                Throw(New<System::NullReferenceException>(QUORAX_STR("")));
+            return static_cast<NativeOperation*>(NativeSlot(self));
+        }
+        bool OperationIsDone(QuoraxObject* self) { return Operation(self)->isDone; }
+        float OperationProgress(QuoraxObject* self) { return Operation(self)->progress; }
+        int32_t OperationPriority(QuoraxObject* self) { return Operation(self)->priority; }
+        void SetOperationPriority(QuoraxObject* self, int32_t value) { Operation(self)->priority = value; }
+        bool OperationAllowsActivation(QuoraxObject* self) { return Operation(self)->allowSceneActivation; }
+        void SetOperationAllowsActivation(QuoraxObject* self, bool value) { Operation(self)->allowSceneActivation = value; }
+        // Thread-safe, as the engine's release of an operation: the finaliser thread calls it.
+        void OperationDestroy(QuoraxObject* self)
+        {
+            void* record = NativeSlot(self);
+            NativeSlot(self) = nullptr;
+            if (record != nullptr && s_Operations.Give(record))
+                CountRelease(s_OperationCounts);
+        }
+
+        // [SECTION] Gradients
+        void GradientInit(QuoraxObject* self)
+        {
+            NativeGradient* g = s_Gradients.Take();
+            if (g == nullptr)
+                Throw(New<System::OutOfMemoryException>());
+            g->colorKeys[0] = { 1.0f, 1.0f, 1.0f, 1.0f, 0 };
+            g->colorKeys[1] = { 1.0f, 1.0f, 1.0f, 1.0f, 65535 };
+            g->alphaTimes[0] = 0;
+            g->alphaTimes[1] = 65535;
+            g->alphas[0] = g->alphas[1] = 1.0f;
+            g->colorKeyCount = g->alphaKeyCount = 2;
+            g->mode = 0;
+            s_GradientCounts.made.fetch_add(1);
+            NativeSlot(self) = g;
+        }
+        void GradientCleanup(QuoraxObject* self)
+        {
+            void* record = NativeSlot(self);
+            NativeSlot(self) = nullptr;
+            if (record != nullptr && s_Gradients.Give(record))
+                CountRelease(s_GradientCounts);
+        }
+
+        // [SECTION] Audio clips
+        QuoraxObject* ClipConstruct()
+        {
+            Recorder().Call<void>("MorvaEngine.AudioClip::Construct_Internal()");
+            if (s_State.constructReturnsNull)
+                return nullptr;
+            ++s_State.clipsConstructed;
+            QuoraxObject* clip = QuoraxObjectNew(ClassOf<AudioClip>());
+            NativeObject* native = new NativeObject();
+            FakeEngine::Get().Adopt(clip, native);
+            return clip;
+        }
+        void ClipInit(QuoraxObject* self, QuoraxObject* name, int32_t length, int32_t channels, int32_t frequency, bool stream)
+        {
+            Receiver(self)->name = Utf8(name);
+            Ref<AudioClip> clip = Ref<AudioClip>::FromObject(self);
+            s_State.readerSetAtInit = clip->GetReaderCallback().Get() != nullptr;
+            s_State.positionSetAtInit = clip->GetPositionCallback().Get() != nullptr;
+            Recorder().Call<void>("MorvaEngine.AudioClip::Init_Internal(System.String,System.Int32,System.Int32,System.Int32,System.Boolean)", self,
+                                  name, length, channels, frequency, stream);
+        }
+
+        // [SECTION] Cameras: conversions into a result that must arrive zeroed
+        template<CallName Name>
+        void Conversion(QuoraxObject* self, Vector3* position, Vector3* value)
+        {
+            Receiver(self);
+            if (value->x != 0.0f || value->y != 0.0f || value->z != 0.0f)
+                s_State.conversionResultWasZero = false;
+            Recorder().Call<void>(Name.text, self, position->x, position->y, position->z);
+            *value = Vector3(position->x * 2.0f, position->y * 2.0f, position->z + 1.0f);
+        }
+        void ScreenPointToRay(QuoraxObject* self, Vector3* position, Ray* value)
+        {
+            Receiver(self);
+            const float* words = reinterpret_cast<const float*>(value);
+            for (int i = 0; i < 6; ++i)
+                if (words[i] != 0.0f)
+                    s_State.conversionResultWasZero = false;
+            Recorder().Call<void>("MorvaEngine.Camera::INTERNAL_CALL_ScreenPointToRay(MorvaEngine.Camera,MorvaEngine.Vector3&,MorvaEngine.Ray&)",
+                                  self, position->x, position->y, position->z);
+            value->m_Origin = *position;
+            value->m_Direction = Vector3(0.0f, 0.0f, 1.0f);
+        }
+        QuoraxObject* Raycast(QuoraxObject* self, Ray* ray, float distance, int32_t mask)
+        {
+            Receiver(self);
+            return Recorder().Call<QuoraxObject*>("MorvaEngine.Camera::INTERNAL_CALL_RaycastTry(MorvaEngine.Camera,MorvaEngine.Ray&,System.Single,"
+                                                  "System.Int32)",
+                                                  self, ray->m_Origin.x, ray->m_Origin.y, ray->m_Origin.z, ray->m_Direction.x,
+                                                  ray->m_Direction.y, ray->m_Direction.z, distance, mask);
+        }
+        void PixelRect(QuoraxObject* self, Rect* value)
+        {
+            Receiver(self);
+            if (value->m_XMin != 0.0f || value->m_YMin != 0.0f || value->m_Width != 0.0f || value->m_Height != 0.0f)
+                s_State.conversionResultWasZero = false;
+            *value = Rect(0.0f, 0.0f, 640.0f, 480.0f);
+        }
+        Matrix4x4 s_Projection;
+        void GetProjection(QuoraxObject* self, Matrix4x4* value)
+        {
+            Receiver(self);
+            const float* words = reinterpret_cast<const float*>(value);
+            for (int i = 0; i < 16; ++i)
+                if (words[i] != 0.0f)
+                    s_State.conversionResultWasZero = false;
+            *value = s_Projection;
+        }
+        void SetProjection(QuoraxObject* self, Matrix4x4* value)
+        {
+            Receiver(self);
+            s_Projection = *value;
+        }
+
+        // [SECTION] Canvas groups and renderers
+        bool BlocksRaycasts(QuoraxObject* self)
+        {
+            Receiver(self);
+            return s_State.blocksRaycasts;
+        }
+        void SetBlocksRaycasts(QuoraxObject* self, bool value)
+        {
+            Receiver(self);
+            s_State.blocksRaycasts = value;
+        }
+        ForwarderState::CanvasRendererState& RendererState(QuoraxObject* self)
+        {
+            const NativeObject* native = Receiver(self);
+            for (ForwarderState::CanvasRendererState& r : s_State.canvasRenderers)
+                if (r.renderer == native)
+                    return r;
+            s_State.canvasRenderers.push_back({ native, 0, {}, kQuoraxGCHandleNone });
+            return s_State.canvasRenderers.back();
+        }
+        int32_t MaterialCount(QuoraxObject* self) { return RendererState(self).materialCount; }
+        void SetMaterialCount(QuoraxObject* self, int32_t count)
+        {
+            ForwarderState::CanvasRendererState& r = RendererState(self);
+            r.materialCount = count < 0 ? 0 : count;
+            while ((int32_t)r.materials.size() > r.materialCount)
+            {
+                QuoraxGCHandleFree(r.materials.back());
+                r.materials.pop_back();
+            }
+            while ((int32_t)r.materials.size() < r.materialCount)
+                r.materials.push_back(kQuoraxGCHandleNone);
+        }
+        void RendererSetMaterial(QuoraxObject* self, QuoraxObject* material, int32_t index)
+        {
+            ForwarderState::CanvasRendererState& r = RendererState(self);
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::SetMaterial(MorvaEngine.Material,System.Int32)", self, material, index);
+            if (index < 0 || index >= r.materialCount)
+            {
+                ErrorString("The material index is out of range.");
+                return;
+            }
+            QuoraxGCHandleFree(r.materials[(size_t)index]);
+            r.materials[(size_t)index] = QuoraxGCHandleNew(material, false);
+        }
+        void RendererSetTexture(QuoraxObject* self, QuoraxObject* texture)
+        {
+            ForwarderState::CanvasRendererState& r = RendererState(self);
+            QuoraxGCHandleFree(r.texture);
+            r.texture = QuoraxGCHandleNew(texture, false);
+        }
+        Color s_RendererColor;
+        void RendererSetColor(QuoraxObject* self, Color* color)
+        {
+            Receiver(self);
+            s_RendererColor = *color;
+        }
+        void RendererGetColor(QuoraxObject* self, Color* color)
+        {
+            Receiver(self);
+            if (color->r != 0.0f || color->g != 0.0f || color->b != 0.0f || color->a != 0.0f)
+                s_State.conversionResultWasZero = false;
+            *color = s_RendererColor;
+        }
+        void RendererClipping(QuoraxObject* self, Rect* rect)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping(MorvaEngine.CanvasRenderer,MorvaEngine.Rect&)",
+                                  self, rect->m_XMin, rect->m_YMin, rect->m_Width, rect->m_Height);
+        }
+
+        // [SECTION] Materials: a property sheet by ID
+        QuoraxGCHandle s_ErrorShader = kQuoraxGCHandleNone;
+
+        NativeMaterial* MaterialOf(QuoraxObject* self) { return static_cast<NativeMaterial*>(Receiver(self)); }
+        NativeMaterial::Property* FindProperty(NativeMaterial* m, int32_t id, bool add)
+        {
+            for (NativeMaterial::Property& p : m->properties)
+                if (p.id == id)
+                    return &p;
+            if (!add)
+                return nullptr;
+            m->properties.push_back(NativeMaterial::Property{ id, {}, kQuoraxGCHandleNone });
+            return &m->properties.back();
+        }
+        void CreateWithShader(QuoraxObject* self, QuoraxObject* shader)
+        {
+            NativeMaterial* m = new NativeMaterial();
+            m->shader = QuoraxGCHandleNew(shader, false);
+            FakeEngine::Get().Adopt(self, m);
+        }
+        void CreateWithMaterial(QuoraxObject* self, QuoraxObject* source)
+        {
+            const NativeMaterial* from = MaterialOf(source);
+            NativeMaterial* m = new NativeMaterial();
+            m->shader = QuoraxGCHandleNew(QuoraxGCHandleGetTarget(from->shader), false);
+            for (const NativeMaterial::Property& p : from->properties)
+            {
+                NativeMaterial::Property copy = p;
+                copy.texture = QuoraxGCHandleNew(QuoraxGCHandleGetTarget(p.texture), false);
+                m->properties.push_back(copy);
+            }
+            FakeEngine::Get().Adopt(self, m);
+        }
+        QuoraxObject* GetShader(QuoraxObject* self)
+        {
+            QuoraxObject* shader = QuoraxGCHandleGetTarget(MaterialOf(self)->shader);
+            if (shader != nullptr)
+                return shader;
+            if (QuoraxGCHandleGetTarget(s_ErrorShader) == nullptr)
+            {
+                QuoraxGCHandleFree(s_ErrorShader);
+                s_ErrorShader = QuoraxGCHandleNew(NewEngineObject(ClassOf<Shader>(), "Hidden/InternalErrorShader"), false);
+            }
+            return QuoraxGCHandleGetTarget(s_ErrorShader);
+        }
+        void SetFloatImpl(QuoraxObject* self, int32_t id, float value)
+        {
+            Recorder().Call<void>("MorvaEngine.Material::SetFloatImpl(System.Int32,System.Single)", self, id, value);
+            FindProperty(MaterialOf(self), id, true)->value[0] = value;
+        }
+        void SetIntImpl(QuoraxObject* self, int32_t id, int32_t value)
+        {
+            Recorder().Call<void>("MorvaEngine.Material::SetIntImpl(System.Int32,System.Int32)", self, id, value);
+            FindProperty(MaterialOf(self), id, true)->value[0] = (float)value;
+        }
+        void SetColorImpl(QuoraxObject* self, int32_t id, Color* color)
+        {
+            Recorder().Call<void>("MorvaEngine.Material::INTERNAL_CALL_SetColorImpl(MorvaEngine.Material,System.Int32,MorvaEngine.Color&)", self,
+                                  id);
+            memcpy(FindProperty(MaterialOf(self), id, true)->value, color, sizeof(Color));
+        }
+        void SetTextureImpl(QuoraxObject* self, int32_t id, QuoraxObject* texture)
+        {
+            Recorder().Call<void>("MorvaEngine.Material::SetTextureImpl(System.Int32,MorvaEngine.Texture)", self, id, texture);
+            NativeMaterial::Property* p = FindProperty(MaterialOf(self), id, true);
+            QuoraxGCHandleFree(p->texture);
+            p->texture = QuoraxGCHandleNew(texture, false);
+        }
+        float GetFloatImpl(QuoraxObject* self, int32_t id)
+        {
+            const NativeMaterial::Property* p = FindProperty(MaterialOf(self), id, false);
+            return p != nullptr ? p->value[0] : 0.0f;
+        }
+        void GetColorImpl(QuoraxObject* self, int32_t id, Color* color)
+        {
+            const NativeMaterial::Property* p = FindProperty(MaterialOf(self), id, false);
+            if (p != nullptr)
+                memcpy(color, p->value, sizeof(Color));
+            else
+                *color = Color(0.0f, 0.0f, 0.0f, 0.0f);
+        }
+        QuoraxObject* GetTextureImpl(QuoraxObject* self, int32_t id)
+        {
+            const NativeMaterial::Property* p = FindProperty(MaterialOf(self), id, false);
+            return p != nullptr ? QuoraxGCHandleGetTarget(p->texture) : nullptr;
+        }
+        bool HasProperty(QuoraxObject* self, int32_t id) { return FindProperty(MaterialOf(self), id, false) != nullptr; }
+
+        // [SECTION] Lights and texture elements: one stored colour each
+        Color s_LightColor, s_GuiTextureColor;
+        template<Color* Store>
+        void GetStoredColor(QuoraxObject* self, Color* value)
+        {
+            Receiver(self);
+            *value = *Store;
+        }
+        template<Color* Store>
+        void SetStoredColor(QuoraxObject* self, Color* value)
+        {
+            Receiver(self);
+            *Store = *value;
+        }
+        void GizmosDrawLine(Vector3* from, Vector3* to)
+        {
+            Recorder().Call<void>("MorvaEngine.Gizmos::INTERNAL_CALL_DrawLine(MorvaEngine.Vector3&,MorvaEngine.Vector3&)", from->x, from->y,
+                                  from->z, to->x, to->y, to->z);
+        }
+
+        using Q = QuoraxObject*;
+        using S = QuoraxString*;
+#define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
+        const CallRegistration kRegistrations[] = {
+            // Application
+            RECORDED("MorvaEngine.Application::Quit()", void),
+            RECORDED("MorvaEngine.Application::get_isPlaying()", bool),
+            RECORDED("MorvaEngine.Application::get_isEditor()", bool),
+            RECORDED("MorvaEngine.Application::get_platform()", int32_t),
+            RECORDED("MorvaEngine.Application::CaptureScreenshot(System.String,System.Int32)", void, Q, int32_t),
+            RECORDED("MorvaEngine.Application::get_runInBackground()", bool),
+            RECORDED("MorvaEngine.Application::get_dataPath()", S),
+            RECORDED("MorvaEngine.Application::get_streamingAssetsPath()", S),
+            RECORDED("MorvaEngine.Application::get_persistentDataPath()", S),
+            RECORDED("MorvaEngine.Application::get_morvaVersion()", S),
+            RECORDED("MorvaEngine.Application::OpenURL(System.String)", void, Q),
+            RECORDED("MorvaEngine.Application::get_targetFrameRate()", int32_t),
+            RECORDED("MorvaEngine.Application::set_targetFrameRate(System.Int32)", void, int32_t),
+            FAKE("MorvaEngine.Application::SetLogCallbackDefined(System.Boolean)", SetLogCallbackDefined),
+            RECORDED("MorvaEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,"
+                     "System.Boolean)",
+                     Q, Q, int32_t, bool, bool),
+            FAKE("MorvaEngine.SceneManagement.SceneManager::UnloadSceneNameIndexInternal(System.String,System.Int32,System.Boolean,"
+                 "System.Boolean&)",
+                 UnloadScene),
+            // Operations and bundles
+            FAKE("MorvaEngine.AsyncOperation::get_isDone()", OperationIsDone),
+            FAKE("MorvaEngine.AsyncOperation::get_progress()", OperationProgress),
+            FAKE("MorvaEngine.AsyncOperation::get_priority()", OperationPriority),
+            FAKE("MorvaEngine.AsyncOperation::set_priority(System.Int32)", SetOperationPriority),
+            FAKE("MorvaEngine.AsyncOperation::get_allowSceneActivation()", OperationAllowsActivation),
+            FAKE("MorvaEngine.AsyncOperation::set_allowSceneActivation(System.Boolean)", SetOperationAllowsActivation),
+            FAKE("MorvaEngine.AsyncOperation::InternalDestroy()", OperationDestroy),
+            RECORDED("MorvaEngine.AssetBundle::LoadFromFileAsync(System.String,System.UInt32,System.UInt64)", Q, Q, uint32_t, uint64_t),
+            RECORDED("MorvaEngine.AssetBundle::LoadFromMemoryAsync(System.Byte[],System.UInt32)", Q, Q, uint32_t),
+            RECORDED("MorvaEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)", Q, Q, Q, Q),
+            RECORDED("MorvaEngine.AssetBundle::LoadAssetAsync_Internal(System.String,System.Type)", Q, Q, Q, Q),
+            RECORDED("MorvaEngine.AssetBundle::LoadAssetWithSubAssets_Internal(System.String,System.Type)", Q, Q, Q, Q),
+            RECORDED("MorvaEngine.AssetBundle::Unload(System.Boolean)", void, Q, bool),
+            RECORDED("MorvaEngine.AssetBundleCreateRequest::get_assetBundle()", Q, Q),
+            RECORDED("MorvaEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()", void, Q),
+            RECORDED("MorvaEngine.AssetBundleRequest::get_asset()", Q, Q),
+            RECORDED("MorvaEngine.AssetBundleRequest::get_allAssets()", Q, Q),
+            RECORDED("MorvaEngine.AssetBundleManifest::GetAllAssetBundles()", Q, Q),
+            // Audio
+            RECORDED("MorvaEngine.AudioSource::get_volume()", float, Q),
+            RECORDED("MorvaEngine.AudioSource::set_volume(System.Single)", void, Q, float),
+            RECORDED("MorvaEngine.AudioSource::get_pitch()", float, Q),
+            RECORDED("MorvaEngine.AudioSource::set_pitch(System.Single)", void, Q, float),
+            RECORDED("MorvaEngine.AudioSource::get_clip()", Q, Q),
+            RECORDED("MorvaEngine.AudioSource::set_clip(MorvaEngine.AudioClip)", void, Q, Q),
+            RECORDED("MorvaEngine.AudioSource::Play(System.UInt64)", void, Q, uint64_t),
+            RECORDED("MorvaEngine.AudioSource::get_isPlaying()", bool, Q),
+            RECORDED("MorvaEngine.AudioSource::PlayOneShot(MorvaEngine.AudioClip,System.Single)", void, Q, Q, float),
+            RECORDED("MorvaEngine.AudioSource::set_playOnAwake(System.Boolean)", void, Q, bool),
+            RECORDED("MorvaEngine.AudioSource::set_mute(System.Boolean)", void, Q, bool),
+            RECORDED("MorvaEngine.AudioClip::get_length()", float, Q),
+            RECORDED("MorvaEngine.AudioClip::get_samples()", int32_t, Q),
+            RECORDED("MorvaEngine.AudioClip::get_channels()", int32_t, Q),
+            RECORDED("MorvaEngine.AudioClip::get_frequency()", int32_t, Q),
+            RECORDED("MorvaEngine.AudioClip::GetData(System.Single[],System.Int32)", bool, Q, Q, int32_t),
+            RECORDED("MorvaEngine.AudioClip::SetData(System.Single[],System.Int32)", bool, Q, Q, int32_t),
+            FAKE("MorvaEngine.AudioClip::Construct_Internal()", ClipConstruct),
+            FAKE("MorvaEngine.AudioClip::Init_Internal(System.String,System.Int32,System.Int32,System.Int32,System.Boolean)", ClipInit),
+            // Cameras
+            RECORDED("MorvaEngine.Camera::get_fieldOfView()", float, Q),
+            RECORDED("MorvaEngine.Camera::set_fieldOfView(System.Single)", void, Q, float),
+            RECORDED("MorvaEngine.Camera::get_nearClipPlane()", float, Q),
+            RECORDED("MorvaEngine.Camera::get_farClipPlane()", float, Q),
+            RECORDED("MorvaEngine.Camera::set_allowMSAA(System.Boolean)", void, Q, bool),
+            RECORDED("MorvaEngine.Camera::get_depth()", float, Q),
+            RECORDED("MorvaEngine.Camera::set_depth(System.Single)", void, Q, float),
+            RECORDED("MorvaEngine.Camera::get_cullingMask()", int32_t, Q),
+            RECORDED("MorvaEngine.Camera::get_eventMask()", int32_t, Q),
+            RECORDED("MorvaEngine.Camera::get_targetTexture()", Q, Q),
+            RECORDED("MorvaEngine.Camera::set_targetTexture(MorvaEngine.RenderTexture)", void, Q, Q),
+            RECORDED("MorvaEngine.Camera::get_clearFlags()", int32_t, Q),
+            RECORDED("MorvaEngine.Camera::get_targetDisplay()", int32_t, Q),
+            RECORDED("MorvaEngine.Camera::get_main()", Q),
+            RECORDED("MorvaEngine.Camera::get_allCameras()", Q),
+            RECORDED("MorvaEngine.Camera::get_allCamerasCount()", int32_t),
+            RECORDED("MorvaEngine.Camera::GetAllCameras(MorvaEngine.Camera[])", int32_t, Q),
+            RECORDED("MorvaEngine.Camera::Render()", void, Q),
+            FAKE("MorvaEngine.Camera::INTERNAL_get_pixelRect(MorvaEngine.Rect&)", PixelRect),
+            FAKE("MorvaEngine.Camera::INTERNAL_get_projectionMatrix(MorvaEngine.Matrix4x4&)", GetProjection),
+            FAKE("MorvaEngine.Camera::INTERNAL_set_projectionMatrix(MorvaEngine.Matrix4x4&)", SetProjection),
+#define CONVERSION(name) FAKE(name, Conversion<name>)
+            CONVERSION("MorvaEngine.Camera::INTERNAL_CALL_WorldToViewportPoint(MorvaEngine.Camera,MorvaEngine.Vector3&,MorvaEngine.Vector3&)"),
+            CONVERSION("MorvaEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint(MorvaEngine.Camera,MorvaEngine.Vector3&,MorvaEngine.Vector3&)"),
+            CONVERSION("MorvaEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint(MorvaEngine.Camera,MorvaEngine.Vector3&,MorvaEngine.Vector3&)"),
+            CONVERSION("MorvaEngine.Camera::INTERNAL_CALL_ViewportToScreenPoint(MorvaEngine.Camera,MorvaEngine.Vector3&,MorvaEngine.Vector3&)"),
+#undef CONVERSION
+            FAKE("MorvaEngine.Camera::INTERNAL_CALL_ScreenPointToRay(MorvaEngine.Camera,MorvaEngine.Vector3&,MorvaEngine.Ray&)", ScreenPointToRay),
+            FAKE("MorvaEngine.Camera::INTERNAL_CALL_RaycastTry(MorvaEngine.Camera,MorvaEngine.Ray&,System.Single,System.Int32)", Raycast),
+            RECORDED("MorvaEngine.Camera::INTERNAL_CALL_RaycastTry2D(MorvaEngine.Camera,MorvaEngine.Ray&,System.Single,System.Int32)", Q, Q,
+                     Ray*, float, int32_t),
+            // Canvases
+            RECORDED("MorvaEngine.Canvas::get_renderMode()", int32_t, Q),
+            RECORDED("MorvaEngine.Canvas::get_isRootCanvas()", bool, Q),
+            RECORDED("MorvaEngine.Canvas::get_worldCamera()", Q, Q),
+            RECORDED("MorvaEngine.Canvas::get_scaleFactor()", float, Q),
+            RECORDED("MorvaEngine.Canvas::set_scaleFactor(System.Single)", void, Q, float),
+            RECORDED("MorvaEngine.Canvas::get_referencePixelsPerUnit()", float, Q),
+            RECORDED("MorvaEngine.Canvas::set_referencePixelsPerUnit(System.Single)", void, Q, float),
+            RECORDED("MorvaEngine.Canvas::get_pixelPerfect()", bool, Q),
+            RECORDED("MorvaEngine.Canvas::get_renderOrder()", int32_t, Q),
+            RECORDED("MorvaEngine.Canvas::get_overrideSorting()", bool, Q),
+            RECORDED("MorvaEngine.Canvas::set_overrideSorting(System.Boolean)", void, Q, bool),
+            RECORDED("MorvaEngine.Canvas::get_sortingOrder()", int32_t, Q),
+            RECORDED("MorvaEngine.Canvas::set_sortingOrder(System.Int32)", void, Q, int32_t),
+            RECORDED("MorvaEngine.Canvas::get_targetDisplay()", int32_t, Q),
+            RECORDED("MorvaEngine.Canvas::get_sortingLayerID()", int32_t, Q),
+            RECORDED("MorvaEngine.Canvas::set_sortingLayerID(System.Int32)", void, Q, int32_t),
+            RECORDED("MorvaEngine.Canvas::get_rootCanvas()", Q, Q),
+            RECORDED("MorvaEngine.Canvas::GetDefaultCanvasMaterial()", Q),
+            RECORDED("MorvaEngine.Canvas::GetETC1SupportedCanvasMaterial()", Q),
+            RECORDED("MorvaEngine.CanvasGroup::get_alpha()", float, Q),
+            RECORDED("MorvaEngine.CanvasGroup::set_alpha(System.Single)", void, Q, float),
+            RECORDED("MorvaEngine.CanvasGroup::get_interactable()", bool, Q),
+            FAKE("MorvaEngine.CanvasGroup::get_blocksRaycasts()", BlocksRaycasts),
+            FAKE("MorvaEngine.CanvasGroup::set_blocksRaycasts(System.Boolean)", SetBlocksRaycasts),
+            RECORDED("MorvaEngine.CanvasGroup::get_ignoreParentGroups()", bool, Q),
+            FAKE("MorvaEngine.CanvasRenderer::INTERNAL_CALL_SetColor(MorvaEngine.CanvasRenderer,MorvaEngine.Color&)", RendererSetColor),
+            FAKE("MorvaEngine.CanvasRenderer::INTERNAL_CALL_GetColor(MorvaEngine.CanvasRenderer,MorvaEngine.Color&)", RendererGetColor),
+            FAKE("MorvaEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping(MorvaEngine.CanvasRenderer,MorvaEngine.Rect&)", RendererClipping),
+            RECORDED("MorvaEngine.CanvasRenderer::DisableRectClipping()", void, Q),
+            RECORDED("MorvaEngine.CanvasRenderer::set_hasPopInstruction(System.Boolean)", void, Q, bool),
+            FAKE("MorvaEngine.CanvasRenderer::get_materialCount()", MaterialCount),
+            FAKE("MorvaEngine.CanvasRenderer::set_materialCount(System.Int32)", SetMaterialCount),
+            FAKE("MorvaEngine.CanvasRenderer::SetMaterial(MorvaEngine.Material,System.Int32)", RendererSetMaterial),
+            FAKE("MorvaEngine.CanvasRenderer::SetTexture(MorvaEngine.Texture)", RendererSetTexture),
+            RECORDED("MorvaEngine.CanvasRenderer::set_popMaterialCount(System.Int32)", void, Q, int32_t),
+            RECORDED("MorvaEngine.CanvasRenderer::SetPopMaterial(MorvaEngine.Material,System.Int32)", void, Q, Q, int32_t),
+            RECORDED("MorvaEngine.CanvasRenderer::SetAlphaTexture(MorvaEngine.Texture)", void, Q, Q),
+            RECORDED("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", void, Q, Q),
+            RECORDED("MorvaEngine.CanvasRenderer::Clear()", void, Q),
+            RECORDED("MorvaEngine.CanvasRenderer::get_cull()", bool, Q),
+            RECORDED("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", void, Q, bool),
+            RECORDED("MorvaEngine.CanvasRenderer::get_absoluteDepth()", int32_t, Q),
+            RECORDED("MorvaEngine.CanvasRenderer::get_hasMoved()", bool, Q),
+            RECORDED("MorvaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,System.Object,"
+                     "System.Object,System.Object,System.Object)",
+                     void, Q, Q, Q, Q, Q, Q, Q),
+            RECORDED("MorvaEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)", void, Q, Q),
+            RECORDED("MorvaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,System.Object,"
+                     "System.Object,System.Object,System.Object,System.Object)",
+                     void, Q, Q, Q, Q, Q, Q, Q, Q),
+            // Materials, fonts, lights, gizmos, gradients, GUI elements
+            FAKE("MorvaEngine.Material::Internal_CreateWithShader(MorvaEngine.Material,MorvaEngine.Shader)", CreateWithShader),
+            FAKE("MorvaEngine.Material::Internal_CreateWithMaterial(MorvaEngine.Material,MorvaEngine.Material)", CreateWithMaterial),
+            FAKE("MorvaEngine.Material::get_shader()", GetShader),
+            FAKE("MorvaEngine.Material::SetFloatImpl(System.Int32,System.Single)", SetFloatImpl),
+            FAKE("MorvaEngine.Material::SetIntImpl(System.Int32,System.Int32)", SetIntImpl),
+            FAKE("MorvaEngine.Material::INTERNAL_CALL_SetColorImpl(MorvaEngine.Material,System.Int32,MorvaEngine.Color&)", SetColorImpl),
+            FAKE("MorvaEngine.Material::SetTextureImpl(System.Int32,MorvaEngine.Texture)", SetTextureImpl),
+            FAKE("MorvaEngine.Material::GetFloatImpl(System.Int32)", GetFloatImpl),
+            FAKE("MorvaEngine.Material::INTERNAL_CALL_GetColorImpl(MorvaEngine.Material,System.Int32,MorvaEngine.Color&)", GetColorImpl),
+            FAKE("MorvaEngine.Material::GetTextureImpl(System.Int32)", GetTextureImpl),
+            FAKE("MorvaEngine.Material::HasProperty(System.Int32)", HasProperty),
+            RECORDED("MorvaEngine.Material::set_renderQueue(System.Int32)", void, Q, int32_t),
+            RECORDED("MorvaEngine.Material::EnableKeyword(System.String)", void, Q, Q),
+            RECORDED("MorvaEngine.Material::DisableKeyword(System.String)", void, Q, Q),
+            RECORDED("MorvaEngine.Font::get_material()", Q, Q),
+            RECORDED("MorvaEngine.Font::HasCharacter(System.Char)", bool, Q, char16_t),
+            RECORDED("MorvaEngine.Font::get_dynamic()", bool, Q),
+            RECORDED("MorvaEngine.Font::get_fontSize()", int32_t, Q),
+            FAKE("MorvaEngine.Light::INTERNAL_get_color(MorvaEngine.Color&)", GetStoredColor<&s_LightColor>),
+            FAKE("MorvaEngine.Light::INTERNAL_set_color(MorvaEngine.Color&)", SetStoredColor<&s_LightColor>),
+            FAKE("MorvaEngine.Gizmos::INTERNAL_CALL_DrawLine(MorvaEngine.Vector3&,MorvaEngine.Vector3&)", GizmosDrawLine),
+            RECORDED("MorvaEngine.Gizmos::INTERNAL_set_color(MorvaEngine.Color&)", void, Color*),
+            FAKE("MorvaEngine.Gradient::Init()", GradientInit),
+            FAKE("MorvaEngine.Gradient::Cleanup()", GradientCleanup),
+            RECORDED("MorvaEngine.GUIText::get_material()", Q, Q),
+            FAKE("MorvaEngine.GUITexture::INTERNAL_get_color(MorvaEngine.Color&)", GetStoredColor<&s_GuiTextureColor>),
+            FAKE("MorvaEngine.GUITexture::INTERNAL_set_color(MorvaEngine.Color&)", SetStoredColor<&s_GuiTextureColor>),
+            RECORDED("MorvaEngine.GUITexture::set_texture(MorvaEngine.Texture)", void, Q, Q),
+        };
+#undef FAKE
+
+        template<class Table>
+        void Register(const Table& table, const char* only)
+        {
+            for (const CallRegistration& r : table)
+                if (only == nullptr || strcmp(r.name, only) == 0)
+                    QuoraxAddInternalCall(r.name, r.function);
+        }
+    }
+
+    // [SECTION] Public surface
+    ForwarderState& Forwarders() { return s_State; }
+    PoolCounts& AsyncOperationCounts() { return s_OperationCounts; }
+    PoolCounts& AnimationCurveCounts() { return s_CurveCounts; }
+    PoolCounts& GradientCounts() { return s_GradientCounts; }
+    int32_t LogHookRegistrations() { return s_HookRegistrations.load(); }
+    int32_t LogHookExceptions() { return s_HookExceptions.load(); }
+    bool LogHookRegistered()
+    {
+        std::lock_guard<std::mutex> lock(s_HookMutex);
+        return GetEngineCallbacks().logCallbacks.IsRegistered(LogHook);
+    }
+
+    QuoraxObject* NewOperation(const QuoraxClass* klass)
+    {
+        NativeOperation* record = s_Operations.Take();
+        if (record == nullptr)
+            return nullptr;
+        s_OperationCounts.made.fetch_add(1);
+        QuoraxObject* operation = QuoraxObjectNew(klass);
+        NativeSlot(operation) = record;
+        return operation;
+    }
+
+    NativeOperation* NativeOperationOf(QuoraxObject* operation) { return static_cast<NativeOperation*>(NativeSlot(operation)); }
+
+    QuoraxObject* NewEngineObject(const QuoraxClass* klass, const char* name)
+    {
+        QuoraxObject* object = QuoraxObjectNew(klass);
+        NativeObject* native = new NativeObject();
+        native->name = name;
+        FakeEngine::Get().Adopt(object, native);
+        return object;
+    }
+
+    NativeMaterial::~NativeMaterial()
+    {
+        QuoraxGCHandleFree(shader);
+        for (Property& p : properties)
+            QuoraxGCHandleFree(p.texture);
+    }
+
+    NativeMaterial* NativeMaterialOf(QuoraxObject* material) { return static_cast<NativeMaterial*>(NativeSlot(material)); }
+
+    int32_t CanvasMaterialCount(QuoraxObject* renderer) { return RendererState(renderer).materialCount; }
+    QuoraxObject* CanvasMaterial(QuoraxObject* renderer, int32_t index)
+    {
+        ForwarderState::CanvasRendererState& r = RendererState(renderer);
+        return index >= 0 && index < (int32_t)r.materials.size() ? QuoraxGCHandleGetTarget(r.materials[(size_t)index]) : nullptr;
+    }
+    QuoraxObject* CanvasTexture(QuoraxObject* renderer) { return QuoraxGCHandleGetTarget(RendererState(renderer).texture); }
+    void SetCanvasMaterialCount(QuoraxObject* renderer, int32_t count) { SetMaterialCount(renderer, count); }
+
+    void InstallForwarderFakes()
+    {
+        Register(kRegistrations, nullptr);
+        Register(AnimationFakes(), nullptr);
+        Register(MeshFakes(), nullptr);
+    }
+
+    void ReinstallForwarderFake(const char* name)
+    {
+        Register(kRegistrations, name);
+        Register(AnimationFakes(), name);
+        Register(MeshFakes(), name);
+    }
+
+    void ResetForwarderFakes()
+    {
+        for (ForwarderState::CanvasRendererState& r : s_State.canvasRenderers)
+        {
+            for (QuoraxGCHandle h : r.materials)
+                QuoraxGCHandleFree(h);
+            QuoraxGCHandleFree(r.texture);
+        }
+        s_State = ForwarderState{};
+        Recorder().Reset();
+        ResetAnimationFakes();
+        {
+            std::lock_guard<std::mutex> lock(s_HookMutex);
+            GetEngineCallbacks().logCallbacks.Unregister(LogHook);
+        }
+        s_Projection = Matrix4x4{};
+        s_RendererColor = s_LightColor = s_GuiTextureColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+}

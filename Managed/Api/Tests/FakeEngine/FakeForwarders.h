@@ -1,0 +1,161 @@
+#pragma once
+// [SECTION] The fake engine behind the engine-object forwarders (application and bundles,
+// animation and playables, audio, cameras and canvases, materials and meshes). Most of their
+// internal calls are recorded (CallRecorder.h: the arguments as text, a result the test sets);
+// the calls whose behaviour the managed side depends on have small working fakes here:
+//   - the log hook that SetLogCallbackDefined registers in the engine's log callbacks, which
+//     calls Application.CallLogCallback by name;
+//   - native asynchronous operations, animation curves and gradients from static pools whose
+//     releases count the thread they ran on (finalisers release them);
+//   - the name hash (CRC-32 of the UTF-8 bytes) and a playable graph of nodes with versions
+//     and the engine's handle check;
+//   - audio clips made from code, canvas renderers' materials, materials' property sheets,
+//     meshes with channels, sub-meshes and a readable flag, and the by-reference conversions
+//     of cameras and canvas renderers.
+// FakeEngine::Install registers them and Reset forgets their state.
+
+#include <stdint.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+
+namespace MorvaEngine
+{
+    class AsyncOperation;
+    namespace Experimental::Director
+    {
+        struct PlayableHandle;
+    }
+}
+
+namespace fake_engine
+{
+    void InstallForwarderFakes();
+    void ReinstallForwarderFake(const char* name);
+    void ResetForwarderFakes();
+
+    // [SECTION] Pooled native records released by finalisers. Counts are process-wide and
+    // never reset (a finaliser may run during a later test).
+    struct PoolCounts
+    {
+        std::atomic<int32_t> made{ 0 };
+        std::atomic<int32_t> released{ 0 };
+        std::atomic<int32_t> releasedOnMainThread{ 0 };
+    };
+    PoolCounts& AsyncOperationCounts();
+    PoolCounts& AnimationCurveCounts();
+    PoolCounts& GradientCounts();
+
+    // A native asynchronous operation, as the engine would hand it to its managed object.
+    struct NativeOperation
+    {
+        bool isDone;
+        float progress;
+        int32_t priority;
+        bool allowSceneActivation;
+    };
+    // A new managed operation of class klass (AsyncOperation or a subclass) with a pooled
+    // native operation; null when the pool is exhausted.
+    QuoraxObject* NewOperation(const QuoraxClass* klass);
+    NativeOperation* NativeOperationOf(QuoraxObject* operation);
+
+    // The keys an AnimationCurve's Init received (count; -1 for a null array).
+    int32_t CurveKeyCount(QuoraxObject* curve);
+
+    // [SECTION] The engine's name hash: CRC-32 of the UTF-8 bytes, 0 for null.
+    int32_t NameHash(const char* utf8);
+
+    // [SECTION] Playable nodes
+    struct FakeNode
+    {
+        int32_t version = 1;
+        float speed = 1.0f;
+        bool applyFootIK = false, removeStartOffset = false;
+        float position[3] = {}, rotation[4] = {};
+        int32_t layerCount = 0;
+    };
+    // A node and a handle to its current version.
+    MorvaEngine::Experimental::Director::PlayableHandle MakeNode();
+    // The node is deleted and its record reused: handles to it go stale.
+    void ReuseNode(const MorvaEngine::Experimental::Director::PlayableHandle& handle);
+    FakeNode* NodeOf(const MorvaEngine::Experimental::Director::PlayableHandle& handle);
+    // A managed playable of klass holding handle in its first field.
+    QuoraxObject* NewPlayable(const QuoraxClass* klass, const MorvaEngine::Experimental::Director::PlayableHandle& handle);
+
+    // [SECTION] State the working fakes keep (reset with the engine)
+    struct ForwarderState
+    {
+        // Scenes the fake unloads by name (others raise the engine's invalid-scene error).
+        std::vector<std::string> loadedScenes;
+        // The address of the handle every playable call received last.
+        const void* lastHandle = nullptr;
+        // AudioClip
+        int32_t clipsConstructed = 0;
+        bool constructReturnsNull = false;
+        bool readerSetAtInit = false, positionSetAtInit = false;  // as Init_Internal saw the clip
+        // Canvas renderers: the material count and the materials by index.
+        struct CanvasRendererState
+        {
+            const NativeObject* renderer;
+            int32_t materialCount;
+            std::vector<QuoraxGCHandle> materials;
+            QuoraxGCHandle texture;
+        };
+        std::vector<CanvasRendererState> canvasRenderers;
+        bool blocksRaycasts = true;
+        // Meshes: the array object the last channel write received.
+        const QuoraxObject* lastChannelArray = nullptr;
+        // Cameras: whether each conversion's result arrived zeroed.
+        bool conversionResultWasZero = true;
+    };
+    ForwarderState& Forwarders();
+
+    // The log hook of SetLogCallbackDefined: times it was added to the engine's list, whether
+    // it is there now, and how often CallLogCallback raised (the engine logs and goes on).
+    // Each call of the hook is recorded under this name with (log type, on-main-thread).
+    inline constexpr const char* kCallLogCallbackRecord = "MorvaEngine.Application::CallLogCallback";
+    int32_t LogHookRegistrations();
+    bool LogHookRegistered();
+    int32_t LogHookExceptions();
+
+    // The materials a canvas renderer holds (weak view: objects or null).
+    int32_t CanvasMaterialCount(QuoraxObject* renderer);
+    QuoraxObject* CanvasMaterial(QuoraxObject* renderer, int32_t index);
+    QuoraxObject* CanvasTexture(QuoraxObject* renderer);
+    void SetCanvasMaterialCount(QuoraxObject* renderer, int32_t count);
+
+    // [SECTION] Meshes
+    struct NativeMesh : NativeObject
+    {
+        bool readable = true;
+        int32_t vertexCount = 0;
+        // Channel data as floats per channel (absent: empty and not present).
+        bool present[8] = {};
+        std::vector<float> channels[8];
+        std::vector<std::vector<int32_t>> subMeshes;
+    };
+    NativeMesh* NativeMeshOf(QuoraxObject* mesh);
+    QuoraxObject* NewMesh(const char* name);
+
+    // [SECTION] Materials: a property sheet by ID (floats, colours, textures).
+    struct NativeMaterial : NativeObject
+    {
+        struct Property
+        {
+            int32_t id;
+            float value[4];
+            QuoraxGCHandle texture = kQuoraxGCHandleNone;
+        };
+        std::vector<Property> properties;
+        QuoraxGCHandle shader = kQuoraxGCHandleNone;
+        ~NativeMaterial() override;
+    };
+    NativeMaterial* NativeMaterialOf(QuoraxObject* material);
+
+    // A plain engine object of klass (a shader, a texture, a clip).
+    QuoraxObject* NewEngineObject(const QuoraxClass* klass, const char* name);
+}
