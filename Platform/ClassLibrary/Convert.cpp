@@ -17,13 +17,8 @@ using System::Convert;
 namespace
 {
     template<class T> constexpr const char* kName = "";
-    template<> constexpr const char* kName<bool> = "Boolean";
-    template<> constexpr const char* kName<char16_t> = "Char";
     template<> constexpr const char* kName<float> = "Single";
     template<> constexpr const char* kName<double> = "Double";
-
-    template<class T>
-    constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t>;
 
     [[noreturn]] void ThrowInvalidCast(const char* from, const char* to)
     {

@@ -4,6 +4,7 @@
 // or converting, as the file asks), then destroyed.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             const TypeRecord* type = file->GetClassOfObject(info.localID);
             if (type == nullptr || type->factory == nullptr)
+                continue;
+            // Build settings of an older engine end the process by design: nothing to fuzz there.
+            if (strcmp(type->className, "BuildSettings") == 0)
                 continue;
             Object* object = Object::CreateInstanceOfType(type, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
             if (object == nullptr)
