@@ -80,6 +80,9 @@ TEST_F(ScriptingHooksTest, WithoutEntriesNothingIsFoundOrRun)
     hooks.LivenessEnd(walk);
     EXPECT_EQ(hooks.WrapperInstanceID(FakeManaged(1)), 0);
     EXPECT_EQ(hooks.GCHandleGetTarget(5), nullptr);
+    EXPECT_EQ(hooks.GCHandleNew(FakeManaged(1), false), kScriptingGCHandleNone);
+    hooks.GCHandleFree(5);
+    hooks.SetCachedNativePointer(FakeManaged(1), behaviour);
 
     core::string text("stale");
     hooks.StringToCore(reinterpret_cast<ScriptingStringPtr>(FakeManaged(1)), text);
@@ -96,7 +99,7 @@ TEST_F(ScriptingHooksTest, EntriesAreReached)
         out.push_back(nullptr);
     };
     hooks.behaviourGetScriptFullClassName = [](Object*, core::string& out) { out = "Game.Player"; };
-    hooks.gcHandleGetTarget = [](int32_t handle) { return FakeManaged(handle); };
+    hooks.gcHandleGetTarget = [](ScriptingGCHandleValue handle) { return FakeManaged((int)handle); };
 
     EXPECT_EQ(hooks.ScriptGetStateCode(FakeObject(1)), kScriptStateInterface);
     EXPECT_FALSE(hooks.ClassIsSubclassOf(FakeClass(1), FakeClass(1)));
@@ -109,7 +112,7 @@ TEST_F(ScriptingHooksTest, EntriesAreReached)
     hooks.BehaviourGetScriptFullClassName(FakeObject(1), name);
     EXPECT_STREQ(name.c_str(), "Game.Player");
     EXPECT_EQ(hooks.GCHandleGetTarget(2), FakeManaged(2));
-    EXPECT_EQ(hooks.GCHandleGetTarget(-1), nullptr);  // the empty handle holds nothing
+    EXPECT_EQ(hooks.GCHandleGetTarget(kScriptingGCHandleNone), nullptr);  // the empty handle holds nothing
 }
 
 TEST_F(ScriptingHooksTest, RaisesFormatAndCutTheMessage)
