@@ -84,6 +84,9 @@ void ReleaseManagedClassLookup(ManagedClassLookupModule& module)
     if (module.table != nullptr)
         FreeWithLabel(HeaderOf(module.table), kMemScriptManager);
     module.table = nullptr;
+    // Built again on its next use, which registers the builder again. (The releaser stays
+    // listed: it may be running from that list now.)
+    GetEngineCallbacks().afterAssembliesLoaded.Unregister(module.builder);
 }
 
 // [SECTION] The module tables

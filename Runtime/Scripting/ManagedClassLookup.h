@@ -57,7 +57,8 @@ struct ManagedClassLookupModule
 void* GetManagedClassLookup(ManagedClassLookupModule& module);
 // The builder: a new table (label ScriptManager) made current, then every row resolved.
 void BuildManagedClassLookup(ManagedClassLookupModule& module);
-// The releaser: frees every table of the module and clears its pointer.
+// The releaser: frees every table of the module, clears its pointer and takes the builder
+// off the after-assemblies-loaded list (the next use builds and registers it again).
 void ReleaseManagedClassLookup(ManagedClassLookupModule& module);
 
 #define MORVA_LOOKUP_CLASS_FIELD(field, nameSpace, className, required) ScriptingClassPtr field;
