@@ -280,6 +280,7 @@ QuoraxDomain* QuoraxInit(const char* rootDomainName)
     // The sanitizers keep parts of frames where the collector does not look.
     s_Mode = kQuoraxGCNoCollect;
 #endif
+    quorax::detail::g_StressCollections = s_Mode == kQuoraxGCStress;
 
     if (!s_CollectorStarted)
     {
@@ -452,7 +453,9 @@ bool quorax::internal::IsOutOfMemoryException(const QuoraxObject* exception)
     return exception == s_OutOfMemory;
 }
 
-void quorax::detail::StressPoint()
+bool quorax::detail::g_StressCollections = false;
+
+void quorax::detail::StressCollect()
 {
     if (s_Mode == kQuoraxGCStress)
         GC_gcollect();

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Core/Utilities/UTF16String.h"
 #include "Runtime/Core/Utilities/UTFConversion.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Scripting/ScriptingCasts.h"
@@ -30,8 +31,10 @@ void ScriptingStringToCoreString(ScriptingStringPtr string, core::string& out)
         out.clear();
         return;
     }
-    const size_t units = (size_t)QuoraxStringLength(Q(string));
-    const uint16_t* chars = reinterpret_cast<const uint16_t*>(QuoraxStringChars(Q(string)));
+    // The string's own layout (length at 16, units from 20), read in place.
+    const UTF16String view(string);
+    const size_t units = (size_t)view.length;
+    const uint16_t* chars = view.text;
     size_t bytes = 0;
     if (units <= (size_t)kScriptingStringStackUnits)
     {

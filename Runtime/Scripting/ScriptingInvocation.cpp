@@ -6,7 +6,11 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
+#include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingCasts.h"
+
+using namespace scripting_detail;
 
 namespace
 {
@@ -30,20 +34,6 @@ namespace
 }
 
 // [SECTION] Construction
-void ScriptingInvocation::Init(ScriptingMethod resolved, ScriptingObjectPtr object, void* value)
-{
-    argumentCount = 0;
-    method = resolved;
-    objectTarget = object;
-    valueTarget = value;
-    logContext = 0;
-    logExceptions = true;
-}
-
-ScriptingInvocation::ScriptingInvocation(ScriptingMethod resolved) { Init(resolved, nullptr, nullptr); }
-ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr object, ScriptingMethod resolved) { Init(resolved, object, nullptr); }
-ScriptingInvocation::ScriptingInvocation(void* value, ScriptingMethod resolved) { Init(resolved, nullptr, value); }
-
 ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr object, const char* methodName)
 {
     Init(FindMethodByName(ScriptingObjectGetClass(object), methodName, -1, kSearchAnyMethod), object, nullptr);
@@ -107,105 +97,16 @@ void ScriptingInvocation::CopyArguments(const ScriptingInvocation& other)
 }
 
 // [SECTION] Arguments
-bool ScriptingInvocation::Reserve(const char* what)
+void ScriptingInvocation::ReportTooManyArguments() const
 {
-    if (argumentCount < kMaxArguments)
-        return true;
-    ErrorString(Format("ScriptingInvocation: more than %d arguments for %s (%s dropped)", (int)kMaxArguments,
-                       method ? ScriptingMethodGetName(method) : "no method", what)
+    ErrorString(Format("ScriptingInvocation: more than %d arguments for %s; the rest are dropped", (int)kMaxArguments,
+                       method ? ScriptingMethodGetName(method) : "no method")
                     .c_str());
-    return false;
-}
-
-void ScriptingInvocation::AddValue(ArgumentKind kind, uint64_t bits)
-{
-    argumentKinds[argumentCount] = kind;
-    argumentValues[argumentCount] = bits;
-    argumentPointers[argumentCount] = &argumentValues[argumentCount];
-    ++argumentCount;
-}
-
-void ScriptingInvocation::AddPointer(ArgumentKind kind, void* pointer)
-{
-    argumentKinds[argumentCount] = kind;
-    argumentValues[argumentCount] = 0;
-    argumentPointers[argumentCount] = pointer;
-    ++argumentCount;
-}
-
-void ScriptingInvocation::AddBoolean(bool value)
-{
-    if (Reserve("a boolean"))
-        AddValue(kArgumentBoolean, value ? 1 : 0);
-}
-
-void ScriptingInvocation::AddInt(int32_t value)
-{
-    if (Reserve("an int"))
-        AddValue(kArgumentInt, (uint64_t)(uint32_t)value);
-}
-
-void ScriptingInvocation::AddFloat(float value)
-{
-    if (!Reserve("a float"))
-        return;
-    uint32_t bits;
-    memcpy(&bits, &value, sizeof(bits));
-    AddValue(kArgumentFloat, bits);
 }
 
 void ScriptingInvocation::AddString(const char* utf8)
 {
-    if (Reserve("a string"))
-        AddPointer(kArgumentString, ScriptingStringNew(utf8));
-}
-
-void ScriptingInvocation::AddManagedString(ScriptingStringPtr string)
-{
-    if (Reserve("a string"))
-        AddPointer(kArgumentString, string);
-}
-
-void ScriptingInvocation::AddObject(ScriptingObjectPtr object)
-{
-    if (Reserve("an object"))
-        AddPointer(kArgumentObject, object);
-}
-
-void ScriptingInvocation::AddStruct(void* value)
-{
-    if (Reserve("a struct"))
-        AddPointer(kArgumentStruct, value);
-}
-
-void ScriptingInvocation::AddArray(ScriptingArrayPtr array)
-{
-    if (Reserve("an array"))
-        AddPointer(kArgumentArray, array);
-}
-
-void ScriptingInvocation::AddEnum(int32_t value)
-{
-    if (Reserve("an enum"))
-        AddValue(kArgumentEnum, (uint64_t)(uint32_t)value);
-}
-
-void ScriptingInvocation::AddInt64(int64_t value)
-{
-    if (Reserve("an int64"))
-        AddValue(kArgumentInt64, (uint64_t)value);
-}
-
-void ScriptingInvocation::AddPointerValue(const void* value)
-{
-    if (Reserve("a pointer"))
-        AddValue(kArgumentPointerValue, (uint64_t)(uintptr_t)value);
-}
-
-void ScriptingInvocation::AddOutReference(void* slot)
-{
-    if (Reserve("an out reference"))
-        AddPointer(kArgumentOutReference, slot);
+    AddPointer(kArgumentString, ScriptingStringNew(utf8));
 }
 
 int32_t ScriptingInvocation::ClampArgumentCount()
@@ -217,26 +118,36 @@ int32_t ScriptingInvocation::ClampArgumentCount()
 }
 
 // [SECTION] Invocation
+namespace
+{
+    [[gnu::noinline, gnu::cold]] void ReportMissingArguments(const MethodInfo* info, int32_t given)
+    {
+        ErrorString(Format("ScriptingInvocation: %s takes %d arguments, %d were given; not called", info->name,
+                           (int)info->parameterCount, (int)given)
+                        .c_str());
+    }
+}
+
 ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr& exception)
 {
     exception = nullptr;
-    if (!method)
+    const MethodInfo* info = Q(method.method);
+    if (info == nullptr)
         return nullptr;
     // The runtime would read parameters nobody added.
-    const int32_t parameters = ScriptingMethodGetParameterCount(method);
-    if (argumentCount < parameters)
+    if (argumentCount < info->parameterCount) [[unlikely]]
     {
-        ErrorString(Format("ScriptingInvocation: %s takes %d arguments, %d were given; not called", ScriptingMethodGetName(method),
-                           (int)parameters, (int)argumentCount)
-                        .c_str());
+        ReportMissingArguments(info, argumentCount);
         return nullptr;
     }
     void* target = objectTarget;
     if (target == nullptr && valueTarget != nullptr)
         target = static_cast<char*>(valueTarget) - 16;  // the runtime adds its object header back
-    ScriptingObjectPtr result = ScriptingMethodInvoke(method, target, argumentPointers, &exception);
-    if (exception == nullptr)
-        return result;
+    QuoraxObject* thrown = nullptr;
+    QuoraxObject* result = QuoraxRuntimeInvoke(info, target, argumentPointers, &thrown);
+    if (thrown == nullptr) [[likely]]
+        return O(result);
+    exception = O(thrown);
     if (logExceptions)
         LogManagedException(exception, logContext);
     return nullptr;

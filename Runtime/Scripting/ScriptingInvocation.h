@@ -48,11 +48,11 @@ struct ScriptingInvocation
 
     // [SECTION] Construction: no arguments, log context 0, exceptions logged.
     // A static call of a resolved method.
-    explicit ScriptingInvocation(ScriptingMethod method);
+    explicit ScriptingInvocation(ScriptingMethod resolved) { Init(resolved, nullptr, nullptr); }
     // An instance call on an object.
-    ScriptingInvocation(ScriptingObjectPtr object, ScriptingMethod method);
+    ScriptingInvocation(ScriptingObjectPtr object, ScriptingMethod resolved) { Init(resolved, object, nullptr); }
     // A call whose target is a value-type value at this address.
-    ScriptingInvocation(void* value, ScriptingMethod method);
+    ScriptingInvocation(void* value, ScriptingMethod resolved) { Init(resolved, nullptr, value); }
     // The method by name (any argument count, ancestors searched) in the object's class;
     // the object is the target.
     ScriptingInvocation(ScriptingObjectPtr object, const char* methodName);
@@ -67,21 +67,21 @@ struct ScriptingInvocation
     void CopyArguments(const ScriptingInvocation& other);
 
     // [SECTION] Arguments (a thirteenth is logged and dropped)
-    void AddBoolean(bool value);
-    void AddInt(int32_t value);
-    void AddFloat(float value);
+    void AddBoolean(bool value) { AddValue(kArgumentBoolean, value ? 1 : 0); }
+    void AddInt(int32_t value) { AddValue(kArgumentInt, (uint32_t)value); }
+    void AddFloat(float value) { AddValue(kArgumentFloat, __builtin_bit_cast(uint32_t, value)); }
     // A new managed string of the zero-terminated UTF-8 text.
     void AddString(const char* utf8);
-    void AddManagedString(ScriptingStringPtr string);
-    void AddObject(ScriptingObjectPtr object);
-    void AddStruct(void* value);
-    void AddArray(ScriptingArrayPtr array);
-    void AddEnum(int32_t value);
-    void AddInt64(int64_t value);
-    void AddPointerValue(const void* value);
+    void AddManagedString(ScriptingStringPtr string) { AddPointer(kArgumentString, string); }
+    void AddObject(ScriptingObjectPtr object) { AddPointer(kArgumentObject, object); }
+    void AddStruct(void* value) { AddPointer(kArgumentStruct, value); }
+    void AddArray(ScriptingArrayPtr array) { AddPointer(kArgumentArray, array); }
+    void AddEnum(int32_t value) { AddValue(kArgumentEnum, (uint32_t)value); }
+    void AddInt64(int64_t value) { AddValue(kArgumentInt64, (uint64_t)value); }
+    void AddPointerValue(const void* value) { AddValue(kArgumentPointerValue, (uint64_t)(uintptr_t)value); }
     // The method writes the slot (out and ref parameters): a value's address, or the
     // address of a ScriptingObjectPtr for a reference.
-    void AddOutReference(void* slot);
+    void AddOutReference(void* slot) { AddPointer(kArgumentOutReference, slot); }
 
     int32_t GetArgumentCount() const { return argumentCount; }
     void Clear() { argumentCount = 0; }
@@ -113,8 +113,33 @@ struct ScriptingInvocation
     bool logExceptions;
 
 private:
-    void Init(ScriptingMethod resolved, ScriptingObjectPtr object, void* value);
-    bool Reserve(const char* what);
-    void AddValue(ArgumentKind kind, uint64_t bits);
-    void AddPointer(ArgumentKind kind, void* pointer);
+    // Built on the stack per call: only what a call reads is written.
+    void Init(ScriptingMethod resolved, ScriptingObjectPtr object, void* value)
+    {
+        argumentCount = 0;
+        method = resolved;
+        objectTarget = object;
+        valueTarget = value;
+        logContext = 0;
+        logExceptions = true;
+    }
+    void AddValue(ArgumentKind kind, uint64_t bits)
+    {
+        if (argumentCount >= kMaxArguments)
+            return ReportTooManyArguments();
+        argumentKinds[argumentCount] = kind;
+        argumentValues[argumentCount] = bits;
+        argumentPointers[argumentCount] = &argumentValues[argumentCount];
+        ++argumentCount;
+    }
+    void AddPointer(ArgumentKind kind, void* pointer)
+    {
+        if (argumentCount >= kMaxArguments)
+            return ReportTooManyArguments();
+        argumentKinds[argumentCount] = kind;
+        argumentValues[argumentCount] = 0;
+        argumentPointers[argumentCount] = pointer;
+        ++argumentCount;
+    }
+    void ReportTooManyArguments() const;
 };

@@ -138,7 +138,9 @@ TEST_F(ManagedWrappers, EightThreadsRacingOnOneObjectLeaveOneWrapper)
         EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(QuoraxGCHandleGetTarget(used[t])), winner) << "thread " << t;
         ScriptingObjectPtr own = reinterpret_cast<ScriptingObjectPtr>(QuoraxGCHandleGetTarget(made[t]));
         if (own != winner)
+        {
             EXPECT_EQ(GetCachedNativePointer(own), nullptr) << "a losing wrapper stands for nothing";
+        }
         QuoraxGCHandleFree(made[t]);
         QuoraxGCHandleFree(used[t]);
     }
