@@ -230,6 +230,8 @@ TEST(ScriptingGCHandleHolder, ATrackedReferenceWrapperPointsAtItsHolder)
 
 TEST(ScriptingObjectNew, AbstractClassesAndConstructorsThatThrowAreLogged)
 {
+    ManagedManagerScope manager;
+    manager.Start();  // the exception texts come from the engine's helper
     LogRecorder log;
     EXPECT_EQ(ScriptingObjectNew(ManagedClassOf<Game::Abstract>()), nullptr);
     EXPECT_EQ(log.entries.size(), 1u);

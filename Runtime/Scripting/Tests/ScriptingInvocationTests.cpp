@@ -203,6 +203,8 @@ TEST(ScriptingInvocation, CheckedCallsNeedTheExactArgumentCount)
 
 TEST(ScriptingInvocation, TypedResultsAfterAThrowAreFalseAndZero)
 {
+    ManagedManagerScope manager;
+    manager.Start();  // the exception texts come from the engine's helper
     ScriptingObjectPtr echo = ScriptingObjectNew(ManagedClassOf<Game::Echo>());
     LogRecorder log;
     ScriptingInvocation throwsBool(echo, EchoMethod("ThrowsInsteadOfTrue"));
