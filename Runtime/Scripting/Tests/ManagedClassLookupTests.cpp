@@ -72,7 +72,7 @@ namespace
 TEST_F(ManagedClassLookups, BeforeTheAssembliesLoadTheCoreTableIsNullAndEachRequiredRowIsLoggedOnce)
 {
     NoManager noManager;
-    LogRecorder log;
+    LogCapture log;
     CoreManagedClassLookup* core = GetCoreManagedClassLookup();
     ASSERT_NE(core, nullptr);
     EXPECT_TRUE(CoreAllNull(*core));
@@ -80,7 +80,7 @@ TEST_F(ManagedClassLookups, BeforeTheAssembliesLoadTheCoreTableIsNullAndEachRequ
     EXPECT_EQ(required, 92);  // of 106 class rows and 55 method rows
     EXPECT_EQ((int)log.entries.size(), required);
     std::set<std::string> distinct;
-    for (const LogRecorder::Entry& entry : log.entries)
+    for (const LogCapture::Entry& entry : log.entries)
         distinct.insert(entry.message);
     EXPECT_EQ((int)distinct.size(), required) << "each row once";
     EXPECT_EQ(log.Count("Unable to find type [MorvaEngine.dll]MorvaEngine.AnimationCurve"), 1);
@@ -97,11 +97,11 @@ TEST_F(ManagedClassLookups, TheScriptingManagersStartUpFillsTheSameAccessor)
 {
     {
         NoManager noManager;
-        LogRecorder quiet;
+        LogCapture quiet;
         GetCoreManagedClassLookup();
     }
     ManagedManagerScope manager;
-    LogRecorder log;
+    LogCapture log;
     manager.Start();
     EXPECT_EQ(log.CountStartingWith("Unable to find"), 0) << "the test engine assembly holds every required row";
     const CoreManagedClassLookup* core = GetCoreManagedClassLookup();
@@ -119,7 +119,7 @@ TEST_F(ManagedClassLookups, OneStartUpRebuildsEachTableOnceAndOptionalRowsStaySi
     const std::string missingReader = "Unable to find method InvokePCMReaderCallback_Internal in [MorvaEngine.dll]MorvaEngine.AudioClip";
     const std::string missingVideo =
         "Unable to find method InvokeStartedCallback_Internal in [MorvaEngine.dll]MorvaEngine.Video.VideoPlayer";
-    LogRecorder log;
+    LogCapture log;
     {
         NoManager noManager;
         GetAudioManagedClassLookup();
@@ -136,7 +136,7 @@ TEST_F(ManagedClassLookups, OneStartUpRebuildsEachTableOnceAndOptionalRowsStaySi
     EXPECT_EQ(log.Count(missingReader), 2);
     EXPECT_FALSE(audio->audioClip_InvokePCMReaderCallback_Internal);
     EXPECT_EQ(audio->webCamDevice, nullptr);
-    for (const LogRecorder::Entry& entry : log.entries)
+    for (const LogCapture::Entry& entry : log.entries)
         EXPECT_EQ(entry.message.find("WebCamDevice"), std::string::npos) << "optional rows log nothing";
 
     GetVideoManagedClassLookup();
@@ -152,7 +152,7 @@ TEST_F(ManagedClassLookups, ABuilderIsListedOnceAndARebuildKeepsTheEarlierTableR
 {
     EngineCallbacks& callbacks = GetEngineCallbacks();
     const unsigned listed = callbacks.afterAssembliesLoaded.GetNumRegistered();
-    LogRecorder quiet;
+    LogCapture quiet;
     ManagedManagerScope manager;
     manager.Load();
     const VideoManagedClassLookup* first = GetVideoManagedClassLookup();

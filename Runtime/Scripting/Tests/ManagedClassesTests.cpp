@@ -67,7 +67,7 @@ TEST(FindManagedClass, NestedPathsAndSilentMisses)
 {
     ManagedManagerScope manager;
     manager.Load();
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(FindManagedClass("Game.dll", "Game", "Outer"), ManagedClassOf<Game::Outer>());
     EXPECT_EQ(FindManagedClass("Game.dll", "Game", "Outer/Inner"), ManagedClassOf<Game::Outer::Inner>());
     EXPECT_EQ(FindManagedClass("Game.dll", "Game", "Outer/Inner/Deepest"), ManagedClassOf<Game::Outer::Inner::Deepest>());
@@ -103,14 +103,14 @@ TEST(RequireForms, LogTheirMessageOnceForAMiss)
     };
     for (const Case& c : kCases)
     {
-        LogRecorder log;
+        LogCapture log;
         EXPECT_FALSE(c.lookup());
         ASSERT_EQ(log.entries.size(), 1u) << c.expected;
         EXPECT_EQ(log.entries[0].message, c.expected);
         EXPECT_EQ(log.entries[0].logType, kLogTypeError);
     }
 
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(RequireManagedClass("Game.dll", "Game", "Echo"), ManagedClassOf<Game::Echo>());
     EXPECT_TRUE(RequireManagedMethod("Game.dll", "Game", "Echo", "Combine"));
     EXPECT_EQ(RequireCorlibClass("System", "String"), ManagedClassOf<System::String>());

@@ -60,7 +60,7 @@ TEST_F(ManagedExceptions, TheEntryIsOfTheExceptionKindWithTheFixedFileAndLine)
     EXPECT_EQ(entry.stackTrace, text.rawStackTrace.c_str());
     EXPECT_EQ(entry.postprocessedStackTrace, text.stackTrace.c_str());
 
-    LogRecorder log;
+    LogCapture log;
     LogManagedException(NewException("gone wrong"), 4242, "Prefix: ");
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].message, "Prefix: System.InvalidOperationException: gone wrong");
@@ -69,14 +69,14 @@ TEST_F(ManagedExceptions, TheEntryIsOfTheExceptionKindWithTheFixedFileAndLine)
     EXPECT_NE(log.console.back().find("(Filename: currently not available on quorax Line: -1)"), std::string::npos)
         << "always the form with file and line";
 
-    LogRecorder none;
+    LogCapture none;
     LogManagedException(nullptr, 1);
     EXPECT_TRUE(none.entries.empty());
 }
 
 TEST_F(ManagedExceptions, AThrowingHelperIsReportedAndTheExceptionIsNotLogged)
 {
-    LogRecorder log;
+    LogCapture log;
     // The helper refuses an object that is no exception: ArgumentException.
     LogManagedException(ScriptingObjectNew(ManagedClassOf<Game::Echo>()), 7);
     ASSERT_EQ(log.entries.size(), 1u);
@@ -102,7 +102,7 @@ TEST_F(ManagedExceptions, PostprocessingUsesTheHelperAndKeepsTheTextWhenItThrows
     EXPECT_EQ(PostprocessStackTrace(core::string("  at A.B () \\x.cs\n\n at C\n")), core::string("at A.B () /x.cs\nat C\n"));
 
     TestEngine::FailNextCalls("StackTraceUtility.PostprocessStacktrace", 1);
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(PostprocessStackTrace(core::string("  raw\n")), core::string("  raw\n"));
     EXPECT_EQ(log.ConsoleCount("Failed to postprocess stacktrace\n"), 1);
     EXPECT_TRUE(log.entries.empty());
@@ -175,7 +175,7 @@ TEST_F(ManagedExceptions, AThrowingExtractionPrintsItsLineAndAddsNothing)
 {
     TestEngine::SetExtractedStackTrace("at Game.Player.Update ()");
     TestEngine::FailNextCalls("StackTraceUtility.ExtractStackTrace", 1);
-    LogRecorder log;
+    LogCapture log;
     const ProviderResult result = Provide(kLogModeError);
     EXPECT_TRUE(result.raw.empty());
     EXPECT_EQ(log.ConsoleCount("Failed to extract quorax stacktrace from Log message\n"), 1);
@@ -184,7 +184,7 @@ TEST_F(ManagedExceptions, AThrowingExtractionPrintsItsLineAndAddsNothing)
 TEST_F(ManagedExceptions, LogEntriesCarryTheManagedStackOnceTheProviderIsInstalled)
 {
     TestEngine::SetExtractedStackTrace("at Game.Player.Update ()");
-    LogRecorder log;
+    LogCapture log;
     LogMessage("with a managed stack", 0, "Player.cpp", 3, kLogModeScriptingError);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].stackTrace, "at Game.Player.Update ()\n[Player.cpp line 3]\n");

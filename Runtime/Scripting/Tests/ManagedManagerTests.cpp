@@ -158,7 +158,7 @@ TEST(ManagedManagerStartup, RunsItsStepsInOrderAndAThrowingCatcherIsOnlyLogged)
     TestEngine::FailNextCalls("UnhandledExceptionHandler.RegisterUECatcher", 1);
 
     {
-        LogRecorder log;
+        LogCapture log;
         manager.Start();
         EXPECT_EQ(log.Count("System.InvalidOperationException: UnhandledExceptionHandler.RegisterUECatcher failed"), 1);
     }
@@ -187,7 +187,7 @@ TEST(ManagedManagerStartup, TheDestructorRemovesTheStackTraceProvider)
 TEST(CommonScriptingClasses, AreTheClassLibraryClassesWithTheFloatArrayLast)
 {
     ManagedManagerScope manager;
-    LogRecorder log;
+    LogCapture log;
     const CommonScriptingClasses& c = manager.Start().GetCommonClasses();
     EXPECT_EQ(log.CountStartingWith("Unable to find"), 0) << "the test assemblies hold every row";
 

@@ -232,7 +232,7 @@ TEST(ScriptingObjectNew, AbstractClassesAndConstructorsThatThrowAreLogged)
 {
     ManagedManagerScope manager;
     manager.Start();  // the exception texts come from the engine's helper
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(ScriptingObjectNew(ManagedClassOf<Game::Abstract>()), nullptr);
     EXPECT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(ScriptingObjectNewOrNull(nullptr), nullptr);

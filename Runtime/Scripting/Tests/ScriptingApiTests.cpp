@@ -131,7 +131,7 @@ TEST(ScriptingArrays, LengthsAddressesAndElements)
     EXPECT_EQ(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(numbers)), ScriptingArrayClassOf(int32Class, 1));
     EXPECT_EQ(ScriptingArrayClassOf(int32Class, 2), nullptr) << "one-dimensional arrays only";
 
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(ScriptingArrayNew(int32Class, 4, -1), nullptr);
     EXPECT_EQ(log.entries.size(), 1u);
 }

@@ -29,7 +29,7 @@ TEST(ScriptingHooksOfTheBridge, LookUpAndInvokeStaticMethods)
     TestEngine::ResetCallCounts();
     hooks.invokeStaticMethod(hooks.findMethod(hooks.findClass("MorvaEngine.dll", "MorvaEngine", "Display"), "FireDisplaysUpdated", 0));
     EXPECT_EQ(TestEngine::CallCount("Display.FireDisplaysUpdated"), 1);
-    LogRecorder log;
+    LogCapture log;
     hooks.invokeStaticMethod(FindMethodByName(echo, "StaticTwice", -1, 0).method);  // its argument is missing: refused
     EXPECT_EQ(log.entries.size(), 1u);
 }

@@ -167,7 +167,7 @@ TEST(ScriptingInvocation, TwoArgumentsAndTheConstructorsByName)
 
     ScriptingInvocation missing("Game.dll", "Game", "Echo", "Missing");
     EXPECT_FALSE(missing.method);
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(missing.Invoke(exception), nullptr) << "a null method calls nothing";
     EXPECT_TRUE(log.entries.empty());
 }
@@ -187,7 +187,7 @@ TEST(ScriptingInvocation, CheckedCallsNeedTheExactArgumentCount)
     // would read arguments nobody added.
     ScriptingInvocation tooFew(Obj(echo), EchoMethod("Combine"));
     tooFew.AddInt(1);
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(tooFew.Invoke(), nullptr);
     EXPECT_EQ(log.entries.size(), 1u);
 
@@ -206,7 +206,7 @@ TEST(ScriptingInvocation, TypedResultsAfterAThrowAreFalseAndZero)
     ManagedManagerScope manager;
     manager.Start();  // the exception texts come from the engine's helper
     ScriptingObjectPtr echo = ScriptingObjectNew(ManagedClassOf<Game::Echo>());
-    LogRecorder log;
+    LogCapture log;
     ScriptingInvocation throwsBool(echo, EchoMethod("ThrowsInsteadOfTrue"));
     ScriptingExceptionPtr exception = nullptr;
     EXPECT_FALSE(throwsBool.InvokeBoolean(exception));
@@ -253,7 +253,7 @@ TEST(ScriptingInvocation, AThrowLogsOneEntryUnlessLoggingIsCleared)
     ScriptingObjectPtr echo = ScriptingObjectNew(ManagedClassOf<Game::Echo>());
     ScriptingExceptionPtr exception = nullptr;
     {
-        LogRecorder log;
+        LogCapture log;
         ScriptingInvocation invocation(echo, EchoMethod("ThrowsInsteadOfTrue"));
         invocation.logContext = 1234;
         EXPECT_EQ(invocation.Invoke(exception), nullptr);
@@ -264,7 +264,7 @@ TEST(ScriptingInvocation, AThrowLogsOneEntryUnlessLoggingIsCleared)
         EXPECT_EQ(log.entries[0].logType, kLogTypeException);
     }
     {
-        LogRecorder log;
+        LogCapture log;
         ScriptingInvocation invocation(echo, EchoMethod("ThrowsInsteadOfTrue"));
         invocation.logExceptions = false;
         exception = nullptr;
@@ -279,7 +279,7 @@ TEST(ScriptingInvocation, AThirteenthArgumentIsDropped)
     ScriptingInvocation invocation(EchoMethod("StaticTwice"));
     for (int i = 0; i < ScriptingInvocation::kMaxArguments; ++i)
         invocation.AddInt(i);
-    LogRecorder log;
+    LogCapture log;
     invocation.AddInt(99);
     EXPECT_EQ(invocation.GetArgumentCount(), ScriptingInvocation::kMaxArguments);
     EXPECT_EQ(log.entries.size(), 1u);
