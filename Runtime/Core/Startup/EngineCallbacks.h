@@ -63,7 +63,7 @@ struct EngineCallbacks
     // [SECTION] Managed code.
     // The scripting manager loaded the build's assemblies; managed class lookups built before
     // register their builder here to build again. Before the managed domain unloads (never,
-    // in the player). An entry already registered is not added twice.
+    // in the player). Their users register an entry only when it is not listed yet.
     CallbackArray<> afterAssembliesLoaded;
     CallbackArray<> beforeDomainUnload;
     // The last step of the scripting manager's start-up: classes, tables and hooks are ready.
