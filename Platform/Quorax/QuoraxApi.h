@@ -189,6 +189,9 @@ int QuoraxDrainMainThreadReleases();  // main thread only; answers how many ran
 const QuoraxImage* QuoraxGetCorlib();                        // "mscorlib.dll"
 const QuoraxImage* QuoraxImageFromName(const char* fileName);  // null when no class names it
 const char* QuoraxImageGetName(const QuoraxImage* image);    // the file name; "" for null
+// Every image some registered class names, in the order they were first named (null beyond).
+int32_t QuoraxImageCount();
+const QuoraxImage* QuoraxImageAt(int32_t index);
 
 // [SECTION] Metadata of classes (see QuoraxMetadata.h)
 // Top-level classes by namespace and name ("" for the global namespace); nested classes are

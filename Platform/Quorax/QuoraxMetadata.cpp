@@ -499,6 +499,13 @@ int32_t quorax::internal::ImageCount()
 
 const QuoraxImage* quorax::internal::ImageAt(int32_t index) { return Images()[(size_t)index]; }
 
+int32_t QuoraxImageCount() { return internal::ImageCount(); }
+
+const QuoraxImage* QuoraxImageAt(int32_t index)
+{
+    return index >= 0 && index < internal::ImageCount() ? internal::ImageAt(index) : nullptr;
+}
+
 // [SECTION] Classes
 const QuoraxClass* QuoraxClassFromName(const QuoraxImage* image, const char* nameSpace, const char* name)
 {

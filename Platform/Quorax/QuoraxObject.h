@@ -55,7 +55,15 @@ namespace quorax
         [[noreturn]] void ThrowIndexOutOfRange();
         [[noreturn]] void ThrowInvalidCast(const QuoraxObject* object, const QuoraxClass* target);
         [[noreturn]] void ThrowUnboxMismatch();
-        void StressPoint();  // a collection in GC-stress mode
+        // A collection in GC-stress mode; in the other modes only the flag's test (every
+        // invocation passes here).
+        extern bool g_StressCollections;
+        void StressCollect();
+        inline void StressPoint()
+        {
+            if (g_StressCollections)
+                StressCollect();
+        }
 
         template<class T> struct IsRefType : std::false_type {};
         template<class T> struct IsRefType<Ref<T>> : std::true_type {};

@@ -290,6 +290,7 @@ QuoraxDomain* QuoraxInit(const char* rootDomainName)
     // the stack (use-after-return is off).
     s_Mode = kQuoraxGCNoCollect;
 #endif
+    quorax::detail::g_StressCollections = s_Mode == kQuoraxGCStress;
 
     if (!s_CollectorStarted)
     {
@@ -470,7 +471,9 @@ bool quorax::internal::IsOutOfMemoryException(const QuoraxObject* exception)
     return exception == s_OutOfMemory;
 }
 
-void quorax::detail::StressPoint()
+bool quorax::detail::g_StressCollections = false;
+
+void quorax::detail::StressCollect()
 {
     if (s_Mode == kQuoraxGCStress)
         GC_gcollect();

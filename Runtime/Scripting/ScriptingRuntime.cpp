@@ -3,10 +3,19 @@
 #include "Platform/ClassLibrary/Threading/ThreadPool.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Startup/CommandLine.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Scripting/ManagedClasses.h"
+#include "Runtime/Scripting/ManagedExceptions.h"
+#include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingRaise.h"
 
 namespace
 {
@@ -35,12 +44,70 @@ namespace
         { "MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject",
           reinterpret_cast<const void*>(&GetOffsetOfInstanceIDInCPlusPlusObject) },
     };
+
+    // [SECTION] The hooks' entries
+    ScriptingMethodPtr HookFindMethod(ScriptingClassPtr klass, const char* name, int parameterCount)
+    {
+        return FindMethodByName(klass, name, parameterCount, kSearchAnyMethod).method;
+    }
+
+    void HookInvokeStaticMethod(ScriptingMethodPtr method)
+    {
+        ScriptingInvocation invocation(ScriptingMethodFromDescriptor(method));
+        invocation.Invoke();
+    }
+
+    ScriptingClassPtr HookClassForTypeRecord(const TypeRecord* type)
+    {
+        const ManagedManager* manager = GetManagedManagerIfExists();
+        return manager != nullptr ? manager->ClassForNativeType(type) : nullptr;
+    }
+
+    ScriptingGCHandleValue HookGCHandleNew(ScriptingObjectPtr object, bool weak)
+    {
+        return weak ? ScriptingGCHandleNewWeak(object) : ScriptingGCHandleNew(object, true);
+    }
+
+    void HookStringToCore(ScriptingStringPtr string, core::string& out) { ScriptingStringToCoreString(string, out); }
+
+    void HookRaiseMorvaException(const char* message) { RaiseMorvaException("%s", message); }
+    void HookRaiseNullReferenceException(const char* message) { RaiseNullReferenceException("%s", message); }
 }
 
 void RegisterAllInternalCalls()
 {
     for (const InternalCallEntry& entry : kInternalCalls)
-        QuoraxAddInternalCall(entry.name, entry.function);
+        RegisterInternalCall(entry.name, entry.function);
+}
+
+void FillScriptingHooks()
+{
+    ScriptingHooks& hooks = GetScriptingHooks();
+    hooks.findClass = &FindManagedClass;
+    hooks.findMethod = &HookFindMethod;
+    hooks.invokeStaticMethod = &HookInvokeStaticMethod;
+    hooks.classGetName = &ScriptingClassGetName;
+    hooks.classGetNamespace = &ScriptingClassGetNamespace;
+    hooks.classIsSubclassOf = &ScriptingClassIsSubclassOf;
+    hooks.typeToClass = &ScriptingClassFromTypeObject;
+    hooks.objectGetClass = &ScriptingObjectGetClass;
+    hooks.livenessBegin = &ScriptingLivenessBegin;
+    hooks.livenessFromObject = &ScriptingLivenessFromRoot;
+    hooks.livenessFromStatics = &ScriptingLivenessFromStatics;
+    hooks.livenessEnd = &ScriptingLivenessEnd;
+    hooks.wrapperInstanceID = &ScriptingWrapperGetInstanceID;
+    hooks.gcHandleGetTarget = &ScriptingGCHandleGetTarget;
+    hooks.gcHandleNew = &HookGCHandleNew;
+    hooks.gcHandleFree = &ScriptingGCHandleFree;
+    hooks.setCachedNativePointer = &SetCachedNativePointer;
+    hooks.stringToCore = &HookStringToCore;
+    hooks.raiseMorvaException = &HookRaiseMorvaException;
+    hooks.raiseNullReferenceException = &HookRaiseNullReferenceException;
+}
+
+void ClearScriptingHooks()
+{
+    GetScriptingHooks() = ScriptingHooks();
 }
 
 bool StartScriptingRuntime(const char* managedFolder)
@@ -54,14 +121,21 @@ bool StartScriptingRuntime(const char* managedFolder)
                    0, __FILE__, __LINE__, kLogModeError);
         return false;
     }
-    // The runtime checks its metadata file under the data folder it is given.
-    QuoraxSetFolders("", managedFolder);
+    QuoraxSetOptions(0);
     QuoraxSetCommandLineArguments(GetArgc(), GetArgv());
-    return QuoraxInit("QUORAX Root Domain") != nullptr;
+    // The runtime checks its metadata file under the data folder it is given.
+    QuoraxSetFolders(managedFolder, managedFolder);
+    if (QuoraxInit("QUORAX Root Domain") == nullptr)
+        return false;
+    FillScriptingHooks();
+    return true;
 }
 
 void ShutdownScriptingRuntime()
 {
+    if (GetScriptStackTraceProvider() == &LogStackTraceProvider)
+        SetScriptStackTraceProvider(nullptr);
+    ClearScriptingHooks();
     if (!QuoraxIsInitialized())
         return;
     // Managed work items still queued run to their end before the runtime goes away.
@@ -74,14 +148,32 @@ bool IsScriptingRuntimeReady()
     return QuoraxIsInitialized();
 }
 
-// The scripting manager (managed class lookups, script lists) and the coroutine glue are
-// the scripting bridge's; the engine calls these at their places in start-up and clean-up,
-// and they hold nothing until the bridge fills them.
-void InitializeScriptingManager() {}
-void CleanupScriptingManager() {}
+void InitializeScriptingManager()
+{
+    ScriptingHooks& hooks = GetScriptingHooks();
+    hooks.classForTypeRecord = &HookClassForTypeRecord;
+    hooks.classToTypeRecord = &NativeTypeForManagedClass;
+}
+
+void CleanupScriptingManager()
+{
+    ScriptingHooks& hooks = GetScriptingHooks();
+    hooks.classForTypeRecord = nullptr;
+    hooks.classToTypeRecord = nullptr;
+    if (GetScriptStackTraceProvider() == &LogStackTraceProvider)
+        SetScriptStackTraceProvider(nullptr);
+}
 
 void CollectScriptingGarbage()
 {
     if (QuoraxIsInitialized())
         QuoraxGCCollect();
+}
+
+ScriptingThreadAttachScope::ScriptingThreadAttachScope()
+{
+    if (Thread::CurrentThreadIsMainThread() || ScriptingThreadIsAttached())
+        return;
+    if (ScriptingDomainPtr domain = ScriptingDomainGet())
+        ScriptingThreadAttach(domain);
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Persistence/PreloadData.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/ManagedManager.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -161,6 +162,10 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             PlayerSettings& settings = *static_cast<PlayerSettings*>(manager);
             settings.m_SplashScreen.m_ShowMorvaSplashScreen = false;
             settings.m_SplashScreen.m_ShowMorvaSplashLogo = false;
+        }
+        else if (slot == kManagedManagerSlot)
+        {
+            static_cast<ManagedManager*>(manager)->GetAssemblyNames() = options.m_AssemblyNames;
         }
         else if (slot == kBuildSettingsSlot)
         {
@@ -405,4 +410,17 @@ const char* GetDataFolderUsage()
            "                        sharedassets0.assets, level0, managed, input-manager, scene\n"
            "                        (an empty scene list), preload-data (in both asset files)\n"
            "  --old-build-settings  build settings of an engine older than 5.0.0a1\n";
+}
+
+// [SECTION] Options
+std::vector<core::string> DataFolderOptions::DefaultAssemblyNames()
+{
+    std::vector<core::string> names;
+    for (int32_t i = 0; i < QuoraxImageCount(); ++i)
+    {
+        const char* name = QuoraxImageGetName(QuoraxImageAt(i));
+        if (strcmp(name, "mscorlib.dll") != 0)
+            names.push_back(core::string(name));
+    }
+    return names;
 }

@@ -13,6 +13,7 @@
 //                                the manager of slot N at local ID N + 1 (PlayerSettings 1
 //                                with the splash screen off, InputManager 2 with its default
 //                                axes, TagManager 3, GraphicsSettings 7, TimeManager 8,
+//                                ManagedManager 6 naming the assemblies (DataFolderOptions),
 //                                DelayedCallManager 9, BuildSettings 11 listing
 //                                kSceneMainPath and stating the engine's own version,
 //                                QualitySettings 12, RuntimeInitializeOnLoadManager 20 ...)
@@ -28,6 +29,8 @@
 // Entries the builder writes are replaced; an entry an option leaves out is removed when a
 // previous build left it, so a folder never mixes two builds. Nothing else in the folder
 // is touched.
+
+#include <vector>
 
 #include "Runtime/Core/Utilities/CoreString.h"
 
@@ -48,6 +51,12 @@ struct DataFolderOptions
     bool sceneList = true;           // false: the build settings list no scene
     bool preloadData = true;         // false: both asset files without their PreloadData
     bool oldBuildSettings = false;   // m_Version kOldBuildSettingsVersion
+    // The ManagedManager's assemblies, in load order.
+    std::vector<core::string> m_AssemblyNames = DefaultAssemblyNames();
+
+    // Every image of this program's managed registry but the class library's
+    // ("mscorlib.dll"), in the registry's order.
+    static std::vector<core::string> DefaultAssemblyNames();
 };
 
 // [SECTION] Building

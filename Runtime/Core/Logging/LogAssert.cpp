@@ -198,4 +198,5 @@ int GetStackTraceLogType(int logType)
 }
 
 void SetScriptStackTraceProvider(ScriptStackTraceProvider provider) { s_ScriptStackTraceProvider = provider; }
+ScriptStackTraceProvider GetScriptStackTraceProvider() { return s_ScriptStackTraceProvider; }
 void SetPrintfConsoleHook(PrintfConsoleHook hook) { s_PrintfConsoleHook = hook; }

@@ -90,6 +90,7 @@ void SetStackTraceLogType(int logType, int setting);
 void SetAllStackTraceLogTypes(int setting);
 int GetStackTraceLogType(int logType);
 void SetScriptStackTraceProvider(ScriptStackTraceProvider provider);
+ScriptStackTraceProvider GetScriptStackTraceProvider();
 void SetPrintfConsoleHook(PrintfConsoleHook hook);
 
 // Call sites pass an empty file and line 0: the file-and-line form names the place only

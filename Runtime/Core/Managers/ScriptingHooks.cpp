@@ -179,9 +179,59 @@ int32_t ScriptingHooks::WrapperInstanceID(ScriptingObjectPtr wrapper) const
     return wrapperInstanceID != nullptr && wrapper != nullptr ? wrapperInstanceID(wrapper) : 0;
 }
 
-ScriptingObjectPtr ScriptingHooks::GCHandleGetTarget(int32_t handle) const
+ScriptingObjectPtr ScriptingHooks::GCHandleGetTarget(ScriptingGCHandleValue handle) const
 {
-    return gcHandleGetTarget != nullptr && handle != -1 ? gcHandleGetTarget(handle) : nullptr;
+    return gcHandleGetTarget != nullptr && handle != kScriptingGCHandleNone ? gcHandleGetTarget(handle) : nullptr;
+}
+
+ScriptingGCHandleValue ScriptingHooks::GCHandleNew(ScriptingObjectPtr object, bool weak) const
+{
+    return gcHandleNew != nullptr && object != nullptr ? gcHandleNew(object, weak) : kScriptingGCHandleNone;
+}
+
+void ScriptingHooks::GCHandleFree(ScriptingGCHandleValue handle) const
+{
+    if (gcHandleFree != nullptr && handle != kScriptingGCHandleNone)
+        gcHandleFree(handle);
+}
+
+void ScriptingHooks::SetCachedNativePointer(ScriptingObjectPtr wrapper, void* nativeObject) const
+{
+    if (setCachedNativePointer != nullptr && wrapper != nullptr)
+        setCachedNativePointer(wrapper, nativeObject);
+}
+
+// [SECTION] ScriptingGCHandle
+ScriptingGCHandleValue ScriptingGCHandle::Acquire(ScriptingObjectPtr target, int newKind)
+{
+    Release();
+    if (target == nullptr)
+        return handle;
+    const bool weak = newKind == kWeak;
+    const ScriptingGCHandleValue made = s_ScriptingHooks.GCHandleNew(target, weak);
+    if (made == kScriptingGCHandleNone)
+        return handle;
+    handle = made;
+    kind = weak ? kWeak : kStrong;
+    if (!weak)
+        __atomic_store_n(&object, target, __ATOMIC_RELEASE);
+    return handle;
+}
+
+void ScriptingGCHandle::Release()
+{
+    __atomic_store_n(&object, (ScriptingObjectPtr) nullptr, __ATOMIC_RELEASE);
+    if (handle != kScriptingGCHandleNone)
+        s_ScriptingHooks.GCHandleFree(handle);
+    handle = kScriptingGCHandleNone;
+    kind = kNone;
+}
+
+ScriptingObjectPtr ScriptingGCHandle::Resolve() const
+{
+    if (kind == kStrong)
+        return LoadStrongObject();
+    return s_ScriptingHooks.GCHandleGetTarget(handle);
 }
 
 // [SECTION] Strings and raises

@@ -23,18 +23,19 @@
 
 #include <stdint.h>
 
+#include "Runtime/Core/Managers/ScriptingGCHandle.h"
 #include "Runtime/Core/Utilities/CoreStringFwd.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
 class Object;
 struct TypeRecord;
 struct ScriptingClass;          // a managed class, owned by the scripting bridge
-struct ScriptingMethod;         // a managed method, owned by the scripting bridge
+struct ScriptingMethodDescriptor;  // the runtime's record of a managed method
 struct ScriptingObject;         // a managed object
 struct ScriptingString;         // a managed string
 struct ScriptingLivenessState;  // one running liveness walk, owned by the bridge
 typedef ScriptingClass* ScriptingClassPtr;
-typedef ScriptingMethod* ScriptingMethodPtr;
+typedef ScriptingMethodDescriptor* ScriptingMethodPtr;
 typedef ScriptingObject* ScriptingObjectPtr;
 typedef ScriptingString* ScriptingStringPtr;
 
@@ -129,7 +130,12 @@ struct ScriptingHooks
     // The instance ID of the engine object behind a managed wrapper, 0 when none.
     int32_t (*wrapperInstanceID)(ScriptingObjectPtr wrapper) = nullptr;
     // The object a garbage-collector handle holds, or null.
-    ScriptingObjectPtr (*gcHandleGetTarget)(int32_t handle) = nullptr;
+    ScriptingObjectPtr (*gcHandleGetTarget)(ScriptingGCHandleValue handle) = nullptr;
+    // A new handle on the object: weak, or strong and pinned; none when it cannot be made.
+    ScriptingGCHandleValue (*gcHandleNew)(ScriptingObjectPtr object, bool weak) = nullptr;
+    void (*gcHandleFree)(ScriptingGCHandleValue handle) = nullptr;
+    // Writes the engine object a wrapper stands for (its first field); null: none.
+    void (*setCachedNativePointer)(ScriptingObjectPtr wrapper, void* nativeObject) = nullptr;
 
     // [SECTION] Strings and raises
     // UTF-8 of a managed string; empty for null.
@@ -174,7 +180,10 @@ struct ScriptingHooks
     void LivenessFromStatics(ScriptingLivenessState* state) const;
     void LivenessEnd(ScriptingLivenessState* state) const;
     int32_t WrapperInstanceID(ScriptingObjectPtr wrapper) const;        // 0
-    ScriptingObjectPtr GCHandleGetTarget(int32_t handle) const;         // null (also for handle -1)
+    ScriptingObjectPtr GCHandleGetTarget(ScriptingGCHandleValue handle) const;  // null (also for none)
+    ScriptingGCHandleValue GCHandleNew(ScriptingObjectPtr object, bool weak) const;  // none
+    void GCHandleFree(ScriptingGCHandleValue handle) const;             // nothing (also for none)
+    void SetCachedNativePointer(ScriptingObjectPtr wrapper, void* nativeObject) const;  // nothing
 
     void StringToCore(ScriptingStringPtr string, core::string& out) const;  // empty
     // The message is formatted and cut to kScriptingRaiseMessageMaxBytes. With the entry set

@@ -321,11 +321,10 @@ namespace
                 MarkInstanceID(script->GetInstanceID(), *this);
             WalkFrom(hooks.BehaviourGetInstance(behaviour));
 
-            // The wrapper handle: kind 2 holds its object directly, others through the handle.
-            const ObjectManagedWrapper& wrapper = behaviour->GetManagedWrapper();
+            const ScriptingGCHandle& wrapper = behaviour->GetManagedWrapper();
             if (!wrapper.IsHeld())
                 return;
-            WalkFrom(wrapper.kind == 2 ? wrapper.object : hooks.GCHandleGetTarget(wrapper.handle));
+            WalkFrom(wrapper.Resolve());
         }
 
         // The next root queue position; taken with an atomic decrement so that workers could

@@ -63,6 +63,15 @@ struct EngineCallbacks
     CallbackArray<> memoryWarning;
     // The renderer scene registers its end-of-frame step here.
     CallbackArray<> endOfFrame;
+
+    // [SECTION] Managed code.
+    // The scripting manager loaded the build's assemblies; managed class lookups built before
+    // register their builder here to build again. Before the managed domain unloads (never,
+    // in the player). Their users register an entry only when it is not listed yet.
+    CallbackArray<> afterAssembliesLoaded;
+    CallbackArray<> beforeDomainUnload;
+    // The last step of the scripting manager's start-up: classes, tables and hooks are ready.
+    CallbackArray<> managedDomainLoaded;
 };
 
 EngineCallbacks& GetEngineCallbacks();

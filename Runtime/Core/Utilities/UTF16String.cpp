@@ -35,6 +35,17 @@ UTF16String::UTF16String(const uint16_t* units, int32_t count, MemLabelIdentifie
     owns = true;
 }
 
+UTF16String::UTF16String(const ScriptingString* managed)
+    : text(nullptr), length(0), owns(false), label(kMemUTF16String)
+{
+    if (managed == nullptr)
+        return;
+    // The managed string layout is fixed: the length at 16, the units right after it.
+    const char* bytes = reinterpret_cast<const char*>(managed);
+    memcpy(&length, bytes + 16, sizeof(length));
+    text = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(bytes + 20));
+}
+
 UTF16String::~UTF16String()
 {
     if (owns)

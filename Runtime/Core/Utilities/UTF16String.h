@@ -8,6 +8,8 @@
 
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
+struct ScriptingString;  // a managed string: int32 length at byte 16, UTF-16 units from byte 20
+
 struct UTF16String
 {
     // Converts a UTF-8 C string (lenient). "" gives (null, 0, not owned); text that is not
@@ -15,8 +17,9 @@ struct UTF16String
     explicit UTF16String(const char* utf8, MemLabelIdentifier label = kMemUTF16String);
     // Copies count units; an empty array gives (null, 0, not owned).
     UTF16String(const uint16_t* units, int32_t count, MemLabelIdentifier label = kMemUTF16String);
-    // The form over a managed string (pointing at its characters, not owned) comes with
-    // the managed runtime's string type.
+    // Over a managed string: points at its characters, owns nothing (the string must stay
+    // alive, as it does on the caller's stack). Null gives (null, 0).
+    explicit UTF16String(const ScriptingString* managed);
     ~UTF16String();
 
     UTF16String(const UTF16String&) = delete;

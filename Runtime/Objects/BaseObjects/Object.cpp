@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Memory/FixedBlockPool.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
@@ -148,10 +149,21 @@ void Object::SetIsPersistent(bool persistent)
 
 void Object::SetManagedWrapper(ScriptingObjectPtr wrapper)
 {
-    // Until the scripting bridge exists no managed object can be held, so the holder stays
-    // empty; letting go of one resets it.
-    if (wrapper == nullptr && m_ManagedWrapper.IsHeld())
-        m_ManagedWrapper = ObjectManagedWrapper();
+    const ScriptingHooks& hooks = GetScriptingHooks();
+    if (m_ManagedWrapper.IsHeld())
+    {
+        // A wrapper whose engine object is gone (or was given another wrapper) stands for
+        // nothing: managed code sees it as a destroyed object.
+        hooks.SetCachedNativePointer(m_ManagedWrapper.Resolve(), nullptr);
+        m_ManagedWrapper.Release();
+    }
+    if (wrapper == nullptr)
+        return;
+    // The pointer first: a thread that finds the wrapper in the holder finds it bound.
+    hooks.SetCachedNativePointer(wrapper, this);
+    m_ManagedWrapper.Acquire(wrapper, ScriptingGCHandle::kStrong);
+    if (!m_ManagedWrapper.IsHeld())
+        hooks.SetCachedNativePointer(wrapper, nullptr);
 }
 
 const char* Object::GetClassName() const

@@ -18,12 +18,10 @@
 
 #include <stdint.h>
 
+#include "Runtime/Core/Managers/ScriptingGCHandle.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/BaseObjects/TypeRecord.h"
-
-struct ScriptingObject;  // a managed object, owned by the scripting bridge
-typedef ScriptingObject* ScriptingObjectPtr;
 
 // The transfer kinds (Runtime/Objects/Serialize, contract in TransferUtility.h).
 class BinaryWriteTransfer;
@@ -63,18 +61,6 @@ enum ObjectEventKind : int
 };
 typedef void (*ObjectEventCallback)(void* userData, class Object* object, int eventKind);
 struct ObjectEventNode;  // pooled, see Object.cpp
-
-// The managed wrapper's holder, shaped as the scripting bridge's GC handle: handle (none
-// -1), handle kind, managed object. It stays empty until the scripting bridge exists.
-struct ObjectManagedWrapper
-{
-    enum : int32_t { kNoHandle = -1 };
-    int32_t handle = kNoHandle;
-    int32_t kind = 0;
-    ScriptingObjectPtr object = nullptr;
-
-    bool IsHeld() const { return handle != kNoHandle; }
-};
 
 // [SECTION] Object
 class Object
@@ -122,8 +108,10 @@ public:
     // Stores the low 7 bits.
     virtual void SetHideFlags(int flags);
     virtual int64_t GetRuntimeMemorySize() const { return 0; }
-    // With an object: holds it through a strong handle. With null: when a handle is held,
-    // clears the managed object's native pointer and releases the handle.
+    // The object's managed wrapper. With a wrapper: a strong pinned handle on it, and its
+    // native pointer set to this object. With null: a held wrapper's native pointer is
+    // cleared and its handle released. A wrapper held before is let go first. The scripting
+    // bridge binds wrappers under the object lock (one wrapper per object).
     virtual void SetManagedWrapper(ScriptingObjectPtr wrapper);
     // True only for the script component.
     virtual bool IsScriptComponent() const { return false; }
@@ -157,7 +145,7 @@ public:
     template<class T> bool Is() const { return IsDerivedFrom(*TypeOf<T>()); }
     // The name of the class of the cached type index.
     const char* GetClassName() const;
-    const ObjectManagedWrapper& GetManagedWrapper() const { return m_ManagedWrapper; }
+    const ScriptingGCHandle& GetManagedWrapper() const { return m_ManagedWrapper; }
     // Where every native object holds its instance ID; managed code reads it there.
     static int GetInstanceIDOffset();
 
@@ -215,7 +203,7 @@ private:
     InstanceID m_InstanceID;
     uint32_t m_Flags;
     ObjectEventNode* m_EventList;
-    ObjectManagedWrapper m_ManagedWrapper;
+    ScriptingGCHandle m_ManagedWrapper;
 };
 
 // [SECTION] Destruction and look-ups by ID

@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
 namespace
@@ -80,6 +81,9 @@ TEST_F(ScriptingHooksTest, WithoutEntriesNothingIsFoundOrRun)
     hooks.LivenessEnd(walk);
     EXPECT_EQ(hooks.WrapperInstanceID(FakeManaged(1)), 0);
     EXPECT_EQ(hooks.GCHandleGetTarget(5), nullptr);
+    EXPECT_EQ(hooks.GCHandleNew(FakeManaged(1), false), kScriptingGCHandleNone);
+    hooks.GCHandleFree(5);
+    hooks.SetCachedNativePointer(FakeManaged(1), behaviour);
 
     core::string text("stale");
     hooks.StringToCore(reinterpret_cast<ScriptingStringPtr>(FakeManaged(1)), text);
@@ -96,7 +100,7 @@ TEST_F(ScriptingHooksTest, EntriesAreReached)
         out.push_back(nullptr);
     };
     hooks.behaviourGetScriptFullClassName = [](Object*, core::string& out) { out = "Game.Player"; };
-    hooks.gcHandleGetTarget = [](int32_t handle) { return FakeManaged(handle); };
+    hooks.gcHandleGetTarget = [](ScriptingGCHandleValue handle) { return FakeManaged((int)handle); };
 
     EXPECT_EQ(hooks.ScriptGetStateCode(FakeObject(1)), kScriptStateInterface);
     EXPECT_FALSE(hooks.ClassIsSubclassOf(FakeClass(1), FakeClass(1)));
@@ -109,7 +113,7 @@ TEST_F(ScriptingHooksTest, EntriesAreReached)
     hooks.BehaviourGetScriptFullClassName(FakeObject(1), name);
     EXPECT_STREQ(name.c_str(), "Game.Player");
     EXPECT_EQ(hooks.GCHandleGetTarget(2), FakeManaged(2));
-    EXPECT_EQ(hooks.GCHandleGetTarget(-1), nullptr);  // the empty handle holds nothing
+    EXPECT_EQ(hooks.GCHandleGetTarget(kScriptingGCHandleNone), nullptr);  // the empty handle holds nothing
 }
 
 TEST_F(ScriptingHooksTest, RaisesFormatAndCutTheMessage)
@@ -136,4 +140,71 @@ TEST_F(ScriptingHooksTest, RaisesFormatAndCutTheMessage)
     EXPECT_EQ(log.entries[0].message, "Tag: Boss is not defined.");
     EXPECT_EQ(log.entries[0].logType, kLogTypeError);
     EXPECT_EQ(log.entries[1].message, "Tag: tag name is null.");
+}
+
+// [SECTION] The managed wrapper an engine object holds
+namespace
+{
+    // What the bridge was asked: handles made and freed, native pointers written.
+    struct WrapperCalls
+    {
+        std::string log;
+        ScriptingGCHandleValue next = 100;
+    };
+    WrapperCalls* s_Calls;
+
+    std::string Name(ScriptingObjectPtr wrapper) { return std::to_string(reinterpret_cast<uintptr_t>(wrapper) / 0x3000); }
+
+    void InstallWrapperHooks(WrapperCalls& calls)
+    {
+        s_Calls = &calls;
+        ScriptingHooks& hooks = GetScriptingHooks();
+        hooks.gcHandleNew = [](ScriptingObjectPtr object, bool weak) {
+            s_Calls->log += "new(" + Name(object) + (weak ? ",weak) " : ",strong) ");
+            return s_Calls->next++;
+        };
+        hooks.gcHandleFree = [](ScriptingGCHandleValue handle) { s_Calls->log += "free(" + std::to_string(handle) + ") "; };
+        hooks.gcHandleGetTarget = [](ScriptingGCHandleValue) -> ScriptingObjectPtr { return nullptr; };
+        hooks.setCachedNativePointer = [](ScriptingObjectPtr wrapper, void* native) {
+            s_Calls->log += "pointer(" + Name(wrapper) + (native != nullptr ? ",object) " : ",null) ");
+        };
+    }
+}
+
+TEST_F(ScriptingHooksTest, AnObjectHoldsItsWrapperStronglyAndLetsItGoWhenDestroyed)
+{
+    WrapperCalls calls;
+    InstallWrapperHooks(calls);
+    ObjectsTestNamed* object = CreateTestObject<ObjectsTestNamed>();
+
+    object->SetManagedWrapper(FakeManaged(1));
+    EXPECT_EQ(calls.log, "pointer(1,object) new(1,strong) ") << "bound before it is published";
+    const ScriptingGCHandle& holder = object->GetManagedWrapper();
+    EXPECT_TRUE(holder.IsHeld());
+    EXPECT_EQ(holder.handle, 100u);
+    EXPECT_EQ(holder.kind, ScriptingGCHandle::kStrong);
+    EXPECT_EQ(holder.Resolve(), FakeManaged(1));
+
+    calls.log.clear();
+    object->SetManagedWrapper(FakeManaged(2));
+    EXPECT_EQ(calls.log, "pointer(1,null) free(100) pointer(2,object) new(2,strong) ") << "the earlier wrapper is let go";
+
+    calls.log.clear();
+    DeleteObjectInternal(object);
+    EXPECT_EQ(calls.log, "pointer(2,null) free(101) ");
+}
+
+TEST_F(ScriptingHooksTest, WithoutTheBridgeNoWrapperIsHeld)
+{
+    ObjectsTestNamed* object = CreateTestObject<ObjectsTestNamed>();
+    object->SetManagedWrapper(FakeManaged(1));
+    EXPECT_FALSE(object->GetManagedWrapper().IsHeld());
+    EXPECT_EQ(object->GetManagedWrapper().Resolve(), nullptr);
+    object->SetManagedWrapper(nullptr);
+    DeleteObjectInternal(object);
+
+    ScriptingGCHandle holder;
+    EXPECT_EQ(holder.Acquire(FakeManaged(1), ScriptingGCHandle::kStrong), kScriptingGCHandleNone);
+    EXPECT_EQ(holder.kind, ScriptingGCHandle::kNone);
+    EXPECT_EQ(holder.object, nullptr);
 }

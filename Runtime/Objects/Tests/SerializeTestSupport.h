@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -17,8 +18,9 @@
 
 namespace serializetest
 {
-    // Every log entry while alive (message and log type); the console stays quiet. The
-    // allocator's one-time notice about high addresses (sanitizer builds) is not recorded.
+    // Every log entry while alive (message, postprocessed stack trace and log type) and
+    // every console write (formatted); the console stays quiet. The allocator's one-time
+    // notice about high addresses (sanitizer builds) is not recorded.
     class LogCapture
     {
     public:
@@ -26,12 +28,13 @@ namespace serializetest
         {
             std::string message;
             int logType;
+            std::string stackTrace;
         };
 
         LogCapture()
         {
             s_Current = this;
-            SetPrintfConsoleHook(Quiet);
+            SetPrintfConsoleHook(OnConsole);
             GetEngineCallbacks().logCallbacks.Register(OnLog);
         }
         ~LogCapture()
@@ -44,6 +47,7 @@ namespace serializetest
         LogCapture& operator=(const LogCapture&) = delete;
 
         std::vector<Entry> entries;
+        std::vector<std::string> console;
 
         int Count(const std::string& message) const
         {
@@ -52,14 +56,41 @@ namespace serializetest
                 n += e.message == message;
             return n;
         }
-        void Clear() { entries.clear(); }
+        int CountStartingWith(const std::string& prefix) const
+        {
+            int n = 0;
+            for (const Entry& e : entries)
+                n += e.message.compare(0, prefix.size(), prefix) == 0;
+            return n;
+        }
+        int ConsoleCount(const std::string& text) const
+        {
+            int n = 0;
+            for (const std::string& written : console)
+                n += written == text;
+            return n;
+        }
+        void Clear()
+        {
+            entries.clear();
+            console.clear();
+        }
 
     private:
-        static bool Quiet(int, const char*, va_list) { return false; }
-        static void OnLog(const core::string& message, const core::string&, int logType, bool)
+        static bool OnConsole(int, const char* format, va_list arguments)
+        {
+            if (s_Current != nullptr)
+            {
+                char text[4096];
+                vsnprintf(text, sizeof(text), format, arguments);
+                s_Current->console.push_back(text);
+            }
+            return false;
+        }
+        static void OnLog(const core::string& message, const core::string& stackTrace, int logType, bool)
         {
             if (s_Current != nullptr && strcmp(message.c_str(), "Using memoryadresses from more that 16GB of memory") != 0)
-                s_Current->entries.push_back({message.c_str(), logType});
+                s_Current->entries.push_back({message.c_str(), logType, stackTrace.c_str()});
         }
         static inline LogCapture* s_Current = nullptr;
     };

@@ -1,19 +1,32 @@
-// The scripting bridge's tests run with the engine core started and the managed runtime
-// not yet started (the file system up, as at launch): the tests start and stop it as the
-// player does.
-#include <gtest/gtest.h>
+// The scripting bridge's tests run as the player has the bridge after its start: the engine
+// core, the managed runtime with its root domain (in the collector mode CTest asks for, see
+// QuoraxTestMain.h), the object model up, and the bridge's hooks filled. The runtime's own
+// start and stop run in the scenario ScenarioScriptingRuntime.
+#include "Platform/Quorax/Tests/QuoraxTestMain.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
-#include "Runtime/Core/Memory/MemoryManagerImpl.h"
-#include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
-#include "Runtime/Files/FileSystem.h"
+namespace
+{
+    class ScriptingTestEnvironment : public ::testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            FillScriptingHooks();
+            InitializeScriptingManager();
+        }
+        void TearDown() override
+        {
+            CleanupScriptingManager();
+            ClearScriptingHooks();
+        }
+    };
+}
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    SetupArgv(argc, argv);
-    GetMemoryManager().AttachThread(1024 * 1024);
-    ExecuteInitializations();
-    CreateFileSystem();
-    return RUN_ALL_TESTS();
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ScriptingTestEnvironment);
+    return RunQuoraxTests(argc, argv);
 }

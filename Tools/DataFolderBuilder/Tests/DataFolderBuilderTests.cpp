@@ -40,6 +40,7 @@
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformSceneRoots.h"
+#include "Runtime/Scripting/ManagedManager.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace
@@ -258,6 +259,25 @@ TEST_F(DataFolderTest, GlobalGameManagersHoldEveryBuiltManagerAtItsSlot)
         }
     }
     EXPECT_EQ(objects.size(), made);
+}
+
+TEST_F(DataFolderTest, TheScriptingManagerNamesTheAssemblies)
+{
+    // By default every image of the registry but the class library's.
+    const std::vector<core::string> defaults = DataFolderOptions::DefaultAssemblyNames();
+    for (const core::string& name : defaults)
+        EXPECT_STRNE(name.c_str(), "mscorlib.dll");
+    EXPECT_EQ(defaults.size(), (size_t)QuoraxImageCount() - 1);
+    EXPECT_EQ(DataFolderOptions().m_AssemblyNames, defaults);
+
+    DataFolderOptions options;
+    options.m_AssemblyNames = {core::string("MorvaEngine.dll"), core::string(""), core::string("Game.dll")};
+    Build(options);
+    EXPECT_STREQ(ObjectsOf("globalgamemanagers")[6]->className, "ManagedManager");
+    ManagedManager* manager = LoadAs<ManagedManager>("globalgamemanagers", 6);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetAssemblyNames(), options.m_AssemblyNames);
+    EXPECT_EQ(GetManagedManagerIfExists(), manager);
 }
 
 TEST_F(DataFolderTest, ManagersCarryTheirSettings)

@@ -61,6 +61,63 @@ void TestEngine::ResetCallCounts()
     s_CounterCount = 0;
 }
 
+// [SECTION] Scripted answers
+namespace
+{
+    struct PlannedFailure
+    {
+        const char* name;
+        int32_t remaining;
+    };
+    constexpr int kMaxFailures = 16;
+    PlannedFailure s_Failures[kMaxFailures];
+    int s_FailureCount;
+    core::string* s_ExtractedStackTrace;  // guarded by s_CounterMutex
+
+    // Counts the call; throws when a failure is planned for it.
+    void EnterHelper(const char* name)
+    {
+        CountCall(name);
+        bool fail = false;
+        {
+            Mutex::AutoLock lock(s_CounterMutex);
+            for (int i = 0; i < s_FailureCount; ++i)
+                if (strcmp(s_Failures[i].name, name) == 0 && s_Failures[i].remaining > 0)
+                {
+                    --s_Failures[i].remaining;
+                    fail = true;
+                }
+        }
+        if (fail)
+        {
+            core::string message(name);
+            message += " failed";
+            Throw(New<System::InvalidOperationException>(Ref<String>(QuoraxStringNew(message.c_str()))));
+        }
+    }
+}
+
+void TestEngine::FailNextCalls(const char* name, int32_t count)
+{
+    Mutex::AutoLock lock(s_CounterMutex);
+    for (int i = 0; i < s_FailureCount; ++i)
+        if (strcmp(s_Failures[i].name, name) == 0)
+        {
+            s_Failures[i].remaining = count;
+            return;
+        }
+    if (s_FailureCount < kMaxFailures)
+        s_Failures[s_FailureCount++] = { name, count };
+}
+
+void TestEngine::SetExtractedStackTrace(const char* trace)
+{
+    Mutex::AutoLock lock(s_CounterMutex);
+    if (s_ExtractedStackTrace == nullptr)
+        s_ExtractedStackTrace = MORVA_NEW(core::string, kMemString)();
+    *s_ExtractedStackTrace = trace != nullptr ? trace : "";
+}
+
 // [SECTION] Entry points of the engine
 void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform>) { CountCall("RectTransform.SendReapplyDrivenProperties"); }
 void Camera::FireOnPreCull(Ref<Camera>) { CountCall("Camera.FireOnPreCull"); }
@@ -226,6 +283,7 @@ void StackTraceUtility::StaticConstructor() { s_ProjectRoot = QUORAX_STR(""); }
 void StackTraceUtility::SetProjectFolder(Ref<String> folder)
 {
     TypeInit<StackTraceUtility>();
+    EnterHelper("StackTraceUtility.SetProjectFolder");
     s_ProjectRoot = folder.Get() != nullptr ? WithForwardSlashes(folder) : QUORAX_STR("");
 }
 
@@ -238,12 +296,15 @@ Ref<String> StackTraceUtility::get_ProjectFolder()
 Ref<String> StackTraceUtility::ExtractStackTrace()
 {
     TypeInit<StackTraceUtility>();
-    return QUORAX_STR("");
+    EnterHelper("StackTraceUtility.ExtractStackTrace");
+    Mutex::AutoLock lock(s_CounterMutex);
+    return s_ExtractedStackTrace != nullptr ? Ref<String>(QuoraxStringNew(s_ExtractedStackTrace->c_str())) : QUORAX_STR("");
 }
 
 Ref<String> StackTraceUtility::PostprocessStacktrace(Ref<String> oldString, bool)
 {
     TypeInit<StackTraceUtility>();
+    EnterHelper("StackTraceUtility.PostprocessStacktrace");
     if (oldString.Get() == nullptr)
         return QUORAX_STR("");
     const char16_t* units = QuoraxStringChars(oldString.Get());
@@ -277,6 +338,7 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> e
                                                            Ref<String>& stackTrace)
 {
     TypeInit<StackTraceUtility>();
+    EnterHelper("StackTraceUtility.ExtractStringFromExceptionInternal");
     if (exceptionObject.Get() == nullptr)
         ThrowArgument(QUORAX_STR("The exception to describe is null."), QUORAX_STR("exception"));
     Ref<System::Exception> exception = As<System::Exception>(exceptionObject);
@@ -406,7 +468,11 @@ namespace
     }
 }
 
-void UnhandledExceptionHandler::RegisterUECatcher() { QuoraxSetUnhandledExceptionHook(CatchUnhandled, nullptr); }
+void UnhandledExceptionHandler::RegisterUECatcher()
+{
+    EnterHelper("UnhandledExceptionHandler.RegisterUECatcher");
+    QuoraxSetUnhandledExceptionHook(CatchUnhandled, nullptr);
+}
 
 void UnhandledExceptionHandler::NativeUnhandledExceptionHandler(Ref<String> managedExceptionType, Ref<String> managedExceptionMessage,
                                                                 Ref<String> managedExceptionStack)

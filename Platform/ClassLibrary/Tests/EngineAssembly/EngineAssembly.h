@@ -24,6 +24,16 @@ namespace TestEngine
     void ResetCallCounts();
     void CountCall(const char* name);
 
+    // [SECTION] Scripted answers of the helpers, for tests of the engine's error paths.
+    // The helpers count their calls too ("StackTraceUtility.ExtractStackTrace",
+    // "StackTraceUtility.PostprocessStacktrace", "StackTraceUtility.SetProjectFolder",
+    // "StackTraceUtility.ExtractStringFromExceptionInternal",
+    // "UnhandledExceptionHandler.RegisterUECatcher"). FailNextCalls makes the next count calls
+    // of the named helper throw InvalidOperationException ("<name> failed"); 0 ends it.
+    void FailNextCalls(const char* name, int32_t count);
+    // What ExtractStackTrace answers from now on (UTF-8; null or "" the empty trace).
+    void SetExtractedStackTrace(const char* trace);
+
     // Static classes of the managed API: abstract and sealed, never instantiated.
     constexpr uint32_t kStaticClassFlags = kQuoraxClassAbstract | kQuoraxClassSealed;
 

@@ -1,0 +1,174 @@
+// The module tables of managed classes and methods: built on first use, rebuilt once when
+// the scripting manager loads the assemblies, required rows logged at each build, optional
+// rows null silently.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
+
+using namespace scripting_test;
+
+namespace
+{
+    // The core table's required rows, and whether every field is null / every required
+    // field set, from the same row list the table is made of.
+    int CoreRequiredRows()
+    {
+        int count = 0;
+#define COUNT_CLASS(field, nameSpace, className, required) count += required ? 1 : 0;
+#define COUNT_METHOD(field, nameSpace, className, methodName, required) count += required ? 1 : 0;
+        MORVA_CORE_MANAGED_CLASS_ROWS(COUNT_CLASS, COUNT_METHOD)
+#undef COUNT_CLASS
+#undef COUNT_METHOD
+        return count;
+    }
+
+    bool CoreAllNull(const CoreManagedClassLookup& core)
+    {
+        bool allNull = true;
+#define NULL_CLASS(field, nameSpace, className, required) allNull &= core.field == nullptr;
+#define NULL_METHOD(field, nameSpace, className, methodName, required) allNull &= !core.field;
+        MORVA_CORE_MANAGED_CLASS_ROWS(NULL_CLASS, NULL_METHOD)
+#undef NULL_CLASS
+#undef NULL_METHOD
+        return allNull;
+    }
+
+    std::string CoreMissingRequired(const CoreManagedClassLookup& core)
+    {
+        std::string missing;
+#define SET_CLASS(field, nameSpace, className, required) \
+    if (required && core.field == nullptr)               \
+        missing += std::string(#field) + " ";
+#define SET_METHOD(field, nameSpace, className, methodName, required) \
+    if (required && !core.field)                                      \
+        missing += std::string(#field) + " ";
+        MORVA_CORE_MANAGED_CLASS_ROWS(SET_CLASS, SET_METHOD)
+#undef SET_CLASS
+#undef SET_METHOD
+        return missing;
+    }
+
+    class NoManager
+    {
+    public:
+        NoManager() : m_Saved(GetGameManagerIfExists(kManagedManagerSlot)) { SetGameManager(kManagedManagerSlot, nullptr); }
+        ~NoManager() { SetGameManager(kManagedManagerSlot, m_Saved); }
+
+    private:
+        GameManager* m_Saved;
+    };
+
+    class ManagedClassLookups : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { ReleaseManagedClassLookups(); }
+        void TearDown() override { ReleaseManagedClassLookups(); }
+    };
+}
+
+TEST_F(ManagedClassLookups, BeforeTheAssembliesLoadTheCoreTableIsNullAndEachRequiredRowIsLoggedOnce)
+{
+    NoManager noManager;
+    LogCapture log;
+    CoreManagedClassLookup* core = GetCoreManagedClassLookup();
+    ASSERT_NE(core, nullptr);
+    EXPECT_TRUE(CoreAllNull(*core));
+    const int required = CoreRequiredRows();
+    EXPECT_EQ(required, 92);  // of 106 class rows and 55 method rows
+    EXPECT_EQ((int)log.entries.size(), required);
+    std::set<std::string> distinct;
+    for (const LogCapture::Entry& entry : log.entries)
+        distinct.insert(entry.message);
+    EXPECT_EQ((int)distinct.size(), required) << "each row once";
+    EXPECT_EQ(log.Count("Unable to find type [MorvaEngine.dll]MorvaEngine.AnimationCurve"), 1);
+    EXPECT_EQ(log.Count("Unable to find method FireOnPreCull in [MorvaEngine.dll]MorvaEngine.Camera"), 1);
+    EXPECT_EQ(log.Count("Unable to find method RegisterUECatcher in [MorvaEngine.dll]MorvaEngine.UnhandledExceptionHandler"), 1);
+    EXPECT_EQ(log.CountStartingWith("Unable to find type [MorvaEngine.dll]MorvaEngine.Camera"), 0) << "Camera is optional";
+
+    EXPECT_EQ(GetCoreManagedClassLookup(), core) << "built once";
+    EXPECT_EQ((int)log.entries.size(), required);
+    EXPECT_EQ(GetCoreManagedClassLookupIfBuilt(), core);
+}
+
+TEST_F(ManagedClassLookups, TheScriptingManagersStartUpFillsTheSameAccessor)
+{
+    {
+        NoManager noManager;
+        LogCapture quiet;
+        GetCoreManagedClassLookup();
+    }
+    ManagedManagerScope manager;
+    LogCapture log;
+    manager.Start();
+    EXPECT_EQ(log.CountStartingWith("Unable to find"), 0) << "the test engine assembly holds every required row";
+    const CoreManagedClassLookup* core = GetCoreManagedClassLookup();
+    EXPECT_EQ(CoreMissingRequired(*core), "");
+    EXPECT_EQ(core->object, ManagedClassOf<TestEngine::Object>());
+    EXPECT_EQ(core->camera, ManagedClassOf<TestEngine::Camera>()) << "an optional row that exists is found";
+    EXPECT_STREQ(ScriptingMethodGetName(core->camera_FireOnPreCull), "FireOnPreCull");
+    EXPECT_EQ(core->bounds, nullptr) << "an optional row that does not exist";
+    EXPECT_EQ(core->texture, ManagedClassOf<TestEngine::Texture>());
+    EXPECT_EQ(log.CountStartingWith("Unable to find"), 0);
+}
+
+TEST_F(ManagedClassLookups, OneStartUpRebuildsEachTableOnceAndOptionalRowsStaySilent)
+{
+    const std::string missingReader = "Unable to find method InvokePCMReaderCallback_Internal in [MorvaEngine.dll]MorvaEngine.AudioClip";
+    const std::string missingVideo =
+        "Unable to find method InvokeStartedCallback_Internal in [MorvaEngine.dll]MorvaEngine.Video.VideoPlayer";
+    LogCapture log;
+    {
+        NoManager noManager;
+        GetAudioManagedClassLookup();
+        GetAudioManagedClassLookup();
+    }
+    EXPECT_EQ(log.Count(missingReader), 1);
+    EXPECT_EQ(log.CountStartingWith("Unable to find method"), 3) << "the audio table's three method rows";
+
+    ManagedManagerScope manager;
+    manager.Start();
+    EXPECT_EQ(log.Count(missingReader), 2) << "the start-up rebuilt the audio table once";
+    EXPECT_EQ(log.Count(missingVideo), 0) << "a table nobody asked for is not built";
+    const AudioManagedClassLookup* audio = GetAudioManagedClassLookup();
+    EXPECT_EQ(log.Count(missingReader), 2);
+    EXPECT_FALSE(audio->audioClip_InvokePCMReaderCallback_Internal);
+    EXPECT_EQ(audio->webCamDevice, nullptr);
+    for (const LogCapture::Entry& entry : log.entries)
+        EXPECT_EQ(entry.message.find("WebCamDevice"), std::string::npos) << "optional rows log nothing";
+
+    GetVideoManagedClassLookup();
+    EXPECT_EQ(log.Count(missingVideo), 1) << "built on its first use after the start-up";
+    const AnimationManagedClassLookup* animation = GetAnimationManagedClassLookup();
+    EXPECT_EQ(log.Count("Unable to find type [MorvaEngine.dll]MorvaEngine.AnimationEvent"), 1);
+    EXPECT_EQ(log.CountStartingWith("Unable to find type [MorvaEngine.dll]MorvaEngine.Animator"), 2)
+        << "AnimatorStateInfo and AnimatorTransitionInfo; Animator and the others are optional";
+    EXPECT_EQ(animation->animator, nullptr);
+}
+
+TEST_F(ManagedClassLookups, ABuilderIsListedOnceAndARebuildKeepsTheEarlierTableReadable)
+{
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    const unsigned listed = callbacks.afterAssembliesLoaded.GetNumRegistered();
+    LogCapture quiet;
+    ManagedManagerScope manager;
+    manager.Load();
+    const VideoManagedClassLookup* first = GetVideoManagedClassLookup();
+    EXPECT_EQ(callbacks.afterAssembliesLoaded.GetNumRegistered(), listed + 1);
+    EXPECT_TRUE(callbacks.afterAssembliesLoaded.IsRegistered(&BuildVideoManagedClassLookup));
+    EXPECT_TRUE(callbacks.beforeDomainUnload.IsRegistered(&ReleaseVideoManagedClassLookup));
+
+    // A second first use after a release lists the builder once again, not twice.
+    ReleaseVideoManagedClassLookup();
+    EXPECT_FALSE(callbacks.afterAssembliesLoaded.IsRegistered(&BuildVideoManagedClassLookup));
+    first = GetVideoManagedClassLookup();
+    GetVideoManagedClassLookup();
+    EXPECT_EQ(callbacks.afterAssembliesLoaded.GetNumRegistered(), listed + 1);
+
+    BuildVideoManagedClassLookup();
+    const VideoManagedClassLookup* second = GetVideoManagedClassLookup();
+    EXPECT_NE(second, first) << "a rebuild makes a new table";
+    EXPECT_FALSE(first->videoPlayer_InvokeStartedCallback_Internal) << "the earlier one stays readable";
+}
