@@ -20,4 +20,14 @@ namespace MorvaEngine::ApiTexts
         return QUORAX_STR("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n"
                           "{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n");
     }
+
+    StringRef AsyncInvokeNotSupported() { return QUORAX_STR("Delegates of the engine API cannot be invoked asynchronously."); }
+    StringRef ListenerArgumentCount() { return QUORAX_STR("The argument array does not match the listener's parameter count."); }
+    StringRef ListenerArgumentType() { return QUORAX_STR("The argument of type {0} cannot be passed where the listener takes {1}."); }
+    StringRef ObjectArgumentMethodMismatch() { return QUORAX_STR("The method is no one-parameter instance method of the target's class."); }
+    StringRef AssemblyVersionMarker() { return QUORAX_STR(", Version="); }
+    StringRef AssemblyCultureMarker() { return QUORAX_STR(", Culture="); }
+    StringRef AssemblyKeyTokenMarker() { return QUORAX_STR(", PublicKeyToken="); }
+    StringRef EngineAssemblySuffix() { return QUORAX_STR(", MorvaEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"); }
+    StringRef EventTextSeparator() { return QUORAX_STR(" "); }
 }

@@ -1,0 +1,3 @@
+#include "Managed/Api/Rendering/Camera.h"
+
+QUORAX_REGISTER_TYPE(MorvaEngine::Camera, MorvaEngine::kImage);
