@@ -1,6 +1,7 @@
 #include "Managed/Api/Physics/Physics.h"
 
 #include "Managed/Api/Core/Marshalling.h"
+#include "Platform/ClassLibrary/Collections/Errors.h"
 
 namespace MorvaEngine
 {
@@ -47,7 +48,7 @@ namespace MorvaEngine
     Ref<System::Object> Collision::ContactEnumerator::get_Current()
     {
         if (m_Index < 0 || m_Index >= m_Contacts->get_Length())
-            ThrowInvalidOperation(m_Index < 0 ? "Enumeration has not started. Call MoveNext." : "Enumeration already finished.");
+            quorax::collections::ThrowEnumerationNotRunning();
         return Box(m_Contacts->at(m_Index));
     }
 

@@ -11,7 +11,7 @@ namespace MorvaEngine
     {
         displays = DisplayArray::New(1);
         displays->at(0) = New<Display>();
-        _mainDisplay = displays->at(0);
+        mainDisplay = displays->at(0);
         onDisplaysUpdated.Clear();
     }
 
@@ -70,7 +70,7 @@ namespace MorvaEngine
         displays = DisplayArray::New(count);
         for (int32_t i = 0; i < count; ++i)
             displays->at(i) = New<Display>(nativeDisplay->at(i));
-        _mainDisplay = displays->at(0);  // an empty list raises here, the array already replaced
+        mainDisplay = displays->at(0);  // an empty list raises here, the array already replaced
     }
 
     void Display::FireDisplaysUpdated()
@@ -103,7 +103,7 @@ QUORAX_REGISTER(MorvaEngine::Display, MorvaEngine::kImage)
 {
     QUORAX_FIELD(nativeDisplay);
     QUORAX_FIELD(displays);
-    QUORAX_FIELD(_mainDisplay, QUORAX_PRIVATE);
+    QUORAX_FIELD(mainDisplay, QUORAX_PRIVATE);
     QUORAX_FIELD(onDisplaysUpdated);
     QUORAX_CONSTRUCTOR();
     QUORAX_CONSTRUCTOR(System::IntPtr);

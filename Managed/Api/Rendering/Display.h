@@ -54,7 +54,7 @@ namespace MorvaEngine
         static Ref<Display> MainDisplay()
         {
             TypeInit<Display>();
-            return _mainDisplay;
+            return mainDisplay;
         }
         static Event<DisplaysUpdatedHandler>& OnDisplaysUpdated()
         {
@@ -67,7 +67,7 @@ namespace MorvaEngine
         System::IntPtr nativeDisplay;
 
         static inline Ref<DisplayArray> displays;
-        static inline Ref<Display> _mainDisplay;
+        static inline Ref<Display> mainDisplay;
         static inline Event<DisplaysUpdatedHandler> onDisplaysUpdated;
     };
 }
