@@ -131,7 +131,12 @@ TEST_F(EventTest, AfterDeserializationTheFirstInvocationBindsTheStoredListenersA
     // What is stored changes; the bound call stays until the event is read again.
     SetField(listener, TypeOf<PersistentListener>(), "m_MethodToCall", QUORAX_STR("OnPing"));
     e->Invoke();
-    e->OnAfterDeserialize();
+    // The serializer calls the interface's method by name once it has read the event.
+    const MethodInfo* afterRead = QuoraxClassGetMethodFromName(ClassOf<ISerializationCallbackReceiver>(), "OnAfterDeserialize", 0);
+    ASSERT_NE(nullptr, afterRead);
+    QuoraxObject* exception = nullptr;
+    QuoraxRuntimeInvoke(afterRead, e.GetObject(), nullptr, &exception);
+    ASSERT_EQ(nullptr, exception);
     e->Invoke();
     e->Invoke();
     EXPECT_EQ((std::vector<std::string>{ "OnPong()", "OnPong()", "OnPing()", "OnPing()" }), Calls());
