@@ -13,6 +13,14 @@ namespace
 {
     using IntAction = MorvaAction<int32_t>;
 
+    // A control's state as a game component forwards it with its instant flag.
+    enum class ControlState : int32_t
+    {
+        Normal = 0,
+        Pressed = 2,
+    };
+    QUORAX_ENUM(ControlState, "", "ControlState")
+
     Ref<IntAction> Recorder(const char* name)
     {
         return IntAction::Create([name](int32_t v) { Record(std::string(name) + "(" + std::to_string(v) + ")"); });
@@ -33,6 +41,8 @@ namespace
         Ref<System::Collections::Generic::List<Ref<System::Object>>> m_Seen;
     };
 }
+
+QUORAX_REGISTER_TYPE(ControlState, "Assembly-CSharp.dll");
 
 QUORAX_REGISTER(KeepingCall, "Assembly-CSharp.dll")
 {
@@ -177,7 +187,21 @@ TEST_F(EventTest, TwoArgumentEventsPassBothValues)
     texts->AddListener(MorvaAction<Ref<System::String>, Ref<System::Object>>::Create(
         [](Ref<System::String> a, Ref<System::Object> b) { Record(Utf8(a) + "," + Text(b)); }));
     texts->Invoke(QUORAX_STR("seat"), nullptr);
-    EXPECT_EQ((std::vector<std::string>{ "state(2,true)", "seat,null" }), Calls());
+    Ref<MorvaEvent<ControlState, bool>> transitions = New<MorvaEvent<ControlState, bool>>();
+    transitions->AddListener(MorvaAction<ControlState, bool>::Create([](ControlState state, bool instant) {
+        Record("transition(" + std::to_string((int32_t)state) + "," + Text(instant) + ")");
+    }));
+    transitions->Invoke(ControlState::Pressed, false);
+    EXPECT_EQ((std::vector<std::string>{ "state(2,true)", "seat,null", "transition(2,false)" }), Calls());
+
+    // The enumeration's box is no box of its underlying type: the type check names both.
+    Ref<DelegateCall<ControlState, bool>> call =
+        New<DelegateCall<ControlState, bool>>(MorvaAction<ControlState, bool>::Create([](ControlState, bool) { Record("unexpected"); }));
+    Ref<ObjectArray> wrong = ObjectArray::New(2);
+    wrong->at(0) = Box(int32_t(2));
+    wrong->at(1) = Box(true);
+    Raised<System::ArgumentException>([&] { call->Invoke(wrong); });
+    EXPECT_EQ(3u, Calls().size());
 }
 
 TEST_F(EventTest, TheEventNamesItsClass)
