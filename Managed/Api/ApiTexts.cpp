@@ -51,4 +51,14 @@ namespace MorvaEngine::ApiTexts
 
     StringRef MainColorProperty() { return QUORAX_STR("_Color"); }
     StringRef MainTextureProperty() { return QUORAX_STR("_MainTex"); }
+
+    StringRef AsyncInvokeNotSupported() { return QUORAX_STR("Delegates of the engine API cannot be invoked asynchronously."); }
+    StringRef ListenerArgumentCount() { return QUORAX_STR("The argument array does not match the listener's parameter count."); }
+    StringRef ListenerArgumentType() { return QUORAX_STR("The argument of type {0} cannot be passed where the listener takes {1}."); }
+    StringRef ObjectArgumentMethodMismatch() { return QUORAX_STR("The method is no one-parameter instance method of the target's class."); }
+    StringRef AssemblyVersionMarker() { return QUORAX_STR(", Version="); }
+    StringRef AssemblyCultureMarker() { return QUORAX_STR(", Culture="); }
+    StringRef AssemblyKeyTokenMarker() { return QUORAX_STR(", PublicKeyToken="); }
+    StringRef EngineAssemblySuffix() { return QUORAX_STR(", MorvaEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"); }
+    StringRef EventTextSeparator() { return QUORAX_STR(" "); }
 }

@@ -56,4 +56,21 @@ namespace MorvaEngine::ApiTexts
     // The material properties behind Material.color and Material.mainTexture.
     StringRef MainColorProperty();    // "_Color"
     StringRef MainTextureProperty();  // "_MainTex"
+
+    // [SECTION] Events and delegates
+    StringRef AsyncInvokeNotSupported();  // "Delegates of the engine API cannot be invoked asynchronously."
+    // A bound listener call given the wrong number of arguments (every arity).
+    StringRef ListenerArgumentCount();    // "The argument array does not match the listener's parameter count."
+    // A bound listener call given an argument of another type: {0} the argument's type, {1} the parameter's.
+    StringRef ListenerArgumentType();     // "The argument of type {0} cannot be passed where the listener takes {1}."
+    // A fixed object-argument call made with a method it cannot call on its target.
+    StringRef ObjectArgumentMethodMismatch();  // "The method is no one-parameter instance method of the target's class."
+    // What a stored type name's assembly part is cut at: version, culture and key token.
+    StringRef AssemblyVersionMarker();    // ", Version="
+    StringRef AssemblyCultureMarker();    // ", Culture="
+    StringRef AssemblyKeyTokenMarker();   // ", PublicKeyToken="
+    // Appended to a stored type name without an assembly part.
+    StringRef EngineAssemblySuffix();     // ", MorvaEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"
+    // Between the object's text and the event class's name in an event's ToString.
+    StringRef EventTextSeparator();       // " "
 }

@@ -515,7 +515,7 @@ namespace quorax
     QUORAX_CLASS_DECLARATION(Type, Namespace, Name, Parent, ::quorax::detail::MetaClassOf<Type>(), __VA_ARGS__) \
                                                                                                          \
 public:                                                                                                  \
-    using QuoraxGenericTag = void;                                                                       \
+    using QuoraxGenericTag = Type;                                                                       \
     static constexpr const char* QuoraxImageName() { return Image; }                                     \
                                                                                                          \
 private:
@@ -529,7 +529,7 @@ private:
                              ::quorax::detail::MetaClassOf<Type>(), __VA_ARGS__)                                     \
                                                                                                                     \
 public:                                                                                                             \
-    using QuoraxGenericTag = void;                                                                                  \
+    using QuoraxGenericTag = Type;                                                                                  \
     using QuoraxGenericDeclaring = Declaring;                                                                       \
     static constexpr const char* QuoraxImageName() { return QuoraxGenericDeclaring::QuoraxImageName(); }            \
                                                                                                                     \
@@ -541,13 +541,13 @@ private:
 // when the metadata names it (a field, parameter or result type, TypeOf).
 #define QUORAX_GENERIC_STRUCT(Type, Image, Namespace, Name, ...)             \
     QUORAX_STRUCT(Type, Namespace, Name __VA_OPT__(, ) __VA_ARGS__)          \
-    using QuoraxGenericTag = void;                                          \
+    using QuoraxGenericTag = Type;                                          \
     static constexpr const char* QuoraxImageName() { return Image; }
 #define QUORAX_GENERIC_INTERFACE(Type, Image, Namespace, Name, ...)          \
     QUORAX_INTERFACE(Type, Namespace, Name __VA_OPT__(, ) __VA_ARGS__)       \
                                                                             \
 public:                                                                     \
-    using QuoraxGenericTag = void;                                          \
+    using QuoraxGenericTag = Type;                                          \
     static constexpr const char* QuoraxImageName() { return Image; }        \
                                                                             \
 private:

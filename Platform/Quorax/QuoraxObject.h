@@ -430,10 +430,20 @@ namespace quorax
         template<class T> struct ClassRecord;
         template<class T> struct ArrayClassOf;
 
-        // Generic classes (QUORAX_GENERIC_CLASS) register each instance on first use.
+        // Generic classes (QUORAX_GENERIC_CLASS) register each instance on first use. The tag
+        // names the instance itself: a class deriving from one inherits the tag but is a class
+        // of its own.
         template<class T> struct GenericRegistration;  // QuoraxMetadata.h
         template<class T>
-        constexpr bool kIsGenericClass = requires { typename T::QuoraxGenericTag; };
+        constexpr bool IsGenericInstance()
+        {
+            if constexpr (requires { typename T::QuoraxGenericTag; })
+                return std::is_same_v<typename T::QuoraxGenericTag, T>;
+            else
+                return false;
+        }
+        template<class T>
+        constexpr bool kIsGenericClass = IsGenericInstance<T>();
 
         // Rules every managed class declaration must keep.
         template<class T>

@@ -1,5 +1,6 @@
 #include "Managed/Api/Core/DelegateSupport.h"
 
+#include "Managed/Api/ApiTexts.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace MorvaEngine
@@ -13,6 +14,11 @@ namespace MorvaEngine
     Ref<System::Reflection::MethodInfo> DelegateSupport::GetMethodInfo(Ref<System::Delegate> d)
     {
         return d->get_Method();
+    }
+
+    void detail::ThrowAsyncInvokeNotSupported()
+    {
+        Throw(New<System::NotSupportedException>(ApiTexts::AsyncInvokeNotSupported()));
     }
 }
 

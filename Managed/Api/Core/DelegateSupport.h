@@ -1,6 +1,8 @@
 #pragma once
 // [SECTION] MorvaEngine.DelegateSupport: delegate creation and inspection for the API's
-// persistent events, over the class library's reflection.
+// persistent events, over the class library's reflection; and AsyncInvoke, the asynchronous
+// invocation members every delegate type of the API declares. The class library runs no
+// delegate asynchronously, so they raise NotSupportedException; nothing calls them.
 
 #include "Managed/Api/ApiCommon.h"
 
@@ -23,5 +25,22 @@ namespace MorvaEngine
                                                     Ref<System::Object> target);
         // The method the delegate calls; NullReferenceException for null.
         static Ref<System::Reflection::MethodInfo> GetMethodInfo(Ref<System::Delegate> d);
+    };
+
+    namespace detail
+    {
+        [[noreturn]] void ThrowAsyncInvokeNotSupported();
+    }
+
+    // An empty base of a delegate class Self (beside quorax::DelegateType): BeginInvoke takes
+    // the delegate's arguments, a completion callback and a state object; EndInvoke the
+    // asynchronous result. Register both with QUORAX_METHOD.
+    template<class Self, class Signature> class AsyncInvoke;
+    template<class Self, class R, class... A>
+    class AsyncInvoke<Self, R(A...)>
+    {
+    public:
+        Ref<System::Object> BeginInvoke(A..., Ref<System::Delegate>, Ref<System::Object>) { detail::ThrowAsyncInvokeNotSupported(); }
+        R EndInvoke(Ref<System::Object>) { detail::ThrowAsyncInvokeNotSupported(); }
     };
 }

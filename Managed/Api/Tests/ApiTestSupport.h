@@ -21,6 +21,25 @@ namespace api_test
         FakeEngine& Engine() { return FakeEngine::Get(); }
     };
 
+    // A field of target declared by type, public or not, through reflection (as the engine's
+    // serializer and physics modules write records).
+    inline Ref<System::Reflection::FieldInfo> FieldOf(const Ref<System::Type>& type, const char* name)
+    {
+        using System::Reflection::BindingFlags;
+        Ref<System::Reflection::FieldInfo> field = type->GetField(Str(name), BindingFlags::Instance | BindingFlags::Static |
+                                                                                 BindingFlags::Public | BindingFlags::NonPublic);
+        EXPECT_TRUE(field.Get() != nullptr) << name;
+        return field;
+    }
+    inline void SetField(Ref<System::Object> target, const Ref<System::Type>& type, const char* name, Ref<System::Object> value)
+    {
+        FieldOf(type, name)->SetValue(target, value);
+    }
+    inline Ref<System::Object> GetField(Ref<System::Object> target, const Ref<System::Type>& type, const char* name)
+    {
+        return FieldOf(type, name)->GetValue(target);
+    }
+
     inline float FloatFromBits(uint32_t bits)
     {
         float f;

@@ -650,3 +650,33 @@ TEST(Metadata, LateRegistrationsAreProcessedAndDuplicatesIgnored)
     EXPECT_EQ(QuoraxClassGetImage(ClassOf<Animal>()), QuoraxImageFromName(kImage));
     EXPECT_EQ(QuoraxClassGetFieldCount(ClassOf<Animal>()), 13);
 }
+
+namespace
+{
+    // A class of its own that derives from a generic instance.
+    class NumberBox final : public QuoraxTests::Box<int32_t>
+    {
+        QUORAX_CLASS(NumberBox, "QuoraxTests", "NumberBox", QuoraxTests::Box<int32_t>)
+
+    public:
+        int32_t m_Extra;
+    };
+}
+
+QUORAX_REGISTER(NumberBox, "QuoraxTests.dll")
+{
+    QUORAX_FIELD(m_Extra);
+}
+
+TEST(Metadata, AClassDerivingFromAGenericInstanceIsAClassOfItsOwn)
+{
+    const QuoraxClass* derived = Find("QuoraxTests", "NumberBox");
+    ASSERT_EQ(derived, ClassOf<NumberBox>());
+    EXPECT_FALSE(QuoraxClassIsGenericInstance(derived));
+    EXPECT_FALSE(QuoraxClassIsGeneric(derived));
+    EXPECT_EQ(QuoraxClassGetParent(derived), ClassOf<QuoraxTests::Box<int32_t>>());
+    EXPECT_TRUE(QuoraxClassIsGenericInstance(QuoraxClassGetParent(derived)));
+    ASSERT_EQ(QuoraxClassGetFieldCount(derived), 1);
+    EXPECT_STREQ(QuoraxFieldGetName(QuoraxClassGetField(derived, 0)), "m_Extra");
+    EXPECT_EQ(TypeName(derived), "QuoraxTests.NumberBox");
+}

@@ -1,0 +1,125 @@
+#pragma once
+// [SECTION] The 3D physics classes scripts see: MorvaEngine.Collider (its switch and body),
+// MorvaEngine.Rigidbody and MorvaEngine.CharacterController (classes only, so far), and the
+// records the physics engine fills before it calls a script's collision or controller-hit
+// method: MorvaEngine.ContactPoint, MorvaEngine.Collision and MorvaEngine.ControllerColliderHit.
+// The records never check; accessors that go through a null collider or body raise
+// NullReferenceException. They cannot cross to native code by value (Marshalling below).
+
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Math/Vector.h"
+#include "Platform/ClassLibrary/Collections/Interfaces.h"
+
+namespace MorvaEngine
+{
+    class Rigidbody : public Component
+    {
+        QUORAX_CLASS(Rigidbody, "MorvaEngine", "Rigidbody", Component)
+    };
+
+    class Collider : public Component
+    {
+        QUORAX_CLASS(Collider, "MorvaEngine", "Collider", Component)
+
+    public:
+        void set_enabled(bool value);
+        // The body the collider belongs to, or null.
+        Ref<Rigidbody> get_attachedRigidbody();
+    };
+
+    class CharacterController : public Collider
+    {
+        QUORAX_CLASS(CharacterController, "MorvaEngine", "CharacterController", Collider)
+    };
+
+    // 36 bytes; normals point as the receiving side sees them; IDs 0 for a collider that is gone.
+    struct ContactPoint
+    {
+        QUORAX_STRUCT(ContactPoint, "MorvaEngine", "ContactPoint")
+        Vector3 m_Point;
+        Vector3 m_Normal;
+        int32_t m_ThisColliderInstanceID;
+        int32_t m_OtherColliderInstanceID;
+        float m_Separation;
+    };
+    static_assert(sizeof(ContactPoint) == 36, "the physics engine writes 36-byte contacts");
+
+    class Collision : public System::Object
+    {
+        QUORAX_CLASS(Collision, "MorvaEngine", "Collision", System::Object, System::Collections::IEnumerable)
+
+    public:
+        using ContactArray = Array<ContactPoint>;
+
+        Vector3 get_relativeVelocity() const { return m_RelativeVelocity; }
+        Vector3 get_impactVelocity() const { return m_RelativeVelocity; }
+        Vector3 get_impulse() const { return m_Impulse; }
+        Vector3 get_zeroForce() const { return Vector3::get_zero(); }
+        Ref<Rigidbody> get_rigidbody() const { return m_Rigidbody; }
+        Ref<Collider> get_collider() const { return m_Collider; }
+        Ref<ContactArray> get_contacts() const { return m_Contacts; }
+        // The other body while it exists, else the other collider.
+        Ref<Component> get_other();
+        Ref<Transform> get_transform();
+        Ref<GameObject> get_gameObject();
+        // Over the contacts (boxed ContactPoint values).
+        Ref<System::Collections::IEnumerator> GetEnumerator();
+
+        // The enumerator of a contact array.
+        class ContactEnumerator final : public System::Object
+        {
+            QUORAX_CLASS(ContactEnumerator, "MorvaEngine", "ContactEnumerator", System::Object, System::Collections::IEnumerator)
+
+        public:
+            explicit ContactEnumerator(Ref<ContactArray> contacts);
+            bool MoveNext();
+            Ref<System::Object> get_Current();  // InvalidOperationException before the first and after the last
+            void Reset() { m_Index = -1; }
+
+        private:
+            Ref<ContactArray> m_Contacts;
+            int32_t m_Index;
+        };
+
+    private:
+        Vector3 m_Impulse;
+        Vector3 m_RelativeVelocity;
+        Ref<Rigidbody> m_Rigidbody;
+        Ref<Collider> m_Collider;
+        Ref<ContactArray> m_Contacts;
+    };
+
+    class ControllerColliderHit : public System::Object
+    {
+        QUORAX_CLASS(ControllerColliderHit, "MorvaEngine", "ControllerColliderHit", System::Object)
+
+    public:
+        Ref<CharacterController> get_controller() const { return m_Controller; }
+        Ref<Collider> get_collider() const { return m_Collider; }
+        Ref<Rigidbody> get_rigidbody();  // the collider's attached body
+        Ref<GameObject> get_gameObject();
+        Ref<Transform> get_transform();
+        Vector3 get_point() const { return m_Point; }
+        Vector3 get_normal() const { return m_Normal; }
+        Vector3 get_moveDirection() const { return m_MoveDirection; }
+        float get_moveLength() const { return m_MoveLength; }
+        bool get_push() const { return m_Push != 0; }
+        void set_push(bool value) { m_Push = value ? 1 : 0; }
+
+    private:
+        Ref<CharacterController> m_Controller;
+        Ref<Collider> m_Collider;
+        Vector3 m_Point;
+        Vector3 m_Normal;
+        Vector3 m_MoveDirection;
+        float m_MoveLength;
+        int32_t m_Push;
+    };
+
+    namespace Marshalling
+    {
+        // Both hold references: MarshalDirectiveException.
+        [[noreturn]] void CollisionToNative(Ref<Collision> collision);
+        [[noreturn]] void ControllerColliderHitToNative(Ref<ControllerColliderHit> hit);
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+// [SECTION] The 2D physics classes scripts see: MorvaEngine.Collider2D and
+// MorvaEngine.Rigidbody2D (classes only, so far), MorvaEngine.Physics2D's lookups by instance
+// ID and its trigger setting, the record MorvaEngine.Collision2D (with its
+// MorvaEngine.ContactPoint2D elements) that the 2D physics engine fills before it calls a
+// script's collision method, and the query filter MorvaEngine.ContactFilter2D.
+
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Math/Vector.h"
+
+namespace MorvaEngine
+{
+    class Collider2D : public Behaviour
+    {
+        QUORAX_CLASS(Collider2D, "MorvaEngine", "Collider2D", Behaviour)
+    };
+
+    class Rigidbody2D final : public Component
+    {
+        QUORAX_CLASS(Rigidbody2D, "MorvaEngine", "Rigidbody2D", Component)
+    };
+
+    class Physics2D final : public System::Object
+    {
+        QUORAX_CLASS(Physics2D, "MorvaEngine", "Physics2D", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        // Whether queries report trigger colliders (the 2D physics setting).
+        static bool get_queriesHitTriggers();
+        // The live collider or body with that instance ID, or null.
+        static Ref<Collider2D> GetColliderFromInstanceID(int32_t instanceID);
+        static Ref<Rigidbody2D> GetRigidbodyFromInstanceID(int32_t instanceID);
+    };
+
+    struct ContactPoint2D
+    {
+        QUORAX_STRUCT(ContactPoint2D, "MorvaEngine", "ContactPoint2D")
+        Vector2 m_Point;
+        Vector2 m_Normal;
+        Vector2 m_RelativeVelocity;
+        float m_Separation;
+        float m_NormalImpulse;
+        float m_TangentImpulse;
+        int32_t m_Collider;
+        int32_t m_OtherCollider;
+        int32_t m_Rigidbody;
+        int32_t m_OtherRigidbody;
+        int32_t m_Enabled;
+    };
+    static_assert(sizeof(ContactPoint2D) == 56, "the 2D physics engine writes 56-byte contacts");
+
+    class Collision2D : public System::Object
+    {
+        QUORAX_CLASS(Collision2D, "MorvaEngine", "Collision2D", System::Object)
+
+    public:
+        using ContactArray = Array<ContactPoint2D>;
+
+        Ref<Collider2D> get_collider() { return Physics2D::GetColliderFromInstanceID(m_Collider); }
+        Ref<Collider2D> get_otherCollider() { return Physics2D::GetColliderFromInstanceID(m_OtherCollider); }
+        Ref<Rigidbody2D> get_rigidbody() { return Physics2D::GetRigidbodyFromInstanceID(m_Rigidbody); }
+        Ref<Rigidbody2D> get_otherRigidbody() { return Physics2D::GetRigidbodyFromInstanceID(m_OtherRigidbody); }
+        // The body's while it exists, else the collider's.
+        Ref<Transform> get_transform();
+        Ref<GameObject> get_gameObject();
+        Ref<ContactArray> get_contacts() const { return m_Contacts; }
+        Vector2 get_relativeVelocity() const { return m_RelativeVelocity; }
+        bool get_enabled() const { return m_Enabled == 1; }
+
+    private:
+        int32_t m_Collider;
+        int32_t m_OtherCollider;
+        int32_t m_Rigidbody;
+        int32_t m_OtherRigidbody;
+        Ref<ContactArray> m_Contacts;
+        Vector2 m_RelativeVelocity;
+        int32_t m_Enabled;
+    };
+
+    // 28 bytes here, 44 as the 2D physics queries read it (Marshalling below).
+    struct ContactFilter2D
+    {
+        QUORAX_STRUCT(ContactFilter2D, "MorvaEngine", "ContactFilter2D")
+        static constexpr float kNormalAngleUpperLimit = 359.9999f;
+
+        bool useTriggers;
+        bool useLayerMask;
+        bool useDepth;
+        // Read only by the 2D physics queries; no member here sets them.
+        bool useOutsideDepth;
+        bool useNormalAngle;
+        bool useOutsideNormalAngle;
+        LayerMask layerMask;
+        float minDepth;
+        float maxDepth;
+        float minNormalAngle;
+        float maxNormalAngle;
+
+        // Infinite or NaN depths become the float range's ends, angles NaN-free and within
+        // 0..359.9999, each pair ordered. Flags and mask stay.
+        void CheckConsistency();
+        void SetLayerMask(LayerMask mask);
+        void SetDepth(float minimumDepth, float maximumDepth);
+        // A zeroed filter with the trigger setting of Physics2D, the mask and both depths on.
+        static ContactFilter2D CreateLegacyFilter(int32_t layerMask, float minDepth, float maxDepth);
+    };
+    static_assert(sizeof(ContactFilter2D) == 28);
+
+    namespace Marshalling
+    {
+        // Its contact array: MarshalDirectiveException.
+        [[noreturn]] void Collision2DToNative(Ref<Collision2D> collision);
+
+        // The flags as 32-bit ints (non-zero reads back true), then the mask and the four floats.
+        struct ContactFilter2DNative
+        {
+            int32_t useTriggers, useLayerMask, useDepth, useOutsideDepth, useNormalAngle, useOutsideNormalAngle;
+            int32_t layerMask;
+            float minDepth, maxDepth, minNormalAngle, maxNormalAngle;
+        };
+        static_assert(sizeof(ContactFilter2DNative) == 44, "the native filter record");
+        void ContactFilter2DToNative(const ContactFilter2D& managed, ContactFilter2DNative& native);
+        void ContactFilter2DFromNative(const ContactFilter2DNative& native, ContactFilter2D& managed);
+    }
+}
