@@ -447,18 +447,27 @@ void GfxDevice::SkinOnGPU(const GPUSkinningInfo&)
 }
 
 // [SECTION] Render surfaces
+namespace
+{
+    void DescribeSurface(RenderSurfaceBase& surface, TextureID texture, int width, int height, int samples, int depth,
+                         int dimension, uint32_t flags)
+    {
+        surface.textureID = texture;
+        surface.width = width;
+        surface.height = height;
+        surface.depth = depth;
+        surface.samples = samples;
+        surface.flags = flags;
+        surface.dim = dimension;
+        surface.backBuffer = 0;
+    }
+}
+
 RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                        int depth, int dimension, int format, uint32_t flags)
 {
     RenderSurfaceBase* surface = AllocRenderSurface(true);
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->depth = depth;
-    surface->samples = samples;
-    surface->flags = flags;
-    surface->dim = dimension;
-    surface->backBuffer = 0;
+    DescribeSurface(*surface, texture, width, height, samples, depth, dimension, flags);
     if (!CreateColorSurfacePlatform(surface, format))
         surface->flags |= kSurfaceCreationFailed;
     return surface;
@@ -468,14 +477,7 @@ RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int wi
                                                        int depth, int dimension, int depthFormat, uint32_t flags)
 {
     RenderSurfaceBase* surface = AllocRenderSurface(false);
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->depth = depth;
-    surface->samples = samples;
-    surface->flags = flags;
-    surface->dim = dimension;
-    surface->backBuffer = 0;
+    DescribeSurface(*surface, texture, width, height, samples, depth, dimension, flags);
     if (!CreateDepthSurfacePlatform(surface, depthFormat))
         surface->flags |= kSurfaceCreationFailed;
     return surface;

@@ -1,10 +1,10 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
-#include <math.h>
 #include <string.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Core/Utilities/XXHash.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
@@ -22,17 +22,6 @@ namespace
     const char* NameText(int32_t nameID)
     {
         return FastPropertyName(nameID).GetName();
-    }
-
-    float GammaToLinear(float c)
-    {
-        if (c <= 0.04045f)
-            return c / 12.92f;
-        if (c < 1.0f)
-            return powf((c + 0.055f) / 1.055f, 2.4f);
-        if (c == 1.0f)
-            return 1.0f;
-        return powf(c, 2.2f);
     }
 
     // The flat form's header: the six section bounds.
