@@ -1,10 +1,21 @@
 #pragma once
-// [SECTION] The value block of the built-in shader parameters (first cut).
+// [SECTION] Built-in shader parameters: the value block and the name registry.
 // Every device carries one block of the values shaders read without a material setting
 // them: 114 four-float vectors, 19 matrices and 23 texture bindings, at fixed positions
 // that compiled shaders rely on. Renderers write most of them; the device itself writes
-// the transform matrices, "_ProjectionParams".x and the stereo values. The name registry
-// that maps uniform names onto these positions comes with the GPU programs.
+// the transform matrices, "_ProjectionParams".x and the stereo values.
+//
+// The registry maps the uniform names compiled shaders use (older spellings and array
+// names included) onto those positions, in four groups: the object and camera matrices a
+// GPU program binds itself, the vectors, the matrices and the textures. The shader system
+// builds it at start-up and frees it at shut-down; lookups are exact (case matters) and
+// may come from any thread while it exists.
+//
+//   int index;
+//   if (FindBuiltinVectorParam("morva_LightColor", index))   // index 0
+//       arraySize = GetBuiltinVectorArraySize(index);         // 8
+//
+// Index: [SECTION] Value block, Name registry.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -16,6 +27,7 @@ enum
     kBuiltinVectorCount = 114,
     kBuiltinMatrixCount = 19,
     kBuiltinTextureCount = 23,
+    kBuiltinObjectMatrixCount = 6,  // the object and camera matrices of a GPU program
 };
 
 // The positions the device writes itself.
@@ -65,6 +77,42 @@ static_assert(offsetof(BuiltinShaderParamValues, matrices) == 1824);
 static_assert(offsetof(BuiltinShaderParamValues, textures) == 3040);
 static_assert(sizeof(BuiltinShaderParamValues) == 3500);
 
+// [SECTION] Value block
 // The initial values: all zero but the light positions' x (1) and the stereo scale-offset
 // (1, 1, 0, 0); every texture binding 0, 0, 1, 0, -1.
 void InitBuiltinParamValues(BuiltinShaderParamValues& values);
+
+// [SECTION] Name registry
+// The object and camera matrices, in the order of GpuProgramParameters' built-in entries.
+enum BuiltinObjectMatrixParam
+{
+    kShaderObjectMatObjectToWorld = 0,  // "morva_ObjectToWorld"
+    kShaderObjectMatWorldToObject = 1,  // "morva_WorldToObject"
+    kShaderObjectMatView = 2,           // "morva_MatrixV"
+    kShaderObjectMatInverseView = 3,    // "morva_MatrixInvV"
+    kShaderObjectMatProjection = 4,     // "glstate_matrix_projection"
+    kShaderObjectMatViewProjection = 5, // "morva_MatrixVP"
+};
+
+// Builds the four groups once; a second call does nothing. Main thread, before other
+// threads look names up.
+void InitBuiltinShaderParamNames();
+// Frees them: lookups fail until the next InitBuiltinShaderParamNames.
+void CleanupBuiltinShaderParamNames();
+bool AreBuiltinShaderParamNamesInitialized();
+
+// Bisection in one group; on success index is the position the name stands for.
+bool FindBuiltinObjectMatrixParam(const char* name, int& index);
+bool FindBuiltinVectorParam(const char* name, int& index);
+bool FindBuiltinMatrixParam(const char* name, int& index);
+bool FindBuiltinTextureParam(const char* name, int& index);
+
+// How many consecutive positions the name at index spans (8 for "morva_LightColor" at 0,
+// 1 for plain parameters); 0 outside the group.
+int GetBuiltinVectorArraySize(int index);
+int GetBuiltinMatrixArraySize(int index);
+
+// The name of a position; "<noninit>" outside 0..113, 0..18 and 0..22.
+const char* GetBuiltinVectorName(int index);
+const char* GetBuiltinMatrixName(int index);
+const char* GetBuiltinTextureName(int index);

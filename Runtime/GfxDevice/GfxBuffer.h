@@ -1,9 +1,12 @@
 #pragma once
-// [SECTION] GfxBuffer: the base of every GPU buffer (first cut).
+// [SECTION] GfxBuffer and GPUSkinPoseBuffer: the bases of every GPU buffer and skin pose
+// buffer.
 // The device, not the buffer, creates, updates, maps and deletes buffers
-// (GfxDevice::CreateBuffer and its siblings). Every buffer a device creates is linked into
-// that device's list of live buffers until the device deletes it, so a back end can walk
-// them (the OpenGL ES device re-creates them after a lost context).
+// (GfxDevice::CreateBuffer and its siblings). Every buffer a device creates is linked at
+// the head of that device's list of live buffers (unlinked from any list it was in) and
+// unlinked when the device deletes it, so a back end can walk them (the OpenGL ES device
+// makes them again after a lost context). The back ends' buffers and the recording
+// client's proxies (threaded/ThreadedBuffer.h) derive from these.
 
 #include <stdint.h>
 
@@ -18,6 +21,13 @@ struct GfxBufferDesc
     uint32_t usage;   // 0 static, other values the back ends' dynamic modes
     uint32_t extra0;  // carried unchanged
     uint32_t extra1;
+
+    bool operator==(const GfxBufferDesc& other) const
+    {
+        return size == other.size && target == other.target && usage == other.usage && extra0 == other.extra0 &&
+               extra1 == other.extra1;
+    }
+    bool operator!=(const GfxBufferDesc& other) const { return !(*this == other); }
 };
 
 enum GfxBufferTarget : uint32_t

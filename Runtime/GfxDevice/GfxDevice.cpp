@@ -18,6 +18,8 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeState.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 
 // The geometry jobs' table; the jobs themselves arrive with the geometry-job code.
@@ -43,23 +45,12 @@ struct GfxDeviceRetainedData
 GfxDeviceAsyncCommand::ArgScratch::~ArgScratch() = default;
 GfxBuffer::~GfxBuffer() = default;
 GPUSkinPoseBuffer::~GPUSkinPoseBuffer() = default;
-GpuProgram::~GpuProgram() = default;
 
 void ImmediateModeState::ResetCurrentVertex()
 {
     current = ImmediateVertexData{};
     for (int i = 0; i < 4; ++i)
         current.color[i] = 1.0f;
-}
-
-void InitBuiltinParamValues(BuiltinShaderParamValues& values)
-{
-    memset(&values, 0, sizeof(values));
-    for (int i = 0; i < 8; ++i)
-        values.vectors[kShaderVecLightPosition0 + i].x = 1.0f;
-    values.vectors[kShaderVecStereoScaleOffset] = BuiltinVector{1.0f, 1.0f, 0.0f, 0.0f};
-    for (BuiltinTextureBinding& binding : values.textures)
-        binding = BuiltinTextureBinding{{0, 0, 1, 0, -1}};
 }
 
 namespace
@@ -349,12 +340,6 @@ void GfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
     SetShaderPropertiesCopied(properties);
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(int, const void*, size_t, CreateGpuProgramOutput&)
-{
-    // The program factory arrives with the GPU programs; until then no type can be made.
-    return nullptr;
-}
-
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
     MORVA_DELETE(program, kMemGfxDevice);
@@ -462,20 +447,52 @@ void GfxDevice::SkinOnGPU(const GPUSkinningInfo&)
 }
 
 // [SECTION] Render surfaces
-// The surface records and their creation protocol arrive with the render surfaces; until
-// then the base makes no surface.
-RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t)
+namespace
 {
-    return nullptr;
+    void DescribeSurface(RenderSurfaceBase& surface, TextureID texture, int width, int height, int samples, int depth,
+                         int dimension, uint32_t flags)
+    {
+        surface.textureID = texture;
+        surface.width = width;
+        surface.height = height;
+        surface.depth = depth;
+        surface.samples = samples;
+        surface.flags = flags;
+        surface.dim = dimension;
+        surface.backBuffer = 0;
+    }
 }
 
-RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID, int, int, int, int, int, int, uint32_t)
+RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                       int depth, int dimension, int format, uint32_t flags)
 {
-    return nullptr;
+    RenderSurfaceBase* surface = AllocRenderSurface(true);
+    DescribeSurface(*surface, texture, width, height, samples, depth, dimension, flags);
+    if (!CreateColorSurfacePlatform(surface, format))
+        surface->flags |= kSurfaceCreationFailed;
+    return surface;
 }
 
-void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*&)
+RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                       int depth, int dimension, int depthFormat, uint32_t flags)
 {
+    RenderSurfaceBase* surface = AllocRenderSurface(false);
+    DescribeSurface(*surface, texture, width, height, samples, depth, dimension, flags);
+    if (!CreateDepthSurfacePlatform(surface, depthFormat))
+        surface->flags |= kSurfaceCreationFailed;
+    return surface;
+}
+
+void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr || surface->backBuffer != 0)
+        return;
+    // No job may still render into or read the surface.
+    GfxDevice* current = GetUncheckedGraphicsDevice();
+    (current != nullptr ? current : this)->SyncPendingJobFences();
+    DestroyRenderSurfacePlatform(surface);
+    DeallocRenderSurface(surface);
+    surface = nullptr;
 }
 
 void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*)
@@ -505,17 +522,20 @@ int GfxDevice::GetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceB
 
 int GfxDevice::GetActiveRenderTargetWidth() const
 {
-    return 0;
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->width : 0;
 }
 
 int GfxDevice::GetActiveRenderTargetHeight() const
 {
-    return 0;
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->height : 0;
 }
 
 bool GfxDevice::IsActiveRenderTargetBackBuffer() const
 {
-    return false;
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr && surface->backBuffer != 0;
 }
 
 RenderSurfaceBase* GfxDevice::GetBackBufferColorSurface() const
@@ -528,30 +548,59 @@ RenderSurfaceBase* GfxDevice::GetBackBufferDepthSurface() const
     return m_BackBufferDepth;
 }
 
-void GfxDevice::SetBackBufferSurfaces(RenderSurfaceBase*, RenderSurfaceBase*)
+void GfxDevice::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    if (m_BackBufferColor != nullptr && color != nullptr)
+    {
+        AliasRenderSurface(m_BackBufferColor, color);
+        m_BackBufferColor->backBuffer = 1;
+    }
+    if (m_BackBufferDepth != nullptr && depth != nullptr)
+    {
+        AliasRenderSurface(m_BackBufferDepth, depth);
+        m_BackBufferDepth->backBuffer = 1;
+    }
 }
 
-RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool)
+RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool colorSurface)
 {
-    return nullptr;
+    size_t size = (size_t)GetRenderSurfaceSize(colorSurface);
+    if (size < sizeof(RenderSurfaceBase))
+        size = sizeof(RenderSurfaceBase);
+    RenderSurfaceBase* surface = static_cast<RenderSurfaceBase*>(AllocateOrAbort(size, 16, kMemGfxDevice, __FILE__, __LINE__));
+    memset(surface, 0, size);
+    surface->samples = 1;
+    surface->colorSurface = colorSurface ? 1 : 0;
+    return surface;
 }
 
-void GfxDevice::DeallocRenderSurface(RenderSurfaceBase*)
+void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
 {
+    MORVA_FREE(kMemGfxDevice, surface);
 }
 
-void GfxDevice::AliasRenderSurface(RenderSurfaceBase*, RenderSurfaceBase*)
+void GfxDevice::AliasRenderSurface(RenderSurfaceBase* destination, RenderSurfaceBase* source)
 {
+    if (destination == nullptr || source == nullptr || destination == source)
+        return;
+    // A record of the other kind may be shorter: never copy past the smaller one.
+    size_t size = (size_t)GetRenderSurfaceSize(source->colorSurface != 0);
+    const size_t destinationSize = (size_t)GetRenderSurfaceSize(destination->colorSurface != 0);
+    if (destinationSize < size)
+        size = destinationSize;
+    if (size < sizeof(RenderSurfaceBase))
+        size = sizeof(RenderSurfaceBase);
+    memcpy(destination, source, size);
 }
 
 void GfxDevice::AssignRenderSurfaceTextureID(RenderSurfaceBase*, TextureID)
 {
 }
 
-bool GfxDevice::IsRenderTextureSizeSupported(int, int, int, int) const
+bool GfxDevice::IsRenderTextureSizeSupported(int width, int height, int, int) const
 {
-    return false;
+    const int maximum = GetGraphicsCaps().maxRenderbufferSize;
+    return width <= maximum && height <= maximum;
 }
 
 void GfxDevice::SetSurfaceFlags(RenderSurfaceBase*, uint32_t)
@@ -568,13 +617,14 @@ void GfxDevice::FreeTextureID(TextureID)
 {
 }
 
-// The texture-id map arrives with the texture identifiers; nothing is recorded yet.
-void GfxDevice::RegisterNativeTexture(TextureID, intptr_t, int)
+void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int)
 {
+    TextureIdMap::Update(texture, reinterpret_cast<void*>(nativeTexture));
 }
 
-void GfxDevice::UnregisterNativeTexture(TextureID)
+void GfxDevice::UnregisterNativeTexture(TextureID texture)
 {
+    TextureIdMap::Remove(texture);
 }
 
 void GfxDevice::UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t, int)

@@ -331,11 +331,15 @@ public:
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const GPUSkinPoseData* bones);
     virtual void SkinOnGPU(const GPUSkinningInfo& info);
 
-    // Render surfaces (handles are record pointers)
+    // Render surfaces (handles are record pointers, RenderSurface.h)
+    // A record from AllocRenderSurface with the fields given; when the back end cannot make
+    // its API objects the record is returned all the same, with kSurfaceCreationFailed.
     virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                         int depth, int dimension, int format, uint32_t flags);
     virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                         int depth, int dimension, int depthFormat, uint32_t flags);
+    // Nothing for null or a back-buffer surface. Otherwise waits for the current device's
+    // pending job fences, destroys the API objects and the record and nulls the handle.
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
     virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
     virtual void ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface);
@@ -347,20 +351,28 @@ public:
     virtual int GetActiveRenderTargetCount() const = 0;
     // colors holds kGfxMaxRenderTargets entries; answers the count.
     virtual int GetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase*& depth) const;
+    // Of active colour surface 0; 0 (false) without one.
     virtual int GetActiveRenderTargetWidth() const;
     virtual int GetActiveRenderTargetHeight() const;
     virtual bool IsActiveRenderTargetBackBuffer() const;
     virtual RenderSurfaceBase* GetBackBufferColorSurface() const;
     virtual RenderSurfaceBase* GetBackBufferDepthSurface() const;
+    // Copies each given description over the device's own back-buffer record and marks
+    // it a back buffer; a null description or a device without that record is skipped.
     virtual void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // The whole record's bytes, head included.
     virtual int GetRenderSurfaceSize(bool colorSurface) const = 0;
+    // GetRenderSurfaceSize bytes (at least the head), 16-byte aligned in the
+    // graphics-device label, zeroed, samples 1 and the colour flag set.
     virtual RenderSurfaceBase* AllocRenderSurface(bool colorSurface);
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
     virtual bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) = 0;
     virtual bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) = 0;
     virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
+    // Copies source's whole record over destination.
     virtual void AliasRenderSurface(RenderSurfaceBase* destination, RenderSurfaceBase* source);
     virtual void AssignRenderSurfaceTextureID(RenderSurfaceBase* surface, TextureID oldTexture);  // nothing
+    // Both sides within the capabilities' maximum render-buffer size.
     virtual bool IsRenderTextureSizeSupported(int width, int height, int format, int depthFormat) const;
     virtual void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags);  // nothing
 
@@ -368,6 +380,7 @@ public:
     // A new id from the process-wide counter; any thread.
     virtual TextureID CreateTextureID();
     virtual void FreeTextureID(TextureID texture);  // nothing
+    // Record / forget the back end's object of a texture in the texture-id map.
     virtual void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension);
     virtual void UnregisterNativeTexture(TextureID texture);
     virtual void UploadTexture2D(TextureID texture, const uint8_t* data, size_t size, int width, int height,
@@ -560,6 +573,10 @@ public:
     int GetStereoEye() const { return m_StereoEye; }
     int GetStereoRenderFlag() const { return m_UserFlag; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+    // Of the last setup SetRenderTargets accepted.
+    int GetActiveCubeFace() const { return m_ActiveCubeFace; }
+    int GetActiveMipLevel() const { return m_ActiveMipLevel; }
+    int GetActiveDepthSlice() const { return m_ActiveDepthSlice; }
     bool GetInvertCulling() const { return m_InvertCulling; }
     int GetForceCullMode() const { return m_ForceCullMode; }
     uint32_t GetBuiltinDirtyFlags() const { return m_BuiltinDirtyFlags; }
@@ -649,6 +666,7 @@ protected:
     unsigned long long* m_FrameStatsDestination;
 
     friend void SetStereoEye(GfxDevice& device, int eye);
+    friend void SetRenderTargets(GfxDevice& device, const RenderTargetSetup& setup);
 };
 
 // [SECTION] GfxThreadableDevice

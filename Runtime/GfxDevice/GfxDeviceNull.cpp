@@ -3,12 +3,20 @@
 #include <string.h>
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 
 GfxDeviceNull::GfxDeviceNull()
     : m_BlendStates(kMemGfxDevice), m_DepthStates(kMemGfxDevice), m_StencilStates(kMemGfxDevice),
       m_RasterStates(kMemGfxDevice)
 {
     m_Renderer = kGfxRendererNone;
+    m_BackBufferColor = AllocRenderSurface(true);
+    m_BackBufferColor->backBuffer = 1;
+    m_BackBufferDepth = AllocRenderSurface(false);
+    m_BackBufferDepth->backBuffer = 1;
+    m_ActiveColors[0] = m_BackBufferColor;
+    m_ActiveDepth = m_BackBufferDepth;
+    m_ActiveColorCount = 1;
 }
 
 GfxDeviceNull::~GfxDeviceNull()
@@ -25,6 +33,9 @@ GfxDeviceNull::~GfxDeviceNull()
     // Buffers the caller did not delete go with the device.
     while (GfxBuffer* buffer = m_Buffers.front())
         DeleteBuffer(buffer);
+    DeallocRenderSurface(m_BackBufferColor);
+    DeallocRenderSurface(m_BackBufferDepth);
+    m_BackBufferColor = m_BackBufferDepth = nullptr;
 }
 
 // [SECTION] Device state
@@ -172,13 +183,35 @@ void GfxDeviceNull::DeleteBuffer(GfxBuffer* buffer)
 // [SECTION] Render surfaces and targets
 RenderSurfaceBase* GfxDeviceNull::GetActiveRenderColorSurface(int index) const
 {
-    return index == 0 ? m_BackBufferColor : nullptr;
+    return index >= 0 && index < m_ActiveColorCount ? m_ActiveColors[index] : nullptr;
 }
 
-void GfxDeviceNull::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+int GfxDeviceNull::GetRenderSurfaceSize(bool) const
 {
-    m_BackBufferColor = color;
-    m_BackBufferDepth = depth;
+    return (int)sizeof(RenderSurfaceBase);
+}
+
+void GfxDeviceNull::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    bool bound = surface == m_ActiveDepth;
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+        bound = bound || m_ActiveColors[i] == surface;
+    if (!bound)
+        return;
+    for (RenderSurfaceBase*& color : m_ActiveColors)
+        color = nullptr;
+    m_ActiveColors[0] = m_BackBufferColor;
+    m_ActiveDepth = m_BackBufferDepth;
+    m_ActiveColorCount = 1;
+}
+
+void GfxDeviceNull::SetRenderTargetsImpl(const RenderTargetSetup& setup)
+{
+    ++m_SetRenderTargetsCount;
+    m_ActiveColorCount = setup.colorCount;
+    for (int i = 0; i < kGfxMaxRenderTargets; ++i)
+        m_ActiveColors[i] = i < setup.colorCount ? setup.color[i] : nullptr;
+    m_ActiveDepth = setup.depth;
 }
 
 // [SECTION] Displays and uploads

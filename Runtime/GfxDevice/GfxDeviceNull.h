@@ -4,7 +4,8 @@
 // pixels (states, buffers and surfaces are made but hold no GPU data, read-backs fail,
 // nothing is presented on screen). It is always valid unless a test makes it lose the
 // device. It keeps the state the player reads back (sRGB write, culling, viewport and
-// scissor, active display, back-buffer surfaces, asynchronous-upload settings) and counts
+// scissor, active display, its two back-buffer surface records and the bound render
+// targets, asynchronous-upload settings) and counts
 // the calls a frame makes, so tests can see what the frame did. It never queues an upload,
 // so it holds no upload fence: every fence counts as passed. Renderer kind 4.
 // Main thread (rendering is direct).
@@ -84,18 +85,21 @@ public:
     void EndBufferWrite(GfxBuffer*, size_t) override {}
     void DeleteBuffer(GfxBuffer* buffer) override;
 
-    // [SECTION] Render surfaces and targets: the back buffer is the only target.
+    // [SECTION] Render surfaces and targets: records without API objects; the back
+    // buffer is bound until a setup says otherwise.
     void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
     void DiscardContents(RenderSurfaceBase*&) override {}
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_BackBufferDepth; }
-    int GetActiveRenderTargetCount() const override { return 1; }
-    void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    int GetRenderSurfaceSize(bool) const override { return 0; }
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
+    int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
+    int GetRenderSurfaceSize(bool) const override;
     bool CreateColorSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
     bool CreateDepthSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
-    void SetRenderTargetsImpl(const RenderTargetSetup&) override {}
+    // A bound surface that goes away leaves the back buffer bound.
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
+    // Setups SetRenderTargets handed on.
+    int GetSetRenderTargetsCount() const { return m_SetRenderTargetsCount; }
 
     // [SECTION] Textures and read-back: nothing is kept, nothing can be read.
     void UploadTexture2D(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int) override {}
@@ -153,6 +157,11 @@ private:
     int m_AsyncUploadTimeSlice = 0;
     int m_AsyncUploadBufferSize = 0;
     bool m_AsyncUploadPersistentBuffer = false;
+
+    RenderSurfaceBase* m_ActiveColors[kGfxMaxRenderTargets] = {};
+    RenderSurfaceBase* m_ActiveDepth = nullptr;
+    int m_ActiveColorCount = 0;
+    int m_SetRenderTargetsCount = 0;
 
     dynamic_array<DeviceBlendState*> m_BlendStates;
     dynamic_array<DeviceDepthState*> m_DepthStates;

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 
 #include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ namespace
 
 void InitializeShaderSystem()
 {
+    InitBuiltinShaderParamNames();
     s_Initialized = true;
     ++s_Counts.initialize;
 }
@@ -22,6 +24,7 @@ bool IsShaderSystemInitialized()
 
 void ReleaseShaderSystemGraphicsState()
 {
+    CleanupBuiltinShaderParamNames();
     s_Initialized = false;
     ++s_Counts.releaseGraphicsState;
 }

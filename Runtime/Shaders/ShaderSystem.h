@@ -7,9 +7,10 @@
 // shader is compiled yet; each call is counted so tests can see the player's sequence.
 // Main thread.
 
-// After the job system's workers started.
+// After the job system's workers started; builds the built-in shader parameter names.
 void InitializeShaderSystem();
 bool IsShaderSystemInitialized();
+// The shader system's shut-down: frees the built-in shader parameter names.
 void ReleaseShaderSystemGraphicsState();
 
 // The shaders' global time; -1: the time manager's current time (0 without one).

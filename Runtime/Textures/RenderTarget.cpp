@@ -1,6 +1,7 @@
 #include "Runtime/Textures/RenderTarget.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 
 namespace
 {
@@ -15,6 +16,11 @@ namespace
 void SetBackBufferActive()
 {
     ++s_BackBufferActivations;
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (device == nullptr)
+        return;
+    RenderSurfaceBase* color = device->GetBackBufferColorSurface();
+    SetRenderTargets(*device, MakeRenderTargetSetup(1, &color, device->GetBackBufferDepthSurface()));
 }
 
 void UpdateTextureManager()

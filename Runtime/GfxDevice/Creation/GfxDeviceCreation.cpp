@@ -11,8 +11,11 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
+#include "Runtime/Textures/RenderTarget.h"
 
 namespace
 {
@@ -91,6 +94,8 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
     {
         SetGfxDevice(device);
         GetGraphicsCaps().FinishSetup();
+        TextureIdMap::Initialize();
+        SetBackBufferActive();
         RegisterGfxJobsPlayerLoopCallbacks();
     }
     else
@@ -139,8 +144,9 @@ void DestroyGfxDevice()
     UnregisterGfxJobsPlayerLoopCallbacks();
     MORVA_DELETE(device, kMemGfxDevice);
     SetGfxDevice(nullptr);
-    // The shader, vertex-declaration and texture caches that depend on the device shut
-    // down here once they exist.
+    // What outlives no device: the recording clients' declarations and the texture ids.
+    ShutdownSharedVertexDeclarationCache();
+    TextureIdMap::Uninitialize();
 }
 
 // [SECTION] Frame end

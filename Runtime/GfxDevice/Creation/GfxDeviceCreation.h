@@ -55,17 +55,18 @@ bool IsRendererKindThreadable(int32_t rendererKind);
 // [SECTION] Creation
 // The whole start-up sequence: the graphics-jobs switch, the engine callbacks before the
 // device, the decision, creation, then (unless kGfxCreateSecondary) the device made
-// current, the capabilities finished, the frame-end hook registered in the player loop;
-// last the shell is told graphics are ready. Null when the device could not be created;
-// nothing is registered then.
+// current, the capabilities finished, the texture-id map made, the back buffer bound, the
+// frame-end hook registered in the player loop; last the shell is told graphics are
+// ready. Null when the device could not be created; nothing is registered then.
 GfxDevice* InitializeGfxDevice(uint32_t flags);
 // The client or the real device (see the note above).
 GfxDevice* CreateGfxDevice(int32_t rendererKind, uint32_t creationFlags);
 // The back ends' factory: kinds 8, 11 and 17 give the null device until the OpenGL ES
 // device exists; Metal without its back end, kind 4 and unknown kinds give null.
 GfxDevice* CreateRealGfxDevice(int32_t rendererKind);
-// Destroys the current device (freed in the graphics-device label), clears the pointer
-// and unregisters the frame-end hook; nothing without a device.
+// Destroys the current device (freed in the graphics-device label), clears the pointer,
+// unregisters the frame-end hook, then shuts down the shared vertex-declaration cache and
+// the texture-id map; nothing without a device.
 void DestroyGfxDevice();
 
 // [SECTION] Frame end

@@ -2,6 +2,7 @@
 // sequence, the frame-end hook and shut-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/Tests/GfxDeviceTestSupport.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 
@@ -249,6 +252,42 @@ TEST_F(GfxDeviceStartupTest, InitializeMakesTheDeviceCurrentAndRegistersAroundIt
     EXPECT_EQ(FrameEndSlot(), &GfxDeviceFrameEndHook);
 }
 
+TEST_F(GfxDeviceStartupTest, InitializeBindsTheBackBufferAndMakesTheTextureIdMap)
+{
+    ASSERT_EQ(g_TextureIdMap, nullptr);
+    ASSERT_NE(InitializeGfxDevice(0), nullptr);
+    const std::vector<std::string> log = s_Made->GetLog();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "SetRenderTargetsImpl({1 colors: backBufferColor, depth backBufferDepth, mip 0, face -1, slice 0, "
+                        "flags 0})"),
+              log.end());
+    EXPECT_EQ(s_Made->GetActiveCubeFace(), -1);
+    EXPECT_EQ(s_Made->GetActiveMipLevel(), 0);
+    ASSERT_NE(g_TextureIdMap, nullptr);
+    const TextureID texture = s_Made->CreateTextureID();
+    int object = 0;
+    s_Made->RegisterNativeTexture(texture, (intptr_t)&object, 2);
+    EXPECT_EQ(TextureIdMap::Find(texture), &object);
+
+    AcquireSharedVertexDeclarationCache();
+    DestroyGfxDevice();
+    EXPECT_EQ(g_TextureIdMap, nullptr);
+    EXPECT_EQ(GetSharedVertexDeclarationCache(), nullptr) << "the declaration caches shut down with the device";
+}
+
+TEST_F(GfxDeviceStartupTest, TheNullDeviceIsBoundToItsBackBufferAtStart)
+{
+    GfxDeviceCreationSeam seam;
+    seam.renderingAPI = kRenderingAPIOpenGLES3;
+    SetGfxDeviceCreationSeam(seam);
+    GfxDeviceNull* device = dynamic_cast<GfxDeviceNull*>(InitializeGfxDevice(0));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetSetRenderTargetsCount(), 1);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+    EXPECT_EQ(device->GetActiveRenderDepthSurface(), device->GetBackBufferDepthSurface());
+    EXPECT_TRUE(device->IsActiveRenderTargetBackBuffer());
+}
+
 TEST_F(GfxDeviceStartupTest, FrameEndHookRunsOnlyOnADeviceThatLeavesItToTheLoop)
 {
     ASSERT_NE(InitializeGfxDevice(0), nullptr);
@@ -303,6 +342,8 @@ TEST_F(GfxDeviceStartupTest, SecondaryDeviceOnlyFinishesTheCapabilities)
     EXPECT_EQ(s_BeforeCreated, 0);
     EXPECT_EQ(s_CapsComputed, 1);
     EXPECT_EQ(HostGetCallCount("HostNotifyGfxInited"), 1);
+    EXPECT_EQ(g_TextureIdMap, nullptr);
+    EXPECT_EQ(s_Made->CountCalls("SetRenderTargetsImpl"), 0);
     MORVA_DELETE(device, kMemGfxDevice);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 
 namespace
 {
@@ -156,18 +157,32 @@ TEST(GfxDeviceNullTest, KeepsTheRenderStateThePlayerReadsBack)
     base.DisableScissor();
     EXPECT_FALSE(base.IsScissorEnabled());
 
-    int color = 0;
-    int depth = 0;
-    RenderSurfaceBase* colorSurface = reinterpret_cast<RenderSurfaceBase*>(&color);
-    RenderSurfaceBase* depthSurface = reinterpret_cast<RenderSurfaceBase*>(&depth);
-    base.SetBackBufferSurfaces(colorSurface, depthSurface);
-    EXPECT_EQ(base.GetBackBufferColorSurface(), colorSurface);
-    EXPECT_EQ(base.GetBackBufferDepthSurface(), depthSurface);
+    // The shell's descriptions are copied into the device's own back-buffer records.
+    RenderSurfaceBase* const ownColor = base.GetBackBufferColorSurface();
+    RenderSurfaceBase* const ownDepth = base.GetBackBufferDepthSurface();
+    ASSERT_NE(ownColor, nullptr);
+    ASSERT_NE(ownDepth, nullptr);
+    RenderSurfaceBase color = {};
+    color.width = 640;
+    color.height = 480;
+    color.colorSurface = 1;
+    RenderSurfaceBase depth = {};
+    depth.width = 640;
+    base.SetBackBufferSurfaces(&color, &depth);
+    EXPECT_EQ(base.GetBackBufferColorSurface(), ownColor);
+    EXPECT_EQ(base.GetBackBufferDepthSurface(), ownDepth);
+    EXPECT_EQ(ownColor->width, 640);
+    EXPECT_EQ(ownColor->backBuffer, 1);
+    EXPECT_EQ(ownDepth->width, 640);
+    EXPECT_EQ(ownDepth->backBuffer, 1);
     RenderSurfaceBase* colors[kGfxMaxRenderTargets] = {};
     RenderSurfaceBase* activeDepth = nullptr;
     EXPECT_EQ(base.GetActiveRenderTargets(colors, activeDepth), 1) << "the back buffer is the target";
-    EXPECT_EQ(colors[0], colorSurface);
-    EXPECT_EQ(activeDepth, depthSurface);
+    EXPECT_EQ(colors[0], ownColor);
+    EXPECT_EQ(activeDepth, ownDepth);
+    EXPECT_EQ(base.GetActiveRenderTargetWidth(), 640);
+    EXPECT_EQ(base.GetActiveRenderTargetHeight(), 480);
+    EXPECT_TRUE(base.IsActiveRenderTargetBackBuffer());
 
     EXPECT_EQ(base.SetActiveDisplay(2), 0);
     base.AsyncResourceUpload(2, 4, false);

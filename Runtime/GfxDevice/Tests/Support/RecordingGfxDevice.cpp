@@ -10,6 +10,8 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 
 namespace
@@ -33,6 +35,25 @@ namespace
     // A dynamic buffer that only keeps the frame bookkeeping.
     class RecordingDynamicVBO : public DynamicVBO
     {
+    };
+
+    // Declarations that only keep their layout.
+    class RecordingVertexDeclaration : public VertexDeclaration
+    {
+    public:
+        explicit RecordingVertexDeclaration(const VertexChannelLayout& layout) : m_Layout(layout) {}
+        VertexChannelLayout m_Layout;
+    };
+
+    class RecordingVertexDeclarationCache : public VertexDeclarationCache
+    {
+    public:
+        ~RecordingVertexDeclarationCache() override { DestroyAllDeclarations(); }
+        VertexDeclaration* CreateVertexDeclaration(const VertexChannelLayout& layout) override
+        {
+            return new RecordingVertexDeclaration(layout);
+        }
+        void DestroyVertexDeclaration(VertexDeclaration* declaration) override { delete declaration; }
     };
 }
 
@@ -122,6 +143,15 @@ private:
         m_Text += Printf("{cull %d bias %d slope %s}", s.cullMode, s.depthBias, FloatText(s.slopeScaledDepthBias).c_str());
     }
     void Append(const JobFence& fence) { m_Text += fence.HoldsJob() ? "fence" : "no fence"; }
+    void Append(const RenderTargetSetup& setup)
+    {
+        m_Text += Printf("{%d colors:", setup.colorCount);
+        for (int i = 0; i < setup.colorCount && i < kGfxMaxRenderTargets; ++i)
+            m_Text += " " + m_Device.NameOf(setup.color[i]);
+        m_Text += ", depth " + m_Device.NameOf(setup.depth);
+        m_Text += Printf(", mip %d, face %d, slice %d, flags %u}", setup.mipLevel, setup.cubemapFace, setup.depthSlice,
+                         setup.flags);
+    }
     template<class R, class... A>
     void Append(R (*function)(A...))
     {
@@ -153,10 +183,20 @@ RecordingGfxDevice::RecordingGfxDevice()
 {
     m_IsThreadable = true;
     m_Renderer = kGfxRendererMetal;
+    m_BackBufferColor = MakeBackBufferRecord(true, "backBufferColor");
+    m_BackBufferDepth = MakeBackBufferRecord(false, "backBufferDepth");
+    m_ActiveColors[0] = m_BackBufferColor;
+    m_ActiveDepth = m_BackBufferDepth;
+    m_ActiveColorCount = 1;
+    m_DeclarationCache = new RecordingVertexDeclarationCache();
 }
 
 RecordingGfxDevice::~RecordingGfxDevice()
 {
+    delete m_DeclarationCache;
+    MORVA_FREE(kMemGfxDevice, m_BackBufferColor);
+    MORVA_FREE(kMemGfxDevice, m_BackBufferDepth);
+    m_BackBufferColor = m_BackBufferDepth = nullptr;
     DeleteDefaultChannelBuffers();
     while (GfxBuffer* buffer = m_Buffers.front())
         DestroyBuffer(buffer);
@@ -240,6 +280,20 @@ std::string RecordingGfxDevice::NameOf(const void* pointer) const
     Mutex::AutoLock lock(m_LogMutex);
     auto it = m_Names.find(pointer);
     return it != m_Names.end() ? it->second : "ptr";
+}
+
+RenderSurfaceBase* RecordingGfxDevice::MakeBackBufferRecord(bool colorSurface, const char* name)
+{
+    // Made without the logged allocation, so every log starts with the test's own calls.
+    RenderSurfaceBase* surface =
+        static_cast<RenderSurfaceBase*>(AllocateOrAbort(kFakeSurfaceSize, 16, kMemGfxDevice, __FILE__, __LINE__));
+    memset(surface, 0, kFakeSurfaceSize);
+    surface->samples = 1;
+    surface->colorSurface = colorSurface ? 1 : 0;
+    surface->backBuffer = 1;
+    Mutex::AutoLock lock(m_LogMutex);
+    m_Names[surface] = name;
+    return surface;
 }
 
 // [SECTION] Scripted answers and fakes
@@ -674,8 +728,9 @@ void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
 
 VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelLayout& channels)
 {
-    Record(CallLine(*this, "GetVertexDeclaration") << channels);
-    return GfxDevice::GetVertexDeclaration(channels);
+    CallLine line(*this, "GetVertexDeclaration");
+    line << channels;
+    return Named(m_DeclarationCache->GetVertexDeclaration(channels), "declaration", line);
 }
 
 void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount, const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration, uint32_t channelMask)
@@ -847,19 +902,19 @@ void RecordingGfxDevice::SkipNextUnresolveOnSurface(RenderSurfaceBase* surface)
 RenderSurfaceBase* RecordingGfxDevice::GetActiveRenderColorSurface(int index) const
 {
     Record(CallLine(*this, "GetActiveRenderColorSurface") << index);
-    return index == 0 ? m_BackBufferColor : nullptr;
+    return index >= 0 && index < m_ActiveColorCount ? m_ActiveColors[index] : nullptr;
 }
 
 RenderSurfaceBase* RecordingGfxDevice::GetActiveRenderDepthSurface() const
 {
     Record(CallLine(*this, "GetActiveRenderDepthSurface"));
-    return m_BackBufferDepth;
+    return m_ActiveDepth;
 }
 
 int RecordingGfxDevice::GetActiveRenderTargetCount() const
 {
     Record(CallLine(*this, "GetActiveRenderTargetCount"));
-    return m_BackBufferColor != nullptr ? 1 : 0;
+    return m_ActiveColorCount;
 }
 
 int RecordingGfxDevice::GetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase*& depth) const
@@ -901,8 +956,7 @@ RenderSurfaceBase* RecordingGfxDevice::GetBackBufferDepthSurface() const
 void RecordingGfxDevice::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     Record(CallLine(*this, "SetBackBufferSurfaces") << color << depth);
-    m_BackBufferColor = color;
-    m_BackBufferDepth = depth;
+    GfxDevice::SetBackBufferSurfaces(color, depth);
 }
 
 int RecordingGfxDevice::GetRenderSurfaceSize(bool colorSurface) const
@@ -913,13 +967,18 @@ int RecordingGfxDevice::GetRenderSurfaceSize(bool colorSurface) const
 
 RenderSurfaceBase* RecordingGfxDevice::AllocRenderSurface(bool colorSurface)
 {
-    Record(CallLine(*this, "AllocRenderSurface") << colorSurface);
-    return GfxDevice::AllocRenderSurface(colorSurface);
+    CallLine line(*this, "AllocRenderSurface");
+    line << colorSurface;
+    return Named(GfxDevice::AllocRenderSurface(colorSurface), "surface", line);
 }
 
 void RecordingGfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
 {
     Record(CallLine(*this, "DeallocRenderSurface") << surface);
+    {
+        Mutex::AutoLock lock(m_LogMutex);
+        m_Names.erase(surface);
+    }
     GfxDevice::DeallocRenderSurface(surface);
 }
 
@@ -938,6 +997,17 @@ bool RecordingGfxDevice::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, 
 void RecordingGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
     Record(CallLine(*this, "DestroyRenderSurfacePlatform") << surface);
+    // A bound surface that goes away leaves the back buffer bound.
+    bool bound = surface == m_ActiveDepth;
+    for (int i = 0; i < m_ActiveColorCount; ++i)
+        bound = bound || m_ActiveColors[i] == surface;
+    if (!bound)
+        return;
+    for (RenderSurfaceBase*& color : m_ActiveColors)
+        color = nullptr;
+    m_ActiveColors[0] = m_BackBufferColor;
+    m_ActiveDepth = m_BackBufferDepth;
+    m_ActiveColorCount = 1;
 }
 
 void RecordingGfxDevice::AliasRenderSurface(RenderSurfaceBase* destination, RenderSurfaceBase* source)
@@ -1684,6 +1754,10 @@ DynamicVBO* RecordingGfxDevice::CreateDynamicVBO()
 void RecordingGfxDevice::SetRenderTargetsImpl(const RenderTargetSetup& setup)
 {
     Record(CallLine(*this, "SetRenderTargetsImpl") << setup);
+    m_ActiveColorCount = setup.colorCount;
+    for (int i = 0; i < kGfxMaxRenderTargets; ++i)
+        m_ActiveColors[i] = i < setup.colorCount ? setup.color[i] : nullptr;
+    m_ActiveDepth = setup.depth;
 }
 
 void RecordingGfxDevice::ReservedThreadableHook(bool onRenderThread)

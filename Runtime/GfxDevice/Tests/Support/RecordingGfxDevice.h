@@ -8,10 +8,14 @@
 //
 // What the base class implements runs as the base does (so the log also shows the calls
 // the base makes in turn); what it leaves open answers as a device with CPU-side fakes:
-// buffers keep their bytes, states are one object per description, surfaces and targets
-// are the back-buffer records given to SetBackBufferSurfaces, and the answers a test cares
-// about (valid state, recovery, frame-end processing, shader stages, surface creation) are
-// scripted. The log is safe to write from several threads.
+// buffers keep their bytes, states are one object per description, surfaces are records
+// of kFakeSurfaceSize bytes ("surface#N"; the device's own back-buffer records are
+// "backBufferColor" and "backBufferDepth" and are bound until a setup says otherwise),
+// vertex declarations come from a declaration cache of the device ("declaration#N"), and
+// the answers a test cares about (valid state, recovery, frame-end processing, shader
+// stages, surface creation) are scripted. SetRenderTargetsImpl lines show the setup as
+// "{N colors: a b, depth d, mip m, face f, slice s, flags x}". The log is safe to write
+// from several threads.
 //
 //   RecordingGfxDevice device;
 //   device.SetViewport(RectInt{0, 0, 64, 32});
@@ -23,6 +27,8 @@
 
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+
+class VertexDeclarationCache;
 
 class RecordingGfxDevice : public GfxThreadableDevice
 {
@@ -306,6 +312,13 @@ private:
     DynamicVBO* MakeDynamicVBO();
     FakeBuffer* AsFake(GfxBuffer* buffer) const;
     void DestroyBuffer(GfxBuffer* buffer);
+
+    RenderSurfaceBase* MakeBackBufferRecord(bool colorSurface, const char* name);
+
+    RenderSurfaceBase* m_ActiveColors[kGfxMaxRenderTargets] = {};
+    RenderSurfaceBase* m_ActiveDepth = nullptr;
+    int m_ActiveColorCount = 0;
+    VertexDeclarationCache* m_DeclarationCache = nullptr;
 
     mutable Mutex m_LogMutex;
     mutable std::vector<std::string> m_Log;

@@ -1,0 +1,166 @@
+#pragma once
+// [SECTION] ShaderPropertySheet: shader property values keyed by interned names (first cut).
+// The block of values a draw hands to the device. Built for many small sheets: names and
+// descriptors in flat arrays grouped by kind and searched linearly, the values packed into
+// one byte buffer, two hashes so sheets compare without touching their contents.
+//
+// Properties lie in sections by kind, in kind order (float, vector, matrix, texture,
+// buffer); six bounds give the sections: begin of floats (0), then the end of each kind.
+// A new property goes to the end of its kind's section (later sections move up by one);
+// its values go to the end of the value buffer, where they stay.
+//
+// Descriptor bits:
+//   0-19   byte offset of the values in the value buffer
+//   20-29  array size, 1 to 1023
+//   30     gamma colour (stored converted to linear in linear colour space)
+//   31     auxiliary vector made by the sheet itself
+//
+// The sheet is shared by reference count (ThreadSharedObject); only the holder of the only
+// reference changes it. Setters never rehash: the owner calls ComputeHash after a batch
+// of changes.
+//
+//   ShaderPropertySheet sheet;
+//   sheet.SetFloat(PropertyNameToIndex("_Glossiness"), 0, 0.5f);
+//   sheet.SetArrayProperty(PropertyNameToIndex("_Points"), kShaderPropVector, points, 4);
+//   sheet.ComputeHash();
+//
+// Index: [SECTION] Kinds, Sheet (Life, Sections, Adding and setting, Hashes, Flat form).
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+
+// [SECTION] Kinds
+enum ShaderPropertyKind : int32_t
+{
+    kShaderPropFloat = 0,    // 4 bytes: one float
+    kShaderPropVector = 1,   // 16 bytes: x, y, z, w
+    kShaderPropMatrix = 2,   // 64 bytes: sixteen floats, column-major
+    kShaderPropTexture = 3,  // 32 bytes: a TexturePropertyValue
+    kShaderPropBuffer = 4,   // 4 bytes: a buffer handle
+    kShaderPropKindCount = 5,
+};
+
+// The element size of a kind in the value buffer; 0 for an unknown kind.
+int GetShaderPropertyElementSize(int kind);
+
+enum ShaderPropertyDescriptorBits : uint32_t
+{
+    kShaderPropOffsetMask = 0x000FFFFFu,
+    kShaderPropArraySizeShift = 20,
+    kShaderPropArraySizeMask = 0x3FFu,
+    kShaderPropGammaColor = 0x40000000u,
+    kShaderPropAuxiliary = 0x80000000u,
+};
+
+enum
+{
+    kShaderPropMaxArraySize = 1023,
+    kShaderPropMaxValueBytes = 0xFFFFF,  // the largest offset a descriptor holds
+};
+
+// The texture kind's element: what a texture property holds.
+struct TexturePropertyValue
+{
+    int32_t textureID;           // 0: no texture
+    int32_t assignedDimension;   // of the texture assigned
+    int32_t expectedDimension;   // the property's; 1 accepts any
+    int32_t extraValue;          // carried from the texture to the device
+    int32_t defaultTextureName;  // FastPropertyName id of the declared default, -1 none
+    int32_t scaleOffsetSlot;     // "_ST" vector, relative to the vector section; -1 none
+    int32_t texelSizeSlot;       // "_TexelSize"
+    int32_t hdrSlot;             // "_HDR"
+};
+static_assert(sizeof(TexturePropertyValue) == 32);
+
+// SetFloat's flags.
+enum ShaderPropertySetFlags : uint32_t
+{
+    kShaderPropSetGammaColor = 1,
+};
+
+class ShaderPropertySheet : public ThreadSharedObject
+{
+public:
+    // [SECTION] Life
+    explicit ShaderPropertySheet(MemLabelIdentifier label = kMemShader);
+    // A copy of source's sections, values, hashes and device flag, in label.
+    ShaderPropertySheet(MemLabelIdentifier label, const ShaderPropertySheet& source);
+    ~ShaderPropertySheet() override;
+
+    MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
+    uint8_t GetDeviceFlag() const { return m_DeviceFlag; }
+    void SetDeviceFlag(uint8_t flag) { m_DeviceFlag = flag; }
+
+    // [SECTION] Sections
+    int GetPropertyCount() const { return m_Bounds[kShaderPropKindCount]; }
+    bool IsEmpty() const { return GetPropertyCount() == 0; }
+    // [begin, end) of a kind's section in the name and descriptor arrays.
+    int GetKindBegin(int kind) const { return IsKind(kind) ? m_Bounds[kind] : 0; }
+    int GetKindEnd(int kind) const { return IsKind(kind) ? m_Bounds[kind + 1] : 0; }
+    int32_t GetNameID(int index) const { return m_Names[index]; }
+    uint32_t GetDescriptor(int index) const { return m_Descriptors[index]; }
+    int GetArraySize(int index) const { return (int)((m_Descriptors[index] >> kShaderPropArraySizeShift) & kShaderPropArraySizeMask); }
+    const uint8_t* GetValueBuffer() const { return m_Values.data(); }
+    size_t GetValueBufferSize() const { return m_Values.size(); }
+    // The values of property index.
+    uint8_t* GetValuePointer(int index) { return m_Values.data() + (m_Descriptors[index] & kShaderPropOffsetMask); }
+    const uint8_t* GetValuePointer(int index) const { return m_Values.data() + (m_Descriptors[index] & kShaderPropOffsetMask); }
+
+    // The index of the property of that name in kind's section (a linear search), or -1.
+    int FindProperty(int32_t nameID, int kind) const;
+
+    void Reserve(size_t propertyCount);
+    void ReserveValues(size_t bytes);
+
+    // [SECTION] Adding and setting
+    // The index of the property of that kind, appended to its section when absent with
+    // arraySize elements (values not initialised); an existing property is returned as
+    // it is. Array sizes of 1024 and more are capped at 1023 with a warning. -1 for an
+    // unknown kind or a value buffer that cannot hold the values.
+    int AddArrayProperty(int32_t nameID, int kind, int arraySize);
+    // Adds or finds the array and copies count elements from values (zeros when null).
+    // Counts of 1024 and more are capped at 1023 and counts above an existing array's size
+    // are cut to it, each with its warning; an existing larger array keeps its other
+    // elements. -1 (nothing changes) for a count of 0 or less.
+    int SetArrayProperty(int32_t nameID, int kind, const void* values, int count);
+    // Adds or finds a plain float and stores value; kShaderPropSetGammaColor marks the
+    // property as a gamma colour (for good), whose values are stored converted to linear
+    // when the colour space is linear.
+    int SetFloat(int32_t nameID, uint32_t flags, float value);
+
+    // [SECTION] Hashes
+    // Recomputes both hashes and answers the full one: names, then descriptors, then
+    // values, each XXH32 seeded with the previous result. 0 and 0 without properties.
+    uint32_t ComputeHash();
+    uint32_t GetHash() const { return m_Hash; }
+    uint32_t GetLayoutHash() const { return m_LayoutHash; }
+
+    // [SECTION] Flat form
+    // One block: the six bounds, the names, the descriptors, the value bytes, the full
+    // hash and the layout hash (all 32-bit but the values).
+    size_t GetFlatSize() const;
+    // destination holds GetFlatSize() bytes.
+    void WriteFlat(void* destination) const;
+    // Points the sheet's arrays into a flat block without copying (the block must outlive
+    // the sheet's use; a later growth copies into owned memory). False, and the sheet
+    // left empty, when the block is not a well-formed flat sheet of that size.
+    bool ReadFlat(const void* flat, size_t size);
+
+private:
+    static bool IsKind(int kind) { return kind >= 0 && kind < kShaderPropKindCount; }
+    int AddProperty(int32_t nameID, int kind, int arraySize);
+    int CapArraySize(int32_t nameID, int count) const;
+
+    int32_t m_Bounds[kShaderPropKindCount + 1];
+    dynamic_array<int32_t> m_Names;
+    dynamic_array<uint32_t> m_Descriptors;
+    dynamic_array<uint8_t, 16> m_Values;
+    uint32_t m_Hash;
+    uint32_t m_LayoutHash;
+    MemLabelIdentifier m_Label;
+    uint8_t m_DeviceFlag;
+};
