@@ -171,18 +171,23 @@ bool ArchiveFileSystem::MountArchive(const char* path, const char* nodePrefix)
     }
     reader->SetNodePrefix(nodePrefix != nullptr ? nodePrefix : "");
 
-    Mutex::AutoLock lock(m_Mutex);
-    if (!m_Tables->mountedArchives.emplace(core::string(path, kMemFile), reader).second)
+    // The archive file may itself be found through this handler (the player data archive
+    // sits in the data folder): its storage is never opened or closed under the mutex.
+    bool added = false;
     {
-        reader->CloseStorage();
-        reader->Release(kMemFile);
-        return false;
+        Mutex::AutoLock lock(m_Mutex);
+        added = m_Tables->mountedArchives.emplace(core::string(path, kMemFile), reader).second;
+        if (added)
+        {
+            reader->SetMountDirectory(DeleteLastPathNameComponent(core::string(path)).c_str());
+            AddReader(reader);
+        }
     }
-    reader->SetMountDirectory(DeleteLastPathNameComponent(core::string(path)).c_str());
-    AddReader(reader);
     // The archive file stays closed until a node is opened.
     reader->CloseStorage();
-    return true;
+    if (!added)
+        reader->Release(kMemFile);
+    return added;
 }
 
 bool ArchiveFileSystem::AddReader(ArchiveStorageReader* reader)

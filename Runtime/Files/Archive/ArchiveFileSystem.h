@@ -15,7 +15,8 @@
 //   top level); records are never hidden or symbolic links.
 //
 // Threads: the handler's mutex guards the readers and both tables; every operation that
-// reads them takes it. Reads through an open ArchiveReadFile take no handler lock (the
+// reads them takes it. No archive file is opened or closed under it: an archive's file may
+// itself be resolved through this handler (through the root chain), whose lookups take it. Reads through an open ArchiveReadFile take no handler lock (the
 // reader's own locks make them safe); one ArchiveReadFile is used by one thread at a time.
 
 #include <stdint.h>
