@@ -440,12 +440,12 @@ bool ArchiveFileSystem::Move(FileSystemEntry& from, FileSystemEntry&)
 bool ArchiveFileSystem::Enumerate(FileSystemEntry& entry, FileEntryInfoList& list, bool recursive, void*,
                                   uint32_t filterFlags)
 {
+    Mutex::AutoLock lock(m_Mutex);
     core::string key = ToNodeKey(entry.m_Path);
     if (!key.empty() && key[key.size() - 1] == '/')
         key.resize(key.size() - 1);
     const bool absolute = IsAbsolutePath(entry.m_Path);
 
-    Mutex::AutoLock lock(m_Mutex);
     StringMap<NodeRef>& nodes = m_Tables->nodes;
     // Members of a node are the keys below "<key>/": "<key>-x" sorts among them but is
     // no member.
