@@ -6,7 +6,8 @@
 //   - while converting, the ring's blocks once the output is open (counter ring_blocks,
 //     against ring_limit) and the growth of the File label's allocator over its level at
 //     the start (file_growth, against file_bound: the ring's limit, one reader cache entry
-//     with its decoder, and one chunk twice: the converter's and the writer's buffer).
+//     with its decoder as liblzma sizes it, one chunk twice: the converter's and the
+//     writer's buffer, and the writer's block records, which it keeps for the blocks info).
 // Compare the bytes_per_second counters of the pair.
 #include <benchmark/benchmark.h>
 
@@ -79,6 +80,24 @@ namespace
         return archive;
     }
 
+    // What liblzma's decoder of the archive's stream holds, its dictionary included.
+    uint64_t LzmaDecoderMemory()
+    {
+        lzma_stream stream = LZMA_STREAM_INIT;
+        const std::string& alone = Archive().alone;
+        if (lzma_alone_decoder(&stream, UINT64_MAX) != LZMA_OK)
+            return 0;
+        // The decoder takes its size from the properties and dictionary fields.
+        uint8_t out[16];
+        stream.next_in = reinterpret_cast<const uint8_t*>(alone.data());
+        stream.avail_in = std::min<size_t>(alone.size(), 13);
+        stream.next_out = out;
+        stream.avail_out = sizeof(out);
+        const uint64_t memory = lzma_code(&stream, LZMA_RUN) == LZMA_OK ? lzma_memusage(&stream) : 0;
+        lzma_end(&stream);
+        return memory;
+    }
+
     class CacheListener : public IArchiveStorageConverterListener
     {
     public:
@@ -104,6 +123,7 @@ namespace
         {
             CacheListener listener(output);
             const size_t before = fileAllocator->GetUsedBytes();
+            const size_t peakBefore = fileAllocator->GetPeakUsedBytes();
             std::atomic<bool> sampling{ true };
             std::atomic<size_t> most{ 0 };
             std::thread sampler([&] {
@@ -133,16 +153,23 @@ namespace
             }
             sampling = false;
             sampler.join();
-            mostGrowth = std::max(mostGrowth, most.load());
+            // A new peak of the label is the exact one; else only the samples tell.
+            const size_t peakAfter = fileAllocator->GetPeakUsedBytes();
+            const size_t growth = peakAfter > peakBefore ? peakAfter - before : most.load();
+            mostGrowth = std::max(mostGrowth, std::max(growth, most.load()));
         }
         state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(archive.dataSpace));
         state.counters["ring_blocks"] = mostBlocks;
         state.counters["ring_limit"] = limit;
         state.counters["file_growth"] = double(mostGrowth);
         // Ring, one reader cache entry (window, input and the decoder with its dictionary),
-        // and the converter's and the writer's chunk.
-        const double cache = 65536.0 + 65536.0 + kDictionary + 65536.0;
-        state.counters["file_bound"] = double(limit) * 32768.0 + cache + 2.0 * kChunk;
+        // the converter's and the writer's chunk, and the block records (a growing array
+        // may hold its old and its new storage at once).
+        const double cache = 65536.0 + 65536.0 + double(LzmaDecoderMemory());
+        const double blocks = double((archive.dataSpace + kChunk - 1) / kChunk);
+        const double records = 1.5 * blocks * double(sizeof(ArchiveBlock));
+        state.counters["file_bound"] = double(limit) * 32768.0 + cache + 2.0 * kChunk + records;
+        state.counters["decoder_memory"] = double(LzmaDecoderMemory());
     }
     BENCHMARK(BM_ConvertWebLzmaToLz4Threaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -36,6 +36,7 @@ namespace
                 return false;
             outputOpened = converter.OpenOutput(m_Path.c_str(), m_Compression, kChunk);
             ringLimit = converter.GetRingBlockLimit();
+            maxBlockSize = reader.GetMaxBlockSize();
             return outputOpened;
         }
         bool DirectoryParsed(ArchiveStorageConverter& converter, ArchiveStorageReader&) override
@@ -54,6 +55,7 @@ namespace
         uint64_t archiveSize = 0;
         uint64_t estimate = 0;
         uint32_t ringLimit = 0;
+        uint32_t maxBlockSize = 0;
         float progressAtDirectory = -1.0f;
         size_t nodesAtDirectory = 0;
 
@@ -465,7 +467,9 @@ TEST_F(ConverterTest, AThreadedRewriteHoldsNoMoreThanTheRingsLimit)
         most = std::max(most, converter.GetRingAllocatedBlocks());
     }
     ASSERT_TRUE(converter.Finish(nullptr));
-    EXPECT_GT(listener.ringLimit, 0u);
+    // A streamed source: the bound is three of its largest blocks (or a chunk), twice over.
+    const uint64_t span = std::max<uint64_t>(3ull * listener.maxBlockSize, kChunk);
+    EXPECT_EQ(span * 2 / 32768 + 2, listener.ringLimit);
     EXPECT_LE(most, listener.ringLimit);
     EXPECT_LT(uint64_t(listener.ringLimit) * 32768, source.size()) << "the bound is below the archive";
 }
