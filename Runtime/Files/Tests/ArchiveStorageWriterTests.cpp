@@ -509,10 +509,11 @@ namespace
     {
         const char* what;
         bool blocksInfoFirst;
-        size_t dataSize;  // added in one piece to an LZ4 run of 4096-byte chunks (0: none)
+        size_t dataSize;  // added in one piece to the run (0: none)
         void (*arrange)(WriterFaultHandler&);
         const char* message;  // %s: the archive's path
         bool stopsAtData;     // the failure comes from AddData, not Finish
+        bool stored = false;  // a stored streamed run, else an LZ4 run of 4096-byte chunks
     };
 
     const FaultCase kFaultCases[] = {
@@ -522,6 +523,8 @@ namespace
           "Unable to reserve header in the archive file: '%s'", false },
         { "short chunk", false, 20000, [](WriterFaultHandler& h) { h.ShortenWrites(true); },
           "Failed to write compressed chunk to the archive '%s'!", true },
+        { "short stream", false, 20000, [](WriterFaultHandler& h) { h.ShortenWrites(true); },
+          "Failed to write compressed stream to the archive '%s'!", true, true },
         { "short final chunk", false, 100, [](WriterFaultHandler& h) { h.ShortenWrites(true); },
           "Unable to process final block of to archive file: '%s'", false },
         { "close temporary", true, 20000, [](WriterFaultHandler& h) { h.FailNth(h.kClose, 1); },
@@ -564,7 +567,7 @@ TEST_P(ArchiveWriterFaultTest, TheFailureIsReportedOnceAndNothingIsDeleted)
     ArchiveStorageWriter writer;
     bool ok = writer.Open(path.c_str(), c.blocksInfoFirst);
     if (ok)
-        ok = writer.BeginBlock(false, kCompressionLz4, 1, 4096);
+        ok = c.stored ? writer.BeginBlock(true, kCompressionNone, 1, 0xFFFFFFFFu) : writer.BeginBlock(false, kCompressionLz4, 1, 4096);
     if (ok && c.dataSize != 0)
     {
         ok = writer.AddData(data.data(), c.dataSize);
