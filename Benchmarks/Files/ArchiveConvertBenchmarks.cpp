@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -163,11 +164,11 @@ namespace
         state.counters["ring_limit"] = limit;
         state.counters["file_growth"] = double(mostGrowth);
         // Ring, one reader cache entry (window, input and the decoder with its dictionary),
-        // the converter's and the writer's chunk, and the block records (a growing array
-        // may hold its old and its new storage at once).
+        // the converter's and the writer's chunk, and the block records (the array doubles
+        // its capacity, and while it grows holds its old and its new storage at once).
         const double cache = 65536.0 + 65536.0 + double(LzmaDecoderMemory());
-        const double blocks = double((archive.dataSpace + kChunk - 1) / kChunk);
-        const double records = 1.5 * blocks * double(sizeof(ArchiveBlock));
+        const uint64_t capacity = std::bit_ceil((archive.dataSpace + kChunk - 1) / kChunk);
+        const double records = double(capacity + capacity / 2) * double(sizeof(ArchiveBlock));
         state.counters["file_bound"] = double(limit) * 32768.0 + cache + 2.0 * kChunk + records;
         state.counters["decoder_memory"] = double(LzmaDecoderMemory());
     }
