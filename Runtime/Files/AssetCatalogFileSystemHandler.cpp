@@ -2,12 +2,34 @@
 
 #include <string.h>
 
+#include "Platform/Host/HostDataAssets.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+
 namespace
 {
-    bool Missing(FileSystemEntry& entry)
+    // The open file of an entry.
+    struct OpenAsset
     {
-        entry.m_ErrorCode = kFileErrorNotFound;
-        return false;
+        HostDataAsset* asset;
+        uint64_t length;
+        uint64_t position;
+    };
+
+    OpenAsset* RecordOf(FileSystemEntry& entry)
+    {
+        return static_cast<OpenAsset*>(entry.m_File);
+    }
+
+    HostDataAsset* LookUp(const char* name)
+    {
+        if (!HostDataAssetsAvailable())
+        {
+            PrintfConsole("Asset catalog file system is since iOS9 (path: \"%s\")\n", name);
+            return nullptr;
+        }
+        return HostDataAssetCreate(name);
     }
 
     void ZeroCount(uint64_t* count)
@@ -17,64 +39,142 @@ namespace
     }
 }
 
-bool AssetCatalogFileSystemHandler::Open(FileSystemEntry& entry, int, uint32_t)
+const char* AssetCatalogFileSystemHandler::GetAssetName(const char* path)
 {
-    return Missing(entry);
+    const char* prefix = kPrefix;
+    while (*path != 0 && *path == *prefix)
+    {
+        ++path;
+        ++prefix;
+    }
+    while (*path == '/')
+        ++path;
+    return path;
 }
 
-bool AssetCatalogFileSystemHandler::ReadAt(FileSystemEntry& entry, uint64_t, uint64_t, void*, uint64_t* bytesRead)
+// [SECTION] Input and output
+
+bool AssetCatalogFileSystemHandler::Open(FileSystemEntry& entry, int mode, uint32_t)
+{
+    if (mode != kFileOpenRead)
+        return false;
+    HostDataAsset* asset = LookUp(GetAssetName(entry.m_Path));
+    if (asset == nullptr)
+        return false;
+    OpenAsset* record = MORVA_NEW(OpenAsset, kMemFile)();
+    record->asset = asset;
+    record->length = HostDataAssetGetLength(asset);
+    record->position = 0;
+    entry.m_Handler = this;
+    entry.m_AccessorHandler = this;
+    entry.m_File = record;
+    return true;
+}
+
+bool AssetCatalogFileSystemHandler::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer,
+                                           uint64_t* bytesRead)
 {
     ZeroCount(bytesRead);
-    return Missing(entry);
+    OpenAsset* record = RecordOf(entry);
+    if (record == nullptr || record->asset == nullptr)
+        return false;
+    const uint64_t count = position > record->length ? 0 : (size < record->length - position ? size : record->length - position);
+    if (count != 0)
+        memcpy(buffer, HostDataAssetGetBytes(record->asset) + position, static_cast<size_t>(count));
+    if (bytesRead != nullptr)
+        *bytesRead = count;
+    record->position = position + count;
+    return true;
 }
 
-bool AssetCatalogFileSystemHandler::Read(FileSystemEntry& entry, uint64_t, void*, uint64_t* bytesRead)
+bool AssetCatalogFileSystemHandler::Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    ZeroCount(bytesRead);
-    return Missing(entry);
+    OpenAsset* record = RecordOf(entry);
+    if (record == nullptr)
+    {
+        ZeroCount(bytesRead);
+        return false;
+    }
+    return ReadAt(entry, record->position, size, buffer, bytesRead);
 }
 
-bool AssetCatalogFileSystemHandler::WriteAt(FileSystemEntry& entry, uint64_t, uint64_t, const void*, uint64_t* bytesWritten)
+bool AssetCatalogFileSystemHandler::WriteAt(FileSystemEntry&, uint64_t, uint64_t, const void*, uint64_t* bytesWritten)
 {
     ZeroCount(bytesWritten);
-    return Missing(entry);
+    return false;
 }
 
-bool AssetCatalogFileSystemHandler::Write(FileSystemEntry& entry, uint64_t, const void*, uint64_t* bytesWritten)
+bool AssetCatalogFileSystemHandler::Write(FileSystemEntry&, uint64_t, const void*, uint64_t* bytesWritten)
 {
     ZeroCount(bytesWritten);
-    return Missing(entry);
+    return false;
 }
 
 bool AssetCatalogFileSystemHandler::Close(FileSystemEntry& entry)
 {
+    OpenAsset* record = RecordOf(entry);
+    if (record == nullptr)
+        return false;
+    HostDataAssetRelease(record->asset);
+    MORVA_DELETE(record, kMemFile);
+    entry.m_ErrorCode = kFileErrorNone;
     entry.m_File = nullptr;
     return true;
 }
 
-bool AssetCatalogFileSystemHandler::Seek(FileSystemEntry& entry, int64_t, int)
+bool AssetCatalogFileSystemHandler::Seek(FileSystemEntry& entry, int64_t offset, int origin)
 {
-    return Missing(entry);
+    OpenAsset* record = RecordOf(entry);
+    if (record == nullptr || record->asset == nullptr)
+        return false;
+    uint64_t target;
+    switch (origin)
+    {
+        case kFileSeekBegin: target = uint64_t(offset); break;
+        case kFileSeekCurrent: target = record->position + uint64_t(offset); break;
+        case kFileSeekEnd: target = record->length - uint64_t(offset); break;
+        default:
+            record->position = 0;
+            return true;
+    }
+    // Targets before the start wrap to huge ones and fail like any beyond the end.
+    if (target > record->length)
+        return false;
+    record->position = target;
+    return true;
 }
 
-uint64_t AssetCatalogFileSystemHandler::GetPosition(FileSystemEntry&)
+uint64_t AssetCatalogFileSystemHandler::GetPosition(FileSystemEntry& entry)
 {
-    return 0;
+    OpenAsset* record = RecordOf(entry);
+    return record != nullptr ? record->position : 0;
 }
 
-bool AssetCatalogFileSystemHandler::SetLength(FileSystemEntry& entry, uint64_t)
+bool AssetCatalogFileSystemHandler::SetLength(FileSystemEntry&, uint64_t)
 {
-    return Missing(entry);
+    return false;
 }
 
-uint64_t AssetCatalogFileSystemHandler::GetSize(FileSystemEntry&)
+uint64_t AssetCatalogFileSystemHandler::GetSize(FileSystemEntry& entry)
 {
-    return 0;
+    if (OpenAsset* record = RecordOf(entry))
+        return record->length;
+    HostDataAsset* asset = LookUp(GetAssetName(entry.m_Path));
+    const uint64_t length = HostDataAssetGetLength(asset);
+    HostDataAssetRelease(asset);
+    return length;
 }
+
+// [SECTION] Paths
 
 bool AssetCatalogFileSystemHandler::IsPathHandled(const char* path) const
 {
     return path != nullptr && strncmp(path, kPrefix, strlen(kPrefix)) == 0;
+}
+
+core::string AssetCatalogFileSystemHandler::ToAbsolutePath(const char* path)
+{
+    return AppendPathName(core::string(kPrefix), core::string(path != nullptr ? path : ""));
 }
 
 bool AssetCatalogFileSystemHandler::IsAbsolutePath(const char* path)
@@ -87,23 +187,29 @@ bool AssetCatalogFileSystemHandler::IsDirectory(FileSystemEntry&)
     return false;
 }
 
-bool AssetCatalogFileSystemHandler::CreateAsDirectory(FileSystemEntry& entry)
+bool AssetCatalogFileSystemHandler::CreateAsDirectory(FileSystemEntry&)
 {
-    entry.m_ErrorCode = kFileErrorNotSupported;
+    return false;
+}
+
+bool AssetCatalogFileSystemHandler::Delete(FileSystemEntry&, bool)
+{
     return false;
 }
 
-bool AssetCatalogFileSystemHandler::Delete(FileSystemEntry& entry, bool)
+bool AssetCatalogFileSystemHandler::Lock(FileSystemEntry&, int)
 {
-    return Missing(entry);
+    return true;
 }
 
-bool AssetCatalogFileSystemHandler::Enumerate(FileSystemEntry& entry, FileEntryInfoList&, bool, void*, uint32_t)
-{
-    return Missing(entry);
-}
-
-bool AssetCatalogFileSystemHandler::Exists(FileSystemEntry&)
+bool AssetCatalogFileSystemHandler::Enumerate(FileSystemEntry&, FileEntryInfoList&, bool, void*, uint32_t)
 {
     return false;
+}
+
+bool AssetCatalogFileSystemHandler::Exists(FileSystemEntry& entry)
+{
+    HostDataAsset* asset = LookUp(GetAssetName(entry.m_Path));
+    HostDataAssetRelease(asset);
+    return asset != nullptr;
 }

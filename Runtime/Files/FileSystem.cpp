@@ -2,7 +2,10 @@
 
 #include <string.h>
 
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/Archive/ArchiveFileSystem.h"
+#include "Runtime/Files/HandlerChain.h"
 #include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Files/Memory/MemoryFileSystem.h"
 
@@ -116,6 +119,39 @@ int FileSystem::GetMemoryFileSystemAcquireCount()
 {
     Mutex::AutoLock lock(m_MemoryMountMutex);
     return m_MemoryMountCount;
+}
+
+// [SECTION] The player data archive
+
+bool FileSystem::MountPlayerDataArchive(const char* dataFolder, const char* archivePath)
+{
+    const char* path = archivePath != nullptr ? archivePath : "";
+    {
+        FileSystemEntry entry(path);
+        if (entry.m_Handler == nullptr || !entry.Exists())
+        {
+            PrintfConsole("Player data archive not found at `%s`, using local filesystem\n", path);
+            return false;
+        }
+    }
+    {
+        // Resolutions on other threads see the old root or the whole chain, never half of it.
+        ReadWriteLock::AutoWriteLock lock(m_MountLock);
+        if (m_PlayerDataArchive == nullptr)
+        {
+            m_PlayerDataArchive = MORVA_NEW(ArchiveFileSystem, kMemFile)(dataFolder != nullptr ? dataFolder : "");
+            HandlerChain* chain = MORVA_NEW(HandlerChain, kMemFile)();
+            chain->Add(m_LocalHandler);
+            chain->Add(m_PlayerDataArchive);
+            m_RootHandler = chain;
+        }
+    }
+    if (!m_PlayerDataArchive->MountArchive(path, nullptr))
+    {
+        PrintfConsole("Failed to install Player data archive: %s!\n", path);
+        return false;
+    }
+    return true;
 }
 
 // [SECTION] Paths

@@ -1,8 +1,9 @@
 #pragma once
 // [SECTION] The one virtual file system of the process.
 // The FileSystem decides which handler serves a path: mounted handlers are asked newest
-// first whether they claim it, else the root handler (the local file system, later the
-// chain [local, player data archive]) serves it. GetHandlerForPath never answers null.
+// first whether they claim it, else the root handler (the local file system, or once the
+// player data archive is mounted the chain [local, player data archive], which asks the
+// archive first) serves it. GetHandlerForPath never answers null.
 //
 // Lifecycle: CreateFileSystem when the engine core starts, DestroyFileSystem at shut-down;
 // GetFileSystem is null outside that time. The file system destroys only the handlers it
@@ -22,6 +23,7 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Files/FileSystemHandler.h"
 
+class ArchiveFileSystem;
 class LocalFileSystemiPhone;
 
 class FileSystem
@@ -62,6 +64,16 @@ public:
     // entry); false when the path is too long to store or nothing serves it.
     bool Enumerate(const char* path, FileEntryInfoList& list, bool recursive, uint32_t filterFlags);
 
+    // The player data archive over the data folder's files: the first call makes an
+    // ArchiveFileSystem with the data folder as its prefix and the chain [local, archive]
+    // the root handler (later calls reuse them), then mounts the archive file into it.
+    // Console lines: "Player data archive not found at `<path>`, using local filesystem"
+    // when there is no such file (nothing changes), "Failed to install Player data
+    // archive: <path>!" when it cannot be read (the chain stays). True when mounted.
+    bool MountPlayerDataArchive(const char* dataFolder, const char* archivePath);
+    // Null until the player data archive was first mounted.
+    ArchiveFileSystem* GetPlayerDataArchive() { return m_PlayerDataArchive; }
+
     LocalFileSystemiPhone* GetLocalHandler() { return m_LocalHandler; }
     FileSystemHandler* GetRootHandler() { return m_RootHandler; }
     // The local handler's slots 42, 48 and 50.
@@ -72,7 +84,7 @@ public:
 private:
     FileSystemHandler* m_RootHandler;
     LocalFileSystemiPhone* m_LocalHandler;
-    FileSystemHandler* m_PlayerDataArchive;  // null until mounted
+    ArchiveFileSystem* m_PlayerDataArchive;  // null until mounted
     FileSystemHandler* m_MemoryFileSystem;   // "mem:/"; mounted only while acquired
     dynamic_array<FileSystemHandler*> m_Mounted;  // in mounting order
     ReadWriteLock m_MountLock;

@@ -1,22 +1,15 @@
 #include "Runtime/Files/PlayerDataArchive.h"
 
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/TextUtilities.h"
-#include "Runtime/Files/FileOperations.h"
+#include "Runtime/Files/FileSystem.h"
 
 bool MountPlayerDataArchive(const char* dataFolder)
 {
-    const core::string archivePath = AppendPathName(core::string(dataFolder != nullptr ? dataFolder : ""), "data.morva3d");
-    if (!IsFileCreated(archivePath.c_str()))
-    {
-        LogString(Format("Player data archive not found at `%s`, using local filesystem", archivePath.c_str()).c_str());
+    FileSystem* fileSystem = GetFileSystem();
+    if (fileSystem == nullptr)
         return false;
-    }
-    // Nothing here can open the archive format: the data would silently be missing, so say so.
-    WarningString(Format("Player data archive at `%s` cannot be read by this build, using local filesystem",
-                         archivePath.c_str())
-                      .c_str());
-    return false;
+    const core::string folder(dataFolder != nullptr ? dataFolder : "");
+    const core::string archivePath = AppendPathName(folder, core::string("data.morva3d"));
+    return fileSystem->MountPlayerDataArchive(folder.c_str(), archivePath.c_str());
 }

@@ -7,8 +7,10 @@
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
+#include "Runtime/Core/Utilities/Compression.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
@@ -27,6 +29,7 @@ const char kGlobalAssetsFile[] = "globalgamemanagers.assets";
 const char kSharedAssetsFile[] = "sharedassets0.assets";
 const char kLevelFile[] = "level0";
 const char kManagedFolder[] = "Managed";
+const char kDataArchiveFile[] = "data.morva3d";
 
 // The managers the player cannot start without: the first loading stage's six, then the
 // tag, time and delayed-call managers. The other global slots are written when the build
@@ -299,6 +302,54 @@ bool WriteManaged(const DataFolder& folder, core::string& error)
     return true;
 }
 
+// [SECTION] The player data archive
+// The serialized files the build wrote, packed in this order and then removed.
+bool PackDataArchive(const DataFolder& folder, const DataFolderOptions& options, core::string& error)
+{
+    const struct
+    {
+        const char* name;
+        bool written;
+    } files[] = {
+        {kGlobalGameManagersFile, options.globalGameManagers},
+        {kGlobalAssetsFile, options.globalAssets},
+        {kSharedAssetsFile, options.sharedAssets},
+        {kLevelFile, options.level},
+    };
+    const core::string path = folder.PathOf(kDataArchiveFile);
+    ArchiveStorageWriter writer;
+    if (!writer.Open(path.c_str(), true) || !writer.BeginBlock(false, kCompressionLz4, 1, 131072))
+    {
+        error = Format("could not start the archive '%s'", path.c_str());
+        return false;
+    }
+    uint64_t offset = 0;
+    for (const auto& file : files)
+    {
+        if (!file.written)
+            continue;
+        core::string bytes;
+        if (!ReadStringFromFile(bytes, folder.PathOf(file.name).c_str()) || !writer.AddData(bytes.c_str(), bytes.size()) ||
+            !writer.AddNode(file.name, kArchiveNodeSerializedFile, offset, bytes.size()))
+        {
+            error = Format("could not pack '%s' into '%s'", file.name, path.c_str());
+            return false;
+        }
+        offset += bytes.size();
+    }
+    if (!writer.Finish(nullptr))
+    {
+        error = Format("could not write the archive '%s'", path.c_str());
+        return false;
+    }
+    for (const auto& file : files)
+    {
+        if (file.written && !folder.Remove(file.name, error))
+            return false;
+    }
+    return true;
+}
+
 // [SECTION] The command line
 struct PartOption
 {
@@ -345,6 +396,8 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
         return false;
     if (options.managed ? !WriteManaged(folder, error) : !folder.Remove(kManagedFolder, error))
         return false;
+    if (options.archive ? !PackDataArchive(folder, options, error) : !folder.Remove(kDataArchiveFile, error))
+        return false;
     return true;
 }
 
@@ -378,6 +431,8 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
         }
         else if (strcmp(argument, "--old-build-settings") == 0)
             options.oldBuildSettings = true;
+        else if (strcmp(argument, "--archive") == 0)
+            options.archive = true;
         else if (argument[0] == '-')
         {
             error = Format("unknown option '%s'", argument);
@@ -404,12 +459,13 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
 
 const char* GetDataFolderUsage()
 {
-    return "usage: morva_build_data [--without=<part>]... [--old-build-settings] <bundle folder>\n"
+    return "usage: morva_build_data [--without=<part>]... [--old-build-settings] [--archive] <bundle folder>\n"
            "  writes <bundle folder>/Data/ for the player\n"
            "  --without=<part>      leave out one part: globalgamemanagers, globalgamemanagers.assets,\n"
            "                        sharedassets0.assets, level0, managed, input-manager, scene\n"
            "                        (an empty scene list), preload-data (in both asset files)\n"
-           "  --old-build-settings  build settings of an engine older than 5.0.0a1\n";
+           "  --old-build-settings  build settings of an engine older than 5.0.0a1\n"
+           "  --archive             the serialized files packed into data.morva3d\n";
 }
 
 // [SECTION] Options

@@ -26,9 +26,13 @@
 //                                the managed runtime's metadata file for this program's
 //                                registry, which is the player's (same registering libraries)
 //
+// With --archive the serialized files are packed into "data.morva3d" (the player data
+// archive: LZ4 chunks of 131072 bytes, one node per file) and their loose copies removed;
+// "Managed" stays loose, since the managed runtime reads it before the archive is mounted.
+//
 // Entries the builder writes are replaced; an entry an option leaves out is removed when a
-// previous build left it, so a folder never mixes two builds. Nothing else in the folder
-// is touched.
+// previous build left it (a build without --archive removes a "data.morva3d"), so a folder
+// never mixes two builds. Nothing else in the folder is touched.
 
 #include <vector>
 
@@ -51,6 +55,7 @@ struct DataFolderOptions
     bool sceneList = true;           // false: the build settings list no scene
     bool preloadData = true;         // false: both asset files without their PreloadData
     bool oldBuildSettings = false;   // m_Version kOldBuildSettingsVersion
+    bool archive = false;            // the serialized files packed into "data.morva3d"
     // The ManagedManager's assemblies, in load order.
     std::vector<core::string> m_AssemblyNames = DefaultAssemblyNames();
 
@@ -67,7 +72,7 @@ struct DataFolderOptions
 bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core::string& error);
 
 // [SECTION] The command line
-//   morva_build_data [--without=<part>]... [--old-build-settings] <bundle folder>
+//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] <bundle folder>
 // parts: globalgamemanagers, globalgamemanagers.assets, sharedassets0.assets, level0,
 // managed, input-manager, scene, preload-data. False for anything else, with the reason in
 // error; bundle receives the folder.

@@ -1,5 +1,5 @@
 // morva_build_data: writes a player data folder (DataFolderBuilder.h).
-//   morva_build_data [--without=<part>]... [--old-build-settings] <bundle folder>
+//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] <bundle folder>
 // Exit codes: 0 written, 1 a failure (one line on stderr), 2 bad arguments (usage).
 #include <stdio.h>
 

@@ -83,6 +83,10 @@ public:
     bool IsDirectoryKnown() const { return m_DirectoryKnown; }
     uint32_t GetMaxBlockSize() const { return m_MaxBlockSize; }
     uint64_t GetDataSpaceSize() const;
+    // blockCount + 1 running sums from 0 once a header is read: where each block's bytes
+    // begin in the data space, and its stored bytes after the data start.
+    const dynamic_array<uint64_t>& GetUncompressedOffsets() const { return m_UncompressedOffsets; }
+    const dynamic_array<uint64_t>& GetCompressedOffsets() const { return m_CompressedOffsets; }
     uint64_t GetDataStart() const { return m_DataStart; }
     bool GetSkipWebLength() const { return m_SkipWebLength; }
     const FileSystemEntry& GetStorageEntry() const { return m_StorageEntry; }

@@ -151,6 +151,24 @@ uint64_t RingBufferMemoryFileData::Read(uint64_t position, uint64_t size, void* 
     return done;
 }
 
+bool RingBufferMemoryFileData::WaitForMoreThan(uint64_t size)
+{
+    for (;;)
+    {
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            if (m_ReleasedBytes + m_BufferedBytes > size)
+                return true;
+            if (m_Finished)
+                return false;
+        }
+        if (LoadFlag(m_StopDataWait))
+            return false;
+        // Every queued block, the finish and a stop signal once: a wake-up re-checks.
+        m_DataAvailable.Wait();
+    }
+}
+
 void RingBufferMemoryFileData::ReleaseUpTo(uint64_t position)
 {
     for (;;)
@@ -170,7 +188,16 @@ void RingBufferMemoryFileData::ReleaseUpTo(uint64_t position)
         }
         {
             Mutex::AutoLock lock(m_FreeMutex);
-            m_Free.push_back(block);
+            // Blocks made while the ring could grow go back once it may not.
+            if (!m_Growable && m_AllocatedBlocks > m_MaxBlocks)
+            {
+                FreeWithLabel(block, GetLabel());
+                --m_AllocatedBlocks;
+            }
+            else
+            {
+                m_Free.push_back(block);
+            }
         }
         if (!LoadFlag(m_StopSpaceWait))
             m_SpaceAvailable.Signal();
@@ -236,6 +263,12 @@ void RingBufferMemoryFileData::SetGrowable(bool growable)
     {
         Mutex::AutoLock lock(m_FreeMutex);
         m_Growable = growable;
+        while (!growable && m_AllocatedBlocks > m_MaxBlocks && !m_Free.empty())
+        {
+            FreeWithLabel(m_Free.back(), GetLabel());
+            m_Free.pop_back();
+            --m_AllocatedBlocks;
+        }
     }
     if (growable)
         m_SpaceAvailable.Signal();

@@ -39,11 +39,16 @@ public:
 
     // Drops the queued blocks that end at or before position.
     void ReleaseUpTo(uint64_t position);
+    // Reader side: sleeps until more than size bytes are readable. False, at once or when
+    // it happens, when no more can come: the writing finished with no more than size, or
+    // waits are stopped.
+    bool WaitForMoreThan(uint64_t size);
     void FinishWriting();
     void SetWaiting(bool enabled);
     // Raises the maximum; never lowers it.
     void SetMaxBlocks(uint32_t count);
-    // Growable (as created): no maximum.
+    // Growable (as created): no maximum. Once it may not grow, blocks beyond the maximum
+    // are freed as they come back.
     void SetGrowable(bool growable);
 
     uint32_t GetAllocatedBlockCount();

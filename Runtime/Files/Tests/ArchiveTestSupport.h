@@ -1,13 +1,16 @@
 #pragma once
-// Test support for the archive reader: a temporary folder for archive files, a reader
-// that is released at the end of the test, and reading whole ranges back.
+// Test support for the archives: a temporary folder for archive files, a reader that is
+// released at the end of the test, reading whole ranges back, and archives written with
+// the engine's own writer.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Tests/ArchiveTestBuilder.h"
@@ -43,6 +46,25 @@ namespace archivetest
             return "<failed>";
         bytes.resize(read);
         return bytes;
+    }
+
+    // The files end to end in one run of chunks (code 0: stored) and one node each, written
+    // by the engine's writer to path; false when the writer failed.
+    inline bool WriteArchiveFile(const std::string& path, const std::vector<FileSpec>& files,
+                                 int code = kCompressionLz4, uint32_t chunk = 131072, bool blocksInfoFirst = true)
+    {
+        ArchiveStorageWriter writer;
+        if (!writer.Open(path.c_str(), blocksInfoFirst) || !writer.BeginBlock(false, code, 1, chunk))
+            return false;
+        uint64_t offset = 0;
+        for (const FileSpec& file : files)
+        {
+            if (!writer.AddData(file.data.data(), file.data.size()) ||
+                !writer.AddNode(file.path.c_str(), file.flags, offset, file.data.size()))
+                return false;
+            offset += file.data.size();
+        }
+        return writer.Finish(nullptr);
     }
 
     // Archives live in the memory file system (acquired for the test) unless a test puts

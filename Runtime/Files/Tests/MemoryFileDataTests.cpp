@@ -312,3 +312,50 @@ TEST_F(RingBufferTest, ANonGrowableRingBlocksItsWriterUntilTheReaderReleases)
     EXPECT_EQ(text, seen);
     EXPECT_LE(ring->GetAllocatedBlockCount(), 4u);
 }
+
+TEST_F(RingBufferTest, ARingThatStopsGrowingGivesBackTheBlocksBeyondItsMaximum)
+{
+    const std::string text = Pattern(10 * kBlock, 4);
+    ASSERT_EQ(10 * kBlock, WriteText(text));
+    EXPECT_EQ(10u, ring->GetAllocatedBlockCount());
+    ring->SetMaxBlocks(6);
+    ring->SetGrowable(false);
+    ring->ReleaseUpTo(3 * kBlock);
+    EXPECT_EQ(7u, ring->GetAllocatedBlockCount()) << "released blocks beyond the maximum are freed";
+    ring->ReleaseUpTo(10 * kBlock);
+    EXPECT_EQ(6u, ring->GetAllocatedBlockCount()) << "down to the maximum, the rest kept for reuse";
+    EXPECT_EQ(6 * kBlock, WriteText(text.substr(0, 6 * kBlock)));
+    EXPECT_EQ(6u, ring->GetAllocatedBlockCount());
+}
+
+TEST_F(RingBufferTest, WaitingForMoreDataEndsWithDataTheFinishOrAStop)
+{
+    std::atomic<int> answer{ -1 };
+    std::thread waiter([&] { answer = ring->WaitForMoreThan(0) ? 1 : 0; });
+    WriteText(Pattern(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(-1, answer.load()) << "a partial block is not readable yet";
+    WriteText(Pattern(kBlock));
+    waiter.join();
+    EXPECT_EQ(1, answer.load());
+    EXPECT_TRUE(ring->WaitForMoreThan(kBlock - 1)) << "already there: at once";
+
+    std::thread finishWaiter([&] { answer = ring->WaitForMoreThan(kBlock + 100) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ring->FinishWriting();
+    finishWaiter.join();
+    EXPECT_EQ(0, answer.load()) << "finished with no more than asked";
+    EXPECT_TRUE(ring->WaitForMoreThan(kBlock)) << "the last partial block became readable";
+}
+
+TEST_F(RingBufferTest, StoppingTheWaitEndsAWaitForData)
+{
+    std::atomic<int> answer{ -1 };
+    std::thread waiter([&] { answer = ring->WaitForMoreThan(0) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ring->SetWaiting(false);
+    waiter.join();
+    EXPECT_EQ(0, answer.load());
+    EXPECT_FALSE(ring->WaitForMoreThan(0)) << "and later waits return at once";
+    ring->SetWaiting(true);
+}

@@ -25,6 +25,7 @@
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
@@ -394,6 +395,56 @@ TEST_F(DataFolderTest, ABuildWithoutABundleFails)
     EXPECT_STREQ(error.c_str(), "no bundle folder given");
 }
 
+// [SECTION] The player data archive
+TEST_F(DataFolderTest, TheArchiveOptionPacksTheSerializedFilesAndALooseBuildRemovesIt)
+{
+    Build();
+    std::map<std::string, std::string> loose;
+    for (const char* name : kSerializedFiles)
+        loose[name] = ReadWholeFile(m_Data / name);
+
+    struct Case { const char* what; bool level; std::vector<std::string> packed; };
+    const Case cases[] = {
+        {"every file", true, {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets", "level0"}},
+        {"without level0", false, {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets"}},
+    };
+    for (const Case& c : cases)
+    {
+        DataFolderOptions options;
+        options.archive = true;
+        options.level = c.level;
+        Build(options);
+        EXPECT_EQ(Entries(), (std::set<std::string>{"Managed", "data.morva3d"})) << c.what;
+
+        ArchiveStorageReader* reader = MORVA_NEW(ArchiveStorageReader, kMemFile)();
+        ASSERT_EQ(reader->Open((m_Data / "data.morva3d").string().c_str(), 0), 0) << c.what;
+        ASSERT_EQ(reader->GetNodes().size(), c.packed.size()) << c.what;
+        uint64_t offset = 0;
+        for (size_t i = 0; i < c.packed.size(); ++i)
+        {
+            const ArchiveNode& node = reader->GetNodes()[i];
+            EXPECT_STREQ(node.path.c_str(), c.packed[i].c_str());
+            EXPECT_EQ(node.flags, (uint32_t)kArchiveNodeSerializedFile);
+            EXPECT_EQ(node.offset, offset);
+            std::string bytes(node.size, '\0');
+            uint64_t read = 0;
+            ASSERT_TRUE(reader->Read(node.offset, node.size, bytes.data(), &read));
+            EXPECT_TRUE(bytes == loose[c.packed[i]]) << c.packed[i] << " as a loose build writes it";
+            offset += node.size;
+        }
+        for (const ArchiveBlock& block : reader->GetBlocks())
+        {
+            EXPECT_LE(block.uncompressedSize, 131072u);
+            EXPECT_FALSE(block.IsStreamed());
+        }
+        reader->CloseStorage();
+        reader->Release(kMemFile);
+    }
+
+    Build();
+    EXPECT_EQ(Entries(), std::set<std::string>(std::begin(kEntries), std::end(kEntries))) << "no stale archive";
+}
+
 // [SECTION] Options: each over a full earlier build, so a left-out entry is also removed.
 namespace
 {
@@ -490,11 +541,12 @@ INSTANTIATE_TEST_SUITE_P(EachOption, DataFolderOption, ::testing::ValuesIn(kOpti
 TEST(DataFolderArguments, OptionsMayBeCombinedAndPlacedAnywhere)
 {
     const char* argv[] = {"morva_build_data", "--without=level0", "bundle", "--without=managed",
-                          "--old-build-settings"};
+                          "--old-build-settings", "--archive"};
     DataFolderOptions options;
     core::string bundle;
     core::string error;
-    ASSERT_TRUE(ParseDataFolderArguments(5, argv, options, bundle, error)) << error.c_str();
+    ASSERT_TRUE(ParseDataFolderArguments(6, argv, options, bundle, error)) << error.c_str();
+    EXPECT_TRUE(options.archive);
     EXPECT_STREQ(bundle.c_str(), "bundle");
     EXPECT_FALSE(options.level);
     EXPECT_FALSE(options.managed);

@@ -1,7 +1,8 @@
 // Hostile archives in a process of its own, so that the allocator's peak shows what the
 // reader allocated: every truncation of a valid archive of each form, then 10,000 random
-// byte mutations, each opened and read as far as it goes. Passes when nothing crashed (run
-// it under the asan preset too) and no reader allocation grew the peak by 64 MiB.
+// byte mutations, each opened and read as far as it goes, and fed through the stream
+// converter as a download would be. Passes when nothing crashed (run it under the asan
+// preset too), no allocation grew the peak by 64 MiB, and every valid archive converted.
 #include <stdarg.h>
 #include <stdio.h>
 
@@ -13,6 +14,7 @@
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Runtime/Files/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
@@ -39,8 +41,36 @@ namespace
 
     struct Tally
     {
-        size_t opened = 0, refused = 0, incomplete = 0, bytesRead = 0;
+        size_t opened = 0, refused = 0, incomplete = 0, bytesRead = 0, converted = 0;
     };
+
+    const char kOutputPath[] = "mem:/hostile/converted.bin";
+
+    // Rewrites every archive as LZ4 chunks, as the asset cache does.
+    class CacheListener : public IArchiveStorageConverterListener
+    {
+    public:
+        bool CreateOutput(ArchiveStorageConverter& converter, ArchiveStorageReader&) override
+        {
+            return converter.OpenOutput(kOutputPath, kCompressionLz4, 131072);
+        }
+        bool DirectoryParsed(ArchiveStorageConverter&, ArchiveStorageReader&) override { return true; }
+    };
+
+    // The bytes as a download in pieces of 4096, converted on this thread.
+    void Convert(const std::string& bytes, Tally& tally)
+    {
+        CacheListener listener;
+        {
+            ArchiveStorageConverter converter(&listener, false);
+            bool failed = false;
+            for (size_t at = 0; at < bytes.size() && !failed; at += 4096)
+                failed = converter.Feed(bytes.data() + at, bytes.size() - at < 4096 ? bytes.size() - at : 4096) < 0;
+            if (!failed && converter.Finish(nullptr))
+                ++tally.converted;
+        }
+        GetFileSystem()->Delete(kOutputPath, false);
+    }
 
     // Opens the stored archive and reads its nodes and the start of its data space.
     void OpenAndRead(Tally& tally)
@@ -127,10 +157,13 @@ int main(int argc, char** argv)
     {
         Store(archive);
         OpenAndRead(valid);
+        Convert(archive, valid);
     }
-    if (valid.opened != archives.size())
+    // "MorvaArchive" is read in place only: every other form converts.
+    if (valid.opened != archives.size() || valid.converted != archives.size() - 1)
     {
-        fprintf(stderr, "only %zu of %zu valid archives opened\n", valid.opened, archives.size());
+        fprintf(stderr, "of %zu valid archives %zu opened and %zu converted\n", archives.size(), valid.opened,
+                valid.converted);
         return 1;
     }
     const size_t baseline = allocator->GetPeakUsedBytes();
@@ -141,6 +174,7 @@ int main(int argc, char** argv)
         {
             Store(archive.substr(0, cut));
             OpenAndRead(truncated);
+            Convert(archive.substr(0, cut), truncated);
         }
     }
 
@@ -166,15 +200,16 @@ int main(int argc, char** argv)
         }
         Store(bytes);
         OpenAndRead(mutated);
+        Convert(bytes, mutated);
     }
 
     GetFileSystem()->Delete("mem:/hostile", true);
     GetFileSystem()->ReleaseMemoryFileSystem();
     const size_t growth = allocator->GetPeakUsedBytes() - baseline;
-    printf("truncations: %zu opened, %zu incomplete, %zu refused\n", truncated.opened, truncated.incomplete,
-           truncated.refused);
-    printf("mutations: %zu opened, %zu incomplete, %zu refused, %zu bytes read\n", mutated.opened, mutated.incomplete,
-           mutated.refused, mutated.bytesRead);
+    printf("truncations: %zu opened, %zu incomplete, %zu refused, %zu converted\n", truncated.opened,
+           truncated.incomplete, truncated.refused, truncated.converted);
+    printf("mutations: %zu opened, %zu incomplete, %zu refused, %zu bytes read, %zu converted\n", mutated.opened,
+           mutated.incomplete, mutated.refused, mutated.bytesRead, mutated.converted);
     printf("peak growth: %zu bytes\n", growth);
     SetPrintfConsoleHook(nullptr);
     DestroyFileSystem();

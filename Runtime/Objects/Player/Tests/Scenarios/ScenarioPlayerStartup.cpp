@@ -179,6 +179,8 @@ namespace
         PlayerStartGraphics(false);
         PlayerStartFirstScene();
         printf("launch completed\n");
+        printf("first scene: Main/Arm/Hand %s\n", Transform::FindFromRoots("Main/Arm/Hand") != nullptr ? "found" : "missing");
+        fflush(stdout);
         PlayerQuit();
         return 0;
     }
@@ -196,12 +198,18 @@ namespace
     {
         const std::string self = SelfPath();
         const std::string noGlobalManagersData = root + "/no-ggm/Data";
+        const std::string noArchivedManagersData = root + "/archive-no-ggm/Data";
         const FailureCase cases[] = {
             {"no-runtime", {"--without=managed"}, {}, {"   QUORAX intialization failed\n"}},
             {"no-ggm",
              {"--without=globalgamemanagers"},
              {},
              {"No GlobalGameManagers file was found at " + noGlobalManagersData + ", quitting player!\n",
+              "   engine intialization failed\n"}},
+            {"archive-no-ggm",
+             {"--archive", "--without=globalgamemanagers"},
+             {},
+             {"No GlobalGameManagers file was found at " + noArchivedManagersData + ", quitting player!\n",
               "   engine intialization failed\n"}},
             {"no-input",
              {"--without=input-manager"},
@@ -252,6 +260,63 @@ namespace
             // exactly that one is known, and every internal call already is.
             if (strcmp(c.name, "no-runtime") == 0)
                 CHECK(result.output.find("registered types: 1, internal call registered: 1\n") != std::string::npos);
+        }
+    }
+
+    // [SECTION] The player data archive: packed, and unreadable beside loose files
+    void CheckDataArchiveLaunches(const std::string& root)
+    {
+        const std::string self = SelfPath();
+        struct ArchiveCase
+        {
+            const char* name;
+            Lines builderOptions;
+            bool spoilArchive;  // replace "data.morva3d" by bytes no reader takes
+            Lines expected;
+            Lines absent;
+        };
+        const ArchiveCase cases[] = {
+            {"archive", {"--archive"}, false, {"launch completed\n", "first scene: Main/Arm/Hand found\n"},
+             {"Player data archive", "cannot be read by this build"}},
+            {"unreadable-archive",
+             {},
+             true,
+             {"Failed to install Player data archive: " + root + "/unreadable-archive/Data/data.morva3d!\n",
+              "launch completed\n", "first scene: Main/Arm/Hand found\n"},
+             {"Player data archive not found", "cannot be read by this build"}},
+        };
+        for (const ArchiveCase& c : cases)
+        {
+            const std::string bundle = root + "/" + c.name;
+            if (!BuildBundle(bundle, c.builderOptions))
+            {
+                ++s_Failures;
+                continue;
+            }
+            const std::string data = bundle + "/Data";
+            if (c.spoilArchive)
+            {
+                FILE* file = fopen((data + "/data.morva3d").c_str(), "wb");
+                if (file != nullptr)
+                {
+                    fputs("MorvaFS and nothing that follows the rules", file);
+                    fclose(file);
+                }
+            }
+            else
+            {
+                CHECK(std::filesystem::exists(data + "/data.morva3d") && !std::filesystem::exists(data + "/level0"));
+            }
+            const ProcessResult result = Run({self, "--launch", bundle});
+            bool absent = true;
+            for (const std::string& text : c.absent)
+                absent = absent && result.output.find(text) == std::string::npos;
+            if (result.exitCode != 0 || !ContainsInOrder(result.output, c.expected) || !absent)
+            {
+                printf("FAILED: archive case %s (exit code %d), output:\n%s\n", c.name, result.exitCode,
+                       result.output.c_str());
+                ++s_Failures;
+            }
         }
     }
 
@@ -490,6 +555,7 @@ int main(int argc, char** argv)
     const std::string root = rootTemplate;
 
     CheckLaunchFailures(root);
+    CheckDataArchiveLaunches(root);
     CheckFullStartup(root, argc, argv);
 
     std::error_code ignored;
