@@ -509,6 +509,10 @@ namespace fake_engine
         static int32_t ScreenHeight() { return E().screenHeight; }
         static float DeltaTime() { return E().deltaTime; }
         static float Realtime() { return E().realtimeSinceStartup; }
+        static float GameTime() { return E().time; }
+        static float UnscaledTime() { return E().unscaledTime; }
+        static float UnscaledDeltaTime() { return E().unscaledDeltaTime; }
+        static void SetTimeScale(float value) { E().timeScale = value; }
         static int32_t PropertyToID(QuoraxObject* name)
         {
             static std::vector<std::string> s_Names;  // native strings only
@@ -736,6 +740,10 @@ namespace fake_engine
             FAKE("MorvaEngine.Screen::get_height()", ScreenHeight),
             FAKE("MorvaEngine.Time::get_deltaTime()", DeltaTime),
             FAKE("MorvaEngine.Time::get_realtimeSinceStartup()", Realtime),
+            FAKE("MorvaEngine.Time::get_time()", GameTime),
+            FAKE("MorvaEngine.Time::get_unscaledTime()", UnscaledTime),
+            FAKE("MorvaEngine.Time::get_unscaledDeltaTime()", UnscaledDeltaTime),
+            FAKE("MorvaEngine.Time::set_timeScale(System.Single)", SetTimeScale),
             FAKE("MorvaEngine.Shader::PropertyToID(System.String)", PropertyToID),
             FAKE("MorvaEngine.Matrix4x4::INTERNAL_CALL_TRS", TRS),
             FAKE("MorvaEngine.DebugLogHandler::Internal_Log(MorvaEngine.LogType,System.String,MorvaEngine.Object)", InternalLog),
