@@ -61,6 +61,8 @@ namespace game
 
     void GameRoot::MarkConnectionEnded() { Interlocked::CompareExchange(connectionState, kStateEnded, kStateNone); }
 
+    void GameRoot::EndDelayedAction() { __atomic_store_n(&connectionState, kStateNone, __ATOMIC_RELEASE); }
+
     int32_t GameRoot::get_ConnectionState() { return __atomic_load_n(&connectionState, __ATOMIC_ACQUIRE); }
 }
 
@@ -80,5 +82,6 @@ QUORAX_REGISTER(game::GameRoot, game::kGameImage)
     QUORAX_METHOD(RunOnMainThread);
     QUORAX_METHOD(MarkConnectionLost);
     QUORAX_METHOD(MarkConnectionEnded);
+    QUORAX_METHOD(EndDelayedAction);
     QUORAX_METHOD(get_ConnectionState);
 }

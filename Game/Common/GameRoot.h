@@ -6,7 +6,8 @@
 //     action queued meanwhile, or by an action, runs in the next frame. An action that
 //     throws ends Update; the ones behind it run first in the next frame.
 //   - The state code: 0 nothing to report, 2 the connection was lost (replaces any code),
-//     3 the connection ended (only over 0). Written from socket threads without a lock.
+//     3 the connection ended (only over 0), back to 0 when a delayed action ends. Written
+//     from socket threads without a lock.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -42,6 +43,7 @@ namespace game
         void RunOnMainThread(Ref<System::Action<>> action);  // ArgumentNullException for null
         void MarkConnectionLost();
         void MarkConnectionEnded();
+        void EndDelayedAction();  // the state code back to 0
         int32_t get_ConnectionState();
 
     private:

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 
 namespace game_test
 {
@@ -27,7 +33,12 @@ namespace game_test
         {
             Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject(objectName);
             Ref<MorvaEngine::Component> c = Engine().AddComponent(go, ClassOf<T>());
+            // The engine constructs the script before it binds it; a constructor that
+            // value-initialises would clear the binding the fake made first.
+            void** native = reinterpret_cast<void**>(reinterpret_cast<char*>(c.GetObject()) + 16);
+            void* bound = *native;
             QuoraxObjectRunDefaultConstructor(c.GetObject());
+            *native = bound;
             return Cast<T>(c);
         }
     };
@@ -47,6 +58,54 @@ namespace game_test
     private:
         static int64_t Now() { return __atomic_load_n(&s_Ticks, __ATOMIC_RELAXED); }
         static inline int64_t s_Ticks;
+    };
+
+    // The engine log entries written while it lives, from any thread (and off the console).
+    class GameLogCapture
+    {
+    public:
+        GameLogCapture()
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            s_Current = this;
+            SetPrintfConsoleHook(Quiet);
+            GetEngineCallbacks().logCallbacks.Register(OnLog);
+        }
+        ~GameLogCapture()
+        {
+            GetEngineCallbacks().logCallbacks.Unregister(OnLog);
+            SetPrintfConsoleHook(nullptr);
+            std::lock_guard<std::mutex> lock(Mutex());
+            s_Current = nullptr;
+        }
+        std::vector<std::string> Messages()
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            return m_Messages;
+        }
+        bool Contains(const std::string& part)
+        {
+            for (const std::string& m : Messages())
+                if (m.find(part) != std::string::npos)
+                    return true;
+            return false;
+        }
+
+    private:
+        static std::mutex& Mutex()
+        {
+            static std::mutex m;
+            return m;
+        }
+        static bool Quiet(int, const char*, va_list) { return false; }
+        static void OnLog(const core::string& message, const core::string&, int, bool)
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            if (s_Current != nullptr)
+                s_Current->m_Messages.push_back(message.c_str());
+        }
+        std::vector<std::string> m_Messages;
+        static inline GameLogCapture* s_Current = nullptr;
     };
 
     template<class E, class F>
