@@ -30,7 +30,6 @@ namespace game
             ThrowArgumentNull("action");
         Lock lock(actionLock);
         incomingActions->Add(action);
-        Interlocked::MemoryBarrier();
         __atomic_store_n(&actionsPending, true, __ATOMIC_SEQ_CST);
     }
 

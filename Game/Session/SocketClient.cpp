@@ -158,14 +158,10 @@ namespace game
         SocketRef socket = Cast<Socket>(result->get_AsyncState());
         Ref<String> error;
         bool peerClosed = false;
-        bool stale = false;
         {
             Lock lock(m_CompletionLock);
-            if (!ReferenceEquals(socket, Volatile::Read(m_Socket)))
-            {
-                stale = true;  // a connection closed since; its bytes are nobody's
-            }
-            else
+            // A receive of a connection closed since (every close ends one) is nobody's.
+            if (ReferenceEquals(socket, Volatile::Read(m_Socket)))
             {
                 try
                 {
@@ -190,10 +186,11 @@ namespace game
                 }
             }
         }
-        if (stale)
-            Debug::Log(QUORAX_STR("A receive of a closed game connection ended."));
-        if (peerClosed && CloseSocket(socket, true))
+        if (peerClosed && ReferenceEquals(socket, Volatile::Read(m_Socket)))
+        {
             Debug::LogWarning(QUORAX_STR("The game server closed the connection."));
+            CloseSocket(socket, true);
+        }
         if (error.Get() != nullptr)
             PostReceiveError(socket, error);
         try

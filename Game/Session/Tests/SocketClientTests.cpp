@@ -544,7 +544,7 @@ namespace
         GameLogCapture log;
         ASSERT_TRUE(Connected());
         Ref<RequestApi> api = RequestApi::get_Instance();
-        ASSERT_TRUE(Pump([] { return !client->get_IsConnected(); }));
+        ASSERT_TRUE(Pump([] { return !client->get_IsConnected(); }, 60000));  // a bomb inflates for a while
         EXPECT_EQ(api->serverIndex, 1);  // NextServer ran
         EXPECT_EQ(api->currentServer.Get(), nullptr);
         EXPECT_TRUE(client->ConnectionLost);

@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <atomic>
+#include <mutex>
 #include <stdio.h>
 #include <string.h>
 
@@ -18,6 +19,13 @@ namespace fake_engine
 
     namespace
     {
+        // Guards logCalls: the managed log may be written from any thread.
+        std::mutex& LogCallsMutex()
+        {
+            static std::mutex s_Mutex;
+            return s_Mutex;
+        }
+
         const char* const kTagNames[] = { "Untagged", "Dealer", "Seat" };
         constexpr int32_t kTagCount = (int32_t)(sizeof(kTagNames) / sizeof(kTagNames[0]));
 
@@ -558,7 +566,10 @@ namespace fake_engine
         // Debug
         static void InternalLog(int32_t type, QuoraxObject* message, QuoraxObject* context)
         {
-            E().logCalls.push_back({ type, context != nullptr });
+            {
+                std::lock_guard<std::mutex> lock(LogCallsMutex());  // scripts log from any thread
+                E().logCalls.push_back({ type, context != nullptr });
+            }
             const std::string text = message != nullptr ? Utf8(message) : std::string();
             LogMessage(text.c_str(), 0, "", 0, LogModeForType(type), ContextInstanceID(context));
         }
@@ -808,6 +819,7 @@ namespace fake_engine
         m_Objects.clear();
         for (MessageCall& m : messages)
             QuoraxGCHandleFree(m.value);
+        std::lock_guard<std::mutex> lock(LogCallsMutex());
         *this = FakeEngine{};
         m_Installed = true;
     }

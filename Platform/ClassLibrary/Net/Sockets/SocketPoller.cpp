@@ -29,8 +29,15 @@ namespace
     constexpr int kQuietMilliseconds = 2000;  // the thread ends after this long with nothing pending
     constexpr int kEventsPerWait = 64;
 
-    // Under s_Mutex.
-    Mutex s_Mutex;
+    // Made on first use and never destroyed: the thread may still be polling while the
+    // process exits.
+    Mutex& PollerMutex()
+    {
+        static Mutex* s_Mutex = MORVA_NEW(Mutex, kMemNetwork)();
+        return *s_Mutex;
+    }
+
+    // Under PollerMutex().
     int s_Epoll = -1;
     ::Thread* s_Thread;
     bool s_Running;
@@ -110,13 +117,19 @@ namespace
             }
             if (n == 0)
             {
-                Mutex::AutoLock lock(s_Mutex);
+                Mutex::AutoLock lock(PollerMutex());
                 if (s_Pending == 0)
                 {
                     s_Running = false;
                     break;
                 }
                 continue;
+            }
+            {
+                // The receives were armed under the mutex: taking it once orders what their
+                // threads wrote before this thread reads it (epoll's own ordering is hidden
+                // from the race checker).
+                Mutex::AutoLock lock(PollerMutex());
             }
             int32_t served = 0;
             for (int i = 0; i < n; ++i)
@@ -131,14 +144,14 @@ namespace
                     ++served;
                 }
             }
-            Mutex::AutoLock lock(s_Mutex);
+            Mutex::AutoLock lock(PollerMutex());
             s_Pending -= served;
         }
         QuoraxThreadDetach(attached);
         return nullptr;
     }
 
-    // Under s_Mutex.
+    // Under PollerMutex().
     bool StartLocked()
     {
         if (s_Running)
@@ -163,7 +176,7 @@ namespace
 
 bool System::Net::Sockets::detail::PollReceive(Ref<SocketAsyncResult> receive, SocketError* error)
 {
-    Mutex::AutoLock lock(s_Mutex);
+    Mutex::AutoLock lock(PollerMutex());
     if (!StartLocked())
     {
         ErrorString("The socket polling thread could not start.");
