@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/Requests/FrameCodec.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"
@@ -58,6 +59,7 @@ namespace
         Ref<MsgHead> header = Header();
         Ref<System::String> body = Ref<System::String>(QuoraxStringNew(Body((size_t)state.range(0), 1).c_str()));
         Ref<FrameCodec> codec = New<FrameCodec>(true, Ref<Array<uint8_t>>());
+        const uint64_t collections = QuoraxGCCollectionCount();
         for (auto _ : state)
         {
             int32_t sequence = 0;
@@ -65,12 +67,20 @@ namespace
             benchmark::DoNotOptimize(frame.Get());
         }
         state.SetBytesProcessed((int64_t)state.iterations() * state.range(0));
+        state.counters["collections"] = benchmark::Counter((double)(QuoraxGCCollectionCount() - collections), benchmark::Counter::kAvgIterations);
     }
     BENCHMARK(BM_EncodeFrame)->Arg(1024)->Arg(16384);
+
+    // zlib's memory from the memory manager, as the class library's gzip stream takes it:
+    // the yardstick pays for compression, not for the system allocator.
+    voidpf ZAlloc(voidpf, uInt items, uInt size) { return MORVA_MALLOC(kMemIO, (size_t)items * size); }
+    void ZFree(voidpf, voidpf address) { FreeWithLabel(address, kMemIO); }
 
     std::vector<uint8_t> GzipLevel6(const std::string& bytes)
     {
         z_stream z = {};
+        z.zalloc = &ZAlloc;
+        z.zfree = &ZFree;
         deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
         std::vector<uint8_t> out(deflateBound(&z, (uLong)bytes.size()));
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -105,8 +115,8 @@ namespace
             wireText.resize((size_t)EVP_EncodeBlock(reinterpret_cast<unsigned char*>(wireText.data()),
                                                     reinterpret_cast<const unsigned char*>(text.data()), (int)text.size()));
             std::vector<uint8_t> payload = GzipLevel6(wireText);
-            std::vector<uint8_t> frame(16 + payload.size());
-            memcpy(frame.data() + 16, payload.data(), payload.size());
+            std::vector<uint8_t> frame(16);
+            frame.insert(frame.end(), payload.begin(), payload.end());
             benchmark::DoNotOptimize(frame.data());
         }
         state.SetBytesProcessed((int64_t)state.iterations() * state.range(0));
@@ -138,6 +148,7 @@ namespace
         Ref<Array<uint8_t>> buffer = Array<uint8_t>::New((int32_t)stream.size());
         memcpy(buffer->data(), stream.data(), stream.size());
         Ref<FrameCodec> codec = New<FrameCodec>(true, Ref<Array<uint8_t>>());
+        const uint64_t collections = QuoraxGCCollectionCount();
         for (auto _ : state)
         {
             int32_t cursor = 0, count = 0;
@@ -161,6 +172,7 @@ namespace
                 state.SkipWithError("not every frame was cut");
         }
         state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)stream.size());
+        state.counters["collections"] = benchmark::Counter((double)(QuoraxGCCollectionCount() - collections), benchmark::Counter::kAvgIterations);
     }
     BENCHMARK(BM_CutFrames)->Unit(benchmark::kMillisecond);
 
@@ -183,6 +195,8 @@ namespace
                 if (at[1] != 0)
                 {
                     z_stream z = {};
+                    z.zalloc = &ZAlloc;
+                    z.zfree = &ZFree;
                     inflateInit2(&z, 15 + 16);
                     z.next_in = const_cast<Bytef*>(payload);
                     z.avail_in = length;

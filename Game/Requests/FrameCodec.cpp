@@ -26,7 +26,7 @@ namespace game
         QUORAX_CLASS(BoundedMemoryStream, "", "BoundedMemoryStream", System::IO::MemoryStream)
 
     public:
-        explicit BoundedMemoryStream(int32_t limit) { m_Limit = limit; }
+        BoundedMemoryStream(int32_t limit, int32_t capacity) : MemoryStream(capacity) { m_Limit = limit; }
         void Write(ByteArray buffer, int32_t offset, int32_t count) override
         {
             if (get_Position() + count > m_Limit)
@@ -66,6 +66,20 @@ namespace game
                               : TransformFactory::Create([](Ref<Aes> aes) { return aes->CreateDecryptor(); });
             Volatile::Write(slot, factory);
             return factory;
+        }
+
+        // Inflates into a stream sized for a typical ratio, capped by the settings.
+        Ref<BoundedMemoryStream> Inflate(const ByteArray& bytes)
+        {
+            const int32_t limit = WireSettings::get_MaxInflatedBytes();
+            int64_t capacity = (int64_t)bytes->get_Length() * 4;
+            if (capacity < 4096)
+                capacity = 4096;
+            if (capacity > limit)
+                capacity = limit;
+            Ref<BoundedMemoryStream> plain = New<BoundedMemoryStream>(limit, (int32_t)capacity);
+            GzipStreamWrappers::Decompress(New<System::IO::MemoryStream>(bytes, false), plain);
+            return plain;
         }
 
         ByteArray Iv()
@@ -205,9 +219,10 @@ namespace game
         ByteArray bytes = record->payload;
         if (record->encrypted)
             bytes = Decrypt(bytes);
-        if (record->compressed)
-            bytes = Decompress(bytes);
-        return System::Text::Encoding::get_UTF8()->GetString(bytes);
+        if (!record->compressed)
+            return System::Text::Encoding::get_UTF8()->GetString(bytes);
+        Ref<BoundedMemoryStream> plain = Inflate(bytes);  // read in place: no copy of the bytes
+        return System::Text::Encoding::get_UTF8()->GetString(plain->GetBuffer(), 0, (int32_t)plain->get_Length());
     }
 
     ByteArray FrameCodec::Encrypt(ByteArray bytes)
@@ -238,17 +253,13 @@ namespace game
 
     ByteArray FrameCodec::Compress(ByteArray bytes)
     {
-        Ref<System::IO::MemoryStream> packed = New<System::IO::MemoryStream>();
+        // Room for what text usually packs into, so the stream rarely grows.
+        Ref<System::IO::MemoryStream> packed = New<System::IO::MemoryStream>(bytes->get_Length() / 2 + 64);
         GzipStreamWrappers::Compress(New<System::IO::MemoryStream>(bytes, false), packed);
         return packed->ToArray();
     }
 
-    ByteArray FrameCodec::Decompress(ByteArray bytes)
-    {
-        Ref<BoundedMemoryStream> plain = New<BoundedMemoryStream>(WireSettings::get_MaxInflatedBytes());
-        GzipStreamWrappers::Decompress(New<System::IO::MemoryStream>(bytes, false), plain);
-        return plain->ToArray();
-    }
+    ByteArray FrameCodec::Decompress(ByteArray bytes) { return Inflate(bytes)->ToArray(); }
 
     void FrameCodec::CopyStream(Ref<System::IO::Stream> source, Ref<System::IO::Stream> target, int32_t bufferSize)
     {

@@ -18,7 +18,7 @@ namespace game
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static constexpr int32_t kCopyBufferSize = 16 * 1024;
+        static constexpr int32_t kCopyBufferSize = 4096;
 
         static void Compress(Ref<System::IO::Stream> source, Ref<System::IO::Stream> destination);
         static void Decompress(Ref<System::IO::Stream> source, Ref<System::IO::Stream> destination);

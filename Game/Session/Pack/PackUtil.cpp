@@ -31,7 +31,11 @@ namespace game
     {
         if (text.Get() == nullptr)
             ThrowArgumentNull("text");
-        Ref<Array<uint8_t>> digest = System::Security::Cryptography::MD5::Create()->ComputeHash(System::Text::Encoding::get_UTF8()->GetBytes(text));
+        return HexUpper(System::Security::Cryptography::MD5::Create()->ComputeHash(System::Text::Encoding::get_UTF8()->GetBytes(text)));
+    }
+
+    StringRef PackUtil::HexUpper(Ref<Array<uint8_t>> digest)
+    {
         static const char16_t kDigits[] = u"0123456789ABCDEF";
         QuoraxString* hex = QuoraxStringAllocate(32);
         char16_t* out = const_cast<char16_t*>(hex->Chars());
@@ -107,16 +111,23 @@ namespace game
     StringRef PackUtil::Frame(const Ref<PackHead>& header, StringRef headerJson, StringRef bodyText, bool withChecksum)
     {
         StringRef text = System::String::Concat(headerJson, bodyText);
+        StringRef checksum = System::String::Empty();
         if (withChecksum)
         {
             if (header.Get() == nullptr)
                 ThrowArgumentNull("header");
             if (bodyText->get_Length() >= kMaxChecksummedBody)
                 System::detail::ThrowOverflow("The body is too long for a checksummed frame.");
-            StringRef input = header->Version >= wire::kSaltFromVersion ? System::String::Concat(text, WireSettings::get_Salt()) : text;
-            text = System::String::Concat(text, Md5Hex(input));
+            // The MD5 of the UTF-8 of header, body (and salt), encoded side by side.
+            Ref<System::Text::Encoding> utf8 = System::Text::Encoding::get_UTF8();
+            StringRef salt = header->Version >= wire::kSaltFromVersion ? WireSettings::get_Salt() : System::String::Empty();
+            const int32_t textBytes = utf8->GetByteCount(text);
+            Ref<Array<uint8_t>> input = Array<uint8_t>::New(textBytes + utf8->GetByteCount(salt));
+            utf8->GetBytes(text, 0, text->get_Length(), input, 0);
+            utf8->GetBytes(salt, 0, salt->get_Length(), input, textBytes);
+            checksum = HexUpper(System::Security::Cryptography::MD5::Create()->ComputeHash(input));
         }
-        return System::String::Concat(ToHex8(headerJson->get_Length()), ToHex8(bodyText->get_Length()), text);
+        return System::String::Concat(ToHex8(headerJson->get_Length()), ToHex8(bodyText->get_Length()), text, checksum);
     }
 
     StringRef PackUtil::BuildText(Ref<PackHead> header, StringRef bodyText, bool withChecksum)
@@ -131,14 +142,60 @@ namespace game
         return Frame(header, headerJson, body.Get() != nullptr ? ToJson(body) : System::String::Empty(), withChecksum);
     }
 
+    // The frame's UTF-8 built in one array and Base64-encoded from it: the same text as
+    // ToBase64(BuildText(...)) without the frame as a string between. The salt goes right
+    // after header and body for the hash; the checksum then takes its place.
+    StringRef PackUtil::EncodeFrame(const Ref<PackHead>& header, StringRef headerJson, StringRef bodyText, bool withChecksum)
+    {
+        if (withChecksum)
+        {
+            if (header.Get() == nullptr)
+                ThrowArgumentNull("header");
+            if (bodyText->get_Length() >= kMaxChecksummedBody)
+                System::detail::ThrowOverflow("The body is too long for a checksummed frame.");
+        }
+        Ref<System::Text::Encoding> utf8 = System::Text::Encoding::get_UTF8();
+        StringRef salt = withChecksum && header->Version >= wire::kSaltFromVersion ? WireSettings::get_Salt() : System::String::Empty();
+        const int32_t lengths = 2 * wire::kLengthDigits;
+        const int32_t headerBytes = utf8->GetByteCount(headerJson);
+        const int32_t bodyBytes = utf8->GetByteCount(bodyText);
+        const int32_t saltBytes = utf8->GetByteCount(salt);
+        const int32_t tail = withChecksum ? (saltBytes > wire::kChecksumDigits ? saltBytes : wire::kChecksumDigits) : 0;
+        Ref<Array<uint8_t>> bytes = Array<uint8_t>::New(lengths + headerBytes + bodyBytes + tail);
+        uint8_t* at = bytes->data();
+        static const char kHex[] = "0123456789abcdef";
+        const uint32_t announced[2] = { (uint32_t)headerJson->get_Length(), (uint32_t)bodyText->get_Length() };
+        for (int32_t n = 0; n < 2; ++n)
+            for (int32_t i = 0; i < wire::kLengthDigits; ++i)
+                at[n * wire::kLengthDigits + i] = (uint8_t)kHex[(announced[n] >> (28 - 4 * i)) & 15];
+        utf8->GetBytes(headerJson, 0, headerJson->get_Length(), bytes, lengths);
+        utf8->GetBytes(bodyText, 0, bodyText->get_Length(), bytes, lengths + headerBytes);
+        int32_t total = lengths + headerBytes + bodyBytes;
+        if (withChecksum)
+        {
+            utf8->GetBytes(salt, 0, salt->get_Length(), bytes, total);
+            Ref<Array<uint8_t>> digest = System::Security::Cryptography::MD5::Create()->ComputeHash(bytes, lengths, headerBytes + bodyBytes + saltBytes);
+            static const char kUpper[] = "0123456789ABCDEF";
+            for (int32_t i = 0; i < 16; ++i)
+            {
+                bytes->data()[total + 2 * i] = (uint8_t)kUpper[digest->data()[i] >> 4];
+                bytes->data()[total + 2 * i + 1] = (uint8_t)kUpper[digest->data()[i] & 15];
+            }
+            total += wire::kChecksumDigits;
+        }
+        return System::Convert::ToBase64String(bytes, 0, total);
+    }
+
     StringRef PackUtil::EncodeText(Ref<PackHead> header, StringRef bodyText, bool withChecksum)
     {
-        return ToBase64(BuildText(header, bodyText, withChecksum));
+        StringRef headerJson = header.Get() != nullptr ? ToJson(header) : System::String::Empty();
+        return EncodeFrame(header, headerJson, bodyText.Get() != nullptr ? bodyText : System::String::Empty(), withChecksum);
     }
 
     StringRef PackUtil::EncodeObjectText(Ref<PackHead> header, Ref<System::Object> body, bool withChecksum)
     {
-        return ToBase64(BuildObjectText(header, body, withChecksum));
+        StringRef headerJson = header.Get() != nullptr ? ToJson(header) : System::String::Empty();
+        return EncodeFrame(header, headerJson, body.Get() != nullptr ? ToJson(body) : System::String::Empty(), withChecksum);
     }
 
     void PackUtil::CheckLengths(const StringRef& text, int32_t headerLength, int32_t bodyLength)

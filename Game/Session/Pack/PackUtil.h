@@ -80,6 +80,8 @@ namespace game
 
     private:
         static StringRef Frame(const Ref<PackHead>& header, StringRef headerJson, StringRef bodyText, bool withChecksum);
+        static StringRef HexUpper(Ref<Array<uint8_t>> digest);  // of 16 bytes
+        static StringRef EncodeFrame(const Ref<PackHead>& header, StringRef headerJson, StringRef bodyText, bool withChecksum);
         static void CheckLengths(const StringRef& text, int32_t headerLength, int32_t bodyLength);
     };
 }
