@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "Game/Requests/FrameCodec.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Wire/WireConstants.h"
+#include "Platform/ClassLibrary/Convert.h"
+#include "Platform/ClassLibrary/Encoding.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 using namespace quorax;
@@ -160,7 +162,10 @@ namespace
                     break;
                 cursor += used;
                 // The receive path's split (SocketClient::Enqueue).
-                Ref<System::String> text = PackUtil::FromBase64(codec->DecodePayload(record));
+                int32_t length = 0;
+                Ref<Array<uint8_t>> wireText = codec->DecodePayloadBytes(record, &length);
+                Ref<System::String> text =
+                    System::Text::Encoding::get_UTF8()->GetString(System::detail::FromBase64Ascii(wireText->data(), length));
                 const int32_t h = PackUtil::ParseHex(text->Substring(0, 8));
                 const int32_t b = PackUtil::ParseHex(text->Substring(8, 8));
                 Ref<MsgHead> header = PackUtil::ParseJson<MsgHead>(text->Substring(16, h));

@@ -216,13 +216,24 @@ namespace game
 
     Ref<System::String> FrameCodec::DecodePayload(Ref<FrameRecord> record)
     {
+        int32_t length = 0;
+        ByteArray bytes = DecodePayloadBytes(record, &length);
+        return System::Text::Encoding::get_UTF8()->GetString(bytes, 0, length);
+    }
+
+    FrameCodec::ByteArray FrameCodec::DecodePayloadBytes(Ref<FrameRecord> record, int32_t* length)
+    {
         ByteArray bytes = record->payload;
         if (record->encrypted)
             bytes = Decrypt(bytes);
         if (!record->compressed)
-            return System::Text::Encoding::get_UTF8()->GetString(bytes);
+        {
+            *length = bytes->get_Length();
+            return bytes;
+        }
         Ref<BoundedMemoryStream> plain = Inflate(bytes);  // read in place: no copy of the bytes
-        return System::Text::Encoding::get_UTF8()->GetString(plain->GetBuffer(), 0, (int32_t)plain->get_Length());
+        *length = (int32_t)plain->get_Length();
+        return plain->GetBuffer();
     }
 
     ByteArray FrameCodec::Encrypt(ByteArray bytes)

@@ -56,6 +56,8 @@ namespace game
         ByteArray Encode(Ref<System::String> text, int32_t* sequenceOut, bool requestFlag, int32_t givenSequence);
         static bool TryDecode(ByteArray bytes, int32_t offset, int32_t count, Ref<FrameRecord>* record, int32_t* consumed);
         Ref<System::String> DecodePayload(Ref<FrameRecord> record);
+        // What DecodePayload reads as UTF-8: the first *length bytes of the array returned.
+        ByteArray DecodePayloadBytes(Ref<FrameRecord> record, int32_t* length);
 
         ByteArray Encrypt(ByteArray bytes);
         ByteArray Decrypt(ByteArray bytes);

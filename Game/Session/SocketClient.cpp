@@ -17,6 +17,7 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
+#include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/IO/Stream.h"
 #include "Platform/ClassLibrary/Net/Sockets/Socket.h"
@@ -238,7 +239,9 @@ namespace game
             if (!FrameCodec::TryDecode(StreamBuffer, m_StreamCursor, m_StreamCount - m_StreamCursor, &record, &used))
                 return;
             m_StreamCursor += used;
-            Enqueue(Codec->DecodePayload(record));
+            int32_t length = 0;
+            Ref<Array<uint8_t>> wireText = Codec->DecodePayloadBytes(record, &length);
+            Enqueue(wireText, 0, length);
         }
     }
 
@@ -259,18 +262,19 @@ namespace game
                     m_ScanFrom = m_StreamCursor;
                 return;
             }
-            Ref<String> wireText = System::Text::Encoding::get_UTF8()->GetString(StreamBuffer, m_StreamCursor, at - m_StreamCursor);
+            const int32_t start = m_StreamCursor;
             m_StreamCursor = at + wire::kTerminatorLength;
             m_ScanFrom = m_StreamCursor;
-            Enqueue(wireText);
+            Enqueue(StreamBuffer, start, at - start);
         }
     }
 
-    void SocketClient::Enqueue(Ref<String> wireText)
+    void SocketClient::Enqueue(const Ref<Array<uint8_t>>& wireText, int32_t offset, int32_t length)
     {
         // The body is the announced number of characters after the header; what follows
-        // (the checksum) is not read.
-        Ref<String> text = PackUtil::FromBase64(wireText);
+        // (the checksum) is not read. The Base64 is read from the bytes as they came, as
+        // PackUtil::FromBase64 reads the same text as a string.
+        Ref<String> text = System::Text::Encoding::get_UTF8()->GetString(System::detail::FromBase64Ascii(wireText->data() + offset, length));
         const int32_t headerLength = PackUtil::ParseHex(text->Substring(0, wire::kLengthDigits));
         const int32_t bodyLength = PackUtil::ParseHex(text->Substring(wire::kLengthDigits, wire::kLengthDigits));
         const int32_t start = 2 * wire::kLengthDigits;

@@ -120,7 +120,7 @@ namespace game
         void Append(int32_t count);
         void CutBinaryFrames();
         void CutTextFrames();
-        void Enqueue(Ref<System::String> wireText);
+        void Enqueue(const Ref<Array<uint8_t>>& wireText, int32_t offset, int32_t length);  // Base64 as bytes
         void PostReceiveError(const SocketRef& socket, Ref<System::String> message);
         void OnReceiveError(SocketRef socket, Ref<System::String> message);  // main thread
         void RestartSignIn(int32_t serverId);
