@@ -20,10 +20,75 @@ namespace game_test
     using namespace quorax_test;
     using fake_engine::FakeEngine;
 
+    // The engine log entries written while it lives, from any thread (and off the console).
+    // The hooks stay installed for the whole run: a connection's pool thread may still log
+    // as a capture ends, and swapping hooks under it would race.
+    class GameLogCapture
+    {
+    public:
+        GameLogCapture()
+        {
+            Install();
+            std::lock_guard<std::mutex> lock(Mutex());
+            s_Current = this;
+        }
+        ~GameLogCapture()
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            s_Current = nullptr;
+        }
+        // Before any thread that logs is started (each game test's set-up calls it).
+        static void Install()
+        {
+            static std::once_flag once;
+            std::call_once(once, [] {
+                SetPrintfConsoleHook(Quiet);
+                GetEngineCallbacks().logCallbacks.Register(OnLog);
+            });
+        }
+        std::vector<std::string> Messages()
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            return m_Messages;
+        }
+        bool Contains(const std::string& part)
+        {
+            for (const std::string& m : Messages())
+                if (m.find(part) != std::string::npos)
+                    return true;
+            return false;
+        }
+
+    private:
+        static std::mutex& Mutex()
+        {
+            static std::mutex m;
+            return m;
+        }
+        // Printed as usual unless a capture is on.
+        static bool Quiet(int, const char*, va_list)
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            return s_Current == nullptr;
+        }
+        static void OnLog(const core::string& message, const core::string&, int, bool)
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            if (s_Current != nullptr)
+                s_Current->m_Messages.push_back(message.c_str());
+        }
+        std::vector<std::string> m_Messages;
+        static inline GameLogCapture* s_Current = nullptr;
+    };
+
     class GameTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { FakeEngine::Get().Install(); }
+        void SetUp() override
+        {
+            GameLogCapture::Install();
+            FakeEngine::Get().Install();
+        }
         void TearDown() override { FakeEngine::Get().Reset(); }
         FakeEngine& Engine() { return FakeEngine::Get(); }
 
@@ -58,54 +123,6 @@ namespace game_test
     private:
         static int64_t Now() { return __atomic_load_n(&s_Ticks, __ATOMIC_RELAXED); }
         static inline int64_t s_Ticks;
-    };
-
-    // The engine log entries written while it lives, from any thread (and off the console).
-    class GameLogCapture
-    {
-    public:
-        GameLogCapture()
-        {
-            std::lock_guard<std::mutex> lock(Mutex());
-            s_Current = this;
-            SetPrintfConsoleHook(Quiet);
-            GetEngineCallbacks().logCallbacks.Register(OnLog);
-        }
-        ~GameLogCapture()
-        {
-            GetEngineCallbacks().logCallbacks.Unregister(OnLog);
-            SetPrintfConsoleHook(nullptr);
-            std::lock_guard<std::mutex> lock(Mutex());
-            s_Current = nullptr;
-        }
-        std::vector<std::string> Messages()
-        {
-            std::lock_guard<std::mutex> lock(Mutex());
-            return m_Messages;
-        }
-        bool Contains(const std::string& part)
-        {
-            for (const std::string& m : Messages())
-                if (m.find(part) != std::string::npos)
-                    return true;
-            return false;
-        }
-
-    private:
-        static std::mutex& Mutex()
-        {
-            static std::mutex m;
-            return m;
-        }
-        static bool Quiet(int, const char*, va_list) { return false; }
-        static void OnLog(const core::string& message, const core::string&, int, bool)
-        {
-            std::lock_guard<std::mutex> lock(Mutex());
-            if (s_Current != nullptr)
-                s_Current->m_Messages.push_back(message.c_str());
-        }
-        std::vector<std::string> m_Messages;
-        static inline GameLogCapture* s_Current = nullptr;
     };
 
     template<class E, class F>
