@@ -73,4 +73,11 @@ namespace System
         static quorax::Ref<quorax::Array<uint8_t>> FromBase64CharArray(quorax::Ref<quorax::Array<char16_t>> inArray, int32_t offset, int32_t length);
     };
 #undef QUORAX_CONVERT_DECLARE
+
+    namespace detail
+    {
+        // Base64 text given as its bytes (as a byte stream carries it), read as
+        // FromBase64String reads the same text: for C++ callers that hold bytes.
+        quorax::Ref<quorax::Array<uint8_t>> FromBase64Ascii(const uint8_t* text, int32_t length);
+    }
 }

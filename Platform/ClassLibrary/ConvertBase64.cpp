@@ -10,22 +10,31 @@ namespace
 {
     const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-    int Value(char16_t c)
+    // The value of each character below 128: 0..63, kPad for '=', kSkip for white space,
+    // kBad for the rest.
+    constexpr int8_t kPad = -2, kSkip = -3, kBad = -1;
+    struct DecodeTable
     {
-        if (c >= u'A' && c <= u'Z')
-            return c - u'A';
-        if (c >= u'a' && c <= u'z')
-            return c - u'a' + 26;
-        if (c >= u'0' && c <= u'9')
-            return c - u'0' + 52;
-        if (c == u'+')
-            return 62;
-        if (c == u'/')
-            return 63;
-        return -1;
+        int8_t values[128];
+        constexpr DecodeTable() : values()
+        {
+            for (int i = 0; i < 128; ++i)
+                values[i] = kBad;
+            for (int i = 0; i < 64; ++i)
+                values[(unsigned char)kAlphabet[i]] = (int8_t)i;
+            values['='] = kPad;
+            values[' '] = values['\t'] = values['\r'] = values['\n'] = kSkip;
+        }
+    };
+    constexpr DecodeTable kDecode;
+
+    template<class C>
+    int Value(C c)
+    {
+        const int v = c < 128 ? kDecode.values[c] : kBad;
+        return v >= 0 ? v : -1;
     }
 
-    bool IsSkipped(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
     [[noreturn]] void ThrowBadCharacter()
     {
@@ -33,23 +42,73 @@ namespace
                                     "padding characters, or an illegal character among the padding characters.");
     }
 
-    Ref<quorax::Array<uint8_t>> Decode(const char16_t* s, int32_t length)
+    // Text of whole groups, padded at most at its end and free of white space, the form
+    // every encoder writes: one pass. Null for anything else (the careful pass decides).
+    template<class C>
+    Ref<quorax::Array<uint8_t>> DecodePlain(const C* s, int32_t length)
     {
+        if (length == 0 || length % 4 != 0)
+            return Ref<quorax::Array<uint8_t>>();
+        const int32_t padding = s[length - 1] != u'=' ? 0 : s[length - 2] != u'=' ? 1 : 2;
+        const int32_t whole = padding == 0 ? length : length - 4;
+        Ref<quorax::Array<uint8_t>> out = quorax::Array<uint8_t>::New(length / 4 * 3 - padding);
+        uint8_t* to = out->data();
+        for (int32_t i = 0; i < whole; i += 4, to += 3)
+        {
+            const uint32_t c0 = s[i], c1 = s[i + 1], c2 = s[i + 2], c3 = s[i + 3];
+            if (((c0 | c1 | c2 | c3) & 0xFF80u) != 0)
+                return Ref<quorax::Array<uint8_t>>();
+            const int32_t v0 = kDecode.values[c0], v1 = kDecode.values[c1], v2 = kDecode.values[c2], v3 = kDecode.values[c3];
+            if ((v0 | v1 | v2 | v3) < 0)
+                return Ref<quorax::Array<uint8_t>>();
+            const uint32_t g = (uint32_t)v0 << 18 | (uint32_t)v1 << 12 | (uint32_t)v2 << 6 | (uint32_t)v3;
+            to[0] = (uint8_t)(g >> 16);
+            to[1] = (uint8_t)(g >> 8);
+            to[2] = (uint8_t)g;
+        }
+        if (padding > 0)
+        {
+            const C* tail = s + whole;
+            const int32_t kept = 4 - padding;
+            uint32_t g = 0;
+            for (int32_t k = 0; k < kept; ++k)
+            {
+                const int32_t v = Value(tail[k]);
+                if (v < 0)
+                    return Ref<quorax::Array<uint8_t>>();
+                g |= (uint32_t)v << (18 - 6 * k);
+            }
+            to[0] = (uint8_t)(g >> 16);
+            if (padding == 1)
+                to[1] = (uint8_t)(g >> 8);
+        }
+        return out;
+    }
+
+    template<class C>
+    Ref<quorax::Array<uint8_t>> Decode(const C* s, int32_t length)
+    {
+        if (Ref<quorax::Array<uint8_t>> plain = DecodePlain(s, length); plain.Get() != nullptr)
+            return plain;
         // Count the significant characters and the padding, checking each.
         int32_t significant = 0, padding = 0;
+        bool skipped = false;
         for (int32_t i = 0; i < length; ++i)
         {
-            const char16_t c = s[i];
-            if (IsSkipped(c))
-                continue;
-            if (c == u'=')
+            const uint32_t c = s[i];
+            const int v = c < 128 ? kDecode.values[c] : kBad;
+            if (v >= 0)
             {
-                ++padding;
-                continue;
+                if (padding > 0)
+                    ThrowBadCharacter();
+                ++significant;
             }
-            if (Value(c) < 0 || padding > 0)
+            else if (v == kPad)
+                ++padding;
+            else if (v == kSkip)
+                skipped = true;
+            else
                 ThrowBadCharacter();
-            ++significant;
         }
         if ((significant + padding) % 4 != 0)
             System::detail::ThrowFormat("Invalid length for a Base-64 char array or string.");
@@ -60,7 +119,21 @@ namespace
         uint8_t* to = out->data();
         uint32_t group = 0;
         int32_t inGroup = 0, written = 0;
-        for (int32_t i = 0; i < length; ++i)
+        int32_t i = 0;
+        if (!skipped)
+        {
+            // Whole groups of four without white space: every character is known good.
+            const int32_t whole = significant / 4 * 4;
+            for (; i < whole; i += 4)
+            {
+                const uint32_t g = (uint32_t)kDecode.values[s[i]] << 18 | (uint32_t)kDecode.values[s[i + 1]] << 12 |
+                                   (uint32_t)kDecode.values[s[i + 2]] << 6 | (uint32_t)kDecode.values[s[i + 3]];
+                to[written++] = (uint8_t)(g >> 16);
+                to[written++] = (uint8_t)(g >> 8);
+                to[written++] = (uint8_t)g;
+            }
+        }
+        for (; i < length; ++i)
         {
             const int v = Value(s[i]);
             if (v < 0)
@@ -145,6 +218,8 @@ Ref<System::String> Convert::ToBase64String(Ref<quorax::Array<uint8_t>> inArray,
     }
     return Ref<String>(text);
 }
+
+Ref<quorax::Array<uint8_t>> System::detail::FromBase64Ascii(const uint8_t* text, int32_t length) { return Decode(text, length); }
 
 Ref<quorax::Array<uint8_t>> Convert::FromBase64String(Ref<String> s)
 {

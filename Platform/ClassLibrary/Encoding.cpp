@@ -2,6 +2,10 @@
 
 #include "Platform/ClassLibrary/Encoding.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <stdio.h>
 #include <string.h>
 
@@ -192,10 +196,87 @@ Ref<System::String> Encoding::GetString(ByteArray bytes, int32_t index, int32_t 
     return Ref<String>(s);
 }
 
-// [SECTION] UTF-8: the runtime's codec
+// [SECTION] UTF-8: the runtime's codec, after a run of ASCII taken eight units at a time
+// (a run ends on a whole unit, so the codec never starts inside a sequence).
+namespace
+{
+    // The ASCII run at the start, sixteen units at a time where SSE2 is there.
+    int32_t AsciiBytes(const uint8_t* bytes, int32_t count, char16_t* out)
+    {
+        int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= count; i += 16)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            if (_mm_movemask_epi8(v) != 0)
+                break;
+            if (out != nullptr)
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+            }
+        }
+#endif
+        for (; i < count && bytes[i] < 0x80; ++i)
+            if (out != nullptr)
+                out[i] = bytes[i];
+        return i;
+    }
+
+    int32_t AsciiUnits(const char16_t* chars, int32_t count, uint8_t* out)
+    {
+        int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi16((short)0xFF80);
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= count; i += 16)
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i + 8));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), zero)) != 0xFFFF)
+                break;
+            if (out != nullptr)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+        }
+#endif
+        for (; i < count && chars[i] < 0x80; ++i)
+            if (out != nullptr)
+                out[i] = (uint8_t)chars[i];
+        return i;
+    }
+}
+
+ByteArray System::Text::UTF8Encoding::GetBytes(Ref<String> s)
+{
+    if (s.Get() == nullptr)
+        ThrowArgumentNull("s");
+    const int32_t length = s->get_Length();
+    ByteArray bytes = quorax::Array<uint8_t>::New(length);
+    if (AsciiUnits(s->Chars(), length, bytes->data()) == length)
+        return bytes;
+    return Encoding::GetBytes(s);
+}
+
+Ref<System::String> System::Text::UTF8Encoding::GetString(ByteArray bytes, int32_t index, int32_t count)
+{
+    if (bytes.Get() == nullptr)
+        ThrowArgumentNull("bytes");
+    CheckRange(index, count, bytes->get_Length(), "index", "count", "bytes");
+    if (count == 0)
+        return String::Empty();
+    QuoraxString* s = QuoraxStringAllocate(count);
+    if (AsciiBytes(bytes->data() + index, count, const_cast<char16_t*>(s->Chars())) == count)
+        return Ref<String>(s);
+    return Encoding::GetString(bytes, index, count);
+}
+
 int32_t System::Text::UTF8Encoding::Encode(const char16_t* chars, int32_t count, uint8_t* out)
 {
-    const size_t n = QuoraxUTF16ToUTF8(chars, (size_t)count, reinterpret_cast<char*>(out));
+    const int32_t ascii = AsciiUnits(chars, count, out);
+    if (ascii == count)
+        return count;
+    const size_t n = (size_t)ascii + QuoraxUTF16ToUTF8(chars + ascii, (size_t)(count - ascii), out != nullptr ? reinterpret_cast<char*>(out + ascii) : nullptr);
     if (n > 0x7FFFFFFF)
         System::detail::ThrowOutOfMemory();
     return (int32_t)n;
@@ -203,7 +284,11 @@ int32_t System::Text::UTF8Encoding::Encode(const char16_t* chars, int32_t count,
 
 int32_t System::Text::UTF8Encoding::Decode(const uint8_t* bytes, int32_t count, char16_t* out)
 {
-    return (int32_t)QuoraxUTF8ToUTF16(reinterpret_cast<const char*>(bytes), (size_t)count, out);
+    const int32_t ascii = AsciiBytes(bytes, count, out);
+    if (ascii == count)
+        return count;
+    return ascii + (int32_t)QuoraxUTF8ToUTF16(reinterpret_cast<const char*>(bytes + ascii), (size_t)(count - ascii),
+                                              out != nullptr ? out + ascii : nullptr);
 }
 
 // [SECTION] ASCII

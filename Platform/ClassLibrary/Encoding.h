@@ -61,6 +61,11 @@ namespace System::Text
     public:
         UTF8Encoding() : Encoding(65001) {}
         quorax::Ref<String> get_WebName() override { return QUORAX_STR("utf-8"); }
+        using Encoding::GetBytes;
+        using Encoding::GetString;
+        // One pass for ASCII text, the common case of the wire.
+        ByteArray GetBytes(quorax::Ref<String> s) override;
+        quorax::Ref<String> GetString(ByteArray bytes, int32_t index, int32_t count) override;
 
     protected:
         int32_t Encode(const char16_t* chars, int32_t count, uint8_t* out) override;

@@ -182,10 +182,18 @@ TEST_F(SmallTypesTest, EngineQueries)
     Engine().screenHeight = 640;
     Engine().deltaTime = 0.025f;
     Engine().realtimeSinceStartup = 12.5f;
+    Engine().time = 7.25f;
+    Engine().unscaledTime = 9.5f;
+    Engine().unscaledDeltaTime = 0.05f;
     EXPECT_EQ(1136, Screen::get_width());
     EXPECT_EQ(640, Screen::get_height());
     EXPECT_EQ(0.025f, Time::get_deltaTime());
     EXPECT_EQ(12.5f, Time::get_realtimeSinceStartup());
+    EXPECT_EQ(7.25f, Time::get_time());
+    EXPECT_EQ(9.5f, Time::get_unscaledTime());
+    EXPECT_EQ(0.05f, Time::get_unscaledDeltaTime());
+    Time::set_timeScale(0.5f);
+    EXPECT_EQ(0.5f, Engine().timeScale);
     const int32_t id = Shader::PropertyToID(QUORAX_STR("_Tint"));
     EXPECT_EQ(id, Shader::PropertyToID(QUORAX_STR("_Tint")));
     EXPECT_NE(id, Shader::PropertyToID(QUORAX_STR("_Other")));

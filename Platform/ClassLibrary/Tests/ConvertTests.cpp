@@ -1,5 +1,6 @@
 // Convert: checked conversions, integers in other bases, Base64.
 #include <limits>
+#include <string.h>
 
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/Format.h"
@@ -187,4 +188,35 @@ TEST(ConvertBase64, DecoderSkipsWhiteSpaceOnly)
     Raised<System::ArgumentNullException>([] { Convert::FromBase64String(Ref<System::String>()); });
     Raised<System::ArgumentOutOfRangeException>([] { Convert::ToBase64String(Bytes({ 1 }), 1, 1); });
     Raised<System::ArgumentOutOfRangeException>([] { Convert::FromBase64CharArray(Chars(u"AAAA"), 2, 4); });
+}
+
+// Text as whole padded groups takes a shorter road than text with white space or faults:
+// both must read every length and padding alike, from a string and from bytes.
+TEST(ConvertBase64, LongTextsReadAlikeOnEveryRoad)
+{
+    for (int n = 0; n <= 50; ++n)
+    {
+        ByteList bytes;
+        for (int i = 0; i < n; ++i)
+            bytes.push_back((uint8_t)(i * 37 + 11));
+        const std::u16string text = U16(Convert::ToBase64String(Bytes(bytes)));
+        std::string ascii(text.begin(), text.end());
+        EXPECT_EQ(Bytes(System::detail::FromBase64Ascii(reinterpret_cast<const uint8_t*>(ascii.data()), (int32_t)ascii.size())), bytes) << n;
+        std::u16string spaced = text;
+        spaced.insert(spaced.size() / 2, u"\r\n");
+        EXPECT_EQ(Bytes(Convert::FromBase64String(S(spaced))), bytes) << n;
+        if (n > 0)
+        {
+            // A fault in the last group, or past the middle, is still found.
+            std::u16string late = text;
+            late[late.size() - 3] = u'*';
+            Raised<System::FormatException>([&] { Convert::FromBase64String(S(late)); });
+            std::u16string wide = text;
+            wide[wide.size() / 2] = u'\u0141';  // a letter past ASCII whose low byte is 'A'
+            Raised<System::FormatException>([&] { Convert::FromBase64String(S(wide)); });
+        }
+    }
+    const char* const bad[] = { "abc", "Zm9v=", "Zm=v", "Zg===", "Zg==Zg==", "Zm9v\x80" "AAA", "Zm9vYmFy*AAA" };
+    for (const char* text : bad)
+        Raised<System::FormatException>([&] { System::detail::FromBase64Ascii(reinterpret_cast<const uint8_t*>(text), (int32_t)strlen(text)); });
 }

@@ -66,6 +66,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8Codec,
                                            CodecCase{ "chinese", u"\u4F60\u597D", { 0xE4, 0xBD, 0xA0, 0xE5, 0xA5, 0xBD } },
                                            CodecCase{ "surrogate pair", kPair, { 0xF0, 0x9F, 0x98, 0x80 } }));
 
+// The ASCII runs are taken many units at a time: a wider character or a bad byte at any
+// place in a long text, before, inside or after such a run, must come out the same.
+struct EmbeddedCase
+{
+    const char* name;
+    std::u16string unit;  // what sits among the ASCII
+    ByteList bytes;       // its UTF-8
+    std::u16string read;  // what those bytes read back as
+};
+void PrintTo(const EmbeddedCase& c, std::ostream* out) { *out << c.name; }
+
+class Utf8AmongAscii : public ::testing::TestWithParam<EmbeddedCase> {};
+TEST_P(Utf8AmongAscii, AnyPlaceInALongText)
+{
+    const EmbeddedCase& c = GetParam();
+    Ref<Encoding> utf8 = Encoding::get_UTF8();
+    constexpr int kLength = 40;
+    for (int at = 0; at <= kLength; ++at)
+    {
+        std::u16string text, read;
+        ByteList bytes;
+        for (int i = 0; i < kLength; ++i)
+        {
+            if (i == at)
+            {
+                text += c.unit;
+                read += c.read;
+                bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
+            }
+            const char16_t ascii = (char16_t)(u'!' + i);
+            text += ascii;
+            read += ascii;
+            bytes.push_back((uint8_t)ascii);
+        }
+        if (at == kLength)
+        {
+            text += c.unit;
+            read += c.read;
+            bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
+        }
+        if (!c.unit.empty())
+        {
+            EXPECT_EQ(Bytes(utf8->GetBytes(S(text))), bytes) << "at " << at;
+            EXPECT_EQ(utf8->GetByteCount(S(text)), (int32_t)bytes.size()) << "at " << at;
+        }
+        EXPECT_EQ(U16(utf8->GetString(Bytes(bytes))), read) << "at " << at;
+        EXPECT_EQ(utf8->GetCharCount(Bytes(bytes)), (int32_t)read.size()) << "at " << at;
+        // From an offset, so the run starts unaligned.
+        ByteList shifted = bytes;
+        shifted.insert(shifted.begin(), { 0xC3, 0xA9, 'x' });
+        EXPECT_EQ(U16(utf8->GetString(Bytes(shifted), 2, (int32_t)bytes.size() + 1)), u"x" + read) << "at " << at;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Units, Utf8AmongAscii,
+                         ::testing::Values(EmbeddedCase{ "two bytes", u"\u00E9", { 0xC3, 0xA9 }, u"\u00E9" },
+                                           EmbeddedCase{ "three bytes", u"\u4F60", { 0xE4, 0xBD, 0xA0 }, u"\u4F60" },
+                                           EmbeddedCase{ "surrogate pair", kPair, { 0xF0, 0x9F, 0x98, 0x80 }, kPair },
+                                           EmbeddedCase{ "lone surrogate", std::u16string{ 0xD800 }, { 0xEF, 0xBF, 0xBD }, u"\uFFFD" },
+                                           EmbeddedCase{ "delete", u"\u007F", { 0x7F }, u"\u007F" },
+                                           EmbeddedCase{ "bad byte", u"", { 0xFF }, u"\uFFFD" },
+                                           EmbeddedCase{ "cut sequence", u"", { 0xE4, 0xBD }, u"\uFFFD" }));
+
 TEST(Utf8Encoding, IllFormedInput)
 {
     Ref<Encoding> utf8 = Encoding::get_UTF8();

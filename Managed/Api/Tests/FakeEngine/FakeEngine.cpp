@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <atomic>
+#include <mutex>
 #include <stdio.h>
 #include <string.h>
 
@@ -19,6 +20,13 @@ namespace fake_engine
 
     namespace
     {
+        // Guards logCalls: the managed log may be written from any thread.
+        std::mutex& LogCallsMutex()
+        {
+            static std::mutex s_Mutex;
+            return s_Mutex;
+        }
+
         const char* const kTagNames[] = { "Untagged", "Dealer", "Seat" };
         constexpr int32_t kTagCount = (int32_t)(sizeof(kTagNames) / sizeof(kTagNames[0]));
 
@@ -510,6 +518,10 @@ namespace fake_engine
         static int32_t ScreenHeight() { return E().screenHeight; }
         static float DeltaTime() { return E().deltaTime; }
         static float Realtime() { return E().realtimeSinceStartup; }
+        static float GameTime() { return E().time; }
+        static float UnscaledTime() { return E().unscaledTime; }
+        static float UnscaledDeltaTime() { return E().unscaledDeltaTime; }
+        static void SetTimeScale(float value) { E().timeScale = value; }
         static int32_t PropertyToID(QuoraxObject* name)
         {
             static std::vector<std::string> s_Names;  // native strings only
@@ -555,7 +567,10 @@ namespace fake_engine
         // Debug
         static void InternalLog(int32_t type, QuoraxObject* message, QuoraxObject* context)
         {
-            E().logCalls.push_back({ type, context != nullptr });
+            {
+                std::lock_guard<std::mutex> lock(LogCallsMutex());  // scripts log from any thread
+                E().logCalls.push_back({ type, context != nullptr });
+            }
             const std::string text = message != nullptr ? Utf8(message) : std::string();
             LogMessage(text.c_str(), 0, "", 0, LogModeForType(type), ContextInstanceID(context));
         }
@@ -737,6 +752,10 @@ namespace fake_engine
             FAKE("MorvaEngine.Screen::get_height()", ScreenHeight),
             FAKE("MorvaEngine.Time::get_deltaTime()", DeltaTime),
             FAKE("MorvaEngine.Time::get_realtimeSinceStartup()", Realtime),
+            FAKE("MorvaEngine.Time::get_time()", GameTime),
+            FAKE("MorvaEngine.Time::get_unscaledTime()", UnscaledTime),
+            FAKE("MorvaEngine.Time::get_unscaledDeltaTime()", UnscaledDeltaTime),
+            FAKE("MorvaEngine.Time::set_timeScale(System.Single)", SetTimeScale),
             FAKE("MorvaEngine.Shader::PropertyToID(System.String)", PropertyToID),
             FAKE("MorvaEngine.Matrix4x4::INTERNAL_CALL_TRS", TRS),
             FAKE("MorvaEngine.DebugLogHandler::Internal_Log(MorvaEngine.LogType,System.String,MorvaEngine.Object)", InternalLog),
@@ -804,6 +823,7 @@ namespace fake_engine
         m_Objects.clear();
         for (MessageCall& m : messages)
             QuoraxGCHandleFree(m.value);
+        std::lock_guard<std::mutex> lock(LogCallsMutex());
         *this = FakeEngine{};
         m_Installed = true;
     }

@@ -127,6 +127,7 @@ namespace fake_engine
         float scrollDelta[2] = {};
         int32_t screenWidth = 0, screenHeight = 0;
         float deltaTime = 0.0f, realtimeSinceStartup = 0.0f;
+        float time = 0.0f, unscaledTime = 0.0f, unscaledDeltaTime = 0.0f, timeScale = 1.0f;
         int32_t compositionMode = 0;
         std::string compositionString;
         float compositionCursor[2] = {};

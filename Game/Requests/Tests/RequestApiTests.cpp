@@ -1,0 +1,163 @@
+// The request API's server choice and the tick relay's hand-over to the connection.
+#include "Game/Tests/GameTestSupport.h"
+
+#include "Game/Requests/RequestApi.h"
+#include "Game/Requests/TickRelay.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/SocketClient.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Net/IPAddress.h"
+
+using namespace game_test;
+using game::RequestApi;
+using game::ServerAddress;
+using game::ServerEntry;
+using game::SocketClient;
+using game::TickRelay;
+
+namespace relay_test
+{
+    class Counter final : public System::Object
+    {
+        QUORAX_CLASS(Counter, "", "Counter", System::Object)
+
+    public:
+        void A() { ++a; }
+        void B() { ++b; }
+        int32_t a, b;
+    };
+}
+
+namespace
+{
+    class RequestApiTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            api = RequestApi::get_Instance();
+            api->servers = Array<Ref<ServerEntry>>::New(3);
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                Ref<ServerEntry> e = New<ServerEntry>();
+                e->id = 100 + i;
+                e->host = Str(("127.0.0." + std::to_string(i + 1)).c_str());
+                e->port = 4000 + i;
+                e->binaryPort = 5000 + i;
+                api->servers->at(i) = e;
+            }
+            api->serverIndex = -1;
+            api->currentServer = nullptr;
+            api->roomServer = nullptr;
+            SocketClient::get_Instance()->BinaryFrames = true;
+        }
+        void TearDown() override
+        {
+            api->servers = nullptr;
+            api->serverIndex = -1;
+            api->currentServer = nullptr;
+            api->roomServer = nullptr;
+            api->gameId = 0;
+            SocketClient::get_Instance()->BinaryFrames = true;
+            GameTest::TearDown();
+        }
+        static inline Ref<RequestApi> api;
+    };
+
+    TEST_F(RequestApiTest, TheFirstChoiceIsRandomAndFailuresMoveOnInTurn)
+    {
+        Ref<System::Net::IPEndPoint> first = api->GetServerEndPoint();
+        const int32_t start = api->serverIndex;
+        ASSERT_GE(start, 0);
+        ASSERT_LT(start, 3);
+        EXPECT_EQ(Utf8(first->get_Address()->ToString()), "127.0.0." + std::to_string(start + 1));
+        EXPECT_EQ(first->get_Port(), 5000 + start);  // binary frames: the binary port
+        EXPECT_EQ(api->currentServer->id, 100 + start);
+        EXPECT_EQ(api->GetServerEndPoint()->get_Port(), 5000 + start);  // kept until a failure
+        for (int32_t step = 1; step <= 3; ++step)
+        {
+            api->NextServer();
+            EXPECT_EQ(api->currentServer.Get(), nullptr);
+            EXPECT_EQ(api->serverIndex, (start + step) % 3);
+            EXPECT_EQ(api->GetServerEndPoint()->get_Port(), 5000 + (start + step) % 3);
+        }
+    }
+
+    TEST_F(RequestApiTest, TextFramesUseTheOtherPort)
+    {
+        SocketClient::get_Instance()->BinaryFrames = false;
+        api->serverIndex = 1;
+        EXPECT_EQ(api->GetServerEndPoint()->get_Port(), 4001);
+    }
+
+    TEST_F(RequestApiTest, ARoomServerComesFirstUntilItFails)
+    {
+        Ref<ServerAddress> room = New<ServerAddress>();
+        room->host = Str("10.0.0.9");
+        room->port = 7000;
+        room->binaryPort = 7001;
+        api->roomServer = room;
+        api->gameId = 12;
+        EXPECT_EQ(api->get_IdBase(), 120000);
+        Ref<System::Net::IPEndPoint> ep = api->GetServerEndPoint();
+        EXPECT_EQ(Utf8(ep->ToString()), "10.0.0.9:7001");
+        api->NextServer();
+        EXPECT_EQ(api->roomServer.Get(), nullptr);
+        EXPECT_EQ(api->gameId, 0);
+        EXPECT_NE(api->GetServerEndPoint()->get_Port(), 7001);
+    }
+
+    TEST_F(RequestApiTest, AnAddressThatDoesNotParseRaises)
+    {
+        api->servers->at(0)->host = Str("game.example");
+        api->serverIndex = 0;
+        EXPECT_TRUE(Raises<System::FormatException>([&] { api->GetServerEndPoint(); }));
+        api->servers = nullptr;
+        api->currentServer = nullptr;
+        EXPECT_TRUE(Raises<System::InvalidOperationException>([&] { api->GetServerEndPoint(); }));
+        api->NextServer();  // an empty list: the index just moves on
+    }
+
+    class TickRelayTest : public GameTest {};
+
+    TEST_F(TickRelayTest, RaisesReachTheirHandlersOnly)
+    {
+        Ref<TickRelay> relay = AddScript<TickRelay>("Ticker");
+        Ref<relay_test::Counter> counter = New<relay_test::Counter>();
+        relay->RaiseA();  // no handler: nothing
+        relay->add_TickA(System::Action<>::Bind<&relay_test::Counter::A>(counter));
+        relay->add_TickB(System::Action<>::Bind<&relay_test::Counter::B>(counter));
+        relay->Update();
+        relay->RaiseB();
+        relay->RaiseB();
+        EXPECT_EQ(counter->a, 1);
+        EXPECT_EQ(counter->b, 2);
+        relay->remove_TickB(System::Action<>::Bind<&relay_test::Counter::B>(counter));
+        relay->RaiseB();
+        EXPECT_EQ(counter->b, 2);
+    }
+
+    TEST_F(TickRelayTest, TheRelayThatWakesFirstCarriesTheConnectionsTicks)
+    {
+        SocketClient::get_Instance();  // its initialiser ran without a relay: nothing hooked
+        Ref<TickRelay> relay = AddScript<TickRelay>("Ticker");
+        EXPECT_FALSE((bool)relay->TickA);
+        relay->Awake();
+        EXPECT_EQ(TickRelay::get_Instance().Get(), relay.Get());
+        EXPECT_TRUE((bool)relay->TickA);
+        EXPECT_TRUE((bool)relay->TickB);
+        Ref<TickRelay> second = AddScript<TickRelay>("Second ticker");
+        second->Awake();  // logs, stays out
+        EXPECT_EQ(TickRelay::get_Instance().Get(), relay.Get());
+        EXPECT_FALSE((bool)second->TickA);
+        SocketClient::HookTicks();  // once per relay
+        EXPECT_EQ(Cast<System::MulticastDelegate>(relay->TickA.Get())->InvocationList(), nullptr);
+        // Once that relay is gone, the next one that wakes takes over.
+        Engine().Destroy(relay);
+        EXPECT_EQ(TickRelay::get_Instance().Get(), nullptr);
+        Ref<TickRelay> next = AddScript<TickRelay>("Next ticker");
+        next->Awake();
+        EXPECT_TRUE((bool)next->TickA);
+    }
+}

@@ -1,0 +1,412 @@
+// [SECTION] The JSON object mapping: a walk over the registered fields, in and out of
+// rapidjson.
+
+#include "Game/Session/Pack/PackJson.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <limits>
+
+#include "Platform/ClassLibrary/NumberFormat.h"
+#include "Platform/ClassLibrary/String.h"
+#include "Runtime/Objects/Serialize/RapidJson.h"
+
+namespace game
+{
+    namespace
+    {
+        constexpr int kMaxDepth = 64;
+
+        enum class Kind
+        {
+            Bool, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Single, Double, Char,
+            String, Array, Object, Record, Unsupported,
+        };
+
+        Kind KindOf(const QuoraxClass* k)
+        {
+            if ((k->flags & kQuoraxClassEnum) != 0)
+                k = k->elementClass;
+            if (k == ClassOf<bool>()) return Kind::Bool;
+            if (k == ClassOf<int8_t>()) return Kind::Int8;
+            if (k == ClassOf<uint8_t>()) return Kind::UInt8;
+            if (k == ClassOf<int16_t>()) return Kind::Int16;
+            if (k == ClassOf<uint16_t>()) return Kind::UInt16;
+            if (k == ClassOf<int32_t>()) return Kind::Int32;
+            if (k == ClassOf<uint32_t>()) return Kind::UInt32;
+            if (k == ClassOf<int64_t>()) return Kind::Int64;
+            if (k == ClassOf<uint64_t>()) return Kind::UInt64;
+            if (k == ClassOf<float>()) return Kind::Single;
+            if (k == ClassOf<double>()) return Kind::Double;
+            if (k == ClassOf<char16_t>()) return Kind::Char;
+            if (k == ClassOf<QuoraxString>()) return Kind::String;
+            if ((k->flags & kQuoraxClassArray) != 0) return Kind::Array;
+            if (k == ClassOf<QuoraxObject>()) return Kind::Object;
+            if ((k->flags & (kQuoraxClassValueType | kQuoraxClassInterface)) != 0) return Kind::Unsupported;
+            return Kind::Record;
+        }
+
+        [[noreturn]] void Fail(const char* what, const char* member)
+        {
+            char message[256];
+            snprintf(message, sizeof(message), "%s%s%s%s", what, member != nullptr ? " (member '" : "", member != nullptr ? member : "",
+                     member != nullptr ? "')" : "");
+            Throw(New<PackJsonException>(Ref<System::String>(QuoraxStringNew(message))));
+        }
+
+        [[noreturn]] void FailType(const char* what, const QuoraxClass* klass, const char* member)
+        {
+            char name[160];
+            QuoraxClassGetFullName(klass, name, sizeof(name));
+            char message[256];
+            snprintf(message, sizeof(message), "%s %s", what, name);
+            Fail(message, member);
+        }
+
+        bool IsSerializedField(const QuoraxField* f)
+        {
+            const uint32_t flags = QuoraxFieldGetFlags(f);
+            return (flags & (kQuoraxFieldStatic | kQuoraxFieldLiteral | kQuoraxFieldNotSerialized)) == 0 &&
+                   (flags & kQuoraxFieldAccessMask) == kQuoraxFieldPublic;
+        }
+
+        // The classes of a record from its root down (System.Object left out).
+        int ClassChain(const QuoraxClass* klass, const QuoraxClass** chain, int capacity)
+        {
+            int n = 0;
+            for (const QuoraxClass* k = klass; k != nullptr && k != ClassOf<QuoraxObject>() && n < capacity; k = k->parent)
+                chain[n++] = k;
+            for (int i = 0; i < n / 2; ++i)
+            {
+                const QuoraxClass* t = chain[i];
+                chain[i] = chain[n - 1 - i];
+                chain[n - 1 - i] = t;
+            }
+            return n;
+        }
+
+        // UTF-8 text in the temporary label, grown as needed and reused.
+        class Utf8Scratch
+        {
+        public:
+            ~Utf8Scratch()
+            {
+                if (m_Data != nullptr)
+                    FreeWithLabel(m_Data, kMemTempAlloc);
+            }
+            const char* From(const char16_t* units, size_t count, size_t* bytes)
+            {
+                // At most 3 bytes per UTF-16 unit.
+                Reserve(count * 3 + 1);
+                *bytes = QuoraxUTF16ToUTF8(units, count, m_Data);
+                m_Data[*bytes] = '\0';
+                return m_Data;
+            }
+
+        private:
+            void Reserve(size_t size)
+            {
+                if (size <= m_Capacity)
+                    return;
+                m_Data = static_cast<char*>(m_Data == nullptr ? AllocateOrAbort(size, 16, kMemTempAlloc, __FILE__, __LINE__)
+                                                              : ReallocateOrAbort(m_Data, size, 16, kMemTempAlloc, __FILE__, __LINE__));
+                m_Capacity = size;
+            }
+            char* m_Data = nullptr;
+            size_t m_Capacity = 0;
+        };
+
+        template<class T>
+        T Load(const void* address)
+        {
+            T value;
+            memcpy(&value, address, sizeof(T));
+            return value;
+        }
+
+        bool IsDefault(Kind kind, const void* address)
+        {
+            switch (kind)
+            {
+                case Kind::Bool: return !Load<bool>(address);
+                case Kind::Int8: case Kind::UInt8: return Load<uint8_t>(address) == 0;
+                case Kind::Int16: case Kind::UInt16: case Kind::Char: return Load<uint16_t>(address) == 0;
+                case Kind::Int32: case Kind::UInt32: return Load<uint32_t>(address) == 0;
+                case Kind::Int64: case Kind::UInt64: return Load<uint64_t>(address) == 0;
+                case Kind::Single: return Load<float>(address) == 0.0f;
+                case Kind::Double: return Load<double>(address) == 0.0;
+                default: return Load<QuoraxObject*>(address) == nullptr;
+            }
+        }
+
+        // [SECTION] Writing
+        class Writer
+        {
+        public:
+            Writer() : m_Writer(m_Buffer) {}
+
+            void Value(const QuoraxClass* type, const void* address, const char* member, int depth)
+            {
+                switch (KindOf(type))
+                {
+                    case Kind::Bool: m_Writer.Bool(Load<bool>(address)); return;
+                    case Kind::Int8: m_Writer.Int(Load<int8_t>(address)); return;
+                    case Kind::UInt8: m_Writer.Uint(Load<uint8_t>(address)); return;
+                    case Kind::Int16: m_Writer.Int(Load<int16_t>(address)); return;
+                    case Kind::UInt16: m_Writer.Uint(Load<uint16_t>(address)); return;
+                    case Kind::Int32: m_Writer.Int(Load<int32_t>(address)); return;
+                    case Kind::UInt32: m_Writer.Uint(Load<uint32_t>(address)); return;
+                    case Kind::Int64: m_Writer.Int64(Load<int64_t>(address)); return;
+                    case Kind::UInt64: m_Writer.Uint64(Load<uint64_t>(address)); return;
+                    case Kind::Single: Number(System::ToString(Load<float>(address), QUORAX_STR("R"))); return;
+                    case Kind::Double: Number(System::ToString(Load<double>(address), QUORAX_STR("R"))); return;
+                    case Kind::Char:
+                    {
+                        const char16_t c = Load<char16_t>(address);
+                        Text(&c, 1);
+                        return;
+                    }
+                    case Kind::Unsupported: FailType("Cannot write a value of type", type, member);
+                    default: Reference(Load<QuoraxObject*>(address), member, depth); return;
+                }
+            }
+
+            // A reference, written by the class of the value it holds.
+            void Reference(QuoraxObject* object, const char* member, int depth)
+            {
+                if (object == nullptr)
+                {
+                    m_Writer.Null();
+                    return;
+                }
+                if (depth > kMaxDepth)
+                    Fail("Records nest too deep to write", member);
+                const QuoraxClass* klass = object->QuoraxGetClass();
+                switch (KindOf(klass))
+                {
+                    case Kind::String:
+                    {
+                        const QuoraxString* s = reinterpret_cast<const QuoraxString*>(object);
+                        Text(s->Chars(), (size_t)s->get_Length());
+                        return;
+                    }
+                    case Kind::Array:
+                    {
+                        const QuoraxArray* array = reinterpret_cast<const QuoraxArray*>(object);
+                        const QuoraxClass* element = klass->elementClass;
+                        const uint32_t size = QuoraxClassGetValueSize(element);
+                        const char* items = reinterpret_cast<const char*>(object) + 32;
+                        m_Writer.StartArray();
+                        for (int32_t i = 0; i < array->get_Length(); ++i)
+                            Value(element, items + (size_t)i * size, member, depth + 1);
+                        m_Writer.EndArray();
+                        return;
+                    }
+                    case Kind::Record: Record(object, klass, depth); return;
+                    default:
+                        if ((klass->flags & kQuoraxClassValueType) != 0 && KindOf(klass) != Kind::Unsupported)
+                        {
+                            Value(klass, reinterpret_cast<const char*>(object) + 16, member, depth);  // a box
+                            return;
+                        }
+                        FailType("Cannot write a value of type", klass, member);
+                }
+            }
+
+            Ref<System::String> Result() { return Ref<System::String>(QuoraxStringNewLength(m_Buffer.GetString(), m_Buffer.GetSize())); }
+
+        private:
+            void Record(QuoraxObject* object, const QuoraxClass* klass, int depth)
+            {
+                const QuoraxClass* chain[32];
+                const int levels = ClassChain(klass, chain, 32);
+                m_Writer.StartObject();
+                for (int level = 0; level < levels; ++level)
+                {
+                    const int32_t count = QuoraxClassGetFieldCount(chain[level]);
+                    for (int32_t i = 0; i < count; ++i)
+                    {
+                        const QuoraxField* f = QuoraxClassGetField(chain[level], i);
+                        if (!IsSerializedField(f))
+                            continue;
+                        const QuoraxClass* type = QuoraxClassFromType(QuoraxFieldGetType(f));
+                        const char* address = reinterpret_cast<const char*>(object) + QuoraxFieldGetOffset(f);
+                        if (IsDefault(KindOf(type), address))
+                            continue;
+                        const char* name = QuoraxFieldGetName(f);
+                        m_Writer.Key(name);
+                        Value(type, address, name, depth + 1);
+                    }
+                }
+                m_Writer.EndObject();
+            }
+
+            void Text(const char16_t* units, size_t count)
+            {
+                size_t bytes = 0;
+                const char* utf8 = m_Scratch.From(units, count, &bytes);
+                m_Writer.String(utf8, (rapidjson::SizeType)bytes);
+            }
+
+            void Number(const Ref<System::String>& text)
+            {
+                size_t bytes = 0;
+                const char* utf8 = m_Scratch.From(text->Chars(), (size_t)text->get_Length(), &bytes);
+                m_Writer.RawValue(utf8, bytes, rapidjson::kNumberType);
+            }
+
+            JsonStringBuffer m_Buffer;
+            JsonCompactWriter m_Writer;
+            Utf8Scratch m_Scratch;
+        };
+
+        // [SECTION] Reading
+        template<class T>
+        void Store(void* address, T value)
+        {
+            memcpy(address, &value, sizeof(T));
+        }
+
+        template<class T>
+        void StoreInteger(void* address, const JsonValue& v, const char* member)
+        {
+            if constexpr (std::is_signed_v<T>)
+            {
+                if (!v.IsInt64())
+                    Fail("The value is no integer of the field's range", member);
+                const int64_t n = v.GetInt64();
+                if (n < (int64_t)std::numeric_limits<T>::min() || n > (int64_t)std::numeric_limits<T>::max())
+                    Fail("The value is no integer of the field's range", member);
+                Store<T>(address, (T)n);
+            }
+            else
+            {
+                if (!v.IsUint64())
+                    Fail("The value is no integer of the field's range", member);
+                const uint64_t n = v.GetUint64();
+                if (n > (uint64_t)std::numeric_limits<T>::max())
+                    Fail("The value is no integer of the field's range", member);
+                Store<T>(address, (T)n);
+            }
+        }
+
+        QuoraxString* NewString(const JsonValue& v) { return QuoraxStringNewLength(v.GetString(), v.GetStringLength()); }
+
+        void ReadValue(const QuoraxClass* type, const JsonValue& v, void* address, const char* member, int depth);
+
+        QuoraxObject* ReadReference(const QuoraxClass* type, const JsonValue& v, const char* member, int depth)
+        {
+            if (v.IsNull())
+                return nullptr;
+            if (depth > kMaxDepth)
+                Fail("The JSON nests too deep", member);
+            switch (KindOf(type))
+            {
+                case Kind::String:
+                    if (!v.IsString())
+                        Fail("The value is no string", member);
+                    return NewString(v);
+                case Kind::Array:
+                {
+                    if (!v.IsArray())
+                        Fail("The value is no array", member);
+                    const QuoraxClass* element = type->elementClass;
+                    QuoraxArray* array = QuoraxArrayNew(element, (int32_t)v.Size());
+                    const uint32_t size = QuoraxClassGetValueSize(element);
+                    char* items = reinterpret_cast<char*>(array) + 32;
+                    for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+                        ReadValue(element, v[i], items + (size_t)i * size, member, depth + 1);
+                    return array;
+                }
+                case Kind::Record:
+                {
+                    if (!v.IsObject())
+                        Fail("The value is no object", member);
+                    if ((type->flags & kQuoraxClassAbstract) != 0)
+                        FailType("Cannot make an instance of", type, member);
+                    QuoraxObject* record = QuoraxObjectNew(type);
+                    QuoraxObjectRunDefaultConstructor(record);
+                    for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m)
+                    {
+                        const char* name = m->name.GetString();
+                        const QuoraxField* f = QuoraxClassGetFieldFromName(type, name);
+                        if (f == nullptr || !IsSerializedField(f))
+                            continue;  // unknown members are ignored
+                        const QuoraxClass* fieldType = QuoraxClassFromType(QuoraxFieldGetType(f));
+                        ReadValue(fieldType, m->value, reinterpret_cast<char*>(record) + QuoraxFieldGetOffset(f), name, depth + 1);
+                    }
+                    return record;
+                }
+                default: FailType("Cannot read a value of type", type, member);
+            }
+        }
+
+        void ReadValue(const QuoraxClass* type, const JsonValue& v, void* address, const char* member, int depth)
+        {
+            const Kind kind = KindOf(type);
+            switch (kind)
+            {
+                case Kind::Bool:
+                    if (!v.IsBool())
+                        Fail("The value is no boolean", member);
+                    Store<bool>(address, v.GetBool());
+                    return;
+                case Kind::Int8: StoreInteger<int8_t>(address, v, member); return;
+                case Kind::UInt8: StoreInteger<uint8_t>(address, v, member); return;
+                case Kind::Int16: StoreInteger<int16_t>(address, v, member); return;
+                case Kind::UInt16: StoreInteger<uint16_t>(address, v, member); return;
+                case Kind::Int32: StoreInteger<int32_t>(address, v, member); return;
+                case Kind::UInt32: StoreInteger<uint32_t>(address, v, member); return;
+                case Kind::Int64: StoreInteger<int64_t>(address, v, member); return;
+                case Kind::UInt64: StoreInteger<uint64_t>(address, v, member); return;
+                case Kind::Single:
+                case Kind::Double:
+                    if (!v.IsNumber())
+                        Fail("The value is no number", member);
+                    if (kind == Kind::Single)
+                        Store<float>(address, (float)v.GetDouble());
+                    else
+                        Store<double>(address, v.GetDouble());
+                    return;
+                case Kind::Char:
+                {
+                    if (!v.IsString())
+                        Fail("The value is no one-character string", member);
+                    char16_t units[2];
+                    if (QuoraxUTF8ToUTF16(v.GetString(), v.GetStringLength(), nullptr) != 1)
+                        Fail("The value is no one-character string", member);
+                    QuoraxUTF8ToUTF16(v.GetString(), v.GetStringLength(), units);
+                    Store<char16_t>(address, units[0]);
+                    return;
+                }
+                case Kind::Unsupported:
+                case Kind::Object: FailType("Cannot read a value of type", type, member);
+                default: Store<QuoraxObject*>(address, ReadReference(type, v, member, depth)); return;
+            }
+        }
+    }
+
+    Ref<System::String> packjson::Write(Ref<System::Object> value)
+    {
+        Writer writer;
+        writer.Reference(value.GetObject(), nullptr, 0);
+        return writer.Result();
+    }
+
+    QuoraxObject* packjson::Read(Ref<System::String> text, const QuoraxClass* klass)
+    {
+        if (text.Get() == nullptr)
+            Fail("No JSON text", nullptr);
+        Utf8Scratch scratch;
+        size_t bytes = 0;
+        const char* utf8 = scratch.From(text->Chars(), (size_t)text->get_Length(), &bytes);
+        JsonDocument document;
+        document.Parse<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(utf8, bytes);
+        if (document.HasParseError())
+            Fail("The text is no JSON", nullptr);
+        return ReadReference(klass, document, nullptr, 0);
+    }
+}
+
+QUORAX_REGISTER(game::PackJsonException, game::kPackImage) {}

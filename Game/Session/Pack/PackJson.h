@@ -1,0 +1,35 @@
+#pragma once
+// [SECTION] The JSON object mapping of the message records, over the metadata registry and
+// rapidjson (through RapidJson.h only). A record's JSON members are its registered public
+// instance fields, base class first, each in declaration order, named as the field.
+//   Writing: compact; members holding their type's default (0, false, null) are left out;
+//   arrays write every element; a field of a reference type writes the value's own class.
+//   Reading: unknown members are ignored, missing ones keep what the parameterless
+//   constructor set; JSON null makes a reference null. A value that does not fit its field
+//   (a string for a number, a fraction or an out-of-range number for an integer, null for a
+//   value type), malformed text, nesting deeper than 64 and fields of types the mapping
+//   does not carry raise PackJsonException, whose message names the member but never holds
+//   the text itself.
+// Carried: bool, the integer types, float and double ("R" text), char (a one-unit string),
+// enums (their number), strings, one-dimensional arrays of these, and records.
+
+#include "Game/GameImages.h"
+
+namespace game
+{
+    class PackJsonException : public System::Exception
+    {
+        QUORAX_CLASS(PackJsonException, "", "PackJsonException", System::Exception)
+
+    public:
+        explicit PackJsonException(Ref<System::String> message) : System::Exception(message) {}
+    };
+
+    namespace packjson
+    {
+        Ref<System::String> Write(Ref<System::Object> value);  // null gives "null"
+        // A new value of klass (a record or an array class) read from the text; null for the
+        // JSON null literal.
+        QuoraxObject* Read(Ref<System::String> text, const QuoraxClass* klass);
+    }
+}

@@ -1,0 +1,141 @@
+#pragma once
+// Helpers of the game's tests: the fake engine around each test, scripts placed on game
+// objects as the engine places them (constructor run), and a wall clock the test sets.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Platform/ClassLibrary/DateTime.h"
+#include "Platform/Quorax/Tests/QuoraxTestSupport.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+
+namespace game_test
+{
+    using namespace quorax;
+    using namespace quorax_test;
+    using fake_engine::FakeEngine;
+
+    // The engine log entries written while it lives, from any thread (and off the console).
+    // The hooks stay installed for the whole run: a connection's pool thread may still log
+    // as a capture ends, and swapping hooks under it would race.
+    class GameLogCapture
+    {
+    public:
+        GameLogCapture()
+        {
+            Install();
+            std::lock_guard<std::mutex> lock(Mutex());
+            s_Current = this;
+        }
+        ~GameLogCapture()
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            s_Current = nullptr;
+        }
+        // Before any thread that logs is started (each game test's set-up calls it).
+        static void Install()
+        {
+            static std::once_flag once;
+            std::call_once(once, [] {
+                SetPrintfConsoleHook(Quiet);
+                GetEngineCallbacks().logCallbacks.Register(OnLog);
+            });
+        }
+        std::vector<std::string> Messages()
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            return m_Messages;
+        }
+        bool Contains(const std::string& part)
+        {
+            for (const std::string& m : Messages())
+                if (m.find(part) != std::string::npos)
+                    return true;
+            return false;
+        }
+
+    private:
+        static std::mutex& Mutex()
+        {
+            static std::mutex m;
+            return m;
+        }
+        // Printed as usual unless a capture is on.
+        static bool Quiet(int, const char*, va_list)
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            return s_Current == nullptr;
+        }
+        static void OnLog(const core::string& message, const core::string&, int, bool)
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            if (s_Current != nullptr)
+                s_Current->m_Messages.push_back(message.c_str());
+        }
+        std::vector<std::string> m_Messages;
+        static inline GameLogCapture* s_Current = nullptr;
+    };
+
+    class GameTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            GameLogCapture::Install();
+            FakeEngine::Get().Install();
+        }
+        void TearDown() override { FakeEngine::Get().Reset(); }
+        FakeEngine& Engine() { return FakeEngine::Get(); }
+
+        // A script component on a new game object, its constructor run as the engine runs it.
+        template<class T>
+        Ref<T> AddScript(const char* objectName)
+        {
+            Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject(objectName);
+            Ref<MorvaEngine::Component> c = Engine().AddComponent(go, ClassOf<T>());
+            // The engine constructs the script before it binds it; a constructor that
+            // value-initialises would clear the binding the fake made first.
+            void** native = reinterpret_cast<void**>(reinterpret_cast<char*>(c.GetObject()) + 16);
+            void* bound = *native;
+            QuoraxObjectRunDefaultConstructor(c.GetObject());
+            *native = bound;
+            return Cast<T>(c);
+        }
+    };
+
+    // System.DateTime's clock while it lives, starting at a fixed UTC date.
+    class TestClock
+    {
+    public:
+        TestClock()
+        {
+            __atomic_store_n(&s_Ticks, System::DateTime(2024, 3, 1, 12, 0, 0, System::DateTimeKind::Utc).get_Ticks(), __ATOMIC_RELAXED);
+            System::DateTime::SetClock(&Now);
+        }
+        ~TestClock() { System::DateTime::SetClock(nullptr); }
+        void Advance(double seconds) { __atomic_add_fetch(&s_Ticks, (int64_t)(seconds * 1e7 + 0.5), __ATOMIC_RELAXED); }
+
+    private:
+        static int64_t Now() { return __atomic_load_n(&s_Ticks, __ATOMIC_RELAXED); }
+        static inline int64_t s_Ticks;
+    };
+
+    template<class E, class F>
+    bool Raises(F body)
+    {
+        try
+        {
+            body();
+        }
+        catch (const QuoraxExceptionWrapper& w)
+        {
+            return As<E>(w.Exception()).Get() != nullptr;
+        }
+        return false;
+    }
+}
