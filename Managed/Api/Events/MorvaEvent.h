@@ -180,6 +180,5 @@ namespace MorvaEngine::Events
     extern template class MorvaEvent<Ref<System::Object>>;
     extern template class MorvaEvent<Ref<System::String>>;
     extern template class MorvaEvent<Ref<System::Object>, Ref<System::Object>>;
-    extern template class MorvaEvent<Ref<System::Object>, Ref<System::Object>, Ref<System::Object>>;
-    extern template class MorvaEvent<Ref<System::Object>, Ref<System::Object>, Ref<System::Object>, Ref<System::Object>>;
+    // Three and four arguments: instantiated where used (EventInstances.cpp says why).
 }
