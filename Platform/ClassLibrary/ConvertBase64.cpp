@@ -8,7 +8,7 @@ using System::Convert;
 
 namespace
 {
-    const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
     // The value of each character below 128: 0..63, kPad for '=', kSkip for white space,
     // kBad for the rest.
@@ -22,8 +22,8 @@ namespace
                 values[i] = kBad;
             for (int i = 0; i < 64; ++i)
                 values[(unsigned char)kAlphabet[i]] = (int8_t)i;
-            values['='] = kPad;
-            values[' '] = values['\t'] = values['\r'] = values['\n'] = kSkip;
+            values[(unsigned char)'='] = kPad;
+            values[(unsigned char)' '] = values[(unsigned char)'\t'] = values[(unsigned char)'\r'] = values[(unsigned char)'\n'] = kSkip;
         }
     };
     constexpr DecodeTable kDecode;
