@@ -225,5 +225,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadSource(source, opened, hash);
     Convert(data, size, hash, source, opened);
     GetFileSystem()->Delete("mem:/fuzz", true);
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

@@ -232,5 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TextStream(input.Rest(), input.Left(), mode);
     else
         BinaryStream(input.Rest(), input.Left(), piece, mode);
+    fuzz::ReleaseFreedShadow();
     return 0;
 }
