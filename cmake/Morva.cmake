@@ -41,6 +41,10 @@ if(MORVA_SANITIZE)
     add_compile_definitions(MORVA_UBSAN=1)
     add_compile_options(-fno-sanitize-recover=undefined)
     add_link_options(-fno-sanitize-recover=undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      # Checks left out inside foreign headers (Tools/ubsan-ignorelist.txt says which and why).
+      add_compile_options(-fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/Tools/ubsan-ignorelist.txt)
+    endif()
   endif()
 endif()
 

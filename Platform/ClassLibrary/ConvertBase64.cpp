@@ -23,8 +23,7 @@ namespace
             for (int i = 0; i < 64; ++i)
                 values[(unsigned char)kAlphabet[i]] = (int8_t)i;
             values[(unsigned char)'='] = kPad;
-            for (unsigned char c : {' ', '\t', '\r', '\n'})
-                values[c] = kSkip;
+            values[(unsigned char)' '] = values[(unsigned char)'\t'] = values[(unsigned char)'\r'] = values[(unsigned char)'\n'] = kSkip;
         }
     };
     constexpr DecodeTable kDecode;

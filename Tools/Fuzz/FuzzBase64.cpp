@@ -42,5 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t count = lengthPick < 0 ? lengthPick : (length - (offset > 0 ? offset : 0)) - lengthPick % 4;
     fuzz::Managed([&] { System::Convert::FromBase64CharArray(chars, offset, count); });
     fuzz::Managed([&] { System::Convert::ToBase64String(fuzz::ManagedBytes(input.Rest(), input.Left()), offset, count); });
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

@@ -61,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IsBatchMode();
     // The engine keeps the pointers: leave it the process's own line between inputs.
     SetupArgv((int)s_Original.size(), s_Original.data());
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

@@ -51,5 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     transfer.TransferWithTypeString(record, "Base", fuzz::Record::GetTypeString(), kNoMetaFlags);
     if (transfer.End() > objectData.size())
         fuzz::Fail("the converting read ended past its data");
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

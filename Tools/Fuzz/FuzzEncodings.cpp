@@ -68,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Managed([&] { encoding->GetChars(bytes, index, count); });
     const Ref<Array<uint8_t>> room = Array<uint8_t>::New(length);
     fuzz::Managed([&] { encoding->GetBytes(text, index, count / 2, room, rangePick % 8); });
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

@@ -49,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (again.i32 != record.i32 || again.text.size() != record.text.size() || again.leaves.size() != record.leaves.size() ||
         again.numbers.size() != record.numbers.size())
         fuzz::Fail("a record written as JSON did not read back");
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

@@ -45,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!s_Decompressor->Decompress(packed.data(), in, back.data(), backSize) || backSize != size ||
         memcmp(back.data(), data, size) != 0)
         fuzz::Fail("LZ4: a compressed block did not decode to its input");
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

@@ -67,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (oneShot && streamOk && status == kDecompressionStatusFinishedWithMark &&
         (total != produced || memcmp(streamed.data(), whole.data(), total) != 0))
         fuzz::Fail("LZMA: streamed and one-shot decoding differ");
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

@@ -70,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Managed([&] { System::Convert::ToDouble(text); });
     fuzz::Managed([&] { System::Convert::ToSingle(text); });
     fuzz::Managed([&] { System::Convert::ToBoolean(text); });
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

@@ -66,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<core::string> parts;
     Split(path, other.empty() ? '/' : other[0], parts, third.empty() ? 0 : (unsigned char)third[0] % 8);
     FindSeparatedPathComponents(path.c_str(), path.size(), '/');
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

@@ -84,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else if (result != SerializedFile::kInitializeInvalidFile && result != SerializedFile::kInitializeVersionTooNew)
         fuzz::Fail("an unexpected answer from InitializeRead");
     file->Release();
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

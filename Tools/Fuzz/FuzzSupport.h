@@ -27,6 +27,13 @@ namespace fuzz
     // unless MORVA_FUZZ_VERBOSE is set: parsers log every refusal.
     void StartEngine(StartLevel level, const char* program);
 
+    // At the end of a run of a target that allocates much: the debug allocator never maps an
+    // address twice, and the address sanitizer writes the shadow of every mapping it sees
+    // come and go, so over a long run the shadow of memory long freed fills the limit. This
+    // gives back the shadow pages of the addresses passed since the last call that hold
+    // only zeros (debug allocations are never poisoned), which a dropped page reads as.
+    void ReleaseFreedShadow();
+
     // Reports a broken property of the parser and aborts, so that the fuzzer keeps the input.
     [[noreturn]] void Fail(const char* what);
 

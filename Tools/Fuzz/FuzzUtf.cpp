@@ -94,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (count != 0 && memcmp(back.data(), wide.data(), count * 2) != 0))
             fuzz::Fail("UTF-16 text without surrogates did not survive the round trip");
     }
+    fuzz::ReleaseFreedShadow();
     return 0;
 }

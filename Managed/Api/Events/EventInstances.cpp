@@ -42,13 +42,6 @@ namespace MorvaEngine::Events
     template class MorvaEvent<Color>;
     template class MorvaEvent<Vector2>;
     template class MorvaEvent<Any, Any>;
-    // Events of three and four arguments take no runtime listeners. clang 14 instantiates a
-    // member whose constraints fail in an instantiation of the whole class, so these name
-    // the members they have.
-    template MorvaEvent<Any, Any, Any>::MorvaEvent();
-    template MethodRef MorvaEvent<Any, Any, Any>::FindMethodForEvent(Ref<System::String>, Ref<System::Object>);
-    template Ref<ListenerCall> MorvaEvent<Any, Any, Any>::CreateCall(Ref<System::Object>, MethodRef);
-    template MorvaEvent<Any, Any, Any, Any>::MorvaEvent();
-    template MethodRef MorvaEvent<Any, Any, Any, Any>::FindMethodForEvent(Ref<System::String>, Ref<System::Object>);
-    template Ref<ListenerCall> MorvaEvent<Any, Any, Any, Any>::CreateCall(Ref<System::Object>, MethodRef);
+    template class MorvaEvent<Any, Any, Any>;
+    template class MorvaEvent<Any, Any, Any, Any>;
 }

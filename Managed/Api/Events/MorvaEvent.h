@@ -114,10 +114,13 @@ namespace MorvaEngine::Events
             RefreshEventTypeName();
         }
 
+        // The bodies test the constraint again: clang 14 instantiates constrained members in
+        // an explicit instantiation of the class.
         void AddListener(Ref<Action> call)
             requires kTakesListeners
         {
-            AttachCall(CreateCallForAction(call));
+            if constexpr (kTakesListeners)
+                AttachCall(CreateCallForAction(call));
         }
         // Every runtime listener calling the action's method on its target; NullReferenceException
         // for null.
@@ -148,7 +151,10 @@ namespace MorvaEngine::Events
         static Ref<ListenerCall> CreateCallForAction(Ref<Action> action)
             requires kTakesListeners
         {
-            return New<DelegateCall<T...>>(action);
+            if constexpr (kTakesListeners)
+                return New<DelegateCall<T...>>(action);
+            else
+                return Ref<ListenerCall>();
         }
 
     private:
@@ -180,5 +186,6 @@ namespace MorvaEngine::Events
     extern template class MorvaEvent<Ref<System::Object>>;
     extern template class MorvaEvent<Ref<System::String>>;
     extern template class MorvaEvent<Ref<System::Object>, Ref<System::Object>>;
-    // Three and four arguments: instantiated where used (EventInstances.cpp says why).
+    extern template class MorvaEvent<Ref<System::Object>, Ref<System::Object>, Ref<System::Object>>;
+    extern template class MorvaEvent<Ref<System::Object>, Ref<System::Object>, Ref<System::Object>, Ref<System::Object>>;
 }

@@ -1,6 +1,7 @@
 // morva_fuzz_seeds <folder>: writes the seed corpus of every fuzz target into
 // <folder>/<target>/, each input made by the project's own writers (the serialized-file
-// writer and data-folder builder, the JSON writer, the type-tree writer, the codecs). The
+// writer and data-folder builder, the JSON writer, the type-tree writer, the codecs, the
+// archive writer, the game connection's frame codec and text frames). The
 // corpora are build products, never checked in. Exit code 0 when every seed was written.
 #include <lz4.h>
 #include <lzma.h>
@@ -14,10 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "Game/Requests/FrameCodec.h"
+#include "Game/Session/Pack/PackUtil.h"
+#include "Game/Session/Wire/WireConstants.h"
+#include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Runtime/Core/Utilities/Compression.h"
+#include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/BaseObjects/TagManager.h"
 #include "Runtime/Objects/GameManagers/RenderSettings.h"
@@ -400,6 +407,245 @@ namespace
     }
 }
 
+namespace
+{
+    // [SECTION] Archives
+    // The engine compresses LZ4 only; LZMA blocks (the 5 property bytes and the raw stream
+    // with its end mark) are made by liblzma through the writer's compressor factory.
+    struct LzmaStream
+    {
+        lzma_stream stream = LZMA_STREAM_INIT;
+        uint8_t properties[5];
+        size_t propertiesLeft = 5;
+    };
+
+    class LzmaCompressor : public ICompressor
+    {
+    public:
+        int GetCompressionType() const override { return kCompressionLzma; }
+        size_t GetMaxCompressedSize(size_t size) const override { return size + size / 2 + 1024; }
+        bool Compress(const void* source, size_t sourceSize, void* destination, size_t& destinationSize) override
+        {
+            const uint8_t* bytes = static_cast<const uint8_t*>(source);
+            const Bytes packed = EncodeLzma(Bytes(bytes, bytes + sourceSize), 1u << 16, true);
+            if (packed.size() > destinationSize)
+                return false;
+            memcpy(destination, packed.data(), packed.size());
+            destinationSize = packed.size();
+            return true;
+        }
+        bool CreateStreamContext(CompressionStreamContext*& context) override
+        {
+            LzmaStream* lzma = new LzmaStream;
+            lzma_options_lzma options;
+            lzma_lzma_preset(&options, 6);
+            options.dict_size = 1u << 16;
+            const lzma_filter filters[2] = { { LZMA_FILTER_LZMA1, &options }, { LZMA_VLI_UNKNOWN, nullptr } };
+            if (lzma_properties_encode(filters, lzma->properties) != LZMA_OK || lzma_raw_encoder(&lzma->stream, filters) != LZMA_OK)
+            {
+                delete lzma;
+                return false;
+            }
+            context = reinterpret_cast<CompressionStreamContext*>(lzma);
+            return true;
+        }
+        void DestroyStreamContext(CompressionStreamContext* context) override
+        {
+            LzmaStream* lzma = reinterpret_cast<LzmaStream*>(context);
+            if (lzma == nullptr)
+                return;
+            lzma_end(&lzma->stream);
+            delete lzma;
+        }
+        bool CompressStream(CompressionStreamContext* context, const void* source, size_t& sourceSize, void* destination,
+                            size_t& destinationSize, int finishMode) override
+        {
+            LzmaStream& lzma = *reinterpret_cast<LzmaStream*>(context);
+            uint8_t* out = static_cast<uint8_t*>(destination);
+            size_t room = destinationSize, written = 0;
+            const size_t header = lzma.propertiesLeft < room ? lzma.propertiesLeft : room;
+            memcpy(out, lzma.properties + 5 - lzma.propertiesLeft, header);
+            lzma.propertiesLeft -= header;
+            written += header;
+            room -= header;
+            lzma.stream.next_in = static_cast<const uint8_t*>(source);
+            lzma.stream.avail_in = source != nullptr ? sourceSize : 0;
+            lzma.stream.next_out = out + written;
+            lzma.stream.avail_out = room;
+            const lzma_ret result = lzma_code(&lzma.stream, finishMode == kDecompressionFinishEnd ? LZMA_FINISH : LZMA_RUN);
+            if (result != LZMA_OK && result != LZMA_STREAM_END)
+                return false;
+            sourceSize -= lzma.stream.avail_in;
+            destinationSize = written + (room - lzma.stream.avail_out);
+            return true;
+        }
+    };
+
+    ICompressor* SeedCompressor(int type, MemLabelIdentifier label)
+    {
+        if (type == kCompressionLzma)
+            return MORVA_NEW(LzmaCompressor, label)();
+        return CreateCompressor(type, label);
+    }
+
+    struct ArchiveRun
+    {
+        bool streamed;
+        int code;
+        uint64_t chunk;
+        std::vector<std::pair<std::string, Bytes>> files;
+    };
+
+    // An archive written by the engine's writer: each run's files end to end, one node each.
+    Bytes WriteArchive(const std::string& path, bool blocksInfoFirst, const std::vector<ArchiveRun>& runs)
+    {
+        ArchiveStorageWriter writer(&SeedCompressor);
+        bool ok = writer.Open(path.c_str(), blocksInfoFirst);
+        uint64_t offset = 0;
+        for (const ArchiveRun& run : runs)
+        {
+            ok = ok && writer.BeginBlock(run.streamed, run.code, ArchiveStorageWriter::kDefaultLevel, run.chunk);
+            for (const auto& [name, data] : run.files)
+            {
+                ok = ok && writer.AddData(data.data(), data.size()) &&
+                     writer.AddNode(name.c_str(), kArchiveNodeSerializedFile, offset, data.size());
+                offset += data.size();
+            }
+        }
+        ok = ok && writer.Finish(nullptr);
+        Check(ok, "an archive could not be written");
+        std::ifstream in(path, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    void ArchiveSeeds()
+    {
+        const std::string folder = TemporaryFolder() + "-archives";
+        std::filesystem::create_directories(folder);
+
+        // The player data archive of the data-folder builder.
+        DataFolderOptions options;
+        options.managed = false;
+        options.archive = true;
+        core::string error;
+        Check(BuildDataFolder(folder.c_str(), options, error), error.c_str());
+        {
+            std::ifstream in(folder + "/Data/data.morva3d", std::ios::binary);
+            const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            Check(!bytes.empty(), "the player data archive is missing");
+            Seed("archive", "data.morva3d", bytes);
+        }
+
+        const Bytes a = MixedData(20000, 11), b = MixedData(9000, 12), c = MixedData(300, 13);
+        std::mt19937 random(14);
+        Bytes noise(5000);
+        for (uint8_t& byte : noise)
+            byte = (uint8_t)random();
+        struct Layout
+        {
+            const char* name;
+            bool blocksInfoFirst;
+            std::vector<ArchiveRun> runs;
+        };
+        const Layout layouts[] = {
+            { "lz4-chunks", true, { { false, kCompressionLz4, 4096, { { "CAB-a/CAB-a", a }, { "CAB-a/CAB-a.resS", b }, { "CAB-a/empty", {} } } } } },
+            { "lz4-chunks-info-last", false, { { false, kCompressionLz4, 8192, { { "CAB-b/CAB-b", a }, { "CAB-b/empty", {} } } } } },
+            { "lzma-streamed", true, { { true, kCompressionLzma, 0, { { "CAB-c/CAB-c", a }, { "CAB-c/CAB-c.resS", c } } } } },
+            { "lzma-chunks", false, { { false, kCompressionLzma, 4096, { { "CAB-d/CAB-d", b } } } } },
+            { "stored-streamed", true, { { true, kCompressionNone, 0, { { "CAB-e/CAB-e", c }, { "CAB-e/noise", noise } } } } },
+            { "mixed-runs", true,
+              { { false, kCompressionLz4, 2048, { { "CAB-f/CAB-f", b } } },
+                { true, kCompressionLzma, 0, { { "CAB-f/CAB-f.resS", a } } },
+                { false, kCompressionLz4, 4096, { { "CAB-f/noise", noise } } } } },
+        };
+        for (const Layout& layout : layouts)
+            Seed("archive", layout.name, WriteArchive(folder + "/" + layout.name, layout.blocksInfoFirst, layout.runs));
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // [SECTION] Server frames
+    // Mode bytes (FuzzServerFrame.cpp): 1 text frames, 2 the codec's key, 4 checksums verified.
+    const uint8_t kFrameKey[16] = { 'f', 'u', 'z', 'z', '-', 'f', 'r', 'a', 'm', 'e', '-', 'k', 'e', 'y', '-', '1' };
+
+    quorax::Ref<game::MsgHead> Header(int32_t msgId, int32_t version, bool full)
+    {
+        quorax::Ref<game::MsgHead> header = quorax::New<game::MsgHead>(msgId);
+        header->UserId = 1000 + msgId % 7;
+        header->Version = version;
+        if (full)
+        {
+            header->Args = quorax::Array<int32_t>::New(3);
+            for (int32_t i = 0; i < 3; ++i)
+                header->Args->data()[i] = i * 5 - 1;
+            header->Texts = quorax::Array<quorax::Ref<System::String>>::New(2);
+            header->Texts->data()[0] = quorax::Ref<System::String>(QuoraxStringNew("table \xE4\xBD\xA0\xE5\xA5\xBD"));
+            header->Texts->data()[1] = quorax::Ref<System::String>(QuoraxStringNew("\"quoted\" \\ \n"));
+            header->Session = quorax::Ref<System::String>(QuoraxStringNew("session-0123456789abcdef"));
+        }
+        return header;
+    }
+
+    std::string WireText(int32_t msgId, int32_t version, bool full, const std::string& body)
+    {
+        quorax::Ref<System::String> text =
+            game::PackUtil::EncodeText(Header(msgId, version, full), quorax::Ref<System::String>(QuoraxStringNew(body.c_str())), true);
+        std::string ascii;
+        for (int32_t i = 0; i < text->get_Length(); ++i)
+            ascii.push_back((char)text->Chars()[i]);
+        return ascii;
+    }
+
+    Bytes Frame(game::FrameCodec& codec, const std::string& wireText, bool request, int32_t sequence)
+    {
+        int32_t written = 0;
+        quorax::Ref<quorax::Array<uint8_t>> bytes =
+            codec.Encode(quorax::Ref<System::String>(QuoraxStringNew(wireText.c_str())), &written, request, sequence);
+        return Bytes(bytes->data(), bytes->data() + bytes->get_Length());
+    }
+
+    void ServerFrameSeeds()
+    {
+        std::string longBody = "{\"rows\":[";
+        for (int i = 0; i < 200; ++i)
+            longBody += "{\"seat\":" + std::to_string(i % 4) + ",\"tile\":\"m" + std::to_string(i % 9 + 1) + "\"},";
+        longBody += "{}]}";
+        const std::string texts[] = {
+            WireText(wire::kHeartbeatId, wire::kProtocolVersion, false, ""),
+            WireText(wire::kSessionStartId, wire::kProtocolVersion, true, "{\"UserId\":1001,\"Experience\":42}"),
+            WireText(wire::kGameIdFactor * 3 + wire::kTableEntryReplyCode, 1, true, "unsalted \xC3\xA9 body"),
+            WireText(wire::kRoomEntryId, wire::kProtocolVersion, false, longBody),  // over the compression threshold
+        };
+
+        quorax::Ref<game::FrameCodec> plain = quorax::New<game::FrameCodec>(true, quorax::Ref<quorax::Array<uint8_t>>());
+        quorax::Ref<quorax::Array<uint8_t>> key = quorax::Array<uint8_t>::New(16);
+        memcpy(key->data(), kFrameKey, 16);
+        quorax::Ref<game::FrameCodec> keyed = quorax::New<game::FrameCodec>(true, key);
+        for (uint8_t mode : { 0, 2, 4, 6 })
+        {
+            game::FrameCodec& codec = (mode & 2) != 0 ? *keyed.Get() : *plain.Get();
+            Bytes stream = { mode, (uint8_t)(mode * 11 + 3) };
+            for (size_t i = 0; i < std::size(texts); ++i)
+            {
+                const Bytes frame = Frame(codec, texts[i], i % 2 == 1, (int32_t)i * 3);
+                stream.insert(stream.end(), frame.begin(), frame.end());
+            }
+            Seed("server_frame", "binary-" + std::to_string(mode), stream);
+            Bytes single = { mode, 0 };
+            const Bytes frame = Frame(codec, texts[1], true, 0);
+            single.insert(single.end(), frame.begin(), frame.end());
+            Seed("server_frame", "single-" + std::to_string(mode), single);
+        }
+        for (uint8_t mode : { 1, 5 })
+        {
+            std::string stream = { (char)mode, 0 };
+            for (const std::string& text : texts)
+                stream += text + wire::kTerminator;
+            Seed("server_frame", "text-" + std::to_string(mode), stream);
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -418,7 +664,11 @@ int main(int argc, char** argv)
     CodecSeeds();
     TextSeeds();
     ClassLibrarySeeds();
+    ArchiveSeeds();
     StopObjectModel();
+    QuoraxInit("QUORAX Root Domain");
+    ServerFrameSeeds();
+    QuoraxShutdown();
     ExecuteCleanup();
     return s_Failures == 0 ? 0 : 1;
 }
