@@ -4,7 +4,8 @@
 //
 // Allocation: ns per allocate+free for
 //   Label5       AllocateWithLabel, label Default (5): the default heap behind the routing
-//   New          MORVA_NEW / MORVA_DELETE of 16-256 byte objects in label 5 (small sizes only)
+//   New          MORVA_NEW / MORVA_DELETE of 16-256 byte objects in label 5, the sizes in
+//                turn (small sizes only; see MorvaNew)
 //   Heap         the same heap, called directly (routing cost = the difference)
 //   Label8       the global operator new/delete (label NewDelete, 8)
 //   Label1       AllocateWithLabel, label TempAlloc (1): the calling thread's scratch stack;
@@ -117,42 +118,55 @@ namespace
         static void Free(void* p) { GetMiMalloc().free(p); }
     };
 
-    // MORVA_NEW of an object of the request's size rounded up to 16 bytes: one type per
-    // size, chosen through a table (the delete needs the type too, so the block keeps its
-    // size class in its first byte, as an object's own field would).
-    template<size_t N>
-    struct Object
+    // MORVA_NEW of objects of 16 to 256 bytes, one type per 16-byte size. The types come
+    // in turn, 16, 32, ... 256, like a frame that makes many kinds of objects (a type
+    // drawn at random would time the mispredicted branch to its constructor, not the
+    // allocation); the request's size is not used. Every type derives from one trivially
+    // destructible base, which the delete goes through, as engine code deletes through a
+    // base class.
+    struct ObjectBase
     {
         unsigned char sizeClass;
-        char bytes[N - 1];
     };
     template<size_t N>
-    void* NewObject()
+    struct Object : ObjectBase
+    {
+        char bytes[N - sizeof(ObjectBase)];
+    };
+    static_assert(sizeof(Object<16>) == 16 && sizeof(Object<256>) == 256, "object sizes");
+    template<size_t N>
+    inline void* NewObject()
     {
         Object<N>* object = MORVA_NEW(Object<N>, kMemDefault);
         object->sizeClass = (unsigned char)(N / 16 - 1);
         return object;
     }
-    template<size_t N>
-    void DeleteObject(void* p)
-    {
-        MORVA_DELETE(static_cast<Object<N>*>(p), kMemDefault);
-    }
-    struct ObjectType
-    {
-        void* (*create)();
-        void (*destroy)(void*);
-    };
-    template<size_t... Classes>
-    struct ObjectTable
-    {
-        static constexpr ObjectType kTypes[sizeof...(Classes)] = { { NewObject<(Classes + 1) * 16>, DeleteObject<(Classes + 1) * 16> }... };
-    };
-    typedef ObjectTable<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15> SmallObjects;
     struct MorvaNew
     {
-        static void* Allocate(size_t size) { return SmallObjects::kTypes[(size - 1) / 16].create(); }
-        static void Free(void* p) { SmallObjects::kTypes[*static_cast<unsigned char*>(p)].destroy(p); }
+        static void* Allocate(size_t)
+        {
+            static thread_local unsigned s_Next = 0;
+            switch (s_Next++ & 15)
+            {
+                case 0: return NewObject<16>();
+                case 1: return NewObject<32>();
+                case 2: return NewObject<48>();
+                case 3: return NewObject<64>();
+                case 4: return NewObject<80>();
+                case 5: return NewObject<96>();
+                case 6: return NewObject<112>();
+                case 7: return NewObject<128>();
+                case 8: return NewObject<144>();
+                case 9: return NewObject<160>();
+                case 10: return NewObject<176>();
+                case 11: return NewObject<192>();
+                case 12: return NewObject<208>();
+                case 13: return NewObject<224>();
+                case 14: return NewObject<240>();
+                default: return NewObject<256>();
+            }
+        }
+        static void Free(void* p) { MORVA_DELETE(static_cast<ObjectBase*>(p), kMemDefault); }
     };
 
     // Benchmark threads other than the main one get a scratch stack for their run, as

@@ -91,6 +91,17 @@ private:
     };
 
     BaseAllocator* ServingAllocator(MemLabelIdentifier label) const;
+    // The common requests, inlined into the engine-wide functions of MemoryManager.cpp.
+    friend void* AllocateWithLabelRouted(size_t, size_t, MemLabelIdentifier, uint32_t, const char*, int);
+    friend void FreeWithLabelRouted(void*, MemLabelIdentifier);
+    friend void* NewWithLabel(size_t, MemLabelIdentifier, size_t, const char*, int);
+    friend void DeleteWithLabel(void*, MemLabelIdentifier);
+    friend void* AllocateOrAbort(size_t, size_t, MemLabelIdentifier, const char*, int);
+    void* AllocateFast(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line);
+    void DeallocateFast(void* pointer, MemLabelIdentifier label);
+    __attribute__((noinline)) void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
+                                                   const char* file, int line);
+    __attribute__((noinline)) void DeallocateRouted(void* pointer, MemLabelIdentifier label);
     void AddAllocator(BaseAllocator* allocator);
     void PointEveryLabelAt(BaseAllocator* allocator);
     void ReportFailure(uint32_t options, size_t size, size_t alignment, MemLabelIdentifier label, int line, const char* file);

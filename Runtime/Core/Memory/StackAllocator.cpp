@@ -14,7 +14,6 @@ namespace
 
     // The size word holds size * 2 in 32 bits.
     const size_t kMaxStackAllocationSize = 0x7FFFFFFF;
-    const uint32_t kFreedFlag = 1;
 
     inline uintptr_t AlignUp(uintptr_t value, size_t alignment)
     {
@@ -26,10 +25,11 @@ namespace
         return ((uintptr_t)pointer & (alignment - 1)) == 0;
     }
 
-    // One writer (the owning thread); readers elsewhere only sum statistics.
     inline void StoreRelaxed(size_t& field, size_t value) { __atomic_store_n(&field, value, __ATOMIC_RELAXED); }
     inline size_t LoadRelaxed(const size_t& field) { return __atomic_load_n(&field, __ATOMIC_RELAXED); }
 }
+
+__thread StackAllocator* t_CurrentThreadStack = nullptr;
 
 constinit const StackAllocator::Services StackAllocator::kDefaultServices = {
     &LowLevelAllocator::Malloc,
@@ -63,17 +63,6 @@ BaseAllocator* StackAllocator::OverflowAllocator() const
     return m_Services.allocatorForLabel(m_OverflowLabel);
 }
 
-void StackAllocator::AddStatistics(size_t usedBytes, size_t bookkeepingBytes, int allocations)
-{
-    // Unsigned wrap-around makes "adding" a negated value a subtraction.
-    size_t used = m_UsedBytes + usedBytes;
-    StoreRelaxed(m_UsedBytes, used);
-    StoreRelaxed(m_BookkeepingBytes, m_BookkeepingBytes + bookkeepingBytes);
-    m_NumAllocations += allocations;
-    if (used > m_PeakUsedBytes)
-        m_PeakUsedBytes = used;
-}
-
 void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
     const uintptr_t blockStart = (uintptr_t)m_Block;
@@ -93,7 +82,7 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
             header->sizeWord = (uint32_t)(size * 2);
             header->unused = 0;
             m_Top = pointer;
-            AddStatistics(size, kHeaderSize, 1);
+            AddStatistics(size, 1);
             return pointer;
         }
     }
@@ -112,7 +101,7 @@ bool StackAllocator::DeallocateIfOwned(void* pointer)
     if (pointer == m_Top || IsInBlock(pointer))
     {
         Header* header = HeaderOf(pointer);
-        AddStatistics(0 - (size_t)(header->sizeWord >> 1), 0 - (size_t)kHeaderSize, -1);
+        AddStatistics(0 - (size_t)(header->sizeWord >> 1), -1);
         header->sizeWord |= kFreedFlag;
         if (pointer == m_Top)
         {
@@ -160,7 +149,7 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
     {
         Header* header = HeaderOf(pointer);
         header->sizeWord = (uint32_t)(size * 2) | (header->sizeWord & kFreedFlag);
-        AddStatistics(size - oldSize, 0, 0);
+        AddStatistics(size - oldSize, 0);
         return pointer;
     }
 
@@ -203,7 +192,12 @@ size_t StackAllocator::GetReservedBytes() const
 
 size_t StackAllocator::GetBookkeepingBytes() const
 {
-    return LoadRelaxed(m_BookkeepingBytes);
+    return kHeaderSize * (size_t)GetAllocationCount();
+}
+
+int StackAllocator::GetAllocationCount() const
+{
+    return __atomic_load_n(&m_NumAllocations, __ATOMIC_RELAXED);
 }
 
 void StackAllocator::OnFrameEnd(bool /*cleanup*/)
