@@ -118,6 +118,8 @@ MemoryManager& GetMemoryManager()
     return *s_MemoryManager;
 }
 
+constinit NewDeleteAllocator* MemoryManager::s_NewDeleteAllocator = nullptr;
+
 // [SECTION] Construction and lifecycle
 MemoryManager::MemoryManager()
     : m_AllocatorCount(0)
@@ -167,10 +169,11 @@ void MemoryManager::CreateAllocators()
         AddAllocator(jobTemp);
         m_LabelMap[kMemTempJobAlloc].allocator = jobTemp;
 
-        NewDeleteAllocator* newDelete = ConstructInArena<NewDeleteAllocator>("IOS new_delete");
+        NewDeleteAllocator* newDelete = ConstructInArena<NewDeleteAllocator>("IOS new_delete", true);
         AddAllocator(newDelete);
         m_LabelMap[kMemNewDelete].allocator = newDelete;
         m_NewDeleteAllocator = newDelete;
+        s_NewDeleteAllocator = newDelete;
 
         BaseAllocator* gameObject = ConstructInArena<DefaultHeap>("ALLOC_GAMEOBJECT", true);
         AddAllocator(gameObject);
@@ -227,6 +230,7 @@ void MemoryManager::DetachThread()
 
     m_ThreadScratchAllocator = nullptr;
     m_NewDeleteAllocator = nullptr;
+    s_NewDeleteAllocator = nullptr;
     m_Initialized = false;
     // Their arena space stays; destruction releases their pools.
     for (int i = m_AllocatorCount - 1; i >= 0; --i)

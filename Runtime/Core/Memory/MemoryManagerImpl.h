@@ -82,6 +82,8 @@ public:
     // allocator mode, else null: the global operator new and delete call it directly
     // (the same allocator the label map names, without the routing).
     NewDeleteAllocator* GetNewDeleteAllocator() const { return m_NewDeleteAllocator; }
+    // The same, without reaching the manager first (the global operator new and delete).
+    static NewDeleteAllocator* CurrentNewDeleteAllocator() { return s_NewDeleteAllocator; }
 
 private:
     struct LabelEntry
@@ -113,6 +115,7 @@ private:
     bool m_DebugAllocatorMode;
     BaseAllocator* m_ThreadScratchAllocator;
     NewDeleteAllocator* m_NewDeleteAllocator;
+    static NewDeleteAllocator* s_NewDeleteAllocator;  // m_NewDeleteAllocator of the one manager
     BaseAllocator* m_FallbackAllocator;
     Mutex m_Mutex;  // guards the custom slots
     // A free slot holds the index of the next free one (<= 512); a used one an allocator.
