@@ -369,10 +369,22 @@ inline void MemoryManager::DeallocateFast(void* pointer, MemLabelIdentifier labe
         DeallocateByOwner(pointer);
         return;
     }
-    if (label == kMemTempAlloc && m_Initialized && !m_DebugAllocatorMode)
-        if (StackAllocator* stack = t_CurrentThreadStack)
-            if (stack->TryReleaseTop(pointer))
-                return;
+    if (m_Initialized && !m_DebugAllocatorMode)
+    {
+        if (label == kMemTempAlloc)
+        {
+            if (StackAllocator* stack = t_CurrentThreadStack)
+                if (stack->TryReleaseTop(pointer))
+                    return;
+        }
+        else if (label == kMemTempJobAlloc && pointer != nullptr)
+        {
+            BaseAllocator* jobTemp = m_LabelMap[kMemTempJobAlloc].allocator;
+            assert(jobTemp->Owns(pointer) && "block freed under a temporary label that did not allocate it");
+            jobTemp->Deallocate(pointer);
+            return;
+        }
+    }
     DeallocateRouted(pointer, label);
 }
 

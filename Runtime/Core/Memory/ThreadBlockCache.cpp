@@ -85,6 +85,8 @@ bool ThreadBlockCacheOwner::AttachCurrentThread()
     cache.lookupRange = cache.lookupWideRange = 0;
     cache.lookupTable = cache.lookupWideTable = nullptr;
     cache.lookupGeneration = 1;  // odd: never a valid generation
+    cache.chunk = ThreadBlockCache::Chunk();
+    cache.chunk.block = -1;
     cache.previous = nullptr;
     cache.next = m_Attached;
     if (m_Attached != nullptr)

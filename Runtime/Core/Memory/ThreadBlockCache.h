@@ -105,6 +105,21 @@ struct ThreadBlockCache
     const void* lookupWideTable;
     uint32_t lookupGeneration;
     List lists[block_cache::kClassCount];
+
+    // The job-temporary allocator's use of the record: the piece of a block this thread
+    // carves its allocations from, the thread's counts per frame slot (allocations made in
+    // the slot minus those freed here, since the thread attached) and its releases per
+    // block (only growing). Atomic.
+    struct Chunk
+    {
+        char* position;
+        char* end;
+        int32_t block;  // -1: none
+        uint32_t made;  // allocations carved from it
+        int64_t frames[4];
+        uint32_t frees[256];
+    };
+    Chunk chunk;
 };
 
 // The calling thread's cache of a slot (static thread-local storage: no call, no guard).

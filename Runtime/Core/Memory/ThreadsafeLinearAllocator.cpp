@@ -44,6 +44,15 @@ namespace
     {
         return __atomic_compare_exchange_n(&value, &expected, desired, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
     }
+
+    // A thread's chunk fields: written by that thread, read by the sums of others.
+    template<class T>
+    inline T Own(const T& field) { return __atomic_load_n(&field, __ATOMIC_RELAXED); }
+    template<class T>
+    inline void SetOwn(T& field, T value) { __atomic_store_n(&field, value, __ATOMIC_RELAXED); }
+
+    inline uint32_t LoadCount(const uint32_t& value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
+    const int32_t kChunkBytes = 16 * 1024;
 }
 
 constinit const ThreadsafeLinearAllocator::Services ThreadsafeLinearAllocator::kDefaultServices = {
@@ -52,10 +61,50 @@ constinit const ThreadsafeLinearAllocator::Services ThreadsafeLinearAllocator::k
     &ManagerAllocatorForLabel,
 };
 
+// [SECTION] Live counts
+// Per block: allocations minus releases, and whether a chunk is still carved from it.
+struct ThreadsafeLinearAllocator::LiveCounts
+{
+    int64_t live[kMaxBlockIndex + 1];
+    int64_t uncarved[kMaxBlockIndex + 1];  // bytes of active chunks not carved yet
+    bool carving[kMaxBlockIndex + 1];
+};
+
+// Releases are read before allocations: an allocation freed in view was made in view.
+void ThreadsafeLinearAllocator::CountLive(LiveCounts& counts) const
+{
+    const int count = Load(m_BlockCount);
+    for (int i = 0; i < count; ++i)
+    {
+        counts.live[i] = -(int64_t)m_RetiredFrees[i] - (int64_t)LoadCount(m_Blocks[i].sharedFrees);
+        counts.uncarved[i] = 0;
+        counts.carving[i] = false;
+    }
+    for (const ThreadBlockCache* cache = FirstAttachedCache(); cache != nullptr; cache = cache->next)
+        for (int i = 0; i < count; ++i)
+            counts.live[i] -= (int64_t)LoadCount(cache->chunk.frees[i]);
+    for (int i = 0; i < count; ++i)
+        counts.live[i] += (int64_t)LoadCount(m_Blocks[i].allocations);
+    for (const ThreadBlockCache* cache = FirstAttachedCache(); cache != nullptr; cache = cache->next)
+    {
+        const int32_t block = Own(cache->chunk.block);
+        if (block < 0 || block >= count)
+            continue;
+        counts.carving[block] = true;
+        counts.live[block] += Own(cache->chunk.made);
+        counts.uncarved[block] += Own(cache->chunk.end) - Own(cache->chunk.position);
+    }
+}
+
 // [SECTION] Construction
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlocks, const char* name, const Services& services)
     : BaseAllocator(name)
     , m_Blocks(nullptr)
+    , m_BlockTable(nullptr)
+    , m_RetiredFrees(nullptr)
+    , m_LiveCounts(nullptr)
+    , m_ChunkSize(0)
+    , m_LookForIdle(0)
     , m_CurrentBlock(-1)
     , m_BlockCount(0)
     , m_OverflowCount(0)
@@ -63,22 +112,51 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
     , m_MaxBlocks(maxBlocks < 0 ? 0 : maxBlocks > kMaxBlockIndex + 1 ? kMaxBlockIndex + 1 : maxBlocks)
     , m_FrameIndex(0)
     , m_FrameLiveCounts()
+    , m_RetiredFrameCounts()
+    , m_FrameBaselines()
     , m_Services(services)
 {
     if (m_MaxBlocks > 0)
-        m_Blocks = (Block*)m_Services.systemMalloc(sizeof(Block) * (size_t)m_MaxBlocks);
-    if (m_Blocks == nullptr)
+    {
+        m_BlockTable = m_Services.systemMalloc(sizeof(Block) * (size_t)m_MaxBlocks + alignof(Block));
+        m_RetiredFrees = (uint32_t*)m_Services.systemMalloc(sizeof(uint32_t) * (size_t)m_MaxBlocks);
+    }
+    if (m_BlockTable != nullptr && m_RetiredFrees != nullptr)
+    {
+        m_Blocks = (Block*)(((uintptr_t)m_BlockTable + alignof(Block) - 1) & ~(uintptr_t)(alignof(Block) - 1));
+        memset(m_RetiredFrees, 0, sizeof(uint32_t) * (size_t)m_MaxBlocks);
+    }
+    else
+    {
         m_MaxBlocks = 0;  // every request overflows
-    Mutex::AutoLock lock(m_Mutex);
-    MakeNewCurrentBlock();
+    }
+    // Four chunks to a block at least, so that a block serves several threads.
+    m_ChunkSize = m_BlockSize / 4 < kChunkBytes ? (m_BlockSize / 4) & ~15 : kChunkBytes;
+    if (m_ChunkSize >= 256)
+        EnableThreadCaches();
+    m_LiveCounts = (LiveCounts*)m_Services.systemMalloc(sizeof(LiveCounts));
+    if (m_LiveCounts != nullptr)
+    {
+        memset(m_LiveCounts, 0, sizeof(LiveCounts));
+        Mutex::AutoLock lock(m_Mutex);
+        MakeNewCurrentBlock(*m_LiveCounts);
+    }
+    else
+    {
+        m_MaxBlocks = 0;
+    }
 }
 
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
+    if (GetCacheSlot() >= 0)
+        DetachAllThreads();
     Mutex::AutoLock lock(m_Mutex);
     for (int i = 0; i < m_BlockCount; ++i)
         m_Services.systemFree(m_Blocks[i].memory);
-    m_Services.systemFree(m_Blocks);
+    m_Services.systemFree(m_BlockTable);
+    m_Services.systemFree(m_RetiredFrees);
+    m_Services.systemFree(m_LiveCounts);
 }
 
 BaseAllocator* ThreadsafeLinearAllocator::OverflowAllocator() const
@@ -91,14 +169,14 @@ int ThreadsafeLinearAllocator::GetBlockCount() const
     return Load(m_BlockCount);
 }
 
-// [SECTION] Switching blocks (mutex held)
-bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
+// [SECTION] Switching blocks (registry lock and mutex held)
+bool ThreadsafeLinearAllocator::MakeNewCurrentBlock(const LiveCounts& live)
 {
     const int count = Load(m_BlockCount);
     const int current = Load(m_CurrentBlock);
     for (int i = 0; i < count; ++i)
     {
-        if (i != current && Load(m_Blocks[i].liveAllocations) == 0)
+        if (i != current && live.live[i] == 0 && !live.carving[i])
         {
             Store(m_Blocks[i].usedBytes, 0);
             Store(m_CurrentBlock, i);
@@ -112,24 +190,29 @@ bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
         return false;
     m_Blocks[count].memory = memory;
     m_Blocks[count].usedBytes = 0;
-    m_Blocks[count].liveAllocations = 0;
+    m_Blocks[count].allocations = 0;
+    m_Blocks[count].sharedFrees = 0;
+    m_RetiredFrees[count] = 0;
     Store(m_BlockCount, count + 1);
     Store(m_CurrentBlock, count);
     return true;
 }
 
-// A block whose last allocation is gone while no block is current becomes current.
-void ThreadsafeLinearAllocator::ReleaseIdleBlock(int blockIndex)
+void ThreadsafeLinearAllocator::LookForIdleBlock()
 {
-    Mutex::AutoLock lock(m_Mutex);
-    if (Load(m_CurrentBlock) != -1 || Load(m_Blocks[blockIndex].liveAllocations) != 0)
+    if (Load(m_LookForIdle) == 0 || Exchange(m_LookForIdle, 0) == 0)
         return;
-    Store(m_Blocks[blockIndex].usedBytes, 0);
-    Store(m_CurrentBlock, blockIndex);
+    RegistryLock registry;
+    Mutex::AutoLock lock(m_Mutex);
+    if (Load(m_CurrentBlock) != -1 || m_LiveCounts == nullptr)
+        return;
+    CountLive(*m_LiveCounts);
+    MakeNewCurrentBlock(*m_LiveCounts);
 }
 
 // [SECTION] Allocation
-void* ThreadsafeLinearAllocator::WriteHeader(char* memoryStart, size_t size, size_t alignment, uint64_t placement)
+inline void* ThreadsafeLinearAllocator::WriteHeader(char* memoryStart, size_t size, size_t alignment, uint64_t placement,
+                                                    ThreadBlockCache* cache)
 {
     char* pointer = (char*)(((uintptr_t)memoryStart + alignment + 15) & ~(uintptr_t)(alignment - 1));
     const uint64_t distance = (uint64_t)(pointer - memoryStart);
@@ -137,7 +220,10 @@ void* ThreadsafeLinearAllocator::WriteHeader(char* memoryStart, size_t size, siz
     Header* header = HeaderOf(pointer);
     header->size = size;
     header->tag = placement | (distance << kDistanceShift) | (kLiveTag << kTagShift) | ((uint64_t)frame << kFrameShift);
-    AddFetch(m_FrameLiveCounts[frame], 1);
+    if (cache != nullptr)
+        SetOwn(cache->chunk.frames[frame], Own(cache->chunk.frames[frame]) + 1);
+    else
+        AddFetch(m_FrameLiveCounts[frame], 1);
     return pointer;
 }
 
@@ -151,10 +237,30 @@ void* ThreadsafeLinearAllocator::AllocateOverflow(size_t needed, size_t alignmen
         AddFetch(m_OverflowCount, -1);
         return nullptr;
     }
-    return WriteHeader(memory, size, alignment, kOverflowFlag);
+    return WriteHeader(memory, size, alignment, kOverflowFlag, AttachedCache());
 }
 
+// The fast path: a small request on a thread whose chunk has room.
 void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
+{
+    if (__builtin_expect(alignment <= 16 && size <= (size_t)m_ChunkSize / 4 - 31 && GetCacheSlot() >= 0, 1))
+    {
+        ThreadBlockCache& cache = CurrentThreadBlockCache(GetCacheSlot());
+        ThreadBlockCache::Chunk& chunk = cache.chunk;
+        const size_t needed = size + 31;
+        if (__builtin_expect(LoadCacheOwner(cache) == static_cast<ThreadBlockCacheOwner*>(this) && chunk.block >= 0 &&
+                                 (size_t)(chunk.end - chunk.position) >= needed, 1))
+        {
+            char* memory = chunk.position;
+            SetOwn(chunk.position, memory + needed);
+            SetOwn(chunk.made, chunk.made + 1);
+            return WriteHeader(memory, size, 16, (uint64_t)chunk.block, &cache);
+        }
+    }
+    return AllocateSlow(size, alignment);
+}
+
+void* ThreadsafeLinearAllocator::AllocateSlow(size_t size, size_t alignment)
 {
     if (alignment < 16)
         alignment = 16;
@@ -165,39 +271,169 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
     if (needed >= (size_t)m_BlockSize)
         return AllocateOverflow(needed, alignment, size);
 
+    if (needed <= (size_t)m_ChunkSize / 4)
+    {
+        if (ThreadBlockCache* cache = AttachedCache())
+        {
+            ThreadBlockCache::Chunk& chunk = cache->chunk;
+            if (chunk.block < 0 || (size_t)(chunk.end - chunk.position) < needed)
+                if (!ClaimChunk(*cache, needed))
+                    return AllocateOverflow(needed, alignment, size);
+            char* memory = chunk.position;
+            SetOwn(chunk.position, memory + needed);
+            SetOwn(chunk.made, chunk.made + 1);
+            return WriteHeader(memory, size, alignment, (uint64_t)chunk.block, cache);
+        }
+    }
+    return AllocateShared(size, alignment, needed);
+}
+
+// One allocation straight from the current block: requests too large for a chunk, and
+// threads without a chunk record. Counting the allocation before taking its bytes keeps
+// the block from looking idle meanwhile.
+void* ThreadsafeLinearAllocator::AllocateShared(size_t size, size_t alignment, size_t needed)
+{
+    LookForIdleBlock();
     for (;;)
     {
         const int index = Load(m_CurrentBlock);
         if (index < 0)
             break;
         Block& block = m_Blocks[index];
-        AddFetch(block.liveAllocations, 1);
+        __atomic_add_fetch(&block.allocations, 1u, __ATOMIC_ACQ_REL);
         const int32_t used = AddFetch(block.usedBytes, (int32_t)needed);
         if (used <= m_BlockSize)
-            return WriteHeader(block.memory + used - (int32_t)needed, size, alignment, (uint64_t)index);
+            return WriteHeader(block.memory + used - (int32_t)needed, size, alignment, (uint64_t)index, AttachedCache());
 
-        // The block is full; it stays full until it is reused.
-        AddFetch(block.liveAllocations, -1);
+        // The block is full; it stays full until it is reused. The count taken is given
+        // back as a release, so that the block's sums stay whole.
+        __atomic_add_fetch(&block.sharedFrees, 1u, __ATOMIC_ACQ_REL);
+        RegistryLock registry;
         Mutex::AutoLock lock(m_Mutex);
-        if (Load(m_CurrentBlock) == index && !MakeNewCurrentBlock())
-        {
-            CompareExchange(m_CurrentBlock, index, -1);
-            // Taking back the increment may have made this block idle, like a free would.
-            if (Load(block.liveAllocations) == 0)
-            {
-                Store(block.usedBytes, 0);
-                Store(m_CurrentBlock, index);
-                continue;
-            }
+        if (m_LiveCounts == nullptr)
             break;
-        }
-        if (Load(m_CurrentBlock) == -1 && Load(block.liveAllocations) == 0)
+        if (Load(m_CurrentBlock) == index)
         {
-            Store(block.usedBytes, 0);
-            Store(m_CurrentBlock, index);
+            CountLive(*m_LiveCounts);
+            if (!MakeNewCurrentBlock(*m_LiveCounts))
+            {
+                // Taking back the count may have left this block idle, as a release would.
+                if (m_LiveCounts->live[index] == 0 && !m_LiveCounts->carving[index])
+                {
+                    Store(block.usedBytes, 0);
+                    continue;
+                }
+                Store(m_CurrentBlock, -1);
+                break;
+            }
         }
     }
     return AllocateOverflow(needed, alignment, size);
+}
+
+// [SECTION] Chunks
+ThreadBlockCache* ThreadsafeLinearAllocator::AttachedCache()
+{
+    const int slot = GetCacheSlot();
+    if (slot < 0)
+        return nullptr;
+    ThreadBlockCache& cache = CurrentThreadBlockCache(slot);
+    if (__builtin_expect(LoadCacheOwner(cache) == static_cast<ThreadBlockCacheOwner*>(this), 1))
+        return &cache;
+    return AttachCurrentThread() ? &cache : nullptr;
+}
+
+// Mutex held: the chunk's allocations join its block's count.
+void ThreadsafeLinearAllocator::RetireChunk(ThreadBlockCache& cache)
+{
+    ThreadBlockCache::Chunk& chunk = cache.chunk;
+    const int32_t blockIndex = chunk.block;
+    if (blockIndex < 0)
+        return;
+    __atomic_add_fetch(&m_Blocks[blockIndex].allocations, chunk.made, __ATOMIC_ACQ_REL);
+    SetOwn(chunk.block, (int32_t)-1);
+    SetOwn(chunk.made, 0u);
+    SetOwn(chunk.position, (char*)nullptr);
+    SetOwn(chunk.end, (char*)nullptr);
+    if (Load(m_CurrentBlock) == -1)
+        Store(m_LookForIdle, 1);
+}
+
+// The next chunk of the current block (the last one of a block may be shorter, as long as
+// the request fits), switching blocks when the current one is full. False: no block has
+// room. Under the mutex, so that no block is chosen for reuse halfway.
+bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t needed)
+{
+    RegistryLock registry;
+    Mutex::AutoLock lock(m_Mutex);
+    RetireChunk(cache);
+    if (m_LiveCounts == nullptr)
+        return false;
+    bool counted = false;
+    for (;;)
+    {
+        int index = Load(m_CurrentBlock);
+        if (index < 0)
+        {
+            // Nothing current: a block may have gone idle since a release said so.
+            if (Exchange(m_LookForIdle, 0) == 0)
+                return false;
+            CountLive(*m_LiveCounts);
+            if (!MakeNewCurrentBlock(*m_LiveCounts))
+                return false;
+            continue;
+        }
+        Block& block = m_Blocks[index];
+        const int32_t used = AddFetch(block.usedBytes, m_ChunkSize);
+        const int32_t start = used - m_ChunkSize;
+        const int32_t end = used < m_BlockSize ? used : m_BlockSize;
+        if (start < m_BlockSize && (size_t)(end - start) >= needed)
+        {
+            ThreadBlockCache::Chunk& chunk = cache.chunk;
+            SetOwn(chunk.position, block.memory + start);
+            SetOwn(chunk.end, block.memory + end);
+            SetOwn(chunk.made, 0u);
+            SetOwn(chunk.block, (int32_t)index);
+            return true;
+        }
+        // The block is full; it stays full until it is reused.
+        if (counted)
+        {
+            Store(m_CurrentBlock, -1);
+            return false;
+        }
+        CountLive(*m_LiveCounts);
+        counted = true;
+        if (!MakeNewCurrentBlock(*m_LiveCounts))
+        {
+            Store(m_CurrentBlock, -1);
+            return false;
+        }
+    }
+}
+
+// Registry lock held (the thread ends or detaches, or the allocator goes): the chunk goes
+// back, and the thread's counts join those of threads gone.
+void ThreadsafeLinearAllocator::ReleaseCache(ThreadBlockCache& cache)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    RetireChunk(cache);
+    const int count = Load(m_BlockCount);
+    for (int i = 0; i < count; ++i)
+    {
+        m_RetiredFrees[i] += LoadCount(cache.chunk.frees[i]);
+        SetOwn(cache.chunk.frees[i], 0u);
+    }
+    for (int slot = 0; slot < kFrameSlots; ++slot)
+    {
+        m_RetiredFrameCounts[slot] += Own(cache.chunk.frames[slot]);
+        SetOwn(cache.chunk.frames[slot], (int64_t)0);
+    }
+}
+
+void ThreadsafeLinearAllocator::DetachThread()
+{
+    DetachCurrentThread();
 }
 
 void* ThreadsafeLinearAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
@@ -224,13 +460,22 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
     const uint64_t tag = header->tag;
     const bool overflowed = (tag & kOverflowFlag) != 0;
     const int blockIndex = (int)(tag & kBlockIndexMask);
-    if ((tag & kTagMask) != (kLiveTag << kTagShift) || (!overflowed && blockIndex >= Load(m_BlockCount)))
+    // A block allocation lies in the block its tag names: a pointer of another allocator
+    // (freed under the wrong label) is refused here rather than corrupting a count.
+    if ((tag & kTagMask) != (kLiveTag << kTagShift) ||
+        (!overflowed && (blockIndex >= Load(m_BlockCount) || (char*)pointer < m_Blocks[blockIndex].memory ||
+                         (char*)pointer >= m_Blocks[blockIndex].memory + m_BlockSize)))
     {
         LogMessage("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!", 0, "", 0, kLogModeError);
         return;
     }
     header->tag = (tag & ~kTagMask) | (kFreedTag << kTagShift);
-    AddFetch(m_FrameLiveCounts[tag >> kFrameShift], -1);
+    const int frame = (int)(tag >> kFrameShift);
+    ThreadBlockCache* cache = AttachedCache();
+    if (cache != nullptr)
+        SetOwn(cache->chunk.frames[frame], Own(cache->chunk.frames[frame]) - 1);
+    else
+        AddFetch(m_FrameLiveCounts[frame], -1);
 
     if (overflowed)
     {
@@ -241,8 +486,13 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
         return;
     }
 
-    if (AddFetch(m_Blocks[blockIndex].liveAllocations, -1) == 0 && Load(m_CurrentBlock) == -1)
-        ReleaseIdleBlock(blockIndex);
+    // Released last: whoever sees this count sees the allocation counted too.
+    if (cache != nullptr)
+        __atomic_store_n(&cache->chunk.frees[blockIndex], cache->chunk.frees[blockIndex] + 1, __ATOMIC_RELEASE);
+    else
+        __atomic_add_fetch(&m_Blocks[blockIndex].sharedFrees, 1u, __ATOMIC_ACQ_REL);
+    if (Load(m_CurrentBlock) == -1)
+        Store(m_LookForIdle, 1);
 }
 
 bool ThreadsafeLinearAllocator::DeallocateIfOwned(void* pointer)
@@ -255,6 +505,19 @@ bool ThreadsafeLinearAllocator::DeallocateIfOwned(void* pointer)
 bool ThreadsafeLinearAllocator::Owns(const void* pointer) const
 {
     const int count = Load(m_BlockCount);
+    // A live allocation of a block says which one in its header: one test instead of a
+    // search. Only when the word lies on the pointer's own page, which is mapped; asking
+    // the system about the page before costs more than the search.
+    uint64_t word;
+    if (pointer != nullptr && ReadWordBeforeOnPage(pointer, word))
+    {
+        if ((word & kTagMask) == (kLiveTag << kTagShift) && (word & kOverflowFlag) == 0 && (int)(word & kBlockIndexMask) < count)
+        {
+            const char* memory = m_Blocks[word & kBlockIndexMask].memory;
+            if ((const char*)pointer >= memory && (const char*)pointer < memory + m_BlockSize)
+                return true;
+        }
+    }
     for (int i = 0; i < count; ++i)
     {
         const char* memory = m_Blocks[i].memory;
@@ -280,17 +543,24 @@ size_t ThreadsafeLinearAllocator::GetAllocationSize(const void* pointer) const
     return HeaderOf(pointer)->size;
 }
 
+// Blocks with live allocations; active chunks count for what has been carved from them.
 size_t ThreadsafeLinearAllocator::GetUsedBytes() const
 {
+    RegistryLock registry;
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_LiveCounts == nullptr)
+        return 0;
+    CountLive(*m_LiveCounts);
     const int count = Load(m_BlockCount);
     size_t used = 0;
     for (int i = 0; i < count; ++i)
     {
-        if (Load(m_Blocks[i].liveAllocations) <= 0)
+        if (m_LiveCounts->live[i] <= 0)
             continue;
         // A full block's counter may have overshot.
         const int32_t blockUsed = Load(m_Blocks[i].usedBytes);
-        used += (size_t)(blockUsed < m_BlockSize ? blockUsed : m_BlockSize);
+        const int64_t carved = (int64_t)(blockUsed < m_BlockSize ? blockUsed : m_BlockSize) - m_LiveCounts->uncarved[i];
+        used += carved > 0 ? (size_t)carved : 0;
     }
     return used;
 }
@@ -301,20 +571,40 @@ size_t ThreadsafeLinearAllocator::GetReservedBytes() const
 }
 
 // [SECTION] Frame maintenance
+// A slot's count is what threads without chunk records left in the shared counter plus
+// how far the per-thread sums moved since the slot was last looked at.
 void ThreadsafeLinearAllocator::OnFrameEnd(bool cleanup)
 {
     const int32_t next = (__atomic_load_n(&m_FrameIndex, __ATOMIC_RELAXED) + 1) % kFrameSlots;
-    if (Exchange(m_FrameLiveCounts[next], 0) > 0)
+    int64_t moved = 0;
+    {
+        RegistryLock registry;
+        Mutex::AutoLock lock(m_Mutex);
+        int64_t sum = m_RetiredFrameCounts[next];
+        for (const ThreadBlockCache* cache = FirstAttachedCache(); cache != nullptr; cache = cache->next)
+            sum += Own(cache->chunk.frames[next]);
+        moved = sum - m_FrameBaselines[next];
+        m_FrameBaselines[next] = sum;
+    }
+    if (Exchange(m_FrameLiveCounts[next], 0) + moved > 0)
         LogMessage("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak",
                    0, "", 0, kLogModeScriptingWarning);
     __atomic_store_n(&m_FrameIndex, next, __ATOMIC_RELAXED);
 
     if (!cleanup)
         return;
+    RegistryLock registry;
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_LiveCounts == nullptr)
+        return;
+    // Shut-down runs here: this thread's chunk is given up first.
+    if (GetCacheSlot() >= 0 && LoadCacheOwner(CurrentThreadBlockCache(GetCacheSlot())) == static_cast<ThreadBlockCacheOwner*>(this))
+        RetireChunk(CurrentThreadBlockCache(GetCacheSlot()));
+    CountLive(*m_LiveCounts);
     const int count = Load(m_BlockCount);
     for (int i = 0; i < count; ++i)
     {
-        if (Load(m_Blocks[i].liveAllocations) > 0)
+        if (m_LiveCounts->live[i] > 0)
         {
             LogMessage("Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance",
                        0, "", 0, kLogModeScriptingWarning);
