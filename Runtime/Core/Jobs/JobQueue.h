@@ -21,7 +21,15 @@
 // [SECTION] Pools
 // Groups (with the holder node that carries them through the pending queue) and job
 // nodes are never freed while a queue runs: they go back to two process-wide pools shared
-// by every queue, and the last queue to shut down frees what the pools hold.
+// by every queue, and the last queue to shut down frees what the pools hold. Each thread
+// keeps a short list of each in front of the pools.
+//
+// [SECTION] Running
+// Idle workers keep looking for work a while before they sleep. A worker takes several
+// ready jobs at a time into a private list while many are pending, and subtracts the jobs
+// it ran of one group in a row at once, so jobs of one group must not wait for each
+// other. A completed group's first ready dependent runs next on the thread that
+// completed it. Waiting threads run their own private jobs first, then ready ones.
 
 #include <stdint.h>
 
@@ -122,15 +130,23 @@ public:
     const JobFence& GetGlobalDependency() const { return m_GlobalDependency; }
     const char* GetQueueName() const { return m_QueueName; }
 
+    // What one thread runs: its private jobs and the counts it has yet to subtract
+    // (JobQueue.cpp).
+    struct Runner;
+
 private:
     static void* WorkLoop(void* queue);
-    bool ExecuteJob(JobNode* node, uint32_t delta);
-    bool ExecuteReadyJob(JobNode* node);
-    int StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32_t delta);
+    Runner NewRunner(bool deferral);
+    JobNode* TakeJob(Runner& runner);
+    void ReturnPrivateJobs(Runner& runner);
+    bool ExecuteJob(JobNode* node, uint32_t delta, Runner& runner);
+    void FinishDeferred(Runner& runner);
+    bool FinishJobs(JobGroup* group, uint32_t delta, Runner& runner);
+    int StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32_t delta, Runner& runner);
     void AttachToDependency(JobGroup* group, JobNode* first, JobNode* last);
-    void CompleteGroup(JobGroup* group);
+    void CompleteGroup(JobGroup* group, Runner& runner);
     void EnsureDependencyComplete(JobGroup* group);
-    bool ProcessPendingGroup();
+    bool ProcessPendingGroup(Runner& runner);
     void DropLeftPendingReferences();
     void DropQueueReference(JobGroup* group);
     void PushReady(JobNode* first, JobNode* last);
