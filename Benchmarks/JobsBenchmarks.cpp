@@ -386,8 +386,17 @@ namespace
 
     long IterationsFor(int micros) { return micros * IterationsPerMicrosecond(); }
 
+    // Repetitions are interleaved: the workers of whichever pool ran last may still be
+    // looking for work for a while. Each run first gives them time to go to sleep, so
+    // that neither pool is timed against the other's idle threads.
+    void LetOtherWorkersSettle()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+
     void JobsFanOut(benchmark::State& state)
     {
+        LetOtherWorkersSettle();
         const int micros = (int)state.range(0);
         MainQueue();
         FanOut fanOut{ IterationsFor(micros) };
@@ -406,6 +415,7 @@ namespace
 #if defined(MORVA_BENCH_HAVE_TBB)
     void TbbParallelForFanOut(benchmark::State& state)
     {
+        LetOtherWorkersSettle();
         const int micros = (int)state.range(0);
         auto control = Parallelism(MainWorkers());
         FanOut fanOut{ IterationsFor(micros) };
@@ -427,6 +437,7 @@ namespace
 
     void TbbTaskGroupFanOut(benchmark::State& state)
     {
+        LetOtherWorkersSettle();
         const int micros = (int)state.range(0);
         auto control = Parallelism(MainWorkers());
         FanOut fanOut{ IterationsFor(micros) };
@@ -451,6 +462,7 @@ namespace
 
     void JobsChain(benchmark::State& state)
     {
+        LetOtherWorkersSettle();
         MainQueue();
         std::vector<JobFence> fences(kChainLinks);
         for (auto _ : state)
@@ -470,6 +482,7 @@ namespace
 #if defined(MORVA_BENCH_HAVE_TBB)
     void TbbFlowGraphChain(benchmark::State& state)
     {
+        LetOtherWorkersSettle();
         auto control = Parallelism(MainWorkers());
         for (auto _ : state)
         {
@@ -503,6 +516,7 @@ namespace
 
     void TbbTaskGroupChain(benchmark::State& state)
     {
+        LetOtherWorkersSettle();
         auto control = Parallelism(MainWorkers());
         tbb::task_group group;
         for (auto _ : state)

@@ -243,10 +243,32 @@ namespace
         while (holder != nullptr)
         {
             AtomicNode* next = holder->Next();
-            FreeWithLabel(holder->Data(0), kMemThread);
+            JobGroup* group = static_cast<JobGroup*>(holder->Data(0));
+            FreeWithLabel(group->nodes, kMemThread);
+            FreeWithLabel(group, kMemThread);
             DeleteAtomicNode(holder);
             holder = next;
         }
+    }
+
+    // Room for jobCount nodes in the group's array. The old array, if any, is no longer
+    // read: the group was complete and every node of it run before it came back.
+    void EnsureNodeCapacity(JobGroup* group, int jobCount)
+    {
+        if ((uint32_t)jobCount <= group->nodeCapacity)
+            return;
+        uint32_t capacity = group->nodeCapacity < 8 ? 8 : group->nodeCapacity;
+        while (capacity < (uint32_t)jobCount)
+            capacity *= 2;
+        FreeWithLabel(group->nodes, kMemThread);
+        JobNode* nodes = (JobNode*)AllocateOrAbort(sizeof(JobNode) * capacity, 64, kMemThread, __FILE__, __LINE__);
+        for (uint32_t i = 0; i < capacity; ++i)
+        {
+            ClearNodeWords(&nodes[i]);
+            nodes[i].group = group;
+        }
+        group->nodes = nodes;
+        group->nodeCapacity = capacity;
     }
 
     void FreeNodeChain(AtomicNode* node)
@@ -347,8 +369,10 @@ namespace
 
     // How long an idle worker keeps looking for work before it sleeps: long enough to
     // bridge the gap between the jobs of one frame's bursts, which otherwise costs a
-    // wake-up (a system call) per job.
-    const int kIdleSpins = 4000;
+    // wake-up (a system call) per job. After the first looks it yields between them, so
+    // that on a busy machine the threads with work get the processor.
+    const int kIdleSpins = 1500;
+    const int kIdlePauses = 1000;
     // At most this many nodes taken into a worker's private list at once.
     const int kMaxBatch = 32;
 }
@@ -379,6 +403,7 @@ JobQueue::JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstPr
     , m_WakeUp(threadCount > 0 ? threadCount : 0)
     , m_PendingJobs(0)
     , m_ActiveWorkers(0)
+    , m_SpinningWorkers(0)
     , m_QuitState(kQuitNone)
     , m_Flags(flags)
     , m_QueueName(queueName)
@@ -482,18 +507,16 @@ JobGroup* JobQueue::CreateJobGroup(int jobCount, const JobFence& dependency)
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
-    for (int i = 0; i < jobCount; ++i)
+    if (jobCount > 0)
     {
-        JobNode* node = TakeNode();
-        node->group = group;
-        if (first == nullptr)
-            first = node;
-        else
-            last->SetNext(node);
-        last = node;
-    }
-    if (last != nullptr)
+        EnsureNodeCapacity(group, jobCount);
+        JobNode* nodes = group->nodes;
+        for (int i = 0; i + 1 < jobCount; ++i)
+            nodes[i].SetNext(&nodes[i + 1]);
+        first = &nodes[0];
+        last = &nodes[jobCount - 1];
         last->SetNext(nullptr);
+    }
 
     __atomic_store_n(&group->remaining, (uint32_t)(jobCount > 0 ? jobCount : 0), __ATOMIC_RELAXED);
     group->lastJob = last;
@@ -547,7 +570,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
         __atomic_fetch_or(&group->remaining, kQueueReference, __ATOMIC_ACQ_REL);
         m_PendingGroups->Enqueue(group->holder);
     }
-    m_WakeUp.Signal(Minimum(m_ThreadCount, jobs));
+    WakeWorkers(jobs);
     return fence;
 }
 
@@ -566,7 +589,24 @@ void JobQueue::KickBatch(JobGroup* first, JobGroup* last)
     }
     AddInt(m_PendingJobs, jobs);
     m_PendingGroups->EnqueueChain(first->holder, last->holder);
-    m_WakeUp.Signal(Minimum(m_ThreadCount, jobs));
+    WakeWorkers(jobs);
+}
+
+// Workers that are looking for work find what was just published: the count is read by
+// a read-modify-write, which orders every store of the publication before it, and a
+// worker stops looking with a decrement and then looks once more before it sleeps. Only
+// the rest need a wake-up, which costs a system call.
+void JobQueue::WakeWorkers(int jobs)
+{
+    const int spinning = __atomic_fetch_add(&m_SpinningWorkers, 0, __ATOMIC_SEQ_CST);
+    const int wake = Minimum(m_ThreadCount, jobs) - spinning;
+    if (wake > 0)
+        m_WakeUp.Signal(wake);
+}
+
+bool JobQueue::HasWork() const
+{
+    return !m_ReadyJobs->IsEmpty() || !m_PendingGroups->IsEmpty();
 }
 
 void JobQueue::PushReady(JobNode* first, JobNode* last)
@@ -746,6 +786,8 @@ JobNode* JobQueue::TakeJob(Runner& runner)
             return job;
         }
     }
+    if (runner.deferral)
+        return nullptr;  // TakeBatch, after the deferred counts are in
     if (AtomicNode* node = m_ReadyJobs->Pop())
         return static_cast<JobNode*>(node);
     return nullptr;
@@ -760,7 +802,7 @@ void JobQueue::ReturnPrivateJobs(Runner& runner)
         int32_t count = 0;
         JobNode* last = static_cast<JobNode*>(LastOf(runner.first, &count));
         PushReady(runner.first, last);
-        m_WakeUp.Signal(Minimum(m_ThreadCount, count));
+        WakeWorkers(count);
         runner.first = nullptr;
     }
 }
@@ -775,7 +817,6 @@ bool JobQueue::ExecuteJob(JobNode* node, uint32_t delta, Runner& runner)
         EnsureDependencyComplete(group);
 
     RunJobFunction(node);
-    ReturnNode(node);
 
     if (runner.deferral && (delta & kQueueReference) == 0)
     {
@@ -873,7 +914,7 @@ void JobQueue::CompleteGroup(JobGroup* group, Runner& runner)
         if (others != nullptr)
         {
             m_ReadyJobs->PushAll(others, readyLast);
-            m_WakeUp.Signal(Minimum(m_ThreadCount, readyCount - 1));
+            WakeWorkers(readyCount - 1);
         }
     }
     if (waiterFirst != nullptr)
@@ -898,11 +939,13 @@ bool JobQueue::ExecuteOneJob()
 }
 
 // [SECTION] Waiting
+// A waiter takes its share of the ready jobs as a worker does (several at a time while
+// many are pending), and finishes what it deferred before it looks at the group again.
 void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
 {
     if (group == nullptr)
         return;
-    Runner runner = NewRunner(false);
+    Runner runner = NewRunner(true);
     uint64_t tag;
     AtomicNode* head = group->list.Load(tag);
     if (TagIs(tag, version, -2) && StartGroup(group, head, tag, 1, runner) == 1)
@@ -916,11 +959,14 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
     {
         if (JobNode* job = TakeJob(runner))
         {
-            JobGroup* owner = job->group;
-            if (ExecuteJob(job, 1, runner) && owner == group)
-                break;
+            ExecuteJob(job, 1, runner);
             continue;
         }
+        FinishDeferred(runner);
+        if (runner.first != nullptr || !TagIs(group->list.Tag(), version, -1))
+            continue;
+        if (TakeBatch(runner))
+            continue;
         if (mainThread)
         {
             if (AddWaiter(group, version))
@@ -934,7 +980,31 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
     ReturnPrivateJobs(runner);
 }
 
+// Several ready jobs into the runner's private list while many are pending, one at the
+// end; false when there are none.
+bool JobQueue::TakeBatch(Runner& runner)
+{
+    int want = LoadInt(m_PendingJobs) / (4 * (m_ThreadCount + 1));
+    want = want < 1 ? 1 : want > kMaxBatch ? kMaxBatch : want;
+    int taken = 0;
+    AtomicNode* first = m_ReadyJobs->PopMany(want, taken);
+    if (first == nullptr)
+        return false;
+    runner.first = static_cast<JobNode*>(first);
+    return true;
+}
+
 // [SECTION] Workers
+// A worker that found work no longer counts as looking for it.
+void JobQueue::StopSpinning(JobQueue* queue, int& idle)
+{
+    if (idle != 0)
+    {
+        __atomic_sub_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+        idle = 0;
+    }
+}
+
 void* JobQueue::WorkLoop(void* data)
 {
     JobQueue* queue = static_cast<JobQueue*>(data);
@@ -954,29 +1024,32 @@ void* JobQueue::WorkLoop(void* data)
         if (runner.first != nullptr)
             continue;  // the completion handed this thread a dependent
 
-        // Several at once while many are pending, one at the end.
-        int want = LoadInt(queue->m_PendingJobs) / (4 * (queue->m_ThreadCount + 1));
-        want = want < 1 ? 1 : want > kMaxBatch ? kMaxBatch : want;
-        int taken = 0;
-        if (AtomicNode* first = queue->m_ReadyJobs->PopMany(want, taken))
+        if (queue->TakeBatch(runner))
         {
-            runner.first = static_cast<JobNode*>(first);
-            idle = 0;
+            StopSpinning(queue, idle);
             continue;
         }
         if (queue->ProcessPendingGroup(runner))
         {
-            idle = 0;
+            StopSpinning(queue, idle);
             continue;
         }
         if (LoadInt(queue->m_QuitState) == kQuitWhenIdle)
             break;
+        if (idle == 0)
+            __atomic_add_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
         if (++idle < kIdleSpins)
         {
-            AtomicSpinHint();
+            if (idle < kIdlePauses)
+                AtomicSpinHint();
+            else
+                Thread::Sleep(0);
             continue;
         }
         idle = 0;
+        __atomic_sub_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+        if (queue->HasWork())
+            continue;  // published before the decrement was seen: no wake-up came for it
         if (LoadInt(queue->m_PendingJobs) < LoadInt(queue->m_ActiveWorkers))
         {
             // Asleep, this thread's spare nodes are of more use in the pools.
@@ -991,6 +1064,8 @@ void* JobQueue::WorkLoop(void* data)
             Thread::Sleep(0);
         }
     }
+    if (idle != 0)
+        __atomic_sub_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
     queue->ReturnPrivateJobs(runner);
     AddInt(queue->m_ActiveWorkers, -1);
     t_Runner = nullptr;

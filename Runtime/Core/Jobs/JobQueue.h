@@ -19,17 +19,21 @@
 // Fences compare the low 32 bits of the tag.
 //
 // [SECTION] Pools
-// Groups (with the holder node that carries them through the pending queue) and job
+// Groups (with the holder node that carries them through the pending queue) and waiter
 // nodes are never freed while a queue runs: they go back to two process-wide pools shared
 // by every queue, and the last queue to shut down frees what the pools hold. Each thread
-// keeps a short list of each in front of the pools.
+// keeps a short list of each in front of the pools. A group's job nodes are an array of
+// its own, kept (and grown when a use needs more) while the group goes round the pool:
+// making a group of many jobs then writes one stretch of memory instead of following a
+// list of nodes that other threads last touched.
 //
 // [SECTION] Running
 // Idle workers keep looking for work a while before they sleep. A worker takes several
 // ready jobs at a time into a private list while many are pending, and subtracts the jobs
 // it ran of one group in a row at once, so jobs of one group must not wait for each
 // other. A completed group's first ready dependent runs next on the thread that
-// completed it. Waiting threads run their own private jobs first, then ready ones.
+// completed it. Waiting threads run their own private jobs first, then ready ones, in
+// batches as workers do.
 
 #include <stdint.h>
 
@@ -77,6 +81,8 @@ struct alignas(16) JobGroup
     JobGroup* dependency;     // must complete first; null = none
     int32_t dependencyVersion;
     int32_t mode;             // kJobScheduleDirect or kJobScheduleQueued
+    JobNode* nodes;           // the group's own job nodes, side by side; kept with the group
+    uint32_t nodeCapacity;
 
     JobNode* FirstJob() const { return static_cast<JobNode*>(list.Head()); }
     // Adds the combine function: one more count in remaining. Before scheduling only.
@@ -138,6 +144,7 @@ private:
     static void* WorkLoop(void* queue);
     Runner NewRunner(bool deferral);
     JobNode* TakeJob(Runner& runner);
+    bool TakeBatch(Runner& runner);
     void ReturnPrivateJobs(Runner& runner);
     bool ExecuteJob(JobNode* node, uint32_t delta, Runner& runner);
     void FinishDeferred(Runner& runner);
@@ -150,6 +157,9 @@ private:
     void DropLeftPendingReferences();
     void DropQueueReference(JobGroup* group);
     void PushReady(JobNode* first, JobNode* last);
+    void WakeWorkers(int jobs);
+    bool HasWork() const;
+    static void StopSpinning(JobQueue* queue, int& idle);
     bool HasRealDependency(const JobGroup* group) const;
 
     AtomicStack* m_ReadyJobs;      // nodes of started groups whose dependency is complete
@@ -163,6 +173,7 @@ private:
     alignas(64) LightweightSemaphore m_WakeUp;
     alignas(64) int32_t m_PendingJobs;  // atomic: scheduled, not yet started (approximate)
     int32_t m_ActiveWorkers;            // atomic: inside the work loop and awake
+    alignas(64) int32_t m_SpinningWorkers;  // atomic: awake and looking for work
     alignas(64) int32_t m_QuitState;    // atomic
     int m_Flags;
     const char* m_QueueName;

@@ -182,8 +182,9 @@ void AtomicQueue::Enqueue(AtomicNode* node)
 void AtomicQueue::EnqueueChain(AtomicNode* first, AtomicNode* last)
 {
     StoreLink(last, nullptr);
-    // Acquire as well: the previous tail's own null link must be in place before ours.
-    AtomicNode* previous = std::atomic_ref<AtomicNode*>(m_Tail).exchange(last, std::memory_order_acq_rel);
+    // Acquire as well: the previous tail's own null link must be in place before ours;
+    // sequentially consistent, so that a worker about to sleep sees the chain or is woken.
+    AtomicNode* previous = std::atomic_ref<AtomicNode*>(m_Tail).exchange(last, std::memory_order_seq_cst);
     // Publishes the chain and its payload to the dequeuer's acquire load of this link.
     StoreLink(previous, first);
 }
