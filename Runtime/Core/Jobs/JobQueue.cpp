@@ -84,9 +84,9 @@ namespace
 
     // [SECTION] Per-thread caches in front of the pools
     // A thread takes nodes from and gives them back to a list of its own; the list goes
-    // to its pool in halves when it grows long, whole when a worker sleeps or leaves, and
-    // when a thread ends (a thread-specific key). A thread whose list runs dry takes
-    // everything its pool holds.
+    // to its pool in halves when it grows long, whole when a worker runs out of work or
+    // leaves, and when a thread ends (a thread-specific key). A thread whose list runs dry
+    // takes everything its pool holds.
     struct NodeCache
     {
         AtomicNode* head;
@@ -97,8 +97,8 @@ namespace
     constinit thread_local bool t_CacheHooked = false;
     constinit pthread_once_t s_CacheKeyOnce = PTHREAD_ONCE_INIT;
     pthread_key_t s_CacheKey;
-    const int32_t kCacheLimit = 64;
-    const int32_t kCacheKeep = 32;
+    const int32_t kCacheLimit = 32;
+    const int32_t kCacheKeep = 16;
 
     AtomicNode* LastOf(AtomicNode* node, int32_t* count)
     {
@@ -878,20 +878,16 @@ void JobQueue::CompleteGroup(JobGroup* group, Runner& runner)
     JobNode* readyFirst = nullptr;
     JobNode* readyLast = nullptr;
     int readyCount = 0;
-    JobNode* waiterFirst = nullptr;
-    JobNode* waiterLast = nullptr;
     for (AtomicNode* node = list; node != nullptr;)
     {
         AtomicNode* next = node->Next();
         JobNode* job = static_cast<JobNode*>(node);
         if (IsWaiterNode(job))
         {
-            SignalWaiter(job->UserData());
-            if (waiterFirst == nullptr)
-                waiterFirst = job;
-            else
-                waiterLast->SetNext(job);
-            waiterLast = job;
+            // The node goes back before its thread wakes, which may want one at once.
+            void* waiter = job->UserData();
+            s_NodePool.Push(job);
+            SignalWaiter(waiter);
         }
         else
         {
@@ -917,8 +913,6 @@ void JobQueue::CompleteGroup(JobGroup* group, Runner& runner)
             WakeWorkers(readyCount - 1);
         }
     }
-    if (waiterFirst != nullptr)
-        s_NodePool.PushAll(waiterFirst, waiterLast);
 }
 
 bool JobQueue::ExecuteOneJob()
@@ -1037,7 +1031,12 @@ void* JobQueue::WorkLoop(void* data)
         if (LoadInt(queue->m_QuitState) == kQuitWhenIdle)
             break;
         if (idle == 0)
+        {
             __atomic_add_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+            // Out of work: the groups this thread recycled are for whoever schedules next.
+            FlushCache(t_NodeCache, s_NodePool);
+            FlushCache(t_HolderCache, s_GroupPool);
+        }
         if (++idle < kIdleSpins)
         {
             if (idle < kIdlePauses)
@@ -1052,9 +1051,6 @@ void* JobQueue::WorkLoop(void* data)
             continue;  // published before the decrement was seen: no wake-up came for it
         if (LoadInt(queue->m_PendingJobs) < LoadInt(queue->m_ActiveWorkers))
         {
-            // Asleep, this thread's spare nodes are of more use in the pools.
-            FlushCache(t_NodeCache, s_NodePool);
-            FlushCache(t_HolderCache, s_GroupPool);
             AddInt(queue->m_ActiveWorkers, -1);
             queue->m_WakeUp.Wait();
             AddInt(queue->m_ActiveWorkers, 1);
