@@ -58,12 +58,21 @@ void LightweightSemaphore::Wait()
 // job at a time and subtract at once.
 struct JobQueue::Runner
 {
-    JobNode* first;           // private nodes, run in order
+    JobNode* first;           // private nodes (dependents handed over), run first
+    AtomicStack* own;         // a worker's stack of the jobs it took; null elsewhere
+    int32_t index;            // the worker's slot, or -1
     JobGroup* deferredGroup;  // jobs run of it, not yet subtracted from its remaining
     uint32_t deferredDelta;
     int32_t finishedJobs;     // not yet subtracted from the pending jobs
     bool deferral;
     JobQueue* queue;
+};
+
+struct alignas(64) JobQueue::WorkerSlot
+{
+    AtomicStack stack;
+    JobQueue* queue;
+    int32_t index;
 };
 
 namespace
@@ -400,6 +409,7 @@ JobQueue::JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstPr
     , m_ThreadCount(0)
     , m_ThreadSlots(0)
     , m_Threads(nullptr)
+    , m_Workers(nullptr)
     , m_WakeUp(threadCount > 0 ? threadCount : 0)
     , m_PendingJobs(0)
     , m_ActiveWorkers(0)
@@ -423,6 +433,13 @@ JobQueue::JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstPr
     m_Threads = (Thread*)AllocateOrAbort(sizeof(Thread) * (size_t)threadCount, 16, kMemThread, __FILE__, __LINE__);
     for (int i = 0; i < threadCount; ++i)
         new (&m_Threads[i]) Thread();
+    m_Workers = (WorkerSlot*)AllocateOrAbort(sizeof(WorkerSlot) * (size_t)threadCount, alignof(WorkerSlot), kMemThread, __FILE__, __LINE__);
+    for (int i = 0; i < threadCount; ++i)
+    {
+        new (&m_Workers[i].stack) AtomicStack();
+        m_Workers[i].queue = this;
+        m_Workers[i].index = i;
+    }
     m_ThreadSlots = threadCount;
     for (int i = 0; i < threadCount; ++i)
     {
@@ -430,7 +447,7 @@ JobQueue::JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstPr
         thread.SetName(threadName);
         thread.SetTemporaryAllocatorSize(temporaryAllocatorSize);
         int mask = firstProcessor < 0 ? -1 : (int)(1u << ((firstProcessor + i) % 32));
-        if (thread.Run(WorkLoop, this, 0, mask))
+        if (thread.Run(WorkLoop, &m_Workers[m_ThreadCount], 0, mask))
             ++m_ThreadCount;
     }
 }
@@ -458,6 +475,12 @@ void JobQueue::Shutdown(int quitState)
             m_Threads[i].~Thread();
         FreeWithLabel(m_Threads, kMemThread);
         m_Threads = nullptr;
+        // Jobs a worker left on its stack at a quit at once stay undone, like those left
+        // on the ready stack.
+        for (int i = 0; i < m_ThreadSlots; ++i)
+            m_Workers[i].stack.~AtomicStack();
+        FreeWithLabel(m_Workers, kMemThread);
+        m_Workers = nullptr;
     }
     m_ThreadCount = 0;
     DropLeftPendingReferences();
@@ -592,21 +615,38 @@ void JobQueue::KickBatch(JobGroup* first, JobGroup* last)
     WakeWorkers(jobs);
 }
 
-// Workers that are looking for work find what was just published: the count is read by
-// a read-modify-write, which orders every store of the publication before it, and a
-// worker stops looking with a decrement and then looks once more before it sleeps. Only
-// the rest need a wake-up, which costs a system call.
+// A worker that is looking for work finds what was just published, so each publication
+// claims one such worker per job (the count of unclaimed ones goes down, by a
+// read-modify-write that orders the publication's stores before it) and wakes sleepers
+// only for the rest, since a wake-up costs a system call. A worker that stops looking
+// takes itself off the count unless a claim took its place already, and before it
+// sleeps it looks once more, so a claim whose worker gave up is not lost.
 void JobQueue::WakeWorkers(int jobs)
 {
-    const int spinning = __atomic_fetch_add(&m_SpinningWorkers, 0, __ATOMIC_SEQ_CST);
-    const int wake = Minimum(m_ThreadCount, jobs) - spinning;
-    if (wake > 0)
-        m_WakeUp.Signal(wake);
+    int wanted = Minimum(m_ThreadCount, jobs);
+    if (wanted <= 0)
+        return;
+    int spinning = __atomic_load_n(&m_SpinningWorkers, __ATOMIC_RELAXED);
+    int claimed;
+    do
+    {
+        claimed = spinning < wanted ? spinning : wanted;
+        if (claimed < 0)
+            claimed = 0;
+    } while (!__atomic_compare_exchange_n(&m_SpinningWorkers, &spinning, spinning - claimed, false, __ATOMIC_SEQ_CST,
+                                          __ATOMIC_RELAXED));
+    if (wanted > claimed)
+        m_WakeUp.Signal(wanted - claimed);
 }
 
 bool JobQueue::HasWork() const
 {
-    return !m_ReadyJobs->IsEmpty() || !m_PendingGroups->IsEmpty();
+    if (!m_ReadyJobs->IsEmpty() || !m_PendingGroups->IsEmpty())
+        return true;
+    for (int i = 0; i < m_ThreadCount; ++i)
+        if (!m_Workers[i].stack.IsEmpty())
+            return true;
+    return false;
 }
 
 void JobQueue::PushReady(JobNode* first, JobNode* last)
@@ -760,6 +800,8 @@ JobQueue::Runner JobQueue::NewRunner(bool deferral)
 {
     Runner runner;
     runner.first = nullptr;
+    runner.own = nullptr;
+    runner.index = -1;
     runner.deferredGroup = nullptr;
     runner.deferredDelta = 0;
     runner.finishedJobs = 0;
@@ -768,8 +810,10 @@ JobQueue::Runner JobQueue::NewRunner(bool deferral)
     return runner;
 }
 
-// The next job for a thread that waits or helps: its own private ones first (a worker's
-// batch, whose jobs nobody else can see), then one from the ready stack.
+// The next job for a thread that waits or helps: its own private ones first, then those
+// of the worker it runs on (when it waits inside a job), then one from the ready stack
+// (a runner that defers takes a batch itself, after finishing its counts), then one
+// from any worker.
 JobNode* JobQueue::TakeJob(Runner& runner)
 {
     if (JobNode* job = runner.first)
@@ -785,11 +829,28 @@ JobNode* JobQueue::TakeJob(Runner& runner)
             worker->first = job->NextJob();
             return job;
         }
+        if (AtomicNode* node = worker->own->Pop())
+            return static_cast<JobNode*>(node);
     }
     if (runner.deferral)
-        return nullptr;  // TakeBatch, after the deferred counts are in
+        return nullptr;
     if (AtomicNode* node = m_ReadyJobs->Pop())
         return static_cast<JobNode*>(node);
+    return StealJob(worker != nullptr && worker->queue == this ? worker->index : -1);
+}
+
+// One job from another worker's stack, looking from the thief's neighbour on.
+JobNode* JobQueue::StealJob(int thief)
+{
+    const int count = m_ThreadCount;
+    for (int i = 1; i <= count; ++i)
+    {
+        const int victim = (thief + i + count) % count;
+        if (victim == thief)
+            continue;
+        if (AtomicNode* node = m_Workers[victim].stack.Pop())
+            return static_cast<JobNode*>(node);
+    }
     return nullptr;
 }
 
@@ -924,9 +985,13 @@ bool JobQueue::ExecuteOneJob()
         ExecuteJob(static_cast<JobNode*>(node), 1, runner);
         ran = true;
     }
-    else
+    else if (!(ran = ProcessPendingGroup(runner)))
     {
-        ran = ProcessPendingGroup(runner);
+        if (JobNode* job = StealJob(-1))
+        {
+            ExecuteJob(job, 1, runner);
+            ran = true;
+        }
     }
     ReturnPrivateJobs(runner);
     return ran;
@@ -961,6 +1026,11 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
             continue;
         if (TakeBatch(runner))
             continue;
+        if (JobNode* job = StealJob(-1))
+        {
+            ExecuteJob(job, 1, runner);
+            continue;
+        }
         if (mainThread)
         {
             if (AddWaiter(group, version))
@@ -974,35 +1044,55 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
     ReturnPrivateJobs(runner);
 }
 
-// Several ready jobs into the runner's private list while many are pending, one at the
-// end; false when there are none.
+// Several ready jobs at once while many are pending, one at the end: the first into the
+// runner's private list, the rest onto a worker's own stack, where others can take them
+// (another thread only waits for one job at a time). False when there are none.
 bool JobQueue::TakeBatch(Runner& runner)
 {
-    int want = LoadInt(m_PendingJobs) / (4 * (m_ThreadCount + 1));
+    int want = runner.own != nullptr ? LoadInt(m_PendingJobs) / (4 * (m_ThreadCount + 1)) : 1;
     want = want < 1 ? 1 : want > kMaxBatch ? kMaxBatch : want;
     int taken = 0;
     AtomicNode* first = m_ReadyJobs->PopMany(want, taken);
     if (first == nullptr)
         return false;
-    runner.first = static_cast<JobNode*>(first);
+    JobNode* job = static_cast<JobNode*>(first);
+    if (taken > 1)
+    {
+        AtomicNode* rest = first->Next();
+        runner.own->PushAll(rest, LastOf(rest, nullptr));
+        job->SetNext(nullptr);
+        WakeWorkers(taken - 1);
+    }
+    runner.first = job;
     return true;
 }
 
 // [SECTION] Workers
-// A worker that found work no longer counts as looking for it.
+// A worker that found work, or gives up looking, no longer counts as looking for it
+// (unless a claim took it off already).
 void JobQueue::StopSpinning(JobQueue* queue, int& idle)
 {
-    if (idle != 0)
+    if (idle == 0)
+        return;
+    idle = 0;
+    int spinning = __atomic_load_n(&queue->m_SpinningWorkers, __ATOMIC_SEQ_CST);
+    while (spinning > 0 &&
+           !__atomic_compare_exchange_n(&queue->m_SpinningWorkers, &spinning, spinning - 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
     {
-        __atomic_sub_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
-        idle = 0;
     }
 }
 
+// Each turn: a dependent handed over, else the worker's own stack, else (its counts
+// finished) a batch from the ready stack, a pending group, or a job of another worker.
+// A worker that found work while more is left wakes one more, so that a burst published
+// while others were still looking reaches every worker.
 void* JobQueue::WorkLoop(void* data)
 {
-    JobQueue* queue = static_cast<JobQueue*>(data);
+    WorkerSlot* slot = static_cast<WorkerSlot*>(data);
+    JobQueue* queue = slot->queue;
     Runner runner = queue->NewRunner(true);
+    runner.own = &slot->stack;
+    runner.index = slot->index;
     t_Runner = &runner;
     AddInt(queue->m_ActiveWorkers, 1);
     int idle = 0;
@@ -1014,18 +1104,30 @@ void* JobQueue::WorkLoop(void* data)
             queue->ExecuteJob(job, 1, runner);
             continue;
         }
+        if (AtomicNode* node = runner.own->Pop())
+        {
+            queue->ExecuteJob(static_cast<JobNode*>(node), 1, runner);
+            continue;
+        }
         queue->FinishDeferred(runner);
         if (runner.first != nullptr)
             continue;  // the completion handed this thread a dependent
 
-        if (queue->TakeBatch(runner))
+        bool found = queue->TakeBatch(runner) || queue->ProcessPendingGroup(runner);
+        if (!found)
         {
-            StopSpinning(queue, idle);
-            continue;
+            if (JobNode* job = queue->StealJob(runner.index))
+            {
+                runner.first = job;
+                job->SetNext(nullptr);
+                found = true;
+            }
         }
-        if (queue->ProcessPendingGroup(runner))
+        if (found)
         {
             StopSpinning(queue, idle);
+            if (queue->HasWork())
+                queue->WakeWorkers(1);
             continue;
         }
         if (LoadInt(queue->m_QuitState) == kQuitWhenIdle)
@@ -1045,10 +1147,9 @@ void* JobQueue::WorkLoop(void* data)
                 Thread::Sleep(0);
             continue;
         }
-        idle = 0;
-        __atomic_sub_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+        StopSpinning(queue, idle);
         if (queue->HasWork())
-            continue;  // published before the decrement was seen: no wake-up came for it
+            continue;  // published while this thread was counted as looking
         if (LoadInt(queue->m_PendingJobs) < LoadInt(queue->m_ActiveWorkers))
         {
             AddInt(queue->m_ActiveWorkers, -1);
@@ -1060,8 +1161,7 @@ void* JobQueue::WorkLoop(void* data)
             Thread::Sleep(0);
         }
     }
-    if (idle != 0)
-        __atomic_sub_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+    StopSpinning(queue, idle);
     queue->ReturnPrivateJobs(runner);
     AddInt(queue->m_ActiveWorkers, -1);
     t_Runner = nullptr;

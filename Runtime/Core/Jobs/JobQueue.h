@@ -31,9 +31,10 @@
 // Idle workers keep looking for work a while before they sleep. A worker takes several
 // ready jobs at a time into a private list while many are pending, and subtracts the jobs
 // it ran of one group in a row at once, so jobs of one group must not wait for each
-// other. A completed group's first ready dependent runs next on the thread that
-// completed it. Waiting threads run their own private jobs first, then ready ones, in
-// batches as workers do.
+// other. The batch goes onto a stack of the worker's own, from which any thread that
+// runs out of work takes jobs, so that no job waits behind a blocked one. A completed
+// group's first ready dependent runs next on the thread that completed it. Waiting
+// threads run their own private jobs first, then ready ones, then take from workers.
 
 #include <stdint.h>
 
@@ -142,9 +143,11 @@ public:
 
 private:
     static void* WorkLoop(void* queue);
+    struct WorkerSlot;
     Runner NewRunner(bool deferral);
     JobNode* TakeJob(Runner& runner);
     bool TakeBatch(Runner& runner);
+    JobNode* StealJob(int thief);
     void ReturnPrivateJobs(Runner& runner);
     bool ExecuteJob(JobNode* node, uint32_t delta, Runner& runner);
     void FinishDeferred(Runner& runner);
@@ -168,6 +171,7 @@ private:
     int m_ThreadCount;   // workers that started
     int m_ThreadSlots;   // Thread objects constructed
     Thread* m_Threads;
+    WorkerSlot* m_Workers;  // per worker: its stack of ready jobs others may take
     // Each written often by many threads: a cache line each, apart from the fields that
     // every worker only reads.
     alignas(64) LightweightSemaphore m_WakeUp;
