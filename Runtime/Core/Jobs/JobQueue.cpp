@@ -380,7 +380,7 @@ namespace
     // bridge the gap between the jobs of one frame's bursts, which otherwise costs a
     // wake-up (a system call) per job. After the first looks it yields between them, so
     // that on a busy machine the threads with work get the processor.
-    const int kIdleSpins = 1500;
+    const int kIdleSpins = 1200;
     const int kIdlePauses = 1000;
     // At most this many nodes taken into a worker's private list at once.
     const int kMaxBatch = 32;
@@ -998,8 +998,8 @@ bool JobQueue::ExecuteOneJob()
 }
 
 // [SECTION] Waiting
-// A waiter takes its share of the ready jobs as a worker does (several at a time while
-// many are pending), and finishes what it deferred before it looks at the group again.
+// A waiter runs ready jobs one at a time, its counts deferred like a worker's, which it
+// finishes when it runs out of work (they may be all the group waits for).
 void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
 {
     if (group == nullptr)
@@ -1016,21 +1016,20 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
     const bool mainThread = Thread::CurrentThreadIsMainThread();
     while (TagIs(group->list.Tag(), version, -1))
     {
-        if (JobNode* job = TakeJob(runner))
+        JobNode* job = TakeJob(runner);
+        if (job == nullptr && TakeBatch(runner))
+            job = TakeJob(runner);
+        if (job == nullptr)
+            job = StealJob(-1);
+        if (job != nullptr)
         {
             ExecuteJob(job, 1, runner);
             continue;
         }
+        // Out of work: what this thread deferred may be all the group waits for.
         FinishDeferred(runner);
         if (runner.first != nullptr || !TagIs(group->list.Tag(), version, -1))
             continue;
-        if (TakeBatch(runner))
-            continue;
-        if (JobNode* job = StealJob(-1))
-        {
-            ExecuteJob(job, 1, runner);
-            continue;
-        }
         if (mainThread)
         {
             if (AddWaiter(group, version))
@@ -1061,7 +1060,6 @@ bool JobQueue::TakeBatch(Runner& runner)
         AtomicNode* rest = first->Next();
         runner.own->PushAll(rest, LastOf(rest, nullptr));
         job->SetNext(nullptr);
-        WakeWorkers(taken - 1);
     }
     runner.first = job;
     return true;
@@ -1084,8 +1082,8 @@ void JobQueue::StopSpinning(JobQueue* queue, int& idle)
 
 // Each turn: a dependent handed over, else the worker's own stack, else (its counts
 // finished) a batch from the ready stack, a pending group, or a job of another worker.
-// A worker that found work while more is left wakes one more, so that a burst published
-// while others were still looking reaches every worker.
+// A worker that was looking or asleep and found work while more is left wakes one more,
+// so that a burst published while others were still looking reaches every worker.
 void* JobQueue::WorkLoop(void* data)
 {
     WorkerSlot* slot = static_cast<WorkerSlot*>(data);
@@ -1096,6 +1094,7 @@ void* JobQueue::WorkLoop(void* data)
     t_Runner = &runner;
     AddInt(queue->m_ActiveWorkers, 1);
     int idle = 0;
+    bool woken = false;
     while (LoadInt(queue->m_QuitState) != kQuitNow)
     {
         if (JobNode* job = runner.first)
@@ -1125,9 +1124,14 @@ void* JobQueue::WorkLoop(void* data)
         }
         if (found)
         {
-            StopSpinning(queue, idle);
-            if (queue->HasWork())
-                queue->WakeWorkers(1);
+            // Coming from looking or from sleep: a burst may need more hands.
+            if (idle != 0 || woken)
+            {
+                StopSpinning(queue, idle);
+                woken = false;
+                if (!queue->m_ReadyJobs->IsEmpty() || !queue->m_PendingGroups->IsEmpty())
+                    queue->WakeWorkers(1);
+            }
             continue;
         }
         if (LoadInt(queue->m_QuitState) == kQuitWhenIdle)
@@ -1155,6 +1159,7 @@ void* JobQueue::WorkLoop(void* data)
             AddInt(queue->m_ActiveWorkers, -1);
             queue->m_WakeUp.Wait();
             AddInt(queue->m_ActiveWorkers, 1);
+            woken = true;
         }
         else
         {
