@@ -514,7 +514,7 @@ size_t MorvaDefaultAllocator<LowLevel>::GetAllocationSize(const void* pointer) c
 }
 
 template<class LowLevel>
-size_t MorvaDefaultAllocator<LowLevel>::GetSideSetCount() const
+inline size_t MorvaDefaultAllocator<LowLevel>::GetSideSetCount() const
 {
     Mutex::AutoLock lock(m_Mutex);
     return m_SideSetCount;

@@ -172,11 +172,18 @@ int ThreadsafeLinearAllocator::GetBlockCount() const
 // [SECTION] Switching blocks (registry lock and mutex held)
 bool ThreadsafeLinearAllocator::MakeNewCurrentBlock(const LiveCounts& live)
 {
+    // Callers come here when the current block is full (its counter past the end, so no
+    // one else carves from it) or when none is current. An idle current block is kept.
     const int count = Load(m_BlockCount);
     const int current = Load(m_CurrentBlock);
+    if (current >= 0 && live.live[current] == 0 && !live.carving[current])
+    {
+        Store(m_Blocks[current].usedBytes, 0);
+        return true;
+    }
     for (int i = 0; i < count; ++i)
     {
-        if (i != current && live.live[i] == 0 && !live.carving[i])
+        if (live.live[i] == 0 && !live.carving[i])
         {
             Store(m_Blocks[i].usedBytes, 0);
             Store(m_CurrentBlock, i);
@@ -314,15 +321,10 @@ void* ThreadsafeLinearAllocator::AllocateShared(size_t size, size_t alignment, s
             break;
         if (Load(m_CurrentBlock) == index)
         {
+            // Taking back the count may have left this block idle, as a release would.
             CountLive(*m_LiveCounts);
             if (!MakeNewCurrentBlock(*m_LiveCounts))
             {
-                // Taking back the count may have left this block idle, as a release would.
-                if (m_LiveCounts->live[index] == 0 && !m_LiveCounts->carving[index])
-                {
-                    Store(block.usedBytes, 0);
-                    continue;
-                }
                 Store(m_CurrentBlock, -1);
                 break;
             }
@@ -350,7 +352,12 @@ void ThreadsafeLinearAllocator::RetireChunk(ThreadBlockCache& cache)
     const int32_t blockIndex = chunk.block;
     if (blockIndex < 0)
         return;
-    __atomic_add_fetch(&m_Blocks[blockIndex].allocations, chunk.made, __ATOMIC_ACQ_REL);
+    Block& block = m_Blocks[blockIndex];
+    __atomic_add_fetch(&block.allocations, chunk.made, __ATOMIC_ACQ_REL);
+    // A chunk still at the top of its block gives its uncarved room back.
+    int32_t top = (int32_t)(Own(chunk.end) - block.memory);
+    __atomic_compare_exchange_n(&block.usedBytes, &top, (int32_t)(Own(chunk.position) - block.memory), false,
+                                __ATOMIC_ACQ_REL, __ATOMIC_RELAXED);
     SetOwn(chunk.block, (int32_t)-1);
     SetOwn(chunk.made, 0u);
     SetOwn(chunk.position, (char*)nullptr);

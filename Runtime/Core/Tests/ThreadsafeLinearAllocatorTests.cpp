@@ -296,6 +296,38 @@ namespace
         EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 1);
     }
 
+    // A thread carves small allocations from a chunk of its own. When it ends, the chunk
+    // goes back: what it made and handed over still counts until freed, the rest of the
+    // chunk frees its block, and its allocations age from their frame as any other.
+    TEST_F(JobTempAllocatorTest, AThreadEndingWithAChunkLeavesOnlyWhatItHandedOver)
+    {
+        std::vector<void*> handed;
+        std::thread worker([&] {
+            std::vector<void*> own;
+            for (int i = 0; i < 20; ++i)
+                (i % 2 == 0 ? own : handed).push_back(jobTemp.Allocate(64, 16));
+            for (void* p : own)
+                jobTemp.Deallocate(p);
+        });
+        worker.join();
+        EXPECT_GT(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_LE(jobTemp.GetUsedBytes(), 20u * (64 + 31)) << "the chunk's uncarved room does not count";
+        for (int frame = 1; frame <= 4; ++frame)
+            jobTemp.OnFrameEnd(false);
+        EXPECT_EQ(CountLogs(capture, kFourFramesOld, kLogTypeWarning), 1) << "the ended thread's allocations still age";
+        for (void* p : handed)
+            jobTemp.Deallocate(p);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        jobTemp.OnFrameEnd(true);
+        EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 0);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        // The block is whole again: a request as large as the block allows fits it.
+        void* large = jobTemp.Allocate(kBlockSize - 16 - 15 - 1, 16);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 0);
+        EXPECT_EQ(jobTemp.GetBlockCount(), 1);
+        jobTemp.Deallocate(large);
+    }
+
     // [SECTION] Concurrency
     // Threads allocate, hand their blocks to a shared pool and free blocks others made,
     // while frames end on this thread. Small blocks force switching, reuse and overflow.
