@@ -106,7 +106,7 @@ namespace
     constinit thread_local bool t_CacheHooked = false;
     constinit pthread_once_t s_CacheKeyOnce = PTHREAD_ONCE_INIT;
     pthread_key_t s_CacheKey;
-    const int32_t kCacheLimit = 32;
+    const int32_t kCacheLimit = JobQueue::kThreadListLimit;
     const int32_t kCacheKeep = 16;
 
     AtomicNode* LastOf(AtomicNode* node, int32_t* count)
@@ -443,12 +443,14 @@ JobQueue::JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstPr
     m_ThreadSlots = threadCount;
     for (int i = 0; i < threadCount; ++i)
     {
-        Thread& thread = m_Threads[m_ThreadCount];
+        const int started = m_ThreadCount;
+        Thread& thread = m_Threads[started];
         thread.SetName(threadName);
         thread.SetTemporaryAllocatorSize(temporaryAllocatorSize);
         int mask = firstProcessor < 0 ? -1 : (int)(1u << ((firstProcessor + i) % 32));
-        if (thread.Run(WorkLoop, &m_Workers[m_ThreadCount], 0, mask))
-            ++m_ThreadCount;
+        // Workers already running read the count.
+        if (thread.Run(WorkLoop, &m_Workers[started], 0, mask))
+            __atomic_store_n(&m_ThreadCount, started + 1, __ATOMIC_RELEASE);
     }
 }
 
@@ -482,7 +484,7 @@ void JobQueue::Shutdown(int quitState)
         FreeWithLabel(m_Workers, kMemThread);
         m_Workers = nullptr;
     }
-    m_ThreadCount = 0;
+    __atomic_store_n(&m_ThreadCount, 0, __ATOMIC_RELEASE);
     DropLeftPendingReferences();
 
     s_GroupPool.Push(m_GlobalDependency.group->holder);
@@ -623,7 +625,7 @@ void JobQueue::KickBatch(JobGroup* first, JobGroup* last)
 // sleeps it looks once more, so a claim whose worker gave up is not lost.
 void JobQueue::WakeWorkers(int jobs)
 {
-    int wanted = Minimum(m_ThreadCount, jobs);
+    int wanted = Minimum(GetThreadCount(), jobs);
     if (wanted <= 0)
         return;
     int spinning = __atomic_load_n(&m_SpinningWorkers, __ATOMIC_RELAXED);
@@ -643,7 +645,7 @@ bool JobQueue::HasWork() const
 {
     if (!m_ReadyJobs->IsEmpty() || !m_PendingGroups->IsEmpty())
         return true;
-    for (int i = 0; i < m_ThreadCount; ++i)
+    for (int i = 0; i < GetThreadCount(); ++i)
         if (!m_Workers[i].stack.IsEmpty())
             return true;
     return false;
@@ -842,7 +844,7 @@ JobNode* JobQueue::TakeJob(Runner& runner)
 // One job from another worker's stack, looking from the thief's neighbour on.
 JobNode* JobQueue::StealJob(int thief)
 {
-    const int count = m_ThreadCount;
+    const int count = GetThreadCount();
     for (int i = 1; i <= count; ++i)
     {
         const int victim = (thief + i + count) % count;
@@ -1048,7 +1050,7 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
 // (another thread only waits for one job at a time). False when there are none.
 bool JobQueue::TakeBatch(Runner& runner)
 {
-    int want = runner.own != nullptr ? LoadInt(m_PendingJobs) / (4 * (m_ThreadCount + 1)) : 1;
+    int want = runner.own != nullptr ? LoadInt(m_PendingJobs) / (4 * (GetThreadCount() + 1)) : 1;
     want = want < 1 ? 1 : want > kMaxBatch ? kMaxBatch : want;
     int taken = 0;
     AtomicNode* first = m_ReadyJobs->PopMany(want, taken);

@@ -131,7 +131,10 @@ public:
     // Stops the workers (see QuitState) once; later calls do nothing.
     void Shutdown(int quitState);
 
-    int GetThreadCount() const { return m_ThreadCount; }
+    // The most groups (or waiter nodes) one thread's list keeps in front of its pool.
+    static const int kThreadListLimit = 32;
+
+    int GetThreadCount() const { return __atomic_load_n(&m_ThreadCount, __ATOMIC_ACQUIRE); }
     const Thread& GetThread(int index) const;
     // A group without a real dependency depends on this empty, always complete group.
     const JobFence& GetGlobalDependency() const { return m_GlobalDependency; }
@@ -168,7 +171,7 @@ private:
     AtomicStack* m_ReadyJobs;      // nodes of started groups whose dependency is complete
     AtomicQueue* m_PendingGroups;  // holders of queued groups a worker has to start
     JobFence m_GlobalDependency;
-    int m_ThreadCount;   // workers that started
+    int m_ThreadCount;   // atomic: workers that started
     int m_ThreadSlots;   // Thread objects constructed
     Thread* m_Threads;
     WorkerSlot* m_Workers;  // per worker: its stack of ready jobs others may take

@@ -42,13 +42,3 @@ MORVA_FOREIGN_HEADER_READ inline bool ReadWordBefore(const void* pointer, uint64
     word = *reinterpret_cast<const ForeignWord*>(before);
     return true;
 }
-
-// The same without asking the system: false when the word lies on the page before the
-// pointer's own (callers then find their answer another way).
-MORVA_FOREIGN_HEADER_READ inline bool ReadWordBeforeOnPage(const void* pointer, uint64_t& word)
-{
-    if (((uintptr_t)pointer & 4095) < 8)
-        return false;
-    word = *reinterpret_cast<const ForeignWord*>(OpaquePointer(static_cast<const char*>(pointer) - 8));
-    return true;
-}

@@ -51,10 +51,12 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabe
     if (m_Block != nullptr)
         m_BlockSize = blockSize;
     m_ReservedBytes = m_BlockSize;
+    MarkUnusable(m_Block, m_Block + m_BlockSize);
 }
 
 StackAllocator::~StackAllocator()
 {
+    MarkUsable(m_Block, m_BlockSize);
     m_Services.systemFree(m_Block);
 }
 
@@ -78,6 +80,7 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
         {
             char* pointer = (char*)aligned + headerRoom;
             Header* header = HeaderOf(pointer);
+            MarkUsable(header, kHeaderSize + size);
             header->link = m_Top;
             header->sizeWord = (uint32_t)(size * 2);
             header->unused = 0;
@@ -101,13 +104,20 @@ bool StackAllocator::DeallocateIfOwned(void* pointer)
     if (pointer == m_Top || IsInBlock(pointer))
     {
         Header* header = HeaderOf(pointer);
-        AddStatistics(0 - (size_t)(header->sizeWord >> 1), -1);
+        const size_t size = header->sizeWord >> 1;
+        AddStatistics(0 - size, -1);
         header->sizeWord |= kFreedFlag;
         if (pointer == m_Top)
         {
             do
                 m_Top = HeaderOf(m_Top)->link;
             while (m_Top != nullptr && (HeaderOf(m_Top)->sizeWord & kFreedFlag) != 0);
+            MarkUnusable(FreePosition(), (char*)pointer + size);
+        }
+        else
+        {
+            // The header stays readable: the pop that passes over it reads its flag.
+            MarkUnusable((char*)pointer, (char*)pointer + size);
         }
         return true;
     }
@@ -148,6 +158,10 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
         size <= kMaxStackAllocationSize)
     {
         Header* header = HeaderOf(pointer);
+        if (size > oldSize)
+            MarkUsable(pointer, size);
+        else
+            MarkUnusable((char*)pointer + size, (char*)pointer + oldSize);
         header->sizeWord = (uint32_t)(size * 2) | (header->sizeWord & kFreedFlag);
         AddStatistics(size - oldSize, 0);
         return pointer;
@@ -204,10 +218,15 @@ void StackAllocator::OnFrameEnd(bool /*cleanup*/)
 {
     if (m_DesiredBlockSize == m_BlockSize || m_Top != nullptr)
         return;
+    MarkUsable(m_Block, m_BlockSize);
     char* resized = (char*)m_Services.systemRealloc(m_Block, m_DesiredBlockSize);
     if (resized == nullptr && m_DesiredBlockSize != 0)
+    {
+        MarkUnusable(m_Block, m_Block + m_BlockSize);
         return;  // keep the old block
+    }
     m_Block = resized;
+    MarkUnusable(m_Block, m_Block + m_DesiredBlockSize);
     m_BlockSize = m_DesiredBlockSize;
     StoreRelaxed(m_ReservedBytes, m_BlockSize);
 }

@@ -11,11 +11,16 @@
 // bookkeeping is 16 bytes per live allocation. Each stack fills whole cache lines of its
 // own (threads' stacks are allocated side by side). The common cases, an allocation that
 // fits and the release of the top, are inline for the memory manager's label-1 route.
+// Under the address sanitizer the block's free space and every freed allocation are
+// poisoned, so a use after free or after a pop is reported where it happens.
 
 #include <stddef.h>
 #include <stdint.h>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 class StackAllocator;
 // The calling thread's stack (bound by TLSAllocator<StackAllocator>), or null.
@@ -70,6 +75,7 @@ public:
             return nullptr;
         char* pointer = (char*)aligned + kHeaderSize;
         Header* header = HeaderOf(pointer);
+        MarkUsable(header, kHeaderSize + size);
         header->link = m_Top;
         header->sizeWord = (uint32_t)(size * 2);
         m_Top = pointer;
@@ -84,9 +90,11 @@ public:
         Header* header = HeaderOf(pointer);
         AddStatistics(0 - (size_t)(header->sizeWord >> 1), -1);
         header->sizeWord |= kFreedFlag;
+        char* const oldEnd = (char*)pointer + (header->sizeWord >> 1);
         do
             m_Top = HeaderOf(m_Top)->link;
         while (m_Top != nullptr && (HeaderOf(m_Top)->sizeWord & kFreedFlag) != 0);
+        MarkUnusable(FreePosition(), oldEnd);
         return true;
     }
 
@@ -114,6 +122,24 @@ private:
 
     static Header* HeaderOf(const void* pointer) { return (Header*)((char*)pointer - kHeaderSize); }
     static size_t SizeOf(const void* pointer) { return HeaderOf(pointer)->sizeWord >> 1; }
+    char* FreePosition() const { return m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block; }
+
+    // Sanitizer poisoning; nothing in other builds.
+#if defined(__SANITIZE_ADDRESS__)
+    static void MarkUsable(const void* from, size_t size)
+    {
+        if (size > 0)
+            ASAN_UNPOISON_MEMORY_REGION(from, size);
+    }
+    static void MarkUnusable(const char* from, const char* to)
+    {
+        if (to > from)
+            ASAN_POISON_MEMORY_REGION(from, (size_t)(to - from));
+    }
+#else
+    static void MarkUsable(const void*, size_t) {}
+    static void MarkUnusable(const char*, const char*) {}
+#endif
 
     BaseAllocator* OverflowAllocator() const;
     // One writer (the owning thread); readers elsewhere only sum the figures.

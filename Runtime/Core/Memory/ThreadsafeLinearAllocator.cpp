@@ -512,18 +512,14 @@ bool ThreadsafeLinearAllocator::DeallocateIfOwned(void* pointer)
 bool ThreadsafeLinearAllocator::Owns(const void* pointer) const
 {
     const int count = Load(m_BlockCount);
-    // A live allocation of a block says which one in its header: one test instead of a
-    // search. Only when the word lies on the pointer's own page, which is mapped; asking
-    // the system about the page before costs more than the search.
-    uint64_t word;
-    if (pointer != nullptr && ReadWordBeforeOnPage(pointer, word))
+    // Most pointers asked about come from the current block. Nothing before the pointer
+    // is read here: it may be freed or foreign memory.
+    const int current = Load(m_CurrentBlock);
+    if (current >= 0)
     {
-        if ((word & kTagMask) == (kLiveTag << kTagShift) && (word & kOverflowFlag) == 0 && (int)(word & kBlockIndexMask) < count)
-        {
-            const char* memory = m_Blocks[word & kBlockIndexMask].memory;
-            if ((const char*)pointer >= memory && (const char*)pointer < memory + m_BlockSize)
-                return true;
-        }
+        const char* memory = m_Blocks[current].memory;
+        if ((const char*)pointer >= memory && (const char*)pointer < memory + m_BlockSize)
+            return true;
     }
     for (int i = 0; i < count; ++i)
     {
