@@ -30,10 +30,10 @@
 // in the freeing thread's cache (header word kCachedHeaderWord, its bit still set); a list
 // that runs empty takes blocks from the shared lists or the system, an overfull one hands
 // half to the shared lists, whose excess goes back to the system. A parked block is not
-// owned and not used, but still held: reserved counts it at its class size + 23 and
-// bookkeeping at 23. Each thread keeps its delta of used bytes in its cache; the queries
-// add the deltas and the parked blocks up, and a cache folds its delta into the heap
-// whenever it takes the mutex. The peak is the heap's figure at each fold plus the thread's
+// owned, not used and not counted: the statistics count live blocks, and tables only
+// while a live block is under them. Each thread keeps its delta of used bytes in its
+// cache; the queries add the deltas and the parked blocks up, and a cache folds its delta
+// into the heap whenever it takes the mutex. The peak is the heap's figure at each fold plus the thread's
 // highest delta since the last, so it is exact on one thread and an upper bound on many.
 //
 // LowLevel: static Malloc/Realloc/Free (LowLevelAllocator.h). Members are defined in
@@ -180,9 +180,11 @@ private:
     void FreeReleased(void** blocks, size_t count);
     struct Totals;
     Totals SumStatistics() const;
+    size_t TableBytesOfLiveBlocks() const;  // mutex held
 
     default_allocator::Window m_Windows[default_allocator::kWindowCount];
     mutable Mutex m_Mutex;  // statistics, windows, tables, the side set and the shared lists
+    size_t m_TableBytes;  // of the tables linked now, part of m_BookkeepingBytes
     uint32_t m_TableGeneration;  // atomic: odd while tables are linked or unlinked
     default_allocator::RetiredTables m_RetiredTables[4];  // released tables, all zero, reused
 

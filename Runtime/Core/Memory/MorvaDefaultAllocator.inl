@@ -32,7 +32,16 @@ namespace default_allocator
     // length (8) and the header word.
     const size_t kCachedOffset = 16;
 
-    inline void SetHeaderWord(void* pointer, uint64_t word) { memcpy(static_cast<char*>(pointer) - 8, &word, sizeof(word)); }
+    // Atomic, because a statistics query reads the header words of parked and live blocks
+    // while their threads move them in and out of their caches.
+    inline void SetHeaderWord(void* pointer, uint64_t word)
+    {
+        __atomic_store_n(reinterpret_cast<uint64_t*>(static_cast<char*>(pointer) - 8), word, __ATOMIC_RELAXED);
+    }
+    inline bool IsParked(uintptr_t address)
+    {
+        return __atomic_load_n(reinterpret_cast<const uint64_t*>(address - 8), __ATOMIC_RELAXED) == kCachedHeaderWord;
+    }
     inline uint32_t GapWord(const void* pointer)
     {
         uint32_t gap;
@@ -135,6 +144,7 @@ struct MorvaDefaultAllocator<LowLevel>::Totals
 template<class LowLevel>
 MorvaDefaultAllocator<LowLevel>::MorvaDefaultAllocator(const char* name, bool threadCaches)
     : BaseAllocator(name)
+    , m_TableBytes(0)
     , m_TableGeneration(0)
     , m_SideSet(m_SideSetInline)
     , m_SideSetCount(0)
@@ -202,6 +212,7 @@ MorvaDefaultAllocator<LowLevel>::~MorvaDefaultAllocator()
     if (m_SideSet != m_SideSetInline)
         LowLevel::Free(m_SideSet);
     m_BookkeepingBytes = 0;
+    m_TableBytes = 0;
 }
 
 // [SECTION] System blocks
@@ -757,8 +768,9 @@ void MorvaDefaultAllocator<LowLevel>::DetachThread()
 
 // The heap's figures and every thread's pending deltas and parked blocks, read under both
 // locks, so that no fold or hand-back moves anything halfway. m_NumAllocations counts the
-// blocks held from the system, live or parked; the live count, the reserved bytes (each
-// live block its size + 23, each parked one its class size + 23) follow from it.
+// blocks held from the system, live or parked. Parked blocks are the caches' business, not
+// allocations: the figures count live blocks only (each its size + 23 reserved, 23 of
+// bookkeeping) and the tables that hold at least one live block.
 template<class LowLevel>
 typename MorvaDefaultAllocator<LowLevel>::Totals MorvaDefaultAllocator<LowLevel>::SumStatistics() const
 {
@@ -784,11 +796,16 @@ typename MorvaDefaultAllocator<LowLevel>::Totals MorvaDefaultAllocator<LowLevel>
         parkedBytes += m_Shared[sizeClass].count * block_cache::ClassSize(sizeClass);
     }
     const size_t held = (size_t)m_NumAllocations;
+    if (parked > held)
+        parked = held;  // list counts read while their threads move blocks
+    const size_t live = held - parked;
     Totals totals;
     totals.used = m_UsedBytes + (size_t)pendingUsed;
-    totals.count = (int)(held - parked);
-    totals.reserved = totals.used + held * kBlockBookkeeping + parkedBytes;
-    totals.bookkeeping = m_BookkeepingBytes;
+    totals.count = (int)live;
+    totals.reserved = totals.used + live * kBlockBookkeeping;
+    // m_BookkeepingBytes holds 23 per held block, every table and the side set.
+    const size_t tableBytes = parked == 0 ? m_TableBytes : TableBytesOfLiveBlocks();
+    totals.bookkeeping = m_BookkeepingBytes - m_TableBytes - parked * kBlockBookkeeping + tableBytes;
     totals.peak = m_PeakUsedBytes;
     const size_t high = m_UsedBytes + (size_t)highWater;
     if (highWater > 0 && high > totals.peak)
@@ -796,6 +813,69 @@ typename MorvaDefaultAllocator<LowLevel>::Totals MorvaDefaultAllocator<LowLevel>
     if (totals.used > totals.peak)
         totals.peak = totals.used;
     return totals;
+}
+
+// Mutex held: the bytes of the tables on the path of at least one live block. A level-4
+// table is asked until its first live block, so the walk reads each table once and at
+// most each parked block's header besides.
+template<class LowLevel>
+size_t MorvaDefaultAllocator<LowLevel>::TableBytesOfLiveBlocks() const
+{
+    using namespace default_allocator;
+    size_t bytes = 0;
+    for (const Window& window : m_Windows)
+    {
+        const Level1* l1 = window.table;
+        if (l1 == nullptr)
+            continue;
+        bool l1Live = false;
+        const uintptr_t windowBase = (uintptr_t)((uint64_t)window.tag << 32);
+        for (unsigned i1 = 0; i1 < 128; ++i1)
+        {
+            const Level2* l2 = l1->children[i1];
+            if (l2 == nullptr)
+                continue;
+            bool l2Live = false;
+            for (unsigned i2 = 0; i2 < 128; ++i2)
+            {
+                const Level3* l3 = l2->children[i2];
+                if (l3 == nullptr)
+                    continue;
+                bool l3Live = false;
+                for (unsigned i3 = 0; i3 < 32; ++i3)
+                {
+                    const Level4* l4 = l3->children[i3];
+                    if (l4 == nullptr)
+                        continue;
+                    const uintptr_t base = windowBase | (uintptr_t)i1 << 25 | (uintptr_t)i2 << 18 | (uintptr_t)i3 << 13;
+                    bool l4Live = false;
+                    for (unsigned i4 = 0; i4 < 16 && !l4Live; ++i4)
+                    {
+                        for (uint32_t bits = (uint32_t)l4->words[i4]; bits != 0 && !l4Live; bits &= bits - 1)
+                            l4Live = !IsParked(base | (uintptr_t)i4 << 9 | (uintptr_t)__builtin_ctz(bits) << kGranuleShift);
+                    }
+                    if (l4Live)
+                    {
+                        bytes += sizeof(Level4);
+                        l3Live = true;
+                    }
+                }
+                if (l3Live)
+                {
+                    bytes += sizeof(Level3);
+                    l2Live = true;
+                }
+            }
+            if (l2Live)
+            {
+                bytes += sizeof(Level2);
+                l1Live = true;
+            }
+        }
+        if (l1Live)
+            bytes += sizeof(Level1);
+    }
+    return bytes;
 }
 
 template<class LowLevel>
@@ -1083,7 +1163,10 @@ void* MorvaDefaultAllocator<LowLevel>::AllocateTable(int level, size_t bytes)
     else
         table = default_allocator::AllocateZeroed<LowLevel>(1, bytes);
     if (table != nullptr)
+    {
         m_BookkeepingBytes += bytes;
+        m_TableBytes += bytes;
+    }
     return table;
 }
 
@@ -1091,6 +1174,7 @@ template<class LowLevel>
 void MorvaDefaultAllocator<LowLevel>::FreeTable(int level, void* table, size_t bytes)
 {
     m_BookkeepingBytes -= bytes;
+    m_TableBytes -= bytes;
     default_allocator::RetiredTables& retired = m_RetiredTables[level];
     if (retired.count == retired.capacity)
     {

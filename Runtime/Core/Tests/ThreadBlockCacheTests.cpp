@@ -88,7 +88,7 @@ namespace
     };
 
     // [SECTION] One thread
-    TEST_F(ThreadBlockCacheTest, AParkedBlockIsHeldButNeitherOwnedNorUsed)
+    TEST_F(ThreadBlockCacheTest, AParkedBlockIsNeitherOwnedNorCounted)
     {
         {
             CachedHeap heap("cached", true);
@@ -100,12 +100,12 @@ namespace
             EXPECT_EQ(heap.GetAllocationCount(), 1);
             EXPECT_EQ(heap.GetUsedBytes(), 100u);
             // The first request of a class makes a few blocks of the class size (112) at
-            // once; the others wait in this thread's cache.
+            // once; the others wait in this thread's cache and count for nothing.
             const size_t parkedAtStart = heap.GetCurrentThreadCachedBlockCount();
             EXPECT_GT(parkedAtStart, 0u);
             const size_t held = parkedAtStart + 1;
-            EXPECT_EQ(heap.GetReservedBytes(), 100 + parkedAtStart * 112 + held * kBlockBookkeeping);
-            EXPECT_GE(heap.GetBookkeepingBytes(), held * kBlockBookkeeping);
+            EXPECT_EQ(heap.GetReservedBytes(), 100 + kBlockBookkeeping);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), kTables + kBlockBookkeeping);
 
             heap.Deallocate(p);
             EXPECT_FALSE(heap.Owns(p));
@@ -113,14 +113,39 @@ namespace
             EXPECT_EQ(heap.GetUsedBytes(), 0u);
             EXPECT_EQ(heap.GetPeakUsedBytes(), 100u);
             EXPECT_EQ(heap.GetCurrentThreadCachedBlockCount(), held);
-            EXPECT_EQ(heap.GetReservedBytes(), held * (112 + kBlockBookkeeping));
+            EXPECT_EQ(heap.GetReservedBytes(), 0u);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);  // the tables only hold parked blocks
 
             // The next request of the class takes a parked block, at its own size.
             char* q = (char*)heap.Allocate(97, 16);
             EXPECT_EQ(heap.GetAllocationSize(q), 97u);
             EXPECT_EQ(heap.GetCurrentThreadCachedBlockCount(), held - 1);
+            EXPECT_EQ(heap.GetReservedBytes(), 97 + kBlockBookkeeping);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), kTables + kBlockBookkeeping);
             heap.Deallocate(q);
-            EXPECT_GE(heap.GetBookkeepingBytes(), kTables);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
+    // Tables count while a live block is under them, wherever the parked ones lie.
+    TEST_F(ThreadBlockCacheTest, TablesCountOnlyOnThePathsOfLiveBlocks)
+    {
+        {
+            CachedHeap heap("cached", true);
+            // Blocks of 4 KiB spread over several 8 KiB ranges.
+            std::vector<void*> blocks;
+            for (int i = 0; i < 16; ++i)
+                blocks.push_back(heap.Allocate(4000, 16));
+            const size_t allLive = heap.GetBookkeepingBytes();
+            EXPECT_GT(allLive, kTables + 136 + 16 * kBlockBookkeeping);  // more than one level-4 table
+            for (size_t i = 1; i < blocks.size(); ++i)
+                heap.Deallocate(blocks[i]);
+            EXPECT_EQ(heap.GetAllocationCount(), 1);
+            EXPECT_EQ(heap.GetReservedBytes(), 4000 + kBlockBookkeeping);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), kTables + kBlockBookkeeping);
+            heap.Deallocate(blocks[0]);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);
         }
         ExpectNoSystemBlocksLeft();
     }
