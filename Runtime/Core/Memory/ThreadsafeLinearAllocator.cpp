@@ -63,37 +63,45 @@ constinit const ThreadsafeLinearAllocator::Services ThreadsafeLinearAllocator::k
 
 // [SECTION] Live counts
 // Per block: allocations minus releases, and whether a chunk is still carved from it.
+// The counters only grow and may wrap: their differences are taken modulo 2^32.
 struct ThreadsafeLinearAllocator::LiveCounts
 {
+    int32_t used[kMaxBlockIndex + 1];     // the bump counter, read before the counts
     int64_t live[kMaxBlockIndex + 1];
     int64_t uncarved[kMaxBlockIndex + 1];  // bytes of active chunks not carved yet
     bool carving[kMaxBlockIndex + 1];
 };
 
-// Releases are read before allocations: an allocation freed in view was made in view.
+// Each block's bump counter is read first: every allocation carved before that value was
+// counted before it was carved, so it is in view of the counts read after. Releases are
+// read before allocations: an allocation freed in view was made in view.
 void ThreadsafeLinearAllocator::CountLive(LiveCounts& counts) const
 {
     const int count = Load(m_BlockCount);
+    uint32_t balance[kMaxBlockIndex + 1];
     for (int i = 0; i < count; ++i)
     {
-        counts.live[i] = -(int64_t)m_RetiredFrees[i] - (int64_t)LoadCount(m_Blocks[i].sharedFrees);
+        counts.used[i] = Load(m_Blocks[i].usedBytes);
+        balance[i] = 0u - m_RetiredFrees[i] - LoadCount(m_Blocks[i].sharedFrees);
         counts.uncarved[i] = 0;
         counts.carving[i] = false;
     }
     for (const ThreadBlockCache* cache = FirstAttachedCache(); cache != nullptr; cache = cache->next)
         for (int i = 0; i < count; ++i)
-            counts.live[i] -= (int64_t)LoadCount(cache->chunk.frees[i]);
+            balance[i] -= LoadCount(cache->chunk.frees[i]);
     for (int i = 0; i < count; ++i)
-        counts.live[i] += (int64_t)LoadCount(m_Blocks[i].allocations);
+        balance[i] += LoadCount(m_Blocks[i].allocations);
     for (const ThreadBlockCache* cache = FirstAttachedCache(); cache != nullptr; cache = cache->next)
     {
         const int32_t block = Own(cache->chunk.block);
         if (block < 0 || block >= count)
             continue;
         counts.carving[block] = true;
-        counts.live[block] += Own(cache->chunk.made);
+        balance[block] += Own(cache->chunk.made);
         counts.uncarved[block] += Own(cache->chunk.end) - Own(cache->chunk.position);
     }
+    for (int i = 0; i < count; ++i)
+        counts.live[i] = (int32_t)balance[i];
 }
 
 // [SECTION] Construction
@@ -170,22 +178,26 @@ int ThreadsafeLinearAllocator::GetBlockCount() const
 }
 
 // [SECTION] Switching blocks (registry lock and mutex held)
+// An idle block starts again only if its bump counter has not moved since the counts were
+// taken: a thread carving without the lock may have taken room in it meanwhile, counted
+// after the counts were read.
+bool ThreadsafeLinearAllocator::ResetIfUnmoved(int index, const LiveCounts& live)
+{
+    return live.live[index] == 0 && !live.carving[index] && CompareExchange(m_Blocks[index].usedBytes, live.used[index], 0);
+}
+
 bool ThreadsafeLinearAllocator::MakeNewCurrentBlock(const LiveCounts& live)
 {
-    // Callers come here when the current block is full (its counter past the end, so no
-    // one else carves from it) or when none is current. An idle current block is kept.
+    // Callers come here when the current block is full or when none is current. An idle
+    // current block is kept.
     const int count = Load(m_BlockCount);
     const int current = Load(m_CurrentBlock);
-    if (current >= 0 && live.live[current] == 0 && !live.carving[current])
-    {
-        Store(m_Blocks[current].usedBytes, 0);
+    if (current >= 0 && ResetIfUnmoved(current, live))
         return true;
-    }
     for (int i = 0; i < count; ++i)
     {
-        if (live.live[i] == 0 && !live.carving[i])
+        if (i != current && ResetIfUnmoved(i, live))
         {
-            Store(m_Blocks[i].usedBytes, 0);
             Store(m_CurrentBlock, i);
             return true;
         }
@@ -296,8 +308,8 @@ void* ThreadsafeLinearAllocator::AllocateSlow(size_t size, size_t alignment)
 }
 
 // One allocation straight from the current block: requests too large for a chunk, and
-// threads without a chunk record. Counting the allocation before taking its bytes keeps
-// the block from looking idle meanwhile.
+// threads without a chunk record. The allocation is counted before its bytes are taken,
+// so that a block is only seen idle with its counter where no one carved past it.
 void* ThreadsafeLinearAllocator::AllocateShared(size_t size, size_t alignment, size_t needed)
 {
     LookForIdleBlock();
@@ -321,6 +333,9 @@ void* ThreadsafeLinearAllocator::AllocateShared(size_t size, size_t alignment, s
             break;
         if (Load(m_CurrentBlock) == index)
         {
+            // Started again (or given room back) since this thread found it full.
+            if (Load(block.usedBytes) < used)
+                continue;
             // Taking back the count may have left this block idle, as a release would.
             CountLive(*m_LiveCounts);
             if (!MakeNewCurrentBlock(*m_LiveCounts))
@@ -403,6 +418,10 @@ bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t neede
             SetOwn(chunk.block, (int32_t)index);
             return true;
         }
+        // Started again (or given room back) before this thread took the lock; no one
+        // lowers the counter while it holds it.
+        if (Load(block.usedBytes) < used)
+            continue;
         // The block is full; it stays full until it is reused.
         if (counted)
         {

@@ -95,6 +95,7 @@ private:
     struct LiveCounts;
 
     bool MakeNewCurrentBlock(const LiveCounts& live);  // registry lock and mutex held
+    bool ResetIfUnmoved(int index, const LiveCounts& live);  // registry lock and mutex held
     void* AllocateOverflow(size_t needed, size_t alignment, size_t size);
     __attribute__((noinline)) void* AllocateSlow(size_t size, size_t alignment);
     void* AllocateShared(size_t size, size_t alignment, size_t needed);

@@ -430,3 +430,72 @@ namespace
         EXPECT_LE(jobTemp.GetBlockCount(), 8);
     }
 }
+
+namespace
+{
+    // Requests too large for a chunk are carved from the current block without the lock,
+    // while threads that found it full switch or reset it under the lock. With pairs freed
+    // at once the block goes idle all the time: a reset must never hand out room another
+    // thread is still using.
+    TEST(JobTempAllocatorStressTest, IdleBlockResetsNeverOverlapLiveAllocations)
+    {
+        const int kThreads = 16;  // more than cores: threads are preempted inside the lock
+        const int kIterations = 60000;
+
+        OutputCapture capture;
+        ScopedRecordingOverflow overflow;
+        ThreadsafeLinearAllocator jobTemp(8 * 1024, 8, "ALLOC_TEMP_JOB", TestServices());
+        std::atomic<int> corrupted{0};
+        std::atomic<int> failed{0};
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back([&, t] {
+                std::mt19937 random(777 + t);
+                unsigned char* live[2] = { nullptr, nullptr };
+                size_t sizes[2] = { 0, 0 };
+                unsigned char seeds[2] = { 0, 0 };
+                for (int i = 0; i < kIterations; ++i)
+                {
+                    const int slot = i & 1;
+                    if (live[slot] != nullptr)
+                    {
+                        for (size_t b = 0; b < sizes[slot]; ++b)
+                            if (live[slot][b] != (unsigned char)(seeds[slot] + b))
+                            {
+                                corrupted.fetch_add(1);
+                                break;
+                            }
+                        jobTemp.Deallocate(live[slot]);
+                        live[slot] = nullptr;
+                    }
+                    const size_t size = 500 + random() % 1000;  // past a quarter of a chunk
+                    unsigned char* data = (unsigned char*)jobTemp.Allocate(size, 16);
+                    if (data == nullptr)
+                    {
+                        failed.fetch_add(1);
+                        continue;
+                    }
+                    const unsigned char seed = (unsigned char)random();
+                    for (size_t b = 0; b < size; ++b)
+                        data[b] = (unsigned char)(seed + b);
+                    live[slot] = data;
+                    sizes[slot] = size;
+                    seeds[slot] = seed;
+                }
+                for (unsigned char* p : live)
+                    jobTemp.Deallocate(p);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+
+        EXPECT_EQ(corrupted.load(), 0);
+        EXPECT_EQ(failed.load(), 0);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
+        EXPECT_EQ(overflow.allocator.unknownFrees, 0);
+    }
+}
