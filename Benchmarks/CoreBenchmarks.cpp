@@ -1,26 +1,32 @@
 // Engine core benchmarks; this file also holds the program's main, which starts the
-// memory manager as the engine does and runs every benchmark linked in.
+// memory manager as the engine does, runs every benchmark linked in and prints each
+// area's summary (CoreBenchmarkSummary.h) from the medians of the repetitions.
 //
 // Allocation: ns per allocate+free for
 //   Label5       AllocateWithLabel, label Default (5): the default heap behind the routing
+//   New          MORVA_NEW / MORVA_DELETE of 16-256 byte objects in label 5, the sizes in
+//                turn (small sizes only; see MorvaNew)
 //   Heap         the same heap, called directly (routing cost = the difference)
 //   Label8       the global operator new/delete (label NewDelete, 8)
 //   Label1       AllocateWithLabel, label TempAlloc (1): the calling thread's scratch stack;
 //                benchmark threads are attached with AttachThread (256 KiB, the main
-//                thread keeps its 1 MiB). Pairs only: a FIFO window is no scratch pattern.
+//                thread keeps its 1 MiB). Pairs only: other patterns are no scratch use.
 //   Label2       AllocateWithLabel, label TempJobAlloc (2): job-temporary memory
 //   Malloc       glibc malloc/free, the baseline
 //   MiMalloc     mi_malloc/mi_free from libmimalloc.so.2, opened at run time and
 //                never linked (its library exports malloc and operator new: linking
 //                it would turn the baseline into mimalloc)
 // over the same seeded sizes, small (16-256 B) and mixed (16 B-64 KiB, log-uniform), as
-// allocate+free pairs and as a 1,024-block live window, on 1, 2, 4 and 8 threads; plus a
-// cross-thread pattern for Label2, Malloc and MiMalloc: every thread allocates, hands the
-// block to the next thread through a 1,024-entry ring, and frees what the previous thread
-// handed it (as jobs free what the main thread allocated); a block whose ring is full
-// is freed by its own thread (share in the counter freed_locally). A summary with ratios to
-// glibc, the aims, and bookkeeping bytes per block follows the run.
-// Quick run: morva_core_bench --benchmark_filter=Alloc/ --benchmark_min_time=0.1 --benchmark_repetitions=3
+//   pairs        allocate+free
+//   random4096   4,096 live blocks per thread, a random one replaced each time
+//   window1024   a FIFO window of 1,024 live blocks per thread
+//   crossthread  (Label2, Malloc, MiMalloc) every thread allocates, hands the block to the
+//                next thread through a 1,024-entry ring, and frees what the previous
+//                thread handed it (as jobs free what the main thread allocated); a block
+//                whose ring is full is freed by its own thread (share in freed_locally)
+// on 1, 2, 4 and 8 threads. The summary gives the ratios to glibc against the aims, and
+// bookkeeping bytes per block.
+// Quick run: morva_core_bench --benchmark_filter=Alloc/ --benchmark_min_time=0.1
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +35,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/CoreBenchmarkSummary.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LargeBlockHeader.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
@@ -110,6 +118,57 @@ namespace
         static void Free(void* p) { GetMiMalloc().free(p); }
     };
 
+    // MORVA_NEW of objects of 16 to 256 bytes, one type per 16-byte size. The types come
+    // in turn, 16, 32, ... 256, like a frame that makes many kinds of objects (a type
+    // drawn at random would time the mispredicted branch to its constructor, not the
+    // allocation); the request's size is not used. Every type derives from one trivially
+    // destructible base, which the delete goes through, as engine code deletes through a
+    // base class.
+    struct ObjectBase
+    {
+        unsigned char sizeClass;
+    };
+    template<size_t N>
+    struct Object : ObjectBase
+    {
+        char bytes[N - sizeof(ObjectBase)];
+    };
+    static_assert(sizeof(Object<16>) == 16 && sizeof(Object<256>) == 256, "object sizes");
+    template<size_t N>
+    inline void* NewObject()
+    {
+        Object<N>* object = MORVA_NEW(Object<N>, kMemDefault);
+        object->sizeClass = (unsigned char)(N / 16 - 1);
+        return object;
+    }
+    struct MorvaNew
+    {
+        static void* Allocate(size_t)
+        {
+            static thread_local unsigned s_Next = 0;
+            switch (s_Next++ & 15)
+            {
+                case 0: return NewObject<16>();
+                case 1: return NewObject<32>();
+                case 2: return NewObject<48>();
+                case 3: return NewObject<64>();
+                case 4: return NewObject<80>();
+                case 5: return NewObject<96>();
+                case 6: return NewObject<112>();
+                case 7: return NewObject<128>();
+                case 8: return NewObject<144>();
+                case 9: return NewObject<160>();
+                case 10: return NewObject<176>();
+                case 11: return NewObject<192>();
+                case 12: return NewObject<208>();
+                case 13: return NewObject<224>();
+                case 14: return NewObject<240>();
+                default: return NewObject<256>();
+            }
+        }
+        static void Free(void* p) { MORVA_DELETE(static_cast<ObjectBase*>(p), kMemDefault); }
+    };
+
     // Benchmark threads other than the main one get a scratch stack for their run, as
     // engine threads do.
     class ScratchAttachment
@@ -137,6 +196,8 @@ namespace
     enum SizeMix { kSmall, kMixed };
     const size_t kSizeTableLength = 4096;
     const size_t kWindow = 1024;
+    const size_t kRandomLive = 4096;
+    const size_t kSlotTableLength = 65536;
 
     const std::vector<size_t>& Sizes(SizeMix mix)
     {
@@ -161,6 +222,20 @@ namespace
         return tables[mix];
     }
 
+    // Which live block each step of the random pattern replaces.
+    const std::vector<uint16_t>& RandomSlots()
+    {
+        static const std::vector<uint16_t> slots = []() {
+            std::mt19937 random(20240603);
+            std::uniform_int_distribution<unsigned> pick(0, kRandomLive - 1);
+            std::vector<uint16_t> t(kSlotTableLength);
+            for (uint16_t& s : t)
+                s = (uint16_t)pick(random);
+            return t;
+        }();
+        return slots;
+    }
+
     template<class A>
     void Pairs(benchmark::State& state, SizeMix mix)
     {
@@ -169,7 +244,7 @@ namespace
         for (auto _ : state)
         {
             char* p = static_cast<char*>(A::Allocate(sizes[i++ % kSizeTableLength]));
-            p[0] = 1;
+            p[1] = 1;
             benchmark::DoNotOptimize(p);
             A::Free(p);
         }
@@ -185,17 +260,44 @@ namespace
         for (char*& p : live)
         {
             p = static_cast<char*>(A::Allocate(sizes[i++ % kSizeTableLength]));
-            p[0] = 1;
+            p[1] = 1;
         }
         size_t slot = 0;
         for (auto _ : state)
         {
             A::Free(live[slot]);
             char* p = static_cast<char*>(A::Allocate(sizes[i++ % kSizeTableLength]));
-            p[0] = 1;
+            p[1] = 1;
             benchmark::DoNotOptimize(p);
             live[slot] = p;
             slot = (slot + 1) % kWindow;
+        }
+        for (char* p : live)
+            A::Free(p);
+        state.SetItemsProcessed(state.iterations());
+    }
+
+    template<class A>
+    void RandomLifetimes(benchmark::State& state, SizeMix mix)
+    {
+        const std::vector<size_t>& sizes = Sizes(mix);
+        const std::vector<uint16_t>& slots = RandomSlots();
+        size_t i = (size_t)state.thread_index() * 997;
+        size_t k = (size_t)state.thread_index() * 7919;
+        std::vector<char*> live(kRandomLive);
+        for (char*& p : live)
+        {
+            p = static_cast<char*>(A::Allocate(sizes[i++ % kSizeTableLength]));
+            p[1] = 1;
+        }
+        for (auto _ : state)
+        {
+            const size_t slot = slots[k++ % kSlotTableLength];
+            A::Free(live[slot]);
+            char* p = static_cast<char*>(A::Allocate(sizes[i++ % kSizeTableLength]));
+            p[1] = 1;
+            benchmark::DoNotOptimize(p);
+            live[slot] = p;
         }
         for (char* p : live)
             A::Free(p);
@@ -281,7 +383,7 @@ namespace
         state.SetItemsProcessed(state.iterations());
     }
 
-    enum Pattern { kPairs, kWindowPattern, kCrossThread, kPatternCount };
+    enum Pattern { kPairs, kRandomPattern, kWindowPattern, kCrossThread, kPatternCount };
 
     template<class A>
     void Run(benchmark::State& state, Pattern pattern, SizeMix mix)
@@ -289,6 +391,8 @@ namespace
         ScratchAttachment scratch;
         if (pattern == kWindowPattern)
             Window<A>(state, mix);
+        else if (pattern == kRandomPattern)
+            RandomLifetimes<A>(state, mix);
         else if (pattern == kCrossThread)
             CrossThread<A>(state, mix);
         else
@@ -300,23 +404,30 @@ namespace
         const char* name;
         void (*run)(benchmark::State&, Pattern, SizeMix);
         bool patterns[kPatternCount];
+        bool mixedSizes;
     };
     const Candidate kCandidates[] = {
-        { "Label5", Run<Label5>, { true, true, false } },
-        { "Heap", Run<DirectHeap>, { true, true, false } },
-        { "Label8", Run<GlobalNew>, { true, true, false } },
-        { "Label1", Run<Label1>, { true, false, false } },
-        { "Label2", Run<Label2>, { true, true, true } },
-        { "Malloc", Run<SystemMalloc>, { true, true, true } },
-        { "MiMalloc", Run<MiMallocCalls>, { true, true, true } },
+        { "Label5", Run<Label5>, { true, true, true, false }, true },
+        { "New", Run<MorvaNew>, { true, true, true, false }, false },
+        { "Heap", Run<DirectHeap>, { true, true, true, false }, true },
+        { "Label8", Run<GlobalNew>, { true, true, true, false }, true },
+        { "Label1", Run<Label1>, { true, false, false, false }, true },
+        { "Label2", Run<Label2>, { true, true, true, true }, true },
+        { "Malloc", Run<SystemMalloc>, { true, true, true, true }, true },
+        { "MiMalloc", Run<MiMallocCalls>, { true, true, true, true }, true },
     };
-    const char* const kPatterns[kPatternCount] = { "pairs", "window1024", "crossthread" };
+    const char* const kPatterns[kPatternCount] = { "pairs", "random4096", "window1024", "crossthread" };
     const char* const kMixes[2] = { "small", "mixed" };
     const int kThreadCounts[] = { 1, 2, 4, 8 };
 
     std::string RunName(const char* allocator, int pattern, int mix)
     {
         return std::string("Alloc/") + allocator + "/" + kPatterns[pattern] + "/" + kMixes[mix];
+    }
+
+    std::string ThreadRunName(const char* allocator, int pattern, int mix, int threads)
+    {
+        return RunName(allocator, pattern, mix) + "/real_time/threads:" + std::to_string(threads);
     }
 
     // Routing cost: routed and direct pairs timed alternately, so both meet the same heap
@@ -328,7 +439,7 @@ namespace
         for (int k = 0; k < count; ++k)
         {
             char* p = static_cast<char*>(A::Allocate(sizes[i++ % kSizeTableLength]));
-            p[0] = 1;
+            p[1] = 1;
             benchmark::DoNotOptimize(p);
             A::Free(p);
         }
@@ -363,6 +474,8 @@ namespace
                     continue;
                 for (int mix = 0; mix < 2; ++mix)
                 {
+                    if (mix == kMixed && !c.mixedSizes)
+                        continue;
                     auto* b = benchmark::RegisterBenchmark(RunName(c.name, pattern, mix).c_str(),
                         [c, pattern, mix](benchmark::State& state) {
                             if (c.run == Run<MiMallocCalls> && GetMiMalloc().malloc == nullptr)
@@ -383,33 +496,6 @@ namespace
         }
         benchmark::RegisterBenchmark("Alloc/RoutingCost/pairs/small", RoutingCost);
     }
-
-    // [SECTION] Summary
-    // Collects ns per allocate+free of every run; with --benchmark_repetitions the
-    // fastest repetition counts (this is what a quiet machine would show).
-    class RecordingReporter : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            for (const Run& run : runs)
-            {
-                if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                    continue;
-                double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                            benchmark::GetTimeUnitMultiplier(run.time_unit);
-                auto it = nanoseconds.find(run.benchmark_name());
-                if (it == nanoseconds.end() || ns < it->second)
-                    nanoseconds[run.benchmark_name()] = ns;
-                auto routing = run.counters.find("routing_ns");
-                if (routing != run.counters.end())
-                    routingCosts.push_back(routing->second.value);
-            }
-            ConsoleReporter::ReportRuns(runs);
-        }
-        std::map<std::string, double> nanoseconds;
-        std::vector<double> routingCosts;
-    };
 
     // [SECTION] Bookkeeping
     // Bytes per live block beyond the request, over one window of blocks: "own" is what
@@ -512,16 +598,11 @@ namespace
         return rows;
     }
 
-    // [SECTION] Summary
-    void PrintSummary(const std::map<std::string, double>& ns, const std::vector<double>& routingCosts)
+    // [SECTION] Allocation summary
+    void PrintAllocationTable(const BenchmarkMedians& m)
     {
-        auto find = [&](const char* allocator, int pattern, int mix, int threads) {
-            auto it = ns.find(RunName(allocator, pattern, mix) + "/real_time/threads:" + std::to_string(threads));
-            return it != ns.end() ? it->second : -1.0;
-        };
-
-        printf("\nAllocation summary: wall-clock ns per allocate+free, all threads together (so 1 / throughput),\n"
-               "ratio to glibc malloc in brackets\n");
+        printf("\nAllocation: wall-clock ns per allocate+free, all threads together (so 1 / throughput),\n"
+               "median of the repetitions, ratio to glibc malloc in brackets\n");
         printf("%-24s %8s", "workload", "threads");
         for (const Candidate& c : kCandidates)
             printf(" %20s", c.name);
@@ -532,12 +613,17 @@ namespace
             {
                 for (int threads : kThreadCounts)
                 {
-                    const double baseline = find("Malloc", pattern, mix, threads);
+                    const double baseline = m.Ns(ThreadRunName("Malloc", pattern, mix, threads));
+                    bool any = false;
+                    for (const Candidate& c : kCandidates)
+                        any = any || m.Ns(ThreadRunName(c.name, pattern, mix, threads)) > 0;
+                    if (!any)
+                        continue;
                     std::string workload = std::string(kPatterns[pattern]) + "/" + kMixes[mix];
                     printf("%-24s %8d", workload.c_str(), threads);
                     for (const Candidate& c : kCandidates)
                     {
-                        double t = find(c.name, pattern, mix, threads);
+                        double t = m.Ns(ThreadRunName(c.name, pattern, mix, threads));
                         if (t < 0)
                             printf(" %20s", "-");
                         else
@@ -547,55 +633,152 @@ namespace
                 }
             }
         }
+    }
 
-        if (!routingCosts.empty())
+    // "value (aim)", or "-" when a run is missing.
+    void PrintRatio(const char* what, double ratio, const char* aim, bool met)
+    {
+        if (ratio < 0)
+            printf("  %-58s -\n", what);
+        else
+            printf("  %-58s %6.2f  aim %-8s %s\n", what, ratio, aim, met ? "met" : "MISSED");
+    }
+}
+
+void PrintAllocationSummary(const BenchmarkMedians& m)
+{
+    if (!m.HasPrefix("Alloc/"))
+        return;
+    PrintAllocationTable(m);
+    auto ratio = [&](const char* allocator, int pattern, int mix, int threads) {
+        return BenchmarkMedians::Ratio(m.Ns(ThreadRunName(allocator, pattern, mix, threads)),
+                                       m.Ns(ThreadRunName("Malloc", pattern, mix, threads)));
+    };
+
+    printf("\nAllocation aims (time ratio to glibc malloc, below 1 is faster; small = 16-256 B):\n");
+    char what[128];
+    for (const char* allocator : { "Label5", "New" })
+    {
+        for (int threads : { 1, 8 })
         {
-            std::vector<double> sorted = routingCosts;
-            std::sort(sorted.begin(), sorted.end());
-            printf("routing cost (AllocateWithLabel over the heap called directly, small pairs, 1 thread): %.1f ns (median of %zu)\n",
-                   sorted[sorted.size() / 2], sorted.size());
+            const double limit = threads == 1 ? 1.5 : 2.0;
+            double r = ratio(allocator, kPairs, kSmall, threads);
+            snprintf(what, sizeof(what), "%s pairs/small, %d thread%s", allocator, threads, threads > 1 ? "s" : "");
+            PrintRatio(what, r, threads == 1 ? "<= 1.5" : "<= 2", r >= 0 && r <= limit);
         }
-
-        // The aims, each against glibc on the same workload.
-        auto ratio = [&](const char* allocator, int pattern, int mix, int threads) {
-            double t = find(allocator, pattern, mix, threads), m = find("Malloc", pattern, mix, threads);
-            return t > 0 && m > 0 ? t / m : -1.0;
-        };
-        printf("\nAims (time ratio to glibc; below 1 is faster):\n");
-        for (int mix = 0; mix < 2; ++mix)
+        for (int threads : { 1, 8 })
         {
-            printf("  %-6s label 8 within 1.3x:", kMixes[mix]);
-            for (int pattern : { (int)kPairs, (int)kWindowPattern })
-                for (int threads : kThreadCounts)
-                    printf(" %s/%d %.2f", kPatterns[pattern], threads, ratio("Label8", pattern, mix, threads));
-            printf("\n  %-6s label 5 within 2x, 1 thread: pairs %.2f, window1024 %.2f\n", kMixes[mix],
-                   ratio("Label5", kPairs, mix, 1), ratio("Label5", kWindowPattern, mix, 1));
-            printf("  %-6s label 1 at least 4x faster (glibc / label 1), and flat (ns per thread):", kMixes[mix]);
+            double r = ratio(allocator, kRandomPattern, kSmall, threads);
+            snprintf(what, sizeof(what), "%s random4096/small, %d thread%s", allocator, threads, threads > 1 ? "s" : "");
+            PrintRatio(what, r, "<= 2", r >= 0 && r <= 2.0);
+        }
+    }
+    for (int pattern : { (int)kPairs, (int)kWindowPattern })
+        for (int mix = 0; mix < 2; ++mix)
             for (int threads : kThreadCounts)
             {
-                double r = ratio("Label1", kPairs, mix, threads);
-                printf(" %d: %.1fx %.1f ns", threads, r > 0 ? 1.0 / r : -1.0, find("Label1", kPairs, mix, threads) * threads);
+                double r = ratio("Label8", pattern, mix, threads);
+                snprintf(what, sizeof(what), "global new %s/%s, %d thread%s", kPatterns[pattern], kMixes[mix], threads,
+                         threads > 1 ? "s" : "");
+                PrintRatio(what, r, "<= 1.3", r >= 0 && r <= 1.3);
             }
-            printf("\n  %-6s label 2 within 2x, cross-thread, 4 threads: %.2f\n", kMixes[mix], ratio("Label2", kCrossThread, mix, 4));
-        }
+    const double routing = m.Counter("Alloc/RoutingCost/pairs/small", "routing_ns");
+    if (routing > -1.0)
+        printf("  %-58s %6.1f  aim %-8s %s\n", "routing ns over the heap (label 5 pairs, 1 thread)", routing, "<= 5 ns",
+               routing <= 5.0 ? "met" : "MISSED");
 
-        printf("\nBookkeeping bytes per block beyond the request (window of %zu blocks): own (headers, tables) /\n"
-               "total (with the system's slack under it: usable size + 8-byte chunk header - request)\n", kWindow);
-        for (int mix = 0; mix < 2; ++mix)
+    const double single = m.Ns(ThreadRunName("Label1", kPairs, kSmall, 1));
+    for (int threads : kThreadCounts)
+    {
+        double r = ratio("Label1", kPairs, kSmall, threads);
+        snprintf(what, sizeof(what), "label 1 pairs/small, %d thread%s: times faster than glibc", threads, threads > 1 ? "s" : "");
+        PrintRatio(what, r > 0 ? 1.0 / r : -1.0, ">= 4", r > 0 && 1.0 / r >= 4.0);
+    }
+    for (int threads : kThreadCounts)
+    {
+        double t = m.Ns(ThreadRunName("Label1", kPairs, kSmall, threads));
+        double perThread = BenchmarkMedians::Ratio(t * threads, single);
+        snprintf(what, sizeof(what), "label 1 ns per op per thread, %d over 1 thread", threads);
+        PrintRatio(what, perThread, "<= 1.3", perThread >= 0 && perThread <= 1.3);
+    }
+    for (int mix = 0; mix < 2; ++mix)
+    {
+        double r = ratio("Label2", kCrossThread, mix, 4);
+        snprintf(what, sizeof(what), "label 2 crossthread/%s, 4 threads", kMixes[mix]);
+        PrintRatio(what, r, "<= 2", r >= 0 && r <= 2.0);
+    }
+    printf("  (mimalloc for scale: pairs/small 1 thread %.2f, 8 threads %.2f; random4096/small 1 thread %.2f, 8 threads %.2f)\n",
+           ratio("MiMalloc", kPairs, kSmall, 1), ratio("MiMalloc", kPairs, kSmall, 8), ratio("MiMalloc", kRandomPattern, kSmall, 1),
+           ratio("MiMalloc", kRandomPattern, kSmall, 8));
+
+    printf("\nBookkeeping bytes per block beyond the request (window of %zu blocks): own (headers, tables) /\n"
+           "total (with the system's slack under it: usable size + 8-byte chunk header - request)\n", kWindow);
+    for (int mix = 0; mix < 2; ++mix)
+    {
+        printf("  %-6s", kMixes[mix]);
+        for (const Bookkeeping& b : MeasureBookkeeping((SizeMix)mix))
         {
-            printf("  %-6s", kMixes[mix]);
-            for (const Bookkeeping& b : MeasureBookkeeping((SizeMix)mix))
-            {
-                printf(" | %s %.1f / ", b.name, b.own);
-                if (b.total < 0)
-                    printf("-");
-                else
-                    printf("%.1f", b.total);
-            }
-            printf("\n");
+            printf(" | %s %.1f / ", b.name, b.own);
+            if (b.total < 0)
+                printf("-");
+            else
+                printf("%.1f", b.total);
         }
-        if (GetMiMalloc().malloc == nullptr)
-            printf("mimalloc: libmimalloc.so.2 not found, its runs were skipped\n");
+        printf("\n");
+    }
+    if (GetMiMalloc().malloc == nullptr)
+        printf("mimalloc: libmimalloc.so.2 not found, its runs were skipped\n");
+}
+
+namespace
+{
+    // [SECTION] Program summary
+    // Collects every run, repetitions included; aggregates other than the median are
+    // left to the console.
+    class RecordingReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns(const std::vector<Run>& runs) override
+        {
+            for (const Run& run : runs)
+            {
+                if (run.error_occurred)
+                    continue;
+                const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+                if (run.run_type != Run::RT_Iteration && !median)
+                    continue;
+                std::string name = run.run_name.str();
+                // Aggregates only: the median stands for its repetitions.
+                std::vector<double>& times = medians.nanoseconds[name];
+                if (median)
+                    times.clear();
+                else if (!medianSeen[name].empty())
+                    continue;
+                times.push_back(run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                benchmark::GetTimeUnitMultiplier(run.time_unit));
+                for (const auto& counter : run.counters)
+                {
+                    std::vector<double>& values = medians.counters[name][counter.first];
+                    if (median)
+                        values.clear();
+                    values.push_back(counter.second.value);
+                }
+                if (median)
+                    medianSeen[name] = "yes";
+            }
+            ConsoleReporter::ReportRuns(runs);
+        }
+        BenchmarkMedians medians;
+        std::map<std::string, std::string> medianSeen;
+    };
+
+    bool HasFlag(int argc, char** argv, const char* flag)
+    {
+        const size_t length = strlen(flag);
+        for (int i = 1; i < argc; ++i)
+            if (strncmp(argv[i], flag, length) == 0)
+                return true;
+        return false;
     }
 }
 
@@ -604,14 +787,28 @@ int main(int argc, char** argv)
     MemoryManager& memory = GetMemoryManager();
     memory.AttachThread(1024 * 1024);
 
+    // Interleaved repetitions by default: see CoreBenchmarkSummary.h.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (!HasFlag(argc, argv, "--benchmark_repetitions"))
+        arguments.push_back(repetitions);
+    if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
+        arguments.push_back(interleave);
+    if (!HasFlag(argc, argv, "--benchmark_report_aggregates_only") && !HasFlag(argc, argv, "--benchmark_display_aggregates_only"))
+        arguments.push_back(aggregates);
+    int count = (int)arguments.size();
+
     RegisterAllocationBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.nanoseconds.lower_bound("Alloc/") != reporter.nanoseconds.lower_bound("Alloc0"))
-        PrintSummary(reporter.nanoseconds, reporter.routingCosts);
+    PrintAllocationSummary(reporter.medians);
+    PrintJobsSummary(reporter.medians);
+    PrintStreamSummary(reporter.medians);
     benchmark::Shutdown();
     return 0;
 }

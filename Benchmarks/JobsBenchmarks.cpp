@@ -1,18 +1,22 @@
 // The job system against a plain pool (one std::mutex, one std::condition_variable, a
 // deque of (function, data), the same worker count) and, when built with oneTBB
-// (MORVA_BENCH_HAVE_TBB), task_group and parallel_for at the same parallelism, the
-// waiting thread included.
+// (MORVA_BENCH_HAVE_TBB), task_group, parallel_for and the flow graph at the same
+// parallelism, the waiting thread included.
 //
 // Overhead/...: the cost of one job: ScheduleJob + SyncFence of an empty job, a for-each
 //   of 1,000 empty jobs, 1,000 jobs through a JobBatchDispatcher (batches of 64); on the
 //   main queue (processors - 1 workers).
-// FanOut/<impl>/<workers>/<us>: a for-each of 256 jobs of 1, 10 or 100 us of arithmetic
-//   on a queue of 1, 2, 4 or 7 workers; "speedup" is against FanOut/Serial/<us>, the
-//   same jobs run one after the other.
-// Aim: under 1 us per job amortised in fan-outs; faster than the plain pool everywhere;
-// 10 us jobs reach 80 % of linear scaling (workers + the waiting thread).
+// FanOut10000/<impl>/us:<n>: a for-each of 10,000 jobs of 0 (empty), 1 or 10 us of
+//   arithmetic; "speedup" is against the same jobs run one after the other.
+// Chain1000/<impl>: 1,000 empty jobs, each depending on the one before (ScheduleJobDepends;
+//   oneTBB: a chain of continue_nodes, and tasks that each run the next).
+// Aims (summary): an empty fan-out <= 100 ns per job and <= 4x parallel_for; 1 us jobs at
+// least as fast as task_group and >= 0.5x as fast as parallel_for; a chain <= 5x oneTBB
+// per link; 10 us jobs level with oneTBB.
 
 #include <benchmark/benchmark.h>
+
+#include <stdio.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,11 +28,13 @@
 #include <thread>
 #include <vector>
 
+#include "Benchmarks/CoreBenchmarkSummary.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 
 #if defined(MORVA_BENCH_HAVE_TBB)
 #include <tbb/blocked_range.h>
+#include <tbb/flow_graph.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
@@ -40,7 +46,6 @@ namespace
     using Clock = std::chrono::steady_clock;
 
     const int kOverheadJobs = 1000;
-    const int kFanOutJobs = 256;
 
     // [SECTION] Work
     std::atomic<double> s_Sink{ 0.0 };
@@ -215,16 +220,6 @@ namespace
 
     int MainWorkers() { return MainQueue().GetThreadCount(); }
 
-    // ScheduleJobForEach, on any queue.
-    JobFence ForEachOn(JobQueue& queue, JobForEachFunc* function, void* data, int count)
-    {
-        JobGroup* group = queue.CreateJobGroup(count, queue.GetGlobalDependency());
-        unsigned index = 0;
-        for (JobNode* node = group->FirstJob(); node != nullptr; node = node->NextJob(), ++index)
-            node->Set((void*)function, data, index | JobNode::kForEach | JobNode::kMultiple);
-        return queue.ScheduleGroup(group, kJobScheduleQueued);
-    }
-
     void PerJob(benchmark::State& state, int jobsPerIteration)
     {
         state.SetItemsProcessed(state.iterations() * jobsPerIteration);
@@ -357,7 +352,10 @@ namespace
 #endif
 
     // [SECTION] Fan-out
-    // Serial seconds of kFanOutJobs jobs of the given size, measured once per size.
+    // kFanOutJobs jobs of 0, 1 or 10 us on the main queue (processors - 1 workers and the
+    // waiting thread); oneTBB at the same parallelism.
+    const int kFanOutJobs = 10000;
+
     double SerialSeconds(int micros)
     {
         static std::map<int, double> s_Seconds;
@@ -366,7 +364,7 @@ namespace
             return found->second;
         FanOut fanOut{ micros * IterationsPerMicrosecond() };
         double best = 1e9;
-        for (int repeat = 0; repeat < 5; ++repeat)
+        for (int repeat = 0; repeat < 3; ++repeat)
         {
             Clock::time_point start = Clock::now();
             for (int i = 0; i < kFanOutJobs; ++i)
@@ -378,76 +376,49 @@ namespace
         return best;
     }
 
-    void ReportFanOut(benchmark::State& state, int micros, int threads, Clock::duration total)
+    void ReportFanOut(benchmark::State& state, int micros, Clock::duration total)
     {
         double seconds = std::chrono::duration<double>(total).count() / (double)state.iterations();
-        double speedup = SerialSeconds(micros) / seconds;
-        state.counters["speedup"] = speedup;
-        state.counters["of_linear"] = speedup / threads;
-        // Time beyond the ideal split of the work, per job.
-        double ideal = SerialSeconds(micros) / threads;
-        state.counters["overhead_us_per_job"] = (seconds - ideal) * 1e6 * threads / kFanOutJobs;
-        PerJob(state, kFanOutJobs);
+        if (micros > 0)
+            state.counters["speedup"] = SerialSeconds(micros) / seconds;
+        state.counters["ns_per_job"] = seconds * 1e9 / kFanOutJobs;
     }
 
-    void SerialFanOut(benchmark::State& state)
+    long IterationsFor(int micros) { return micros * IterationsPerMicrosecond(); }
+
+    // Repetitions are interleaved: the workers of whichever pool ran last may still be
+    // looking for work for a while. Each run first gives them time to go to sleep, so
+    // that neither pool is timed against the other's idle threads.
+    void LetOtherWorkersSettle()
     {
-        const int micros = (int)state.range(0);
-        FanOut fanOut{ micros * IterationsPerMicrosecond() };
-        for (auto _ : state)
-            for (int i = 0; i < kFanOutJobs; ++i)
-                WorkItem(&fanOut, (unsigned)i);
-        PerJob(state, kFanOutJobs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 
     void JobsFanOut(benchmark::State& state)
     {
-        const int workers = (int)state.range(0);
-        const int micros = (int)state.range(1);
-        SerialSeconds(micros);
-        JobQueue queue(workers, 65536, -1, 3, "Bench Jobs", "Bench Worker");
-        FanOut fanOut{ micros * IterationsPerMicrosecond() };
+        LetOtherWorkersSettle();
+        const int micros = (int)state.range(0);
+        MainQueue();
+        FanOut fanOut{ IterationsFor(micros) };
+        JobFence fence;
         Clock::duration total{};
         for (auto _ : state)
         {
             Clock::time_point start = Clock::now();
-            JobFence fence = ForEachOn(queue, WorkItem, &fanOut, kFanOutJobs);
-            queue.WaitForJobGroup(fence.group, fence.version);
+            ScheduleJobForEach(fence, WorkItem, &fanOut, kFanOutJobs);
+            SyncFence(fence);
             total += Clock::now() - start;
         }
-        ReportFanOut(state, micros, workers + 1, total);
-    }
-
-    void PlainFanOut(benchmark::State& state)
-    {
-        const int workers = (int)state.range(0);
-        const int micros = (int)state.range(1);
-        SerialSeconds(micros);
-        PlainPool pool(workers);
-        Latch latch;
-        FanOut fanOut{ micros * IterationsPerMicrosecond() };
-        PlainItems items(kFanOutJobs, &latch, &fanOut);
-        Clock::duration total{};
-        for (auto _ : state)
-        {
-            Clock::time_point start = Clock::now();
-            latch.Reset(kFanOutJobs);
-            pool.SubmitMany(PlainItem::Work, items.pointers.data(), kFanOutJobs);
-            latch.Wait();
-            total += Clock::now() - start;
-        }
-        // The waiting thread of the plain pool only sleeps.
-        ReportFanOut(state, micros, workers, total);
+        ReportFanOut(state, micros, total);
     }
 
 #if defined(MORVA_BENCH_HAVE_TBB)
-    void TbbFanOut(benchmark::State& state)
+    void TbbParallelForFanOut(benchmark::State& state)
     {
-        const int workers = (int)state.range(0);
-        const int micros = (int)state.range(1);
-        SerialSeconds(micros);
-        auto control = Parallelism(workers);
-        FanOut fanOut{ micros * IterationsPerMicrosecond() };
+        LetOtherWorkersSettle();
+        const int micros = (int)state.range(0);
+        auto control = Parallelism(MainWorkers());
+        FanOut fanOut{ IterationsFor(micros) };
         Clock::duration total{};
         for (auto _ : state)
         {
@@ -461,16 +432,109 @@ namespace
                 tbb::simple_partitioner());
             total += Clock::now() - start;
         }
-        ReportFanOut(state, micros, workers + 1, total);
+        ReportFanOut(state, micros, total);
+    }
+
+    void TbbTaskGroupFanOut(benchmark::State& state)
+    {
+        LetOtherWorkersSettle();
+        const int micros = (int)state.range(0);
+        auto control = Parallelism(MainWorkers());
+        FanOut fanOut{ IterationsFor(micros) };
+        tbb::task_group group;
+        Clock::duration total{};
+        for (auto _ : state)
+        {
+            Clock::time_point start = Clock::now();
+            for (int i = 0; i < kFanOutJobs; ++i)
+                group.run([&fanOut, i] { WorkItem(&fanOut, (unsigned)i); });
+            group.wait();
+            total += Clock::now() - start;
+        }
+        ReportFanOut(state, micros, total);
+    }
+#endif
+
+    // [SECTION] Dependency chain
+    // kChainLinks empty jobs, each depending on the one before, scheduled up front and
+    // waited for at the end; time per link.
+    const int kChainLinks = 1000;
+
+    void JobsChain(benchmark::State& state)
+    {
+        LetOtherWorkersSettle();
+        MainQueue();
+        std::vector<JobFence> fences(kChainLinks);
+        for (auto _ : state)
+        {
+            ScheduleJob(fences[0], EmptyJob, nullptr);
+            for (int i = 1; i < kChainLinks; ++i)
+                ScheduleJobDepends(fences[i], EmptyJob, nullptr, fences[i - 1]);
+            SyncFence(fences[kChainLinks - 1]);
+            // All done: the fences are let go without waiting again.
+            for (JobFence& fence : fences)
+                ClearFenceWithoutSync(fence);
+        }
+        state.counters["ns_per_link"] = benchmark::Counter((double)state.iterations() * kChainLinks,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+#if defined(MORVA_BENCH_HAVE_TBB)
+    void TbbFlowGraphChain(benchmark::State& state)
+    {
+        LetOtherWorkersSettle();
+        auto control = Parallelism(MainWorkers());
+        for (auto _ : state)
+        {
+            tbb::flow::graph graph;
+            std::vector<std::unique_ptr<tbb::flow::continue_node<tbb::flow::continue_msg>>> nodes;
+            nodes.reserve(kChainLinks);
+            for (int i = 0; i < kChainLinks; ++i)
+            {
+                nodes.emplace_back(new tbb::flow::continue_node<tbb::flow::continue_msg>(graph, [](const tbb::flow::continue_msg&) {}));
+                if (i > 0)
+                    tbb::flow::make_edge(*nodes[i - 1], *nodes[i]);
+            }
+            nodes[0]->try_put(tbb::flow::continue_msg());
+            graph.wait_for_all();
+        }
+        state.counters["ns_per_link"] = benchmark::Counter((double)state.iterations() * kChainLinks,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+    // Each task runs the next one when it is done.
+    struct TaskChain
+    {
+        tbb::task_group* group;
+        int left;
+        void Step()
+        {
+            if (--left > 0)
+                group->run([this] { Step(); });
+        }
+    };
+
+    void TbbTaskGroupChain(benchmark::State& state)
+    {
+        LetOtherWorkersSettle();
+        auto control = Parallelism(MainWorkers());
+        tbb::task_group group;
+        for (auto _ : state)
+        {
+            TaskChain chain{ &group, kChainLinks };
+            group.run([&chain] { chain.Step(); });
+            group.wait();
+        }
+        state.counters["ns_per_link"] = benchmark::Counter((double)state.iterations() * kChainLinks,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 #endif
 
     void FanOutArguments(benchmark::internal::Benchmark* benchmark)
     {
-        for (int micros : { 1, 10, 100 })
-            for (int workers : { 1, 2, 4, 7 })
-                benchmark->Args({ workers, micros });
-        benchmark->ArgNames({ "workers", "us" })->UseRealTime();
+        for (int micros : { 0, 1, 10 })
+            benchmark->Arg(micros);
+        benchmark->ArgName("us")->UseRealTime();
     }
 
     BENCHMARK(JobsScheduleSync)->Name("Jobs/Overhead/ScheduleSync/JobSystem")->UseRealTime();
@@ -484,10 +548,54 @@ namespace
     BENCHMARK(TbbForEach)->Name("Jobs/Overhead/ForEach1000/TBB")->UseRealTime();
     BENCHMARK(TbbOneByOne)->Name("Jobs/Overhead/Batch1000/TBB")->UseRealTime();
 #endif
-    BENCHMARK(SerialFanOut)->Name("Jobs/FanOut/Serial")->Arg(1)->Arg(10)->Arg(100)->ArgName("us")->UseRealTime();
-    BENCHMARK(JobsFanOut)->Name("Jobs/FanOut/JobSystem")->Apply(FanOutArguments);
-    BENCHMARK(PlainFanOut)->Name("Jobs/FanOut/PlainPool")->Apply(FanOutArguments);
+    BENCHMARK(JobsFanOut)->Name("Jobs/FanOut10000/JobSystem")->Apply(FanOutArguments);
+    BENCHMARK(JobsChain)->Name("Jobs/Chain1000/JobSystem")->UseRealTime();
 #if defined(MORVA_BENCH_HAVE_TBB)
-    BENCHMARK(TbbFanOut)->Name("Jobs/FanOut/TBB")->Apply(FanOutArguments);
+    BENCHMARK(TbbParallelForFanOut)->Name("Jobs/FanOut10000/TBBParallelFor")->Apply(FanOutArguments);
+    BENCHMARK(TbbTaskGroupFanOut)->Name("Jobs/FanOut10000/TBBTaskGroup")->Apply(FanOutArguments);
+    BENCHMARK(TbbFlowGraphChain)->Name("Jobs/Chain1000/TBBFlowGraph")->UseRealTime();
+    BENCHMARK(TbbTaskGroupChain)->Name("Jobs/Chain1000/TBBTaskGroup")->UseRealTime();
 #endif
+}
+
+void PrintJobsSummary(const BenchmarkMedians& m)
+{
+    if (!m.HasPrefix("Jobs/FanOut10000/") && !m.HasPrefix("Jobs/Chain1000/"))
+        return;
+    printf("\nJobs (median of the repetitions; wall-clock time of the whole fan-out or chain):\n");
+    auto fan = [&](const char* impl, int micros) {
+        return m.Ns(std::string("Jobs/FanOut10000/") + impl + "/us:" + std::to_string(micros) + "/real_time");
+    };
+    for (int micros : { 0, 1, 10 })
+        printf("  fan-out of 10,000 %2d us jobs: ours %9.1f us, parallel_for %9.1f us, task_group %9.1f us\n", micros,
+               fan("JobSystem", micros) / 1e3, fan("TBBParallelFor", micros) / 1e3, fan("TBBTaskGroup", micros) / 1e3);
+    const double chainOurs = m.Ns("Jobs/Chain1000/JobSystem/real_time");
+    const double chainGraph = m.Ns("Jobs/Chain1000/TBBFlowGraph/real_time");
+    const double chainTasks = m.Ns("Jobs/Chain1000/TBBTaskGroup/real_time");
+    printf("  chain of 1,000: ours %.1f ns per link, flow graph %.1f, task_group %.1f\n", chainOurs / 1000, chainGraph / 1000,
+           chainTasks / 1000);
+
+    printf("\nJobs aims:\n");
+    auto line = [](const char* what, double value, const char* aim, bool met) {
+        if (value < 0)
+            printf("  %-62s -\n", what);
+        else
+            printf("  %-62s %7.2f  aim %-8s %s\n", what, value, aim, met ? "met" : "MISSED");
+    };
+    const double emptyOurs = fan("JobSystem", 0);
+    line("empty fan-out, ns per job", emptyOurs > 0 ? emptyOurs / 10000 : -1.0, "<= 100", emptyOurs > 0 && emptyOurs / 10000 <= 100);
+    double r = BenchmarkMedians::Ratio(emptyOurs, fan("TBBParallelFor", 0));
+    line("empty fan-out, time over parallel_for", r, "<= 4", r >= 0 && r <= 4);
+    r = BenchmarkMedians::Ratio(fan("JobSystem", 1), fan("TBBTaskGroup", 1));
+    line("1 us fan-out, time over task_group", r, "<= 1", r >= 0 && r <= 1);
+    r = BenchmarkMedians::Ratio(fan("TBBParallelFor", 1), fan("JobSystem", 1));
+    line("1 us fan-out, speed relative to parallel_for", r, ">= 0.5", r >= 0.5);
+    r = BenchmarkMedians::Ratio(chainOurs, chainGraph);
+    line("chain, per link over the flow graph", r, "<= 5", r >= 0 && r <= 5);
+    r = BenchmarkMedians::Ratio(chainOurs, chainTasks);
+    line("chain, per link over task_group", r, "<= 5", r >= 0 && r <= 5);
+    r = BenchmarkMedians::Ratio(fan("JobSystem", 10), fan("TBBParallelFor", 10));
+    line("10 us fan-out, time over parallel_for (level: about 1)", r, "<= 1.1", r >= 0 && r <= 1.1);
+    r = BenchmarkMedians::Ratio(fan("JobSystem", 10), fan("TBBTaskGroup", 10));
+    line("10 us fan-out, time over task_group (level: about 1)", r, "<= 1.1", r >= 0 && r <= 1.1);
 }

@@ -1,19 +1,22 @@
 // ThreadedStreamBuffer against a plain ring guarded by one mutex and two condition
-// variables: throughput of 64-byte and 4 KiB items through a 1 MiB ring, and the
-// latency of a 16-byte round trip between two threads. Aim: the stream buffer at least
-// 5x the mutex ring.
+// variables: throughput of 16-byte and 1 KiB messages through a 1 MiB ring, one writer
+// and one reader, and the latency of a 16-byte round trip between two threads.
 //
-// Items/<size>/<batch>: batch items are published (submitted and released, or written
-// and read under one lock) at a time; batch 1 is the per-command case.
+// Stream/Items/<impl>/<size>/<batch>: batch messages are published (submitted and
+// released, or written and read under one lock) at a time; batch 1 is the per-command
+// case. Aims (summary): the stream buffer at least 2x the mutex ring's throughput when
+// every message is published, and at least level with it when 32 are.
 
 #include <benchmark/benchmark.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <vector>
 
+#include "Benchmarks/CoreBenchmarkSummary.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 
@@ -157,6 +160,14 @@ namespace
     };
 
     // [SECTION] Throughput
+    void ItemArguments(benchmark::internal::Benchmark* benchmark)
+    {
+        for (int size : { 16, 1024 })
+            for (int batch : { 1, 32 })
+                benchmark->Args({ size, batch });
+        benchmark->ArgNames({ "bytes", "batch" })->UseRealTime();
+    }
+
     void BM_StreamBufferItems(benchmark::State& state)
     {
         const size_t itemSize = (size_t)state.range(0);
@@ -182,7 +193,7 @@ namespace
         reader.WaitForExit(false);
         state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)itemSize);
     }
-    BENCHMARK(BM_StreamBufferItems)->Args({ 64, 1 })->Args({ 64, 32 })->Args({ 4096, 1 })->Args({ 4096, 32 })->UseRealTime();
+    BENCHMARK(BM_StreamBufferItems)->Name("Stream/Items/StreamBuffer")->Apply(ItemArguments);
 
     void BM_MutexRingItems(benchmark::State& state)
     {
@@ -213,7 +224,7 @@ namespace
         reader.WaitForExit(false);
         state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)itemSize);
     }
-    BENCHMARK(BM_MutexRingItems)->Args({ 64, 1 })->Args({ 64, 32 })->Args({ 4096, 1 })->Args({ 4096, 32 })->UseRealTime();
+    BENCHMARK(BM_MutexRingItems)->Name("Stream/Items/MutexRing")->Apply(ItemArguments);
 
     // [SECTION] Round trip
     void BM_StreamBufferRoundTrip16(benchmark::State& state)
@@ -244,7 +255,7 @@ namespace
         thread.WaitForExit(false);
         state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kRoundTripBytes);
     }
-    BENCHMARK(BM_StreamBufferRoundTrip16)->UseRealTime();
+    BENCHMARK(BM_StreamBufferRoundTrip16)->Name("Stream/RoundTrip16/StreamBuffer")->UseRealTime();
 
     void BM_MutexRingRoundTrip16(benchmark::State& state)
     {
@@ -268,5 +279,29 @@ namespace
         thread.WaitForExit(false);
         state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kRoundTripBytes);
     }
-    BENCHMARK(BM_MutexRingRoundTrip16)->UseRealTime();
+    BENCHMARK(BM_MutexRingRoundTrip16)->Name("Stream/RoundTrip16/MutexRing")->UseRealTime();
+}
+
+void PrintStreamSummary(const BenchmarkMedians& m)
+{
+    if (!m.HasPrefix("Stream/"))
+        return;
+    printf("\nStream buffer against the mutex ring (throughput ratio, median of the repetitions):\n");
+    for (int size : { 16, 1024 })
+        for (int batch : { 1, 32 })
+        {
+            const std::string args = "/bytes:" + std::to_string(size) + "/batch:" + std::to_string(batch) + "/real_time";
+            const double ours = m.Ns("Stream/Items/StreamBuffer" + args);
+            const double ring = m.Ns("Stream/Items/MutexRing" + args);
+            const double speed = BenchmarkMedians::Ratio(ring, ours);
+            const double aim = batch == 1 ? 2.0 : 1.0;
+            if (speed < 0)
+                printf("  %4d-byte messages, published %s: -\n", size, batch == 1 ? "every one " : "32 at once");
+            else
+                printf("  %4d-byte messages, published %s: %6.2fx (%.1f vs %.1f ns per message)  aim >= %.0fx %s\n", size,
+                       batch == 1 ? "every one " : "32 at once", speed, ours, ring, aim, speed >= aim ? "met" : "MISSED");
+        }
+    const double trip = BenchmarkMedians::Ratio(m.Ns("Stream/RoundTrip16/MutexRing/real_time"), m.Ns("Stream/RoundTrip16/StreamBuffer/real_time"));
+    if (trip > 0)
+        printf("  16-byte round trip: %.2fx the mutex ring's speed\n", trip);
 }

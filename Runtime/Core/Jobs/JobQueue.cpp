@@ -1,5 +1,6 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 
+#include <pthread.h>
 #include <string.h>
 
 #include <new>
@@ -10,6 +11,9 @@
 static_assert(sizeof(JobNode) == 5 * sizeof(void*), "link, function, user data, flags, group");
 
 // [SECTION] Lightweight semaphore
+// The count is changed by sequentially consistent compare-and-swaps: a waiter that took
+// a token reads what the signalling side published before it (no separate fence, which
+// the thread sanitizer could not follow).
 void LightweightSemaphore::Signal(int32_t n)
 {
     if (n <= 0)
@@ -22,7 +26,7 @@ void LightweightSemaphore::Signal(int32_t n)
         updated = sum > m_Maximum ? m_Maximum : (int32_t)sum;
         if (updated <= old)
             return;
-        if (__atomic_compare_exchange_n(&m_Count, &old, updated, false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
+        if (__atomic_compare_exchange_n(&m_Count, &old, updated, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
             break;
     }
     // One platform signal per sleeper the raise covers.
@@ -37,13 +41,39 @@ void LightweightSemaphore::Wait()
     {
         if (old == -2147483647)
             return;  // no room to count another sleeper
-        if (__atomic_compare_exchange_n(&m_Count, &old, old - 1, false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
+        if (__atomic_compare_exchange_n(&m_Count, &old, old - 1, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
             break;
     }
     if (old <= 0)
         m_Semaphore.Wait();
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
 }
+
+// Runs jobs for one thread. Workers take several ready nodes at a time into a private
+// list (fewer as the pending jobs run out, so that no thread sits on work others could
+// do at the end), and a group that completes hands its first ready dependent to the
+// thread that completed it instead of waking another. A worker also leaves the count of
+// the jobs it ran of one group in a row to one subtraction when it moves on to another
+// group or runs out of private jobs, which spares the group's line a write per job (so
+// jobs of one group must not wait for each other). Waiters and jobs that wait run one
+// job at a time and subtract at once.
+struct JobQueue::Runner
+{
+    JobNode* first;           // private nodes (dependents handed over), run first
+    AtomicStack* own;         // a worker's stack of the jobs it took; null elsewhere
+    int32_t index;            // the worker's slot, or -1
+    JobGroup* deferredGroup;  // jobs run of it, not yet subtracted from its remaining
+    uint32_t deferredDelta;
+    int32_t finishedJobs;     // not yet subtracted from the pending jobs
+    bool deferral;
+    JobQueue* queue;
+};
+
+struct alignas(64) JobQueue::WorkerSlot
+{
+    AtomicStack stack;
+    JobQueue* queue;
+    int32_t index;
+};
 
 namespace
 {
@@ -60,6 +90,113 @@ namespace
     AtomicStack& s_GroupPool = s_GroupPoolLine.stack;  // holders; each one's first payload word is its group
     AtomicStack& s_NodePool = s_NodePoolLine.stack;
     constinit int32_t s_LiveQueues = 0;  // the last queue to shut down empties the pools
+
+    // [SECTION] Per-thread caches in front of the pools
+    // A thread takes nodes from and gives them back to a list of its own; the list goes
+    // to its pool in halves when it grows long, whole when a worker runs out of work or
+    // leaves, and when a thread ends (a thread-specific key). A thread whose list runs dry
+    // takes everything its pool holds.
+    struct NodeCache
+    {
+        AtomicNode* head;
+        int32_t count;
+    };
+    constinit thread_local NodeCache t_NodeCache = {};
+    constinit thread_local NodeCache t_HolderCache = {};
+    constinit thread_local bool t_CacheHooked = false;
+    constinit pthread_once_t s_CacheKeyOnce = PTHREAD_ONCE_INIT;
+    pthread_key_t s_CacheKey;
+    const int32_t kCacheLimit = JobQueue::kThreadListLimit;
+    const int32_t kCacheKeep = 16;
+
+    AtomicNode* LastOf(AtomicNode* node, int32_t* count)
+    {
+        int32_t n = 1;
+        while (AtomicNode* next = node->Next())
+        {
+            node = next;
+            ++n;
+        }
+        if (count != nullptr)
+            *count = n;
+        return node;
+    }
+
+    void FlushCache(NodeCache& cache, AtomicStack& pool)
+    {
+        if (cache.head == nullptr)
+            return;
+        pool.PushAll(cache.head, LastOf(cache.head, nullptr));
+        cache.head = nullptr;
+        cache.count = 0;
+    }
+
+    void FreeHolderChain(AtomicNode* holder);
+    void FreeNodeChain(AtomicNode* node);
+
+    // The key's destructor: the ending thread's lists go back, or are freed when no
+    // queue is left to use them.
+    void ReleaseThreadCaches(void*)
+    {
+        if (__atomic_load_n(&s_LiveQueues, __ATOMIC_ACQUIRE) > 0)
+        {
+            FlushCache(t_NodeCache, s_NodePool);
+            FlushCache(t_HolderCache, s_GroupPool);
+            return;
+        }
+        FreeNodeChain(t_NodeCache.head);
+        FreeHolderChain(t_HolderCache.head);
+        t_NodeCache = NodeCache();
+        t_HolderCache = NodeCache();
+    }
+
+    void CreateCacheKey()
+    {
+        pthread_key_create(&s_CacheKey, ReleaseThreadCaches);
+    }
+
+    void HookCaches()
+    {
+        if (t_CacheHooked)
+            return;
+        t_CacheHooked = true;
+        pthread_once(&s_CacheKeyOnce, CreateCacheKey);
+        pthread_setspecific(s_CacheKey, (void*)1);
+    }
+
+    AtomicNode* TakeCached(NodeCache& cache, AtomicStack& pool)
+    {
+        AtomicNode* node = cache.head;
+        if (node == nullptr)
+        {
+            if ((node = pool.PopAll()) == nullptr)
+                return nullptr;
+            HookCaches();
+            int32_t count = 0;
+            if (AtomicNode* rest = node->Next())
+                LastOf(rest, &count);
+            cache.count = count + 1;
+        }
+        cache.head = node->Next();
+        --cache.count;
+        return node;
+    }
+
+    void ReturnCached(NodeCache& cache, AtomicStack& pool, AtomicNode* node)
+    {
+        node->SetNext(cache.head);
+        cache.head = node;
+        if (++cache.count <= kCacheLimit)
+            return;
+        HookCaches();
+        AtomicNode* keepLast = cache.head;
+        for (int32_t i = 1; i < kCacheKeep; ++i)
+            keepLast = keepLast->Next();
+        AtomicNode* rest = keepLast->Next();
+        keepLast->SetNext(nullptr);
+        pool.PushAll(rest, LastOf(rest, nullptr));
+        cache.count = kCacheKeep;
+    }
 
     // Version tests compare the low 32 bits of a tag with a fence version.
     inline bool TagIs(uint64_t tag, int32_t version, int32_t offset)
@@ -92,7 +229,7 @@ namespace
 
     JobNode* TakeNode()
     {
-        if (AtomicNode* node = s_NodePool.Pop())
+        if (AtomicNode* node = TakeCached(t_NodeCache, s_NodePool))
             return static_cast<JobNode*>(node);
         JobNode* node = (JobNode*)AllocateOrAbort(sizeof(JobNode), 16, kMemThread, __FILE__, __LINE__);
         ClearNodeWords(node);
@@ -100,21 +237,65 @@ namespace
         return node;
     }
 
-    void FreePools()
+    void ReturnNode(JobNode* node)
     {
-        for (AtomicNode* holder = s_GroupPool.PopAll(); holder != nullptr;)
+        ReturnCached(t_NodeCache, s_NodePool, node);
+    }
+
+    void RecycleHolder(AtomicNode* holder)
+    {
+        ReturnCached(t_HolderCache, s_GroupPool, holder);
+    }
+
+    void FreeHolderChain(AtomicNode* holder)
+    {
+        while (holder != nullptr)
         {
             AtomicNode* next = holder->Next();
-            FreeWithLabel(holder->Data(0), kMemThread);
+            JobGroup* group = static_cast<JobGroup*>(holder->Data(0));
+            FreeWithLabel(group->nodes, kMemThread);
+            FreeWithLabel(group, kMemThread);
             DeleteAtomicNode(holder);
             holder = next;
         }
-        for (AtomicNode* node = s_NodePool.PopAll(); node != nullptr;)
+    }
+
+    // Room for jobCount nodes in the group's array. The old array, if any, is no longer
+    // read: the group was complete and every node of it run before it came back.
+    void EnsureNodeCapacity(JobGroup* group, int jobCount)
+    {
+        if ((uint32_t)jobCount <= group->nodeCapacity)
+            return;
+        uint32_t capacity = group->nodeCapacity < 8 ? 8 : group->nodeCapacity;
+        while (capacity < (uint32_t)jobCount)
+            capacity *= 2;
+        FreeWithLabel(group->nodes, kMemThread);
+        JobNode* nodes = (JobNode*)AllocateOrAbort(sizeof(JobNode) * capacity, 64, kMemThread, __FILE__, __LINE__);
+        for (uint32_t i = 0; i < capacity; ++i)
+        {
+            ClearNodeWords(&nodes[i]);
+            nodes[i].group = group;
+        }
+        group->nodes = nodes;
+        group->nodeCapacity = capacity;
+    }
+
+    void FreeNodeChain(AtomicNode* node)
+    {
+        while (node != nullptr)
         {
             AtomicNode* next = node->Next();
             FreeWithLabel(node, kMemThread);
             node = next;
         }
+    }
+
+    void FreePools()
+    {
+        FlushCache(t_NodeCache, s_NodePool);
+        FlushCache(t_HolderCache, s_GroupPool);
+        FreeHolderChain(s_GroupPool.PopAll());
+        FreeNodeChain(s_NodePool.PopAll());
     }
 
     // [SECTION] Waiters
@@ -125,6 +306,9 @@ namespace
         Semaphore semaphore;
     };
     thread_local JobWaiter* t_Waiter = nullptr;
+
+    // The worker running on this thread, for waits inside its jobs.
+    constinit thread_local JobQueue::Runner* t_Runner = nullptr;
 
     void SignalWaiter(void* waiter)
     {
@@ -154,7 +338,7 @@ namespace
         node->group = nullptr;
         if (group->list.Add(node, node, tag))
             return true;
-        s_NodePool.Push(node);
+        ReturnNode(node);
         return false;
     }
 
@@ -191,6 +375,15 @@ namespace
         queue->~AtomicQueue();
         FreeWithLabel(queue, kMemThread);
     }
+
+    // How long an idle worker keeps looking for work before it sleeps: long enough to
+    // bridge the gap between the jobs of one frame's bursts, which otherwise costs a
+    // wake-up (a system call) per job. After the first looks it yields between them, so
+    // that on a busy machine the threads with work get the processor.
+    const int kIdleSpins = 1200;
+    const int kIdlePauses = 1000;
+    // At most this many nodes taken into a worker's private list at once.
+    const int kMaxBatch = 32;
 }
 
 void ReleaseCurrentThreadJobWaiter()
@@ -216,9 +409,11 @@ JobQueue::JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstPr
     , m_ThreadCount(0)
     , m_ThreadSlots(0)
     , m_Threads(nullptr)
+    , m_Workers(nullptr)
     , m_WakeUp(threadCount > 0 ? threadCount : 0)
     , m_PendingJobs(0)
     , m_ActiveWorkers(0)
+    , m_SpinningWorkers(0)
     , m_QuitState(kQuitNone)
     , m_Flags(flags)
     , m_QueueName(queueName)
@@ -238,15 +433,24 @@ JobQueue::JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstPr
     m_Threads = (Thread*)AllocateOrAbort(sizeof(Thread) * (size_t)threadCount, 16, kMemThread, __FILE__, __LINE__);
     for (int i = 0; i < threadCount; ++i)
         new (&m_Threads[i]) Thread();
+    m_Workers = (WorkerSlot*)AllocateOrAbort(sizeof(WorkerSlot) * (size_t)threadCount, alignof(WorkerSlot), kMemThread, __FILE__, __LINE__);
+    for (int i = 0; i < threadCount; ++i)
+    {
+        new (&m_Workers[i].stack) AtomicStack();
+        m_Workers[i].queue = this;
+        m_Workers[i].index = i;
+    }
     m_ThreadSlots = threadCount;
     for (int i = 0; i < threadCount; ++i)
     {
-        Thread& thread = m_Threads[m_ThreadCount];
+        const int started = m_ThreadCount;
+        Thread& thread = m_Threads[started];
         thread.SetName(threadName);
         thread.SetTemporaryAllocatorSize(temporaryAllocatorSize);
         int mask = firstProcessor < 0 ? -1 : (int)(1u << ((firstProcessor + i) % 32));
-        if (thread.Run(WorkLoop, this, 0, mask))
-            ++m_ThreadCount;
+        // Workers already running read the count.
+        if (thread.Run(WorkLoop, &m_Workers[started], 0, mask))
+            __atomic_store_n(&m_ThreadCount, started + 1, __ATOMIC_RELEASE);
     }
 }
 
@@ -273,8 +477,14 @@ void JobQueue::Shutdown(int quitState)
             m_Threads[i].~Thread();
         FreeWithLabel(m_Threads, kMemThread);
         m_Threads = nullptr;
+        // Jobs a worker left on its stack at a quit at once stay undone, like those left
+        // on the ready stack.
+        for (int i = 0; i < m_ThreadSlots; ++i)
+            m_Workers[i].stack.~AtomicStack();
+        FreeWithLabel(m_Workers, kMemThread);
+        m_Workers = nullptr;
     }
-    m_ThreadCount = 0;
+    __atomic_store_n(&m_ThreadCount, 0, __ATOMIC_RELEASE);
     DropLeftPendingReferences();
 
     s_GroupPool.Push(m_GlobalDependency.group->holder);
@@ -303,7 +513,7 @@ void JobQueue::SetThreadsPriority(int priority)
 // [SECTION] Groups
 JobGroup* JobQueue::CreateJobGroup(int jobCount, const JobFence& dependency)
 {
-    AtomicNode* holder = s_GroupPool.Pop();
+    AtomicNode* holder = TakeCached(t_HolderCache, s_GroupPool);
     JobGroup* group;
     if (holder != nullptr)
     {
@@ -322,18 +532,16 @@ JobGroup* JobQueue::CreateJobGroup(int jobCount, const JobFence& dependency)
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
-    for (int i = 0; i < jobCount; ++i)
+    if (jobCount > 0)
     {
-        JobNode* node = TakeNode();
-        node->group = group;
-        if (first == nullptr)
-            first = node;
-        else
-            last->SetNext(node);
-        last = node;
-    }
-    if (last != nullptr)
+        EnsureNodeCapacity(group, jobCount);
+        JobNode* nodes = group->nodes;
+        for (int i = 0; i + 1 < jobCount; ++i)
+            nodes[i].SetNext(&nodes[i + 1]);
+        first = &nodes[0];
+        last = &nodes[jobCount - 1];
         last->SetNext(nullptr);
+    }
 
     __atomic_store_n(&group->remaining, (uint32_t)(jobCount > 0 ? jobCount : 0), __ATOMIC_RELAXED);
     group->lastJob = last;
@@ -387,7 +595,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
         __atomic_fetch_or(&group->remaining, kQueueReference, __ATOMIC_ACQ_REL);
         m_PendingGroups->Enqueue(group->holder);
     }
-    m_WakeUp.Signal(Minimum(m_ThreadCount, jobs));
+    WakeWorkers(jobs);
     return fence;
 }
 
@@ -406,7 +614,41 @@ void JobQueue::KickBatch(JobGroup* first, JobGroup* last)
     }
     AddInt(m_PendingJobs, jobs);
     m_PendingGroups->EnqueueChain(first->holder, last->holder);
-    m_WakeUp.Signal(Minimum(m_ThreadCount, jobs));
+    WakeWorkers(jobs);
+}
+
+// A worker that is looking for work finds what was just published, so each publication
+// claims one such worker per job (the count of unclaimed ones goes down, by a
+// read-modify-write that orders the publication's stores before it) and wakes sleepers
+// only for the rest, since a wake-up costs a system call. A worker that stops looking
+// takes itself off the count unless a claim took its place already, and before it
+// sleeps it looks once more, so a claim whose worker gave up is not lost.
+void JobQueue::WakeWorkers(int jobs)
+{
+    int wanted = Minimum(GetThreadCount(), jobs);
+    if (wanted <= 0)
+        return;
+    int spinning = __atomic_load_n(&m_SpinningWorkers, __ATOMIC_RELAXED);
+    int claimed;
+    do
+    {
+        claimed = spinning < wanted ? spinning : wanted;
+        if (claimed < 0)
+            claimed = 0;
+    } while (!__atomic_compare_exchange_n(&m_SpinningWorkers, &spinning, spinning - claimed, false, __ATOMIC_SEQ_CST,
+                                          __ATOMIC_RELAXED));
+    if (wanted > claimed)
+        m_WakeUp.Signal(wanted - claimed);
+}
+
+bool JobQueue::HasWork() const
+{
+    if (!m_ReadyJobs->IsEmpty() || !m_PendingGroups->IsEmpty())
+        return true;
+    for (int i = 0; i < GetThreadCount(); ++i)
+        if (!m_Workers[i].stack.IsEmpty())
+            return true;
+    return false;
 }
 
 void JobQueue::PushReady(JobNode* first, JobNode* last)
@@ -452,7 +694,7 @@ void JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last
 }
 
 // [SECTION] Running jobs
-int JobQueue::StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32_t delta)
+int JobQueue::StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32_t delta, Runner& runner)
 {
     if (head != nullptr && group->list.ClearIfUnchanged(head, tag) != nullptr)
     {
@@ -466,11 +708,11 @@ int JobQueue::StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32
             JobNode* second = first->NextJob();
             if (second == nullptr)
             {
-                ExecuteJob(first, delta);
+                ExecuteJob(first, delta, runner);
                 return 1;
             }
             PushReady(second, group->lastJob);
-            ExecuteJob(first, delta);
+            ExecuteJob(first, delta, runner);
             return -1;
         }
     }
@@ -487,7 +729,7 @@ void JobQueue::DropQueueReference(JobGroup* group)
         return;
     while ((group->list.Tag() & 1) != 0)
         Thread::Sleep(0);
-    s_GroupPool.Push(group->holder);
+    RecycleHolder(group->holder);
 }
 
 // A waiter or a dependent may have run a queued group before any worker took its holder
@@ -507,7 +749,12 @@ void JobQueue::DropLeftPendingReferences()
     }
 }
 
-bool JobQueue::ProcessPendingGroup()
+// The one reader that decides on a head and a tag read apart (AtomicContainers.h): the
+// head is read first. While the pending queue holds its reference the group is not
+// reused, so its states run (chain, T), (null or dependents, T + 1), (null, T + 2): a
+// non-null head with an even tag is either the chain at T, which the start takes, or a
+// later state at T + 2, whose start fails its compare-and-swap and drops the reference.
+bool JobQueue::ProcessPendingGroup(Runner& runner)
 {
     AtomicNode* holder = m_PendingGroups->Dequeue();
     if (holder == nullptr)
@@ -518,7 +765,7 @@ bool JobQueue::ProcessPendingGroup()
     uint64_t tag;
     AtomicNode* head = group->list.Load(tag);
     if (head != nullptr && (tag & 1) == 0)
-        StartGroup(group, head, tag, kQueueReference | 1);
+        StartGroup(group, head, tag, kQueueReference | 1, runner);
     else
         DropQueueReference(group);  // a waiter or a dependent started it already
     return true;
@@ -530,59 +777,161 @@ void JobQueue::EnsureDependencyComplete(JobGroup* group)
     int32_t version = group->dependencyVersion;
     uint64_t tag;
     AtomicNode* head = dependency->list.Load(tag);
-    if (TagIs(tag, version, -2) && StartGroup(dependency, head, tag, 1) == 1)
+    Runner runner = NewRunner(false);
+    if (TagIs(tag, version, -2) && StartGroup(dependency, head, tag, 1, runner) == 1)
+    {
+        ReturnPrivateJobs(runner);
         return;
+    }
     while (TagIs(dependency->list.Tag(), version, -1))
     {
-        if (AtomicNode* node = m_ReadyJobs->Pop())
-        {
-            JobNode* job = static_cast<JobNode*>(node);
-            JobGroup* owner = job->group;
-            if (ExecuteJob(job, 1) && owner == dependency)
-                return;
-        }
-        else
+        JobNode* job = TakeJob(runner);
+        if (job == nullptr)
         {
             Thread::Sleep(0);
+            continue;
         }
+        JobGroup* owner = job->group;
+        if (ExecuteJob(job, 1, runner) && owner == dependency)
+            break;
+    }
+    ReturnPrivateJobs(runner);
+}
+
+JobQueue::Runner JobQueue::NewRunner(bool deferral)
+{
+    Runner runner;
+    runner.first = nullptr;
+    runner.own = nullptr;
+    runner.index = -1;
+    runner.deferredGroup = nullptr;
+    runner.deferredDelta = 0;
+    runner.finishedJobs = 0;
+    runner.deferral = deferral;
+    runner.queue = this;
+    return runner;
+}
+
+// The next job for a thread that waits or helps: its own private ones first, then those
+// of the worker it runs on (when it waits inside a job), then one from the ready stack
+// (a runner that defers takes a batch itself, after finishing its counts), then one
+// from any worker.
+JobNode* JobQueue::TakeJob(Runner& runner)
+{
+    if (JobNode* job = runner.first)
+    {
+        runner.first = job->NextJob();
+        return job;
+    }
+    Runner* worker = t_Runner;
+    if (worker != nullptr && worker->queue == this && worker != &runner)
+    {
+        if (JobNode* job = worker->first)
+        {
+            worker->first = job->NextJob();
+            return job;
+        }
+        if (AtomicNode* node = worker->own->Pop())
+            return static_cast<JobNode*>(node);
+    }
+    if (runner.deferral)
+        return nullptr;
+    if (AtomicNode* node = m_ReadyJobs->Pop())
+        return static_cast<JobNode*>(node);
+    return StealJob(worker != nullptr && worker->queue == this ? worker->index : -1);
+}
+
+// One job from another worker's stack, looking from the thief's neighbour on.
+JobNode* JobQueue::StealJob(int thief)
+{
+    const int count = GetThreadCount();
+    for (int i = 1; i <= count; ++i)
+    {
+        const int victim = (thief + i + count) % count;
+        if (victim == thief)
+            continue;
+        if (AtomicNode* node = m_Workers[victim].stack.Pop())
+            return static_cast<JobNode*>(node);
+    }
+    return nullptr;
+}
+
+// Private jobs a waiter did not run go where every thread can take them.
+void JobQueue::ReturnPrivateJobs(Runner& runner)
+{
+    FinishDeferred(runner);
+    if (runner.first != nullptr)
+    {
+        int32_t count = 0;
+        JobNode* last = static_cast<JobNode*>(LastOf(runner.first, &count));
+        PushReady(runner.first, last);
+        WakeWorkers(count);
+        runner.first = nullptr;
     }
 }
 
-bool JobQueue::ExecuteJob(JobNode* node, uint32_t delta)
+// Runs a node; true when this call completed the node's group. The pending jobs learn of
+// it when the runner next finishes what it deferred.
+bool JobQueue::ExecuteJob(JobNode* node, uint32_t delta, Runner& runner)
 {
-    AddInt(m_PendingJobs, -1);
+    ++runner.finishedJobs;
     JobGroup* group = node->group;
-    JobFunc* combine = group->combine;
-    void* combineData = group->combineData;
     if (HasRealDependency(group))
         EnsureDependencyComplete(group);
 
     RunJobFunction(node);
 
+    if (runner.deferral && (delta & kQueueReference) == 0)
+    {
+        if (runner.deferredGroup != group)
+        {
+            FinishDeferred(runner);
+            runner.deferredGroup = group;
+        }
+        runner.deferredDelta += delta;
+        return false;
+    }
+    return FinishJobs(group, delta, runner);
+}
+
+void JobQueue::FinishDeferred(Runner& runner)
+{
+    if (runner.finishedJobs != 0)
+    {
+        AddInt(m_PendingJobs, -runner.finishedJobs);
+        runner.finishedJobs = 0;
+    }
+    if (runner.deferredGroup != nullptr)
+    {
+        JobGroup* group = runner.deferredGroup;
+        const uint32_t delta = runner.deferredDelta;
+        runner.deferredGroup = nullptr;
+        runner.deferredDelta = 0;
+        FinishJobs(group, delta, runner);
+    }
+}
+
+// Subtracts finished jobs from their group; the thread that leaves only the combine runs
+// it, the one that leaves nothing completes the group.
+bool JobQueue::FinishJobs(JobGroup* group, uint32_t delta, Runner& runner)
+{
+    JobFunc* combine = group->combine;
+    void* combineData = group->combineData;
     uint32_t remaining = SubtractRemaining(group, delta);
     if (combine != nullptr && (remaining & ~kQueueReference) == 1)
     {
         combine(combineData);  // on the thread that finished last
         remaining = SubtractRemaining(group, 1);
     }
-    bool completed = false;
-    if ((remaining & ~kQueueReference) == 0)
-    {
-        CompleteGroup(group);
-        if (remaining == 0)
-            s_GroupPool.Push(group->holder);
-        completed = true;
-    }
-    s_NodePool.Push(node);
-    return completed;
+    if ((remaining & ~kQueueReference) != 0)
+        return false;
+    CompleteGroup(group, runner);
+    if (remaining == 0)
+        RecycleHolder(group->holder);
+    return true;
 }
 
-bool JobQueue::ExecuteReadyJob(JobNode* node)
-{
-    return ExecuteJob(node, 1);
-}
-
-void JobQueue::CompleteGroup(JobGroup* group)
+void JobQueue::CompleteGroup(JobGroup* group, Runner& runner)
 {
     // Only the completing thread moves a started group's tag; dependents added
     // meanwhile keep it.
@@ -592,20 +941,16 @@ void JobQueue::CompleteGroup(JobGroup* group)
     JobNode* readyFirst = nullptr;
     JobNode* readyLast = nullptr;
     int readyCount = 0;
-    JobNode* waiterFirst = nullptr;
-    JobNode* waiterLast = nullptr;
     for (AtomicNode* node = list; node != nullptr;)
     {
         AtomicNode* next = node->Next();
         JobNode* job = static_cast<JobNode*>(node);
         if (IsWaiterNode(job))
         {
-            SignalWaiter(job->UserData());
-            if (waiterFirst == nullptr)
-                waiterFirst = job;
-            else
-                waiterLast->SetNext(job);
-            waiterLast = job;
+            // The node goes back before its thread wakes, which may want one at once.
+            void* waiter = job->UserData();
+            s_NodePool.Push(job);
+            SignalWaiter(waiter);
         }
         else
         {
@@ -620,44 +965,73 @@ void JobQueue::CompleteGroup(JobGroup* group)
     }
     if (readyFirst != nullptr)
     {
-        m_ReadyJobs->PushAll(readyFirst, readyLast);
-        m_WakeUp.Signal(Minimum(m_ThreadCount, readyCount));
+        // The first dependent runs next on this thread; the others go to every thread.
+        // (The chain's last link still holds whatever followed it in the list.)
+        JobNode* others = readyCount > 1 ? readyFirst->NextJob() : nullptr;
+        readyFirst->SetNext(runner.first);
+        runner.first = readyFirst;
+        if (others != nullptr)
+        {
+            m_ReadyJobs->PushAll(others, readyLast);
+            WakeWorkers(readyCount - 1);
+        }
     }
-    if (waiterFirst != nullptr)
-        s_NodePool.PushAll(waiterFirst, waiterLast);
 }
 
 bool JobQueue::ExecuteOneJob()
 {
+    Runner runner = NewRunner(false);
+    bool ran = false;
     if (AtomicNode* node = m_ReadyJobs->Pop())
     {
-        ExecuteReadyJob(static_cast<JobNode*>(node));
-        return true;
+        ExecuteJob(static_cast<JobNode*>(node), 1, runner);
+        ran = true;
     }
-    return ProcessPendingGroup();
+    else if (!(ran = ProcessPendingGroup(runner)))
+    {
+        if (JobNode* job = StealJob(-1))
+        {
+            ExecuteJob(job, 1, runner);
+            ran = true;
+        }
+    }
+    ReturnPrivateJobs(runner);
+    return ran;
 }
 
 // [SECTION] Waiting
+// A waiter runs ready jobs one at a time, its counts deferred like a worker's, which it
+// finishes when it runs out of work (they may be all the group waits for).
 void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
 {
     if (group == nullptr)
         return;
+    Runner runner = NewRunner(true);
     uint64_t tag;
     AtomicNode* head = group->list.Load(tag);
-    if (TagIs(tag, version, -2) && StartGroup(group, head, tag, 1) == 1)
+    if (TagIs(tag, version, -2) && StartGroup(group, head, tag, 1, runner) == 1)
+    {
+        ReturnPrivateJobs(runner);
         return;
+    }
 
     const bool mainThread = Thread::CurrentThreadIsMainThread();
     while (TagIs(group->list.Tag(), version, -1))
     {
-        if (AtomicNode* node = m_ReadyJobs->Pop())
+        JobNode* job = TakeJob(runner);
+        if (job == nullptr && TakeBatch(runner))
+            job = TakeJob(runner);
+        if (job == nullptr)
+            job = StealJob(-1);
+        if (job != nullptr)
         {
-            JobNode* job = static_cast<JobNode*>(node);
-            JobGroup* owner = job->group;
-            if (ExecuteJob(job, 1) && owner == group)
-                return;
+            ExecuteJob(job, 1, runner);
             continue;
         }
+        // Out of work: what this thread deferred may be all the group waits for.
+        FinishDeferred(runner);
+        if (runner.first != nullptr || !TagIs(group->list.Tag(), version, -1))
+            continue;
         if (mainThread)
         {
             if (AddWaiter(group, version))
@@ -668,35 +1042,137 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
             Thread::Sleep(0);
         }
     }
+    ReturnPrivateJobs(runner);
+}
+
+// Several ready jobs at once while many are pending, one at the end: the first into the
+// runner's private list, the rest onto a worker's own stack, where others can take them
+// (another thread only waits for one job at a time). False when there are none.
+bool JobQueue::TakeBatch(Runner& runner)
+{
+    int want = runner.own != nullptr ? LoadInt(m_PendingJobs) / (4 * (GetThreadCount() + 1)) : 1;
+    want = want < 1 ? 1 : want > kMaxBatch ? kMaxBatch : want;
+    int taken = 0;
+    AtomicNode* first = m_ReadyJobs->PopMany(want, taken);
+    if (first == nullptr)
+        return false;
+    JobNode* job = static_cast<JobNode*>(first);
+    if (taken > 1)
+    {
+        AtomicNode* rest = first->Next();
+        runner.own->PushAll(rest, LastOf(rest, nullptr));
+        job->SetNext(nullptr);
+    }
+    runner.first = job;
+    return true;
 }
 
 // [SECTION] Workers
+// A worker that found work, or gives up looking, no longer counts as looking for it
+// (unless a claim took it off already).
+void JobQueue::StopSpinning(JobQueue* queue, int& idle)
+{
+    if (idle == 0)
+        return;
+    idle = 0;
+    int spinning = __atomic_load_n(&queue->m_SpinningWorkers, __ATOMIC_SEQ_CST);
+    while (spinning > 0 &&
+           !__atomic_compare_exchange_n(&queue->m_SpinningWorkers, &spinning, spinning - 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+    {
+    }
+}
+
+// Each turn: a dependent handed over, else the worker's own stack, else (its counts
+// finished) a batch from the ready stack, a pending group, or a job of another worker.
+// A worker that was looking or asleep and found work while more is left wakes one more,
+// so that a burst published while others were still looking reaches every worker.
 void* JobQueue::WorkLoop(void* data)
 {
-    JobQueue* queue = static_cast<JobQueue*>(data);
+    WorkerSlot* slot = static_cast<WorkerSlot*>(data);
+    JobQueue* queue = slot->queue;
+    Runner runner = queue->NewRunner(true);
+    runner.own = &slot->stack;
+    runner.index = slot->index;
+    t_Runner = &runner;
     AddInt(queue->m_ActiveWorkers, 1);
+    int idle = 0;
+    bool woken = false;
     while (LoadInt(queue->m_QuitState) != kQuitNow)
     {
-        if (AtomicNode* node = queue->m_ReadyJobs->Pop())
+        if (JobNode* job = runner.first)
         {
-            queue->ExecuteReadyJob(static_cast<JobNode*>(node));
+            runner.first = job->NextJob();
+            queue->ExecuteJob(job, 1, runner);
             continue;
         }
-        if (queue->ProcessPendingGroup())
+        if (AtomicNode* node = runner.own->Pop())
+        {
+            queue->ExecuteJob(static_cast<JobNode*>(node), 1, runner);
             continue;
+        }
+        queue->FinishDeferred(runner);
+        if (runner.first != nullptr)
+            continue;  // the completion handed this thread a dependent
+
+        bool found = queue->TakeBatch(runner) || queue->ProcessPendingGroup(runner);
+        if (!found)
+        {
+            if (JobNode* job = queue->StealJob(runner.index))
+            {
+                runner.first = job;
+                job->SetNext(nullptr);
+                found = true;
+            }
+        }
+        if (found)
+        {
+            // Coming from looking or from sleep: a burst may need more hands.
+            if (idle != 0 || woken)
+            {
+                StopSpinning(queue, idle);
+                woken = false;
+                if (!queue->m_ReadyJobs->IsEmpty() || !queue->m_PendingGroups->IsEmpty())
+                    queue->WakeWorkers(1);
+            }
+            continue;
+        }
         if (LoadInt(queue->m_QuitState) == kQuitWhenIdle)
             break;
+        if (idle == 0)
+        {
+            __atomic_add_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
+            // Out of work: the groups this thread recycled are for whoever schedules next.
+            FlushCache(t_NodeCache, s_NodePool);
+            FlushCache(t_HolderCache, s_GroupPool);
+        }
+        if (++idle < kIdleSpins)
+        {
+            if (idle < kIdlePauses)
+                AtomicSpinHint();
+            else
+                Thread::Sleep(0);
+            continue;
+        }
+        StopSpinning(queue, idle);
+        if (queue->HasWork())
+            continue;  // published while this thread was counted as looking
         if (LoadInt(queue->m_PendingJobs) < LoadInt(queue->m_ActiveWorkers))
         {
             AddInt(queue->m_ActiveWorkers, -1);
             queue->m_WakeUp.Wait();
             AddInt(queue->m_ActiveWorkers, 1);
+            woken = true;
         }
         else
         {
             Thread::Sleep(0);
         }
     }
+    StopSpinning(queue, idle);
+    queue->ReturnPrivateJobs(runner);
     AddInt(queue->m_ActiveWorkers, -1);
+    t_Runner = nullptr;
+    FlushCache(t_NodeCache, s_NodePool);
+    FlushCache(t_HolderCache, s_GroupPool);
     return nullptr;
 }

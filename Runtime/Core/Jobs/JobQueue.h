@@ -19,9 +19,22 @@
 // Fences compare the low 32 bits of the tag.
 //
 // [SECTION] Pools
-// Groups (with the holder node that carries them through the pending queue) and job
+// Groups (with the holder node that carries them through the pending queue) and waiter
 // nodes are never freed while a queue runs: they go back to two process-wide pools shared
-// by every queue, and the last queue to shut down frees what the pools hold.
+// by every queue, and the last queue to shut down frees what the pools hold. Each thread
+// keeps a short list of each in front of the pools. A group's job nodes are an array of
+// its own, kept (and grown when a use needs more) while the group goes round the pool:
+// making a group of many jobs then writes one stretch of memory instead of following a
+// list of nodes that other threads last touched.
+//
+// [SECTION] Running
+// Idle workers keep looking for work a while before they sleep. A worker takes several
+// ready jobs at a time into a private list while many are pending, and subtracts the jobs
+// it ran of one group in a row at once, so jobs of one group must not wait for each
+// other. The batch goes onto a stack of the worker's own, from which any thread that
+// runs out of work takes jobs, so that no job waits behind a blocked one. A completed
+// group's first ready dependent runs next on the thread that completed it. Waiting
+// threads run their own private jobs first, then ready ones, then take from workers.
 
 #include <stdint.h>
 
@@ -69,6 +82,8 @@ struct alignas(16) JobGroup
     JobGroup* dependency;     // must complete first; null = none
     int32_t dependencyVersion;
     int32_t mode;             // kJobScheduleDirect or kJobScheduleQueued
+    JobNode* nodes;           // the group's own job nodes, side by side; kept with the group
+    uint32_t nodeCapacity;
 
     JobNode* FirstJob() const { return static_cast<JobNode*>(list.Head()); }
     // Adds the combine function: one more count in remaining. Before scheduling only.
@@ -116,37 +131,56 @@ public:
     // Stops the workers (see QuitState) once; later calls do nothing.
     void Shutdown(int quitState);
 
-    int GetThreadCount() const { return m_ThreadCount; }
+    // The most groups (or waiter nodes) one thread's list keeps in front of its pool.
+    static const int kThreadListLimit = 32;
+
+    int GetThreadCount() const { return __atomic_load_n(&m_ThreadCount, __ATOMIC_ACQUIRE); }
     const Thread& GetThread(int index) const;
     // A group without a real dependency depends on this empty, always complete group.
     const JobFence& GetGlobalDependency() const { return m_GlobalDependency; }
     const char* GetQueueName() const { return m_QueueName; }
 
+    // What one thread runs: its private jobs and the counts it has yet to subtract
+    // (JobQueue.cpp).
+    struct Runner;
+
 private:
     static void* WorkLoop(void* queue);
-    bool ExecuteJob(JobNode* node, uint32_t delta);
-    bool ExecuteReadyJob(JobNode* node);
-    int StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32_t delta);
+    struct WorkerSlot;
+    Runner NewRunner(bool deferral);
+    JobNode* TakeJob(Runner& runner);
+    bool TakeBatch(Runner& runner);
+    JobNode* StealJob(int thief);
+    void ReturnPrivateJobs(Runner& runner);
+    bool ExecuteJob(JobNode* node, uint32_t delta, Runner& runner);
+    void FinishDeferred(Runner& runner);
+    bool FinishJobs(JobGroup* group, uint32_t delta, Runner& runner);
+    int StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32_t delta, Runner& runner);
     void AttachToDependency(JobGroup* group, JobNode* first, JobNode* last);
-    void CompleteGroup(JobGroup* group);
+    void CompleteGroup(JobGroup* group, Runner& runner);
     void EnsureDependencyComplete(JobGroup* group);
-    bool ProcessPendingGroup();
+    bool ProcessPendingGroup(Runner& runner);
     void DropLeftPendingReferences();
     void DropQueueReference(JobGroup* group);
     void PushReady(JobNode* first, JobNode* last);
+    void WakeWorkers(int jobs);
+    bool HasWork() const;
+    static void StopSpinning(JobQueue* queue, int& idle);
     bool HasRealDependency(const JobGroup* group) const;
 
     AtomicStack* m_ReadyJobs;      // nodes of started groups whose dependency is complete
     AtomicQueue* m_PendingGroups;  // holders of queued groups a worker has to start
     JobFence m_GlobalDependency;
-    int m_ThreadCount;   // workers that started
+    int m_ThreadCount;   // atomic: workers that started
     int m_ThreadSlots;   // Thread objects constructed
     Thread* m_Threads;
+    WorkerSlot* m_Workers;  // per worker: its stack of ready jobs others may take
     // Each written often by many threads: a cache line each, apart from the fields that
     // every worker only reads.
     alignas(64) LightweightSemaphore m_WakeUp;
     alignas(64) int32_t m_PendingJobs;  // atomic: scheduled, not yet started (approximate)
     int32_t m_ActiveWorkers;            // atomic: inside the work loop and awake
+    alignas(64) int32_t m_SpinningWorkers;  // atomic: awake and looking for work
     alignas(64) int32_t m_QuitState;    // atomic
     int m_Flags;
     const char* m_QueueName;

@@ -3,12 +3,20 @@
 // allocator. It keeps no statistics and takes no lock.
 //
 // Each block carries 16 bytes before the user pointer:
-//   -16  offset of the user pointer from the system block start (16, or the alignment)
-//   -8   the user address XOR kCheck
+//   -16  offset of the user pointer from the system block start (16, or the alignment);
+//        bits 32..39: 1 + the size class of a block made for a class (see below), or 0
+//   -8   the user address XOR kCheck (XOR kParked as well while the block is parked)
 // Owns compares that one word, so it never asks the system about a pointer the system
 // may not have handed out (TLSF blocks, scratch blocks, other heaps' user pointers). A
 // block straight from malloc is therefore not owned; the manager still hands such a
 // block to free when nobody owns it.
+//
+// With thread caches (the memory manager's instance, ThreadBlockCache.h), a request of
+// up to 4 KiB at alignment 16 gets a block made for its size class, and deleting it parks
+// it in the deleting thread's cache instead of giving it back: the next request of its
+// class on that thread takes it without the system. A list that overflows gives half back
+// to the system; a thread's parked blocks go back when it ends. A parked block is not
+// owned, and deleting it again is ignored.
 //
 // System: static Malloc, Realloc, Free, AlignedMalloc(alignment, size), UsableSize
 // (LowLevelAllocator.h).
@@ -18,6 +26,7 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/HeaderWordRead.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
 
 namespace new_label_allocator
 {
@@ -29,6 +38,9 @@ namespace new_label_allocator
     // The top 16 bits differ from every other allocator's word before a user pointer
     // (sizes, tags) for any address below 2^48.
     const uint64_t kCheck = 0xA5C35A3C96E11E69ull;
+    const uint64_t kParked = 0x5A00000000000000ull;  // keeps the top bits apart from kCheck's
+    const int kClassShift = 32;
+    const uint64_t kOffsetMask = 0xFFFFFFFFull;
 
     struct Header
     {
@@ -39,14 +51,44 @@ namespace new_label_allocator
 }
 
 template<class System>
-class IphoneNewLabelAllocator final : public BaseAllocator
+class IphoneNewLabelAllocator final : public BaseAllocator, private ThreadBlockCacheOwner
 {
 public:
-    explicit IphoneNewLabelAllocator(const char* name) : BaseAllocator(name) {}
+    explicit IphoneNewLabelAllocator(const char* name, bool threadCaches = false) : BaseAllocator(name)
+    {
+        if (threadCaches)
+            EnableThreadCaches();
+    }
+    ~IphoneNewLabelAllocator() override
+    {
+        if (GetCacheSlot() >= 0)
+            DetachAllThreads();
+    }
 
     void* Allocate(size_t size, size_t alignment) override
     {
         using namespace new_label_allocator;
+        if (alignment <= kSystemAlignment && size <= block_cache::kMaxCachedSize && GetCacheSlot() >= 0)
+        {
+            ThreadBlockCache& cache = CurrentThreadBlockCache(GetCacheSlot());
+            const uint32_t sizeClass = block_cache::ClassOf(size);
+            if (__builtin_expect(LoadCacheOwner(cache) == static_cast<ThreadBlockCacheOwner*>(this), 1))
+            {
+                ThreadBlockCache::List& list = cache.lists[sizeClass];
+                if (void* pointer = list.head)
+                {
+                    list.head = block_cache::NextOf(pointer);
+                    __atomic_store_n(&list.count, list.count - 1, __ATOMIC_RELAXED);
+                    HeaderOf(pointer)->check = (uintptr_t)pointer ^ kCheck;
+                    return pointer;
+                }
+            }
+            else if (!AttachCurrentThread())
+            {
+                return Place(System::Malloc(size + kHeaderSize), kHeaderSize);
+            }
+            return PlaceClassBlock(System::Malloc(block_cache::ClassSize(sizeClass) + kHeaderSize), sizeClass);
+        }
         if (alignment <= kSystemAlignment)
         {
             if (size > SIZE_MAX - kHeaderSize)
@@ -70,11 +112,12 @@ public:
         }
         if (!Owns(pointer))
             return nullptr;
-        const uint64_t offset = HeaderOf(pointer)->offset;
+        const uint64_t offset = HeaderOf(pointer)->offset & kOffsetMask;
         if (alignment <= kSystemAlignment && offset == kHeaderSize)
         {
             if (size > SIZE_MAX - kHeaderSize)
                 return nullptr;
+            // The resized block is no longer a class block (Place clears the class).
             return Place(System::Realloc((char*)pointer - kHeaderSize, size + kHeaderSize), kHeaderSize);
         }
         void* moved = Allocate(size, alignment);
@@ -88,17 +131,21 @@ public:
 
     void Deallocate(void* pointer) override
     {
-        if (pointer != nullptr)
-            System::Free((char*)pointer - new_label_allocator::HeaderOf(pointer)->offset);
+        if (pointer != nullptr && !Park(pointer))
+            System::Free((char*)pointer - (new_label_allocator::HeaderOf(pointer)->offset & new_label_allocator::kOffsetMask));
     }
 
     bool DeallocateIfOwned(void* pointer) override
     {
         if (pointer == nullptr)
             return true;
-        if (!IsOwnBlock(pointer))
+        uint64_t word;
+        if (!ReadCheckWord(pointer, word))
             return false;
-        System::Free((char*)pointer - new_label_allocator::HeaderOf(pointer)->offset);
+        if (word != ((uintptr_t)pointer ^ new_label_allocator::kCheck))
+            return word == ((uintptr_t)pointer ^ new_label_allocator::kCheck ^ new_label_allocator::kParked) && IsParkedHere(pointer);
+        if (!Park(pointer))
+            System::Free((char*)pointer - (new_label_allocator::HeaderOf(pointer)->offset & new_label_allocator::kOffsetMask));
         return true;
     }
 
@@ -106,18 +153,33 @@ public:
 
     size_t GetAllocationSize(const void* pointer) const override
     {
-        const uint64_t offset = new_label_allocator::HeaderOf(pointer)->offset;
+        const uint64_t offset = new_label_allocator::HeaderOf(pointer)->offset & new_label_allocator::kOffsetMask;
         return System::UsableSize((char*)pointer - offset) - offset;
     }
 
+    // The calling thread's parked blocks go back to the system (an engine thread's detach).
+    void DetachThread() override { DetachCurrentThread(); }
+
 private:
+    // False (word untouched) when the word before the pointer cannot be read.
+    static bool ReadCheckWord(const void* pointer, uint64_t& word)
+    {
+        if (pointer == nullptr || ((uintptr_t)pointer & 15) != 0)
+            return false;
+        return ReadWordBefore(pointer, word);
+    }
+
     static bool IsOwnBlock(const void* pointer)
     {
-        const uintptr_t address = (uintptr_t)pointer;
-        if (address == 0 || (address & 15) != 0)
-            return false;
         uint64_t word;
-        return ReadWordBefore(pointer, word) && word == (address ^ new_label_allocator::kCheck);
+        return ReadCheckWord(pointer, word) && word == ((uintptr_t)pointer ^ new_label_allocator::kCheck);
+    }
+
+    // A deleted parked block, found by its parked check word: deleting it again is
+    // ignored, while the block still belongs to a class (its offset word says so).
+    static bool IsParkedHere(const void* pointer)
+    {
+        return (new_label_allocator::HeaderOf(pointer)->offset >> new_label_allocator::kClassShift) != 0;
     }
 
     static void* Place(void* block, size_t offset)
@@ -129,6 +191,66 @@ private:
         header->offset = offset;
         header->check = (uintptr_t)user ^ new_label_allocator::kCheck;
         return user;
+    }
+
+    static void* PlaceClassBlock(void* block, uint32_t sizeClass)
+    {
+        void* user = Place(block, new_label_allocator::kHeaderSize);
+        if (user != nullptr)
+            new_label_allocator::HeaderOf(user)->offset |= (uint64_t)(sizeClass + 1) << new_label_allocator::kClassShift;
+        return user;
+    }
+
+    // A live class block goes into the calling thread's cache; false: free it.
+    bool Park(void* pointer)
+    {
+        using namespace new_label_allocator;
+        const uint64_t tag = HeaderOf(pointer)->offset >> kClassShift;
+        if (tag == 0 || GetCacheSlot() < 0)
+            return false;
+        ThreadBlockCache& cache = CurrentThreadBlockCache(GetCacheSlot());
+        if (LoadCacheOwner(cache) != static_cast<ThreadBlockCacheOwner*>(this))
+            return false;
+        const uint32_t sizeClass = (uint32_t)tag - 1;
+        HeaderOf(pointer)->check = (uintptr_t)pointer ^ kCheck ^ kParked;
+        ThreadBlockCache::List& list = cache.lists[sizeClass];
+        block_cache::SetNext(pointer, list.head);
+        list.head = pointer;
+        const uint32_t count = list.count + 1;
+        __atomic_store_n(&list.count, count, __ATOMIC_RELAXED);
+        if (__builtin_expect(count > block_cache::ClassLimit(sizeClass), 0))
+            Trim(list, block_cache::ClassLimit(sizeClass) / 2);
+        return true;
+    }
+
+    // Keeps the first `keep` blocks of a list; the rest go back to the system.
+    static void Trim(ThreadBlockCache::List& list, uint32_t keep)
+    {
+        void* last = nullptr;
+        void* block = list.head;
+        for (uint32_t i = 0; i < keep && block != nullptr; ++i)
+        {
+            last = block;
+            block = block_cache::NextOf(block);
+        }
+        if (last != nullptr)
+            block_cache::SetNext(last, nullptr);
+        else
+            list.head = nullptr;
+        while (block != nullptr)
+        {
+            void* next = block_cache::NextOf(block);
+            System::Free((char*)block - new_label_allocator::kHeaderSize);
+            block = next;
+        }
+        __atomic_store_n(&list.count, keep < list.count ? keep : list.count, __ATOMIC_RELAXED);
+    }
+
+    // Registry lock held: every parked block of the cache goes back to the system.
+    void ReleaseCache(ThreadBlockCache& cache) override
+    {
+        for (ThreadBlockCache::List& list : cache.lists)
+            Trim(list, 0);
     }
 };
 

@@ -55,6 +55,8 @@ namespace
 
     const size_t kHeapPoolSize = 1024 * 1024;
     const size_t kOverflowMargin = 65536;
+    // Sizes below this pass the overflow test whatever the alignment of the fast route.
+    const size_t kFastRouteSize = (size_t)1 << 40;
 
     // At least 16 and a power of two; 0 when no alignment that large exists.
     size_t RoundAlignment(size_t alignment)
@@ -116,6 +118,8 @@ MemoryManager& GetMemoryManager()
     return *s_MemoryManager;
 }
 
+constinit NewDeleteAllocator* MemoryManager::s_NewDeleteAllocator = nullptr;
+
 // [SECTION] Construction and lifecycle
 MemoryManager::MemoryManager()
     : m_AllocatorCount(0)
@@ -157,7 +161,7 @@ void MemoryManager::CreateAllocators()
 
     if (!m_DebugAllocatorMode)
     {
-        BaseAllocator* defaultAllocator = ConstructInArena<DefaultHeap>("ALLOC_DEFAULT");
+        BaseAllocator* defaultAllocator = ConstructInArena<DefaultHeap>("ALLOC_DEFAULT", true);
         AddAllocator(defaultAllocator);
         PointEveryLabelAt(defaultAllocator);
 
@@ -165,22 +169,23 @@ void MemoryManager::CreateAllocators()
         AddAllocator(jobTemp);
         m_LabelMap[kMemTempJobAlloc].allocator = jobTemp;
 
-        NewDeleteAllocator* newDelete = ConstructInArena<NewDeleteAllocator>("IOS new_delete");
+        NewDeleteAllocator* newDelete = ConstructInArena<NewDeleteAllocator>("IOS new_delete", true);
         AddAllocator(newDelete);
         m_LabelMap[kMemNewDelete].allocator = newDelete;
         m_NewDeleteAllocator = newDelete;
+        s_NewDeleteAllocator = newDelete;
 
-        BaseAllocator* gameObject = ConstructInArena<DefaultHeap>("ALLOC_GAMEOBJECT");
+        BaseAllocator* gameObject = ConstructInArena<DefaultHeap>("ALLOC_GAMEOBJECT", true);
         AddAllocator(gameObject);
         m_LabelMap[kMemBaseObject].allocator = gameObject;
 
-        BaseAllocator* gfx = ConstructInArena<DefaultHeap>("ALLOC_GFX");
+        BaseAllocator* gfx = ConstructInArena<DefaultHeap>("ALLOC_GFX", true);
         AddAllocator(gfx);
         for (MemLabelIdentifier label : { kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                                           kMemBatchedGeometry, kMemTexture })
             m_LabelMap[label].allocator = gfx;
 
-        BaseAllocator* profiler = ConstructInArena<DefaultHeap>("ALLOC_PROFILER");
+        BaseAllocator* profiler = ConstructInArena<DefaultHeap>("ALLOC_PROFILER", true);
         AddAllocator(profiler);
         for (MemLabelIdentifier label : { kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString })
             m_LabelMap[label].allocator = profiler;
@@ -208,7 +213,8 @@ void MemoryManager::AttachThread(size_t scratchSize)
         return;
 
     const MemLabelIdentifier overflowLabel = Thread::CurrentThreadIsMainThread() ? kMemTempJobAlloc : kMemTempOverflow;
-    void* memory = AllocateWithLabel(sizeof(StackAllocator), 16, kMemManager, kAllocateOptionNone, __FILE__, __LINE__);
+    // A cache line of its own: threads' stacks sit side by side in label 12.
+    void* memory = AllocateWithLabel(sizeof(StackAllocator), alignof(StackAllocator), kMemManager, kAllocateOptionNone, __FILE__, __LINE__);
     if (memory == nullptr)
         return;  // label 1 is then served as label 3
     StackAllocator* stack = new (memory) StackAllocator(scratchSize, overflowLabel, "ALLOC_TEMP_THREAD");
@@ -224,6 +230,7 @@ void MemoryManager::DetachThread()
 
     m_ThreadScratchAllocator = nullptr;
     m_NewDeleteAllocator = nullptr;
+    s_NewDeleteAllocator = nullptr;
     m_Initialized = false;
     // Their arena space stays; destruction releases their pools.
     for (int i = m_AllocatorCount - 1; i >= 0; --i)
@@ -298,7 +305,36 @@ BaseAllocator* MemoryManager::ServingAllocator(MemLabelIdentifier label) const
 }
 
 // [SECTION] Routing
+// The common requests first: a built-in label other than 1 with a small size and an
+// alignment of at most 16 (which every allocator rounds to 16) needs no overflow test and
+// goes straight to the label map's allocator; label 1 tries the thread's stack inline.
+// The label map already holds the debug allocator for every label in that mode.
+inline void* MemoryManager::AllocateFast(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
+                                         const char* file, int line)
+{
+    if (__builtin_expect(m_Initialized && size - 1 < kFastRouteSize && alignment <= 16, 1))
+    {
+        if (__builtin_expect((uint32_t)label < (uint32_t)kMemLabelCount && label != kMemTempAlloc, 1))
+        {
+            if (void* pointer = m_LabelMap[label].allocator->Allocate(size, 16))
+                return pointer;
+            ReportFailure(options, size, 16, label, line, file);
+            return nullptr;
+        }
+        if (label == kMemTempAlloc && !m_DebugAllocatorMode)
+            if (StackAllocator* stack = t_CurrentThreadStack)
+                if (void* pointer = stack->TryAllocate(size, alignment))
+                    return pointer;
+    }
+    return AllocateRouted(size, alignment, label, options, file, line);
+}
+
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line)
+{
+    return AllocateFast(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line)
 {
     if (size == 0)
         size = 1;
@@ -323,7 +359,41 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier 
     return pointer;
 }
 
+inline void MemoryManager::DeallocateFast(void* pointer, MemLabelIdentifier label)
+{
+    // Labels 4..131: the label's allocator if it owns the block, else the owner.
+    if (__builtin_expect(m_Initialized && (uint32_t)label - 4u < (uint32_t)kMemLabelCount - 4u, 1))
+    {
+        if (pointer == nullptr || m_LabelMap[label].allocator->DeallocateIfOwned(pointer))
+            return;
+        DeallocateByOwner(pointer);
+        return;
+    }
+    if (m_Initialized && !m_DebugAllocatorMode)
+    {
+        if (label == kMemTempAlloc)
+        {
+            if (StackAllocator* stack = t_CurrentThreadStack)
+                if (stack->TryReleaseTop(pointer))
+                    return;
+        }
+        else if (label == kMemTempJobAlloc && pointer != nullptr)
+        {
+            BaseAllocator* jobTemp = m_LabelMap[kMemTempJobAlloc].allocator;
+            assert(jobTemp->Owns(pointer) && "block freed under a temporary label that did not allocate it");
+            jobTemp->Deallocate(pointer);
+            return;
+        }
+    }
+    DeallocateRouted(pointer, label);
+}
+
 void MemoryManager::Deallocate(void* pointer, MemLabelIdentifier label)
+{
+    DeallocateFast(pointer, label);
+}
+
+void MemoryManager::DeallocateRouted(void* pointer, MemLabelIdentifier label)
 {
     if (pointer == nullptr)
         return;
@@ -449,9 +519,9 @@ void MemoryManager::OutOfMemoryReport(size_t size, size_t alignment, MemLabelIde
 }
 
 // [SECTION] The engine-wide allocation interface
-void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line)
+void* AllocateWithLabelRouted(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    return GetMemoryManager().AllocateFast(size, alignment, label, options, file, line);
 }
 
 void* ReallocateWithLabel(void* pointer, size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
@@ -460,19 +530,19 @@ void* ReallocateWithLabel(void* pointer, size_t size, size_t alignment, MemLabel
     return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
 }
 
-void FreeWithLabel(void* pointer, MemLabelIdentifier label)
+void FreeWithLabelRouted(void* pointer, MemLabelIdentifier label)
 {
-    GetMemoryManager().Deallocate(pointer, label);
+    GetMemoryManager().DeallocateFast(pointer, label);
 }
 
 void* NewWithLabel(size_t size, MemLabelIdentifier label, size_t alignment, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    return GetMemoryManager().AllocateFast(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void DeleteWithLabel(void* pointer, MemLabelIdentifier label)
 {
-    GetMemoryManager().Deallocate(pointer, label);
+    GetMemoryManager().DeallocateFast(pointer, label);
 }
 
 // Before initialisation the manager answers a failure without its report; these
@@ -480,7 +550,7 @@ void DeleteWithLabel(void* pointer, MemLabelIdentifier label)
 void* AllocateOrAbort(size_t size, size_t alignment, MemLabelIdentifier label, const char* file, int line)
 {
     MemoryManager& manager = GetMemoryManager();
-    void* pointer = manager.Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    void* pointer = manager.AllocateFast(size, alignment, label, kAllocateOptionNone, file, line);
     if (pointer == nullptr)
     {
         if (!manager.IsInitialized())

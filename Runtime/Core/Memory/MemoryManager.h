@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
 
 class MemoryManager;  // one per process, see MemoryManagerImpl.h
 
@@ -17,11 +18,31 @@ enum AllocateOptions : uint32_t
     kAllocateOptionMayFail = 1 << 0,  // null without the report; overflow becomes a warning
 };
 
-void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label,
-                        uint32_t options = kAllocateOptionNone, const char* file = "", int line = 0);
+// The routes through the memory manager (MemoryManager.cpp).
+void* AllocateWithLabelRouted(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line);
+void FreeWithLabelRouted(void* pointer, MemLabelIdentifier label);
+
+// Scratch memory named by a constant label 1 takes the calling thread's stack inline:
+// allocation on top, release of the top. Everything else goes through the manager.
+inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label,
+                               uint32_t options = kAllocateOptionNone, const char* file = "", int line = 0)
+{
+    if (__builtin_constant_p(label) && label == kMemTempAlloc)
+        if (StackAllocator* stack = t_CurrentThreadStack)
+            if (void* pointer = stack->TryAllocate(size, alignment))
+                return pointer;
+    return AllocateWithLabelRouted(size, alignment, label, options, file, line);
+}
 void* ReallocateWithLabel(void* pointer, size_t size, size_t alignment, MemLabelIdentifier label,
                           uint32_t options = kAllocateOptionNone, const char* file = "", int line = 0);
-void FreeWithLabel(void* pointer, MemLabelIdentifier label);
+inline void FreeWithLabel(void* pointer, MemLabelIdentifier label)
+{
+    if (__builtin_constant_p(label) && label == kMemTempAlloc)
+        if (StackAllocator* stack = t_CurrentThreadStack)
+            if (stack->TryReleaseTop(pointer))
+                return;
+    FreeWithLabelRouted(pointer, label);
+}
 
 // For placement construction of engine objects (options 0) and its pair.
 void* NewWithLabel(size_t size, MemLabelIdentifier label, size_t alignment, const char* file, int line);

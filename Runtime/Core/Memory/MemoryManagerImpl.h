@@ -82,6 +82,8 @@ public:
     // allocator mode, else null: the global operator new and delete call it directly
     // (the same allocator the label map names, without the routing).
     NewDeleteAllocator* GetNewDeleteAllocator() const { return m_NewDeleteAllocator; }
+    // The same, without reaching the manager first (the global operator new and delete).
+    static NewDeleteAllocator* CurrentNewDeleteAllocator() { return s_NewDeleteAllocator; }
 
 private:
     struct LabelEntry
@@ -91,6 +93,17 @@ private:
     };
 
     BaseAllocator* ServingAllocator(MemLabelIdentifier label) const;
+    // The common requests, inlined into the engine-wide functions of MemoryManager.cpp.
+    friend void* AllocateWithLabelRouted(size_t, size_t, MemLabelIdentifier, uint32_t, const char*, int);
+    friend void FreeWithLabelRouted(void*, MemLabelIdentifier);
+    friend void* NewWithLabel(size_t, MemLabelIdentifier, size_t, const char*, int);
+    friend void DeleteWithLabel(void*, MemLabelIdentifier);
+    friend void* AllocateOrAbort(size_t, size_t, MemLabelIdentifier, const char*, int);
+    void* AllocateFast(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line);
+    void DeallocateFast(void* pointer, MemLabelIdentifier label);
+    __attribute__((noinline)) void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
+                                                   const char* file, int line);
+    __attribute__((noinline)) void DeallocateRouted(void* pointer, MemLabelIdentifier label);
     void AddAllocator(BaseAllocator* allocator);
     void PointEveryLabelAt(BaseAllocator* allocator);
     void ReportFailure(uint32_t options, size_t size, size_t alignment, MemLabelIdentifier label, int line, const char* file);
@@ -102,6 +115,7 @@ private:
     bool m_DebugAllocatorMode;
     BaseAllocator* m_ThreadScratchAllocator;
     NewDeleteAllocator* m_NewDeleteAllocator;
+    static NewDeleteAllocator* s_NewDeleteAllocator;  // m_NewDeleteAllocator of the one manager
     BaseAllocator* m_FallbackAllocator;
     Mutex m_Mutex;  // guards the custom slots
     // A free slot holds the index of the next free one (<= 512); a used one an allocator.

@@ -20,12 +20,29 @@
 // Statistics per block: used += size, bookkeeping += 23 (alignment + 7 bytes of header
 // room), reserved += size + 23; tables add their sizes to bookkeeping.
 //
+// Ownership lookups take no lock: tables are linked and unlinked under the mutex within
+// a generation count that is odd while they change, and a lookup that saw the count move
+// looks again under the mutex. Released tables stay, zero-filled, for reuse until the heap
+// goes, since a lookup may still be reading one.
+//
+// Thread caches (the memory manager's instances, ThreadBlockCache.h): a request of up to
+// 4 KiB at alignment 16 gets a system block made for its size class. Freeing one parks it
+// in the freeing thread's cache (header word kCachedHeaderWord, its bit still set); a list
+// that runs empty takes blocks from the shared lists or the system, an overfull one hands
+// half to the shared lists, whose excess goes back to the system. A parked block is not
+// owned, not used and not counted: the statistics count live blocks, and tables only
+// while a live block is under them. Each thread keeps its delta of used bytes in its
+// cache; the queries add the deltas and the parked blocks up, and a cache folds its delta
+// into the heap whenever it takes the mutex. The peak is the heap's figure at each fold plus the thread's
+// highest delta since the last, so it is exact on one thread and an upper bound on many.
+//
 // LowLevel: static Malloc/Realloc/Free (LowLevelAllocator.h). Members are defined in
 // MorvaDefaultAllocator.inl; the system instance is compiled in MorvaDefaultAllocator.cpp.
 
 #include <stdint.h>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 namespace default_allocator
@@ -62,39 +79,80 @@ namespace default_allocator
 
     struct Window
     {
-        uint32_t tag;  // upper 32 bits of the addresses covered
-        Level1* table;
+        uint32_t tag;  // upper 32 bits of the addresses covered (atomic)
+        Level1* table;  // atomic
     };
+
+    // Tables released while the heap lives are kept, zero-filled, and reused: lock-free
+    // lookups may still be reading them.
+    struct RetiredTables
+    {
+        void** tables;
+        size_t count;
+        size_t capacity;
+    };
+
+    struct CacheList
+    {
+        void* head;
+        size_t count;
+    };
+
+    // A cached block's header word while it waits in a cache: no requested size has it.
+    const uint64_t kCachedHeaderWord = ~(uint64_t)0;
 }
 
 template<class LowLevel>
-class MorvaDefaultAllocator : public BaseAllocator
+class MorvaDefaultAllocator : public BaseAllocator, private ThreadBlockCacheOwner
 {
 public:
-    explicit MorvaDefaultAllocator(const char* name);
+    // threadCaches: freed blocks of cached sizes wait in per-thread caches (the memory
+    // manager's instances); without it every block goes straight back to the system.
+    explicit MorvaDefaultAllocator(const char* name, bool threadCaches = false);
     ~MorvaDefaultAllocator() override;
 
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* pointer, size_t size, size_t alignment) override;
     // Pointers this allocator does not hold are ignored.
     void Deallocate(void* pointer) override;
-    bool DeallocateIfOwned(void* pointer) override;  // one lock for test and release
+    bool DeallocateIfOwned(void* pointer) override;  // one ownership test for test and release
+    // Lock-free; a block waiting in a thread cache is not owned.
     bool Owns(const void* pointer) const override;
     size_t GetAllocationSize(const void* pointer) const override;
+    // With thread caches: the heap's figures plus every thread's pending deltas.
+    size_t GetUsedBytes() const override;
+    size_t GetReservedBytes() const override;
+    size_t GetPeakUsedBytes() const override;
+    size_t GetBookkeepingBytes() const override;
+    int GetAllocationCount() const override;
+    // The calling thread's cache goes back to the heap (an engine thread's detach).
+    void DetachThread() override;
 
     // Blocks kept outside the windows (sixth window and beyond).
     size_t GetSideSetCount() const;
+    bool HasThreadCaches() const { return GetCacheSlot() >= 0; }
+    // Blocks held for reuse: in the shared lists, and in the calling thread's cache.
+    size_t GetSharedCachedBlockCount() const;
+    size_t GetCurrentThreadCachedBlockCount() const;
 
 private:
     enum RegisterResult { kRegistered, kNoTable };
+    typedef default_allocator::CacheList CacheList;
 
-    default_allocator::Window* FindWindow(uintptr_t address) const;
+    // [SECTION] Address tables
+    const default_allocator::Window* FindWindow(uintptr_t address) const;
     default_allocator::Window* ClaimWindow(uintptr_t address);
     // Sets *logWindows when this call found every window taken for the first time.
     RegisterResult RegisterAddress(uintptr_t address, bool* logWindows);
     bool UnregisterAddress(uintptr_t address);
-    bool IsRegistered(uintptr_t address) const;
+    bool IsRegistered(uintptr_t address) const;  // mutex held
+    // Without the mutex; answers -1 when a table change raced the lookup. The thread's
+    // cache, when given, remembers the last table looked up.
+    __attribute__((always_inline)) int IsRegisteredLockFree(uintptr_t address, ThreadBlockCache* cache) const;
+    bool IsOwnAddress(uintptr_t address) const;  // either way
     void ReleaseEmptyTables(default_allocator::Window* window, uintptr_t address);
+    void BeginTableChange();
+    void EndTableChange();
     void AddBlockStatistics(size_t size);
     void RemoveBlockStatistics(size_t size);
     void* AllocateTable(int level, size_t bytes);  // level 0..3 for tables 1..4
@@ -106,18 +164,38 @@ private:
     bool SideSetErase(uintptr_t address);
     bool SideSetContains(uintptr_t address) const;
 
+    // [SECTION] Thread caches
+    __attribute__((noinline)) void* AllocateSlow(size_t size, size_t alignment);
+    __attribute__((noinline)) bool DeallocateSlow(void* pointer);
+    void* AllocateSystemBlock(size_t size, size_t alignment);
+    void FreeSystemBlock(void* pointer);
+    bool IsCacheable(const void* pointer, size_t size) const;
+    ThreadBlockCache* AttachedCache();
+    __attribute__((noinline)) void* Refill(ThreadBlockCache& cache, uint32_t sizeClass, size_t size);
+    // Always true: the release is done, the list is back to half.
+    __attribute__((noinline)) bool Drain(ThreadBlockCache& cache, uint32_t sizeClass);
+    void FoldDeltas(ThreadBlockCache& cache);  // mutex held
+    void ReleaseSharedExcess(uint32_t sizeClass, void** released, size_t& releasedCount);  // mutex held
+    void ReleaseCache(ThreadBlockCache& cache) override;
+    void FreeReleased(void** blocks, size_t count);
+    struct Totals;
+    Totals SumStatistics() const;
+    size_t TableBytesOfLiveBlocks() const;  // mutex held
+
     default_allocator::Window m_Windows[default_allocator::kWindowCount];
-    mutable Mutex m_Mutex;  // statistics, windows, tables and the side set
-    void* m_SpareTables[4];  // one released table per level, zero-filled
+    mutable Mutex m_Mutex;  // statistics, windows, tables, the side set and the shared lists
+    size_t m_TableBytes;  // of the tables linked now, part of m_BookkeepingBytes
+    uint32_t m_TableGeneration;  // atomic: odd while tables are linked or unlinked
+    default_allocator::RetiredTables m_RetiredTables[4];  // released tables, all zero, reused
 
     enum { kSideSetInlineCapacity = 4 };
     uintptr_t* m_SideSet;
-    size_t m_SideSetCount;
+    size_t m_SideSetCount;  // atomic for the lock-free lookup's "no side set" test
     size_t m_SideSetCapacity;
     size_t m_SideSetReservations;  // entries kept free for reallocations in flight
     uintptr_t m_SideSetInline[kSideSetInlineCapacity];
-    mutable uint32_t m_LastWindow;  // the window found last, tried first
     bool m_WindowsExhaustedLogged;
+    CacheList m_Shared[block_cache::kClassCount];  // blocks threads handed back (mutex)
 };
 
 extern template class MorvaDefaultAllocator<LowLevelAllocator>;

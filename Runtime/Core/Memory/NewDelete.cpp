@@ -22,7 +22,7 @@ namespace
     // allocator mode, sizes near the overflow check, a failure) takes the full route.
     inline void* FastNew(size_t size, size_t alignment)
     {
-        NewDeleteAllocator* allocator = GetMemoryManager().GetNewDeleteAllocator();
+        NewDeleteAllocator* allocator = MemoryManager::CurrentNewDeleteAllocator();
         if (allocator == nullptr || alignment != 16 || size > ((size_t)1 << 40))
             return nullptr;
         return allocator->Allocate(size == 0 ? 1 : size, 16);
@@ -46,7 +46,7 @@ namespace
 
     void Delete(void* pointer)
     {
-        NewDeleteAllocator* allocator = GetMemoryManager().GetNewDeleteAllocator();
+        NewDeleteAllocator* allocator = MemoryManager::CurrentNewDeleteAllocator();
         if (allocator != nullptr && allocator->DeallocateIfOwned(pointer))
             return;
         FreeWithLabel(pointer, kMemNewDelete);

@@ -14,7 +14,6 @@ namespace
 
     // The size word holds size * 2 in 32 bits.
     const size_t kMaxStackAllocationSize = 0x7FFFFFFF;
-    const uint32_t kFreedFlag = 1;
 
     inline uintptr_t AlignUp(uintptr_t value, size_t alignment)
     {
@@ -26,10 +25,11 @@ namespace
         return ((uintptr_t)pointer & (alignment - 1)) == 0;
     }
 
-    // One writer (the owning thread); readers elsewhere only sum statistics.
     inline void StoreRelaxed(size_t& field, size_t value) { __atomic_store_n(&field, value, __ATOMIC_RELAXED); }
     inline size_t LoadRelaxed(const size_t& field) { return __atomic_load_n(&field, __ATOMIC_RELAXED); }
 }
+
+__thread StackAllocator* t_CurrentThreadStack = nullptr;
 
 constinit const StackAllocator::Services StackAllocator::kDefaultServices = {
     &LowLevelAllocator::Malloc,
@@ -51,27 +51,18 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabe
     if (m_Block != nullptr)
         m_BlockSize = blockSize;
     m_ReservedBytes = m_BlockSize;
+    MarkUnusable(m_Block, m_Block + m_BlockSize);
 }
 
 StackAllocator::~StackAllocator()
 {
+    MarkUsable(m_Block, m_BlockSize);
     m_Services.systemFree(m_Block);
 }
 
 BaseAllocator* StackAllocator::OverflowAllocator() const
 {
     return m_Services.allocatorForLabel(m_OverflowLabel);
-}
-
-void StackAllocator::AddStatistics(size_t usedBytes, size_t bookkeepingBytes, int allocations)
-{
-    // Unsigned wrap-around makes "adding" a negated value a subtraction.
-    size_t used = m_UsedBytes + usedBytes;
-    StoreRelaxed(m_UsedBytes, used);
-    StoreRelaxed(m_BookkeepingBytes, m_BookkeepingBytes + bookkeepingBytes);
-    m_NumAllocations += allocations;
-    if (used > m_PeakUsedBytes)
-        m_PeakUsedBytes = used;
 }
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
@@ -89,11 +80,12 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
         {
             char* pointer = (char*)aligned + headerRoom;
             Header* header = HeaderOf(pointer);
+            MarkUsable(header, kHeaderSize + size);
             header->link = m_Top;
             header->sizeWord = (uint32_t)(size * 2);
             header->unused = 0;
             m_Top = pointer;
-            AddStatistics(size, kHeaderSize, 1);
+            AddStatistics(size, 1);
             return pointer;
         }
     }
@@ -112,13 +104,20 @@ bool StackAllocator::DeallocateIfOwned(void* pointer)
     if (pointer == m_Top || IsInBlock(pointer))
     {
         Header* header = HeaderOf(pointer);
-        AddStatistics(0 - (size_t)(header->sizeWord >> 1), 0 - (size_t)kHeaderSize, -1);
+        const size_t size = header->sizeWord >> 1;
+        AddStatistics(0 - size, -1);
         header->sizeWord |= kFreedFlag;
         if (pointer == m_Top)
         {
             do
                 m_Top = HeaderOf(m_Top)->link;
             while (m_Top != nullptr && (HeaderOf(m_Top)->sizeWord & kFreedFlag) != 0);
+            MarkUnusable(FreePosition(), (char*)pointer + size);
+        }
+        else
+        {
+            // The header stays readable: the pop that passes over it reads its flag.
+            MarkUnusable((char*)pointer, (char*)pointer + size);
         }
         return true;
     }
@@ -159,8 +158,12 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
         size <= kMaxStackAllocationSize)
     {
         Header* header = HeaderOf(pointer);
+        if (size > oldSize)
+            MarkUsable(pointer, size);
+        else
+            MarkUnusable((char*)pointer + size, (char*)pointer + oldSize);
         header->sizeWord = (uint32_t)(size * 2) | (header->sizeWord & kFreedFlag);
-        AddStatistics(size - oldSize, 0, 0);
+        AddStatistics(size - oldSize, 0);
         return pointer;
     }
 
@@ -203,17 +206,27 @@ size_t StackAllocator::GetReservedBytes() const
 
 size_t StackAllocator::GetBookkeepingBytes() const
 {
-    return LoadRelaxed(m_BookkeepingBytes);
+    return kHeaderSize * (size_t)GetAllocationCount();
+}
+
+int StackAllocator::GetAllocationCount() const
+{
+    return __atomic_load_n(&m_NumAllocations, __ATOMIC_RELAXED);
 }
 
 void StackAllocator::OnFrameEnd(bool /*cleanup*/)
 {
     if (m_DesiredBlockSize == m_BlockSize || m_Top != nullptr)
         return;
+    MarkUsable(m_Block, m_BlockSize);
     char* resized = (char*)m_Services.systemRealloc(m_Block, m_DesiredBlockSize);
     if (resized == nullptr && m_DesiredBlockSize != 0)
+    {
+        MarkUnusable(m_Block, m_Block + m_BlockSize);
         return;  // keep the old block
+    }
     m_Block = resized;
+    MarkUnusable(m_Block, m_Block + m_DesiredBlockSize);
     m_BlockSize = m_DesiredBlockSize;
     StoreRelaxed(m_ReservedBytes, m_BlockSize);
 }

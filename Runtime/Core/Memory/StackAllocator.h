@@ -7,14 +7,26 @@
 // not fit go to the allocator of the overflow label (2 on the main thread, 3 elsewhere).
 //
 // Only its own thread ever touches a stack, so there is no lock. The statistics are
-// written with relaxed atomic stores so that other threads may read the sums.
+// written with relaxed atomic stores so that other threads may read the sums; the
+// bookkeeping is 16 bytes per live allocation. Each stack fills whole cache lines of its
+// own (threads' stacks are allocated side by side). The common cases, an allocation that
+// fits and the release of the top, are inline for the memory manager's label-1 route.
+// Under the address sanitizer the block's free space and every freed allocation are
+// poisoned, so a use after free or after a pop is reported where it happens.
 
 #include <stddef.h>
 #include <stdint.h>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#if defined(MORVA_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 
-class StackAllocator : public BaseAllocator
+class StackAllocator;
+// The calling thread's stack (bound by TLSAllocator<StackAllocator>), or null.
+extern __thread StackAllocator* t_CurrentThreadStack;
+
+class alignas(64) StackAllocator : public BaseAllocator
 {
 public:
     // What a stack needs from outside itself. Tests replace any entry, e.g. copy
@@ -45,9 +57,46 @@ public:
     size_t GetAllocationSize(const void* pointer) const override;
     size_t GetUsedBytes() const override;
     size_t GetReservedBytes() const override;
-    size_t GetBookkeepingBytes() const override;
+    size_t GetBookkeepingBytes() const override;  // kHeaderSize per live allocation
+    int GetAllocationCount() const override;
     // Resizes an empty stack to its desired size (which nothing changes today).
     void OnFrameEnd(bool cleanup) override;
+
+    // An allocation of 1 byte or more that fits the block at alignment 16 or less; null:
+    // take Allocate.
+    void* TryAllocate(size_t size, size_t alignment)
+    {
+        if (alignment > 16 || size - 1 >= kMaxInlineSize)
+            return nullptr;
+        const uintptr_t freePosition = m_Top != nullptr ? (uintptr_t)m_Top + SizeOf(m_Top) : (uintptr_t)m_Block;
+        const uintptr_t aligned = (freePosition + 15) & ~(uintptr_t)15;
+        const size_t needed = (size + kHeaderSize + 15) & ~(size_t)15;
+        if (aligned + needed > (uintptr_t)m_Block + m_BlockSize || aligned + needed < aligned)
+            return nullptr;
+        char* pointer = (char*)aligned + kHeaderSize;
+        Header* header = HeaderOf(pointer);
+        MarkUsable(header, kHeaderSize + size);
+        header->link = m_Top;
+        header->sizeWord = (uint32_t)(size * 2);
+        m_Top = pointer;
+        AddStatistics(size, 1);
+        return pointer;
+    }
+    // Releases the top allocation; false (nothing done): take DeallocateIfOwned.
+    bool TryReleaseTop(void* pointer)
+    {
+        if (pointer != m_Top || pointer == nullptr)
+            return false;
+        Header* header = HeaderOf(pointer);
+        AddStatistics(0 - (size_t)(header->sizeWord >> 1), -1);
+        header->sizeWord |= kFreedFlag;
+        char* const oldEnd = (char*)pointer + (header->sizeWord >> 1);
+        do
+            m_Top = HeaderOf(m_Top)->link;
+        while (m_Top != nullptr && (HeaderOf(m_Top)->sizeWord & kFreedFlag) != 0);
+        MarkUnusable(FreePosition(), oldEnd);
+        return true;
+    }
 
     MemLabelIdentifier GetOverflowLabel() const { return m_OverflowLabel; }
     size_t GetBlockSize() const { return m_BlockSize; }
@@ -60,6 +109,9 @@ public:
     enum { kHeaderSize = 16 };
 
 private:
+    enum : uint32_t { kFreedFlag = 1 };
+    static const size_t kMaxInlineSize = 0x7FFFFFFF;  // the size word holds size * 2 in 32 bits
+
     struct Header
     {
         char* link;         // the allocation below this one, null for the bottom
@@ -70,9 +122,35 @@ private:
 
     static Header* HeaderOf(const void* pointer) { return (Header*)((char*)pointer - kHeaderSize); }
     static size_t SizeOf(const void* pointer) { return HeaderOf(pointer)->sizeWord >> 1; }
+    char* FreePosition() const { return m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block; }
+
+    // Sanitizer poisoning; nothing in other builds.
+#if defined(MORVA_ASAN)
+    static void MarkUsable(const void* from, size_t size)
+    {
+        if (size > 0)
+            ASAN_UNPOISON_MEMORY_REGION(from, size);
+    }
+    static void MarkUnusable(const char* from, const char* to)
+    {
+        if (to > from)
+            ASAN_POISON_MEMORY_REGION(from, (size_t)(to - from));
+    }
+#else
+    static void MarkUsable(const void*, size_t) {}
+    static void MarkUnusable(const char*, const char*) {}
+#endif
 
     BaseAllocator* OverflowAllocator() const;
-    void AddStatistics(size_t usedBytes, size_t bookkeepingBytes, int allocations);
+    // One writer (the owning thread); readers elsewhere only sum the figures.
+    void AddStatistics(size_t usedBytes, int allocations)
+    {
+        const size_t used = m_UsedBytes + usedBytes;  // a negated value subtracts
+        __atomic_store_n(&m_UsedBytes, used, __ATOMIC_RELAXED);
+        __atomic_store_n(&m_NumAllocations, m_NumAllocations + allocations, __ATOMIC_RELAXED);
+        if (used > m_PeakUsedBytes)
+            m_PeakUsedBytes = used;
+    }
 
     char* m_Block;
     size_t m_BlockSize;

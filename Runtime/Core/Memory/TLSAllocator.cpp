@@ -1,6 +1,7 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 
 #include <atomic>
+#include <type_traits>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -8,10 +9,14 @@
 
 namespace
 {
-    // Process-wide, not per instance: a trivial pointer, so reading it costs one TLS
-    // load and a thread exit runs nothing.
+    // Process-wide, not per instance: t_CurrentThreadStack (StackAllocator.h), a trivial
+    // pointer, so reading it costs one TLS load and a thread exit runs nothing.
     template<class StackAllocatorType>
-    constinit thread_local StackAllocatorType* t_ThreadAllocator = nullptr;
+    inline StackAllocatorType*& ThreadValue()
+    {
+        static_assert(std::is_same_v<StackAllocatorType, StackAllocator>, "the thread value is a StackAllocator");
+        return t_CurrentThreadStack;
+    }
 
     constinit std::atomic<int> s_InstanceCount{0};
     // Guards the table, also against the statistics sums: a detaching thread must not
@@ -38,20 +43,20 @@ TLSAllocator<StackAllocatorType>::~TLSAllocator()
 template<class StackAllocatorType>
 StackAllocatorType* TLSAllocator<StackAllocatorType>::GetCurrentThreadAllocator()
 {
-    return t_ThreadAllocator<StackAllocatorType>;
+    return ThreadValue<StackAllocatorType>();
 }
 
 template<class StackAllocatorType>
 void* TLSAllocator<StackAllocatorType>::Allocate(size_t size, size_t alignment)
 {
-    StackAllocatorType* stack = t_ThreadAllocator<StackAllocatorType>;
+    StackAllocatorType* stack = ThreadValue<StackAllocatorType>();
     return stack != nullptr ? stack->Allocate(size, alignment) : nullptr;
 }
 
 template<class StackAllocatorType>
 void* TLSAllocator<StackAllocatorType>::Reallocate(void* pointer, size_t size, size_t alignment)
 {
-    StackAllocatorType* stack = t_ThreadAllocator<StackAllocatorType>;
+    StackAllocatorType* stack = ThreadValue<StackAllocatorType>();
     return stack != nullptr ? stack->Reallocate(pointer, size, alignment) : nullptr;
 }
 
@@ -64,7 +69,7 @@ void TLSAllocator<StackAllocatorType>::Deallocate(void* pointer)
 template<class StackAllocatorType>
 bool TLSAllocator<StackAllocatorType>::DeallocateIfOwned(void* pointer)
 {
-    StackAllocatorType* stack = t_ThreadAllocator<StackAllocatorType>;
+    StackAllocatorType* stack = ThreadValue<StackAllocatorType>();
     if (stack == nullptr)
         return false;
     stack->DeallocateIfOwned(pointer);
@@ -74,7 +79,7 @@ bool TLSAllocator<StackAllocatorType>::DeallocateIfOwned(void* pointer)
 template<class StackAllocatorType>
 bool TLSAllocator<StackAllocatorType>::Owns(const void* pointer) const
 {
-    StackAllocatorType* stack = t_ThreadAllocator<StackAllocatorType>;
+    StackAllocatorType* stack = ThreadValue<StackAllocatorType>();
     return stack != nullptr && stack->Owns(pointer);
 }
 
@@ -82,7 +87,7 @@ template<class StackAllocatorType>
 size_t TLSAllocator<StackAllocatorType>::GetAllocationSize(const void* pointer) const
 {
     // The thread's own stack also knows the sizes of what it overflowed.
-    if (StackAllocatorType* stack = t_ThreadAllocator<StackAllocatorType>)
+    if (StackAllocatorType* stack = ThreadValue<StackAllocatorType>())
         return stack->GetAllocationSize(pointer);
     const uint32_t sizeWord = *(const uint32_t*)((const char*)pointer - 8);
     return sizeWord >> 1;
@@ -91,7 +96,7 @@ size_t TLSAllocator<StackAllocatorType>::GetAllocationSize(const void* pointer) 
 template<class StackAllocatorType>
 bool TLSAllocator<StackAllocatorType>::ServesCurrentThread() const
 {
-    return t_ThreadAllocator<StackAllocatorType> != nullptr;
+    return ThreadValue<StackAllocatorType>() != nullptr;
 }
 
 template<class StackAllocatorType>
@@ -128,7 +133,7 @@ template<class StackAllocatorType>
 void TLSAllocator<StackAllocatorType>::AttachThread(BaseAllocator* allocator)
 {
     StackAllocatorType* stack = static_cast<StackAllocatorType*>(allocator);
-    t_ThreadAllocator<StackAllocatorType> = stack;
+    ThreadValue<StackAllocatorType>() = stack;
     if (stack == nullptr)
         return;
     Mutex::AutoLock lock(s_TableMutex);
@@ -146,10 +151,10 @@ void TLSAllocator<StackAllocatorType>::AttachThread(BaseAllocator* allocator)
 template<class StackAllocatorType>
 void TLSAllocator<StackAllocatorType>::DetachThread()
 {
-    StackAllocatorType* stack = t_ThreadAllocator<StackAllocatorType>;
+    StackAllocatorType* stack = ThreadValue<StackAllocatorType>();
     if (stack == nullptr)
         return;
-    t_ThreadAllocator<StackAllocatorType> = nullptr;
+    ThreadValue<StackAllocatorType>() = nullptr;
     {
         Mutex::AutoLock lock(s_TableMutex);
         for (int i = 0; i < kMaxThreads; ++i)
@@ -168,7 +173,7 @@ void TLSAllocator<StackAllocatorType>::DetachThread()
 template<class StackAllocatorType>
 void TLSAllocator<StackAllocatorType>::OnFrameEnd(bool cleanup)
 {
-    if (StackAllocatorType* stack = t_ThreadAllocator<StackAllocatorType>)
+    if (StackAllocatorType* stack = ThreadValue<StackAllocatorType>())
         stack->OnFrameEnd(cleanup);
 }
 

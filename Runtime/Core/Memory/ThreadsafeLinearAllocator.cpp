@@ -44,6 +44,15 @@ namespace
     {
         return __atomic_compare_exchange_n(&value, &expected, desired, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
     }
+
+    // A thread's chunk fields: written by that thread, read by the sums of others.
+    template<class T>
+    inline T Own(const T& field) { return __atomic_load_n(&field, __ATOMIC_RELAXED); }
+    template<class T>
+    inline void SetOwn(T& field, T value) { __atomic_store_n(&field, value, __ATOMIC_RELAXED); }
+
+    inline uint32_t LoadCount(const uint32_t& value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
+    const int32_t kChunkBytes = 16 * 1024;
 }
 
 constinit const ThreadsafeLinearAllocator::Services ThreadsafeLinearAllocator::kDefaultServices = {
@@ -52,10 +61,58 @@ constinit const ThreadsafeLinearAllocator::Services ThreadsafeLinearAllocator::k
     &ManagerAllocatorForLabel,
 };
 
+// [SECTION] Live counts
+// Per block: allocations minus releases, and whether a chunk is still carved from it.
+// The counters only grow and may wrap: their differences are taken modulo 2^32.
+struct ThreadsafeLinearAllocator::LiveCounts
+{
+    int32_t used[kMaxBlockIndex + 1];     // the bump counter, read before the counts
+    int64_t live[kMaxBlockIndex + 1];
+    int64_t uncarved[kMaxBlockIndex + 1];  // bytes of active chunks not carved yet
+    bool carving[kMaxBlockIndex + 1];
+};
+
+// Each block's bump counter is read first: every allocation carved before that value was
+// counted before it was carved, so it is in view of the counts read after. Releases are
+// read before allocations: an allocation freed in view was made in view.
+void ThreadsafeLinearAllocator::CountLive(LiveCounts& counts) const
+{
+    const int count = Load(m_BlockCount);
+    uint32_t balance[kMaxBlockIndex + 1];
+    for (int i = 0; i < count; ++i)
+    {
+        counts.used[i] = Load(m_Blocks[i].usedBytes);
+        balance[i] = 0u - m_RetiredFrees[i] - LoadCount(m_Blocks[i].sharedFrees);
+        counts.uncarved[i] = 0;
+        counts.carving[i] = false;
+    }
+    for (const ThreadBlockCache* cache = FirstAttachedCache(); cache != nullptr; cache = cache->next)
+        for (int i = 0; i < count; ++i)
+            balance[i] -= LoadCount(cache->chunk.frees[i]);
+    for (int i = 0; i < count; ++i)
+        balance[i] += LoadCount(m_Blocks[i].allocations);
+    for (const ThreadBlockCache* cache = FirstAttachedCache(); cache != nullptr; cache = cache->next)
+    {
+        const int32_t block = Own(cache->chunk.block);
+        if (block < 0 || block >= count)
+            continue;
+        counts.carving[block] = true;
+        balance[block] += Own(cache->chunk.made);
+        counts.uncarved[block] += Own(cache->chunk.end) - Own(cache->chunk.position);
+    }
+    for (int i = 0; i < count; ++i)
+        counts.live[i] = (int32_t)balance[i];
+}
+
 // [SECTION] Construction
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlocks, const char* name, const Services& services)
     : BaseAllocator(name)
     , m_Blocks(nullptr)
+    , m_BlockTable(nullptr)
+    , m_RetiredFrees(nullptr)
+    , m_LiveCounts(nullptr)
+    , m_ChunkSize(0)
+    , m_LookForIdle(0)
     , m_CurrentBlock(-1)
     , m_BlockCount(0)
     , m_OverflowCount(0)
@@ -63,22 +120,51 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
     , m_MaxBlocks(maxBlocks < 0 ? 0 : maxBlocks > kMaxBlockIndex + 1 ? kMaxBlockIndex + 1 : maxBlocks)
     , m_FrameIndex(0)
     , m_FrameLiveCounts()
+    , m_RetiredFrameCounts()
+    , m_FrameBaselines()
     , m_Services(services)
 {
     if (m_MaxBlocks > 0)
-        m_Blocks = (Block*)m_Services.systemMalloc(sizeof(Block) * (size_t)m_MaxBlocks);
-    if (m_Blocks == nullptr)
+    {
+        m_BlockTable = m_Services.systemMalloc(sizeof(Block) * (size_t)m_MaxBlocks + alignof(Block));
+        m_RetiredFrees = (uint32_t*)m_Services.systemMalloc(sizeof(uint32_t) * (size_t)m_MaxBlocks);
+    }
+    if (m_BlockTable != nullptr && m_RetiredFrees != nullptr)
+    {
+        m_Blocks = (Block*)(((uintptr_t)m_BlockTable + alignof(Block) - 1) & ~(uintptr_t)(alignof(Block) - 1));
+        memset(m_RetiredFrees, 0, sizeof(uint32_t) * (size_t)m_MaxBlocks);
+    }
+    else
+    {
         m_MaxBlocks = 0;  // every request overflows
-    Mutex::AutoLock lock(m_Mutex);
-    MakeNewCurrentBlock();
+    }
+    // Four chunks to a block at least, so that a block serves several threads.
+    m_ChunkSize = m_BlockSize / 4 < kChunkBytes ? (m_BlockSize / 4) & ~15 : kChunkBytes;
+    if (m_ChunkSize >= 256)
+        EnableThreadCaches();
+    m_LiveCounts = (LiveCounts*)m_Services.systemMalloc(sizeof(LiveCounts));
+    if (m_LiveCounts != nullptr)
+    {
+        memset(m_LiveCounts, 0, sizeof(LiveCounts));
+        Mutex::AutoLock lock(m_Mutex);
+        MakeNewCurrentBlock(*m_LiveCounts);
+    }
+    else
+    {
+        m_MaxBlocks = 0;
+    }
 }
 
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
+    if (GetCacheSlot() >= 0)
+        DetachAllThreads();
     Mutex::AutoLock lock(m_Mutex);
     for (int i = 0; i < m_BlockCount; ++i)
         m_Services.systemFree(m_Blocks[i].memory);
-    m_Services.systemFree(m_Blocks);
+    m_Services.systemFree(m_BlockTable);
+    m_Services.systemFree(m_RetiredFrees);
+    m_Services.systemFree(m_LiveCounts);
 }
 
 BaseAllocator* ThreadsafeLinearAllocator::OverflowAllocator() const
@@ -91,16 +177,27 @@ int ThreadsafeLinearAllocator::GetBlockCount() const
     return Load(m_BlockCount);
 }
 
-// [SECTION] Switching blocks (mutex held)
-bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
+// [SECTION] Switching blocks (registry lock and mutex held)
+// An idle block starts again only if its bump counter has not moved since the counts were
+// taken: a thread carving without the lock may have taken room in it meanwhile, counted
+// after the counts were read.
+bool ThreadsafeLinearAllocator::ResetIfUnmoved(int index, const LiveCounts& live)
 {
+    return live.live[index] == 0 && !live.carving[index] && CompareExchange(m_Blocks[index].usedBytes, live.used[index], 0);
+}
+
+bool ThreadsafeLinearAllocator::MakeNewCurrentBlock(const LiveCounts& live)
+{
+    // Callers come here when the current block is full or when none is current. An idle
+    // current block is kept.
     const int count = Load(m_BlockCount);
     const int current = Load(m_CurrentBlock);
+    if (current >= 0 && ResetIfUnmoved(current, live))
+        return true;
     for (int i = 0; i < count; ++i)
     {
-        if (i != current && Load(m_Blocks[i].liveAllocations) == 0)
+        if (i != current && ResetIfUnmoved(i, live))
         {
-            Store(m_Blocks[i].usedBytes, 0);
             Store(m_CurrentBlock, i);
             return true;
         }
@@ -112,24 +209,29 @@ bool ThreadsafeLinearAllocator::MakeNewCurrentBlock()
         return false;
     m_Blocks[count].memory = memory;
     m_Blocks[count].usedBytes = 0;
-    m_Blocks[count].liveAllocations = 0;
+    m_Blocks[count].allocations = 0;
+    m_Blocks[count].sharedFrees = 0;
+    m_RetiredFrees[count] = 0;
     Store(m_BlockCount, count + 1);
     Store(m_CurrentBlock, count);
     return true;
 }
 
-// A block whose last allocation is gone while no block is current becomes current.
-void ThreadsafeLinearAllocator::ReleaseIdleBlock(int blockIndex)
+void ThreadsafeLinearAllocator::LookForIdleBlock()
 {
-    Mutex::AutoLock lock(m_Mutex);
-    if (Load(m_CurrentBlock) != -1 || Load(m_Blocks[blockIndex].liveAllocations) != 0)
+    if (Load(m_LookForIdle) == 0 || Exchange(m_LookForIdle, 0) == 0)
         return;
-    Store(m_Blocks[blockIndex].usedBytes, 0);
-    Store(m_CurrentBlock, blockIndex);
+    RegistryLock registry;
+    Mutex::AutoLock lock(m_Mutex);
+    if (Load(m_CurrentBlock) != -1 || m_LiveCounts == nullptr)
+        return;
+    CountLive(*m_LiveCounts);
+    MakeNewCurrentBlock(*m_LiveCounts);
 }
 
 // [SECTION] Allocation
-void* ThreadsafeLinearAllocator::WriteHeader(char* memoryStart, size_t size, size_t alignment, uint64_t placement)
+inline void* ThreadsafeLinearAllocator::WriteHeader(char* memoryStart, size_t size, size_t alignment, uint64_t placement,
+                                                    ThreadBlockCache* cache)
 {
     char* pointer = (char*)(((uintptr_t)memoryStart + alignment + 15) & ~(uintptr_t)(alignment - 1));
     const uint64_t distance = (uint64_t)(pointer - memoryStart);
@@ -137,7 +239,10 @@ void* ThreadsafeLinearAllocator::WriteHeader(char* memoryStart, size_t size, siz
     Header* header = HeaderOf(pointer);
     header->size = size;
     header->tag = placement | (distance << kDistanceShift) | (kLiveTag << kTagShift) | ((uint64_t)frame << kFrameShift);
-    AddFetch(m_FrameLiveCounts[frame], 1);
+    if (cache != nullptr)
+        SetOwn(cache->chunk.frames[frame], Own(cache->chunk.frames[frame]) + 1);
+    else
+        AddFetch(m_FrameLiveCounts[frame], 1);
     return pointer;
 }
 
@@ -151,10 +256,30 @@ void* ThreadsafeLinearAllocator::AllocateOverflow(size_t needed, size_t alignmen
         AddFetch(m_OverflowCount, -1);
         return nullptr;
     }
-    return WriteHeader(memory, size, alignment, kOverflowFlag);
+    return WriteHeader(memory, size, alignment, kOverflowFlag, AttachedCache());
 }
 
+// The fast path: a small request on a thread whose chunk has room.
 void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
+{
+    if (__builtin_expect(alignment <= 16 && size <= (size_t)m_ChunkSize / 4 - 31 && GetCacheSlot() >= 0, 1))
+    {
+        ThreadBlockCache& cache = CurrentThreadBlockCache(GetCacheSlot());
+        ThreadBlockCache::Chunk& chunk = cache.chunk;
+        const size_t needed = size + 31;
+        if (__builtin_expect(LoadCacheOwner(cache) == static_cast<ThreadBlockCacheOwner*>(this) && chunk.block >= 0 &&
+                                 (size_t)(chunk.end - chunk.position) >= needed, 1))
+        {
+            char* memory = chunk.position;
+            SetOwn(chunk.position, memory + needed);
+            SetOwn(chunk.made, chunk.made + 1);
+            return WriteHeader(memory, size, 16, (uint64_t)chunk.block, &cache);
+        }
+    }
+    return AllocateSlow(size, alignment);
+}
+
+void* ThreadsafeLinearAllocator::AllocateSlow(size_t size, size_t alignment)
 {
     if (alignment < 16)
         alignment = 16;
@@ -165,39 +290,176 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
     if (needed >= (size_t)m_BlockSize)
         return AllocateOverflow(needed, alignment, size);
 
+    if (needed <= (size_t)m_ChunkSize / 4)
+    {
+        if (ThreadBlockCache* cache = AttachedCache())
+        {
+            ThreadBlockCache::Chunk& chunk = cache->chunk;
+            if (chunk.block < 0 || (size_t)(chunk.end - chunk.position) < needed)
+                if (!ClaimChunk(*cache, needed))
+                    return AllocateOverflow(needed, alignment, size);
+            char* memory = chunk.position;
+            SetOwn(chunk.position, memory + needed);
+            SetOwn(chunk.made, chunk.made + 1);
+            return WriteHeader(memory, size, alignment, (uint64_t)chunk.block, cache);
+        }
+    }
+    return AllocateShared(size, alignment, needed);
+}
+
+// One allocation straight from the current block: requests too large for a chunk, and
+// threads without a chunk record. The allocation is counted before its bytes are taken,
+// so that a block is only seen idle with its counter where no one carved past it.
+void* ThreadsafeLinearAllocator::AllocateShared(size_t size, size_t alignment, size_t needed)
+{
+    LookForIdleBlock();
     for (;;)
     {
         const int index = Load(m_CurrentBlock);
         if (index < 0)
             break;
         Block& block = m_Blocks[index];
-        AddFetch(block.liveAllocations, 1);
+        __atomic_add_fetch(&block.allocations, 1u, __ATOMIC_ACQ_REL);
         const int32_t used = AddFetch(block.usedBytes, (int32_t)needed);
         if (used <= m_BlockSize)
-            return WriteHeader(block.memory + used - (int32_t)needed, size, alignment, (uint64_t)index);
+            return WriteHeader(block.memory + used - (int32_t)needed, size, alignment, (uint64_t)index, AttachedCache());
 
-        // The block is full; it stays full until it is reused.
-        AddFetch(block.liveAllocations, -1);
+        // The block is full; it stays full until it is reused. The count taken is given
+        // back as a release, so that the block's sums stay whole.
+        __atomic_add_fetch(&block.sharedFrees, 1u, __ATOMIC_ACQ_REL);
+        RegistryLock registry;
         Mutex::AutoLock lock(m_Mutex);
-        if (Load(m_CurrentBlock) == index && !MakeNewCurrentBlock())
-        {
-            CompareExchange(m_CurrentBlock, index, -1);
-            // Taking back the increment may have made this block idle, like a free would.
-            if (Load(block.liveAllocations) == 0)
-            {
-                Store(block.usedBytes, 0);
-                Store(m_CurrentBlock, index);
-                continue;
-            }
+        if (m_LiveCounts == nullptr)
             break;
-        }
-        if (Load(m_CurrentBlock) == -1 && Load(block.liveAllocations) == 0)
+        if (Load(m_CurrentBlock) == index)
         {
-            Store(block.usedBytes, 0);
-            Store(m_CurrentBlock, index);
+            // Started again (or given room back) since this thread found it full.
+            if (Load(block.usedBytes) < used)
+                continue;
+            // Taking back the count may have left this block idle, as a release would.
+            CountLive(*m_LiveCounts);
+            if (!MakeNewCurrentBlock(*m_LiveCounts))
+            {
+                Store(m_CurrentBlock, -1);
+                break;
+            }
         }
     }
     return AllocateOverflow(needed, alignment, size);
+}
+
+// [SECTION] Chunks
+ThreadBlockCache* ThreadsafeLinearAllocator::AttachedCache()
+{
+    const int slot = GetCacheSlot();
+    if (slot < 0)
+        return nullptr;
+    ThreadBlockCache& cache = CurrentThreadBlockCache(slot);
+    if (__builtin_expect(LoadCacheOwner(cache) == static_cast<ThreadBlockCacheOwner*>(this), 1))
+        return &cache;
+    return AttachCurrentThread() ? &cache : nullptr;
+}
+
+// Mutex held: the chunk's allocations join its block's count.
+void ThreadsafeLinearAllocator::RetireChunk(ThreadBlockCache& cache)
+{
+    ThreadBlockCache::Chunk& chunk = cache.chunk;
+    const int32_t blockIndex = chunk.block;
+    if (blockIndex < 0)
+        return;
+    Block& block = m_Blocks[blockIndex];
+    __atomic_add_fetch(&block.allocations, chunk.made, __ATOMIC_ACQ_REL);
+    // A chunk still at the top of its block gives its uncarved room back.
+    int32_t top = (int32_t)(Own(chunk.end) - block.memory);
+    __atomic_compare_exchange_n(&block.usedBytes, &top, (int32_t)(Own(chunk.position) - block.memory), false,
+                                __ATOMIC_ACQ_REL, __ATOMIC_RELAXED);
+    SetOwn(chunk.block, (int32_t)-1);
+    SetOwn(chunk.made, 0u);
+    SetOwn(chunk.position, (char*)nullptr);
+    SetOwn(chunk.end, (char*)nullptr);
+    if (Load(m_CurrentBlock) == -1)
+        Store(m_LookForIdle, 1);
+}
+
+// The next chunk of the current block (the last one of a block may be shorter, as long as
+// the request fits), switching blocks when the current one is full. False: no block has
+// room. Under the mutex, so that no block is chosen for reuse halfway.
+bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t needed)
+{
+    RegistryLock registry;
+    Mutex::AutoLock lock(m_Mutex);
+    RetireChunk(cache);
+    if (m_LiveCounts == nullptr)
+        return false;
+    bool counted = false;
+    for (;;)
+    {
+        int index = Load(m_CurrentBlock);
+        if (index < 0)
+        {
+            // Nothing current: a block may have gone idle since a release said so.
+            if (Exchange(m_LookForIdle, 0) == 0)
+                return false;
+            CountLive(*m_LiveCounts);
+            if (!MakeNewCurrentBlock(*m_LiveCounts))
+                return false;
+            continue;
+        }
+        Block& block = m_Blocks[index];
+        const int32_t used = AddFetch(block.usedBytes, m_ChunkSize);
+        const int32_t start = used - m_ChunkSize;
+        const int32_t end = used < m_BlockSize ? used : m_BlockSize;
+        if (start < m_BlockSize && (size_t)(end - start) >= needed)
+        {
+            ThreadBlockCache::Chunk& chunk = cache.chunk;
+            SetOwn(chunk.position, block.memory + start);
+            SetOwn(chunk.end, block.memory + end);
+            SetOwn(chunk.made, 0u);
+            SetOwn(chunk.block, (int32_t)index);
+            return true;
+        }
+        // Started again (or given room back) before this thread took the lock; no one
+        // lowers the counter while it holds it.
+        if (Load(block.usedBytes) < used)
+            continue;
+        // The block is full; it stays full until it is reused.
+        if (counted)
+        {
+            Store(m_CurrentBlock, -1);
+            return false;
+        }
+        CountLive(*m_LiveCounts);
+        counted = true;
+        if (!MakeNewCurrentBlock(*m_LiveCounts))
+        {
+            Store(m_CurrentBlock, -1);
+            return false;
+        }
+    }
+}
+
+// Registry lock held (the thread ends or detaches, or the allocator goes): the chunk goes
+// back, and the thread's counts join those of threads gone.
+void ThreadsafeLinearAllocator::ReleaseCache(ThreadBlockCache& cache)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    RetireChunk(cache);
+    const int count = Load(m_BlockCount);
+    for (int i = 0; i < count; ++i)
+    {
+        m_RetiredFrees[i] += LoadCount(cache.chunk.frees[i]);
+        SetOwn(cache.chunk.frees[i], 0u);
+    }
+    for (int slot = 0; slot < kFrameSlots; ++slot)
+    {
+        m_RetiredFrameCounts[slot] += Own(cache.chunk.frames[slot]);
+        SetOwn(cache.chunk.frames[slot], (int64_t)0);
+    }
+}
+
+void ThreadsafeLinearAllocator::DetachThread()
+{
+    DetachCurrentThread();
 }
 
 void* ThreadsafeLinearAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
@@ -224,13 +486,22 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
     const uint64_t tag = header->tag;
     const bool overflowed = (tag & kOverflowFlag) != 0;
     const int blockIndex = (int)(tag & kBlockIndexMask);
-    if ((tag & kTagMask) != (kLiveTag << kTagShift) || (!overflowed && blockIndex >= Load(m_BlockCount)))
+    // A block allocation lies in the block its tag names: a pointer of another allocator
+    // (freed under the wrong label) is refused here rather than corrupting a count.
+    if ((tag & kTagMask) != (kLiveTag << kTagShift) ||
+        (!overflowed && (blockIndex >= Load(m_BlockCount) || (char*)pointer < m_Blocks[blockIndex].memory ||
+                         (char*)pointer >= m_Blocks[blockIndex].memory + m_BlockSize)))
     {
         LogMessage("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!", 0, "", 0, kLogModeError);
         return;
     }
     header->tag = (tag & ~kTagMask) | (kFreedTag << kTagShift);
-    AddFetch(m_FrameLiveCounts[tag >> kFrameShift], -1);
+    const int frame = (int)(tag >> kFrameShift);
+    ThreadBlockCache* cache = AttachedCache();
+    if (cache != nullptr)
+        SetOwn(cache->chunk.frames[frame], Own(cache->chunk.frames[frame]) - 1);
+    else
+        AddFetch(m_FrameLiveCounts[frame], -1);
 
     if (overflowed)
     {
@@ -241,8 +512,13 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
         return;
     }
 
-    if (AddFetch(m_Blocks[blockIndex].liveAllocations, -1) == 0 && Load(m_CurrentBlock) == -1)
-        ReleaseIdleBlock(blockIndex);
+    // Released last: whoever sees this count sees the allocation counted too.
+    if (cache != nullptr)
+        __atomic_store_n(&cache->chunk.frees[blockIndex], cache->chunk.frees[blockIndex] + 1, __ATOMIC_RELEASE);
+    else
+        __atomic_add_fetch(&m_Blocks[blockIndex].sharedFrees, 1u, __ATOMIC_ACQ_REL);
+    if (Load(m_CurrentBlock) == -1)
+        Store(m_LookForIdle, 1);
 }
 
 bool ThreadsafeLinearAllocator::DeallocateIfOwned(void* pointer)
@@ -255,6 +531,15 @@ bool ThreadsafeLinearAllocator::DeallocateIfOwned(void* pointer)
 bool ThreadsafeLinearAllocator::Owns(const void* pointer) const
 {
     const int count = Load(m_BlockCount);
+    // Most pointers asked about come from the current block. Nothing before the pointer
+    // is read here: it may be freed or foreign memory.
+    const int current = Load(m_CurrentBlock);
+    if (current >= 0)
+    {
+        const char* memory = m_Blocks[current].memory;
+        if ((const char*)pointer >= memory && (const char*)pointer < memory + m_BlockSize)
+            return true;
+    }
     for (int i = 0; i < count; ++i)
     {
         const char* memory = m_Blocks[i].memory;
@@ -280,17 +565,24 @@ size_t ThreadsafeLinearAllocator::GetAllocationSize(const void* pointer) const
     return HeaderOf(pointer)->size;
 }
 
+// Blocks with live allocations; active chunks count for what has been carved from them.
 size_t ThreadsafeLinearAllocator::GetUsedBytes() const
 {
+    RegistryLock registry;
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_LiveCounts == nullptr)
+        return 0;
+    CountLive(*m_LiveCounts);
     const int count = Load(m_BlockCount);
     size_t used = 0;
     for (int i = 0; i < count; ++i)
     {
-        if (Load(m_Blocks[i].liveAllocations) <= 0)
+        if (m_LiveCounts->live[i] <= 0)
             continue;
         // A full block's counter may have overshot.
         const int32_t blockUsed = Load(m_Blocks[i].usedBytes);
-        used += (size_t)(blockUsed < m_BlockSize ? blockUsed : m_BlockSize);
+        const int64_t carved = (int64_t)(blockUsed < m_BlockSize ? blockUsed : m_BlockSize) - m_LiveCounts->uncarved[i];
+        used += carved > 0 ? (size_t)carved : 0;
     }
     return used;
 }
@@ -301,20 +593,40 @@ size_t ThreadsafeLinearAllocator::GetReservedBytes() const
 }
 
 // [SECTION] Frame maintenance
+// A slot's count is what threads without chunk records left in the shared counter plus
+// how far the per-thread sums moved since the slot was last looked at.
 void ThreadsafeLinearAllocator::OnFrameEnd(bool cleanup)
 {
     const int32_t next = (__atomic_load_n(&m_FrameIndex, __ATOMIC_RELAXED) + 1) % kFrameSlots;
-    if (Exchange(m_FrameLiveCounts[next], 0) > 0)
+    int64_t moved = 0;
+    {
+        RegistryLock registry;
+        Mutex::AutoLock lock(m_Mutex);
+        int64_t sum = m_RetiredFrameCounts[next];
+        for (const ThreadBlockCache* cache = FirstAttachedCache(); cache != nullptr; cache = cache->next)
+            sum += Own(cache->chunk.frames[next]);
+        moved = sum - m_FrameBaselines[next];
+        m_FrameBaselines[next] = sum;
+    }
+    if (Exchange(m_FrameLiveCounts[next], 0) + moved > 0)
         LogMessage("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak",
                    0, "", 0, kLogModeScriptingWarning);
     __atomic_store_n(&m_FrameIndex, next, __ATOMIC_RELAXED);
 
     if (!cleanup)
         return;
+    RegistryLock registry;
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_LiveCounts == nullptr)
+        return;
+    // Shut-down runs here: this thread's chunk is given up first.
+    if (GetCacheSlot() >= 0 && LoadCacheOwner(CurrentThreadBlockCache(GetCacheSlot())) == static_cast<ThreadBlockCacheOwner*>(this))
+        RetireChunk(CurrentThreadBlockCache(GetCacheSlot()));
+    CountLive(*m_LiveCounts);
     const int count = Load(m_BlockCount);
     for (int i = 0; i < count; ++i)
     {
-        if (Load(m_Blocks[i].liveAllocations) > 0)
+        if (m_LiveCounts->live[i] > 0)
         {
             LogMessage("Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance",
                        0, "", 0, kLogModeScriptingWarning);

@@ -9,6 +9,18 @@
 // allocations from four frames ago are still alive, OnFrameEnd(true) (shut-down) warns
 // once when any block still has live allocations.
 //
+// Threads carve small requests (up to a quarter of a chunk) from a chunk of the current
+// block of their own (ThreadBlockCache.h), claimed under the mutex. Neither carving nor
+// release touches a shared line: a block counts the allocations carved from it when a
+// chunk is given up (the thread's next chunk, detach or end), and each thread counts the
+// releases it made per block. A block's live count is therefore a sum, taken under the
+// registry lock and the mutex where a block is chosen or reported: its allocations, plus
+// those of chunks still carved, minus every thread's releases. A block with a chunk still
+// carved is never idle. When no block is current, a release marks that a block may have
+// gone idle, and the next request looks for one before it overflows. Frame counts are
+// kept per thread too (allocations made minus freed, per slot), summed by OnFrameEnd
+// against the last sum it took.
+//
 // Header, 16 bytes before the user pointer:
 //   +0  requested size (64 bits)
 //   +8  tag word:
@@ -22,9 +34,10 @@
 #include <stdint.h>
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
-class ThreadsafeLinearAllocator : public BaseAllocator
+class ThreadsafeLinearAllocator : public BaseAllocator, private ThreadBlockCacheOwner
 {
 public:
     // What the allocator needs from outside itself. Tests replace any entry, e.g. copy
@@ -53,7 +66,8 @@ public:
     void* Allocate(size_t size, size_t alignment) override;
     // Same pointer when it already satisfies size and alignment (the stored size stays).
     void* Reallocate(void* pointer, size_t size, size_t alignment) override;
-    // A pointer without the live tag (a double free) is logged and ignored.
+    // A pointer without the live tag (a double free), or outside the block its tag names,
+    // is logged and ignored.
     void Deallocate(void* pointer) override;
     bool DeallocateIfOwned(void* pointer) override;  // Deallocate, true
     // Inside a block, or one of our live label-3 blocks (label 3 is asked about the
@@ -63,26 +77,45 @@ public:
     size_t GetUsedBytes() const override;      // blocks that have live allocations
     size_t GetReservedBytes() const override;  // created blocks * block size
     void OnFrameEnd(bool cleanup) override;
+    // The calling thread's chunk goes back (an engine thread's detach).
+    void DetachThread() override;
 
     int GetBlockSize() const { return m_BlockSize; }
     int GetMaxBlocks() const { return m_MaxBlocks; }
     int GetBlockCount() const;
 
 private:
-    struct Block
+    struct alignas(64) Block
     {
         char* memory;
-        int32_t usedBytes;         // atomic; may overshoot the block size when full
-        int32_t liveAllocations;   // atomic
+        int32_t usedBytes;     // atomic; may overshoot the block size when full
+        uint32_t allocations;  // atomic, only grows: allocations carved (chunks when given up)
+        uint32_t sharedFrees;  // atomic, only grows: releases of threads without a chunk record
     };
+    struct LiveCounts;
 
-    bool MakeNewCurrentBlock();  // mutex held
-    void ReleaseIdleBlock(int blockIndex);
+    bool MakeNewCurrentBlock(const LiveCounts& live);  // registry lock and mutex held
+    bool ResetIfUnmoved(int index, const LiveCounts& live);  // registry lock and mutex held
     void* AllocateOverflow(size_t needed, size_t alignment, size_t size);
-    void* WriteHeader(char* memoryStart, size_t size, size_t alignment, uint64_t placement);
+    __attribute__((noinline)) void* AllocateSlow(size_t size, size_t alignment);
+    void* AllocateShared(size_t size, size_t alignment, size_t needed);
+    void* WriteHeader(char* memoryStart, size_t size, size_t alignment, uint64_t placement, ThreadBlockCache* cache);
     BaseAllocator* OverflowAllocator() const;
+    ThreadBlockCache* AttachedCache();
+    bool ClaimChunk(ThreadBlockCache& cache, size_t needed);
+    void RetireChunk(ThreadBlockCache& cache);  // mutex held
+    // A block may be current again (none is, and a release happened since the last look).
+    void LookForIdleBlock();
+    void ReleaseCache(ThreadBlockCache& cache) override;  // registry lock held
+    // Registry lock and mutex held.
+    void CountLive(LiveCounts& live) const;
 
     Block* m_Blocks;
+    void* m_BlockTable;       // the system block behind m_Blocks (aligned within it)
+    uint32_t* m_RetiredFrees; // mutex: per block, releases of threads gone
+    LiveCounts* m_LiveCounts; // mutex: where the sums are taken
+    int32_t m_ChunkSize;      // bytes a thread claims at once; 0: no chunks
+    int32_t m_LookForIdle;    // atomic: 1 when a release came while no block was current
     int32_t m_CurrentBlock;   // atomic; -1: no block to allocate from
     int32_t m_BlockCount;     // atomic
     int32_t m_OverflowCount;  // atomic: live allocations served by label 3
@@ -90,6 +123,8 @@ private:
     int32_t m_MaxBlocks;
     mutable Mutex m_Mutex;
     int32_t m_FrameIndex;     // atomic: the slot new allocations count in
-    int32_t m_FrameLiveCounts[kFrameSlots];  // atomic
+    int32_t m_FrameLiveCounts[kFrameSlots];  // atomic: counts of threads without chunks
+    int64_t m_RetiredFrameCounts[kFrameSlots];  // mutex: counts of threads gone
+    int64_t m_FrameBaselines[kFrameSlots];      // mutex: per-thread sums at the last frame end
     Services m_Services;
 };

@@ -368,6 +368,44 @@ namespace
         EXPECT_EQ(scratch->GetUsedBytes(), used);
     }
 
+    // Label 1 given as a constant takes the thread's stack inline, a label in a variable
+    // goes through the manager: both keep the stack's rules and its figures.
+    TEST(AllocatorRoutingTest, ScratchByConstantAndByVariableLabelKeepsTheStacksRules)
+    {
+        StackAllocator* stack = t_CurrentThreadStack;
+        ASSERT_NE(stack, nullptr);
+        volatile MemLabelIdentifier variable = kMemTempAlloc;
+        const size_t used = stack->GetUsedBytes();
+        const int count = stack->GetAllocationCount();
+
+        char* a = static_cast<char*>(AllocateWithLabel(0, 16, kMemTempAlloc));
+        char* b = static_cast<char*>(AllocateWithLabel(0, 1, variable));
+        char* c = static_cast<char*>(AllocateWithLabel(40, 8, kMemTempAlloc));
+        char* d = static_cast<char*>(AllocateWithLabel(40, 64, kMemTempAlloc));  // the general way
+        for (char* p : { a, b, c })
+            EXPECT_EQ((uintptr_t)p % 16, 0u);
+        EXPECT_EQ((uintptr_t)d % 64, 0u);
+        EXPECT_TRUE(a < b && b < c && c < d) << "one stack, bottom up";
+        EXPECT_EQ(stack->GetAllocationSize(a), 1u) << "a size of 0 becomes 1";
+        EXPECT_EQ(stack->GetAllocationSize(b), 1u);
+        EXPECT_EQ(stack->GetUsedBytes(), used + 1 + 1 + 40 + 40);
+        EXPECT_EQ(stack->GetAllocationCount(), count + 4);
+        EXPECT_EQ(stack->GetBookkeepingBytes(), (size_t)StackAllocator::kHeaderSize * (count + 4));
+
+        // Below the top a release only flags; releasing the top pops everything flagged.
+        FreeWithLabel(b, variable);
+        FreeWithLabel(c, kMemTempAlloc);
+        FreeWithLabel(a, kMemTempAlloc);
+        EXPECT_EQ(stack->GetUsedBytes(), used + 40);
+        EXPECT_EQ(stack->GetAllocationCount(), count + 1);
+        FreeWithLabel(d, kMemTempAlloc);
+        EXPECT_EQ(stack->GetUsedBytes(), used);
+        EXPECT_EQ(stack->GetAllocationCount(), count);
+        void* again = AllocateWithLabel(16, 16, kMemTempAlloc);
+        EXPECT_EQ(again, a) << "the popped space is taken again";
+        FreeWithLabel(again, kMemTempAlloc);
+    }
+
     struct EngineThreadReport
     {
         bool hadStack = false;

@@ -88,6 +88,21 @@ namespace
         DestroyAtomicStack(stack);
     }
 
+    TEST_F(AtomicContainerTest, PopManyTakesUpToTheCountFromTheTop)
+    {
+        AtomicStack stack;
+        int count = -1;
+        EXPECT_EQ(stack.PopMany(4, count), nullptr);
+        EXPECT_EQ(count, 0);
+        for (uintptr_t i = 1; i <= 5; ++i)
+            stack.Push(Node(i));
+        EXPECT_EQ(Payloads(stack.PopMany(3, count)), (std::vector<uintptr_t>{ 5, 4, 3 })) << "a chain ending in null";
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(Payloads(stack.PopMany(8, count)), (std::vector<uintptr_t>{ 2, 1 }));
+        EXPECT_EQ(count, 2);
+        EXPECT_TRUE(stack.IsEmpty());
+    }
+
     // [SECTION] AtomicQueue
     TEST_F(AtomicContainerTest, DequeueReturnsTheOldDummyCarryingThePayload)
     {
@@ -235,9 +250,18 @@ namespace
             AtomicNode* held[8];
             for (int round = 0; round < StressRounds() && (round % 1024 != 0 || Clock::now() < deadline); ++round)
             {
-                // Take a few, give them back one by one or as one chain.
+                // Take a few, one by one or several at once, and give them back one by
+                // one or as one chain.
                 int want = 1 + (round + t) % 8;
                 int got = 0;
+                if (round % 2 == 0)
+                {
+                    int taken = 0;
+                    for (AtomicNode* node = stack.PopMany(want, taken); node != nullptr; node = node->Next())
+                        held[got++] = node;
+                    if (got != taken)
+                        ADD_FAILURE() << "PopMany counted " << taken << " for a chain of " << got;
+                }
                 while (got < want)
                 {
                     AtomicNode* node = stack.Pop();

@@ -344,6 +344,66 @@ namespace
         EXPECT_EQ(recorder[2].runs, 1);
     }
 
+    // [SECTION] Running many jobs
+    // A chain whose fences are let go as soon as the next link is scheduled: its groups go
+    // back to the pool while later links still run, and groups taken meanwhile for other
+    // work must not disturb it.
+    TEST_F(JobQueueTest, ChainLetGoWhileRunningRunsEveryLinkOnceInOrder)
+    {
+        Start(3);
+        const int kLinks = 2000;
+        Recorder recorder(kLinks);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, kLinks);
+        Recorder other(kLinks);
+        std::vector<Recorder::Ref> otherRefs = other.Refs(0, kLinks);
+        JobFence previous;
+        for (int i = 0; i < kLinks; ++i)
+        {
+            JobFence link = ScheduleOneOn(Queue(), Recorder::Job, &refs[i], kQueue, previous);
+            previous = link;  // the fence before it is dropped without waiting
+            ScheduleOneOn(Queue(), Recorder::Job, &otherRefs[i], kDirect);
+        }
+        Wait(previous);
+        EXPECT_TRUE(WaitUntil([&] { return other.Total() == kLinks; }));
+        for (int i = 0; i < kLinks; ++i)
+        {
+            ASSERT_EQ(recorder[i].runs, 1) << "link " << i;
+            if (i > 0)
+            {
+                ASSERT_LT(recorder[i - 1].sequence, recorder[i].sequence) << "link " << i;
+            }
+        }
+    }
+
+    // A job that waits for the effect of a later job of its group: the thread that took
+    // both into its batch is held, so another thread must take the later one from it.
+    TEST_F(JobQueueTest, JobsTakenInABatchStayWithinReachOfOtherThreads)
+    {
+        Start(3);
+        const int kJobs = 600;
+        struct Data
+        {
+            std::atomic<bool> lastRan{ false };
+            std::atomic<int> ran{ 0 };
+            std::atomic<bool> firstSawIt{ false };
+        } data;
+        JobForEachFunc* job = [](void* p, unsigned index) {
+            Data* d = (Data*)p;
+            if (index == 0)
+                d->firstSawIt = WaitUntil([d] { return d->lastRan.load(); });
+            if (index == kJobs - 1)
+                d->lastRan = true;
+            ++d->ran;
+        };
+        JobGroup* group = Queue().CreateJobGroup(kJobs, JobFence());
+        unsigned index = 0;
+        for (JobNode* node = group->FirstJob(); node != nullptr; node = node->NextJob(), ++index)
+            node->Set((void*)job, &data, index | JobNode::kForEach | JobNode::kMultiple);
+        Wait(Queue().ScheduleGroup(group, kDirect));
+        EXPECT_TRUE(data.firstSawIt);
+        EXPECT_EQ(data.ran, kJobs);
+    }
+
     // [SECTION] Worker start-up
     std::atomic<int> s_CreateCalls{ 0 };
     int FailEverySecondCreate(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument)

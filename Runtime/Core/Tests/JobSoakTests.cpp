@@ -252,9 +252,11 @@ namespace
         Round round(777);
         for (int i = 0; i < 20; ++i)
             round.Run(true);
-        // Twice a round's worst case, plus what each worker may still hold: the last job
-        // of a group recycles it a moment after a waiter saw it complete.
-        WarmPools(2 * kNodes + 2 * GetJobQueueThreadCount());
+        // More than the most groups that can be out of the scheduling thread's reach at
+        // once, however late the workers run: a round's groups, plus per worker a full
+        // list of recycled ones it has not handed back yet, one whose completion it has
+        // yet to finish and one whose queue reference it is dropping.
+        WarmPools(2 * kNodes + GetJobQueueThreadCount() * (JobQueue::kThreadListLimit + 2));
 
         const int before = allocator->GetAllocationCount();
 

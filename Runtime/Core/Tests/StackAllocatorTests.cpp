@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(MORVA_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
@@ -237,6 +241,87 @@ namespace
         stack.Deallocate(p);
         EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
     }
+
+#if defined(MORVA_ASAN)
+    // [SECTION] Poisoning under the address sanitizer
+    bool Poisoned(const void* from, size_t size) { return __asan_region_is_poisoned((void*)from, size) != nullptr; }
+
+    // Live bytes stay usable; freed, popped and never-used bytes are poisoned, including a
+    // lower block freed while the top keeps its space and the tail a shrink gave back.
+    TEST_F(StackAllocatorTest, FreeSpaceAndFreedBlocksArePoisoned)
+    {
+        char* a = (char*)stack.TryAllocate(40, 16);
+        char* b = (char*)stack.Allocate(24, 16);
+        ASSERT_TRUE(stack.IsInBlock(a) && stack.IsInBlock(b));
+        EXPECT_FALSE(Poisoned(a, 40));
+        EXPECT_FALSE(Poisoned(b, 24));
+        EXPECT_TRUE(Poisoned(b + 24, 8));  // above the top
+
+        stack.Deallocate(a);  // lower: flagged only
+        EXPECT_TRUE(Poisoned(a, 1));
+        EXPECT_TRUE(Poisoned(a + 39, 1));
+        EXPECT_FALSE(Poisoned(b, 24));
+
+        ASSERT_EQ(stack.Reallocate(b, 8, 16), b);  // shrinks in place
+        EXPECT_FALSE(Poisoned(b, 8));
+        EXPECT_TRUE(Poisoned(b + 8, 16));
+        ASSERT_EQ(stack.Reallocate(b, 100, 16), b);  // the top grows in place
+        EXPECT_FALSE(Poisoned(b, 100));
+
+        EXPECT_TRUE(stack.TryReleaseTop(b));  // pops b and the flagged a below it
+        EXPECT_TRUE(Poisoned(b, 1));
+        EXPECT_TRUE(Poisoned(a - StackAllocator::kHeaderSize, 1));
+
+        // The space comes back usable for the next block.
+        char* c = (char*)stack.Allocate(64, 16);
+        EXPECT_EQ(c, a);
+        EXPECT_FALSE(Poisoned(c, 64));
+        memset(c, 0x11, 64);
+        stack.Deallocate(c);
+        EXPECT_TRUE(Poisoned(c, 1));
+    }
+
+    enum UseAfter
+    {
+        kAfterPopOfTheTop,
+        kAfterFreeOfALowerBlock,
+        kPastTheTopsEnd,
+    };
+
+    class StackAllocatorPoisonDeathTest : public ::testing::TestWithParam<UseAfter>
+    {
+    };
+
+    void TouchAfter(UseAfter use)
+    {
+        StackAllocator stack(1024, kMemTempOverflow, "ALLOC_TEMP_THREAD", TestServices());
+        volatile char* lower = (volatile char*)stack.Allocate(32, 16);
+        volatile char* top = (volatile char*)stack.Allocate(32, 16);
+        if (use == kAfterPopOfTheTop)
+        {
+            stack.Deallocate((void*)top);
+            top[0] = 1;
+        }
+        else if (use == kAfterFreeOfALowerBlock)
+        {
+            stack.Deallocate((void*)lower);
+            lower[31] = 1;
+        }
+        else
+        {
+            top[32] = 1;
+        }
+    }
+
+    TEST_P(StackAllocatorPoisonDeathTest, IsReportedWhereItHappens)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH(TouchAfter(GetParam()), "use-after-poison");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Uses, StackAllocatorPoisonDeathTest,
+                             ::testing::Values(kAfterPopOfTheTop, kAfterFreeOfALowerBlock, kPastTheTopsEnd));
+#endif
 
     // [SECTION] Thread-scratch allocator
 

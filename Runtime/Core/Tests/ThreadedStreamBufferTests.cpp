@@ -45,6 +45,14 @@ namespace
         return true;
     }
 
+    uint64_t SplitMix(uint64_t& state)
+    {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
     // [SECTION] Threaded ring, one thread at a time
     TEST(ThreadedStreamBuffer, ItemCrossingTheEndStartsTheNextLapAtOffsetZeroOnBothSides)
     {
@@ -373,6 +381,70 @@ namespace
         EXPECT_EQ(s_WriterWakes.load(), s_WriterSleeps.load());
     }
 
+    // [SECTION] Streamed blocks through a ring not much larger than one
+    // A block's length sits just before a chunk that wraps the 4096-byte ring. The writer
+    // waits for room that the reader frees only once it has that length (so the length
+    // must be out before the chunk, and its room back at once), and a chunk longer than
+    // what came before the skipped tail needs the tail's room as well.
+    uint32_t StreamedBlockSize(int pattern, int index)
+    {
+        if (pattern == 0)
+            return 3000;
+        uint64_t state = 0xB10C5u + (uint64_t)index;
+        return 1 + (uint32_t)(SplitMix(state) % 3000);
+    }
+
+    struct StreamedBlockReader
+    {
+        ThreadedStreamBuffer* buffer;
+        int pattern = 0;
+        int blocks = 0;
+        int corrupted = 0;
+
+        static void* Entry(void* data)
+        {
+            StreamedBlockReader* self = (StreamedBlockReader*)data;
+            std::vector<uint8_t> block(3000);
+            for (int i = 0; i < self->blocks; ++i)
+            {
+                const uint32_t size = StreamedBlockSize(self->pattern, i);
+                self->buffer->ReadStreamingData(block.data(), size);
+                if (!Matches(block.data(), size, (uint8_t)i))
+                    ++self->corrupted;
+            }
+            return nullptr;
+        }
+    };
+
+    class ThreadedStreamBufferBlockTest : public ::testing::TestWithParam<int> {};
+
+    TEST_P(ThreadedStreamBufferBlockTest, TenThousandBlocksPassThroughA4096ByteRing)
+    {
+        threads_test::Watchdog watchdog("streamed blocks through a small ring", 120);
+        ThreadedStreamBuffer buffer;
+        buffer.Create(ThreadedStreamBuffer::kModeThreaded, 4096, kMemUtility);
+        StreamedBlockReader reader;
+        reader.buffer = &buffer;
+        reader.pattern = GetParam();
+        reader.blocks = 10000;
+        Thread thread;
+        ASSERT_TRUE(thread.Run(StreamedBlockReader::Entry, &reader));
+
+        std::vector<uint8_t> block(3000);
+        for (int i = 0; i < reader.blocks; ++i)
+        {
+            const uint32_t size = StreamedBlockSize(GetParam(), i);
+            Fill(block.data(), size, (uint8_t)i);
+            buffer.WriteStreamingData(block.data(), size);
+        }
+        thread.WaitForExit(false);
+        EXPECT_EQ(reader.corrupted, 0);
+        EXPECT_EQ(Access::ReaderLapBase(buffer), Access::WriterLapBase(buffer));
+    }
+
+    // 0: every block 3000 bytes; 1: 1 to 3000 bytes, drawn per block.
+    INSTANTIATE_TEST_SUITE_P(Sizes, ThreadedStreamBufferBlockTest, ::testing::Values(0, 1));
+
     // [SECTION] Stress: random items and streamed blocks through a 64 KiB ring
     struct StressHeader
     {
@@ -382,14 +454,6 @@ namespace
         uint32_t step;
         uint64_t seed;
     };
-
-    uint64_t SplitMix(uint64_t& state)
-    {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
 
     void Generate(uint8_t* target, size_t size, uint64_t seed)
     {

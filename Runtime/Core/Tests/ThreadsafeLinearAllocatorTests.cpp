@@ -296,6 +296,38 @@ namespace
         EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 1);
     }
 
+    // A thread carves small allocations from a chunk of its own. When it ends, the chunk
+    // goes back: what it made and handed over still counts until freed, the rest of the
+    // chunk frees its block, and its allocations age from their frame as any other.
+    TEST_F(JobTempAllocatorTest, AThreadEndingWithAChunkLeavesOnlyWhatItHandedOver)
+    {
+        std::vector<void*> handed;
+        std::thread worker([&] {
+            std::vector<void*> own;
+            for (int i = 0; i < 20; ++i)
+                (i % 2 == 0 ? own : handed).push_back(jobTemp.Allocate(64, 16));
+            for (void* p : own)
+                jobTemp.Deallocate(p);
+        });
+        worker.join();
+        EXPECT_GT(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_LE(jobTemp.GetUsedBytes(), 20u * (64 + 31)) << "the chunk's uncarved room does not count";
+        for (int frame = 1; frame <= 4; ++frame)
+            jobTemp.OnFrameEnd(false);
+        EXPECT_EQ(CountLogs(capture, kFourFramesOld, kLogTypeWarning), 1) << "the ended thread's allocations still age";
+        for (void* p : handed)
+            jobTemp.Deallocate(p);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        jobTemp.OnFrameEnd(true);
+        EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 0);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        // The block is whole again: a request as large as the block allows fits it.
+        void* large = jobTemp.Allocate(kBlockSize - 16 - 15 - 1, 16);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 0);
+        EXPECT_EQ(jobTemp.GetBlockCount(), 1);
+        jobTemp.Deallocate(large);
+    }
+
     // [SECTION] Concurrency
     // Threads allocate, hand their blocks to a shared pool and free blocks others made,
     // while frames end on this thread. Small blocks force switching, reuse and overflow.
@@ -396,5 +428,74 @@ namespace
         EXPECT_EQ(overflow.allocator.unknownFrees, 0);
         EXPECT_GT(overflow.allocator.allocateCalls, 0);
         EXPECT_LE(jobTemp.GetBlockCount(), 8);
+    }
+}
+
+namespace
+{
+    // Requests too large for a chunk are carved from the current block without the lock,
+    // while threads that found it full switch or reset it under the lock. With pairs freed
+    // at once the block goes idle all the time: a reset must never hand out room another
+    // thread is still using.
+    TEST(JobTempAllocatorStressTest, IdleBlockResetsNeverOverlapLiveAllocations)
+    {
+        const int kThreads = 16;  // more than cores: threads are preempted inside the lock
+        const int kIterations = 60000;
+
+        OutputCapture capture;
+        ScopedRecordingOverflow overflow;
+        ThreadsafeLinearAllocator jobTemp(8 * 1024, 8, "ALLOC_TEMP_JOB", TestServices());
+        std::atomic<int> corrupted{0};
+        std::atomic<int> failed{0};
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back([&, t] {
+                std::mt19937 random(777 + t);
+                unsigned char* live[2] = { nullptr, nullptr };
+                size_t sizes[2] = { 0, 0 };
+                unsigned char seeds[2] = { 0, 0 };
+                for (int i = 0; i < kIterations; ++i)
+                {
+                    const int slot = i & 1;
+                    if (live[slot] != nullptr)
+                    {
+                        for (size_t b = 0; b < sizes[slot]; ++b)
+                            if (live[slot][b] != (unsigned char)(seeds[slot] + b))
+                            {
+                                corrupted.fetch_add(1);
+                                break;
+                            }
+                        jobTemp.Deallocate(live[slot]);
+                        live[slot] = nullptr;
+                    }
+                    const size_t size = 500 + random() % 1000;  // past a quarter of a chunk
+                    unsigned char* data = (unsigned char*)jobTemp.Allocate(size, 16);
+                    if (data == nullptr)
+                    {
+                        failed.fetch_add(1);
+                        continue;
+                    }
+                    const unsigned char seed = (unsigned char)random();
+                    for (size_t b = 0; b < size; ++b)
+                        data[b] = (unsigned char)(seed + b);
+                    live[slot] = data;
+                    sizes[slot] = size;
+                    seeds[slot] = seed;
+                }
+                for (unsigned char* p : live)
+                    jobTemp.Deallocate(p);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+
+        EXPECT_EQ(corrupted.load(), 0);
+        EXPECT_EQ(failed.load(), 0);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
+        EXPECT_EQ(overflow.allocator.unknownFrees, 0);
     }
 }

@@ -31,9 +31,15 @@ namespace
         return swapped;
     }
 
-    // A 16-byte load is a compare-and-swap of the value with itself: whatever the guess,
-    // memory keeps its value and the current word comes back.
-    inline AtomicPointerTag Load(AtomicPointerTag* word) { return __sync_val_compare_and_swap(word, (AtomicPointerTag)0, (AtomicPointerTag)0); }
+    // The pointer half, then the tag half, each an 8-byte acquire load (see the header:
+    // the pair may mix two states).
+    inline AtomicPointerTag Load(AtomicPointerTag* word)
+    {
+        const uint64_t* halves = reinterpret_cast<const uint64_t*>(word);
+        const uint64_t pointer = __atomic_load_n(&halves[0], __ATOMIC_ACQUIRE);
+        const uint64_t tag = __atomic_load_n(&halves[1], __ATOMIC_ACQUIRE);
+        return (AtomicPointerTag)pointer | ((AtomicPointerTag)tag << 64);
+    }
 
     inline void Store(AtomicPointerTag* word, AtomicPointerTag value)
     {
@@ -108,6 +114,31 @@ AtomicNode* AtomicStack::Pop()
     }
 }
 
+AtomicNode* AtomicStack::PopMany(int maxCount, int& count)
+{
+    AtomicPointerTag top = Load(&m_Top);
+    for (;;)
+    {
+        AtomicNode* head = PointerOf(top);
+        if (head == nullptr || maxCount < 1)
+        {
+            count = 0;
+            return nullptr;
+        }
+        // Nodes below the top may be popped and relinked meanwhile; the swap then fails.
+        AtomicNode* last = head;
+        int taken = 1;
+        for (AtomicNode* next; taken < maxCount && (next = LoadLink(last)) != nullptr; ++taken)
+            last = next;
+        if (CompareAndSwap(&m_Top, top, Pack(LoadLink(last), TagOf(top) + 1)))
+        {
+            StoreLink(last, nullptr);
+            count = taken;
+            return head;
+        }
+    }
+}
+
 AtomicNode* AtomicStack::PopAll()
 {
     AtomicPointerTag top = Load(&m_Top);
@@ -151,8 +182,9 @@ void AtomicQueue::Enqueue(AtomicNode* node)
 void AtomicQueue::EnqueueChain(AtomicNode* first, AtomicNode* last)
 {
     StoreLink(last, nullptr);
-    // Acquire as well: the previous tail's own null link must be in place before ours.
-    AtomicNode* previous = std::atomic_ref<AtomicNode*>(m_Tail).exchange(last, std::memory_order_acq_rel);
+    // Acquire as well: the previous tail's own null link must be in place before ours;
+    // sequentially consistent, so that a worker about to sleep sees the chain or is woken.
+    AtomicNode* previous = std::atomic_ref<AtomicNode*>(m_Tail).exchange(last, std::memory_order_seq_cst);
     // Publishes the chain and its payload to the dequeuer's acquire load of this link.
     StoreLink(previous, first);
 }

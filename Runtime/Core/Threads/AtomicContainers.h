@@ -19,7 +19,12 @@
 //     node is its dummy at destruction, so every node enqueued must come from there.
 // Every change of a (pointer, tag) word is a 16-byte compare-and-swap, a full barrier,
 // which covers the acquire and release orderings the algorithms ask for; the queue's
-// tail is an acquire-release exchange followed by a release store of the link.
+// tail is an acquire-release exchange followed by a release store of the link. Reads of
+// a word are two 8-byte acquire loads (pointer, then tag), not a compare-and-swap: a
+// read that writes would make idle threads that poll an empty container fight over its
+// line. Such a pair may mix two states; every caller either validates it with the
+// compare-and-swap that follows, or is content with a pointer and a tag each current at
+// its own moment (see JobQueue.cpp for the one reader that decides on both).
 
 #include <stdint.h>
 
@@ -66,6 +71,9 @@ public:
     void PushAll(AtomicNode* first, AtomicNode* last);
     AtomicNode* Pop();     // null when empty
     AtomicNode* PopAll();  // the whole chain, null when empty
+    // Up to maxCount nodes from the top in one step, linked in stack order, the last one's
+    // link null; count receives how many. Null when empty.
+    AtomicNode* PopMany(int maxCount, int& count);
 
 private:
     mutable AtomicPointerTag m_Top;

@@ -1,9 +1,13 @@
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 
+#include <linux/membarrier.h>
+#include <pthread.h>
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -57,6 +61,34 @@ namespace
     {
         return (value + unit - 1) / unit * unit;
     }
+
+    // [SECTION] The sleeping side's barrier
+    // A barrier that the system runs on every thread of the process at once (Linux's
+    // private expedited membarrier), registered once. Without it publishing stays a
+    // sequentially consistent store.
+    constinit pthread_once_t s_ProcessBarrierOnce = PTHREAD_ONCE_INIT;
+    constinit bool s_HasProcessBarrier = false;
+
+    void RegisterProcessBarrier()
+    {
+        const long supported = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+        if (supported < 0 || (supported & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0)
+            return;
+        if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) != 0)
+            return;
+        s_HasProcessBarrier = true;
+    }
+
+    bool HasProcessBarrier()
+    {
+        pthread_once(&s_ProcessBarrierOnce, RegisterProcessBarrier);
+        return s_HasProcessBarrier;
+    }
+
+    void ProcessBarrier()
+    {
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+    }
 }
 
 // [SECTION] Lifecycle
@@ -82,6 +114,7 @@ void ThreadedStreamBuffer::ResetState()
     m_ReaderSemaphore = nullptr;
     m_WriterWaiting = 0;
     m_ReaderWaiting = 0;
+    m_CheapPublish = false;
     m_ReaderWaitSeconds = 0.0;
     m_WriterWaitSeconds = 0.0;
     m_Label = kMemUtility;
@@ -117,6 +150,7 @@ void ThreadedStreamBuffer::Create(int mode, size_t size, MemLabelIdentifier labe
     {
         m_WriterSemaphore = new Semaphore();
         m_ReaderSemaphore = new Semaphore();
+        m_CheapPublish = HasProcessBarrier();
     }
 }
 
@@ -154,11 +188,14 @@ void ThreadedStreamBuffer::Destroy()
 }
 
 // [SECTION] Publishing and waking
-// Each side publishes its total with a sequentially consistent store (a full barrier:
-// the bytes before it are visible first, the flag read after it is not hoisted above
-// it) and then looks at the other side's waiting flag; a side about to sleep raises its
-// flag, then re-reads the published total. In the single order of these operations one
-// of the two always sees the other, so no wake-up is lost.
+// A side publishes its total and then looks at the other side's waiting flag; a side
+// about to sleep raises its flag, then re-reads the published total. For no wake-up to
+// be lost, one of the two must see the other's store, which needs a full barrier between
+// each side's store and its load. The sleeping side pays for both: it raises its flag
+// with a sequentially consistent read-modify-write and then runs the process-wide
+// barrier, which orders the publisher's store before its later look at the flag; so a
+// publication is a plain release store, and a message costs no barrier. Where the system
+// has no such barrier, publishing is a sequentially consistent store (a full barrier).
 int64_t ThreadedStreamBuffer::LoadPublishedRead() const
 {
     return std::atomic_ref<int64_t>(const_cast<int64_t&>(m_PublishedReadPosition)).load(std::memory_order_seq_cst);
@@ -183,18 +220,46 @@ void ThreadedStreamBuffer::WakeWriter()
         m_WriterSemaphore->Signal();
 }
 
+// Publishes a side's total and wakes the other side if it sleeps (see above).
+void ThreadedStreamBuffer::Publish(int64_t& published, int64_t total, int32_t& otherWaiting, bool reader)
+{
+    bool wake;
+    if (m_CheapPublish)
+    {
+        std::atomic_ref<int64_t>(published).store(total, std::memory_order_release);
+        wake = std::atomic_ref<int32_t>(otherWaiting).load(std::memory_order_relaxed) != 0;
+    }
+    else
+    {
+        std::atomic_ref<int64_t>(published).store(total, std::memory_order_seq_cst);
+        wake = std::atomic_ref<int32_t>(otherWaiting).load(std::memory_order_seq_cst) != 0;
+    }
+    if (wake)
+    {
+        if (reader)
+            WakeWriter();
+        else
+            WakeReader();
+    }
+}
+
+// The side about to sleep: its flag up, then (see above) the barrier that makes the
+// other side see it or makes this side see the other's total.
+void ThreadedStreamBuffer::RaiseWaiting(int32_t& waiting)
+{
+    std::atomic_ref<int32_t>(waiting).fetch_add(1, std::memory_order_seq_cst);
+    if (m_CheapPublish)
+        ProcessBarrier();
+}
+
 void ThreadedStreamBuffer::WriteSubmitData()
 {
-    std::atomic_ref<int64_t>(m_PublishedWritePosition).store(m_Writer.lapBase + (int64_t)m_Writer.position, std::memory_order_seq_cst);
-    if (std::atomic_ref<int32_t>(m_ReaderWaiting).load(std::memory_order_seq_cst) != 0)
-        WakeReader();
+    Publish(m_PublishedWritePosition, m_Writer.lapBase + (int64_t)m_Writer.position, m_ReaderWaiting, false);
 }
 
 void ThreadedStreamBuffer::ReadReleaseData()
 {
-    std::atomic_ref<int64_t>(m_PublishedReadPosition).store(m_Reader.lapBase + (int64_t)m_Reader.position, std::memory_order_seq_cst);
-    if (std::atomic_ref<int32_t>(m_WriterWaiting).load(std::memory_order_seq_cst) != 0)
-        WakeWriter();
+    Publish(m_PublishedReadPosition, m_Reader.lapBase + (int64_t)m_Reader.position, m_WriterWaiting, true);
 }
 
 // [SECTION] Writer overflow
@@ -207,6 +272,9 @@ void ThreadedStreamBuffer::HandleWriteOverflow(size_t& start, size_t& end)
     }
 
     size_t bufferSize = m_Writer.bufferSize;
+    // Everything written is out for the reader: it can free the whole ring.
+    const bool allSubmitted =
+        std::atomic_ref<int64_t>(m_PublishedWritePosition).load(std::memory_order_relaxed) == m_Writer.lapBase + (int64_t)m_Writer.position;
     if (end > bufferSize)
     {
         // Does not fit before the end of the storage: offset 0 of the next lap.
@@ -215,10 +283,12 @@ void ThreadedStreamBuffer::HandleWriteOverflow(size_t& start, size_t& end)
             StopOnOversizeItem(length, bufferSize);
         end = length;
         start = 0;
+        m_Writer.skippedFrom = m_Writer.lapBase + (int64_t)m_Writer.position;
         m_Writer.position = 0;
         m_Writer.lapBase += (int64_t)bufferSize;
+        m_Writer.skippedTo = m_Writer.lapBase;
     }
-    WaitForSpace(end);
+    WaitForSpace(end, allSubmitted);
 }
 
 void ThreadedStreamBuffer::GrowStorage(size_t start, size_t end)
@@ -238,26 +308,34 @@ void ThreadedStreamBuffer::GrowStorage(size_t start, size_t end)
     m_Writer.end = newSize;
 }
 
-void ThreadedStreamBuffer::WaitForSpace(size_t end)
+// A writer that found the ring full, with everything it wrote submitted, spins until an
+// eighth of the ring is free rather than one item: it then writes many items before it
+// waits again, instead of taking turns with the reader over each one (the reader has a
+// full ring to read meanwhile). Once the spins are used up, the item fitting is enough.
+void ThreadedStreamBuffer::WaitForSpace(size_t end, bool allSubmitted)
 {
     const size_t bufferSize = m_Writer.bufferSize;
     int64_t published = LoadPublishedRead();
-    m_Writer.end = ClampLimit((int64_t)bufferSize + published - m_Writer.lapBase, bufferSize);
+    m_Writer.end = FreeLimit(published);
     if (end <= m_Writer.end)
         return;
 
+    const size_t share = allSubmitted ? end + bufferSize / 8 : end;
+    const size_t wanted = share < bufferSize ? share : bufferSize;
     for (int32_t spin = 0; spin < m_SpinCount; ++spin)
     {
         AtomicSpinHint();
         published = LoadPublishedRead();
-        m_Writer.end = ClampLimit((int64_t)bufferSize + published - m_Writer.lapBase, bufferSize);
-        if (end <= m_Writer.end)
+        m_Writer.end = FreeLimit(published);
+        if (wanted <= m_Writer.end)
             return;
     }
+    if (end <= m_Writer.end)
+        return;
 
     for (;;)
     {
-        std::atomic_ref<int32_t>(m_WriterWaiting).fetch_add(1, std::memory_order_seq_cst);
+        RaiseWaiting(m_WriterWaiting);
         if (LoadPublishedRead() != published)
             WakeWriter();  // space came meanwhile: the coming sleep returns at once
         // The reader may sleep on data that this writer has already submitted.
@@ -271,15 +349,30 @@ void ThreadedStreamBuffer::WaitForSpace(size_t end)
             m_WriterWaitHook(false);
 
         published = LoadPublishedRead();
-        m_Writer.end = ClampLimit((int64_t)bufferSize + published - m_Writer.lapBase, bufferSize);
+        m_Writer.end = FreeLimit(published);
         if (end <= m_Writer.end)
             return;
     }
 }
 
+// Up to where the writer may write in its lap, from the reader's released total. A
+// reader that has released everything before the tail the last wrap skipped will pass
+// over it without reading: a wrapped item longer than what came before the tail may then
+// use the tail's room, or it would wait for a release the reader can only make after
+// reading that very item.
+size_t ThreadedStreamBuffer::FreeLimit(int64_t published) const
+{
+    if (published >= m_Writer.skippedFrom && published < m_Writer.skippedTo)
+        published = m_Writer.skippedTo;
+    return ClampLimit((int64_t)m_Writer.bufferSize + published - m_Writer.lapBase, m_Writer.bufferSize);
+}
+
+// The length is published at once: a reader waiting for it must not wait behind a chunk
+// that waits for room the reader would free once it has it.
 void ThreadedStreamBuffer::WriteStreamingData(const void* data, size_t size, size_t alignment, size_t step)
 {
     WriteValueType<int32_t>((int32_t)size);
+    WriteSubmitData();
     const size_t unit = alignment > 4 ? alignment : 4;
     const char* source = (const char*)data;
     size_t remaining = size;
@@ -349,7 +442,7 @@ void ThreadedStreamBuffer::WaitForData(size_t end)
             continue;
         }
 
-        std::atomic_ref<int32_t>(m_ReaderWaiting).fetch_add(1, std::memory_order_seq_cst);
+        RaiseWaiting(m_ReaderWaiting);
         if (LoadPublishedWrite() != published)
             WakeReader();  // data came meanwhile: the coming sleep returns at once
         // The writer may sleep on space that this reader has already released.
@@ -364,9 +457,11 @@ void ThreadedStreamBuffer::WaitForData(size_t end)
     }
 }
 
+// The mirror: the length's room goes back at once (see WriteStreamingData).
 void ThreadedStreamBuffer::ReadStreamingData(void* destination, size_t size, size_t alignment, size_t step)
 {
     ReadValueType<int32_t>();  // the length: the caller knows it
+    ReadReleaseData();
     const size_t unit = alignment > 4 ? alignment : 4;
     char* target = (char*)destination;
     size_t remaining = size;

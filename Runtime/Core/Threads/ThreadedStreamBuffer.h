@@ -112,6 +112,10 @@ private:
         int64_t lapBase;   // bytes of all completed laps
         size_t bufferSize;
         char* buffer;
+        // Writer: the tail its last wrap skipped, as totals. Once the reader has released
+        // everything before it, the tail (which holds nothing) counts as released too.
+        int64_t skippedFrom;
+        int64_t skippedTo;
     };
 
     static size_t AlignedPosition(size_t position, size_t alignment)
@@ -122,10 +126,13 @@ private:
     void HandleWriteOverflow(size_t& start, size_t& end);
     void HandleReadOverflow(size_t& start, size_t& end);
     void GrowStorage(size_t start, size_t end);
-    void WaitForSpace(size_t end);
+    void WaitForSpace(size_t end, bool allSubmitted);
+    size_t FreeLimit(int64_t publishedRead) const;
     void WaitForData(size_t end);
     void WakeReader();
     void WakeWriter();
+    void Publish(int64_t& published, int64_t total, int32_t& otherWaiting, bool reader);
+    void RaiseWaiting(int32_t& waiting);
     int64_t LoadPublishedRead() const;
     int64_t LoadPublishedWrite() const;
 
@@ -139,6 +146,7 @@ private:
     Semaphore* m_ReaderSemaphore; // mode 0
     int32_t m_WriterWaiting;      // 1 while the writer is (about to be) asleep
     int32_t m_ReaderWaiting;
+    bool m_CheapPublish;          // mode 0 with the process-wide barrier (ThreadedStreamBuffer.cpp)
     double m_ReaderWaitSeconds;
     double m_WriterWaitSeconds;
     MemLabelIdentifier m_Label;   // of the owned storage

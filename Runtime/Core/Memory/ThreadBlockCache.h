@@ -1,0 +1,184 @@
+#pragma once
+// [SECTION] Per-thread caches of freed small blocks, in front of a heap.
+// A heap that caches (the default heaps, the new/delete allocator) takes one of
+// kSlotCount slots at construction; every thread then has, in static thread-local
+// storage, one ThreadBlockCache per slot: a free list per size class. Freeing a small
+// block pushes it onto the freeing thread's list, allocating pops one, so the steady
+// state of a thread takes no lock and touches no shared line. Lists that run empty or
+// overfull go to the heap in batches (the heap's own slow path).
+//
+// A cache serves one heap at a time (owner). Its blocks go back to that heap when the
+// thread ends (a thread-specific key, so threads the engine did not start are covered
+// too), when an engine thread detaches from the memory manager, and when the heap is
+// destroyed first (then the heap takes every thread's cache back at once).
+//
+// Size classes (request sizes 1..kMaxCachedSize, alignment 16):
+//   0..15    16, 32, ... 256          steps of 16
+//   16..31   320, 384, 448, 512, ... 4096   four per doubling
+// Every block a caching heap hands out for a cached size is made for its class size, so
+// any block of a class can serve any request of that class.
+
+#include <stddef.h>
+#include <stdint.h>
+
+class ThreadBlockCacheOwner;
+
+namespace block_cache
+{
+    enum : uint32_t
+    {
+        kSlotCount = 8,
+        kClassCount = 32,
+        kMaxCachedSize = 4096,
+    };
+
+    inline uint32_t ClassOf(size_t size)
+    {
+        if (size <= 256)
+            return size == 0 ? 0 : (uint32_t)((size - 1) >> 4);
+        // 256 < size <= 4096: the doubling (9..12) and its quarter.
+        const size_t s = size - 1;
+        const uint32_t top = 63 - (uint32_t)__builtin_clzll(s);  // 8..11
+        const uint32_t quarter = (uint32_t)(s >> (top - 2)) & 3;
+        return 16 + (top - 8) * 4 + quarter;
+    }
+
+    constexpr size_t ComputeClassSize(uint32_t sizeClass)
+    {
+        return sizeClass < 16 ? (size_t)(sizeClass + 1) << 4
+                              : ((size_t)256 << ((sizeClass - 16) >> 2)) + ((size_t)(((sizeClass - 16) & 3) + 1) << (((sizeClass - 16) >> 2) + 6));
+    }
+    // How many blocks of a class one thread keeps before it hands half to the heap.
+    constexpr uint32_t ComputeClassLimit(uint32_t sizeClass)
+    {
+        return 32768 / ComputeClassSize(sizeClass) > 64 ? 64
+             : 32768 / ComputeClassSize(sizeClass) < 8  ? 8
+                                                         : (uint32_t)(32768 / ComputeClassSize(sizeClass));
+    }
+    struct ClassTable
+    {
+        uint32_t sizes[kClassCount];
+        uint32_t limits[kClassCount];
+        constexpr ClassTable() : sizes(), limits()
+        {
+            for (uint32_t c = 0; c < kClassCount; ++c)
+            {
+                sizes[c] = (uint32_t)ComputeClassSize(c);
+                limits[c] = ComputeClassLimit(c);
+            }
+        }
+    };
+    inline constexpr ClassTable kClasses;
+    static_assert(kClasses.sizes[15] == 256 && kClasses.sizes[16] == 320 && kClasses.sizes[31] == kMaxCachedSize, "class sizes");
+
+    inline size_t ClassSize(uint32_t sizeClass) { return kClasses.sizes[sizeClass]; }
+    inline uint32_t ClassLimit(uint32_t sizeClass) { return kClasses.limits[sizeClass]; }
+
+    // A free block links to the next through its first word.
+    inline void* NextOf(void* block) { return *static_cast<void**>(block); }
+    inline void SetNext(void* block, void* next) { *static_cast<void**>(block) = next; }
+}
+
+// One thread's cache for one heap. Only its thread touches the lists (and the heap, when
+// the thread is gone or the heap goes first, under the registry lock). List counts and
+// the statistics deltas are written by the owning thread with relaxed stores, so that any
+// thread may add them up under the registry lock.
+struct ThreadBlockCache
+{
+    struct List
+    {
+        void* head;
+        uint32_t count;  // atomic
+        uint32_t unused;
+    };
+
+    ThreadBlockCacheOwner* owner;  // atomic: null while the slot serves no heap here
+    ThreadBlockCache* previous;    // the owner's attached caches (registry lock)
+    ThreadBlockCache* next;
+    int64_t usedDelta;             // atomic: bytes handed out minus freed here since the last fold
+    int64_t usedHighWater;         // atomic: highest usedDelta since the last fold
+    // The heap's last ownership lookup on this thread: the 8 KiB and 256 KiB address
+    // ranges and their tables, valid while the heap's table generation is unchanged.
+    uintptr_t lookupRange;
+    const void* lookupTable;
+    uintptr_t lookupWideRange;
+    const void* lookupWideTable;
+    uint32_t lookupGeneration;
+    List lists[block_cache::kClassCount];
+
+    // The job-temporary allocator's use of the record: the piece of a block this thread
+    // carves its allocations from, the thread's counts per frame slot (allocations made in
+    // the slot minus those freed here, since the thread attached) and its releases per
+    // block (only growing). Atomic.
+    struct Chunk
+    {
+        char* position;
+        char* end;
+        int32_t block;  // -1: none
+        uint32_t made;  // allocations carved from it
+        int64_t frames[4];
+        uint32_t frees[256];
+    };
+    Chunk chunk;
+};
+
+// The calling thread's cache of a slot (static thread-local storage: no call, no guard).
+extern __thread ThreadBlockCache t_ThreadBlockCaches[block_cache::kSlotCount];
+
+inline ThreadBlockCache& CurrentThreadBlockCache(int slot)
+{
+    return t_ThreadBlockCaches[slot];
+}
+
+inline ThreadBlockCacheOwner* LoadCacheOwner(const ThreadBlockCache& cache)
+{
+    return __atomic_load_n(&cache.owner, __ATOMIC_ACQUIRE);
+}
+
+// A heap with thread caches. It gives back every cached block of one thread's cache
+// (and folds its statistics deltas) when asked; it is called with the registry lock held.
+class ThreadBlockCacheOwner
+{
+public:
+    ThreadBlockCacheOwner();
+    virtual ~ThreadBlockCacheOwner();
+
+    // -1 when every slot is taken: the heap then works without caches.
+    int GetCacheSlot() const { return m_CacheSlot; }
+
+    // Makes the calling thread's cache of this heap's slot serve this heap; false when
+    // the heap has no slot.
+    bool AttachCurrentThread();
+    // The calling thread's cache goes back to this heap now (an engine thread's detach).
+    void DetachCurrentThread();
+
+protected:
+    // Takes the slot; every heap that caches calls it in its constructor.
+    void EnableThreadCaches();
+    // Takes every thread's cache back (destructor of the heap; threads must not be using
+    // the heap any more).
+    void DetachAllThreads();
+
+    // Registry lock held: hand the cache's blocks back and fold its deltas.
+    virtual void ReleaseCache(ThreadBlockCache& cache) = 0;
+
+    // The caches serving this heap, linked through next; only while a RegistryLock is held.
+    const ThreadBlockCache* FirstAttachedCache() const { return m_Attached; }
+
+public:
+    // The registry lock: taken before any heap's own mutex, never after it.
+    class RegistryLock
+    {
+    public:
+        RegistryLock();
+        ~RegistryLock();
+        RegistryLock(const RegistryLock&) = delete;
+        RegistryLock& operator=(const RegistryLock&) = delete;
+    };
+
+private:
+    friend void ReleaseThreadBlockCaches(void*);
+
+    int m_CacheSlot;
+    ThreadBlockCache* m_Attached;  // registry lock
+};

@@ -1,0 +1,361 @@
+// The per-thread caches in front of the default heap and the new/delete allocator, each
+// as a standalone instance over a system allocator that counts its live blocks: what a
+// parked block counts for, double frees, blocks freed on other threads, threads that end
+// with parked blocks, and heaps that go while a thread still has some.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Memory/MorvaDefaultAllocator.inl"
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
+
+namespace
+{
+    // The system allocator, counting the blocks it has out (thread-safe like malloc).
+    struct CountingSystem
+    {
+        static void* Malloc(size_t size)
+        {
+            void* p = malloc(size);
+            if (p != nullptr)
+                s_Live.fetch_add(1);
+            return p;
+        }
+        static void* Realloc(void* pointer, size_t size)
+        {
+            void* p = realloc(pointer, size);
+            if (pointer == nullptr && p != nullptr)
+                s_Live.fetch_add(1);
+            return p;
+        }
+        static void Free(void* pointer)
+        {
+            if (pointer != nullptr)
+                s_Live.fetch_sub(1);
+            free(pointer);
+        }
+        static void* AlignedMalloc(size_t alignment, size_t size)
+        {
+            void* p = LowLevelAllocator::AlignedMalloc(alignment, size);
+            if (p != nullptr)
+                s_Live.fetch_add(1);
+            return p;
+        }
+        static size_t UsableSize(void* pointer) { return malloc_usable_size(pointer); }
+        static inline std::atomic<long> s_Live{ 0 };
+    };
+}
+
+template class MorvaDefaultAllocator<CountingSystem>;
+template class IphoneNewLabelAllocator<CountingSystem>;
+
+namespace
+{
+    typedef MorvaDefaultAllocator<CountingSystem> CachedHeap;
+    typedef IphoneNewLabelAllocator<CountingSystem> CachedNewDelete;
+    using default_allocator::kBlockBookkeeping;
+
+    const size_t kTables = 1032 + 1032 + 264 + 136;
+
+    void Fill(void* p, size_t size, unsigned char seed) { memset(p, seed, size); }
+    bool Holds(const void* p, size_t size, unsigned char seed)
+    {
+        for (size_t i = 0; i < size; ++i)
+            if (((const unsigned char*)p)[i] != seed)
+                return false;
+        return true;
+    }
+
+    class ThreadBlockCacheTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { m_LiveAtStart = CountingSystem::s_Live.load(); }
+        // Every system block the test's heaps took went back.
+        void ExpectNoSystemBlocksLeft() { EXPECT_EQ(CountingSystem::s_Live.load(), m_LiveAtStart); }
+
+        long m_LiveAtStart = 0;
+    };
+
+    // [SECTION] One thread
+    TEST_F(ThreadBlockCacheTest, AParkedBlockIsNeitherOwnedNorCounted)
+    {
+        {
+            CachedHeap heap("cached", true);
+            ASSERT_TRUE(heap.HasThreadCaches());
+            char* p = (char*)heap.Allocate(100, 16);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(heap.Owns(p));
+            EXPECT_EQ(heap.GetAllocationSize(p), 100u);
+            EXPECT_EQ(heap.GetAllocationCount(), 1);
+            EXPECT_EQ(heap.GetUsedBytes(), 100u);
+            // The first request of a class makes a few blocks of the class size (112) at
+            // once; the others wait in this thread's cache and count for nothing.
+            const size_t parkedAtStart = heap.GetCurrentThreadCachedBlockCount();
+            EXPECT_GT(parkedAtStart, 0u);
+            const size_t held = parkedAtStart + 1;
+            EXPECT_EQ(heap.GetReservedBytes(), 100 + kBlockBookkeeping);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), kTables + kBlockBookkeeping);
+
+            heap.Deallocate(p);
+            EXPECT_FALSE(heap.Owns(p));
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            EXPECT_EQ(heap.GetUsedBytes(), 0u);
+            EXPECT_EQ(heap.GetPeakUsedBytes(), 100u);
+            EXPECT_EQ(heap.GetCurrentThreadCachedBlockCount(), held);
+            EXPECT_EQ(heap.GetReservedBytes(), 0u);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);  // the tables only hold parked blocks
+
+            // The next request of the class takes a parked block, at its own size.
+            char* q = (char*)heap.Allocate(97, 16);
+            EXPECT_EQ(heap.GetAllocationSize(q), 97u);
+            EXPECT_EQ(heap.GetCurrentThreadCachedBlockCount(), held - 1);
+            EXPECT_EQ(heap.GetReservedBytes(), 97 + kBlockBookkeeping);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), kTables + kBlockBookkeeping);
+            heap.Deallocate(q);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
+    // Tables count while a live block is under them, wherever the parked ones lie.
+    TEST_F(ThreadBlockCacheTest, TablesCountOnlyOnThePathsOfLiveBlocks)
+    {
+        {
+            CachedHeap heap("cached", true);
+            // Blocks of 4 KiB spread over several 8 KiB ranges.
+            std::vector<void*> blocks;
+            for (int i = 0; i < 16; ++i)
+                blocks.push_back(heap.Allocate(4000, 16));
+            const size_t allLive = heap.GetBookkeepingBytes();
+            EXPECT_GT(allLive, kTables + 136 + 16 * kBlockBookkeeping);  // more than one level-4 table
+            for (size_t i = 1; i < blocks.size(); ++i)
+                heap.Deallocate(blocks[i]);
+            EXPECT_EQ(heap.GetAllocationCount(), 1);
+            EXPECT_EQ(heap.GetReservedBytes(), 4000 + kBlockBookkeeping);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), kTables + kBlockBookkeeping);
+            heap.Deallocate(blocks[0]);
+            EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
+    TEST_F(ThreadBlockCacheTest, FreeingAParkedBlockAgainChangesNothing)
+    {
+        {
+            CachedHeap heap("cached", true);
+            void* p = heap.Allocate(64, 16);
+            heap.Deallocate(p);
+            const size_t parked = heap.GetCurrentThreadCachedBlockCount();
+            EXPECT_TRUE(heap.DeallocateIfOwned(p)) << "still the heap's block, so taken, and ignored";
+            EXPECT_EQ(heap.GetCurrentThreadCachedBlockCount(), parked);
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            void* a = heap.Allocate(64, 16);
+            void* b = heap.Allocate(64, 16);
+            EXPECT_NE(a, b) << "a block parked twice would be handed out twice";
+            heap.Deallocate(a);
+            heap.Deallocate(b);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
+    // Requests the caches do not take: larger than 4 KiB, or more aligned than 16 bytes.
+    // Reallocation keeps contents across the class boundary in both directions.
+    TEST_F(ThreadBlockCacheTest, OtherRequestsAndReallocationKeepTheRules)
+    {
+        {
+            CachedHeap heap("cached", true);
+            char* large = (char*)heap.Allocate(10000, 16);
+            char* aligned = (char*)heap.Allocate(100, 64);
+            EXPECT_EQ((uintptr_t)aligned % 64, 0u);
+            EXPECT_EQ(heap.GetAllocationCount(), 2);
+            Fill(large, 10000, 1);
+            char* small = (char*)heap.Reallocate(large, 50, 16);
+            ASSERT_NE(small, nullptr);
+            EXPECT_TRUE(Holds(small, 50, 1));
+            EXPECT_EQ(heap.GetAllocationSize(small), 50u);
+            Fill(small, 50, 2);
+            char* grown = (char*)heap.Reallocate(small, 60, 16);
+            EXPECT_EQ(grown, small) << "within the class the block stays";
+            char* big = (char*)heap.Reallocate(grown, 20000, 16);
+            ASSERT_NE(big, nullptr);
+            EXPECT_TRUE(Holds(big, 50, 2));
+            EXPECT_EQ(heap.GetUsedBytes(), 20000u + 100u);
+            heap.Deallocate(big);
+            heap.Deallocate(aligned);
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
+    // [SECTION] Several threads
+    // Each thread allocates and hands every block to the next thread through a ring of
+    // slots, and frees what the previous one handed it: every block is freed on a thread
+    // that did not make it, and parks there.
+    TEST_F(ThreadBlockCacheTest, ThreadsFreeEachOthersBlocks)
+    {
+        threads_test::Watchdog watchdog("threads freeing each other's blocks", 120);
+        {
+            CachedHeap heap("cached", true);
+            const int kThreads = 4;
+            const int kRounds = (int)(20000 * threads_test::kStressScale);
+            struct Slot
+            {
+                std::atomic<char*> block{ nullptr };
+                size_t size = 0;
+            };
+            std::vector<Slot> slots(kThreads);
+            std::atomic<int> corrupted{ 0 };
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t)
+            {
+                threads.emplace_back([&, t] {
+                    std::mt19937 random(100 + t);
+                    Slot& out = slots[t];
+                    Slot& in = slots[(t + kThreads - 1) % kThreads];
+                    for (int round = 0; round < kRounds; ++round)
+                    {
+                        const size_t size = 1 + random() % 4096;
+                        char* p = (char*)heap.Allocate(size, 16);
+                        Fill(p, size, (unsigned char)size);
+                        // Hand over, or free it here when the last one was not taken yet.
+                        if (out.block.load(std::memory_order_acquire) == nullptr)
+                        {
+                            out.size = size;
+                            out.block.store(p, std::memory_order_release);
+                        }
+                        else
+                        {
+                            heap.Deallocate(p);
+                        }
+                        if (char* q = in.block.load(std::memory_order_acquire))
+                        {
+                            const size_t qSize = in.size;
+                            in.block.store(nullptr, std::memory_order_release);  // its only taker
+                            if (!heap.Owns(q) || !Holds(q, qSize, (unsigned char)qSize))
+                                ++corrupted;
+                            heap.Deallocate(q);
+                        }
+                    }
+                });
+            }
+            for (std::thread& thread : threads)
+                thread.join();
+            for (Slot& slot : slots)
+                if (char* q = slot.block.load())
+                    heap.Deallocate(q);
+            EXPECT_EQ(corrupted.load(), 0);
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
+    // A thread that ends gives its parked blocks back: the heap holds them in its shared
+    // lists (or gave them to the system), and another thread takes them from there.
+    TEST_F(ThreadBlockCacheTest, AThreadEndingWithParkedBlocksGivesThemBack)
+    {
+        {
+            CachedHeap heap("cached", true);
+            size_t parkedThere = 0;
+            std::thread worker([&] {
+                std::vector<void*> blocks;
+                for (int i = 0; i < 40; ++i)
+                    blocks.push_back(heap.Allocate(200, 16));
+                for (void* p : blocks)
+                    heap.Deallocate(p);
+                parkedThere = heap.GetCurrentThreadCachedBlockCount();
+            });
+            worker.join();
+            EXPECT_GT(parkedThere, 0u);
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            EXPECT_EQ(heap.GetUsedBytes(), 0u);
+            EXPECT_EQ(heap.GetSharedCachedBlockCount(), parkedThere);
+            // They serve this thread now: no new system block for the next request.
+            const long live = CountingSystem::s_Live.load();
+            void* p = heap.Allocate(200, 16);
+            EXPECT_EQ(CountingSystem::s_Live.load(), live);
+            heap.Deallocate(p);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
+    // A heap that goes first takes back what every live thread has parked; the thread's
+    // cache slot then serves the next heap.
+    TEST_F(ThreadBlockCacheTest, AHeapThatGoesFirstTakesBackEveryThreadsBlocks)
+    {
+        std::atomic<int> stage{ 0 };
+        CachedHeap* heap = new CachedHeap("cached", true);
+        std::thread worker([&] {
+            void* p = heap->Allocate(64, 16);
+            heap->Deallocate(p);
+            stage = 1;
+            threads_test::WaitUntil([&] { return stage.load() == 2; });
+            CachedHeap next("next", true);
+            void* q = next.Allocate(64, 16);
+            EXPECT_TRUE(next.Owns(q));
+            next.Deallocate(q);
+            stage = 3;
+        });
+        ASSERT_TRUE(threads_test::WaitUntil([&] { return stage.load() == 1; }));
+        delete heap;  // the worker still lives, with parked blocks of it
+        stage = 2;
+        worker.join();
+        EXPECT_EQ(stage.load(), 3);
+        ExpectNoSystemBlocksLeft();
+    }
+
+    // [SECTION] The new/delete allocator
+    TEST_F(ThreadBlockCacheTest, NewDeleteBlocksParkUnownedAndAreReused)
+    {
+        {
+            CachedNewDelete newDelete("IOS new_delete", true);
+            char* p = (char*)newDelete.Allocate(100, 16);
+            EXPECT_TRUE(newDelete.Owns(p));
+            EXPECT_GE(newDelete.GetAllocationSize(p), 112u) << "made for its class";
+            EXPECT_TRUE(newDelete.DeallocateIfOwned(p));
+            EXPECT_FALSE(newDelete.Owns(p));
+            EXPECT_TRUE(newDelete.DeallocateIfOwned(p)) << "deleting a parked block again is ignored";
+            const long live = CountingSystem::s_Live.load();
+            char* q = (char*)newDelete.Allocate(110, 16);
+            EXPECT_EQ(q, p) << "the parked block serves the next request of its class";
+            EXPECT_EQ(CountingSystem::s_Live.load(), live);
+            EXPECT_TRUE(newDelete.Owns(q));
+            newDelete.Deallocate(q);
+            EXPECT_EQ(newDelete.GetAllocationCount(), 0) << "no statistics";
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
+    TEST_F(ThreadBlockCacheTest, NewDeleteBlocksOfEndedThreadsGoBackToTheSystem)
+    {
+        {
+            CachedNewDelete newDelete("IOS new_delete", true);
+            std::vector<void*> handed(64);
+            std::thread maker([&] {
+                for (void*& p : handed)
+                    p = newDelete.Allocate(48, 16);
+            });
+            maker.join();
+            const long live = CountingSystem::s_Live.load();
+            std::thread freer([&] {
+                for (void* p : handed)
+                    newDelete.Deallocate(p);  // parked on a thread that then ends
+            });
+            freer.join();
+            EXPECT_EQ(CountingSystem::s_Live.load(), live - 64);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+}
