@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Scripting/Bindings/InternalCallRegistry.h"
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
 #include "Runtime/Scripting/ManagedManager.h"
@@ -19,32 +20,6 @@
 
 namespace
 {
-    // The managed side reads instance IDs straight from native objects at this offset: the
-    // first field after the virtual-table pointer.
-    int32_t GetOffsetOfInstanceIDInCPlusPlusObject()
-    {
-        return 8;
-    }
-
-    bool ApplicationIsPlaying()
-    {
-        return IsWorldPlaying();
-    }
-
-    struct InternalCallEntry
-    {
-        const char* name;
-        const void* function;
-    };
-
-    // Grouped by managed class in case-insensitive alphabetical order of the class's full
-    // name; within a class in its binding order.
-    const InternalCallEntry kInternalCalls[] = {
-        { "MorvaEngine.Application::get_isPlaying", reinterpret_cast<const void*>(&ApplicationIsPlaying) },
-        { "MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject",
-          reinterpret_cast<const void*>(&GetOffsetOfInstanceIDInCPlusPlusObject) },
-    };
-
     // [SECTION] The hooks' entries
     ScriptingMethodPtr HookFindMethod(ScriptingClassPtr klass, const char* name, int parameterCount)
     {
@@ -76,8 +51,7 @@ namespace
 
 void RegisterAllInternalCalls()
 {
-    for (const InternalCallEntry& entry : kInternalCalls)
-        RegisterInternalCall(entry.name, entry.function);
+    ForEachInternalCallRow([](const InternalCallRow& row, void*) { RegisterInternalCall(row.name, row.function); }, nullptr);
 }
 
 void FillScriptingHooks()
