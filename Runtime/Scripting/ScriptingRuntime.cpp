@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Startup/CommandLine.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
 #include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRaise.h"
@@ -127,6 +129,8 @@ void InitializeScriptingManager()
     ScriptingHooks& hooks = GetScriptingHooks();
     hooks.classForTypeRecord = &HookClassForTypeRecord;
     hooks.classToTypeRecord = &NativeTypeForManagedClass;
+    // Classes found by name may change when assemblies are loaded again.
+    GetEngineCallbacks().afterAssembliesLoaded.Register(&ClearMethodByNameCache);
 }
 
 void CleanupScriptingManager()
@@ -134,6 +138,8 @@ void CleanupScriptingManager()
     ScriptingHooks& hooks = GetScriptingHooks();
     hooks.classForTypeRecord = nullptr;
     hooks.classToTypeRecord = nullptr;
+    GetEngineCallbacks().afterAssembliesLoaded.Unregister(&ClearMethodByNameCache);
+    ClearMethodByNameCache();
     if (GetScriptStackTraceProvider() == &LogStackTraceProvider)
         SetScriptStackTraceProvider(nullptr);
 }
