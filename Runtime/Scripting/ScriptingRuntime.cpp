@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
 #include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -46,6 +47,38 @@ namespace
     }
 
     void HookStringToCore(ScriptingStringPtr string, core::string& out) { ScriptingStringToCoreString(string, out); }
+
+    // [SECTION] Scripts, for the object rules below the bridge
+    ManagedScript* AsScript(Object* object)
+    {
+        return object != nullptr && object->GetTypeRecord()->IsDerivedFrom(TypeOf<ManagedScript>()) ? static_cast<ManagedScript*>(object)
+                                                                                                      : nullptr;
+    }
+    Object* HookFindScriptForClass(ScriptingClassPtr klass) { return FindScriptByClass(klass); }
+    Object* HookFindScriptByClassName(const char* name) { return FindScriptByClassName(name); }
+    const char* HookScriptGetName(Object* script) { return script != nullptr ? script->GetName() : ""; }
+    const char* HookScriptGetClassName(Object* object)
+    {
+        ManagedScript* script = AsScript(object);
+        return script != nullptr ? script->GetClassName().c_str() : "";
+    }
+    ScriptingClassPtr HookScriptGetClass(Object* object)
+    {
+        ManagedScript* script = AsScript(object);
+        return script != nullptr ? script->GetScriptClass() : nullptr;
+    }
+    bool HookScriptIsEditorScript(Object* object)
+    {
+        ManagedScript* script = AsScript(object);
+        return script != nullptr && script->IsEditorScript();
+    }
+    // The script type: 0 usable; -4 covers interfaces too, so the rules report them as
+    // abstract; every other value takes the rules' "derive from ManagedBehaviour" text.
+    int HookScriptGetStateCode(Object* object)
+    {
+        ManagedScript* script = AsScript(object);
+        return script != nullptr ? script->GetScriptType() : kScriptTypeNotInitialized;
+    }
 
     void HookRaiseMorvaException(const char* message) { RaiseMorvaException("%s", message); }
     void HookRaiseNullReferenceException(const char* message) { RaiseNullReferenceException("%s", message); }
@@ -129,6 +162,13 @@ void InitializeScriptingManager()
     ScriptingHooks& hooks = GetScriptingHooks();
     hooks.classForTypeRecord = &HookClassForTypeRecord;
     hooks.classToTypeRecord = &NativeTypeForManagedClass;
+    hooks.findScriptForClass = &HookFindScriptForClass;
+    hooks.findScriptByClassName = &HookFindScriptByClassName;
+    hooks.scriptGetName = &HookScriptGetName;
+    hooks.scriptGetClassName = &HookScriptGetClassName;
+    hooks.scriptGetClass = &HookScriptGetClass;
+    hooks.scriptIsEditorScript = &HookScriptIsEditorScript;
+    hooks.scriptGetStateCode = &HookScriptGetStateCode;
     // Classes found by name may change when assemblies are loaded again.
     GetEngineCallbacks().afterAssembliesLoaded.Register(&ClearMethodByNameCache);
 }
@@ -138,6 +178,13 @@ void CleanupScriptingManager()
     ScriptingHooks& hooks = GetScriptingHooks();
     hooks.classForTypeRecord = nullptr;
     hooks.classToTypeRecord = nullptr;
+    hooks.findScriptForClass = nullptr;
+    hooks.findScriptByClassName = nullptr;
+    hooks.scriptGetName = nullptr;
+    hooks.scriptGetClassName = nullptr;
+    hooks.scriptGetClass = nullptr;
+    hooks.scriptIsEditorScript = nullptr;
+    hooks.scriptGetStateCode = nullptr;
     GetEngineCallbacks().afterAssembliesLoaded.Unregister(&ClearMethodByNameCache);
     ClearMethodByNameCache();
     if (GetScriptStackTraceProvider() == &LogStackTraceProvider)

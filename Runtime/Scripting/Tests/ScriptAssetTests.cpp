@@ -1,5 +1,8 @@
 // The text asset and the script asset: their serialized forms, the script cache they attach,
 // and the look-ups of the build's scripts.
+#include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Scripting/ManagedScriptCache.h"
@@ -267,4 +270,31 @@ TEST_F(ScriptsOfTheBuild, AScriptMadeForAClassIsEnteredOnce)
     ASSERT_EQ(m_Manager->GetScripts().size(), 1u);
     EXPECT_EQ(FindScriptByClass(ManagedClassOf<Game::Script>()), made) << "a second add finds it";
     EXPECT_EQ(CreateManagedScriptForClass(nullptr), nullptr);
+}
+
+TEST_F(ScriptsOfTheBuild, TheObjectRulesSeeTheScriptsThroughTheHooks)
+{
+    const ScriptingHooks& hooks = GetScriptingHooks();
+    ManagedScript* script = AddScript("Game.dll", "Game", "Script");
+    script->SetName("Script");
+    script->SetIsEditorScript(true);
+    EXPECT_EQ(hooks.FindScriptForClass(ManagedClassOf<Game::Script>()), script);
+    ASSERT_NE(hooks.findScriptByClassName, nullptr);
+    EXPECT_EQ(hooks.findScriptByClassName("Game.Script"), script);
+    EXPECT_STREQ(hooks.ScriptGetName(script), "Script");
+    ASSERT_NE(hooks.scriptGetClassName, nullptr);
+    EXPECT_STREQ(hooks.scriptGetClassName(script), "Script");
+    ASSERT_NE(hooks.scriptGetClass, nullptr);
+    EXPECT_EQ(hooks.scriptGetClass(script), ManagedClassOf<Game::Script>());
+    EXPECT_TRUE(hooks.ScriptIsEditorScript(script));
+    EXPECT_EQ(hooks.ScriptGetStateCode(script), kScriptTypeManagedBehaviour);
+
+    ManagedScript* abstractScript = AddScript("Game.dll", "Game", "Abstract");
+    abstractScript->SetName("Abstract");
+    EXPECT_EQ(hooks.ScriptGetStateCode(abstractScript), kScriptTypeAbstract);
+    GameObject* go = CreateGameObjectWithComponents("go", nullptr);
+    core::string error;
+    EXPECT_EQ(AddComponent(*go, TypeOf<ManagedBehaviour>(), ManagedClassOf<Game::Abstract>(), &error), nullptr);
+    EXPECT_EQ(std::string(error.c_str()), "Can't add script behaviour Abstract. The script class can't be abstract!");
+    DestroyObjectImmediate(go);
 }
