@@ -299,11 +299,19 @@ TEST_F(ManagedScriptCacheTest, NewCachesAreAnnouncedToTheListenersInOrder)
     EXPECT_EQ(s_Announced, expected);
 }
 
-TEST_F(ManagedScriptCacheTest, AGivenExecutionOrderIsKept)
+TEST_F(ManagedScriptCacheTest, OrderZeroAsksTheHelperAndAGivenOrderIsKept)
 {
-    ManagedScriptCache* cache = CreateManagedScriptCache(ManagedClassOf<CacheTest::Derived>(), nullptr, -40);
-    EXPECT_EQ(cache->executionOrder, -40);
-    ManagedScriptCache::Release(cache);
+    ScriptingTestEngine::g_DefaultExecutionOrderAnswer = 55;
+    TestEngine::ResetCallCounts();
+    ManagedScriptCache* given = CreateManagedScriptCache(ManagedClassOf<CacheTest::Derived>(), nullptr, -40);
+    EXPECT_EQ(given->executionOrder, -40);
+    EXPECT_EQ(TestEngine::CallCount("AttributeHelperEngine.GetDefaultExecutionOrderFor"), 0);
+    ManagedScriptCache* asked = CreateManagedScriptCache(ManagedClassOf<CacheTest::Derived>(), nullptr, 0);
+    EXPECT_EQ(asked->executionOrder, 55);
+    EXPECT_EQ(TestEngine::CallCount("AttributeHelperEngine.GetDefaultExecutionOrderFor"), 1);
+    ScriptingTestEngine::g_DefaultExecutionOrderAnswer = 0;
+    ManagedScriptCache::Release(given);
+    ManagedScriptCache::Release(asked);
 }
 
 TEST(ScriptMethodTable, RowsCanBeRegistered)
