@@ -1,5 +1,7 @@
 // The text asset and the script asset: their serialized forms, the script cache they attach,
 // and the look-ups of the build's scripts.
+#include <thread>
+
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -297,4 +299,46 @@ TEST_F(ScriptsOfTheBuild, TheObjectRulesSeeTheScriptsThroughTheHooks)
     EXPECT_EQ(AddComponent(*go, TypeOf<ManagedBehaviour>(), ManagedClassOf<Game::Abstract>(), &error), nullptr);
     EXPECT_EQ(std::string(error.c_str()), "Can't add script behaviour Abstract. The script class can't be abstract!");
     DestroyObjectImmediate(go);
+}
+
+// Assets loaded in the background attach their caches on the loading thread while the main
+// thread builds and drops caches of other classes (run under the thread sanitizer).
+TEST_F(ScriptsOfTheBuild, LoadingThreadCachesBesideTheMainThreads)
+{
+    constexpr int kScripts = 16;
+    std::vector<ManagedScript*> loaded;
+    for (int i = 0; i < kScripts; ++i)
+    {
+        ManagedScript* script = CreateTestObject<ManagedScript>();
+        script->SetAssemblyName(i % 2 == 0 ? "Game.dll" : "NotLoaded.dll");
+        script->SetNamespace("Game");
+        script->SetClassName("Script");
+        script->SetExecutionOrder(3);
+        loaded.push_back(script);
+    }
+    std::thread loader([&] {
+        ScriptingThreadPtr thread = ScriptingThreadAttach(ScriptingDomainGet());
+        for (ManagedScript* script : loaded)
+            script->AwakeAfterLoadThreaded();
+        ScriptingThreadDetach(thread);
+    });
+    for (int round = 0; round < 200; ++round)
+    {
+        ManagedScriptCache* cache = GetOrCreateManagedScriptCache(ManagedClassOf<Game::Echo>(), nullptr, 1);
+        ManagedScriptCache::Retain(cache);
+        EXPECT_EQ(m_Manager->FindScriptCache(ManagedClassOf<Game::Echo>()), cache);
+        ManagedScriptCache::Release(cache);
+    }
+    loader.join();
+
+    for (int i = 0; i < kScripts; ++i)
+    {
+        loaded[i]->AwakeAfterLoad(2);  // already attached on the loading thread
+        EXPECT_EQ(loaded[i]->GetScriptType(), i % 2 == 0 ? kScriptTypeManagedBehaviour : kScriptTypeClassNotFound) << i;
+    }
+    EXPECT_EQ(loaded[0]->GetScriptCache(), loaded[2]->GetScriptCache());
+    EXPECT_EQ(loaded[0]->GetScriptCache()->referenceCount, kScripts / 2 + 1);
+    for (ManagedScript* script : loaded)
+        DeleteObjectInternal(script);
+    EXPECT_EQ(m_Manager->FindScriptCache(ManagedClassOf<Game::Script>()), nullptr);
 }
