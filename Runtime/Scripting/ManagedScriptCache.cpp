@@ -326,9 +326,14 @@ void ManagedScriptCache::Retain(ManagedScriptCache* cache)
 {
     if (cache == nullptr)
         return;
-    __atomic_add_fetch(&cache->referenceCount, 1, __ATOMIC_ACQ_REL);
-    if (ScriptingManager* manager = TableOwner())
-        manager->RegisterScriptCache(cache);
+    ScriptingManager* manager = TableOwner();
+    const bool entered = manager != nullptr && manager->RegisterScriptCache(cache);
+    const bool creationClaimed = __atomic_exchange_n(&cache->creationReferenceClaimed, 1, __ATOMIC_ACQ_REL) != 0;
+    // Entered: the holder's reference, plus the table's when the creation's went elsewhere.
+    // Not entered: the first holder takes the creation's reference.
+    const int32_t added = entered ? (creationClaimed ? 2 : 1) : (creationClaimed ? 1 : 0);
+    if (added != 0)
+        __atomic_add_fetch(&cache->referenceCount, added, __ATOMIC_ACQ_REL);
 }
 
 void ManagedScriptCache::Release(ManagedScriptCache* cache)
@@ -336,21 +341,14 @@ void ManagedScriptCache::Release(ManagedScriptCache* cache)
     if (cache == nullptr)
         return;
     const int32_t left = __atomic_sub_fetch(&cache->referenceCount, 1, __ATOMIC_ACQ_REL);
-    if (left > 0)
+    if (left == 0)
     {
-        ScriptingManager* manager = TableOwner();
-        if (manager != nullptr && manager->HoldsScriptCache(cache))
-        {
-            manager->ReleaseScriptCache(cache);
-            return;
-        }
-        // Outside a table the creation's reference has no holder of its own: the last
-        // holder's release frees the cache instead of leaking it.
-        if (left == 1 && __atomic_sub_fetch(&cache->referenceCount, 1, __ATOMIC_ACQ_REL) == 0)
-            FreeCache(cache);
+        FreeCache(cache);
         return;
     }
-    FreeCache(cache);
+    // Only the table may be left holding it.
+    if (ScriptingManager* manager = TableOwner())
+        manager->ReleaseScriptCache(cache);
 }
 
 ManagedScriptCache* GetOrCreateManagedScriptCache(ScriptingClassPtr klass, Object* script, int32_t executionOrder)
@@ -372,7 +370,7 @@ ManagedScriptCache* CreateManagedScriptCache(ScriptingClassPtr klass, Object* sc
     void* memory = AllocateWithLabel(sizeof(ManagedScriptCache), alignof(ManagedScriptCache), kMemScriptManager);
     ManagedScriptCache* cache = new (memory) ManagedScriptCache{ 1, klass, dynamic_array<ScriptMethodEntry>(kMemScriptManager),
                                                                  kScriptTypeNotInitialized, ManagedScriptCacheKey(klass), executionOrder,
-                                                                 nullptr };
+                                                                 nullptr, 0 };
     cache->scriptType = Classify(klass);
     if (cache->scriptType == kScriptTypeManagedBehaviour || cache->scriptType == kScriptTypeScriptableObject)
     {

@@ -9,8 +9,9 @@
 //
 // Reference counts: CreateManagedScriptCache answers a cache with count 1; each holder takes
 // its own reference with Retain, which also enters the cache in the scripting manager's
-// table (one reference of its own); Release drops one and lets the table's go when nobody
-// else holds the cache, which frees it. Caches may be built on the loading thread while the
+// table (the creation's reference becomes the table's; a cache that is not entered gives it
+// to its first holder); Release drops one and lets the table's go when nobody else holds the
+// cache, which frees it. Caches may be built on the loading thread while the
 // main thread uses others: the table takes a lock, counts are atomic.
 //
 // FindMethodByNameCached is a separate lookup by (class, name) for names known only at run
@@ -79,6 +80,9 @@ struct ManagedScriptCache
     uint64_t key;  // ~class pointer: the key in the scripting manager's table
     int32_t executionOrder;
     void* serializationCommands;  // built on first need by managed-field serialization
+    // Set once the creation's reference has an owner: the table when the cache is entered,
+    // else the first holder (no scripting manager, or another cache of the class won).
+    int32_t creationReferenceClaimed;
 
     static void Retain(ManagedScriptCache* cache);
     static void Release(ManagedScriptCache* cache);

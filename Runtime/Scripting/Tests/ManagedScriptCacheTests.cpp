@@ -348,3 +348,34 @@ TEST(MethodByNameCache, TheNameHashIsXXH32WithTheLookupSeed)
     EXPECT_EQ(HashScriptMethodName("OnAnimationEvent"), XXH32("OnAnimationEvent", 16, 0x8f37154b));
     EXPECT_NE(HashScriptMethodName("OnAnimationEvent"), XXH32("OnAnimationEvent", 16, 0));
 }
+
+TEST(ManagedScriptCacheHolders, WithoutATableTheHoldersShareTheCreationsReference)
+{
+    GameManager* saved = GetGameManagerIfExists(kManagedManagerSlot);
+    SetGameManager(kManagedManagerSlot, nullptr);
+    ManagedScriptCache* cache = CreateManagedScriptCache(nullptr, nullptr, 1);
+    ManagedScriptCache::Retain(cache);
+    ManagedScriptCache::Retain(cache);
+    EXPECT_EQ(cache->referenceCount, 2) << "the first holder took the creation's reference";
+    ManagedScriptCache::Release(cache);
+    EXPECT_EQ(cache->referenceCount, 1) << "the second holder still has it";
+    ManagedScriptCache::Release(cache);
+    SetGameManager(kManagedManagerSlot, saved);
+}
+
+TEST(ManagedScriptCacheHolders, HoldersOutliveTheTable)
+{
+    ManagedScriptCache* cache = nullptr;
+    {
+        ManagedManagerScope scope;
+        scope.Start();
+        cache = GetOrCreateManagedScriptCache(ManagedClassOf<CacheTest::Plain>(), nullptr, 0);
+        ManagedScriptCache::Retain(cache);
+        ManagedScriptCache::Retain(cache);
+        EXPECT_EQ(cache->referenceCount, 3);
+    }
+    EXPECT_EQ(cache->referenceCount, 2) << "the table's reference went with the manager";
+    ManagedScriptCache::Release(cache);
+    EXPECT_EQ(cache->referenceCount, 1);
+    ManagedScriptCache::Release(cache);
+}
