@@ -48,10 +48,12 @@ if(MORVA_SANITIZE)
   endif()
 endif()
 
-# Sources of an area: every .cpp below DIR except its Tests/ folders.
+# Sources of an area: every .cpp below DIR except its Tests/ folders and its ScriptBindings/
+# folder (the area's binding library, Runtime/Scripting/Bindings/CMakeLists.txt).
 function(morva_area_sources out dir)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
   list(FILTER _all EXCLUDE REGEX "/Tests/")
+  list(FILTER _all EXCLUDE REGEX "/ScriptBindings/")
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 

@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ManagedClassLookup.h"
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
+#include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
@@ -43,6 +44,63 @@ ScriptingManager::ScriptingManager(MemLabelIdentifier label, CreationMode mode)
 
 ScriptingManager::~ScriptingManager()
 {
+    // Holders outlive the manager rarely (tests); the table's references go with it.
+    std::vector<ManagedScriptCache*> caches;
+    {
+        Mutex::AutoLock lock(m_ScriptCacheMutex);
+        caches.swap(m_ScriptCaches);
+    }
+    for (ManagedScriptCache* cache : caches)
+        ManagedScriptCache::Release(cache);
+}
+
+namespace
+{
+    bool ScriptCacheKeyLess(const ManagedScriptCache* cache, uint64_t key) { return cache->key < key; }
+}
+
+bool ScriptingManager::RegisterScriptCache(ManagedScriptCache* cache)
+{
+    if (cache == nullptr)
+        return false;
+    Mutex::AutoLock lock(m_ScriptCacheMutex);
+    auto it = std::lower_bound(m_ScriptCaches.begin(), m_ScriptCaches.end(), cache->key, ScriptCacheKeyLess);
+    if (it != m_ScriptCaches.end() && (*it)->key == cache->key)
+        return false;
+    m_ScriptCaches.insert(it, cache);
+    return true;
+}
+
+ManagedScriptCache* ScriptingManager::FindScriptCache(ScriptingClassPtr klass) const
+{
+    const uint64_t key = ManagedScriptCacheKey(klass);
+    Mutex::AutoLock lock(m_ScriptCacheMutex);
+    auto it = std::lower_bound(m_ScriptCaches.begin(), m_ScriptCaches.end(), key, ScriptCacheKeyLess);
+    return it != m_ScriptCaches.end() && (*it)->key == key ? *it : nullptr;
+}
+
+bool ScriptingManager::HoldsScriptCache(const ManagedScriptCache* cache) const
+{
+    if (cache == nullptr)
+        return false;
+    Mutex::AutoLock lock(m_ScriptCacheMutex);
+    auto it = std::lower_bound(m_ScriptCaches.begin(), m_ScriptCaches.end(), cache->key, ScriptCacheKeyLess);
+    return it != m_ScriptCaches.end() && *it == cache;
+}
+
+bool ScriptingManager::ReleaseScriptCache(ManagedScriptCache* cache)
+{
+    if (cache == nullptr)
+        return false;
+    {
+        Mutex::AutoLock lock(m_ScriptCacheMutex);
+        auto it = std::lower_bound(m_ScriptCaches.begin(), m_ScriptCaches.end(), cache->key, ScriptCacheKeyLess);
+        if (it == m_ScriptCaches.end() || *it != cache || __atomic_load_n(&cache->referenceCount, __ATOMIC_ACQUIRE) != 1)
+            return false;
+        m_ScriptCaches.erase(it);
+    }
+    ManagedScriptCache::Release(cache);
+    return true;
 }
 
 template<class TransferFunction>

@@ -21,6 +21,7 @@
 
 #include <vector>
 
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class ManagedScript;  // a script asset
+struct ManagedScriptCache;  // ManagedScriptCache.h
 
 // [SECTION] Common classes: frequently used class-library classes and methods.
 struct CommonScriptingClasses
@@ -90,6 +92,16 @@ public:
     void FillCommonClasses();
     void BuildClassTables();
 
+    // The table of script caches by class (ManagedScriptCache.h). The table's entry is one
+    // reference. Any thread: a script asset loaded in the background builds its cache on the
+    // loading thread.
+    // Enters the cache unless its key is there; false when it was there.
+    bool RegisterScriptCache(ManagedScriptCache* cache);
+    ManagedScriptCache* FindScriptCache(ScriptingClassPtr klass) const;
+    // Removes and releases the cache when only the table still holds it; true when it did.
+    bool ReleaseScriptCache(ManagedScriptCache* cache);
+    bool HoldsScriptCache(const ManagedScriptCache* cache) const;
+
 protected:
     ~ScriptingManager() override;
 
@@ -106,6 +118,8 @@ protected:
     CommonScriptingClasses m_CommonClasses;
     dynamic_array<ScriptingClassPtr> m_ClassTable;  // by runtime type index
     dynamic_array<ClassTypePair> m_ClassToType;     // sorted by class pointer, one pair per class
+    std::vector<ManagedScriptCache*> m_ScriptCaches;  // sorted by key
+    mutable Mutex m_ScriptCacheMutex;
 };
 
 // [SECTION] ManagedManager

@@ -5,46 +5,24 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Startup/CommandLine.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Scripting/Bindings/InternalCallRegistry.h"
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
 #include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ManagedScript.h"
+#include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRaise.h"
 
 namespace
 {
-    // The managed side reads instance IDs straight from native objects at this offset: the
-    // first field after the virtual-table pointer.
-    int32_t GetOffsetOfInstanceIDInCPlusPlusObject()
-    {
-        return 8;
-    }
-
-    bool ApplicationIsPlaying()
-    {
-        return IsWorldPlaying();
-    }
-
-    struct InternalCallEntry
-    {
-        const char* name;
-        const void* function;
-    };
-
-    // Grouped by managed class in case-insensitive alphabetical order of the class's full
-    // name; within a class in its binding order.
-    const InternalCallEntry kInternalCalls[] = {
-        { "MorvaEngine.Application::get_isPlaying", reinterpret_cast<const void*>(&ApplicationIsPlaying) },
-        { "MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject",
-          reinterpret_cast<const void*>(&GetOffsetOfInstanceIDInCPlusPlusObject) },
-    };
-
     // [SECTION] The hooks' entries
     ScriptingMethodPtr HookFindMethod(ScriptingClassPtr klass, const char* name, int parameterCount)
     {
@@ -70,14 +48,45 @@ namespace
 
     void HookStringToCore(ScriptingStringPtr string, core::string& out) { ScriptingStringToCoreString(string, out); }
 
+    // [SECTION] Scripts, for the object rules below the bridge
+    ManagedScript* AsScript(Object* object)
+    {
+        return object != nullptr && object->GetTypeRecord()->IsDerivedFrom(TypeOf<ManagedScript>()) ? static_cast<ManagedScript*>(object)
+                                                                                                      : nullptr;
+    }
+    Object* HookFindScriptForClass(ScriptingClassPtr klass) { return FindScriptByClass(klass); }
+    Object* HookFindScriptByClassName(const char* name) { return FindScriptByClassName(name); }
+    const char* HookScriptGetName(Object* script) { return script != nullptr ? script->GetName() : ""; }
+    const char* HookScriptGetClassName(Object* object)
+    {
+        ManagedScript* script = AsScript(object);
+        return script != nullptr ? script->GetClassName().c_str() : "";
+    }
+    ScriptingClassPtr HookScriptGetClass(Object* object)
+    {
+        ManagedScript* script = AsScript(object);
+        return script != nullptr ? script->GetScriptClass() : nullptr;
+    }
+    bool HookScriptIsEditorScript(Object* object)
+    {
+        ManagedScript* script = AsScript(object);
+        return script != nullptr && script->IsEditorScript();
+    }
+    // The script type: 0 usable; -4 covers interfaces too, so the rules report them as
+    // abstract; every other value takes the rules' "derive from ManagedBehaviour" text.
+    int HookScriptGetStateCode(Object* object)
+    {
+        ManagedScript* script = AsScript(object);
+        return script != nullptr ? script->GetScriptType() : kScriptTypeNotInitialized;
+    }
+
     void HookRaiseMorvaException(const char* message) { RaiseMorvaException("%s", message); }
     void HookRaiseNullReferenceException(const char* message) { RaiseNullReferenceException("%s", message); }
 }
 
 void RegisterAllInternalCalls()
 {
-    for (const InternalCallEntry& entry : kInternalCalls)
-        RegisterInternalCall(entry.name, entry.function);
+    ForEachInternalCallRow([](const InternalCallRow& row, void*) { RegisterInternalCall(row.name, row.function); }, nullptr);
 }
 
 void FillScriptingHooks()
@@ -153,6 +162,15 @@ void InitializeScriptingManager()
     ScriptingHooks& hooks = GetScriptingHooks();
     hooks.classForTypeRecord = &HookClassForTypeRecord;
     hooks.classToTypeRecord = &NativeTypeForManagedClass;
+    hooks.findScriptForClass = &HookFindScriptForClass;
+    hooks.findScriptByClassName = &HookFindScriptByClassName;
+    hooks.scriptGetName = &HookScriptGetName;
+    hooks.scriptGetClassName = &HookScriptGetClassName;
+    hooks.scriptGetClass = &HookScriptGetClass;
+    hooks.scriptIsEditorScript = &HookScriptIsEditorScript;
+    hooks.scriptGetStateCode = &HookScriptGetStateCode;
+    // Classes found by name may change when assemblies are loaded again.
+    GetEngineCallbacks().afterAssembliesLoaded.Register(&ClearMethodByNameCache);
 }
 
 void CleanupScriptingManager()
@@ -160,6 +178,15 @@ void CleanupScriptingManager()
     ScriptingHooks& hooks = GetScriptingHooks();
     hooks.classForTypeRecord = nullptr;
     hooks.classToTypeRecord = nullptr;
+    hooks.findScriptForClass = nullptr;
+    hooks.findScriptByClassName = nullptr;
+    hooks.scriptGetName = nullptr;
+    hooks.scriptGetClassName = nullptr;
+    hooks.scriptGetClass = nullptr;
+    hooks.scriptIsEditorScript = nullptr;
+    hooks.scriptGetStateCode = nullptr;
+    GetEngineCallbacks().afterAssembliesLoaded.Unregister(&ClearMethodByNameCache);
+    ClearMethodByNameCache();
     if (GetScriptStackTraceProvider() == &LogStackTraceProvider)
         SetScriptStackTraceProvider(nullptr);
 }

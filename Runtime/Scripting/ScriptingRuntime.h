@@ -11,7 +11,8 @@
 // (they read the numbered type registry and the scripting manager's tables);
 // CleanupScriptingManager removes them and the log's stack-trace provider.
 
-// The internal calls the engine serves to managed code, by full managed name.
+// Registers every internal call the linked binding libraries serve (the bound rows of
+// Bindings/InternalCalls.tsv), by full managed name and in the list's order.
 void RegisterAllInternalCalls();
 
 // False when the folder is missing or the runtime refuses to start (its reason is logged).

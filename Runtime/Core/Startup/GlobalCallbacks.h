@@ -6,6 +6,8 @@
 
 #include "Runtime/Core/Startup/CallbackArray.h"
 
+struct ManagedScriptCache;  // the scripting bridge's per-class record of a script class
+
 struct GlobalCallbacks
 {
     CallbackArray<> initializeModules;
@@ -14,6 +16,8 @@ struct GlobalCallbacks
     CallbackArray<> cleanupModules;
     // Invoked once, with this record, at the end of InitializeModules.
     CallbackArray<GlobalCallbacks&> modulesInitialized;
+    // Every newly built script cache, in registration order (any thread that builds one).
+    CallbackArray<ManagedScriptCache*> scriptCacheCreated;
     bool initialized = false;
 };
 

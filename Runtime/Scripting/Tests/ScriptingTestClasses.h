@@ -151,6 +151,10 @@ namespace Game
 
 namespace ScriptingTestEngine
 {
+    // What the stand-in of AttributeHelperEngine.GetDefaultExecutionOrderFor answers
+    // (ScriptingApiStandIns.cpp).
+    extern int32_t g_DefaultExecutionOrderAnswer;
+
     using namespace quorax;
 
     class ScriptingTestWidget : public TestEngine::Object

@@ -123,9 +123,6 @@ void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform>) { CountCall(
 void Camera::FireOnPreCull(Ref<Camera>) { CountCall("Camera.FireOnPreCull"); }
 void Camera::FireOnPreRender(Ref<Camera>) { CountCall("Camera.FireOnPreRender"); }
 void Camera::FireOnPostRender(Ref<Camera>) { CountCall("Camera.FireOnPostRender"); }
-void CullingGroup::SendEvents(Ref<CullingGroup>, System::IntPtr, int32_t) { CountCall("CullingGroup.SendEvents"); }
-void Display::FireDisplaysUpdated() { CountCall("Display.FireDisplaysUpdated"); }
-void Display::RecreateDisplayList(Ref<quorax::Array<System::IntPtr>>) { CountCall("Display.RecreateDisplayList"); }
 void Application::CallLogCallback(Ref<String>, Ref<String>, int32_t, bool) { CountCall("Application.CallLogCallback"); }
 void Application::CallLowMemory() { CountCall("Application.CallLowMemory"); }
 void SendMouseEvents::SetMouseMoved() { CountCall("SendMouseEvents.SetMouseMoved"); }
@@ -146,16 +143,6 @@ namespace TestEngine::Networking::PlayerConnection
     {
         CountCall("PlayerConnection.MessageCallbackInternal");
     }
-}
-
-namespace TestEngine::Experimental::Rendering
-{
-    bool RenderPipelineManager::DoRenderLoop_Internal(Ref<System::Object>, Ref<quorax::Array<Ref<Camera>>>, System::IntPtr)
-    {
-        CountCall("RenderPipelineManager.DoRenderLoop_Internal");
-        return false;  // no render pipeline: the engine renders itself
-    }
-    void RenderPipelineManager::CleanupRenderPipeline() { CountCall("RenderPipelineManager.CleanupRenderPipeline"); }
 }
 
 namespace TestEngine::SocialPlatforms::GameCenter
@@ -422,15 +409,6 @@ Ref<System::Object> SetupCoroutine::InvokeMember(Ref<System::Object> target, Ref
     return target->GetType()->InvokeMember(method, kFlags, nullptr, target, arguments);
 }
 
-// [SECTION] AttributeHelperEngine
-bool AttributeHelperEngine::CheckIsEditorScript(Ref<System::Type>) { return false; }
-int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(Ref<System::Type>) { return 0; }
-Ref<System::Type> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(Ref<System::Type>) { return nullptr; }
-Ref<quorax::Array<Ref<System::Type>>> AttributeHelperEngine::GetRequiredComponents(Ref<System::Type>)
-{
-    return quorax::Array<Ref<System::Type>>::New(0);
-}
-
 // [SECTION] UnhandledExceptionHandler
 namespace
 {
@@ -509,20 +487,8 @@ QUORAX_REGISTER_TYPE(TestEngine::ScriptableObject, kImage);
 QUORAX_REGISTER_TYPE(TestEngine::Texture, kImage);
 QUORAX_REGISTER(TestEngine::AnimationCurve, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
 QUORAX_REGISTER(TestEngine::Gradient, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
-QUORAX_REGISTER(TestEngine::CullingGroup, kImage)
-{
-    QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE);
-    QUORAX_METHOD(SendEvents, QUORAX_PRIVATE);
-}
-QUORAX_REGISTER(TestEngine::Display, kImage)
-{
-    QUORAX_FIELD(m_NativeDisplay, QUORAX_PRIVATE);
-    QUORAX_METHOD(FireDisplaysUpdated, QUORAX_PRIVATE);
-    QUORAX_METHOD(RecreateDisplayList, QUORAX_PRIVATE);
-}
 
 QUORAX_REGISTER_TYPE(TestEngine::YieldInstruction, kImage);
-QUORAX_REGISTER(TestEngine::Coroutine, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
 QUORAX_REGISTER_TYPE(TestEngine::WaitForEndOfFrame, kImage);
 QUORAX_REGISTER_TYPE(TestEngine::WaitForFixedUpdate, kImage);
 QUORAX_REGISTER(TestEngine::WaitForSeconds, kImage)
@@ -657,12 +623,6 @@ QUORAX_REGISTER(TestEngine::Networking::PlayerConnection::PlayerConnection, kIma
     QUORAX_METHOD(DisconnectedCallback, QUORAX_PRIVATE);
     QUORAX_METHOD(MessageCallbackInternal, QUORAX_PRIVATE);
 }
-QUORAX_REGISTER(TestEngine::Experimental::Rendering::RenderPipelineManager, kImage)
-{
-    QUORAX_METHOD(DoRenderLoop_Internal, QUORAX_PRIVATE);
-    QUORAX_METHOD(CleanupRenderPipeline, QUORAX_PRIVATE);
-}
-
 QUORAX_REGISTER(TestEngine::MorvaException, kImage)
 {
     QUORAX_CONSTRUCTOR();
@@ -681,13 +641,6 @@ QUORAX_REGISTER(TestEngine::SetupCoroutine, kImage)
 {
     QUORAX_METHOD(InvokeMoveNext);
     QUORAX_METHOD(InvokeMember);
-}
-QUORAX_REGISTER(TestEngine::AttributeHelperEngine, kImage)
-{
-    QUORAX_METHOD(CheckIsEditorScript, QUORAX_PRIVATE);
-    QUORAX_METHOD(GetDefaultExecutionOrderFor, QUORAX_PRIVATE);
-    QUORAX_METHOD(GetParentTypeDisallowingMultipleInclusion, QUORAX_PRIVATE);
-    QUORAX_METHOD(GetRequiredComponents, QUORAX_PRIVATE);
 }
 QUORAX_REGISTER(TestEngine::UnhandledExceptionHandler, kImage)
 {

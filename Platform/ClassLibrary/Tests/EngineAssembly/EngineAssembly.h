@@ -1,11 +1,13 @@
 #pragma once
-// [SECTION] The test engine assembly: "MorvaEngine.dll" for test executables, so that the
-// scripting bridge can be tested before the managed scripting API exists. It holds every
-// required class and method row of the core lookup table, MorvaEngine.Object with its native
-// pointer first, MorvaException, and small working versions of the helpers the engine calls
-// by name (StackTraceUtility, SetupCoroutine, AttributeHelperEngine,
-// UnhandledExceptionHandler). The engine's other entry points here only count their calls
-// (CallCount), so that a test can see the engine reach them.
+// [SECTION] The test engine assembly: "MorvaEngine.dll" for test executables that test the
+// scripting bridge without the managed scripting API. It holds the required class and method
+// rows of the core lookup table that the API does not answer yet, MorvaEngine.Object with its
+// native pointer first, MorvaException, and small working versions of the helpers the engine
+// calls by name (StackTraceUtility, SetupCoroutine, UnhandledExceptionHandler). The engine's
+// other entry points here only count their calls (CallCount), so that a test can see the
+// engine reach them. Display, Coroutine, CullingGroup, RenderPipelineManager and
+// AttributeHelperEngine are the API's own (Managed/Api): a test that needs them links
+// morva::managed_api instead of this image.
 //
 // Link morva::test_engine_assembly (whole: it registers its classes at static
 // initialisation). The C++ namespace is TestEngine; the managed names are the engine's.
@@ -114,41 +116,10 @@ namespace TestEngine
         void* m_Ptr;
     };
 
-    class CullingGroup final : public System::Object
-    {
-        QUORAX_CLASS(CullingGroup, "MorvaEngine", "CullingGroup", System::Object)
-
-    public:
-        static void SendEvents(Ref<CullingGroup> cullingGroup, System::IntPtr events, int32_t count);
-
-    private:
-        void* m_Ptr;
-    };
-
-    class Display final : public System::Object
-    {
-        QUORAX_CLASS(Display, "MorvaEngine", "Display", System::Object)
-
-    public:
-        static void FireDisplaysUpdated();
-        static void RecreateDisplayList(Ref<quorax::Array<System::IntPtr>> nativeDisplays);
-
-    private:
-        void* m_NativeDisplay;
-    };
-
     // [SECTION] Coroutine waits and asynchronous requests
     class YieldInstruction : public System::Object
     {
         QUORAX_CLASS(YieldInstruction, "MorvaEngine", "YieldInstruction", System::Object)
-    };
-
-    class Coroutine final : public YieldInstruction
-    {
-        QUORAX_CLASS(Coroutine, "MorvaEngine", "Coroutine", YieldInstruction)
-
-    private:
-        void* m_Ptr;
     };
 
     class WaitForEndOfFrame final : public YieldInstruction
@@ -421,19 +392,6 @@ namespace TestEngine
         };
     }
 
-    namespace Experimental::Rendering
-    {
-        class RenderPipelineManager final : public System::Object
-        {
-            QUORAX_CLASS(RenderPipelineManager, "MorvaEngine.Experimental.Rendering", "RenderPipelineManager", System::Object)
-
-        public:
-            QUORAX_CLASS_FLAGS(kStaticClassFlags)
-            static bool DoRenderLoop_Internal(Ref<System::Object> pipelineAsset, Ref<quorax::Array<Ref<Camera>>> cameras, System::IntPtr context);
-            static void CleanupRenderPipeline();
-        };
-    }
-
     // [SECTION] The helpers the engine calls by name
     class MorvaException : public System::SystemException
     {
@@ -483,20 +441,6 @@ namespace TestEngine
         // Calls the named instance method of the target's class (public or not: binding flags
         // 308) with no argument when argument is null, else with it.
         static Ref<System::Object> InvokeMember(Ref<System::Object> target, Ref<System::String> method, Ref<System::Object> argument);
-    };
-
-    // Attribute questions: no attribute of the engine exists here, so every answer is the
-    // answer for a class without them.
-    class AttributeHelperEngine final : public System::Object
-    {
-        QUORAX_CLASS(AttributeHelperEngine, "MorvaEngine", "AttributeHelperEngine", System::Object)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static bool CheckIsEditorScript(Ref<System::Type> klass);                                       // false
-        static int32_t GetDefaultExecutionOrderFor(Ref<System::Type> klass);                            // 0
-        static Ref<System::Type> GetParentTypeDisallowingMultipleInclusion(Ref<System::Type> type);     // null
-        static Ref<quorax::Array<Ref<System::Type>>> GetRequiredComponents(Ref<System::Type> klass);    // empty
     };
 
     // RegisterUECatcher makes the runtime's unhandled exceptions reach the engine's

@@ -117,7 +117,7 @@ QUORAX_REGISTER(Script, "Assembly-CSharp.dll")
     QUORAX_METHOD(Fail, QUORAX_PRIVATE);
 }
 
-TEST(EngineAssembly, EveryRequiredRowOfTheCoreTableIsFound)
+TEST(EngineAssembly, TheRequiredRowsOfTheCoreTableItHoldsAreFound)
 {
     struct Row
     {
@@ -133,8 +133,6 @@ TEST(EngineAssembly, EveryRequiredRowOfTheCoreTableIsFound)
         { kEngine, "AssetBundleCreateRequest", {} },
         { kEngine, "AssetBundleRequest", {} },
         { kEngine, "AsyncOperation", {} },
-        { kEngine, "AttributeHelperEngine",
-          { "CheckIsEditorScript", "GetDefaultExecutionOrderFor", "GetParentTypeDisallowingMultipleInclusion", "GetRequiredComponents" } },
         { kEngine, "Camera", { "FireOnPostRender", "FireOnPreCull", "FireOnPreRender" } },
         { "MorvaEngine.Collections", "DeallocateOnJobCompletionAttribute", {} },
         { "MorvaEngine.Collections", "NativeContainerAttribute", {} },
@@ -145,12 +143,8 @@ TEST(EngineAssembly, EveryRequiredRowOfTheCoreTableIsFound)
         { "MorvaEngine.Collections", "WriteOnlyAttribute", {} },
         { kEngine, "Component", {} },
         { kEngine, "ContextMenu", {} },
-        { kEngine, "Coroutine", {} },
-        { kEngine, "CullingGroup", { "SendEvents" } },
-        { kEngine, "Display", { "FireDisplaysUpdated", "RecreateDisplayList" } },
         { "MorvaEngine.Experimental.Director", "Playable", {} },
         { "MorvaEngine.Experimental.Director", "ScriptPlayable", {} },
-        { "MorvaEngine.Experimental.Rendering", "RenderPipelineManager", { "DoRenderLoop_Internal", "CleanupRenderPipeline" } },
         { kEngine, "Gradient", {} },
         { "MorvaEngine.iOS", "LocalNotification", {} },
         { "MorvaEngine.iOS", "RemoteNotification", {} },
@@ -200,7 +194,7 @@ TEST(EngineAssembly, EveryRequiredRowOfTheCoreTableIsFound)
             ++methods;
         }
     }
-    EXPECT_EQ(methods, 53) << "the core table's 55 method rows less its two optional ones";
+    EXPECT_EQ(methods, 44) << "the core table's 55 method rows less its two optional ones and the nine the managed API answers";
 }
 
 TEST(EngineAssembly, EveryCommonClassOfTheClassLibraryIsFound)
@@ -460,21 +454,6 @@ TEST(EngineAssembly, StackTextsArePostprocessedAndCurrentStacksEmpty)
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(Utf8(text), c.out) << (c.in != nullptr ? c.in : "<null>");
     }
-}
-
-TEST(EngineAssembly, AttributeQuestionsAnswerForAClassWithoutAttributes)
-{
-    QuoraxObject* exception = nullptr;
-    void* arguments[] = { QuoraxClassGetTypeObject(ClassOf<Script>()) };
-    auto ask = [&](const char* name) { return QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "AttributeHelperEngine", name), nullptr, arguments, &exception); };
-    EXPECT_EQ(Unbox<int32_t>(Ref<QuoraxObject>(ask("GetDefaultExecutionOrderFor"))), 0);
-    EXPECT_FALSE(Unbox<bool>(Ref<QuoraxObject>(ask("CheckIsEditorScript"))));
-    EXPECT_EQ(ask("GetParentTypeDisallowingMultipleInclusion"), nullptr);
-    QuoraxObject* required = ask("GetRequiredComponents");
-    ASSERT_NE(required, nullptr);
-    EXPECT_EQ(QuoraxArrayLength(static_cast<QuoraxArray*>(required)), 0);
-    EXPECT_EQ(QuoraxClassGetElementClass(QuoraxObjectGetClass(required)), ClassOf<System::Type>());
-    EXPECT_EQ(exception, nullptr);
 }
 
 namespace

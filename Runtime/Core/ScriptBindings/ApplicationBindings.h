@@ -1,0 +1,7 @@
+#pragma once
+// Internal calls of MorvaEngine.Application.
+
+namespace ApplicationBindings
+{
+    bool get_isPlaying();
+}
