@@ -33,3 +33,16 @@ core::string SHA1ToString(const void* data, size_t length)
     }
     return HexString(digest, kSHA1Length);
 }
+
+core::string MD5ToString(const void* data, size_t length)
+{
+    enum { kMD5Length = 16 };
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (EVP_Digest(data, length, digest, &digestLength, EVP_md5(), nullptr) != 1 || digestLength != kMD5Length)
+    {
+        ErrorString("MD5ToString: the MD5 digest could not be computed");
+        return core::string();
+    }
+    return HexString(digest, kMD5Length);
+}
