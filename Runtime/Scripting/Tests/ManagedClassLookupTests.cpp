@@ -103,15 +103,16 @@ TEST_F(ManagedClassLookups, TheScriptingManagersStartUpFillsTheSameAccessor)
     ManagedManagerScope manager;
     LogCapture log;
     manager.Start();
-    EXPECT_EQ(log.CountStartingWith("Unable to find"), 0) << "the test engine assembly holds every required row";
+    EXPECT_EQ(log.CountStartingWith("Unable to find"), kApiOwnedCoreRowCount)
+        << "the test engine assembly holds every required row but the managed API's";
     const CoreManagedClassLookup* core = GetCoreManagedClassLookup();
-    EXPECT_EQ(CoreMissingRequired(*core), "");
+    EXPECT_EQ(CoreMissingRequired(*core), ApiOwnedCoreRows());
     EXPECT_EQ(core->object, ManagedClassOf<TestEngine::Object>());
     EXPECT_EQ(core->camera, ManagedClassOf<TestEngine::Camera>()) << "an optional row that exists is found";
     EXPECT_STREQ(ScriptingMethodGetName(core->camera_FireOnPreCull), "FireOnPreCull");
     EXPECT_EQ(core->bounds, nullptr) << "an optional row that does not exist";
     EXPECT_EQ(core->texture, ManagedClassOf<TestEngine::Texture>());
-    EXPECT_EQ(log.CountStartingWith("Unable to find"), 0);
+    EXPECT_EQ(log.CountStartingWith("Unable to find"), kApiOwnedCoreRowCount) << "reading the table logs nothing more";
 }
 
 TEST_F(ManagedClassLookups, OneStartUpRebuildsEachTableOnceAndOptionalRowsStaySilent)

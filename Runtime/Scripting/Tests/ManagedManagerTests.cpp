@@ -189,7 +189,8 @@ TEST(CommonScriptingClasses, AreTheClassLibraryClassesWithTheFloatArrayLast)
     ManagedManagerScope manager;
     LogCapture log;
     const CommonScriptingClasses& c = manager.Start().GetCommonClasses();
-    EXPECT_EQ(log.CountStartingWith("Unable to find"), 0) << "the test assemblies hold every row";
+    EXPECT_EQ(log.CountStartingWith("Unable to find"), kApiOwnedCoreRowCount)
+        << "the test assemblies hold every row but the managed API's";
 
     EXPECT_EQ(c.engineImage, ScriptingClassGetImage(ManagedClassOf<TestEngine::Object>()));
     const struct

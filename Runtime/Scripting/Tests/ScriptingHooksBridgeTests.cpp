@@ -27,8 +27,8 @@ TEST(ScriptingHooksOfTheBridge, LookUpAndInvokeStaticMethods)
     EXPECT_EQ(hooks.findMethod(echo, "Missing", -1), nullptr);
 
     TestEngine::ResetCallCounts();
-    hooks.invokeStaticMethod(hooks.findMethod(hooks.findClass("MorvaEngine.dll", "MorvaEngine", "Display"), "FireDisplaysUpdated", 0));
-    EXPECT_EQ(TestEngine::CallCount("Display.FireDisplaysUpdated"), 1);
+    hooks.invokeStaticMethod(hooks.findMethod(hooks.findClass("MorvaEngine.dll", "MorvaEngine", "Application"), "CallLowMemory", 0));
+    EXPECT_EQ(TestEngine::CallCount("Application.CallLowMemory"), 1);
     LogCapture log;
     hooks.invokeStaticMethod(FindMethodByName(echo, "StaticTwice", -1, 0).method);  // its argument is missing: refused
     EXPECT_EQ(log.entries.size(), 1u);

@@ -35,6 +35,18 @@ namespace scripting_test
     // Log entries and console writes while alive (serializetest::LogCapture).
     using serializetest::LogCapture;
 
+    // The required core rows that the managed API answers (Display, Coroutine, CullingGroup,
+    // RenderPipelineManager, AttributeHelperEngine): the test engine assembly leaves them out,
+    // so each build of the core table logs one line for each of them.
+    constexpr int kApiOwnedCoreRowCount = 10;
+    inline const char* ApiOwnedCoreRows()
+    {
+        return "attributeHelperEngine_CheckIsEditorScript attributeHelperEngine_GetDefaultExecutionOrderFor "
+               "attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion attributeHelperEngine_GetRequiredComponents "
+               "coroutine cullingGroup_SendEvents display_FireDisplaysUpdated display_RecreateDisplayList "
+               "renderPipelineManager_DoRenderLoop_Internal renderPipelineManager_CleanupRenderPipeline ";
+    }
+
     // A ManagedManager for one test: it takes slot 5 while alive (the previous occupant comes
     // back afterwards) and is destroyed at the end. Start() runs its start-up.
     class ManagedManagerScope
