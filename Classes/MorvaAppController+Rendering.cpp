@@ -5,6 +5,7 @@
 
 #include "Classes/Morva/DeviceFacts.h"
 #include "Classes/Morva/DisplayManager.h"
+#include "Classes/Morva/SystemServices.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Classes/UI/Keyboard.h"
@@ -147,8 +148,7 @@ namespace
 
     bool MorvaHasLaunchStoryboard()
     {
-        const host::PropertyList* name = host::GetInfoDictionary().Find("UILaunchStoryboardName");
-        return name != nullptr && name->GetType() == host::PropertyList::kString;
+        return GetLaunchStoryboardName() != nullptr;
     }
 }
 

@@ -138,6 +138,7 @@ int ProcessEntry(int argc, char** argv)
 
     HostSetBundlePath(options.bundlePath);
     InstallMorvaShellHandlers();
+    InstallDeviceFactHandlers();
     SetMorvaShellBatchMode(options.batchMode);
     host::RegisterApplicationDelegateClass("MorvaAppController", &CreateMorvaAppController);
     host::Application& application = host::Application::Shared();

@@ -213,6 +213,7 @@ TEST_F(ControllerTest, TheLaunchStoryboardComesFromTheInformationDictionary)
     EXPECT_FALSE(HostHasLaunchStoryboard());
     WriteBundleFile("Info.plist", "<plist><dict><key>UILaunchStoryboardName</key><string>LaunchScreen</string></dict></plist>");
     host::ForgetInfoDictionary();
+    ForgetLaunchStoryboardName();
     EXPECT_TRUE(HostHasLaunchStoryboard());
 }
 

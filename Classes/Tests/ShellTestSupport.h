@@ -13,6 +13,7 @@
 
 #include "Classes/Morva/DeviceFacts.h"
 #include "Classes/Morva/DisplayManager.h"
+#include "Classes/Morva/SystemServices.h"
 #include "Classes/MorvaAppController.h"
 #include "Classes/NotificationHandoff.h"
 #include "Classes/Tests/Support/PlayerRecording.h"
@@ -53,6 +54,7 @@ namespace shell_test
         KeyboardDelegate::Destroy();
         HostClearAssertionFailures();
         host::ForgetInfoDictionary();
+        ForgetLaunchStoryboardName();
     }
 
     class ControllerTest : public ::testing::Test

@@ -29,6 +29,20 @@ namespace host
             out.assign(member->value.GetString(), member->value.GetStringLength());
             return true;
         }
+
+        bool ReadFlag(const JsonValue& object, const char* key, bool& out, core::string& error)
+        {
+            const auto member = object.FindMember(key);
+            if (member == object.MemberEnd())
+                return true;
+            if (!member->value.IsBool())
+            {
+                error = Format("\"%s\" is not true or false", key);
+                return false;
+            }
+            out = member->value.GetBool();
+            return true;
+        }
     }
 
     const DeviceProfile& GetDeviceProfile()
@@ -60,7 +74,14 @@ namespace host
         {
             ok = ReadText(document, "systemName", profile.systemName, reason) &&
                  ReadText(document, "systemVersion", profile.systemVersion, reason) &&
-                 ReadText(document, "model", profile.model, reason) && ReadText(document, "name", profile.name, reason);
+                 ReadText(document, "model", profile.model, reason) && ReadText(document, "name", profile.name, reason) &&
+                 ReadText(document, "preferredLanguage", profile.preferredLanguage, reason) &&
+                 ReadText(document, "vendorIdentifier", profile.vendorIdentifier, reason) &&
+                 ReadText(document, "advertisingIdentifier", profile.advertisingIdentifier, reason) &&
+                 ReadText(document, "en0Address", profile.en0Address, reason) &&
+                 ReadFlag(document, "metalFramework", profile.metalFramework, reason) &&
+                 ReadFlag(document, "advertisingTrackingEnabled", profile.advertisingTrackingEnabled, reason) &&
+                 ReadFlag(document, "adSupportFramework", profile.adSupportFramework, reason);
             if (ok && document.HasMember("processorCount"))
             {
                 const JsonValue& count = document["processorCount"];
@@ -71,17 +92,6 @@ namespace host
                 }
                 else
                     profile.processorCount = count.GetInt();
-            }
-            if (ok && document.HasMember("metalFramework"))
-            {
-                const JsonValue& metal = document["metalFramework"];
-                if (!metal.IsBool())
-                {
-                    reason = "\"metalFramework\" is not true or false";
-                    ok = false;
-                }
-                else
-                    profile.metalFramework = metal.GetBool();
             }
         }
         if (ok)

@@ -1,10 +1,16 @@
 #pragma once
 // [SECTION] The device the headless host stands in for: its system name and version, model
-// and name, processor count and whether the system has the Metal framework. The
-// platform's answers about the device (and the shell's system-version gates) read it.
-// Defaults describe a current phone; a JSON profile changes any of them:
+// and name, processor count, whether the system has the Metal and advertising frameworks,
+// the user's preferred language, the device's identifiers and the Wi-Fi interface's
+// hardware address. The platform's answers about the device (and the shell's
+// system-version gates) read it. Defaults describe a current phone; a JSON profile changes
+// any of them:
 //   { "systemName": "iOS", "systemVersion": "7.1", "model": "iPhone5,1",
-//     "name": "Test phone", "processorCount": 1, "metalFramework": false }
+//     "name": "Test phone", "processorCount": 1, "metalFramework": false,
+//     "preferredLanguage": "pt-BR", "vendorIdentifier": "...", "advertisingIdentifier": "...",
+//     "advertisingTrackingEnabled": true, "adSupportFramework": true,
+//     "en0Address": "00:1A:2B:3C:4D:5E" }
+// An empty text means the device gives none.
 // Main thread.
 
 #include <stdint.h>
@@ -21,6 +27,12 @@ namespace host
         core::string name = core::string("Orlavo");
         int32_t processorCount = 0;  // 0: this machine's
         bool metalFramework = true;
+        core::string preferredLanguage;
+        core::string vendorIdentifier = core::string("5B8E0C64-3B2F-4C5E-9A61-2D7F0E4A9C11");
+        core::string advertisingIdentifier;
+        bool advertisingTrackingEnabled = false;
+        bool adSupportFramework = false;
+        core::string en0Address;  // "%02X:%02X:%02X:%02X:%02X:%02X"
     };
 
     const DeviceProfile& GetDeviceProfile();

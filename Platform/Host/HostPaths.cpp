@@ -4,7 +4,9 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
+#include <errno.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "Runtime/Core/Threads/Mutex.h"
@@ -27,6 +29,20 @@ namespace
     HostBackupExclusionCall s_Calls[kHostStandInKeptBackupCalls];
     size_t s_CallCount;
     int s_FailuresLeft;
+
+    // Linux keeps user attributes in the "user." namespace.
+    constexpr char kBackupAttribute[] = "user.com.apple.MobileBackup";
+
+    bool WriteBackupAttribute(const char* path, bool exclude)
+    {
+        if (exclude)
+        {
+            const unsigned char one = 1;
+            return setxattr(path, kBackupAttribute, &one, sizeof(one), 0) == 0;
+        }
+        // A file that never had the mark is already in the wanted state.
+        return removexattr(path, kBackupAttribute) == 0 || errno == ENODATA;
+    }
 
     bool CopyPath(char* destination, const char* source)
     {
@@ -168,9 +184,15 @@ bool HostSetExcludedFromBackup(const char* path, bool exclude)
     memcpy(call.path, text, length);
     call.path[length] = 0;
     call.exclude = exclude;
-    call.succeeded = path != nullptr && s_FailuresLeft <= 0;
     if (s_FailuresLeft > 0)
+    {
         --s_FailuresLeft;
+        call.succeeded = false;
+    }
+    else
+    {
+        call.succeeded = path != nullptr && WriteBackupAttribute(path, exclude);
+    }
     ++s_CallCount;
     return call.succeeded;
 }

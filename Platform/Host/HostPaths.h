@@ -15,5 +15,5 @@ const char* HostGetCachesPath();
 const char* HostGetDocumentsPath();
 
 // exclude: mark the path so that device backups leave it out; otherwise clear the mark.
-// True when the system call succeeded.
+// True when the system call succeeded (clearing a mark that was never set succeeds).
 bool HostSetExcludedFromBackup(const char* path, bool exclude);

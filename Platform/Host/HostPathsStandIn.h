@@ -11,8 +11,9 @@
 // created (with their parents) when they come from the environment, as the platform's
 // always exist.
 //
-// Linux has no backup exclusion: every HostSetExcludedFromBackup call is recorded and
-// answers true, unless a test scripted failures.
+// The backup mark is the user attribute "user.com.apple.MobileBackup" (one byte 1). Every
+// HostSetExcludedFromBackup call is also recorded; a scripted failure answers false without
+// touching the file.
 
 #include <stddef.h>
 

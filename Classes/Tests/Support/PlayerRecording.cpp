@@ -168,9 +168,10 @@ const DisplayEntry* GetDisplay(int32_t index)
     return &s_Display;
 }
 
-void UpdateScreenOrientationAndSize(int32_t orientation, int32_t width, int32_t height)
+int32_t UpdateScreenOrientationAndSize(int32_t orientation, int32_t width, int32_t height)
 {
     Record("UpdateScreenOrientationAndSize(" + Int(orientation) + ", " + Int(width) + ", " + Int(height) + ")");
+    return orientation;
 }
 
 bool IsOrientationChangeRequested() { return s_Script.orientationRequestPending; }

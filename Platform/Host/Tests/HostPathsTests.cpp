@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -152,45 +154,107 @@ TEST_F(HostEnvironment, ConcurrentFirstQuestionsAgree)
         EXPECT_EQ(std::string(answer), m_Root + "/shared");
 }
 
+// Real files in a fresh folder; tests that need the attribute skip where the file system
+// keeps no user attributes.
 class HostBackupRecord : public ::testing::Test
 {
 protected:
-    void SetUp() override { HostStandInClearBackupExclusionCalls(); }
-    void TearDown() override { HostStandInClearBackupExclusionCalls(); }
+    void SetUp() override
+    {
+        HostStandInClearBackupExclusionCalls();
+        char pattern[] = "/tmp/morva-backup-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Root = pattern;
+    }
+    void TearDown() override
+    {
+        HostStandInClearBackupExclusionCalls();
+        std::filesystem::remove_all(m_Root);
+    }
+
+    std::string MakeFile(const char* name)
+    {
+        const std::string path = m_Root + "/" + name;
+        FILE* file = fopen(path.c_str(), "w");
+        EXPECT_NE(file, nullptr);
+        if (file != nullptr)
+            fclose(file);
+        return path;
+    }
+    bool UserAttributesWork()
+    {
+        const std::string probe = MakeFile("probe");
+        const char value = 0;
+        return setxattr(probe.c_str(), "user.morva.probe", &value, 1, 0) == 0;
+    }
+    // -1 absent, else the attribute's one byte.
+    static int ReadMark(const std::string& path)
+    {
+        unsigned char value[4] = {};
+        const ssize_t size = getxattr(path.c_str(), "user.com.apple.MobileBackup", value, sizeof(value));
+        if (size < 0)
+            return -1;
+        return size == 1 ? value[0] : 1000 + (int)size;
+    }
+
+    std::string m_Root;
 };
+
+TEST_F(HostBackupRecord, SetsAndRemovesTheRealMark)
+{
+    if (!UserAttributesWork())
+        GTEST_SKIP() << "no user attributes on this file system";
+    const std::string path = MakeFile("a");
+    EXPECT_TRUE(HostSetExcludedFromBackup(path.c_str(), false));  // never marked: already clear
+    EXPECT_EQ(ReadMark(path), -1);
+    EXPECT_TRUE(HostSetExcludedFromBackup(path.c_str(), true));
+    EXPECT_EQ(ReadMark(path), 1);
+    EXPECT_TRUE(HostSetExcludedFromBackup(path.c_str(), false));
+    EXPECT_EQ(ReadMark(path), -1);
+    EXPECT_FALSE(HostSetExcludedFromBackup((m_Root + "/missing").c_str(), true));
+}
 
 TEST_F(HostBackupRecord, RecordsEveryCallInOrder)
 {
-    EXPECT_TRUE(HostSetExcludedFromBackup("/c/a", true));
-    EXPECT_TRUE(HostSetExcludedFromBackup("/c/b", false));
+    if (!UserAttributesWork())
+        GTEST_SKIP() << "no user attributes on this file system";
+    const std::string a = MakeFile("a");
+    const std::string b = MakeFile("b");
+    EXPECT_TRUE(HostSetExcludedFromBackup(a.c_str(), true));
+    EXPECT_TRUE(HostSetExcludedFromBackup(b.c_str(), false));
     ASSERT_EQ(HostStandInGetBackupExclusionCallCount(), 2u);
 
     HostBackupExclusionCall call;
     ASSERT_TRUE(HostStandInGetBackupExclusionCall(0, call));
-    EXPECT_STREQ(call.path, "/c/a");
+    EXPECT_EQ(std::string(call.path), a);
     EXPECT_TRUE(call.exclude);
     EXPECT_TRUE(call.succeeded);
     ASSERT_TRUE(HostStandInGetBackupExclusionCall(1, call));
-    EXPECT_STREQ(call.path, "/c/b");
+    EXPECT_EQ(std::string(call.path), b);
     EXPECT_FALSE(call.exclude);
     EXPECT_FALSE(HostStandInGetBackupExclusionCall(2, call));
 }
 
-TEST_F(HostBackupRecord, ScriptedFailuresAnswerFalseAndAreRecorded)
+TEST_F(HostBackupRecord, ScriptedFailuresAnswerFalseLeaveTheFileAndAreRecorded)
 {
+    if (!UserAttributesWork())
+        GTEST_SKIP() << "no user attributes on this file system";
+    const std::string x = MakeFile("x");
+    const std::string z = MakeFile("z");
     HostStandInFailNextBackupExclusionCalls(2);
-    EXPECT_FALSE(HostSetExcludedFromBackup("/x", true));
-    EXPECT_FALSE(HostSetExcludedFromBackup("/y", true));
-    EXPECT_TRUE(HostSetExcludedFromBackup("/z", true));
+    EXPECT_FALSE(HostSetExcludedFromBackup(x.c_str(), true));
+    EXPECT_FALSE(HostSetExcludedFromBackup(x.c_str(), true));
+    EXPECT_EQ(ReadMark(x), -1);
+    EXPECT_TRUE(HostSetExcludedFromBackup(z.c_str(), true));
     HostBackupExclusionCall call;
     ASSERT_TRUE(HostStandInGetBackupExclusionCall(1, call));
-    EXPECT_STREQ(call.path, "/y");
+    EXPECT_EQ(std::string(call.path), x);
     EXPECT_FALSE(call.succeeded);
     EXPECT_FALSE(HostSetExcludedFromBackup(nullptr, true));  // no path: nothing to mark
 
     HostStandInFailNextBackupExclusionCalls(5);
     HostStandInClearBackupExclusionCalls();  // clearing drops the script too
-    EXPECT_TRUE(HostSetExcludedFromBackup("/w", false));
+    EXPECT_TRUE(HostSetExcludedFromBackup(z.c_str(), false));
 }
 
 TEST_F(HostBackupRecord, KeepsOnlyTheLatestCallsWithTheirIndices)

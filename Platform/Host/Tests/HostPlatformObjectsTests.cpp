@@ -228,6 +228,7 @@ TEST(HostDeviceProfile, JsonChangesOnlyTheKeysItNames)
 
     const char* const refused[] = {
         "[1, 2]", "{", "{\"systemVersion\": 7}", "{\"processorCount\": -1}", "{\"metalFramework\": 1}",
+        "{\"adSupportFramework\": \"yes\"}", "{\"en0Address\": 5}",
     };
     for (const char* json : refused)
     {
@@ -244,6 +245,17 @@ TEST(HostDeviceProfile, JsonChangesOnlyTheKeysItNames)
     EXPECT_STREQ(host::GetDeviceProfile().systemVersion.c_str(), "10.3") << "a file starts from the defaults";
     EXPECT_FALSE(host::GetDeviceProfile().metalFramework);
     EXPECT_FALSE(host::LoadDeviceProfileFile((folder.path + "/missing.json").c_str()));
+
+    ASSERT_TRUE(host::SetDeviceProfileFromJson(
+        "{\"preferredLanguage\": \"ko-KR\", \"vendorIdentifier\": \"V\", \"advertisingIdentifier\": \"A\","
+        " \"advertisingTrackingEnabled\": true, \"adSupportFramework\": true, \"en0Address\": \"00:1A:2B:3C:4D:5E\"}"));
+    const host::DeviceProfile& profile = host::GetDeviceProfile();
+    EXPECT_STREQ(profile.preferredLanguage.c_str(), "ko-KR");
+    EXPECT_STREQ(profile.vendorIdentifier.c_str(), "V");
+    EXPECT_STREQ(profile.advertisingIdentifier.c_str(), "A");
+    EXPECT_TRUE(profile.advertisingTrackingEnabled);
+    EXPECT_TRUE(profile.adSupportFramework);
+    EXPECT_STREQ(profile.en0Address.c_str(), "00:1A:2B:3C:4D:5E");
     host::ResetDeviceProfile();
 }
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
-#include "Runtime/Core/Managers/ScreenManagerHeadless.h"
+#include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
@@ -102,10 +102,16 @@ void ScreenManager::ClearOrientationRequest()
     m_RequestedOrientation = kOrientationUnknown;
 }
 
-void ScreenManager::UpdateOrientationAndSize(int orientation, int /*width*/, int /*height*/)
+void ScreenManager::SetScreenOrientation(int orientation)
 {
     if (orientation >= kPortrait && orientation <= kLandscapeRight)
         m_ScreenOrientation = orientation;
+}
+
+int ScreenManager::UpdateOrientationAndSize(int orientation, int /*width*/, int /*height*/)
+{
+    ScreenManager::SetScreenOrientation(orientation);
+    return m_ScreenOrientation;
 }
 
 // [SECTION] Hidden object
@@ -132,7 +138,7 @@ void SetScreenManager(ScreenManager* manager) { s_ScreenManager = manager; }
 ScreenManager* CreateScreenManager()
 {
     if (s_CreatedScreenManager == nullptr)
-        s_CreatedScreenManager = MORVA_NEW(ScreenManagerHeadless, kMemNewDelete)();
+        s_CreatedScreenManager = MORVA_NEW(ScreenManagerIPhone, kMemNewDelete)();
     SetScreenManager(s_CreatedScreenManager);
     return s_CreatedScreenManager;
 }

@@ -4,8 +4,8 @@
 // requested orientations, pointer-inside, current display and the hidden object; the
 // platform's manager derives from it and gives the size (GetWidth / GetHeight) and the
 // hooks that need the device. Engine start-up creates the one process instance
-// (CreateScreenManager: the headless manager, ScreenManagerHeadless.h) and installs it;
-// shut-down destroys it. Main thread.
+// (CreateScreenManager: the phone's manager, ScreenManagerIPhone.h; tests may install the
+// headless one, ScreenManagerHeadless.h) and installs it; shut-down destroys it. Main thread.
 //
 // Sections: size and resolution requests, orientation, pointer and cursor, displays,
 // hidden object, the process instance.
@@ -15,6 +15,13 @@
 // 1 << (v - 1): 1 portrait, 2 portrait upside down, 4 landscape left, 8 landscape right.
 
 #include <stdint.h>
+
+struct ScreenResolution
+{
+    int width;
+    int height;
+    int refreshRate;
+};
 
 class ScreenManager
 {
@@ -51,6 +58,13 @@ public:
     // resolution (SetResolutionImmediate), clears the request and answers true. Without
     // one, false and nothing changes.
     bool ApplyPendingResolution();
+    // The size and refresh rate rendered at (the base: the screen size, rate 0).
+    virtual ScreenResolution GetCurrentResolution() const { return ScreenResolution{GetWidth(), GetHeight(), 0}; }
+    // Seconds of inactivity before the screen dims; -1 never. The base only keeps the value.
+    virtual int GetSleepTimeout() const { return m_SleepTimeout; }
+    virtual void SetSleepTimeout(int seconds) { m_SleepTimeout = seconds; }
+    // Dots per inch; 0 when unknown.
+    virtual float GetDPI() const { return 0.0f; }
 
     // [SECTION] Orientation
     // Registers the player settings' allowed orientations: portrait, portrait upside
@@ -70,13 +84,16 @@ public:
     bool IsOrientationChangeRequested() const { return m_OrientationRequestPending; }
     int GetRequestedOrientation() const { return m_RequestedOrientation; }
     // Clears the request flag and the requested orientation (autorotation stays).
-    void ClearOrientationRequest();
+    virtual void ClearOrientationRequest();
     bool IsAutorotating() const { return m_Autorotate; }
     // The current orientation, 1 at start.
-    int GetScreenOrientation() const { return m_ScreenOrientation; }
+    virtual int GetScreenOrientation() const { return m_ScreenOrientation; }
+    // Sets the current orientation at once (codes 1 to 4; others are ignored).
+    virtual void SetScreenOrientation(int orientation);
     // The view's orientation and size, as the shell reports them: codes 1 to 4 become the
-    // current orientation (others keep it); the platform's manager takes the size.
-    virtual void UpdateOrientationAndSize(int orientation, int width, int height);
+    // current orientation (others keep it); the platform's manager takes the size. Answers
+    // the orientation now current.
+    virtual int UpdateOrientationAndSize(int orientation, int width, int height);
 
     // [SECTION] Pointer and cursor
     // Whether the pointer lies inside the screen (the player loop tells each frame).
@@ -110,6 +127,7 @@ protected:
 private:
     int m_RequestedWidth = -1;
     int m_RequestedHeight = -1;
+    int m_SleepTimeout = -1;
     int m_AllowedOrientationMask = 0;
     int m_ScreenOrientation = kPortrait;
     int m_RequestedOrientation = kOrientationUnknown;
@@ -128,7 +146,7 @@ ScreenManager* GetScreenManagerPtr();
 // The caller keeps ownership; null uninstalls.
 void SetScreenManager(ScreenManager* manager);
 
-// Engine start-up: creates the headless screen manager and installs it; the one already
+// Engine start-up: creates the phone's screen manager and installs it; the one already
 // made when called again.
 ScreenManager* CreateScreenManager();
 // Engine shut-down: uninstalls (when installed) and deletes the manager CreateScreenManager

@@ -1,9 +1,9 @@
 #include "Runtime/Core/Managers/ScreenManagerHeadless.h"
 
-void ScreenManagerHeadless::UpdateOrientationAndSize(int orientation, int width, int height)
+int ScreenManagerHeadless::UpdateOrientationAndSize(int orientation, int width, int height)
 {
-    ScreenManager::UpdateOrientationAndSize(orientation, width, height);
     SetResolutionImmediate(width, height);
+    return ScreenManager::UpdateOrientationAndSize(orientation, width, height);
 }
 
 bool ScreenManagerHeadless::SetResolutionImmediate(int width, int height)

@@ -15,7 +15,7 @@ public:
     int GetWidth() const override { return m_Width; }
     int GetHeight() const override { return m_Height; }
     // Orientation as the base; a size with both sides positive becomes the screen size.
-    void UpdateOrientationAndSize(int orientation, int width, int height) override;
+    int UpdateOrientationAndSize(int orientation, int width, int height) override;
 
     void ReleaseCursorLock() override { ++m_CursorLockReleaseCount; }
     void LeaveFullscreen() override { ++m_LeaveFullscreenCount; }

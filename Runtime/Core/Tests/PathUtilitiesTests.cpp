@@ -160,3 +160,10 @@ TEST(HashStrings, SHA1ToStringVectors)
     for (const Case& c : cases)
         EXPECT_EQ(Str(SHA1ToString(c.message.data(), c.message.size())), c.digest) << c.message.size() << " bytes";
 }
+
+TEST(HashStrings, MD5ToStringVectors)
+{
+    EXPECT_EQ(Str(MD5ToString("", 0)), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Str(MD5ToString("abc", 3)), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Str(MD5ToString("00:1A:2B:3C:4D:5E", 17)), "64ef59ed159b1cfd56057da3b82a7677");
+}

@@ -11,3 +11,7 @@ core::string Hash128ToString(const void* sixteenBytes);
 // The SHA-1 digest of data[0, length) as 40 digits; "" (and an error) if the digest
 // cannot be computed.
 core::string SHA1ToString(const void* data, size_t length);
+
+// The MD5 digest of data[0, length) as 32 digits; "" (and an error) if the digest cannot
+// be computed.
+core::string MD5ToString(const void* data, size_t length);

@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -662,9 +663,27 @@ TEST_F(LocalFileSystemTest, AvailableSpaceFromStatvfs)
 
 // [SECTION] Backup exclusion
 
+namespace
+{
+    bool UserAttributesWork(const std::string& path)
+    {
+        const char value = 0;
+        return setxattr(path.c_str(), "user.morva.probe", &value, 1, 0) == 0 &&
+               removexattr(path.c_str(), "user.morva.probe") == 0;
+    }
+
+    bool HasBackupMark(const std::string& path)
+    {
+        unsigned char value = 0;
+        return getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1) == 1 && value == 1;
+    }
+}
+
 TEST_F(LocalFileSystemTest, BackupFlagsFollowTheRule)
 {
     MakeFile("f");
+    if (!UserAttributesWork(Path("f")))
+        GTEST_SKIP() << "no user attributes on this file system";
     struct Case { uint32_t mask, values; bool called; bool exclude; };
     const Case cases[] = {
         { 1, 1, true, true },
@@ -706,4 +725,29 @@ TEST_F(LocalFileSystemTest, BackupFlagsFollowTheRule)
     FileSystemEntry plain = fstest::EntryFor(posix, Path("f"));
     EXPECT_TRUE(posix.SetFileFlags(plain, 8, 8));
     EXPECT_EQ(0u, HostStandInGetBackupExclusionCallCount());
+}
+
+TEST_F(LocalFileSystemTest, BackupFlagsMarkTheRealFile)
+{
+    MakeFile("f");
+    MakeFile("never");
+    const std::string path = Path("f");
+    if (!UserAttributesWork(path))
+        GTEST_SKIP() << "no user attributes on this file system";
+    struct Step { uint32_t mask, values; bool marked; };
+    const Step steps[] = {
+        { 1, 0, false },  // untouched
+        { 8, 8, true },   // set
+        { 1, 0, true },   // untouched: the mark stays
+        { 8, 0, false },  // removed
+        { 8, 0, false },  // removing again is no failure
+    };
+    for (const Step& step : steps)
+    {
+        EXPECT_TRUE(ApplyLocalBackupFlags(path.c_str(), step.mask, step.values)) << step.mask << "/" << step.values;
+        EXPECT_EQ(step.marked, HasBackupMark(path)) << step.mask << "/" << step.values;
+    }
+    EXPECT_TRUE(ApplyLocalBackupFlags(Path("never").c_str(), 8, 0)) << "a file that was never marked";
+    EXPECT_FALSE(HasBackupMark(Path("never")));
+    EXPECT_FALSE(ApplyLocalBackupFlags(Path("missing").c_str(), 8, 8));
 }

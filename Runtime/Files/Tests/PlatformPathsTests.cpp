@@ -32,7 +32,8 @@ TEST_F(PlatformPaths, FoldersAreTheShellsAndNeverNull)
 
 TEST_F(PlatformPaths, BackupExclusionReachesTheShell)
 {
-    EXPECT_TRUE(SetExcludedFromBackup("/c/__data", true));
+    // A path that does not exist: the system call fails, and the shell says so.
+    EXPECT_FALSE(SetExcludedFromBackup("/c/__data", true));
     HostStandInFailNextBackupExclusionCalls(1);
     EXPECT_FALSE(SetExcludedFromBackup("/c/__data", false));
     EXPECT_FALSE(SetExcludedFromBackup(nullptr, true));

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/KeyNames.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
-#include "Runtime/Core/Managers/ScreenManager.h"
+#include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -168,8 +168,7 @@ void RecreateGlesSurface(void* surface, void* secondSurface, int32_t width, int3
         GlesBackEndInstallSurface(surface);
     }
 
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->UpdateOrientationAndSize(ScreenManager::kOrientationUnknown, width, height);
+    SetRenderingSize(width, height);
     SetBackBufferActive();
     if (metal)
         MetalBackEndRecreateSurfaceExtraBuffers(surface);
@@ -200,17 +199,9 @@ void FinishRenderingForOrientation()
 // [SECTION] Orientation and surface size
 void RequestedResolution(int32_t* width, int32_t* height)
 {
-    ScreenManager* screen = GetScreenManagerPtr();
-    int32_t w = 0, h = 0;
-    if (screen != nullptr)
-    {
-        w = screen->GetRequestedWidth();
-        h = screen->GetRequestedHeight();
-        if (w <= 0)
-            w = screen->GetWidth();
-        if (h <= 0)
-            h = screen->GetHeight();
-    }
+    const IPhoneScreenState& state = GetIPhoneScreenState();
+    const int32_t w = state.requestedWidth > 0 ? state.requestedWidth : state.renderingWidth;
+    const int32_t h = state.requestedHeight > 0 ? state.requestedHeight : state.renderingHeight;
     if (width != nullptr)
         *width = w;
     if (height != nullptr)
@@ -227,32 +218,29 @@ bool IsOrientationAllowed(int32_t orientation)
 
 bool IsOrientationChangeRequested()
 {
-    ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr && screen->IsOrientationChangeRequested();
+    return GetIPhoneScreenState().orientationRequestPending;
 }
 
 int32_t RequestedOrientation()
 {
-    ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr ? screen->GetRequestedOrientation() : ScreenManager::kOrientationUnknown;
+    return GetEffectiveOrientation();
 }
 
 bool IsAutorotating()
 {
-    ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr && screen->IsAutorotating();
+    return GetIPhoneScreenState().autorotate;
 }
 
 void ClearOrientationRequest()
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->ClearOrientationRequest();
+    ClearScreenOrientationRequest();
 }
 
-void UpdateScreenOrientationAndSize(int32_t orientation, int32_t width, int32_t height)
+int32_t UpdateScreenOrientationAndSize(int32_t orientation, int32_t width, int32_t height)
 {
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->UpdateOrientationAndSize(orientation, width, height);
+    return SetScreenSizeAndOrientation(width, height, orientation);
 }
 
 bool HasLaunchStoryboard()

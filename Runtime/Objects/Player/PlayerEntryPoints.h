@@ -34,13 +34,17 @@ void BackEndSurfaceCall(int32_t index, int32_t value);
 bool SetBackEndCallback(void* function);
 void FinishRenderingForOrientation();
 
+// The script-requested size where one is set, else the size rendered at.
 void RequestedResolution(int32_t* width, int32_t* height);
 bool IsOrientationAllowed(int32_t orientation);
 bool IsOrientationChangeRequested();
+// The requested orientation while a request is pending, else the current one.
 int32_t RequestedOrientation();
 bool IsAutorotating();
 void ClearOrientationRequest();
-void UpdateScreenOrientationAndSize(int32_t orientation, int32_t width, int32_t height);
+// The view's size and orientation; answers the orientation stored (corrected to the size's
+// aspect; 0 for an unknown orientation).
+int32_t UpdateScreenOrientationAndSize(int32_t orientation, int32_t width, int32_t height);
 bool HasLaunchStoryboard();
 
 // Displays: at most kMaxDisplays entries; each entry's size record is the shell's

@@ -20,6 +20,8 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Objects/Player/PlayerLifecycleInternal.h"
+#include "Runtime/Scripting/ManagedClassLookup.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
 {
@@ -149,10 +151,17 @@ void SetPlayerPause(int32_t state, bool notify)
 // [SECTION] Player-loop deliveries
 void DeliverPlatformNotifications()
 {
-    // Display.FireDisplaysUpdated needs the scripting bridge's class lookups: until they
-    // exist the change is only taken off the list.
     if (IsDisplayListChangePending())
+    {
+        // Without the managed runtime's lookups (no scripts yet) there is nobody to tell.
+        const CoreManagedClassLookup* core = GetCoreManagedClassLookupIfBuilt();
+        if (core != nullptr && !core->display_FireDisplaysUpdated.IsNull())
+        {
+            ScriptingInvocation invocation(core->display_FireDisplaysUpdated);
+            invocation.Invoke();
+        }
         ClearDisplayListChangePending();
+    }
 
     PlayerState& state = GetPlayerState();
     if (state.pendingPauseBroadcast)

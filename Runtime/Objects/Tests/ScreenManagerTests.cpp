@@ -6,6 +6,7 @@
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Managers/ScreenManagerHeadless.h"
+#include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -255,12 +256,12 @@ namespace
     };
 }
 
-TEST_F(ScreenManagerInstanceTest, CreateInstallsTheHeadlessManagerAndDestroyRemovesIt)
+TEST_F(ScreenManagerInstanceTest, CreateInstallsThePhoneManagerAndDestroyRemovesIt)
 {
     SetScreenManager(nullptr);
     ScreenManager* created = CreateScreenManager();
     ASSERT_NE(created, nullptr);
-    EXPECT_NE(dynamic_cast<ScreenManagerHeadless*>(created), nullptr);
+    EXPECT_NE(dynamic_cast<ScreenManagerIPhone*>(created), nullptr);
     EXPECT_EQ(GetScreenManagerPtr(), created);
     EXPECT_EQ(&GetScreenManager(), created);
     EXPECT_EQ(CreateScreenManager(), created) << "one process instance";

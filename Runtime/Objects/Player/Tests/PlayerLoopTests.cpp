@@ -21,6 +21,7 @@
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
+#include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
@@ -754,6 +755,7 @@ const PointerCase kPointerCases[] = {
 TEST_P(PlayerLoopPointerTest, TheScreenManagerLearnsWhetherThePointerIsInsideTheScreen)
 {
     const PointerCase& c = GetParam();
+    ResetIPhoneScreenState();  // no size left requested by an earlier test
     GetScreenManager().UpdateOrientationAndSize(ScreenManager::kPortrait, 320, 200);
     GetScreenManager().SetPointerInside(!c.inside);
     m_Input->SetMousePosition(Vector2f(c.x, c.y));
