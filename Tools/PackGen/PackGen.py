@@ -14,6 +14,7 @@
 #   decl text    a hand-written member declared in the class, as written
 #   reg text     a registration line for a hand-written member
 #   dump         the class writes its own text dump (ToString, by hand)
+#   cctor        the class has a static constructor (StaticConstructor, by hand)
 # Types: int32 int64 double bool string DateTime object, T[] (arrays of those or records),
 # List<T>, and record names. Defaults: a number, true/false, "new", "new[N] V" (an int32
 # array of N entries V) and "data NAME" (an array from the data file).
@@ -90,6 +91,8 @@ def parse_classes(path):
         key = words[0]
         if key == "ctor":
             current["ctors"].append((words[1:], no))
+        elif key == "cctor":
+            current["cctor"] = True
         elif key == "dump":
             current["decls"].append("Ref<System::String> ToString() override;")
         elif key == "init":
@@ -168,6 +171,8 @@ def write_header(order, out):
         lines.append("    class %s : public %s" % (c["name"], base))
         lines.append("    {")
         lines.append("        QUORAX_CLASS(%s, \"\", \"%s\", %s)" % (c["name"], c["name"], base))
+        if c.get("cctor"):
+            lines.append("        QUORAX_CCTOR(%s)  // StaticConstructor, by hand" % c["name"])
         lines.append("")
         lines.append("    public:")
         lines.append("        %s();" % c["name"])
