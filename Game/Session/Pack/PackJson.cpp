@@ -38,6 +38,13 @@ namespace game
 
         Kind KindOf(const QuoraxClass* k)
         {
+            // The common kinds first: this runs for every member written or read.
+            if (k == ClassOf<int32_t>()) return Kind::Int32;
+            if (k == ClassOf<QuoraxString>()) return Kind::String;
+            if ((k->flags & kQuoraxClassArray) != 0) return Kind::Array;
+            if ((k->flags & (kQuoraxClassPrimitive | kQuoraxClassValueType | kQuoraxClassEnum | kQuoraxClassGenericInstance)) == 0 &&
+                k != ClassOf<QuoraxObject>() && k != ClassOf<JsonToken>())
+                return (k->flags & kQuoraxClassInterface) != 0 ? Kind::Unsupported : Kind::Record;
             if ((k->flags & kQuoraxClassEnum) != 0)
                 k = k->elementClass;
             if (k == ClassOf<bool>()) return Kind::Bool;
@@ -266,7 +273,22 @@ namespace game
                 m_Writer.EndArray();
             }
 
-            Ref<System::String> Result() { return Ref<System::String>(QuoraxStringNewLength(m_Buffer.GetString(), m_Buffer.GetSize())); }
+            // Bodies are mostly ASCII: widen those directly instead of decoding.
+            Ref<System::String> Result()
+            {
+                const char* bytes = m_Buffer.GetString();
+                const size_t size = m_Buffer.GetSize();
+                uint8_t any = 0;
+                for (size_t i = 0; i < size; ++i)
+                    any |= (uint8_t)bytes[i];
+                if ((any & 0x80) != 0 || size > 0x7FFFFFFF)
+                    return Ref<System::String>(QuoraxStringNewLength(bytes, size));
+                QuoraxString* text = QuoraxStringAllocate((int32_t)size);
+                char16_t* out = const_cast<char16_t*>(text->Chars());
+                for (size_t i = 0; i < size; ++i)
+                    out[i] = (char16_t)(uint8_t)bytes[i];
+                return Ref<System::String>(text);
+            }
 
         private:
             void Record(QuoraxObject* object, const QuoraxClass* klass, int depth)
