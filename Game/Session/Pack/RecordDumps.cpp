@@ -83,6 +83,18 @@ namespace game
                 return End();
             }
 
+            // "#i = dump" of one element, on its own.
+            template<class R>
+            Dump& Entry(int32_t index, const Ref<R>& element)
+            {
+                Put(kTexts.entry);
+                m_Out->Append(index);
+                Put(kTexts.entryEnd);
+                PutValue(element);
+                m_First = false;
+                return *this;
+            }
+
             StringRef Result() { return m_Out->ToString(); }
 
         private:
@@ -180,7 +192,10 @@ namespace game
         if (MemberSeats.Get() != nullptr)
             d.Elements("MemberSeats", MemberSeats).Break();
         d.Elements("Members", Members).Break();
-        d.Elements("Rounds", Rounds);
+        d.Field("Rounds", Rounds.Get() != nullptr ? Rounds->get_Count() : 0);
+        // Each round on a line of its own.
+        for (int32_t i = 0; Rounds.Get() != nullptr && i < Rounds->get_Count(); ++i)
+            d.Break().Entry(i, Rounds->get_Item(i));
         return d.Result();
     }
 

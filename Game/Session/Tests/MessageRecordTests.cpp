@@ -442,6 +442,13 @@ namespace
         EXPECT_EQ(Json(create), "{\"Location\":{\"Kind\":2,\"X\":0.1,\"Y\":-1,\"DeviceId\":\"\"},\"Room\":{\"Rules\":{\"RuleKey\":\"r\"}}}");
     }
 
+    TEST_F(MessageRecordTest, ARoomFlagBodyIsTheBareBoolean)
+    {
+        EXPECT_EQ(Json(Box(true)), "true");
+        EXPECT_EQ(Json(Box(false)), "false");
+        EXPECT_EQ(Json(Ref<System::Object>()), "null");
+    }
+
     // [SECTION] Methods
     TEST_F(MessageRecordTest, LookCodesHaveTheirDigitsInRange)
     {
@@ -673,6 +680,7 @@ namespace
         EXPECT_NE(dump.find("Bo"), std::string::npos);
         EXPECT_NE(dump.find("(none)"), std::string::npos);  // the empty slot
         EXPECT_NE(dump.find("RoundNumber: 3"), std::string::npos);
+        EXPECT_NE(dump.find("\n#0 = RoundNumber: 3"), std::string::npos);  // a round starts its line
         EXPECT_EQ(dump.find("MemberSeats"), std::string::npos);
         EXPECT_EQ(Utf8(Read<ServerText>("{\"Text\":\"hello\"}")->ToString()), "hello");
     }
