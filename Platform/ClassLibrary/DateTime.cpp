@@ -288,6 +288,82 @@ DateTime DateTime::ToLocalTime() const
     return FromData((uint64_t)UtcToLocal(get_Ticks()) | kKindLocal);
 }
 
+// [SECTION] Reading the invariant forms
+namespace
+{
+    // Digits of s from at, exactly count of them; false when a unit is no digit.
+    bool ReadDigits(const char16_t* s, int32_t at, int32_t count, int32_t* value)
+    {
+        int32_t v = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const char16_t c = s[at + i];
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        *value = v;
+        return true;
+    }
+
+    bool Is(const char16_t* s, int32_t at, char16_t c) { return s[at] == c; }
+
+    [[noreturn]] void ThrowNotADate() { System::detail::ThrowFormat("String was not recognized as a valid DateTime."); }
+
+    int64_t TicksOf(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
+    {
+        if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DateTime::DaysInMonth(year, month) ||
+            hour > 23 || minute > 59 || second > 59)
+            ThrowNotADate();
+        return DateTime(year, month, day, hour, minute, second).get_Ticks();
+    }
+}
+
+DateTime DateTime::Parse(Ref<String> text)
+{
+    if (text.Get() == nullptr)
+        quorax::ThrowArgumentNull("s");
+    const char16_t* s = text->Chars();
+    const int32_t n = text->get_Length();
+    int32_t year, month, day, hour, minute, second;
+    if (n == 19 && Is(s, 2, u'/') && Is(s, 5, u'/') && Is(s, 10, u' ') && Is(s, 13, u':') && Is(s, 16, u':'))
+    {
+        if (!ReadDigits(s, 0, 2, &month) || !ReadDigits(s, 3, 2, &day) || !ReadDigits(s, 6, 4, &year) || !ReadDigits(s, 11, 2, &hour) ||
+            !ReadDigits(s, 14, 2, &minute) || !ReadDigits(s, 17, 2, &second))
+            ThrowNotADate();
+        return DateTime(TicksOf(year, month, day, hour, minute, second), DateTimeKind::Unspecified);
+    }
+    if (n < 19 || !Is(s, 4, u'-') || !Is(s, 7, u'-') || !Is(s, 10, u'T') || !Is(s, 13, u':') || !Is(s, 16, u':') ||
+        !ReadDigits(s, 0, 4, &year) || !ReadDigits(s, 5, 2, &month) || !ReadDigits(s, 8, 2, &day) || !ReadDigits(s, 11, 2, &hour) ||
+        !ReadDigits(s, 14, 2, &minute) || !ReadDigits(s, 17, 2, &second))
+        ThrowNotADate();
+    int64_t ticks = TicksOf(year, month, day, hour, minute, second);
+    if (n == 19)
+        return DateTime(ticks, DateTimeKind::Unspecified);  // "s"
+    int32_t fraction = 0;
+    if (n < 27 || !Is(s, 19, u'.') || !ReadDigits(s, 20, 7, &fraction))
+        ThrowNotADate();
+    ticks += fraction;
+    if (n == 27)
+        return DateTime(ticks, DateTimeKind::Unspecified);
+    int64_t offset = 0;
+    if (n == 28 && Is(s, 27, u'Z'))
+        offset = 0;
+    else if (n == 33 && (Is(s, 27, u'+') || Is(s, 27, u'-')) && Is(s, 30, u':'))
+    {
+        int32_t oh, om;
+        if (!ReadDigits(s, 28, 2, &oh) || !ReadDigits(s, 31, 2, &om) || oh > 14 || om > 59)
+            ThrowNotADate();
+        offset = (oh * 60 + om) * TimeSpan::TicksPerMinute * (Is(s, 27, u'-') ? -1 : 1);
+    }
+    else
+        ThrowNotADate();
+    const int64_t utc = ticks - offset;
+    if (utc < 0 || utc > MaxTicks)
+        ThrowNotADate();
+    return FromData((uint64_t)utc | kKindUtc).ToLocalTime();
+}
+
 // [SECTION] Text (invariant culture)
 namespace
 {
@@ -580,6 +656,7 @@ QUORAX_REGISTER(System::DateTime, "mscorlib.dll")
     QUORAX_OVERLOAD(Subtract, DateTime(TimeSpan));
     QUORAX_METHOD(ToUniversalTime);
     QUORAX_METHOD(ToLocalTime);
+    QUORAX_METHOD(Parse);
     QUORAX_METHOD(CompareTo);
     QUORAX_METHOD(Equals);
     QUORAX_METHOD(GetHashCode);

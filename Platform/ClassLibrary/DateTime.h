@@ -62,6 +62,11 @@ namespace System
         static bool IsLeapYear(int32_t year);
         static DateTime SpecifyKind(DateTime value, DateTimeKind kind) { return DateTime(value.get_Ticks(), kind); }
         static int32_t Compare(DateTime t1, DateTime t2);
+        // The invariant forms this type writes: "o" (seven fraction digits; "Z" gives the
+        // local time of that UTC instant, an offset likewise, none an unspecified time),
+        // "s" and the default "MM/dd/yyyy HH:mm:ss" (unspecified). ArgumentNullException
+        // for null, FormatException for any other text or a date that does not exist.
+        static DateTime Parse(quorax::Ref<String> s);
 
         int64_t get_Ticks() const { return (int64_t)(m_DateData & kTicksMask); }
         DateTimeKind get_Kind() const;

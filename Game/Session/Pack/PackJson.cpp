@@ -8,6 +8,7 @@
 
 #include <limits>
 
+#include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
 #include "Runtime/Objects/Serialize/RapidJson.h"
@@ -21,11 +22,29 @@ namespace game
         enum class Kind
         {
             Bool, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Single, Double, Char,
-            String, Array, Object, Record, Unsupported,
+            String, Array, List, Object, Token, DateTime, Record, Unsupported,
         };
+
+        // List<T>: the item array at 16, the count at 24, the version at 28.
+        constexpr size_t kListItems = 16;
+        constexpr size_t kListSize = 24;
+
+        bool IsList(const QuoraxClass* k)
+        {
+            const QuoraxClass* d = k->genericDefinition;
+            return (k->flags & kQuoraxClassGenericInstance) != 0 && d != nullptr && strcmp(d->name, "List`1") == 0 &&
+                   strcmp(d->nameSpace, "System.Collections.Generic") == 0;
+        }
 
         Kind KindOf(const QuoraxClass* k)
         {
+            // The common kinds first: this runs for every member written or read.
+            if (k == ClassOf<int32_t>()) return Kind::Int32;
+            if (k == ClassOf<QuoraxString>()) return Kind::String;
+            if ((k->flags & kQuoraxClassArray) != 0) return Kind::Array;
+            if ((k->flags & (kQuoraxClassPrimitive | kQuoraxClassValueType | kQuoraxClassEnum | kQuoraxClassGenericInstance)) == 0 &&
+                k != ClassOf<QuoraxObject>() && k != ClassOf<JsonToken>())
+                return (k->flags & kQuoraxClassInterface) != 0 ? Kind::Unsupported : Kind::Record;
             if ((k->flags & kQuoraxClassEnum) != 0)
                 k = k->elementClass;
             if (k == ClassOf<bool>()) return Kind::Bool;
@@ -41,8 +60,11 @@ namespace game
             if (k == ClassOf<double>()) return Kind::Double;
             if (k == ClassOf<char16_t>()) return Kind::Char;
             if (k == ClassOf<QuoraxString>()) return Kind::String;
+            if (k == ClassOf<System::DateTime>()) return Kind::DateTime;
             if ((k->flags & kQuoraxClassArray) != 0) return Kind::Array;
             if (k == ClassOf<QuoraxObject>()) return Kind::Object;
+            if (k == ClassOf<JsonToken>()) return Kind::Token;
+            if (IsList(k)) return Kind::List;
             if ((k->flags & (kQuoraxClassValueType | kQuoraxClassInterface)) != 0) return Kind::Unsupported;
             return Kind::Record;
         }
@@ -136,6 +158,7 @@ namespace game
                 case Kind::Int64: case Kind::UInt64: return Load<uint64_t>(address) == 0;
                 case Kind::Single: return Load<float>(address) == 0.0f;
                 case Kind::Double: return Load<double>(address) == 0.0;
+                case Kind::DateTime: return Load<uint64_t>(address) == 0;  // the zero date
                 default: return Load<QuoraxObject*>(address) == nullptr;
             }
         }
@@ -167,6 +190,7 @@ namespace game
                         Text(&c, 1);
                         return;
                     }
+                    case Kind::DateTime: DateText(Load<System::DateTime>(address)); return;
                     case Kind::Unsupported: FailType("Cannot write a value of type", type, member);
                     default: Reference(Load<QuoraxObject*>(address), member, depth); return;
                 }
@@ -203,6 +227,19 @@ namespace game
                         m_Writer.EndArray();
                         return;
                     }
+                    case Kind::List:
+                    {
+                        const QuoraxArray* items = Load<QuoraxArray*>(reinterpret_cast<const char*>(object) + kListItems);
+                        const int32_t count = Load<int32_t>(reinterpret_cast<const char*>(object) + kListSize);
+                        const QuoraxClass* element = klass->genericArguments[0];
+                        const uint32_t size = QuoraxClassGetValueSize(element);
+                        m_Writer.StartArray();
+                        for (int32_t i = 0; i < count; ++i)
+                            Value(element, reinterpret_cast<const char*>(items) + 32 + (size_t)i * size, member, depth + 1);
+                        m_Writer.EndArray();
+                        return;
+                    }
+                    case Kind::Token: Token(static_cast<JsonToken*>(object), member, depth); return;
                     case Kind::Record: Record(object, klass, depth); return;
                     default:
                         if ((klass->flags & kQuoraxClassValueType) != 0 && KindOf(klass) != Kind::Unsupported)
@@ -214,7 +251,44 @@ namespace game
                 }
             }
 
-            Ref<System::String> Result() { return Ref<System::String>(QuoraxStringNewLength(m_Buffer.GetString(), m_Buffer.GetSize())); }
+            // A token tree as the JSON it was read from.
+            void Token(JsonToken* token, const char* member, int depth)
+            {
+                const int32_t count = token->Values.Get() != nullptr ? token->Values->get_Length() : 0;
+                if (token->Kind == JsonToken::kObject)
+                {
+                    m_Writer.StartObject();
+                    for (int32_t i = 0; i < count; ++i)
+                    {
+                        Ref<System::String> name = token->Names->at(i);
+                        Text(name->Chars(), (size_t)name->get_Length());
+                        Reference(token->Values->at(i).GetObject(), member, depth + 1);
+                    }
+                    m_Writer.EndObject();
+                    return;
+                }
+                m_Writer.StartArray();
+                for (int32_t i = 0; i < count; ++i)
+                    Reference(token->Values->at(i).GetObject(), member, depth + 1);
+                m_Writer.EndArray();
+            }
+
+            // Bodies are mostly ASCII: widen those directly instead of decoding.
+            Ref<System::String> Result()
+            {
+                const char* bytes = m_Buffer.GetString();
+                const size_t size = m_Buffer.GetSize();
+                uint8_t any = 0;
+                for (size_t i = 0; i < size; ++i)
+                    any |= (uint8_t)bytes[i];
+                if ((any & 0x80) != 0 || size > 0x7FFFFFFF)
+                    return Ref<System::String>(QuoraxStringNewLength(bytes, size));
+                QuoraxString* text = QuoraxStringAllocate((int32_t)size);
+                char16_t* out = const_cast<char16_t*>(text->Chars());
+                for (size_t i = 0; i < size; ++i)
+                    out[i] = (char16_t)(uint8_t)bytes[i];
+                return Ref<System::String>(text);
+            }
 
         private:
             void Record(QuoraxObject* object, const QuoraxClass* klass, int depth)
@@ -247,6 +321,12 @@ namespace game
                 size_t bytes = 0;
                 const char* utf8 = m_Scratch.From(units, count, &bytes);
                 m_Writer.String(utf8, (rapidjson::SizeType)bytes);
+            }
+
+            void DateText(System::DateTime value)
+            {
+                Ref<System::String> text = value.ToString(QUORAX_STR("o"));
+                Text(text->Chars(), (size_t)text->get_Length());
             }
 
             void Number(const Ref<System::String>& text)
@@ -292,8 +372,31 @@ namespace game
         }
 
         QuoraxString* NewString(const JsonValue& v) { return QuoraxStringNewLength(v.GetString(), v.GetStringLength()); }
+        QuoraxString* NewStringOf(const JsonValue& v) { return NewString(v); }
 
         void ReadValue(const QuoraxClass* type, const JsonValue& v, void* address, const char* member, int depth);
+        QuoraxObject* ReadAny(const JsonValue& v, const char* member, int depth);
+
+        // The "o" form keeps its kind: "Z" is UTC, an offset local, none unspecified.
+        System::DateTime ReadDate(const JsonValue& v, const char* member)
+        {
+            if (!v.IsString())
+                Fail("The value is no date", member);
+            Ref<System::String> text(NewStringOf(v));
+            System::DateTime value;
+            try
+            {
+                value = System::DateTime::Parse(text);
+            }
+            catch (const QuoraxExceptionWrapper&)
+            {
+                Fail("The value is no date", member);
+            }
+            const int32_t n = text->get_Length();
+            if (n > 0 && text->Chars()[n - 1] == u'Z')
+                value = value.ToUniversalTime();
+            return value;
+        }
 
         QuoraxObject* ReadReference(const QuoraxClass* type, const JsonValue& v, const char* member, int depth)
         {
@@ -319,6 +422,25 @@ namespace game
                         ReadValue(element, v[i], items + (size_t)i * size, member, depth + 1);
                     return array;
                 }
+                case Kind::List:
+                {
+                    if (!v.IsArray())
+                        Fail("The value is no array", member);
+                    if (type->newRaw == nullptr || type->runDefaultConstructor == nullptr)
+                        FailType("Cannot make an instance of", type, member);
+                    const QuoraxClass* element = type->genericArguments[0];
+                    QuoraxObject* list = QuoraxObjectNew(type);
+                    QuoraxObjectRunDefaultConstructor(list);
+                    QuoraxArray* items = QuoraxArrayNew(element, (int32_t)v.Size());
+                    const uint32_t size = QuoraxClassGetValueSize(element);
+                    for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+                        ReadValue(element, v[i], reinterpret_cast<char*>(items) + 32 + (size_t)i * size, member, depth + 1);
+                    Store<QuoraxArray*>(reinterpret_cast<char*>(list) + kListItems, items);
+                    Store<int32_t>(reinterpret_cast<char*>(list) + kListSize, (int32_t)v.Size());
+                    return list;
+                }
+                case Kind::Object:
+                case Kind::Token: return ReadAny(v, member, depth);
                 case Kind::Record:
                 {
                     if (!v.IsObject())
@@ -380,12 +502,55 @@ namespace game
                     Store<char16_t>(address, units[0]);
                     return;
                 }
-                case Kind::Unsupported:
-                case Kind::Object: FailType("Cannot read a value of type", type, member);
+                case Kind::DateTime: Store<System::DateTime>(address, ReadDate(v, member)); return;
+                case Kind::Unsupported: FailType("Cannot read a value of type", type, member);
                 default: Store<QuoraxObject*>(address, ReadReference(type, v, member, depth)); return;
             }
         }
     }
+
+    namespace
+    {
+        // An object-typed member: a boxed primitive, a string, or a token tree.
+        QuoraxObject* ReadAny(const JsonValue& v, const char* member, int depth)
+        {
+            if (v.IsNull())
+                return nullptr;
+            if (depth > kMaxDepth)
+                Fail("The JSON nests too deep", member);
+            if (v.IsBool())
+                return Box(v.GetBool()).GetObject();
+            if (v.IsInt())
+                return Box((int32_t)v.GetInt()).GetObject();
+            if (v.IsInt64())
+                return Box((int64_t)v.GetInt64()).GetObject();
+            if (v.IsNumber())
+                return Box(v.GetDouble()).GetObject();
+            if (v.IsString())
+                return NewString(v);
+            Ref<JsonToken> token = New<JsonToken>();
+            if (v.IsObject())
+            {
+                token->Kind = JsonToken::kObject;
+                token->Names = Array<Ref<System::String>>::New((int32_t)v.MemberCount());
+                token->Values = Array<Ref<System::Object>>::New((int32_t)v.MemberCount());
+                int32_t i = 0;
+                for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m, ++i)
+                {
+                    token->Names->at(i) = Ref<System::String>(NewString(m->name));
+                    token->Values->at(i) = Ref<System::Object>(ReadAny(m->value, member, depth + 1));
+                }
+                return token.GetObject();
+            }
+            token->Kind = JsonToken::kArray;
+            token->Values = Array<Ref<System::Object>>::New((int32_t)v.Size());
+            for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+                token->Values->at((int32_t)i) = Ref<System::Object>(ReadAny(v[i], member, depth + 1));
+            return token.GetObject();
+        }
+    }
+
+    Ref<System::String> JsonToken::ToString() { return packjson::Write(Ref<System::Object>(this)); }
 
     Ref<System::String> packjson::Write(Ref<System::Object> value)
     {
@@ -410,3 +575,11 @@ namespace game
 }
 
 QUORAX_REGISTER(game::PackJsonException, game::kPackImage) {}
+
+QUORAX_REGISTER(game::JsonToken, game::kPackImage)
+{
+    QUORAX_FIELD(Kind);
+    QUORAX_FIELD(Names);
+    QUORAX_FIELD(Values);
+    QUORAX_CONSTRUCTOR();
+}

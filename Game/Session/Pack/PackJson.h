@@ -11,7 +11,10 @@
 //   does not carry raise PackJsonException, whose message names the member but never holds
 //   the text itself.
 // Carried: bool, the integer types, float and double ("R" text), char (a one-unit string),
-// enums (their number), strings, one-dimensional arrays of these, and records.
+// enums (their number), strings, dates (the "o" text; the zero date is the default),
+// one-dimensional arrays and List<T> of these, and records. A member of type object is
+// written by its value's class and read as a boxed bool, int32, int64 or double, a string,
+// or a JsonToken tree for an object or an array.
 
 #include "Game/GameImages.h"
 
@@ -23,6 +26,21 @@ namespace game
 
     public:
         explicit PackJsonException(Ref<System::String> message) : System::Exception(message) {}
+    };
+
+    // An object or array read into a member of type object; written back as the same JSON.
+    class JsonToken : public System::Object
+    {
+        QUORAX_CLASS(JsonToken, "", "JsonToken", System::Object)
+
+    public:
+        static constexpr int32_t kObject = 0;
+        static constexpr int32_t kArray = 1;
+        Ref<System::String> ToString() override;  // its JSON
+
+        int32_t Kind;
+        Ref<Array<Ref<System::String>>> Names;    // an object's member names
+        Ref<Array<Ref<System::Object>>> Values;
     };
 
     namespace packjson

@@ -8,10 +8,3 @@ QUORAX_REGISTER(game::ServerEntry, game::kPackImage)
     QUORAX_FIELD(binaryPort);
     QUORAX_CONSTRUCTOR();
 }
-
-QUORAX_REGISTER(game::PlayerInfoBase, game::kPackImage)
-{
-    QUORAX_FIELD(UserId);
-    QUORAX_FIELD(Experience);
-    QUORAX_CONSTRUCTOR();
-}

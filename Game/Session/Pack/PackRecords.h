@@ -1,9 +1,12 @@
 #pragma once
-// [SECTION] Records of the message assembly that the connection reads: a game server's
-// entry and the player record's base. First cuts: only the fields the connection uses; the
-// record classes are completed with the message records.
+// [SECTION] The message and record classes of "GamePack". The classes and their fields
+// come from Data/PackClasses.txt (generated into PackClasses.h); what they do beyond
+// holding fields is written by hand: the room and player records' methods
+// (RoomRecords.cpp), the further records' equality and deadline (FurtherRecords.cpp) and
+// the text dumps (RecordDumps.cpp). ServerEntry, a first cut, carries what the connection
+// reads of a game server.
 
-#include "Game/GameImages.h"
+#include "Game/Session/Pack/PackClasses.h"
 
 namespace game
 {
@@ -17,15 +20,5 @@ namespace game
         Ref<System::String> host;  // a dotted IPv4 address
         int32_t port;              // text frames
         int32_t binaryPort;        // binary frames
-    };
-
-    // A player's record as the server sends it.
-    class PlayerInfoBase : public System::Object
-    {
-        QUORAX_CLASS(PlayerInfoBase, "", "PlayerInfoBase", System::Object)
-
-    public:
-        int32_t UserId;
-        int32_t Experience;
     };
 }

@@ -266,7 +266,7 @@ namespace
                                                "{\"Name\":5}", "{\"Numbers\":{}}", "{\"Letter\":\"ab\"}", "{\"Child\":[]}",
                                                "{\"Tiles\":[1]}"));
 
-    TEST_F(PackUtilTest, NestingAndUncarriedTypesAreRefused)
+    TEST_F(PackUtilTest, DeepNestingAndMismatchedDatesAreRefused)
     {
         auto nested = [](int depth) {
             std::string text;
@@ -292,7 +292,7 @@ namespace
         EXPECT_TRUE(Raises<game::PackJsonException>([] { PackUtil::ParseJson<pack_test::WithStruct>(Str("{\"When\":1}")); }));
         Ref<pack_test::WithStruct> dated = New<pack_test::WithStruct>();
         dated->When = System::DateTime(2020, 1, 1);
-        EXPECT_TRUE(Raises<game::PackJsonException>([&] { PackUtil::ToJson(dated); }));
+        EXPECT_EQ(Utf8(PackUtil::ToJson(dated)), "{\"When\":\"2020-01-01T00:00:00.0000000\"}");
     }
 
     // [SECTION] The text frame

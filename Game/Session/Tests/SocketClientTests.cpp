@@ -19,6 +19,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Wire/WireSettings.h"
 #include "Managed/Api/Core/Time.h"
@@ -26,9 +27,14 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/PackBodies.h"
 
 using namespace game_test;
 using game::GameRoot;
+using game::LocationInfo;
+using game::PackUtil;
+using game::ReqG5013;
+using game::RoomInfo;
 using game::MsgHead;
 using game::NoticeService;
 using game::RequestApi;
@@ -670,5 +676,63 @@ namespace
             EXPECT_EQ(m.find("MsgId"), std::string::npos) << m;
         }
         EXPECT_FALSE(log.Messages().empty());
+    }
+
+    // [SECTION] Records end to end
+    TEST_F(ConnectionTest, ARoomTheServerBuildsReadsFieldForField)
+    {
+        loopback::RoomSample room;
+        room.roomKey = "key-9";
+        room.roomNumber = "246810";
+        room.state = 2;
+        room.ownerId = 8801;
+        room.totalRounds = 8;
+        room.optionText = "1011";
+        room.members = { { 8801, "Ann" }, { 0, "" }, { 8803, "Cy" } };
+        room.roundScores = { { 5, -5, 0 }, { -2, 1, 1 } };
+        room.voteOpen = true;
+        room.startTime = "2024-03-01T12:00:00.0000000Z";
+        Serve({ Script::OnAccept({ Step::Send({ 125016, loopback::RoomInfoBody(room) }) }) });
+        ASSERT_TRUE(Connected());
+        ASSERT_TRUE(Received(125016));
+        Ref<RoomInfo> got = PackUtil::FromJson<RoomInfo>(Str(Body(0).c_str()));
+        ASSERT_NE(got.Get(), nullptr);
+        EXPECT_EQ(Utf8(got->RoomKey), room.roomKey);
+        EXPECT_EQ(Utf8(got->RoomNumber), room.roomNumber);
+        EXPECT_EQ(got->State, room.state);
+        EXPECT_EQ(got->OwnerId, room.ownerId);
+        ASSERT_NE(got->Rules.Get(), nullptr);
+        EXPECT_EQ(got->Rules->TotalRounds, room.totalRounds);
+        EXPECT_EQ(Utf8(got->Rules->OptionText), room.optionText);
+        ASSERT_EQ(got->Members->get_Length(), 3);
+        EXPECT_EQ(got->Members->at(1).Get(), nullptr);
+        EXPECT_EQ(got->Members->at(2)->UserId, 8803);
+        EXPECT_EQ(Utf8(got->Members->at(0)->Name), "Ann");
+        EXPECT_EQ(got->CountMembers(), 2);
+        EXPECT_TRUE(got->VoteOpen);
+        ASSERT_EQ(got->Rounds->get_Count(), 2);
+        EXPECT_EQ(got->Rounds->get_Item(1)->RoundNumber, 2);
+        EXPECT_EQ(got->Rounds->get_Item(1)->Scores->at(0), -2);
+        EXPECT_EQ(got->StartTime, System::DateTime(2024, 3, 1, 12, 0, 0, System::DateTimeKind::Utc));
+        EXPECT_EQ(got->StartTime.get_Kind(), System::DateTimeKind::Utc);
+    }
+
+    TEST_F(ConnectionTest, TheServerReadsTheRoomEntryRequestTheClientSends)
+    {
+        Serve({});
+        ASSERT_TRUE(Connected());
+        Ref<ReqG5013> enter = New<ReqG5013>();
+        enter->Text1 = Str("135790");
+        enter->Text2 = Str("");
+        enter->LocationInfo = New<LocationInfo>();
+        enter->LocationInfo->Kind = 2;
+        client->SendMessage(New<MsgHead>(465013), enter);
+        ASSERT_TRUE(server->WaitForFrames(1, kWaitMs));
+        loopback::EnterRoomRequest request;
+        ASSERT_TRUE(loopback::ReadEnterRoom(server->Frames()[0].body, &request));
+        EXPECT_EQ(request.roomNumber, "135790");
+        EXPECT_EQ(request.second, "");
+        EXPECT_TRUE(request.hasLocation);
+        EXPECT_EQ(request.locationKind, 2);
     }
 }

@@ -61,4 +61,11 @@ namespace wire
     inline constexpr int32_t kGameIdFactor = 10000;  // message id = game id * 10000 + code
     inline constexpr int32_t kEnterGameCode = 5000;
     inline constexpr int32_t kTableEntryReplyCode = 5002;
+
+    // User ids in request bodies: the six low decimal digits, four bits each, lowest first,
+    // in the low 24 bits; a tag drawn from [0, kUserIdTagCount) in the top byte; the tag's
+    // mask flips bits of the packed digits. Tags 0-15 with no flipped bits until the server
+    // settles the rule; the server decodes with the same two.
+    inline constexpr int32_t kUserIdTagCount = 16;
+    inline constexpr uint32_t UserIdTagMask(int32_t /*tag*/) { return 0; }
 }

@@ -279,3 +279,44 @@ TEST(TimeSpanTest, Text)
     EXPECT_EQ(U16(TimeSpan(0, 4, 5, 6).ToString(S(u"G"))), u"0:04:05:06.0000000");
     Raised<System::FormatException>([] { TimeSpan(1).ToString(S(u"x")); });
 }
+
+// [SECTION] Parsing
+TEST_F(DateTimeTest, ParseReadsTheFormsItsTextWrites)
+{
+    SetZone("CST-8");  // UTC+8
+    struct Case
+    {
+        const char16_t* text;
+        DateTime expected;
+        DateTimeKind kind;
+    };
+    const DateTime day(2021, 6, 30, 20, 30, 15);
+    const Case cases[] = {
+        { u"06/30/2021 20:30:15", day, DateTimeKind::Unspecified },
+        { u"2021-06-30T20:30:15", day, DateTimeKind::Unspecified },
+        { u"2021-06-30T20:30:15.1234567", day.AddTicks(1234567), DateTimeKind::Unspecified },
+        { u"2021-06-30T20:30:15.0000001Z", DateTime(2021, 7, 1, 4, 30, 15).AddTicks(1), DateTimeKind::Local },
+        { u"2021-06-30T20:30:15.0000000+08:00", day, DateTimeKind::Local },
+        { u"2021-06-30T20:30:15.0000000-01:30", DateTime(2021, 7, 1, 6, 0, 15), DateTimeKind::Local },
+    };
+    for (const Case& c : cases)
+    {
+        const DateTime parsed = DateTime::Parse(S(c.text));
+        EXPECT_EQ(parsed.get_Ticks(), c.expected.get_Ticks()) << Utf8(S(c.text));
+        EXPECT_EQ(parsed.get_Kind(), c.kind);
+    }
+    // What the type writes, it reads back.
+    const DateTime local = DateTime(2022, 1, 2, 3, 4, 5, DateTimeKind::Local).AddTicks(42);
+    EXPECT_EQ(DateTime::Parse(local.ToString(S(u"o"))).get_Ticks(), local.get_Ticks());
+    EXPECT_EQ(DateTime::Parse(day.ToString()), day);
+    EXPECT_EQ(DateTime::Parse(day.ToString(S(u"s"))), day);
+}
+
+TEST_F(DateTimeTest, ParseRefusesOtherText)
+{
+    for (const char16_t* text : { u"", u"yesterday", u"2021-02-29T00:00:00", u"13/01/2021 00:00:00", u"2021-06-30 20:30:15",
+                                  u"2021-06-30T24:00:00", u"2021-06-30T20:30:15.123", u"2021-06-30T20:30:15.1234567X",
+                                  u"2021-06-30T20:30:15.1234567+8:00", u"06/30/2021 20:30", u"2021-06-30T20:30:1a" })
+        Raised<System::FormatException>([&] { DateTime::Parse(S(text)); });
+    Raised<System::ArgumentNullException>([] { DateTime::Parse(nullptr); });
+}
