@@ -1,0 +1,557 @@
+// The threaded device: the command stream's layout, the render-thread worker, the
+// recording client (forwarding and threaded) and their replay on a recording device.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Tests/GfxDeviceTestSupport.h"
+#include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
+
+namespace
+{
+    const size_t kSmallRing = 64 * 1024;
+
+    // [SECTION] Helpers
+    // A recording stream read back on the same thread.
+    struct GrowableStream
+    {
+        GrowableStream() { stream.Create(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread); }
+        ThreadedStreamBuffer stream;
+    };
+
+    std::vector<std::string> WithoutOwnership(const std::vector<std::string>& log)
+    {
+        std::vector<std::string> kept;
+        for (const std::string& line : log)
+        {
+            if (line.rfind("AcquireThreadOwnership", 0) == 0 || line.rfind("ReleaseThreadOwnership", 0) == 0 ||
+                line.rfind("Finish", 0) == 0)
+                continue;
+            kept.push_back(line);
+        }
+        return kept;
+    }
+
+    // A client in front of a recording device it owns (through its worker).
+    class ClientFixture
+    {
+    public:
+        explicit ClientFixture(bool threaded, size_t ring = kSmallRing, uint32_t flags = 0)
+        {
+            real = MORVA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+            client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, flags, ring);
+            client->AttachRealDevice(real, true);
+            SetRealGfxDevice(real);
+            if (threaded)
+            {
+                client->StartWorkerThread();
+                client->Finish();  // the worker has taken the device
+            }
+            real->ClearLog();
+        }
+        ~ClientFixture() { MORVA_DELETE(client, kMemGfxDevice); }
+        ClientFixture(const ClientFixture&) = delete;
+        ClientFixture& operator=(const ClientFixture&) = delete;
+
+        // What reached the real device since the last call, once the worker caught up.
+        std::vector<std::string> Drain()
+        {
+            client->Finish();
+            return WithoutOwnership(real->TakeLog());
+        }
+
+        RecordingGfxDevice* real;
+        GfxDeviceClient* client;
+    };
+
+    GfxBlendState BlendState(uint8_t mask)
+    {
+        GfxBlendState state;
+        memset(&state, 0, sizeof(state));
+        state.targets[0].writeMask = mask;
+        return state;
+    }
+
+    GfxBufferDesc BufferDesc(uint64_t size)
+    {
+        GfxBufferDesc desc = {};
+        desc.size = size;
+        return desc;
+    }
+}
+
+// [SECTION] Command table and layout
+TEST(GfxCommandTable, KnowsCommandsAndReservedIds)
+{
+    EXPECT_TRUE(IsGfxCommandId(10026));
+    EXPECT_STREQ(GetGfxCommandName(10026), "SetViewport");
+    EXPECT_STREQ(GetGfxCommandName(kGfxCommandQuit), "Quit");
+    for (uint32_t reserved : {10021u, 10111u, 10119u, 10140u, 10000u, 10183u})
+        EXPECT_FALSE(IsGfxCommandId(reserved)) << reserved;
+    EXPECT_EQ(GetGfxCommandFlags(kGfxCommandFinish), (uint32_t)kGfxCommandReplies);
+    EXPECT_EQ(GetGfxCommandFlags(kGfxCommandDrawBuffers), (uint32_t)kGfxCommandReleasesRead);
+}
+
+struct AlignmentCase
+{
+    int leadingWords;     // 32-bit items before the 64-bit one
+    size_t expectedEnd;   // stream position after the 64-bit item
+};
+
+class GfxStreamAlignment : public ::testing::TestWithParam<AlignmentCase>
+{
+};
+
+TEST_P(GfxStreamAlignment, PadsA64BitItemToEightAndReadsItBack)
+{
+    GrowableStream s;
+    for (int i = 0; i < GetParam().leadingWords; ++i)
+        WriteGfxPayload(s.stream, GfxCmdU32{(uint32_t)i + 7});
+    WriteGfxPayload(s.stream, GfxCmdPointer{0x1122334455667788ull});
+    EXPECT_EQ(s.stream.GetRecordedSize(), GetParam().expectedEnd);
+    s.stream.WriteSubmitData();
+
+    for (int i = 0; i < GetParam().leadingWords; ++i)
+        EXPECT_EQ(ReadGfxPayload<GfxCmdU32>(s.stream).value, (uint32_t)i + 7);
+    EXPECT_EQ(ReadGfxPayload<GfxCmdPointer>(s.stream).value, 0x1122334455667788ull);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, GfxStreamAlignment,
+                         ::testing::Values(AlignmentCase{0, 8}, AlignmentCase{1, 16}, AlignmentCase{2, 16},
+                                           AlignmentCase{3, 24}));
+
+TEST(GfxStreamLayout, InlineBlocksArePaddedToFour)
+{
+    GrowableStream s;
+    const char bytes[5] = {'a', 'b', 'c', 'd', 'e'};
+    WriteGfxInlineBlock(s.stream, bytes, 5);
+    EXPECT_EQ(s.stream.GetRecordedSize(), 8u);
+    WriteGfxPayload(s.stream, GfxCmdU32{99});
+    s.stream.WriteSubmitData();
+    EXPECT_EQ(memcmp(ReadGfxInlineBlock(s.stream, 5), bytes, 5), 0);
+    EXPECT_EQ(ReadGfxPayload<GfxCmdU32>(s.stream).value, 99u);
+}
+
+TEST(GfxStreamLayout, StreamedBlocksGoInMarkedChunksOfAtMost4096)
+{
+    GrowableStream s;
+    std::vector<uint8_t> data(10000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (uint8_t)(i * 7);
+    WriteGfxStreamedBlock(s.stream, data.data(), data.size());
+    // The count, then 4096 + 4096 + 1808 bytes, each followed by its marker.
+    EXPECT_EQ(s.stream.GetRecordedSize(), 4u + 4096 + 4 + 4096 + 4 + 1808 + 4);
+    const int32_t* words = (const int32_t*)s.stream.GetReadBuffer();
+    EXPECT_EQ(words[0], 10000);
+    EXPECT_EQ(words[1 + 1024], (int32_t)kGfxStreamMarker);
+    EXPECT_EQ(words[1 + 1024 + 1 + 1024], (int32_t)kGfxStreamMarker);
+
+    std::vector<uint8_t> back(data.size());
+    ReadGfxStreamedBlock(s.stream, back.data(), back.size());
+    EXPECT_EQ(back, data);
+}
+
+TEST(GfxStreamLayout, AStreamedMebibytePassesASmallRing)
+{
+    ThreadedStreamBuffer ring;
+    ring.Create(ThreadedStreamBuffer::kModeThreaded, kSmallRing, kMemGfxThread);
+    std::vector<uint8_t> data(1 << 20);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (uint8_t)(i ^ (i >> 8));
+    std::vector<uint8_t> back(data.size());
+    std::thread reader([&] { ReadGfxStreamedBlock(ring, back.data(), back.size()); });
+    WriteGfxStreamedBlock(ring, data.data(), data.size());
+    reader.join();
+    EXPECT_EQ(back, data);
+}
+
+// [SECTION] Worker, driven on the test thread
+namespace
+{
+    // A worker reading a growable stream on the calling thread.
+    class WorkerFixture
+    {
+    public:
+        WorkerFixture() : worker(&s.stream, kSmallRing)
+        {
+            real = MORVA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+            worker.SetRealDevice(real, true);
+        }
+        void Run(int commands)
+        {
+            s.stream.WriteSubmitData();
+            for (int i = 0; i < commands; ++i)
+                worker.ExecuteCommand();
+        }
+        GrowableStream s;
+        GfxDeviceWorker worker;
+        RecordingGfxDevice* real;
+    };
+}
+
+TEST(GfxDeviceWorkerTest, UnknownIdsAreReportedAndReadingGoesOn)
+{
+    WorkerFixture f;
+    WriteGfxCommand(f.s.stream, kGfxCommandBlendBarrier);
+    WriteGfxCommand(f.s.stream, (GfxCommandId)10021);
+    WriteGfxCommand(f.s.stream, (GfxCommandId)20000);
+    WriteGfxCommand(f.s.stream, kGfxCommandSetViewport);
+    WriteGfxPayload(f.s.stream, GfxCmdRect{RectInt{1, 2, 3, 4}});
+
+    threads_test::LogCapture log;
+    f.Run(4);
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Gfx command not handled: 10021 (Last command: 10007)",
+                                                        "Gfx command not handled: 20000 (Last command: 10021)"}));
+    EXPECT_EQ(f.real->GetLog(), (std::vector<std::string>{"BlendBarrier()", "SetViewport((1,2,3,4))"}));
+}
+
+struct BufferWriteCase
+{
+    uint64_t offset;
+    bool writes;
+};
+
+class WorkerBufferWrite : public ::testing::TestWithParam<BufferWriteCase>
+{
+};
+
+TEST_P(WorkerBufferWrite, ChecksTheRangeAgainstTheRealBuffer)
+{
+    WorkerFixture f;
+    GfxBuffer* realBuffer = f.real->CreateBuffer(BufferDesc(16), nullptr, 0);
+    ThreadedBuffer proxy(BufferDesc(16));
+    proxy.SetRealBuffer(realBuffer);
+    f.real->ClearLog();
+
+    uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = (uint8_t)(i + 1);
+    WriteGfxCommand(f.s.stream, kGfxCommandEndBufferWrite);
+    WriteGfxPayload(f.s.stream, GfxCmdEndBufferWrite{GfxPointerBits(&proxy), GetParam().offset, 16});
+    WriteGfxInlineBlock(f.s.stream, bytes, 16);
+
+    threads_test::LogCapture log;
+    f.Run(1);
+    const std::vector<uint8_t>* stored = f.real->GetBufferBytes(realBuffer);
+    ASSERT_NE(stored, nullptr);
+    if (GetParam().writes)
+    {
+        EXPECT_TRUE(log.Messages().empty());
+        EXPECT_EQ(memcmp(stored->data(), bytes, 16), 0);
+    }
+    else
+    {
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Illegal offset/size in BeginBufferWrite()"});
+        EXPECT_EQ(f.real->CountCalls("BeginBufferWrite"), 0);
+        EXPECT_EQ((*stored)[0], 0);
+    }
+    proxy.SetRealBuffer(nullptr);
+    f.real->DeleteBuffer(realBuffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, WorkerBufferWrite,
+                         ::testing::Values(BufferWriteCase{0, true}, BufferWriteCase{1, false},
+                                           BufferWriteCase{~0ull - 4, false}));
+
+TEST(GfxDeviceWorkerTest, ComputeReadBackGetsItsParametersInDeclarationOrder)
+{
+    WorkerFixture f;
+    uint8_t destination[4];
+    WriteGfxCommand(f.s.stream, kGfxCommandGetComputeBufferData);
+    WriteGfxPayload(f.s.stream, GfxCmdGetComputeData{5, 0, 4, GfxPointerBits(destination)});
+    // The reply is signalled; take it so the semaphore ends balanced.
+    f.Run(1);
+    f.worker.WaitForReply();
+    ASSERT_EQ(f.real->GetLog().size(), 1u);
+    EXPECT_EQ(f.real->GetLog()[0], "GetComputeBufferData(5, ptr, 4)");
+}
+
+TEST(GfxDeviceWorkerTest, TheFenceSkipsZeroWhenItWraps)
+{
+    WorkerFixture f;
+    f.worker.SetCPUFenceForTests(0xFFFFFFFFu);
+    WriteGfxCommand(f.s.stream, kGfxCommandInsertCPUFence);
+    f.Run(1);
+    EXPECT_EQ(f.worker.GetCPUFence(), 1u);
+    f.worker.WaitForFence();  // signalled once
+}
+
+TEST(GfxDeviceWorkerTest, NothingRunsAfterQuit)
+{
+    ThreadedStreamBuffer ring;
+    ring.Create(ThreadedStreamBuffer::kModeThreaded, kSmallRing, kMemGfxThread);
+    RecordingGfxDevice* real = MORVA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    GfxDeviceWorker* worker = MORVA_NEW(GfxDeviceWorker, kMemGfxThread)(&ring, kSmallRing);
+    worker->SetRealDevice(real, false);
+    ASSERT_TRUE(worker->Startup(true));
+    WriteGfxCommand(ring, kGfxCommandBlendBarrier);
+    WriteGfxCommand(ring, kGfxCommandQuit);
+    WriteGfxCommand(ring, kGfxCommandBlendBarrier);
+    ring.WriteSubmitData();
+    worker->WaitForReply();
+    MORVA_DELETE(worker, kMemGfxThread);  // joins the thread
+    EXPECT_EQ(real->CountCalls("BlendBarrier"), 1);
+    MORVA_DELETE(real, kMemGfxDevice);
+}
+
+// [SECTION] Client, not threaded
+TEST(GfxDeviceClientForwarding, EveryOperationReachesTheRealDeviceAtOnce)
+{
+    ClientFixture f(false);
+    GfxDeviceClient& client = *f.client;
+    EXPECT_FALSE(client.IsRenderThreaded());
+    client.SetViewport(RectInt{0, 0, 64, 32});
+    DeviceBlendState* state = client.CreateBlendState(BlendState(15));
+    client.SetBlendState(state);
+    GfxBuffer* buffer = client.CreateBuffer(BufferDesc(8), nullptr, 0);
+    client.DeleteBuffer(buffer);
+    client.Finish();
+    const std::vector<std::string> log = f.real->GetLog();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log[0], "SetViewport((0,0,64,32))");
+    EXPECT_EQ(log[1].rfind("CreateBlendState(", 0), 0u);
+    EXPECT_EQ(log[2], "SetBlendState(blend#1)") << "the real device's own object, not a proxy";
+    EXPECT_EQ(log[3].rfind("CreateBuffer(", 0), 0u);
+    EXPECT_EQ(log[4], "DeleteBuffer(buffer#1)");
+    EXPECT_EQ(log[5], "Finish()");
+    // Context 0's stream was never given storage.
+    EXPECT_EQ(client.GetCommandStream().GetMode(), (int)ThreadedStreamBuffer::kModeReadOnly);
+    EXPECT_EQ(client.GetCommandStream().GetReadBuffer(), nullptr);
+}
+
+TEST(GfxDeviceClientForwarding, FencesAndOwnershipAreNoOps)
+{
+    ClientFixture f(false);
+    EXPECT_EQ(f.client->InsertCPUFence(), 0u);
+    EXPECT_EQ(f.client->GetNextCPUFence(), 0u);
+    f.client->WaitOnCPUFence(5);
+    f.client->AcquireThreadOwnership();
+    f.client->ReleaseThreadOwnership();
+    EXPECT_TRUE(f.real->GetLog().empty());
+}
+
+// [SECTION] Client, threaded
+TEST(GfxDeviceClientThreaded, MirroredStateAnswersAtOnce)
+{
+    ClientFixture f(true);
+    GfxDeviceClient& client = *f.client;
+    EXPECT_FALSE(client.IsScissorEnabled()) << "not set yet";
+    client.SetViewport(RectInt{1, 2, 30, 40});
+    EXPECT_EQ(client.GetViewport(), (RectInt{1, 2, 30, 40}));
+    client.SetScissorRect(RectInt{5, 6, 7, 8});
+    EXPECT_TRUE(client.IsScissorEnabled());
+    client.DisableScissor();
+    EXPECT_FALSE(client.IsScissorEnabled());
+    EXPECT_EQ(f.Drain(), (std::vector<std::string>{"SetViewport((1,2,30,40))", "SetScissorRect((5,6,7,8))",
+                                                   "DisableScissor()"}));
+}
+
+TEST(GfxDeviceClientThreaded, UnchangedFlagsRecordNothing)
+{
+    ClientFixture f(true);
+    f.client->SetInvertProjectionMatrix(f.client->GetInvertProjectionMatrix());
+    f.client->SetSinglePassStereo(0);
+    EXPECT_TRUE(f.Drain().empty());
+    f.client->SetSinglePassStereo(2);
+    EXPECT_EQ(f.Drain(), std::vector<std::string>{"SetSinglePassStereo(2)"});
+}
+
+TEST(GfxDeviceClientThreaded, EqualStateDescriptionsShareOneProxy)
+{
+    ClientFixture f(true);
+    DeviceBlendState* a = f.client->CreateBlendState(BlendState(15));
+    DeviceBlendState* b = f.client->CreateBlendState(BlendState(15));
+    DeviceBlendState* c = f.client->CreateBlendState(BlendState(14));
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    f.client->SetBlendState(c);
+    const std::vector<std::string> log = f.Drain();
+    ASSERT_EQ(log.size(), 3u) << "one creation per distinct description";
+    EXPECT_EQ(log[0].rfind("CreateBlendState(", 0), 0u);
+    EXPECT_EQ(log[1].rfind("CreateBlendState(", 0), 0u);
+    EXPECT_EQ(log[2], "SetBlendState(blend#2)") << "the worker passes the real state";
+}
+
+TEST(GfxDeviceClientThreaded, BufferWritesStageOnTheMainThread)
+{
+    ClientFixture f(true);
+    GfxBuffer* buffer = f.client->CreateBuffer(BufferDesc(32), nullptr, 0);
+    ThreadedBuffer* proxy = static_cast<ThreadedBuffer*>(buffer);
+    uint8_t* staged = (uint8_t*)f.client->BeginBufferWrite(buffer, 0, 0);
+    ASSERT_NE(staged, nullptr);
+    EXPECT_EQ(proxy->GetStagingSize(), 32u) << "offset and size 0: the whole buffer";
+    f.client->EndBufferWrite(buffer, 0);
+    EXPECT_EQ(proxy->GetStagingData(), nullptr);
+
+    staged = (uint8_t*)f.client->BeginBufferWrite(buffer, 8, 4);
+    memcpy(staged, "wxyz", 4);
+    f.client->EndBufferWrite(buffer, 4);
+    const std::vector<std::string> log = f.Drain();
+    EXPECT_EQ(f.real->CountCalls("BeginBufferWrite"), 0);
+    ASSERT_EQ(log.size(), 3u) << "creation, then one write: the empty one recorded nothing";
+    EXPECT_EQ(log[1], "BeginBufferWrite(buffer#1, 8, 4)");
+    const std::vector<uint8_t>* bytes = f.real->GetBufferBytes(proxy->GetRealBuffer());
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(memcmp(bytes->data() + 8, "wxyz", 4), 0);
+    f.client->DeleteBuffer(buffer);
+    EXPECT_EQ(f.Drain(), std::vector<std::string>{"DeleteBuffer(buffer#1)"});
+}
+
+TEST(GfxDeviceClientThreaded, UploadsLargerThanTheRingArriveWhole)
+{
+    ClientFixture f(true);
+    std::vector<uint8_t> data(1 << 20);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (uint8_t)(i * 13 + 1);
+    GfxBuffer* buffer = f.client->CreateBuffer(BufferDesc(data.size()), data.data(), 0);
+    f.Drain();
+    const std::vector<uint8_t>* bytes = f.real->GetBufferBytes(static_cast<ThreadedBuffer*>(buffer)->GetRealBuffer());
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(*bytes, data);
+    f.client->DeleteBuffer(buffer);
+}
+
+TEST(GfxDeviceClientThreaded, CubeArraySizesAreCheckedIn64Bits)
+{
+    ClientFixture f(true);
+    std::vector<uint8_t> faces(4096 * 6 * 2, 3);
+    f.client->UploadTextureCubeArray(7, faces.data(), 4096, 32, 2, 4, 1, 0, 0);
+    threads_test::LogCapture log;
+    f.client->UploadTextureCubeArray(8, faces.data(), (size_t)1 << 30, 32, 2, 4, 1, 0, 0);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"UploadTextureCubeArray: data size overflows"});
+    const std::vector<std::string> lines = f.Drain();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("UploadTextureCubeArray(7, ptr, 4096, 32, 2", 0), 0u);
+}
+
+TEST(GfxDeviceClientThreaded, CPUFences)
+{
+    ClientFixture f(true);
+    GfxDeviceClient& client = *f.client;
+    {
+        threads_test::LogCapture log;
+        client.WaitOnCPUFence(client.GetLastCPUFence() + 1);
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"CPU fence is invalid or very old!"});
+    }
+    const uint32_t fence = client.InsertCPUFence();
+    EXPECT_EQ(fence, 1u);
+    client.WaitOnCPUFence(fence);
+    EXPECT_GE(client.GetWorker()->GetCPUFence(), fence);
+
+    // Across the wrap: the largest value is followed by 1.
+    client.Finish();
+    client.SetLastCPUFenceForTests(0xFFFFFFFFu);
+    client.GetWorker()->SetCPUFenceForTests(0xFFFFFFFFu);
+    EXPECT_EQ(client.GetNextCPUFence(), 1u);
+    EXPECT_EQ(client.InsertCPUFence(), 1u);
+    client.WaitOnCPUFence(1);
+    EXPECT_EQ(client.GetWorker()->GetCPUFence(), 1u);
+}
+
+TEST(GfxDeviceClientThreaded, NestedOwnershipBracketsHandTheDeviceOverOnce)
+{
+    ClientFixture f(true);
+    GfxDeviceClient& client = *f.client;
+    client.AcquireThreadOwnership();
+    client.AcquireThreadOwnership();
+    client.ReleaseThreadOwnership();
+    EXPECT_FALSE(client.IsRecordingCommands()) << "the main thread keeps the device";
+    EXPECT_TRUE(IsRealGfxDeviceThread());
+    client.SetViewport(RectInt{0, 0, 1, 1});  // straight to the real device
+    EXPECT_EQ(f.real->CountCalls("SetViewport"), 1);
+    client.ReleaseThreadOwnership();
+    EXPECT_TRUE(client.IsRecordingCommands());
+    f.client->Finish();
+    // Worker release, main acquire, main release, worker acquire: one hand-over each way.
+    EXPECT_EQ(f.real->CountCalls("AcquireThreadOwnership"), 2);
+    EXPECT_EQ(f.real->CountCalls("ReleaseThreadOwnership"), 2);
+}
+
+TEST(GfxDeviceClientThreaded, TwoPresentsThenBeginFrameWaitOnce)
+{
+    ClientFixture f(true);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        f.client->BeginFrame();
+        f.client->EndFrame();
+        f.client->PresentFrame(-1);
+        f.client->PresentFrame(-1);
+    }
+    // Each BeginFrame waited once for the pair before it; a second signal per pair would
+    // let a later wait pass early, one signal too few would hang here.
+    f.client->BeginFrame();
+    const std::vector<std::string> log = f.Drain();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PresentFrame(-1)"), 6);
+    EXPECT_EQ(log.back(), "BeginFrame()");
+}
+
+TEST(GfxDeviceClientThreaded, StatisticsShowThePreviousRequest)
+{
+    ClientFixture f(true);
+    f.client->SynchronizeStats();
+    f.client->Finish();
+    f.real->GetFrameStats().GetCounters().drawCalls = 5;
+    f.client->SynchronizeStats();
+    EXPECT_EQ(f.client->GetFrameStats().GetCounters().drawCalls, 0u) << "the copy made before the change";
+    f.client->Finish();
+    f.client->SynchronizeStats();
+    EXPECT_EQ(f.client->GetFrameStats().GetCounters().drawCalls, 5u);
+}
+
+TEST(GfxDeviceClientThreaded, EndFrameOutsideAFrameDoesNothing)
+{
+    ClientFixture f(true);
+    f.client->EndFrame();
+    EXPECT_TRUE(f.Drain().empty());
+}
+
+TEST(GfxDeviceClientThreaded, GraphicsJobsSkipTheDeclarationStepAtFrameEnd)
+{
+    gfxtest::PlayerSettingsScope settings;
+    ClientFixture f(true);
+    VertexChannelLayout layout = {};
+    size_t pending = 0;
+    for (bool jobs : {true, false})
+    {
+        settings.Get().graphicsJobs = jobs;
+        layout.channels[0].format = jobs ? 1 : 2;
+        f.client->GetVertexDeclaration(layout);
+        ASSERT_EQ(GetSharedVertexDeclarationCache()->GetPendingCount(), ++pending);
+        f.client->BeginFrame();
+        f.client->EndFrame();
+        EXPECT_EQ(GetSharedVertexDeclarationCache()->GetPendingCount(), jobs ? 1u : 0u);
+        EXPECT_EQ(f.client->ShouldProcessFrameEnd(), !jobs);
+    }
+}
+
+TEST(GfxDeviceClientThreaded, RefusedAndEmptyCallsRecordNothing)
+{
+    ClientFixture f(true);
+    EXPECT_EQ(f.client->GetNativeVertexBufferPointer(nullptr), nullptr);
+    EXPECT_EQ(f.client->GetNativeComputeBufferPointer(0), nullptr);
+    GfxBuffer* streams[9] = {};
+    threads_test::LogCapture log;
+    f.client->DrawBuffers(nullptr, streams, 9, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"DrawBuffers: 9 vertex streams exceed the limit of 8"});
+    EXPECT_TRUE(f.Drain().empty());
+    EXPECT_TRUE(f.real->GetLog().empty()) << "not even an ownership bracket";
+}
