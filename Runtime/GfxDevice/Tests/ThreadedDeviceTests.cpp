@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Tests/GfxDeviceTestSupport.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
@@ -554,4 +555,228 @@ TEST(GfxDeviceClientThreaded, RefusedAndEmptyCallsRecordNothing)
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"DrawBuffers: 9 vertex streams exceed the limit of 8"});
     EXPECT_TRUE(f.Drain().empty());
     EXPECT_TRUE(f.real->GetLog().empty()) << "not even an ownership bracket";
+}
+
+// [SECTION] GPU programs made on the render thread
+TEST(GfxDeviceClientThreaded, ProgramRequestsFromAnotherThreadLeaveTheStreamIntact)
+{
+    ClientFixture f(true);
+    EXPECT_FALSE(IsRealGfxDeviceThread()) << "the worker owns the device";
+    CreateGpuProgramOutput output = {};
+    const char source[] = "program";
+    f.client->CreateGpuProgram(1, source, sizeof(source), output);
+    EXPECT_EQ(f.Drain().size(), 1u);
+
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        CreateGpuProgramOutput otherOutput = {};
+        f.client->CreateGpuProgram(2, source, sizeof(source), otherOutput);
+        done = true;
+    });
+    int recorded = 0;
+    while (!done.load())
+    {
+        f.client->SetViewport(RectInt{recorded, 0, 1, 1});
+        f.client->SignalRenderThread();
+        ++recorded;
+    }
+    other.join();
+    const std::vector<std::string> log = f.Drain();
+    int viewports = 0;
+    int programs = 0;
+    for (const std::string& line : log)
+    {
+        if (line.rfind("SetViewport((" + std::to_string(viewports) + ",", 0) == 0)
+            ++viewports;
+        else if (line.rfind("CreateGpuProgram(2", 0) == 0)
+            ++programs;
+    }
+    EXPECT_EQ(viewports, recorded) << "every viewport, in order";
+    EXPECT_EQ(programs, 1);
+}
+
+// [SECTION] Replay equivalence
+namespace
+{
+    struct ScriptObjects
+    {
+        GfxBuffer* vertices = nullptr;
+        GfxBuffer* indices = nullptr;
+        DeviceBlendState* blend = nullptr;
+        DeviceDepthState* depth = nullptr;
+        DeviceRasterState* raster = nullptr;
+        DeviceStencilState* stencil = nullptr;
+    };
+
+    std::vector<uint8_t> Pattern(size_t size, int seed)
+    {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = (uint8_t)(i * 31 + seed);
+        return bytes;
+    }
+
+    void ScriptSetup(GfxDevice& device, ScriptObjects& objects)
+    {
+        // Larger than the test ring: streamed in chunks.
+        const std::vector<uint8_t> big = Pattern(200 * 1024, 1);
+        objects.vertices = device.CreateBuffer(BufferDesc(big.size()), big.data(), 0);
+        objects.indices = device.CreateBuffer(BufferDesc(64), nullptr, 0);
+        objects.blend = device.CreateBlendState(BlendState(15));
+        GfxDepthState depth = {1, 4};
+        objects.depth = device.CreateDepthState(depth);
+        GfxRasterState raster = {2, 1, 0.5f};
+        objects.raster = device.CreateRasterState(raster);
+        GfxStencilState stencil = {};
+        stencil.enabled = 1;
+        objects.stencil = device.CreateStencilState(stencil);
+    }
+
+    void ScriptFrame(GfxDevice& device, ScriptObjects& objects, int frame, bool large)
+    {
+        device.BeginFrame();
+        Matrix4x4f matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, (float)frame, 2, 3, 1);
+        device.SetViewMatrix(matrix);
+        device.SetProjectionMatrix(matrix);
+        device.SetWorldMatrix(matrix);
+        device.SetViewport(RectInt{0, 0, 100 + frame % 7, 50});
+        device.SetScissorRect(RectInt{1, 1, 10, 10});
+        device.DisableScissor();
+        device.SetBlendState(objects.blend);
+        device.SetDepthState(objects.depth);
+        device.SetRasterState(objects.raster);
+        device.SetStencilState(objects.stencil, frame & 3);
+        device.SetInvertCulling((frame & 1) != 0);
+        device.SetGlobalDepthBias(0.25f, (float)frame);
+        ColorRGBAf color;
+        color.r = 0.5f;
+        color.g = 0.25f;
+        color.b = 0.125f;
+        color.a = 1;
+        device.Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+        GfxTextureBinding textures[2] = {{0, 0, frame}, {1, 1, frame + 1}};
+        device.SetTextures(kShaderStageFragment, 2, textures);
+
+        uint8_t* write = (uint8_t*)device.BeginBufferWrite(objects.indices, 0, 64);
+        if (write != nullptr)
+        {
+            for (int i = 0; i < 64; ++i)
+                write[i] = (uint8_t)(frame + i);
+            device.EndBufferWrite(objects.indices, 64);
+        }
+        GfxBuffer* streams[2] = {objects.vertices, objects.vertices};
+        DrawBuffersRange range = {0, 0, 6, 0, 0, 4, 1, 0};
+        device.DrawBuffers(objects.indices, streams, 2, &range, 1, nullptr, 3);
+
+        if (large)
+        {
+            const std::vector<uint8_t> texels = Pattern(100 * 1024, frame);
+            device.UploadTexture2D(frame + 100, texels.data(), texels.size(), 160, 160, 4, 1, 0, 0);
+            const std::vector<uint8_t> update = Pattern(200 * 1024, frame + 3);
+            device.UpdateBuffer(objects.vertices, update.data(), 0);
+        }
+
+        uint8_t readBack[16] = {};
+        device.GetComputeBufferData(3, readBack, sizeof(readBack));
+
+        const uint32_t fence = device.InsertCPUFence();
+        device.WaitOnCPUFence(fence);
+        device.AcquireThreadOwnership();
+        device.SetWireframe((frame & 2) != 0);
+        device.ReleaseThreadOwnership();
+
+        device.EndFrame();
+        device.PresentFrame(-1);
+    }
+
+    void ScriptTeardown(GfxDevice& device, ScriptObjects& objects)
+    {
+        device.DeleteBuffer(objects.vertices);
+        device.DeleteBuffer(objects.indices);
+        device.Finish();
+    }
+
+    // Lines the client answers itself, or that only the threaded path makes.
+    std::vector<std::string> Comparable(const std::vector<std::string>& log)
+    {
+        std::vector<std::string> kept;
+        for (const std::string& line : WithoutOwnership(log))
+        {
+            if (line.rfind("InsertCPUFence", 0) == 0 || line.rfind("WaitOnCPUFence", 0) == 0 ||
+                line.rfind("OnFramePresentHook", 0) == 0 || line.rfind("CalculateDeviceProjectionMatrix", 0) == 0)
+                continue;  // the client keeps its own projection: it asks the real device directly
+            kept.push_back(line);
+        }
+        return kept;
+    }
+
+    std::vector<std::string> RunScript(GfxDevice& device, RecordingGfxDevice& real, int frames)
+    {
+        ScriptObjects objects;
+        ScriptSetup(device, objects);
+        for (int frame = 0; frame < frames; ++frame)
+            ScriptFrame(device, objects, frame, true);
+        ScriptTeardown(device, objects);
+        return Comparable(real.TakeLog());
+    }
+}
+
+TEST(GfxDeviceReplay, DirectForwardedAndThreadedGiveTheSameLog)
+{
+    const int kFrames = 6;
+    RecordingGfxDevice direct;
+    const std::vector<std::string> expected = RunScript(direct, direct, kFrames);
+    ASSERT_GT(expected.size(), 100u);
+
+    ClientFixture forwarded(false);
+    EXPECT_EQ(RunScript(*forwarded.client, *forwarded.real, kFrames), expected);
+
+    ClientFixture threaded(true);
+    EXPECT_EQ(RunScript(*threaded.client, *threaded.real, kFrames), expected);
+}
+
+TEST(GfxDeviceReplay, ShaderBindingIsTheSameForwardedAndThreaded)
+{
+    GpuProgram vertexProgram;
+    vertexProgram.m_Stage = kShaderStageVertex;
+    GpuProgram fragmentProgram;
+    fragmentProgram.m_Stage = kShaderStageFragment;
+    GpuProgramParameters parameters;
+    parameters.Finalize();
+    SubProgramHead vertex = {&parameters, nullptr, &vertexProgram};
+    SubProgramHead fragment = {&parameters, nullptr, &fragmentProgram};
+    const Pictrix::SubProgram* stages[6] = {};
+    stages[kShaderStageVertex] = (const Pictrix::SubProgram*)&vertex;
+    stages[kShaderStageFragment] = (const Pictrix::SubProgram*)&fragment;
+
+    std::vector<std::string> logs[2];
+    for (int threaded = 0; threaded < 2; ++threaded)
+    {
+        ClientFixture f(threaded != 0);
+        f.client->SetShadersMainThread(stages, nullptr, nullptr);
+        EXPECT_TRUE(f.client->IsShaderActive(kShaderStageVertex));
+        EXPECT_TRUE(f.client->IsShaderActive(kShaderStageFragment));
+        EXPECT_FALSE(f.client->IsShaderActive(kShaderStageGeometry));
+        logs[threaded] = f.Drain();
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    ASSERT_EQ(logs[1].size(), 1u);
+    EXPECT_EQ(logs[1][0].rfind("SetShadersThreadable(", 0), 0u);
+}
+
+TEST(GfxDeviceReplay, TenThousandThreadedFramesRunThrough)
+{
+    ClientFixture f(true);
+    ScriptObjects objects;
+    ScriptSetup(*f.client, objects);
+    int draws = 0;
+    for (int frame = 0; frame < 10000; ++frame)
+    {
+        ScriptFrame(*f.client, objects, frame, frame % 500 == 0);
+        if (frame % 1000 == 999)
+            draws += f.real->CountCalls("DrawBuffers"), f.Drain();
+    }
+    ScriptTeardown(*f.client, objects);
+    draws += f.real->CountCalls("DrawBuffers");
+    EXPECT_EQ(draws, 10000);
 }
