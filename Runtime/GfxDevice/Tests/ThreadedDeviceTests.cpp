@@ -15,6 +15,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -779,4 +780,137 @@ TEST(GfxDeviceReplay, TenThousandThreadedFramesRunThrough)
     ScriptTeardown(*f.client, objects);
     draws += f.real->CountCalls("DrawBuffers");
     EXPECT_EQ(draws, 10000);
+}
+
+// [SECTION] Creation through the client path
+namespace
+{
+    // Notes on the render thread whether it is the render thread.
+    class ProbeDevice : public RecordingGfxDevice
+    {
+    public:
+        void Flush() override
+        {
+            flushedOnRenderThread = IsRenderThread();
+            RecordingGfxDevice::Flush();
+        }
+        std::atomic<bool> flushedOnRenderThread{false};
+    };
+
+    ProbeDevice* s_Probe = nullptr;
+    bool s_RefuseReal = false;
+    GfxDevice* MakeProbe(int32_t)
+    {
+        if (s_RefuseReal)
+            return nullptr;
+        s_Probe = MORVA_NEW(ProbeDevice, kMemGfxDevice)();
+        return s_Probe;
+    }
+
+    std::string s_Console;
+    bool KeepConsole(int, const char* format, va_list args)
+    {
+        char text[256];
+        vsnprintf(text, sizeof(text), format, args);
+        s_Console += text;
+        return true;
+    }
+
+    class ClientCreationTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            s_Probe = nullptr;
+            s_RefuseReal = false;
+            s_Console.clear();
+            SetPrintfConsoleHook(&KeepConsole);
+            GfxDeviceCreationSeam seam;
+            seam.createRealDevice = &MakeProbe;
+            seam.commandStreamSize = kSmallRing;
+            SetGfxDeviceCreationSeam(seam);
+        }
+        void TearDown() override
+        {
+            if (m_Device != nullptr)
+                MORVA_DELETE(m_Device, kMemGfxDevice);
+            SetPrintfConsoleHook(nullptr);
+            ResetGfxDeviceCreationSeam();
+            SetGfxThreadingMode(kGfxThreadingModeDirect);
+        }
+        GfxDevice* m_Device = nullptr;
+    };
+}
+
+TEST_F(ClientCreationTest, ThreadedStartsTheRenderThread)
+{
+    m_Device = CreateGfxDevice(kGfxRendererMetal, kGfxCreateThreaded);
+    ASSERT_NE(m_Device, nullptr);
+    GfxDeviceClient& client = *static_cast<GfxDeviceClient*>(m_Device);
+    EXPECT_EQ(s_Console, "GfxDevice: creating device client; threaded=1\n");
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeThreaded);
+    ASSERT_NE(client.GetWorker(), nullptr);
+    const Thread* thread = client.GetWorker()->GetThread();
+    ASSERT_NE(thread, nullptr);
+    EXPECT_STREQ(thread->GetName(), "MorvaGfxDeviceWorker");
+    EXPECT_EQ(thread->GetTemporaryAllocatorSize(), 262144u);
+    EXPECT_EQ(&GetRealGraphicsDevice(), s_Probe);
+    EXPECT_TRUE(IsRenderThreadPresent());
+    EXPECT_FALSE(IsRenderThread());
+    client.Flush();
+    client.Finish();
+    EXPECT_TRUE(s_Probe->flushedOnRenderThread.load());
+    // Creation borrowed the device once around the hook; the render thread called it too.
+    const std::vector<std::string> log = s_Probe->GetLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ReservedThreadableHook(false)"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ReservedThreadableHook(true)"), 1);
+}
+
+TEST_F(ClientCreationTest, OneCoreForwardsWithoutAThread)
+{
+    m_Device = CreateGfxDevice(kGfxRendererMetal, 0);
+    ASSERT_NE(m_Device, nullptr);
+    GfxDeviceClient& client = *static_cast<GfxDeviceClient*>(m_Device);
+    EXPECT_EQ(s_Console, "GfxDevice: creating device client; threaded=0\n");
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeClientWorker);
+    EXPECT_FALSE(client.IsRenderThreaded());
+    EXPECT_EQ(client.GetWorker()->GetThread(), nullptr);
+    EXPECT_FALSE(IsRenderThreadPresent());
+}
+
+TEST_F(ClientCreationTest, AFailingRealDeviceUndoesTheClient)
+{
+    s_RefuseReal = true;
+    EXPECT_EQ(CreateGfxDevice(kGfxRendererMetal, kGfxCreateThreaded), nullptr);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+    EXPECT_FALSE(IsRenderThreadPresent());
+}
+
+TEST_F(ClientCreationTest, WithoutARealDeviceTheClientHasNoRenderer)
+{
+    m_Device = CreateGfxDevice(kGfxRendererMetal, kGfxCreateThreaded | kGfxCreateNoRealDevice);
+    ASSERT_NE(m_Device, nullptr);
+    GfxDeviceClient& client = *static_cast<GfxDeviceClient*>(m_Device);
+    EXPECT_EQ(client.GetRendererCode(), (int)kGfxRendererNone);
+    EXPECT_EQ(client.GetMaxBufferedFrames(), 1);
+    EXPECT_FALSE(client.IsRenderThreaded()) << "no worker: not threaded";
+    EXPECT_EQ(client.GetRealDevice(), nullptr);
+    EXPECT_EQ(s_Probe, nullptr);
+    EXPECT_TRUE(client.IsValidState());
+}
+
+TEST_F(ClientCreationTest, DecisionFromFourCoresAndOneCore)
+{
+    GfxDeviceCreationSeam seam;
+    seam.createRealDevice = &MakeProbe;
+    seam.renderingAPI = kRenderingAPIMetal;
+    seam.interactive = 1;
+    for (int cores : {4, 1})
+    {
+        seam.processorCount = cores;
+        SetGfxDeviceCreationSeam(seam);
+        const GfxDeviceCreationDecision decision = DecideGfxDeviceCreation();
+        EXPECT_EQ(decision.threaded, cores > 1);
+        EXPECT_EQ(decision.threadingMode, cores > 1 ? 1 : 2);
+    }
 }
