@@ -914,3 +914,30 @@ TEST_F(ClientCreationTest, DecisionFromFourCoresAndOneCore)
         EXPECT_EQ(decision.threadingMode, cores > 1 ? 1 : 2);
     }
 }
+
+// [SECTION] Both sides of a full ring keep going
+TEST(GfxDeviceClientThreaded, SmallCommandsNeverFillTheRingForGood)
+{
+    // Viewports neither side publishes after: only the worker's 128-command release and
+    // each side publishing before it sleeps keep a 64 KiB ring moving. A lost wake-up
+    // would hang the recording thread, so it runs apart and the wait for it is bounded.
+    const int kCommands = 40000;  // about twelve times the ring
+    std::atomic<int> reached{-1};
+    std::thread recorder([&] {
+        ClientFixture f(true);
+        for (int i = 0; i < kCommands; ++i)
+            f.client->SetViewport(RectInt{i, 0, 1, 1});
+        f.client->Finish();
+        reached = f.real->CountCalls("SetViewport");
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (reached.load() < 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (reached.load() < 0)
+    {
+        ADD_FAILURE() << "the writer and the worker wait on each other";
+        abort();  // the stuck threads cannot be joined
+    }
+    recorder.join();
+    EXPECT_EQ(reached.load(), kCommands);
+}
