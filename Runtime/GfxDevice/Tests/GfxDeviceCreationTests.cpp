@@ -256,6 +256,7 @@ TEST_F(GfxDeviceStartupTest, InitializeBindsTheBackBufferAndMakesTheTextureIdMap
 {
     ASSERT_EQ(g_TextureIdMap, nullptr);
     ASSERT_NE(InitializeGfxDevice(0), nullptr);
+    GetGraphicsDevice().Finish();  // the render thread has bound it
     const std::vector<std::string> log = s_Made->GetLog();
     EXPECT_NE(std::find(log.begin(), log.end(),
                         "SetRenderTargetsImpl({1 colors: backBufferColor, depth backBufferDepth, mip 0, face -1, slice 0, "

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/Tests/GfxDeviceTestSupport.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
@@ -940,4 +941,46 @@ TEST(GfxDeviceClientThreaded, SmallCommandsNeverFillTheRingForGood)
     }
     recorder.join();
     EXPECT_EQ(reached.load(), kCommands);
+}
+
+// [SECTION] Render targets
+TEST(GfxDeviceClientThreaded, RenderTargetsAreMirroredAndChecked)
+{
+    ClientFixture f(true);
+    GfxDeviceClient& client = *f.client;
+    RenderSurfaceBase* color = client.CreateRenderColorSurface(1, 512, 512, 1, 1, 2, 0, 0);
+    RenderSurfaceBase* depth = client.CreateRenderDepthSurface(2, 256, 256, 1, 1, 2, 0, 0);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    f.Drain();
+
+    {
+        threads_test::LogCapture log;
+        SetRenderTargets(client, MakeRenderTargetSetup(1, &color, depth));
+        EXPECT_EQ(log.Messages(),
+                  std::vector<std::string>{"Dimensions of color surface does not match dimensions of depth surface"});
+    }
+    EXPECT_EQ(client.GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(client.GetActiveRenderDepthSurface(), depth);
+    EXPECT_EQ(client.GetActiveRenderTargetCount(), 1);
+    EXPECT_EQ(client.GetActiveRenderTargetWidth(), 512);
+    EXPECT_FALSE(client.IsActiveRenderTargetBackBuffer());
+    std::vector<std::string> lines = f.Drain();
+    ASSERT_EQ(lines.size(), 1u) << "recorded all the same: " << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0].rfind("SetRenderTargetsImpl({1 colors: surface#", 0), 0u);
+
+    {
+        // A back-buffer colour is not compared; a missing depth binds the back buffer's.
+        threads_test::LogCapture log;
+        RenderSurfaceBase* backBuffer = client.GetBackBufferColorSurface();
+        SetRenderTargets(client, MakeRenderTargetSetup(1, &backBuffer, nullptr));
+        EXPECT_TRUE(log.Messages().empty());
+    }
+    EXPECT_TRUE(client.IsActiveRenderTargetBackBuffer());
+    lines = f.Drain();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("1 colors: backBufferColor, depth backBufferDepth"), std::string::npos) << lines.back();
+
+    client.DestroyRenderSurface(color);
+    client.DestroyRenderSurface(depth);
 }

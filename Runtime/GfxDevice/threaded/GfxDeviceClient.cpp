@@ -14,6 +14,7 @@
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
@@ -109,7 +110,8 @@ GfxDeviceClient::GfxDeviceClient(MemLabelIdentifier label, bool threaded, uint32
     : GfxDevice(label), m_CreationFlags(creationFlags), m_Worker(nullptr), m_RealDevice(nullptr),
       m_OwnsRealDevice(false), m_RenderThreaded(false), m_RecordCommands(false), m_CommandStream(nullptr),
       m_CurrentContext(nullptr), m_InlineLimit(GetGfxInlineBlockLimit(streamSize)), m_StateCaches(nullptr),
-      m_VertexDeclarations(nullptr), m_Viewport(), m_ScissorRect(), m_ScissorState(-1), m_ThreadOwnershipDepth(0),
+      m_VertexDeclarations(nullptr), m_ActiveColorSurfaces(), m_ActiveDepthSurface(nullptr), m_ActiveColorCount(1),
+      m_Viewport(), m_ScissorRect(), m_ScissorState(-1), m_ThreadOwnershipDepth(0),
       m_LastCPUFence(0), m_PresentCount(0), m_PresentPending(false), m_Wireframe(false), m_SRGBWrite(false),
       m_ParameterScratch(kMemGfxThread)
 {
@@ -296,6 +298,9 @@ void GfxDeviceClient::CopyStateFrom(const GfxDevice& other)
     if (&other == this)
         return;
     GfxDevice::CopyStateFrom(other);
+    memset(m_ActiveColorSurfaces, 0, sizeof(m_ActiveColorSurfaces));
+    m_ActiveDepthSurface = nullptr;
+    m_ActiveColorCount = 0;
     m_SRGBWrite = const_cast<GfxDevice&>(other).GetSRGBWrite();
 }
 
@@ -1318,4 +1323,78 @@ void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* destina
                     GfxCmdGetComputeData{(uint32_t)buffer, 0, (uint64_t)size, GfxPointerBits(destination)});
     Publish();
     WaitForReply();
+}
+
+// [SECTION] Render targets
+void SubstituteBackBufferSurfaces(RenderTargetSetup& setup, const GfxDevice& device)
+{
+    const int count = setup.colorCount < 0 ? 0 : setup.colorCount > kGfxMaxRenderTargets ? kGfxMaxRenderTargets : setup.colorCount;
+    for (int i = 0; i < count; ++i)
+    {
+        if (setup.color[i] == nullptr)
+            setup.color[i] = device.GetBackBufferColorSurface();
+    }
+    if (setup.depth == nullptr)
+        setup.depth = device.GetBackBufferDepthSurface();
+}
+
+void GfxDeviceClient::SetRenderTargetsImpl(const RenderTargetSetup& setup)
+{
+    const int count = setup.colorCount < 0 ? 0 : setup.colorCount > kGfxMaxRenderTargets ? kGfxMaxRenderTargets : setup.colorCount;
+    memset(m_ActiveColorSurfaces, 0, sizeof(m_ActiveColorSurfaces));
+    for (int i = 0; i < count; ++i)
+        m_ActiveColorSurfaces[i] = setup.color[i];
+    m_ActiveDepthSurface = setup.depth;
+    m_ActiveColorCount = count;
+
+    // A back-buffer colour surface may differ from its depth in size: the display decides.
+    const RenderSurfaceBase* color = count > 0 ? setup.color[0] : nullptr;
+    if (color != nullptr && color->backBuffer == 0 && setup.depth != nullptr &&
+        (color->width != setup.depth->width || color->height != setup.depth->height))
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
+
+    if (m_RecordCommands)
+    {
+        WriteCommand(kGfxCommandSetRenderTargetsImpl);
+        WriteGfxPayload(*m_CommandStream, setup);
+        Publish();
+        return;
+    }
+    if (m_RealDevice == nullptr)
+        return;
+    RenderTargetSetup real = setup;
+    SubstituteBackBufferSurfaces(real, *m_RealDevice);
+    SetRenderTargets(*m_RealDevice, real);
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index) const
+{
+    if (index < 0 || index >= kGfxMaxRenderTargets)
+        return nullptr;
+    return m_ActiveColorSurfaces[index];
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface() const
+{
+    return m_ActiveDepthSurface;
+}
+
+int GfxDeviceClient::GetActiveRenderTargetCount() const
+{
+    return m_ActiveColorCount;
+}
+
+int GfxDeviceClient::GetActiveRenderTargetWidth() const
+{
+    return m_ActiveColorSurfaces[0] != nullptr ? m_ActiveColorSurfaces[0]->width : 0;
+}
+
+int GfxDeviceClient::GetActiveRenderTargetHeight() const
+{
+    return m_ActiveColorSurfaces[0] != nullptr ? m_ActiveColorSurfaces[0]->height : 0;
+}
+
+bool GfxDeviceClient::IsActiveRenderTargetBackBuffer() const
+{
+    return m_ActiveColorSurfaces[0] != nullptr && m_ActiveColorSurfaces[0]->backBuffer != 0;
 }

@@ -40,6 +40,10 @@ struct SubProgramHead
     GpuProgram* program;
 };
 
+// The setup with every empty entry (colours up to the count, and depth) replaced by the
+// device's back-buffer surface of that kind, as the render thread binds it.
+void SubstituteBackBufferSurfaces(RenderTargetSetup& setup, const GfxDevice& device);
+
 // One recording level: context 0 is the stream to the worker.
 struct RecordingContext
 {
@@ -309,6 +313,9 @@ private:
     size_t m_InlineLimit;
     GfxDeviceClientStateCaches* m_StateCaches;
     ThreadedVertexDeclarationCache* m_VertexDeclarations;
+    RenderSurfaceBase* m_ActiveColorSurfaces[kGfxMaxRenderTargets];
+    RenderSurfaceBase* m_ActiveDepthSurface;
+    int32_t m_ActiveColorCount;
     RectInt m_Viewport;
     RectInt m_ScissorRect;
     int32_t m_ScissorState;  // -1 not set yet, 1 on, 0 off

@@ -288,54 +288,6 @@ void GfxDeviceClient::SkipNextUnresolveOnSurface(RenderSurfaceBase* surface)
     (void)surface;
 }
 
-RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index) const
-{
-    if (m_RealDevice == nullptr)
-        return {};
-    ForwardScope scope(this);
-    return m_RealDevice->GetActiveRenderColorSurface(index);
-}
-
-RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface() const
-{
-    if (m_RealDevice == nullptr)
-        return {};
-    ForwardScope scope(this);
-    return m_RealDevice->GetActiveRenderDepthSurface();
-}
-
-int GfxDeviceClient::GetActiveRenderTargetCount() const
-{
-    if (m_RealDevice == nullptr)
-        return {};
-    ForwardScope scope(this);
-    return m_RealDevice->GetActiveRenderTargetCount();
-}
-
-int GfxDeviceClient::GetActiveRenderTargetWidth() const
-{
-    if (m_RealDevice == nullptr)
-        return GfxDevice::GetActiveRenderTargetWidth();
-    ForwardScope scope(this);
-    return m_RealDevice->GetActiveRenderTargetWidth();
-}
-
-int GfxDeviceClient::GetActiveRenderTargetHeight() const
-{
-    if (m_RealDevice == nullptr)
-        return GfxDevice::GetActiveRenderTargetHeight();
-    ForwardScope scope(this);
-    return m_RealDevice->GetActiveRenderTargetHeight();
-}
-
-bool GfxDeviceClient::IsActiveRenderTargetBackBuffer() const
-{
-    if (m_RealDevice == nullptr)
-        return GfxDevice::IsActiveRenderTargetBackBuffer();
-    ForwardScope scope(this);
-    return m_RealDevice->IsActiveRenderTargetBackBuffer();
-}
-
 void GfxDeviceClient::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     if (m_RealDevice == nullptr)
@@ -1229,12 +1181,4 @@ DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
         return {};
     ForwardScope scope(this);
     return m_RealDevice->CreateDynamicVBO();
-}
-
-void GfxDeviceClient::SetRenderTargetsImpl(const RenderTargetSetup& setup)
-{
-    if (m_RealDevice == nullptr)
-        return;
-    ForwardScope scope(this);
-    m_RealDevice->SetRenderTargetsImpl(setup);
 }

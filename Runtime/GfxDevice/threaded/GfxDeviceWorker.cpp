@@ -11,6 +11,8 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/threaded/ThreadedStates.h"
@@ -395,6 +397,13 @@ void GfxDeviceWorker::RunCommand(uint32_t id)
         {
             const GfxCmdGetComputeData p = ReadGfxPayload<GfxCmdGetComputeData>(stream);
             device.GetComputeBufferData((ComputeBufferID)p.buffer, GfxPointerFromBits<void>(p.second), (size_t)p.third);
+            break;
+        }
+        case kGfxCommandSetRenderTargetsImpl:
+        {
+            RenderTargetSetup setup = ReadGfxPayload<RenderTargetSetup>(stream);
+            SubstituteBackBufferSurfaces(setup, device);
+            SetRenderTargets(device, setup);
             break;
         }
         case kGfxCommandSetDynamicVBOFrame: device.SetDynamicVBOFrame(ReadGfxPayload<GfxCmdU32>(stream).value); break;
