@@ -41,7 +41,7 @@ namespace
         ThreadedStreamBuffer stream;
     };
 
-    std::vector<std::string> WithoutOwnership(const std::vector<std::string>& log)
+    std::vector<std::string> WithoutHandOvers(const std::vector<std::string>& log)
     {
         std::vector<std::string> kept;
         for (const std::string& line : log)
@@ -79,7 +79,7 @@ namespace
         std::vector<std::string> Drain()
         {
             client->Finish();
-            return WithoutOwnership(real->TakeLog());
+            return WithoutHandOvers(real->TakeLog());
         }
 
         RecordingGfxDevice* real;
@@ -702,7 +702,7 @@ namespace
     std::vector<std::string> Comparable(const std::vector<std::string>& log)
     {
         std::vector<std::string> kept;
-        for (const std::string& line : WithoutOwnership(log))
+        for (const std::string& line : WithoutHandOvers(log))
         {
             if (line.rfind("InsertCPUFence", 0) == 0 || line.rfind("WaitOnCPUFence", 0) == 0 ||
                 line.rfind("OnFramePresentHook", 0) == 0 || line.rfind("CalculateDeviceProjectionMatrix", 0) == 0)
