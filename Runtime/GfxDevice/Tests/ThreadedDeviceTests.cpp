@@ -14,6 +14,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -658,6 +659,7 @@ namespace
         device.Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
         GfxTextureBinding textures[2] = {{0, 0, frame}, {1, 1, frame + 1}};
         device.SetTextures(kShaderStageFragment, 2, textures);
+        device.SetTextureParams(frame, 2, 1, 0, 1, 0.5f, true, 0, (frame & 1) != 0 ? 1 : 0);
 
         uint8_t* write = (uint8_t*)device.BeginBufferWrite(objects.indices, 0, 64);
         if (write != nullptr)
@@ -983,4 +985,29 @@ TEST(GfxDeviceClientThreaded, RenderTargetsAreMirroredAndChecked)
 
     client.DestroyRenderSurface(color);
     client.DestroyRenderSurface(depth);
+}
+
+// [SECTION] Thread-shared objects
+namespace
+{
+    struct CountedShared : ThreadSharedObject
+    {
+        explicit CountedShared(std::atomic<int>* destroyed) : m_Destroyed(destroyed) {}
+        ~CountedShared() override { ++*m_Destroyed; }
+        std::atomic<int>* m_Destroyed;
+    };
+}
+
+TEST(GfxDeviceClientThreaded, SharedObjectsAreReleasedAfterTheCommandsBeforeThem)
+{
+    ClientFixture f(true);
+    std::atomic<int> destroyed{0};
+    CountedShared* object = MORVA_NEW(CountedShared, kMemGfxThread)(&destroyed);
+    object->Retain();  // the render thread's reference
+    f.client->ReleaseThreadSharedObject(object, kMemGfxThread);
+    EXPECT_EQ(object->GetReferenceCount(), 2) << "not dropped on the main thread";
+    f.client->Finish();
+    EXPECT_EQ(object->GetReferenceCount(), 1);
+    object->Release(kMemGfxThread);
+    EXPECT_EQ(destroyed.load(), 1);
 }

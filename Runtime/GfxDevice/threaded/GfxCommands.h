@@ -259,6 +259,13 @@ struct GfxCmdComputeData { uint32_t buffer; uint32_t padding; uint64_t size; };
 struct GfxCmdGetComputeData { uint32_t buffer; uint32_t padding; uint64_t third; uint64_t second; };
 struct GfxCmdComputeBuffers { uint32_t count; };
 struct GfxCmdReplyPointer { uint64_t cell; };
+struct GfxCmdTextureParams
+{
+    uint32_t texture, dimension, filter, wrap, anisoLevel;
+    float mipBias;
+    uint32_t hasMipMaps, colorSpace, compareMode;
+};
+static_assert(sizeof(GfxCmdTextureParams) == 36);
 
 // [SECTION] Writing and reading
 inline void WriteGfxCommand(ThreadedStreamBuffer& stream, GfxCommandId id)

@@ -663,6 +663,23 @@ void GfxDeviceClient::SetTextures(int shaderStage, int count, const GfxTextureBi
     WriteGfxInlineBlock(*m_CommandStream, bindings, recorded * sizeof(GfxTextureBinding));
 }
 
+void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
+                                       float mipBias, bool hasMipMaps, int colorSpace, int compareMode)
+{
+    if (!m_RecordCommands)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetTextureParams(texture, dimension, filter, wrap, anisoLevel, mipBias, hasMipMaps,
+                                           colorSpace, compareMode);
+        return;
+    }
+    WriteCommand(kGfxCommandSetTextureParams);
+    WriteGfxPayload(*m_CommandStream,
+                    GfxCmdTextureParams{(uint32_t)texture, (uint32_t)dimension, (uint32_t)filter, (uint32_t)wrap,
+                                        (uint32_t)anisoLevel, mipBias, hasMipMaps ? 1u : 0u, (uint32_t)colorSpace,
+                                        (uint32_t)compareMode});
+}
+
 // [SECTION] Shaders
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const void* source, size_t sourceSize,
                                               CreateGpuProgramOutput& output)
@@ -928,6 +945,54 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
         RecordPointerCommand(*m_CommandStream, kGfxCommandDeleteBuffer, proxy);
     else
         DestroyThreadedBuffer(proxy, m_RealDevice);
+}
+
+// The render thread drops the reference once it ran every command recorded before, so the
+// object outlives its last use there.
+void GfxDeviceClient::ReleaseThreadSharedObject(ThreadSharedObject* object, MemLabelIdentifier label)
+{
+    if (object == nullptr)
+        return;
+    if (!m_RenderThreaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->ReleaseThreadSharedObject(object, label);
+        else
+            GfxDevice::ReleaseThreadSharedObject(object, label);
+        return;
+    }
+    WriteCommand(kGfxCommandReleaseThreadSharedObject);
+    WriteGfxPayload(*m_CommandStream, GfxCmdPointerU32{GfxPointerBits(object), (uint32_t)label, 0});
+}
+
+void GfxDeviceClient::ReleaseThreadSharedTextureData(ThreadSharedObject* object)
+{
+    if (object == nullptr)
+        return;
+    if (!m_RenderThreaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->ReleaseThreadSharedTextureData(object);
+        else
+            GfxDevice::ReleaseThreadSharedTextureData(object);
+        return;
+    }
+    RecordPointerCommand(*m_CommandStream, kGfxCommandReleaseThreadSharedTextureData, object);
+}
+
+void GfxDeviceClient::ReleaseThreadSharedScratch(ThreadSharedObject* object)
+{
+    if (object == nullptr)
+        return;
+    if (!m_RenderThreaded)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->ReleaseThreadSharedScratch(object);
+        else
+            GfxDevice::ReleaseThreadSharedScratch(object);
+        return;
+    }
+    RecordPointerCommand(*m_CommandStream, kGfxCommandReleaseThreadSharedScratch, object);
 }
 
 VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelLayout& channels)

@@ -38,16 +38,6 @@ int GfxDeviceClient::GetMinObjectsPerRenderJob() const
     return m_RealDevice->GetMinObjectsPerRenderJob();
 }
 
-void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
-                                       float mipBias, bool hasMipMaps, int colorSpace, int compareMode)
-{
-    if (m_RealDevice == nullptr)
-        return;
-    ForwardScope scope(this);
-    m_RealDevice->SetTextureParams(texture, dimension, filter, wrap, anisoLevel, mipBias, hasMipMaps, colorSpace,
-                                   compareMode);
-}
-
 void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
     if (m_RealDevice == nullptr)
@@ -175,39 +165,6 @@ void GfxDeviceClient::AddSetPassCall()
     }
     ForwardScope scope(this);
     m_RealDevice->AddSetPassCall();
-}
-
-void GfxDeviceClient::ReleaseThreadSharedObject(ThreadSharedObject* object, MemLabelIdentifier label)
-{
-    if (m_RealDevice == nullptr)
-    {
-        GfxDevice::ReleaseThreadSharedObject(object, label);
-        return;
-    }
-    ForwardScope scope(this);
-    m_RealDevice->ReleaseThreadSharedObject(object, label);
-}
-
-void GfxDeviceClient::ReleaseThreadSharedTextureData(ThreadSharedObject* object)
-{
-    if (m_RealDevice == nullptr)
-    {
-        GfxDevice::ReleaseThreadSharedTextureData(object);
-        return;
-    }
-    ForwardScope scope(this);
-    m_RealDevice->ReleaseThreadSharedTextureData(object);
-}
-
-void GfxDeviceClient::ReleaseThreadSharedScratch(ThreadSharedObject* object)
-{
-    if (m_RealDevice == nullptr)
-    {
-        GfxDevice::ReleaseThreadSharedScratch(object);
-        return;
-    }
-    ForwardScope scope(this);
-    m_RealDevice->ReleaseThreadSharedScratch(object);
 }
 
 GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()

@@ -289,6 +289,29 @@ void GfxDeviceWorker::RunCommand(uint32_t id)
             device.SetTextures((int)payload.stage, (int)payload.count, (const GfxTextureBinding*)bindings);
             break;
         }
+        case kGfxCommandSetTextureParams:
+        {
+            const GfxCmdTextureParams p = ReadGfxPayload<GfxCmdTextureParams>(stream);
+            device.SetTextureParams((TextureID)p.texture, (int)p.dimension, (int)p.filter, (int)p.wrap,
+                                    (int)p.anisoLevel, p.mipBias, p.hasMipMaps != 0, (int)p.colorSpace,
+                                    (int)p.compareMode);
+            break;
+        }
+        case kGfxCommandReleaseThreadSharedObject:
+        {
+            const GfxCmdPointerU32 p = ReadGfxPayload<GfxCmdPointerU32>(stream);
+            device.ReleaseThreadSharedObject(GfxPointerFromBits<ThreadSharedObject>(p.pointer),
+                                             (MemLabelIdentifier)p.value);
+            break;
+        }
+        case kGfxCommandReleaseThreadSharedTextureData:
+            device.ReleaseThreadSharedTextureData(
+                GfxPointerFromBits<ThreadSharedObject>(ReadGfxPayload<GfxCmdPointer>(stream).value));
+            break;
+        case kGfxCommandReleaseThreadSharedScratch:
+            device.ReleaseThreadSharedScratch(
+                GfxPointerFromBits<ThreadSharedObject>(ReadGfxPayload<GfxCmdPointer>(stream).value));
+            break;
         case kGfxCommandSetShadersMainThread: DoSetShaders(); break;
         case kGfxCommandSetConstantBufferInfo:
         {
