@@ -3,6 +3,8 @@
 // copies and the free functions.
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <atomic>
+
 #include <string.h>
 
 #include "Runtime/Core/Jobs/Jobs.h"
@@ -62,9 +64,10 @@ namespace
     // Around the one-time making of a device's dynamic vertex buffer.
     constinit Mutex s_DynamicVBOMutex;
 
-    // The real device's owner thread (valid while s_HasRealDeviceOwner).
-    constinit ThreadId s_RealDeviceOwner = {};
-    constinit bool s_HasRealDeviceOwner = false;
+    // The real device's owner thread (valid while s_HasRealDeviceOwner). The render thread
+    // takes the device while the main thread asks, so both are atomic.
+    constinit std::atomic<ThreadId> s_RealDeviceOwner{};
+    constinit std::atomic<bool> s_HasRealDeviceOwner{false};
 
     Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
     {
@@ -1282,7 +1285,7 @@ bool IsRealGfxDeviceThread()
 {
     if (gfxdevice_detail::g_RealDevice == nullptr)
         return true;
-    return s_HasRealDeviceOwner && Thread::EqualsCurrentThreadID(s_RealDeviceOwner);
+    return s_HasRealDeviceOwner.load() && Thread::EqualsCurrentThreadID(s_RealDeviceOwner.load());
 }
 
 void DestroyRealGfxDevice()

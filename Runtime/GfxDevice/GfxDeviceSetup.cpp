@@ -1,6 +1,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
 #include "Runtime/Core/Startup/CommandLine.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 int32_t g_ForceGfxMode = kGfxForceNone;
 ConsumedGfxSwitches g_ConsumedGfxSwitches = {};
@@ -51,12 +54,13 @@ void SetGfxThreadingMode(GfxThreadingMode mode)
 
 bool IsRenderThreadPresent()
 {
-    return false;
+    return GetRenderThreadWorker() != nullptr;
 }
 
 bool IsRenderThread()
 {
-    return false;
+    GfxDeviceWorker* worker = GetRenderThreadWorker();
+    return worker != nullptr && worker->IsWorkerThread();
 }
 
 int32_t GetSelectedRenderingAPI()

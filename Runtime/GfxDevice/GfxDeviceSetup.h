@@ -46,8 +46,7 @@ enum GfxThreadingMode
 GfxThreadingMode GetGfxThreadingMode();
 void SetGfxThreadingMode(GfxThreadingMode mode);
 
-// Whether a render thread runs, and whether the caller is it. No render thread is started
-// before the threaded client exists: both false.
+// Whether a render thread runs (a threaded client's worker), and whether the caller is it.
 bool IsRenderThreadPresent();
 bool IsRenderThread();
 

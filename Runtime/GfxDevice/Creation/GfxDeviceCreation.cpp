@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
@@ -111,11 +112,43 @@ GfxDevice* CreateGfxDevice(int32_t rendererKind, uint32_t creationFlags)
 {
     if (s_Seam.refuseCreation)
         return nullptr;
-    // Without kGfxCreateDirect the recording client would wrap the real device (and, when
-    // threaded, hand it to a render thread). The client is not built yet, so every
-    // creation makes the real device directly and the threading mode stays direct.
-    (void)creationFlags;
-    return CreateRealGfxDevice(rendererKind);
+    if ((creationFlags & kGfxCreateDirect) != 0)
+        return CreateRealGfxDevice(rendererKind);
+
+    const bool threaded = (creationFlags & kGfxCreateThreaded) != 0;
+    PrintfConsole("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeClientWorker);
+    const uint32_t streamSize = s_Seam.commandStreamSize != 0 ? s_Seam.commandStreamSize : kDefaultCommandStreamSize;
+    GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, creationFlags, streamSize);
+    if ((creationFlags & kGfxCreateNoRealDevice) != 0)
+        return client;
+
+    const bool startThread = (creationFlags & (kGfxCreateThreaded | kGfxCreateNeverStartThread)) == kGfxCreateThreaded;
+    GfxDevice* real = CreateAndStartRealDevice(*client, rendererKind, startThread);
+    if (real == nullptr)
+    {
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        MORVA_DELETE(client, kMemGfxDevice);
+        return nullptr;
+    }
+    client->AcquireThreadOwnership();
+    if (real->IsThreadable())
+        static_cast<GfxThreadableDevice*>(real)->ReservedThreadableHook(false);
+    client->ReleaseThreadOwnership();
+    return client;
+}
+
+GfxDevice* CreateAndStartRealDevice(GfxDeviceClient& client, int32_t rendererKind, bool startThread)
+{
+    GfxDevice* real = CreateRealGfxDevice(rendererKind);
+    if (real == nullptr)
+        return nullptr;
+    client.AttachRealDevice(real, true);
+    if ((client.GetCreationFlags() & kGfxCreateSecondary) == 0)
+        SetRealGfxDevice(real);
+    if (startThread)
+        client.StartWorkerThread();
+    return real;
 }
 
 GfxDevice* CreateRealGfxDevice(int32_t rendererKind)

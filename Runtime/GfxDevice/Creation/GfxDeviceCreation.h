@@ -12,14 +12,12 @@
 //   ...
 //   DestroyGfxDevice();                     // player shut-down
 //
-// The recording client is not part of this build: a creation that would make one makes
-// the real device directly (the decision still tells what the client would be).
-//
 // Index: [SECTION] Creation flags, Decision, Creation, Frame end, Test seam.
 
 #include <stdint.h>
 
 class GfxDevice;
+class GfxDeviceClient;
 
 // [SECTION] Creation flags
 enum GfxCreationFlags : uint32_t
@@ -59,8 +57,15 @@ bool IsRendererKindThreadable(int32_t rendererKind);
 // frame-end hook registered in the player loop; last the shell is told graphics are
 // ready. Null when the device could not be created; nothing is registered then.
 GfxDevice* InitializeGfxDevice(uint32_t flags);
-// The client or the real device (see the note above).
+// kGfxCreateDirect: the real device alone. Otherwise a GfxDeviceClient in front of it,
+// handing its commands to a render thread when kGfxCreateThreaded is set (and
+// kGfxCreateNeverStartThread is not); null, with nothing left behind, when the real
+// device cannot be made.
 GfxDevice* CreateGfxDevice(int32_t rendererKind, uint32_t creationFlags);
+// Makes the real device, gives it to the client (whose worker then owns it), registers it
+// and, when startThread, starts the render thread "MorvaGfxDeviceWorker". Null when the
+// real device cannot be made.
+GfxDevice* CreateAndStartRealDevice(GfxDeviceClient& client, int32_t rendererKind, bool startThread);
 // The back ends' factory: kinds 8, 11 and 17 give the null device until the OpenGL ES
 // device exists; Metal without its back end, kind 4 and unknown kinds give null.
 GfxDevice* CreateRealGfxDevice(int32_t rendererKind);

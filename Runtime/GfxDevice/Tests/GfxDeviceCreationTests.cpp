@@ -240,12 +240,12 @@ TEST_F(GfxDeviceStartupTest, InitializeMakesTheDeviceCurrentAndRegistersAroundIt
 {
     GfxDevice* device = InitializeGfxDevice(0);
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(device, s_Made);
+    EXPECT_NE(device, s_Made) << "a Metal device sits behind the client";
     EXPECT_EQ(s_RequestedKind, kGfxRendererMetal);
     ASSERT_TRUE(IsGraphicsDeviceCreated());
     EXPECT_EQ(&GetGraphicsDevice(), device);
-    EXPECT_EQ(&GetRealGraphicsDevice(), device) << "created directly: its own real device";
-    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+    EXPECT_EQ(&GetRealGraphicsDevice(), s_Made);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeThreaded);
     EXPECT_EQ(s_BeforeCreated, 1);
     EXPECT_EQ(s_CapsComputed, 1);
     EXPECT_EQ(HostGetCallCount("HostNotifyGfxInited"), 1);
@@ -256,6 +256,7 @@ TEST_F(GfxDeviceStartupTest, InitializeBindsTheBackBufferAndMakesTheTextureIdMap
 {
     ASSERT_EQ(g_TextureIdMap, nullptr);
     ASSERT_NE(InitializeGfxDevice(0), nullptr);
+    GetGraphicsDevice().Finish();  // the render thread has bound it
     const std::vector<std::string> log = s_Made->GetLog();
     EXPECT_NE(std::find(log.begin(), log.end(),
                         "SetRenderTargetsImpl({1 colors: backBufferColor, depth backBufferDepth, mip 0, face -1, slice 0, "
@@ -290,6 +291,7 @@ TEST_F(GfxDeviceStartupTest, TheNullDeviceIsBoundToItsBackBufferAtStart)
 
 TEST_F(GfxDeviceStartupTest, FrameEndHookRunsOnlyOnADeviceThatLeavesItToTheLoop)
 {
+    g_ForceGfxMode = kGfxForceDirect;  // the device itself answers the hook
     ASSERT_NE(InitializeGfxDevice(0), nullptr);
     s_Made->SetShouldProcessFrameEnd(false);
     s_Made->ClearLog();

@@ -15,7 +15,12 @@
 #include "Runtime/Core/Managers/KeyNames.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBackEndRecord.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
@@ -224,6 +229,44 @@ TEST(PlayerEntryPoints, RecreateGlesSurfaceInstallsBuffersPerInterface)
     EXPECT_NE(metal[0].find("MetalBackEndRecreateSurfaceExtraBuffers"), std::string::npos) << metal[0];
     EXPECT_EQ(GetBackBufferActivationCount(), 2);
 
+    SetCurrentRenderingApi(previousApi);
+    if (created != nullptr)
+        DestroyScreenManager();
+}
+
+TEST(PlayerEntryPoints, RecreateGlesSurfaceBorrowsTheDeviceFromTheRenderThread)
+{
+    ScreenManager* created = nullptr;
+    if (GetScreenManagerPtr() == nullptr)
+        created = CreateScreenManager();
+    const int32_t previousApi = CurrentRenderingApi();
+    SetCurrentRenderingApi(4);
+
+    RecordingGfxDevice* real = MORVA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, 64 * 1024);
+    client->AttachRealDevice(real, true);
+    SetRealGfxDevice(real);
+    ASSERT_TRUE(client->StartWorkerThread());
+    client->Finish();
+    SetGfxDevice(client);
+    ASSERT_TRUE(IsRenderThreadPresent());
+    real->ClearLog();
+
+    RenderSurfaceBase surface = {};
+    RenderSurfaceBase second = {};
+    surface.width = second.width = 640;
+    surface.height = second.height = 480;
+    RecreateGlesSurface(&surface, &second, 640, 480);
+    client->Finish();
+    // The surfaces were replaced on the main thread, between one hand-over each way.
+    const std::vector<std::string> log = real->GetLog();
+    EXPECT_EQ(real->CountCalls("AcquireThreadOwnership"), 2) << "main, then the render thread again";
+    EXPECT_EQ(real->CountCalls("ReleaseThreadOwnership"), 2);
+    EXPECT_EQ(real->CountCalls("SetBackBufferSurfaces"), 1);
+    EXPECT_TRUE(client->IsRecordingCommands());
+
+    SetGfxDevice(nullptr);
+    MORVA_DELETE(client, kMemGfxDevice);
     SetCurrentRenderingApi(previousApi);
     if (created != nullptr)
         DestroyScreenManager();

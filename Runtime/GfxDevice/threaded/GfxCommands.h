@@ -1,0 +1,313 @@
+#pragma once
+// [SECTION] The render thread's command stream: ids, flags and payload records.
+// A record is a 32-bit command id followed by its payload; nothing describes its length,
+// so the client (writer) and the worker (reader) must agree item by item. Both sides use
+// the payload records below through WriteGfxPayload / ReadGfxPayload, which reserve
+// sizeof and alignof of the record: 64-bit members make a record 8-aligned (0 or 4 bytes
+// of padding before it), and every record is a multiple of 4 bytes. Bools travel as
+// 32-bit cells. Byte blocks follow a record either inline (padded to 4) or streamed in
+// chunks of at most 4096 bytes, each followed by the marker 1234, so a block may be
+// larger than the ring.
+//
+//   WriteGfxCommand(stream, kGfxCommandSetViewport);
+//   WriteGfxPayload(stream, GfxCmdRect{rect});
+//   ... worker ...
+//   GfxCmdRect payload = ReadGfxPayload<GfxCmdRect>(stream);
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+// [SECTION] Flags
+enum GfxCommandFlags : uint32_t
+{
+    kGfxCommandPlain = 0,
+    kGfxCommandReleasesRead = 1,  // the worker hands the ring space back after it
+    kGfxCommandReplies = 2,       // the worker signals its reply semaphore when done
+};
+
+// [SECTION] Ids
+// X(name, id, flags). Ids 10001..10182; those not listed are reserved and never recorded.
+#define MORVA_GFX_COMMANDS(X) \
+    X(InvalidateState, 10001, kGfxCommandPlain) \
+    X(SetMaxBufferedFrames, 10002, kGfxCommandPlain) \
+    X(Clear, 10003, kGfxCommandReleasesRead) \
+    X(SetInvertCulling, 10004, kGfxCommandPlain) \
+    X(SetForceCullMode, 10005, kGfxCommandPlain) \
+    X(SetInvertProjectionMatrix, 10006, kGfxCommandPlain) \
+    X(BlendBarrier, 10007, kGfxCommandPlain) \
+    X(CreateBlendState, 10008, kGfxCommandReleasesRead) \
+    X(CreateDepthState, 10009, kGfxCommandReleasesRead) \
+    X(CreateStencilState, 10010, kGfxCommandReleasesRead) \
+    X(CreateRasterState, 10011, kGfxCommandReleasesRead) \
+    X(SetBlendState, 10012, kGfxCommandPlain) \
+    X(SetDepthState, 10013, kGfxCommandPlain) \
+    X(SetStencilState, 10014, kGfxCommandPlain) \
+    X(SetRasterState, 10015, kGfxCommandPlain) \
+    X(SetSRGBWrite, 10016, kGfxCommandPlain) \
+    X(SetWorldMatrix, 10017, kGfxCommandPlain) \
+    X(SetViewMatrix, 10018, kGfxCommandPlain) \
+    X(SetProjectionMatrix, 10019, kGfxCommandPlain) \
+    X(UpdateViewProjectionMatrix, 10020, kGfxCommandPlain) \
+    X(SetOddNegativeScale, 10025, kGfxCommandPlain) \
+    X(SetViewport, 10026, kGfxCommandPlain) \
+    X(SetScissorRect, 10029, kGfxCommandPlain) \
+    X(DisableScissor, 10030, kGfxCommandPlain) \
+    X(SetTextures, 10031, kGfxCommandPlain) \
+    X(SetTextureParams, 10032, kGfxCommandReleasesRead) \
+    X(SetShaderPropertiesCopied, 10033, kGfxCommandPlain) \
+    X(SetShaderPropertiesShared, 10034, kGfxCommandPlain) \
+    X(SetShadersMainThread, 10035, kGfxCommandPlain) \
+    X(DestroySubProgram, 10036, kGfxCommandPlain) \
+    X(SetConstantBufferInfo, 10037, kGfxCommandReleasesRead) \
+    X(SyncAllGeometryJobs, 10039, kGfxCommandReleasesRead) \
+    X(SyncGeometryJob, 10040, kGfxCommandPlain) \
+    X(ScheduleGeometryJobs, 10041, kGfxCommandReleasesRead) \
+    X(ScheduleDynamicVBOGeometryJobs, 10042, kGfxCommandReleasesRead) \
+    X(BeginDynamicBatching, 10044, kGfxCommandPlain) \
+    X(DynamicBatchMesh, 10045, kGfxCommandReleasesRead) \
+    X(EndDynamicBatching, 10046, kGfxCommandReleasesRead) \
+    X(AddSetPassCall, 10047, kGfxCommandPlain) \
+    X(ReleaseThreadSharedObject, 10048, kGfxCommandPlain) \
+    X(ReleaseThreadSharedTextureData, 10049, kGfxCommandPlain) \
+    X(ReleaseThreadSharedScratch, 10050, kGfxCommandPlain) \
+    X(CreateGPUSkinPoseBuffer, 10051, kGfxCommandPlain) \
+    X(DeleteGPUSkinPoseBuffer, 10052, kGfxCommandPlain) \
+    X(UpdateSkinPoseBuffer, 10053, kGfxCommandPlain) \
+    X(SkinOnGPU, 10054, kGfxCommandReleasesRead) \
+    X(CreateColorSurfacePlatform, 10055, kGfxCommandReleasesRead) \
+    X(CreateDepthSurfacePlatform, 10056, kGfxCommandReleasesRead) \
+    X(AssignRenderSurfaceTextureID, 10057, kGfxCommandReleasesRead) \
+    X(DestroyRenderSurfacePlatform, 10058, kGfxCommandReleasesRead) \
+    X(DiscardContents, 10059, kGfxCommandReleasesRead) \
+    X(SetRenderTargetsImpl, 10060, kGfxCommandReleasesRead) \
+    X(ResolveColorSurface, 10061, kGfxCommandReleasesRead) \
+    X(ResolveDepthIntoTexture, 10062, kGfxCommandReleasesRead) \
+    X(SetBackBufferSurfaces, 10063, kGfxCommandPlain) \
+    X(SetSurfaceFlags, 10064, kGfxCommandReleasesRead) \
+    X(GenerateMips, 10065, kGfxCommandReleasesRead) \
+    X(RegisterNativeTexture, 10066, kGfxCommandPlain) \
+    X(UnregisterNativeTexture, 10067, kGfxCommandPlain) \
+    X(UploadTexture2D, 10068, kGfxCommandReleasesRead) \
+    X(UploadTextureSubData2D, 10069, kGfxCommandReleasesRead) \
+    X(UploadTextureCube, 10070, kGfxCommandReleasesRead) \
+    X(UploadTexture3D, 10071, kGfxCommandReleasesRead) \
+    X(UploadTexture2DArray, 10072, kGfxCommandReleasesRead) \
+    X(UploadTextureCubeArray, 10073, kGfxCommandReleasesRead) \
+    X(DeleteTexture, 10074, kGfxCommandReleasesRead) \
+    X(CreateSparseTexture, 10075, kGfxCommandReleasesRead | kGfxCommandReplies) \
+    X(UploadSparseTextureTile, 10076, kGfxCommandReleasesRead) \
+    X(CopyTexture, 10077, kGfxCommandReleasesRead) \
+    X(CopyTextureElement, 10078, kGfxCommandReleasesRead) \
+    X(CopyTextureRegion, 10079, kGfxCommandReleasesRead) \
+    X(BeginFrame, 10080, kGfxCommandPlain) \
+    X(EndFrame, 10081, kGfxCommandPlain) \
+    X(PresentFrameToDisplay, 10082, kGfxCommandReleasesRead) \
+    X(Flush, 10084, kGfxCommandReleasesRead) \
+    X(Finish, 10085, kGfxCommandReplies) \
+    X(InsertCPUFence, 10086, kGfxCommandReleasesRead) \
+    X(ImmediateVertex, 10087, kGfxCommandReleasesRead) \
+    X(ImmediateNormal, 10088, kGfxCommandReleasesRead) \
+    X(ImmediateColor, 10089, kGfxCommandReleasesRead) \
+    X(ImmediateTexCoordAll, 10090, kGfxCommandReleasesRead) \
+    X(ImmediateTexCoord, 10091, kGfxCommandReleasesRead) \
+    X(ImmediateBegin, 10092, kGfxCommandPlain) \
+    X(ImmediateEnd, 10093, kGfxCommandReleasesRead) \
+    X(CaptureScreenshot, 10094, kGfxCommandReleasesRead | kGfxCommandReplies) \
+    X(ReadbackImage, 10095, kGfxCommandReplies) \
+    X(GrabIntoRenderTexture, 10096, kGfxCommandReleasesRead) \
+    X(SetActiveContext, 10097, kGfxCommandReplies) \
+    X(ResetFrameStats, 10098, kGfxCommandPlain) \
+    X(BeginFrameStats, 10099, kGfxCommandPlain) \
+    X(EndFrameStats, 10100, kGfxCommandPlain) \
+    X(SaveStats, 10101, kGfxCommandPlain) \
+    X(RestoreStats, 10102, kGfxCommandPlain) \
+    X(SynchronizeStats, 10103, kGfxCommandPlain) \
+    X(SetGlobalDepthBias, 10104, kGfxCommandReleasesRead) \
+    X(SetWireframe, 10105, kGfxCommandPlain) \
+    X(Quit, 10106, kGfxCommandReplies) \
+    X(CreateBuffer, 10107, kGfxCommandPlain) \
+    X(DeleteBuffer, 10108, kGfxCommandPlain) \
+    X(UpdateBuffer, 10109, kGfxCommandPlain) \
+    X(EndBufferWrite, 10110, kGfxCommandPlain) \
+    X(DrawBuffers, 10112, kGfxCommandReleasesRead) \
+    X(DrawBuffersIndirect, 10113, kGfxCommandReleasesRead) \
+    X(ReleaseDynamicVBOChunk, 10114, kGfxCommandReleasesRead) \
+    X(DrawDynamicVBOChunk, 10115, kGfxCommandReleasesRead) \
+    X(SetDynamicVBOFrame, 10116, kGfxCommandReleasesRead) \
+    X(CallDisplayList, 10117, kGfxCommandPlain) \
+    X(EndRecording, 10118, kGfxCommandPlain) \
+    X(AllocRenderSurface, 10127, kGfxCommandReleasesRead) \
+    X(AliasRenderSurface, 10128, kGfxCommandReleasesRead) \
+    X(DeallocRenderSurface, 10129, kGfxCommandReleasesRead) \
+    X(ReleaseThreadOwnership, 10130, kGfxCommandReplies) \
+    X(AcquireThreadOwnership, 10131, kGfxCommandReplies) \
+    X(DeleteAsyncCommandData, 10141, kGfxCommandPlain) \
+    X(InsertPluginEvent, 10142, kGfxCommandPlain) \
+    X(SetComputeBufferData, 10143, kGfxCommandPlain) \
+    X(GetComputeBufferData, 10144, kGfxCommandReleasesRead | kGfxCommandReplies) \
+    X(SetComputeBufferCounterValue, 10145, kGfxCommandPlain) \
+    X(CopyComputeBufferCount, 10146, kGfxCommandPlain) \
+    X(SetRandomWriteTargetTexture, 10147, kGfxCommandPlain) \
+    X(SetRandomWriteTargetBuffer, 10148, kGfxCommandPlain) \
+    X(ClearRandomWriteTargets, 10149, kGfxCommandPlain) \
+    X(CreateComputeProgram, 10150, kGfxCommandPlain) \
+    X(DestroyComputeProgram, 10151, kGfxCommandPlain) \
+    X(ResolveComputeProgramResources, 10152, kGfxCommandReplies) \
+    X(CreateComputeConstantBuffers, 10153, kGfxCommandReleasesRead) \
+    X(DestroyComputeConstantBuffers, 10154, kGfxCommandReleasesRead) \
+    X(CreateComputeBuffer, 10155, kGfxCommandPlain) \
+    X(DestroyComputeBuffer, 10156, kGfxCommandPlain) \
+    X(UpdateComputeConstantBuffers, 10157, kGfxCommandReleasesRead) \
+    X(BeginComputeEncoding, 10158, kGfxCommandPlain) \
+    X(UpdateComputeResources, 10159, kGfxCommandReleasesRead) \
+    X(DispatchComputeProgram, 10160, kGfxCommandPlain) \
+    X(DispatchComputeProgramIndirect, 10161, kGfxCommandPlain) \
+    X(DrawProcedural, 10162, kGfxCommandPlain) \
+    X(DrawProceduralIndirect, 10163, kGfxCommandPlain) \
+    X(DrawProceduralIndexed, 10164, kGfxCommandPlain) \
+    X(DrawProceduralIndexedIndirect, 10165, kGfxCommandPlain) \
+    X(DestroyGpuProgram, 10167, kGfxCommandPlain) \
+    X(SetStereoTarget, 10168, kGfxCommandPlain) \
+    X(ResolveStereoTarget, 10169, kGfxCommandPlain) \
+    X(SetSinglePassStereo, 10170, kGfxCommandPlain) \
+    X(IssueVRDeviceEvent, 10171, kGfxCommandPlain) \
+    X(CreateGpuProgram, 10175, kGfxCommandPlain) \
+    X(SetTextureName, 10176, kGfxCommandPlain) \
+    X(SetRenderSurfaceName, 10177, kGfxCommandPlain) \
+    X(SetBufferName, 10178, kGfxCommandPlain) \
+    X(SetGpuProgramName, 10179, kGfxCommandPlain) \
+    X(SetActiveDisplay, 10180, kGfxCommandPlain) \
+    X(AsyncResourceUpload, 10181, kGfxCommandReleasesRead) \
+    X(SyncAsyncResourceUpload, 10182, kGfxCommandPlain)
+
+enum GfxCommandId : uint32_t
+{
+#define MORVA_GFX_COMMAND_ID(name, id, flags) kGfxCommand##name = id,
+    MORVA_GFX_COMMANDS(MORVA_GFX_COMMAND_ID)
+#undef MORVA_GFX_COMMAND_ID
+};
+
+enum
+{
+    kGfxCommandFirstId = 10001,
+    kGfxCommandLastId = 10182,
+    kGfxStreamMarker = 1234,
+    kGfxStreamChunkSize = 4096,
+    kGfxMaxVertexStreams = 8,
+    kGfxMaxComputeEntries = 16,
+    kGfxShaderStageSlots = 6,
+};
+
+// Whether id names a command (reserved ids and ids outside the range do not).
+bool IsGfxCommandId(uint32_t id);
+// GfxCommandFlags of a command; 0 for other ids.
+uint32_t GetGfxCommandFlags(uint32_t id);
+// The command's name ("SetViewport"); "" for other ids.
+const char* GetGfxCommandName(uint32_t id);
+
+// [SECTION] Payload records
+// Shared by writer and reader, so both reserve alike. Offsets follow the stream layout.
+struct GfxCmdU32 { uint32_t value; };
+struct GfxCmdPointer { uint64_t value; };  // a pointer, 8-aligned
+struct GfxCmdPointerU32 { uint64_t pointer; uint32_t value; uint32_t padding; };
+struct GfxCmdMatrix { float values[16]; };
+struct GfxCmdRect { RectInt rect; };
+struct GfxCmdFloat2 { float a, b; };
+struct GfxCmdClear { uint32_t flags; float color[4]; float depth; uint32_t stencil; };
+static_assert(sizeof(GfxCmdClear) == 28);
+struct GfxCmdSetTextures { uint32_t stage; uint32_t count; };
+struct GfxCmdShaders { uint64_t programs[kGfxShaderStageSlots]; uint64_t parameters[kGfxShaderStageSlots]; };
+static_assert(sizeof(GfxCmdShaders) == 96);
+struct GfxCmdConstantBufferInfo { uint32_t nameId; uint32_t padding; uint64_t size; uint32_t hasData; uint32_t padding2; };
+static_assert(sizeof(GfxCmdConstantBufferInfo) == 24);
+struct GfxCmdCreateBuffer { uint64_t proxy; uint32_t hasData; uint32_t flags; };
+struct GfxCmdUpdateBuffer { uint64_t proxy; uint32_t flags; uint32_t hasData; };
+static_assert(sizeof(GfxCmdUpdateBuffer) == 16);
+struct GfxCmdEndBufferWrite { uint64_t proxy; uint64_t offset; uint64_t size; };
+static_assert(sizeof(GfxCmdEndBufferWrite) == 24);
+struct GfxCmdDrawBuffers
+{
+    uint64_t indexBuffer;
+    uint32_t streamCount;
+    uint32_t rangeCount;
+    uint64_t declaration;
+    uint32_t channelMask;  // DrawBuffers' last argument
+    uint32_t padding;
+};
+static_assert(sizeof(GfxCmdDrawBuffers) == 32);
+struct GfxCmdVertexStream { uint64_t buffer; uint32_t stride; uint32_t padding; };
+static_assert(sizeof(GfxCmdVertexStream) == 16);
+struct GfxCmdPresent { uint32_t signal; int32_t display; uint32_t presentCount; };
+static_assert(sizeof(GfxCmdPresent) == 12);
+struct GfxCmdUploadTexture2D
+{
+    uint32_t texture, size, width, height, format, mipCount, uploadFlags, colorSpace;  // bit 0 of uploadFlags: by pointer
+};
+struct GfxCmdUploadTextureCubeArray
+{
+    uint32_t texture;
+    uint32_t padding0;
+    uint64_t faceSize;
+    uint32_t width, cubeCount, format, mipCount, uploadFlags, colorSpace;
+};
+static_assert(sizeof(GfxCmdUploadTextureCubeArray) == 40);
+struct GfxCmdComputeData { uint32_t buffer; uint32_t padding; uint64_t size; };
+// The operation's second and third parameters (destination, size), stored third first.
+struct GfxCmdGetComputeData { uint32_t buffer; uint32_t padding; uint64_t third; uint64_t second; };
+struct GfxCmdComputeBuffers { uint32_t count; };
+struct GfxCmdReplyPointer { uint64_t cell; };
+struct GfxCmdTextureParams
+{
+    uint32_t texture, dimension, filter, wrap, anisoLevel;
+    float mipBias;
+    uint32_t hasMipMaps, colorSpace, compareMode;
+};
+static_assert(sizeof(GfxCmdTextureParams) == 36);
+
+// [SECTION] Writing and reading
+inline void WriteGfxCommand(ThreadedStreamBuffer& stream, GfxCommandId id)
+{
+    stream.WriteValueType<uint32_t>((uint32_t)id);
+}
+
+template<class T> inline void WriteGfxPayload(ThreadedStreamBuffer& stream, const T& payload)
+{
+    static_assert(sizeof(T) % 4 == 0);
+    stream.WriteValueType<T>(payload);
+}
+
+template<class T> inline T ReadGfxPayload(ThreadedStreamBuffer& stream)
+{
+    static_assert(sizeof(T) % 4 == 0);
+    return stream.ReadValueType<T>();
+}
+
+// The pointer in a 64-bit item and back.
+template<class T> inline uint64_t GfxPointerBits(T* pointer) { return (uint64_t)(uintptr_t)pointer; }
+template<class T> inline T* GfxPointerFromBits(uint64_t bits) { return (T*)(uintptr_t)bits; }
+
+inline size_t GfxPaddedSize(size_t size) { return (size + 3) & ~(size_t)3; }
+
+// Blocks up to this size travel inline; larger ones are streamed. A quarter of the ring at
+// most, so no single item can outgrow it.
+inline size_t GetGfxInlineBlockLimit(size_t ringSize)
+{
+    const size_t kMaxInline = 1u << 20;
+    return ringSize / 4 < kMaxInline ? ringSize / 4 : kMaxInline;
+}
+
+// Upload data that reaches the worker larger than this is refused on both sides.
+enum : uint64_t { kGfxMaxUploadSize = 0x7FFFFFFFu };
+
+// An inline block: size bytes padded to a multiple of 4.
+void WriteGfxInlineBlock(ThreadedStreamBuffer& stream, const void* data, size_t size);
+// In place in the stream; valid until the reader hands the space back.
+const void* ReadGfxInlineBlock(ThreadedStreamBuffer& stream, size_t size);
+// A streamed block: the byte count, then chunks of at most 4096 bytes, each followed by
+// the marker and published.
+void WriteGfxStreamedBlock(ThreadedStreamBuffer& stream, const void* data, size_t size);
+// Into destination (size bytes); a null destination consumes the block.
+void ReadGfxStreamedBlock(ThreadedStreamBuffer& stream, void* destination, size_t size);
