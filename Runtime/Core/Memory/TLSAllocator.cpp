@@ -21,15 +21,7 @@ namespace
     constinit std::atomic<int> s_InstanceCount{0};
     // Guards the table, also against the statistics sums: a detaching thread must not
     // destroy a stack while another thread reads it.
-    // Never destroyed: a thread that ends while the process exits still detaches through it.
-    union LastingMutex
-    {
-        constexpr LastingMutex() : mutex() {}
-        ~LastingMutex() {}
-        Mutex mutex;
-    };
-    constinit LastingMutex s_LastingTableMutex;
-    Mutex& s_TableMutex = s_LastingTableMutex.mutex;
+    constinit LastingMutex s_TableMutex;
 }
 
 template<class StackAllocatorType>

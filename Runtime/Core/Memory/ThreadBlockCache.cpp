@@ -10,7 +10,7 @@ namespace
 {
     // Guards slot assignment, every heap's list of attached caches and the hand-back of
     // a cache, so that a thread ending and a heap going away never meet halfway.
-    constinit Mutex s_RegistryMutex;
+    constinit LastingMutex s_RegistryMutex;
     constinit uint32_t s_UsedSlots = 0;  // registry lock
     constinit bool s_KeyCreated = false;  // registry lock
     pthread_key_t s_ExitKey;

@@ -30,3 +30,26 @@ public:
 private:
     pthread_mutex_t m_Mutex;
 };
+
+// A static mutex that is never destroyed, for state a thread touches as it ends: a thread
+// that ends while the process exits (after static destructors ran) can still lock it.
+class LastingMutex
+{
+public:
+    constexpr LastingMutex() : m_Storage() {}
+    ~LastingMutex() {}
+    LastingMutex(const LastingMutex&) = delete;
+    LastingMutex& operator=(const LastingMutex&) = delete;
+
+    void Lock() { m_Storage.mutex.Lock(); }
+    void Unlock() { m_Storage.mutex.Unlock(); }
+    operator Mutex&() { return m_Storage.mutex; }
+
+private:
+    union Storage
+    {
+        constexpr Storage() : mutex() {}
+        ~Storage() {}
+        Mutex mutex;
+    } m_Storage;
+};
