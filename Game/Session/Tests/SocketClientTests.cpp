@@ -570,13 +570,24 @@ namespace
         RequestApi::get_Instance()->sceneIndex = 2;
         ASSERT_TRUE(Connected());
         const int32_t firstServer = 41;  // the id of servers[0]
-        ASSERT_TRUE(Pump([] { return inbox->disconnects == 1; }));
+        // The reply that runs the pending callback can arrive while the server thread has yet
+        // to count the accept, so the callback is looked at when the new connection shows.
+        bool reconnected = false;
+        bool pendingAtConnect = false;
+        auto watchReconnect = [&] {
+            if (!reconnected && inbox->disconnects >= 1 && client->get_IsConnected())
+            {
+                reconnected = true;
+                pendingAtConnect = client->PendingCallback.Get() != nullptr;
+                EXPECT_FALSE(client->ReconnectRequested);
+            }
+        };
+        ASSERT_TRUE(Pump([&] { watchReconnect(); return inbox->disconnects == 1; }));
         EXPECT_FALSE(client->ConnectionLost);
         EXPECT_FALSE(inbox->restartedBeforeDisconnect);  // the restart waits behind Disconnected
+        ASSERT_TRUE(Pump([&] { watchReconnect(); return reconnected; }));
+        EXPECT_TRUE(pendingAtConnect);  // not run at connect
         ASSERT_TRUE(Pump([&] { return server->Accepted() == 2; }));
-        EXPECT_TRUE(client->get_IsConnected());
-        EXPECT_FALSE(client->ReconnectRequested);
-        EXPECT_NE(client->PendingCallback.Get(), nullptr);  // not run at connect
         ASSERT_TRUE(Received(wire::kSessionStartId, 2));
         EXPECT_EQ(client->PendingCallback.Get(), nullptr);  // run by the reply of type 1
         EXPECT_EQ(RequestApi::get_Instance()->currentServer->id, firstServer + 1);  // NextServer moved on
