@@ -15,6 +15,7 @@
 #include "Runtime/Objects/BaseObjects/EngineMessage.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Objects/BaseObjects/TypeRecord.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedManager.h"
@@ -295,14 +296,8 @@ namespace
 
     int32_t DefaultExecutionOrder(ScriptingClassPtr klass)
     {
-        CoreManagedClassLookup* lookup = GetCoreManagedClassLookup();
-        if (lookup == nullptr || !lookup->attributeHelperEngine_GetDefaultExecutionOrderFor)
-            return 0;
-        ScriptingInvocation invocation(lookup->attributeHelperEngine_GetDefaultExecutionOrderFor);
-        invocation.AddObject(ScriptingClassGetTypeObject(klass));
-        ScriptingExceptionPtr exception = nullptr;
-        const int32_t order = invocation.InvokeInt(exception);
-        return exception == nullptr ? order : 0;
+        const ManagedAttributeManager* attributes = GetManagedAttributeManager();
+        return attributes != nullptr ? attributes->GetDefaultExecutionOrderFor(klass) : 0;
     }
 
     ScriptingManager* TableOwner()

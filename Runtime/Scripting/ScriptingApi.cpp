@@ -114,11 +114,6 @@ namespace
     void** CachedPointerSlot(ScriptingObjectPtr wrapper) { return reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + 16); }
 }
 
-void* GetCachedNativePointer(ScriptingObjectPtr wrapper)
-{
-    return wrapper != nullptr ? __atomic_load_n(CachedPointerSlot(wrapper), __ATOMIC_ACQUIRE) : nullptr;
-}
-
 void SetCachedNativePointer(ScriptingObjectPtr wrapper, void* nativeObject)
 {
     if (wrapper != nullptr)

@@ -55,8 +55,13 @@ ScriptingObjectPtr ScriptingValueBox(ScriptingClassPtr valueClass, const void* v
 void* ScriptingObjectUnboxAddress(ScriptingObjectPtr object);  // object + 16
 // The override of method that a call on object runs; null when object is null or no instance.
 ScriptingMethod ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, ScriptingMethod method);
-// The engine object behind an engine-object wrapper (its first field); null: none.
-void* GetCachedNativePointer(ScriptingObjectPtr wrapper);
+// The engine object behind an engine-object wrapper (its first field); null: none. Inline:
+// every binding with an engine-object receiver reads it.
+inline void* GetCachedNativePointer(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? __atomic_load_n(reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + 16), __ATOMIC_ACQUIRE)
+                              : nullptr;
+}
 void SetCachedNativePointer(ScriptingObjectPtr wrapper, void* nativeObject);
 // The instance ID of the engine object behind a wrapper (read at the native object + 8);
 // 0 for a null wrapper or a cleared native pointer.

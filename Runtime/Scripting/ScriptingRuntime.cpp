@@ -12,6 +12,7 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Scripting/Bindings/InternalCallRegistry.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
 #include "Runtime/Scripting/ManagedManager.h"
@@ -169,6 +170,9 @@ void InitializeScriptingManager()
     hooks.scriptGetClass = &HookScriptGetClass;
     hooks.scriptIsEditorScript = &HookScriptIsEditorScript;
     hooks.scriptGetStateCode = &HookScriptGetStateCode;
+    ManagedAttributeManager::Create();
+    hooks.getParentTypeDisallowingMultipleInclusion = &HookGetParentTypeDisallowingMultipleInclusion;
+    hooks.getRequiredComponents = &HookGetRequiredComponents;
     // Classes found by name may change when assemblies are loaded again.
     GetEngineCallbacks().afterAssembliesLoaded.Register(&ClearMethodByNameCache);
 }
@@ -185,6 +189,9 @@ void CleanupScriptingManager()
     hooks.scriptGetClass = nullptr;
     hooks.scriptIsEditorScript = nullptr;
     hooks.scriptGetStateCode = nullptr;
+    hooks.getParentTypeDisallowingMultipleInclusion = nullptr;
+    hooks.getRequiredComponents = nullptr;
+    ManagedAttributeManager::Destroy();
     GetEngineCallbacks().afterAssembliesLoaded.Unregister(&ClearMethodByNameCache);
     ClearMethodByNameCache();
     if (GetScriptStackTraceProvider() == &LogStackTraceProvider)

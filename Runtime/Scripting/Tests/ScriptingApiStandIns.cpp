@@ -59,12 +59,33 @@ namespace ScriptingTestEngine
         static int32_t GetDefaultExecutionOrderFor(Ref<System::Type>)
         {
             CountCall("AttributeHelperEngine.GetDefaultExecutionOrderFor");
+            ThrowWhenAsked();
             return g_DefaultExecutionOrderAnswer;
         }
-        static Ref<System::Type> GetParentTypeDisallowingMultipleInclusion(Ref<System::Type>) { return nullptr; }
-        static Ref<quorax::Array<Ref<System::Type>>> GetRequiredComponents(Ref<System::Type>) { return quorax::Array<Ref<System::Type>>::New(0); }
+        static Ref<System::Type> GetParentTypeDisallowingMultipleInclusion(Ref<System::Type> type)
+        {
+            CountCall("AttributeHelperEngine.GetParentTypeDisallowingMultipleInclusion");
+            ThrowWhenAsked();
+            return g_AttributeAnswers.asked == type ? g_AttributeAnswers.disallowingParent : Ref<System::Type>();
+        }
+        static Ref<quorax::Array<Ref<System::Type>>> GetRequiredComponents(Ref<System::Type> type)
+        {
+            CountCall("AttributeHelperEngine.GetRequiredComponents");
+            ThrowWhenAsked();
+            if (g_AttributeAnswers.asked == type && g_AttributeAnswers.asked.Get() != nullptr)
+                return g_AttributeAnswers.requiredComponents;
+            return quorax::Array<Ref<System::Type>>::New(0);
+        }
+
+    private:
+        static void ThrowWhenAsked()
+        {
+            if (g_AttributeAnswers.throws)
+                Throw(New<System::InvalidOperationException>(QUORAX_STR("attribute helper failed")));
+        }
     };
 
+    AttributeAnswers g_AttributeAnswers;
     int32_t g_DefaultExecutionOrderAnswer = 0;
 }
 

@@ -157,6 +157,18 @@ namespace ScriptingTestEngine
 
     using namespace quorax;
 
+    // What the stand-ins of the other attribute questions answer: for the class asked, its
+    // disallowing parent and required components; for any other class null and an empty
+    // array. Every question throws while throws is set. Static storage: the collector sees it.
+    struct AttributeAnswers
+    {
+        Ref<System::Type> asked;
+        Ref<System::Type> disallowingParent;
+        Ref<quorax::Array<Ref<System::Type>>> requiredComponents;
+        bool throws;
+    };
+    extern AttributeAnswers g_AttributeAnswers;
+
     class ScriptingTestWidget : public TestEngine::Object
     {
         QUORAX_CLASS(ScriptingTestWidget, "MorvaEngine", "ScriptingTestWidget", TestEngine::Object)
