@@ -102,9 +102,25 @@ TEST(SplashScreenConfig, APortraitPhoneDropsItsLandscapeOrientations)
 
 TEST(ActivityIndicator, StyleMinusOneShowsNoneAndZeroCentresOne)
 {
-    EXPECT_FALSE(PlaceActivityIndicator(-1, 375, 667).shown);
-    const ActivityIndicatorPlacement placement = PlaceActivityIndicator(0, 375, 667);
-    EXPECT_TRUE(placement.shown);
-    EXPECT_EQ(placement.centreX, 187.5);
-    EXPECT_EQ(placement.centreY, 333.5);
+    host::View parent(host::MakeRect(0, 0, 375, 667));
+    ShowActivityIndicator(&parent, -1);
+    EXPECT_EQ(ActivityIndicator::Instance(), nullptr);
+    EXPECT_TRUE(parent.GetSubviews().empty());
+
+    ShowActivityIndicator(&parent, 0);
+    ActivityIndicator* indicator = ActivityIndicator::Instance();
+    ASSERT_NE(indicator, nullptr);
+    ShowActivityIndicator(&parent, 2);
+    EXPECT_EQ(ActivityIndicator::Instance(), indicator) << "only one indicator";
+    EXPECT_EQ(indicator->style(), 0);
+    EXPECT_TRUE(indicator->isAnimating());
+    ASSERT_EQ(parent.GetSubviews().size(), 1u);
+    indicator->SetFrame(host::MakeRect(0, 0, 20, 20));
+    parent.LayoutIfNeeded();
+    EXPECT_EQ(indicator->GetCenter().x, 187.5);
+    EXPECT_EQ(indicator->GetCenter().y, 333.5);
+
+    HideActivityIndicator();
+    EXPECT_EQ(ActivityIndicator::Instance(), nullptr);
+    EXPECT_TRUE(parent.GetSubviews().empty());
 }
