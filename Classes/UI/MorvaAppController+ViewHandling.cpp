@@ -95,8 +95,11 @@ MorvaViewControllerBase* MorvaAppController::viewControllerInSlot(int32_t slot) 
 
 void MorvaAppController::willStartWithViewController(host::ViewController* controller)
 {
-    m_MorvaView->SetContentScaleFactor(host::Screen::Main().GetScale());
-    m_MorvaView->SetAutoresizingMask(host::kAutoresizingFlexibleWidth | host::kAutoresizingFlexibleHeight);
+    if (m_MorvaView != nullptr)
+    {
+        m_MorvaView->SetContentScaleFactor(host::Screen::Main().GetScale());
+        m_MorvaView->SetAutoresizingMask(host::kAutoresizingFlexibleWidth | host::kAutoresizingFlexibleHeight);
+    }
     m_RootView = m_MorvaView;
     if (controller != nullptr)
     {
@@ -150,9 +153,6 @@ void MorvaAppController::createUI()
     if (m_Window == nullptr)
         HostHandleAssertionFailure("-[MorvaAppController createUI]", kViewHandlingFile, 163,
                                    "_window should be inited at this point");
-    // Without the view or the window there is nothing to show.
-    if (m_MorvaView == nullptr || m_Window == nullptr)
-        return;
     m_RootViewController = createRootViewController();
     willStartWithViewController(m_RootViewController);
     if (m_RootView == nullptr)
@@ -161,6 +161,9 @@ void MorvaAppController::createUI()
     if (m_RootViewController == nullptr)
         HostHandleAssertionFailure("-[MorvaAppController createUI]", kViewHandlingFile, 170,
                                    "_rootController should be inited at this point");
+    // Without the view or the window there is nothing to show.
+    if (m_RootView == nullptr || m_RootViewController == nullptr || m_Window == nullptr)
+        return;
     m_Window->MakeKeyAndVisible();
     host::View::SetAnimationsEnabled(false);
     ShowSplashScreen(m_Window);
