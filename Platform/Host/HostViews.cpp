@@ -122,6 +122,8 @@ namespace host
         view->RemoveFromSuperview();
         view->m_Superview = this;
         m_Subviews.push_back(view);
+        // A view that moves lays itself out again.
+        view->m_NeedsLayout = true;
     }
 
     void View::RemoveFromSuperview()

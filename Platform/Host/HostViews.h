@@ -72,7 +72,8 @@ namespace host
         bool allowsDirectInteraction = false;
 
         // [SECTION] Hierarchy
-        // Moves the view from any earlier superview to the front of this one's subviews.
+        // Moves the view from any earlier superview to the front of this one's subviews and
+        // marks it for layout.
         void AddSubview(View* view);
         void RemoveFromSuperview();
         void BringSubviewToFront(View* view);
