@@ -14,6 +14,8 @@
 #include "Classes/ShellSettings.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/MorvaView.h"
+#include "Classes/UI/MorvaViewControllerBaseiOS.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/WXApiManager.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/Host/HostAssertion.h"
@@ -84,6 +86,16 @@ MorvaAppController::~MorvaAppController()
     delete m_DisplayLink;
     if (host::UserNotificationCenter::Current().GetDelegate() == this)
         host::UserNotificationCenter::Current().SetDelegate(nullptr);
+    HideActivityIndicator();
+    HideSplashScreen();
+    // The window first: it lets the views and controllers go.
+    delete m_Window;
+    delete m_SnapshotView;
+    for (MorvaViewControllerBase*& slot : m_ViewControllers)
+    {
+        delete slot;
+        slot = nullptr;
+    }
     delete m_MorvaView;
     host::DestroyGLContext(m_EAGLContext);
 }
@@ -119,9 +131,9 @@ bool MorvaAppController::DidFinishLaunching(host::Application& application, cons
     PlayerLaunch(HostGetBundlePath());
 
     selectRenderingAPI();
-    MorvaRenderingViewInitializeForAPI(renderingAPI());
+    MorvaRenderingView::InitializeForAPI(renderingAPI());
 
-    m_Window = CreateShellWindow();
+    m_Window = new host::Window(host::Screen::Main().GetBounds());
     m_MorvaView = createMorvaView();
 
     DisplayManager* displays = DisplayManager::Initialize();
@@ -220,8 +232,11 @@ void MorvaAppController::SnapshotTask(void* data)
     MorvaAppController& controller = *static_cast<MorvaAppController*>(data);
     if (!didResignActive)
         return;
-    if (void* snapshot = controller.createSnapshotView())
+    if (host::View* snapshot = controller.createSnapshotView())
+    {
+        delete controller.m_SnapshotView;
         controller.m_SnapshotView = snapshot;
+    }
 }
 
 void MorvaAppController::removeSnapshotView()
@@ -231,7 +246,9 @@ void MorvaAppController::removeSnapshotView()
 
 void MorvaAppController::RemoveSnapshotTask(void* data)
 {
-    static_cast<MorvaAppController*>(data)->m_SnapshotView = nullptr;
+    MorvaAppController* controller = static_cast<MorvaAppController*>(data);
+    delete controller->m_SnapshotView;
+    controller->m_SnapshotView = nullptr;
 }
 
 void MorvaAppController::DidEnterBackground(host::Application&)

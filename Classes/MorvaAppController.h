@@ -23,7 +23,8 @@ struct MorvaFrameStats;
 class MorvaView;
 class DisplayConnection;
 class RenderPluginDelegate;
-namespace host { class DisplayLink; class GLContext; class Bundle; }
+class MorvaViewControllerBase;
+namespace host { class DisplayLink; class GLContext; class Bundle; class View; class ViewController; class Window; }
 
 // [SECTION] Shell flags (main thread; all false at start)
 extern bool osAtLeast7_0, osAtLeast8_0, osAtLeast8_1, osAtLeast8_2, osAtLeast8_3, osAtLeast9_0, osAtLeast9_1,
@@ -107,27 +108,46 @@ public:
 
     // View handling
     MorvaView* createMorvaView();
+    MorvaViewControllerBase* createAutorotatingMorvaViewController();
+    // A new controller locked to orientation 1..4; null (an assertion failure) otherwise.
+    MorvaViewControllerBase* createMorvaViewControllerForOrientation(int32_t orientation);
+    // The kept controller of slot o (slot 0: the autorotating one), made on first use.
+    MorvaViewControllerBase* createRootViewControllerForOrientation(int32_t orientation);
+    MorvaViewControllerBase* createRootViewController();
+    void willStartWithViewController(host::ViewController* controller);
+    void willTransitionToViewController(host::ViewController*, host::ViewController*) {}
+    void updateAppOrientation(int32_t orientation);
+    void interfaceWillChangeOrientationTo(int32_t orientation);
+    void interfaceDidChangeOrientationFrom(int32_t orientation);
+    host::ViewController* topMostController();
     void createUI();
     void showGameUI();
+    void transitionToViewController(host::ViewController* controller);
+    void orientInterface(int32_t orientation);
+    void orientMorva(int32_t orientation) { orientInterface(orientation); }
+    // Every repaint and at showGameUI: applies a pending orientation request.
     void checkOrientationRequest();
-    // A picture of the root view for the task switcher (from 8.0 on; null before).
-    void* createSnapshotView();
+    // A picture of the root view for the task switcher (from 8.0 on; null before). The
+    // caller owns it.
+    host::View* createSnapshotView();
 
     // Properties
     MorvaView* morvaView() const { return m_MorvaView; }
-    void* rootView() const { return m_RootView; }
-    void* rootViewController() const { return m_RootViewController; }
+    host::View* rootView() const { return m_RootView; }
+    host::ViewController* rootViewController() const { return m_RootViewController; }
+    // The kept root controller of slot 0..4 (null when not made yet or out of range).
+    MorvaViewControllerBase* viewControllerInSlot(int32_t slot) const;
     DisplayConnection* mainDisplay() const { return m_MainDisplay; }
     RenderPluginDelegate* renderDelegate() const { return m_RenderDelegate; }
     void setRenderDelegate(RenderPluginDelegate* delegate) { m_RenderDelegate = delegate; }
     void setQuitHandler(QuitHandler handler, void* context);
     bool hasQuitHandler() const { return m_QuitHandler != nullptr; }
     void callQuitHandler() { m_QuitHandler(m_QuitContext); }
-    void* window() const { return m_Window; }
+    host::Window* window() const { return m_Window; }
     void setWindow(void*) {}  // the window is the controller's own
     int64_t interfaceOrientation() const { return m_InterfaceOrientation; }
     host::DisplayLink* displayLink() const { return m_DisplayLink; }
-    void* snapshotView() const { return m_SnapshotView; }
+    host::View* snapshotView() const { return m_SnapshotView; }
     bool isStartMorvaScheduled() const { return m_StartScheduled; }
 
     // The rendering interface's platform objects (kept by selectRenderingAPI).
@@ -151,12 +171,12 @@ private:
 
     MorvaView* m_MorvaView = nullptr;
     host::DisplayLink* m_DisplayLink = nullptr;
-    void* m_Window = nullptr;
-    void* m_RootView = nullptr;
-    void* m_RootViewController = nullptr;
-    void* m_SnapshotView = nullptr;
+    host::Window* m_Window = nullptr;
+    host::View* m_RootView = nullptr;
+    host::ViewController* m_RootViewController = nullptr;
+    host::View* m_SnapshotView = nullptr;
     DisplayConnection* m_MainDisplay = nullptr;
-    void* m_ViewControllers[5] = {};
+    MorvaViewControllerBase* m_ViewControllers[5] = {};
     int64_t m_InterfaceOrientation = 0;
     RenderPluginDelegate* m_RenderDelegate = nullptr;
     QuitHandler m_QuitHandler = nullptr;

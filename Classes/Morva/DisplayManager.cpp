@@ -1,5 +1,6 @@
 #include "Classes/Morva/DisplayManager.h"
 
+#include "Classes/RenderPluginDelegate.h"
 #include "Platform/Host/HostAssertion.h"
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
@@ -36,6 +37,18 @@ void DisplayConnection::createWithWindow(void* window, void* view)
 void DisplayConnection::initRendering()
 {
     ++m_InitRenderings;
+}
+
+void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
+{
+    ++m_Recreations;
+    m_Surface.targetWidth = params.renderWidth;
+    m_Surface.targetHeight = params.renderHeight;
+    m_Surface.sampleCount = params.sampleCount;
+    m_Surface.srgb = params.srgb;
+    m_Surface.disableDepthAndStencil = params.disableDepthAndStencil;
+    // Asking for the display makes its surface, which fills its size record.
+    (void)GetDisplay(0);
 }
 
 void DisplayConnection::present()

@@ -16,9 +16,14 @@ struct MorvaDisplaySurfaceBase
     int32_t targetWidth = 0;
     int32_t targetHeight = 0;
     int32_t sampleCount = 0;
+    int32_t srgb = 0;
+    int32_t disableDepthAndStencil = 0;
     int32_t screenshotEnabled = 0;
     bool recreateView = false;
+    bool supportsMSAA = true;     // the device can render multisampled into it
 };
+
+struct RenderingSurfaceParams;
 
 // The main surface's rendering set-up once the device exists, for the chosen interface
 // (first cut: counted until the surfaces are built).
@@ -31,6 +36,10 @@ class DisplayConnection
 public:
     void createWithWindow(void* window, void* view);
     void initRendering();
+    // Makes the surface anew for the request (first cut: the record takes the request and
+    // the host's display its surface).
+    void recreateSurface(const RenderingSurfaceParams& params);
+    int recreateSurfaceCount() const { return m_Recreations; }
     void present();
     // The host's display this connection shows on.
     void* screen() const { return m_Screen; }
@@ -45,6 +54,7 @@ private:
     MorvaDisplaySurfaceBase m_Surface;
     int m_Presents = 0;
     int m_InitRenderings = 0;
+    int m_Recreations = 0;
 };
 
 class DisplayManager

@@ -140,7 +140,8 @@ TEST_F(FrameDriver, APausedRepaintAppliesOrientationSurfaceAndKeyboardButRunsNoF
 {
     StartQuietly();
     controller->setPaused(true);
-    PlayerRecordingAnswers().orientationRequestPending = true;
+    // A request for the orientation already shown only clears it.
+    PlayerRecordingScreenManager()->RequestOrientation((int)controller->interfaceOrientation());
     RequestKeyboardShow();
     const int shows = KeyboardDelegate::Instance()->showCount();
     ClearCalls();

@@ -108,11 +108,15 @@ TEST_F(ControllerTest, FinishingTheLaunchRunsItsStepsInOrder)
     EXPECT_EQ(GetLocalNotificationHandoffCount(), 1) << "the launching notification is handed on";
     EXPECT_TRUE(App().IsGeneratingDeviceOrientationNotifications());
     EXPECT_EQ(Calls(), (std::vector<std::string>{"PlayerLaunch(" + m_Bundle + ")", "SelectRenderingApis(3)",
-                                                 "SetCurrentRenderingApi(2)"}));
-    EXPECT_EQ(MorvaRenderingViewAPI(), apiOpenGLES2);
+                                                 "SetCurrentRenderingApi(2)",
+                                                 // the new main view, before it has an orientation
+                                                 "UpdateScreenOrientationAndSize(0, 1280, 720)",
+                                                 // the splash in the orientation it is shown in
+                                                 "UpdateScreenOrientationAndSize(3, 1280, 720)"}));
+    EXPECT_STREQ(MorvaRenderingView::layerClass(), "CAEAGLLayer");
     ASSERT_NE(controller->window(), nullptr);
-    EXPECT_TRUE(static_cast<ShellWindow*>(controller->window())->visible) << "createUI shows the window";
-    EXPECT_EQ(static_cast<ShellWindow*>(controller->window())->width, kHostDefaultDisplayWidth);
+    EXPECT_TRUE(controller->window()->IsKeyWindow() && !controller->window()->IsHidden()) << "createUI shows the window";
+    EXPECT_EQ(controller->window()->GetBounds().size.width, kHostDefaultDisplayWidth);
     ASSERT_NE(controller->morvaView(), nullptr);
     ASSERT_NE(controller->mainDisplay(), nullptr);
     EXPECT_EQ(controller->mainDisplay(), DisplayManager::Instance()->mainDisplay());
@@ -189,7 +193,9 @@ TEST_F(ControllerTest, TheFirstActivationStartsTheEngineOnceAtTheNextTurn)
         "PlayerStartGraphics(0)",  // graphics ready: no display is listed yet
         "UpdateDisplayList(1)",
         "PlayerStartFirstScene",
-        // showGameUI: the surface again, the frame that presents nothing, then a repaint
+        // showGameUI: the start's orientation request is the orientation shown; the game view
+        // laid out in the window; the frame that presents nothing, then a repaint
+        "ClearOrientationRequest",
         "UpdateScreenOrientationAndSize(3, 1280, 720)",
         "PlayerPreFrame",
         "PlayerFrame",

@@ -18,6 +18,8 @@
 #include "Classes/NotificationHandoff.h"
 #include "Classes/Tests/Support/PlayerRecording.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/MorvaViewControllerBaseiOS.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostAssertion.h"
 #include "Platform/Host/HostDeviceProfile.h"
@@ -28,7 +30,9 @@
 #include "Platform/Host/HostRunLoop.h"
 #include "Platform/Host/HostShell.h"
 #include "Platform/MessagingService/WXApiStandIn.h"
+#include "Platform/Host/HostViews.h"
 #include "Platform/PushService/PushServiceStandIn.h"
+#include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 
 namespace shell_test
 {
@@ -55,6 +59,10 @@ namespace shell_test
         HostClearAssertionFailures();
         host::ForgetInfoDictionary();
         ForgetLaunchStoryboardName();
+        HideActivityIndicator();
+        HideSplashScreen();
+        host::ResetViewLayer();
+        ForgetStatusBarSettings();
     }
 
     class ControllerTest : public ::testing::Test

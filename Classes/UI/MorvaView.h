@@ -1,40 +1,72 @@
 #pragma once
-// [SECTION] The main view (first cut): its content orientation and the surface steps the
-// controller calls every repaint and at start.
+// [SECTION] The main view the game is drawn into: its layer class per rendering interface,
+// its surface size and content orientation (reported to the engine's screen state), when
+// it re-creates the rendering surface, and the re-creation itself. Main thread.
 
 #include <stdint.h>
 
-class MorvaView
+#include "Platform/Host/HostViews.h"
+
+struct RenderingSurfaceParams;
+
+// The view the game is drawn into. Its layer class is chosen once the rendering interface is.
+class MorvaRenderingView : public host::View
 {
 public:
-    // The headless display is wider than tall.
-    enum { kHeadlessContentOrientation = 3 };  // landscape left
+    using host::View::View;
+    // "CAEAGLLayer" for OpenGL ES, "CAMetalLayer" for Metal (where QuartzCore offers it);
+    // null before InitializeForAPI and for any other interface.
+    static const char* layerClass();
+    static void InitializeForAPI(int32_t api);
+};
 
-    int32_t contentOrientation() const { return m_ContentOrientation; }
-    // Re-creates the surface when its size or settings changed; the first cut re-creates
-    // it only when it never was.
+// Subviews that want to hear of the main view's layout implement this.
+class MorvaViewLayoutListener
+{
+public:
+    virtual ~MorvaViewLayoutListener() {}
+    virtual void onMorvaUpdateViewLayout() = 0;
+};
+
+class MorvaView : public MorvaRenderingView
+{
+public:
+    // frame in points; scale: the content scale factor.
+    explicit MorvaView(const host::Rect& frame, double scale = 1.0);
+    // The main screen's bounds at its scale.
+    static MorvaView* initFromMainScreen();
+
+    // Stores the size and reports it in pixels with the content orientation to the engine,
+    // which answers the orientation corrected to the size's aspect.
+    void onUpdateSurfaceSize(host::Size size);
+    // A changed size marks the surface for re-creation.
+    void LayoutSubviews() override;
+    void willRotateToOrientation(int32_t to, int32_t from);
+    // Re-creates a surface marked for it and renders one frame into it.
+    void didRotate();
+    // Every repaint and on entering the foreground.
     void recreateGLESSurfaceIfNeeded();
-    // Makes the main display's surface and hands its size and the view's orientation to
-    // the engine.
     void recreateGLESSurface();
+
+    int32_t contentOrientation() const { return m_CurOrientation; }
+    host::Size surfaceSize() const { return m_SurfaceSize; }
+    bool recreateView() const { return m_RecreateView; }
+    // Metal layers: the drawable size in pixels, and whether the layer is for display only.
+    host::Size drawableSize() const { return m_DrawableSize; }
+    bool framebufferOnly() const { return m_FramebufferOnly; }
     int recreateCount() const { return m_Recreations; }
 
 private:
-    int32_t m_ContentOrientation = kHeadlessContentOrientation;
+    void initImpl(double scale);
+
+    host::Size m_SurfaceSize = {0.0, 0.0};
+    int32_t m_CurOrientation = 0;
+    bool m_RecreateView = false;
+    host::Size m_DrawableSize = {0.0, 0.0};
+    bool m_FramebufferOnly = true;
     int m_Recreations = 0;
 };
 
-// The rendering view's layer class follows the chosen rendering interface.
-void MorvaRenderingViewInitializeForAPI(int32_t api);
-int32_t MorvaRenderingViewAPI();
-
-// The application's window (first cut: its bounds are the main screen's, the host display's
-// size; made key and visible by the controller's UI step).
-struct ShellWindow
-{
-    int32_t width;
-    int32_t height;
-    bool visible;
-    void* rootViewController;
-};
-ShellWindow* CreateShellWindow();
+// What a surface re-creation asks for now: the requested size, the quality's samples, the
+// colour space and the depth switch.
+RenderingSurfaceParams MainSurfaceParams();

@@ -5,11 +5,7 @@
 
 #include <stdint.h>
 
-// The 2D affine transform [a b 0; c d 0; tx ty 1] (row vectors multiply on the left).
-struct AffineTransform
-{
-    double a, b, c, d, tx, ty;
-};
+#include "Platform/Host/HostGeometry.h"  // AffineTransform
 
 AffineTransform AffineTransformIdentity();
 AffineTransform AffineTransformRotation(double radians);

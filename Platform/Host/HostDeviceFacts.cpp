@@ -41,6 +41,11 @@ bool HostDeviceAdvertisingTrackingEnabled()
     return s_Handlers.advertisingTrackingEnabled != nullptr && s_Handlers.advertisingTrackingEnabled();
 }
 
+int HostDeviceMemorySizeMB()
+{
+    return host::GetDeviceProfile().memorySizeMB;
+}
+
 void HostSetIdleTimerEnabled(bool enabled) { s_IdleTimerEnabled = enabled; }
 bool HostIsIdleTimerEnabled() { return s_IdleTimerEnabled; }
 

@@ -14,6 +14,8 @@ const char* HostDeviceSystemVersion();
 const char* HostDeviceModel();
 const char* HostDeviceAdvertisingIdentifier();
 bool HostDeviceAdvertisingTrackingEnabled();
+// The device profile's memory size in MiB; 0 when it names none (the machine's counts).
+int HostDeviceMemorySizeMB();
 
 // Whether the screen dims and locks after a while without touches.
 void HostSetIdleTimerEnabled(bool enabled);

@@ -82,16 +82,24 @@ namespace host
                  ReadFlag(document, "metalFramework", profile.metalFramework, reason) &&
                  ReadFlag(document, "advertisingTrackingEnabled", profile.advertisingTrackingEnabled, reason) &&
                  ReadFlag(document, "adSupportFramework", profile.adSupportFramework, reason);
-            if (ok && document.HasMember("processorCount"))
+            struct Count
             {
-                const JsonValue& count = document["processorCount"];
+                const char* key;
+                int32_t* value;
+            };
+            const Count counts[] = {{"processorCount", &profile.processorCount}, {"memorySizeMB", &profile.memorySizeMB}};
+            for (const Count& entry : counts)
+            {
+                if (!ok || !document.HasMember(entry.key))
+                    continue;
+                const JsonValue& count = document[entry.key];
                 if (!count.IsInt() || count.GetInt() < 0)
                 {
-                    reason = "\"processorCount\" is not a count";
+                    reason = core::string("\"") + entry.key + "\" is not a count";
                     ok = false;
                 }
                 else
-                    profile.processorCount = count.GetInt();
+                    *entry.value = count.GetInt();
             }
         }
         if (ok)

@@ -9,7 +9,7 @@
 //     "name": "Test phone", "processorCount": 1, "metalFramework": false,
 //     "preferredLanguage": "pt-BR", "vendorIdentifier": "...", "advertisingIdentifier": "...",
 //     "advertisingTrackingEnabled": true, "adSupportFramework": true,
-//     "en0Address": "00:1A:2B:3C:4D:5E" }
+//     "en0Address": "00:1A:2B:3C:4D:5E", "memorySizeMB": 2048 }
 // An empty text means the device gives none.
 // Main thread.
 
@@ -33,6 +33,7 @@ namespace host
         bool advertisingTrackingEnabled = false;
         bool adSupportFramework = false;
         core::string en0Address;  // "%02X:%02X:%02X:%02X:%02X:%02X"
+        int32_t memorySizeMB = 0;  // 0: this machine's
     };
 
     const DeviceProfile& GetDeviceProfile();

@@ -6,6 +6,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include "Platform/Host/HostBundle.h"
 #include "Platform/Host/HostDeviceProfile.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -14,19 +15,13 @@ namespace host
 {
     const char kMetalFrameworkPath[] = "/System/Library/Frameworks/Metal.framework";
     const char kMetalCreateDeviceSymbol[] = "MTLCreateSystemDefaultDevice";
+    const char kQuartzCoreFrameworkPath[] = "/System/Library/Frameworks/QuartzCore.framework";
 
     class GLContext
     {
     public:
         EGLContext context;
         int api;
-    };
-
-    class Bundle
-    {
-    public:
-        const char* path;
-        bool loaded;
     };
 
     namespace
@@ -38,6 +33,7 @@ namespace host
         constinit bool s_RefuseContexts = false;
         constinit void* s_MetalDevice = nullptr;
         constinit Bundle s_MetalBundle = {kMetalFrameworkPath, false};
+        constinit Bundle s_QuartzCoreBundle = {kQuartzCoreFrameworkPath, true};
 
         EGLDisplay Display()
         {
@@ -134,6 +130,19 @@ namespace host
     {
         if (path != nullptr && strcmp(path, kMetalFrameworkPath) == 0 && GetDeviceProfile().metalFramework)
             return &s_MetalBundle;
+        if (path != nullptr && strcmp(path, kQuartzCoreFrameworkPath) == 0)
+            return &s_QuartzCoreBundle;
+        return nullptr;
+    }
+
+    const char* BundleClassNamed(const Bundle* bundle, const char* name)
+    {
+        if (bundle != &s_QuartzCoreBundle || name == nullptr)
+            return nullptr;
+        if (strcmp(name, "CAEAGLLayer") == 0)
+            return "CAEAGLLayer";
+        if (strcmp(name, "CAMetalLayer") == 0 && GetDeviceProfile().metalFramework)
+            return "CAMetalLayer";
         return nullptr;
     }
 

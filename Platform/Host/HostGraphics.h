@@ -35,6 +35,10 @@ namespace host
 
     extern const char kMetalFrameworkPath[];  // "/System/Library/Frameworks/Metal.framework"
     extern const char kMetalCreateDeviceSymbol[];  // "MTLCreateSystemDefaultDevice"
+    extern const char kQuartzCoreFrameworkPath[];  // "/System/Library/Frameworks/QuartzCore.framework"
+    // A class of a framework bundle by name: the name itself while the framework offers it,
+    // else null. QuartzCore offers "CAEAGLLayer", and "CAMetalLayer" where the system has Metal.
+    const char* BundleClassNamed(const Bundle* bundle, const char* name);
 
     // [SECTION] Stand-in controls (tests)
     // The device MTLCreateSystemDefaultDevice answers while the Metal framework is loaded;

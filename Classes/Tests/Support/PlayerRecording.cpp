@@ -2,6 +2,7 @@
 
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
@@ -15,6 +16,15 @@ namespace
     int32_t s_CurrentApi = 2;
     DisplayEntry s_Display = {};
     bool s_DisplaySurfaceMade = false;
+    ScreenManagerIPhone* s_ScreenManager = nullptr;
+
+    void DropScreenManager()
+    {
+        if (s_ScreenManager != nullptr && GetScreenManagerPtr() == s_ScreenManager)
+            SetScreenManager(nullptr);
+        delete s_ScreenManager;
+        s_ScreenManager = nullptr;
+    }
 
     void Record(const std::string& call)
     {
@@ -38,12 +48,16 @@ void PlayerRecordingReset()
 {
     s_Calls.clear();
     s_Script = PlayerRecordingScript();
+    DropScreenManager();
+    ResetIPhoneScreenState();
     s_Observer = nullptr;
     s_Paused = false;
     s_CurrentApi = 2;
     s_Display = DisplayEntry{};
     s_DisplaySurfaceMade = false;
 }
+
+ScreenManagerIPhone* PlayerRecordingScreenManager() { return s_ScreenManager; }
 
 int PlayerRecordingCount(const std::string& name)
 {
@@ -64,7 +78,17 @@ void PlayerParseCommandLine(int32_t argc, const char* const* argv)
     Record(call + ")");
 }
 
-void PlayerLaunch(const char* bundlePath) { Record(std::string("PlayerLaunch(") + (bundlePath != nullptr ? bundlePath : "null") + ")"); }
+// The engine's start makes the screen manager, which asks for the default orientation.
+void PlayerLaunch(const char* bundlePath)
+{
+    Record(std::string("PlayerLaunch(") + (bundlePath != nullptr ? bundlePath : "null") + ")");
+    DropScreenManager();
+    s_ScreenManager = new ScreenManagerIPhone();
+    SetScreenManager(s_ScreenManager);
+    for (int32_t orientation = 1; orientation <= 4; ++orientation)
+        s_ScreenManager->SetAllowedOrientation(1 << (orientation - 1), (s_Script.autorotationMask & (1u << orientation)) != 0);
+    s_ScreenManager->RequestOrientation(s_Script.defaultOrientation);
+}
 
 void PlayerStartGraphics(bool forceDirectRendering)
 {
@@ -168,22 +192,49 @@ const DisplayEntry* GetDisplay(int32_t index)
     return &s_Display;
 }
 
+// Orientation and size go to the engine's own screen state and manager, as the player's
+// entry points do, so tests drive requests through the real screen manager.
 int32_t UpdateScreenOrientationAndSize(int32_t orientation, int32_t width, int32_t height)
 {
     Record("UpdateScreenOrientationAndSize(" + Int(orientation) + ", " + Int(width) + ", " + Int(height) + ")");
-    return orientation;
+    return SetScreenSizeAndOrientation(width, height, orientation);
 }
 
-bool IsOrientationChangeRequested() { return s_Script.orientationRequestPending; }
+void RequestedResolution(int32_t* width, int32_t* height)
+{
+    const IPhoneScreenState& state = GetIPhoneScreenState();
+    *width = state.requestedWidth > 0 ? state.requestedWidth : state.renderingWidth;
+    *height = state.requestedHeight > 0 ? state.requestedHeight : state.renderingHeight;
+}
+
+bool IsOrientationAllowed(int32_t orientation)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr || orientation < 1 || orientation > 4)
+        return false;
+    return (screen->GetAllowedOrientationMask() & (1 << (orientation - 1))) != 0;
+}
+
+bool IsOrientationChangeRequested() { return GetIPhoneScreenState().orientationRequestPending; }
+int32_t RequestedOrientation() { return GetEffectiveOrientation(); }
+bool IsAutorotating() { return GetIPhoneScreenState().autorotate; }
 
 void ClearOrientationRequest()
 {
     Record("ClearOrientationRequest");
-    s_Script.orientationRequestPending = false;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ClearOrientationRequest();
+    ClearScreenOrientationRequest();
 }
+
+void FinishRenderingForOrientation() { Record("FinishRenderingForOrientation"); }
 
 // [SECTION] ShellEngineHelpers.h
 int32_t PlayerSettingAppInBackgroundBehavior() { return s_Script.backgroundBehavior; }
+bool PlayerSettingUseOSAutorotation() { return s_Script.useOSAutorotation; }
+bool PlayerSettingDisableDepthAndStencil() { return s_Script.disableDepthAndStencil; }
+int32_t QualityAntiAliasingSamples(int32_t) { return s_Script.antiAliasingSamples; }
+bool IsLinearColorSpace() { return s_Script.linearColorSpace; }
 int32_t DisplayLinkTargetFrameRate() { return s_Script.displayLinkTargetFrameRate; }
 
 void SetBackBufferSurfaces(void* colorSurface, void* depthSurface)

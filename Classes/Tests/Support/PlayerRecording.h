@@ -5,7 +5,8 @@
 // answers come from the script. Where the engine calls back into the shell, the stand-in
 // does too: graphics start calls HostNotifyGfxInited, each frame presents (HostPresent),
 // the first display request makes the host's display surface, a scripted quit in a frame
-// quits as the engine would (PlayerQuit, then HostRequestQuit).
+// quits as the engine would (PlayerQuit, then HostRequestQuit). Orientation and size
+// entry points use the engine's screen state and screen manager themselves.
 
 #include <stdint.h>
 
@@ -19,14 +20,25 @@ struct PlayerRecordingScript
     int32_t displayLinkTargetFrameRate = 30;
     bool quitInNextFrame = false;
     bool stopInNextFrame = false;
-    bool orientationRequestPending = false;
+    bool useOSAutorotation = false;
+    bool disableDepthAndStencil = false;
+    int32_t antiAliasingSamples = 0;
+    bool linearColorSpace = false;
+    // PlayerLaunch makes the screen manager: its default request (5: automatic rotation)
+    // and the orientations it enables for automatic rotation (bit o for orientation o).
+    int32_t defaultOrientation = 3;
+    uint32_t autorotationMask = 30;
 };
+
+class ScreenManagerIPhone;
+// The screen manager PlayerLaunch made (null before).
+ScreenManagerIPhone* PlayerRecordingScreenManager();
 
 std::vector<std::string>& PlayerRecordingCalls();
 PlayerRecordingScript& PlayerRecordingAnswers();
 // Called after each recorded call with its record text.
 void SetPlayerRecordingObserver(void (*observer)(const std::string& call));
-// The record, the script, the pause state and the display back to the start.
+// The record, the script, the pause state, the display and the screen state back to the start.
 void PlayerRecordingReset();
 // Recorded calls whose name (the text before any "(") is name.
 int PlayerRecordingCount(const std::string& name);

@@ -74,6 +74,9 @@ int GetProcessorFrequency() { return 0; }
 
 int GetSystemMemorySizeMB()
 {
+    // A device profile that names the memory stands in for the machine.
+    if (const int profiled = HostDeviceMemorySizeMB(); profiled > 0)
+        return profiled;
     if (s_SystemMemoryMB != 0)
         return s_SystemMemoryMB;
     const long pages = sysconf(_SC_PHYS_PAGES);

@@ -25,8 +25,8 @@ core::string GetOperatingSystemString();
 // This machine's architecture name; "UNKNOWN" when the system gives none.
 core::string GetProcessorTypeString();
 int GetProcessorFrequency();  // 0: not known on this platform
-// Physical memory in MiB, computed once (a result of 0 is computed again); 0 when no
-// source answers.
+// Physical memory in MiB: the device profile's where it names one, else the machine's,
+// computed once (a result of 0 is computed again); 0 when no source answers.
 int GetSystemMemorySizeMB();
 // The system memory rounded up to a power of two, divided by 4.
 int GetGraphicsMemorySizeMB();

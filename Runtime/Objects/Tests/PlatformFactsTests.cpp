@@ -45,6 +45,27 @@ TEST_F(PlatformFactsTest, SystemMemoryIsThisMachinesAndStaysTheSame)
     EXPECT_EQ(GetGraphicsMemorySizeMB(), GraphicsMemoryForSystemMemoryMB(memory));
 }
 
+TEST_F(PlatformFactsTest, ADeviceProfileWithAMemorySizeStandsInForTheMachine)
+{
+    const int machine = GetSystemMemorySizeMB();
+    struct Case
+    {
+        const char* json;
+        int systemMB;
+        int graphicsMB;
+    };
+    const Case cases[] = {{"{\"memorySizeMB\": 3000}", 3000, 1024}, {"{\"memorySizeMB\": 2048}", 2048, 512}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(host::SetDeviceProfileFromJson(c.json)) << c.json;
+        EXPECT_EQ(GetSystemMemorySizeMB(), c.systemMB) << c.json;
+        EXPECT_EQ(GetGraphicsMemorySizeMB(), c.graphicsMB) << c.json;
+    }
+    EXPECT_FALSE(host::SetDeviceProfileFromJson("{\"memorySizeMB\": -1}"));
+    host::ResetDeviceProfile();
+    EXPECT_EQ(GetSystemMemorySizeMB(), machine) << "the machine's again";
+}
+
 TEST_F(PlatformFactsTest, TheOperatingSystemIsTheDevicesNameAndVersion)
 {
     host::DeviceProfile profile;
