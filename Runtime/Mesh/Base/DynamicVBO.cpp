@@ -504,29 +504,34 @@ void GenericDynamicVBO::DrawChunkBuffers(const DynamicChunkHandle& handle, DrawB
 
     GfxBuffer* streams[3] = {record->vertexBuffer, nullptr, nullptr};
     const int streamCount =
-        AppendDefaultVertexStreams(m_Device, shaderChannels & ~chunkChannels, highestVertex, streams, 1);
+        AppendDefaultVertexStreams(m_Device, shaderChannels & ~chunkChannels, highestVertex, streams, nullptr, 1, 3);
     m_Device.DrawBuffers(record->hasIndices ? record->indexBuffer : nullptr, streams, streamCount, ranges, rangeCount,
                          declaration, shaderChannels);
 }
 
 // [SECTION] Default streams
 int AppendDefaultVertexStreams(GfxDevice& device, uint32_t missingChannels, uint32_t vertexCount,
-                               GfxBuffer** streams, int streamCount)
+                               GfxBuffer** streams, uint32_t* strides, int streamCount, int maxStreams)
 {
     const uint32_t missing = missingChannels & GetGraphicsCaps().defaultStreamChannelMask & 0xFFu;
+    const int count = vertexCount > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)vertexCount;
     bool kindAdded[2] = {false, false};
     for (int channel = 0; channel < 8; ++channel)
     {
         if ((missing & (1u << channel)) == 0)
             continue;
-        const bool normalKind = channel == 1 || channel == 7;
-        if (kindAdded[normalKind])
+        const bool normalKind = channel == 1 || channel == 7;  // Normal, Tangent
+        if (kindAdded[normalKind] || streamCount >= maxStreams)
             continue;
         kindAdded[normalKind] = true;
-        GfxBuffer* buffer = device.GetDefaultVertexBuffer(
-            normalKind ? kGfxDefaultChannelNormal : kGfxDefaultChannelOther, (int)vertexCount);
-        if (buffer != nullptr)
-            streams[streamCount++] = buffer;
+        uint32_t stride = 0;
+        GfxBuffer* buffer =
+            device.GetDefaultVertexBuffer(normalKind ? kGfxDefaultChannelNormal : kGfxDefaultChannelOther, count, &stride);
+        if (buffer == nullptr)
+            continue;
+        if (strides != nullptr)
+            strides[streamCount] = stride;
+        streams[streamCount++] = buffer;
     }
     return streamCount;
 }

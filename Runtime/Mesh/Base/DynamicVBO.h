@@ -185,6 +185,7 @@ private:
 
 // The device's default vertex buffers for the channels in missingChannels that the
 // device's default-stream mask holds (one buffer for Normal and Tangent, one for the
-// others), appended to streams (room for 2 more); answers the new stream count.
+// others), appended to streams (and their strides to strides, when given) while fewer
+// than maxStreams; answers the new stream count.
 int AppendDefaultVertexStreams(GfxDevice& device, uint32_t missingChannels, uint32_t vertexCount,
-                               GfxBuffer** streams, int streamCount);
+                               GfxBuffer** streams, uint32_t* strides, int streamCount, int maxStreams);
