@@ -140,9 +140,14 @@ void PackedBitVectorFloats::Pack(const float* data, int itemsPerChunk, int chunk
     }
 }
 
+bool PackedBitVectorFloats::IsConsistent() const
+{
+    return m_BitSize <= 24 && HoldsItems(m_Data, m_NumItems, m_BitSize);
+}
+
 bool PackedBitVectorFloats::Unpack(float* data, int itemsPerChunk, int chunkStride, int firstItem, int chunkCount) const
 {
-    if (itemsPerChunk <= 0 || firstItem < 0 || m_BitSize > 24 || !HoldsItems(m_Data, m_NumItems, m_BitSize))
+    if (itemsPerChunk <= 0 || firstItem < 0 || !IsConsistent())
         return false;
     if (chunkCount < 0)
         chunkCount = (int)(m_NumItems / (uint32_t)itemsPerChunk);
@@ -186,10 +191,15 @@ void PackedBitVectorInts::PackValues(const T* data, int count)
         writer.Write((uint32_t)data[i], m_BitSize);
 }
 
+bool PackedBitVectorInts::IsConsistent() const
+{
+    return m_BitSize <= 32 && HoldsItems(m_Data, m_NumItems, m_BitSize);
+}
+
 template<class T>
 bool PackedBitVectorInts::UnpackValues(T* data, int count) const
 {
-    if (count < 0 || (uint32_t)count > m_NumItems || m_BitSize > 32 || !HoldsItems(m_Data, m_NumItems, m_BitSize))
+    if (count < 0 || (uint32_t)count > m_NumItems || !IsConsistent())
         return false;
     BitReader reader(m_Data.data(), 0);
     const uint32_t mask = MaxForBits(m_BitSize);

@@ -28,6 +28,8 @@ public:
     // chunkCount -1: all items. Starts at item firstItem.
     bool Unpack(float* data, int itemsPerChunk, int chunkStride, int firstItem = 0, int chunkCount = -1) const;
 
+    // The bit size is in range and the data holds every item.
+    bool IsConsistent() const;
     uint32_t GetNumItems() const { return m_NumItems; }
     float GetRange() const { return m_Range; }
     float GetStart() const { return m_Start; }
@@ -68,6 +70,7 @@ public:
     bool Unpack(uint16_t* data, int count) const;
     bool Unpack(uint32_t* data, int count) const;
 
+    bool IsConsistent() const;
     uint32_t GetNumItems() const { return m_NumItems; }
     int GetBitSize() const { return m_BitSize; }
     const dynamic_array<uint8_t>& GetData() const { return m_Data; }

@@ -24,3 +24,20 @@ SharedMeshData* SharedMeshData::Unshare(SharedMeshData* data)
     data->Release();
     return copy;
 }
+
+void GetMeshStreamLayout(const VertexData& current, bool skinned, uint32_t masks[kMaxVertexStreams])
+{
+    if (skinned)
+    {
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+            masks[s] = kVertexStreamsSkinned[s];
+        return;
+    }
+    uint32_t others = 0;
+    for (int s = 1; s < kMaxVertexStreams; ++s)
+    {
+        masks[s] = current.GetStream(s).channelMask;
+        others |= masks[s];
+    }
+    masks[0] = 0xFFu & ~others;
+}

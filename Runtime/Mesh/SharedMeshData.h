@@ -23,6 +23,11 @@ struct BoneWeights2
     int32_t boneIndex[2];
 };
 
+// The stream masks a re-laid-out mesh uses: skinned meshes (bone weights or blend shapes)
+// keep positions, normals and tangents in stream 0 and the rest in stream 1; any other
+// keeps its streams 1 to 3 and gives stream 0 every other channel.
+void GetMeshStreamLayout(const VertexData& current, bool skinned, uint32_t masks[kMaxVertexStreams]);
+
 class SharedMeshData : public ThreadSharedObject
 {
 public:
