@@ -361,7 +361,7 @@ bool CompressedMesh::Decompress(SharedMeshData& mesh, bool hasBlendShapes) const
             for (int k = 0; k < 4; ++k)
             {
                 float c = colors[v * 4 + k];
-                c = c < 0.0f ? 0.0f : (c > 1.0f ? 1.0f : c);
+                c = c >= 0.0f ? (c > 1.0f ? 1.0f : c) : 0.0f;
                 out[k] = (uint8_t)(c * 255.0f + 0.5f);
             }
         }

@@ -131,7 +131,7 @@ void PackedBitVectorFloats::Pack(const float* data, int itemsPerChunk, int chunk
         for (int i = 0; i < itemsPerChunk; ++i)
         {
             float x = (values[i] - m_Start) * scale;
-            x = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+            x = x >= 0.0f ? (x > 1.0f ? 1.0f : x) : 0.0f;  // NaN packs as the start
             uint32_t q = (uint32_t)((float)maxq * x + 0.5f);
             if (q > maxq)
                 q = maxq;
@@ -233,7 +233,7 @@ void PackedBitVectorRotations::Pack(const Quaternionf* data, int count)
                 continue;
             const int bits = i == ((largest + 1) & 3) ? 9 : 10;
             float x = (c[i] + 1.0f) * 0.5f;
-            x = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+            x = x >= 0.0f ? (x > 1.0f ? 1.0f : x) : 0.0f;
             writer.Write((uint32_t)((float)MaxForBits(bits) * x), bits);
         }
     }

@@ -82,13 +82,13 @@ namespace
             }
             case kChannelFormatColor:
             {
-                const float c = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+                const float c = value >= 0.0f ? (value > 1.0f ? 1.0f : value) : 0.0f;  // NaN as 0
                 p[0] = (uint8_t)(c * 255.0f + 0.5f);
                 break;
             }
             case kChannelFormatByte:
             {
-                const float c = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+                const float c = value >= -1.0f ? (value > 1.0f ? 1.0f : value) : (value < -1.0f ? -1.0f : 0.0f);
                 p[0] = (uint8_t)(int8_t)floorf(c * 127.0f + 0.5f);
                 break;
             }
