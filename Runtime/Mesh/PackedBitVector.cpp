@@ -32,15 +32,27 @@ namespace
     class BitReader
     {
     public:
-        BitReader(const uint8_t* data, uint64_t bit) : m_Data(data), m_Bit(bit) {}
+        BitReader(const uint8_t* data, size_t size, uint64_t bit) : m_Data(data), m_Size(size), m_Bit(bit) {}
         uint32_t Read(int bits)
         {
-            uint32_t value = 0;
+            const uint64_t byte = m_Bit >> 3;
+            const int shift = (int)(m_Bit & 7);
+            uint32_t value;
+            if (byte + 8 <= m_Size)
+            {
+                // One little-endian window holds the whole value (at most 32 + 7 bits).
+                uint64_t window;
+                memcpy(&window, m_Data + byte, 8);
+                value = (uint32_t)((window >> shift) & (bits >= 32 ? 0xFFFFFFFFull : ((1ull << bits) - 1)));
+                m_Bit += (uint64_t)bits;
+                return value;
+            }
+            value = 0;
             for (int done = 0; done < bits;)
             {
-                const int shift = (int)(m_Bit & 7);
-                const int take = 8 - shift < bits - done ? 8 - shift : bits - done;
-                value |= (uint32_t)((m_Data[m_Bit >> 3] >> shift) & ((1u << take) - 1)) << done;
+                const int at = (int)(m_Bit & 7);
+                const int take = 8 - at < bits - done ? 8 - at : bits - done;
+                value |= (uint32_t)((m_Data[m_Bit >> 3] >> at) & ((1u << take) - 1)) << done;
                 done += take;
                 m_Bit += (uint64_t)take;
             }
@@ -49,6 +61,7 @@ namespace
 
     private:
         const uint8_t* m_Data;
+        size_t m_Size;
         uint64_t m_Bit;
     };
 
@@ -154,7 +167,7 @@ bool PackedBitVectorFloats::Unpack(float* data, int itemsPerChunk, int chunkStri
     if ((uint64_t)firstItem + (uint64_t)itemsPerChunk * (uint64_t)chunkCount > m_NumItems)
         return false;
     const double scale = m_BitSize == 0 ? (double)m_Range : (double)m_Range / (double)MaxForBits(m_BitSize);
-    BitReader reader(m_Data.data(), (uint64_t)firstItem * m_BitSize);
+    BitReader reader(m_Data.data(), m_Data.size(), (uint64_t)firstItem * m_BitSize);
     uint8_t* base = reinterpret_cast<uint8_t*>(data);
     for (int chunk = 0; chunk < chunkCount; ++chunk)
     {
@@ -201,7 +214,7 @@ bool PackedBitVectorInts::UnpackValues(T* data, int count) const
 {
     if (count < 0 || (uint32_t)count > m_NumItems || !IsConsistent())
         return false;
-    BitReader reader(m_Data.data(), 0);
+    BitReader reader(m_Data.data(), m_Data.size(), 0);
     const uint32_t mask = MaxForBits(m_BitSize);
     for (int i = 0; i < count; ++i)
         data[i] = (T)(reader.Read(m_BitSize) & mask);
@@ -243,7 +256,7 @@ bool PackedBitVectorRotations::Unpack(Quaternionf* data, int count) const
 {
     if (count < 0 || (uint32_t)count > m_NumItems || m_Data.size() < (uint64_t)m_NumItems * 4)
         return false;
-    BitReader reader(m_Data.data(), 0);
+    BitReader reader(m_Data.data(), m_Data.size(), 0);
     for (int r = 0; r < count; ++r)
     {
         const uint32_t code = reader.Read(3);
