@@ -181,6 +181,11 @@ void GfxDevice::DeleteDefaultChannelBuffers()
     }
 }
 
+void GfxDevice::DeleteDynamicVBO()
+{
+    delete __atomic_exchange_n(&m_DynamicVBO, nullptr, __ATOMIC_ACQ_REL);
+}
+
 // [SECTION] Lifetime and state
 void GfxDevice::InvalidateState()
 {
@@ -375,7 +380,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc*, const GeometryJobInstruct
 }
 
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc*, GeometryJobCombineFunc*, void (*)(void*),
-                                               DynamicVBOGeometryJobInstruction*, int, int, DynamicVBOChunkHandle*)
+                                               DynamicVBOGeometryJobInstruction*, int, int, DynamicChunkHandle*)
 {
 }
 
@@ -1250,7 +1255,7 @@ void GfxDevice::EndOfRenderingBookkeeping()
     if (!ShouldProcessFrameEnd())
         return;
     SyncPendingJobFences();
-    SetDynamicVBOFrame(GetNextDynamicVBOFrame());
+    SetDynamicVBOFrame(DynamicVBO::AdvanceMainThreadFrame());
 }
 
 void GfxDevice::LinkBuffer(GfxBuffer& buffer)

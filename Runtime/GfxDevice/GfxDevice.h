@@ -67,7 +67,7 @@ struct ComputeResourceBindings;   // textures, samplers and buffers of one dispa
 struct ComputeUniformDesc;        // one uniform of a compute program
 struct GeometryJobInstruction;    // one job of ScheduleGeometryJobs (48 bytes)
 struct DynamicVBOGeometryJobInstruction;  // one job of ScheduleDynamicVBOGeometryJobs
-struct DynamicVBOChunkHandle;
+struct DynamicChunkHandle;
 struct ImmediateModeState;        // the immediate-mode record
 struct GfxDeviceRetainedData;     // buffers the device keeps until it dies
 struct GeometryJobTable;          // the geometry jobs and their mapped ranges
@@ -306,7 +306,7 @@ public:
     virtual void ScheduleGeometryJobs(GeometryJobFunc* jobFunction, const GeometryJobInstruction* jobs, int count);
     virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc* jobFunction, GeometryJobCombineFunc* combineFunction,
                                                 void (*afterSchedule)(void*), DynamicVBOGeometryJobInstruction* jobs,
-                                                int count, int topology, DynamicVBOChunkHandle* outChunk);
+                                                int count, int topology, DynamicChunkHandle* outChunk);
     virtual void SyncGeometryJob(uint32_t fenceId);
     virtual void SyncAllGeometryJobs();
     // Waits for the pending fences, the last first, and empties the list; then
@@ -621,6 +621,8 @@ protected:
     // Derived devices' destructors: delete the three default-channel buffers (DeleteBuffer
     // is pure, so the base destructor cannot).
     void DeleteDefaultChannelBuffers();
+    // Likewise the dynamic vertex buffer, whose buffers go back through DeleteBuffer.
+    void DeleteDynamicVBO();
 
     // [SECTION] Base state
     MemLabelIdentifier m_MemoryLabel;

@@ -174,6 +174,10 @@ struct GraphicsCaps
     bool hasHalfFloatVertexAttribs = false;
     bool hasSparseTextures = false;
     bool hasVertexTextures = false;
+    bool hasNativeQuad = false;  // quads drawn as such; else dynamic buffers make triangles
+    // Channels a draw may read from the device's default vertex buffers when the geometry
+    // lacks them; Color unless the back end says otherwise.
+    uint32_t defaultStreamChannelMask = 0x04;
 
     // Metal.
     bool isApple = false;

@@ -9,26 +9,7 @@
 #include <stdint.h>
 #include <string.h>
 
-// One shader channel; dimension 0 means absent, and producers write an absent channel as
-// four zero bytes.
-struct ChannelInfo
-{
-    uint8_t stream;     // vertex stream index
-    uint8_t offset;     // byte offset of the channel within a vertex of its stream
-    uint8_t format;     // component format number
-    uint8_t dimension;  // components; 0 absent
-};
-static_assert(sizeof(ChannelInfo) == 4);
-
-enum ShaderChannel
-{
-    kShaderChannelVertex = 0,
-    kShaderChannelNormal = 1,
-    kShaderChannelColor = 2,
-    kShaderChannelTexCoord0 = 3,  // ... kShaderChannelTexCoord0 + 3
-    kShaderChannelTangent = 7,
-    kShaderChannelCount = 8,
-};
+#include "Runtime/Mesh/Base/VertexChannels.h"
 
 // The key of a declaration: compared as its 32 raw bytes (absent channels included).
 struct VertexChannelLayout

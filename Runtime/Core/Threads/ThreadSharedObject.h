@@ -7,7 +7,8 @@
 //   shared->Retain();                   // a second holder, any thread
 //   shared->Release(kMemSceneManager);  // each holder, once
 //
-// Derived classes are made with MORVA_NEW in that label.
+// Derived classes are made with MORVA_NEW in that label. A payload that is told its label
+// at construction keeps it, and Release() frees it there.
 
 #include <stdint.h>
 
@@ -17,6 +18,7 @@ class ThreadSharedObject
 {
 public:
     ThreadSharedObject() = default;
+    explicit ThreadSharedObject(MemLabelIdentifier label) : m_MemoryLabel(label) {}
     virtual ~ThreadSharedObject() {}
     ThreadSharedObject(const ThreadSharedObject&) = delete;
     ThreadSharedObject& operator=(const ThreadSharedObject&) = delete;
@@ -24,8 +26,11 @@ public:
     void Retain() { __atomic_add_fetch(&m_ReferenceCount, 1, __ATOMIC_RELAXED); }
     // At zero: the destructor runs and the memory is freed in label.
     void Release(MemLabelIdentifier label);
+    void Release() { Release(m_MemoryLabel); }
+    MemLabelIdentifier GetMemoryLabel() const { return m_MemoryLabel; }
     int GetReferenceCount() const { return __atomic_load_n(&m_ReferenceCount, __ATOMIC_ACQUIRE); }
 
 private:
     int32_t m_ReferenceCount = 1;
+    MemLabelIdentifier m_MemoryLabel = kMemDefault;
 };

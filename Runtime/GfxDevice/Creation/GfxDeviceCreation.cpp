@@ -189,7 +189,7 @@ void GfxDeviceFrameEndHook()
     if (device == nullptr || device->ShouldProcessFrameEnd())
         return;  // the frame's render step did both itself
     device->SyncPendingJobFences();
-    device->SetDynamicVBOFrame(GetNextDynamicVBOFrame());
+    device->SetDynamicVBOFrame(DynamicVBO::AdvanceMainThreadFrame());
 }
 
 void RegisterGfxJobsPlayerLoopCallbacks()

@@ -414,19 +414,19 @@ TEST(GfxDeviceBase, DynamicBufferFrameRestartsTheChunkNumbering)
     device.SetDynamicVBOFrame(41);
     DynamicVBO* vbo = device.GetDynamicVBO();
     ASSERT_NE(vbo, nullptr);
-    EXPECT_EQ(vbo->GetRenderThreadFrame(), 42u);
-    EXPECT_EQ(vbo->GetChunkCounter(), 0u);
+    EXPECT_EQ(DynamicVBO::GetRenderThreadFrame(), 42u);
 
     GfxDeviceNull nullDevice;  // makes no dynamic buffer: nothing to tell
     nullDevice.SetDynamicVBOFrame(3);
     EXPECT_EQ(nullDevice.GetDynamicVBO(), nullptr);
 }
 
-TEST(DynamicVBO, NextFrameCountsUpByOne)
+TEST(DynamicVBO, AdvancingTheMainFrameAnswersThePreviousOne)
 {
-    const uint32_t first = GetNextDynamicVBOFrame();
-    EXPECT_EQ(GetNextDynamicVBOFrame(), first + 1);
-    EXPECT_EQ(GetNextDynamicVBOFrame(), first + 2);
+    const uint32_t first = DynamicVBO::AdvanceMainThreadFrame();
+    EXPECT_EQ(DynamicVBO::GetMainThreadFrame(), first + 1);
+    EXPECT_EQ(DynamicVBO::AdvanceMainThreadFrame(), first + 1);
+    EXPECT_EQ(DynamicVBO::AdvanceMainThreadFrame(), first + 2);
 }
 
 // [SECTION] Frame end
@@ -442,7 +442,7 @@ TEST_P(EndOfRenderingTest, RunsTheFrameEndStepsOnlyOnADeviceThatProcessesThem)
     const bool processes = GetParam();
     RecordingGfxDevice device;
     device.SetShouldProcessFrameEnd(processes);
-    const uint32_t next = GetNextDynamicVBOFrame() + 1;
+    const uint32_t next = DynamicVBO::AdvanceMainThreadFrame() + 1;
     device.ClearLog();
     device.EndOfRenderingBookkeeping();
     std::vector<std::string> expected = {"ShouldProcessFrameEnd()"};

@@ -295,7 +295,7 @@ TEST_F(GfxDeviceStartupTest, FrameEndHookRunsOnlyOnADeviceThatLeavesItToTheLoop)
     ASSERT_NE(InitializeGfxDevice(0), nullptr);
     s_Made->SetShouldProcessFrameEnd(false);
     s_Made->ClearLog();
-    const uint32_t next = GetNextDynamicVBOFrame() + 1;
+    const uint32_t next = DynamicVBO::AdvanceMainThreadFrame() + 1;
     FrameEndSlot()();
     const std::vector<std::string> expected = {
         "ShouldProcessFrameEnd()",

@@ -80,7 +80,7 @@ void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc* jobFunctio
                                                      GeometryJobCombineFunc* combineFunction,
                                                      void (*afterSchedule)(void*),
                                                      DynamicVBOGeometryJobInstruction* jobs, int count, int topology,
-                                                     DynamicVBOChunkHandle* outChunk)
+                                                     DynamicChunkHandle* outChunk)
 {
     if (m_RealDevice == nullptr)
     {

@@ -33,10 +33,6 @@ namespace
     }
 
     // A dynamic buffer that only keeps the frame bookkeeping.
-    class RecordingDynamicVBO : public DynamicVBO
-    {
-    };
-
     // Declarations that only keep their layout.
     class RecordingVertexDeclaration : public VertexDeclaration
     {
@@ -197,6 +193,7 @@ RecordingGfxDevice::~RecordingGfxDevice()
     MORVA_FREE(kMemGfxDevice, m_BackBufferColor);
     MORVA_FREE(kMemGfxDevice, m_BackBufferDepth);
     m_BackBufferColor = m_BackBufferDepth = nullptr;
+    DeleteDynamicVBO();
     DeleteDefaultChannelBuffers();
     while (GfxBuffer* buffer = m_Buffers.front())
         DestroyBuffer(buffer);
@@ -344,7 +341,8 @@ DynamicVBO* RecordingGfxDevice::MakeDynamicVBO()
 {
     if (m_CreateDynamicVBODelay > 0.0)
         Thread::Sleep(m_CreateDynamicVBODelay);
-    return new RecordingDynamicVBO();
+    // Sub-allocating, with small buffers so that tests reach their ends.
+    return new GenericDynamicVBO(*this, GenericDynamicVBO::kModeSubAllocate, 0, 0);
 }
 
 RecordingGfxDevice::FakeBuffer* RecordingGfxDevice::AsFake(GfxBuffer* buffer) const
@@ -763,7 +761,7 @@ void RecordingGfxDevice::ScheduleGeometryJobs(GeometryJobFunc* jobFunction, cons
     GfxDevice::ScheduleGeometryJobs(jobFunction, jobs, count);
 }
 
-void RecordingGfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc* jobFunction, GeometryJobCombineFunc* combineFunction, void (*afterSchedule)(void*), DynamicVBOGeometryJobInstruction* jobs, int count, int topology, DynamicVBOChunkHandle* outChunk)
+void RecordingGfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc* jobFunction, GeometryJobCombineFunc* combineFunction, void (*afterSchedule)(void*), DynamicVBOGeometryJobInstruction* jobs, int count, int topology, DynamicChunkHandle* outChunk)
 {
     Record(CallLine(*this, "ScheduleDynamicVBOGeometryJobs") << jobFunction << combineFunction << afterSchedule << jobs << count << topology << outChunk);
     GfxDevice::ScheduleDynamicVBOGeometryJobs(jobFunction, combineFunction, afterSchedule, jobs, count, topology, outChunk);

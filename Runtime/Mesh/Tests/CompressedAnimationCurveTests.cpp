@@ -1,0 +1,86 @@
+// Compressed rotation curves: times in hundredths, the slope choice, and the round trip.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include "Runtime/Mesh/CompressedAnimationCurve.h"
+
+namespace
+{
+    AnimationCurve<Quaternionf> MakeCurve(bool outSlopesDiffer, bool nanInSlope)
+    {
+        AnimationCurve<Quaternionf> curve;
+        const float times[3] = {0.0f, 0.5f, 1.25f};
+        for (int k = 0; k < 3; ++k)
+        {
+            const float a = 0.3f * (float)k;
+            Keyframe<Quaternionf> key(times[k], Quaternionf(0, sinf(a), 0, cosf(a)));
+            key.inSlope = Quaternionf(0, 0.2f * (float)k, 0, -0.1f);
+            key.outSlope = outSlopesDiffer && k == 1 ? Quaternionf(0, 0.5f, 0, 0) : key.inSlope;
+            if (nanInSlope && k == 2)
+                key.inSlope.x = NAN;
+            curve.AddKey(key);
+        }
+        curve.SetPreInfinity(AnimationCurve<Quaternionf>::kWrapRepeat);
+        return curve;
+    }
+}
+
+TEST(CompressedAnimationCurveTest, SlopesAreStoredOnceUnlessTheyDiffer)
+{
+    struct Case
+    {
+        bool differ, nan;
+        uint32_t slopeItems;
+    };
+    const Case cases[] = {{false, false, 12}, {true, false, 24}, {false, true, 24}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.differ * 10 + c.nan);
+        const AnimationCurve<Quaternionf> curve = MakeCurve(c.differ, c.nan);
+        CompressedAnimationCurve compressed;
+        compressed.CompressQuatCurve(curve, "Root/Arm");
+        EXPECT_EQ(compressed.m_Slopes.GetNumItems(), c.slopeItems);
+        EXPECT_EQ(compressed.m_Slopes.GetBitSize(), 6);
+
+        AnimationCurve<Quaternionf> out;
+        core::string path;
+        ASSERT_TRUE(compressed.DecompressQuatCurve(out, path));
+        EXPECT_STREQ(path.c_str(), "Root/Arm");
+        ASSERT_EQ(out.GetKeyCount(), 3);
+        EXPECT_EQ(out.GetPreInfinity(), AnimationCurve<Quaternionf>::kWrapRepeat);
+        EXPECT_FLOAT_EQ(out.GetKey(2).time, 1.25f);
+        EXPECT_NEAR(out.GetKey(1).value.y, sinf(0.3f), 4e-3f);
+        EXPECT_NEAR(out.GetKey(1).outSlope.y, c.differ ? 0.5f : 0.2f, 0.02f);
+        if (!c.differ && !c.nan)
+        {
+            EXPECT_EQ(memcmp(&out.GetKey(1).inSlope, &out.GetKey(1).outSlope, sizeof(Quaternionf)), 0);
+        }
+    }
+}
+
+TEST(CompressedAnimationCurveTest, TimesAreHundredthsFromTheEarliestNegativeKey)
+{
+    AnimationCurve<Quaternionf> curve;
+    curve.AddKey(Keyframe<Quaternionf>(-0.5f, Quaternionf(0, 0, 0, 1)));
+    curve.AddKey(Keyframe<Quaternionf>(0.25f, Quaternionf(0, 0, 0, 1)));
+    CompressedAnimationCurve compressed;
+    compressed.CompressQuatCurve(curve, "");
+    uint32_t times[2];
+    ASSERT_TRUE(compressed.m_Times.Unpack(times, 2));
+    EXPECT_EQ(times[0], 0u);
+    EXPECT_EQ(times[1], 75u);
+}
+
+TEST(CompressedAnimationCurveTest, MismatchedVectorsAreRefused)
+{
+    CompressedAnimationCurve compressed;
+    compressed.CompressQuatCurve(MakeCurve(false, false), "p");
+    const uint32_t extra[4] = {1, 2, 3, 4};
+    compressed.m_Times.Pack(extra, 4);  // four times for three values
+    AnimationCurve<Quaternionf> out = MakeCurve(true, false);
+    core::string path = "kept";
+    EXPECT_FALSE(compressed.DecompressQuatCurve(out, path));
+    EXPECT_EQ(out.GetKeyCount(), 3);
+    EXPECT_STREQ(path.c_str(), "kept");
+}

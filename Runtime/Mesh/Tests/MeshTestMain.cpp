@@ -1,0 +1,17 @@
+// The mesh area's tests run with the engine core started, as the running engine has it:
+// the command line is stored, the main thread is attached with its 1 MiB scratch stack and
+// the registrar's initialisers have run.
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Runtime/Core/Startup/CommandLine.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    SetupArgv(argc, argv);
+    GetMemoryManager().AttachThread(1024 * 1024);
+    ExecuteInitializations();
+    return RUN_ALL_TESTS();
+}
