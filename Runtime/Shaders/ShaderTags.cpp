@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Shaders/Base/NameSearch.h"
 
 namespace
 {
@@ -35,17 +36,8 @@ namespace
 
         size_t LowerBound(const char* text, bool& found) const
         {
-            size_t low = 0, high = m_Sorted.size();
-            while (low < high)
-            {
-                const size_t middle = (low + high) / 2;
-                if (StrICmp(m_ById[m_Sorted[middle]], text) < 0)
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
-            found = low < m_Sorted.size() && StrICmp(m_ById[m_Sorted[low]], text) == 0;
-            return low;
+            return LowerBoundByName(
+                m_Sorted.size(), text, [this](size_t i) { return m_ById[m_Sorted[i]]; }, StrICmp, found);
         }
         Pictrix::ShaderTag IdAt(size_t position) const { return m_Sorted[position]; }
         // Takes copy; its id is the entry count.

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Shaders/Base/NameSearch.h"
 
 namespace
 {
@@ -30,17 +31,8 @@ namespace
         // The position where name is or would go; found tells which.
         size_t LowerBound(const char* name, bool& found) const
         {
-            size_t low = 0, high = m_Sorted.size();
-            while (low < high)
-            {
-                const size_t middle = (low + high) / 2;
-                if (strcmp(m_Sorted[middle].name, name) < 0)
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
-            found = low < m_Sorted.size() && strcmp(m_Sorted[low].name, name) == 0;
-            return low;
+            return LowerBoundByName(
+                m_Sorted.size(), name, [this](size_t i) { return m_Sorted[i].name; }, strcmp, found);
         }
 
         int32_t IndexAt(size_t position) const { return m_Sorted[position].index; }

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/LogMessageOnce.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Shaders/Base/NameSearch.h"
 
 namespace
 {
@@ -38,17 +39,8 @@ namespace
         // The position where name is or would go.
         int LowerBound(const char* name, bool& found) const
         {
-            int low = 0, high = count;
-            while (low < high)
-            {
-                const int middle = (low + high) / 2;
-                if (strcmp(sorted[middle].name, name) < 0)
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
-            found = low < count && strcmp(sorted[low].name, name) == 0;
-            return low;
+            return (int)LowerBoundByName(
+                (size_t)count, name, [this](size_t i) { return sorted[i].name; }, strcmp, found);
         }
 
         // Takes copy; the registry has room.

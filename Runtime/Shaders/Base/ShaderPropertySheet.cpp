@@ -85,18 +85,6 @@ void ShaderPropertySheet::Clear(bool keepMemory)
 }
 
 // [SECTION] Sections
-int ShaderPropertySheet::FindProperty(int32_t nameID, int kind) const
-{
-    if (!IsKind(kind))
-        return -1;
-    for (int i = m_Bounds[kind]; i < m_Bounds[kind + 1]; ++i)
-    {
-        if (m_Names[i] == nameID)
-            return i;
-    }
-    return -1;
-}
-
 bool ShaderPropertySheet::HasProperty(int32_t nameID) const
 {
     for (size_t i = 0; i < m_Names.size(); ++i)

@@ -121,7 +121,19 @@ public:
     const uint8_t* GetValuePointer(int index) const { return m_Values.data() + (m_Descriptors[index] & kShaderPropOffsetMask); }
 
     // The index of the property of that name in kind's section (a linear search), or -1.
-    int FindProperty(int32_t nameID, int kind) const;
+    // Inline: every setter and the device's parameter binding start with it.
+    int FindProperty(int32_t nameID, int kind) const
+    {
+        if (!IsKind(kind))
+            return -1;
+        const int32_t* names = m_Names.data();
+        for (int i = m_Bounds[kind], end = m_Bounds[kind + 1]; i < end; ++i)
+        {
+            if (names[i] == nameID)
+                return i;
+        }
+        return -1;
+    }
 
     // Whether the name occurs in any kind.
     bool HasProperty(int32_t nameID) const;

@@ -149,6 +149,18 @@ TEST(FastPropertyName, FindByHashKeepsTheLastMatchInNameOrder)
     const int32_t main = PropertyNameToIndex("_FastHashMain");
     EXPECT_EQ(FindPropertyByNameHash(ComputePropertyNameHash("_FastHashMain")), main);
     EXPECT_EQ(FindPropertyByNameHash(ComputePropertyNameHash("_FastHashNeverRegistered")), -1);
+    // Three names of one hash (0x02CEF904), registered neither first nor last in name
+    // order: the last in strcmp order wins.
+    const char* const b = "_Hash4420602";
+    const char* const c = "_HashA\x06\x14" "Yy";
+    const char* const a = "_Hash3985819";
+    ASSERT_EQ(ComputePropertyNameHash(a), 0x02CEF904u);
+    ASSERT_EQ(ComputePropertyNameHash(b), 0x02CEF904u);
+    ASSERT_EQ(ComputePropertyNameHash(c), 0x02CEF904u);
+    PropertyNameToIndex(b);
+    const int32_t last = PropertyNameToIndex(c);
+    PropertyNameToIndex(a);
+    EXPECT_EQ(FindPropertyByNameHash(0x02CEF904u), last);
     // A built-in name once registered is found with its tagged id.
     const int32_t time = PropertyNameToIndex("_Time");
     EXPECT_EQ(FindPropertyByNameHash(ComputePropertyNameHash("_Time")), time);
