@@ -1,14 +1,16 @@
 #pragma once
 // [SECTION] GraphicsCaps: what the graphics device can do.
-// One process-wide record. The back end fills it when the device is created (the OpenGL
-// ES device at context creation, the Metal device at creation); FinishSetup then runs the
-// callbacks registered for computed capabilities. Every other part reads it. Everything is
-// zero or false until a back end sets it.
+// One process-wide record ("gGraphicsCaps"), made by the process registrar's start-up walk
+// (label GfxDevice, 16-byte aligned) and destroyed by its shut-down. The back end fills it
+// when the device is created (the OpenGL ES device at context creation, the Metal device
+// at creation); FinishSetup then derives the rendering-path flags and runs the callbacks
+// registered for computed capabilities. Every other part reads it. Fields are zero or
+// false until a back end sets them, but for the few defaults below.
 //
 //   GraphicsCaps& caps = GetGraphicsCaps();
 //   if (caps.hasComputeShaders) ...
-//   if (const char* error = CheckGraphicsCapsSupported())
-//       ... "GPU not supported; <error>" ...
+//   const core::string error = CheckGraphicsRequirements(caps);
+//   if (!error.empty()) ... "GPU not supported; <error>" ...
 //
 // The player's graphics start-up calls InitializeGraphicsCaps once the device exists and
 // ReleaseGraphicsCaps at shut-down. Main thread.
@@ -127,8 +129,8 @@ struct GraphicsCaps
 
     int32_t vendorID = 0;
     int32_t deviceID = 0;
-    int32_t shaderLevel = 0;
-    int32_t activeTier = 0;
+    int32_t shaderLevel = 20;  // 20, 30, ...
+    int32_t activeTier = 2;    // the tier sub-programs must match
     int32_t vertexChannelMask = 0;
     int32_t maxAnisotropy = 0;
     int32_t maxTextureUnits = 0;
@@ -138,6 +140,7 @@ struct GraphicsCaps
     int32_t maxTextureArraySlices = 0;
     int32_t maxMRTs = 0;
     int32_t maxRandomWriteTargets = 0;
+    int32_t maxTexParameters = 8;  // texture parameters per GPU program
     int32_t npotSupport = 0;
     int32_t npotRenderTextureSupport = 0;
     int32_t copyTextureSupport = 0;
@@ -178,6 +181,12 @@ struct GraphicsCaps
     // Channels a draw may read from the device's default vertex buffers when the geometry
     // lacks them; Color unless the back end says otherwise.
     uint32_t defaultStreamChannelMask = 0x04;
+    bool hasLinearRendering = false;
+    // A device feature the cameras test too; rendering path 2 needs it.
+    bool hasCameraFeature = false;
+    // Derived by FinishSetup. While path 3 is refused, "DEFERRED" passes are not built.
+    bool allowRenderingPath2 = false;
+    bool allowRenderingPath3 = false;
 
     // Metal.
     bool isApple = false;
@@ -206,24 +215,38 @@ struct GraphicsCaps
 
     GraphicsCapsGL gl;
 
-    // After the back end filled the record: runs the callbacks registered for computed
-    // capabilities (GetEngineCallbacks().graphicsCapsComputed).
+    // After the back end filled the record: rendering path 2 with shader level 30 or more,
+    // the camera feature and 450 MB of physical memory or an unknown amount (0); path 3
+    // never; then the callbacks registered for computed capabilities
+    // (GetEngineCallbacks().graphicsCapsComputed).
     void FinishSetup();
+    // The same with the physical memory given (MB).
+    void FinishSetup(int physicalMemoryMB);
+    // Empties the five description strings, releasing their memory.
+    void ClearDescriptionStrings();
 };
 
 // [SECTION] Life and support check
-// Never null.
+// Never null: made now when start-up has not made it yet.
 GraphicsCaps& GetGraphicsCaps();
+// Null before start-up and after shut-down.
+GraphicsCaps* GetGraphicsCapsIfExists();
+// The registrar's pair: creation does nothing when the record exists.
+void CreateGraphicsCaps();
+void DestroyGraphicsCaps();
 
 // The player's graphics start: notes the current device's renderer code; what the back
 // end filled stays.
 void InitializeGraphicsCaps();
-// Back to the record as constructed.
+// The graphics shut-down: the description strings are released and the record is back
+// as constructed.
 void ReleaseGraphicsCaps();
 bool IsGraphicsCapsInitialized();
 
-// Null when the GPU is supported, else the reason. The text stays valid until the next
-// SetGraphicsCapsError.
-const char* CheckGraphicsCapsSupported();
-// Tests: the reason the next checks give (copied, up to 255 bytes); null: supported.
+// Empty when the player can run on this device, else the message to show. The renderer
+// is caps.rendererCode; the project's colour space counts.
+core::string CheckGraphicsRequirements(const GraphicsCaps& caps);
+// Tests: a reason the player's graphics start reports before the real check (copied, up
+// to 255 bytes); null: none. The injected reason, or null.
 void SetGraphicsCapsError(const char* textOrNull);
+const char* GetGraphicsCapsError();

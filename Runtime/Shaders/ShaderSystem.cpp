@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 
 #include "Runtime/Core/Managers/TimeManager.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 
 namespace
 {
@@ -12,7 +12,7 @@ namespace
 
 void InitializeShaderSystem()
 {
-    InitBuiltinShaderParamNames();
+    CreateGlobalShaderState();
     s_Initialized = true;
     ++s_Counts.initialize;
 }
@@ -24,7 +24,7 @@ bool IsShaderSystemInitialized()
 
 void ReleaseShaderSystemGraphicsState()
 {
-    CleanupBuiltinShaderParamNames();
+    DestroyGlobalShaderState();
     s_Initialized = false;
     ++s_Counts.releaseGraphicsState;
 }

@@ -7,10 +7,11 @@
 // shader is compiled yet; each call is counted so tests can see the player's sequence.
 // Main thread.
 
-// After the job system's workers started; builds the built-in shader parameter names.
+// After the job system's workers started; makes the global shader state
+// (GlobalShaderState.h).
 void InitializeShaderSystem();
 bool IsShaderSystemInitialized();
-// The shader system's shut-down: frees the built-in shader parameter names.
+// The shader system's shut-down: frees the global shader state.
 void ReleaseShaderSystemGraphicsState();
 
 // The shaders' global time; -1: the time manager's current time (0 without one).

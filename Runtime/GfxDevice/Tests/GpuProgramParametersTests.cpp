@@ -390,11 +390,11 @@ TEST_F(GpuProgramParams, SheetBlocksHoldOnlyWhatTheSheetHas)
 
     ShaderPropertySheet sheet(kMemTest);
     const float two[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    sheet.SetArrayProperty(Id("_SheetArray"), kShaderPropVector, two, 2);
+    sheet.SetArray(Id("_SheetArray"), kShaderPropVector, two, 2);
     const float four[16] = {9, 9, 9, 9, 8, 8, 8, 8, 7, 7, 7, 7, 6, 6, 6, 6};
-    sheet.SetArrayProperty(Id("_SheetPlain"), kShaderPropVector, four, 4);
+    sheet.SetArray(Id("_SheetPlain"), kShaderPropVector, four, 4);
     const int32_t bufferID = 31;
-    sheet.SetArrayProperty(Id("_SheetBuffer"), kShaderPropBuffer, &bufferID, 1);
+    sheet.SetArray(Id("_SheetBuffer"), kShaderPropBuffer, &bufferID, 1);
 
     dynamic_array<uint8_t> block(kMemTest);
     WriteSheetParameterValues(params, sheet, block);
@@ -423,7 +423,7 @@ TEST_F(GpuProgramParams, SheetTexturesNeedAMatchingDimension)
     ShaderPropertySheet sheet(kMemTest);
     auto setTexture = [&](const char* name, int32_t id, int32_t dimension) {
         const TexturePropertyValue value = {id, dimension, 1, 0, -1, -1, -1, -1};
-        sheet.SetArrayProperty(Id(name), kShaderPropTexture, &value, 1);
+        sheet.SetArray(Id(name), kShaderPropTexture, &value, 1);
     };
     setTexture("_Sheet2D", 11, 2);
     setTexture("_SheetCube", 12, 2);  // a 2D texture where a cube map is read

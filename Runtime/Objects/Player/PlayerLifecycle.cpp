@@ -265,9 +265,16 @@ bool PlayerInitEngineGraphics()
         return false;
     }
 
-    if (const char* capsError = CheckGraphicsCapsSupported())
+    // An injected reason (start-up tests) comes before the device's own check.
+    if (const char* injected = GetGraphicsCapsError())
     {
-        PrintfConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", capsError);
+        PrintfConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", injected);
+        return false;
+    }
+    const core::string capsError = CheckGraphicsRequirements(GetGraphicsCaps());
+    if (!capsError.empty())
+    {
+        PrintfConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", capsError.c_str());
         return false;
     }
 

@@ -5,8 +5,10 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Threads/ReadWriteSpinLock.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Shaders/Base/NameSearch.h"
 
 namespace
 {
@@ -29,17 +31,8 @@ namespace
         // The position where name is or would go; found tells which.
         size_t LowerBound(const char* name, bool& found) const
         {
-            size_t low = 0, high = m_Sorted.size();
-            while (low < high)
-            {
-                const size_t middle = (low + high) / 2;
-                if (strcmp(m_Sorted[middle].name, name) < 0)
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
-            found = low < m_Sorted.size() && strcmp(m_Sorted[low].name, name) == 0;
-            return low;
+            return LowerBoundByName(
+                m_Sorted.size(), name, [this](size_t i) { return m_Sorted[i].name; }, strcmp, found);
         }
 
         int32_t IndexAt(size_t position) const { return m_Sorted[position].index; }
@@ -53,10 +46,23 @@ namespace
         }
 
         int32_t NextUserIndex() const { return (int32_t)m_UserNames.size(); }
+        size_t GetUserNameCount() const { return m_UserNames.size(); }
 
         const char* UserName(int32_t index) const
         {
             return index >= 0 && (size_t)index < m_UserNames.size() ? m_UserNames[index] : kNoName;
+        }
+
+        // Of every name whose hash matches, the last in name order.
+        int32_t FindByHash(uint32_t hash) const
+        {
+            int32_t result = -1;
+            for (const Entry& entry : m_Sorted)
+            {
+                if (ComputePropertyNameHash(entry.name) == hash)
+                    result = entry.index;
+            }
+            return result;
         }
 
     private:
@@ -70,9 +76,59 @@ namespace
     };
 
     constinit RegisteredStatic<FastPropertyNameTable> s_Table(kMemShader, 16, "FastPropertyNames", "Shaders");
-    RegisteredStaticRegistrar s_TableRegistrar(s_Table, kRegisteredStaticCreateOnFirstUse, 0);
     // Guards s_Table's object pointer and contents.
     constinit ReadWriteSpinLock s_TableLock;
+
+    enum TableState : int
+    {
+        kTableNotBuilt = 0,  // registrations are deferred
+        kTableBuilt = 1,
+        kTableCleanedUp = 2,  // after shut-down nothing is recorded any more
+    };
+    constinit TableState s_State = kTableNotBuilt;
+
+    // Registrations made before the table exists (static initialisation). The first 500
+    // live in static storage; beyond them the list moves to the heap and keeps growing.
+    struct DeferredName
+    {
+        FastPropertyName* id;
+        const char* name;
+    };
+    enum { kInlineDeferredCount = 500 };
+    constinit DeferredName s_InlineDeferred[kInlineDeferredCount] = {};
+    constinit DeferredName* s_Deferred = nullptr;
+    constinit size_t s_DeferredCount = 0;
+    constinit size_t s_DeferredCapacity = 0;
+
+    void Defer(FastPropertyName* id, const char* name)
+    {
+        if (s_Deferred == nullptr)
+        {
+            s_Deferred = s_InlineDeferred;
+            s_DeferredCapacity = kInlineDeferredCount;
+        }
+        if (s_DeferredCount == s_DeferredCapacity)
+        {
+            const size_t capacity = s_DeferredCapacity * 2;
+            DeferredName* grown = static_cast<DeferredName*>(
+                AllocateOrAbort(capacity * sizeof(DeferredName), alignof(DeferredName), kMemShader, __FILE__, __LINE__));
+            memcpy(grown, s_Deferred, s_DeferredCount * sizeof(DeferredName));
+            if (s_Deferred != s_InlineDeferred)
+                MORVA_FREE(kMemShader, s_Deferred);
+            s_Deferred = grown;
+            s_DeferredCapacity = capacity;
+        }
+        s_Deferred[s_DeferredCount++] = DeferredName{id, name};
+    }
+
+    void ReleaseDeferred()
+    {
+        if (s_Deferred != nullptr && s_Deferred != s_InlineDeferred)
+            MORVA_FREE(kMemShader, s_Deferred);
+        s_Deferred = nullptr;
+        s_DeferredCount = 0;
+        s_DeferredCapacity = 0;
+    }
 
     char* CopyName(const char* name)
     {
@@ -95,30 +151,68 @@ namespace
         return FastPropertyName::kNotInitialized;
     }
 
-    // Adds name (not present at position) under the write lock.
-    int32_t AddName(FastPropertyNameTable& table, size_t position, const char* name)
-    {
-        int32_t index = BuiltinId(name);
-        if (index == FastPropertyName::kNotInitialized)
-            index = table.NextUserIndex();
-        table.Insert(position, CopyName(name), index);
-        return index;
-    }
+    void InitializeFastPropertyNamesEntry(void*) { InitializeFastPropertyNames(); }
+    void CleanupFastPropertyNamesEntry(void*) { CleanupFastPropertyNames(); }
+    InitializeAndCleanupRegistrar s_Registrar(InitializeFastPropertyNamesEntry, CleanupFastPropertyNamesEntry);
 
-    // The table, made on first use with "" at user index 0; called with the write lock.
-    FastPropertyNameTable& MakeTable()
+    // The grab pass's texture, resolved through the deferred list like every early name.
+    struct GrabTextureName
     {
-        if (FastPropertyNameTable* table = s_Table.GetIfExists())
-            return *table;
-        InitBuiltinShaderParamNames();
-        FastPropertyNameTable& table = *s_Table.Get();
-        bool found = false;
-        AddName(table, table.LowerBound("", found), "");
-        return table;
+        FastPropertyName id;
+        GrabTextureName() { id.Init("_GrabTexture"); }
+    };
+    GrabTextureName s_GrabTextureName;
+}
+
+void InitializeFastPropertyNames()
+{
+    if (s_State == kTableBuilt)
+        return;
+    InitBuiltinShaderParamNames();
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(s_TableLock);
+        s_Table.Get();
+        s_State = kTableBuilt;
     }
+    FastPropertyName empty;
+    empty.Init("");
+    // Entries appended while resolving (none expected) are resolved too.
+    for (size_t i = 0; i < s_DeferredCount; ++i)
+        s_Deferred[i].id->Init(s_Deferred[i].name);
+    ReleaseDeferred();
+}
+
+void CleanupFastPropertyNames()
+{
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(s_TableLock);
+        s_Table.Destroy();
+        if (s_State == kTableBuilt)
+            s_State = kTableCleanedUp;
+    }
+    ReleaseDeferred();
+    CleanupBuiltinShaderParamNames();
+}
+
+bool AreFastPropertyNamesInitialized()
+{
+    return s_State == kTableBuilt;
 }
 
 void FastPropertyName::Init(const char* name)
+{
+    if (s_State != kTableBuilt)
+    {
+        // Before start-up the id is filled in once the table exists; after shut-down it
+        // stays unset.
+        if (s_State == kTableNotBuilt && name != nullptr)
+            Defer(this, name);
+        return;
+    }
+    Resolve(name);
+}
+
+void FastPropertyName::Resolve(const char* name)
 {
     if (name == nullptr || strcmp(name, kNoName) == 0)
     {
@@ -138,11 +232,31 @@ void FastPropertyName::Init(const char* name)
             }
         }
     }
-    ReadWriteSpinLock::AutoWriteLock lock(s_TableLock);
-    FastPropertyNameTable& table = MakeTable();
-    // Another thread may have added it since the shared look-up.
-    const size_t position = table.LowerBound(name, found);
-    index = found ? table.IndexAt(position) : AddName(table, position, name);
+    int32_t id = BuiltinId(name);
+    char* copy = CopyName(name);
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(s_TableLock);
+        FastPropertyNameTable* table = s_Table.GetIfExists();
+        if (table != nullptr)
+        {
+            // Another thread may have added it since the shared look-up: its id wins.
+            const size_t position = table->LowerBound(name, found);
+            if (found)
+            {
+                index = table->IndexAt(position);
+            }
+            else
+            {
+                if (id == kNotInitialized)
+                    id = table->NextUserIndex();
+                table->Insert(position, copy, id);
+                index = id;
+                copy = nullptr;
+            }
+        }
+    }
+    if (copy != nullptr)
+        MORVA_FREE(kMemShader, copy);
 }
 
 const char* FastPropertyName::GetName() const
@@ -163,7 +277,34 @@ const char* FastPropertyName::GetName() const
 
 int32_t PropertyNameToIndex(const char* name)
 {
+    // A temporary is never deferred: -1 before start-up.
     FastPropertyName id;
-    id.Init(name);
+    if (s_State == kTableBuilt)
+        id.Resolve(name);
     return id.index;
+}
+
+uint32_t ComputePropertyNameHash(const char* name)
+{
+    const uint32_t crc = CRC32End(CRC32Update(CRC32Begin(), name, strlen(name)));
+    return crc & 0x0FFFFFFFu;
+}
+
+int32_t FindPropertyByNameHash(uint32_t hash)
+{
+    ReadWriteSpinLock::AutoReadLock lock(s_TableLock);
+    const FastPropertyNameTable* table = s_Table.GetIfExists();
+    return table != nullptr ? table->FindByHash(hash) : -1;
+}
+
+size_t GetFastPropertyUserNameCount()
+{
+    ReadWriteSpinLock::AutoReadLock lock(s_TableLock);
+    const FastPropertyNameTable* table = s_Table.GetIfExists();
+    return table != nullptr ? table->GetUserNameCount() : 0;
+}
+
+const FastPropertyName& GetGrabTexturePropertyName()
+{
+    return s_GrabTextureName.id;
 }

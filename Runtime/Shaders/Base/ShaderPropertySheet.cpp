@@ -53,17 +53,46 @@ ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label, const ShaderP
 
 ShaderPropertySheet::~ShaderPropertySheet() = default;
 
-// [SECTION] Sections
-int ShaderPropertySheet::FindProperty(int32_t nameID, int kind) const
+void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)
 {
-    if (!IsKind(kind))
-        return -1;
-    for (int i = m_Bounds[kind]; i < m_Bounds[kind + 1]; ++i)
+    if (&source == this)
+        return;
+    memcpy(m_Bounds, source.m_Bounds, sizeof(m_Bounds));
+    m_Names = source.m_Names;
+    m_Descriptors = source.m_Descriptors;
+    m_Values = source.m_Values;
+    m_Hash = source.m_Hash;
+    m_LayoutHash = source.m_LayoutHash;
+    m_DeviceFlag = source.m_DeviceFlag;
+}
+
+void ShaderPropertySheet::Clear(bool keepMemory)
+{
+    memset(m_Bounds, 0, sizeof(m_Bounds));
+    m_Hash = m_LayoutHash = 0;
+    if (keepMemory)
+    {
+        m_Names.clear();
+        m_Descriptors.clear();
+        m_Values.clear();
+    }
+    else
+    {
+        m_Names.free_memory();
+        m_Descriptors.free_memory();
+        m_Values.free_memory();
+    }
+}
+
+// [SECTION] Sections
+bool ShaderPropertySheet::HasProperty(int32_t nameID) const
+{
+    for (size_t i = 0; i < m_Names.size(); ++i)
     {
         if (m_Names[i] == nameID)
-            return i;
+            return true;
     }
-    return -1;
+    return false;
 }
 
 void ShaderPropertySheet::Reserve(size_t propertyCount)
@@ -72,7 +101,7 @@ void ShaderPropertySheet::Reserve(size_t propertyCount)
     m_Descriptors.reserve(propertyCount);
 }
 
-void ShaderPropertySheet::ReserveValues(size_t bytes)
+void ShaderPropertySheet::ReserveValueBytes(size_t bytes)
 {
     m_Values.reserve(bytes);
 }
@@ -80,12 +109,14 @@ void ShaderPropertySheet::ReserveValues(size_t bytes)
 // [SECTION] Adding and setting
 int ShaderPropertySheet::AddProperty(int32_t nameID, int kind, int arraySize)
 {
+    if (!IsKind(kind) || arraySize < 1 || arraySize > kShaderPropMaxArraySize)
+        return -1;
     const size_t offset = m_Values.size();
     const size_t bytes = (size_t)arraySize * (size_t)kElementSizes[kind];
     if (offset + bytes > kShaderPropMaxValueBytes)
     {
-        // The descriptor cannot address values past this point.
-        ErrorString(Format("Property (%s) does not fit into the property sheet's value buffer", NameText(nameID)).c_str());
+        // A descriptor cannot address values past this point.
+        ErrorString(Format("Property (%s) does not fit in the property sheet.", NameText(nameID)).c_str());
         return -1;
     }
     const int index = m_Bounds[kind + 1];
@@ -101,6 +132,12 @@ int ShaderPropertySheet::AddProperty(int32_t nameID, int kind, int arraySize)
     return index;
 }
 
+int ShaderPropertySheet::FindOrAddProperty(int32_t nameID, int kind, int arraySize)
+{
+    const int existing = FindProperty(nameID, kind);
+    return existing >= 0 ? existing : AddProperty(nameID, kind, arraySize);
+}
+
 int ShaderPropertySheet::CapArraySize(int32_t nameID, int count) const
 {
     if (count <= kShaderPropMaxArraySize)
@@ -111,24 +148,19 @@ int ShaderPropertySheet::CapArraySize(int32_t nameID, int count) const
     return kShaderPropMaxArraySize;
 }
 
-int ShaderPropertySheet::AddArrayProperty(int32_t nameID, int kind, int arraySize)
+int ShaderPropertySheet::ReserveArray(int32_t nameID, int kind, int count)
 {
-    if (!IsKind(kind))
+    if (!IsKind(kind) || count <= 0)
         return -1;
-    const int existing = FindProperty(nameID, kind);
-    if (existing >= 0)
-        return existing;
-    return AddProperty(nameID, kind, CapArraySize(nameID, arraySize < 1 ? 1 : arraySize));
+    return FindOrAddProperty(nameID, kind, CapArraySize(nameID, count));
 }
 
-int ShaderPropertySheet::SetArrayProperty(int32_t nameID, int kind, const void* values, int count)
+int ShaderPropertySheet::SetArray(int32_t nameID, int kind, const void* values, int count)
 {
     if (!IsKind(kind) || count <= 0)
         return -1;
     count = CapArraySize(nameID, count);
-    int index = FindProperty(nameID, kind);
-    if (index < 0)
-        index = AddProperty(nameID, kind, count);
+    const int index = FindOrAddProperty(nameID, kind, count);
     if (index < 0)
         return -1;
     const int arraySize = GetArraySize(index);
@@ -147,19 +179,130 @@ int ShaderPropertySheet::SetArrayProperty(int32_t nameID, int kind, const void* 
     return index;
 }
 
-int ShaderPropertySheet::SetFloat(int32_t nameID, uint32_t flags, float value)
+bool ShaderPropertySheet::ConvertsGamma(int index, uint32_t flags)
 {
-    int index = FindProperty(nameID, kShaderPropFloat);
-    if (index < 0)
-        index = AddProperty(nameID, kShaderPropFloat, 1);
-    if (index < 0)
-        return -1;
     if ((flags & kShaderPropSetGammaColor) != 0)
         m_Descriptors[index] |= kShaderPropGammaColor;
-    if ((m_Descriptors[index] & kShaderPropGammaColor) != 0 && GetActiveColorSpace() == 1)
+    return (m_Descriptors[index] & kShaderPropGammaColor) != 0 && GetActiveColorSpace() == 1;
+}
+
+int ShaderPropertySheet::SetFloat(int32_t nameID, uint32_t flags, float value)
+{
+    const int index = FindOrAddProperty(nameID, kShaderPropFloat, 1);
+    if (index < 0)
+        return -1;
+    if (ConvertsGamma(index, flags))
         value = GammaToLinear(value);
     memcpy(GetValuePointer(index), &value, sizeof(value));
     return index;
+}
+
+int ShaderPropertySheet::SetVector(int32_t nameID, const Vector4f& value, uint32_t flags)
+{
+    const int index = FindOrAddProperty(nameID, kShaderPropVector, 1);
+    if (index < 0)
+        return -1;
+    Vector4f stored = value;
+    if (ConvertsGamma(index, flags))
+    {
+        stored.x = GammaToLinear(value.x);
+        stored.y = GammaToLinear(value.y);
+        stored.z = GammaToLinear(value.z);
+    }
+    memcpy(GetValuePointer(index), &stored, sizeof(stored));
+    return index;
+}
+
+int ShaderPropertySheet::SetVectorComponent(int32_t nameID, int component, const Vector4f& defaultValue,
+                                            uint32_t flags, float value)
+{
+    if (component < 0 || component > 3)
+        return -1;
+    const bool linear = GetActiveColorSpace() == 1;
+    Vector4f start;
+    const int existing = FindProperty(nameID, kShaderPropVector);
+    if (existing >= 0)
+    {
+        memcpy(&start, GetValuePointer(existing), sizeof(start));
+    }
+    else
+    {
+        start = defaultValue;
+        if (component != 3 && (flags & kShaderPropSetGammaColor) != 0 && linear)
+        {
+            start.x = GammaToLinear(start.x);
+            start.y = GammaToLinear(start.y);
+            start.z = GammaToLinear(start.z);
+        }
+    }
+    const int index = existing >= 0 ? existing : AddProperty(nameID, kShaderPropVector, 1);
+    if (index < 0)
+        return -1;
+    if (ConvertsGamma(index, flags) && component != 3)
+        value = GammaToLinear(value);
+    float components[4] = {start.x, start.y, start.z, start.w};
+    components[component] = value;
+    memcpy(GetValuePointer(index), components, sizeof(components));
+    return index;
+}
+
+int ShaderPropertySheet::SetMatrix(int32_t nameID, const float* matrix, uint32_t)
+{
+    const int index = FindOrAddProperty(nameID, kShaderPropMatrix, 1);
+    if (index < 0)
+        return -1;
+    memcpy(GetValuePointer(index), matrix, 16 * sizeof(float));
+    return index;
+}
+
+int ShaderPropertySheet::SetBuffer(int32_t nameID, int32_t buffer, uint32_t)
+{
+    const int index = FindOrAddProperty(nameID, kShaderPropBuffer, 1);
+    if (index < 0)
+        return -1;
+    memcpy(GetValuePointer(index), &buffer, sizeof(buffer));
+    return index;
+}
+
+float ShaderPropertySheet::GetFloat(int index) const
+{
+    float value;
+    memcpy(&value, GetValuePointer(index), sizeof(value));
+    if ((m_Descriptors[index] & kShaderPropGammaColor) != 0 && GetActiveColorSpace() == 1)
+        value = LinearToGamma(value);
+    return value;
+}
+
+Vector4f ShaderPropertySheet::GetVector(int index) const
+{
+    Vector4f value;
+    memcpy(&value, GetValuePointer(index), sizeof(value));
+    if ((m_Descriptors[index] & kShaderPropGammaColor) != 0 && GetActiveColorSpace() == 1)
+    {
+        value.x = LinearToGamma(value.x);
+        value.y = LinearToGamma(value.y);
+        value.z = LinearToGamma(value.z);
+    }
+    return value;
+}
+
+void ShaderPropertySheet::ClearTextureReferences(int32_t textureID)
+{
+    for (int i = m_Bounds[kShaderPropTexture]; i < m_Bounds[kShaderPropTexture + 1]; ++i)
+    {
+        uint8_t* values = GetValuePointer(i);
+        const int count = GetArraySize(i);
+        for (int e = 0; e < count; ++e)
+        {
+            TexturePropertyValue record;
+            memcpy(&record, values + e * sizeof(record), sizeof(record));
+            if (record.textureID == textureID)
+            {
+                record.textureID = 0;
+                memcpy(values + e * sizeof(record), &record, sizeof(record));
+            }
+        }
+    }
 }
 
 // [SECTION] Hashes
@@ -262,4 +405,63 @@ bool ShaderPropertySheet::ReadFlat(const void* flat, size_t size)
     memcpy(&m_Hash, in + size - kFlatTrailerBytes, 4);
     memcpy(&m_LayoutHash, in + size - 4, 4);
     return true;
+}
+
+// [SECTION] Dynamic sheets
+DynamicPropertySheet::DynamicPropertySheet(MemLabelIdentifier label) : ShaderPropertySheet(label), m_Pending(label)
+{
+}
+
+bool DynamicPropertySheet::AddPending(int kind, int32_t nameID, uint32_t descriptor)
+{
+    if (kind < kShaderPropFloat || kind > kShaderPropMatrix)
+        return false;
+    m_Pending.PushBack(PendingEntry{kind, nameID, descriptor});
+    return true;
+}
+
+void DynamicPropertySheet::FlushPending()
+{
+    if (m_Pending.empty())
+        return;
+    int added[kShaderPropKindCount] = {};
+    for (const PendingEntry& entry : m_Pending)
+        ++added[entry.kind];
+    const int oldCount = GetPropertyCount();
+    const int newCount = oldCount + (int)m_Pending.size();
+    m_Names.resize_without_fill((size_t)newCount);
+    m_Descriptors.resize_without_fill((size_t)newCount);
+
+    // New bounds: every kind's end moves by the pending entries of it and of earlier kinds.
+    int32_t newBounds[kShaderPropKindCount + 1];
+    newBounds[0] = 0;
+    int shift = 0;
+    for (int k = 0; k < kShaderPropKindCount; ++k)
+    {
+        shift += added[k];
+        newBounds[k + 1] = m_Bounds[k + 1] + shift;
+    }
+    // Move the existing groups up, last group first, so nothing is overwritten.
+    for (int k = kShaderPropKindCount - 1; k >= 0; --k)
+    {
+        const int begin = m_Bounds[k], end = m_Bounds[k + 1];
+        const int moveBy = newBounds[k] - m_Bounds[k];
+        if (moveBy == 0 || end == begin)
+            continue;
+        memmove(m_Names.data() + begin + moveBy, m_Names.data() + begin, (size_t)(end - begin) * sizeof(int32_t));
+        memmove(m_Descriptors.data() + begin + moveBy, m_Descriptors.data() + begin,
+                (size_t)(end - begin) * sizeof(uint32_t));
+    }
+    // Each kind's free room starts after its moved entries.
+    int next[kShaderPropKindCount];
+    for (int k = 0; k < kShaderPropKindCount; ++k)
+        next[k] = newBounds[k] + (m_Bounds[k + 1] - m_Bounds[k]);
+    for (const PendingEntry& entry : m_Pending)
+    {
+        const int at = next[entry.kind]++;
+        m_Names[at] = entry.nameID;
+        m_Descriptors[at] = entry.descriptor;
+    }
+    memcpy(m_Bounds, newBounds, sizeof(m_Bounds));
+    m_Pending.clear();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// [SECTION] ShaderPropertySheet: shader property values keyed by interned names (first cut).
+// [SECTION] ShaderPropertySheet: shader property values keyed by interned names.
 // The block of values a draw hands to the device. Built for many small sheets: names and
 // descriptors in flat arrays grouped by kind and searched linearly, the values packed into
 // one byte buffer, two hashes so sheets compare without touching their contents.
@@ -17,11 +17,12 @@
 //
 // The sheet is shared by reference count (ThreadSharedObject); only the holder of the only
 // reference changes it. Setters never rehash: the owner calls ComputeHash after a batch
-// of changes.
+// of changes. Offsets are 20 bits: a property whose values would end past byte 1,048,575
+// is refused with an error (the setter then stores nothing and answers -1).
 //
 //   ShaderPropertySheet sheet;
 //   sheet.SetFloat(PropertyNameToIndex("_Glossiness"), 0, 0.5f);
-//   sheet.SetArrayProperty(PropertyNameToIndex("_Points"), kShaderPropVector, points, 4);
+//   sheet.SetArray(PropertyNameToIndex("_Points"), kShaderPropVector, points, 4);
 //   sheet.ComputeHash();
 //
 // Index: [SECTION] Kinds, Sheet (Life, Sections, Adding and setting, Hashes, Flat form).
@@ -29,6 +30,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
@@ -76,7 +78,7 @@ struct TexturePropertyValue
 };
 static_assert(sizeof(TexturePropertyValue) == 32);
 
-// SetFloat's flags.
+// The setters' flags.
 enum ShaderPropertySetFlags : uint32_t
 {
     kShaderPropSetGammaColor = 1,
@@ -90,6 +92,14 @@ public:
     // A copy of source's sections, values, hashes and device flag, in label.
     ShaderPropertySheet(MemLabelIdentifier label, const ShaderPropertySheet& source);
     ~ShaderPropertySheet() override;
+    ShaderPropertySheet(const ShaderPropertySheet&) = delete;
+    ShaderPropertySheet& operator=(const ShaderPropertySheet&) = delete;
+
+    // Assignment: source's sections, values (reusing capacity), hashes and device flag;
+    // the label and the reference count stay.
+    void CopyFrom(const ShaderPropertySheet& source);
+    // No properties and hashes 0; keepMemory keeps the arrays' capacity.
+    void Clear(bool keepMemory);
 
     MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
     uint8_t GetDeviceFlag() const { return m_DeviceFlag; }
@@ -111,26 +121,62 @@ public:
     const uint8_t* GetValuePointer(int index) const { return m_Values.data() + (m_Descriptors[index] & kShaderPropOffsetMask); }
 
     // The index of the property of that name in kind's section (a linear search), or -1.
-    int FindProperty(int32_t nameID, int kind) const;
+    // Inline: every setter and the device's parameter binding start with it.
+    int FindProperty(int32_t nameID, int kind) const
+    {
+        if (!IsKind(kind))
+            return -1;
+        const int32_t* names = m_Names.data();
+        for (int i = m_Bounds[kind], end = m_Bounds[kind + 1]; i < end; ++i)
+        {
+            if (names[i] == nameID)
+                return i;
+        }
+        return -1;
+    }
 
+    // Whether the name occurs in any kind.
+    bool HasProperty(int32_t nameID) const;
+
+    // Name and descriptor capacity, and value-buffer capacity in bytes.
     void Reserve(size_t propertyCount);
-    void ReserveValues(size_t bytes);
+    void ReserveValueBytes(size_t bytes);
 
     // [SECTION] Adding and setting
-    // The index of the property of that kind, appended to its section when absent with
-    // arraySize elements (values not initialised); an existing property is returned as
-    // it is. Array sizes of 1024 and more are capped at 1023 with a warning. -1 for an
-    // unknown kind or a value buffer that cannot hold the values.
-    int AddArrayProperty(int32_t nameID, int kind, int arraySize);
-    // Adds or finds the array and copies count elements from values (zeros when null).
-    // Counts of 1024 and more are capped at 1023 and counts above an existing array's size
-    // are cut to it, each with its warning; an existing larger array keeps its other
-    // elements. -1 (nothing changes) for a count of 0 or less.
-    int SetArrayProperty(int32_t nameID, int kind, const void* values, int count);
-    // Adds or finds a plain float and stores value; kShaderPropSetGammaColor marks the
-    // property as a gamma colour (for good), whose values are stored converted to linear
-    // when the colour space is linear.
+    // Appends a property of arraySize elements (1 to 1023) to kind's section without looking
+    // it up; its values are not initialised. The index, or -1 for an unknown kind, a bad
+    // size or values that would end past the last addressable byte.
+    int AddProperty(int32_t nameID, int kind, int arraySize);
+    // The existing property of that kind, else a new one of arraySize elements.
+    int FindOrAddProperty(int32_t nameID, int kind, int arraySize);
+
+    // Each setter finds or adds the property and stores its value; the index, or -1 when
+    // it could not be added. kShaderPropSetGammaColor marks a float or vector as a gamma
+    // colour (for good): in linear colour space its values are stored converted to linear
+    // and read back converted to gamma; alpha (w) is never converted.
     int SetFloat(int32_t nameID, uint32_t flags, float value);
+    int SetVector(int32_t nameID, const Vector4f& value, uint32_t flags);
+    // One component (0-3) of a vector; a new vector starts from defaultValue (given in
+    // gamma when flagged as a gamma colour).
+    int SetVectorComponent(int32_t nameID, int component, const Vector4f& defaultValue, uint32_t flags, float value);
+    // Sixteen floats, column-major.
+    int SetMatrix(int32_t nameID, const float* matrix, uint32_t flags);
+    int SetBuffer(int32_t nameID, int32_t buffer, uint32_t flags);
+    // Copies count elements from values (zeros when null). Counts of 1024 and more are
+    // capped at 1023 and counts above an existing array's size are cut to it, each with
+    // its warning; an existing larger array keeps its other elements. -1 (nothing
+    // changes) for a count of 0 or less.
+    int SetArray(int32_t nameID, int kind, const void* values, int count);
+    // Adds the array (capped like SetArray) when absent, writing nothing; an existing one
+    // stays as it is. Its index, or -1 for a count of 0 or less.
+    int ReserveArray(int32_t nameID, int kind, int count);
+
+    // The values of property index as set (gamma colours converted back).
+    float GetFloat(int index) const;
+    Vector4f GetVector(int index) const;
+
+    // Every texture property holding that texture ID gets ID 0 (a destroyed texture).
+    void ClearTextureReferences(int32_t textureID);
 
     // [SECTION] Hashes
     // Recomputes both hashes and answers the full one: names, then descriptors, then
@@ -150,10 +196,11 @@ public:
     // left empty, when the block is not a well-formed flat sheet of that size.
     bool ReadFlat(const void* flat, size_t size);
 
-private:
+protected:
     static bool IsKind(int kind) { return kind >= 0 && kind < kShaderPropKindCount; }
-    int AddProperty(int32_t nameID, int kind, int arraySize);
     int CapArraySize(int32_t nameID, int count) const;
+    // Marks the gamma-colour bit when flags ask; whether values convert.
+    bool ConvertsGamma(int index, uint32_t flags);
 
     int32_t m_Bounds[kShaderPropKindCount + 1];
     dynamic_array<int32_t> m_Names;
@@ -163,4 +210,29 @@ private:
     uint32_t m_LayoutHash;
     MemLabelIdentifier m_Label;
     uint8_t m_DeviceFlag;
+};
+
+// A sheet that collects additions of floats, vectors and matrices as pending entries and
+// merges them into its kind sections in one step before it is used.
+class DynamicPropertySheet : public ShaderPropertySheet
+{
+public:
+    explicit DynamicPropertySheet(MemLabelIdentifier label = kMemShader);
+
+    // Queues an entry of kind (float, vector or matrix) with its descriptor; false for
+    // another kind.
+    bool AddPending(int kind, int32_t nameID, uint32_t descriptor);
+    int GetPendingCount() const { return (int)m_Pending.size(); }
+    // Each pending entry goes to the end of its kind's section in the order queued, later
+    // sections move up; the value buffer is not touched.
+    void FlushPending();
+
+private:
+    struct PendingEntry
+    {
+        int32_t kind;
+        int32_t nameID;
+        uint32_t descriptor;
+    };
+    dynamic_array<PendingEntry> m_Pending;
 };

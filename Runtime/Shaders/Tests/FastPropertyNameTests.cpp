@@ -1,6 +1,7 @@
 // Interned shader property names: user ids, the tagged built-in ids and names read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -8,6 +9,9 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Base/ShaderKeywords.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/ShaderStaticState.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 
 TEST(FastPropertyName, TheSameNameGivesTheSameIdAndReadsBack)
@@ -98,8 +102,12 @@ TEST(FastPropertyName, TaggedIdsReadTheDevicesNames)
 
 TEST(FastPropertyName, ThreadsRegisteringTheSameNamesAgree)
 {
-    const int kThreads = 4, kNames = 200;
+    const int kThreads = 8, kNames = 1000;
     std::vector<std::vector<int32_t>> ids(kThreads, std::vector<int32_t>(kNames));
+    std::vector<std::string> names;
+    for (int i = 0; i < kNames; ++i)
+        names.push_back("_FastNameThreaded" + std::to_string(i));
+    const size_t before = GetFastPropertyUserNameCount();
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -112,34 +120,103 @@ TEST(FastPropertyName, ThreadsRegisteringTheSameNamesAgree)
             for (int i = 0; i < kNames; ++i)
             {
                 const int which = (i * 7 + t * 13) % kNames;
-                ids[t][which] = PropertyNameToIndex(("_FastNameThreaded" + std::to_string(which)).c_str());
+                ids[t][which] = PropertyNameToIndex(names[which].c_str());
             }
         });
     }
     for (std::thread& thread : threads)
         thread.join();
+    EXPECT_EQ(GetFastPropertyUserNameCount(), before + kNames) << "the list grows once per name";
     for (int i = 0; i < kNames; ++i)
     {
         for (int t = 1; t < kThreads; ++t)
             ASSERT_EQ(ids[t][i], ids[0][i]) << i;
-        EXPECT_STREQ(FastPropertyName(ids[0][i]).GetName(), ("_FastNameThreaded" + std::to_string(i)).c_str());
-        for (int j = 0; j < i; ++j)
-            ASSERT_NE(ids[0][j], ids[0][i]);
+        EXPECT_STREQ(FastPropertyName(ids[0][i]).GetName(), names[i].c_str());
     }
+    std::vector<int32_t> sorted = ids[0];
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "one index per name";
 }
 
-TEST(ShaderSystemNames, TheShaderSystemBuildsAndFreesTheBuiltinNames)
+TEST(FastPropertyName, NameHashIsTheLow28BitsOfTheCrc)
+{
+    EXPECT_EQ(ComputePropertyNameHash("123456789"), 0x0BF43926u);  // CRC-32 check value 0xCBF43926
+    EXPECT_EQ(ComputePropertyNameHash(""), 0u);
+}
+
+TEST(FastPropertyName, FindByHashKeepsTheLastMatchInNameOrder)
+{
+    const int32_t main = PropertyNameToIndex("_FastHashMain");
+    EXPECT_EQ(FindPropertyByNameHash(ComputePropertyNameHash("_FastHashMain")), main);
+    EXPECT_EQ(FindPropertyByNameHash(ComputePropertyNameHash("_FastHashNeverRegistered")), -1);
+    // Three names of one hash (0x02CEF904), registered neither first nor last in name
+    // order: the last in strcmp order wins.
+    const char* const b = "_Hash4420602";
+    const char* const c = "_HashA\x06\x14" "Yy";
+    const char* const a = "_Hash3985819";
+    ASSERT_EQ(ComputePropertyNameHash(a), 0x02CEF904u);
+    ASSERT_EQ(ComputePropertyNameHash(b), 0x02CEF904u);
+    ASSERT_EQ(ComputePropertyNameHash(c), 0x02CEF904u);
+    PropertyNameToIndex(b);
+    const int32_t last = PropertyNameToIndex(c);
+    PropertyNameToIndex(a);
+    EXPECT_EQ(FindPropertyByNameHash(0x02CEF904u), last);
+    // A built-in name once registered is found with its tagged id.
+    const int32_t time = PropertyNameToIndex("_Time");
+    EXPECT_EQ(FindPropertyByNameHash(ComputePropertyNameHash("_Time")), time);
+}
+
+TEST(FastPropertyName, EarlyNamesAreResolvedAtStartUp)
+{
+    const FastPropertyName& grab = GetGrabTexturePropertyName();
+    EXPECT_GT(grab.index, 0);
+    EXPECT_FALSE(grab.IsBuiltin());
+    EXPECT_STREQ(grab.GetName(), "_GrabTexture");
+    const char* const buffers[] = {"MorvaStereoGlobals", "MorvaStereoGlobals_LeftRight", "MorvaStereoEyeIndex",
+                                   "MorvaEyeIndex_Left", "MorvaEyeIndex_Right", "MorvaStereoEyeIndices",
+                                   "MorvaStereoEyeIndices_LeftRight", "MorvaDrawCallInfo"};
+    for (int n = 1; n <= kBuiltinConstantBufferCount; ++n)
+    {
+        const FastPropertyName& id = GetBuiltinConstantBufferName(n);
+        EXPECT_STREQ(id.GetName(), buffers[n - 1]);
+        EXPECT_EQ(id.index, PropertyNameToIndex(buffers[n - 1]));
+        if (n > 1)
+        {
+            EXPECT_EQ(id.index, GetBuiltinConstantBufferName(n - 1).index + 1) << "recording order";
+        }
+    }
+    EXPECT_EQ(GetBuiltinConstantBufferName(0).index, -1);
+    EXPECT_EQ(GetBuiltinConstantBufferName(9).index, -1);
+}
+
+TEST(ShaderSystemState, InitializeMakesTheGlobalStateAndReleaseFreesIt)
 {
     ReleaseShaderSystemGraphicsState();
-    EXPECT_FALSE(AreBuiltinShaderParamNamesInitialized());
-    int index = -1;
-    EXPECT_FALSE(FindBuiltinVectorParam("_Time", index));
+    EXPECT_EQ(GetGlobalShaderState(), nullptr);
     InitializeShaderSystem();
-    EXPECT_TRUE(AreBuiltinShaderParamNamesInitialized());
-    ASSERT_TRUE(FindBuiltinVectorParam("_Time", index));
-    EXPECT_EQ(index, 73);
+    GlobalShaderState* state = GetGlobalShaderState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->keywords.IsEmpty());
+    EXPECT_TRUE(state->properties.IsEmpty());
+    EXPECT_TRUE(state->stencilStateAllowed);
+    EXPECT_FALSE(state->jobifiedRendering);
+    EXPECT_EQ(state->properties.GetMemoryLabel(), kMemShader);
+
+    state->keywords.Enable(GetOrCreateKeyword("FOG_LINEAR"));
+    state->properties.SetFloat(PropertyNameToIndex("_GlobalStateFloat"), 0, 3.0f);
+    state->jobifiedRendering = true;
+    ShaderPassContext copy;
+    copy.properties.SetFloat(PropertyNameToIndex("_GlobalStateOld"), 0, 1.0f);
+    state->CopyTo(copy);
+    EXPECT_EQ(copy.keywords, state->keywords);
+    EXPECT_TRUE(copy.jobifiedRendering);
+    EXPECT_EQ(copy.properties.GetPropertyCount(), 1);
+    EXPECT_EQ(copy.properties.GetFloat(0), 3.0f);
+
     ReleaseShaderSystemGraphicsState();
-    EXPECT_FALSE(AreBuiltinShaderParamNamesInitialized());
+    EXPECT_EQ(GetGlobalShaderState(), nullptr);
     ResetShaderSystemCallCounts();
-    InitBuiltinShaderParamNames();  // as the other tests of this process expect
+    InitializeShaderSystem();  // as the other tests of this process expect
+    EXPECT_TRUE(AreBuiltinShaderParamNamesInitialized()) << "the name table keeps the built-in names";
+    ResetShaderSystemCallCounts();
 }

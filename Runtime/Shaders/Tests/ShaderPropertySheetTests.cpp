@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Utilities/XXHash.h"
-#include "Runtime/Objects/BaseObjects/Object.h"
-#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
@@ -29,29 +27,6 @@ namespace
         memcpy(values.data(), sheet.GetValuePointer(index), (size_t)count * 4);
         return values;
     }
-
-    // Player settings in their slot with the colour space given, for one test.
-    class ColorSpaceScope
-    {
-    public:
-        explicit ColorSpaceScope(int colorSpace) : m_Previous(GetGameManagerIfExists(kPlayerSettingsSlot))
-        {
-            m_Settings = static_cast<PlayerSettings*>(Object::CreateInstanceOfType(
-                TypeOf<PlayerSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-            m_Settings->Reset();
-            m_Settings->m_ActiveColorSpace = colorSpace;
-            SetGameManager(kPlayerSettingsSlot, m_Settings);
-        }
-        ~ColorSpaceScope()
-        {
-            SetGameManager(kPlayerSettingsSlot, m_Previous);
-            DeleteObjectInternal(m_Settings);
-        }
-
-    private:
-        GameManager* m_Previous;
-        PlayerSettings* m_Settings;
-    };
 }
 
 TEST(ShaderPropertySheet, ANewSheetIsEmptyWithOneReference)
@@ -72,9 +47,9 @@ TEST(ShaderPropertySheet, PropertiesGoToTheEndOfTheirSectionAndValuesStay)
 {
     ShaderPropertySheet sheet(kMemTest);
     const float vector[4] = {1, 2, 3, 4};
-    const int v = sheet.SetArrayProperty(Id("_SheetVec"), kShaderPropVector, vector, 1);
+    const int v = sheet.SetArray(Id("_SheetVec"), kShaderPropVector, vector, 1);
     const int32_t buffer = 5;
-    const int b = sheet.SetArrayProperty(Id("_SheetBuf"), kShaderPropBuffer, &buffer, 1);
+    const int b = sheet.SetArray(Id("_SheetBuf"), kShaderPropBuffer, &buffer, 1);
     EXPECT_EQ(v, 0);
     EXPECT_EQ(b, 1);
     const uint32_t vectorOffset = sheet.GetDescriptor(v) & kShaderPropOffsetMask;
@@ -95,27 +70,28 @@ TEST(ShaderPropertySheet, PropertiesGoToTheEndOfTheirSectionAndValuesStay)
     EXPECT_EQ(sheet.GetArraySize(0), 1);
 }
 
-TEST(ShaderPropertySheet, AddArrayPropertyFindsOrAppendsAndCaps)
+TEST(ShaderPropertySheet, ReserveArrayFindsOrAppendsAndCaps)
 {
     ShaderPropertySheet sheet(kMemTest);
-    const int first = sheet.AddArrayProperty(Id("_SheetArr"), kShaderPropMatrix, 3);
+    const int first = sheet.ReserveArray(Id("_SheetArr"), kShaderPropMatrix, 3);
     EXPECT_EQ(sheet.GetArraySize(first), 3);
     EXPECT_EQ(sheet.GetValueBufferSize(), 3u * 64u);
-    EXPECT_EQ(sheet.AddArrayProperty(Id("_SheetArr"), kShaderPropMatrix, 10), first) << "an existing one as it is";
+    EXPECT_EQ(sheet.ReserveArray(Id("_SheetArr"), kShaderPropMatrix, 10), first) << "an existing one as it is";
     EXPECT_EQ(sheet.GetArraySize(first), 3);
 
     threads_test::LogCapture log;
-    const int capped = sheet.AddArrayProperty(Id("_SheetHuge"), kShaderPropFloat, 1024);
+    const int capped = sheet.ReserveArray(Id("_SheetHuge"), kShaderPropFloat, 1024);
     EXPECT_EQ(sheet.GetArraySize(capped), 1023);
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Property (_SheetHuge) exceeds maximum allowed array size (1024). "
                                                        "Cap to (1023)."});
-    EXPECT_EQ(sheet.AddArrayProperty(Id("_SheetBad"), 9, 1), -1);
+    EXPECT_EQ(sheet.ReserveArray(Id("_SheetBad"), 9, 1), -1);
 }
 
-TEST(ShaderPropertySheet, SetArrayPropertyCapsAndKeepsTheRest)
+TEST(ShaderPropertySheet, SetArrayCapsAndKeepsTheRest)
 {
     ShaderPropertySheet sheet(kMemTest);
-    EXPECT_EQ(sheet.SetArrayProperty(Id("_SheetSet"), kShaderPropFloat, nullptr, 0), -1);
+    EXPECT_EQ(sheet.SetArray(Id("_SheetSet"), kShaderPropFloat, nullptr, 0), -1);
+    EXPECT_EQ(sheet.ReserveArray(Id("_SheetSet"), kShaderPropFloat, 0), -1);
     EXPECT_TRUE(sheet.IsEmpty());
 
     std::vector<float> many(1024);
@@ -123,24 +99,24 @@ TEST(ShaderPropertySheet, SetArrayPropertyCapsAndKeepsTheRest)
         many[i] = (float)i;
     {
         threads_test::LogCapture log;
-        const int index = sheet.SetArrayProperty(Id("_SheetMany"), kShaderPropFloat, many.data(), 1024);
+        const int index = sheet.SetArray(Id("_SheetMany"), kShaderPropFloat, many.data(), 1024);
         EXPECT_EQ(log.Messages(), std::vector<std::string>{"Property (_SheetMany) exceeds maximum allowed array size "
                                                            "(1024). Cap to (1023)."});
         EXPECT_EQ(sheet.GetArraySize(index), 1023);
         EXPECT_EQ(FloatsAt(sheet, index, 1023), std::vector<float>(many.begin(), many.begin() + 1023));
     }
     {
-        const int index = sheet.SetArrayProperty(Id("_SheetTen"), kShaderPropFloat, many.data(), 10);
+        const int index = sheet.SetArray(Id("_SheetTen"), kShaderPropFloat, many.data(), 10);
         threads_test::LogCapture log;
-        EXPECT_EQ(sheet.SetArrayProperty(Id("_SheetTen"), kShaderPropFloat, many.data() + 100, 1023), index);
+        EXPECT_EQ(sheet.SetArray(Id("_SheetTen"), kShaderPropFloat, many.data() + 100, 1023), index);
         EXPECT_EQ(log.Messages(), std::vector<std::string>{"Property (_SheetTen) exceeds previous array size (1023 vs "
                                                            "10). Cap to previous size."});
         EXPECT_EQ(FloatsAt(sheet, index, 10), std::vector<float>(many.begin() + 100, many.begin() + 110));
     }
     {
         const float four[4] = {1, 2, 3, 4};
-        const int index = sheet.SetArrayProperty(Id("_SheetFour"), kShaderPropFloat, four, 4);
-        sheet.SetArrayProperty(Id("_SheetFour"), kShaderPropFloat, nullptr, 2);
+        const int index = sheet.SetArray(Id("_SheetFour"), kShaderPropFloat, four, 4);
+        sheet.SetArray(Id("_SheetFour"), kShaderPropFloat, nullptr, 2);
         EXPECT_EQ(FloatsAt(sheet, index, 4), (std::vector<float>{0, 0, 3, 4})) << "zeros from null, the rest kept";
     }
 }
@@ -174,8 +150,8 @@ TEST(ShaderPropertySheet, HashesCoverNamesDescriptorsAndValues)
 {
     ShaderPropertySheet sheet(kMemTest);
     const float value = 3.0f;
-    sheet.SetArrayProperty(Id("_SheetHashA"), kShaderPropFloat, &value, 1);
-    sheet.SetArrayProperty(Id("_SheetHashB"), kShaderPropFloat, &value, 1);
+    sheet.SetArray(Id("_SheetHashA"), kShaderPropFloat, &value, 1);
+    sheet.SetArray(Id("_SheetHashB"), kShaderPropFloat, &value, 1);
     const uint32_t full = sheet.ComputeHash();
     const uint32_t layout = sheet.GetLayoutHash();
     EXPECT_EQ(full, sheet.GetHash());
@@ -215,14 +191,14 @@ namespace
         ShaderPropertySheet* sheet = new ShaderPropertySheet(kMemTest);
         sheet->SetFloat(Id("_FlatF"), 0, 0.5f);
         const float vectors[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-        sheet->SetArrayProperty(Id("_FlatV"), kShaderPropVector, vectors, 2);
+        sheet->SetArray(Id("_FlatV"), kShaderPropVector, vectors, 2);
         float matrix[16] = {};
         matrix[0] = matrix[5] = matrix[10] = matrix[15] = 1;
-        sheet->SetArrayProperty(Id("_FlatM"), kShaderPropMatrix, matrix, 1);
+        sheet->SetArray(Id("_FlatM"), kShaderPropMatrix, matrix, 1);
         const TexturePropertyValue texture = {9, 2, 1, 0, -1, -1, -1, -1};
-        sheet->SetArrayProperty(Id("_FlatT"), kShaderPropTexture, &texture, 1);
+        sheet->SetArray(Id("_FlatT"), kShaderPropTexture, &texture, 1);
         const int32_t buffer = 3;
-        sheet->SetArrayProperty(Id("_FlatB"), kShaderPropBuffer, &buffer, 1);
+        sheet->SetArray(Id("_FlatB"), kShaderPropBuffer, &buffer, 1);
         sheet->ComputeHash();
         return sheet;
     }
@@ -310,4 +286,201 @@ TEST(ShaderPropertySheetFlat, MalformedBlocksAreRefused)
     EXPECT_FALSE(read.ReadFlat(farOffset.data(), size));
     EXPECT_TRUE(read.IsEmpty()) << "a refused block leaves the sheet empty";
     delete sheet;
+}
+
+TEST(ShaderPropertySheet, VectorsConvertColourButNeverAlpha)
+{
+    ShaderPropertySheet sheet(kMemTest);
+    const Vector4f colour(0.5f, 2.0f, -0.5f, 0.25f);
+    {
+        ColorSpaceScope linear(1);
+        const int index = sheet.SetVector(Id("_SheetColour"), colour, kShaderPropSetGammaColor);
+        const std::vector<float> stored = FloatsAt(sheet, index, 4);
+        EXPECT_FLOAT_EQ(stored[0], powf((0.5f + 0.055f) / 1.055f, 2.4f));
+        EXPECT_FLOAT_EQ(stored[1], powf(2.0f, 2.2f));
+        EXPECT_FLOAT_EQ(stored[2], -0.5f / 12.92f);
+        EXPECT_EQ(stored[3], 0.25f) << "alpha is stored as given";
+        const Vector4f back = sheet.GetVector(index);
+        EXPECT_NEAR(back.x, 0.5f, 1e-5f);
+        EXPECT_NEAR(back.y, 2.0f, 1e-4f);
+        EXPECT_EQ(back.z, 0.0f) << "a negative linear value reads back as 0";
+        EXPECT_EQ(back.w, 0.25f);
+
+        const int negative = sheet.SetFloat(Id("_SheetNegative"), kShaderPropSetGammaColor, -0.5f);
+        EXPECT_EQ(sheet.GetFloat(negative), 0.0f);
+    }
+    for (int space : {0, -1})
+    {
+        ColorSpaceScope other(space);
+        const int index = sheet.SetVector(Id("_SheetColour"), colour, 0);
+        const std::vector<float> stored = FloatsAt(sheet, index, 4);
+        EXPECT_EQ(stored, (std::vector<float>{0.5f, 2.0f, -0.5f, 0.25f})) << "colour space " << space;
+        EXPECT_EQ(sheet.GetVector(index).z, -0.5f);
+    }
+}
+
+TEST(ShaderPropertySheet, VectorComponentsStartFromTheDefaultOrTheStoredValue)
+{
+    ColorSpaceScope linear(1);
+    ShaderPropertySheet sheet(kMemTest);
+    const Vector4f defaults(0.5f, 0.5f, 0.5f, 0.5f);
+    const int index = sheet.SetVectorComponent(Id("_SheetPart"), 3, defaults, kShaderPropSetGammaColor, 0.75f);
+    EXPECT_EQ(FloatsAt(sheet, index, 4), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.75f}))
+        << "setting alpha converts nothing, the default included";
+
+    const float half = powf((0.5f + 0.055f) / 1.055f, 2.4f);
+    const int other = sheet.SetVectorComponent(Id("_SheetPart2"), 1, defaults, kShaderPropSetGammaColor, 1.0f);
+    std::vector<float> stored = FloatsAt(sheet, other, 4);
+    EXPECT_FLOAT_EQ(stored[0], half);
+    EXPECT_EQ(stored[1], 1.0f);
+    EXPECT_FLOAT_EQ(stored[2], half);
+    EXPECT_EQ(stored[3], 0.5f);
+
+    // An existing vector keeps its stored components.
+    sheet.SetVectorComponent(Id("_SheetPart2"), 0, Vector4f(9, 9, 9, 9), 0, 0.0f);
+    stored = FloatsAt(sheet, other, 4);
+    EXPECT_EQ(stored[0], 0.0f);
+    EXPECT_EQ(stored[1], 1.0f);
+    EXPECT_FLOAT_EQ(stored[2], half);
+    EXPECT_EQ(sheet.SetVectorComponent(Id("_SheetPart2"), 4, defaults, 0, 1.0f), -1);
+}
+
+TEST(ShaderPropertySheet, KindsAreSeparateAndALaterFloatMovesIndicesNotOffsets)
+{
+    ShaderPropertySheet sheet(kMemTest);
+    const int32_t name = Id("_SheetShared");
+    sheet.SetVector(name, Vector4f(1, 2, 3, 4), 0);
+    float matrix[16] = {};
+    matrix[15] = 5;
+    sheet.SetMatrix(Id("_SheetM"), matrix, 0);
+    sheet.SetBuffer(Id("_SheetB"), 77, 0);
+    const uint32_t vectorOffset = sheet.GetDescriptor(sheet.FindProperty(name, kShaderPropVector)) & kShaderPropOffsetMask;
+    const int matrixBefore = sheet.FindProperty(Id("_SheetM"), kShaderPropMatrix);
+
+    sheet.SetFloat(name, 0, 6.0f);
+    EXPECT_EQ(sheet.GetPropertyCount(), 4) << "a float and a vector of one name are two properties";
+    EXPECT_TRUE(sheet.HasProperty(name));
+    EXPECT_FALSE(sheet.HasProperty(Id("_SheetAbsent")));
+    const int vector = sheet.FindProperty(name, kShaderPropVector);
+    EXPECT_EQ(vector, 1);
+    EXPECT_EQ(sheet.FindProperty(Id("_SheetM"), kShaderPropMatrix), matrixBefore + 1);
+    EXPECT_EQ(sheet.GetDescriptor(vector) & kShaderPropOffsetMask, vectorOffset);
+    EXPECT_EQ(sheet.GetVector(vector).w, 4.0f);
+    EXPECT_EQ(sheet.GetFloat(sheet.FindProperty(name, kShaderPropFloat)), 6.0f);
+    int32_t buffer = 0;
+    memcpy(&buffer, sheet.GetValuePointer(sheet.FindProperty(Id("_SheetB"), kShaderPropBuffer)), 4);
+    EXPECT_EQ(buffer, 77);
+    EXPECT_EQ(FloatsAt(sheet, sheet.FindProperty(Id("_SheetM"), kShaderPropMatrix), 16)[15], 5.0f);
+}
+
+TEST(ShaderPropertySheet, ValuesPastTheAddressableRangeAreRefused)
+{
+    ShaderPropertySheet sheet(kMemTest);
+    // 1023 matrices are 65,472 bytes; 16 such arrays reach 1,047,552 bytes.
+    for (int i = 0; i < 16; ++i)
+        ASSERT_GE(sheet.ReserveArray(Id(("_SheetBig" + std::to_string(i)).c_str()), kShaderPropMatrix, 1023), 0);
+    EXPECT_EQ(sheet.GetValueBufferSize(), 1047552u);
+    const int kept = sheet.SetFloat(Id("_SheetLastFloat"), 0, 2.5f);
+    ASSERT_GE(kept, 0);
+
+    threads_test::LogCapture log;
+    EXPECT_EQ(sheet.ReserveArray(Id("_SheetOver"), kShaderPropMatrix, 16), -1);
+    EXPECT_EQ(sheet.SetArray(Id("_SheetOverV"), kShaderPropVector, nullptr, 64), -1);
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Property (_SheetOver) does not fit in the property sheet.",
+                                                        "Property (_SheetOverV) does not fit in the property sheet."}));
+    EXPECT_EQ(sheet.GetPropertyCount(), 17);
+    EXPECT_EQ(sheet.GetValueBufferSize(), 1047556u);
+    EXPECT_EQ(sheet.GetFloat(sheet.FindProperty(Id("_SheetLastFloat"), kShaderPropFloat)), 2.5f);
+    // What still fits is added.
+    EXPECT_GE(sheet.SetFloat(Id("_SheetSmall"), 0, 1.0f), 0);
+}
+
+TEST(ShaderPropertySheet, ClearTextureReferencesZeroesOnlyThatTexture)
+{
+    ShaderPropertySheet sheet(kMemTest);
+    const TexturePropertyValue seven = {7, 2, 1, 3, -1, 0, 1, 2};
+    const TexturePropertyValue eight = {8, 2, 1, 3, -1, -1, -1, -1};
+    const TexturePropertyValue pair[2] = {seven, eight};
+    sheet.SetArray(Id("_SheetTexA"), kShaderPropTexture, &seven, 1);
+    sheet.SetArray(Id("_SheetTexB"), kShaderPropTexture, pair, 2);
+    sheet.SetBuffer(Id("_SheetTexBuffer"), 7, 0);
+    sheet.ClearTextureReferences(7);
+
+    TexturePropertyValue a, b[2];
+    memcpy(&a, sheet.GetValuePointer(sheet.FindProperty(Id("_SheetTexA"), kShaderPropTexture)), sizeof(a));
+    memcpy(b, sheet.GetValuePointer(sheet.FindProperty(Id("_SheetTexB"), kShaderPropTexture)), sizeof(b));
+    EXPECT_EQ(a.textureID, 0);
+    EXPECT_EQ(a.assignedDimension, 2) << "the rest stays";
+    EXPECT_EQ(a.texelSizeSlot, 1);
+    EXPECT_EQ(b[0].textureID, 0);
+    EXPECT_EQ(b[1].textureID, 8);
+    int32_t buffer = 0;
+    memcpy(&buffer, sheet.GetValuePointer(sheet.FindProperty(Id("_SheetTexBuffer"), kShaderPropBuffer)), 4);
+    EXPECT_EQ(buffer, 7) << "only texture properties";
+}
+
+TEST(ShaderPropertySheet, CopyFromAndClear)
+{
+    ShaderPropertySheet source(kMemTest);
+    source.SetFloat(Id("_SheetCopyF"), 0, 1.0f);
+    source.SetVector(Id("_SheetCopyV"), Vector4f(1, 2, 3, 4), 0);
+    source.SetDeviceFlag(0);
+    source.ComputeHash();
+
+    ShaderPropertySheet target(kMemShader);
+    target.SetMatrix(Id("_SheetCopyOld"), std::vector<float>(16, 1.0f).data(), 0);
+    target.CopyFrom(source);
+    EXPECT_EQ(target.GetMemoryLabel(), kMemShader);
+    EXPECT_EQ(target.GetDeviceFlag(), 0);
+    EXPECT_EQ(target.GetHash(), source.GetHash());
+    EXPECT_EQ(target.GetPropertyCount(), 2);
+    EXPECT_EQ(target.FindProperty(Id("_SheetCopyOld"), kShaderPropMatrix), -1);
+    EXPECT_EQ(target.GetVector(target.FindProperty(Id("_SheetCopyV"), kShaderPropVector)).z, 3.0f);
+
+    const size_t capacity = target.GetValueBufferSize();
+    target.Clear(true);
+    EXPECT_TRUE(target.IsEmpty());
+    EXPECT_EQ(target.GetHash(), 0u);
+    EXPECT_EQ(target.GetValueBufferSize(), 0u);
+    EXPECT_NE(target.GetValueBuffer(), nullptr) << "memory kept";
+    target.Clear(false);
+    EXPECT_EQ(target.GetValueBuffer(), nullptr);
+    EXPECT_GT(capacity, 0u);
+}
+
+TEST(DynamicPropertySheet, FlushPendingAppendsToEachKindAndMovesLaterGroups)
+{
+    DynamicPropertySheet sheet(kMemTest);
+    sheet.SetFloat(Id("_DynF0"), 0, 1.0f);
+    sheet.SetVector(Id("_DynV0"), Vector4f(1, 1, 1, 1), 0);
+    sheet.SetBuffer(Id("_DynB0"), 5, 0);
+    const std::vector<uint8_t> valuesBefore(sheet.GetValueBuffer(), sheet.GetValueBuffer() + sheet.GetValueBufferSize());
+    const uint32_t f0 = sheet.GetDescriptor(0), v0 = sheet.GetDescriptor(1), b0 = sheet.GetDescriptor(2);
+
+    EXPECT_TRUE(sheet.AddPending(kShaderPropMatrix, Id("_DynM1"), 0x111));
+    EXPECT_TRUE(sheet.AddPending(kShaderPropFloat, Id("_DynF1"), 0x222));
+    EXPECT_TRUE(sheet.AddPending(kShaderPropFloat, Id("_DynF2"), 0x333));
+    EXPECT_FALSE(sheet.AddPending(kShaderPropTexture, Id("_DynT"), 0));
+    sheet.FlushPending();
+    EXPECT_EQ(sheet.GetPendingCount(), 0);
+
+    const std::vector<std::pair<const char*, uint32_t>> expected = {
+        {"_DynF0", f0}, {"_DynF1", 0x222}, {"_DynF2", 0x333}, {"_DynV0", v0}, {"_DynM1", 0x111}, {"_DynB0", b0},
+    };
+    ASSERT_EQ(sheet.GetPropertyCount(), 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(sheet.GetNameID(i), Id(expected[(size_t)i].first)) << i;
+        EXPECT_EQ(sheet.GetDescriptor(i), expected[(size_t)i].second) << i;
+    }
+    const int bounds[][2] = {{0, 3}, {3, 4}, {4, 5}, {5, 5}, {5, 6}};
+    for (int kind = 0; kind < kShaderPropKindCount; ++kind)
+    {
+        EXPECT_EQ(sheet.GetKindBegin(kind), bounds[kind][0]) << kind;
+        EXPECT_EQ(sheet.GetKindEnd(kind), bounds[kind][1]) << kind;
+    }
+    EXPECT_EQ(std::vector<uint8_t>(sheet.GetValueBuffer(), sheet.GetValueBuffer() + sheet.GetValueBufferSize()),
+              valuesBefore)
+        << "values untouched";
+    EXPECT_EQ(sheet.GetVector(3).x, 1.0f);
 }
