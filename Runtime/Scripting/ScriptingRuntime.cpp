@@ -80,6 +80,7 @@ namespace
         return script != nullptr ? script->GetScriptType() : kScriptTypeNotInitialized;
     }
 
+    void HookDrainMainThreadReleases() { QuoraxDrainMainThreadReleases(); }
     void HookRaiseMorvaException(const char* message) { RaiseMorvaException("%s", message); }
     void HookRaiseNullReferenceException(const char* message) { RaiseNullReferenceException("%s", message); }
 }
@@ -109,6 +110,7 @@ void FillScriptingHooks()
     hooks.gcHandleNew = &HookGCHandleNew;
     hooks.gcHandleFree = &ScriptingGCHandleFree;
     hooks.setCachedNativePointer = &SetCachedNativePointer;
+    hooks.drainMainThreadReleases = &HookDrainMainThreadReleases;
     hooks.stringToCore = &HookStringToCore;
     hooks.raiseMorvaException = &HookRaiseMorvaException;
     hooks.raiseNullReferenceException = &HookRaiseNullReferenceException;
