@@ -536,6 +536,17 @@ void StopAllCoroutines(ManagedBehaviour& behaviour)
         StopCoroutineNow(oldest);
 }
 
+void DetachCoroutinesFromBehaviour(ManagedBehaviour& behaviour)
+{
+    CoroutineListNode& head = behaviour.GetCoroutineList();
+    while (!head.IsEmptyHead())
+    {
+        Coroutine* coroutine = static_cast<Coroutine*>(head.next);
+        coroutine->Unlink();
+        coroutine->behaviour = nullptr;
+    }
+}
+
 int GetLiveCoroutineRecordCount()
 {
     return s_LiveRecords;

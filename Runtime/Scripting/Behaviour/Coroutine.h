@@ -88,5 +88,9 @@ void StopCoroutineByEnumerator(ManagedBehaviour& behaviour, ScriptingObjectPtr e
 void StopCoroutine(ManagedBehaviour& behaviour, Coroutine* coroutine);
 void StopAllCoroutines(ManagedBehaviour& behaviour);
 
+// Before the behaviour's memory goes: its coroutines leave its list and forget it; their
+// pending waits find no object and only release them.
+void DetachCoroutinesFromBehaviour(ManagedBehaviour& behaviour);
+
 // Records alive (tests).
 int GetLiveCoroutineRecordCount();

@@ -167,7 +167,9 @@ void ManagedBehaviour::CleanupClass()
 void ManagedBehaviour::CleanupBeforeDestroy()
 {
     LeaveManagers();
-    // The pending calls of its coroutines find no object any more and only clean up.
+    // The pending calls of its coroutines find no object any more and only clean up; the
+    // records must not point into this behaviour then.
+    DetachCoroutinesFromBehaviour(*this);
     ReleaseScriptCache();
     Super::CleanupBeforeDestroy();
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Objects/AsyncOperation.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Scripting/Behaviour/Coroutine.h"
 #include "Runtime/Scripting/Behaviour/ScriptMessages.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
@@ -38,20 +39,13 @@ namespace
         return managed;
     }
 
-    class Coroutines : public ScriptComponentTest
+    class Coroutines : public WaiterTest
     {
     protected:
-        void SetUp() override
-        {
-            ScriptComponentTest::SetUp();
-            m_Behaviour = AddScript(Script<ScriptTest::Waiter>());
-            ASSERT_NE(m_Behaviour, nullptr);
-            ScriptTest::Trace().clear();
-        }
         void TearDown() override
         {
             ScriptTest::Waiter::s_Yields = nullptr;
-            ScriptComponentTest::TearDown();
+            WaiterTest::TearDown();
             QuoraxDrainMainThreadReleases();
         }
 
@@ -77,7 +71,6 @@ namespace
             return it != ScriptTest::Trace().end() ? it - ScriptTest::Trace().begin() : -1;
         }
 
-        ManagedBehaviour* m_Behaviour = nullptr;
         std::vector<Ref<System::Object>> m_Yields;
     };
 }
@@ -303,5 +296,34 @@ TEST_F(Coroutines, StopAllCoroutinesFreesWaitsOfEveryKind)
     }
     QuoraxDrainMainThreadReleases();
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
+    operation->Release();
+}
+
+TEST_F(Coroutines, AFreedBehaviourLeavesItsWaitsToCleanUp)
+{
+    // Freed without deactivation (as unloading does): nothing stops the coroutines first.
+    ManagedBehaviour* loose = CreateTestObject<ManagedBehaviour>();
+    loose->SetScriptClass(Script<ScriptTest::Waiter>());
+    ASSERT_TRUE(loose->HasInstance());
+    auto start = [&](const char* name, ScriptingObjectPtr argument) {
+        return CallMethodOrStartCoroutine(*loose, FindMethodInHierarchy(loose->GetClass(), name, kSearchInstanceOnly), argument);
+    };
+    const int before = GetLiveCoroutineRecordCount();
+    TestOperation* operation = new TestOperation;
+    m_Yields = {nullptr};
+    ScriptTest::Waiter::s_Yields = &m_Yields;
+    ASSERT_NE(start("Yielding", nullptr), nullptr);
+    ASSERT_NE(start("WaitFor", ManagedOperation(operation)), nullptr);
+    ASSERT_EQ(GetLiveCoroutineRecordCount(), before + 2);
+
+    DeleteObjectInternal(loose);
+    Frame();
+    EXPECT_EQ(Count("0:step 1"), 0);
+    EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 1) << "the one waiting on the operation";
+    operation->m_Done = true;
+    operation->InvokeCompletionCallback();
+    EXPECT_EQ(Count("0:waited"), 0);
+    EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
+    EXPECT_EQ(operation->GetReferenceCount(), 1);
     operation->Release();
 }

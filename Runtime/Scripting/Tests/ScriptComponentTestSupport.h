@@ -131,4 +131,19 @@ namespace scripting_test
 
     template<class T>
     ScriptingClassPtr Script() { return ManagedClassOf<T>(); }
+
+    // The fixture with one Waiter on an active game object ("Host"), trace cleared.
+    class WaiterTest : public ScriptComponentTest
+    {
+    protected:
+        void SetUp() override
+        {
+            ScriptComponentTest::SetUp();
+            m_Behaviour = AddScript(Script<ScriptTest::Waiter>());
+            ASSERT_NE(m_Behaviour, nullptr);
+            ScriptTest::Trace().clear();
+        }
+
+        ManagedBehaviour* m_Behaviour = nullptr;
+    };
 }

@@ -15,23 +15,14 @@ class ManagedObject;
 
 namespace
 {
-    class ScriptMessages : public ScriptComponentTest
+    class ScriptMessages : public WaiterTest
     {
     protected:
-        void SetUp() override
-        {
-            ScriptComponentTest::SetUp();
-            m_Behaviour = AddScript(Script<ScriptTest::Waiter>());
-            ASSERT_NE(m_Behaviour, nullptr);
-            ScriptTest::Trace().clear();
-        }
         void Send(EngineMessage& message, MessageData data = MessageData())
         {
             m_Behaviour->GetGameObject().SendMessageToComponents(message, data);
         }
         ScriptingMethod Method(const char* name) { return FindMethodInHierarchy(m_Behaviour->GetClass(), name, kSearchInstanceOnly); }
-
-        ManagedBehaviour* m_Behaviour = nullptr;
     };
 
     template<class T>
