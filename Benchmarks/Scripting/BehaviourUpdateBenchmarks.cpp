@@ -60,7 +60,7 @@ namespace
         FillScriptingHooks();
         InitializeScriptingManager();
         ManagedManager* manager = static_cast<ManagedManager*>(
-            Object::CreateInstanceOfType(TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
         manager->GetAssemblyNames().push_back(core::string("Bench.dll"));
         SetGameManager(kManagedManagerSlot, manager);
@@ -70,7 +70,7 @@ namespace
         for (int i = 0; i < kComponents; ++i)
         {
             GameObject* gameObject = CreateGameObjectWithComponents("Spinner", nullptr);
-            AddComponent(*gameObject, TypeOf<ManagedBehaviour>(), klass);
+            AddComponent(*gameObject, ::TypeOf<ManagedBehaviour>(), klass);
         }
         // Start runs at the first update; done here so that the frames measure Update alone.
         GetBehaviourManager()->Update();
