@@ -81,6 +81,7 @@ namespace
         return script != nullptr ? script->GetScriptType() : kScriptTypeNotInitialized;
     }
 
+    void HookDrainMainThreadReleases() { QuoraxDrainMainThreadReleases(); }
     void HookRaiseMorvaException(const char* message) { RaiseMorvaException("%s", message); }
     void HookRaiseNullReferenceException(const char* message) { RaiseNullReferenceException("%s", message); }
 }
@@ -110,6 +111,7 @@ void FillScriptingHooks()
     hooks.gcHandleNew = &HookGCHandleNew;
     hooks.gcHandleFree = &ScriptingGCHandleFree;
     hooks.setCachedNativePointer = &SetCachedNativePointer;
+    hooks.drainMainThreadReleases = &HookDrainMainThreadReleases;
     hooks.stringToCore = &HookStringToCore;
     hooks.raiseMorvaException = &HookRaiseMorvaException;
     hooks.raiseNullReferenceException = &HookRaiseNullReferenceException;

@@ -111,10 +111,16 @@ void ScriptingHooks::GetRequiredComponents(ScriptingClassPtr klass, dynamic_arra
 }
 
 // [SECTION] Behaviours
-void ScriptingHooks::SetBehaviourScript(Object* behaviour, Object* script, ScriptingClassPtr klass) const
+void ScriptingHooks::SetBehaviourScript(Object* behaviour, int32_t scriptID, Object* script, ScriptingClassPtr klass) const
 {
     if (setBehaviourScript != nullptr && behaviour != nullptr)
-        setBehaviourScript(behaviour, script, klass);
+        setBehaviourScript(behaviour, scriptID, script, klass);
+}
+
+void ScriptingHooks::CopyScriptFrom(Object* clone, Object* source) const
+{
+    if (copyScriptFrom != nullptr && clone != nullptr && source != nullptr)
+        copyScriptFrom(clone, source);
 }
 
 bool ScriptingHooks::IsDestroyStarted(Object* behaviour) const
@@ -263,4 +269,10 @@ void ScriptingHooks::RaiseNullReferenceException(const char* message) const
         raiseNullReferenceException(message);
     else
         LogMessage(message, 0, "", 0, kLogModeError);
+}
+
+void ScriptingHooks::DrainMainThreadReleases() const
+{
+    if (drainMainThreadReleases != nullptr)
+        drainMainThreadReleases();
 }

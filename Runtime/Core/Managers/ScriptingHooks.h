@@ -105,8 +105,11 @@ struct ScriptingHooks
 
     // [SECTION] Behaviours (`ManagedBehaviour` components)
     // Binds the behaviour to its script when one is given, else to the class, and makes its
-    // managed instance; script code run by it may destroy the behaviour.
-    void (*setBehaviourScript)(Object* behaviour, Object* script, ScriptingClassPtr klass) = nullptr;
+    // managed instance; script code run by it may destroy the behaviour. scriptID is the
+    // behaviour's script reference, kept even when the script itself is missing (0: none).
+    void (*setBehaviourScript)(Object* behaviour, int32_t scriptID, Object* script, ScriptingClassPtr klass) = nullptr;
+    // Gives a cloned behaviour the source behaviour's script.
+    void (*copyScriptFrom)(Object* clone, Object* source) = nullptr;
     // Set once the behaviour's destruction has begun (its disable and destroy methods run).
     bool (*isDestroyStarted)(Object* behaviour) = nullptr;
     ScriptingClassPtr (*behaviourGetScriptClass)(Object* behaviour) = nullptr;
@@ -117,6 +120,10 @@ struct ScriptingHooks
     ScriptingObjectPtr (*behaviourGetInstance)(Object* behaviour) = nullptr;
     // Before unloading: runs the disable callbacks of an enabled behaviour with an instance.
     void (*managedBehaviourPreUnload)(Object* behaviour) = nullptr;
+    // The class's awake queue (16: the engine-type rules choose) and an object's execution
+    // order (a script component's script order, else its class's; 0 when gone).
+    int32_t (*getTypeAwakeQueue)(const TypeRecord* type) = nullptr;
+    int32_t (*getExecutionOrder)(int32_t instanceID, const TypeRecord* type) = nullptr;
 
     // [SECTION] Liveness walk, wrappers and handles
     // Begin (report instances of filter and its subclasses; capacity wrappers per report;
@@ -136,6 +143,8 @@ struct ScriptingHooks
     void (*gcHandleFree)(ScriptingGCHandleValue handle) = nullptr;
     // Writes the engine object a wrapper stands for (its first field); null: none.
     void (*setCachedNativePointer)(ScriptingObjectPtr wrapper, void* nativeObject) = nullptr;
+    // Runs the releases managed finalizers posted to the main thread; main thread only.
+    void (*drainMainThreadReleases)() = nullptr;
 
     // [SECTION] Strings and raises
     // UTF-8 of a managed string; empty for null.
@@ -165,7 +174,8 @@ struct ScriptingHooks
     ScriptingClassPtr GetParentTypeDisallowingMultipleInclusion(ScriptingClassPtr klass) const;  // null
     void GetRequiredComponents(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out) const;  // nothing
 
-    void SetBehaviourScript(Object* behaviour, Object* script, ScriptingClassPtr klass) const;  // nothing
+    void SetBehaviourScript(Object* behaviour, int32_t scriptID, Object* script, ScriptingClassPtr klass) const;  // nothing
+    void CopyScriptFrom(Object* clone, Object* source) const;          // nothing
     bool IsDestroyStarted(Object* behaviour) const;                     // false
     ScriptingClassPtr BehaviourGetScriptClass(Object* behaviour) const; // null
     void BehaviourGetScriptFullClassName(Object* behaviour, core::string& out) const;  // empty
@@ -184,6 +194,7 @@ struct ScriptingHooks
     ScriptingGCHandleValue GCHandleNew(ScriptingObjectPtr object, bool weak) const;  // none
     void GCHandleFree(ScriptingGCHandleValue handle) const;             // nothing (also for none)
     void SetCachedNativePointer(ScriptingObjectPtr wrapper, void* nativeObject) const;  // nothing
+    void DrainMainThreadReleases() const;                               // nothing
 
     void StringToCore(ScriptingStringPtr string, core::string& out) const;  // empty
     // The message is formatted and cut to kScriptingRaiseMessageMaxBytes. With the entry set

@@ -623,7 +623,7 @@ namespace
             if (IsManagedBehaviourType(*type))
             {
                 const InstanceID id = component->GetInstanceID();
-                GetScriptingHooks().SetBehaviourScript(component, script, scriptClass);
+                GetScriptingHooks().SetBehaviourScript(component, script != nullptr ? script->GetInstanceID() : 0, script, scriptClass);
                 // Its own initialisation may have destroyed it.
                 if (Object::IDToPointer(id) != component)
                     return nullptr;

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Managers/LabelledContainers.h"
 #include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 
 MORVA_ATTACH_CLASS(DelayedCallManager, 98);
 
@@ -286,4 +287,22 @@ int DelayedCallManager::GetRecordCount() const
 DelayedCallManager& GetDelayedCallManager()
 {
     return static_cast<DelayedCallManager&>(*GetGameManager(kDelayedCallManagerSlot));
+}
+
+namespace
+{
+    int DestroyDelayedObject(Object* object, void*)
+    {
+        DestroyObjectImmediate(object);
+        return 0;
+    }
+}
+
+void ScheduleDestroyObject(InstanceID instanceID, float delay)
+{
+    GameManager* manager = GetGameManagerIfExists(kDelayedCallManagerSlot);
+    if (manager == nullptr || !manager->Is<DelayedCallManager>())
+        return;
+    static_cast<DelayedCallManager*>(manager)->Schedule(&DestroyDelayedObject, instanceID, nullptr, nullptr, delay,
+                                                        kDelayedCallFixedStep | kDelayedCallFrame | kDelayedCallRunAtClear, 0.0f);
 }

@@ -92,3 +92,7 @@ private:
 
 // Slot 8; the caller relies on the global managers being loaded.
 DelayedCallManager& GetDelayedCallManager();
+
+// Destroys the object (DestroyObjectImmediate) when the delay has passed, in the fixed-step
+// and frame passes, or when the manager is torn down (mode 67). Nothing without a manager.
+void ScheduleDestroyObject(InstanceID instanceID, float delay);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -11,6 +12,8 @@
 #include "Runtime/Objects/Transform/TempMemoryHolder.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
+
+class ManagedBehaviour;
 
 namespace
 {
@@ -29,9 +32,11 @@ namespace
     // An empty object of the source's exact class; the caller holds the object lock.
     Object* ProduceCloneOf(const Object& source)
     {
-        // A script component would take the source's script here; there are none yet.
-        return Object::CreateInstanceOfType(source.GetTypeRecord(), kInstanceIDNone, kMemBaseObject,
-                                            kCreateObjectDefaultNoLock);
+        Object* clone = Object::CreateInstanceOfType(source.GetTypeRecord(), kInstanceIDNone, kMemBaseObject,
+                                                     kCreateObjectDefaultNoLock);
+        if (clone != nullptr && source.Is<ManagedBehaviour>())
+            GetScriptingHooks().CopyScriptFrom(clone, const_cast<Object*>(&source));
+        return clone;
     }
 
     // The game object with empty clones of its components, pairs added. Answers the clone

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/TypeRecord.h"
 #include "Runtime/Objects/Persistence/AwakeFromLoadQueue.h"
@@ -33,6 +34,9 @@ void persistence::ReportProductionFailure(const TypeRecord* type)
         ErrorString("Could not produce class with NULL type.");
 }
 
+class ManagedBehaviour;
+class ManagedScript;
+
 // [SECTION] Production
 Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localID,
                                          InstanceID instanceID)
@@ -48,9 +52,22 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
         persistence::ReportProductionFailure(type);
         return nullptr;
     }
-    (void)fileIndex;
-    // A script behaviour is bound to its script by the scripting bridge; until the bridge
-    // exists no ManagedBehaviour class has a factory, so none gets this far.
+    if (script.localID == 0 || !object->Is<ManagedBehaviour>())
+        return object;
+    // The behaviour keeps its script reference even when the script is missing, so that a
+    // save writes it back; the bridge binds the class when the script is at hand.
+    InstanceID scriptID = kInstanceIDNone;
+    LocalKeyToInstanceIDInFile(fileIndex, LocalObjectKey{script.fileIndex, script.localID}, scriptID);
+    Object* scriptObject = FindObjectInQueue(scriptID);
+    if (scriptObject == nullptr || !scriptObject->Is<ManagedScript>())
+    {
+        ObjectTableAutoLock lock;
+        scriptObject = Object::IDToPointer(scriptID);
+    }
+    if (scriptObject != nullptr && !scriptObject->Is<ManagedScript>())
+        scriptObject = nullptr;
+    const ScriptingHooks& hooks = GetScriptingHooks();
+    hooks.SetBehaviourScript(object, scriptID, scriptObject, scriptObject != nullptr ? hooks.ScriptGetClass(scriptObject) : nullptr);
     return object;
 }
 

@@ -1,13 +1,18 @@
 #include "Runtime/Objects/Persistence/ScriptingExecutionOrderFwd.h"
 
-// No scripting bridge is built yet: no class overrides its queue, every order is 0.
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 
-int32_t GetTypeAwakeQueue(const TypeRecord*)
+// The table lives in the scripting bridge; without it no class overrides its queue and
+// every order is 0.
+
+int32_t GetTypeAwakeQueue(const TypeRecord* type)
 {
-    return 16;
+    const ScriptingHooks& hooks = GetScriptingHooks();
+    return hooks.getTypeAwakeQueue != nullptr ? hooks.getTypeAwakeQueue(type) : 16;
 }
 
-int32_t GetExecutionOrder(int32_t, const TypeRecord*)
+int32_t GetExecutionOrder(int32_t instanceID, const TypeRecord* type)
 {
-    return 0;
+    const ScriptingHooks& hooks = GetScriptingHooks();
+    return hooks.getExecutionOrder != nullptr ? hooks.getExecutionOrder(instanceID, type) : 0;
 }

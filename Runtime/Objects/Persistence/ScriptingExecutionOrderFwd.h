@@ -1,9 +1,9 @@
 #pragma once
 // [SECTION] What the awake queue asks of the scripting bridge.
 // The scripting bridge keeps a per-class pair (awake queue, execution order) and each
-// script's own execution order. Until the bridge is built every class answers the queue
-// 16 ("no override") and every object the order 0; the bridge's unit takes over these
-// definitions (ScriptingExecutionOrderFwd.cpp) when it lands.
+// script's own execution order; these forward to the entries it fills in the scripting
+// hooks. While they are unset every class answers the queue 16 ("no override") and every
+// object the order 0.
 
 #include <stdint.h>
 

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Managers/GUIEventManager.h"
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
@@ -202,7 +203,15 @@ namespace
             behaviours->Update();
     }
 
-    void FrameDelayedCalls() { RunDelayedCalls(kDelayedCallFrame); }  // slots 58 and 75
+    void FrameDelayedCalls() { RunDelayedCalls(kDelayedCallFrame); }  // slot 75
+
+    void AfterUpdateDelayedCalls()  // slot 58
+    {
+        // Releases that managed finalizers posted (coroutine records) run here, on the main
+        // thread, before the calls that may resume what they release.
+        GetScriptingHooks().DrainMainThreadReleases();
+        RunDelayedCalls(kDelayedCallFrame);
+    }
 
     void NetworkManagerUpdate()  // slot 63
     {
@@ -380,7 +389,7 @@ namespace
         {49, RememberTextFieldInput},
         {51, SendMouseEvents},
         {56, BehaviourUpdate},
-        {58, FrameDelayedCalls},
+        {58, AfterUpdateDelayedCalls},
         {63, NetworkManagerUpdate},
         {64, MasterServerInterfaceUpdate},
         {68, LateBehaviourUpdate},

@@ -188,7 +188,7 @@ FakeScripting::FakeScripting()
             out.PushBack(required != nullptr ? required->Handle() : nullptr);
     };
 
-    hooks.setBehaviourScript = [](Object* behaviour, Object* script, ScriptingClass* klass) {
+    hooks.setBehaviourScript = [](Object* behaviour, int32_t, Object* script, ScriptingClass* klass) {
         FakeScripting& world = World();
         FakeClass* bound = script != nullptr ? world.ScriptOf(script)->klass : C(klass);
         world.behaviourClass[behaviour->GetInstanceID()] = bound;

@@ -65,7 +65,8 @@ TEST_F(ScriptingHooksTest, WithoutEntriesNothingIsFoundOrRun)
     hooks.GetRequiredComponents(klass, required);
     EXPECT_TRUE(required.empty());
 
-    hooks.SetBehaviourScript(behaviour, script, klass);
+    hooks.SetBehaviourScript(behaviour, 7, script, klass);
+    hooks.CopyScriptFrom(behaviour, behaviour);
     EXPECT_FALSE(hooks.IsDestroyStarted(behaviour));
     EXPECT_EQ(hooks.BehaviourGetScriptClass(behaviour), nullptr);
     core::string name("stale");

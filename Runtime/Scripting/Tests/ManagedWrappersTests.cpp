@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
@@ -52,7 +53,7 @@ TEST_F(ManagedWrappers, AnObjectGetsOneWrapperOfItsNearestManagedClass)
 
 TEST_F(ManagedWrappers, AScriptComponentGetsNoWrapperHere)
 {
-    FakeScriptComponent* component = FakeScriptComponent::Create();
+    ManagedBehaviour* component = CreateTestObject<ManagedBehaviour>();
     ASSERT_TRUE(component->Is<ManagedBehaviour>());
     EXPECT_EQ(GetOrCreateManagedWrapper(component), nullptr);
     DeleteObjectInternal(component);

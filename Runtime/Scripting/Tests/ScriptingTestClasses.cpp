@@ -6,13 +6,6 @@ MORVA_ADD_CLASS_ROW(ScriptingTestWidget, "", 900200, 130, false);
 MORVA_ADD_CLASS_ROW(ScriptingTestGadget, "", 900201, 900200, false);
 MORVA_ADD_CLASS_ROW(ScriptingTestPlain, "", 900202, 130, false);
 
-FakeScriptComponent* FakeScriptComponent::Create()
-{
-    FakeScriptComponent* component = MORVA_NEW(FakeScriptComponent, kMemBaseObject)(kMemBaseObject, kCreateObjectDefault);
-    component->AssignNewInstanceID();
-    return component;
-}
-
 namespace Game
 {
     bool Echo::ThrowsInsteadOfTrue()

@@ -9,8 +9,7 @@
 //   (an engine-object wrapper class), ScriptingTestPlain (same name as an engine class but
 //   no MorvaEngine.Object), Spatial in "MorvaEngine.Audio" and "MorvaEngine.Video";
 //   engine classes (class IDs 900200 to 900202): ScriptingTestWidget, ScriptingTestGadget
-//   (no managed class of its own), ScriptingTestPlain; and FakeScriptComponent, an engine
-//   object the type system takes for a `ManagedBehaviour`.
+//   (no managed class of its own), ScriptingTestPlain.
 
 #include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
@@ -220,14 +219,3 @@ public:
     ScriptingTestPlain(MemLabelIdentifier label, CreationMode mode) : NamedObject(label, mode) {}
 };
 
-// A behaviour whose type record is ManagedBehaviour's: to the engine a script component.
-class FakeScriptComponent : public Behaviour
-{
-public:
-    FakeScriptComponent(MemLabelIdentifier label, CreationMode mode) : Behaviour(label, mode) {}
-    const TypeRecord* GetTypeRecord() const override { return TypeOf<ManagedBehaviour>(); }
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-    // A new one with a run-time instance ID; destroy it with DeleteObjectInternal.
-    static FakeScriptComponent* Create();
-};

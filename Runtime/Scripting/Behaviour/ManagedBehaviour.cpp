@@ -1,0 +1,802 @@
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ScriptingHooks.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
+#include "Runtime/Objects/BaseObjects/EngineMessage.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Objects/Serialize/TransferFlags.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Scripting/Behaviour/Coroutine.h"
+#include "Runtime/Scripting/Behaviour/ScriptMessages.h"
+#include "Runtime/Scripting/ManagedClasses.h"
+#include "Runtime/Scripting/ManagedExceptions.h"
+#include "Runtime/Scripting/ManagedScript.h"
+#include "Runtime/Scripting/ManagedScriptCache.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
+MORVA_ATTACH_CLASS_WITH_HOOKS(ManagedBehaviour, 114, &ManagedBehaviour::InitializeClass, nullptr,
+                              &ManagedBehaviour::CleanupClass);
+
+
+namespace
+{
+    // [SECTION] The execution-order table, by runtime type index.
+    struct ExecutionOrderPair
+    {
+        int32_t awakeQueue = 16;
+        int32_t executionOrder = 0;
+    };
+    dynamic_array<ExecutionOrderPair>* s_ExecutionOrders = nullptr;
+
+    ExecutionOrderPair OrderOf(const TypeRecord* type)
+    {
+        if (s_ExecutionOrders == nullptr || type == nullptr || type->runtimeTypeIndex < 0 ||
+            (size_t)type->runtimeTypeIndex >= s_ExecutionOrders->size())
+            return ExecutionOrderPair();
+        return (*s_ExecutionOrders)[(size_t)type->runtimeTypeIndex];
+    }
+
+    ManagedBehaviour* AsBehaviour(Object* object)
+    {
+        return object != nullptr && object->Is<ManagedBehaviour>() ? static_cast<ManagedBehaviour*>(object) : nullptr;
+    }
+
+    ManagedScript* AsScript(Object* object)
+    {
+        return object != nullptr && object->Is<ManagedScript>() ? static_cast<ManagedScript*>(object) : nullptr;
+    }
+
+    // [SECTION] Hooks for code below the bridge
+    void HookSetBehaviourScript(Object* behaviour, int32_t scriptID, Object* script, ScriptingClassPtr klass)
+    {
+        ManagedBehaviour* target = AsBehaviour(behaviour);
+        if (target == nullptr)
+            return;
+        if (scriptID == 0 && script != nullptr)
+            scriptID = script->GetInstanceID();
+        if (scriptID != 0)
+            target->SetScript(scriptID);
+        else
+            target->SetScriptClass(klass);
+    }
+
+    void HookCopyScriptFrom(Object* clone, Object* source)
+    {
+        ManagedBehaviour* to = AsBehaviour(clone);
+        ManagedBehaviour* from = AsBehaviour(source);
+        if (to != nullptr && from != nullptr)
+            to->CopyScriptFrom(*from);
+    }
+
+    bool HookIsDestroyStarted(Object* behaviour)
+    {
+        ManagedBehaviour* target = AsBehaviour(behaviour);
+        return target != nullptr && target->IsDestroying();
+    }
+
+    ScriptingClassPtr HookGetScriptClass(Object* behaviour)
+    {
+        ManagedBehaviour* target = AsBehaviour(behaviour);
+        return target != nullptr ? target->GetClass() : nullptr;
+    }
+
+    void HookGetScriptFullClassName(Object* behaviour, core::string& out)
+    {
+        ManagedBehaviour* target = AsBehaviour(behaviour);
+        if (target != nullptr)
+            out = target->GetScriptFullClassName();
+    }
+
+    ScriptingObjectPtr HookGetInstance(Object* behaviour)
+    {
+        ManagedBehaviour* target = AsBehaviour(behaviour);
+        return target != nullptr ? target->GetInstance() : nullptr;
+    }
+
+    void HookPreUnload(Object* behaviour)
+    {
+        if (ManagedBehaviour* target = AsBehaviour(behaviour))
+            target->WillUnloadScriptableObject();
+    }
+
+    int32_t TableAwakeQueue(const TypeRecord* type)
+    {
+        return OrderOf(type).awakeQueue;
+    }
+
+    int32_t ExecutionOrderOf(int32_t instanceID, const TypeRecord* type)
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object == nullptr)
+            return 0;
+        if (ManagedBehaviour* behaviour = AsBehaviour(object))
+        {
+            const ManagedScriptCache* cache = behaviour->GetScriptCache();
+            return cache != nullptr ? cache->executionOrder : 0;
+        }
+        return OrderOf(type).executionOrder;
+    }
+
+    void FillBehaviourHooks(bool fill)
+    {
+        ScriptingHooks& hooks = GetScriptingHooks();
+        hooks.setBehaviourScript = fill ? &HookSetBehaviourScript : nullptr;
+        hooks.copyScriptFrom = fill ? &HookCopyScriptFrom : nullptr;
+        hooks.isDestroyStarted = fill ? &HookIsDestroyStarted : nullptr;
+        hooks.behaviourGetScriptClass = fill ? &HookGetScriptClass : nullptr;
+        hooks.behaviourGetScriptFullClassName = fill ? &HookGetScriptFullClassName : nullptr;
+        hooks.behaviourGetInstance = fill ? &HookGetInstance : nullptr;
+        hooks.managedBehaviourPreUnload = fill ? &HookPreUnload : nullptr;
+        hooks.getTypeAwakeQueue = fill ? &TableAwakeQueue : nullptr;
+        hooks.getExecutionOrder = fill ? &ExecutionOrderOf : nullptr;
+    }
+}
+
+// [SECTION] The class
+ManagedBehaviour::ManagedBehaviour(MemLabelIdentifier label, CreationMode mode)
+    : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
+      m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this), m_GUIState(nullptr), m_GUITargetDisplays(1),
+      m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0), m_AudioFilter(nullptr)
+{
+    m_Coroutines.MakeEmptyHead();
+}
+
+ManagedBehaviour::~ManagedBehaviour()
+{
+}
+
+void ManagedBehaviour::InitializeClass()
+{
+    s_ExecutionOrders = MORVA_NEW(dynamic_array<ExecutionOrderPair>, kMemScriptManager)(kMemScriptManager);
+    GetMessageHandler().SetDefaultHandler(*TypeOf<ManagedBehaviour>(), &HandleScriptMessage, &WillHandleScriptMessage);
+    FillBehaviourHooks(true);
+}
+
+void ManagedBehaviour::CleanupClass()
+{
+    FillBehaviourHooks(false);
+    MORVA_DELETE(s_ExecutionOrders, kMemScriptManager);
+    s_ExecutionOrders = nullptr;
+}
+
+void ManagedBehaviour::CleanupBeforeDestroy()
+{
+    LeaveManagers();
+    // The pending calls of its coroutines find no object any more and only clean up; the
+    // records must not point into this behaviour then.
+    DetachCoroutinesFromBehaviour(*this);
+    ReleaseScriptCache();
+    Super::CleanupBeforeDestroy();
+}
+
+bool ManagedBehaviour::IsActiveInHierarchy() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+ScriptingObjectPtr ManagedBehaviour::GetInstance() const
+{
+    return GetManagedWrapper().Resolve();
+}
+
+bool ManagedBehaviour::IsInstanceBoundTo(ScriptingObjectPtr instance) const
+{
+    return instance != nullptr && GetCachedNativePointer(instance) == this;
+}
+
+ScriptingClassPtr ManagedBehaviour::GetClass() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr;
+}
+
+int ManagedBehaviour::GetScriptType() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
+}
+
+ScriptingMethod ManagedBehaviour::GetMethod(int row) const
+{
+    if (m_Methods == nullptr || m_ScriptCache == nullptr || row < 0 || (size_t)row >= m_ScriptCache->methods.size())
+        return ScriptingMethod();
+    return m_Methods[row].method;
+}
+
+bool ManagedBehaviour::HasStartMethod() const
+{
+    return GetMethod(kScriptMethodCoroutineStart) || GetMethod(kScriptMethodCoroutineMain);
+}
+
+core::string ManagedBehaviour::GetScriptClassName() const
+{
+    if (ManagedScript* script = AsScript(Object::IDToPointer(m_Script.GetInstanceID())))
+        return script->GetClassName();
+    if (ScriptingClassPtr klass = GetClass())
+        return core::string(ScriptingClassGetName(klass));
+    return core::string();
+}
+
+core::string ManagedBehaviour::GetScriptFullClassName() const
+{
+    if (ManagedScript* script = AsScript(Object::IDToPointer(m_Script.GetInstanceID())))
+        return script->GetScriptFullClassName();
+    if (ScriptingClassPtr klass = GetClass())
+    {
+        const char* nameSpace = ScriptingClassGetNamespace(klass);
+        if (nameSpace != nullptr && nameSpace[0] != '\0')
+            return Format("%s.%s", nameSpace, ScriptingClassGetName(klass));
+        return core::string(ScriptingClassGetName(klass));
+    }
+    return core::string();
+}
+
+const char* ManagedBehaviour::GetName() const
+{
+    if (const GameObject* gameObject = GetGameObjectPtr())
+        return gameObject->GetName();
+    return m_Name.c_str();
+}
+
+void ManagedBehaviour::SetName(const char* name)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetName(name);
+    else
+        m_Name = name != nullptr ? name : "";
+}
+
+// [SECTION] Script binding
+bool ManagedBehaviour::CanAssignScript(ManagedScript* script) const
+{
+    if (script == nullptr)
+        return true;
+    const int type = script->GetScriptType();
+    if (GetGameObjectPtr() == nullptr)
+    {
+        if (m_ScriptCache == nullptr)
+            return true;
+        if (m_ScriptCache->scriptType == kScriptTypeScriptableObject)
+            return type != kScriptTypeManagedBehaviour;
+    }
+    return type != kScriptTypeScriptableObject;
+}
+
+void ManagedBehaviour::ReportMissingScript() const
+{
+    if ((m_ScriptCache != nullptr && m_ScriptCache->klass != nullptr) || !IsWorldPlaying())
+        return;
+    const GameObject* gameObject = GetGameObjectPtr();
+    core::string text = Format("The referenced script on this Behaviour (Game Object '%s') is missing!",
+                               gameObject != nullptr ? gameObject->GetName() : "<null>");
+    LogMessage(text.c_str(), 0, "", 0, kLogModeScriptingWarning, GetInstanceID());
+}
+
+void ManagedBehaviour::SetScript(InstanceID scriptID, ScriptingObjectPtr existingInstance)
+{
+    if (scriptID == m_Script.GetInstanceID())
+    {
+        ReportMissingScript();
+        return;
+    }
+    ManagedScript* script = AsScript(ResolveInstanceID(scriptID));
+    if (CanAssignScript(script))
+        m_Script.SetInstanceID(scriptID);
+    else
+    {
+        script->ReleaseScriptCache();
+        m_Script.SetInstanceID(kInstanceIDNone);
+        script = nullptr;
+    }
+    RebindScript(script != nullptr ? script->GetScriptClass() : nullptr, existingInstance);
+    ReportMissingScript();
+}
+
+void ManagedBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr existingInstance)
+{
+    if (klass == nullptr)
+    {
+        ReportMissingScript();
+        return;
+    }
+    if (ManagedScript* script = FindScriptByClass(klass))
+    {
+        const int type = script->GetScriptType();
+        if (type != kScriptTypeManagedBehaviour && type != kScriptTypeScriptableObject)
+        {
+            ErrorStringObject(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                                     ScriptingClassGetName(klass)).c_str(), GetInstanceID());
+        }
+        else if (script->GetScriptClass() != nullptr)
+        {
+            SetScript(script->GetInstanceID(), existingInstance);
+            return;
+        }
+        else
+        {
+            ErrorStringObject(Format("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                                     ScriptingClassGetName(klass)).c_str(), GetInstanceID());
+        }
+    }
+    RebindScript(klass, existingInstance);
+}
+
+void ManagedBehaviour::CopyScriptFrom(const ManagedBehaviour& other)
+{
+    if (AsScript(ResolveInstanceID(other.GetScriptID())) != nullptr)
+        SetScript(other.GetScriptID());
+    else
+        SetScriptClass(other.GetClass());
+}
+
+void ManagedBehaviour::FinishCreation(bool awake)
+{
+    const InstanceID id = GetInstanceID();
+    Reset();
+    ResetToContext();
+    if (awake && Object::IDToPointer(id) == this)
+        AwakeAfterLoad(4);
+}
+
+void ManagedBehaviour::RebindScript(ScriptingClassPtr klass, ScriptingObjectPtr instance)
+{
+    if (IsAddedToManager())
+        RemoveFromManager();
+    RebuildManagedInstance(klass, instance, AsScript(Object::IDToPointer(m_Script.GetInstanceID())));
+    if (IsAddedToManager())
+        AddToManager();
+}
+
+void ManagedBehaviour::ReleaseManagedInstance()
+{
+    if (GetManagedWrapper().IsHeld())
+        SetManagedWrapper(nullptr);
+    m_Methods = nullptr;
+    ReleaseScriptCache();
+}
+
+void ManagedBehaviour::ReleaseScriptCache()
+{
+    ManagedScriptCache* cache = m_ScriptCache;
+    m_ScriptCache = nullptr;
+    m_Methods = nullptr;
+    if (cache != nullptr)
+        ManagedScriptCache::Release(cache);
+}
+
+void ManagedBehaviour::RebuildManagedInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, ManagedScript* script)
+{
+    ReleaseManagedInstance();
+    if (script != nullptr && script->GetScriptClass() != nullptr)
+        m_ScriptCache = GetOrCreateManagedScriptCache(script->GetScriptClass(), script, script->GetExecutionOrder());
+    else if (klass != nullptr)
+        m_ScriptCache = GetOrCreateManagedScriptCache(klass, this, 0);
+    if (m_ScriptCache == nullptr)
+        return;
+    ManagedScriptCache::Retain(m_ScriptCache);
+
+    const int type = m_ScriptCache->scriptType;
+    const bool usable = type == kScriptTypeManagedBehaviour || type == kScriptTypeScriptableObject;
+    if (IsWorldPlaying() && !usable)
+    {
+        core::string text = GetScriptTypeMessage(type, GetScriptFullClassName().c_str());
+        if (!text.empty())
+            LogMessage(text.c_str(), 0, "", 0, kLogModeScriptingWarning, GetInstanceID());
+    }
+    if (!usable || (type == kScriptTypeScriptableObject && GetGameObjectPtr() != nullptr))
+        return;
+    m_Methods = m_ScriptCache->methods.data();
+
+    if (instance != nullptr)
+    {
+        ConnectScriptingWrapperToObject(instance, this);
+        return;
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr made = InstantiateManagedWrapper(m_ScriptCache->klass, this, exception);
+    // A class without a constructor of its own is value-initialised by the runtime, which
+    // clears the native pointer bound just before; it is still this behaviour's instance.
+    if (made != nullptr && GetManagedWrapper().LoadStrongObject() == made && GetCachedNativePointer(made) == nullptr)
+        SetCachedNativePointer(made, this);
+    if (exception != nullptr)
+        LogManagedException(exception, GetInstanceID());
+    if (made == nullptr && IsWorldPlaying())
+    {
+        core::string text = Format("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str());
+        LogMessage(text.c_str(), 0, "", 0, kLogModeScriptingWarning, GetInstanceID());
+    }
+}
+
+// [SECTION] Calls into the script
+bool ManagedBehaviour::CallScriptMethod(ScriptingMethod method)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (!method || instance == nullptr || ScriptingMethodGetParameterCount(method) != 0)
+        return false;
+    ScriptingInvocation invocation(instance, method);
+    invocation.logContext = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(exception);
+    return exception == nullptr;
+}
+
+bool ManagedBehaviour::CallRowIfPresent(int row, ScriptingObjectPtr instance)
+{
+    ScriptingMethod method = GetMethod(row);
+    if (method)
+        CallScriptMethod(method);
+    return IsInstanceBoundTo(instance);
+}
+
+bool ManagedBehaviour::CallMethodByName(const char* name)
+{
+    ScriptingMethod method = FindMethodByName(GetClass(), name, 0, kSearchInstanceOnly);
+    if (!method)
+        return false;
+    CallScriptMethod(method);
+    return true;
+}
+
+bool ManagedBehaviour::CallAwake()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    m_DidAwake = 1;
+    if (!CallRowIfPresent(kScriptMethodInternalAwake, instance))
+        return false;
+    ScriptingMethod awake = GetMethod(kScriptMethodAwake);
+    if (!awake)
+        return true;
+    const bool completed = CallScriptMethod(awake);
+    if (!IsInstanceBoundTo(instance))
+        return false;
+    if (!completed)
+        SetEnabled(false);
+    return true;
+}
+
+void ManagedBehaviour::CallDelayedStart()
+{
+    if (m_DidStart != 0)
+        return;
+    m_DidStart = 1;
+    ScriptingObjectPtr instance = GetInstance();
+    if (ScriptingMethod main = GetMethod(kScriptMethodCoroutineMain))
+    {
+        CallMethodOrStartCoroutine(*this, main, nullptr);
+        if (!IsInstanceBoundTo(instance))
+            return;
+    }
+    if (ScriptingMethod start = GetMethod(kScriptMethodCoroutineStart))
+        CallMethodOrStartCoroutine(*this, start, nullptr);
+}
+
+int DelayedStartCall(Object* object, void*)
+{
+    if (ManagedBehaviour* behaviour = AsBehaviour(object))
+        if (behaviour->HasInstance())
+            behaviour->CallDelayedStart();
+    return 0;
+}
+
+void ManagedBehaviour::CallUpdateMethod(int row)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (m_Methods == nullptr || instance == nullptr)
+        return;
+    CallDelayedStart();
+    if (!IsInstanceBoundTo(instance))
+        return;
+    ScriptingMethod method = GetMethod(row);
+    if (method && IsActiveInHierarchy())
+        CallScriptMethod(method);
+}
+
+void ManagedBehaviour::Update()
+{
+    CallUpdateMethod(kScriptMethodUpdate);
+}
+
+void ManagedBehaviour::FixedUpdate()
+{
+    CallUpdateMethod(kScriptMethodFixedUpdate);
+}
+
+void ManagedBehaviour::LateUpdate()
+{
+    CallUpdateMethod(kScriptMethodLateUpdate);
+}
+
+void ManagedBehaviour::ResetToContext()
+{
+    if (HasInstance() && !IsWorldPlaying())
+        CallMethodByName("Reset");
+}
+
+bool ManagedBehaviour::WillUnloadScriptableObject()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (m_Script.GetInstanceID() == kInstanceIDNone || instance == nullptr || m_Methods == nullptr)
+        return true;
+    if (GetScriptType() == kScriptTypeScriptableObject)
+    {
+        if (!CallRowIfPresent(kScriptMethodOnDisable, instance))
+            return false;
+        CallRowIfPresent(kScriptMethodOnDisableInternal, instance);
+    }
+    return IsInstanceBoundTo(instance);
+}
+
+// [SECTION] Waking, enabling, disabling, destroying
+void ManagedBehaviour::AwakeAfterLoad(int mode)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->RecomputeSupportedMessages();
+    ScriptingObjectPtr instance = GetInstance();
+    if (m_Methods == nullptr || instance == nullptr)
+    {
+        Super::AwakeAfterLoad(mode);
+        return;
+    }
+    const bool active = IsActiveInHierarchy();
+    if ((mode & 16) != 0 && active)
+        if (!CallRowIfPresent(kScriptMethodOnDidApplyAnimationProperties, instance))
+            return;
+    if (GetEnabled() && active)
+    {
+        Super::AwakeAfterLoad(mode);
+        return;
+    }
+    const bool scriptableObject = GetScriptType() == kScriptTypeScriptableObject;
+    if (m_DidAwake == 0 && (active || scriptableObject))
+    {
+        if (!CallAwake())
+            return;
+        if (scriptableObject && !CallRowIfPresent(kScriptMethodOnEnable, instance))
+            return;
+    }
+    Super::AwakeAfterLoad(mode);
+}
+
+void ManagedBehaviour::AddBehaviourCallbacksToManagers()
+{
+    const int32_t order = m_ScriptCache != nullptr ? m_ScriptCache->executionOrder : 0;
+    if (GetMethod(kScriptMethodUpdate))
+        GetBehaviourManager()->AddBehaviour(m_UpdateNode, order);
+    if (GetMethod(kScriptMethodFixedUpdate))
+        GetFixedBehaviourManager()->AddBehaviour(m_FixedUpdateNode, order);
+    if (GetMethod(kScriptMethodLateUpdate))
+        GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order);
+}
+
+void ManagedBehaviour::LeaveManagers()
+{
+    m_UpdateNode.Unlink();
+    m_FixedUpdateNode.Unlink();
+    m_LateUpdateNode.Unlink();
+    m_GUINode.Unlink();
+    m_RenderObjectNode.Unlink();
+}
+
+void ManagedBehaviour::AddToManager()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (m_Methods == nullptr || instance == nullptr)
+        return;
+    if (HasStartMethod())
+        if (DelayedCallManager* delayed = static_cast<DelayedCallManager*>(GetGameManagerIfExists(kDelayedCallManagerSlot)))
+            delayed->Schedule(&DelayedStartCall, GetInstanceID(), nullptr, nullptr, -10.0f,
+                              kDelayedCallFixedStep | kDelayedCallFrame | kDelayedCallEarlyFrame, 0.0f);
+    AddBehaviourCallbacksToManagers();
+    if (m_DidAwake == 0)
+    {
+        if (!CallAwake() || !GetEnabled())
+            return;
+    }
+    if (GetMethod(kScriptMethodOnEnable) && IsActiveInHierarchy())
+    {
+        CallScriptMethod(GetMethod(kScriptMethodOnEnable));
+        if (!IsInstanceBoundTo(instance) || !GetEnabled())
+            return;
+    }
+}
+
+void ManagedBehaviour::RemoveFromManager()
+{
+    LeaveManagers();
+    ScriptingObjectPtr instance = GetInstance();
+    if (!IsInstanceBoundTo(instance) || m_Methods == nullptr)
+        return;
+    if (m_DidAwake != 0)
+    {
+        if (!CallRowIfPresent(kScriptMethodOnDisable, instance))
+            return;
+        if (!CallRowIfPresent(kScriptMethodOnDisableInternal, instance))
+            return;
+    }
+    if (HasStartMethod())
+        if (DelayedCallManager* delayed = static_cast<DelayedCallManager*>(GetGameManagerIfExists(kDelayedCallManagerSlot)))
+            delayed->Cancel(GetInstanceID(), &DelayedStartCall, nullptr, nullptr);
+}
+
+void ManagedBehaviour::Deactivate(DeactivateOperation operation)
+{
+    StopAllCoroutines(*this);
+    Super::Deactivate(operation);
+}
+
+void ManagedBehaviour::GameObjectWillBeDestroyed()
+{
+    if (m_IsDestroying != 0)
+    {
+        ErrorStringObject("DestroyImmediate should not be called on the same game object when destroying a ManagedBehaviour",
+                          GetInstanceID());
+        return;
+    }
+    m_IsDestroying = 1;
+    ScriptingObjectPtr instance = GetInstance();
+    if (m_Methods == nullptr || instance == nullptr || m_DidAwake == 0)
+        return;
+    if (GetScriptType() == kScriptTypeScriptableObject)
+    {
+        if (!CallRowIfPresent(kScriptMethodOnDisable, instance))
+            return;
+        if (!CallRowIfPresent(kScriptMethodOnDisableInternal, instance))
+            return;
+    }
+    CallRowIfPresent(kScriptMethodOnDestroy, instance);
+}
+
+uint32_t ManagedBehaviour::QuerySupportedMessages()
+{
+    return QueryScriptSupportedMessages(*this);
+}
+
+// [SECTION] Transfers
+template<class TransferFunction>
+void ManagedBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        const InstanceID before = m_Script.GetInstanceID();
+        PPtr<ManagedScript> remapped = m_Script;
+        transfer.Transfer(remapped, "m_Script");
+        if (transfer.IsWritingBack() && remapped.GetInstanceID() != before)
+        {
+            // SetScript ignores the ID it already holds, so it starts from none.
+            m_Script.SetInstanceID(kInstanceIDNone);
+            SetScript(remapped.GetInstanceID());
+        }
+    }
+    else if constexpr (TransferFunction::IsReading())
+    {
+        PPtr<ManagedScript> script;
+        transfer.Transfer(script, "m_Script");
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+        SetScript(script.GetInstanceID());
+    }
+    else
+    {
+        transfer.Transfer(m_Script, "m_Script");
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+    }
+}
+
+MORVA_IMPLEMENT_TRANSFERS(ManagedBehaviour)
+
+// [SECTION] Execution order
+void SetTypeExecutionOrder(const TypeRecord* type, int32_t awakeQueue, int32_t executionOrder)
+{
+    if (s_ExecutionOrders == nullptr || type == nullptr || type->runtimeTypeIndex < 0)
+        return;
+    if ((size_t)type->runtimeTypeIndex >= s_ExecutionOrders->size())
+        s_ExecutionOrders->resize((size_t)type->runtimeTypeIndex + 1, ExecutionOrderPair());
+    (*s_ExecutionOrders)[(size_t)type->runtimeTypeIndex] = ExecutionOrderPair{awakeQueue, executionOrder};
+}
+
+int32_t GetExecutionOrder(InstanceID instanceID)
+{
+    Object* object = Object::IDToPointer(instanceID);
+    return object != nullptr ? ExecutionOrderOf(instanceID, object->GetTypeRecord()) : 0;
+}
+
+bool CompareExecutionOrder(InstanceID a, InstanceID b)
+{
+    return GetExecutionOrder(a) < GetExecutionOrder(b);
+}
+
+// [SECTION] Glue
+ScriptingObjectPtr InstanceIDToScriptingObject(InstanceID instanceID, uint32_t transferFlags)
+{
+    if (instanceID == kInstanceIDNone)
+        return nullptr;
+    if ((transferFlags & kPersistentManagerRead) == 0)
+        return ScriptingWrapperForInstanceID(instanceID);
+    return GetOrCreateManagedWrapper(ResolveFromLoadingThread(instanceID, true));
+}
+
+void GetRequiredComponentsForClass(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out)
+{
+    GetScriptingHooks().GetRequiredComponents(klass, out);
+}
+
+// [SECTION] Script objects made from code
+namespace
+{
+    ManagedBehaviour* NewScriptObject()
+    {
+        return static_cast<ManagedBehaviour*>(
+            Object::CreateInstanceOfType(TypeOf<ManagedBehaviour>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    }
+
+    // Its managed object when it survived its creation, else null.
+    ScriptingObjectPtr FinishScriptObject(ManagedBehaviour* behaviour, bool awake)
+    {
+        const InstanceID id = behaviour->GetInstanceID();
+        behaviour->FinishCreation(awake);
+        return Object::IDToPointer(id) == behaviour ? behaviour->GetInstance() : nullptr;
+    }
+}
+
+ScriptingObjectPtr CreateScriptableObjectByName(const char* className)
+{
+    const char* name = className != nullptr ? className : "";
+    ManagedScript* script = FindScriptByClassName(name);
+    if (script == nullptr)
+    {
+        ErrorString(Format("Instance of %s couldn't be created because there is no script with that name.", name).c_str());
+        return nullptr;
+    }
+    // A script whose class did not compile has no kind yet: that is the report it needs.
+    if (script->GetScriptClass() == nullptr)
+    {
+        ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!", name).c_str());
+        return nullptr;
+    }
+    if (script->GetScriptType() != kScriptTypeScriptableObject)
+    {
+        ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name).c_str());
+        return nullptr;
+    }
+    ManagedBehaviour* behaviour = NewScriptObject();
+    if (behaviour == nullptr)
+        return nullptr;
+    behaviour->SetScript(script->GetInstanceID());
+    return FinishScriptObject(behaviour, true);
+}
+
+ScriptingObjectPtr CreateScriptableObjectFromClass(ScriptingObjectPtr systemType, bool awake)
+{
+    ScriptingClassPtr klass = ScriptingClassFromTypeObject(systemType);
+    if (klass == nullptr)
+        return nullptr;
+    ManagedBehaviour* behaviour = NewScriptObject();
+    if (behaviour == nullptr)
+        return nullptr;
+    behaviour->SetScriptClass(klass);
+    return FinishScriptObject(behaviour, awake);
+}
+
+void BindScriptableObjectCreatedWithNew(ScriptingObjectPtr managedObject)
+{
+    if (managedObject == nullptr || GetCachedNativePointer(managedObject) != nullptr)
+        return;
+    ScriptingClassPtr klass = ScriptingObjectGetClass(managedObject);
+    const char* nameSpace = ScriptingClassGetNamespace(klass);
+    const char* name = ScriptingClassGetName(klass);
+    const bool qualified = nameSpace != nullptr && nameSpace[0] != '\0';
+    core::string text = Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+                               qualified ? nameSpace : "", qualified ? "." : "", name, name);
+    LogMessage(text.c_str(), 0, "", 0, kLogModeScriptingWarning);
+    ManagedBehaviour* behaviour = NewScriptObject();
+    if (behaviour == nullptr)
+        return;
+    behaviour->SetScriptClass(klass, managedObject);
+    FinishScriptObject(behaviour, true);
+}
