@@ -61,6 +61,9 @@ struct TransformHierarchy
     uint8_t* changeFlags;                // pending "OnTransformChanged" flags (low six bits)
     int32_t queueIndex;                  // in the change dispatch's queue; -1 none, -2 kept while collecting
     uint32_t combinedSystemChanged;      // OR of all nodes' changed systems
+    uint32_t markedSystems;              // systems every interested node has changed: marking them again changes nothing
+    uint32_t changeMessageCount;         // nodes with the message bit, at least (freed slots may keep theirs)
+    uint32_t deferredFlags;              // non-zero once a deferred write left flags in changeFlags
     uint32_t positionSystems;            // the dispatcher's category masks, cached
     uint32_t rotationSystems;
     uint32_t scaleSystems;
@@ -119,7 +122,11 @@ struct TransformHierarchy
     void SetChangeMessageBit(int32_t slot, bool on)
     {
         const uint32_t bit = 1u << (slot & 31);
-        changeMessageBits[slot >> 5] = on ? (changeMessageBits[slot >> 5] | bit) : (changeMessageBits[slot >> 5] & ~bit);
+        const uint32_t word = changeMessageBits[slot >> 5];
+        if (((word & bit) != 0) == on)
+            return;
+        changeMessageBits[slot >> 5] = word ^ bit;
+        changeMessageCount = on ? changeMessageCount + 1 : changeMessageCount - 1;
     }
 
     // [SECTION] Marking and messages (TransformChangeDispatch.cpp)

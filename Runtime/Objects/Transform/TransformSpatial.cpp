@@ -198,6 +198,7 @@ namespace
     {
         TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
         hierarchy.changeFlags[slot] |= (uint8_t)flag;
+        hierarchy.deferredFlags = 1;
     }
 
     Quaternionf AxisRotation(int axis, float halfAngle)
