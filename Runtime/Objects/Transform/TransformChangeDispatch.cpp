@@ -271,7 +271,7 @@ void TransformHierarchy::MarkSubtreeChanged(TransformHierarchy& hierarchy, int32
         slot = hierarchy.nextIndices[slot];
     }
     hierarchy.combinedSystemChanged |= combined;
-    if (hierarchy.parentIndices[first] == -1)
+    if (first == 0)  // the root: the whole tree
         hierarchy.markedSystems |= systems;
 }
 
@@ -304,7 +304,7 @@ void TransformHierarchy::SendTransformChanged(TransformHierarchy& hierarchy, int
         node = hierarchy.nextIndices[node];
     }
 
-    const bool wholeTree = hierarchy.parentIndices[slot] == -1;
+    const bool wholeTree = slot == 0;
     if (notedCount == 0)
     {
         node = slot;
