@@ -192,12 +192,17 @@ namespace
     uint32_t ScaleSystems(const TransformHierarchy& h) { return h.positionSystems | h.rotationSystems | h.scaleSystems; }
 
     // Notifying: mark, send, queue.
+    // The tests in front repeat the callees' own early answers, so that the common write
+    // (tree marked already, nobody to tell, queued already or nothing to queue) calls nothing.
     void Notify(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flags)
     {
-        TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
-        TransformHierarchy::SendTransformChanged(hierarchy, slot, flags);
-        if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
-            dispatch->QueueHierarchy(hierarchy);
+        if ((systems & ~hierarchy.markedSystems) != 0)
+            TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
+        if (hierarchy.changeMessageCount != 0 || hierarchy.deferredFlags != 0)
+            TransformHierarchy::SendTransformChanged(hierarchy, slot, flags);
+        if (hierarchy.queueIndex == -1 && hierarchy.combinedSystemChanged != 0)
+            if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+                dispatch->QueueHierarchy(hierarchy);
     }
     // Deferred: mark and leave the flag in the node's byte.
     void Defer(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flag)
