@@ -17,7 +17,8 @@
 
 namespace
 {
-    const uint64_t kCopyBufferSize = 64 * 1024;
+    // Large enough that the per-call cost of the accessors disappears.
+    const uint64_t kCopyBufferSize = 1024 * 1024;
 
     // An entry for a path completed against the current directory.
     struct CompletedEntry

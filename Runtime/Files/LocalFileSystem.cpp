@@ -1,6 +1,7 @@
 #include "Runtime/Files/LocalFileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <errno.h>
 #include <limits.h>
 #include <pwd.h>
@@ -23,7 +24,8 @@
 
 namespace
 {
-    const uint64_t kCopyBufferSize = 64 * 1024;
+    // Large enough that the per-call cost of the fallback loop disappears.
+    const uint64_t kCopyBufferSize = 1024 * 1024;
 
     int32_t FileErrorFromErrno(int error)
     {
@@ -404,6 +406,49 @@ bool LocalFileSystemPosix::Lock(FileSystemEntry& entry, int operation)
     return false;
 }
 
+namespace
+{
+    enum KernelCopyResult
+    {
+        kKernelCopyDone,
+        kKernelCopyFailed,
+        kKernelCopyUnsupported,  // nothing copied: the caller's loop does it
+    };
+
+    // copy_file_range with explicit offsets, so the streams' positions stay where they were
+    // for the fallback loop. A source that ends early fails the copy, as in the loop.
+    KernelCopyResult CopyInKernel(FileSystemEntry& from, FileSystemEntry& to, uint64_t size)
+    {
+        FILE* in = StreamOf(from);
+        FILE* out = StreamOf(to);
+        if (in == nullptr || out == nullptr || fflush(out) != 0)
+            return kKernelCopyUnsupported;
+        const int inFd = fileno(in);
+        const int outFd = fileno(out);
+        loff_t inOffset = 0;
+        loff_t outOffset = 0;
+        uint64_t total = 0;
+        while (total < size)
+        {
+            const uint64_t remaining = size - total;
+            const size_t want = remaining < (uint64_t)(1u << 30) ? (size_t)remaining : (size_t)(1u << 30);
+            const ssize_t copied = copy_file_range(inFd, &inOffset, outFd, &outOffset, want, 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied < 0 && total == 0 &&
+                (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF))
+                return kKernelCopyUnsupported;
+            if (copied <= 0)
+            {
+                to.m_ErrorCode = copied < 0 ? FileErrorFromErrno(errno) : kFileErrorFailed;
+                return kKernelCopyFailed;
+            }
+            total += (uint64_t)copied;
+        }
+        return kKernelCopyDone;
+    }
+}
+
 bool LocalFileSystemPosix::Copy(FileSystemEntry& from, FileSystemEntry& to)
 {
     FileAccessor source;
@@ -413,6 +458,13 @@ bool LocalFileSystemPosix::Copy(FileSystemEntry& from, FileSystemEntry& to)
     const uint64_t size = source.GetSize();
     if (size == 0)
         return true;
+
+    switch (CopiesInKernel() ? CopyInKernel(source.GetEntry(), destination.GetEntry(), size) : kKernelCopyUnsupported)
+    {
+        case kKernelCopyDone: return destination.Close();
+        case kKernelCopyFailed: return false;
+        case kKernelCopyUnsupported: break;
+    }
 
     const uint64_t bufferSize = size < kCopyBufferSize ? size : kCopyBufferSize;
     void* buffer = AllocateWithLabel(static_cast<size_t>(bufferSize), 16, kMemFile, kAllocateOptionMayFail, __FILE__, __LINE__);

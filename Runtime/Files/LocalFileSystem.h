@@ -108,6 +108,11 @@ public:
     // statvfs: available blocks times fragment size.
     bool GetAvailableSpace(const char* path, uint64_t& bytes) override;
 
+protected:
+    // Copy hands the bytes to the kernel (copy_file_range) unless a handler whose reads or
+    // writes do more than the streams' answers false: then they go through Read and Write.
+    virtual bool CopiesInKernel() const { return true; }
+
 private:
     // The home folder for '~' paths: $HOME, else the user's password entry; looked up
     // again while neither gives one.

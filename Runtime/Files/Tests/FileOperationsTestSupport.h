@@ -166,6 +166,8 @@ namespace filetest
                 return Fail(from, kMove);
             return LocalFileSystemPosix::Move(from, to);
         }
+        // Reads and writes fail as chosen, so copies go through them.
+        bool CopiesInKernel() const override { return false; }
         bool Copy(FileSystemEntry& from, FileSystemEntry& to) override
         {
             if (ShouldFail(kCopy, ++m_Calls[kCopy]))

@@ -538,6 +538,8 @@ namespace
         uint64_t extraSize = 0;
         bool emptyReadsSucceed = false;
         bool shortWrites = false;
+        bool inKernel = false;
+        bool CopiesInKernel() const override { return inKernel; }
         uint64_t GetSize(FileSystemEntry& entry) override { return LocalFileSystemPosix::GetSize(entry) + extraSize; }
         bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* read) override
         {
@@ -581,6 +583,10 @@ TEST_F(LocalFileSystemTest, CopyFailsWhenAReadBringsNothingOrAWriteFallsShort)
         dishonest.emptyReadsSucceed = true;
         FileSystemEntry from = fstest::EntryFor(dishonest, Path("src")), to = fstest::EntryFor(dishonest, Path("dst1"));
         EXPECT_FALSE(dishonest.Copy(from, to));
+        dishonest.inKernel = true;  // the kernel's copy meets the early end too
+        FileSystemEntry kernelTo = fstest::EntryFor(dishonest, Path("dst3"));
+        EXPECT_FALSE(dishonest.Copy(from, kernelTo));
+        dishonest.inKernel = false;
     }
     {
         dishonest.extraSize = 0;  // reads still answer true at the end

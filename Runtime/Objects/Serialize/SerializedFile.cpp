@@ -813,6 +813,14 @@ bool SerializedFile::ExtractScriptReference(const SerializedType& type, uint64_t
 // [SECTION] Queries
 const SerializedObjectInfo* SerializedFile::FindObject(int64_t localID) const
 {
+    // The table is sorted by unique IDs; writers mostly number objects densely from the
+    // first ID, so the ID's distance from it usually is its place.
+    if (!m_Objects.empty())
+    {
+        const uint64_t guess = (uint64_t)localID - (uint64_t)m_Objects[0].localID;
+        if (guess < m_Objects.size() && m_Objects[guess].localID == localID)
+            return &m_Objects[guess];
+    }
     size_t lo = 0, hi = m_Objects.size();
     while (lo < hi)
     {

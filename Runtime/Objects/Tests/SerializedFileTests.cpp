@@ -511,6 +511,21 @@ TEST_F(SerializedFileTest, ObjectOfAnotherClassThanItsTypeGetsANewType)
     EXPECT_EQ(TypeOf<SerializedTransferProbe>(), file->GetClassOfObject(2));
 }
 
+TEST_F(SerializedFileTest, ObjectsAreFoundByIDWhetherTheIDsAreDenseOrNot)
+{
+    // IDs -5, 1, 2, 3, 10, 11: some sit at their distance from the first, most do not.
+    const int64_t ids[] = {-5, 1, 2, 3, 10, 11};
+    FileSpec spec = FixtureFile(17, 6);
+    for (size_t i = 0; i < spec.objects.size(); ++i)
+        spec.objects[i].localID = ids[i];
+    SerializedFile* file = nullptr;
+    ASSERT_EQ(0, OpenBytes(BuildFile(spec).bytes, &file));
+    for (int64_t id : ids)
+        EXPECT_EQ(TypeOf<SerializedFixtureObject>(), file->GetClassOfObject(id)) << id;
+    for (int64_t id : {(int64_t)-6, (int64_t)-4, (int64_t)0, (int64_t)4, (int64_t)6, (int64_t)12, INT64_MIN, INT64_MAX})
+        EXPECT_EQ(nullptr, file->GetClassOfObject(id)) << id;
+}
+
 TEST_F(SerializedFileTest, OldBehaviourTakesItsScriptReferenceFromItsData)
 {
     // Version 10 and before: the script of a ManagedBehaviour object is read from its data,

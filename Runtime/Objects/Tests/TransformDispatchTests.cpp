@@ -269,6 +269,39 @@ TEST_F(TransformDispatch, SilentWritesMarkWithoutMessageOrQueue)
     EXPECT_EQ(std::vector<Transform*>({&T(root)}), CollectFor(s_SystemA).Transforms());
 }
 
+TEST_F(TransformDispatch, WritesAfterACollectionOrNewInterestMarkAgain)
+{
+    GameObject* root = Make("root");
+    GameObject* child = Make("child", &T(root));
+    GameObject* leaf = Make("leaf", &T(child));
+    Interest(T(root), s_SystemA);
+    T(root).SetLocalPosition(Vector3f(1, 0, 0));
+    T(child).SetLocalPosition(Vector3f(1, 0, 0));  // everything is marked already
+    EXPECT_EQ(std::vector<Transform*>({&T(root), &T(child), &T(leaf)}), CollectFor(s_SystemA).Transforms());
+
+    T(child).SetLocalPosition(Vector3f(2, 0, 0));
+    EXPECT_EQ(std::vector<Transform*>({&T(child), &T(leaf)}), CollectFor(s_SystemA).Transforms());
+
+    // A node that becomes interested after the tree was marked is not marked yet.
+    T(root).SetLocalPosition(Vector3f(3, 0, 0));
+    GameObject* late = Make("late", &T(leaf));
+    GetTransformChangeDispatch()->SetSystemInterest(*T(late).GetHierarchy(), T(late).GetHierarchyIndex(), s_SystemA, true);
+    T(root).SetLocalPosition(Vector3f(4, 0, 0));
+    EXPECT_EQ(std::vector<Transform*>({&T(root), &T(child), &T(leaf), &T(late)}), CollectFor(s_SystemA).Transforms());
+}
+
+TEST_F(TransformDispatch, ANotifyingWriteClearsDeferredFlagsWhereNoNodeHandlesTheMessage)
+{
+    GameObject* root = Make("root");
+    GameObject* child = Make("child", &T(root));
+    TransformHierarchy& h = *T(root).GetHierarchy();
+    T(child).SetLocalPositionDeferred(Vector3f(0, 5, 0));
+    ASSERT_NE(0, h.changeFlags[T(child).GetHierarchyIndex()]);
+    T(root).SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_EQ(0, h.changeFlags[T(child).GetHierarchyIndex()]);
+    EXPECT_EQ(0, h.changeFlags[0]);
+}
+
 // [SECTION] Flags
 TEST_F(TransformDispatch, DescendantsGetTheAncestorFlagUnlessTheyHadFlagsOfTheirOwn)
 {

@@ -97,6 +97,7 @@ void TransformChangeDispatch::SetSystemInterest(TransformHierarchy& hierarchy, i
         return;
     CopyCategoryMasks(hierarchy);
     const uint32_t bit = 1u << system;
+    hierarchy.markedSystems &= ~bit;
     if (on)
     {
         hierarchy.systemInterested[slot] |= bit;
@@ -181,6 +182,7 @@ void TransformChangeDispatch::CollectRangeJob(void* contextPointer, unsigned ran
             }
             remaining &= ~bit;
         }
+        hierarchy.markedSystems &= ~bit;
         hierarchy.combinedSystemChanged = remaining;
         if (remaining != 0)
         {
@@ -255,6 +257,10 @@ void TransformChangeDispatch::GetAndClearChangedTransforms(int system, ChangedCa
 // [SECTION] Marking and messages
 void TransformHierarchy::MarkSubtreeChanged(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems)
 {
+    // Repeated writes between collections find every node marked already.
+    if ((systems & ~hierarchy.markedSystems) == 0)
+        return;
+    const int32_t first = slot;
     const uint32_t count = hierarchy.deepChildCount[slot];
     uint32_t combined = 0;
     for (uint32_t i = 0; i < count; ++i)
@@ -265,6 +271,8 @@ void TransformHierarchy::MarkSubtreeChanged(TransformHierarchy& hierarchy, int32
         slot = hierarchy.nextIndices[slot];
     }
     hierarchy.combinedSystemChanged |= combined;
+    if (first == 0)  // the root: the whole tree
+        hierarchy.markedSystems |= systems;
 }
 
 void TransformHierarchy::SendTransformChanged(TransformHierarchy& hierarchy, int32_t slot, int flags)
@@ -274,6 +282,9 @@ void TransformHierarchy::SendTransformChanged(TransformHierarchy& hierarchy, int
         Transform* transform;
         int flags;
     };
+    // Nobody to tell and no deferred flags: the walk below would leave every byte zero.
+    if (hierarchy.changeMessageCount == 0 && hierarchy.deferredFlags == 0)
+        return;
     const uint32_t count = hierarchy.deepChildCount[slot];
     uint8_t* bytes = hierarchy.changeFlags;
     bytes[slot] |= (uint8_t)(flags & 0x3F);
@@ -293,6 +304,7 @@ void TransformHierarchy::SendTransformChanged(TransformHierarchy& hierarchy, int
         node = hierarchy.nextIndices[node];
     }
 
+    const bool wholeTree = slot == 0;
     if (notedCount == 0)
     {
         node = slot;
@@ -301,6 +313,8 @@ void TransformHierarchy::SendTransformChanged(TransformHierarchy& hierarchy, int
             bytes[node] = 0;
             node = hierarchy.nextIndices[node];
         }
+        if (wholeTree)
+            hierarchy.deferredFlags = 0;
         return;
     }
 
@@ -315,6 +329,8 @@ void TransformHierarchy::SendTransformChanged(TransformHierarchy& hierarchy, int
         bytes[node] = 0;
         node = hierarchy.nextIndices[node];
     }
+    if (wholeTree)
+        hierarchy.deferredFlags = 0;  // handlers deferring again set it anew
     for (uint32_t i = 0; i < notedCount; ++i)
     {
         GameObject* gameObject = noted[i].transform->GetGameObjectPtr();

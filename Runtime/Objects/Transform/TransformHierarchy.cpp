@@ -40,6 +40,7 @@ namespace
             target.hierarchySystemInterested[to] = source.hierarchySystemInterested[from];
         }
         target.combinedSystemChanged |= target.systemChanged[to];
+        target.markedSystems = 0;
     }
 }
 
@@ -70,6 +71,9 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity)
     hierarchy->firstFree = 0;
     hierarchy->queueIndex = -1;
     hierarchy->combinedSystemChanged = 0;
+    hierarchy->markedSystems = 0;
+    hierarchy->changeMessageCount = 0;
+    hierarchy->deferredFlags = 0;
     hierarchy->positionSystems = 0;
     hierarchy->rotationSystems = 0;
     hierarchy->scaleSystems = 0;

@@ -51,19 +51,23 @@ static_assert(sizeof(TransformTRS) == 48, "three four-float vectors");
 // [SECTION] The store
 struct TransformHierarchy
 {
+    // What a write reads comes first, within one cache line.
     uint32_t capacity;
     int32_t firstFree;                   // head of the free chain, -1 when full
+    int32_t queueIndex;                  // in the change dispatch's queue; -1 none, -2 kept while collecting
+    uint32_t combinedSystemChanged;      // OR of all nodes' changed systems
+    uint32_t markedSystems;              // systems every interested node has changed: marking them again changes nothing
+    uint32_t changeMessageCount;         // nodes with the message bit, at least (freed slots may keep theirs)
+    uint32_t deferredFlags;              // non-zero once a deferred write left flags in changeFlags
+    uint32_t positionSystems;            // the dispatcher's category masks, cached
+    uint32_t rotationSystems;
+    uint32_t scaleSystems;
     TransformTRS* localTransforms;
     int32_t* parentIndices;              // -1 for the root
     uint32_t* deepChildCount;            // subtree size, the node included
     uint32_t* changeMessageBits;         // (capacity + 31) / 32 words: handles "OnTransformChanged"
     Transform** transforms;
     uint8_t* changeFlags;                // pending "OnTransformChanged" flags (low six bits)
-    int32_t queueIndex;                  // in the change dispatch's queue; -1 none, -2 kept while collecting
-    uint32_t combinedSystemChanged;      // OR of all nodes' changed systems
-    uint32_t positionSystems;            // the dispatcher's category masks, cached
-    uint32_t rotationSystems;
-    uint32_t scaleSystems;
     uint32_t* systemChanged;             // systems that have not collected the node's change
     uint32_t* systemInterested;          // systems observing the node
     uint32_t* hierarchySystemInterested; // hierarchy-change systems observing the node
@@ -119,7 +123,11 @@ struct TransformHierarchy
     void SetChangeMessageBit(int32_t slot, bool on)
     {
         const uint32_t bit = 1u << (slot & 31);
-        changeMessageBits[slot >> 5] = on ? (changeMessageBits[slot >> 5] | bit) : (changeMessageBits[slot >> 5] & ~bit);
+        const uint32_t word = changeMessageBits[slot >> 5];
+        if (((word & bit) != 0) == on)
+            return;
+        changeMessageBits[slot >> 5] = word ^ bit;
+        changeMessageCount = on ? changeMessageCount + 1 : changeMessageCount - 1;
     }
 
     // [SECTION] Marking and messages (TransformChangeDispatch.cpp)

@@ -61,9 +61,15 @@ namespace
     };
 
     // p through the levels above slot (slot itself excluded).
+    // Slot 0 is the root: a root's walk reads nothing beyond its own entry.
+    int32_t ParentOf(const TransformHierarchy& hierarchy, int32_t slot)
+    {
+        return slot == 0 ? -1 : hierarchy.parentIndices[slot];
+    }
+
     Vector3f ApplyAncestors(const TransformHierarchy& hierarchy, int32_t slot, Vector3f p)
     {
-        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        for (int32_t a = ParentOf(hierarchy, slot); a != -1; a = hierarchy.parentIndices[a])
         {
             const TransformTRS& e = hierarchy.localTransforms[a];
             p = ApplyLevel(e.t, e.q, e.s, p);
@@ -79,7 +85,7 @@ namespace
     Quaternionf CalculateRotation(const TransformHierarchy& hierarchy, int32_t slot)
     {
         Quaternionf q = hierarchy.localTransforms[slot].q;
-        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        for (int32_t a = ParentOf(hierarchy, slot); a != -1; a = hierarchy.parentIndices[a])
         {
             const TransformTRS& e = hierarchy.localTransforms[a];
             q = e.q * FlipBySign(q, e.s);
@@ -91,7 +97,7 @@ namespace
     {
         p = hierarchy.localTransforms[slot].t;
         q = hierarchy.localTransforms[slot].q;
-        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        for (int32_t a = ParentOf(hierarchy, slot); a != -1; a = hierarchy.parentIndices[a])
         {
             const TransformTRS& e = hierarchy.localTransforms[a];
             p = ApplyLevel(e.t, e.q, e.s, p);
@@ -104,7 +110,7 @@ namespace
         const TransformTRS& node = hierarchy.localTransforms[slot];
         SetTRS(node.t, node.q, node.s, out);
         Matrix4x4f level;
-        for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
+        for (int32_t a = ParentOf(hierarchy, slot); a != -1; a = hierarchy.parentIndices[a])
         {
             const TransformTRS& e = hierarchy.localTransforms[a];
             SetTRS(e.t, e.q, e.s, level);
@@ -186,18 +192,24 @@ namespace
     uint32_t ScaleSystems(const TransformHierarchy& h) { return h.positionSystems | h.rotationSystems | h.scaleSystems; }
 
     // Notifying: mark, send, queue.
+    // The tests in front repeat the callees' own early answers, so that the common write
+    // (tree marked already, nobody to tell, queued already or nothing to queue) calls nothing.
     void Notify(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flags)
     {
-        TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
-        TransformHierarchy::SendTransformChanged(hierarchy, slot, flags);
-        if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
-            dispatch->QueueHierarchy(hierarchy);
+        if ((systems & ~hierarchy.markedSystems) != 0)
+            TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
+        if (hierarchy.changeMessageCount != 0 || hierarchy.deferredFlags != 0)
+            TransformHierarchy::SendTransformChanged(hierarchy, slot, flags);
+        if (hierarchy.queueIndex == -1 && hierarchy.combinedSystemChanged != 0)
+            if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+                dispatch->QueueHierarchy(hierarchy);
     }
     // Deferred: mark and leave the flag in the node's byte.
     void Defer(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flag)
     {
         TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
         hierarchy.changeFlags[slot] |= (uint8_t)flag;
+        hierarchy.deferredFlags = 1;
     }
 
     Quaternionf AxisRotation(int axis, float halfAngle)
