@@ -222,6 +222,7 @@ namespace host
     {
         PropertyList value;
         value.m_Type = kInteger;
+        value.m_Encoding = 'q';
         value.m_Integer = integer;
         return value;
     }
@@ -230,6 +231,7 @@ namespace host
     {
         PropertyList value;
         value.m_Type = kReal;
+        value.m_Encoding = 'd';
         value.m_Real = real;
         return value;
     }
@@ -238,8 +240,35 @@ namespace host
     {
         PropertyList value;
         value.m_Type = kBoolean;
+        value.m_Encoding = 'c';
         value.m_Integer = flag ? 1 : 0;
         return value;
+    }
+
+    PropertyList PropertyList::Number(char encoding, double number)
+    {
+        PropertyList value;
+        if (encoding == 'f' || encoding == 'd')
+        {
+            value.m_Type = kReal;
+            value.m_Real = encoding == 'f' ? (double)(float)number : number;
+        }
+        else
+        {
+            value.m_Type = kInteger;
+            value.m_Integer = isfinite(number) ? (int64_t)number : 0;
+            if (encoding == 's')
+                value.m_Integer = (int16_t)value.m_Integer;
+            else if (encoding == 'i')
+                value.m_Integer = (int32_t)value.m_Integer;
+        }
+        value.m_Encoding = encoding;
+        return value;
+    }
+
+    char PropertyList::GetNumberEncoding() const
+    {
+        return m_Type == kInteger || m_Type == kReal || m_Type == kBoolean ? m_Encoding : 0;
     }
 
     PropertyList PropertyList::Date(double secondsSince1970)
@@ -349,7 +378,7 @@ namespace host
 
     bool PropertyList::operator==(const PropertyList& other) const
     {
-        if (m_Type != other.m_Type || m_Integer != other.m_Integer || m_Text != other.m_Text)
+        if (m_Type != other.m_Type || m_Encoding != other.m_Encoding || m_Integer != other.m_Integer || m_Text != other.m_Text)
             return false;
         if ((m_Type == kReal || m_Type == kDate) && !(m_Real == other.m_Real))
             return false;
