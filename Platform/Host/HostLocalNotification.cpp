@@ -20,9 +20,6 @@ namespace host
 
     namespace
     {
-        // Seconds between 1970-01-01 and 2001-01-01, both UTC.
-        const double kSecondsFrom1970To2001 = 978307200.0;
-
         std::vector<core::string>& AbsentClasses()
         {
             static std::vector<core::string> s_Absent;
@@ -101,7 +98,7 @@ namespace host
             return notification;
         if (const PropertyList* date = payload.Find("fireDate"))
             if (date->GetType() == PropertyList::kDate)
-                notification.SetFireDate(date->GetReal() - kSecondsFrom1970To2001);
+                notification.SetFireDate(date->GetDateSinceReferenceDate());
         notification.SetTimeZone(TextOrNull(payload, "timeZone"));
         notification.SetRepeatCalendar(TextOrNull(payload, "repeatCalendar"));
         notification.SetAlertBody(TextOrNull(payload, "alertBody"));

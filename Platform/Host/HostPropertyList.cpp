@@ -271,12 +271,27 @@ namespace host
         return m_Type == kInteger || m_Type == kReal || m_Type == kBoolean ? m_Encoding : 0;
     }
 
+    namespace
+    {
+        const double kSecondsFrom1970To2001 = 978307200.0;
+    }
+
     PropertyList PropertyList::Date(double secondsSince1970)
+    {
+        return DateSinceReferenceDate(secondsSince1970 - kSecondsFrom1970To2001);
+    }
+
+    PropertyList PropertyList::DateSinceReferenceDate(double secondsSince2001)
     {
         PropertyList value;
         value.m_Type = kDate;
-        value.m_Real = secondsSince1970;
+        value.m_Real = secondsSince2001;
         return value;
+    }
+
+    double PropertyList::GetDateSinceReferenceDate() const
+    {
+        return m_Type == kDate ? m_Real : 0.0;
     }
 
     PropertyList PropertyList::Data(const void* bytes, size_t size)
@@ -318,8 +333,10 @@ namespace host
 
     double PropertyList::GetReal() const
     {
-        if (m_Type == kReal || m_Type == kDate)
+        if (m_Type == kReal)
             return m_Real;
+        if (m_Type == kDate)
+            return m_Real + kSecondsFrom1970To2001;
         if (m_Type == kInteger)
             return (double)m_Integer;
         return 0.0;

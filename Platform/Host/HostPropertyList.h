@@ -28,6 +28,8 @@ namespace host
         static PropertyList Real(double value);
         static PropertyList Boolean(bool value);
         static PropertyList Date(double secondsSince1970);
+        // Dates are kept as the platform keeps them, in seconds since 2001-01-01 00:00:00 UTC.
+        static PropertyList DateSinceReferenceDate(double secondsSince2001);
         static PropertyList Data(const void* bytes, size_t size);
         // A number with the one-character type encoding a boxed platform number reports:
         // 'c' (boolean or char), 's', 'i', 'q' (integers of 16, 32, 64 bits), 'f', 'd'
@@ -42,7 +44,8 @@ namespace host
         // Answers of the wrong kind are the empty text, 0 and false.
         const char* GetString() const;
         int64_t GetInteger() const;
-        double GetReal() const;   // integers too
+        double GetReal() const;   // integers too; dates: seconds since 1970
+        double GetDateSinceReferenceDate() const;  // dates only; 0 for other kinds
         bool GetBoolean() const;
         // Integers, reals and booleans: their type encoding; 0 for other kinds.
         char GetNumberEncoding() const;
