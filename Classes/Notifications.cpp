@@ -10,10 +10,21 @@
 
 namespace
 {
+    // The received local notifications own their platform objects until exit.
+    struct ReceivedLocalList
+    {
+        std::vector<LocalNotificationHandle> handles;
+        ~ReceivedLocalList()
+        {
+            for (LocalNotificationHandle& handle : handles)
+                delete handle.notification;
+        }
+    };
+
     std::vector<LocalNotificationHandle>& ReceivedLocal()
     {
-        static std::vector<LocalNotificationHandle> s_List;
-        return s_List;
+        static ReceivedLocalList s_List;
+        return s_List.handles;
     }
 
     std::vector<RemoteNotificationRecord>& ReceivedRemote()
@@ -28,20 +39,10 @@ namespace
         return s_Error;
     }
 
-    // The received local notifications own their platform objects until exit.
-    struct ReceivedLocalOwner
-    {
-        ~ReceivedLocalOwner()
-        {
-            for (LocalNotificationHandle& handle : ReceivedLocal())
-                delete handle.notification;
-        }
-    } s_ReceivedLocalOwner;
-
     const char* s_CalendarIdentifiers[kCalendarIndexCount];
     bool s_CalendarsBuilt = false;
 
-    // "4.0" or later, compared as major.minor numbers.
+    // "4.0" or later: the major number decides.
     bool SystemIsAtLeast4()
     {
         const char* version = HostDeviceSystemVersion();
