@@ -7,7 +7,7 @@
 
 #include "Classes/Morva/DeviceFacts.h"
 #include "Classes/Morva/DisplayManager.h"
-#include "Classes/NotificationHandoff.h"
+#include "Classes/Notifications.h"
 #include "Classes/ShellApi.h"
 #include "Classes/ShellDiagnostics.h"
 #include "Classes/ShellEngine/ShellEngineHelpers.h"

@@ -105,7 +105,7 @@ TEST_F(ControllerTest, FinishingTheLaunchRunsItsStepsInOrder)
     const std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(printed, "-> applicationDidFinishLaunching()\n");
-    EXPECT_EQ(GetLocalNotificationHandoffCount(), 1) << "the launching notification is handed on";
+    EXPECT_EQ(GetReceivedLocalNotificationCount(), 1u) << "the launching notification is handed on";
     EXPECT_TRUE(App().IsGeneratingDeviceOrientationNotifications());
     EXPECT_EQ(Calls(), (std::vector<std::string>{"PlayerLaunch(" + m_Bundle + ")", "SelectRenderingApis(3)",
                                                  "SetCurrentRenderingApi(2)",
@@ -380,9 +380,9 @@ TEST_F(ControllerTest, NotificationsArePostedThenHandedOn)
     EXPECT_EQ(remote.userInfos.size(), 1u);
     ASSERT_EQ(failed.userInfos.size(), 1u);
     EXPECT_STREQ(failed.userInfos[0].GetString(), "no network");
-    EXPECT_EQ(GetLocalNotificationHandoffCount(), 1);
-    EXPECT_EQ(GetRemoteNotificationHandoffCount(), 1);
-    EXPECT_EQ(GetRemoteRegistrationFailureCount(), 1);
+    EXPECT_EQ(GetReceivedLocalNotificationCount(), 1u);
+    EXPECT_EQ(GetReceivedRemoteNotificationCount(), 1u);
+    EXPECT_EQ(GetRemoteRegistrationError(), "no network");
 }
 
 TEST_F(ControllerTest, TheDeviceTokenGoesToThePushServiceAndNeverToTheLog)

@@ -15,7 +15,7 @@
 #include "Classes/Morva/DisplayManager.h"
 #include "Classes/Morva/SystemServices.h"
 #include "Classes/MorvaAppController.h"
-#include "Classes/NotificationHandoff.h"
+#include "Classes/Notifications.h"
 #include "Classes/Tests/Support/PlayerRecording.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/MorvaViewControllerBaseiOS.h"
@@ -24,6 +24,7 @@
 #include "Platform/Host/HostAssertion.h"
 #include "Platform/Host/HostDeviceProfile.h"
 #include "Platform/Host/HostGraphics.h"
+#include "Platform/Host/HostLocalNotification.h"
 #include "Platform/Host/HostNotificationCenter.h"
 #include "Platform/Host/HostPathsStandIn.h"
 #include "Platform/Host/HostPropertyList.h"
@@ -53,7 +54,8 @@ namespace shell_test
         SetShellVersionFlags("10.3");
         WXStandInReset();
         PushStandInReset();
-        ResetNotificationHandoffs();
+        ClearReceivedNotifications();
+        host::ResetClassPresence();
         DisplayManager::Destroy();
         KeyboardDelegate::Destroy();
         HostClearAssertionFailures();

@@ -222,6 +222,7 @@ namespace host
     {
         PropertyList value;
         value.m_Type = kInteger;
+        value.m_Encoding = 'q';
         value.m_Integer = integer;
         return value;
     }
@@ -230,6 +231,7 @@ namespace host
     {
         PropertyList value;
         value.m_Type = kReal;
+        value.m_Encoding = 'd';
         value.m_Real = real;
         return value;
     }
@@ -238,16 +240,58 @@ namespace host
     {
         PropertyList value;
         value.m_Type = kBoolean;
+        value.m_Encoding = 'c';
         value.m_Integer = flag ? 1 : 0;
         return value;
     }
 
+    PropertyList PropertyList::Number(char encoding, double number)
+    {
+        PropertyList value;
+        if (encoding == 'f' || encoding == 'd')
+        {
+            value.m_Type = kReal;
+            value.m_Real = encoding == 'f' ? (double)(float)number : number;
+        }
+        else
+        {
+            value.m_Type = kInteger;
+            value.m_Integer = isfinite(number) ? (int64_t)number : 0;
+            if (encoding == 's')
+                value.m_Integer = (int16_t)value.m_Integer;
+            else if (encoding == 'i')
+                value.m_Integer = (int32_t)value.m_Integer;
+        }
+        value.m_Encoding = encoding;
+        return value;
+    }
+
+    char PropertyList::GetNumberEncoding() const
+    {
+        return m_Type == kInteger || m_Type == kReal || m_Type == kBoolean ? m_Encoding : 0;
+    }
+
+    namespace
+    {
+        const double kSecondsFrom1970To2001 = 978307200.0;
+    }
+
     PropertyList PropertyList::Date(double secondsSince1970)
+    {
+        return DateSinceReferenceDate(secondsSince1970 - kSecondsFrom1970To2001);
+    }
+
+    PropertyList PropertyList::DateSinceReferenceDate(double secondsSince2001)
     {
         PropertyList value;
         value.m_Type = kDate;
-        value.m_Real = secondsSince1970;
+        value.m_Real = secondsSince2001;
         return value;
+    }
+
+    double PropertyList::GetDateSinceReferenceDate() const
+    {
+        return m_Type == kDate ? m_Real : 0.0;
     }
 
     PropertyList PropertyList::Data(const void* bytes, size_t size)
@@ -289,8 +333,10 @@ namespace host
 
     double PropertyList::GetReal() const
     {
-        if (m_Type == kReal || m_Type == kDate)
+        if (m_Type == kReal)
             return m_Real;
+        if (m_Type == kDate)
+            return m_Real + kSecondsFrom1970To2001;
         if (m_Type == kInteger)
             return (double)m_Integer;
         return 0.0;
@@ -349,7 +395,7 @@ namespace host
 
     bool PropertyList::operator==(const PropertyList& other) const
     {
-        if (m_Type != other.m_Type || m_Integer != other.m_Integer || m_Text != other.m_Text)
+        if (m_Type != other.m_Type || m_Encoding != other.m_Encoding || m_Integer != other.m_Integer || m_Text != other.m_Text)
             return false;
         if ((m_Type == kReal || m_Type == kDate) && !(m_Real == other.m_Real))
             return false;

@@ -28,7 +28,14 @@ namespace host
         static PropertyList Real(double value);
         static PropertyList Boolean(bool value);
         static PropertyList Date(double secondsSince1970);
+        // Dates are kept as the platform keeps them, in seconds since 2001-01-01 00:00:00 UTC.
+        static PropertyList DateSinceReferenceDate(double secondsSince2001);
         static PropertyList Data(const void* bytes, size_t size);
+        // A number with the one-character type encoding a boxed platform number reports:
+        // 'c' (boolean or char), 's', 'i', 'q' (integers of 16, 32, 64 bits), 'f', 'd'
+        // (floats). Integer, Real and Boolean make 'q', 'd' and 'c'; an unknown encoding
+        // is kept and read as an integer.
+        static PropertyList Number(char encoding, double value);
         static PropertyList Array();
         static PropertyList Dictionary();
 
@@ -37,8 +44,11 @@ namespace host
         // Answers of the wrong kind are the empty text, 0 and false.
         const char* GetString() const;
         int64_t GetInteger() const;
-        double GetReal() const;   // integers too
+        double GetReal() const;   // integers too; dates: seconds since 1970
+        double GetDateSinceReferenceDate() const;  // dates only; 0 for other kinds
         bool GetBoolean() const;
+        // Integers, reals and booleans: their type encoding; 0 for other kinds.
+        char GetNumberEncoding() const;
         const core::string& GetDataBytes() const { return m_Text; }  // data: the bytes
 
         // Arrays and dictionaries: the number of elements (0 for other kinds).
@@ -53,6 +63,7 @@ namespace host
 
     private:
         Type m_Type = kNull;
+        char m_Encoding = 0;  // numbers only
         int64_t m_Integer = 0;
         double m_Real = 0.0;
         core::string m_Text;  // strings and data

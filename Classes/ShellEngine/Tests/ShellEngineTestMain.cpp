@@ -1,7 +1,8 @@
 // The engine-facing helpers' tests run with the engine core and the object model started,
-// as the player's unit tests do.
+// as the player's unit tests do, and the managed runtime initialised.
 #include <gtest/gtest.h>
 
+#include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
@@ -28,5 +29,9 @@ int main(int argc, char** argv)
     GetMemoryManager().AttachThread(1024 * 1024);
     ExecuteInitializations();
     ::testing::AddGlobalTestEnvironment(new ShellEngineTestEnvironment);
-    return RUN_ALL_TESTS();
+    // The notification marshalling builds managed collections.
+    QuoraxInit("QUORAX Root Domain");
+    const int result = RUN_ALL_TESTS();
+    QuoraxShutdown();
+    return result;
 }

@@ -139,6 +139,12 @@ void PlayerPause(int32_t pause)
     s_Paused = pause != 0;
 }
 
+void SetPlayerPause(int32_t state, bool notify)
+{
+    Record("SetPlayerPause(" + Int(state) + ", " + Int(notify) + ")");
+    s_Paused = state != 0;
+}
+
 bool PlayerIsPaused() { return s_Paused; }
 void PlayerWillPause() { Record("PlayerWillPause"); }
 void PlayerWillResume() { Record("PlayerWillResume"); }

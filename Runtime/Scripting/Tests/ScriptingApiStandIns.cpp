@@ -1,8 +1,8 @@
 // Stand-ins of the managed API's classes whose methods the engine finds by name (the bridge's
-// tests run without the managed API): Display, Coroutine, CullingGroup, RenderPipelineManager
-// and AttributeHelperEngine in "MorvaEngine.dll". Entry points count their calls; the
-// attribute questions answer as for a class without attributes, but for the default
-// execution order a test sets.
+// tests run without the managed API): Display, Coroutine, CullingGroup, RenderPipelineManager,
+// AttributeHelperEngine and the iOS notification classes in "MorvaEngine.dll". Entry points
+// count their calls; the attribute questions answer as for a class without attributes, but
+// for the default execution order a test sets.
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
 namespace ScriptingTestEngine
@@ -86,6 +86,24 @@ namespace ScriptingTestEngine
     };
 
     AttributeAnswers g_AttributeAnswers;
+
+    namespace iOS
+    {
+        class LocalNotification final : public System::Object
+        {
+            QUORAX_CLASS(LocalNotification, "MorvaEngine.iOS", "LocalNotification", System::Object)
+        private:
+            void* m_Ptr;
+        };
+
+        class RemoteNotification final : public System::Object
+        {
+            QUORAX_CLASS(RemoteNotification, "MorvaEngine.iOS", "RemoteNotification", System::Object)
+        private:
+            void* m_Ptr;
+        };
+    }
+
     int32_t g_DefaultExecutionOrderAnswer = 0;
 }
 
@@ -106,6 +124,8 @@ QUORAX_REGISTER(ScriptingTestEngine::Display, kEngine)
     QUORAX_METHOD(RecreateDisplayList, QUORAX_PRIVATE);
 }
 QUORAX_REGISTER(ScriptingTestEngine::Coroutine, kEngine) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
+QUORAX_REGISTER(ScriptingTestEngine::iOS::LocalNotification, kEngine) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
+QUORAX_REGISTER(ScriptingTestEngine::iOS::RemoteNotification, kEngine) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
 QUORAX_REGISTER(ScriptingTestEngine::RenderPipelineManager, kEngine)
 {
     QUORAX_METHOD(DoRenderLoop_Internal, QUORAX_PRIVATE);

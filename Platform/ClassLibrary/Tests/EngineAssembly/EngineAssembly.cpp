@@ -538,8 +538,6 @@ QUORAX_REGISTER(TestEngine::Keyframe, kImage)
 }
 QUORAX_REGISTER(TestEngine::Experimental::Director::Playable, kImage) { QUORAX_FIELD(m_Handle, QUORAX_PRIVATE); }
 QUORAX_REGISTER_TYPE(TestEngine::Experimental::Director::ScriptPlayable, kImage);
-QUORAX_REGISTER(TestEngine::iOS::LocalNotification, kImage) { QUORAX_FIELD(m_NotificationWrapper, QUORAX_PRIVATE); }
-QUORAX_REGISTER(TestEngine::iOS::RemoteNotification, kImage) { QUORAX_FIELD(m_NotificationWrapper, QUORAX_PRIVATE); }
 
 QUORAX_REGISTER(TestEngine::SocialPlatforms::GameCenter::GcUserProfileData, kImage)
 {

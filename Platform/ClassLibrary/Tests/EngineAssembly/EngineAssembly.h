@@ -5,9 +5,9 @@
 // native pointer first, MorvaException, and small working versions of the helpers the engine
 // calls by name (StackTraceUtility, SetupCoroutine, UnhandledExceptionHandler). The engine's
 // other entry points here only count their calls (CallCount), so that a test can see the
-// engine reach them. Display, Coroutine, CullingGroup, RenderPipelineManager and
-// AttributeHelperEngine are the API's own (Managed/Api): a test that needs them links
-// morva::managed_api instead of this image.
+// engine reach them. Display, Coroutine, CullingGroup, RenderPipelineManager,
+// AttributeHelperEngine and the iOS notification classes are the API's own (Managed/Api):
+// a test that needs them links morva::managed_api instead of this image.
 //
 // Link morva::test_engine_assembly (whole: it registers its classes at static
 // initialisation). The C++ namespace is TestEngine; the managed names are the engine's.
@@ -247,25 +247,6 @@ namespace TestEngine
         class ScriptPlayable : public Playable
         {
             QUORAX_CLASS(ScriptPlayable, "MorvaEngine.Experimental.Director", "ScriptPlayable", Playable)
-        };
-    }
-
-    namespace iOS
-    {
-        class LocalNotification final : public System::Object
-        {
-            QUORAX_CLASS(LocalNotification, "MorvaEngine.iOS", "LocalNotification", System::Object)
-
-        private:
-            void* m_NotificationWrapper;
-        };
-
-        class RemoteNotification final : public System::Object
-        {
-            QUORAX_CLASS(RemoteNotification, "MorvaEngine.iOS", "RemoteNotification", System::Object)
-
-        private:
-            void* m_NotificationWrapper;
         };
     }
 

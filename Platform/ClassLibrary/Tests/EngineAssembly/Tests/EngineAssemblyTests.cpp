@@ -146,8 +146,6 @@ TEST(EngineAssembly, TheRequiredRowsOfTheCoreTableItHoldsAreFound)
         { "MorvaEngine.Experimental.Director", "Playable", {} },
         { "MorvaEngine.Experimental.Director", "ScriptPlayable", {} },
         { kEngine, "Gradient", {} },
-        { "MorvaEngine.iOS", "LocalNotification", {} },
-        { "MorvaEngine.iOS", "RemoteNotification", {} },
         { kEngine, "ISerializationCallbackReceiver", { "OnAfterDeserialize", "OnBeforeSerialize" } },
         { kEngine, "Keyframe", {} },
         { kEngine, "ManagedBehaviour", {} },
