@@ -3,7 +3,8 @@
 // completion (or as few as its receive buffer allows) and once more in the input's chunks;
 // both must queue the same messages and fail alike, but for the text cap, which the chunks
 // may reach before the whole stream's terminator arrives. After every completion the
-// buffered bytes stay inside the stream buffer and a text stream keeps no terminator uncut.
+// buffered bytes stay inside the stream buffer, and after one that went through a text
+// stream keeps no terminator uncut.
 #include <string.h>
 
 #include <string>
@@ -85,7 +86,7 @@ namespace game
                     outcome.raised = kTextCapRaised;
             }
             Drain(client, outcome);
-            CheckBuffer(client);
+            CheckBuffer(client, outcome.raised.empty());
             return outcome.raised.empty();
         }
 
@@ -100,13 +101,14 @@ namespace game
             }
         }
 
-        static void CheckBuffer(SocketClient& client)
+        // A completion that raised stops cutting where it was (the connection closes).
+        static void CheckBuffer(SocketClient& client, bool completed)
         {
             const int32_t cursor = client.m_StreamCursor, count = client.m_StreamCount;
             const int32_t capacity = client.StreamBuffer.Get() != nullptr ? client.StreamBuffer->get_Length() : 0;
             if (cursor < 0 || cursor > count || count > capacity)
                 fuzz::Fail("socket receive: the buffered bytes left the stream buffer");
-            if (client.BinaryFrames)
+            if (client.BinaryFrames || !completed)
                 return;
             if (client.m_ScanFrom < cursor || client.m_ScanFrom > count)
                 fuzz::Fail("socket receive: the terminator search starts outside the buffered bytes");
