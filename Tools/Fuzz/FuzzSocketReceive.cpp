@@ -30,8 +30,6 @@ namespace
         kModeText = 1,  // Base64 texts ended by the terminator, else binary frames
         kModeKey = 2,   // the codec holds the key below
     };
-    // A fuzz key, not a secret: the seed writer encrypts with the same one.
-    const uint8_t kKey[16] = { 'f', 'u', 'z', 'z', '-', 'f', 'r', 'a', 'm', 'e', '-', 'k', 'e', 'y', '-', '1' };
     // Small, so that inputs of a few kilobytes reach the text cap (the long seed text does).
     const int32_t kTextCap = 2048;
     const char kTextCapRaised[] = "text cap";
@@ -168,7 +166,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
     s_Whole = New<game::SocketClient>();
     s_Chunked = New<game::SocketClient>();
     s_Plain = New<game::FrameCodec>(true, Ref<Array<uint8_t>>());
-    s_Keyed = New<game::FrameCodec>(true, fuzz::ManagedBytes(kKey, sizeof(kKey)));
+    s_Keyed = New<game::FrameCodec>(true, fuzz::ManagedBytes(fuzz::kFrameKey, sizeof(fuzz::kFrameKey)));
     return 0;
 }
 

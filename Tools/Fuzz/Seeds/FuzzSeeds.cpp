@@ -32,6 +32,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Tools/Fuzz/FuzzRecord.h"
+#include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
@@ -566,7 +567,6 @@ namespace
 
     // [SECTION] Server frames
     // Mode bytes (FuzzServerFrame.cpp): 1 text frames, 2 the codec's key, 4 checksums verified.
-    const uint8_t kFrameKey[16] = { 'f', 'u', 'z', 'z', '-', 'f', 'r', 'a', 'm', 'e', '-', 'k', 'e', 'y', '-', '1' };
 
     quorax::Ref<game::MsgHead> Header(int32_t msgId, int32_t version, bool full)
     {
@@ -619,7 +619,7 @@ namespace
 
         quorax::Ref<game::FrameCodec> plain = quorax::New<game::FrameCodec>(true, quorax::Ref<quorax::Array<uint8_t>>());
         quorax::Ref<quorax::Array<uint8_t>> key = quorax::Array<uint8_t>::New(16);
-        memcpy(key->data(), kFrameKey, 16);
+        memcpy(key->data(), fuzz::kFrameKey, sizeof(fuzz::kFrameKey));
         quorax::Ref<game::FrameCodec> keyed = quorax::New<game::FrameCodec>(true, key);
         for (uint8_t mode : { 0, 2, 4, 6 })
         {
