@@ -130,7 +130,7 @@ namespace game
             socket->Connect(RequestApi::get_Instance()->GetServerEndPoint(), WireSettings::get_ConnectTimeoutMilliseconds());
             {
                 Lock lock(m_CompletionLock);
-                m_StreamCursor = m_StreamCount = m_ScanFrom = 0;
+                ResetReceived();
                 Volatile::Write(m_Socket, socket);
                 BeginReceive(socket);
             }
@@ -173,11 +173,7 @@ namespace game
                     }
                     else
                     {
-                        Append(count);
-                        if (BinaryFrames)
-                            CutBinaryFrames();
-                        else
-                            CutTextFrames();
+                        Received(count);
                         BeginReceive(socket);
                     }
                 }
@@ -202,6 +198,17 @@ namespace game
         {
             // Closed already.
         }
+    }
+
+    void SocketClient::ResetReceived() { m_StreamCursor = m_StreamCount = m_ScanFrom = 0; }
+
+    void SocketClient::Received(int32_t count)
+    {
+        Append(count);
+        if (BinaryFrames)
+            CutBinaryFrames();
+        else
+            CutTextFrames();
     }
 
     void SocketClient::Append(int32_t count)

@@ -117,6 +117,8 @@ namespace game
         void RaiseDisconnected();
         void BeginReceive(const SocketRef& socket);
         // Under m_CompletionLock: cut what arrived into messages.
+        void ResetReceived();  // a new connection's stream starts empty
+        void Received(int32_t count);  // the first count bytes of ReceiveBuffer arrived; raises on a bad frame
         void Append(int32_t count);
         void CutBinaryFrames();
         void CutTextFrames();
@@ -144,5 +146,8 @@ namespace game
         Ref<TickRelay> m_HookedRelay;
 
         static inline Ref<SocketClient> s_Instance;
+
+        // The receive fuzz target drives Received with chunks of its own (Tools/Fuzz).
+        friend struct SocketClientReceiveSeam;
     };
 }

@@ -34,8 +34,6 @@ namespace
         kModeKey = 2,      // the codec holds the key below
         kModeVerify = 4,   // checksums are verified
     };
-    // A fuzz key, not a secret: the seed writer encrypts with the same one.
-    const uint8_t kKey[16] = { 'f', 'u', 'z', 'z', '-', 'f', 'r', 'a', 'm', 'e', '-', 'k', 'e', 'y', '-', '1' };
     const int32_t kInflateCap = 1 << 20;
 
     typedef Ref<Array<uint8_t>> ByteArray;
@@ -219,7 +217,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
     fuzz::StartEngine(fuzz::kStartManagedRuntime, (*argv)[0]);
     game::WireSettings::set_MaxInflatedBytes(kInflateCap);
     s_Plain = New<game::FrameCodec>(true, ByteArray());
-    s_Keyed = New<game::FrameCodec>(true, fuzz::ManagedBytes(kKey, sizeof(kKey)));
+    s_Keyed = New<game::FrameCodec>(true, fuzz::ManagedBytes(fuzz::kFrameKey, sizeof(fuzz::kFrameKey)));
     return 0;
 }
 

@@ -37,6 +37,10 @@ namespace fuzz
     // Reports a broken property of the parser and aborts, so that the fuzzer keeps the input.
     [[noreturn]] void Fail(const char* what);
 
+    // The key of the server targets' keyed frame codec, not a secret: the seed writer
+    // encrypts with the same one.
+    inline constexpr uint8_t kFrameKey[16] = { 'f', 'u', 'z', 'z', '-', 'f', 'r', 'a', 'm', 'e', '-', 'k', 'e', 'y', '-', '1' };
+
     // Reads the input from the front: fixed-size values, then the rest.
     class Input
     {

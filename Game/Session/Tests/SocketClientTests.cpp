@@ -529,7 +529,8 @@ namespace
               return WithPayload(Header(1, 0, (uint32_t)wire.size(), 0), wire);
           }, false },
         { "ZeroBomb", [] {
-              std::vector<uint8_t> packed = loopback::Gzip(std::string(100u << 20, '\0'));
+              // Past the test's inflate cap (below): the default cap costs minutes under the thread sanitizer.
+              std::vector<uint8_t> packed = loopback::Gzip(std::string(4u << 20, '\0'));
               std::vector<uint8_t> frame = Header(1, 1, (uint32_t)packed.size(), 0);
               frame.insert(frame.end(), packed.begin(), packed.end());
               return frame;
@@ -545,7 +546,9 @@ namespace
     TEST_P(ReceiveErrorTest, ClosesAsLostAndMovesToTheNextServerOnTheMainThread)
     {
         const int32_t savedText = WireSettings::get_MaxTextFrameBytes();
+        const int32_t savedInflated = WireSettings::get_MaxInflatedBytes();
         WireSettings::set_MaxTextFrameBytes(1000);
+        WireSettings::set_MaxInflatedBytes(1 << 20);
         Serve({ Script::OnAccept({ Step::Raw(GetParam().bytes()) }) }, GetParam().text);
         GameLogCapture log;
         ASSERT_TRUE(Connected());
@@ -558,6 +561,7 @@ namespace
         EXPECT_TRUE(log.Contains("Receive from the game server failed")) << GetParam().name;
         ASSERT_TRUE(Pump([] { return inbox->disconnects == 1; }));
         WireSettings::set_MaxTextFrameBytes(savedText);
+        WireSettings::set_MaxInflatedBytes(savedInflated);
     }
     INSTANTIATE_TEST_SUITE_P(Errors, ReceiveErrorTest, ::testing::ValuesIn(kReceiveErrors),
                              [](const ::testing::TestParamInfo<ReceiveError>& info) { return std::string(info.param.name); });

@@ -32,6 +32,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Tools/Fuzz/FuzzRecord.h"
+#include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
@@ -278,11 +279,11 @@ namespace
     // [SECTION] Codecs
     Bytes EncodeLzma(const Bytes& data, uint32_t dictionary, bool endMark)
     {
-        lzma_options_lzma options;
+        // Zeroed first: the preset does not set every field (extension, reserved), and what it
+        // leaves must not be whatever the stack held.
+        lzma_options_lzma options = {};
         lzma_lzma_preset(&options, 6);
         options.dict_size = dictionary;
-        options.ext_flags = 0;  // the preset leaves the extension fields as they were
-        options.ext_size_low = options.ext_size_high = 0;
         Bytes out(data.size() + data.size() / 2 + 1024);
         const lzma_filter lzma1[2] = { { LZMA_FILTER_LZMA1, &options }, { LZMA_VLI_UNKNOWN, nullptr } };
         Check(lzma_properties_encode(lzma1, out.data()) == LZMA_OK, "LZMA properties");
@@ -566,7 +567,6 @@ namespace
 
     // [SECTION] Server frames
     // Mode bytes (FuzzServerFrame.cpp): 1 text frames, 2 the codec's key, 4 checksums verified.
-    const uint8_t kFrameKey[16] = { 'f', 'u', 'z', 'z', '-', 'f', 'r', 'a', 'm', 'e', '-', 'k', 'e', 'y', '-', '1' };
 
     quorax::Ref<game::MsgHead> Header(int32_t msgId, int32_t version, bool full)
     {
@@ -619,7 +619,7 @@ namespace
 
         quorax::Ref<game::FrameCodec> plain = quorax::New<game::FrameCodec>(true, quorax::Ref<quorax::Array<uint8_t>>());
         quorax::Ref<quorax::Array<uint8_t>> key = quorax::Array<uint8_t>::New(16);
-        memcpy(key->data(), kFrameKey, 16);
+        memcpy(key->data(), fuzz::kFrameKey, sizeof(fuzz::kFrameKey));
         quorax::Ref<game::FrameCodec> keyed = quorax::New<game::FrameCodec>(true, key);
         for (uint8_t mode : { 0, 2, 4, 6 })
         {
@@ -642,6 +642,29 @@ namespace
             for (const std::string& text : texts)
                 stream += text + wire::kTerminator;
             Seed("server_frame", "text-" + std::to_string(mode), stream);
+        }
+
+        // The connection's receive buffering: mode, chunk lengths (1 + 3 * byte), stream.
+        const Bytes chunkings[] = { {}, { 0 }, { 2, 40, 1 }, { 5, 0, 100, 7, 255, 33 } };
+        for (size_t c = 0; c < std::size(chunkings); ++c)
+        {
+            for (uint8_t mode : { 0, 2 })
+            {
+                game::FrameCodec& codec = (mode & 2) != 0 ? *keyed.Get() : *plain.Get();
+                Bytes stream = { mode, (uint8_t)chunkings[c].size() };
+                stream.insert(stream.end(), chunkings[c].begin(), chunkings[c].end());
+                for (size_t i = 0; i < std::size(texts); ++i)
+                {
+                    const Bytes frame = Frame(codec, texts[i], false, (int32_t)i);
+                    stream.insert(stream.end(), frame.begin(), frame.end());
+                }
+                Seed("socket_receive", "binary-" + std::to_string(mode) + "-" + std::to_string(c), stream);
+            }
+            std::string text = { (char)1 /* text frames */, (char)chunkings[c].size() };
+            text.append(chunkings[c].begin(), chunkings[c].end());
+            for (const std::string& wireText : texts)
+                text += wireText + wire::kTerminator;
+            Seed("socket_receive", "text-" + std::to_string(c), text);
         }
     }
 }
