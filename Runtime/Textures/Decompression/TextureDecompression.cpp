@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Textures/Decompression/ETCDecoder.h"
+#include "Runtime/Textures/Decompression/PVRTCDecoder.h"
 
 bool IsCompressedFormatUnsupported(TextureFormat format)
 {
@@ -48,6 +49,12 @@ bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, 
         return false;
     switch (format)
     {
+        case kTexFormatPVRTC_RGB2:
+        case kTexFormatPVRTC_RGBA2:
+            return DecodePVRTCImage(true, width, height, source, sourceBytes, dstWidth, dstHeight, destination);
+        case kTexFormatPVRTC_RGB4:
+        case kTexFormatPVRTC_RGBA4:
+            return DecodePVRTCImage(false, width, height, source, sourceBytes, dstWidth, dstHeight, destination);
         case kTexFormatETC_RGB4:
         case kTexFormatETC2_RGB:
             DecodeETCRGBImage(destination, source, sourceBytes, width, height, dstWidth, dstHeight);
