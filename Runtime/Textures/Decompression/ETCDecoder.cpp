@@ -42,6 +42,43 @@ namespace
             p[3] = alpha;
     }
 
+    // Individual and differential modes: each sub-block's four colours are made once, then
+    // every pixel copies one. punchThrough: index 2 is transparent, index 0 the base colour.
+    void WriteSubBlocks(uint64_t block, uint8_t* pixels, int pitch, int columns, int rows, const Rgb base[2], bool flip,
+                        bool punchThrough, bool writeAlpha)
+    {
+        const int table[2] = {(int)Bits(block, 39, 37), (int)Bits(block, 36, 34)};
+        uint8_t palette[2][4][4];
+        for (int sb = 0; sb < 2; ++sb)
+            for (int idx = 0; idx < 4; ++idx)
+            {
+                int m = (idx & 1 ? kIntensity[table[sb]][1] : kIntensity[table[sb]][0]) * (idx & 2 ? -1 : 1);
+                if (punchThrough && idx == 0)
+                    m = 0;
+                uint8_t* c = palette[sb][idx];
+                c[0] = Clamp255(base[sb].r + m);
+                c[1] = Clamp255(base[sb].g + m);
+                c[2] = Clamp255(base[sb].b + m);
+                c[3] = 255;
+                if (punchThrough && idx == 2)
+                    memset(c, 0, 4);
+            }
+        const bool alphaFromPalette = writeAlpha;
+        for (int y = 0; y < rows; ++y)
+        {
+            uint8_t* row = pixels + y * pitch;
+            for (int x = 0; x < columns; ++x)
+            {
+                const int sb = flip ? (y >= 2) : (x >= 2);
+                const uint8_t* c = palette[sb][PixelIndex(block, x, y)];
+                if (alphaFromPalette)
+                    memcpy(row + x * 4, c, 4);
+                else
+                    memcpy(row + x * 4, c, 3);
+            }
+        }
+    }
+
     // punchThrough: the block is an RGBA1 block (its differential bit is the opaque flag).
     // writeAlpha: store A (255, or 0 for transparent pixels); otherwise keep it.
     void DecodeColor(uint64_t block, uint8_t* pixels, int pitch, int columns, int rows, bool punchThrough, bool writeAlpha)
@@ -55,15 +92,7 @@ namespace
             // Individual mode: two 4-bit colours.
             const Rgb base[2] = {{Extend4(Bits(block, 63, 60)), Extend4(Bits(block, 55, 52)), Extend4(Bits(block, 47, 44))},
                                  {Extend4(Bits(block, 59, 56)), Extend4(Bits(block, 51, 48)), Extend4(Bits(block, 43, 40))}};
-            const int table[2] = {(int)Bits(block, 39, 37), (int)Bits(block, 36, 34)};
-            for (int y = 0; y < rows; ++y)
-                for (int x = 0; x < columns; ++x)
-                {
-                    const int s = flip ? (y >= 2) : (x >= 2);
-                    const int idx = PixelIndex(block, x, y);
-                    const int m = (idx & 1 ? kIntensity[table[s]][1] : kIntensity[table[s]][0]) * (idx & 2 ? -1 : 1);
-                    Put(pixels + y * pitch + x * 4, {base[s].r + m, base[s].g + m, base[s].b + m}, writeAlpha, 255);
-                }
+            WriteSubBlocks(block, pixels, pitch, columns, rows, base, flip, false, writeAlpha);
             return;
         }
 
@@ -135,23 +164,7 @@ namespace
         // Differential mode.
         const Rgb base[2] = {{Extend5((uint32_t)r), Extend5((uint32_t)g), Extend5((uint32_t)b)},
                              {Extend5((uint32_t)r2), Extend5((uint32_t)g2), Extend5((uint32_t)b2)}};
-        const int table[2] = {(int)Bits(block, 39, 37), (int)Bits(block, 36, 34)};
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < columns; ++x)
-            {
-                const int s = flip ? (y >= 2) : (x >= 2);
-                const int idx = PixelIndex(block, x, y);
-                uint8_t* p = pixels + y * pitch + x * 4;
-                if (!opaque && idx == 2)
-                {
-                    memset(p, 0, 4);
-                    continue;
-                }
-                int m = (idx & 1 ? kIntensity[table[s]][1] : kIntensity[table[s]][0]) * (idx & 2 ? -1 : 1);
-                if (!opaque && idx == 0)
-                    m = 0;
-                Put(p, {base[s].r + m, base[s].g + m, base[s].b + m}, writeAlpha, 255);
-            }
+        WriteSubBlocks(block, pixels, pitch, columns, rows, base, flip, !opaque, writeAlpha);
     }
 
     inline uint64_t ReadBlock(const uint8_t* p)

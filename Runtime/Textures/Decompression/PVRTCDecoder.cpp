@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 namespace
 {
     struct Colour
@@ -50,18 +52,44 @@ namespace
             return index;
         }
 
+        // The block words in grid order, read once (blocks beyond the source are zero),
+        // with their two colours unpacked.
+        std::vector<uint32_t> modulationWords, colourWords;
+        std::vector<Colour> coloursA, coloursB;
+
+        void Load()
+        {
+            const size_t count = (size_t)blocksX * blocksY;
+            modulationWords.assign(count, 0);
+            colourWords.assign(count, 0);
+            coloursA.resize(count);
+            coloursB.resize(count);
+            for (int by = 0; by < blocksY; ++by)
+                for (int bx = 0; bx < blocksX; ++bx)
+                {
+                    const size_t at = BlockIndex(bx, by) * 8, slot = (size_t)by * blocksX + bx;
+                    if (at + 8 <= sourceBytes)
+                    {
+                        memcpy(&modulationWords[slot], source + at, 4);
+                        memcpy(&colourWords[slot], source + at + 4, 4);
+                    }
+                    coloursA[slot] = UnpackA(colourWords[slot]);
+                    coloursB[slot] = UnpackB(colourWords[slot]);
+                }
+        }
+
+        size_t Slot(int bx, int by) const
+        {
+            bx = bx < 0 ? bx + blocksX : bx >= blocksX ? bx - blocksX : bx;
+            by = by < 0 ? by + blocksY : by >= blocksY ? by - blocksY : by;
+            return (size_t)by * blocksX + bx;
+        }
+
         void Read(int bx, int by, uint32_t& modulation, uint32_t& colour) const
         {
-            bx = (bx % blocksX + blocksX) % blocksX;
-            by = (by % blocksY + blocksY) % blocksY;
-            const size_t at = BlockIndex(bx, by) * 8;
-            if (at + 8 > sourceBytes)
-            {
-                modulation = colour = 0;
-                return;
-            }
-            memcpy(&modulation, source + at, 4);
-            memcpy(&colour, source + at + 4, 4);
+            const size_t slot = Slot(bx, by);
+            modulation = modulationWords[slot];
+            colour = colourWords[slot];
         }
 
         // Modulation weight (0..8) of pixel (x, y) of the image and whether it is punched through.
@@ -133,6 +161,7 @@ bool DecodePVRTCImage(bool twoBitsPerPixel, int width, int height, const uint8_t
     grid.minBits = __builtin_ctz((unsigned)(grid.blocksX < grid.blocksY ? grid.blocksX : grid.blocksY));
     grid.source = source;
     grid.sourceBytes = source != nullptr ? sourceBytes : 0;
+    grid.Load();
 
     const int blockW = grid.blockW;
     const int total = blockW * 4;  // sum of the bilinear weights
@@ -149,9 +178,9 @@ bool DecodePVRTCImage(bool twoBitsPerPixel, int width, int height, const uint8_t
             const int weights[4] = {(blockW - fx) * (4 - fy), fx * (4 - fy), (blockW - fx) * fy, fx * fy};
             for (int k = 0; k < 4; ++k)
             {
-                uint32_t modulation, colour;
-                grid.Read(bx0 + (k & 1), by0 + (k >> 1), modulation, colour);
-                const Colour a = UnpackA(colour), b = UnpackB(colour);
+                const size_t slot = grid.Slot(bx0 + (k & 1), by0 + (k >> 1));
+                const Colour& a = grid.coloursA[slot];
+                const Colour& b = grid.coloursB[slot];
                 sumA[0] += a.r * weights[k], sumA[1] += a.g * weights[k], sumA[2] += a.b * weights[k], sumA[3] += a.a * weights[k];
                 sumB[0] += b.r * weights[k], sumB[1] += b.g * weights[k], sumB[2] += b.b * weights[k], sumB[3] += b.a * weights[k];
             }
