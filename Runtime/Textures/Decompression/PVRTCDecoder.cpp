@@ -164,40 +164,60 @@ bool DecodePVRTCImage(bool twoBitsPerPixel, int width, int height, const uint8_t
     grid.Load();
 
     const int blockW = grid.blockW;
-    const int total = blockW * 4;  // sum of the bilinear weights
+    // The bilinear weights sum to 16 (4 bits) or 32 (2 bits): sums become 8-bit-scaled
+    // colour (5 bits << 3) and alpha (4 bits << 4) by a shift.
+    const int colourShift = twoBitsPerPixel ? 2 : 1;
+    const int alphaShift = twoBitsPerPixel ? 1 : 0;
     const int pixelsX = grid.blocksX * blockW, pixelsY = grid.blocksY * 4;
     const int outW = pixelsX < dstWidth ? pixelsX : dstWidth, outH = pixelsY < dstHeight ? pixelsY : dstHeight;
-    for (int y = 0; y < outH; ++y)
-        for (int x = 0; x < outW; ++x)
+
+    // Channels in 16-bit lanes (r, g, b, a), so one multiply weighs all four.
+    auto pack = [](const Colour& c) {
+        return (uint64_t)c.r | (uint64_t)c.g << 16 | (uint64_t)c.b << 32 | (uint64_t)c.a << 48;
+    };
+    std::vector<uint64_t> packedA(grid.coloursA.size()), packedB(grid.coloursB.size());
+    for (size_t i = 0; i < packedA.size(); ++i)
+        packedA[i] = pack(grid.coloursA[i]), packedB[i] = pack(grid.coloursB[i]);
+
+    auto to8 = [&](uint64_t sum, int lane) {
+        const int v = (int)((sum >> (16 * lane)) & 0xFFFF);
+        const int t = v >> (lane < 3 ? colourShift : alphaShift);
+        return lane < 3 ? t + (t >> 5) : t + (t >> 4);
+    };
+
+    // Tiles between four block centres share their blocks; the first tile row and column
+    // start half a block before the image and wrap.
+    for (int ty = -1; ty < grid.blocksY; ++ty)
+        for (int tx = -1; tx < grid.blocksX; ++tx)
         {
-            // Block colours sit at block centres: the four around the pixel and its weights.
-            const int px = x - blockW / 2, py = y - 2;
-            const int bx0 = px >= 0 ? px / blockW : -1, by0 = py >= 0 ? py / 4 : -1;
-            const int fx = px - bx0 * blockW, fy = py - by0 * 4;
-            int sumA[4] = {}, sumB[4] = {};
-            const int weights[4] = {(blockW - fx) * (4 - fy), fx * (4 - fy), (blockW - fx) * fy, fx * fy};
-            for (int k = 0; k < 4; ++k)
+            const size_t s00 = grid.Slot(tx, ty), s10 = grid.Slot(tx + 1, ty), s01 = grid.Slot(tx, ty + 1),
+                         s11 = grid.Slot(tx + 1, ty + 1);
+            const uint64_t a[4] = {packedA[s00], packedA[s10], packedA[s01], packedA[s11]};
+            const uint64_t b[4] = {packedB[s00], packedB[s10], packedB[s01], packedB[s11]};
+            const int x0 = tx * blockW + blockW / 2, y0 = ty * 4 + 2;
+            for (int fy = 0; fy < 4; ++fy)
             {
-                const size_t slot = grid.Slot(bx0 + (k & 1), by0 + (k >> 1));
-                const Colour& a = grid.coloursA[slot];
-                const Colour& b = grid.coloursB[slot];
-                sumA[0] += a.r * weights[k], sumA[1] += a.g * weights[k], sumA[2] += a.b * weights[k], sumA[3] += a.a * weights[k];
-                sumB[0] += b.r * weights[k], sumB[1] += b.g * weights[k], sumB[2] += b.b * weights[k], sumB[3] += b.a * weights[k];
+                const int y = y0 + fy;
+                if (y < 0 || y >= outH)
+                    continue;
+                for (int fx = 0; fx < blockW; ++fx)
+                {
+                    const int x = x0 + fx;
+                    if (x < 0 || x >= outW)
+                        continue;
+                    const uint64_t w0 = (uint64_t)((blockW - fx) * (4 - fy)), w1 = (uint64_t)(fx * (4 - fy)),
+                                   w2 = (uint64_t)((blockW - fx) * fy), w3 = (uint64_t)(fx * fy);
+                    const uint64_t sumA = a[0] * w0 + a[1] * w1 + a[2] * w2 + a[3] * w3;
+                    const uint64_t sumB = b[0] * w0 + b[1] * w1 + b[2] * w2 + b[3] * w3;
+                    bool punched = false;
+                    const int w = grid.Weight(x, y, punched);
+                    uint8_t* out = destination + ((size_t)y * dstWidth + x) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        out[c] = (uint8_t)((to8(sumA, c) * (8 - w) + to8(sumB, c) * w) >> 3);
+                    if (punched)
+                        out[3] = 0;
+                }
             }
-            bool punched = false;
-            const int w = grid.Weight(x, y, punched);
-            uint8_t* out = destination + ((size_t)y * dstWidth + x) * 4;
-            for (int c = 0; c < 4; ++c)
-            {
-                // To 8 bits by repeating the top bits of the 5-bit (colour) or 4-bit (alpha) value.
-                const int ta = c < 3 ? sumA[c] * 8 / total : sumA[c] * 16 / total;
-                const int tb = c < 3 ? sumB[c] * 8 / total : sumB[c] * 16 / total;
-                const int a8 = c < 3 ? ta + (ta >> 5) : ta + (ta >> 4);
-                const int b8 = c < 3 ? tb + (tb >> 5) : tb + (tb >> 4);
-                out[c] = (uint8_t)((a8 * (8 - w) + b8 * w) >> 3);
-            }
-            if (punched)
-                out[3] = 0;
         }
     return true;
 }
