@@ -185,6 +185,34 @@ bool DecodePVRTCImage(bool twoBitsPerPixel, int width, int height, const uint8_t
         return lane < 3 ? t + (t >> 5) : t + (t >> 4);
     };
 
+    // Modulation weight of every pixel (bit 7: punched through), block by block.
+    std::vector<uint8_t> modulation((size_t)pixelsX * pixelsY);
+    for (int by = 0; by < grid.blocksY; ++by)
+        for (int bx = 0; bx < grid.blocksX; ++bx)
+        {
+            const size_t slot = (size_t)by * grid.blocksX + bx;
+            const uint32_t bits = grid.modulationWords[slot];
+            const bool mode = (grid.colourWords[slot] & 1) != 0;
+            for (int ly = 0; ly < 4; ++ly)
+                for (int lx = 0; lx < blockW; ++lx)
+                {
+                    uint8_t w;
+                    if (!twoBitsPerPixel)
+                    {
+                        const int v = (int)((bits >> (2 * (ly * 4 + lx))) & 3);
+                        w = !mode ? (uint8_t)kWeights[v] : v == 0 ? 0 : v == 3 ? 8 : v == 2 ? (uint8_t)(4 | 0x80) : 4;
+                    }
+                    else if (!mode)
+                        w = ((bits >> (ly * 8 + lx)) & 1) ? 8 : 0;
+                    else
+                    {
+                        bool punched = false;
+                        w = (uint8_t)grid.Weight(bx * blockW + lx, by * 4 + ly, punched);
+                    }
+                    modulation[(size_t)(by * 4 + ly) * pixelsX + bx * blockW + lx] = w;
+                }
+        }
+
     // Tiles between four block centres share their blocks; the first tile row and column
     // start half a block before the image and wrap.
     for (int ty = -1; ty < grid.blocksY; ++ty)
@@ -209,12 +237,12 @@ bool DecodePVRTCImage(bool twoBitsPerPixel, int width, int height, const uint8_t
                                    w2 = (uint64_t)((blockW - fx) * fy), w3 = (uint64_t)(fx * fy);
                     const uint64_t sumA = a[0] * w0 + a[1] * w1 + a[2] * w2 + a[3] * w3;
                     const uint64_t sumB = b[0] * w0 + b[1] * w1 + b[2] * w2 + b[3] * w3;
-                    bool punched = false;
-                    const int w = grid.Weight(x, y, punched);
+                    const uint8_t m = modulation[(size_t)y * pixelsX + x];
+                    const int w = m & 0x7F;
                     uint8_t* out = destination + ((size_t)y * dstWidth + x) * 4;
                     for (int c = 0; c < 4; ++c)
                         out[c] = (uint8_t)((to8(sumA, c) * (8 - w) + to8(sumB, c) * w) >> 3);
-                    if (punched)
+                    if (m & 0x80)
                         out[3] = 0;
                 }
             }
