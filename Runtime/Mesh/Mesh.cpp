@@ -335,6 +335,10 @@ void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channels)
 
 void Mesh::CreateChannelWithFormat(int channel, int format, int dimension)
 {
+    const VertexData& current = m_SharedData->GetVertexData();
+    const ChannelInfo& info = current.GetChannel(channel);
+    if (current.HasChannel(channel) && info.format == format && info.dimension == dimension)
+        return;  // already so: no re-layout
     VertexChannelFormatAndDimension formats[kShaderChannelCount];
     m_SharedData->GetVertexData().GetChannelFormats(formats);
     for (int c = 0; c < kShaderChannelCount; ++c)

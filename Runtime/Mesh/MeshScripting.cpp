@@ -26,10 +26,43 @@ namespace
         ErrorString(text);
     }
 
+    // A fixed-size element per vertex: the copy the compiler can inline.
+    template<uint32_t kSize>
+    void CopyStrided(uint8_t* to, uint32_t stride, const uint8_t* from, uint32_t count)
+    {
+        for (uint32_t v = 0; v < count; ++v, to += stride, from += kSize)
+            __builtin_memcpy(to, from, kSize);
+    }
+
     // Copies a packed array of one channel into the mesh's channel, converting formats.
     void WriteChannel(VertexData& data, int channel, const void* values, uint32_t count,
                       VertexChannelFormatAndDimension format)
     {
+        const ChannelInfo& info = data.GetChannel(channel);
+        if (info.format == format.format && info.dimension == format.dimension && count <= data.GetVertexCount())
+        {
+            // The common case: the same format, a strided copy.
+            const uint32_t size = GetChannelFormatSize(format.format) * format.dimension;
+            const uint32_t stride = data.GetChannelStride(channel);
+            uint8_t* to = static_cast<uint8_t*>(data.GetChannelPointer(channel));
+            const uint8_t* from = static_cast<const uint8_t*>(values);
+            if (stride == size)
+            {
+                memcpy(to, from, (size_t)count * size);
+                return;
+            }
+            switch (size)
+            {
+                case 4: CopyStrided<4>(to, stride, from, count); return;
+                case 8: CopyStrided<8>(to, stride, from, count); return;
+                case 12: CopyStrided<12>(to, stride, from, count); return;
+                case 16: CopyStrided<16>(to, stride, from, count); return;
+                default:
+                    for (uint32_t v = 0; v < count; ++v, to += stride, from += size)
+                        memcpy(to, from, size);
+                    return;
+            }
+        }
         VertexData view;
         view.MakeSingleChannelView(const_cast<void*>(values), count, channel, format);
         CopyVertexChannels(count, 1u << channel, view, data);
