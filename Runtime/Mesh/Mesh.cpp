@@ -711,7 +711,7 @@ void Mesh::MakeVertexFormatsSupported()
     const VertexData& data = GetVertexData();
     VertexChannelFormatAndDimension formats[kShaderChannelCount];
     data.GetChannelFormats(formats);
-    bool changed = false;
+    uint32_t changed = 0;
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
         if (!data.HasChannel(c))
@@ -720,19 +720,18 @@ void Mesh::MakeVertexFormatsSupported()
         if (formats[c].format == kChannelFormatFloat16 && !GetGraphicsCaps().hasHalfFloatVertexAttribs)
         {
             formats[c].format = kChannelFormatFloat;
-            changed = true;
+            if (c == kShaderChannelNormal)
+                formats[c].dimension = 3;
+            changed |= 1u << c;
         }
-        if (c == kShaderChannelNormal && changed && formats[c].format == kChannelFormatFloat)
-            formats[c].dimension = 3;
     }
-    if (!changed)
+    if (changed == 0)
         return;
     uint32_t masks[kMaxVertexStreams];
     GetStreamLayout(masks);
     UnshareMeshData();
-    const uint32_t channels = GetChannelMask();
-    m_SharedData->GetVertexData().Resize(GetVertexCount(), 0, 0, masks, formats);
-    (void)channels;
+    // Re-created in the new format, their values converted.
+    m_SharedData->GetVertexData().Resize(GetVertexCount(), changed, 0, masks, formats);
     m_StateFlags |= kVertexDataDirty;
 }
 

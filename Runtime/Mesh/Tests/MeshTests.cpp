@@ -5,12 +5,16 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SharedMeshData.h"
@@ -411,4 +415,72 @@ TEST_F(MeshTest, CollisionMeshesAreMadeOnceThroughThePhysicsModuleAndHandedBack)
         EXPECT_TRUE(mesh->GetCollisionMeshCache().IsDirty());
     }
     EXPECT_EQ(physics.released, 2);
+}
+
+TEST_F(MeshTest, HalfFloatChannelsBecomeFloatsWhereTheDeviceCannotReadThem)
+{
+    const bool saved = GetGraphicsCaps().hasHalfFloatVertexAttribs;
+    for (const bool supported : {false, true})
+    {
+        GetGraphicsCaps().hasHalfFloatVertexAttribs = supported;
+        ScopedMesh mesh;
+        const std::vector<Vector3f> p = Grid(2);
+        mesh->SetVertices(p.data(), 2);
+        mesh->CreateChannelWithFormat(kShaderChannelTexCoord0, kChannelFormatFloat16, 2);
+        uint8_t* uv = static_cast<uint8_t*>(mesh->GetWritableSharedMeshData().GetVertexData().GetChannelPointer(kShaderChannelTexCoord0));
+        const uint32_t stride = mesh->GetVertexData().GetChannelStride(kShaderChannelTexCoord0);
+        const uint16_t one = 0x3C00;
+        memcpy(uv + stride + 2, &one, 2);
+        mesh->MakeVertexFormatsSupported();
+        const ChannelInfo& info = mesh->GetVertexData().GetChannel(kShaderChannelTexCoord0);
+        EXPECT_EQ(info.format, supported ? kChannelFormatFloat16 : kChannelFormatFloat);
+        if (!supported)
+        {
+            const uint8_t* read = static_cast<const uint8_t*>(mesh->GetVertexData().GetChannelPointer(kShaderChannelTexCoord0));
+            float v;
+            memcpy(&v, read + mesh->GetVertexData().GetChannelStride(kShaderChannelTexCoord0) + 4, 4);
+            EXPECT_EQ(v, 1.0f);
+        }
+    }
+    GetGraphicsCaps().hasHalfFloatVertexAttribs = saved;
+}
+
+// A fake render thread reads the mesh's snapshots while the main thread keeps setting
+// positions (run under the tsan preset to see the hand-over is race-free).
+TEST_F(MeshTest, ARenderThreadReadsWholeSnapshotsWhileTheMainThreadWrites)
+{
+    ScopedMesh mesh;
+    std::vector<Vector3f> p(16, Vector3f(0, 0, 0));
+    mesh->SetVertices(p.data(), 16);
+    std::atomic<SharedMeshData*> handOver{nullptr};
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done.load(std::memory_order_acquire))
+        {
+            SharedMeshData* snapshot = handOver.exchange(nullptr, std::memory_order_acq_rel);
+            if (snapshot == nullptr)
+                continue;
+            const VertexData& data = snapshot->GetVertexData();
+            const uint8_t* base = static_cast<const uint8_t*>(data.GetChannelPointer(kShaderChannelVertex));
+            const float first = *reinterpret_cast<const float*>(base);
+            for (uint32_t v = 0; v < data.GetVertexCount(); ++v)
+                for (int k = 0; k < 3; ++k)
+                    if (reinterpret_cast<const float*>(base + v * data.GetChannelStride(kShaderChannelVertex))[k] != first)
+                        torn.fetch_add(1);
+            snapshot->Release();
+        }
+    });
+    for (int frame = 1; frame <= 200; ++frame)
+    {
+        std::fill(p.begin(), p.end(), Vector3f((float)frame, (float)frame, (float)frame));
+        mesh->SetVertices(p.data(), 16);
+        if (SharedMeshData* old = handOver.exchange(mesh->AcquireSharedMeshData(), std::memory_order_acq_rel))
+            old->Release();
+    }
+    done.store(true, std::memory_order_release);
+    reader.join();
+    if (SharedMeshData* left = handOver.exchange(nullptr))
+        left->Release();
+    EXPECT_EQ(torn.load(), 0);
 }
