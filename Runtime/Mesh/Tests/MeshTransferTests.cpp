@@ -323,3 +323,27 @@ TEST(MeshLegacyTransfer, VersionFiveVertexArraysBecomeChannels)
     EXPECT_EQ(*reinterpret_cast<const Vector2f*>(uv + stride), Vector2f(0.75f, 1.0f));
     EXPECT_EQ(*reinterpret_cast<const Vector2f*>(uv + 2 * stride), Vector2f(0, 0));
 }
+
+TEST_F(MeshTransferTest, AConvertingReadOfTheCurrentLayoutMatchesThePlainRead)
+{
+    for (const int level : {0, 2})
+    {
+        SCOPED_TRACE(level);
+        m_Source->m_MeshCompression = (uint8_t)level;
+        TypeTree tree;
+        GenerateTypeTree(*m_Source, tree);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToMemory(*m_Source, bytes);
+
+        ScopedMesh plain, converted;
+        ASSERT_TRUE(ReadObjectFromMemory(*plain, bytes));
+        MemoryCacheReader cacher(bytes);
+        ConvertingReadTransfer transfer(tree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
+        converted->TransferConvertingRead(transfer);
+        EXPECT_STREQ(converted->GetName(), "Chip");
+        EXPECT_EQ(VertexBytes(*converted), VertexBytes(*plain));
+        EXPECT_EQ(Indices(*converted), Indices(*plain));
+        EXPECT_EQ(converted->GetBounds(), plain->GetBounds());
+        EXPECT_EQ(converted->m_MeshUsageFlags, 6);
+    }
+}
