@@ -1,13 +1,25 @@
 // Decompress of a level-2 mesh of 65535 vertices (position, normal, two texture
 // coordinates, colour, tangent) and 65535 indices, in MB/s of decoded vertex and index
-// bytes, beside memcpy of the same output bytes.
+// bytes, beside memcpy of the same output bytes. The upload of a 65535-vertex mesh
+// (position, normal, uv, colour) with 65535 indices beside creating the same two buffers
+// with the same bytes on the device; the channel setters beside memcpy of their bytes.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include "Benchmarks/BenchmarkMain.h"
+#include <vector>
+
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Runtime/Objects/BaseObjects/ClassList.h"
+#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Mesh/CompressedMesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 
 namespace
@@ -95,4 +107,139 @@ namespace
     BENCHMARK(BM_MemcpyOfTheDecompressedBytes)->Unit(benchmark::kMicrosecond);
 }
 
-MORVA_BENCHMARK_MAIN()
+namespace
+{
+    // The device both sides create buffers on: the null device, plus the copy of the
+    // initial bytes a driver makes.
+    class CopyingDevice : public GfxDeviceNull
+    {
+    public:
+        GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData, uint32_t flags) override
+        {
+            GfxBuffer* buffer = GfxDeviceNull::CreateBuffer(desc, initialData, flags);
+            void* copy = malloc((size_t)desc.size);
+            if (initialData != nullptr)
+                memcpy(copy, initialData, (size_t)desc.size);
+            benchmark::DoNotOptimize(copy);
+            free(copy);
+            return buffer;
+        }
+    };
+
+    struct MeshArrays
+    {
+        std::vector<Vector3f> positions, normals;
+        std::vector<float> uv;
+        std::vector<ColorRGBA32> colors;
+        std::vector<uint16_t> indices;
+
+        MeshArrays()
+        {
+            for (uint32_t i = 0; i < kVertices; ++i)
+            {
+                const float a = (float)i * 0.01f;
+                positions.push_back(Vector3f(sinf(a), cosf(a), a));
+                normals.push_back(Vector3f(0.6f, 0.8f, 0.0f));
+                uv.push_back(fmodf(a, 1.0f));
+                uv.push_back(fmodf(a * 0.5f, 1.0f));
+                colors.push_back(ColorRGBA32((uint8_t)i, 7, 9, 255));
+                indices.push_back((uint16_t)((i * 7) % kVertices));
+            }
+        }
+        void SetOn(Mesh& mesh) const
+        {
+            mesh.SetVertices(positions.data(), kVertices);
+            mesh.SetNormals(normals.data(), kVertices);
+            mesh.SetUv(0, uv.data(), 2, kVertices);
+            mesh.SetColors32(colors.data(), kVertices);
+        }
+        size_t ChannelBytes() const { return kVertices * (12 + 12 + 8 + 4); }
+    };
+
+    void BM_MeshUpload(benchmark::State& state)
+    {
+        CopyingDevice device;
+        SetGfxDevice(&device);
+        const MeshArrays arrays;
+        Mesh* mesh = NewMesh();
+        arrays.SetOn(*mesh);
+        mesh->SetIndices(arrays.indices.data(), kVertices, 0, kMeshTopologyPoints, kSetIndices16Bit);
+        for (auto _ : state)
+        {
+            mesh->SetChannelsDirty(mesh->GetChannelMask(), true);
+            mesh->UploadToDevice();
+        }
+        DeleteObjectInternal(mesh);
+        SetGfxDevice(nullptr);
+    }
+    BENCHMARK(BM_MeshUpload)->Unit(benchmark::kMicrosecond);
+
+    void BM_CreateTheSameTwoBuffers(benchmark::State& state)
+    {
+        CopyingDevice device;
+        const MeshArrays arrays;
+        Mesh* mesh = NewMesh();
+        arrays.SetOn(*mesh);
+        const VertexData& data = mesh->GetVertexData();
+        const GfxBufferDesc vertexDesc{(uint64_t)data.GetStream(0).stride * kVertices, kGfxBufferTargetVertex, 0, 0, 0};
+        const GfxBufferDesc indexDesc{2ull * kVertices, kGfxBufferTargetIndex, 0, 0, 0};
+        GfxBuffer* vertices = nullptr;
+        GfxBuffer* indices = nullptr;
+        for (auto _ : state)
+        {
+            device.DeleteBuffer(vertices);
+            device.DeleteBuffer(indices);
+            vertices = device.CreateBuffer(vertexDesc, data.GetDataPtr(), 0);
+            indices = device.CreateBuffer(indexDesc, arrays.indices.data(), 0);
+        }
+        device.DeleteBuffer(vertices);
+        device.DeleteBuffer(indices);
+        DeleteObjectInternal(mesh);
+    }
+    BENCHMARK(BM_CreateTheSameTwoBuffers)->Unit(benchmark::kMicrosecond);
+
+    void BM_ChannelSetters(benchmark::State& state)
+    {
+        const MeshArrays arrays;
+        Mesh* mesh = NewMesh();
+        arrays.SetOn(*mesh);
+        for (auto _ : state)
+            arrays.SetOn(*mesh);
+        state.SetBytesProcessed((int64_t)(arrays.ChannelBytes() * state.iterations()));
+        DeleteObjectInternal(mesh);
+    }
+    BENCHMARK(BM_ChannelSetters)->Unit(benchmark::kMicrosecond);
+
+    void BM_MemcpyOfTheChannelBytes(benchmark::State& state)
+    {
+        const MeshArrays arrays;
+        std::vector<uint8_t> to(arrays.ChannelBytes());
+        for (auto _ : state)
+        {
+            uint8_t* p = to.data();
+            memcpy(p, arrays.positions.data(), kVertices * 12);
+            memcpy(p += kVertices * 12, arrays.normals.data(), kVertices * 12);
+            memcpy(p += kVertices * 12, arrays.uv.data(), kVertices * 8);
+            memcpy(p += kVertices * 8, arrays.colors.data(), kVertices * 4);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed((int64_t)(arrays.ChannelBytes() * state.iterations()));
+    }
+    BENCHMARK(BM_MemcpyOfTheChannelBytes)->Unit(benchmark::kMicrosecond);
+}
+
+// The engine core and the class list, as the player starts them: meshes are engine objects.
+int main(int argc, char** argv)
+{
+    GetMemoryManager().AttachThread(1024 * 1024);
+    ExecuteInitializations();
+    RegisterBuiltinClasses();
+    GetTypeRegistry().AssignRuntimeTypeIndices();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -22,13 +22,6 @@ template<class TransferFunction>
 void TextAsset::TransferNamedObjectOnly(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
-    {
-        // The name is NamedObject's; it has no transfer of its own yet.
-        SharedString& name = const_cast<SharedString&>(GetNameString());
-        transfer.Transfer(name, "m_Name");
-        transfer.Align();
-    }
 }
 
 template<class TransferFunction>

@@ -18,6 +18,18 @@ public:
 
     const SharedString& GetNameString() const { return m_Name; }
 
+    // "m_Name", then aligned: the first field of every asset, which transfers through this.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+        {
+            transfer.Transfer(m_Name, "m_Name");
+            transfer.Align();
+        }
+    }
+
 protected:
     // Releases the name only.
     ~NamedObject() override {}

@@ -14,10 +14,6 @@ void PreloadData::Transfer(TransferFunction& transfer)
     }
     else
     {
-        // The name is NamedObject's; it has no transfer of its own yet.
-        SharedString& name = const_cast<SharedString&>(GetNameString());
-        transfer.Transfer(name, "m_Name");
-        transfer.Align();
         transfer.Transfer(m_Assets, "m_Assets");
         transfer.Transfer(m_Dependencies, "m_Dependencies");
     }

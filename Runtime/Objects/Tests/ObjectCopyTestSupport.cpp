@@ -50,16 +50,10 @@ void StrongLinkAsset::Transfer(TransferFunction& transfer)
 
 MORVA_IMPLEMENT_TRANSFERS(StrongLinkAsset)
 
-// NamedObject keeps its name out of its transfers for now: the asset carries it itself.
 template<class TransferFunction>
 void ValueAsset::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    core::string name(GetName());
-    transfer.Transfer(name, "m_Name");
-    transfer.Align();
-    if constexpr (TransferFunction::IsReading())
-        SetName(name.c_str());
     transfer.Transfer(value, "value");
     transfer.Transfer(list, "list");
 }

@@ -1,0 +1,74 @@
+#pragma once
+// Test support for meshes: a mesh destroyed at scope end, a user object that journals the
+// messages it hears, and a physics module that hands out numbered collision meshes.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Startup/IPhysics.h"
+#include "Runtime/Mesh/Mesh.h"
+
+namespace meshtest
+{
+    class ScopedMesh
+    {
+    public:
+        ScopedMesh() : m_Mesh(NewMesh()) {}
+        ~ScopedMesh() { DeleteObjectInternal(m_Mesh); }
+        ScopedMesh(const ScopedMesh&) = delete;
+        ScopedMesh& operator=(const ScopedMesh&) = delete;
+        Mesh* operator->() const { return m_Mesh; }
+        Mesh& operator*() const { return *m_Mesh; }
+        Mesh* get() const { return m_Mesh; }
+
+    private:
+        Mesh* m_Mesh;
+    };
+
+    // "<instance id>:<message>" per delivery.
+    std::vector<std::string>& GetUserJournal();
+
+    class FakePhysics : public IPhysics
+    {
+    public:
+        FakePhysics();
+        ~FakePhysics() override;
+        void* CreateMeshFromBakedData(int kind, const void* bytes, uint32_t size) override;
+        void* CreateCollisionMesh(Mesh& mesh, bool convex) override;
+        void ReleaseCollisionMesh(void* collisionMesh) override;
+
+        // "baked <kind> <bytes as text>", "convex" or "triangle" per mesh made.
+        std::vector<std::string> made;
+        int released = 0;
+
+    private:
+        std::vector<int> m_Meshes;
+        IPhysics* m_Previous;
+    };
+}
+
+class MeshUserProbe : public NamedObject
+{
+    MORVA_OBJECT_CLASS(MeshUserProbe, NamedObject)
+public:
+    enum { kClassID = 900840 };
+    MeshUserProbe(MemLabelIdentifier label, CreationMode mode);
+
+    static MeshUserProbe* Make();
+    static void Destroy(MeshUserProbe* probe);
+    static void InitializeClass();
+
+    std::string Tag(const char* message) const;
+
+    MeshUserNode node;
+    MeshUserNode extraNode;
+    bool unlinkOnMessage = false;
+
+protected:
+    ~MeshUserProbe() override {}
+};
+
+namespace meshtest
+{
+    using ::MeshUserProbe;
+}
