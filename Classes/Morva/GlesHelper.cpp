@@ -24,6 +24,7 @@ namespace
     [[noreturn]] void StopOnFailedAssertion(const char* function, int line, const char* condition)
     {
         HostHandleAssertionFailure(function, "GlesHelper.cpp", line, "%s", condition);
+        fprintf(stderr, "Assertion failed in %s: %s\n", function, condition);
         abort();
     }
 
