@@ -26,15 +26,15 @@ namespace
     typedef void* (*CreateSystemDefaultDevice)();
 
     // Makes the master context current for one frame and restores the one before.
-    class EAGLContextScope
+    class MasterContextScope
     {
     public:
-        explicit EAGLContextScope(host::GLContext* context) : m_Previous(host::GetCurrentGLContext()), m_Switched(false)
+        explicit MasterContextScope(host::GLContext* context) : m_Previous(host::GetCurrentGLContext()), m_Switched(false)
         {
             if (context != nullptr && context != m_Previous)
                 m_Switched = host::MakeGLContextCurrent(context);
         }
-        ~EAGLContextScope()
+        ~MasterContextScope()
         {
             if (m_Switched)
                 host::MakeGLContextCurrent(m_Previous);
@@ -52,7 +52,7 @@ namespace
         host::GLContext* context = nullptr;
         if (controller != nullptr && controller->selectedRenderingAPI() != apiMetal)
             context = controller->eaglContext();
-        const EAGLContextScope scope(context);
+        const MasterContextScope scope(context);
         PlayerPreFrame();
         // PlayerFrame turns batch mode off: the batch step keeps it.
         if (controller != nullptr && controller->batchMode())
@@ -79,10 +79,10 @@ namespace
             controller->callbackFramerateChange(framesPerSecond);
     }
 
+
     int32_t MorvaSelectedAPI()
     {
-        MorvaAppController* controller = MorvaAppController::Current();
-        return controller != nullptr ? controller->selectedRenderingAPI() : apiNone;
+        return SelectedRenderingAPI();
     }
 
     MorvaDisplaySurfaceBase* MainSurface()
@@ -118,7 +118,9 @@ namespace
 
     void* MorvaGetMainCommandQueue()
     {
-        MorvaDisplaySurfaceBase* surface = MainSurface();
+        MorvaAppController* controller = MorvaAppController::Current();
+        DisplayConnection* main = controller != nullptr ? controller->mainDisplay() : nullptr;
+        MorvaDisplaySurfaceMTL* surface = main != nullptr ? main->surfaceMTL() : nullptr;
         return surface != nullptr ? surface->commandQueue : nullptr;
     }
 
@@ -322,9 +324,9 @@ void MorvaAppController::callbackGfxInited()
         InitRenderingGLES();
     graphicsReady = true;
     shouldAttachRenderDelegate();
+    if (m_MainDisplay != nullptr)
+        m_MainDisplay->initRendering();
     MorvaDisplaySurfaceBase* surface = m_MainDisplay != nullptr ? m_MainDisplay->surface() : nullptr;
-    if (surface != nullptr)
-        surface->api = m_SelectedRenderingAPI;
     if (m_RenderDelegate != nullptr)
         m_RenderDelegate->mainDisplayInited(surface);
     if (m_MorvaView != nullptr)

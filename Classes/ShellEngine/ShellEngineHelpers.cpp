@@ -10,6 +10,8 @@
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/GameManagers/QualitySettings.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
@@ -154,4 +156,39 @@ core::string NSStringFromEngineString(const core::string& text)
     if (!IsValidUtf8(text.data(), text.size()) || memchr(text.data(), 0, text.size()) != nullptr)
         return core::string();
     return core::string(text.data(), text.size());
+}
+
+// [SECTION] Surfaces over the shell's GL objects
+void* CreateRenderSurfaceGLES(void* handle, bool isColor, uint32_t texture, uint32_t renderbuffer, uint32_t format,
+                              const RenderBufferDesc& desc)
+{
+    return GLESCreateRenderSurface(static_cast<RenderSurfaceBase*>(handle), isColor, 2, texture, renderbuffer, format,
+                                   desc.width, desc.height, desc.samples);
+}
+
+void* CreateStoragelessSurface(void* handle, bool isColor, const RenderBufferDesc& desc)
+{
+    return GLESCreateStoragelessSurface(static_cast<RenderSurfaceBase*>(handle), isColor, desc.width, desc.height,
+                                        desc.samples);
+}
+
+void DestroyRenderSurface(void* handle)
+{
+    GLESDestroyRenderSurface(static_cast<RenderSurfaceBase*>(handle));
+}
+
+void BlitTargetToSystemSurface(void* source, void* color, void* depth)
+{
+    GLESBlitToBackBuffer(static_cast<RenderSurfaceBase*>(source), static_cast<RenderSurfaceBase*>(color),
+                         static_cast<RenderSurfaceBase*>(depth));
+}
+
+bool IsScreenshotRequested()
+{
+    // Screen captures are not taken by this player.
+    return false;
+}
+
+void CaptureRequestedScreenshot()
+{
 }

@@ -31,6 +31,28 @@ void ReleaseSurfaceTargets(void* colorSurface, void* depthSurface);
 // Makes the pair the graphics device's back buffer.
 void SetBackBufferSurfaces(void* colorSurface, void* depthSurface);
 
+// The description passed with every engine surface the shell creates.
+struct RenderBufferDesc
+{
+    int32_t width;
+    int32_t height;
+    int32_t depth;    // always 1
+    int32_t samples;
+    bool backBuffer;  // always true
+};
+// Wraps GL objects (a texture name or a renderbuffer name) as an engine colour or depth
+// surface; a non-null handle is updated in place and answered.
+void* CreateRenderSurfaceGLES(void* handle, bool isColor, uint32_t texture, uint32_t renderbuffer, uint32_t format,
+                              const RenderBufferDesc& desc);
+// A surface without GPU storage (the placeholder depth of a surface without depth).
+void* CreateStoragelessSurface(void* handle, bool isColor, const RenderBufferDesc& desc);
+// Frees the surface's storage on the real device and destroys it.
+void DestroyRenderSurface(void* handle);
+// The back end's copy of a rendered target onto the screen's surfaces.
+void BlitTargetToSystemSurface(void* source, void* color, void* depth);
+bool IsScreenshotRequested();
+void CaptureRequestedScreenshot();
+
 // What the engine keeps of a display's back buffer: its size and inverse size (the inverse
 // height is negative on Metal, whose images run top-down).
 struct DisplayScreenRecord

@@ -120,7 +120,7 @@ TEST_F(ControllerTest, FinishingTheLaunchRunsItsStepsInOrder)
     ASSERT_NE(controller->morvaView(), nullptr);
     ASSERT_NE(controller->mainDisplay(), nullptr);
     EXPECT_EQ(controller->mainDisplay(), DisplayManager::Instance()->mainDisplay());
-    EXPECT_EQ(controller->mainDisplay()->screen(), HostGetDisplayHandle(0));
+    EXPECT_EQ(controller->mainDisplay()->screen(), &host::Screen::Main());
     EXPECT_NE(controller->rootViewController(), nullptr);
     EXPECT_NE(KeyboardDelegate::Instance(), nullptr);
 
@@ -186,16 +186,20 @@ TEST_F(ControllerTest, TheFirstActivationStartsTheEngineOnceAtTheNextTurn)
     EXPECT_TRUE(controller->isStartMorvaScheduled());
 
     ClearCalls();
-    const int glesSetUps = GetInitRenderingCount(apiOpenGLES2);
+    host::RecordingGLSetExtensions("GL_EXT_discard_framebuffer");
     host::RunLoop::Main().RunTurn();
-    EXPECT_EQ(GetInitRenderingCount(apiOpenGLES2), glesSetUps + 1) << "the OpenGL ES surface set-up";
+    // The OpenGL ES surface set-up read the context's extensions.
+    EXPECT_TRUE(GetGlesSurfaceSupport().supportsDiscard);
+    EXPECT_FALSE(GetGlesSurfaceSupport().supportsMSAA);
     const std::vector<std::string> expected = {
         "PlayerStartGraphics(0)",  // graphics ready: no display is listed yet
+        "SetBackBufferSurfaces(surface, surface)",  // the main surface made, its engine buffers handed over
         "UpdateDisplayList(1)",
         "PlayerStartFirstScene",
         // showGameUI: the start's orientation request is the orientation shown; the game view
         // laid out in the window; the frame that presents nothing, then a repaint
         "ClearOrientationRequest",
+        "SetBackBufferSurfaces(surface, surface)",
         "UpdateScreenOrientationAndSize(3, 1280, 720)",
         "PlayerPreFrame",
         "PlayerFrame",

@@ -20,6 +20,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/MorvaViewControllerBaseiOS.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Platform/Graphics/GLFunctions.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostAssertion.h"
 #include "Platform/Host/HostDeviceProfile.h"
@@ -57,6 +58,10 @@ namespace shell_test
         ClearReceivedNotifications();
         host::ResetClassPresence();
         DisplayManager::Destroy();
+        host::UseRecordingGL();
+        host::RecordingGLReset();
+        host::RecordingGLSetExtensions("");
+        SetGlesSurfaceSupport({});
         KeyboardDelegate::Destroy();
         HostClearAssertionFailures();
         host::ForgetInfoDictionary();

@@ -355,11 +355,12 @@ TEST_F(ViewHandling, TurningTheBoundsMarksTheSurfaceAndTheNextDidRotateRendersUn
 
 TEST_F(ViewHandling, TheSurfaceIsRecreatedWhenTheRequestOrSettingsChange)
 {
+    host::RecordingGLSetExtensions("GL_APPLE_framebuffer_multisample");
     StartQuietly(3);
     MorvaView* view = controller->morvaView();
     const MorvaDisplaySurfaceBase* surface = controller->mainDisplay()->surface();
-    EXPECT_EQ(surface->targetWidth, 1280);
-    EXPECT_EQ(surface->targetHeight, 720);
+    EXPECT_EQ(surface->targetWidth, 1280u);
+    EXPECT_EQ(surface->targetHeight, 720u);
     int recreations = controller->mainDisplay()->recreateSurfaceCount();
     view->recreateGLESSurfaceIfNeeded();
     EXPECT_EQ(controller->mainDisplay()->recreateSurfaceCount(), recreations) << "nothing changed";
@@ -367,8 +368,8 @@ TEST_F(ViewHandling, TheSurfaceIsRecreatedWhenTheRequestOrSettingsChange)
     PlayerRecordingScreenManager()->RequestResolution(800, 600);
     view->recreateGLESSurfaceIfNeeded();
     EXPECT_EQ(controller->mainDisplay()->recreateSurfaceCount(), ++recreations);
-    EXPECT_EQ(surface->targetWidth, 800);
-    EXPECT_EQ(surface->targetHeight, 600);
+    EXPECT_EQ(surface->targetWidth, 800u);
+    EXPECT_EQ(surface->targetHeight, 600u);
 
     PlayerRecordingAnswers().antiAliasingSamples = 4;
     view->recreateGLESSurfaceIfNeeded();
@@ -376,7 +377,7 @@ TEST_F(ViewHandling, TheSurfaceIsRecreatedWhenTheRequestOrSettingsChange)
     EXPECT_EQ(surface->sampleCount, 4);
 
     PlayerRecordingAnswers().antiAliasingSamples = 2;
-    controller->mainDisplay()->surface()->supportsMSAA = false;
+    SetGlesSurfaceSupport({true, false, true});
     view->recreateGLESSurfaceIfNeeded();
     EXPECT_EQ(controller->mainDisplay()->recreateSurfaceCount(), recreations) << "samples do not count without multisampling";
 

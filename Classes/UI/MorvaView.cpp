@@ -5,6 +5,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Platform/Graphics/EAGLLayer.h"
 #include "Platform/Host/HostGraphics.h"
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
@@ -17,6 +18,20 @@ namespace
 }
 
 // [SECTION] MorvaRenderingView
+MorvaRenderingView::~MorvaRenderingView()
+{
+    delete m_Layer;
+}
+
+host::EAGLLayer* MorvaRenderingView::eaglLayer()
+{
+    if (m_Layer == nullptr)
+        m_Layer = new host::EAGLLayer();
+    m_Layer->SetBounds(GetBounds().size.width, GetBounds().size.height);
+    m_Layer->SetContentsScale(GetContentScaleFactor());
+    return m_Layer;
+}
+
 const char* MorvaRenderingView::layerClass()
 {
     return s_LayerClass;
@@ -132,10 +147,10 @@ void MorvaView::recreateGLESSurfaceIfNeeded()
     const RenderingSurfaceParams wanted = MainSurfaceParams();
     DisplayConnection* display = MainDisplay();
     const MorvaDisplaySurfaceBase* surface = display != nullptr ? display->surface() : nullptr;
-    bool same = surface != nullptr && !m_RecreateView && surface->targetWidth == wanted.renderWidth &&
-                surface->targetHeight == wanted.renderHeight &&
+    bool same = surface != nullptr && !m_RecreateView && (int32_t)surface->targetWidth == wanted.renderWidth &&
+                (int32_t)surface->targetHeight == wanted.renderHeight &&
                 surface->disableDepthAndStencil == wanted.disableDepthAndStencil;
-    if (same && surface->supportsMSAA)
+    if (same && GetGlesSurfaceSupport().supportsMSAA)
         same = surface->sampleCount == wanted.sampleCount && surface->srgb == wanted.srgb;
     if (!same)
         recreateGLESSurface();
@@ -156,7 +171,6 @@ void MorvaView::recreateGLESSurface()
     if (DisplayConnection* display = MainDisplay())
     {
         display->recreateSurface(params);
-        // The first-cut surfaces carry no engine buffers yet; the engine keeps its own.
         const MorvaDisplaySurfaceBase* surface = display->surface();
         if (surface->engineColorBuffer != nullptr)
             SetBackBufferSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);

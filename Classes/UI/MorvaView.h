@@ -8,16 +8,24 @@
 #include "Platform/Host/HostViews.h"
 
 struct RenderingSurfaceParams;
+namespace host { class EAGLLayer; }
 
 // The view the game is drawn into. Its layer class is chosen once the rendering interface is.
 class MorvaRenderingView : public host::View
 {
 public:
     using host::View::View;
+    ~MorvaRenderingView() override;
+    // The OpenGL ES layer, made on first use; its bounds and contents scale follow the view's
+    // each time it is asked for.
+    host::EAGLLayer* eaglLayer();
     // "CAEAGLLayer" for OpenGL ES, "CAMetalLayer" for Metal (where QuartzCore offers it);
     // null before InitializeForAPI and for any other interface.
     static const char* layerClass();
     static void InitializeForAPI(int32_t api);
+
+private:
+    host::EAGLLayer* m_Layer = nullptr;
 };
 
 // Subviews that want to hear of the main view's layout implement this.

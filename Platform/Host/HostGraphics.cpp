@@ -22,13 +22,15 @@ namespace host
     public:
         EGLContext context;
         int api;
+        const GLContext* shareGroup;  // the first context of the group
     };
 
     namespace
     {
         constinit EGLDisplay s_Display = EGL_NO_DISPLAY;
         constinit bool s_DisplayTried = false;
-        constinit GLContext* s_Current = nullptr;
+        // EGL's current context is per thread, and so is ours.
+        constinit thread_local GLContext* s_Current = nullptr;
         constinit int s_LiveContexts = 0;
         constinit bool s_RefuseContexts = false;
         constinit void* s_MetalDevice = nullptr;
@@ -85,6 +87,7 @@ namespace host
         GLContext* result = MORVA_NEW(GLContext, kMemGfxDevice)();
         result->context = context;
         result->api = api;
+        result->shareGroup = shareWith != nullptr ? shareWith->shareGroup : result;
         ++s_LiveContexts;
         return result;
     }
@@ -103,6 +106,11 @@ namespace host
     int GetGLContextAPI(const GLContext* context)
     {
         return context != nullptr ? context->api : 0;
+    }
+
+    const void* GetGLContextShareGroup(const GLContext* context)
+    {
+        return context != nullptr ? context->shareGroup : nullptr;
     }
 
     bool MakeGLContextCurrent(GLContext* context)

@@ -3,7 +3,7 @@
 // interface: OpenGL ES contexts (real ones: EGL on Mesa's surfaceless display) and the
 // Metal framework with its system device (this machine has no Metal: the framework is
 // there when the device profile says so, and a device only when a test scripts one).
-// Main thread.
+// Contexts: any thread (current per thread); frameworks: main thread.
 //
 // Index: [SECTION] OpenGL ES contexts, Frameworks and symbols, Stand-in controls.
 
@@ -17,7 +17,10 @@ namespace host
     GLContext* CreateGLContext(int api, GLContext* shareWith = nullptr);
     void DestroyGLContext(GLContext* context);
     int GetGLContextAPI(const GLContext* context);
-    // Null makes no context current. False when EGL refuses.
+    // The group whose objects the context shares (the same for every context made to share
+    // with another of the group); null for null.
+    const void* GetGLContextShareGroup(const GLContext* context);
+    // Current per thread. Null makes no context current. False when EGL refuses.
     bool MakeGLContextCurrent(GLContext* context);
     GLContext* GetCurrentGLContext();
 

@@ -4,8 +4,10 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "Platform/Host/HostDeviceProfile.h"
+#include "Platform/Host/HostNotificationCenter.h"
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -406,6 +408,90 @@ namespace host
         m_Set = true;
     }
 
+    const char kScreenDidConnectNotification[] = "UIScreenDidConnectNotification";
+    const char kScreenDidDisconnectNotification[] = "UIScreenDidDisconnectNotification";
+
+    namespace
+    {
+        // Every stand-in screen ever connected (kept until the reset), and the connected ones.
+        std::vector<Screen*>& MadeScreens()
+        {
+            static std::vector<Screen*> screens;
+            return screens;
+        }
+        std::vector<Screen*>& ConnectedScreens()
+        {
+            static std::vector<Screen*> screens;
+            return screens;
+        }
+    }
+
+    void Screen::SetNativeScaleStandIn(double scale)
+    {
+        m_NativeScale = scale;
+        m_HasNativeScale = true;
+    }
+
+    Size Screen::GetPreferredModeSize() const
+    {
+        return Size{m_Width * m_Scale, m_Height * m_Scale};
+    }
+
+    Size Screen::GetCurrentModeSize() const
+    {
+        return m_CurrentModeSet ? m_CurrentMode : GetPreferredModeSize();
+    }
+
+    void Screen::SetCurrentModeStandIn(Size size)
+    {
+        m_CurrentMode = size;
+        m_CurrentModeSet = true;
+    }
+
+    int Screen::GetScreenCount()
+    {
+        return 1 + (int)ConnectedScreens().size();
+    }
+
+    Screen* Screen::GetScreenAt(int index)
+    {
+        if (index == 0)
+            return &Main();
+        if (index < 0 || index > (int)ConnectedScreens().size())
+            return nullptr;
+        return ConnectedScreens()[(size_t)index - 1];
+    }
+
+    Screen* Screen::ConnectStandIn(double widthPoints, double heightPoints, double scale)
+    {
+        if (!(widthPoints > 0.0) || !(heightPoints > 0.0) || !(scale > 0.0))
+        {
+            ErrorString("Screen::ConnectStandIn: sizes and scale must be above 0");
+            return nullptr;
+        }
+        Screen* screen = new Screen();
+        screen->SetStandIn(widthPoints, heightPoints, scale);
+        MadeScreens().push_back(screen);
+        ConnectedScreens().push_back(screen);
+        NotificationCenter::Default().Post(kScreenDidConnectNotification, screen, nullptr);
+        return screen;
+    }
+
+    void Screen::DisconnectStandIn(Screen* screen)
+    {
+        std::vector<Screen*>& connected = ConnectedScreens();
+        for (size_t i = 0; i < connected.size(); ++i)
+        {
+            if (connected[i] == screen)
+            {
+                connected.erase(connected.begin() + (ptrdiff_t)i);
+                NotificationCenter::Default().Post(kScreenDidDisconnectNotification, screen, nullptr);
+                return;
+            }
+        }
+        ErrorString("Screen::DisconnectStandIn: the screen is not connected");
+    }
+
     int32_t GetUserInterfaceIdiom()
     {
         return strncmp(GetDeviceProfile().model.c_str(), "iPad", 4) == 0 ? 1 : 0;
@@ -459,6 +545,15 @@ namespace host
         s_CommittedTransactions = 0;
         s_RotationAttempts = 0;
         s_KeyWindow = nullptr;
-        Screen::Main().m_Set = false;
+        Screen& main = Screen::Main();
+        main.m_Set = false;
+        main.m_HasNativeScale = false;
+        main.m_NativeScale = 0.0;
+        main.m_CurrentModeSet = false;
+        main.m_Overscan = 0;
+        ConnectedScreens().clear();
+        for (Screen* screen : MadeScreens())
+            delete screen;
+        MadeScreens().clear();
     }
 }

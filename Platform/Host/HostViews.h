@@ -270,13 +270,43 @@ namespace host
         // Tests: another screen (sizes and scales of 0 or less are refused with an error).
         void SetStandIn(double widthPoints, double heightPoints, double scale);
 
+        // The native scale, answered only by screens that have one (none at first; zero and
+        // NaN are answers too).
+        bool RespondsToNativeScale() const { return m_HasNativeScale; }
+        double GetNativeScale() const { return m_NativeScale; }
+        void SetNativeScaleStandIn(double scale);
+        // Modes in pixels: the preferred mode is the bounds at the scale; the current one
+        // is the preferred until set otherwise.
+        Size GetPreferredModeSize() const;
+        Size GetCurrentModeSize() const;
+        void SetCurrentModeToPreferred() { m_CurrentModeSet = false; }
+        void SetCurrentModeStandIn(Size size);
+        int32_t GetOverscanCompensation() const { return m_Overscan; }
+        void SetOverscanCompensation(int32_t value) { m_Overscan = value; }
+
+        // The connected screens, the main one first.
+        static int GetScreenCount();
+        static Screen* GetScreenAt(int index);  // null outside the range
+        // Tests: a screen joins (posting "UIScreenDidConnectNotification" with it as the
+        // object) or leaves ("UIScreenDidDisconnectNotification"). A screen that left stays
+        // valid until ResetViewLayer; the main screen never leaves.
+        static Screen* ConnectStandIn(double widthPoints, double heightPoints, double scale);
+        static void DisconnectStandIn(Screen* screen);
+
     private:
         double m_Width = 0.0;
         double m_Height = 0.0;
         double m_Scale = 1.0;
+        double m_NativeScale = 0.0;
+        bool m_HasNativeScale = false;
+        bool m_CurrentModeSet = false;
+        Size m_CurrentMode = {0.0, 0.0};
+        int32_t m_Overscan = 0;
         bool m_Set = false;
         friend void ResetViewLayer();
     };
+    extern const char kScreenDidConnectNotification[];     // "UIScreenDidConnectNotification"
+    extern const char kScreenDidDisconnectNotification[];  // "UIScreenDidDisconnectNotification"
     int32_t GetUserInterfaceIdiom();
 
     // [SECTION] Status bar and transactions

@@ -1,6 +1,11 @@
 #include "Classes/Tests/Support/PlayerRecording.h"
 
+#include <stdio.h>
+
+#include <GLES3/gl3.h>
+
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
+#include "Platform/Graphics/GLFunctions.h"
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -44,8 +49,11 @@ PlayerRecordingScript& PlayerRecordingAnswers() { return s_Script; }
 void SetPlayerRecordingObserver(void (*observer)(const std::string&)) { s_Observer = observer; }
 bool PlayerRecordingIsPaused() { return s_Paused; }
 
+static void ResetRecordedDisplays();
+
 void PlayerRecordingReset()
 {
+    ResetRecordedDisplays();
     s_Calls.clear();
     s_Script = PlayerRecordingScript();
     DropScreenManager();
@@ -178,9 +186,176 @@ void SetCurrentRenderingApi(int32_t api)
     s_CurrentApi = api;
 }
 
+namespace
+{
+    std::vector<std::string> s_SurfaceCalls;
+    void RecordSurface(const std::string& call)
+    {
+        s_SurfaceCalls.push_back(call);
+    }
+    std::vector<void*> s_DisplayList;
+    std::vector<RecordedSurface*> s_Surfaces;
+    bool s_ScreenshotRequested = false;
+
+    std::string Hex(uint32_t value)
+    {
+        char text[16];
+        snprintf(text, sizeof(text), "0x%X", value);
+        return text;
+    }
+
+    RecordedSurface* Recorded(void* handle)
+    {
+        for (RecordedSurface* surface : s_Surfaces)
+            if (surface == handle)
+                return surface;
+        return nullptr;
+    }
+
+    RecordedSurface* MakeOrReuse(void* handle, bool isColor, const RenderBufferDesc& desc)
+    {
+        RecordedSurface* surface = Recorded(handle);
+        if (surface == nullptr)
+        {
+            surface = new RecordedSurface();
+            s_Surfaces.push_back(surface);
+        }
+        *surface = RecordedSurface{};
+        surface->isColor = isColor;
+        surface->width = desc.width;
+        surface->height = desc.height;
+        surface->samples = desc.samples;
+        return surface;
+    }
+}
+
+static void ResetRecordedDisplays()
+{
+    s_DisplayList.clear();
+    s_SurfaceCalls.clear();
+    s_ScreenshotRequested = false;
+}
+
+std::vector<std::string>& PlayerRecordingSurfaceCalls()
+{
+    return s_SurfaceCalls;
+}
+
+std::vector<void*>& PlayerRecordingDisplayList()
+{
+    return s_DisplayList;
+}
+
+const RecordedSurface* PlayerRecordingSurface(const void* handle)
+{
+    return Recorded(const_cast<void*>(handle));
+}
+
+int PlayerRecordingLiveSurfaceCount()
+{
+    return (int)s_Surfaces.size();
+}
+
+void PlayerRecordingRequestScreenshot(bool requested)
+{
+    s_ScreenshotRequested = requested;
+}
+
+void BindEngineFramebuffer(int32_t kind, uint32_t framebuffer)
+{
+    host::GL().BindFramebuffer(kind == 1 ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, framebuffer);
+}
+
+void NotifyCurrentContextGLES(void* context)
+{
+    RecordSurface(std::string("NotifyCurrentContextGLES(") + (context != nullptr ? "context" : "null") + ")");
+}
+
+bool HasRenderingExtension(const char* name)
+{
+    const char* list = reinterpret_cast<const char*>(host::GL().GetString(GL_EXTENSIONS));
+    if (name == nullptr || list == nullptr)
+        return false;
+    const std::string all = std::string(" ") + list + " ";
+    return all.find(std::string(" ") + name + " ") != std::string::npos;
+}
+
+void AttachFramebufferToBuffers(void* colorSurface, void* depthSurface, uint32_t framebuffer)
+{
+    RecordSurface("AttachFramebufferToBuffers(" + Int(framebuffer) + ")");
+    if (RecordedSurface* color = Recorded(colorSurface))
+        color->framebuffer = framebuffer;
+    if (RecordedSurface* depth = Recorded(depthSurface))
+        depth->framebuffer = framebuffer;
+}
+
+void InvalidateDisplaySize(DisplayHandle handle)
+{
+    RecordSurface(std::string("InvalidateDisplaySize(") + (handle != nullptr ? "display" : "null") + ")");
+}
+
+void* CreateRenderSurfaceGLES(void* handle, bool isColor, uint32_t texture, uint32_t renderbuffer, uint32_t format,
+                              const RenderBufferDesc& desc)
+{
+    RecordedSurface* surface = MakeOrReuse(handle, isColor, desc);
+    surface->texture = texture;
+    surface->renderbuffer = renderbuffer;
+    surface->format = format;
+    RecordSurface(std::string("CreateRenderSurfaceGLES(") + (isColor ? "color" : "depth") + ", " + Int(texture) + ", " +
+           Int(renderbuffer) + ", " + Hex(format) + ", " + Int(desc.width) + "x" + Int(desc.height) + "x" +
+           Int(desc.samples) + ")");
+    return surface;
+}
+
+void* CreateStoragelessSurface(void* handle, bool isColor, const RenderBufferDesc& desc)
+{
+    RecordedSurface* surface = MakeOrReuse(handle, isColor, desc);
+    surface->storageless = true;
+    RecordSurface(std::string("CreateStoragelessSurface(") + (isColor ? "color" : "depth") + ", " + Int(desc.width) + "x" +
+           Int(desc.height) + ")");
+    return surface;
+}
+
+void DestroyRenderSurface(void* handle)
+{
+    for (size_t i = 0; i < s_Surfaces.size(); ++i)
+        if (s_Surfaces[i] == handle)
+        {
+            delete s_Surfaces[i];
+            s_Surfaces.erase(s_Surfaces.begin() + (ptrdiff_t)i);
+            RecordSurface("DestroyRenderSurface");
+            return;
+        }
+    RecordSurface("DestroyRenderSurface(unknown)");
+}
+
+void ReleaseSurfaceTargets(void* colorSurface, void* depthSurface)
+{
+    RecordSurface(std::string("ReleaseSurfaceTargets(") + (colorSurface != nullptr ? "color" : "null") + ", " +
+           (depthSurface != nullptr ? "depth" : "null") + ")");
+}
+
+void BlitTargetToSystemSurface(void* source, void* color, void* depth)
+{
+    const RecordedSurface* from = Recorded(source);
+    RecordSurface("BlitTargetToSystemSurface(" + std::string(from != nullptr ? "texture " + Int(from->texture) : "?") + ", " +
+           (color != nullptr ? "color" : "null") + ", " + (depth != nullptr ? "depth" : "null") + ")");
+}
+
+bool IsScreenshotRequested()
+{
+    return s_ScreenshotRequested;
+}
+
+void CaptureRequestedScreenshot()
+{
+    RecordSurface("CaptureRequestedScreenshot");
+}
+
 void UpdateDisplayList(const DisplayHandle* handles, int32_t count)
 {
     Record("UpdateDisplayList(" + Int(count) + ")");
+    s_DisplayList.assign(handles, handles + (count > 0 && handles != nullptr ? count : 0));
     s_Display.handle = count > 0 && handles != nullptr ? handles[0] : nullptr;
     s_Display.size = HostGetDisplaySize(s_Display.handle);
     s_DisplaySurfaceMade = false;

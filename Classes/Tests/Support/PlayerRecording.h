@@ -43,3 +43,27 @@ void PlayerRecordingReset();
 // Recorded calls whose name (the text before any "(") is name.
 int PlayerRecordingCount(const std::string& name);
 bool PlayerRecordingIsPaused();
+
+// The handles the last UpdateDisplayList passed.
+std::vector<void*>& PlayerRecordingDisplayList();
+
+// The surface hooks' calls (context changes, engine surfaces made, attached and destroyed,
+// blits, captures, size invalidations, surface releases), apart from the main record.
+std::vector<std::string>& PlayerRecordingSurfaceCalls();
+
+// The engine surfaces the OpenGL ES hooks made: what each wraps.
+struct RecordedSurface
+{
+    bool isColor;
+    bool storageless;
+    uint32_t texture;
+    uint32_t renderbuffer;
+    uint32_t format;
+    uint32_t framebuffer;  // from AttachFramebufferToBuffers
+    int32_t width, height, samples;
+};
+// Null for a handle the recording did not make (or destroyed).
+const RecordedSurface* PlayerRecordingSurface(const void* handle);
+int PlayerRecordingLiveSurfaceCount();
+// What IsScreenshotRequested answers (false at reset).
+void PlayerRecordingRequestScreenshot(bool requested);

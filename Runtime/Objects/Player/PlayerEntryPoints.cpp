@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "Platform/Graphics/GLFunctions.h"
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -15,7 +16,9 @@
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/GfxDevice/GfxBackEndRecord.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -287,6 +290,34 @@ void UpdateDisplayList(const DisplayHandle* handles, int32_t count)
     for (bool& created : s_Displays.surfaceCreated)
         created = false;
     // Display.RecreateDisplayList is called once the scripting bridge's class lookups exist.
+}
+
+// [SECTION] OpenGL ES surface hooks
+void BindEngineFramebuffer(int32_t kind, uint32_t framebuffer)
+{
+    // 0x8CA9 draw, 0x8CA8 read: the device binds through the same table the shell uses.
+    host::GL().BindFramebuffer(kind == 1 ? 0x8CA8u : 0x8CA9u, framebuffer);
+}
+
+void NotifyCurrentContextGLES(void* context)
+{
+    GfxBackEndRecordAdd("NotifyCurrentContextGLES(0x%llx)", (unsigned long long)(uintptr_t)context);
+}
+
+bool HasRenderingExtension(const char* name)
+{
+    return GlesBackEndHasExtension(name);
+}
+
+void AttachFramebufferToBuffers(void* colorSurface, void* depthSurface, uint32_t framebuffer)
+{
+    GLESAttachFramebuffer(static_cast<RenderSurfaceBase*>(colorSurface), static_cast<RenderSurfaceBase*>(depthSurface),
+                          framebuffer);
+}
+
+void InvalidateDisplaySize(DisplayHandle handle)
+{
+    MarkDisplaySurfaceLost(handle);
 }
 
 void MarkDisplaySurfaceLost(DisplayHandle handle)

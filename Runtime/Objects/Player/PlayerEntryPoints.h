@@ -47,6 +47,16 @@ void ClearOrientationRequest();
 int32_t UpdateScreenOrientationAndSize(int32_t orientation, int32_t width, int32_t height);
 bool HasLaunchStoryboard();
 
+// The OpenGL ES surfaces' hooks: kind 0 binds for drawing, 1 for reading, and the
+// device's cached bindings follow; the context made current on this thread; an extension
+// of the current context; the framebuffer the pair renders into.
+void BindEngineFramebuffer(int32_t kind, uint32_t framebuffer);
+void NotifyCurrentContextGLES(void* context);
+bool HasRenderingExtension(const char* name);
+void AttachFramebufferToBuffers(void* colorSurface, void* depthSurface, uint32_t framebuffer);
+// The display's size record is stale (its surface was re-created).
+void InvalidateDisplaySize(DisplayHandle handle);
+
 // Displays: at most kMaxDisplays entries; each entry's size record is the shell's
 // (HostGetDisplaySize).
 void UpdateDisplayList(const DisplayHandle* handles, int32_t count);
