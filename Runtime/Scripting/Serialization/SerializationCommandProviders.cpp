@@ -6,6 +6,16 @@
 
 #include <vector>
 
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/BitField.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/PropertyName.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
@@ -25,6 +35,7 @@
 struct SerializedValueForm
 {
     const char* typeName;
+    uint32_t treeFlags;  // ORed into the field's node (the flow style of vectors and colours)
 };
 
 namespace
@@ -74,7 +85,7 @@ namespace
             char* address = target.FieldAddress(data.fieldOffset);
             V temporary{};
             V& value = address != nullptr ? *reinterpret_cast<V*>(address) : temporary;
-            transfer.TransferWithTypeString(value, data.fieldName, data.form->typeName, (int)data.metaFlags);
+            transfer.TransferWithTypeString(value, data.fieldName, data.form->typeName, (int)(data.metaFlags | data.form->treeFlags));
             if constexpr (sizeof(V) < 4)
                 transfer.Align();
         }
@@ -87,7 +98,7 @@ namespace
     void ResizeState(ManagedArrayState& state, ScriptingClassPtr elementClass, int32_t count)
     {
         if (state.array == nullptr || ScriptingArrayLength(state.array) != count)
-            state.array = ScriptingArrayNew(elementClass, ScriptingClassGetArrayElementSize(ScriptingArrayClassOf(elementClass, 1)), count);
+            state.array = ScriptingArrayNew(elementClass, ScriptingClassGetArrayElementSize(elementClass), count);
         state.count = count;
     }
 
@@ -341,7 +352,7 @@ namespace
         if constexpr (kIsWrite<T> || kIsRemap<T>)
             if (state.array == nullptr)
             {
-                state.array = ScriptingArrayNew(data.elementClass, ScriptingClassGetArrayElementSize(ScriptingArrayClassOf(data.elementClass, 1)), 0);
+                state.array = ScriptingArrayNew(data.elementClass, ScriptingClassGetArrayElementSize(data.elementClass), 0);
                 state.count = 0;
             }
         ManagedArrayState* outer = target.arrayState;
@@ -367,7 +378,7 @@ namespace
         {
             element.isObject = 0;
             element.base = state.array;
-            element.valueOffset = 32 + index * (int32_t)ScriptingClassGetArrayElementSize(ScriptingArrayClassOf(data.elementClass, 1));
+            element.valueOffset = 32 + index * (int32_t)ScriptingClassGetArrayElementSize(data.elementClass);
         }
         else
         {
@@ -461,17 +472,42 @@ namespace
     }
 
     // [SECTION] Filling a provider
-    const SerializedValueForm kFormInt = {"int"};
-    const SerializedValueForm kFormUInt8 = {"UInt8"};
-    const SerializedValueForm kFormSInt8 = {"SInt8"};
-    const SerializedValueForm kFormSInt16 = {"SInt16"};
-    const SerializedValueForm kFormUInt16 = {"UInt16"};
-    const SerializedValueForm kFormUInt32 = {"unsigned int"};
-    const SerializedValueForm kFormSInt64 = {"SInt64"};
-    const SerializedValueForm kFormUInt64 = {"UInt64"};
-    const SerializedValueForm kFormFloat = {"float"};
-    const SerializedValueForm kFormDouble = {"double"};
-    const SerializedValueForm kFormString = {"string"};
+    const uint32_t kFlowStyle = 0x200000;
+    const SerializedValueForm kFormInt = {"int", 0};
+    const SerializedValueForm kFormUInt8 = {"UInt8", 0};
+    const SerializedValueForm kFormSInt8 = {"SInt8", 0};
+    const SerializedValueForm kFormSInt16 = {"SInt16", 0};
+    const SerializedValueForm kFormUInt16 = {"UInt16", 0};
+    const SerializedValueForm kFormUInt32 = {"unsigned int", 0};
+    const SerializedValueForm kFormSInt64 = {"SInt64", 0};
+    const SerializedValueForm kFormUInt64 = {"UInt64", 0};
+    const SerializedValueForm kFormFloat = {"float", 0};
+    const SerializedValueForm kFormDouble = {"double", 0};
+    const SerializedValueForm kFormString = {"string", 0};
+    const SerializedValueForm kFormVector2 = {"Vector2f", kFlowStyle};
+    const SerializedValueForm kFormVector3 = {"Vector3f", kFlowStyle};
+    const SerializedValueForm kFormVector4 = {"Vector4f", kFlowStyle};
+    const SerializedValueForm kFormQuaternion = {"Quaternionf", kFlowStyle};
+    const SerializedValueForm kFormColor = {"ColorRGBA", kFlowStyle};
+    const SerializedValueForm kFormRect = {"Rectf", 0};
+    const SerializedValueForm kFormBounds = {"AABB", 0};
+    const SerializedValueForm kFormMatrix = {"Matrix4x4f", 0};
+    const SerializedValueForm kFormColor32 = {"ColorRGBA", 0};
+    const SerializedValueForm kFormLayerMask = {"BitField", 0};
+    const SerializedValueForm kFormPropertyName = {"string", 0};
+
+    // Engine value types whose managed layout is the engine type's.
+    template<class T, class V>
+    void AddEngineRow(SerializationCommandProvider& provider, const char* name, const SerializedValueForm& form)
+    {
+        SerializationProviderEntry entry;
+        entry.klass = FindEngineClassByName(name);
+        entry.single = &PlainFieldCommand<T, V>;
+        entry.element = &PlainArrayCommand<T, V>;
+        entry.form = &form;
+        if (entry.klass != nullptr && ScriptingClassGetArrayElementSize(entry.klass) == sizeof(V))
+            provider.entries.push_back(entry);
+    }
 
     template<class T, class V>
     void AddPlainRow(SerializationCommandProvider& provider, const char* nameSpace, const char* name, const SerializedValueForm& form, uint32_t metaFlags)
@@ -499,10 +535,21 @@ namespace
         string.element = &StringArrayCommand<T>;
         string.form = &kFormString;
         provider.entries.push_back(string);
+        AddEngineRow<T, Vector3f>(provider, "Vector3", kFormVector3);
+        AddEngineRow<T, Vector2f>(provider, "Vector2", kFormVector2);
+        AddEngineRow<T, Quaternionf>(provider, "Quaternion", kFormQuaternion);
+        AddEngineRow<T, ColorRGBAf>(provider, "Color", kFormColor);
+        AddEngineRow<T, AABB>(provider, "Bounds", kFormBounds);
         AddPlainRow<T, uint8_t>(provider, "System", "Byte", kFormUInt8, 0);
         AddPlainRow<T, int16_t>(provider, "System", "Int16", kFormSInt16, 0);
         AddPlainRow<T, int64_t>(provider, "System", "Int64", kFormSInt64, 0);
         AddPlainRow<T, uint16_t>(provider, "System", "Char", kFormUInt16, 0x2000000);
+        AddEngineRow<T, Vector4f>(provider, "Vector4", kFormVector4);
+        AddEngineRow<T, Rectf>(provider, "Rect", kFormRect);
+        AddEngineRow<T, Matrix4x4f>(provider, "Matrix4x4", kFormMatrix);
+        AddEngineRow<T, ColorRGBA32>(provider, "Color32", kFormColor32);
+        AddEngineRow<T, BitField>(provider, "LayerMask", kFormLayerMask);
+        AddEngineRow<T, PropertyName>(provider, "PropertyName", kFormPropertyName);
         AddPlainRow<T, int8_t>(provider, "System", "SByte", kFormSInt8, 0);
         AddPlainRow<T, uint16_t>(provider, "System", "UInt16", kFormUInt16, 0);
         AddPlainRow<T, uint32_t>(provider, "System", "UInt32", kFormUInt32, 0);

@@ -112,9 +112,28 @@ namespace FieldTest
         Point point;
         Outer outer;
         Ref<Array<Ref<Inner>>> inners;
-        Ref<Array<Point>> points;
+        Ref<Array<Outer>> points;
         Ref<Node> node;
         Ref<TestEngine::Texture> texture;
+    };
+
+    class Values : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Values, "FieldTest", "Values", TestEngine::ManagedBehaviour)
+    public:
+        TestEngine::Vector2 v2;
+        TestEngine::Vector3 v3;
+        TestEngine::Vector4 v4;
+        TestEngine::Quaternion q;
+        TestEngine::Color color;
+        TestEngine::Rect rect;
+        TestEngine::Bounds bounds;
+        TestEngine::Matrix4x4 matrix;
+        TestEngine::Color32 color32;
+        TestEngine::LayerMask mask;
+        TestEngine::PropertyName property;
+        Ref<Array<TestEngine::Vector3>> path;
+        Ref<Array<TestEngine::Matrix4x4>> matrices;
     };
 
     class Base : public TestEngine::ManagedBehaviour
@@ -245,6 +264,23 @@ QUORAX_REGISTER(FieldTest::Everything, "Game.dll")
     QUORAX_FIELD(points);
     QUORAX_FIELD(node);
     QUORAX_FIELD(texture);
+}
+QUORAX_REGISTER(FieldTest::Values, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(v2);
+    QUORAX_FIELD(v3);
+    QUORAX_FIELD(v4);
+    QUORAX_FIELD(q);
+    QUORAX_FIELD(color);
+    QUORAX_FIELD(rect);
+    QUORAX_FIELD(bounds);
+    QUORAX_FIELD(matrix);
+    QUORAX_FIELD(color32);
+    QUORAX_FIELD(mask);
+    QUORAX_FIELD(property);
+    QUORAX_FIELD(path);
+    QUORAX_FIELD(matrices);
 }
 QUORAX_REGISTER(FieldTest::Base, "Game.dll")
 {
@@ -465,8 +501,9 @@ namespace scripting_test
         source->inners = Array<Ref<Inner>>::New(2);
         source->inners->at(1) = New<Inner>();
         source->inners->at(1)->x = 11;
-        source->points = Array<Point>::New(2);
-        source->points->at(1).y = 12;
+        source->points = Array<Outer>::New(2);
+        source->points->at(1).p.y = 12;
+        source->points->at(1).z = 13;
         ManagedScriptCache* cache = CacheOf<Everything>();
         dynamic_array<uint8_t> bytes = Write(source, cache);
 
@@ -502,7 +539,8 @@ namespace scripting_test
         ASSERT_NE(copy->inners->at(0).Get(), nullptr) << "null elements are created";
         EXPECT_EQ(copy->inners->at(1)->x, 11);
         ASSERT_EQ(copy->points->get_Length(), 2);
-        EXPECT_EQ(copy->points->at(1).y, 12);
+        EXPECT_EQ(copy->points->at(1).p.y, 12);
+        EXPECT_EQ(copy->points->at(1).z, 13);
         EXPECT_EQ(copy->texts->get_Length(), 0) << "a null array writes empty and reads back empty";
 
         // The tree's fixed sizes add up where nothing variable is involved: every field shows.
@@ -510,9 +548,55 @@ namespace scripting_test
         for (const char* line : {"UInt8 flag size=1 flags=0x4100", "UInt8 byteValue size=1 flags=0x4000", "SInt8 sbyteValue",
                                  "SInt16 shortValue", "UInt16 charValue size=2 flags=0x2004000", "unsigned int uintValue",
                                  "SInt64 longValue", "UInt64 ulongValue", "double doubleValue", "string text", "vector ints",
-                                 "Inner inner", "Point point", "Outer outer", "Point p", "Inner inners", "Point points",
+                                 "Inner inner", "Point point", "Outer outer", "Point p", "Inner inners", "Outer points",
                                  "PPtr<$Texture> texture"})
             EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+    }
+
+    TEST_F(ManagedFieldTest, EngineValueTypesTakeTheirEngineForms)
+    {
+        ManagedScriptCache* cache = CacheOf<Values>();
+        Ref<Values> source = Make<Values>();
+        const std::string tree = Tree(source, cache);
+        for (const char* line : {"Vector2f v2 size=8 flags=0x200000", "Vector3f v3 size=12 flags=0x200000",
+                                 "Vector4f v4 size=16 flags=0x200000", "Quaternionf q size=16 flags=0x200000",
+                                 "ColorRGBA color size=16 flags=0x200000", "Rectf rect size=16", "AABB bounds size=24",
+                                 "Vector3f m_Center", "Matrix4x4f matrix size=64", "    float e01 size=4",
+                                 "ColorRGBA color32 size=4", "    unsigned int rgba size=4 flags=0x1", "BitField mask size=4",
+                                 "    unsigned int m_Bits size=4 flags=0x400001", "string property size=4", "    int id size=4",
+                                 "vector path", "      Vector3f data size=12", "vector matrices"})
+            EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+
+        // Only row 0, column 1 set: the second float of the sixteen.
+        source->matrix.m01 = 2.0f;
+        source->color32 = TestEngine::Color32{1, 2, 3, 4};
+        source->mask.m_Mask = 0x00F0;
+        source->v3 = TestEngine::Vector3{1, 2, 3};
+        source->bounds.m_Extents.z = 7;
+        source->path = Array<TestEngine::Vector3>::New(2);
+        source->path->at(1).y = 5;
+        source->matrices = Array<TestEngine::Matrix4x4>::New(1);
+        source->matrices->at(0).m01 = 3.0f;
+        source->property.id = 77;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        const size_t matrixAt = 8 + 12 + 16 + 16 + 16 + 16 + 24;
+        EXPECT_EQ(At<float>(bytes, matrixAt + 4), 2.0f);
+        EXPECT_EQ(At<float>(bytes, matrixAt + 16), 0.0f);
+        EXPECT_EQ(At<uint32_t>(bytes, matrixAt + 64), 0x04030201u) << "rgba in memory order";
+        EXPECT_EQ(At<uint32_t>(bytes, matrixAt + 68), 0xF0u);
+
+        Ref<Values> copy = Make<Values>();
+        EXPECT_EQ(Read<BinaryReadTransfer>(bytes, copy, cache), bytes.size());
+        EXPECT_EQ(copy->matrix.m01, 2.0f);
+        EXPECT_EQ(copy->matrix.m10, 0.0f);
+        EXPECT_EQ(copy->color32.b, 3);
+        EXPECT_EQ(copy->mask.m_Mask, 0xF0);
+        EXPECT_EQ(copy->v3.z, 3.0f);
+        EXPECT_EQ(copy->bounds.m_Extents.z, 7.0f);
+        EXPECT_EQ(copy->property.id, 77);
+        ASSERT_EQ(copy->path->get_Length(), 2);
+        EXPECT_EQ(copy->path->at(1).y, 5.0f);
+        EXPECT_EQ(copy->matrices->at(0).m01, 3.0f) << "matrix elements take the matrix's own form";
     }
 
     TEST_F(ManagedFieldTest, TheSwappedReaderReadsTheOtherByteOrder)
