@@ -224,6 +224,76 @@ namespace
         }
     }
 
+    template<class T>
+    void ReferenceArrayCommand(const SerializationCommandData& data, SerializationTarget& target)
+    {
+        T& transfer = target.GetTransfer<T>();
+        ManagedArrayState& state = StateOf(target);
+        const uint32_t flags = transfer.GetFlags();
+        char typeName[256];
+        ReferenceTypeName(data, data.elementClass, typeName, sizeof(typeName));
+        if constexpr (kIsRemap<T>)
+        {
+            for (int32_t i = 0; i < state.count; ++i)
+            {
+                PPtr<Object> reference;
+                reference.SetInstanceID(ScriptingWrapperGetInstanceID(ScriptingArrayGetElement(state.array, i)));
+                const InstanceID before = reference.GetInstanceID();
+                transfer.Transfer(reference, "data", (int)data.metaFlags);
+                if (transfer.IsWritingBack() && reference.GetInstanceID() != before)
+                    ScriptingArraySetElement(state.array, i, ReferenceFromInstanceID(reference.GetInstanceID(), data.elementClass, flags));
+            }
+        }
+        else if constexpr (kIsTree<T>)
+        {
+            transfer.BeginTransfer(data.fieldName, "vector", nullptr, (int)data.metaFlags);
+            transfer.BeginArrayTransfer("Array", "Array", nullptr, 0);
+            PPtr<Object> reference;
+            transfer.TransferWithTypeString(reference, "data", typeName, 0);
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+        }
+        else if constexpr (kIsConverting<T>)
+        {
+            if (transfer.BeginTransfer(data.fieldName, "vector", nullptr) == kStoredFieldMissing)
+                return;
+            int32_t count = 0;
+            if (transfer.BeginArrayTransfer("Array", "Array", count))
+            {
+                ResizeState(state, data.elementClass, count);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    PPtr<Object> reference;
+                    transfer.SetArrayElementIndex(i);
+                    transfer.TransferWithTypeString(reference, "data", typeName, 0);
+                    ScriptingArraySetElement(state.array, i, ReferenceFromInstanceID(reference.GetInstanceID(), data.elementClass, flags));
+                }
+                transfer.EndArrayTransfer();
+            }
+            transfer.EndTransfer();
+        }
+        else
+        {
+            int32_t count = state.count < 0 ? 0 : state.count;
+            transfer.Transfer(count, "size");
+            if constexpr (kIsRead<T>)
+            {
+                if (count < 0 || !transfer.GetCachedReader().CheckReadLength((uint64_t)count * 12))
+                    count = 0;
+                ResizeState(state, data.elementClass, count);
+            }
+            for (int32_t i = 0; i < count; ++i)
+            {
+                PPtr<Object> reference;
+                if constexpr (kIsWrite<T>)
+                    reference.SetInstanceID(ScriptingWrapperGetInstanceID(ScriptingArrayGetElement(state.array, i)));
+                transfer.TransferWithTypeString(reference, "data", typeName, 0);
+                if constexpr (kIsRead<T>)
+                    ScriptingArraySetElement(state.array, i, ReferenceFromInstanceID(reference.GetInstanceID(), data.elementClass, flags));
+            }
+        }
+    }
+
     // [SECTION] Structural commands
     void RunNested(const SerializationCommand* first, int32_t count, void* transfer, SerializationTarget& nested)
     {
@@ -344,7 +414,24 @@ namespace
         T& transfer = target.GetTransfer<T>();
         char* address = target.FieldAddress(data.fieldOffset);
         ManagedArrayState state;
-        if (address != nullptr)
+        const bool isList = data.listItemsOffset >= 0;
+        ScriptingObjectPtr list = nullptr;
+        if (address != nullptr && isList)
+        {
+            // A missing list is made now and reaches the field only when the state is stored.
+            list = LoadReference(address);
+            if (list == nullptr && !kIsTree<T>)
+                list = NewConstructed(data.fieldClass);
+            if (list != nullptr)
+            {
+                char* listBase = reinterpret_cast<char*>(list);
+                state.array = reinterpret_cast<ScriptingArrayPtr>(LoadReference(listBase + data.listItemsOffset));
+                int32_t size = 0;
+                memcpy(&size, listBase + data.listSizeOffset, 4);
+                state.count = state.array != nullptr ? size : -1;
+            }
+        }
+        else if (address != nullptr)
         {
             state.array = reinterpret_cast<ScriptingArrayPtr>(LoadReference(address));
             state.count = state.array != nullptr ? ScriptingArrayLength(state.array) : -1;
@@ -364,7 +451,16 @@ namespace
             store = true;
         else if constexpr (kIsRemap<T>)
             store = transfer.IsWritingBack();
-        if (store && address != nullptr && state.count != -1)
+        if (!store || address == nullptr || state.count == -1)
+            return;
+        if (isList && list != nullptr)
+        {
+            char* listBase = reinterpret_cast<char*>(list);
+            StoreReference(listBase + data.listItemsOffset, reinterpret_cast<ScriptingObjectPtr>(state.array));
+            memcpy(listBase + data.listSizeOffset, &state.count, 4);
+            StoreReference(address, list);
+        }
+        else if (!isList)
             StoreReference(address, reinterpret_cast<ScriptingObjectPtr>(state.array));
     }
 
@@ -561,7 +657,7 @@ namespace
         provider.arrayOfClassCommand = &ArrayOfClassCommand<T>;
         provider.objectReference.klass = FindEngineClassByName("Object");
         provider.objectReference.single = &ReferenceFieldCommand<T>;
-        provider.objectReference.element = nullptr;
+        provider.objectReference.element = &ReferenceArrayCommand<T>;
         provider.objectReference.metaFlags = 0;
         provider.objectReference.mayReference = 1;
     }

@@ -265,6 +265,24 @@ namespace
     void AddArrayOrListCommand(const SerializationBuildContext& context, SerializationFieldInfo& info, SerializationCommandList& list)
     {
         SerializationCommandProvider& provider = *context.provider;
+        int32_t itemsOffset = -1;
+        int32_t sizeOffset = -1;
+        if (info.typeCode != kFieldTypeArray)
+        {
+            // A list: its items array gives the element class.
+            ScriptingFieldPtr items = ScriptingClassGetField(info.fieldClass, "_items");
+            ScriptingFieldPtr size = ScriptingClassGetField(info.fieldClass, "_size");
+            ScriptingTypePtr itemsType = items != nullptr ? ScriptingFieldGetType(items) : nullptr;
+            if (itemsType == nullptr || size == nullptr || ScriptingTypeGetKind(itemsType) != kFieldTypeArray)
+                return;
+            info.elementClass = ScriptingTypeGetClassOrElementClass(itemsType);
+            ScriptingTypePtr elementType = info.elementClass != nullptr ? ScriptingClassGetType(info.elementClass) : nullptr;
+            info.elementTypeCode = elementType != nullptr ? ScriptingTypeGetKind(elementType) : 0;
+            if (info.elementTypeCode == kFieldTypeArray || IsListClass(info.elementClass))
+                return;  // lists of lists and lists of arrays
+            itemsOffset = ScriptingFieldGetOffset(items);
+            sizeOffset = ScriptingFieldGetOffset(size);
+        }
         if (provider.arrayCommand == nullptr || info.elementClass == nullptr)
             return;
         SerializationFieldInfo element = info;
@@ -273,6 +291,8 @@ namespace
         SerializationCommand command;
         command.callback = provider.arrayCommand;
         command.data = DataFromField(info);
+        command.data.listItemsOffset = itemsOffset;
+        command.data.listSizeOffset = sizeOffset;
         if (entry != nullptr && entry->element != nullptr)
         {
             if (IsReferencesOnlyKey(context.key) && entry->mayReference == 0)
@@ -302,7 +322,10 @@ void AddFieldCommand(const SerializationBuildContext& context, SerializationFiel
         return;
     }
     if (IsListClass(info.fieldClass))
-        return;  // lists are not serialized yet
+    {
+        AddArrayOrListCommand(context, info, list);
+        return;
+    }
     const SerializationProviderEntry* entry = FindFieldCommand(*context.provider, info.fieldClass, info.typeCode, info);
     if (entry != nullptr && entry->single != nullptr)
     {
@@ -316,7 +339,7 @@ void AddFieldCommand(const SerializationBuildContext& context, SerializationFiel
         list.commands.push_back(command);
         return;
     }
-    if (entry != nullptr)
+    if (entry != nullptr || ScriptingClassIsEnum(info.fieldClass))
         return;  // a rejected enum
     if (info.typeCode == kFieldTypeValueType || info.typeCode == kFieldTypeClass)
         AddNestedClassCommand(context, info, list);

@@ -83,6 +83,9 @@ struct SerializationCommandData
     bool beforeSerialize = false;
     bool afterDeserialize = false;
     const SerializedValueForm* form = nullptr;  // value rows: their stream and tree form
+    // List fields: where the list keeps its items array and its size (-1: an array field).
+    int32_t listItemsOffset = -1;
+    int32_t listSizeOffset = -1;
 };
 
 struct SerializationCommand

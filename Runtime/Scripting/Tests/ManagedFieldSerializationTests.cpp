@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Objects/BaseObjects/CopySerialized.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Objects/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
+#include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
 // [SECTION] Script classes
 namespace FieldTest
@@ -134,6 +137,60 @@ namespace FieldTest
         TestEngine::PropertyName property;
         Ref<Array<TestEngine::Vector3>> path;
         Ref<Array<TestEngine::Matrix4x4>> matrices;
+    };
+
+    // An older layout of Current: "b" was an int, the other fields did not exist.
+    class Former : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Former, "FieldTest", "Former", TestEngine::ManagedBehaviour)
+    public:
+        int32_t b;
+    };
+
+    class Current : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Current, "FieldTest", "Current", TestEngine::ManagedBehaviour)
+    public:
+        bool a;
+        float b;
+        Ref<System::String> text;
+        Ref<Array<int32_t>> ints;
+        Ref<Inner> inner;
+        Ref<Array<Ref<Inner>>> inners;
+    };
+
+    enum class Wide : int64_t
+    {
+        Small = 1,
+    };
+    QUORAX_ENUM(Wide, "FieldTest", "Wide")
+    enum class Narrow : int16_t
+    {
+        One = 1,
+        Big = 30000,
+    };
+    QUORAX_ENUM(Narrow, "FieldTest", "Narrow")
+
+    class Listed : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Listed, "FieldTest", "Listed", TestEngine::ManagedBehaviour)
+    public:
+        Ref<System::Collections::Generic::List<int32_t>> numbers;
+        Ref<System::Collections::Generic::List<Ref<Inner>>> inners;
+        Ref<System::Collections::Generic::List<Ref<System::Collections::Generic::List<int32_t>>>> nested;
+        Ref<Array<Ref<TestEngine::Object>>> targets;
+        Wide wide;
+        Narrow narrow;
+        int32_t after;
+    };
+
+    class Linked : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Linked, "FieldTest", "Linked", TestEngine::ManagedBehaviour)
+    public:
+        int32_t count;
+        Ref<Inner> plain;  // nothing inside can refer to an engine object
+        Ref<TestEngine::Object> target;
     };
 
     class Base : public TestEngine::ManagedBehaviour
@@ -282,6 +339,41 @@ QUORAX_REGISTER(FieldTest::Values, "Game.dll")
     QUORAX_FIELD(path);
     QUORAX_FIELD(matrices);
 }
+QUORAX_REGISTER(FieldTest::Former, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(b);
+}
+QUORAX_REGISTER(FieldTest::Current, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(a);
+    QUORAX_FIELD(b);
+    QUORAX_FIELD(text);
+    QUORAX_FIELD(ints);
+    QUORAX_FIELD(inner);
+    QUORAX_FIELD(inners);
+}
+QUORAX_REGISTER_TYPE(FieldTest::Wide, "Game.dll");
+QUORAX_REGISTER_TYPE(FieldTest::Narrow, "Game.dll");
+QUORAX_REGISTER(FieldTest::Listed, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(numbers);
+    QUORAX_FIELD(inners);
+    QUORAX_FIELD(nested);
+    QUORAX_FIELD(targets);
+    QUORAX_FIELD(wide);
+    QUORAX_FIELD(narrow);
+    QUORAX_FIELD(after);
+}
+QUORAX_REGISTER(FieldTest::Linked, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(count);
+    QUORAX_FIELD(plain);
+    QUORAX_FIELD(target);
+}
 QUORAX_REGISTER(FieldTest::Base, "Game.dll")
 {
     QUORAX_CONSTRUCTOR();
@@ -371,14 +463,32 @@ namespace scripting_test
         }
 
         template<class T>
-        std::string Tree(Ref<T> instance, ManagedScriptCache* cache)
+        void MakeTree(Ref<T> instance, ManagedScriptCache* cache, TypeTree& tree)
         {
-            TypeTree tree;
             TypeTreeTransfer transfer(tree, 0, nullptr, 0);
             transfer.BeginTransfer("Base", "Script", nullptr, 0);
             TransferManagedFields(transfer, (ScriptingObjectPtr)instance.Get(), Script<T>(), cache);
             transfer.EndTransfer();
+        }
+
+        template<class T>
+        std::string Tree(Ref<T> instance, ManagedScriptCache* cache)
+        {
+            TypeTree tree;
+            MakeTree(instance, cache, tree);
             return DumpTypeTree(tree).c_str();
+        }
+
+        // Reads bytes laid out by storedTree into instance by field name.
+        template<class T>
+        void ConvertingRead(const TypeTree& storedTree, const dynamic_array<uint8_t>& bytes, Ref<T> instance, ManagedScriptCache* cache)
+        {
+            MemoryCacheReader cacher(const_cast<dynamic_array<uint8_t>&>(bytes));
+            ConvertingReadTransfer transfer(storedTree.Root(), cacher, 0, bytes.size(), 0, kMemBaseObject);
+            transfer.BeginTransfer("Base", "Script", nullptr);
+            TransferManagedFields(transfer, (ScriptingObjectPtr)instance.Get(), Script<T>(), cache);
+            transfer.EndTransfer();
+            transfer.End();
         }
 
         template<class T>
@@ -599,6 +709,155 @@ namespace scripting_test
         EXPECT_EQ(copy->matrices->at(0).m01, 3.0f) << "matrix elements take the matrix's own form";
     }
 
+    // Each class's stream is walked exactly by its own tree; swapped by that walk it reads back
+    // through the swapped reader.
+    TEST_F(ManagedFieldTest, TheTreeWalksTheStreamAndTheSwappedStreamReadsBack)
+    {
+        {
+            ManagedScriptCache* cache = CacheOf<Values>();
+            Ref<Values> source = Make<Values>();
+            source->v3 = TestEngine::Vector3{1, 2, 3};
+            source->matrix.m01 = 2.0f;
+            source->color32 = TestEngine::Color32{1, 2, 3, 4};
+            source->path = Array<TestEngine::Vector3>::New(3);
+            source->path->at(2).z = 9;
+            dynamic_array<uint8_t> bytes = Write(source, cache);
+            TypeTree tree;
+            MakeTree(source, cache, tree);
+            ASSERT_TRUE(SwapObjectDataByTree(tree, bytes.data(), bytes.size())) << DumpTypeTree(tree).c_str();
+            Ref<Values> copy = Make<Values>();
+            EXPECT_EQ(Read<SwappedBinaryReadTransfer>(bytes, copy, cache), bytes.size());
+            EXPECT_EQ(copy->v3.y, 2.0f);
+            EXPECT_EQ(copy->matrix.m01, 2.0f);
+            EXPECT_EQ(copy->color32.a, 4);
+            ASSERT_EQ(copy->path->get_Length(), 3);
+            EXPECT_EQ(copy->path->at(2).z, 9.0f);
+        }
+        {
+            ManagedScriptCache* cache = CacheOf<Everything>();
+            Ref<Everything> source = Make<Everything>();
+            source->shortValue = -2;
+            source->longValue = 1ll << 50;
+            source->text = QUORAX_STR("abc");
+            source->bytes = Array<uint8_t>::New(1);
+            source->texts = Array<Ref<System::String>>::New(1);
+            source->texts->at(0) = QUORAX_STR("xy");
+            source->inners = Array<Ref<Inner>>::New(1);
+            source->inners->at(0) = New<Inner>();
+            source->inners->at(0)->x = 31;
+            source->outer.p.y = 17;
+            dynamic_array<uint8_t> bytes = Write(source, cache);
+            TypeTree tree;
+            MakeTree(source, cache, tree);
+            ASSERT_TRUE(SwapObjectDataByTree(tree, bytes.data(), bytes.size())) << DumpTypeTree(tree).c_str();
+            Ref<Everything> copy = Make<Everything>();
+            EXPECT_EQ(Read<SwappedBinaryReadTransfer>(bytes, copy, cache), bytes.size());
+            EXPECT_EQ(copy->shortValue, -2);
+            EXPECT_EQ(copy->longValue, 1ll << 50);
+            EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)copy->text.Get()), core::string("abc"));
+            EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)copy->texts->at(0).Get()), core::string("xy"));
+            EXPECT_EQ(copy->inners->at(0)->x, 31);
+            EXPECT_EQ(copy->outer.p.y, 17);
+        }
+    }
+
+    // [SECTION] Converting read
+    TEST_F(ManagedFieldTest, AConvertingReadKeepsWhatTheDataLacksAndConvertsTypes)
+    {
+        Ref<Former> former = Make<Former>();
+        former->b = 3;
+        ManagedScriptCache* formerCache = CacheOf<Former>();
+        dynamic_array<uint8_t> bytes = Write(former, formerCache);
+        TypeTree stored;
+        MakeTree(former, formerCache, stored);
+
+        Ref<Current> current = Make<Current>();
+        current->a = true;
+        current->text = QUORAX_STR("keep");
+        Ref<Array<int32_t>> ints = Array<int32_t>::New(1);
+        current->ints = ints;
+        Ref<Inner> inner = New<Inner>();
+        inner->x = 5;
+        current->inner = inner;
+        Ref<Array<Ref<Inner>>> inners = Array<Ref<Inner>>::New(2);
+        current->inners = inners;
+        ConvertingRead(stored, bytes, current, CacheOf<Current>());
+        EXPECT_EQ(current->b, 3.0f) << "an int stored for a float converts";
+        EXPECT_TRUE(current->a);
+        EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)current->text.Get()), core::string("keep"));
+        EXPECT_EQ(current->ints.Get(), ints.Get());
+        EXPECT_EQ(current->inner.Get(), inner.Get());
+        EXPECT_EQ(current->inner->x, 5);
+        EXPECT_EQ(current->inners.Get(), inners.Get()) << "data from before the array of classes existed";
+    }
+
+    TEST_F(ManagedFieldTest, AConvertingReadOfTheSameLayoutReadsEveryField)
+    {
+        ManagedScriptCache* cache = CacheOf<Current>();
+        Ref<Current> source = Make<Current>();
+        source->b = 12.5f;
+        source->text = QUORAX_STR("t");
+        source->ints = Array<int32_t>::New(2);
+        source->ints->at(1) = 4;
+        source->inners = Array<Ref<Inner>>::New(2);
+        source->inners->at(1) = New<Inner>();
+        source->inners->at(1)->x = 6;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        TypeTree stored;
+        MakeTree(source, cache, stored);
+        Ref<Current> copy = Make<Current>();
+        ConvertingRead(stored, bytes, copy, cache);
+        EXPECT_EQ(copy->b, 12.5f);
+        EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)copy->text.Get()), core::string("t"));
+        ASSERT_NE(copy->ints.Get(), nullptr);
+        EXPECT_EQ(copy->ints->at(1), 4);
+        ASSERT_NE(copy->inners.Get(), nullptr);
+        ASSERT_EQ(copy->inners->get_Length(), 2);
+        EXPECT_EQ(copy->inners->at(1)->x, 6);
+    }
+
+    // [SECTION] Remapping
+    class MapTo : public GenerateIDFunctor
+    {
+    public:
+        MapTo(InstanceID from, InstanceID to) : m_From(from), m_To(to) {}
+        InstanceID GenerateInstanceID(InstanceID oldID, uint32_t) override
+        {
+            visited.push_back(oldID);
+            return oldID == m_From ? m_To : oldID;
+        }
+        std::vector<InstanceID> visited;
+
+    private:
+        InstanceID m_From, m_To;
+    };
+
+    TEST_F(ManagedFieldTest, RemappingVisitsOnlyReferencesAndWritesBackWhenAsked)
+    {
+        ManagedScriptCache* cache = CacheOf<Linked>();
+        const SerializationCommandList* list = GetSerializationCommands(cache, kTransferKindRemapPPtr | kTransferKindReferencesOnly);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->commands.size(), 1u) << "a nested class without references adds nothing";
+        EXPECT_STREQ(list->commands[0].data.fieldName, "target");
+
+        ManagedBehaviour* first = AddScript(Script<Pair>());
+        ManagedBehaviour* second = AddScript(Script<Pair>());
+        Ref<Linked> linked = Make<Linked>();
+        linked->target = Ref<TestEngine::Object>(reinterpret_cast<TestEngine::Object*>(GetOrCreateManagedWrapper(first)));
+        MapTo map(first->GetInstanceID(), second->GetInstanceID());
+        {
+            RemapPPtrTransfer transfer(0, false, &map);
+            TransferManagedFields(transfer, (ScriptingObjectPtr)linked.Get(), Script<Linked>(), cache);
+        }
+        EXPECT_EQ(map.visited, std::vector<InstanceID>{first->GetInstanceID()});
+        EXPECT_EQ((ScriptingObjectPtr)linked->target.Get(), GetOrCreateManagedWrapper(first)) << "no write-back";
+        {
+            RemapPPtrTransfer transfer(0, true, &map);
+            TransferManagedFields(transfer, (ScriptingObjectPtr)linked.Get(), Script<Linked>(), cache);
+        }
+        EXPECT_EQ((ScriptingObjectPtr)linked->target.Get(), GetOrCreateManagedWrapper(second));
+    }
+
     TEST_F(ManagedFieldTest, TheSwappedReaderReadsTheOtherByteOrder)
     {
         ManagedScriptCache* cache = CacheOf<Pair>();
@@ -640,6 +899,55 @@ namespace scripting_test
         EXPECT_EQ(source->ints.Get(), nullptr);
         EXPECT_EQ(source->text.Get(), nullptr);
         EXPECT_NE(source->inner.Get(), nullptr) << "a null nested class field gets a new object";
+    }
+
+    // [SECTION] Lists, enums and arrays of references
+    TEST_F(ManagedFieldTest, ListsEnumsAndReferenceArraysRoundTrip)
+    {
+        using System::Collections::Generic::List;
+        LogCapture log;
+        ManagedScriptCache* cache = CacheOf<Listed>();
+        EXPECT_EQ(SelectedFields<Listed>(), (std::vector<std::string>{"numbers", "inners", "x", "text", "targets", "narrow", "after"}))
+            << "a list of lists and a 64-bit enum are left out";
+        EXPECT_GE(log.Count("Unsupported enum type 'System.Int64' used for field 'wide' in class 'Listed'"), 1);
+
+        ManagedBehaviour* behaviour = AddScript(Script<Pair>());
+        Ref<Listed> source = Make<Listed>();
+        source->numbers = New<List<int32_t>>();
+        for (int32_t v : {7, 8, 9})
+            source->numbers->Add(v);
+        source->inners = New<List<Ref<Inner>>>();
+        source->inners->Add(New<Inner>());
+        source->inners->get_Item(0)->x = 21;
+        source->targets = Array<Ref<TestEngine::Object>>::New(2);
+        source->targets->at(1) = Ref<TestEngine::Object>(reinterpret_cast<TestEngine::Object*>(GetOrCreateManagedWrapper(behaviour)));
+        source->narrow = Narrow::Big;
+        source->after = 5;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        EXPECT_EQ(At<int32_t>(bytes, 0), 3) << "a list writes its size, not its capacity";
+
+        Ref<Listed> copy = Make<Listed>();
+        EXPECT_EQ(Read<BinaryReadTransfer>(bytes, copy, cache), bytes.size());
+        ASSERT_NE(copy->numbers.Get(), nullptr) << "a null list is made when read";
+        EXPECT_EQ(copy->numbers->get_Count(), 3);
+        EXPECT_EQ(copy->numbers->get_Capacity(), 3);
+        EXPECT_EQ(copy->numbers->get_Item(2), 9);
+        ASSERT_EQ(copy->inners->get_Count(), 1);
+        EXPECT_EQ(copy->inners->get_Item(0)->x, 21);
+        ASSERT_EQ(copy->targets->get_Length(), 2);
+        EXPECT_EQ(copy->targets->at(0).Get(), nullptr);
+        EXPECT_EQ((ScriptingObjectPtr)copy->targets->at(1).Get(), GetOrCreateManagedWrapper(behaviour));
+        EXPECT_EQ(copy->narrow, Narrow::Big);
+        EXPECT_EQ(copy->after, 5);
+        EXPECT_EQ(copy->nested.Get(), nullptr);
+
+        const std::string tree = Tree(source, cache);
+        for (const char* line : {"vector numbers", "Inner inners", "      Inner data", "vector targets", "      PPtr<$Object> data",
+                                 "SInt16 narrow size=2 flags=0x4000"})
+            EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+        TypeTree walk;
+        MakeTree(source, cache, walk);
+        EXPECT_TRUE(SwapObjectDataByTree(walk, bytes.data(), bytes.size()));
     }
 
     // [SECTION] References
