@@ -126,7 +126,7 @@ namespace
         reader.Read(length);
         core::string text;
         text.resize((size_t)length);
-        reader.Read(text.data(), (size_t)length);
+        reader.Read(text.begin(), (size_t)length);
         reader.Align();
         o.name = Ref<System::String>((System::String*)ScriptingStringNewWithLength(text.c_str(), text.size()));
         int32_t id = 0;

@@ -203,8 +203,10 @@ namespace
     {
         T& transfer = target.GetTransfer<T>();
         char* address = target.FieldAddress(data.fieldOffset);
-        char typeName[256];
-        ReferenceTypeName(data, data.fieldClass, typeName, sizeof(typeName));
+        // Only trees and converting reads look at the name: the binary kinds skip formatting it.
+        char typeName[256] = "";
+        if constexpr (kIsTree<T> || kIsConverting<T>)
+            ReferenceTypeName(data, data.fieldClass, typeName, sizeof(typeName));
         PPtr<Object> reference;
         if (address != nullptr && !kIsRead<T> && !kIsConverting<T>)
             reference.SetInstanceID(ScriptingWrapperGetInstanceID(LoadReference(address)));
@@ -230,8 +232,9 @@ namespace
         T& transfer = target.GetTransfer<T>();
         ManagedArrayState& state = StateOf(target);
         const uint32_t flags = transfer.GetFlags();
-        char typeName[256];
-        ReferenceTypeName(data, data.elementClass, typeName, sizeof(typeName));
+        char typeName[256] = "";
+        if constexpr (kIsTree<T> || kIsConverting<T>)
+            ReferenceTypeName(data, data.elementClass, typeName, sizeof(typeName));
         if constexpr (kIsRemap<T>)
         {
             for (int32_t i = 0; i < state.count; ++i)
