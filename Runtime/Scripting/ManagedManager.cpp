@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/Serialization/SerializationCommands.h"
 
 MORVA_ATTACH_CLASS(ManagedManager, 116);
 
@@ -249,6 +250,7 @@ void ManagedManager::AwakeAfterLoad(int mode)
     FillCommonClasses();
     BuildClassTables();
     SetScriptStackTraceProvider(&LogStackTraceProvider);
+    InitializeSerializationCommandProviders();
     if (s_SerializationTableBuilder != nullptr)
         s_SerializationTableBuilder();
     GetEngineCallbacks().managedDomainLoaded.Invoke();

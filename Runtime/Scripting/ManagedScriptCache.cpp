@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
@@ -307,6 +308,7 @@ namespace
 
     void FreeCache(ManagedScriptCache* cache)
     {
+        FreeSerializationCommandCache(cache);
         cache->~ManagedScriptCache();
         FreeWithLabel(cache, kMemScriptManager);
     }

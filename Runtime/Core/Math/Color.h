@@ -58,6 +58,19 @@ struct ColorRGBA32
 
     bool operator==(const ColorRGBA32& c) const { return AsUInt32() == c.AsUInt32(); }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
+
+    // Binary form: "ColorRGBA" version 2, the four bytes as one hidden word "rgba".
+    static constexpr bool kMightContainPPtr = false;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        uint32_t rgba = AsUInt32();
+        transfer.Transfer(rgba, "rgba", 1);
+        if (transfer.IsReading())
+            *this = ColorRGBA32(rgba);
+    }
 };
 
 static_assert(sizeof(ColorRGBA32) == 4);

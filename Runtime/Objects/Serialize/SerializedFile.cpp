@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
@@ -951,11 +952,15 @@ void SerializedFile::ReportSizeMismatch(const SerializedType& type, Object& obje
     core::string message;
     if (type.GetClassID() == kClassIDManagedBehaviour)
     {
-        // Scripts are named once the scripting bridge resolves them; until then none does.
+        // The script is named when the scripting bridge resolves the behaviour's script.
+        core::string className;
+        GetScriptingHooks().BehaviourGetScriptFullClassName(&object, className);
+        const core::string which =
+            className.empty() ? core::string("script unknown or not yet loaded") : Format("probably %s?", className.c_str());
         message = Format("A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes "
                          "but expected %d bytes)\nDid you #ifdef MORVA_EDITOR a section of your serialized properties "
                          "in any of your scripts?",
-                         "script unknown or not yet loaded", (int)read, (int)expected);
+                         which.c_str(), (int)read, (int)expected);
     }
     else if (type.type != nullptr)
         message = Format("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Scripting/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/Behaviour/Coroutine.h"
 #include "Runtime/Scripting/Behaviour/ScriptMessages.h"
 #include "Runtime/Scripting/ManagedClasses.h"
@@ -671,6 +672,7 @@ void ManagedBehaviour::Transfer(TransferFunction& transfer)
             m_Script.SetInstanceID(kInstanceIDNone);
             SetScript(remapped.GetInstanceID());
         }
+        TransferManagedFields(transfer, GetInstance(), GetClass(), m_ScriptCache);
     }
     else if constexpr (TransferFunction::IsReading())
     {
@@ -679,12 +681,14 @@ void ManagedBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
         SetScript(script.GetInstanceID());
+        TransferManagedFields(transfer, GetInstance(), GetClass(), m_ScriptCache);
     }
     else
     {
         transfer.Transfer(m_Script, "m_Script");
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
+        TransferManagedFields(transfer, GetInstance(), GetClass(), m_ScriptCache);
     }
 }
 

@@ -283,8 +283,9 @@ TEST_F(ScriptComponentTest, TheScriptReferenceAndNameAreWrittenAfterTheBehaviour
 
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToBuffer(*source, bytes, 0);
-    // m_GameObject (4 + 8), m_Enabled and alignment (4), m_Script (4 + 8), m_Name (4 + 3, aligned)
-    ASSERT_EQ(bytes.size(), 12u + 4u + 12u + 8u);
+    // m_GameObject (4 + 8), m_Enabled and alignment (4), m_Script (4 + 8), m_Name (4 + 3,
+    // aligned), then the script's own field m_Tag (4)
+    ASSERT_EQ(bytes.size(), 12u + 4u + 12u + 8u + 4u);
     int32_t fileID;
     int64_t pathID;
     memcpy(&fileID, bytes.data() + 16, 4);

@@ -109,7 +109,7 @@ TEST_F(ManagedClassLookups, TheScriptingManagersStartUpFillsTheSameAccessor)
     EXPECT_EQ(core->object, ManagedClassOf<TestEngine::Object>());
     EXPECT_EQ(core->camera, ManagedClassOf<TestEngine::Camera>()) << "an optional row that exists is found";
     EXPECT_STREQ(ScriptingMethodGetName(core->camera_FireOnPreCull), "FireOnPreCull");
-    EXPECT_EQ(core->bounds, nullptr) << "an optional row that does not exist";
+    EXPECT_EQ(core->boneWeight, nullptr) << "an optional row that does not exist";
     EXPECT_EQ(core->texture, ManagedClassOf<TestEngine::Texture>());
     EXPECT_EQ(log.CountStartingWith("Unable to find"), 0);
 }

@@ -234,6 +234,48 @@ namespace TestEngine
         float m_Time, m_Value, m_InTangent, m_OutTangent;
     };
 
+    // Value types laid out as their engine types (script fields of these kinds serialize).
+#define TEST_ENGINE_FLOATS(Type, ...)                     \
+    struct Type                                            \
+    {                                                      \
+        QUORAX_STRUCT(Type, "MorvaEngine", #Type)          \
+        float __VA_ARGS__;                                 \
+    }
+    TEST_ENGINE_FLOATS(Vector2, x, y);
+    TEST_ENGINE_FLOATS(Vector3, x, y, z);
+    TEST_ENGINE_FLOATS(Vector4, x, y, z, w);
+    TEST_ENGINE_FLOATS(Quaternion, x, y, z, w);
+    TEST_ENGINE_FLOATS(Color, r, g, b, a);
+    TEST_ENGINE_FLOATS(Rect, m_XMin, m_YMin, m_Width, m_Height);
+#undef TEST_ENGINE_FLOATS
+    struct Bounds
+    {
+        QUORAX_STRUCT(Bounds, "MorvaEngine", "Bounds")
+        Vector3 m_Center;
+        Vector3 m_Extents;
+    };
+    // Column by column, element (row, column) at column * 4 + row, as the engine's matrix.
+    struct Matrix4x4
+    {
+        QUORAX_STRUCT(Matrix4x4, "MorvaEngine", "Matrix4x4")
+        float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
+    };
+    struct Color32
+    {
+        QUORAX_STRUCT(Color32, "MorvaEngine", "Color32")
+        uint8_t r, g, b, a;
+    };
+    struct LayerMask
+    {
+        QUORAX_STRUCT(LayerMask, "MorvaEngine", "LayerMask")
+        int32_t m_Mask;
+    };
+    struct PropertyName
+    {
+        QUORAX_STRUCT(PropertyName, "MorvaEngine", "PropertyName")
+        int32_t id;
+    };
+
     namespace Experimental::Director
     {
         class Playable : public System::Object

@@ -1,0 +1,1070 @@
+// Managed-field serialization: which fields are chosen, their stream and tree forms, the
+// structural commands, callbacks, the depth limit and the per-class cache.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Objects/BaseObjects/CopySerialized.h"
+#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Objects/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Objects/Serialize/MemoryCacherRead.h"
+#include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Scripting/ManagedScriptCache.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/Serialization/SerializationCommands.h"
+#include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
+#include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
+
+// [SECTION] Script classes
+namespace FieldTest
+{
+    using namespace quorax;
+
+    class Pair : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Pair, "FieldTest", "Pair", TestEngine::ManagedBehaviour)
+    public:
+        bool a;
+        int32_t b;
+    };
+
+    class Selection : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Selection, "FieldTest", "Selection", TestEngine::ManagedBehaviour)
+    public:
+        int32_t publicInt;
+        int32_t privateInt;
+        int32_t privateMarked;
+        const int32_t readOnly = 0;
+        int32_t notSerialized;
+        int32_t dotted;
+        Ref<System::Action<>> callback;
+        Ref<Selection> selfReference;  // an engine object: kept
+        static inline int32_t s_Static = 0;
+    };
+
+    class Hidden : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Hidden, "FieldTest", "Hidden", TestEngine::ManagedBehaviour)
+    public:
+        int32_t hidden;
+    };
+
+    class Node : public System::Object
+    {
+        QUORAX_CLASS(Node, "FieldTest", "Node", System::Object)
+    public:
+        int32_t value;
+        Ref<Node> next;  // its own class, not an engine object: skipped
+    };
+
+    class Inner : public System::Object
+    {
+        QUORAX_CLASS(Inner, "FieldTest", "Inner", System::Object)
+    public:
+        int32_t x;
+        Ref<System::String> text;
+    };
+
+    struct Point
+    {
+        QUORAX_STRUCT(Point, "FieldTest", "Point")
+        int32_t x;
+        int32_t y;
+    };
+
+    struct Outer
+    {
+        QUORAX_STRUCT(Outer, "FieldTest", "Outer")
+        int32_t z;
+        Point p;
+    };
+
+    class Everything : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Everything, "FieldTest", "Everything", TestEngine::ManagedBehaviour)
+    public:
+        bool flag;
+        uint8_t byteValue;
+        int8_t sbyteValue;
+        int16_t shortValue;
+        uint16_t ushortValue;
+        char16_t charValue;
+        int32_t intValue;
+        uint32_t uintValue;
+        int64_t longValue;
+        uint64_t ulongValue;
+        float floatValue;
+        double doubleValue;
+        Ref<System::String> text;
+        Ref<Array<int32_t>> ints;
+        Ref<Array<uint8_t>> bytes;
+        Ref<Array<Ref<System::String>>> texts;
+        Ref<Inner> inner;
+        Point point;
+        Outer outer;
+        Ref<Array<Ref<Inner>>> inners;
+        Ref<Array<Outer>> points;
+        Ref<Node> node;
+        Ref<TestEngine::Texture> texture;
+    };
+
+    class Values : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Values, "FieldTest", "Values", TestEngine::ManagedBehaviour)
+    public:
+        TestEngine::Vector2 v2;
+        TestEngine::Vector3 v3;
+        TestEngine::Vector4 v4;
+        TestEngine::Quaternion q;
+        TestEngine::Color color;
+        TestEngine::Rect rect;
+        TestEngine::Bounds bounds;
+        TestEngine::Matrix4x4 matrix;
+        TestEngine::Color32 color32;
+        TestEngine::LayerMask mask;
+        TestEngine::PropertyName property;
+        Ref<Array<TestEngine::Vector3>> path;
+        Ref<Array<TestEngine::Matrix4x4>> matrices;
+    };
+
+    // An older layout of Current: "b" was an int, the other fields did not exist.
+    class Former : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Former, "FieldTest", "Former", TestEngine::ManagedBehaviour)
+    public:
+        int32_t b;
+    };
+
+    class Current : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Current, "FieldTest", "Current", TestEngine::ManagedBehaviour)
+    public:
+        bool a;
+        float b;
+        Ref<System::String> text;
+        Ref<Array<int32_t>> ints;
+        Ref<Inner> inner;
+        Ref<Array<Ref<Inner>>> inners;
+    };
+
+    enum class Wide : int64_t
+    {
+        Small = 1,
+    };
+    QUORAX_ENUM(Wide, "FieldTest", "Wide")
+    enum class Narrow : int16_t
+    {
+        One = 1,
+        Big = 30000,
+    };
+    QUORAX_ENUM(Narrow, "FieldTest", "Narrow")
+
+    class Listed : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Listed, "FieldTest", "Listed", TestEngine::ManagedBehaviour)
+    public:
+        Ref<System::Collections::Generic::List<int32_t>> numbers;
+        Ref<System::Collections::Generic::List<Ref<Inner>>> inners;
+        Ref<System::Collections::Generic::List<Ref<System::Collections::Generic::List<int32_t>>>> nested;
+        Ref<Array<Ref<TestEngine::Object>>> targets;
+        Wide wide;
+        Narrow narrow;
+        int32_t after;
+    };
+
+    class Linked : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Linked, "FieldTest", "Linked", TestEngine::ManagedBehaviour)
+    public:
+        int32_t count;
+        Ref<Inner> plain;  // nothing inside can refer to an engine object
+        Ref<TestEngine::Object> target;
+    };
+
+    class Base : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Base, "FieldTest", "Base", TestEngine::ManagedBehaviour)
+    public:
+        int32_t first;
+    };
+
+    class Derived : public Base
+    {
+        QUORAX_CLASS(Derived, "FieldTest", "Derived", Base)
+    public:
+        int32_t second;
+    };
+
+    class CycleB;
+    class CycleA : public System::Object
+    {
+        QUORAX_CLASS(CycleA, "FieldTest", "CycleA", System::Object)
+    public:
+        Ref<CycleB> b;
+    };
+    class CycleB : public System::Object
+    {
+        QUORAX_CLASS(CycleB, "FieldTest", "CycleB", System::Object)
+    public:
+        Ref<CycleA> a;
+    };
+    class Cyclic : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Cyclic, "FieldTest", "Cyclic", TestEngine::ManagedBehaviour)
+    public:
+        Ref<CycleA> root;
+    };
+
+    class Receiver : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Receiver, "FieldTest", "Receiver", TestEngine::ManagedBehaviour, TestEngine::ISerializationCallbackReceiver)
+    public:
+        void OnBeforeSerialize()
+        {
+            s_Trace.push_back("before:" + std::to_string(value));
+            if (s_Throw)
+                Throw(New<System::InvalidOperationException>(QUORAX_STR("callback failed")));
+        }
+        void OnAfterDeserialize() { s_Trace.push_back("after:" + std::to_string(value)); }
+        int32_t value;
+        static inline std::vector<std::string> s_Trace;
+        static inline bool s_Throw = false;
+    };
+}
+
+QUORAX_REGISTER(FieldTest::Pair, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(a);
+    QUORAX_FIELD(b);
+}
+QUORAX_REGISTER(FieldTest::Selection, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(publicInt);
+    QUORAX_FIELD(privateInt, QUORAX_PRIVATE);
+    QUORAX_FIELD(privateMarked, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(TestEngine::SerializeField));
+    QUORAX_FIELD(readOnly);
+    QUORAX_FIELD(notSerialized, QUORAX_NOT_SERIALIZED);
+    quoraxBuilder.AddField("<dotted>k__BackingField.x", &QuoraxSelf::dotted);
+    QUORAX_FIELD(callback);
+    QUORAX_FIELD(selfReference);
+    QUORAX_FIELD(s_Static);
+}
+QUORAX_REGISTER(FieldTest::Hidden, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_CLASS_ATTRIBUTE(TestEngine::SerializePrivateVariables);
+    QUORAX_FIELD(hidden, QUORAX_PRIVATE);
+}
+QUORAX_REGISTER(FieldTest::Node, "Game.dll")
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(value);
+    QUORAX_FIELD(next);
+}
+QUORAX_REGISTER(FieldTest::Inner, "Game.dll")
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(x);
+    QUORAX_FIELD(text);
+}
+QUORAX_REGISTER(FieldTest::Point, "Game.dll")
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_FIELD(x);
+    QUORAX_FIELD(y);
+}
+QUORAX_REGISTER(FieldTest::Outer, "Game.dll")
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_FIELD(z);
+    QUORAX_FIELD(p);
+}
+QUORAX_REGISTER(FieldTest::Everything, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(flag);
+    QUORAX_FIELD(byteValue);
+    QUORAX_FIELD(sbyteValue);
+    QUORAX_FIELD(shortValue);
+    QUORAX_FIELD(ushortValue);
+    QUORAX_FIELD(charValue);
+    QUORAX_FIELD(intValue);
+    QUORAX_FIELD(uintValue);
+    QUORAX_FIELD(longValue);
+    QUORAX_FIELD(ulongValue);
+    QUORAX_FIELD(floatValue);
+    QUORAX_FIELD(doubleValue);
+    QUORAX_FIELD(text);
+    QUORAX_FIELD(ints);
+    QUORAX_FIELD(bytes);
+    QUORAX_FIELD(texts);
+    QUORAX_FIELD(inner);
+    QUORAX_FIELD(point);
+    QUORAX_FIELD(outer);
+    QUORAX_FIELD(inners);
+    QUORAX_FIELD(points);
+    QUORAX_FIELD(node);
+    QUORAX_FIELD(texture);
+}
+QUORAX_REGISTER(FieldTest::Values, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(v2);
+    QUORAX_FIELD(v3);
+    QUORAX_FIELD(v4);
+    QUORAX_FIELD(q);
+    QUORAX_FIELD(color);
+    QUORAX_FIELD(rect);
+    QUORAX_FIELD(bounds);
+    QUORAX_FIELD(matrix);
+    QUORAX_FIELD(color32);
+    QUORAX_FIELD(mask);
+    QUORAX_FIELD(property);
+    QUORAX_FIELD(path);
+    QUORAX_FIELD(matrices);
+}
+QUORAX_REGISTER(FieldTest::Former, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(b);
+}
+QUORAX_REGISTER(FieldTest::Current, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(a);
+    QUORAX_FIELD(b);
+    QUORAX_FIELD(text);
+    QUORAX_FIELD(ints);
+    QUORAX_FIELD(inner);
+    QUORAX_FIELD(inners);
+}
+QUORAX_REGISTER_TYPE(FieldTest::Wide, "Game.dll");
+QUORAX_REGISTER_TYPE(FieldTest::Narrow, "Game.dll");
+QUORAX_REGISTER(FieldTest::Listed, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(numbers);
+    QUORAX_FIELD(inners);
+    QUORAX_FIELD(nested);
+    QUORAX_FIELD(targets);
+    QUORAX_FIELD(wide);
+    QUORAX_FIELD(narrow);
+    QUORAX_FIELD(after);
+}
+QUORAX_REGISTER(FieldTest::Linked, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(count);
+    QUORAX_FIELD(plain);
+    QUORAX_FIELD(target);
+}
+QUORAX_REGISTER(FieldTest::Base, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(first);
+}
+QUORAX_REGISTER(FieldTest::Derived, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(second);
+}
+QUORAX_REGISTER(FieldTest::CycleA, "Game.dll")
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(b);
+}
+QUORAX_REGISTER(FieldTest::CycleB, "Game.dll")
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(a);
+}
+QUORAX_REGISTER(FieldTest::Cyclic, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(root);
+}
+QUORAX_REGISTER(FieldTest::Receiver, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(value);
+    QUORAX_METHOD(OnBeforeSerialize);
+    QUORAX_METHOD(OnAfterDeserialize);
+}
+
+namespace scripting_test
+{
+    using namespace quorax;
+    using namespace FieldTest;
+
+    // [SECTION] Fixture: instances with their class's cache, and the transfers over memory
+    class ManagedFieldTest : public ScriptComponentTest
+    {
+    protected:
+        void TearDown() override
+        {
+            for (ManagedScriptCache* cache : m_Caches)
+                ManagedScriptCache::Release(cache);
+            ScriptComponentTest::TearDown();
+        }
+
+        template<class T>
+        Ref<T> Make()
+        {
+            Ref<T> instance = New<T>();
+            return instance;
+        }
+
+        template<class T>
+        ManagedScriptCache* CacheOf()
+        {
+            ManagedScriptCache* cache = CreateManagedScriptCache(Script<T>(), nullptr, 0);
+            m_Caches.push_back(cache);
+            return cache;
+        }
+
+        template<class T>
+        dynamic_array<uint8_t> Write(Ref<T> instance, ManagedScriptCache* cache, uint32_t flags = 0)
+        {
+            dynamic_array<uint8_t> bytes(kMemTempAlloc);
+            MemoryCacheWriter cacher(bytes);
+            BinaryWriteTransfer transfer(flags);
+            transfer.GetCachedWriter().InitWrite(cacher);
+            TransferManagedFields(transfer, (ScriptingObjectPtr)instance.Get(), Script<T>(), cache);
+            transfer.GetCachedWriter().CompleteWriting();
+            return bytes;
+        }
+
+        template<class Transfer, class T>
+        uint64_t Read(const dynamic_array<uint8_t>& bytes, Ref<T> instance, ManagedScriptCache* cache, uint32_t flags = 0)
+        {
+            MemoryCacheReader cacher(const_cast<dynamic_array<uint8_t>&>(bytes));
+            Transfer transfer(flags);
+            transfer.GetCachedReader().InitRead(cacher, 0, bytes.size());
+            TransferManagedFields(transfer, (ScriptingObjectPtr)instance.Get(), Script<T>(), cache);
+            return transfer.GetCachedReader().End();
+        }
+
+        template<class T>
+        void MakeTree(Ref<T> instance, ManagedScriptCache* cache, TypeTree& tree)
+        {
+            TypeTreeTransfer transfer(tree, 0, nullptr, 0);
+            transfer.BeginTransfer("Base", "Script", nullptr, 0);
+            TransferManagedFields(transfer, (ScriptingObjectPtr)instance.Get(), Script<T>(), cache);
+            transfer.EndTransfer();
+        }
+
+        template<class T>
+        std::string Tree(Ref<T> instance, ManagedScriptCache* cache)
+        {
+            TypeTree tree;
+            MakeTree(instance, cache, tree);
+            return DumpTypeTree(tree).c_str();
+        }
+
+        // Reads bytes laid out by storedTree into instance by field name.
+        template<class T>
+        void ConvertingRead(const TypeTree& storedTree, const dynamic_array<uint8_t>& bytes, Ref<T> instance, ManagedScriptCache* cache)
+        {
+            MemoryCacheReader cacher(const_cast<dynamic_array<uint8_t>&>(bytes));
+            ConvertingReadTransfer transfer(storedTree.Root(), cacher, 0, bytes.size(), 0, kMemBaseObject);
+            transfer.BeginTransfer("Base", "Script", nullptr);
+            TransferManagedFields(transfer, (ScriptingObjectPtr)instance.Get(), Script<T>(), cache);
+            transfer.EndTransfer();
+            transfer.End();
+        }
+
+        template<class T>
+        std::vector<std::string> SelectedFields(TransferKindKey key = kTransferKindBinaryWrite)
+        {
+            std::vector<std::string> names;
+            const SerializationCommandList* list = GetSerializationCommands(CacheOf<T>(), key);
+            if (list != nullptr)
+                for (const SerializationCommand& command : list->commands)
+                    names.push_back(command.data.fieldName);
+            return names;
+        }
+
+        std::vector<ManagedScriptCache*> m_Caches;
+    };
+
+    int CountContaining(const LogCapture& log, const char* text)
+    {
+        int n = 0;
+        for (const LogCapture::Entry& e : log.entries)
+            n += e.message.find(text) != std::string::npos;
+        return n;
+    }
+
+    std::string AllMessages(const LogCapture& log)
+    {
+        std::string all;
+        for (const LogCapture::Entry& e : log.entries)
+            all += e.message;
+        return all;
+    }
+
+    template<class V>
+    V At(const dynamic_array<uint8_t>& bytes, size_t offset)
+    {
+        V value;
+        memcpy(&value, bytes.data() + offset, sizeof(V));
+        return value;
+    }
+
+    // [SECTION] Selection
+    TEST_F(ManagedFieldTest, OnlyTheSerializableFieldsAreChosen)
+    {
+        EXPECT_EQ(SelectedFields<Selection>(), (std::vector<std::string>{"publicInt", "privateMarked", "selfReference"}));
+        EXPECT_EQ(SelectedFields<Hidden>(), (std::vector<std::string>{"hidden"})) << "SerializePrivateVariables";
+        EXPECT_EQ(SelectedFields<Derived>(), (std::vector<std::string>{"first", "second"})) << "base fields first";
+    }
+
+    TEST_F(ManagedFieldTest, AFieldOfItsOwnPlainClassIsSkipped)
+    {
+        Ref<Everything> instance = Make<Everything>();
+        const std::string tree = Tree(instance, CacheOf<Everything>());
+        EXPECT_NE(tree.find("Node node"), std::string::npos) << tree;
+        EXPECT_EQ(tree.find(" next "), std::string::npos) << tree;
+    }
+
+    // [SECTION] Stream forms
+    TEST_F(ManagedFieldTest, ABoolThenAnIntWritesOneByteThreePaddingAndFour)
+    {
+        Ref<Pair> pair = Make<Pair>();
+        pair->a = true;
+        pair->b = 0x01020304;
+        dynamic_array<uint8_t> bytes = Write(pair, CacheOf<Pair>());
+        ASSERT_EQ(bytes.size(), 8u);
+        EXPECT_EQ(bytes[0], 1);
+        EXPECT_EQ(bytes[1] | bytes[2] | bytes[3], 0);
+        EXPECT_EQ(At<int32_t>(bytes, 4), 0x01020304);
+        EXPECT_EQ(Tree(pair, CacheOf<Pair>()),
+                  "Script Base size=5 flags=0x8000\n"
+                  "  UInt8 a size=1 flags=0x4100\n"
+                  "  int b size=4 flags=0x0\n");
+    }
+
+    TEST_F(ManagedFieldTest, AStringArrayWritesEachStringAligned)
+    {
+        Ref<Everything> instance = Make<Everything>();
+        Ref<Array<Ref<System::String>>> texts = Array<Ref<System::String>>::New(2);
+        texts->at(0) = QUORAX_STR("ab");
+        texts->at(1) = QUORAX_STR("");
+        instance->texts = texts;
+        ManagedScriptCache* cache = CacheOf<Everything>();
+        dynamic_array<uint8_t> bytes = Write(instance, cache);
+        // Find the run: count 2, length 2, "ab", 2 zero bytes, length 0.
+        const uint8_t expected[] = {2, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 0, 0, 0, 0};
+        bool found = false;
+        for (size_t i = 0; i + sizeof(expected) <= bytes.size() && !found; i += 4)
+            found = memcmp(bytes.data() + i, expected, sizeof(expected)) == 0;
+        EXPECT_TRUE(found);
+    }
+
+    TEST_F(ManagedFieldTest, EveryFieldReadsBackAndTheTreeWalksTheBytes)
+    {
+        Ref<Everything> source = Make<Everything>();
+        source->flag = true;
+        source->byteValue = 200;
+        source->sbyteValue = -5;
+        source->shortValue = -1234;
+        source->ushortValue = 54321;
+        source->charValue = u'A';
+        source->intValue = -77;
+        source->uintValue = 4000000000u;
+        source->longValue = -(1ll << 40);
+        source->ulongValue = 1ull << 63;
+        source->floatValue = 1.5f;
+        source->doubleValue = -2.25;
+        source->text = QUORAX_STR("hello");
+        source->ints = Array<int32_t>::New(3);
+        source->ints->at(0) = 1;
+        source->ints->at(2) = 3;
+        source->bytes = Array<uint8_t>::New(3);
+        source->bytes->at(1) = 9;
+        source->inner = New<Inner>();
+        source->inner->x = 42;
+        source->inner->text = QUORAX_STR("in");
+        source->point.x = 5;
+        source->point.y = 6;
+        source->outer.z = 7;
+        source->outer.p.x = 8;
+        source->outer.p.y = 9;
+        source->inners = Array<Ref<Inner>>::New(2);
+        source->inners->at(1) = New<Inner>();
+        source->inners->at(1)->x = 11;
+        source->points = Array<Outer>::New(2);
+        source->points->at(1).p.y = 12;
+        source->points->at(1).z = 13;
+        ManagedScriptCache* cache = CacheOf<Everything>();
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+
+        Ref<Everything> copy = Make<Everything>();
+        EXPECT_EQ(Read<BinaryReadTransfer>(bytes, copy, cache), bytes.size());
+        EXPECT_TRUE(copy->flag);
+        EXPECT_EQ(copy->byteValue, 200);
+        EXPECT_EQ(copy->sbyteValue, -5);
+        EXPECT_EQ(copy->shortValue, -1234);
+        EXPECT_EQ(copy->ushortValue, 54321);
+        EXPECT_EQ(copy->charValue, u'A');
+        EXPECT_EQ(copy->intValue, -77);
+        EXPECT_EQ(copy->uintValue, 4000000000u);
+        EXPECT_EQ(copy->longValue, -(1ll << 40));
+        EXPECT_EQ(copy->ulongValue, 1ull << 63);
+        EXPECT_EQ(copy->floatValue, 1.5f);
+        EXPECT_EQ(copy->doubleValue, -2.25);
+        EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)copy->text.Get()), core::string("hello"));
+        ASSERT_NE(copy->ints.Get(), nullptr);
+        ASSERT_EQ(copy->ints->get_Length(), 3);
+        EXPECT_EQ(copy->ints->at(2), 3);
+        ASSERT_EQ(copy->bytes->get_Length(), 3);
+        EXPECT_EQ(copy->bytes->at(1), 9);
+        ASSERT_NE(copy->inner.Get(), nullptr);
+        EXPECT_EQ(copy->inner->x, 42);
+        EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)copy->inner->text.Get()), core::string("in"));
+        EXPECT_EQ(copy->point.x, 5);
+        EXPECT_EQ(copy->point.y, 6);
+        EXPECT_EQ(copy->outer.z, 7);
+        EXPECT_EQ(copy->outer.p.x, 8) << "a struct in a struct: base + outer offset + inner offset - 16";
+        EXPECT_EQ(copy->outer.p.y, 9);
+        ASSERT_EQ(copy->inners->get_Length(), 2);
+        ASSERT_NE(copy->inners->at(0).Get(), nullptr) << "null elements are created";
+        EXPECT_EQ(copy->inners->at(1)->x, 11);
+        ASSERT_EQ(copy->points->get_Length(), 2);
+        EXPECT_EQ(copy->points->at(1).p.y, 12);
+        EXPECT_EQ(copy->points->at(1).z, 13);
+        EXPECT_EQ(copy->texts->get_Length(), 0) << "a null array writes empty and reads back empty";
+
+        // The tree's fixed sizes add up where nothing variable is involved: every field shows.
+        const std::string tree = Tree(source, cache);
+        for (const char* line : {"UInt8 flag size=1 flags=0x4100", "UInt8 byteValue size=1 flags=0x4000", "SInt8 sbyteValue",
+                                 "SInt16 shortValue", "UInt16 charValue size=2 flags=0x2004000", "unsigned int uintValue",
+                                 "SInt64 longValue", "UInt64 ulongValue", "double doubleValue", "string text", "vector ints",
+                                 "Inner inner", "Point point", "Outer outer", "Point p", "Inner inners", "Outer points",
+                                 "PPtr<$Texture> texture"})
+            EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+    }
+
+    TEST_F(ManagedFieldTest, EngineValueTypesTakeTheirEngineForms)
+    {
+        ManagedScriptCache* cache = CacheOf<Values>();
+        Ref<Values> source = Make<Values>();
+        const std::string tree = Tree(source, cache);
+        for (const char* line : {"Vector2f v2 size=8 flags=0x200000", "Vector3f v3 size=12 flags=0x200000",
+                                 "Vector4f v4 size=16 flags=0x200000", "Quaternionf q size=16 flags=0x200000",
+                                 "ColorRGBA color size=16 flags=0x200000", "Rectf rect size=16", "AABB bounds size=24",
+                                 "Vector3f m_Center", "Matrix4x4f matrix size=64", "    float e01 size=4",
+                                 "ColorRGBA color32 size=4", "    unsigned int rgba size=4 flags=0x1", "BitField mask size=4",
+                                 "    unsigned int m_Bits size=4 flags=0x400001", "string property size=4", "    int id size=4",
+                                 "vector path", "      Vector3f data size=12", "vector matrices"})
+            EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+
+        // Only row 0, column 1 set: the second float of the sixteen.
+        source->matrix.m01 = 2.0f;
+        source->color32 = TestEngine::Color32{1, 2, 3, 4};
+        source->mask.m_Mask = 0x00F0;
+        source->v3 = TestEngine::Vector3{1, 2, 3};
+        source->bounds.m_Extents.z = 7;
+        source->path = Array<TestEngine::Vector3>::New(2);
+        source->path->at(1).y = 5;
+        source->matrices = Array<TestEngine::Matrix4x4>::New(1);
+        source->matrices->at(0).m01 = 3.0f;
+        source->property.id = 77;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        const size_t matrixAt = 8 + 12 + 16 + 16 + 16 + 16 + 24;
+        EXPECT_EQ(At<float>(bytes, matrixAt + 4), 2.0f);
+        EXPECT_EQ(At<float>(bytes, matrixAt + 16), 0.0f);
+        EXPECT_EQ(At<uint32_t>(bytes, matrixAt + 64), 0x04030201u) << "rgba in memory order";
+        EXPECT_EQ(At<uint32_t>(bytes, matrixAt + 68), 0xF0u);
+
+        Ref<Values> copy = Make<Values>();
+        EXPECT_EQ(Read<BinaryReadTransfer>(bytes, copy, cache), bytes.size());
+        EXPECT_EQ(copy->matrix.m01, 2.0f);
+        EXPECT_EQ(copy->matrix.m10, 0.0f);
+        EXPECT_EQ(copy->color32.b, 3);
+        EXPECT_EQ(copy->mask.m_Mask, 0xF0);
+        EXPECT_EQ(copy->v3.z, 3.0f);
+        EXPECT_EQ(copy->bounds.m_Extents.z, 7.0f);
+        EXPECT_EQ(copy->property.id, 77);
+        ASSERT_EQ(copy->path->get_Length(), 2);
+        EXPECT_EQ(copy->path->at(1).y, 5.0f);
+        EXPECT_EQ(copy->matrices->at(0).m01, 3.0f) << "matrix elements take the matrix's own form";
+    }
+
+    // Each class's stream is walked exactly by its own tree; swapped by that walk it reads back
+    // through the swapped reader.
+    TEST_F(ManagedFieldTest, TheTreeWalksTheStreamAndTheSwappedStreamReadsBack)
+    {
+        {
+            ManagedScriptCache* cache = CacheOf<Values>();
+            Ref<Values> source = Make<Values>();
+            source->v3 = TestEngine::Vector3{1, 2, 3};
+            source->matrix.m01 = 2.0f;
+            source->color32 = TestEngine::Color32{1, 2, 3, 4};
+            source->path = Array<TestEngine::Vector3>::New(3);
+            source->path->at(2).z = 9;
+            dynamic_array<uint8_t> bytes = Write(source, cache);
+            TypeTree tree;
+            MakeTree(source, cache, tree);
+            ASSERT_TRUE(SwapObjectDataByTree(tree, bytes.data(), bytes.size())) << DumpTypeTree(tree).c_str();
+            Ref<Values> copy = Make<Values>();
+            EXPECT_EQ(Read<SwappedBinaryReadTransfer>(bytes, copy, cache), bytes.size());
+            EXPECT_EQ(copy->v3.y, 2.0f);
+            EXPECT_EQ(copy->matrix.m01, 2.0f);
+            EXPECT_EQ(copy->color32.a, 4);
+            ASSERT_EQ(copy->path->get_Length(), 3);
+            EXPECT_EQ(copy->path->at(2).z, 9.0f);
+        }
+        {
+            ManagedScriptCache* cache = CacheOf<Everything>();
+            Ref<Everything> source = Make<Everything>();
+            source->shortValue = -2;
+            source->longValue = 1ll << 50;
+            source->text = QUORAX_STR("abc");
+            source->bytes = Array<uint8_t>::New(1);
+            source->texts = Array<Ref<System::String>>::New(1);
+            source->texts->at(0) = QUORAX_STR("xy");
+            source->inners = Array<Ref<Inner>>::New(1);
+            source->inners->at(0) = New<Inner>();
+            source->inners->at(0)->x = 31;
+            source->outer.p.y = 17;
+            dynamic_array<uint8_t> bytes = Write(source, cache);
+            TypeTree tree;
+            MakeTree(source, cache, tree);
+            ASSERT_TRUE(SwapObjectDataByTree(tree, bytes.data(), bytes.size())) << DumpTypeTree(tree).c_str();
+            Ref<Everything> copy = Make<Everything>();
+            EXPECT_EQ(Read<SwappedBinaryReadTransfer>(bytes, copy, cache), bytes.size());
+            EXPECT_EQ(copy->shortValue, -2);
+            EXPECT_EQ(copy->longValue, 1ll << 50);
+            EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)copy->text.Get()), core::string("abc"));
+            EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)copy->texts->at(0).Get()), core::string("xy"));
+            EXPECT_EQ(copy->inners->at(0)->x, 31);
+            EXPECT_EQ(copy->outer.p.y, 17);
+        }
+    }
+
+    // [SECTION] Converting read
+    TEST_F(ManagedFieldTest, AConvertingReadKeepsWhatTheDataLacksAndConvertsTypes)
+    {
+        Ref<Former> former = Make<Former>();
+        former->b = 3;
+        ManagedScriptCache* formerCache = CacheOf<Former>();
+        dynamic_array<uint8_t> bytes = Write(former, formerCache);
+        TypeTree stored;
+        MakeTree(former, formerCache, stored);
+
+        Ref<Current> current = Make<Current>();
+        current->a = true;
+        current->text = QUORAX_STR("keep");
+        Ref<Array<int32_t>> ints = Array<int32_t>::New(1);
+        current->ints = ints;
+        Ref<Inner> inner = New<Inner>();
+        inner->x = 5;
+        current->inner = inner;
+        Ref<Array<Ref<Inner>>> inners = Array<Ref<Inner>>::New(2);
+        current->inners = inners;
+        ConvertingRead(stored, bytes, current, CacheOf<Current>());
+        EXPECT_EQ(current->b, 3.0f) << "an int stored for a float converts";
+        EXPECT_TRUE(current->a);
+        EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)current->text.Get()), core::string("keep"));
+        EXPECT_EQ(current->ints.Get(), ints.Get());
+        EXPECT_EQ(current->inner.Get(), inner.Get());
+        EXPECT_EQ(current->inner->x, 5);
+        EXPECT_EQ(current->inners.Get(), inners.Get()) << "data from before the array of classes existed";
+    }
+
+    TEST_F(ManagedFieldTest, AConvertingReadOfTheSameLayoutReadsEveryField)
+    {
+        ManagedScriptCache* cache = CacheOf<Current>();
+        Ref<Current> source = Make<Current>();
+        source->b = 12.5f;
+        source->text = QUORAX_STR("t");
+        source->ints = Array<int32_t>::New(2);
+        source->ints->at(1) = 4;
+        source->inners = Array<Ref<Inner>>::New(2);
+        source->inners->at(1) = New<Inner>();
+        source->inners->at(1)->x = 6;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        TypeTree stored;
+        MakeTree(source, cache, stored);
+        Ref<Current> copy = Make<Current>();
+        ConvertingRead(stored, bytes, copy, cache);
+        EXPECT_EQ(copy->b, 12.5f);
+        EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)copy->text.Get()), core::string("t"));
+        ASSERT_NE(copy->ints.Get(), nullptr);
+        EXPECT_EQ(copy->ints->at(1), 4);
+        ASSERT_NE(copy->inners.Get(), nullptr);
+        ASSERT_EQ(copy->inners->get_Length(), 2);
+        EXPECT_EQ(copy->inners->at(1)->x, 6);
+    }
+
+    // [SECTION] Remapping
+    class MapTo : public GenerateIDFunctor
+    {
+    public:
+        MapTo(InstanceID from, InstanceID to) : m_From(from), m_To(to) {}
+        InstanceID GenerateInstanceID(InstanceID oldID, uint32_t) override
+        {
+            visited.push_back(oldID);
+            return oldID == m_From ? m_To : oldID;
+        }
+        std::vector<InstanceID> visited;
+
+    private:
+        InstanceID m_From, m_To;
+    };
+
+    TEST_F(ManagedFieldTest, RemappingVisitsOnlyReferencesAndWritesBackWhenAsked)
+    {
+        ManagedScriptCache* cache = CacheOf<Linked>();
+        const SerializationCommandList* list = GetSerializationCommands(cache, kTransferKindRemapPPtr | kTransferKindReferencesOnly);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->commands.size(), 1u) << "a nested class without references adds nothing";
+        EXPECT_STREQ(list->commands[0].data.fieldName, "target");
+
+        ManagedBehaviour* first = AddScript(Script<Pair>());
+        ManagedBehaviour* second = AddScript(Script<Pair>());
+        Ref<Linked> linked = Make<Linked>();
+        linked->target = Ref<TestEngine::Object>(reinterpret_cast<TestEngine::Object*>(GetOrCreateManagedWrapper(first)));
+        MapTo map(first->GetInstanceID(), second->GetInstanceID());
+        {
+            RemapPPtrTransfer transfer(0, false, &map);
+            TransferManagedFields(transfer, (ScriptingObjectPtr)linked.Get(), Script<Linked>(), cache);
+        }
+        EXPECT_EQ(map.visited, std::vector<InstanceID>{first->GetInstanceID()});
+        EXPECT_EQ((ScriptingObjectPtr)linked->target.Get(), GetOrCreateManagedWrapper(first)) << "no write-back";
+        {
+            RemapPPtrTransfer transfer(0, true, &map);
+            TransferManagedFields(transfer, (ScriptingObjectPtr)linked.Get(), Script<Linked>(), cache);
+        }
+        EXPECT_EQ((ScriptingObjectPtr)linked->target.Get(), GetOrCreateManagedWrapper(second));
+    }
+
+    TEST_F(ManagedFieldTest, TheSwappedReaderReadsTheOtherByteOrder)
+    {
+        ManagedScriptCache* cache = CacheOf<Pair>();
+        const uint8_t swapped[] = {1, 0, 0, 0, 0x01, 0x02, 0x03, 0x04};
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        for (uint8_t b : swapped)
+            bytes.push_back(b);
+        Ref<Pair> pair = Make<Pair>();
+        Read<SwappedBinaryReadTransfer>(bytes, pair, cache);
+        EXPECT_TRUE(pair->a);
+        EXPECT_EQ(pair->b, 0x01020304);
+    }
+
+    // [SECTION] Arrays
+    TEST_F(ManagedFieldTest, AStoredLengthEqualToTheArraysKeepsTheArray)
+    {
+        ManagedScriptCache* cache = CacheOf<Everything>();
+        Ref<Everything> source = Make<Everything>();
+        source->ints = Array<int32_t>::New(5);
+        dynamic_array<uint8_t> five = Write(source, cache);
+        source->ints = Array<int32_t>::New(6);
+        dynamic_array<uint8_t> six = Write(source, cache);
+
+        Ref<Everything> target = Make<Everything>();
+        Ref<Array<int32_t>> kept = Array<int32_t>::New(5);
+        target->ints = kept;
+        Read<BinaryReadTransfer>(five, target, cache);
+        EXPECT_EQ(target->ints.Get(), kept.Get());
+        Read<BinaryReadTransfer>(six, target, cache);
+        EXPECT_NE(target->ints.Get(), kept.Get());
+        EXPECT_EQ(target->ints->get_Length(), 6);
+    }
+
+    TEST_F(ManagedFieldTest, WritingNullFieldsLeavesArraysNullAndCreatesNestedObjects)
+    {
+        ManagedScriptCache* cache = CacheOf<Everything>();
+        Ref<Everything> source = Make<Everything>();
+        Write(source, cache);
+        EXPECT_EQ(source->ints.Get(), nullptr);
+        EXPECT_EQ(source->text.Get(), nullptr);
+        EXPECT_NE(source->inner.Get(), nullptr) << "a null nested class field gets a new object";
+    }
+
+    // [SECTION] Lists, enums and arrays of references
+    TEST_F(ManagedFieldTest, ListsEnumsAndReferenceArraysRoundTrip)
+    {
+        using System::Collections::Generic::List;
+        LogCapture log;
+        ManagedScriptCache* cache = CacheOf<Listed>();
+        EXPECT_EQ(SelectedFields<Listed>(), (std::vector<std::string>{"numbers", "inners", "x", "text", "targets", "narrow", "after"}))
+            << "a list of lists and a 64-bit enum are left out";
+        EXPECT_GE(log.Count("Unsupported enum type 'System.Int64' used for field 'wide' in class 'Listed'"), 1);
+
+        ManagedBehaviour* behaviour = AddScript(Script<Pair>());
+        Ref<Listed> source = Make<Listed>();
+        source->numbers = New<List<int32_t>>();
+        for (int32_t v : {7, 8, 9})
+            source->numbers->Add(v);
+        source->inners = New<List<Ref<Inner>>>();
+        source->inners->Add(New<Inner>());
+        source->inners->get_Item(0)->x = 21;
+        source->targets = Array<Ref<TestEngine::Object>>::New(2);
+        source->targets->at(1) = Ref<TestEngine::Object>(reinterpret_cast<TestEngine::Object*>(GetOrCreateManagedWrapper(behaviour)));
+        source->narrow = Narrow::Big;
+        source->after = 5;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        EXPECT_EQ(At<int32_t>(bytes, 0), 3) << "a list writes its size, not its capacity";
+
+        Ref<Listed> copy = Make<Listed>();
+        EXPECT_EQ(Read<BinaryReadTransfer>(bytes, copy, cache), bytes.size());
+        ASSERT_NE(copy->numbers.Get(), nullptr) << "a null list is made when read";
+        EXPECT_EQ(copy->numbers->get_Count(), 3);
+        EXPECT_EQ(copy->numbers->get_Capacity(), 3);
+        EXPECT_EQ(copy->numbers->get_Item(2), 9);
+        ASSERT_EQ(copy->inners->get_Count(), 1);
+        EXPECT_EQ(copy->inners->get_Item(0)->x, 21);
+        ASSERT_EQ(copy->targets->get_Length(), 2);
+        EXPECT_EQ(copy->targets->at(0).Get(), nullptr);
+        EXPECT_EQ((ScriptingObjectPtr)copy->targets->at(1).Get(), GetOrCreateManagedWrapper(behaviour));
+        EXPECT_EQ(copy->narrow, Narrow::Big);
+        EXPECT_EQ(copy->after, 5);
+        EXPECT_EQ(copy->nested.Get(), nullptr);
+
+        const std::string tree = Tree(source, cache);
+        for (const char* line : {"vector numbers", "Inner inners", "      Inner data", "vector targets", "      PPtr<$Object> data",
+                                 "SInt16 narrow size=2 flags=0x4000"})
+            EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+        TypeTree walk;
+        MakeTree(source, cache, walk);
+        EXPECT_TRUE(SwapObjectDataByTree(walk, bytes.data(), bytes.size()));
+    }
+
+    // [SECTION] References
+    TEST_F(ManagedFieldTest, ReferencesWriteTheirInstanceIDAndReadOnlyTheirClass)
+    {
+        ManagedScriptCache* cache = CacheOf<Everything>();
+        ManagedBehaviour* behaviour = AddScript(Script<Pair>());
+        // A wrapper of another class in a Texture field reads back as null.
+        Ref<Everything> source = Make<Everything>();
+        dynamic_array<uint8_t> none = Write(source, cache);
+        source->texture = Ref<TestEngine::Texture>(reinterpret_cast<TestEngine::Texture*>(GetOrCreateManagedWrapper(behaviour)));
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        ASSERT_EQ(bytes.size(), none.size());
+        EXPECT_EQ(At<int32_t>(bytes, bytes.size() - 12), behaviour->GetInstanceID());
+        EXPECT_EQ(At<int32_t>(none, none.size() - 12), 0);
+        Ref<Everything> copy = Make<Everything>();
+        Read<BinaryReadTransfer>(bytes, copy, cache);
+        EXPECT_EQ(copy->texture.Get(), nullptr);
+    }
+
+    // [SECTION] Callbacks
+    TEST_F(ManagedFieldTest, CallbacksRunOnceAroundTheFields)
+    {
+        ManagedScriptCache* cache = CacheOf<Receiver>();
+        Ref<Receiver> receiver = Make<Receiver>();
+        receiver->value = 3;
+        Receiver::s_Trace.clear();
+        dynamic_array<uint8_t> bytes = Write(receiver, cache);
+        Ref<Receiver> copy = Make<Receiver>();
+        copy->value = 1;
+        Read<BinaryReadTransfer>(bytes, copy, cache);
+        Tree(receiver, cache);
+        Write(receiver, cache, kNoSerializationCallbacks);
+        Read<BinaryReadTransfer>(bytes, copy, cache, kNoSerializationCallbacks);
+        EXPECT_EQ(Receiver::s_Trace, (std::vector<std::string>{"before:3", "after:3"}));
+    }
+
+    TEST_F(ManagedFieldTest, AThrowingCallbackIsLoggedAndTheTransferGoesOn)
+    {
+        ManagedScriptCache* cache = CacheOf<Receiver>();
+        Ref<Receiver> receiver = Make<Receiver>();
+        receiver->value = 8;
+        Receiver::s_Throw = true;
+        LogCapture log;
+        dynamic_array<uint8_t> bytes = Write(receiver, cache);
+        Receiver::s_Throw = false;
+        EXPECT_EQ(bytes.size(), 4u);
+        EXPECT_EQ(At<int32_t>(bytes, 0), 8);
+        EXPECT_GE(CountContaining(log, "callback failed"), 1);
+    }
+
+    // [SECTION] Depth limit and the cache
+    TEST_F(ManagedFieldTest, ACompositionCycleWarnsOnceWhenTheCacheIsBuilt)
+    {
+        LogCapture log;
+        ManagedScriptCache* cache = CacheOf<Cyclic>();
+        ASSERT_NE(GetSerializationCommands(cache, kTransferKindBinaryWrite), nullptr);
+        const std::string head = "Serialization depth limit 7 exceeded at 'FieldTest::CycleB.a'.";
+        EXPECT_EQ(log.CountStartingWith(head), 1);
+        std::string all = AllMessages(log);
+        EXPECT_NE(all.find("Serialization hierarchy:\n8: FieldTest::CycleB.a\n7: FieldTest::CycleA.b\n"), std::string::npos) << all;
+        EXPECT_NE(all.find("0: FieldTest::Cyclic.root\n"), std::string::npos) << all;
+
+        Ref<Cyclic> cyclic = Make<Cyclic>();
+        dynamic_array<uint8_t> bytes = Write(cyclic, cache);
+        EXPECT_EQ(log.CountStartingWith(head), 1) << "the cached lists do not warn again";
+        Read<SwappedBinaryReadTransfer>(bytes, cyclic, cache);
+        Read<SwappedBinaryReadTransfer>(bytes, cyclic, cache);
+        EXPECT_EQ(log.CountStartingWith(head), 3) << "the swapped reader builds its list per transfer";
+    }
+
+    TEST_F(ManagedFieldTest, TheCacheIsBuiltOncePerClassAndHoldsItsKinds)
+    {
+        ManagedScriptCache* cache = CacheOf<Pair>();
+        const int32_t before = GetSerializationCommandCacheBuildCount();
+        for (TransferKindKey key : std::initializer_list<TransferKindKey>{kTransferKindBinaryRead, kTransferKindBinaryWrite, kTransferKindTypeTree,
+                                    (TransferKindKey)(kTransferKindRemapPPtr | kTransferKindReferencesOnly), kTransferKindConvertingRead})
+            EXPECT_NE(GetSerializationCommands(cache, key), nullptr) << key;
+        EXPECT_EQ(GetSerializationCommands(cache, kTransferKindSwappedBinaryRead), nullptr);
+        EXPECT_EQ(GetSerializationCommands(cache, kTransferKindRemapPPtr), nullptr);
+        EXPECT_EQ(GetSerializationCommandCacheBuildCount(), before + 1);
+        EXPECT_TRUE(GetSerializationCommands(cache, kTransferKindRemapPPtr | kTransferKindReferencesOnly)->commands.empty())
+            << "no references in a bool and an int";
+    }
+
+    TEST_F(ManagedFieldTest, TwoThreadsBuildingACacheShareTheOnePublished)
+    {
+        ManagedScriptCache* cache = CacheOf<Everything>();
+        const SerializationCommandList* seen[2] = {};
+        std::atomic<int> ready{0};
+        auto build = [&](int i) {
+            ScriptingThreadPtr thread = ScriptingThreadAttach(ScriptingDomainGet());
+            ready.fetch_add(1);
+            while (ready.load() < 2) {}
+            seen[i] = GetSerializationCommands(cache, kTransferKindBinaryWrite);
+            ScriptingThreadDetach(thread);
+        };
+        std::thread a(build, 0), b(build, 1);
+        a.join();
+        b.join();
+        EXPECT_NE(seen[0], nullptr);
+        EXPECT_EQ(seen[0], seen[1]);
+    }
+
+    // [SECTION] The script component
+    TEST_F(ManagedFieldTest, TheBehavioursTransfersCarryItsScriptFields)
+    {
+        ManagedBehaviour* source = AddScript(Script<Pair>());
+        Ref<Pair> instance((Pair*)source->GetInstance());
+        instance->a = true;
+        instance->b = 99;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToBuffer(*source, bytes, 0);
+        ManagedBehaviour* copy = AddScript(Script<Pair>());
+        ReadObjectFromBuffer(*copy, bytes, 0);
+        Ref<Pair> read((Pair*)copy->GetInstance());
+        EXPECT_TRUE(read->a);
+        EXPECT_EQ(read->b, 99);
+    }
+}
