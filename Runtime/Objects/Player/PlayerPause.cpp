@@ -21,6 +21,7 @@
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Objects/Player/PlayerLifecycleInternal.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
@@ -190,7 +191,9 @@ void DeliverNativeMessages()
             PrintfConsole("SendMessage: object %s not found!\n", objectName.c_str());
             continue;
         }
-        // The call of the script method by name goes through the scripting bridge, which
-        // is not built yet: the message ends here.
+        ScriptingObjectPtr value = reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(text.c_str()));
+        if (!gameObject->SendMessageToScripts(methodName.c_str(), value, 0))
+            PrintfConsole("SendMessage: object %s does not have receiver for function %s!\n", objectName.c_str(),
+                          methodName.c_str());
     }
 }
