@@ -147,6 +147,10 @@ public:
     bool IsInvoking(const char* methodName) const;
     bool IsInvokingAny() const;
 
+    // Whether the immediate-mode GUI runs its layout pass for this script (stored as 0 or 1).
+    bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
+
     bool DidAwake() const { return m_DidAwake != 0; }
     bool DidStart() const { return m_DidStart != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
