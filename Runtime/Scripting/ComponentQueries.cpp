@@ -122,6 +122,38 @@ namespace
     }
 }
 
+namespace
+{
+    // The fast path asks for the same few types all the time: a direct-mapped cache in front
+    // of the type object's class and the class-to-type map (a binary search). Type objects
+    // are interned per class for the process, so their address is a stable key; entries name
+    // their scripting manager by instance ID (never reused), so a new manager misses. Main
+    // thread only, like every query.
+    struct EngineTypeCacheEntry
+    {
+        ScriptingObjectPtr typeObject;
+        InstanceID manager;
+        const TypeRecord* type;
+    };
+    constexpr uintptr_t kEngineTypeCacheSize = 64;
+    EngineTypeCacheEntry s_EngineTypeCache[kEngineTypeCacheSize];
+
+    // The engine type a System.Type stands for, or null (no class, no manager, no type).
+    const TypeRecord* EngineTypeOfTypeObject(ScriptingObjectPtr typeObject)
+    {
+        EngineTypeCacheEntry& entry = s_EngineTypeCache[((uintptr_t)typeObject >> 4) % kEngineTypeCacheSize];
+        GameManager* slot = GetGameManagerIfExists(kManagedManagerSlot);
+        if (entry.typeObject == typeObject && slot != nullptr && entry.manager == slot->GetInstanceID())
+            return entry.type;
+        const ScriptingManager* manager = GetManagedManagerIfExists();
+        ScriptingClassPtr klass = ScriptingClassFromTypeObject(typeObject);
+        if (manager == nullptr || klass == nullptr)
+            return nullptr;
+        entry = EngineTypeCacheEntry{typeObject, manager->GetInstanceID(), manager->NativeTypeForClass(klass)};
+        return entry.type;
+    }
+}
+
 ComponentQueryKind GetComponentQueryKind(ScriptingClassPtr klass, const TypeRecord*& engineType)
 {
     const ScriptingManager* manager = GetManagedManagerIfExists();
@@ -183,9 +215,7 @@ ScriptingObjectPtr GetComponentsImplementation(const ComponentQuery& query)
 
 ScriptingObjectPtr QueryComponentByManagedType(GameObject& gameObject, ScriptingObjectPtr type)
 {
-    ScriptingClassPtr klass = ScriptingClassFromTypeObject(type);
-    const ScriptingManager* manager = GetManagedManagerIfExists();
-    const TypeRecord* engineType = klass != nullptr && manager != nullptr ? manager->NativeTypeForClass(klass) : nullptr;
+    const TypeRecord* engineType = EngineTypeOfTypeObject(type);
     if (engineType != nullptr)
     {
         // The component list holds type indices: one range test per entry, no virtual call.
