@@ -163,6 +163,20 @@ ComponentQueryKind GetComponentQueryKind(ScriptingClassPtr klass, const TypeReco
     return ScriptingClassIsInterface(klass) ? kComponentQueryInterface : kComponentQueryScriptClass;
 }
 
+ComponentQuery MakeSingleComponentQuery(GameObject& gameObject, ScriptingObjectPtr type, bool recursive, bool includeInactive,
+                                        int32_t direction)
+{
+    ComponentQuery query;
+    query.gameObject = &gameObject;
+    query.type = type;
+    query.recursive = recursive;
+    query.single = true;
+    query.includeInactive = includeInactive;
+    query.direction = direction;
+    query.typedArray = true;
+    return query;
+}
+
 ScriptingObjectPtr GetComponentsImplementation(const ComponentQuery& query)
 {
     ScriptingClassPtr klass = ScriptingClassFromTypeObject(query.type);
@@ -225,13 +239,7 @@ ScriptingObjectPtr QueryComponentByManagedType(GameObject& gameObject, Scripting
                 return WrapperOf(components[i].component);
         return nullptr;
     }
-    ComponentQuery query;
-    query.gameObject = &gameObject;
-    query.type = type;
-    query.single = true;
-    query.includeInactive = true;
-    query.typedArray = true;
-    return GetComponentsImplementation(query);
+    return GetComponentsImplementation(MakeSingleComponentQuery(gameObject, type, false, true, kComponentQueryChildren));
 }
 
 ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)

@@ -44,6 +44,10 @@ struct ComponentQuery
     bool typedArray = false;  // array element class: the searched class, else MorvaEngine.Component
 };
 
+// A single-result request with a typed array, as GetComponent and its relatives make.
+ComponentQuery MakeSingleComponentQuery(GameObject& gameObject, ScriptingObjectPtr type, bool recursive, bool includeInactive,
+                                        int32_t direction);
+
 // Single: the first match's wrapper or null. A list: filled (its items array kept when long
 // enough), null answered. Otherwise a new array of exactly the matches.
 ScriptingObjectPtr GetComponentsImplementation(const ComponentQuery& query);

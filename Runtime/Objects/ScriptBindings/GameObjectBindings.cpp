@@ -17,15 +17,7 @@ namespace
 
     ScriptingObjectPtr Single(GameObject& gameObject, ScriptingObjectPtr type, bool recursive, bool includeInactive, int32_t direction)
     {
-        ComponentQuery query;
-        query.gameObject = &gameObject;
-        query.type = type;
-        query.recursive = recursive;
-        query.single = true;
-        query.includeInactive = includeInactive;
-        query.direction = direction;
-        query.typedArray = true;
-        return GetComponentsImplementation(query);
+        return GetComponentsImplementation(MakeSingleComponentQuery(gameObject, type, recursive, includeInactive, direction));
     }
 }
 

@@ -102,15 +102,7 @@ namespace
         ScriptingObjectPtr Query(GameObject& gameObject, ScriptingObjectPtr type, bool recursive, bool includeInactive,
                                  int32_t direction)
         {
-            ComponentQuery query;
-            query.gameObject = &gameObject;
-            query.type = type;
-            query.recursive = recursive;
-            query.single = true;
-            query.includeInactive = includeInactive;
-            query.direction = direction;
-            query.typedArray = true;
-            return GetComponentsImplementation(query);
+            return GetComponentsImplementation(MakeSingleComponentQuery(gameObject, type, recursive, includeInactive, direction));
         }
         std::vector<ScriptingObjectPtr> All(GameObject& gameObject, ScriptingObjectPtr type, bool recursive = false,
                                             bool includeInactive = true, bool typed = true)
