@@ -333,6 +333,26 @@ namespace
         EXPECT_EQ(ScriptingArrayGetElement(found, 0), probe->GetInstance());
     }
 
+    TEST_F(ComponentQueries, FindingObjectsInScenesKeepsScriptObjectsAndRunTimeObjects)
+    {
+        ScriptingObjectPtr data = CreateScriptableObjectFromClass(TypeObject<ScriptTest::Data>(), true);
+        ASSERT_NE(data, nullptr);
+        Object* widget = Object::CreateInstanceOfType(TypeOf<ScriptingTestWidget>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        ScriptingArrayPtr scripts = FindAllObjectsOfType(TypeObject<ScriptTest::Data>(), kFindSceneObjects);
+        ASSERT_EQ(ScriptingArrayLength(scripts), 1);
+        EXPECT_EQ(ScriptingArrayGetElement(scripts, 0), data);
+        ScriptingObjectPtr widgetType = ScriptingClassGetTypeObject(Script<ScriptingTestEngine::ScriptingTestWidget>());
+        EXPECT_EQ(ScriptingArrayLength(FindAllObjectsOfType(widgetType, kFindSceneObjects)), 1);
+
+        // Hidden with flag 4: found only when anything is asked for.
+        widget->SetHideFlags(4);
+        EXPECT_EQ(ScriptingArrayLength(FindAllObjectsOfType(widgetType, kFindSceneObjects)), 0);
+        EXPECT_EQ(ScriptingArrayLength(FindAllObjectsOfType(widgetType, kFindAssetsAndSceneObjects)), 0);
+        EXPECT_EQ(ScriptingArrayLength(FindAllObjectsOfType(widgetType, kFindAnything)), 1);
+        DestroyObjectImmediate(widget);
+        DestroyObjectImmediate(static_cast<Object*>(GetCachedNativePointer(data)));
+    }
+
     TEST_F(ComponentQueries, FindingObjectsReportsBadTypes)
     {
         LogCapture log;
