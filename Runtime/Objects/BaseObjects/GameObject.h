@@ -164,6 +164,16 @@ public:
     // handler are reached in the same pass.
     void SendMessageToComponents(const EngineMessage& message, MessageData& data);
     void SendMessageToComponents(const EngineMessage& message);
+    // Script messages: the named method of each script component (with the value as its
+    // one optional argument). Defined by the scripting bridge
+    // (Runtime/Scripting/Behaviour/ScriptMessageSending.cpp), so only code linked above it
+    // calls them. True when at least one script received the call; options are passed
+    // along only (an unreceived message is never reported here).
+    bool SendMessageToScripts(const char* methodName, ScriptingObjectPtr value, int options);
+    // The game object, then each ancestor's, nearest first.
+    bool SendMessageUpwards(const char* methodName, ScriptingObjectPtr value, int options);
+    // The game object, then its children depth first in child order.
+    bool BroadcastMessage(const char* methodName, ScriptingObjectPtr value, int options);
     uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
     void UpdateSupportedMessages();
     void RecomputeSupportedMessages();

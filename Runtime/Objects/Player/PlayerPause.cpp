@@ -20,7 +20,9 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Objects/Player/PlayerLifecycleInternal.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
@@ -190,7 +192,12 @@ void DeliverNativeMessages()
             PrintfConsole("SendMessage: object %s not found!\n", objectName.c_str());
             continue;
         }
-        // The call of the script method by name goes through the scripting bridge, which
-        // is not built yet: the message ends here.
+        // The text becomes a managed string only when a script could receive it.
+        const bool received = gameObject->QueryComponent<ManagedBehaviour>() != nullptr &&
+                              gameObject->SendMessageToScripts(
+                                  methodName.c_str(), reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(text.c_str())), 0);
+        if (!received)
+            PrintfConsole("SendMessage: object %s does not have receiver for function %s!\n", objectName.c_str(),
+                          methodName.c_str());
     }
 }

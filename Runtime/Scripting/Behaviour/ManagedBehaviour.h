@@ -135,6 +135,22 @@ public:
     // ScriptableObject kind. Whether the instance is still bound.
     bool WillUnloadScriptableObject();
 
+    // [SECTION] Invokes: calls of a parameterless method by name after a delay, once or
+    // every rate seconds, as delayed calls (mode 3) tagged with the behaviour's instance ID.
+    // They outlive disabling and deactivation; only cancelling or destruction ends them.
+    // Rates above 0.00001 and exactly 0 (once) are valid; any other is refused with false
+    // and nothing is scheduled (the binding raises).
+    static bool IsValidInvokeRate(float rate);
+    bool InvokeDelayed(const char* methodName, float time, float rate);
+    void CancelInvoke(const char* methodName);
+    void CancelInvokeAll();
+    bool IsInvoking(const char* methodName) const;
+    bool IsInvokingAny() const;
+
+    // Whether the immediate-mode GUI runs its layout pass for this script (stored as 0 or 1).
+    bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
+
     bool DidAwake() const { return m_DidAwake != 0; }
     bool DidStart() const { return m_DidStart != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
@@ -210,3 +226,5 @@ void BindScriptableObjectCreatedWithNew(ScriptingObjectPtr managedObject);
 
 // The delayed-call target of Start (mode 7, delay -10).
 int DelayedStartCall(Object* object, void* userData);
+// The delayed-call target of every invoke; its user data is the method name.
+int InvokeDelayedCallback(Object* object, void* userData);

@@ -247,7 +247,7 @@ TEST(ClassTable, ATypeGetsItsOwnClassOrItsNearestBasesBelowObject)
         {"ScriptingTestGadget", &ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>},
         {"ScriptingTestPlain", &None},  // its namesake is no MorvaEngine.Object
         {"ObjectsTestNamed", &None},    // nothing below Object has a class
-        {"GameObject", &None},
+        {"GameObject", &ManagedClassOf<ScriptingTestEngine::GameObject>},
     };
     for (const ClassTableCase& c : kCases)
     {

@@ -7,7 +7,8 @@
 //   that shares an engine class's name), CustomTransform;
 //   managed, image "MorvaEngine.dll" beside the test engine assembly: ScriptingTestWidget
 //   (an engine-object wrapper class), ScriptingTestPlain (same name as an engine class but
-//   no MorvaEngine.Object), Spatial in "MorvaEngine.Audio" and "MorvaEngine.Video";
+//   no MorvaEngine.Object), Spatial in "MorvaEngine.Audio" and "MorvaEngine.Video",
+//   GameObject (the stub of the game-object wrapper class the test assembly lacks);
 //   engine classes (class IDs 900200 to 900202): ScriptingTestWidget, ScriptingTestGadget
 //   (no managed class of its own), ScriptingTestPlain.
 
@@ -171,6 +172,11 @@ namespace ScriptingTestEngine
     class ScriptingTestWidget : public TestEngine::Object
     {
         QUORAX_CLASS(ScriptingTestWidget, "MorvaEngine", "ScriptingTestWidget", TestEngine::Object)
+    };
+
+    class GameObject final : public TestEngine::Object
+    {
+        QUORAX_CLASS(GameObject, "MorvaEngine", "GameObject", TestEngine::Object)
     };
 
     class ScriptingTestPlain : public System::Object

@@ -267,14 +267,17 @@ TEST_F(PlayerPauseTest, InactiveGameObjectsReceiveNoBroadcast)
     m_Receiver->Activate();
 }
 
-TEST_F(PlayerPauseTest, NativeMessagesAreTakenInOrderAndUnknownObjectsReported)
+TEST_F(PlayerPauseTest, NativeMessagesAreTakenInOrderAndMissingReceiversReported)
 {
     SendMessage("Nobody", "OnCall", "a");
     SendMessage("Receiver", "OnCall", "b");
     SendMessage("Missing", "OnCall", "c");
     DeliverNativeMessages();
     EXPECT_EQ(GetNativeMessageQueue().GetCount(), 0u);
-    EXPECT_EQ(s_Console, (Lines{"SendMessage: object Nobody not found!\n", "SendMessage: object Missing not found!\n"}));
+    // Receiver exists but has no script with the method.
+    EXPECT_EQ(s_Console, (Lines{"SendMessage: object Nobody not found!\n",
+                                "SendMessage: object Receiver does not have receiver for function OnCall!\n",
+                                "SendMessage: object Missing not found!\n"}));
 
     // An inactive game object is not found by name.
     m_Receiver->Deactivate(kDeactivateNormal);
