@@ -4,8 +4,6 @@
 
 #include <utility>
 
-#include "Platform/Host/HostInput.h"
-#include "Platform/Host/HostInputStandIn.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -188,114 +186,61 @@ void SendMessage(const char* objectName, const char* methodName, const char* tex
     GetNativeMessageQueue().Push(objectName, methodName, text);
 }
 
-// [SECTION] Touch input
-namespace
-{
-    // Constant-initialised static storage: a frame's touches allocate nothing.
-    Mutex s_TouchLock;
-    TouchRecord s_QueuedTouches[kTouchInputMaxQueuedTouches];
-    int s_QueuedTouchCount;
-    bool s_TouchInputStarted;  // main thread
-
-    // The fingers still down, held where they are.
-    int HeldTouches(TouchRecord* out)
-    {
-        int held = 0;
-        const int published = GetTouchCount();
-        for (int i = 0; i < published && held < kTouchInputMaxQueuedTouches; ++i)
-        {
-            TouchRecord touch;
-            if (!GetTouchRecord(i, touch) || touch.phase == TouchRecord::kEnded || touch.phase == TouchRecord::kCancelled)
-                continue;
-            touch.phase = TouchRecord::kStationary;
-            touch.deltaPosition[0] = touch.deltaPosition[1] = 0.0f;
-            out[held++] = touch;
-        }
-        return held;
-    }
-}
-static_assert((int)kTouchInputMaxQueuedTouches <= (int)kHostStandInMaxTouches, "a frame's touches all get published");
-
-void TouchInputStart()
-{
-    s_TouchInputStarted = true;
-}
-
-bool TouchInputIsStarted()
-{
-    return s_TouchInputStarted;
-}
-
-void TouchInputProcessQueued()
-{
-    if (!s_TouchInputStarted)
-        return;
-    TouchRecord frame[kTouchInputMaxQueuedTouches];
-    int count;
-    {
-        Mutex::AutoLock lock(s_TouchLock);
-        count = s_QueuedTouchCount;
-        memcpy(frame, s_QueuedTouches, sizeof(TouchRecord) * (size_t)count);
-        s_QueuedTouchCount = 0;
-    }
-    if (count == 0)
-        count = HeldTouches(frame);
-    HostStandInSetTouches(frame, count);
-}
-
-void TouchInputShutdown()
-{
-    s_TouchInputStarted = false;
-    {
-        Mutex::AutoLock lock(s_TouchLock);
-        s_QueuedTouchCount = 0;
-    }
-    HostStandInClearTouches();
-}
-
-void TouchInputQueueTouch(const TouchRecord& touch)
-{
-    Mutex::AutoLock lock(s_TouchLock);
-    if (s_QueuedTouchCount < kTouchInputMaxQueuedTouches)
-        s_QueuedTouches[s_QueuedTouchCount++] = touch;
-}
-
 // [SECTION] Acceleration events
 namespace
 {
-    // A ring holding the newest samples.
+    // Written on the motion queue's thread, read on the main thread.
     Mutex s_AccelerationLock;
-    AccelerationEvent s_AccelerationEvents[kMaxQueuedAccelerationEvents];
-    int s_AccelerationFirst;
+    AccelerationEvent s_AccelerationEvents[kMaxAccelerationEventsPerFrame];
     int s_AccelerationCount;
+    float s_LastAcceleration[3];
+    double s_LastAccelerationTime = -1.0;
+    unsigned s_AccelerationFrame;
 }
 
-void QueueAccelerationEvent(float x, float y, float z, double timestamp)
+void AddAccelerationEvent(float x, float y, float z, double timestamp)
 {
+    const unsigned frame = GetTouchFrame();
     Mutex::AutoLock lock(s_AccelerationLock);
-    const AccelerationEvent sample = {x, y, z, timestamp};
-    if (s_AccelerationCount == kMaxQueuedAccelerationEvents)
+    if (s_AccelerationFrame != frame)
     {
-        // Full: the oldest sample makes room.
-        s_AccelerationEvents[s_AccelerationFirst] = sample;
-        s_AccelerationFirst = (s_AccelerationFirst + 1) % kMaxQueuedAccelerationEvents;
-        return;
+        s_AccelerationCount = 0;
+        s_LastAcceleration[0] = s_LastAcceleration[1] = s_LastAcceleration[2] = 0.0f;
     }
-    s_AccelerationEvents[(s_AccelerationFirst + s_AccelerationCount) % kMaxQueuedAccelerationEvents] = sample;
-    ++s_AccelerationCount;
+    if (s_AccelerationCount < kMaxAccelerationEventsPerFrame)
+    {
+        const float deltaTime = s_LastAccelerationTime > 0.0 ? (float)(timestamp - s_LastAccelerationTime) : 0.0f;
+        s_AccelerationEvents[s_AccelerationCount++] = AccelerationEvent{x, y, z, deltaTime};
+    }
+    s_LastAcceleration[0] = x;
+    s_LastAcceleration[1] = y;
+    s_LastAcceleration[2] = z;
+    s_LastAccelerationTime = timestamp;
+    s_AccelerationFrame = frame;
 }
 
-int TakeAccelerationEvents(AccelerationEvent* out, int capacity)
+int CopyAccelerationEvents(AccelerationEvent* out, int capacity)
 {
     if (out == nullptr || capacity <= 0)
         return 0;
     Mutex::AutoLock lock(s_AccelerationLock);
-    const int taken = capacity < s_AccelerationCount ? capacity : s_AccelerationCount;
-    for (int i = 0; i < taken; ++i)
-        out[i] = s_AccelerationEvents[(s_AccelerationFirst + i) % kMaxQueuedAccelerationEvents];
-    s_AccelerationFirst = (s_AccelerationFirst + taken) % kMaxQueuedAccelerationEvents;
-    s_AccelerationCount -= taken;
-    return taken;
+    const int count = capacity < s_AccelerationCount ? capacity : s_AccelerationCount;
+    memcpy(out, s_AccelerationEvents, sizeof(AccelerationEvent) * (size_t)count);
+    return count;
+}
+
+void GetLastAcceleration(float out[3])
+{
+    Mutex::AutoLock lock(s_AccelerationLock);
+    memcpy(out, s_LastAcceleration, sizeof(s_LastAcceleration));
+}
+
+void ClearAccelerationEvents()
+{
+    Mutex::AutoLock lock(s_AccelerationLock);
+    s_AccelerationCount = 0;
+    s_LastAcceleration[0] = s_LastAcceleration[1] = s_LastAcceleration[2] = 0.0f;
+    s_LastAccelerationTime = -1.0;
 }
 
 // [SECTION] Motion values

@@ -11,8 +11,6 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/CoreStringFwd.h"
 
-struct TouchRecord;  // Platform/Host/HostInput.h
-
 // [SECTION] Platform events
 // Function-and-data entries, delivered in the order they were added. Deliver takes the
 // events queued so far under the lock and runs them outside it, so an event may queue
@@ -53,32 +51,66 @@ NativeMessageQueue& GetNativeMessageQueue();
 void SendMessage(const char* objectName, const char* methodName, const char* text);
 
 // [SECTION] Touch input
-// The shell queues each frame's touches; TouchInputProcessQueued publishes them as the
-// frame's touches (Platform/Host/HostInput.h). A frame with none queued keeps the fingers
-// that are down, as stationary touches without movement, and drops ended and cancelled
-// ones. Nothing is processed before TouchInputStart or after TouchInputShutdown, which
-// also ends every touch (none published, none queued).
-enum { kTouchInputMaxQueuedTouches = 128 };  // per frame; later ones are dropped
+// 128 slots follow the shell's touches across its callbacks (UpdateTouches, any number per
+// frame); PublishTouches, once per frame, turns them into the frame's touches that
+// Platform/Host/HostInput.h answers from. Positions are converted to the engine's screen
+// pixels (origin bottom left) with the screen size the screen manager keeps current here.
+// A touch that begins and ends between two publications is published once as began, then
+// once as ended; a touch without events in a frame is published as stationary. Main thread.
+namespace host { class View; struct TouchSet; }
 
-void TouchInputStart();
-bool TouchInputIsStarted();
-void TouchInputProcessQueued();
-void TouchInputShutdown();
-void TouchInputQueueTouch(const TouchRecord& touch);
+enum { kMaxTouchSlots = 128 };
+
+// Touch frame 1, every slot free, no acceleration samples. The graphics start and the
+// first input step call it.
+void ResetTouchInput();
+// Every slot free and cancelled, fingerId its number; nothing published.
+void ClearTouchSlots();
+// ClearTouchSlots and no acceleration samples; the engine's clean-up calls it.
+void ShutdownInput();
+// The touches of one callback of the main view; allTouches is every touch on the screen
+// (a held slot whose touch is missing from it is cancelled).
+void UpdateTouches(const host::TouchSet& touches, const host::TouchSet& allTouches);
+void PublishTouches();
+// Mode 0: touches in the view are dropped; mode 1: they are located in the main view;
+// any other mode: neither.
+void SetViewTouchProcessing(const host::View* view, int mode);
+// The view touches of mode-1 views are located in (the shell's main view).
+void SetTouchMainView(const host::View* view);
+// The engine's screen size in pixels, for the conversion.
+void SetTouchScreenSize(int width, int height);
+// Increments at every publication; any thread may read it.
+unsigned GetTouchFrame();
+bool IsTouchPressureSupported();
+bool IsMultiTouchEnabled();  // the main view's multiple-touch switch
+bool IsMousePresent();       // false
+void InputOnFocusLost();     // nothing to do
+void InputOnResume();        // nothing to do
+// Whether the device takes a stylus (the shell answers; false until it installs a query).
+void SetTouchStylusQuery(bool (*supportsStylus)());
+// The precise stylus locations; off from process entry on.
+void SetPreciseStylusEnabled(bool enabled);
+// Tests: the capability flags are worked out again at the next need.
+void ResetTouchCapabilities();
 
 // [SECTION] Acceleration events
-// Accelerometer samples, oldest first. The store keeps the newest
-// kMaxQueuedAccelerationEvents samples, so that a run without a reader stays bounded.
+// The samples of the current touch frame, at most kMaxAccelerationEventsPerFrame; a sample
+// in a later frame starts the list afresh. deltaTime is the time since the previous sample
+// (0 for the first one ever). Any thread.
 struct AccelerationEvent
 {
     float x, y, z;
-    double timestamp;
+    float deltaTime;
 };
-enum { kMaxQueuedAccelerationEvents = 64 };
+enum { kMaxAccelerationEventsPerFrame = 120 };
 
-void QueueAccelerationEvent(float x, float y, float z, double timestamp);
-// Moves up to capacity of the oldest samples into out; returns how many.
-int TakeAccelerationEvents(AccelerationEvent* out, int capacity);
+void AddAccelerationEvent(float x, float y, float z, double timestamp);
+// Copies up to capacity of this frame's samples into out; returns how many.
+int CopyAccelerationEvents(AccelerationEvent* out, int capacity);
+// The last sample's x, y, z (zero after a clear).
+void GetLastAcceleration(float out[3]);
+// No samples; the last timestamp starts again (-1).
+void ClearAccelerationEvents();
 
 // [SECTION] Game Center results
 // Function-and-data entries; each DeliverOne runs the oldest one (outside the lock), if

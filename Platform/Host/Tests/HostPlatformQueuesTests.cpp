@@ -1,12 +1,11 @@
-// The engine-side platform queues: platform events, native messages, touches, acceleration
-// samples, Game Center results and the motion values.
+// The engine-side platform queues: platform events, native messages, Game Center results
+// and the motion values.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Platform/Host/HostInputStandIn.h"
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -39,36 +38,6 @@ namespace
         GameCenterResultQueueAdd(DeliverInt, Tag(99));
     }
 
-    TouchRecord Touch(int finger, int phase, float x = 0, float dx = 0)
-    {
-        TouchRecord touch = {};
-        touch.fingerId = finger;
-        touch.phase = phase;
-        touch.position[0] = x;
-        touch.deltaPosition[0] = dx;
-        return touch;
-    }
-
-    struct PublishedTouch
-    {
-        int finger;
-        int phase;
-        float delta;
-        bool operator==(const PublishedTouch& o) const { return finger == o.finger && phase == o.phase && delta == o.delta; }
-    };
-
-    std::vector<PublishedTouch> Published()
-    {
-        std::vector<PublishedTouch> touches;
-        for (int i = 0; i < GetTouchCount(); ++i)
-        {
-            TouchRecord touch;
-            EXPECT_TRUE(GetTouchRecord(i, touch));
-            touches.push_back({touch.fingerId, touch.phase, touch.deltaPosition[0]});
-        }
-        return touches;
-    }
-
     // Leaves every queue empty on both sides of a test.
     class HostPlatformQueues : public ::testing::Test
     {
@@ -82,18 +51,11 @@ namespace
             while (GameCenterResultQueueGetCount() != 0)
                 GameCenterResultQueueDeliverOne();
             GetNativeMessageQueue().Clear();
-            TouchInputShutdown();
-            AccelerationEvent sink[kMaxQueuedAccelerationEvents];
-            TakeAccelerationEvents(sink, kMaxQueuedAccelerationEvents);
             GetHostMotionValues() = HostMotionValues();
             s_Delivered.clear();
         }
     };
 
-    std::vector<PublishedTouch> Touches(std::initializer_list<PublishedTouch> list)
-    {
-        return std::vector<PublishedTouch>(list);
-    }
 }
 
 // [SECTION] Platform events
@@ -212,103 +174,6 @@ TEST_F(HostPlatformQueues, NativeMessagesFromSeveralThreadsKeepEachThreadsOrder)
         ++next[t];
     }
     EXPECT_EQ(next, std::vector<int>(kThreads, kPerThread));
-}
-
-// [SECTION] Touch input
-TEST_F(HostPlatformQueues, TouchesWaitUntilTouchInputStarts)
-{
-    EXPECT_FALSE(TouchInputIsStarted());
-    TouchInputQueueTouch(Touch(1, TouchRecord::kBegan));
-    TouchInputProcessQueued();
-    EXPECT_EQ(GetTouchCount(), 0);
-
-    TouchInputStart();
-    EXPECT_TRUE(TouchInputIsStarted());
-    TouchInputProcessQueued();
-    EXPECT_EQ(Published(), Touches({{1, TouchRecord::kBegan, 0}}));
-}
-
-TEST_F(HostPlatformQueues, AFrameWithoutTouchesHoldsTheFingersThatAreDown)
-{
-    TouchInputStart();
-    TouchInputQueueTouch(Touch(1, TouchRecord::kMoved, 10, 4));
-    TouchInputQueueTouch(Touch(2, TouchRecord::kEnded));
-    TouchInputQueueTouch(Touch(3, TouchRecord::kCancelled));
-    TouchInputQueueTouch(Touch(4, TouchRecord::kBegan));
-    TouchInputProcessQueued();
-    EXPECT_EQ(Published(), Touches({{1, TouchRecord::kMoved, 4}, {2, TouchRecord::kEnded, 0},
-                                    {3, TouchRecord::kCancelled, 0}, {4, TouchRecord::kBegan, 0}}));
-
-    TouchInputProcessQueued();
-    EXPECT_EQ(Published(), Touches({{1, TouchRecord::kStationary, 0}, {4, TouchRecord::kStationary, 0}}));
-    TouchRecord held;
-    ASSERT_TRUE(GetTouchRecord(0, held));
-    EXPECT_EQ(held.position[0], 10.0f);
-
-    // The next queued frame replaces them.
-    TouchInputQueueTouch(Touch(4, TouchRecord::kEnded));
-    TouchInputProcessQueued();
-    EXPECT_EQ(Published(), Touches({{4, TouchRecord::kEnded, 0}}));
-    TouchInputProcessQueued();
-    EXPECT_EQ(GetTouchCount(), 0);
-}
-
-TEST_F(HostPlatformQueues, ShutdownEndsEveryTouchAndStopsProcessing)
-{
-    TouchInputStart();
-    TouchInputQueueTouch(Touch(1, TouchRecord::kBegan));
-    TouchInputProcessQueued();
-    TouchInputQueueTouch(Touch(2, TouchRecord::kBegan));
-
-    TouchInputShutdown();
-    EXPECT_FALSE(TouchInputIsStarted());
-    EXPECT_EQ(GetTouchCount(), 0);
-    TouchInputStart();
-    TouchInputProcessQueued();
-    EXPECT_EQ(GetTouchCount(), 0) << "the touch queued before the shutdown is gone";
-}
-
-TEST_F(HostPlatformQueues, AFrameKeepsAtMostTheQueueCapacityOfTouches)
-{
-    TouchInputStart();
-    for (int i = 0; i < kTouchInputMaxQueuedTouches + 5; ++i)
-        TouchInputQueueTouch(Touch(i, TouchRecord::kBegan));
-    TouchInputProcessQueued();
-    ASSERT_EQ(GetTouchCount(), (int)kTouchInputMaxQueuedTouches);
-    TouchRecord last;
-    ASSERT_TRUE(GetTouchRecord(kTouchInputMaxQueuedTouches - 1, last));
-    EXPECT_EQ(last.fingerId, kTouchInputMaxQueuedTouches - 1);
-}
-
-// [SECTION] Acceleration events
-TEST_F(HostPlatformQueues, AccelerationSamplesComeOutOldestFirst)
-{
-    QueueAccelerationEvent(1, 2, 3, 0.5);
-    QueueAccelerationEvent(4, 5, 6, 1.0);
-    QueueAccelerationEvent(7, 8, 9, 1.5);
-
-    AccelerationEvent out[4] = {};
-    EXPECT_EQ(TakeAccelerationEvents(out, 2), 2);
-    EXPECT_EQ(out[0].x, 1.0f);
-    EXPECT_EQ(out[0].z, 3.0f);
-    EXPECT_EQ(out[0].timestamp, 0.5);
-    EXPECT_EQ(out[1].y, 5.0f);
-    EXPECT_EQ(TakeAccelerationEvents(out, 4), 1);
-    EXPECT_EQ(out[0].timestamp, 1.5);
-    EXPECT_EQ(TakeAccelerationEvents(out, 4), 0);
-    EXPECT_EQ(TakeAccelerationEvents(nullptr, 4), 0);
-}
-
-TEST_F(HostPlatformQueues, AFullAccelerationStoreDropsTheOldestSamples)
-{
-    const int total = kMaxQueuedAccelerationEvents + 10;
-    for (int i = 0; i < total; ++i)
-        QueueAccelerationEvent((float)i, 0, 0, i);
-
-    AccelerationEvent out[kMaxQueuedAccelerationEvents + 1];
-    ASSERT_EQ(TakeAccelerationEvents(out, kMaxQueuedAccelerationEvents + 1), (int)kMaxQueuedAccelerationEvents);
-    for (int i = 0; i < kMaxQueuedAccelerationEvents; ++i)
-        ASSERT_EQ(out[i].timestamp, (double)(10 + i)) << i;
 }
 
 // [SECTION] Motion values
