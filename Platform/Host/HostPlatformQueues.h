@@ -7,7 +7,9 @@
 // Game Center results, Motion values.
 
 #include <stddef.h>
+#include <stdint.h>
 
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/CoreStringFwd.h"
 
@@ -21,8 +23,63 @@ void PlatformEventQueueDeliver();
 size_t PlatformEventQueueGetCount();
 
 // [SECTION] Native messages
-// (game object name, method name, text) messages, first in first out. Null texts are
-// taken as empty.
+// (game object name or path, method name, value) messages, first in first out, for native
+// code outside the player loop to call a script method by name from any thread; the player
+// delivers them once per frame on the main thread.
+
+// A counted text that owns its bytes (NUL-terminated; null when empty).
+class NativeText
+{
+public:
+    NativeText() : m_Length(0), m_Chars(nullptr) {}
+    // length -1: up to the terminating NUL; a null text is empty.
+    NativeText(const char* text, int length = -1);
+    NativeText(const NativeText& other);
+    NativeText& operator=(const NativeText& other);
+    ~NativeText();
+
+    uint32_t GetLength() const { return m_Length; }
+    const char* GetChars() const { return m_Chars; }     // null when empty
+    const char* c_str() const { return m_Chars != nullptr ? m_Chars : ""; }
+
+private:
+    uint32_t m_Length;
+    char* m_Chars;
+};
+
+// A message's argument: none, an integer, a float, a text or an array of values.
+struct NativeMessageValue
+{
+    enum Kind : int32_t { kNone = 1, kInt = 2, kFloat = 3, kString = 4, kArray = 5 };
+
+    NativeMessageValue() = default;
+    NativeMessageValue(const NativeMessageValue& other);
+    NativeMessageValue& operator=(const NativeMessageValue& other);
+    ~NativeMessageValue();
+
+    // count new items of kind none (the old ones are freed); a count of 0 or less: none.
+    void SetItemCount(int32_t count);
+
+    // The managed object for the value: boxed Int32 and Single, a string, an array of Object;
+    // null for none and below the tenth level of nested arrays. Main thread; defined by the
+    // player, which sits above the scripting bridge.
+    static ScriptingObjectPtr ToScripting(const NativeMessageValue& value);
+
+    int32_t kind = kNone;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    NativeText text;
+    int32_t itemCount = 0;
+    NativeMessageValue* items = nullptr;
+};
+
+struct NativeMessage
+{
+    NativeText objectName;
+    NativeText methodName;
+    NativeMessageValue value;
+};
+
 class NativeMessageQueue
 {
 public:
@@ -31,24 +88,26 @@ public:
     NativeMessageQueue(const NativeMessageQueue&) = delete;
     NativeMessageQueue& operator=(const NativeMessageQueue&) = delete;
 
-    void Push(const char* objectName, const char* methodName, const char* text);
-    // The oldest message, removed; false (outputs untouched) when the queue is empty.
-    bool Pop(core::string& objectName, core::string& methodName, core::string& text);
+    // Appends copies of count messages, in order.
+    void Push(const NativeMessage* messages, int count);
+    // The oldest message, removed; false (out untouched) when the queue is empty.
+    bool Pop(NativeMessage& out);
     size_t GetCount() const;
     void Clear();
 
 private:
-    struct Message;
+    struct Entry;
     mutable Mutex m_Lock;
-    Message* m_Head;
-    Message* m_Tail;
+    Entry* m_Head;
+    Entry* m_Tail;
     size_t m_Count;
 };
 
-// The process's queue, created on first use.
+// The process's queue, made once (safe for first senders on two threads).
 NativeMessageQueue& GetNativeMessageQueue();
-// Queues a message for the named game object's script method.
-void SendMessage(const char* objectName, const char* methodName, const char* text);
+// Queues a call of the script method on the named object with the text (a string value);
+// null texts are taken as empty.
+void NativeSendMessage(const char* objectName, const char* methodName, const char* message);
 
 // [SECTION] Touch input
 // 128 slots follow the shell's touches across its callbacks (UpdateTouches, any number per

@@ -34,20 +34,6 @@ namespace
 
     // The platform input's focus-lost hook: nothing to release on this platform.
     void PlatformInputFocusLost() {}
-
-    // The first game object of that name that is active in the hierarchy, or null.
-    GameObject* FindActiveGameObjectByName(const core::string& name)
-    {
-        dynamic_array<Object*> gameObjects(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, true);
-        for (Object* object : gameObjects)
-        {
-            GameObject* gameObject = static_cast<GameObject*>(object);
-            if (gameObject->IsActiveInHierarchy() && strcmp(gameObject->GetName(), name.c_str()) == 0)
-                return gameObject;
-        }
-        return nullptr;
-    }
 }
 
 void WarnUnlessMainThreadForPause()
@@ -173,24 +159,5 @@ void DeliverPlatformNotifications()
     {
         state.pendingResumeBroadcast = false;
         BroadcastApplicationPause(false);
-    }
-}
-
-void DeliverNativeMessages()
-{
-    NativeMessageQueue& queue = GetNativeMessageQueue();
-    core::string objectName(kMemTempAlloc);
-    core::string methodName(kMemTempAlloc);
-    core::string text(kMemTempAlloc);
-    while (queue.Pop(objectName, methodName, text))
-    {
-        GameObject* gameObject = FindActiveGameObjectByName(objectName);
-        if (gameObject == nullptr)
-        {
-            PrintfConsole("SendMessage: object %s not found!\n", objectName.c_str());
-            continue;
-        }
-        // The call of the script method by name goes through the scripting bridge, which
-        // is not built yet: the message ends here.
     }
 }
