@@ -22,6 +22,7 @@
 #include "Platform/Host/HostGraphics.h"
 #include "Platform/Host/HostNotificationCenter.h"
 #include "Platform/Host/HostPaths.h"
+#include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostRunLoop.h"
 #include "Platform/MessagingService/WXApi.h"
 #include "Platform/PushService/PushService.h"
@@ -96,6 +97,7 @@ MorvaAppController::~MorvaAppController()
         delete slot;
         slot = nullptr;
     }
+    SetTouchMainView(nullptr);
     delete m_MorvaView;
     host::DestroyGLContext(m_EAGLContext);
 }
@@ -135,6 +137,7 @@ bool MorvaAppController::DidFinishLaunching(host::Application& application, cons
 
     m_Window = new host::Window(host::Screen::Main().GetBounds());
     m_MorvaView = createMorvaView();
+    SetTouchMainView(m_MorvaView);
 
     DisplayManager* displays = DisplayManager::Initialize();
     m_MainDisplay = displays->mainDisplay();

@@ -1,5 +1,8 @@
 #include "Classes/iPhone_Sensors.h"
 
+#include "Classes/Morva/DeviceFacts.h"
+#include "Platform/Host/HostPlatformQueues.h"
+
 bool GyroscopeEnabled = true;  // built in on; the process entry turns both off
 bool PreciseStylusEnabled = true;
 
@@ -12,6 +15,8 @@ void InitShellInputFlags()
 {
     GyroscopeEnabled = false;
     PreciseStylusEnabled = false;
+    SetPreciseStylusEnabled(false);
+    SetTouchStylusQuery(DeviceSupportsStylus);
 }
 
 void SensorsStopMotion()

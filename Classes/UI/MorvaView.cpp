@@ -7,7 +7,9 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Graphics/EAGLLayer.h"
 #include "Platform/Host/HostGraphics.h"
+#include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostShell.h"
+#include "Platform/Host/HostTouch.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
 
@@ -186,4 +188,24 @@ void MorvaView::recreateGLESSurface()
         skipPresent = false;
     }
     m_RecreateView = false;
+}
+
+void MorvaView::TouchesBegan(const host::TouchSet& touches, const host::Event& event)
+{
+    UpdateTouches(touches, event.allTouches);
+}
+
+void MorvaView::TouchesMoved(const host::TouchSet& touches, const host::Event& event)
+{
+    UpdateTouches(touches, event.allTouches);
+}
+
+void MorvaView::TouchesEnded(const host::TouchSet& touches, const host::Event& event)
+{
+    UpdateTouches(touches, event.allTouches);
+}
+
+void MorvaView::TouchesCancelled(const host::TouchSet& touches, const host::Event& event)
+{
+    UpdateTouches(touches, event.allTouches);
 }

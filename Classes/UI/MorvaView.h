@@ -64,6 +64,12 @@ public:
     bool framebufferOnly() const { return m_FramebufferOnly; }
     int recreateCount() const { return m_Recreations; }
 
+    // Every touch callback goes to the engine's touch slots.
+    void TouchesBegan(const host::TouchSet& touches, const host::Event& event) override;
+    void TouchesMoved(const host::TouchSet& touches, const host::Event& event) override;
+    void TouchesEnded(const host::TouchSet& touches, const host::Event& event) override;
+    void TouchesCancelled(const host::TouchSet& touches, const host::Event& event) override;
+
 private:
     void initImpl(double scale);
 

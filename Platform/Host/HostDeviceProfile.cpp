@@ -81,7 +81,8 @@ namespace host
                  ReadText(document, "en0Address", profile.en0Address, reason) &&
                  ReadFlag(document, "metalFramework", profile.metalFramework, reason) &&
                  ReadFlag(document, "advertisingTrackingEnabled", profile.advertisingTrackingEnabled, reason) &&
-                 ReadFlag(document, "adSupportFramework", profile.adSupportFramework, reason);
+                 ReadFlag(document, "adSupportFramework", profile.adSupportFramework, reason) &&
+                 ReadFlag(document, "forceTouch", profile.forceTouch, reason);
             struct Count
             {
                 const char* key;

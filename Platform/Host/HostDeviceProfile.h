@@ -2,14 +2,14 @@
 // [SECTION] The device the headless host stands in for: its system name and version, model
 // and name, processor count, whether the system has the Metal and advertising frameworks,
 // the user's preferred language, the device's identifiers and the Wi-Fi interface's
-// hardware address. The platform's answers about the device (and the shell's
+// hardware address, whether the screen senses pressure. The platform's answers about the device (and the shell's
 // system-version gates) read it. Defaults describe a current phone; a JSON profile changes
 // any of them:
 //   { "systemName": "iOS", "systemVersion": "7.1", "model": "iPhone5,1",
 //     "name": "Test phone", "processorCount": 1, "metalFramework": false,
 //     "preferredLanguage": "pt-BR", "vendorIdentifier": "...", "advertisingIdentifier": "...",
 //     "advertisingTrackingEnabled": true, "adSupportFramework": true,
-//     "en0Address": "00:1A:2B:3C:4D:5E", "memorySizeMB": 2048 }
+//     "en0Address": "00:1A:2B:3C:4D:5E", "memorySizeMB": 2048, "forceTouch": true }
 // An empty text means the device gives none.
 // Main thread.
 
@@ -34,6 +34,7 @@ namespace host
         bool adSupportFramework = false;
         core::string en0Address;  // "%02X:%02X:%02X:%02X:%02X:%02X"
         int32_t memorySizeMB = 0;  // 0: this machine's
+        bool forceTouch = false;   // the main screen senses touch pressure
     };
 
     const DeviceProfile& GetDeviceProfile();

@@ -1,13 +1,97 @@
+// The touch slots, their publication, and the answers read from the published snapshot.
 #include "Platform/Host/HostInput.h"
 #include "Platform/Host/HostInputStandIn.h"
+#include "Platform/Host/HostPlatformQueues.h"
 
+#include <stdlib.h>
 #include <string.h>
+
+#include <atomic>
+
+#include "Platform/Host/HostDeviceProfile.h"
+#include "Platform/Host/HostTouch.h"
+#include "Platform/Host/HostViews.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
+static_assert(offsetof(TouchRecord, fingerId) == 0, "the managed touch record");
+static_assert(offsetof(TouchRecord, position) == 4, "the managed touch record");
+static_assert(offsetof(TouchRecord, rawPosition) == 12, "the managed touch record");
+static_assert(offsetof(TouchRecord, deltaPosition) == 20, "the managed touch record");
+static_assert(offsetof(TouchRecord, deltaTime) == 28, "the managed touch record");
+static_assert(offsetof(TouchRecord, tapCount) == 32, "the managed touch record");
+static_assert(offsetof(TouchRecord, phase) == 36, "the managed touch record");
+static_assert(offsetof(TouchRecord, type) == 40, "the managed touch record");
+static_assert(offsetof(TouchRecord, pressure) == 44, "the managed touch record");
+static_assert(offsetof(TouchRecord, maximumPossiblePressure) == 48, "the managed touch record");
+static_assert(offsetof(TouchRecord, radius) == 52, "the managed touch record");
+static_assert(offsetof(TouchRecord, radiusVariance) == 56, "the managed touch record");
+static_assert(offsetof(TouchRecord, altitudeAngle) == 60, "the managed touch record");
+static_assert(offsetof(TouchRecord, azimuthAngle) == 64, "the managed touch record");
 
 namespace
 {
-    // Main-thread state in constant-initialised static storage: reading allocates nothing.
-    TouchRecord s_Touches[kHostStandInMaxTouches];
-    int s_TouchCount;
+    struct TouchSlot
+    {
+        TouchRecord record;
+        uint64_t touch;  // the touch's identity; 0 when free
+        uint32_t lastFrame;
+        double timestamp;
+        int32_t pendingPhase;
+    };
+
+    struct ViewSet
+    {
+        const host::View* views[kMaxTouchSlots];
+        int count;
+
+        bool Contains(const host::View* view) const
+        {
+            for (int i = 0; i < count; ++i)
+                if (views[i] == view)
+                    return true;
+            return false;
+        }
+        void Remove(const host::View* view)
+        {
+            for (int i = 0; i < count; ++i)
+                if (views[i] == view)
+                {
+                    memmove(views + i, views + i + 1, sizeof(views[0]) * (size_t)(count - i - 1));
+                    --count;
+                    return;
+                }
+        }
+        void Add(const host::View* view)
+        {
+            FAIL_IF_RET(count == kMaxTouchSlots, , "SetViewTouchProcessing: too many views");
+            views[count++] = view;
+        }
+    };
+
+    struct Capabilities
+    {
+        bool known;
+        bool atLeast8_0;
+        bool atLeast9_0;
+        bool forceTouch;
+        bool stylus;
+    };
+
+    // Main-thread state in constant-initialised static storage: events allocate nothing.
+    TouchSlot s_Slots[kMaxTouchSlots];
+    unsigned s_SlotHighWater;
+    TouchSlot s_Published[kMaxTouchSlots];
+    int s_PublishedCount;
+    std::atomic<uint32_t> s_TouchFrame{1};
+    ViewSet s_IgnoredViews;
+    ViewSet s_MainCoordinateViews;
+    const host::View* s_MainView;
+    int s_ScreenWidth;
+    int s_ScreenHeight;
+    bool s_PreciseStylusEnabled;
+    bool (*s_StylusQuery)();
+    Capabilities s_Caps;
+
     char s_JoystickNames[kHostStandInMaxJoysticks][kHostStandInJoystickNameCapacity];
     int s_JoystickCount;
     int s_JoystickNamesCalls;
@@ -16,29 +100,325 @@ namespace
     {
         return count < 0 ? 0 : (count > capacity ? capacity : count);
     }
+
+    bool IsDone(int32_t phase)
+    {
+        return phase == TouchRecord::kEnded || phase == TouchRecord::kCancelled;
+    }
+
+    bool VersionAtLeast(const char* version, int major, int minor)
+    {
+        char* end = nullptr;
+        const long have = strtol(version, &end, 10);
+        const long haveMinor = end != nullptr && *end == '.' ? strtol(end + 1, nullptr, 10) : 0;
+        return have > major || (have == major && haveMinor >= minor);
+    }
+
+    const Capabilities& Caps()
+    {
+        if (!s_Caps.known)
+        {
+            const host::DeviceProfile& profile = host::GetDeviceProfile();
+            const char* version = profile.systemVersion.c_str();
+            s_Caps.atLeast8_0 = VersionAtLeast(version, 8, 0);
+            s_Caps.atLeast9_0 = VersionAtLeast(version, 9, 0);
+            s_Caps.forceTouch = s_Caps.atLeast9_0 && profile.forceTouch;
+            s_Caps.stylus = VersionAtLeast(version, 9, 1) && s_StylusQuery != nullptr && s_StylusQuery();
+            s_Caps.known = true;
+        }
+        return s_Caps;
+    }
+
+    // A point of view's bounds in engine pixels, origin bottom left.
+    void Convert(host::Point p, const host::View* view, float out[2])
+    {
+        const host::Rect bounds = view != nullptr ? view->GetBounds() : host::Rect{};
+        const float width = (float)bounds.size.width;
+        const float height = (float)bounds.size.height;
+        out[0] = width != 0.0f ? (float)s_ScreenWidth * ((float)p.x / width) : 0.0f;
+        out[1] = height != 0.0f ? (float)s_ScreenHeight * (1.0f - (float)p.y / height) : 0.0f;
+    }
+
+    TouchSlot* FindSlot(uint64_t identity, uint32_t frame)
+    {
+        for (unsigned i = 0; i < s_SlotHighWater; ++i)
+        {
+            TouchSlot& slot = s_Slots[i];
+            if (slot.touch == identity && !IsDone(slot.pendingPhase) &&
+                (slot.lastFrame < frame || !IsDone(slot.record.phase)))
+                return &slot;
+        }
+        for (unsigned i = 0; i < kMaxTouchSlots; ++i)
+        {
+            if (s_Slots[i].touch == 0)
+            {
+                s_Slots[i].touch = identity;
+                if (i + 1 > s_SlotHighWater)
+                    s_SlotHighWater = i + 1;
+                return &s_Slots[i];
+            }
+        }
+        return nullptr;
+    }
+
+    void ResetSlot(TouchSlot& slot, int32_t phase)
+    {
+        TouchRecord& r = slot.record;
+        r.deltaPosition[0] = r.deltaPosition[1] = 0.0f;
+        r.deltaTime = 0.0f;
+        r.tapCount = 0;
+        r.phase = phase;
+        slot.pendingPhase = 0;
+        r.pressure = r.maximumPossiblePressure = 1.0f;
+        r.altitudeAngle = r.azimuthAngle = 0.0f;
+    }
+
+    void UpdateSlot(TouchSlot& slot, const host::Touch& t, uint32_t frame)
+    {
+        TouchRecord& r = slot.record;
+        const int32_t phase = t.phase;
+        if (phase == TouchRecord::kBegan)
+        {
+            slot.timestamp = t.timestamp;
+            ResetSlot(slot, phase);
+        }
+        else if (slot.lastFrame < frame)
+            ResetSlot(slot, phase);
+        else if (IsDone(phase))
+        {
+            // An end in the frame the touch began waits, so the start is seen first.
+            if (r.phase == TouchRecord::kBegan)
+                slot.pendingPhase = phase;
+            else
+                r.phase = phase;
+        }
+        else if (phase == TouchRecord::kMoved && r.phase == TouchRecord::kStationary)
+            r.phase = TouchRecord::kMoved;
+
+        const Capabilities& caps = Caps();
+        const host::View* in = s_MainCoordinateViews.Contains(t.view) ? s_MainView : t.view;
+        if (caps.atLeast9_0)
+            r.type = t.type;
+
+        host::Point location, previous;
+        if (s_PreciseStylusEnabled && caps.stylus && r.type == TouchRecord::kStylus)
+        {
+            location = t.PreciseLocationInView(in);
+            previous = t.PrecisePreviousLocationInView(in);
+            r.azimuthAngle = (float)t.azimuthAngle;
+            r.altitudeAngle = (float)t.altitudeAngle;
+        }
+        else
+        {
+            location = t.LocationInView(in);
+            previous = t.PreviousLocationInView(in);
+        }
+        float now[2], before[2];
+        Convert(location, in, now);
+        Convert(previous, in, before);
+        r.position[0] = now[0];
+        r.position[1] = now[1];
+        r.rawPosition[0] = (float)location.x;
+        r.rawPosition[1] = (float)location.y;
+        r.deltaPosition[0] += now[0] - before[0];
+        r.deltaPosition[1] += now[1] - before[1];
+
+        if (caps.atLeast8_0)
+        {
+            r.radius = (float)t.majorRadius;
+            r.radiusVariance = (float)t.majorRadiusTolerance;
+        }
+        r.tapCount = t.tapCount;
+        const float elapsed = (float)(t.timestamp - slot.timestamp);
+        r.deltaTime += elapsed > 0.0f ? elapsed : 0.0f;
+        slot.timestamp = t.timestamp;
+        slot.lastFrame = frame;
+        if (r.type == TouchRecord::kStylus || caps.forceTouch)
+        {
+            r.pressure = (float)t.force;
+            r.maximumPossiblePressure = (float)t.maximumPossibleForce;
+        }
+        if (r.deltaTime < 0.0f)
+            r.deltaTime = 0.0f;
+        if (slot.timestamp < 0.0)
+            slot.timestamp = 0.0;
+    }
 }
 
+// [SECTION] The slots
+void ResetTouchInput()
+{
+    s_TouchFrame.store(1, std::memory_order_relaxed);
+    ClearTouchSlots();
+    ClearAccelerationEvents();
+}
+
+void ClearTouchSlots()
+{
+    s_SlotHighWater = 0;
+    s_PublishedCount = 0;
+    for (unsigned i = 0; i < kMaxTouchSlots; ++i)
+    {
+        TouchSlot& slot = s_Slots[i];
+        slot.record = TouchRecord{};
+        slot.record.fingerId = (int32_t)i;
+        slot.touch = 0;
+        slot.lastFrame = 0;
+        slot.record.phase = TouchRecord::kCancelled;
+        slot.pendingPhase = 0;
+    }
+}
+
+void ShutdownInput()
+{
+    ClearTouchSlots();
+    ClearAccelerationEvents();
+}
+
+void UpdateTouches(const host::TouchSet& touches, const host::TouchSet& allTouches)
+{
+    const uint32_t frame = s_TouchFrame.load(std::memory_order_relaxed);
+    for (int i = 0; i < touches.count; ++i)
+    {
+        const host::Touch* t = touches.touches[i];
+        if (t == nullptr || t->identity == 0 || s_IgnoredViews.Contains(t->view))
+            continue;
+        TouchSlot* slot = FindSlot(t->identity, frame);
+        if (slot == nullptr)
+        {
+            ErrorString("Out of free touches!");
+            continue;
+        }
+        UpdateSlot(*slot, *t, frame);
+    }
+    // The system forgets a touch it cancelled without telling this view.
+    for (unsigned i = 0; i < s_SlotHighWater; ++i)
+    {
+        TouchSlot& slot = s_Slots[i];
+        if (slot.touch != 0 && !IsDone(slot.record.phase) && !IsDone(slot.pendingPhase) &&
+            !allTouches.Contains(slot.touch))
+            slot.record.phase = TouchRecord::kCancelled;
+    }
+}
+
+void PublishTouches()
+{
+    const uint32_t frame = s_TouchFrame.load(std::memory_order_relaxed);
+    for (unsigned i = 0; i < s_SlotHighWater; ++i)
+    {
+        TouchSlot& slot = s_Slots[i];
+        if (slot.lastFrame >= frame || slot.touch == 0 || IsDone(slot.record.phase))
+            continue;
+        if (IsDone(slot.pendingPhase))
+        {
+            slot.record.phase = slot.pendingPhase;
+            slot.pendingPhase = 0;
+        }
+        else
+            slot.record.phase = TouchRecord::kStationary;
+        slot.record.deltaPosition[0] = slot.record.deltaPosition[1] = 0.0f;
+        slot.lastFrame = frame;
+    }
+    int published = 0;
+    for (unsigned i = 0; i < s_SlotHighWater; ++i)
+        if (s_Slots[i].touch != 0)
+            s_Published[published++] = s_Slots[i];
+    s_PublishedCount = published;
+    s_TouchFrame.store(frame + 1, std::memory_order_relaxed);
+
+    unsigned highWater = 0;
+    for (unsigned i = 0; i < s_SlotHighWater; ++i)
+    {
+        TouchSlot& slot = s_Slots[i];
+        if (slot.lastFrame < frame + 1 && (slot.touch == 0 || IsDone(slot.record.phase)))
+            slot.touch = 0;
+        if (slot.touch != 0)
+            highWater = i + 1;
+    }
+    s_SlotHighWater = highWater;
+}
+
+void SetViewTouchProcessing(const host::View* view, int mode)
+{
+    s_IgnoredViews.Remove(view);
+    s_MainCoordinateViews.Remove(view);
+    if (mode == 0)
+        s_IgnoredViews.Add(view);
+    else if (mode == 1)
+        s_MainCoordinateViews.Add(view);
+}
+
+void SetTouchMainView(const host::View* view)
+{
+    s_MainView = view;
+}
+
+void SetTouchScreenSize(int width, int height)
+{
+    s_ScreenWidth = width;
+    s_ScreenHeight = height;
+}
+
+unsigned GetTouchFrame()
+{
+    return s_TouchFrame.load(std::memory_order_relaxed);
+}
+
+bool IsTouchPressureSupported()
+{
+    const Capabilities& caps = Caps();
+    return caps.forceTouch || caps.stylus;
+}
+
+bool IsMultiTouchEnabled()
+{
+    return s_MainView != nullptr && s_MainView->multipleTouchEnabled;
+}
+
+bool IsMousePresent()
+{
+    return false;
+}
+
+void InputOnFocusLost() {}
+void InputOnResume() {}
+
+void SetTouchStylusQuery(bool (*supportsStylus)())
+{
+    s_StylusQuery = supportsStylus;
+}
+
+void SetPreciseStylusEnabled(bool enabled)
+{
+    s_PreciseStylusEnabled = enabled;
+}
+
+void ResetTouchCapabilities()
+{
+    s_Caps = Capabilities{};
+}
+
+// [SECTION] Answers from the published touches
 int GetTouchCount()
 {
-    return s_TouchCount;
+    return s_PublishedCount;
 }
 
 bool GetTouchRecord(int index, TouchRecord& out)
 {
-    if (index < 0 || index >= s_TouchCount)
+    if (index < 0 || index >= s_PublishedCount)
         return false;
-    out = s_Touches[index];
+    out = s_Published[index].record;
     return true;
 }
 
 int CountActiveNonIndirectTouches()
 {
     int count = 0;
-    for (int i = 0; i < s_TouchCount; ++i)
+    for (int i = 0; i < s_PublishedCount; ++i)
     {
-        const TouchRecord& touch = s_Touches[i];
-        if (touch.phase != TouchRecord::kEnded && touch.phase != TouchRecord::kCancelled &&
-            touch.type != TouchRecord::kIndirect)
+        const TouchSlot& slot = s_Published[i];
+        if (slot.touch != 0 && !IsDone(slot.record.phase) && slot.record.type != TouchRecord::kIndirect)
             ++count;
     }
     return count;
@@ -52,16 +432,21 @@ void GetJoystickNames(std::vector<core::string>& names)
         names.emplace_back(s_JoystickNames[i]);
 }
 
+// [SECTION] Stand-in controls
 void HostStandInSetTouches(const TouchRecord* touches, int count)
 {
-    s_TouchCount = touches != nullptr ? ClampCount(count, kHostStandInMaxTouches) : 0;
-    if (s_TouchCount != 0)
-        memcpy(s_Touches, touches, sizeof(TouchRecord) * (size_t)s_TouchCount);
+    s_PublishedCount = touches != nullptr ? ClampCount(count, kHostStandInMaxTouches) : 0;
+    for (int i = 0; i < s_PublishedCount; ++i)
+    {
+        s_Published[i] = TouchSlot{};
+        s_Published[i].record = touches[i];
+        s_Published[i].touch = (uint64_t)i + 1;  // every stand-in touch has a touch object
+    }
 }
 
 void HostStandInClearTouches()
 {
-    s_TouchCount = 0;
+    s_PublishedCount = 0;
 }
 
 void HostStandInSetJoystickNames(const char* const* names, int count)

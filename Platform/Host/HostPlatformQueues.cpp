@@ -2,13 +2,12 @@
 
 #include <string.h>
 
+#include <new>
+
 #include <utility>
 
-#include "Platform/Host/HostInput.h"
-#include "Platform/Host/HostInputStandIn.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
 // [SECTION] Function-and-data queues (platform events, Game Center results)
@@ -104,12 +103,83 @@ size_t GameCenterResultQueueGetCount()
 }
 
 // [SECTION] Native messages
-struct NativeMessageQueue::Message
+NativeText::NativeText(const char* text, int length) : m_Length(0), m_Chars(nullptr)
 {
-    core::string objectName;
-    core::string methodName;
-    core::string text;
-    Message* next = nullptr;
+    if (text == nullptr)
+        return;
+    const size_t bytes = length < 0 ? strlen(text) : (size_t)length;
+    if (bytes == 0)
+        return;
+    m_Chars = static_cast<char*>(MORVA_MALLOC(kMemString, bytes + 1));
+    memcpy(m_Chars, text, bytes);
+    m_Chars[bytes] = 0;
+    m_Length = (uint32_t)bytes;
+}
+
+NativeText::NativeText(const NativeText& other) : NativeText(other.m_Chars, (int)other.m_Length) {}
+
+NativeText& NativeText::operator=(const NativeText& other)
+{
+    if (this == &other)
+        return *this;
+    NativeText copy(other);
+    std::swap(m_Length, copy.m_Length);
+    std::swap(m_Chars, copy.m_Chars);
+    return *this;
+}
+
+NativeText::~NativeText()
+{
+    if (m_Chars != nullptr)
+        MORVA_FREE(kMemString, m_Chars);
+}
+
+NativeMessageValue::NativeMessageValue(const NativeMessageValue& other)
+{
+    *this = other;
+}
+
+NativeMessageValue& NativeMessageValue::operator=(const NativeMessageValue& other)
+{
+    if (this == &other)
+        return *this;
+    kind = other.kind;
+    intValue = other.intValue;
+    floatValue = other.floatValue;
+    text = other.text;
+    SetItemCount(other.itemCount);
+    for (int32_t i = 0; i < itemCount; ++i)
+        items[i] = other.items[i];
+    return *this;
+}
+
+NativeMessageValue::~NativeMessageValue()
+{
+    SetItemCount(0);
+}
+
+void NativeMessageValue::SetItemCount(int32_t count)
+{
+    if (items != nullptr)
+    {
+        for (int32_t i = itemCount - 1; i >= 0; --i)
+            items[i].~NativeMessageValue();
+        MORVA_FREE(kMemDefault, items);
+        items = nullptr;
+    }
+    itemCount = 0;
+    if (count <= 0)
+        return;
+    items = static_cast<NativeMessageValue*>(MORVA_MALLOC(kMemDefault, sizeof(NativeMessageValue) * (size_t)count));
+    for (int32_t i = 0; i < count; ++i)
+        new (&items[i]) NativeMessageValue();
+    itemCount = count;
+}
+
+struct NativeMessageQueue::Entry
+{
+    NativeMessage message;
+    Entry* next = nullptr;
 };
 
 NativeMessageQueue::~NativeMessageQueue()
@@ -117,40 +187,48 @@ NativeMessageQueue::~NativeMessageQueue()
     Clear();
 }
 
-void NativeMessageQueue::Push(const char* objectName, const char* methodName, const char* text)
+void NativeMessageQueue::Push(const NativeMessage* messages, int count)
 {
-    // Built before taking the lock: producers hold it only to link the message.
-    Message* message = MORVA_NEW(Message, kMemDefault)();
-    message->objectName.assign(objectName != nullptr ? objectName : "");
-    message->methodName.assign(methodName != nullptr ? methodName : "");
-    message->text.assign(text != nullptr ? text : "");
+    if (messages == nullptr || count <= 0)
+        return;
+    // Copied before taking the lock: producers hold it only to link the entries.
+    Entry* first = nullptr;
+    Entry* last = nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        Entry* entry = MORVA_NEW(Entry, kMemDefault)();
+        entry->message = messages[i];
+        if (last != nullptr)
+            last->next = entry;
+        else
+            first = entry;
+        last = entry;
+    }
 
     Mutex::AutoLock lock(m_Lock);
     if (m_Tail != nullptr)
-        m_Tail->next = message;
+        m_Tail->next = first;
     else
-        m_Head = message;
-    m_Tail = message;
-    ++m_Count;
+        m_Head = first;
+    m_Tail = last;
+    m_Count += (size_t)count;
 }
 
-bool NativeMessageQueue::Pop(core::string& objectName, core::string& methodName, core::string& text)
+bool NativeMessageQueue::Pop(NativeMessage& out)
 {
-    Message* message;
+    Entry* entry;
     {
         Mutex::AutoLock lock(m_Lock);
-        message = m_Head;
-        if (message == nullptr)
+        entry = m_Head;
+        if (entry == nullptr)
             return false;
-        m_Head = message->next;
+        m_Head = entry->next;
         if (m_Head == nullptr)
             m_Tail = nullptr;
         --m_Count;
     }
-    objectName = std::move(message->objectName);
-    methodName = std::move(message->methodName);
-    text = std::move(message->text);
-    MORVA_DELETE(message, kMemDefault);
+    out = entry->message;
+    MORVA_DELETE(entry, kMemDefault);
     return true;
 }
 
@@ -162,140 +240,95 @@ size_t NativeMessageQueue::GetCount() const
 
 void NativeMessageQueue::Clear()
 {
-    Message* message;
+    Entry* entry;
     {
         Mutex::AutoLock lock(m_Lock);
-        message = m_Head;
+        entry = m_Head;
         m_Head = m_Tail = nullptr;
         m_Count = 0;
     }
-    while (message != nullptr)
+    while (entry != nullptr)
     {
-        Message* next = message->next;
-        MORVA_DELETE(message, kMemDefault);
-        message = next;
+        Entry* next = entry->next;
+        MORVA_DELETE(entry, kMemDefault);
+        entry = next;
     }
 }
 
 NativeMessageQueue& GetNativeMessageQueue()
 {
+    // A function-local static: made once even when two threads send the first message.
     static NativeMessageQueue queue;
     return queue;
 }
 
-void SendMessage(const char* objectName, const char* methodName, const char* text)
+void NativeSendMessage(const char* objectName, const char* methodName, const char* message)
 {
-    GetNativeMessageQueue().Push(objectName, methodName, text);
-}
-
-// [SECTION] Touch input
-namespace
-{
-    // Constant-initialised static storage: a frame's touches allocate nothing.
-    Mutex s_TouchLock;
-    TouchRecord s_QueuedTouches[kTouchInputMaxQueuedTouches];
-    int s_QueuedTouchCount;
-    bool s_TouchInputStarted;  // main thread
-
-    // The fingers still down, held where they are.
-    int HeldTouches(TouchRecord* out)
-    {
-        int held = 0;
-        const int published = GetTouchCount();
-        for (int i = 0; i < published && held < kTouchInputMaxQueuedTouches; ++i)
-        {
-            TouchRecord touch;
-            if (!GetTouchRecord(i, touch) || touch.phase == TouchRecord::kEnded || touch.phase == TouchRecord::kCancelled)
-                continue;
-            touch.phase = TouchRecord::kStationary;
-            touch.deltaPosition[0] = touch.deltaPosition[1] = 0.0f;
-            out[held++] = touch;
-        }
-        return held;
-    }
-}
-static_assert((int)kTouchInputMaxQueuedTouches <= (int)kHostStandInMaxTouches, "a frame's touches all get published");
-
-void TouchInputStart()
-{
-    s_TouchInputStarted = true;
-}
-
-bool TouchInputIsStarted()
-{
-    return s_TouchInputStarted;
-}
-
-void TouchInputProcessQueued()
-{
-    if (!s_TouchInputStarted)
-        return;
-    TouchRecord frame[kTouchInputMaxQueuedTouches];
-    int count;
-    {
-        Mutex::AutoLock lock(s_TouchLock);
-        count = s_QueuedTouchCount;
-        memcpy(frame, s_QueuedTouches, sizeof(TouchRecord) * (size_t)count);
-        s_QueuedTouchCount = 0;
-    }
-    if (count == 0)
-        count = HeldTouches(frame);
-    HostStandInSetTouches(frame, count);
-}
-
-void TouchInputShutdown()
-{
-    s_TouchInputStarted = false;
-    {
-        Mutex::AutoLock lock(s_TouchLock);
-        s_QueuedTouchCount = 0;
-    }
-    HostStandInClearTouches();
-}
-
-void TouchInputQueueTouch(const TouchRecord& touch)
-{
-    Mutex::AutoLock lock(s_TouchLock);
-    if (s_QueuedTouchCount < kTouchInputMaxQueuedTouches)
-        s_QueuedTouches[s_QueuedTouchCount++] = touch;
+    NativeMessage entry;
+    entry.objectName = NativeText(objectName);
+    entry.methodName = NativeText(methodName);
+    entry.value.kind = NativeMessageValue::kString;
+    entry.value.text = NativeText(message);
+    entry.value.intValue = -1;
+    entry.value.floatValue = -1.0f;
+    GetNativeMessageQueue().Push(&entry, 1);
 }
 
 // [SECTION] Acceleration events
 namespace
 {
-    // A ring holding the newest samples.
+    // Written on the motion queue's thread, read on the main thread.
     Mutex s_AccelerationLock;
-    AccelerationEvent s_AccelerationEvents[kMaxQueuedAccelerationEvents];
-    int s_AccelerationFirst;
+    AccelerationEvent s_AccelerationEvents[kMaxAccelerationEventsPerFrame];
     int s_AccelerationCount;
+    float s_LastAcceleration[3];
+    double s_LastAccelerationTime = -1.0;
+    unsigned s_AccelerationFrame;
 }
 
-void QueueAccelerationEvent(float x, float y, float z, double timestamp)
+void AddAccelerationEvent(float x, float y, float z, double timestamp)
 {
+    const unsigned frame = GetTouchFrame();
     Mutex::AutoLock lock(s_AccelerationLock);
-    const AccelerationEvent sample = {x, y, z, timestamp};
-    if (s_AccelerationCount == kMaxQueuedAccelerationEvents)
+    if (s_AccelerationFrame != frame)
     {
-        // Full: the oldest sample makes room.
-        s_AccelerationEvents[s_AccelerationFirst] = sample;
-        s_AccelerationFirst = (s_AccelerationFirst + 1) % kMaxQueuedAccelerationEvents;
-        return;
+        s_AccelerationCount = 0;
+        s_LastAcceleration[0] = s_LastAcceleration[1] = s_LastAcceleration[2] = 0.0f;
     }
-    s_AccelerationEvents[(s_AccelerationFirst + s_AccelerationCount) % kMaxQueuedAccelerationEvents] = sample;
-    ++s_AccelerationCount;
+    if (s_AccelerationCount < kMaxAccelerationEventsPerFrame)
+    {
+        const float deltaTime = s_LastAccelerationTime > 0.0 ? (float)(timestamp - s_LastAccelerationTime) : 0.0f;
+        s_AccelerationEvents[s_AccelerationCount++] = AccelerationEvent{x, y, z, deltaTime};
+    }
+    s_LastAcceleration[0] = x;
+    s_LastAcceleration[1] = y;
+    s_LastAcceleration[2] = z;
+    s_LastAccelerationTime = timestamp;
+    s_AccelerationFrame = frame;
 }
 
-int TakeAccelerationEvents(AccelerationEvent* out, int capacity)
+int CopyAccelerationEvents(AccelerationEvent* out, int capacity)
 {
     if (out == nullptr || capacity <= 0)
         return 0;
     Mutex::AutoLock lock(s_AccelerationLock);
-    const int taken = capacity < s_AccelerationCount ? capacity : s_AccelerationCount;
-    for (int i = 0; i < taken; ++i)
-        out[i] = s_AccelerationEvents[(s_AccelerationFirst + i) % kMaxQueuedAccelerationEvents];
-    s_AccelerationFirst = (s_AccelerationFirst + taken) % kMaxQueuedAccelerationEvents;
-    s_AccelerationCount -= taken;
-    return taken;
+    const int count = capacity < s_AccelerationCount ? capacity : s_AccelerationCount;
+    memcpy(out, s_AccelerationEvents, sizeof(AccelerationEvent) * (size_t)count);
+    return count;
+}
+
+void GetLastAcceleration(float out[3])
+{
+    Mutex::AutoLock lock(s_AccelerationLock);
+    memcpy(out, s_LastAcceleration, sizeof(s_LastAcceleration));
+}
+
+void ClearAccelerationEvents()
+{
+    Mutex::AutoLock lock(s_AccelerationLock);
+    s_AccelerationCount = 0;
+    s_LastAcceleration[0] = s_LastAcceleration[1] = s_LastAcceleration[2] = 0.0f;
+    s_LastAccelerationTime = -1.0;
 }
 
 // [SECTION] Motion values

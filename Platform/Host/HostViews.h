@@ -19,6 +19,8 @@
 namespace host
 {
     class ViewController;
+    struct TouchSet;
+    struct Event;
 
     // Interface orientations: 1 portrait, 2 portrait upside down, 3 landscape right,
     // 4 landscape left (0 none). Masks have bit o set for orientation o.
@@ -70,6 +72,12 @@ namespace host
         bool exclusiveTouch = false;
         bool isAccessibilityElement = false;
         bool allowsDirectInteraction = false;
+
+        // Touch callbacks (Platform/Host/HostTouch.h); by default passed to the superview.
+        virtual void TouchesBegan(const TouchSet& touches, const Event& event);
+        virtual void TouchesMoved(const TouchSet& touches, const Event& event);
+        virtual void TouchesEnded(const TouchSet& touches, const Event& event);
+        virtual void TouchesCancelled(const TouchSet& touches, const Event& event);
 
         // [SECTION] Hierarchy
         // Moves the view from any earlier superview to the front of this one's subviews and

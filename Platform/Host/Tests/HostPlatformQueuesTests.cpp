@@ -1,12 +1,11 @@
-// The engine-side platform queues: platform events, native messages, touches, acceleration
-// samples, Game Center results and the motion values.
+// The engine-side platform queues: platform events, native messages, Game Center results
+// and the motion values.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Platform/Host/HostInputStandIn.h"
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -39,36 +38,6 @@ namespace
         GameCenterResultQueueAdd(DeliverInt, Tag(99));
     }
 
-    TouchRecord Touch(int finger, int phase, float x = 0, float dx = 0)
-    {
-        TouchRecord touch = {};
-        touch.fingerId = finger;
-        touch.phase = phase;
-        touch.position[0] = x;
-        touch.deltaPosition[0] = dx;
-        return touch;
-    }
-
-    struct PublishedTouch
-    {
-        int finger;
-        int phase;
-        float delta;
-        bool operator==(const PublishedTouch& o) const { return finger == o.finger && phase == o.phase && delta == o.delta; }
-    };
-
-    std::vector<PublishedTouch> Published()
-    {
-        std::vector<PublishedTouch> touches;
-        for (int i = 0; i < GetTouchCount(); ++i)
-        {
-            TouchRecord touch;
-            EXPECT_TRUE(GetTouchRecord(i, touch));
-            touches.push_back({touch.fingerId, touch.phase, touch.deltaPosition[0]});
-        }
-        return touches;
-    }
-
     // Leaves every queue empty on both sides of a test.
     class HostPlatformQueues : public ::testing::Test
     {
@@ -82,18 +51,11 @@ namespace
             while (GameCenterResultQueueGetCount() != 0)
                 GameCenterResultQueueDeliverOne();
             GetNativeMessageQueue().Clear();
-            TouchInputShutdown();
-            AccelerationEvent sink[kMaxQueuedAccelerationEvents];
-            TakeAccelerationEvents(sink, kMaxQueuedAccelerationEvents);
             GetHostMotionValues() = HostMotionValues();
             s_Delivered.clear();
         }
     };
 
-    std::vector<PublishedTouch> Touches(std::initializer_list<PublishedTouch> list)
-    {
-        return std::vector<PublishedTouch>(list);
-    }
 }
 
 // [SECTION] Platform events
@@ -164,29 +126,97 @@ TEST_F(HostPlatformQueues, NativeMessagesComeOutFirstInFirstOut)
 {
     NativeMessageQueue& queue = GetNativeMessageQueue();
     EXPECT_EQ(&queue, &GetNativeMessageQueue());
-    SendMessage("Main", "OnPurchase", "receipt-1");
-    queue.Push("Canvas", "OnLayout", "");
-    SendMessage(nullptr, nullptr, nullptr);
-    EXPECT_EQ(queue.GetCount(), 3u);
+    NativeSendMessage("Main", "OnPurchase", "receipt-1");
+    NativeMessage pushed[2];
+    pushed[0].objectName = NativeText("Canvas");
+    pushed[0].methodName = NativeText("OnLayout");
+    pushed[1].objectName = NativeText("Board");
+    pushed[1].value.kind = NativeMessageValue::kInt;
+    pushed[1].value.intValue = 7;
+    queue.Push(pushed, 2);
+    NativeSendMessage(nullptr, nullptr, nullptr);
+    EXPECT_EQ(queue.GetCount(), 4u);
 
-    core::string object, method, text;
-    const struct { const char* object; const char* method; const char* text; } expected[] = {
-        {"Main", "OnPurchase", "receipt-1"}, {"Canvas", "OnLayout", ""}, {"", "", ""},
+    const struct { const char* object; const char* method; int32_t kind; const char* text; int32_t intValue; } expected[] = {
+        {"Main", "OnPurchase", NativeMessageValue::kString, "receipt-1", -1},
+        {"Canvas", "OnLayout", NativeMessageValue::kNone, "", 0},
+        {"Board", "", NativeMessageValue::kInt, "", 7},
+        {"", "", NativeMessageValue::kString, "", -1},
     };
+    NativeMessage out;
     for (const auto& e : expected)
     {
-        ASSERT_TRUE(queue.Pop(object, method, text));
-        EXPECT_STREQ(object.c_str(), e.object);
-        EXPECT_STREQ(method.c_str(), e.method);
-        EXPECT_STREQ(text.c_str(), e.text);
+        ASSERT_TRUE(queue.Pop(out));
+        EXPECT_STREQ(out.objectName.c_str(), e.object);
+        EXPECT_STREQ(out.methodName.c_str(), e.method);
+        EXPECT_EQ(out.value.kind, e.kind);
+        EXPECT_STREQ(out.value.text.c_str(), e.text);
+        EXPECT_EQ(out.value.intValue, e.intValue);
     }
-    EXPECT_FALSE(queue.Pop(object, method, text));
-    EXPECT_STREQ(object.c_str(), "") << "an empty queue leaves the outputs";
+    EXPECT_EQ(out.value.floatValue, -1.0f) << "a sent text carries -1 besides";
+    EXPECT_FALSE(queue.Pop(out));
+    EXPECT_STREQ(out.objectName.c_str(), "") << "an empty queue leaves the output";
     EXPECT_EQ(queue.GetCount(), 0u);
 
-    queue.Push("A", "B", "C");
+    NativeSendMessage("A", "B", "C");
     queue.Clear();
-    EXPECT_FALSE(queue.Pop(object, method, text));
+    EXPECT_FALSE(queue.Pop(out));
+}
+
+TEST_F(HostPlatformQueues, NativeTextsOwnTheirBytes)
+{
+    struct Case
+    {
+        const char* text;
+        int length;
+        uint32_t expectedLength;
+        const char* expected;  // null: no bytes held
+    };
+    const Case cases[] = {
+        {"hello", -1, 5, "hello"}, {"hello", 3, 3, "hel"}, {"", -1, 0, nullptr}, {nullptr, 4, 0, nullptr}, {"x", 0, 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        std::string buffer = c.text != nullptr ? c.text : "";
+        NativeText text(c.text != nullptr ? buffer.c_str() : nullptr, c.length);
+        buffer.assign(buffer.size(), '#');  // the sender's buffer may go at once
+        EXPECT_EQ(text.GetLength(), c.expectedLength);
+        if (c.expected == nullptr)
+            EXPECT_EQ(text.GetChars(), nullptr);
+        else
+            EXPECT_STREQ(text.GetChars(), c.expected);
+        NativeText copy(text);
+        EXPECT_STREQ(copy.c_str(), c.expected != nullptr ? c.expected : "");
+        EXPECT_TRUE(copy.GetChars() == nullptr || copy.GetChars() != text.GetChars()) << "a block of its own";
+        copy = copy;
+        EXPECT_EQ(copy.GetLength(), c.expectedLength);
+    }
+}
+
+TEST_F(HostPlatformQueues, NestedMessageValuesCopyDeeply)
+{
+    NativeMessageValue value;
+    value.kind = NativeMessageValue::kArray;
+    value.SetItemCount(2);
+    value.items[0].kind = NativeMessageValue::kString;
+    value.items[0].text = NativeText("inner");
+    value.items[1].kind = NativeMessageValue::kArray;
+    value.items[1].SetItemCount(1);
+    value.items[1].items[0].kind = NativeMessageValue::kFloat;
+    value.items[1].items[0].floatValue = 2.5f;
+
+    NativeMessageValue copy(value);
+    value.items[0].text = NativeText("changed");
+    value.items[1].SetItemCount(0);
+    ASSERT_EQ(copy.itemCount, 2);
+    EXPECT_STREQ(copy.items[0].text.c_str(), "inner");
+    ASSERT_EQ(copy.items[1].itemCount, 1);
+    EXPECT_EQ(copy.items[1].items[0].floatValue, 2.5f);
+
+    copy = value;
+    EXPECT_STREQ(copy.items[0].text.c_str(), "changed");
+    EXPECT_EQ(copy.items[1].itemCount, 0);
+    EXPECT_EQ(copy.items[1].items, nullptr);
 }
 
 TEST_F(HostPlatformQueues, NativeMessagesFromSeveralThreadsKeepEachThreadsOrder)
@@ -196,7 +226,7 @@ TEST_F(HostPlatformQueues, NativeMessagesFromSeveralThreadsKeepEachThreadsOrder)
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
             for (int i = 0; i < kPerThread; ++i)
-                SendMessage(std::to_string(t).c_str(), "M", std::to_string(i).c_str());
+                NativeSendMessage(std::to_string(t).c_str(), "M", std::to_string(i).c_str());
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -204,111 +234,14 @@ TEST_F(HostPlatformQueues, NativeMessagesFromSeveralThreadsKeepEachThreadsOrder)
     NativeMessageQueue& queue = GetNativeMessageQueue();
     EXPECT_EQ(queue.GetCount(), (size_t)(kThreads * kPerThread));
     std::vector<int> next(kThreads, 0);
-    core::string object, method, text;
-    while (queue.Pop(object, method, text))
+    NativeMessage message;
+    while (queue.Pop(message))
     {
-        const int t = std::stoi(object.c_str());
-        ASSERT_EQ(std::stoi(text.c_str()), next[t]) << "thread " << t;
+        const int t = std::stoi(message.objectName.c_str());
+        ASSERT_EQ(std::stoi(message.value.text.c_str()), next[t]) << "thread " << t;
         ++next[t];
     }
     EXPECT_EQ(next, std::vector<int>(kThreads, kPerThread));
-}
-
-// [SECTION] Touch input
-TEST_F(HostPlatformQueues, TouchesWaitUntilTouchInputStarts)
-{
-    EXPECT_FALSE(TouchInputIsStarted());
-    TouchInputQueueTouch(Touch(1, TouchRecord::kBegan));
-    TouchInputProcessQueued();
-    EXPECT_EQ(GetTouchCount(), 0);
-
-    TouchInputStart();
-    EXPECT_TRUE(TouchInputIsStarted());
-    TouchInputProcessQueued();
-    EXPECT_EQ(Published(), Touches({{1, TouchRecord::kBegan, 0}}));
-}
-
-TEST_F(HostPlatformQueues, AFrameWithoutTouchesHoldsTheFingersThatAreDown)
-{
-    TouchInputStart();
-    TouchInputQueueTouch(Touch(1, TouchRecord::kMoved, 10, 4));
-    TouchInputQueueTouch(Touch(2, TouchRecord::kEnded));
-    TouchInputQueueTouch(Touch(3, TouchRecord::kCancelled));
-    TouchInputQueueTouch(Touch(4, TouchRecord::kBegan));
-    TouchInputProcessQueued();
-    EXPECT_EQ(Published(), Touches({{1, TouchRecord::kMoved, 4}, {2, TouchRecord::kEnded, 0},
-                                    {3, TouchRecord::kCancelled, 0}, {4, TouchRecord::kBegan, 0}}));
-
-    TouchInputProcessQueued();
-    EXPECT_EQ(Published(), Touches({{1, TouchRecord::kStationary, 0}, {4, TouchRecord::kStationary, 0}}));
-    TouchRecord held;
-    ASSERT_TRUE(GetTouchRecord(0, held));
-    EXPECT_EQ(held.position[0], 10.0f);
-
-    // The next queued frame replaces them.
-    TouchInputQueueTouch(Touch(4, TouchRecord::kEnded));
-    TouchInputProcessQueued();
-    EXPECT_EQ(Published(), Touches({{4, TouchRecord::kEnded, 0}}));
-    TouchInputProcessQueued();
-    EXPECT_EQ(GetTouchCount(), 0);
-}
-
-TEST_F(HostPlatformQueues, ShutdownEndsEveryTouchAndStopsProcessing)
-{
-    TouchInputStart();
-    TouchInputQueueTouch(Touch(1, TouchRecord::kBegan));
-    TouchInputProcessQueued();
-    TouchInputQueueTouch(Touch(2, TouchRecord::kBegan));
-
-    TouchInputShutdown();
-    EXPECT_FALSE(TouchInputIsStarted());
-    EXPECT_EQ(GetTouchCount(), 0);
-    TouchInputStart();
-    TouchInputProcessQueued();
-    EXPECT_EQ(GetTouchCount(), 0) << "the touch queued before the shutdown is gone";
-}
-
-TEST_F(HostPlatformQueues, AFrameKeepsAtMostTheQueueCapacityOfTouches)
-{
-    TouchInputStart();
-    for (int i = 0; i < kTouchInputMaxQueuedTouches + 5; ++i)
-        TouchInputQueueTouch(Touch(i, TouchRecord::kBegan));
-    TouchInputProcessQueued();
-    ASSERT_EQ(GetTouchCount(), (int)kTouchInputMaxQueuedTouches);
-    TouchRecord last;
-    ASSERT_TRUE(GetTouchRecord(kTouchInputMaxQueuedTouches - 1, last));
-    EXPECT_EQ(last.fingerId, kTouchInputMaxQueuedTouches - 1);
-}
-
-// [SECTION] Acceleration events
-TEST_F(HostPlatformQueues, AccelerationSamplesComeOutOldestFirst)
-{
-    QueueAccelerationEvent(1, 2, 3, 0.5);
-    QueueAccelerationEvent(4, 5, 6, 1.0);
-    QueueAccelerationEvent(7, 8, 9, 1.5);
-
-    AccelerationEvent out[4] = {};
-    EXPECT_EQ(TakeAccelerationEvents(out, 2), 2);
-    EXPECT_EQ(out[0].x, 1.0f);
-    EXPECT_EQ(out[0].z, 3.0f);
-    EXPECT_EQ(out[0].timestamp, 0.5);
-    EXPECT_EQ(out[1].y, 5.0f);
-    EXPECT_EQ(TakeAccelerationEvents(out, 4), 1);
-    EXPECT_EQ(out[0].timestamp, 1.5);
-    EXPECT_EQ(TakeAccelerationEvents(out, 4), 0);
-    EXPECT_EQ(TakeAccelerationEvents(nullptr, 4), 0);
-}
-
-TEST_F(HostPlatformQueues, AFullAccelerationStoreDropsTheOldestSamples)
-{
-    const int total = kMaxQueuedAccelerationEvents + 10;
-    for (int i = 0; i < total; ++i)
-        QueueAccelerationEvent((float)i, 0, 0, i);
-
-    AccelerationEvent out[kMaxQueuedAccelerationEvents + 1];
-    ASSERT_EQ(TakeAccelerationEvents(out, kMaxQueuedAccelerationEvents + 1), (int)kMaxQueuedAccelerationEvents);
-    for (int i = 0; i < kMaxQueuedAccelerationEvents; ++i)
-        ASSERT_EQ(out[i].timestamp, (double)(10 + i)) << i;
 }
 
 // [SECTION] Motion values

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 
 #include "Platform/Host/HostDeviceFacts.h"
+#include "Platform/Host/HostPlatformQueues.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -23,7 +24,11 @@ namespace
 
 // [SECTION] The screen state
 IPhoneScreenState& GetIPhoneScreenState() { return s_State; }
-void ResetIPhoneScreenState() { s_State = IPhoneScreenState{}; }
+void ResetIPhoneScreenState()
+{
+    s_State = IPhoneScreenState{};
+    SetTouchScreenSize(0, 0);
+}
 
 void OrientRequestedSize(int orientation)
 {
@@ -66,6 +71,7 @@ int SetScreenSizeAndOrientation(int width, int height, int orientation)
     OrientRequestedSize(orientation);
     s_State.renderingWidth = s_State.requestedWidth > 0 ? s_State.requestedWidth : width;
     s_State.renderingHeight = s_State.requestedHeight > 0 ? s_State.requestedHeight : height;
+    SetTouchScreenSize(s_State.renderingWidth, s_State.renderingHeight);
     return orientation;
 }
 
@@ -78,6 +84,7 @@ void SetRenderingSize(int width, int height)
 {
     s_State.renderingWidth = width;
     s_State.renderingHeight = height;
+    SetTouchScreenSize(width, height);
 }
 
 void ClearScreenOrientationRequest()

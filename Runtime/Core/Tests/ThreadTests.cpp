@@ -442,6 +442,24 @@ namespace
         sigaction(SIGUSR1, &previous, nullptr);
     }
 
+    TEST(Semaphore, ResetDropsPendingSignals)
+    {
+        Semaphore semaphore;
+        semaphore.Signal();
+        semaphore.Signal();
+        semaphore.Reset();
+        WaitingBody body;
+        body.semaphore = &semaphore;
+        Thread thread;
+        ASSERT_TRUE(thread.Run(WaitingBody::Entry, &body));
+        ASSERT_TRUE(WaitUntil([&] { return body.tid != 0 && IsSleepingInTheKernel(body.tid); }));
+        EXPECT_FALSE(body.returned) << "a signal from before the reset was still counted";
+
+        semaphore.Signal();
+        thread.WaitForExit(false);
+        EXPECT_TRUE(body.returned);
+    }
+
     // [SECTION] Processor count
     int AffinityCount()
     {

@@ -21,3 +21,9 @@ void Semaphore::Signal()
 {
     sem_post(&m_Semaphore);
 }
+
+void Semaphore::Reset()
+{
+    sem_destroy(&m_Semaphore);
+    sem_init(&m_Semaphore, 0, 0);
+}

@@ -1,6 +1,6 @@
 #pragma once
 // Counting semaphore over a POSIX semaphore: created with count 0, Wait blocks without
-// time-out until signalled, Signal adds one.
+// time-out until signalled, Signal adds one. The platform's semaphore (PlatformSemaphore).
 
 #include <semaphore.h>
 
@@ -14,6 +14,9 @@ public:
 
     void Wait();  // an interrupting signal does not end the wait
     void Signal();
+    // Drops pending signals: the semaphore is made again with count 0. Not while a thread
+    // waits on it.
+    void Reset();
 
 private:
     sem_t m_Semaphore;

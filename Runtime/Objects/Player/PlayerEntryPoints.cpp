@@ -13,6 +13,7 @@
 #include "Runtime/Core/Managers/KeyNames.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/ScreenManagerIPhone.h"
+#include "Runtime/Core/Managers/TouchMouseEmulation.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -90,10 +91,11 @@ void PlayerPreFrame()
     if (!state.touchInputStarted)
     {
         state.touchInputStarted = true;
-        TouchInputStart();
+        ResetTouchInput();
     }
     HostUpdateMotionSensors();
-    TouchInputProcessQueued();
+    PublishTouches();
+    EmulateMouseFromTouches(0);
 }
 
 void ApplyPendingKeyboardUpdate()
@@ -425,7 +427,7 @@ void SetAttitude(double x, double y, double z, double w)
 
 void SetAcceleration(float x, float y, float z, double timestamp)
 {
-    QueueAccelerationEvent(x, y, z, timestamp);
+    AddAccelerationEvent(x, y, z, timestamp);
 }
 
 bool IsGyroAvailable()

@@ -252,6 +252,7 @@ void PlayerStartGraphics(bool forceDirectRendering)
         ExitWithLaunchFailure("gfx intialization failed");
 
     HostStartMotionSensors();
+    ResetTouchInput();
     // Touches are processed from the first frame after the splash (PlayerPreFrame).
     if (IsSplashScreenEnabled())
         BeginSplashScreen();

@@ -20,9 +20,7 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Objects/Player/PlayerLifecycleInternal.h"
-#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
-#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
@@ -36,20 +34,6 @@ namespace
 
     // The platform input's focus-lost hook: nothing to release on this platform.
     void PlatformInputFocusLost() {}
-
-    // The first game object of that name that is active in the hierarchy, or null.
-    GameObject* FindActiveGameObjectByName(const core::string& name)
-    {
-        dynamic_array<Object*> gameObjects(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, true);
-        for (Object* object : gameObjects)
-        {
-            GameObject* gameObject = static_cast<GameObject*>(object);
-            if (gameObject->IsActiveInHierarchy() && strcmp(gameObject->GetName(), name.c_str()) == 0)
-                return gameObject;
-        }
-        return nullptr;
-    }
 }
 
 void WarnUnlessMainThreadForPause()
@@ -175,29 +159,5 @@ void DeliverPlatformNotifications()
     {
         state.pendingResumeBroadcast = false;
         BroadcastApplicationPause(false);
-    }
-}
-
-void DeliverNativeMessages()
-{
-    NativeMessageQueue& queue = GetNativeMessageQueue();
-    core::string objectName(kMemTempAlloc);
-    core::string methodName(kMemTempAlloc);
-    core::string text(kMemTempAlloc);
-    while (queue.Pop(objectName, methodName, text))
-    {
-        GameObject* gameObject = FindActiveGameObjectByName(objectName);
-        if (gameObject == nullptr)
-        {
-            PrintfConsole("SendMessage: object %s not found!\n", objectName.c_str());
-            continue;
-        }
-        // The text becomes a managed string only when a script could receive it.
-        const bool received = gameObject->QueryComponent<ManagedBehaviour>() != nullptr &&
-                              gameObject->SendMessageToScripts(
-                                  methodName.c_str(), reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(text.c_str())), 0);
-        if (!received)
-            PrintfConsole("SendMessage: object %s does not have receiver for function %s!\n", objectName.c_str(),
-                          methodName.c_str());
     }
 }

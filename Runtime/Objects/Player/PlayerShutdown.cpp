@@ -139,7 +139,7 @@ bool PlayerCleanup(bool forced)
 
     ShutdownScriptingRuntime();
     ShutdownJobSystem();
-    TouchInputShutdown();
+    ShutdownInput();
     // Also stops the asynchronous read manager, right after the persistent manager.
     CleanupPersistentManager();
     return true;

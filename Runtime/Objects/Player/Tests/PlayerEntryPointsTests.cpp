@@ -347,13 +347,12 @@ TEST(PlayerEntryPoints, SensorValuesAreStoredForTheInputLayer)
     EXPECT_EQ(values.userAcceleration[1], 8.0f);
     EXPECT_EQ(values.attitude[3], 0.9);
 
-    AccelerationEvent drained[kMaxQueuedAccelerationEvents];
-    TakeAccelerationEvents(drained, kMaxQueuedAccelerationEvents);
+    ClearAccelerationEvents();
     SetAcceleration(0.25f, 0.5f, 1.0f, 12.5);
     AccelerationEvent event;
-    ASSERT_EQ(TakeAccelerationEvents(&event, 1), 1);
+    ASSERT_EQ(CopyAccelerationEvents(&event, 1), 1);
     EXPECT_EQ(event.y, 0.5f);
-    EXPECT_EQ(event.timestamp, 12.5);
+    EXPECT_EQ(event.deltaTime, 0.0f) << "the first sample";
 
     float x = 3, y = 4;
     EXPECT_EQ(RelativeMousePosition(10, 20, &x, &y), 0);

@@ -266,23 +266,3 @@ TEST_F(PlayerPauseTest, InactiveGameObjectsReceiveNoBroadcast)
     EXPECT_TRUE(s_Broadcasts.empty());
     m_Receiver->Activate();
 }
-
-TEST_F(PlayerPauseTest, NativeMessagesAreTakenInOrderAndMissingReceiversReported)
-{
-    SendMessage("Nobody", "OnCall", "a");
-    SendMessage("Receiver", "OnCall", "b");
-    SendMessage("Missing", "OnCall", "c");
-    DeliverNativeMessages();
-    EXPECT_EQ(GetNativeMessageQueue().GetCount(), 0u);
-    // Receiver exists but has no script with the method.
-    EXPECT_EQ(s_Console, (Lines{"SendMessage: object Nobody not found!\n",
-                                "SendMessage: object Receiver does not have receiver for function OnCall!\n",
-                                "SendMessage: object Missing not found!\n"}));
-
-    // An inactive game object is not found by name.
-    m_Receiver->Deactivate(kDeactivateNormal);
-    SendMessage("Receiver", "OnCall", "d");
-    DeliverNativeMessages();
-    EXPECT_EQ(s_Console.back(), "SendMessage: object Receiver not found!\n");
-    m_Receiver->Activate();
-}
