@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include <vector>
+#include <memory>
 
 namespace
 {
@@ -53,28 +53,34 @@ namespace
         }
 
         // The block words in grid order, read once (blocks beyond the source are zero),
-        // with their two colours unpacked.
-        std::vector<uint32_t> modulationWords, colourWords;
-        std::vector<Colour> coloursA, coloursB;
+        // with their two colours in 16-bit lanes (r, g, b, a), so one multiply weighs all
+        // four. Alpha is stored doubled: then one shift scales every lane to 8 bits.
+        std::unique_ptr<uint32_t[]> modulationWords, colourWords;
+        std::unique_ptr<uint64_t[]> packedA, packedB;
+
+        static uint64_t Pack(const Colour& c)
+        {
+            return (uint64_t)c.r | (uint64_t)c.g << 16 | (uint64_t)c.b << 32 | (uint64_t)(c.a * 2) << 48;
+        }
 
         void Load()
         {
             const size_t count = (size_t)blocksX * blocksY;
-            modulationWords.assign(count, 0);
-            colourWords.assign(count, 0);
-            coloursA.resize(count);
-            coloursB.resize(count);
+            modulationWords.reset(new uint32_t[count]);
+            colourWords.reset(new uint32_t[count]);
+            packedA.reset(new uint64_t[count]);
+            packedB.reset(new uint64_t[count]);
             for (int by = 0; by < blocksY; ++by)
                 for (int bx = 0; bx < blocksX; ++bx)
                 {
                     const size_t at = BlockIndex(bx, by) * 8, slot = (size_t)by * blocksX + bx;
+                    uint32_t words[2] = {0, 0};
                     if (at + 8 <= sourceBytes)
-                    {
-                        memcpy(&modulationWords[slot], source + at, 4);
-                        memcpy(&colourWords[slot], source + at + 4, 4);
-                    }
-                    coloursA[slot] = UnpackA(colourWords[slot]);
-                    coloursB[slot] = UnpackB(colourWords[slot]);
+                        memcpy(words, source + at, 8);
+                    modulationWords[slot] = words[0];
+                    colourWords[slot] = words[1];
+                    packedA[slot] = Pack(UnpackA(words[1]));
+                    packedB[slot] = Pack(UnpackB(words[1]));
                 }
         }
 
@@ -167,85 +173,81 @@ bool DecodePVRTCImage(bool twoBitsPerPixel, int width, int height, const uint8_t
     // The bilinear weights sum to 16 (4 bits) or 32 (2 bits): sums become 8-bit-scaled
     // colour (5 bits << 3) and alpha (4 bits << 4) by a shift.
     const int colourShift = twoBitsPerPixel ? 2 : 1;
-    const int alphaShift = twoBitsPerPixel ? 1 : 0;
     const int pixelsX = grid.blocksX * blockW, pixelsY = grid.blocksY * 4;
     const int outW = pixelsX < dstWidth ? pixelsX : dstWidth, outH = pixelsY < dstHeight ? pixelsY : dstHeight;
 
-    // Channels in 16-bit lanes (r, g, b, a), so one multiply weighs all four.
-    auto pack = [](const Colour& c) {
-        return (uint64_t)c.r | (uint64_t)c.g << 16 | (uint64_t)c.b << 32 | (uint64_t)c.a << 48;
+    // Interpolated sum to 8 bits per lane: the top bits repeat below (5-bit colour, 4-bit alpha).
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+    constexpr uint64_t kColourRepeat = 0x0000000700070007ull, kAlphaRepeat = 0x000F000000000000ull;
+    auto to8 = [&](uint64_t sum) {
+        const uint64_t t = (sum >> colourShift) & kLanes;
+        return t + (((t >> 5) & kColourRepeat) | ((t >> 4) & kAlphaRepeat));
     };
-    std::vector<uint64_t> packedA(grid.coloursA.size()), packedB(grid.coloursB.size());
-    for (size_t i = 0; i < packedA.size(); ++i)
-        packedA[i] = pack(grid.coloursA[i]), packedB[i] = pack(grid.coloursB[i]);
+    const uint64_t* packedA = grid.packedA.get();
+    const uint64_t* packedB = grid.packedB.get();
 
-    auto to8 = [&](uint64_t sum, int lane) {
-        const int v = (int)((sum >> (16 * lane)) & 0xFFFF);
-        const int t = v >> (lane < 3 ? colourShift : alphaShift);
-        return lane < 3 ? t + (t >> 5) : t + (t >> 4);
-    };
-
-    // Modulation weight of every pixel (bit 7: punched through), block by block.
-    std::vector<uint8_t> modulation((size_t)pixelsX * pixelsY);
-    for (int by = 0; by < grid.blocksY; ++by)
+    // Row by row: the modulation weights of the row (bit 7: punched through), then the tiles
+    // between four block centres that cross it. The first tile row and column start half a
+    // block before the image and wrap.
+    std::unique_ptr<uint8_t[]> weights(new uint8_t[pixelsX]);
+    for (int y = 0; y < outH; ++y)
+    {
+        const int by = y / 4, ly = y % 4;
         for (int bx = 0; bx < grid.blocksX; ++bx)
         {
             const size_t slot = (size_t)by * grid.blocksX + bx;
             const uint32_t bits = grid.modulationWords[slot];
             const bool mode = (grid.colourWords[slot] & 1) != 0;
-            for (int ly = 0; ly < 4; ++ly)
-                for (int lx = 0; lx < blockW; ++lx)
+            uint8_t* w = weights.get() + bx * blockW;
+            if (!twoBitsPerPixel)
+            {
+                for (int lx = 0; lx < 4; ++lx)
                 {
-                    uint8_t w;
-                    if (!twoBitsPerPixel)
-                    {
-                        const int v = (int)((bits >> (2 * (ly * 4 + lx))) & 3);
-                        w = !mode ? (uint8_t)kWeights[v] : v == 0 ? 0 : v == 3 ? 8 : v == 2 ? (uint8_t)(4 | 0x80) : 4;
-                    }
-                    else if (!mode)
-                        w = ((bits >> (ly * 8 + lx)) & 1) ? 8 : 0;
-                    else
-                    {
-                        bool punched = false;
-                        w = (uint8_t)grid.Weight(bx * blockW + lx, by * 4 + ly, punched);
-                    }
-                    modulation[(size_t)(by * 4 + ly) * pixelsX + bx * blockW + lx] = w;
+                    const int v = (int)((bits >> (2 * (ly * 4 + lx))) & 3);
+                    w[lx] = !mode ? (uint8_t)kWeights[v] : v == 0 ? 0 : v == 3 ? 8 : v == 2 ? (uint8_t)(4 | 0x80) : 4;
                 }
+            }
+            else if (!mode)
+            {
+                for (int lx = 0; lx < 8; ++lx)
+                    w[lx] = ((bits >> (ly * 8 + lx)) & 1) ? 8 : 0;
+            }
+            else
+            {
+                bool punched = false;
+                for (int lx = 0; lx < 8; ++lx)
+                    w[lx] = (uint8_t)grid.Weight(bx * blockW + lx, y, punched);
+            }
         }
 
-    // Tiles between four block centres share their blocks; the first tile row and column
-    // start half a block before the image and wrap.
-    for (int ty = -1; ty < grid.blocksY; ++ty)
+        const int ty = y >= 2 ? (y - 2) / 4 : -1, fy = y - (ty * 4 + 2);
+        uint8_t* row = destination + (size_t)y * dstWidth * 4;
         for (int tx = -1; tx < grid.blocksX; ++tx)
         {
             const size_t s00 = grid.Slot(tx, ty), s10 = grid.Slot(tx + 1, ty), s01 = grid.Slot(tx, ty + 1),
                          s11 = grid.Slot(tx + 1, ty + 1);
-            const uint64_t a[4] = {packedA[s00], packedA[s10], packedA[s01], packedA[s11]};
-            const uint64_t b[4] = {packedB[s00], packedB[s10], packedB[s01], packedB[s11]};
-            const int x0 = tx * blockW + blockW / 2, y0 = ty * 4 + 2;
-            for (int fy = 0; fy < 4; ++fy)
+            const int x0 = tx * blockW + blockW / 2;
+            const int fxBegin = x0 < 0 ? -x0 : 0, fxEnd = x0 + blockW > outW ? outW - x0 : blockW;
+            // Along the row the sum runs linearly from the left pair of blocks to the right one.
+            const uint64_t leftA = packedA[s00] * (uint64_t)(4 - fy) + packedA[s01] * (uint64_t)fy;
+            const uint64_t rightA = packedA[s10] * (uint64_t)(4 - fy) + packedA[s11] * (uint64_t)fy;
+            const uint64_t leftB = packedB[s00] * (uint64_t)(4 - fy) + packedB[s01] * (uint64_t)fy;
+            const uint64_t rightB = packedB[s10] * (uint64_t)(4 - fy) + packedB[s11] * (uint64_t)fy;
+            for (int fx = fxBegin; fx < fxEnd; ++fx)
             {
-                const int y = y0 + fy;
-                if (y < 0 || y >= outH)
-                    continue;
-                for (int fx = 0; fx < blockW; ++fx)
-                {
-                    const int x = x0 + fx;
-                    if (x < 0 || x >= outW)
-                        continue;
-                    const uint64_t w0 = (uint64_t)((blockW - fx) * (4 - fy)), w1 = (uint64_t)(fx * (4 - fy)),
-                                   w2 = (uint64_t)((blockW - fx) * fy), w3 = (uint64_t)(fx * fy);
-                    const uint64_t sumA = a[0] * w0 + a[1] * w1 + a[2] * w2 + a[3] * w3;
-                    const uint64_t sumB = b[0] * w0 + b[1] * w1 + b[2] * w2 + b[3] * w3;
-                    const uint8_t m = modulation[(size_t)y * pixelsX + x];
-                    const int w = m & 0x7F;
-                    uint8_t* out = destination + ((size_t)y * dstWidth + x) * 4;
-                    for (int c = 0; c < 4; ++c)
-                        out[c] = (uint8_t)((to8(sumA, c) * (8 - w) + to8(sumB, c) * w) >> 3);
-                    if (m & 0x80)
-                        out[3] = 0;
-                }
+                const int x = x0 + fx;
+                const uint64_t wl = (uint64_t)(blockW - fx), wr = (uint64_t)fx;
+                const uint64_t colourA = to8(leftA * wl + rightA * wr), colourB = to8(leftB * wl + rightB * wr);
+                const uint8_t m = weights[x];
+                const uint64_t w = m & 0x7F;
+                const uint64_t mixed = ((colourA * (8 - w) + colourB * w) >> 3) & kLanes;
+                uint32_t pixel = (uint32_t)(mixed & 0xFF) | (uint32_t)((mixed >> 8) & 0xFF00) |
+                                 (uint32_t)((mixed >> 16) & 0xFF0000) | (uint32_t)((mixed >> 24) & 0xFF000000);
+                if (m & 0x80)
+                    pixel &= 0x00FFFFFF;
+                memcpy(row + (size_t)x * 4, &pixel, 4);
             }
         }
+    }
     return true;
 }
