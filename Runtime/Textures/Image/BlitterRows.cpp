@@ -190,10 +190,12 @@ namespace
         constexpr PixelFormatDesc d = DescOf(D == kGrey ? 63 : D);
         constexpr int sb = S == kGrey ? 1 : s.bytesPerPixel;
         constexpr int db = D == kGrey ? 1 : d.bytesPerPixel;
-        const uint8_t* src = job.source;
-        uint8_t* dst = job.destination;
+        // Locals the stores cannot alias, so the loop can be vectorised.
+        const uint8_t* __restrict src = job.source;
+        uint8_t* __restrict dst = job.destination;
+        const uint64_t count = job.count;
         const LuminanceEntry* lum = kLuminance.data();
-        for (uint64_t i = 0; i < job.count; ++i, src += sb, dst += db)
+        for (uint64_t i = 0; i < count; ++i, src += sb, dst += db)
         {
             const uint32_t w = Load<sb>(src);
             uint32_t a, r, g, b;
