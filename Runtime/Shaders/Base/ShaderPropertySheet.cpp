@@ -36,19 +36,21 @@ int GetShaderPropertyElementSize(int kind)
 
 // [SECTION] Life
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label)
-    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Hash(0), m_LayoutHash(0), m_Label(label),
-      m_DeviceFlag(1)
+    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexShift(32), m_Hash(0),
+      m_LayoutHash(0), m_Label(label), m_DeviceFlag(1)
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label, const ShaderPropertySheet& source)
-    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Hash(source.m_Hash),
+    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexShift(source.m_IndexShift),
+      m_Hash(source.m_Hash),
       m_LayoutHash(source.m_LayoutHash), m_Label(label), m_DeviceFlag(source.m_DeviceFlag)
 {
     memcpy(m_Bounds, source.m_Bounds, sizeof(m_Bounds));
     m_Names = source.m_Names;
     m_Descriptors = source.m_Descriptors;
     m_Values = source.m_Values;
+    m_Index = source.m_Index;
 }
 
 ShaderPropertySheet::~ShaderPropertySheet() = default;
@@ -61,6 +63,8 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)
     m_Names = source.m_Names;
     m_Descriptors = source.m_Descriptors;
     m_Values = source.m_Values;
+    m_Index = source.m_Index;
+    m_IndexShift = source.m_IndexShift;
     m_Hash = source.m_Hash;
     m_LayoutHash = source.m_LayoutHash;
     m_DeviceFlag = source.m_DeviceFlag;
@@ -75,12 +79,39 @@ void ShaderPropertySheet::Clear(bool keepMemory)
         m_Names.clear();
         m_Descriptors.clear();
         m_Values.clear();
+        m_Index.clear();
     }
     else
     {
         m_Names.free_memory();
         m_Descriptors.free_memory();
         m_Values.free_memory();
+        m_Index.free_memory();
+    }
+}
+
+void ShaderPropertySheet::RebuildIndex()
+{
+    const int count = GetPropertyCount();
+    if (count <= kLinearSearchLimit)
+    {
+        m_Index.clear();
+        return;
+    }
+    size_t size = 32;
+    m_IndexShift = 27;
+    while (size < (size_t)count * 2)
+        size *= 2, --m_IndexShift;
+    m_Index.resize_without_fill(size);
+    for (size_t slot = 0; slot < size; ++slot)
+        m_Index[slot] = -1;
+    const uint32_t mask = (uint32_t)size - 1;
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t slot = IndexSlot(m_Names[i]);
+        while (m_Index[slot] >= 0)
+            slot = (slot + 1) & mask;
+        m_Index[slot] = i;
     }
 }
 
@@ -129,6 +160,7 @@ int ShaderPropertySheet::AddProperty(int32_t nameID, int kind, int arraySize)
     if (m_Values.capacity() < offset + bytes)
         m_Values.reserve(offset + bytes);
     m_Values.resize_without_fill(offset + bytes);
+    RebuildIndex();
     return index;
 }
 
@@ -188,8 +220,8 @@ bool ShaderPropertySheet::ConvertsGamma(int index, uint32_t flags)
 
 int ShaderPropertySheet::SetFloat(int32_t nameID, uint32_t flags, float value)
 {
-    const int index = FindOrAddProperty(nameID, kShaderPropFloat, 1);
-    if (index < 0)
+    int index = FindProperty(nameID, kShaderPropFloat);
+    if (index < 0 && (index = AddProperty(nameID, kShaderPropFloat, 1)) < 0)
         return -1;
     if (ConvertsGamma(index, flags))
         value = GammaToLinear(value);
@@ -199,8 +231,8 @@ int ShaderPropertySheet::SetFloat(int32_t nameID, uint32_t flags, float value)
 
 int ShaderPropertySheet::SetVector(int32_t nameID, const Vector4f& value, uint32_t flags)
 {
-    const int index = FindOrAddProperty(nameID, kShaderPropVector, 1);
-    if (index < 0)
+    int index = FindProperty(nameID, kShaderPropVector);
+    if (index < 0 && (index = AddProperty(nameID, kShaderPropVector, 1)) < 0)
         return -1;
     Vector4f stored = value;
     if (ConvertsGamma(index, flags))
@@ -345,6 +377,7 @@ bool ShaderPropertySheet::ReadFlat(const void* flat, size_t size)
     m_Names.free_memory();
     m_Descriptors.free_memory();
     m_Values.free_memory();
+    m_Index.free_memory();
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
 
@@ -404,6 +437,7 @@ bool ShaderPropertySheet::ReadFlat(const void* flat, size_t size)
     memcpy(m_Bounds, bounds, sizeof(m_Bounds));
     memcpy(&m_Hash, in + size - kFlatTrailerBytes, 4);
     memcpy(&m_LayoutHash, in + size - 4, 4);
+    RebuildIndex();
     return true;
 }
 
@@ -464,4 +498,5 @@ void DynamicPropertySheet::FlushPending()
     }
     memcpy(m_Bounds, newBounds, sizeof(m_Bounds));
     m_Pending.clear();
+    RebuildIndex();
 }

@@ -120,14 +120,28 @@ public:
     uint8_t* GetValuePointer(int index) { return m_Values.data() + (m_Descriptors[index] & kShaderPropOffsetMask); }
     const uint8_t* GetValuePointer(int index) const { return m_Values.data() + (m_Descriptors[index] & kShaderPropOffsetMask); }
 
-    // The index of the property of that name in kind's section (a linear search), or -1.
+    // The index of the property of that name in kind's section, or -1. Small sections are
+    // searched linearly; larger ones through the sheet's name index.
     // Inline: every setter and the device's parameter binding start with it.
     int FindProperty(int32_t nameID, int kind) const
     {
         if (!IsKind(kind))
             return -1;
+        const int begin = m_Bounds[kind], end = m_Bounds[kind + 1];
         const int32_t* names = m_Names.data();
-        for (int i = m_Bounds[kind], end = m_Bounds[kind + 1]; i < end; ++i)
+        if (end - begin > kLinearSearchLimit && !m_Index.empty())
+        {
+            const uint32_t mask = (uint32_t)m_Index.size() - 1;
+            for (uint32_t slot = IndexSlot(nameID);; slot = (slot + 1) & mask)
+            {
+                const int32_t i = m_Index[slot];
+                if (i < 0)
+                    return -1;
+                if (names[i] == nameID && i >= begin && i < end)
+                    return i;
+            }
+        }
+        for (int i = begin; i < end; ++i)
         {
             if (names[i] == nameID)
                 return i;
@@ -197,6 +211,13 @@ public:
     bool ReadFlat(const void* flat, size_t size);
 
 protected:
+    // Sections up to this size are searched linearly; sheets with more properties keep an index.
+    static constexpr int kLinearSearchLimit = 8;
+    // Multiplicative hashing: the product's top bits pick the slot.
+    uint32_t IndexSlot(int32_t nameID) const { return ((uint32_t)nameID * 0x9E3779B1u) >> m_IndexShift; }
+    // Rebuilt after every change of the sections (cleared for small sheets).
+    void RebuildIndex();
+
     static bool IsKind(int kind) { return kind >= 0 && kind < kShaderPropKindCount; }
     int CapArraySize(int32_t nameID, int count) const;
     // Marks the gamma-colour bit when flags ask; whether values convert.
@@ -206,6 +227,9 @@ protected:
     dynamic_array<int32_t> m_Names;
     dynamic_array<uint32_t> m_Descriptors;
     dynamic_array<uint8_t, 16> m_Values;
+    // Open addressing over property indices by name (-1 empty), at most half full.
+    dynamic_array<int32_t> m_Index;
+    uint8_t m_IndexShift;  // 32 - log2 of the index size
     uint32_t m_Hash;
     uint32_t m_LayoutHash;
     MemLabelIdentifier m_Label;

@@ -484,3 +484,72 @@ TEST(DynamicPropertySheet, FlushPendingAppendsToEachKindAndMovesLaterGroups)
         << "values untouched";
     EXPECT_EQ(sheet.GetVector(3).x, 1.0f);
 }
+
+// Large sheets find through their name index: every property must be found at the index a
+// linear search gives, after each way the sections change, and absent names nowhere.
+namespace
+{
+    void ExpectEveryPropertyFound(const ShaderPropertySheet& sheet, const char* step)
+    {
+        for (int kind = 0; kind < kShaderPropKindCount; ++kind)
+            for (int i = sheet.GetKindBegin(kind); i < sheet.GetKindEnd(kind); ++i)
+            {
+                int first = i;  // a name listed twice in a kind is found at its first place
+                while (first > sheet.GetKindBegin(kind) && sheet.GetNameID(first - 1) != sheet.GetNameID(i))
+                    --first;
+                if (sheet.GetNameID(first) != sheet.GetNameID(i))
+                    first = i;
+                EXPECT_EQ(sheet.FindProperty(sheet.GetNameID(i), kind), first) << step << ", kind " << kind << ", index " << i;
+            }
+        EXPECT_EQ(sheet.FindProperty(Id("_IndexAbsent"), kShaderPropFloat), -1) << step;
+        EXPECT_EQ(sheet.FindProperty(Id("_IndexAbsent"), kShaderPropVector), -1) << step;
+    }
+}
+
+TEST(ShaderPropertySheet, LargeSheetsFindEveryPropertyAfterEveryChange)
+{
+    ShaderPropertySheet sheet(kMemTest);
+    std::vector<int32_t> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back(Id(("_Index" + std::to_string(i)).c_str()));
+    // Vectors first, then floats with the same names: each float moves every vector up.
+    for (int i = 0; i < 20; ++i)
+        sheet.SetVector(names[(size_t)i], Vector4f(1, 2, 3, 4), 0);
+    ExpectEveryPropertyFound(sheet, "vectors");
+    for (int i = 0; i < 40; ++i)
+        sheet.SetFloat(names[(size_t)i], 0, (float)i);
+    ExpectEveryPropertyFound(sheet, "floats added before the vectors");
+    EXPECT_EQ(sheet.FindProperty(names[5], kShaderPropVector), 45);
+    EXPECT_EQ(sheet.GetFloat(sheet.FindProperty(names[33], kShaderPropFloat)), 33.0f);
+    EXPECT_EQ(sheet.FindProperty(names[30], kShaderPropVector), -1) << "a float only";
+
+    ShaderPropertySheet copy(kMemTest, sheet);
+    ExpectEveryPropertyFound(copy, "copy");
+    ShaderPropertySheet assigned(kMemTest);
+    assigned.CopyFrom(sheet);
+    ExpectEveryPropertyFound(assigned, "CopyFrom");
+
+    std::vector<uint8_t> flat(sheet.GetFlatSize());
+    sheet.WriteFlat(flat.data());
+    ShaderPropertySheet read(kMemTest);
+    ASSERT_TRUE(read.ReadFlat(flat.data(), flat.size()));
+    ExpectEveryPropertyFound(read, "flat");
+    EXPECT_FALSE(read.ReadFlat(flat.data(), 16));
+    EXPECT_EQ(read.FindProperty(names[0], kShaderPropFloat), -1) << "a refused block leaves nothing";
+
+    sheet.Clear(true);
+    EXPECT_EQ(sheet.FindProperty(names[0], kShaderPropFloat), -1);
+    for (int i = 0; i < 12; ++i)
+        sheet.SetFloat(names[(size_t)i], 0, 1.0f);
+    ExpectEveryPropertyFound(sheet, "refilled after clear");
+
+    DynamicPropertySheet dynamic(kMemTest);
+    for (int i = 0; i < 16; ++i)
+        dynamic.SetVector(names[(size_t)i], Vector4f(0, 0, 0, 0), 0);
+    for (int i = 16; i < 40; ++i)
+        dynamic.AddPending(kShaderPropFloat, names[(size_t)i], 0);
+    dynamic.FlushPending();
+    ExpectEveryPropertyFound(dynamic, "pending floats flushed");
+    EXPECT_EQ(dynamic.FindProperty(names[16], kShaderPropFloat), 0);
+    EXPECT_EQ(dynamic.FindProperty(names[0], kShaderPropVector), 24);
+}
