@@ -34,6 +34,9 @@ namespace
         if (image.GetFormat() == format)
             return image;
         buffer.Reformat(image.GetWidth(), image.GetHeight(), format, true);
+        // A pair the blitter has no route for writes nothing: encode zeros, not stale memory.
+        if (!buffer.IsEmpty())
+            memset(buffer.GetImageData(), 0, (size_t)buffer.GetRowBytes() * buffer.GetHeight());
         buffer.BlitImage(image, 0);
         return buffer;
     }

@@ -204,6 +204,20 @@ namespace
         const uint8_t* last = whole.data() + ((size_t)11 * w + 7) * 4;
         EXPECT_FLOAT_EQ(one.g, last[1] / 255.0f);
 
+        // ASTC 6x6: a region of a 13x14 level against the whole decode.
+        const std::vector<uint8_t> astc = Noise(GetLevelSize(13, 14, kTexFormatASTC_RGBA_6x6), 8);
+        std::vector<uint8_t> astcWhole((size_t)18 * 18 * 4);
+        ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatASTC_RGBA_6x6, 13, 14, astc.data(), astc.size(), 18, 18,
+                                                  astcWhole.data()));
+        ColorRGBA32 astcRegion[5 * 5];
+        ASSERT_TRUE(GetImagePixels32(astc.data(), 13, 14, kTexFormatASTC_RGBA_6x6, 4, 7, 5, 5, astcRegion));
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 5; ++i)
+            {
+                const uint8_t* p = astcWhole.data() + ((size_t)(7 + j) * 18 + 4 + i) * 4;
+                ASSERT_EQ(astcRegion[j * 5 + i], ColorRGBA32(p[0], p[1], p[2], p[3])) << i << "," << j;
+            }
+
         // PVRTC reads only the whole image.
         const std::vector<uint8_t> pvrtc = Noise(GetLevelSize(8, 8, kTexFormatPVRTC_RGBA4), 7);
         std::vector<ColorRGBAFloat> all(64);
