@@ -56,6 +56,13 @@ struct ColorRGBA32
         return word;
     }
 
+    // Each channel clamped to 0..1, times 255, plus 0.5, truncated.
+    static ColorRGBA32 FromFloatColor(const ColorRGBAf& c)
+    {
+        const auto byte = [](float v) { return (uint8_t)((v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f) * 255.0f + 0.5f); };
+        return ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    }
+
     bool operator==(const ColorRGBA32& c) const { return AsUInt32() == c.AsUInt32(); }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 

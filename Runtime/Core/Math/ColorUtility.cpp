@@ -18,6 +18,53 @@ float GammaToLinear(float c)
     return powf(c, 2.2f);
 }
 
+namespace
+{
+    constexpr float kRGB9e5Max = 511.0f * 128.0f;
+
+    float ClampRGB9e5Channel(float c)
+    {
+        // NaN fails both tests and falls through to 0.
+        if (c > 0.0f)
+            return c < kRGB9e5Max ? c : kRGB9e5Max;
+        return 0.0f;
+    }
+}
+
+uint32_t FloatToRGB9e5(const ColorRGBAf& color)
+{
+    const float r = ClampRGB9e5Channel(color.r), g = ClampRGB9e5Channel(color.g), b = ClampRGB9e5Channel(color.b);
+    float largest = r > g ? r : g;
+    largest = largest > b ? largest : b;
+    if (largest <= 0.0f)
+        return 0;
+    // largest = f * 2^e with f in [0.5, 1): a 9-bit mantissa needs 2^(E - 24) = 2^(e - 9).
+    int e;
+    frexpf(largest, &e);
+    int exponent = e + 15;
+    if (exponent < 0)
+        exponent = 0;
+    float scale = ldexpf(1.0f, 24 - exponent);
+    if (floorf(largest * scale + 0.5f) > 511.0f)
+    {
+        // Rounding carried into a tenth bit.
+        ++exponent;
+        scale *= 0.5f;
+    }
+    const auto mantissa = [scale](float c) {
+        const float m = floorf(c * scale + 0.5f);
+        return (uint32_t)(m > 511.0f ? 511.0f : m);
+    };
+    return mantissa(r) | (mantissa(g) << 9) | (mantissa(b) << 18) | ((uint32_t)exponent << 27);
+}
+
+ColorRGBAf RGB9e5ToFloat(uint32_t packed)
+{
+    const int exponent = (int)(packed >> 27) - 24;
+    return ColorRGBAf(ldexpf((float)(packed & 511), exponent), ldexpf((float)((packed >> 9) & 511), exponent),
+                      ldexpf((float)((packed >> 18) & 511), exponent), 1.0f);
+}
+
 float LinearToGamma(float c)
 {
     if (c <= 0.0f)

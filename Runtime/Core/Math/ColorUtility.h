@@ -16,6 +16,12 @@ float LinearToGamma(float c);
 // channel in [0, 1], alpha 1.
 ColorRGBAf ColorFromTemperature(float kelvin);
 
+// Shared-exponent pixel: 9-bit mantissas R (bits 0-8), G (9-17), B (18-26) and a 5-bit
+// exponent E (27-31), each channel mantissa * 2^(E - 24). Rounds to nearest, clamps to the
+// largest value (511 * 2^7); negatives and NaN become 0.
+uint32_t FloatToRGB9e5(const ColorRGBAf& color);
+ColorRGBAf RGB9e5ToFloat(uint32_t packed);  // alpha 1
+
 // A colour name ("red", any ASCII case) or "#rgb", "#rgba", "#rrggbb", "#rrggbbaa". out is
 // opaque white first, so a text that does not parse leaves opaque white and answers false.
 bool ParseColorString(const core::string& text, ColorRGBA32& out);

@@ -102,3 +102,40 @@ TEST(ColorUtility, ParseColorString)
         EXPECT_EQ(out, c.color) << c.text << ": " << int(out.r) << "," << int(out.g) << "," << int(out.b) << "," << int(out.a);
     }
 }
+
+TEST(ColorUtility, RGB9e5PacksTheInverseOfItsDecode)
+{
+    struct Case
+    {
+        ColorRGBAf color;
+        uint32_t packed;
+    };
+    const Case cases[] = {
+        {ColorRGBAf(0.0f, 0.0f, 0.0f), 0u},
+        {ColorRGBAf(-1.0f, 0.0f, 0.0f), 0u},
+        {ColorRGBAf(NAN, NAN, NAN), 0u},
+        // 1.0 = 256 * 2^(16 - 24).
+        {ColorRGBAf(1.0f, 0.0f, 0.0f), 256u | (16u << 27)},
+        // 0.5 on the same exponent as 1.0: 128.
+        {ColorRGBAf(1.0f, 0.5f, -2.0f), 256u | (128u << 9) | (16u << 27)},
+        // Largest value and everything above it clamp to 511 * 2^7.
+        {ColorRGBAf(1.0e9f, INFINITY, 65408.0f), 511u | (511u << 9) | (511u << 18) | (31u << 27)},
+        // 511.6 / 512 rounds up into the next exponent: 1.0 * 2^1 -> 256 at E 17.
+        {ColorRGBAf(511.6f / 256.0f, 0.0f, 0.0f), 256u | (17u << 27)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatToRGB9e5(c.color), c.packed) << c.color.r << " " << c.color.g << " " << c.color.b;
+
+    // Round trip within half a mantissa step of the largest channel's exponent.
+    const ColorRGBAf samples[] = {ColorRGBAf(0.3f, 0.7f, 0.01f), ColorRGBAf(1000.0f, 3.0f, 0.25f),
+                                  ColorRGBAf(1.0e-6f, 2.0e-6f, 0.0f)};
+    for (const ColorRGBAf& s : samples)
+    {
+        const uint32_t packed = FloatToRGB9e5(s);
+        const ColorRGBAf back = RGB9e5ToFloat(packed);
+        const float step = ldexpf(1.0f, (int)(packed >> 27) - 24);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LE(fabsf(back[i] - s[i]), step * 0.5f) << i;
+        EXPECT_EQ(back.a, 1.0f);
+    }
+}

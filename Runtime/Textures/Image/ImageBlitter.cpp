@@ -412,5 +412,5 @@ void BlitImagePixelsAt(const ImageView& src, const ImageView& dst, int x, int y)
     const RectInt r = IntersectRectInt({0, 0, dst.GetWidth(), dst.GetHeight()}, {x, y, src.GetWidth(), src.GetHeight()});
     if (r.width <= 0 || r.height <= 0)
         return;
-    BlitImagePixels(src.GetSubView(r.x - x, r.y - y, r.width, r.height), dst.GetSubView(r.x, r.y, r.width, r.height), 0);
+    BlitImagePixels(src.GetSubImage(r.x - x, r.y - y, r.width, r.height), dst.GetSubImage(r.x, r.y, r.width, r.height), 0);
 }

@@ -512,7 +512,7 @@ namespace
         TestImage src(3, 2, kTexFormatR8), dst(4, 4, kTexFormatR8, 0);
         src.bytes = {1, 2, 3, 4, 5, 6};
         src.view = ImageView(3, 2, 3, kTexFormatR8, src.bytes.data());
-        dst.view.BlitImageAt(-1, 3, src.view);
+        dst.view.BlitImageAt(src.view, -1, 3);
         EXPECT_EQ(dst.Pixel(0, 3), 2u);
         EXPECT_EQ(dst.Pixel(1, 3), 3u);
         EXPECT_EQ(dst.Pixel(2, 3), 0u);

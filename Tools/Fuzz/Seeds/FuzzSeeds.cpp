@@ -30,6 +30,8 @@
 #include "Runtime/Objects/GameManagers/RenderSettings.h"
 #include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Textures/Image/ImageEncoders.h"
+#include "Runtime/Textures/Image/ImageView.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Tools/Fuzz/FuzzRecord.h"
 #include "Tools/Fuzz/FuzzSupport.h"
@@ -669,6 +671,38 @@ namespace
     }
 }
 
+namespace
+{
+    // PNG and JPEG files of a few small images in both channel layouts, each after the byte
+    // that picks the decode format.
+    void ImageSeeds()
+    {
+        std::mt19937 rng(78);
+        const struct
+        {
+            int w, h;
+            TextureFormat format;
+        } images[] = {{1, 1, kTexFormatRGB24}, {7, 5, kTexFormatRGBA32}, {16, 16, kTexFormatRGB24}, {33, 9, kTexFormatRGBA32}};
+        int n = 0;
+        for (const auto& image : images)
+        {
+            const int bytesPerPixel = image.format == kTexFormatRGBA32 ? 4 : 3;
+            Bytes pixels((size_t)image.w * image.h * bytesPerPixel);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = (uint8_t)((i * 7) + (rng() & 31));
+            const ImageView view(image.w, image.h, image.w * bytesPerPixel, image.format, pixels.data());
+            dynamic_array<uint8_t> png, jpeg;
+            png.push_back((uint8_t)n);
+            jpeg.push_back((uint8_t)(n + 3));
+            if (EncodeImageToPNG(view, png))
+                Seed("image_decode", "png-" + std::to_string(n), png.data(), png.size());
+            if (EncodeImageToJPG(view, jpeg, 50 + 10 * n))
+                Seed("image_decode", "jpeg-" + std::to_string(n), jpeg.data(), jpeg.size());
+            ++n;
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -688,6 +722,7 @@ int main(int argc, char** argv)
     TextSeeds();
     ClassLibrarySeeds();
     ArchiveSeeds();
+    ImageSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
