@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include "Platform/Metal/MetalStandIn.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 
 namespace
@@ -29,6 +30,7 @@ MetalDeviceContext::MetalDeviceContext(mtl::Device* device)
       m_CommitHook(nullptr),
       m_CommitHookData(nullptr),
       m_Clock(&MonotonicSeconds),
+      m_Uploads(),
       m_Retired(kMemGfxDevice),
       m_ComputeBuffers(kMemGfxDevice)
 {
@@ -37,6 +39,9 @@ MetalDeviceContext::MetalDeviceContext(mtl::Device* device)
 MetalDeviceContext::~MetalDeviceContext()
 {
     CommitCommandBuffer(true);
+    for (const ComputeEntry& entry : m_ComputeBuffers)
+        delete entry.buffer;
+    m_ComputeBuffers.clear();
     m_Device->WaitForIdle();
     ProcessRetiredScratchEntries(true);
     delete m_Pass;
@@ -129,6 +134,30 @@ mtl::ComputeCommandEncoder* MetalDeviceContext::EnsureComputeEncoder()
     m_Encoder = objc::Retain(encoder);
     m_EncoderKind = encoder != nullptr ? kEncoderCompute : kEncoderNone;
     return encoder;
+}
+
+mtl::BlitCommandEncoder* MetalDeviceContext::BeginBlit()
+{
+    EndEncoding();
+    objc::AutoreleasePool pool;
+    mtl::BlitCommandEncoder* encoder = GetCommandBuffer()->MakeBlitCommandEncoder();
+    m_Encoder = objc::Retain(encoder);
+    m_EncoderKind = encoder != nullptr ? kEncoderBlit : kEncoderNone;
+    return encoder;
+}
+
+void MetalDeviceContext::CountUpload(uint32_t target, uint64_t bytes)
+{
+    if (target == 1)
+    {
+        ++m_Uploads.indexUploads;
+        m_Uploads.indexBytes += bytes;
+    }
+    else
+    {
+        ++m_Uploads.vertexUploads;
+        m_Uploads.vertexBytes += bytes;
+    }
 }
 
 void MetalDeviceContext::BindStageBuffer(int stage, mtl::Buffer* buffer, uint32_t offset, int index)

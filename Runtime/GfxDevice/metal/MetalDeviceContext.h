@@ -22,6 +22,7 @@
 
 namespace mtl
 {
+    class BlitCommandEncoder;
     class Buffer;
     class CommandBuffer;
     class CommandEncoder;
@@ -77,6 +78,8 @@ public:
     // Ends any open encoder.
     void EndEncoding();
     mtl::ComputeCommandEncoder* EnsureComputeEncoder();
+    // A new blit encoder (any open encoder is ended first); end it with EndEncoding.
+    mtl::BlitCommandEncoder* BeginBlit();
     mtl::CommandEncoder* GetOpenEncoder() const { return m_Encoder; }
 
     // Binds a buffer for the stage on the open encoder of that kind (none open: skipped).
@@ -94,6 +97,17 @@ public:
     // The clock the scratch statistics use (seconds); tests set their own.
     double Now() const;
     void SetClock(double (*clock)());
+
+    // Buffer uploads, by target (counted by the buffers' writes).
+    struct UploadStats
+    {
+        int vertexUploads;
+        uint64_t vertexBytes;
+        int indexUploads;
+        uint64_t indexBytes;
+    };
+    void CountUpload(uint32_t target, uint64_t bytes);
+    const UploadStats& GetUploadStats() const { return m_Uploads; }
 
     // Compute buffers by id.
     ComputeBufferMetal* FindComputeBuffer(int id) const;
@@ -122,6 +136,7 @@ private:
     void (*m_CommitHook)(void*);
     void* m_CommitHookData;
     double (*m_Clock)();
+    UploadStats m_Uploads;
     dynamic_array<MetalScratchEntry*> m_Retired;
     dynamic_array<ComputeEntry> m_ComputeBuffers;
 };

@@ -26,11 +26,6 @@ namespace
     {
     protected:
         void SetUp() override {}
-        void TearDown() override
-        {
-            if (m_Device != nullptr)
-                metal_test::MetalFixture::TearDown();
-        }
         GraphicsCaps& Start(const mtl::DeviceProfile& profile)
         {
             StartDevice(profile);

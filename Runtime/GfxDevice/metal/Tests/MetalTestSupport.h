@@ -51,11 +51,19 @@ namespace metal_test
         void TearDown() override
         {
             StopDevice();
+            if (m_Pool == nullptr)
+                return;
+            delete m_Pool;
+            m_Pool = nullptr;
             EXPECT_EQ(objc::GetLiveObjectCount(), m_LiveAtStart) << "platform objects leaked";
         }
         void StartDevice(const mtl::DeviceProfile& profile)
         {
-            m_LiveAtStart = objc::GetLiveObjectCount();
+            if (m_Pool == nullptr)
+            {
+                m_LiveAtStart = objc::GetLiveObjectCount();
+                m_Pool = new objc::AutoreleasePool();
+            }
             m_Device = mtl::NewStandInDevice(profile);
             m_Context = new MetalDeviceContext(m_Device);
         }
@@ -76,6 +84,6 @@ namespace metal_test
         int m_LiveAtStart = 0;
         mtl::Device* m_Device = nullptr;
         MetalDeviceContext* m_Context = nullptr;
-        objc::AutoreleasePool m_Pool;
+        objc::AutoreleasePool* m_Pool = nullptr;
     };
 }
