@@ -1177,11 +1177,14 @@ namespace mtl
             return nullptr;
         }
         const CompileOptions effective = options != nullptr ? *options : CompileOptions();
+        m_LastSource = source->GetText();
+        m_LastOptions = effective;
         if (m_HasLibraryMessage)
         {
             m_HasLibraryMessage = false;
             if (error != nullptr)
-                *error = objc::MakeError(m_LibraryDescription.c_str(), m_LibraryReason.c_str());
+                *error = objc::MakeError(m_LibraryHasDescription ? m_LibraryDescription.c_str() : nullptr,
+                                         m_LibraryHasReason ? m_LibraryReason.c_str() : nullptr);
             if (!m_LibraryMessageIsWarning)
                 return nullptr;
         }
@@ -1270,6 +1273,8 @@ namespace mtl
     {
         m_HasLibraryMessage = true;
         m_LibraryMessageIsWarning = warningOnly;
+        m_LibraryHasDescription = description != nullptr;
+        m_LibraryHasReason = failureReason != nullptr;
         m_LibraryDescription = description != nullptr ? description : "";
         m_LibraryReason = failureReason != nullptr ? failureReason : "";
     }

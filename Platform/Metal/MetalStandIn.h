@@ -612,7 +612,8 @@ namespace mtl
         SamplerState* NewSamplerState(const SamplerDescriptor& desc);
 
         // Test controls.
-        // The next library compile answers this error (warning: the library still comes).
+        // The next library compile answers this error (warning: the library still comes);
+        // null texts stay absent.
         void InjectLibraryMessage(const char* description, const char* failureReason, bool warningOnly);
         // The next n pipeline creations (render or compute) fail with this error.
         void InjectPipelineFailure(const char* description, const char* failureReason, int count = 1);
@@ -628,6 +629,9 @@ namespace mtl
         void WaitForIdle();
         int GetPipelineCreationCount() const { return m_PipelineCreations; }
         int GetLibraryCompileCount() const { return m_LibraryCompiles; }
+        // What the last NewLibraryWithSource was given.
+        const core::string& GetLastLibrarySource() const { return m_LastSource; }
+        const CompileOptions& GetLastCompileOptions() const { return m_LastOptions; }
 
     private:
         friend Device* NewStandInDevice(const DeviceProfile& profile);
@@ -644,12 +648,15 @@ namespace mtl
         bool m_HasLibraryMessage;
         bool m_LibraryMessageIsWarning;
         core::string m_LibraryDescription, m_LibraryReason;
+        bool m_LibraryHasDescription = false, m_LibraryHasReason = false;
         int m_PipelineFailures;
         core::string m_PipelineDescription, m_PipelineReason;
         std::vector<core::string> m_KernelNames;
         std::vector<objc::Block<void(const DispatchRecord&)>> m_Kernels;
         int m_PipelineCreations;
         int m_LibraryCompiles;
+        core::string m_LastSource;
+        CompileOptions m_LastOptions;
     };
 
     // A device with the profile's answers (owned); the profile's strings are copied. Also
