@@ -157,7 +157,8 @@ namespace
         }
     }
 
-    const uint8_t* WriteSection(const uint8_t* p, const GpuProgramValueParams& list, uint8_t* destination)
+    // capacity: bytes of the destination buffer, or -1 when not known.
+    const uint8_t* WriteSection(const uint8_t* p, const GpuProgramValueParams& list, uint8_t* destination, int64_t capacity)
     {
         for (;;)
         {
@@ -175,17 +176,24 @@ namespace
             size_t dataBytes;
             int valueCount;
             RecordSizes(param, count, dataBytes, valueCount);
-            if (destination != nullptr)
+            const int64_t written = param.columns == 2 && !param.IsMatrix() ? (int64_t)count * 8 : (int64_t)valueCount * 4;
+            uint8_t* target = destination;
+            if (target != nullptr && capacity >= 0 && (param.index < 0 || param.index + written > capacity))
+            {
+                ErrorString("Metal: parameter values do not fit their constant buffer");
+                target = nullptr;
+            }
+            if (target != nullptr)
             {
                 if (param.columns == 2 && !param.IsMatrix())
                 {
                     // Two-column elements come padded to four values; in constants they
                     // are packed.
                     for (int e = 0; e < count; ++e)
-                        WriteConstantValue(destination, param.index + e * 8, param.baseType, 2, p + (size_t)e * 16);
+                        WriteConstantValue(target, param.index + e * 8, param.baseType, 2, p + (size_t)e * 16);
                 }
                 else
-                    WriteConstantValue(destination, param.index, param.baseType, valueCount, p);
+                    WriteConstantValue(target, param.index, param.baseType, valueCount, p);
             }
             p += dataBytes;
         }
@@ -196,11 +204,11 @@ const uint8_t* ApplyMetalProgramParameters(const GpuProgramMetal& program, const
                                            const uint8_t* valueStream, MetalParameterSink& sink)
 {
     const int stage = program.GetStage();
-    const uint8_t* p = WriteSection(valueStream, parameters.GetValueParams(), sink.GetGlobalConstants(stage));
+    const uint8_t* p = WriteSection(valueStream, parameters.GetValueParams(), sink.GetGlobalConstants(stage), -1);
     for (int i = 0; i < parameters.GetConstantBufferCount(); ++i)
     {
         const GpuProgramConstantBuffer& buffer = parameters.GetConstantBuffer(i);
-        p = WriteSection(p, buffer.valueParams, sink.GetConstantBufferMemory(stage, buffer.bindIndex));
+        p = WriteSection(p, buffer.valueParams, sink.GetConstantBufferMemory(stage, buffer.bindIndex), buffer.size);
     }
     const int32_t textureCount = (int32_t)ReadWord(p);
     if (textureCount > 0)

@@ -185,7 +185,7 @@ namespace
         params.AddVectorParam("_Three", 16, 2, kGpuParamFloat, 3, cb, nullptr);
         params.AddVectorParam("_Two", 64, 2, kGpuParamFloat, 2, cb, nullptr);
         params.AddVectorParam("_Halves", 96, 0, kMetalDataHalf, 4, cb, nullptr);
-        params.AddMatrixParam("_Mat", 128, 0, kGpuParamFloat, 4, 4, cb, 0, nullptr);
+        params.AddMatrixParam("_Mat", 128, 0, kGpuParamFloat, 4, 4, cb, kGpuParamMatrix, nullptr);
         params.AddBufferParam("_Data", 5, nullptr);
         params.Finalize();
         const GpuProgramValueParams& list = params.GetConstantBuffer(cb).valueParams;
