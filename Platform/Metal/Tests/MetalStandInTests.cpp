@@ -246,6 +246,13 @@ namespace
         int expectedResolve;         // first byte of the resolve texture, -1: untouched (0)
     };
 
+    std::string LoadStoreName(const ::testing::TestParamInfo<LoadStoreCase>& info)
+    {
+        static const char* const kLoads[] = {"DontCare", "Load", "Clear"};
+        static const char* const kStores[] = {"DontCare", "Store", "Resolve", "StoreAndResolve"};
+        return std::string(kLoads[info.param.loadAction]) + "_" + kStores[info.param.storeAction];
+    }
+
     class MetalLoadStoreTest : public MetalStandInTest, public ::testing::WithParamInterface<LoadStoreCase>
     {
     };
@@ -288,7 +295,8 @@ namespace
                                                LoadStoreCase{mtl::kLoadDontCare, mtl::kStoreStore, mtl::kPoisonByte, -1},
                                                LoadStoreCase{mtl::kLoadLoad, mtl::kStoreDontCare, mtl::kPoisonByte, -1},
                                                LoadStoreCase{mtl::kLoadLoad, mtl::kStoreStoreAndMultisampleResolve, 42, 42},
-                                               LoadStoreCase{mtl::kLoadClear, mtl::kStoreMultisampleResolve, mtl::kPoisonByte, 255}));
+                                               LoadStoreCase{mtl::kLoadClear, mtl::kStoreMultisampleResolve, mtl::kPoisonByte, 255}),
+                             LoadStoreName);
 
     TEST_F(MetalStandInTest, DepthAndStencilPartsOfACombinedFormatClearSeparately)
     {

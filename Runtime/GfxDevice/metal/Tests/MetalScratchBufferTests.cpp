@@ -84,7 +84,8 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Sizes, MetalScratchSizeTest,
                              ::testing::Values(SizeCase{5 * kMiB, 8 * kMiB}, SizeCase{1024, 4 * kMiB},
-                                               SizeCase{4 * kMiB, 4 * kMiB}, SizeCase{4 * kMiB + 1, 8 * kMiB}));
+                                               SizeCase{4 * kMiB, 4 * kMiB}, SizeCase{4 * kMiB + 1, 8 * kMiB}),
+                             [](const ::testing::TestParamInfo<SizeCase>& info) { return "Request" + std::to_string(info.param.request); });
 
     TEST_F(MetalScratchBufferTest, ARequestNoBufferCanHoldGivesNone)
     {
