@@ -851,7 +851,11 @@ namespace mtl
         void WaitForStatus(const CommandBuffer* commandBuffer, CommandBufferStatus status)
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
-            m_Done.wait(lock, [&] { return commandBuffer->GetStatus() >= status; });
+            // Completion waits for the completed handlers too, so a waiter sees what they wrote.
+            m_Done.wait(lock, [&] {
+                return status == kStatusCompleted ? __atomic_load_n(&commandBuffer->m_HandlersDone, __ATOMIC_ACQUIRE) != 0
+                                                  : commandBuffer->GetStatus() >= status;
+            });
         }
 
         void WaitForIdle()
@@ -931,6 +935,7 @@ namespace mtl
             __atomic_store_n(&commandBuffer->m_Status, (int)kStatusCompleted, __ATOMIC_RELEASE);
             for (auto& handler : handlers)
                 handler(commandBuffer);
+            __atomic_store_n(&commandBuffer->m_HandlersDone, 1, __ATOMIC_RELEASE);
             NotifyStatusChange();
             commandBuffer->Release();
         }
@@ -950,7 +955,7 @@ namespace mtl
     };
 
     CommandBuffer::CommandBuffer(CommandQueue* queue)
-        : m_Queue(objc::Retain(queue)), m_Status(kStatusNotEnqueued), m_EncoderOpen(false), m_CommitIndex(0)
+        : m_Queue(objc::Retain(queue)), m_Status(kStatusNotEnqueued), m_HandlersDone(0), m_EncoderOpen(false), m_CommitIndex(0)
     {
     }
 

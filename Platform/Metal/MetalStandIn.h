@@ -561,6 +561,7 @@ namespace mtl
         bool CanOpenEncoder();
         CommandQueue* m_Queue;  // retained
         int m_Status;           // CommandBufferStatus, atomic
+        int m_HandlersDone;     // completed handlers ran (waiters wake after them), atomic
         bool m_EncoderOpen;
         uint64_t m_CommitIndex;
         core::string m_Label;
