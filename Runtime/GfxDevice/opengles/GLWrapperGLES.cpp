@@ -1170,3 +1170,84 @@ void GLWrapperGLES::TranslateStencilState(const GfxStencilState& source, Stencil
     out.backFail = (uint16_t)GLStencilOperation(source.backFailOp);
     out.backDepthFail = (uint16_t)GLStencilOperation(source.backDepthFailOp);
 }
+
+// [SECTION] Buffer data
+namespace
+{
+    bool UnbindsAfterBufferOperations()
+    {
+        return g_GraphicsCapsGL != nullptr && g_GraphicsCapsGL->unbindAfterBufferOperations;
+    }
+}
+
+uint32_t GLWrapperGLES::CreateBuffer(int targetIndex, uint64_t size, const void* data, uint32_t usage)
+{
+    GLuint name = 0;
+    gl.glGenBuffers(1, &name);
+    const uint32_t target = BindBuffer(name, targetIndex);
+    gl.glBufferData(target, (GLsizeiptr)size, data, usage);
+    return name;
+}
+
+void GLWrapperGLES::BufferData(uint32_t name, int targetIndex, uint64_t size, const void* data, uint32_t usage)
+{
+    const uint32_t target = BindBuffer(name, targetIndex);
+    gl.glBufferData(target, (GLsizeiptr)size, data, usage);
+    if (UnbindsAfterBufferOperations())
+        UnbindBuffer(targetIndex);
+}
+
+void GLWrapperGLES::BufferSubData(uint32_t name, int targetIndex, uint64_t offset, uint64_t size, const void* data)
+{
+    const uint32_t target = BindBuffer(name, targetIndex);
+    gl.glBufferSubData(target, (GLintptr)offset, (GLsizeiptr)size, data);
+    if (UnbindsAfterBufferOperations())
+        UnbindBuffer(targetIndex);
+}
+
+void* GLWrapperGLES::MapBuffer(uint32_t name, int targetIndex, uint64_t offset, uint64_t length, uint32_t access)
+{
+    const uint32_t target = BindBuffer(name, targetIndex);
+    void* pointer = gl.glMapBufferRange != nullptr
+                        ? gl.glMapBufferRange(target, (GLintptr)offset, (GLsizeiptr)length, access)
+                        : nullptr;
+    if (UnbindsAfterBufferOperations())
+        UnbindBuffer(targetIndex);
+    return pointer;
+}
+
+void GLWrapperGLES::UnmapBuffer(uint32_t name, int targetIndex)
+{
+    const uint32_t target = BindBuffer(name, targetIndex);
+    if (gl.glUnmapBuffer != nullptr)
+        gl.glUnmapBuffer(target);
+    if (UnbindsAfterBufferOperations())
+        UnbindBuffer(targetIndex);
+}
+
+void GLWrapperGLES::FlushMappedRange(uint32_t name, int targetIndex, uint64_t offset, uint64_t length)
+{
+    const uint32_t target = BindBuffer(name, targetIndex);
+    if (gl.glFlushMappedBufferRange != nullptr)
+        gl.glFlushMappedBufferRange(target, (GLintptr)offset, (GLsizeiptr)length);
+    if (UnbindsAfterBufferOperations())
+        UnbindBuffer(targetIndex);
+}
+
+void GLWrapperGLES::CopyBuffer(uint32_t source, uint32_t destination, uint64_t sourceOffset,
+                               uint64_t destinationOffset, uint64_t size)
+{
+    BindBuffer(destination, 2);
+    BindBufferTarget(3, source);
+    gl.glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, (GLintptr)sourceOffset,
+                           (GLintptr)destinationOffset, (GLsizeiptr)size);
+}
+
+void GLWrapperGLES::ClearBuffer(uint32_t name, int targetIndex, uint64_t length)
+{
+    void* pointer = MapBuffer(name, targetIndex, 0, length, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    const uint64_t words = length & ~(uint64_t)3;
+    if (pointer != nullptr && words >= 4)
+        memset(pointer, 0, (size_t)words);
+    UnmapBuffer(name, targetIndex);
+}

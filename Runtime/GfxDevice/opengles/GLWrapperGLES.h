@@ -259,6 +259,17 @@ public:
     static void TranslateBlendState(const GfxBlendState& source, BlendStateGLES& out);
     static void TranslateStencilState(const GfxStencilState& source, StencilStateGLES& out);
 
+    // [SECTION] Buffer data (the target index goes through the target choice of BindBuffer)
+    uint32_t CreateBuffer(int targetIndex, uint64_t size, const void* data, uint32_t usage);
+    void BufferData(uint32_t name, int targetIndex, uint64_t size, const void* data, uint32_t usage);
+    void BufferSubData(uint32_t name, int targetIndex, uint64_t offset, uint64_t size, const void* data);
+    void* MapBuffer(uint32_t name, int targetIndex, uint64_t offset, uint64_t length, uint32_t access);
+    void UnmapBuffer(uint32_t name, int targetIndex);
+    void FlushMappedRange(uint32_t name, int targetIndex, uint64_t offset, uint64_t length);
+    void CopyBuffer(uint32_t source, uint32_t destination, uint64_t sourceOffset, uint64_t destinationOffset,
+                    uint64_t size);
+    void ClearBuffer(uint32_t name, int targetIndex, uint64_t length);
+
     // [SECTION] Shaders and programs (stage 0 vertex ... 4 fragment, 5 compute)
     uint32_t CompileShader(int stage, const char* source);
     bool CheckShader(uint32_t& shader);

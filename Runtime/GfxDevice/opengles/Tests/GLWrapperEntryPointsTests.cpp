@@ -164,7 +164,11 @@ TEST(GLEntryPointsMesa, ImageResolverFillsEveryES32CoreName)
     wrapper.LoadEntryPoints(kGLContextLevelES30);
     void** slots = reinterpret_cast<void**>(&wrapper.gl);
     for (int i = 0; i < kGLEntryCount; ++i)
+    {
         if (notES32.count(kGLEntryNamesGLES[i]) == 0)
+        {
             EXPECT_NE(slots[i], nullptr) << kGLEntryNamesGLES[i];
+        }
+    }
     EXPECT_EQ(slots[kGLEntry_glVertexAttribLPointer], nullptr) << "no loader fills the 64-bit attribute entry";
 }
