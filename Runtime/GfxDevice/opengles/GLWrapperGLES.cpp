@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 
 // Desktop values the ES headers lack.
 #define GL_TEXTURE_CUBE_MAP_SEAMLESS_DESKTOP 0x884F
@@ -190,6 +191,8 @@ void GLTranslationGLES::Build(const GraphicsCaps& caps, uint32_t level)
     vertexTypes[2] = GL_UNSIGNED_BYTE;
     vertexTypes[3] = GL_BYTE;
     vertexTypes[4] = GL_UNSIGNED_INT;
+
+    BuildFormatRowsGLES(rows, caps, level);
 
     const bool khr = caps.gl.hasDebugOutput;
     labelIdentifiers[0] = khr ? GL_BUFFER : GL_BUFFER_OBJECT_EXT;
@@ -514,6 +517,7 @@ void GLWrapperGLES::Init(uint32_t& level)
     translate.Build(caps, level);
     for (uint32_t& target : m_Cache.textureTargets)
         target = GL_TEXTURE_2D;
+    InitRenderTextureFormatSupportGLES(*this, caps);
 
     if (caps.gl.rebindElementBufferWorkaround && gl.glBindBuffer != nullptr)
     {

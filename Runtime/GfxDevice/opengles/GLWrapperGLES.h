@@ -80,9 +80,48 @@ struct BlendStateGLES
 struct GfxBlendState;
 struct GfxStencilState;
 
+// One texture format in GL terms.
+struct FormatRowGLES
+{
+    uint32_t internalFormat;
+    uint32_t format;
+    uint32_t type;
+    uint32_t flags;  // kFormatFlag*
+    uint32_t swizzle;
+    uint32_t bytes;  // block or pixel bytes; equal values can be copied between
+};
+enum : uint32_t
+{
+    kFormatFlagCompressed = 1u << 0,
+    kFormatFlagMinimumMip4 = 1u << 1,  // the mip chain stops at 4 pixels
+    kFormatFlagStorage = 1u << 2,      // allocated with immutable storage
+    kFormatFlagDepth = 1u << 3,
+    kFormatFlagStencil = 1u << 4,
+    kFormatFlagFloat = 1u << 5,
+    kFormatFlagHalf = 1u << 6,
+    kFormatFlagInteger = 1u << 7,
+};
+enum
+{
+    kFormatRowCount = 84,
+    kTextureFormatCodeCount = 64,
+    kRenderTextureFormatCodeCount = 26,
+};
+inline bool IsDepthStencilRow(const FormatRowGLES& r) { return (r.flags & (kFormatFlagDepth | kFormatFlagStencil)) == (kFormatFlagDepth | kFormatFlagStencil); }
+inline bool IsFloatRow(const FormatRowGLES& r) { return (r.flags & (kFormatFlagFloat | kFormatFlagHalf)) != 0; }
+inline bool IsIntegerRow(const FormatRowGLES& r) { return (r.flags & kFormatFlagInteger) != 0; }
+
+// Format codes to rows. A row of 0 (or -1 for render-texture formats) means no GL format.
+int TextureFormatRow(int textureFormat, bool sRGB);
+int RenderTextureFormatRow(int renderTextureFormat, bool sRGB);
+int SRGBTwinRow(int row);
+int DepthFormatRow(int depthFormat);  // 0 none, 1 16-bit, 2 24-bit
+int RowFromInternalFormat(uint32_t internalFormat);
+
 // Engine enumerations to GL enums; built once by Init from the caps and the final level.
 struct GLTranslationGLES
 {
+    FormatRowGLES rows[kFormatRowCount];
     uint32_t framebufferTargets[2];  // draw, read
     uint32_t textureTargets[kGLTextureDimensionCount];
     uint32_t bufferTargets[kGLBufferTargetCount];
@@ -270,6 +309,31 @@ public:
                     uint64_t size);
     void ClearBuffer(uint32_t name, int targetIndex, uint64_t length);
 
+    // [SECTION] Textures (a row is a format row index; binds go through the unit cache and
+    // the active unit's previous binding is restored afterwards)
+    uint32_t GenTexture();
+    uint32_t CreateTexture(uint32_t target, int row, int mips, int width, int height, int depth);
+    int AllocateTextureStorage(uint32_t name, uint32_t target, int row, int mips, int width, int height, int depth);
+    bool CreateSparseTexture(uint32_t target, int row, int mips, int width, int height, int* tileWidth,
+                             int* tileHeight, int* firstTailLevel);
+    void CommitTexturePages(uint32_t target, int level, int x, int y, int z, int width, int height, int depth,
+                            bool commit);
+    void AttachTextureBuffer(uint32_t name, int row, uint32_t buffer);
+    // filter 0 point, 1 bilinear, 2 trilinear; wrap 0 repeat, 1 clamp; compare 0 on, 1 off,
+    // other values leave the compare state; decode 0 decode, 1 skip.
+    void SetTextureSampling(uint32_t target, int filter, int wrap, int anisotropy, bool hasMips, int compare,
+                            float bias, int decode);
+    void SetTextureSwizzle(uint32_t target, int swizzle);
+    void UploadTextureImage(uint32_t name, uint32_t target, int face, int row, int level, int width, int height,
+                            int depth, int size, const void* data);
+    void UploadTextureSubImage(uint32_t name, uint32_t target, int row, int level, int x, int y, int z, int width,
+                               int height, int depth, int size, const void* data);
+    void GenerateMipmaps(uint32_t name, uint32_t target);
+    void DeleteTexture(uint32_t& name);
+    uint32_t CreateSampler(int filter, int wrap, int anisotropy);
+    void DeleteSampler(uint32_t& sampler);
+    const FormatRowGLES& GetFormatRow(int row) const;
+
     // [SECTION] Shaders and programs (stage 0 vertex ... 4 fragment, 5 compute)
     uint32_t CompileShader(int stage, const char* source);
     bool CheckShader(uint32_t& shader);
@@ -298,6 +362,9 @@ public:
 private:
     bool CacheHolds(bool equal) const { return m_CacheValid && equal; }
     uint32_t BufferTargetIndexFor(int targetIndex) const;
+    // Binds name to target on the active unit; answers the binding to restore.
+    GLBindingGLES BindForEdit(uint32_t name, uint32_t target);
+    void RestoreBinding(const GLBindingGLES& previous, uint32_t target);
     void BindBufferTarget(int targetIndex, uint32_t name);
     void MarkBuiltinsDirty();
     void* Resolve(const char* name) const;

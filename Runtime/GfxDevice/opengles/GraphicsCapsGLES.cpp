@@ -538,3 +538,68 @@ void DisableCapabilitiesWithoutEntriesGLES(GLWrapperGLES& wrapper, GraphicsCaps&
     if (caps.hasExtendedBlendEquations && !caps.hasCoherentExtendedBlend)
         check(caps.hasExtendedBlendEquations, e.glBlendBarrier != nullptr, "the blend barrier");
 }
+
+// [SECTION] Render-texture formats
+bool ProbeRenderTextureFormatGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, int renderTextureFormat)
+{
+    // Rows -1 and 0 have no GL format: nothing to build a framebuffer with.
+    const int row = RenderTextureFormatRow(renderTextureFormat, false);
+    if (row <= 0)
+        return false;
+    GLEntryPointsGLES& gl = wrapper.gl;
+    const uint32_t target = caps.gl.drawFramebufferTarget != 0 ? (uint32_t)caps.gl.drawFramebufferTarget : GL_FRAMEBUFFER;
+    uint32_t texture = wrapper.CreateTexture(GL_TEXTURE_2D, row, 1, 16, 16, 1);
+    GLuint framebuffer = 0;
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(target, framebuffer);
+    gl.glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = gl.glCheckFramebufferStatus(target) == GL_FRAMEBUFFER_COMPLETE;
+    gl.glBindFramebuffer(target, 0);
+    wrapper.BindTexture(0, GL_TEXTURE_2D);
+    wrapper.DeleteTexture(texture);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    return complete;
+}
+
+void InitRenderTextureFormatSupportGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps)
+{
+    const uint32_t level = (uint32_t)caps.gl.contextLevel;
+    const bool clamped = caps.gl.isClamped;
+    const bool es2 = level == ES2;
+    const bool modern = IsGLDesktopLevel(level) || IsGLES3Level(level);
+    auto ext = [&wrapper, clamped](const char* name) { return !clamped && wrapper.HasExtension(name); };
+    auto always = [&wrapper](const char* name) { return wrapper.HasExtension(name); };
+    auto probe = [&](int n) { return ProbeRenderTextureFormatGLES(wrapper, caps, n); };
+
+    const bool floatColor = modern || ext("GL_EXT_color_buffer_float") || ext("GL_ARB_texture_float") ||
+                            ext("WEBGL_color_buffer_float");
+    const bool halfColor = modern || ext("GL_EXT_color_buffer_half_float") || ext("GL_ARB_texture_float");
+    const bool packedFloat = modern || (ext("GL_APPLE_color_buffer_packed_float") && ext("GL_APPLE_texture_packed_float")) ||
+                             ext("GL_EXT_packed_float");
+    const bool rgb10a2 = es2 ? always("GL_EXT_texture_type_2_10_10_10_REV") : true;
+    const bool rg = HasTextureRGGLES(wrapper, level, clamped);
+    const bool norm16 = IsGLDesktopLevel(level) || always("GL_EXT_texture_norm16");
+
+    bool* s = caps.supportsRenderTextureFormat;
+    s[0] = true;
+    s[1] = caps.hasDepthTextures;
+    s[2] = halfColor && probe(2);
+    s[3] = caps.hasShadowSamplers;
+    s[4] = probe(4);
+    s[5] = probe(5);
+    s[6] = probe(6);
+    s[8] = rgb10a2 && probe(8);
+    s[10] = s[23] = norm16;
+    s[11] = floatColor && probe(11);
+    s[12] = rg && floatColor && probe(12);
+    s[14] = rg && floatColor && probe(14);
+    s[13] = rg && halfColor && probe(13);
+    s[15] = rg && halfColor && probe(15);
+    s[16] = rg;
+    s[17] = !es2 && probe(17);
+    s[18] = !es2 && probe(18);
+    s[19] = !es2 && probe(19);
+    s[22] = packedFloat && probe(22);
+    s[24] = !es2;
+    s[25] = rg && probe(19);
+}

@@ -18,3 +18,8 @@ void ParseGLVersionString(GraphicsCaps& caps);
 bool HasTextureRGGLES(GLWrapperGLES& wrapper, uint32_t level, bool clamped);
 // A capability the driver claims but whose entry point is null is cleared and logged.
 void DisableCapabilitiesWithoutEntriesGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps);
+// The render-texture formats: level rules, and a 16 x 16 framebuffer per probed format.
+// Needs the translation rows (runs after them in the wrapper's Init).
+void InitRenderTextureFormatSupportGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps);
+// Whether a framebuffer with a texture of the format as colour attachment is complete.
+bool ProbeRenderTextureFormatGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, int renderTextureFormat);

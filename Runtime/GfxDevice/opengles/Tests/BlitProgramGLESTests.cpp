@@ -151,6 +151,9 @@ TEST_P(BlitProgramGLESMesa, BuildsAtTheLevel)
     wrapper.ResetState();
     BlitProgramGLES blit;
     LogCapture log;
+    // ES 2.0 rules on Mesa's ES 3.2 driver: some format probes of the start-up raise errors.
+    wrapper.CheckErrors(nullptr, "", 0);
+    log.messages.clear();
     EXPECT_TRUE(blit.Create(0, true));
     EXPECT_TRUE(blit.Create(1, false));
     EXPECT_NE(blit.GetProgram(), 0u);

@@ -150,7 +150,8 @@ TEST_F(DataBufferGLESTest, WholeUpdatesAllocateWithTheData)
     const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     buffer->Update(0, 8, data);
     buffer->Update(4, 4, data);
-    const std::vector<std::string> expected = {"glGenBuffers(1) = 1", "glBindBuffer(0x8F37, 1)",
+    const std::string name = std::to_string(buffer->GetName());
+    const std::vector<std::string> expected = {"glGenBuffers(1) = " + name, "glBindBuffer(0x8F37, " + name + ")",
                                                "glBufferData(0x8F37, 8, ptr, 0x88E8)",
                                                "glBufferSubData(0x8F37, 4, 4, ptr)"};
     EXPECT_EQ(RecordingGLES::Calls(), expected);

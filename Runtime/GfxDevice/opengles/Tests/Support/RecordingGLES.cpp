@@ -193,6 +193,22 @@ namespace
         *value = found != S().integers.end() ? found->second : 0;
     }
 
+    // Parameter queries answer the scripted integer of the parameter name.
+    void GetTexParameteriv(GLenum target, GLenum name, GLint* value)
+    {
+        Log(kGLEntry_glGetTexParameteriv, target, name);
+        auto found = S().integers.find(name);
+        *value = found != S().integers.end() ? found->second : 0;
+    }
+
+    void GetInternalformativ(GLenum target, GLenum format, GLenum name, GLsizei count, GLint* values)
+    {
+        Log(kGLEntry_glGetInternalformativ, target, format, name, count);
+        auto found = S().integers.find(name);
+        if (count > 0)
+            values[0] = found != S().integers.end() ? found->second : 0;
+    }
+
     GLenum CheckFramebufferStatus(GLenum target)
     {
         Log(kGLEntry_glCheckFramebufferStatus, target);
@@ -323,6 +339,8 @@ namespace
             {"glGetStringi", (void*)&GetStringi},
             {"glGetIntegerv", (void*)&GetIntegerv},
             {"glCheckFramebufferStatus", (void*)&CheckFramebufferStatus},
+            {"glGetTexParameteriv", (void*)&GetTexParameteriv},
+            {"glGetInternalformativ", (void*)&GetInternalformativ},
             {"glClientWaitSync", (void*)&ClientWaitSync},
             {"glFenceSync", (void*)&FenceSync},
             {"glCreateShader", (void*)&CreateShader},

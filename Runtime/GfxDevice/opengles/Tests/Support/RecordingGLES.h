@@ -43,6 +43,7 @@ namespace RecordingGLES
     // GL_EXTENSIONS (the string at ES2; glGetStringi and GL_NUM_EXTENSIONS otherwise).
     void SetExtensions(const char* spaceSeparated);
     void SetString(uint32_t name, const char* text);  // GL_VENDOR, GL_RENDERER, GL_VERSION ...
+    // glGetIntegerv, glGetTexParameteriv and glGetInternalformativ answer by parameter name.
     void SetInteger(uint32_t parameter, int32_t value);
     void QueueError(uint32_t error);
     int QueuedErrorCount();
