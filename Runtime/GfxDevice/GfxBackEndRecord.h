@@ -5,7 +5,6 @@
 // arguments in call order, integers in decimal, pointers in hexadecimal:
 //   "GlesBackEndSurfaceCall(3, 7)"
 //   "GlesBackEndCreateSurfaceFramebuffers(0x1000, 0x0, 2)"
-//   "GlesBackEndHasExtension(GL_OES_depth24)"
 //   "MetalBackEndRecreateSurfaceExtraBuffers(0x2000)"
 // The newest 1024 entries are kept. Main thread (rendering is direct).
 

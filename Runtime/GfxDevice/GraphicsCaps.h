@@ -113,6 +113,18 @@ struct GraphicsCapsGL
     bool hasDepthNonlinear = false;
     bool hasCoverageSample = false;
     bool enableProgramPointSize = false;
+    // The KHR debug output is present (labels and messages go through its entries).
+    bool hasDebugOutput = false;
+    bool hasIndexedTransformFeedback = false;
+    bool canSwitchFramebufferSRGB = false;
+    bool hasTransformFeedbackSkinning = false;
+    bool hasProgramBinaryCache = false;
+    bool hasProgramBinaryRetrievableHint = false;
+    // Driver work-arounds; named so that zero (no rule sets them) is off.
+    bool rebindElementBufferWorkaround = false;
+    bool rebindProgramWorkaround = false;
+    bool unbindAfterBufferOperations = false;
+    bool mipRenderingUnsupported = false;
 };
 
 extern GraphicsCapsGL* g_GraphicsCapsGL;

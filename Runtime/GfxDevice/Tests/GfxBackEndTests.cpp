@@ -20,7 +20,6 @@ namespace
         void TearDown() override
         {
             GfxBackEndRecordClear();
-            GlesBackEndSetExtensions(nullptr, 0);
             GlesBackEndSetContextCallback(nullptr);
         }
 
@@ -58,33 +57,6 @@ TEST_F(GfxBackEndTest, ForwardsAreRecordedInCallOrderWithTheirArguments)
 
     GfxBackEndRecordClear();
     EXPECT_EQ(GfxBackEndRecordCount(), 0);
-}
-
-TEST_F(GfxBackEndTest, ExtensionTestAnswersFromTheFilledSet)
-{
-    EXPECT_FALSE(GlesBackEndHasExtension("GL_OES_depth24")) << "no extension before the set is filled";
-
-    std::string transient = "GL_EXT_discard_framebuffer";
-    const char* names[] = {"GL_OES_depth24", nullptr, transient.c_str(), "GL_OES_packed_depth_stencil"};
-    GlesBackEndSetExtensions(names, 4);
-    transient = "GL_EXT_something_else_entirely";  // the names were copied
-
-    EXPECT_TRUE(GlesBackEndHasExtension("GL_OES_depth24"));
-    EXPECT_TRUE(GlesBackEndHasExtension("GL_EXT_discard_framebuffer"));
-    EXPECT_TRUE(GlesBackEndHasExtension("GL_OES_packed_depth_stencil"));
-    EXPECT_FALSE(GlesBackEndHasExtension("GL_OES_depth"));  // a prefix is not the name
-    EXPECT_FALSE(GlesBackEndHasExtension("gl_oes_depth24"));
-    EXPECT_FALSE(GlesBackEndHasExtension(nullptr));
-
-    const char* fewer[] = {"GL_OES_packed_depth_stencil"};
-    GlesBackEndSetExtensions(fewer, 1);
-    EXPECT_FALSE(GlesBackEndHasExtension("GL_OES_depth24")) << "a new set replaces the old";
-    EXPECT_TRUE(GlesBackEndHasExtension("GL_OES_packed_depth_stencil"));
-
-    GfxBackEndRecordClear();
-    GlesBackEndHasExtension("GL_OES_depth24");
-    ASSERT_EQ(GfxBackEndRecordCount(), 1);
-    EXPECT_STREQ(GfxBackEndRecordAt(0), "GlesBackEndHasExtension(GL_OES_depth24)");
 }
 
 TEST_F(GfxBackEndTest, ContextCallbackSlotKeepsTheLastFunction)

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
 #include "Runtime/Objects/Player/PlayerLifecycleInternal.h"
 #include "Runtime/Textures/EngineSplashScreen.h"
 #include "Runtime/Textures/RenderTarget.h"
@@ -144,7 +145,8 @@ bool GlesHasExtension(const char* name)
 {
     if (HasCommandLineArgument("no-extensions"))
         return false;
-    return GlesBackEndHasExtension(name);
+    const GLWrapperGLES* wrapper = GetActiveGLWrapper();
+    return wrapper != nullptr && wrapper->HasExtension(name);
 }
 
 void GlesCreateSurfaceBuffers(void* surface, void* secondSurface, int32_t flags)
@@ -308,7 +310,8 @@ void NotifyCurrentContextGLES(void* context)
 
 bool HasRenderingExtension(const char* name)
 {
-    return GlesBackEndHasExtension(name);
+    const GLWrapperGLES* wrapper = GetActiveGLWrapper();
+    return wrapper != nullptr && wrapper->HasExtension(name);
 }
 
 void AttachFramebufferToBuffers(void* colorSurface, void* depthSurface, uint32_t framebuffer)

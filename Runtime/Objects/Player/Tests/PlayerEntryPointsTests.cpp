@@ -22,6 +22,8 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/Support/RecordingGLES.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Textures/RenderTarget.h"
@@ -194,11 +196,16 @@ TEST(PlayerEntryPoints, SetBackEndCallbackRefusesTheSentinel)
 
 TEST(PlayerEntryPoints, GlesExtensionsComeFromTheContext)
 {
-    const char* names[] = {"GL_OES_depth24"};
-    GlesBackEndSetExtensions(names, 1);
+    EXPECT_FALSE(GlesHasExtension("GL_OES_depth24")) << "no GL wrapper yet";
+    RecordingGLES::Reset();
+    RecordingGLES::SetExtensions("GL_OES_depth24");
+    GLWrapperGLES wrapper;
+    wrapper.SetResolver(&RecordingGLES::Resolve, nullptr);
+    wrapper.LoadEntryPoints(kGLContextLevelES30);
+    SetActiveGLWrapper(&wrapper);
     EXPECT_TRUE(GlesHasExtension("GL_OES_depth24"));
     EXPECT_FALSE(GlesHasExtension("GL_EXT_other"));
-    GlesBackEndSetExtensions(nullptr, 0);
+    SetActiveGLWrapper(nullptr);
     EXPECT_FALSE(GlesHasExtension("GL_OES_depth24"));
 }
 

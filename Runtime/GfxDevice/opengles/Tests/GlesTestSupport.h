@@ -1,0 +1,145 @@
+#pragma once
+// Shared pieces of the OpenGL ES back end's tests: a capture of log entries and console
+// text, a scope that sets command-line switches, a fixture with a wrapper over the
+// recording GL, and the process's one real context on Mesa.
+
+#include <gtest/gtest.h>
+#include <stdarg.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Host/HostGraphics.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/CommandLine.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/Support/RecordingGLES.h"
+
+namespace gles_test
+{
+    // Log entries (message texts) and console text while alive; the console stays quiet.
+    class LogCapture
+    {
+    public:
+        LogCapture()
+        {
+            s_Current = this;
+            SetPrintfConsoleHook(OnConsole);
+            GetEngineCallbacks().logCallbacks.Register(OnLog);
+        }
+        ~LogCapture()
+        {
+            GetEngineCallbacks().logCallbacks.Unregister(OnLog);
+            SetPrintfConsoleHook(nullptr);
+            s_Current = nullptr;
+        }
+        LogCapture(const LogCapture&) = delete;
+        LogCapture& operator=(const LogCapture&) = delete;
+
+        std::vector<std::string> messages;
+        std::vector<std::string> logTypes;
+        std::string console;
+
+    private:
+        static bool OnConsole(int, const char* format, va_list args)
+        {
+            if (s_Current != nullptr)
+            {
+                char text[8192];
+                va_list copy;
+                va_copy(copy, args);
+                vsnprintf(text, sizeof(text), format, copy);
+                va_end(copy);
+                s_Current->console += text;
+            }
+            return false;
+        }
+        static void OnLog(const core::string& message, const core::string&, int, bool)
+        {
+            if (s_Current != nullptr)
+                s_Current->messages.push_back(message.c_str());
+        }
+        static inline LogCapture* s_Current = nullptr;
+    };
+
+    // Adds switches ("-force-clamped") to the command line for its lifetime.
+    class SwitchScope
+    {
+    public:
+        explicit SwitchScope(std::vector<std::string> switches) : m_Switches(std::move(switches))
+        {
+            m_SavedArgc = GetArgc();
+            m_SavedArgv = GetArgv();
+            for (int i = 0; i < m_SavedArgc; ++i)
+                m_Pointers.push_back(m_SavedArgv[i]);
+            for (const std::string& s : m_Switches)
+                m_Pointers.push_back(s.c_str());
+            SetupArgv((int)m_Pointers.size(), m_Pointers.data());
+        }
+        ~SwitchScope() { SetupArgv(m_SavedArgc, m_SavedArgv); }
+
+    private:
+        std::vector<std::string> m_Switches;
+        std::vector<const char*> m_Pointers;
+        int m_SavedArgc = 0;
+        const char* const* m_SavedArgv = nullptr;
+    };
+
+    // A wrapper over the recording GL with the caps record fresh.
+    class RecordedGLTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ReleaseGraphicsCaps();
+            g_GraphicsCapsGL = &GetGraphicsCaps().gl;
+            RecordingGLES::Reset();
+            RecordingGLES::SetString(GL_VENDOR, "Tests");
+            RecordingGLES::SetString(GL_RENDERER, "Recorder");
+            RecordingGLES::SetString(GL_VERSION, "OpenGL ES 3.0 Recorder");
+            wrapper.SetResolver(&RecordingGLES::Resolve, nullptr);
+        }
+        void TearDown() override
+        {
+            SetActiveGLWrapper(nullptr);
+            ReleaseGraphicsCaps();
+            g_GraphicsCapsGL = nullptr;
+        }
+        // Scripts the integers of a typical ES 3.0 driver, then Init at the level.
+        uint32_t InitAt(uint32_t level, int major = 3, int minor = 0)
+        {
+            RecordingGLES::SetInteger(GL_MAJOR_VERSION, major);
+            RecordingGLES::SetInteger(GL_MINOR_VERSION, minor);
+            RecordingGLES::SetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32);
+            RecordingGLES::SetInteger(GL_MAX_VERTEX_ATTRIBS, 16);
+            RecordingGLES::SetInteger(GL_MAX_COLOR_ATTACHMENTS, 4);
+            RecordingGLES::SetInteger(GL_MAX_SAMPLES, 4);
+            RecordingGLES::SetInteger(GL_MAX_UNIFORM_BUFFER_BINDINGS, 24);
+            LogCapture quiet;
+            wrapper.Init(level);
+            RecordingGLES::ClearCalls();
+            return level;
+        }
+        GraphicsCaps& Caps() { return GetGraphicsCaps(); }
+
+        GLWrapperGLES wrapper;
+    };
+
+    // The process's one surfaceless ES 3 context on Mesa, current on the main thread; null
+    // when the machine cannot make one.
+    inline host::GLContext* RealContext()
+    {
+        static host::GLContext* context = [] {
+            host::GLContext* made = host::CreateGLContext(3);
+            if (made != nullptr && !host::MakeGLContextCurrent(made))
+                made = nullptr;
+            return made;
+        }();
+        if (context != nullptr)
+            host::MakeGLContextCurrent(context);
+        return context;
+    }
+}
