@@ -69,7 +69,7 @@ bool AssetBundleWriter::AddAsset(const char* key, Object& asset, const std::vect
 {
     if (!m_Impl->Contains(asset))
         return false;
-    m_Impl->entries.push_back(Impl::Entry{ToAssetBundleKey(key).c_str(), &asset, preloads});
+    m_Impl->entries.push_back(Impl::Entry{key, &asset, preloads});
     return true;
 }
 

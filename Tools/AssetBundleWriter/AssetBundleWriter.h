@@ -3,8 +3,8 @@
 // A bundle is one archive ("MorvaFS", written by ArchiveStorageWriter) holding one
 // serialized file (node flag 4) named "CAB-" + the bundle name: an AssetBundle object at
 // local ID 1 and the given objects from local ID 2 on, in the order added. The container
-// lists each asset under its key (lower-cased on the way in) with its preload slice; the
-// preload table is the slices one after the other.
+// lists each asset under its key as given (asset keys are lower case, scene bundles keep
+// their scene paths) with its preload slice; the preload table is the slices in order.
 //
 //   AssetBundleWriter writer("textures");
 //   writer.AddObject(*logo);                                   // local ID 2

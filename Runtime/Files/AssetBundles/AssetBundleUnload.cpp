@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Objects/CachingManager.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
@@ -71,7 +72,16 @@ void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects)
             }
             persistent->Unlock();
         }
+        // What stays alive is detached from the file: it can no longer be reloaded from it.
+        dynamic_array<InstanceID> kept(kMemTempAlloc);
         persistent->Lock();
+        persistent->GetLoadedInstanceIDsAtPath(file, kept);
+        for (InstanceID id : kept)
+        {
+            Object* object = Object::IDToPointer(id);
+            if (object != nullptr && id != bundleID)
+                object->SetIsPersistent(false);
+        }
         persistent->ForgetInstanceIDsOfFile(file);
         persistent->Unlock();
     }
@@ -82,6 +92,8 @@ void UnloadAssetBundleFiles(AssetBundle& bundle, bool unloadAllLoadedObjects)
     {
         if (persistent != nullptr)
             persistent->UnloadStream(file);
+        // The reader's cached handle would keep serving the unmounted archive.
+        AsyncReadManager::CloseCachedFile(file);
     }
     if (AssetBundleFileSystem* fileSystem = GetAssetBundleFileSystemIfExists())
         fileSystem->UnmountReader(archive);

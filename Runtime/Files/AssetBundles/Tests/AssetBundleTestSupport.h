@@ -112,3 +112,103 @@ namespace bundletest
         return std::vector<InstanceID>(ids.begin(), ids.end());
     }
 }
+
+#include <filesystem>
+#include <stdlib.h>
+
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/AssetBundles/AssetBundleLoading.h"
+#include "Runtime/Files/AssetBundles/AssetBundleManager.h"
+#include "Runtime/Files/AssetBundles/AssetBundleUnload.h"
+#include "Runtime/Objects/BaseObjects/PPtr.h"
+#include "Runtime/Objects/Persistence/PersistentManager.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Tools/AssetBundleWriter/AssetBundleWriter.h"
+
+namespace bundletest
+{
+    // A named run-time object.
+    inline ObjectsTestNamed* NewNamed(const char* name)
+    {
+        ObjectsTestNamed* object = CreateTestObject<ObjectsTestNamed>();
+        object->SetName(name);
+        return object;
+    }
+    // A text asset, whose name and text are stored.
+    inline TextAsset* NewText(const char* name, const char* text = "")
+    {
+        TextAsset* asset = CreateTestObject<TextAsset>();
+        asset->SetName(name);
+        asset->SetScript(core::string(text));
+        return asset;
+    }
+
+    // A temporary folder for bundle files; every bundle loaded through it is unloaded (with
+    // its objects) at the end of the test.
+    class BundleFixture : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            char pattern[] = "/tmp/morva_bundles_XXXXXX";
+            ASSERT_NE(nullptr, mkdtemp(pattern));
+            m_Root = pattern;
+        }
+        void TearDown() override
+        {
+            for (InstanceID id : m_Loaded)
+            {
+                if (AssetBundle* bundle = PPtr<AssetBundle>::FromInstanceID(id).Get())
+                    UnloadAssetBundleFiles(*bundle, true);
+            }
+            for (Object* object : m_Sources)
+                DeleteObjectInternal(object);
+            std::error_code ignored;
+            std::filesystem::remove_all(m_Root, ignored);
+        }
+
+        std::string Path(const std::string& name) const { return m_Root + "/" + name; }
+
+        // A source object written into bundles and deleted at the end.
+        TextAsset* Source(const char* name)
+        {
+            TextAsset* object = NewText(name, name);
+            m_Sources.push_back(object);
+            return object;
+        }
+
+        // Opens and integrates as a load operation does; 0 on failure with result's code.
+        InstanceID LoadNow(const std::string& path, AssetBundleLoadResult& result, uint32_t crc = 0,
+                           bool checks = true, uint64_t offset = 0)
+        {
+            AssetBundleIntegration integration;
+            integration.checkCompatibility = checks;
+            const int opened = OpenAssetBundleArchive(path.c_str(), offset, crc, result, integration.archive);
+            if (opened != kAssetBundleOpened)
+                return kInstanceIDNone;
+            const InstanceID id = IntegrateAssetBundle(integration, result);
+            if (id != kInstanceIDNone)
+                m_Loaded.push_back(id);
+            return id;
+        }
+        InstanceID LoadNow(const std::string& path)
+        {
+            AssetBundleLoadResult result(path.c_str());
+            const InstanceID id = LoadNow(path, result);
+            EXPECT_EQ(0, result.GetCode()) << result.GetMessage().c_str();
+            return id;
+        }
+
+        static AssetBundle* BundleOf(InstanceID id) { return PPtr<AssetBundle>::FromInstanceID(id).Get(); }
+        // Unloads now instead of at the end.
+        void Unload(InstanceID id, bool all)
+        {
+            if (AssetBundle* bundle = BundleOf(id))
+                UnloadAssetBundleFiles(*bundle, all);
+        }
+
+        std::string m_Root;
+        std::vector<InstanceID> m_Loaded;
+        std::vector<Object*> m_Sources;
+    };
+}
