@@ -98,7 +98,7 @@ const char* AssetBundleWriter::GetFileName() const
     return m_Impl->fileName.c_str();
 }
 
-bool AssetBundleWriter::Write(const char* path, const AssetBundleWriteOptions& options)
+bool AssetBundleWriter::WriteFileImages(std::vector<AssetBundleFileImage>& out, const AssetBundleWriteOptions& options)
 {
     AssetBundle* bundle = static_cast<AssetBundle*>(
         Object::CreateInstanceOfType(TypeOf<AssetBundle>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
@@ -162,17 +162,30 @@ bool AssetBundleWriter::Write(const char* path, const AssetBundleWriteOptions& o
     if (!ok)
         return false;
 
+    out.clear();
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const dynamic_array<uint8_t>& bytes = images[i].bytes;
+        out.push_back(AssetBundleFileImage{names[i], std::string(bytes.begin(), bytes.end())});
+    }
+    return true;
+}
+
+bool AssetBundleWriter::Write(const char* path, const AssetBundleWriteOptions& options)
+{
+    std::vector<AssetBundleFileImage> files;
+    if (!WriteFileImages(files, options))
+        return false;
     ArchiveStorageWriter archive;
     if (!archive.Open(path, true) || !archive.BeginBlock(false, options.compression, 1, options.chunkSize))
         return false;
     uint64_t offset = 0;
-    for (size_t i = 0; i < images.size(); ++i)
+    for (const AssetBundleFileImage& file : files)
     {
-        const dynamic_array<uint8_t>& bytes = images[i].bytes;
-        if (!archive.AddData(bytes.data(), bytes.size()) ||
-            !archive.AddNode(names[i].c_str(), kArchiveNodeSerializedFile, offset, bytes.size()))
+        if (!archive.AddData(file.bytes.data(), file.bytes.size()) ||
+            !archive.AddNode(file.path.c_str(), kArchiveNodeSerializedFile, offset, file.bytes.size()))
             return false;
-        offset += bytes.size();
+        offset += file.bytes.size();
     }
     return archive.Finish(nullptr);
 }

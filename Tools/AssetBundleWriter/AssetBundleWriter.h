@@ -24,6 +24,13 @@
 
 class AssetBundle;
 
+// One serialized file of a bundle: its node path and its bytes.
+struct AssetBundleFileImage
+{
+    std::string path;
+    std::string bytes;
+};
+
 struct AssetBundleWriteOptions
 {
     int compression = 2;       // block compression code (0 stored, 2 LZ4, 3 LZ4HC)
@@ -56,6 +63,8 @@ public:
     const char* GetFileName() const;  // "CAB-" + the bundle name
     // Writes the archive; false (logged) when a write failed.
     bool Write(const char* path, const AssetBundleWriteOptions& options = AssetBundleWriteOptions());
+    // The serialized files alone, in node order (to pack them into other archive forms).
+    bool WriteFileImages(std::vector<AssetBundleFileImage>& files, const AssetBundleWriteOptions& options = AssetBundleWriteOptions());
     // The archive in memory.
     bool WriteToMemory(std::vector<uint8_t>& bytes, const AssetBundleWriteOptions& options = AssetBundleWriteOptions());
 
