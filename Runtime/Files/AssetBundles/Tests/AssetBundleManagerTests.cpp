@@ -2,6 +2,9 @@
 // the scene lookup the scene loader uses.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/AssetBundles/Tests/AssetBundleTestSupport.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ManagedScript.h"
@@ -231,4 +234,57 @@ TEST_F(RegistryFiles, ASceneIsFoundByNameOrPathAndTheSceneLoaderResolvesIt)
     EXPECT_STREQ("Assets/Scenes/Level1.morva", resolved.path.c_str());
     EXPECT_STREQ("archive:/CAB-scenes/BuildPlayer-Level1", resolved.levelFilePath.c_str());
     EXPECT_STREQ("archive:/CAB-scenes/BuildPlayer-Level1.sharedAssets", resolved.sharedAssetsPath.c_str());
+}
+
+// [SECTION] Threads
+TEST(AssetBundleRegistry, BundlesComeAndGoWhileAnotherThreadComputesClosures)
+{
+    // The reader plays the preload thread: closures across a dependency that the main
+    // thread registers and unregisters; every answer is one of the two possible ones.
+    ScopedBundle textures, shared;
+    textures.SetName("race-textures");
+    shared.SetName("race-shared");
+    textures.AddDependency("race-shared");
+    textures.Add("assets/logo.png", kA, {kB});
+    shared.Add("assets/material.mat", kB, {kC});
+    AssetBundleManager& manager = GetAssetBundleManager();
+    manager.RegisterAssetBundle(*textures);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0}, rounds{0};
+    AssetBundle* start = textures.get();
+    Thread reader;
+    reader.SetName("BundleClosures");
+    struct Context
+    {
+        AssetBundle* start;
+        std::atomic<bool>* stop;
+        std::atomic<int>* wrong;
+        std::atomic<int>* rounds;
+    } context{start, &stop, &wrong, &rounds};
+    reader.Run(
+        [](void* data) -> void* {
+            Context& c = *static_cast<Context*>(data);
+            while (!c.stop->load())
+            {
+                const std::vector<InstanceID> got = Closure(c.start, {kA});
+                if (got != std::vector<InstanceID>{kA, kB} && got != std::vector<InstanceID>{kA, kB, kC})
+                    c.wrong->fetch_add(1);
+                c.rounds->fetch_add(1);
+            }
+            return nullptr;
+        },
+        &context);
+    // Bounded: a fixed number of changes, then the reader stops.
+    for (int i = 0; i < 2000; ++i)
+    {
+        manager.RegisterAssetBundle(*shared);
+        manager.UnregisterAssetBundle(*shared);
+    }
+    while (rounds.load() < 10)
+        Thread::Sleep(0.001);
+    stop = true;
+    reader.WaitForExit();
+    manager.UnregisterAssetBundle(*textures);
+    EXPECT_EQ(0, wrong.load());
 }
