@@ -107,13 +107,16 @@ bool ComputeArchiveDataCRC(ArchiveStorageReader& reader, uint32_t& crc)
     uint64_t total = 0;
     for (const ArchiveBlock& block : reader.GetBlocks())
         total += block.uncompressedSize;
-    uint8_t* piece = static_cast<uint8_t*>(AllocateWithLabel(kCRCPiece, 16, kMemTempAlloc));
+    // Whole blocks at a time where they are larger: the reader then decodes each straight
+    // into the piece instead of through its cache.
+    const uint64_t pieceSize = reader.GetMaxBlockSize() > kCRCPiece ? reader.GetMaxBlockSize() : kCRCPiece;
+    uint8_t* piece = static_cast<uint8_t*>(AllocateWithLabel(pieceSize, 16, kMemTempAlloc));
     uint32_t running = CRC32Begin();
     uint64_t offset = 0;
     bool ok = true;
     while (offset < total)
     {
-        const uint64_t want = total - offset < kCRCPiece ? total - offset : kCRCPiece;
+        const uint64_t want = total - offset < pieceSize ? total - offset : pieceSize;
         uint64_t got = 0;
         if (!reader.Read(offset, want, piece, &got))
         {

@@ -64,7 +64,8 @@ enum AssetBundleOpenResult : int
 };
 
 // The CRC-32 of the archive's uncompressed data (all blocks in order, read in pieces of
-// 32768 bytes); false when a read fails before the end.
+// 32768 bytes or of the largest block when that is larger); false when a read fails before
+// the end.
 bool ComputeArchiveDataCRC(ArchiveStorageReader& reader, uint32_t& crc);
 
 // Opens path at offset. Opened: out holds one reference to the reader. Needs conversion:
