@@ -4,6 +4,7 @@
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/CacheFolder.h"
 #include "Runtime/Core/Objects/CachingManager.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Files/AssetBundles/AssetBundleUnload.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/PlatformPaths.h"
 
 namespace
 {
@@ -163,7 +165,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::CompleteConversion()
     m_Converter = nullptr;
     if (!finished || m_Integration.dataFolder.empty())
         return false;
-    const core::string data = DataFilePath(m_Integration.dataFolder);
+    core::string data = DataFilePath(m_Integration.dataFolder);
     if (m_ExpectedCRC != 0)
     {
         if (crc == 0)
@@ -182,6 +184,9 @@ bool AssetBundleLoadFromStreamAsyncOperation::CompleteConversion()
         }
         m_ExpectedCRC = 0;
     }
+    if (!CommitToCache())
+        return false;
+    data = DataFilePath(m_Integration.dataFolder);
     ArchiveStorageReader* reader = nullptr;
     if (OpenAssetBundleArchive(data.c_str(), 0, 0, m_Result, reader) != kAssetBundleOpened)
     {
@@ -193,8 +198,83 @@ bool AssetBundleLoadFromStreamAsyncOperation::CompleteConversion()
     return true;
 }
 
+bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheFolder(ArchiveStorageConverter& converter)
+{
+    if (m_CacheKey.empty())
+        return false;
+    CacheFolder& cache = GetCachingManager().GetCurrentCache();
+    const core::string destination = cache.GetPath(m_CacheKey.c_str(), false);
+    if (destination.empty())
+        return false;
+    if ((IsDirectoryCreated(destination.c_str()) || IsFileCreated(destination.c_str())) &&
+        !DeleteFileOrDirectory(destination.c_str()))
+    {
+        WarningString(Format("Couldn't remove existing cached file '%s'.", destination.c_str()).c_str());
+        return false;
+    }
+    const int64_t needed = (int64_t)converter.EstimateOutputSize();
+    if (cache.GetAvailableSpace() < needed && (!cache.EnsureAvailableSpace(needed) || cache.GetAvailableSpace() < needed))
+    {
+        WarningString("Not enough space in cache to write file.");
+        return false;
+    }
+    const core::string folder = GetCachingTempFolder();
+    if (folder.empty() || !(IsDirectoryCreated(folder.c_str()) || CreateDirectoryRecursive(folder.c_str())))
+    {
+        WarningString(Format("Couldn't create temporary cache directory '%s'!", folder.c_str()).c_str());
+        return false;
+    }
+    m_Integration.dataFolder = folder;
+    m_Integration.dataFolderCached = true;
+    return true;
+}
+
+bool AssetBundleLoadFromStreamAsyncOperation::CommitToCache()
+{
+    if (m_CacheKey.empty())
+        return true;
+    const core::string folder = m_Integration.dataFolder;
+    const core::string dataName("__data");
+    const size_t headerSize = WriteCacheEntryInfo(folder, &dataName, 1);
+    if (headerSize == 0)
+    {
+        m_Result.Set(kAssetBundleLoadCacheFailed,
+                     Format("Couldn't write cache header file when caching AssetBundle '%s'.", GetName().c_str()).c_str());
+        return false;
+    }
+    const uint64_t dataSize = GetFileLength(DataFilePath(folder).c_str());
+    if (m_LockFile.IsOpen())
+    {
+        m_LockFile.Lock(kLockRelease);
+        m_LockFile.Close();
+    }
+    DeletePath(AppendPathName(folder, core::string("__lock")).c_str(), false);
+    CacheFolder& cache = GetCachingManager().GetCurrentCache();
+    if (cache.GetPath("", true).empty())
+    {
+        m_Result.Set(kAssetBundleLoadCacheFailed, Format("Couldn't create cache folder '%s' when caching AssetBundle '%s'.",
+                                                         folder.c_str(), GetName().c_str()).c_str());
+        return false;
+    }
+    const core::string destination = cache.GetPath(m_CacheKey.c_str(), false);
+    if (!MoveCacheFolder(folder, destination))
+    {
+        m_Result.Set(kAssetBundleLoadCacheFailed,
+                     Format("Couldn't move cache data '%s' into place '%s' when caching AssetBundle '%s'.", folder.c_str(),
+                            destination.c_str(), GetName().c_str()).c_str());
+        return false;
+    }
+    SetExcludedFromBackup(DataFilePath(destination).c_str(), true);
+    cache.MarkInUse(destination);
+    cache.AddEntry(destination, (int64_t)(headerSize + dataSize));
+    m_Integration.dataFolder = destination;
+    m_Integration.dataFolderCached = true;
+    return true;
+}
+
 bool AssetBundleLoadFromStreamAsyncOperation::PrepareMemoryFolder(ArchiveStorageConverter& converter)
 {
+    m_CacheKey.clear();
     GetFileSystem()->AcquireMemoryFileSystem();
     const ArchiveNodeList* nodes = converter.GetNodes();
     const core::string base = nodes != nullptr && !nodes->empty() ? (*nodes)[0].path : core::string("MorvaAssetBundle");
@@ -212,7 +292,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareMemoryFolder(ArchiveStorage
 
 bool AssetBundleLoadFromStreamAsyncOperation::CreateOutput(ArchiveStorageConverter& converter, ArchiveStorageReader&)
 {
-    if (!PrepareMemoryFolder(converter))
+    if (!PrepareCacheFolder(converter) && !PrepareMemoryFolder(converter))
     {
         m_Result.Set(kAssetBundleLoadCacheFailed);
         return false;

@@ -13,9 +13,12 @@
 //   op->Release();                 // the creator's reference
 //
 // Archives that cannot be read in place (legacy forms, compressed streamed blocks) are
-// converted into a data folder: a folder of the memory file system "mem:/<first node>"
-// plus a unique suffix, holding "__data" (LZ4 chunks of 131072 bytes, or stored) and
-// "__lock". Progress: 1.0 once the bundle exists, before that 0.9 x the conversion's.
+// converted into a data folder holding "__data" (LZ4 chunks of 131072 bytes when the
+// caching manager compresses, else stored) and, while it is written, "__lock": a folder of
+// the asset cache when the load has a cache key (committed under the key with "__info"
+// once the conversion passed), else a folder of the memory file system "mem:/<first node>"
+// plus a unique suffix. Progress: 1.0 once the bundle exists, before that 0.9 x the
+// conversion's.
 
 #include <stdint.h>
 
@@ -84,6 +87,11 @@ public:
     bool CreateOutput(ArchiveStorageConverter& converter, ArchiveStorageReader& reader) override;
     bool DirectoryParsed(ArchiveStorageConverter& converter, ArchiveStorageReader& reader) override;
 
+    // A non-empty key caches the converted archive in the asset cache under that name
+    // (a download with caching); without one, or when the cache cannot take it, the data
+    // folder is a memory folder.
+    void SetCacheKey(const core::string& key) { m_CacheKey = key; }
+    const core::string& GetCacheKey() const { return m_CacheKey; }
     // Tests and tools: what the last conversion wrote to.
     const core::string& GetDataFolder() const { return m_Integration.dataFolder; }
 
@@ -91,11 +99,14 @@ protected:
     bool m_Threaded;  // the converter runs on its own thread
 
 private:
+    bool PrepareCacheFolder(ArchiveStorageConverter& converter);
     bool PrepareMemoryFolder(ArchiveStorageConverter& converter);
+    bool CommitToCache();
     bool CompleteConversion();
 
     ArchiveStorageConverter* m_Converter;
     File m_LockFile;
+    core::string m_CacheKey;
 };
 
 class AssetBundleLoadFromFileAsyncOperation : public AssetBundleLoadFromStreamAsyncOperation

@@ -12,6 +12,9 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Platform/Host/HostPathsStandIn.h"
+#include "Runtime/Core/Objects/CacheFolder.h"
+#include "Runtime/Core/Objects/CachingManager.h"
 #include "Runtime/Files/Tests/ArchiveTestBuilder.h"
 #include "Runtime/Scripting/ManagedScript.h"
 
@@ -293,4 +296,121 @@ TEST_F(BundleOperations, AConvertedArchiveWithoutSerializedFilesIsNotABundle)
     EXPECT_FALSE(op->FeedData(built.data(), 1)) << "no more data once a result is set";
     EXPECT_FALSE(op->IntegrateNow());
     op->Release();
+}
+
+// [SECTION] The asset cache
+namespace
+{
+    // The asset cache below the fixture's folder, made afresh for each test.
+    class BundleCache : public BundleOperations
+    {
+    protected:
+        void SetUp() override
+        {
+            BundleOperations::SetUp();
+            ASSERT_TRUE(HostStandInSetFolders("/x/App", Path("Library").c_str(), nullptr));
+            DestroyCachingManager();
+            GetCachingManager().GetCurrentCache().WaitForIndex();
+        }
+        void TearDown() override
+        {
+            BundleOperations::TearDown();
+            DestroyCachingManager();
+            HostStandInResetFolders();
+        }
+
+        // Feeds the file's bytes to a stream load with the cache key and integrates it.
+        InstanceID LoadCached(const std::string& path, const char* key, AssetBundleLoadFromStreamAsyncOperation*& op)
+        {
+            const std::vector<uint8_t> bytes = ReadAll(path);
+            op = new AssetBundleLoadFromStreamAsyncOperation("download");
+            op->SetCacheKey(core::string(key));
+            EXPECT_TRUE(op->FeedData(bytes.data(), bytes.size()));
+            EXPECT_TRUE(op->FinishData()) << op->GetResultMessage().c_str();
+            op->IntegrateNow();
+            const InstanceID id = op->GetAssetBundleInstanceID();
+            if (id != kInstanceIDNone)
+                m_Loaded.push_back(id);
+            return id;
+        }
+
+        // The codes and uncompressed sizes of the blocks of "__data".
+        static std::vector<std::pair<int, uint32_t>> BlocksOf(const core::string& folder)
+        {
+            std::vector<std::pair<int, uint32_t>> blocks;
+            ArchiveStorageReader* reader = MORVA_NEW(ArchiveStorageReader, kMemFile)();
+            if (reader->Open(AppendPathName(folder, core::string("__data")).c_str(), 0) == 0)
+            {
+                for (const ArchiveBlock& block : reader->GetBlocks())
+                    blocks.push_back({block.GetCompression(), block.uncompressedSize});
+                reader->CloseStorage();
+            }
+            reader->Release(kMemFile);
+            return blocks;
+        }
+    };
+}
+
+TEST_F(BundleCache, ACachedDownloadIsCommittedUnderItsKey)
+{
+    const InstanceID id = [&] {
+        AssetBundleLoadFromStreamAsyncOperation* op = nullptr;
+        const InstanceID loaded = LoadCached(WriteBundle("cached", Packing::LzmaStream), "entry-1", op);
+        op->Release();
+        return loaded;
+    }();
+    ASSERT_NE(kInstanceIDNone, id);
+    ExpectContents(id);
+    const core::string folder = BundleOf(id)->GetDataFolder();
+    EXPECT_STREQ(Path("Library/MorvaCache/Shared/entry-1").c_str(), folder.c_str());
+    EXPECT_TRUE(BundleOf(id)->IsDataFolderCached());
+    EXPECT_TRUE(IsFileCreated(AppendPathName(folder, core::string("__info")).c_str()));
+    EXPECT_TRUE(IsFileCreated(AppendPathName(folder, core::string("__data")).c_str()));
+    EXPECT_FALSE(IsFileCreated(AppendPathName(folder, core::string("__lock")).c_str()));
+    const std::vector<std::pair<int, uint32_t>> blocks = BlocksOf(folder);
+    ASSERT_FALSE(blocks.empty());
+    for (const auto& block : blocks)
+    {
+        EXPECT_TRUE(block.first == 2 || block.first == 0) << "LZ4 chunks (or stored where they do not shrink)";
+        EXPECT_LE(block.second, 131072u);
+    }
+    Unload(id, true);
+    EXPECT_TRUE(IsDirectoryCreated(folder.c_str())) << "a cached folder stays as a cache entry";
+}
+
+TEST_F(BundleCache, WithCompressionOffTheDataIsStored)
+{
+    GetCachingManager().SetCompressionEnabled(false);
+    AssetBundleLoadFromStreamAsyncOperation* op = nullptr;
+    const InstanceID id = LoadCached(WriteBundle("stored", Packing::LzmaStream), "entry-2", op);
+    op->Release();
+    ASSERT_NE(kInstanceIDNone, id);
+    for (const auto& block : BlocksOf(BundleOf(id)->GetDataFolder()))
+        EXPECT_EQ(0, block.first);
+}
+
+TEST_F(BundleCache, AnExistingEntryIsReplaced)
+{
+    ASSERT_TRUE(CreateDirectoryRecursive(Path("Library/MorvaCache/Shared/entry-3/old").c_str()));
+    AssetBundleLoadFromStreamAsyncOperation* op = nullptr;
+    const InstanceID id = LoadCached(WriteBundle("replaced", Packing::LzmaStream), "entry-3", op);
+    op->Release();
+    ASSERT_NE(kInstanceIDNone, id);
+    EXPECT_TRUE(BundleOf(id)->IsDataFolderCached());
+    EXPECT_FALSE(IsDirectoryCreated(Path("Library/MorvaCache/Shared/entry-3/old").c_str()));
+}
+
+TEST_F(BundleCache, AFullCacheFallsBackToMemory)
+{
+    GetCachingManager().GetCurrentCache().SetMaximumBytes(16);
+    LogCapture capture;
+    AssetBundleLoadFromStreamAsyncOperation* op = nullptr;
+    const InstanceID id = LoadCached(WriteBundle("full", Packing::LzmaStream), "entry-4", op);
+    EXPECT_EQ(1, capture.Count("Not enough space in cache to write file."));
+    EXPECT_TRUE(op->GetCacheKey().empty()) << "no longer cached";
+    op->Release();
+    ASSERT_NE(kInstanceIDNone, id);
+    EXPECT_FALSE(BundleOf(id)->IsDataFolderCached());
+    EXPECT_TRUE(BeginsWith(BundleOf(id)->GetDataFolder().c_str(), "mem:/CAB-full"));
+    EXPECT_FALSE(IsDirectoryCreated(Path("Library/MorvaCache/Shared/entry-4").c_str()));
 }
