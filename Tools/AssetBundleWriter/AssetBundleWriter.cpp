@@ -32,6 +32,7 @@ struct AssetBundleWriter::Impl
     std::vector<Entry> entries;
     std::vector<std::string> dependencies;
     std::vector<SceneFile> sceneFiles;
+    std::vector<std::pair<const TypeRecord*, std::vector<uint32_t>>> typeHashes;
     bool streamedScenes = false;
     bool omitBundleObject = false;
 
@@ -93,6 +94,11 @@ void AssetBundleWriter::OmitBundleObject()
     m_Impl->omitBundleObject = true;
 }
 
+void AssetBundleWriter::SetStoredTypeHash(const TypeRecord* type, const uint32_t hash[4])
+{
+    m_Impl->typeHashes.push_back({type, std::vector<uint32_t>(hash, hash + 4)});
+}
+
 const char* AssetBundleWriter::GetFileName() const
 {
     return m_Impl->fileName.c_str();
@@ -131,6 +137,8 @@ bool AssetBundleWriter::WriteFileImages(std::vector<AssetBundleFileImage>& out, 
         bundle->m_MainAsset = bundle->m_Container.begin()->second;
 
     SerializedFileWriter files;
+    for (const auto& typeHash : m_Impl->typeHashes)
+        files.SetOldTypeHash(typeHash.first, typeHash.second.data());
     SerializedFileFormat format;
     format.version = options.formatVersion;
     format.typeTrees = options.typeTrees;

@@ -59,6 +59,8 @@ public:
     void AddSceneFile(const char* name, const std::vector<Object*>& objects);
     // Leaves the AssetBundle object out (a bundle that lacks one).
     void OmitBundleObject();
+    // The hash stored with a class's type (files without type trees are checked by it).
+    void SetStoredTypeHash(const TypeRecord* type, const uint32_t hash[4]);
 
     const char* GetFileName() const;  // "CAB-" + the bundle name
     // Writes the archive; false (logged) when a write failed.

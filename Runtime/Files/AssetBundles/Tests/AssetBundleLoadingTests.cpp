@@ -176,6 +176,32 @@ TEST_F(BundleLoading, ABundleWithoutItsObjectOrCompatibilityIsRefusedUnlessCheck
     }
 }
 
+TEST_F(BundleLoading, AFileWithoutTypeTreesMustMatchTheBuildsClassHashes)
+{
+    AssetBundleWriter writer("hashed");
+    TextAsset* text = Source("Text");
+    writer.AddObject(*text);
+    writer.AddAsset("assets/text.txt", *text, {});
+    const uint32_t changed[4] = {1, 2, 3, 4};
+    writer.SetStoredTypeHash(TypeOf<TextAsset>(), changed);
+    AssetBundleWriteOptions options;
+    options.typeTrees = false;
+    const std::string path = Path("hashed.bundle");
+    ASSERT_TRUE(writer.Write(path.c_str(), options));
+    {
+        AssetBundleLoadResult result("hashed");
+        EXPECT_EQ(kInstanceIDNone, LoadNow(path, result));
+        EXPECT_EQ(kAssetBundleLoadIncompatible, result.GetCode());
+        EXPECT_EQ("The AssetBundle 'hashed' could not be loaded because it contains run-time classes of incompatible "
+                  "version. Rebuild the AssetBundle to fix this error.",
+                  std::string(result.GetMessage().c_str()));
+        EXPECT_FALSE(IsLoaded(FileOf("hashed")));
+        EXPECT_FALSE(IsArchiveMounted());
+    }
+    AssetBundleLoadResult result("hashed");
+    EXPECT_NE(kInstanceIDNone, LoadNow(path, result, 0, false)) << result.GetMessage().c_str();
+}
+
 TEST_F(BundleLoading, AnArchiveWithoutSerializedFilesHasNoSerializedData)
 {
     const std::string path = Path("raw.bundle");
