@@ -39,7 +39,7 @@ namespace
     }
 }
 
-CachingManager::CachingManager() : m_CurrentCache(nullptr), m_Ready(false) {}
+CachingManager::CachingManager() : m_CurrentCache(nullptr), m_Ready(false), m_CompressionEnabled(true) {}
 
 CachingManager::~CachingManager()
 {

@@ -24,10 +24,14 @@ public:
     // Set once Initialize has finished.
     bool IsReady() const;
     void UnmarkInUse(const core::string& entryPath);
+    // Whether converted downloads are kept as LZ4 chunks (on) or stored (off); on at start.
+    bool GetCompressionEnabled() const { return m_CompressionEnabled; }
+    void SetCompressionEnabled(bool enabled) { m_CompressionEnabled = enabled; }
 
 private:
     CacheFolder* m_CurrentCache;
     bool m_Ready;
+    bool m_CompressionEnabled;
 };
 
 // Creates and initialises the manager on the first call.

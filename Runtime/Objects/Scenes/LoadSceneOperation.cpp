@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Persistence/PreloadData.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Objects/Scenes/SceneBundleHooks.h"
 #include "Runtime/Objects/Scenes/SceneLoadReset.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -109,7 +110,8 @@ void LoadSceneOperation::Perform()
             const PreloadData& data = *static_cast<PreloadData*>(object);
             for (const PPtr<Object>& asset : data.m_Assets)
                 preload.push_back(asset.GetInstanceID());
-            // No asset bundle is loaded in this build: dependencies add nothing.
+            if (const SceneBundleHooks* hooks = GetSceneBundleHooks())
+                hooks->collectPreloadDependencies(data.m_Dependencies, preload);
         }
     }
 

@@ -10,7 +10,9 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/Component.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Scenes/LoadSceneOperation.h"
+#include "Runtime/Objects/Scenes/SceneBundleHooks.h"
 #include "Runtime/Objects/Scenes/SceneNotifications.h"
 #include "Runtime/Objects/Scenes/UnloadSceneOperation.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -89,7 +91,22 @@ bool ResolveSceneFiles(const core::string& name, int32_t buildIndex, ResolvedSce
     out = ResolvedSceneFiles();
     BuildSettings* settings = GetBuildSettingsPtr();
     const int sceneCount = settings != nullptr ? (int)settings->scenes.size() : 0;
-    // No asset bundle holds a scene yet: names resolve through the build list only.
+    if (buildIndex == -1)
+    {
+        // A loaded scene bundle goes first; its scene file must be a stream the bundle
+        // loaded explicitly.
+        const SceneBundleHooks* hooks = GetSceneBundleHooks();
+        core::string scenePath, sceneFilePath;
+        PersistentManager* manager = GetPersistentManager();
+        if (hooks != nullptr && manager != nullptr && hooks->findSceneBundlePaths(name, scenePath, sceneFilePath) &&
+            manager->IsStreamLoadedExplicitly(sceneFilePath))
+        {
+            out.path = scenePath;
+            out.levelFilePath = sceneFilePath;
+            out.sharedAssetsPath = sceneFilePath + ".sharedAssets";
+            return true;
+        }
+    }
     int index = buildIndex;
     if (buildIndex == -1)
         index = settings != nullptr ? settings->GetSceneIndex(name) : -1;

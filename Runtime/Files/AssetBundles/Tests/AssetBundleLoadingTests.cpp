@@ -1,0 +1,309 @@
+// Opening and integrating bundles: in place from a file (at an offset too), the CRC pass,
+// the refusals with their texts, the mount prefixes, and unloading.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Files/Archive/ArchiveFormat.h"
+#include "Runtime/Files/Archive/ArchiveStorageWriter.h"
+#include "Runtime/Files/Archive/AssetBundleFileSystem.h"
+#include "Runtime/Files/AssetBundles/Tests/AssetBundleTestSupport.h"
+
+using bundletest::BundleFixture;
+using bundletest::LogCapture;
+
+namespace
+{
+    class BundleLoading : public BundleFixture
+    {
+    protected:
+        // "textures": a logo with a sprite sub-asset that needs a shared object first.
+        std::string WriteTextures(const AssetBundleWriteOptions& options = AssetBundleWriteOptions(),
+                                  bool omitBundleObject = false)
+        {
+            AssetBundleWriter writer("textures");
+            Object* logo = Source("Logo");
+            Object* sprite = Source("LogoSprite");
+            Object* shared = Source("Shared");
+            writer.AddObject(*logo);
+            writer.AddObject(*sprite);
+            writer.AddObject(*shared);
+            writer.AddAsset("assets/textures/logo.png", *logo, {shared});
+            writer.AddAsset("assets/textures/logo.png", *sprite, {shared});
+            if (omitBundleObject)
+                writer.OmitBundleObject();
+            const std::string path = Path("textures.bundle");
+            EXPECT_TRUE(writer.Write(path.c_str(), options));
+            return path;
+        }
+
+        static std::string FileOf(const char* bundle) { return std::string("archive:/CAB-") + bundle + "/CAB-" + bundle; }
+        static bool IsLoaded(const std::string& file)
+        {
+            return GetPersistentManager()->IsStreamLoaded(core::string(file.c_str()));
+        }
+        static bool IsArchiveMounted()
+        {
+            AssetBundleFileSystem* fs = GetAssetBundleFileSystemIfExists();
+            return fs != nullptr && fs->IsRegistered();
+        }
+    };
+}
+
+TEST_F(BundleLoading, ABundleReadInPlaceMountsItsFileAndLoadsItsObjects)
+{
+    const InstanceID id = LoadNow(WriteTextures());
+    AssetBundle* bundle = BundleOf(id);
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_STREQ("textures", bundle->m_AssetBundleName.c_str());
+    EXPECT_STREQ("archive:/CAB-textures/", bundle->GetMountPoint().c_str());
+    EXPECT_TRUE(IsLoaded(FileOf("textures")));
+    EXPECT_TRUE(GetPersistentManager()->IsStreamLoadedExplicitly(core::string(FileOf("textures").c_str())));
+    EXPECT_TRUE(IsArchiveMounted());
+    {
+        ReadWriteLock::AutoReadLock lock(GetAssetBundleManager().GetLock());
+        EXPECT_EQ(bundle, GetAssetBundleManager().FindAssetBundleByName("textures"));
+    }
+
+    AssetBundle::AssetInfoList found(kMemDefault);
+    bundle->GetAssetsForName("Logo", found);
+    ASSERT_EQ(2u, found.size());
+    EXPECT_EQ(TypeOf<TextAsset>(), bundle->GetStoredType(found[0]->asset.GetInstanceID()));
+    Object* logo = found[0]->asset.Get();
+    ASSERT_NE(nullptr, logo);
+    EXPECT_STREQ("Logo", logo->GetName());
+    dynamic_array<InstanceID> slice(kMemDefault);
+    ASSERT_TRUE(bundle->GetPreloadSlice(found[1]->asset.GetInstanceID(), slice));
+    ASSERT_EQ(1u, slice.size());
+    Object* shared = PPtr<Object>::FromInstanceID(slice[0]).Get();
+    ASSERT_NE(nullptr, shared);
+    EXPECT_STREQ("Shared", shared->GetName());
+}
+
+TEST_F(BundleLoading, ABundleInsideALargerFileLoadsFromItsOffset)
+{
+    AssetBundleWriter writer("inner");
+    Object* asset = Source("Inner");
+    writer.AddObject(*asset);
+    writer.AddAsset("assets/inner.asset", *asset, {});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writer.WriteToMemory(bytes));
+    const std::string path = Path("packed.bin");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(1000, 'x');
+        out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+        out << "trailer";
+    }
+    AssetBundleLoadResult result("packed");
+    const InstanceID id = LoadNow(path, result, 0, true, 1000);
+    ASSERT_NE(kInstanceIDNone, id) << result.GetMessage().c_str();
+    AssetBundle::AssetInfoList found(kMemDefault);
+    BundleOf(id)->GetAssetsForName("inner", found);
+    ASSERT_EQ(1u, found.size());
+    EXPECT_STREQ("Inner", found[0]->asset.Get()->GetName());
+}
+
+TEST_F(BundleLoading, TheCRCIsCheckedOnlyWhenOneIsExpected)
+{
+    const std::string path = WriteTextures();
+    uint32_t crc = 0;
+    {
+        ArchiveStorageReader* reader = MORVA_NEW(ArchiveStorageReader, kMemFile)();
+        ASSERT_EQ(0, reader->Open(path.c_str(), 0));
+        ASSERT_TRUE(ComputeArchiveDataCRC(*reader, crc));
+        reader->Release(kMemFile);
+    }
+    {
+        LogCapture capture;
+        AssetBundleLoadResult result("textures.bundle");
+        EXPECT_EQ(kInstanceIDNone, LoadNow(path, result, crc ^ 1));
+        EXPECT_EQ(kAssetBundleLoadInvalidCRC, result.GetCode());
+        EXPECT_EQ(Format("CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'",
+                         crc ^ 1, crc, "textures.bundle"),
+                  result.GetMessage());
+        EXPECT_FALSE(IsLoaded(FileOf("textures")));
+    }
+    AssetBundleLoadResult result("textures.bundle");
+    EXPECT_NE(kInstanceIDNone, LoadNow(path, result, crc)) << result.GetMessage().c_str();
+}
+
+TEST_F(BundleLoading, ASecondLoadOfTheSameFilesIsRefusedAndTheFirstStays)
+{
+    const std::string path = WriteTextures();
+    const InstanceID first = LoadNow(path);
+    ASSERT_NE(kInstanceIDNone, first);
+    AssetBundleLoadResult result("again");
+    EXPECT_EQ(kInstanceIDNone, LoadNow(path, result));
+    EXPECT_EQ(kAssetBundleLoadAlreadyLoaded, result.GetCode());
+    EXPECT_EQ("The AssetBundle 'again' can't be loaded because another AssetBundle with the same files is already loaded.",
+              std::string(result.GetMessage().c_str()));
+    ASSERT_NE(nullptr, BundleOf(first));
+    EXPECT_TRUE(IsLoaded(FileOf("textures")));
+    EXPECT_TRUE(IsArchiveMounted());
+}
+
+TEST_F(BundleLoading, ABundleWithoutItsObjectOrCompatibilityIsRefusedUnlessChecksAreOff)
+{
+    const std::string kNewer = "The AssetBundle 'old' could not be loaded because it is not compatible with this newer "
+                               "version of the Morva runtime. Rebuild the AssetBundle to fix this error.";
+    AssetBundleWriteOptions incompatible;
+    incompatible.runtimeCompatibility = 0;
+    struct Case
+    {
+        const char* label;
+        AssetBundleWriteOptions options;
+        bool omitObject;
+    };
+    for (const Case& c : {Case{"no bundle object", AssetBundleWriteOptions(), true}, Case{"compatibility 0", incompatible, false}})
+    {
+        SCOPED_TRACE(c.label);
+        const std::string path = WriteTextures(c.options, c.omitObject);
+        {
+            AssetBundleLoadResult result("old");
+            EXPECT_EQ(kInstanceIDNone, LoadNow(path, result));
+            EXPECT_EQ(kAssetBundleLoadIncompatible, result.GetCode());
+            EXPECT_EQ(kNewer, std::string(result.GetMessage().c_str()));
+            EXPECT_FALSE(IsLoaded(FileOf("textures"))) << "a failed load leaves no file loaded";
+            EXPECT_FALSE(IsArchiveMounted());
+        }
+        AssetBundleLoadResult result("old");
+        const InstanceID id = LoadNow(path, result, 0, false);
+        ASSERT_NE(kInstanceIDNone, id) << result.GetMessage().c_str();
+        EXPECT_EQ(c.omitObject ? 0u : 2u, BundleOf(id)->m_Container.size());
+        Unload(id, true);
+    }
+}
+
+TEST_F(BundleLoading, AFileWithoutTypeTreesMustMatchTheBuildsClassHashes)
+{
+    AssetBundleWriter writer("hashed");
+    TextAsset* text = Source("Text");
+    writer.AddObject(*text);
+    writer.AddAsset("assets/text.txt", *text, {});
+    const uint32_t changed[4] = {1, 2, 3, 4};
+    writer.SetStoredTypeHash(TypeOf<TextAsset>(), changed);
+    AssetBundleWriteOptions options;
+    options.typeTrees = false;
+    const std::string path = Path("hashed.bundle");
+    ASSERT_TRUE(writer.Write(path.c_str(), options));
+    {
+        AssetBundleLoadResult result("hashed");
+        EXPECT_EQ(kInstanceIDNone, LoadNow(path, result));
+        EXPECT_EQ(kAssetBundleLoadIncompatible, result.GetCode());
+        EXPECT_EQ("The AssetBundle 'hashed' could not be loaded because it contains run-time classes of incompatible "
+                  "version. Rebuild the AssetBundle to fix this error.",
+                  std::string(result.GetMessage().c_str()));
+        EXPECT_FALSE(IsLoaded(FileOf("hashed")));
+        EXPECT_FALSE(IsArchiveMounted());
+    }
+    AssetBundleLoadResult result("hashed");
+    EXPECT_NE(kInstanceIDNone, LoadNow(path, result, 0, false)) << result.GetMessage().c_str();
+}
+
+TEST_F(BundleLoading, AnArchiveWithoutSerializedFilesHasNoSerializedData)
+{
+    const std::string path = Path("raw.bundle");
+    {
+        ArchiveStorageWriter writer;
+        ASSERT_TRUE(writer.Open(path.c_str(), true));
+        ASSERT_TRUE(writer.BeginBlock(false, 2, 1, 131072));
+        ASSERT_TRUE(writer.AddData("bytes", 5));
+        ASSERT_TRUE(writer.AddNode("CAB-raw.resS", 0, 0, 5));
+        ASSERT_TRUE(writer.Finish(nullptr));
+    }
+    AssetBundleLoadResult result("raw");
+    EXPECT_EQ(kInstanceIDNone, LoadNow(path, result));
+    EXPECT_EQ(kAssetBundleLoadNoSerializedData, result.GetCode());
+    EXPECT_EQ("The AssetBundle 'raw' can't be loaded because it doesn't have serialized data.",
+              std::string(result.GetMessage().c_str()));
+}
+
+TEST(AssetBundleLoadResult, TheFirstCodeAndItsTextWin)
+{
+    AssetBundleLoadResult result("x");
+    result.Set(kAssetBundleLoadDecompressFailed);
+    result.Set(kAssetBundleLoadCacheFailed, "later");
+    EXPECT_EQ(kAssetBundleLoadDecompressFailed, result.GetCode());
+    EXPECT_EQ("Failed to decompress data for the AssetBundle 'x'.", std::string(result.GetMessage().c_str()));
+    EXPECT_EQ("The AssetBundle 'y' can't be loaded because of internal error.",
+              std::string(GetAssetBundleLoadMessage(42, "y").c_str()));
+}
+
+struct PrefixCase
+{
+    const char* firstNode;
+    const char* prefix;
+};
+class AssetBundleNodePrefix : public ::testing::TestWithParam<PrefixCase>
+{
+};
+TEST_P(AssetBundleNodePrefix, FollowsTheFirstNodesName)
+{
+    EXPECT_STREQ(GetParam().prefix, GetAssetBundleNodePrefix(GetParam().firstNode).c_str());
+}
+INSTANTIATE_TEST_SUITE_P(Prefixes, AssetBundleNodePrefix,
+                         ::testing::Values(PrefixCase{"CAB-1f2e3d", "CAB-1f2e3d/"},
+                                           PrefixCase{"CustomAssetBundle-77", "CustomAssetBundle-77/"},
+                                           PrefixCase{"BuildPlayer-Level1.sharedAssets", "BuildPlayer-Level1/"},
+                                           PrefixCase{"level0", ""}, PrefixCase{"", ""}));
+
+// [SECTION] Unloading
+TEST_F(BundleLoading, UnloadingKeepsOrDeletesTheLoadedObjects)
+{
+    for (const bool all : {false, true})
+    {
+        SCOPED_TRACE(all);
+        const InstanceID id = LoadNow(WriteTextures());
+        ASSERT_NE(kInstanceIDNone, id);
+        AssetBundle::AssetInfoList found(kMemDefault);
+        BundleOf(id)->GetAssetsForName("logo", found);
+        ASSERT_FALSE(found.empty());
+        Object* logo = found[0]->asset.Get();
+        ASSERT_NE(nullptr, logo);
+        const InstanceID logoID = logo->GetInstanceID();
+
+        Unload(id, all);
+        EXPECT_EQ(nullptr, Object::IDToPointer(id)) << "the bundle object is destroyed";
+        EXPECT_FALSE(IsLoaded(FileOf("textures")));
+        EXPECT_FALSE(IsArchiveMounted()) << "the last bundle unmounts \"archive:/\"";
+        {
+            ReadWriteLock::AutoReadLock lock(GetAssetBundleManager().GetLock());
+            EXPECT_EQ(nullptr, GetAssetBundleManager().FindAssetBundleByName("textures"));
+        }
+        if (all)
+            EXPECT_EQ(nullptr, Object::IDToPointer(logoID));
+        else
+        {
+            ASSERT_EQ(logo, Object::IDToPointer(logoID)) << "kept alive";
+            EXPECT_STREQ("Logo", logo->GetName());
+            EXPECT_FALSE(logo->IsPersistent()) << "no longer tied to the bundle's file";
+            DeleteObjectInternal(logo);
+        }
+    }
+}
+
+TEST_F(BundleLoading, AnotherBundleKeepsTheArchiveFileSystemMounted)
+{
+    const InstanceID textures = LoadNow(WriteTextures());
+    AssetBundleWriter writer("other");
+    Object* asset = Source("Other");
+    writer.AddObject(*asset);
+    writer.AddAsset("assets/other.asset", *asset, {});
+    ASSERT_TRUE(writer.Write(Path("other.bundle").c_str()));
+    const InstanceID other = LoadNow(Path("other.bundle"));
+    ASSERT_NE(kInstanceIDNone, other);
+    Unload(textures, true);
+    EXPECT_TRUE(IsArchiveMounted());
+    EXPECT_TRUE(IsLoaded(FileOf("other")));
+}
+
+TEST_F(BundleLoading, ASecondUnloadOnlyLogs)
+{
+    bundletest::ScopedBundle bundle;
+    LogCapture capture;
+    UnloadAssetBundleFiles(*bundle, true);
+    EXPECT_EQ(1, capture.Count("Resource file has already been unloaded."));
+    EXPECT_NE(nullptr, Object::IDToPointer(bundle->GetInstanceID())) << "nothing else happens";
+}
