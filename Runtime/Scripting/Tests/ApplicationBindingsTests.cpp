@@ -168,6 +168,7 @@ namespace
             m_Manager.Start();
             m_Operation = new TestOperation(&m_Deleted);
             m_Wrapper = ScriptingAsyncOperationNew(m_Operation);
+            m_Keep.Reset(m_Wrapper);
         }
         void TearDown() override { AOB::InternalDestroy(m_Wrapper); }
 
@@ -175,6 +176,7 @@ namespace
         bool m_Deleted = false;
         TestOperation* m_Operation = nullptr;
         ScriptingObjectPtr m_Wrapper = nullptr;
+        StrongHandle m_Keep;
     };
 
     TEST_F(AsyncOperationBindingsTest, ForwardsToTheOperation)

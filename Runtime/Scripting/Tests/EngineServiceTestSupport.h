@@ -10,6 +10,7 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 
 namespace scripting_test
 {
@@ -95,5 +96,26 @@ namespace scripting_test
         int m_Slot;
         GameManager* m_Previous;
         T* m_Manager;
+    };
+
+    // Keeps a managed object alive from memory the collector does not scan (a fixture).
+    class StrongHandle
+    {
+    public:
+        StrongHandle() = default;
+        ~StrongHandle() { Reset(nullptr); }
+        StrongHandle(const StrongHandle&) = delete;
+        StrongHandle& operator=(const StrongHandle&) = delete;
+
+        void Reset(ScriptingObjectPtr object)
+        {
+            if (m_Handle != kScriptingGCHandleNone)
+                ScriptingGCHandleFree(m_Handle);
+            m_Handle = object != nullptr ? ScriptingGCHandleNew(object, false) : kScriptingGCHandleNone;
+        }
+        ScriptingObjectPtr Get() const { return ScriptingGCHandleGetTarget(m_Handle); }
+
+    private:
+        ScriptingGCHandleValue m_Handle = kScriptingGCHandleNone;
     };
 }

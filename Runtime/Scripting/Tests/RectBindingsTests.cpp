@@ -7,6 +7,7 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/Tests/EngineServiceTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/UI/ScriptBindings/RectOffsetBindings.h"
 #include "Runtime/UI/ScriptBindings/RectTransformBindings.h"
@@ -101,12 +102,14 @@ namespace
         {
             m_Manager.Start();
             m_Offset = Obj(quorax::New<TestEngine::RectOffset>());
+            m_Keep.Reset(m_Offset);
             ROB::Init(m_Offset);
         }
         void TearDown() override { ROB::Cleanup(m_Offset); }
 
         ManagedManagerScope m_Manager;
         ScriptingObjectPtr m_Offset = nullptr;
+        StrongHandle m_Keep;
     };
 
     TEST_F(RectOffsetBindingsTest, ANewOffsetIsZero)
