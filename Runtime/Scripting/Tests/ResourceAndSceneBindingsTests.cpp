@@ -239,4 +239,22 @@ namespace
         EXPECT_EQ(AsyncOperationBindings::get_isDone(operation), 1);
         AsyncOperationBindings::InternalDestroy(operation);
     }
+
+    TEST_F(SceneBindingsTest, ANameWithASlashIsAnAssetPath)
+    {
+        RuntimeSceneManager& manager = GetSceneManager();
+        manager.CreateAndActivateEmptyScene();
+        ResolvedSceneFiles files;
+        files.path = "Assets/Levels/One.morva";
+        files.levelFilePath = "no such level";
+        LogCapture log;  // the missing level file
+        MorvaScene* scene = manager.LoadSceneNow(files, kSceneLoadAdditive);
+        ASSERT_NE(scene, nullptr);
+        ScriptingBool success = 0;
+        EXPECT_EQ(RaisedMessage<System::ArgumentException>([&] { SB::UnloadSceneNameIndexInternal(SStr("Levels/Two"), -1, 1, &success); }),
+                  "Scene to unload is invalid");
+        EXPECT_EQ(SB::UnloadSceneNameIndexInternal(SStr("Levels/One"), -1, 1, &success), nullptr);
+        EXPECT_EQ(success, 1);
+        EXPECT_EQ(manager.FindSceneByPath("Assets/Levels/One.morva"), nullptr);
+    }
 }
