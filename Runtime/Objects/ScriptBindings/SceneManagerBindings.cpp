@@ -34,7 +34,7 @@ namespace SceneManagerBindings
     }
 
     ScriptingObjectPtr UnloadSceneNameIndexInternal(ScriptingStringPtr sceneName, int32_t sceneBuildIndex,
-                                                    ScriptingBool immediately, ScriptingBool* outSuccess)
+                                                    ScriptingBool immediately, bool* outSuccess)
     {
         const bool now = ScriptingBoolToNative(immediately);
         if (now && (GetCallbackRestrictionFlags() & kCallbackRestrictionPhysicsAndAnimationEvents) != 0)
@@ -46,15 +46,15 @@ namespace SceneManagerBindings
             RaiseArgumentException("Scene to unload is invalid");
         if (now)
         {
-            *outSuccess = ScriptingBoolFromNative(scenes.UnloadSceneNow(scene));
+            *outSuccess = scenes.UnloadSceneNow(scene);
             return nullptr;
         }
-        *outSuccess = ScriptingBoolFromNative(false);
+        *outSuccess = false;
         UnloadSceneOperation* operation = scenes.BeginUnloadScene(scene);
         if (operation == nullptr)
             return nullptr;
         ScriptingObjectPtr wrapper = ScriptingAsyncOperationNew(operation);
-        *outSuccess = ScriptingBoolFromNative(wrapper != nullptr);
+        *outSuccess = wrapper != nullptr;
         return wrapper;
     }
 }

@@ -11,7 +11,8 @@ namespace SceneManagerBindings
                                                        ScriptingBool isAdditive, ScriptingBool mustCompleteNextFrame);
     // Build index -1 looks the scene up by name (a text with "/" as an asset path).
     // Immediately: *outSuccess is the unload's result and null is answered; otherwise an
-    // AsyncOperation for the unload, or null (and false) when none was started.
+    // AsyncOperation for the unload, or null (and false) when none was started. The out
+    // boolean is the managed one-byte bool.
     ScriptingObjectPtr UnloadSceneNameIndexInternal(ScriptingStringPtr sceneName, int32_t sceneBuildIndex,
-                                                    ScriptingBool immediately, ScriptingBool* outSuccess);
+                                                    ScriptingBool immediately, bool* outSuccess);
 }

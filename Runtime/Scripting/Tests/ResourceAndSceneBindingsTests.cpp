@@ -200,16 +200,16 @@ namespace
 
     TEST_F(SceneBindingsTest, UnloadErrors)
     {
-        ScriptingBool success = 7;
+        bool success = true;
         SetCallbackRestrictionFlags(kCallbackRestrictionPhysicsAndAnimationEvents);
         EXPECT_EQ(RaisedMessage<System::InvalidOperationException>([&] { SB::UnloadSceneNameIndexInternal(SStr("Intro"), -1, 1, &success); }),
                   "Scene cannot be unloaded synchronous during physics callbacks, use UnloadSceneAsync(...)");
         SetCallbackRestrictionFlags(kCallbackRestrictionNone);
-        for (auto unload : {+[](ScriptingBool* s) { SB::UnloadSceneNameIndexInternal(SStr("Intro"), -1, 1, s); },
-                            +[](ScriptingBool* s) { SB::UnloadSceneNameIndexInternal(nullptr, 3, 0, s); },
-                            +[](ScriptingBool* s) { SB::UnloadSceneNameIndexInternal(SStr("Levels/One"), -1, 0, s); }})
+        for (auto unload : {+[](bool* s) { SB::UnloadSceneNameIndexInternal(SStr("Intro"), -1, 1, s); },
+                            +[](bool* s) { SB::UnloadSceneNameIndexInternal(nullptr, 3, 0, s); },
+                            +[](bool* s) { SB::UnloadSceneNameIndexInternal(SStr("Levels/One"), -1, 0, s); }})
             EXPECT_EQ(RaisedMessage<System::ArgumentException>([&] { unload(&success); }), "Scene to unload is invalid");
-        EXPECT_EQ(success, 7) << "untouched by a raise";
+        EXPECT_TRUE(success) << "untouched by a raise";
     }
 
     TEST_F(SceneBindingsTest, ImmediateAndAsynchronousUnloadsOfALoadedScene)
@@ -219,22 +219,22 @@ namespace
         RuntimeSceneManager& manager = GetSceneManager();
         manager.CreateAndActivateEmptyScene();
         manager.CreateEmptyScene();
-        ScriptingBool success = 0;
+        bool success = false;
         EXPECT_EQ(SB::UnloadSceneNameIndexInternal(SStr(""), -1, 1, &success), nullptr);
-        EXPECT_EQ(success, 1);
+        EXPECT_TRUE(success);
         EXPECT_EQ(manager.GetSceneCount(), 1);
         LogCapture log;
         EXPECT_EQ(SB::UnloadSceneNameIndexInternal(SStr(""), -1, 1, &success), nullptr);
-        EXPECT_EQ(success, 0) << "the last loaded scene";
+        EXPECT_FALSE(success) << "the last loaded scene";
         EXPECT_EQ(manager.GetSceneCount(), 1);
 
         manager.CreateEmptyScene();
         ScriptingObjectPtr operation = SB::UnloadSceneNameIndexInternal(SStr(""), -1, 0, &success);
         ASSERT_NE(operation, nullptr);
-        EXPECT_EQ(success, 1);
+        EXPECT_TRUE(success);
         EXPECT_EQ(ScriptingObjectGetClass(operation), ManagedClassOf<TestEngine::AsyncOperation>());
         EXPECT_EQ(SB::UnloadSceneNameIndexInternal(SStr(""), -1, 0, &success), nullptr) << "already unloading";
-        EXPECT_EQ(success, 0);
+        EXPECT_FALSE(success);
         GetPreloadManager().CompleteAll();
         EXPECT_EQ(AsyncOperationBindings::get_isDone(operation), 1);
         AsyncOperationBindings::InternalDestroy(operation);
@@ -250,11 +250,11 @@ namespace
         LogCapture log;  // the missing level file
         MorvaScene* scene = manager.LoadSceneNow(files, kSceneLoadAdditive);
         ASSERT_NE(scene, nullptr);
-        ScriptingBool success = 0;
+        bool success = false;
         EXPECT_EQ(RaisedMessage<System::ArgumentException>([&] { SB::UnloadSceneNameIndexInternal(SStr("Levels/Two"), -1, 1, &success); }),
                   "Scene to unload is invalid");
         EXPECT_EQ(SB::UnloadSceneNameIndexInternal(SStr("Levels/One"), -1, 1, &success), nullptr);
-        EXPECT_EQ(success, 1);
+        EXPECT_TRUE(success);
         EXPECT_EQ(manager.FindSceneByPath("Assets/Levels/One.morva"), nullptr);
     }
 }
