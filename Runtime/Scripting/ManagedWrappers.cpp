@@ -2,9 +2,11 @@
 
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/AsyncOperation.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
+#include "Runtime/Scripting/ManagedClassLookup.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -45,6 +47,20 @@ namespace
 }
 
 // [SECTION] Plain managed objects
+ScriptingObjectPtr ScriptingAsyncOperationNew(AsyncOperation* operation)
+{
+    if (operation == nullptr)
+        return nullptr;
+    ScriptingObjectPtr wrapper = ScriptingObjectNewOrNull(GetCoreManagedClassLookup()->asyncOperation);
+    if (wrapper == nullptr)
+    {
+        operation->Release();
+        return nullptr;
+    }
+    SetCachedNativePointer(wrapper, operation);
+    return wrapper;
+}
+
 ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass)
 {
     QuoraxObject* exception = nullptr;

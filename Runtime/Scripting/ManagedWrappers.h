@@ -14,6 +14,8 @@
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class AsyncOperation;
+
 class Object;
 
 // [SECTION] Wrappers of engine objects
@@ -39,6 +41,10 @@ ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, O
 ScriptingObjectPtr GetOrCreateTrackedReferenceWrapper(ScriptingGCHandle& holder, ScriptingClassPtr klass);
 
 // [SECTION] Plain managed objects
+// A new MorvaEngine.AsyncOperation (no constructor) holding the operation in its first
+// field; it takes over the caller's reference, which its InternalDestroy gives back. Null
+// for a null operation (and, with the reference released, when the class is missing).
+ScriptingObjectPtr ScriptingAsyncOperationNew(AsyncOperation* operation);
 // A new object of the class; no constructor runs.
 ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass);
 ScriptingObjectPtr ScriptingObjectNewOrNull(ScriptingClassPtr klass);  // null for a null class

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/Bindings/InternalCallRegistry.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ManagedClasses.h"
+#include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedScript.h"
@@ -175,6 +176,7 @@ void InitializeScriptingManager()
     ManagedAttributeManager::Create();
     hooks.getParentTypeDisallowingMultipleInclusion = &HookGetParentTypeDisallowingMultipleInclusion;
     hooks.getRequiredComponents = &HookGetRequiredComponents;
+    InstallManagedEngineEvents();
     // Classes found by name may change when assemblies are loaded again.
     GetEngineCallbacks().afterAssembliesLoaded.Register(&ClearMethodByNameCache);
 }
@@ -193,6 +195,7 @@ void CleanupScriptingManager()
     hooks.scriptGetStateCode = nullptr;
     hooks.getParentTypeDisallowingMultipleInclusion = nullptr;
     hooks.getRequiredComponents = nullptr;
+    RemoveManagedEngineEvents();
     ManagedAttributeManager::Destroy();
     GetEngineCallbacks().afterAssembliesLoaded.Unregister(&ClearMethodByNameCache);
     ClearMethodByNameCache();

@@ -276,3 +276,9 @@ void ScriptingHooks::DrainMainThreadReleases() const
     if (drainMainThreadReleases != nullptr)
         drainMainThreadReleases();
 }
+
+void ScriptingHooks::SendReapplyDrivenProperties(Object* rectTransform) const
+{
+    if (sendReapplyDrivenProperties != nullptr)
+        sendReapplyDrivenProperties(rectTransform);
+}

@@ -145,6 +145,9 @@ struct ScriptingHooks
     void (*setCachedNativePointer)(ScriptingObjectPtr wrapper, void* nativeObject) = nullptr;
     // Runs the releases managed finalizers posted to the main thread; main thread only.
     void (*drainMainThreadReleases)() = nullptr;
+    // Asks managed code to re-apply what it drives on a rect transform (UI::RectTransform);
+    // a managed exception is logged.
+    void (*sendReapplyDrivenProperties)(Object* rectTransform) = nullptr;
 
     // [SECTION] Strings and raises
     // UTF-8 of a managed string; empty for null.
@@ -195,6 +198,7 @@ struct ScriptingHooks
     void GCHandleFree(ScriptingGCHandleValue handle) const;             // nothing (also for none)
     void SetCachedNativePointer(ScriptingObjectPtr wrapper, void* nativeObject) const;  // nothing
     void DrainMainThreadReleases() const;                               // nothing
+    void SendReapplyDrivenProperties(Object* rectTransform) const;      // nothing
 
     void StringToCore(ScriptingStringPtr string, core::string& out) const;  // empty
     // The message is formatted and cut to kScriptingRaiseMessageMaxBytes. With the entry set

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -352,6 +353,18 @@ int AnimationCurve<T>::AddKey(const KeyframeType& key)
         return -1;
     m_Curve.insert(m_Curve.begin() + first, key);
     return first;
+}
+
+template<class T>
+void AnimationCurve<T>::AssignSorted(const KeyframeType* keys, int count)
+{
+    if (count < 0 || keys == nullptr)
+        count = 0;
+    m_Curve.resize_without_fill(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_Curve[i] = keys[i];
+    std::sort(m_Curve.begin(), m_Curve.end(), [](const KeyframeType& a, const KeyframeType& b) { return a.time < b.time; });
+    InvalidateCache();
 }
 
 template<class T>

@@ -130,6 +130,9 @@ public:
     // Inserts in time order and returns the index, or -1 (and adds nothing) when a key with
     // exactly the same time exists. Invalidates both caches.
     int AddKey(const KeyframeType& key);
+    // The keys become a copy of the count given (none for a negative count), sorted by time;
+    // keys of equal time may change their order. Invalidates both caches.
+    void AssignSorted(const KeyframeType* keys, int count);
     // Erases the keys in [first, end) (clamped to the key array). Invalidates both caches.
     void RemoveKeys(int first, int end);
     // Erases every key whose time or value is infinite or NaN. Leaves the caches alone.

@@ -15,4 +15,6 @@ public:
     // marks the cursor as changed (the cursor state is created on first use). A null
     // texture changes nothing.
     virtual void SetDefaultCursor(Texture2D* texture, const Vector2f& hotspot) = 0;
+    // Empties the developer console (Debug.ClearDeveloperConsole).
+    virtual void ClearDeveloperConsole() = 0;
 };

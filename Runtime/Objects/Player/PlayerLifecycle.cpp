@@ -52,6 +52,7 @@
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/EngineSplashScreen.h"
@@ -446,7 +447,8 @@ void PlayerLowMemory()
 void HandleLowMemory()
 {
     GetEngineCallbacks().memoryWarning.Invoke();
-    // Application.CallLowMemory waits for the scripting bridge's managed class lookups.
+    if (IsScriptingRuntimeReady())
+        SendManagedLowMemory();
 }
 
 bool IsRunInBackground()

@@ -23,6 +23,7 @@
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
 #include "Runtime/Objects/Scenes/PreloadManager.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/RenderTarget.h"
 
@@ -193,8 +194,7 @@ namespace
         BuildSettings* build = GetBuildSettingsPtr();
         if (build == nullptr || !build->usesOnMouseEvents)
             return;
-        // The managed SendMouseEvents.DoSendMouseEvents(1) is called from here once the
-        // scripting bridge can invoke managed methods.
+        SendManagedMouseEvents();
     }
 
     void BehaviourUpdate()  // slot 56

@@ -106,7 +106,9 @@ namespace managertest
             lastTexture = texture;
             lastHotspot = hotspot;
         }
+        void ClearDeveloperConsole() override { ++consoleClears; }
         int calls = 0;
+        int consoleClears = 0;
         Texture2D* lastTexture = nullptr;
         Vector2f lastHotspot{0.0f, 0.0f};
     };

@@ -2,9 +2,11 @@
 
 #include <string.h>
 
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
@@ -278,8 +280,10 @@ void RectTransform::RestoreWorldPositionAndSize(const Vector3f& worldPosition, c
 // [SECTION] Driving
 void RectTransform::ReapplyDrivenProperties()
 {
-    // The managed UI re-applies what it drives through its rect transform object; that
-    // call belongs to the scripting bridge, which is not part of the engine yet, and
-    // without the scripting manager (game-manager slot 5) there is nothing to ask.
+    // The managed UI re-applies what it drives through its rect transform object; without
+    // the scripting manager (game-manager slot 5) there is nothing to ask.
+    if (GetGameManagerIfExists(kManagedManagerSlot) == nullptr)
+        return;
+    GetScriptingHooks().SendReapplyDrivenProperties(this);
 }
 }  // namespace UI

@@ -70,11 +70,12 @@ TEST(InternalCallRegistration, StubsResolveBareAndSignedNames)
 
 TEST(InternalCallRegistration, AnUnregisteredCallRaisesUntilItIsRegistered)
 {
-    auto quit = [] { QUORAX_ICALL("MorvaEngine.Application::Quit()", void (*)())(); };
-    EXPECT_EQ(RaisedMessage<System::MissingMethodException>(quit), "MorvaEngine.Application::Quit()");
+    // A name the list does not bind.
+    auto quit = [] { QUORAX_ICALL("MorvaEngine.RegistrationTest::Quit()", void (*)())(); };
+    EXPECT_EQ(RaisedMessage<System::MissingMethodException>(quit), "MorvaEngine.RegistrationTest::Quit()");
     // The slot stays empty: the next call asks again.
-    EXPECT_EQ(RaisedMessage<System::MissingMethodException>(quit), "MorvaEngine.Application::Quit()");
-    RegisterInternalCall("MorvaEngine.Application::Quit", reinterpret_cast<const void*>(&QuitForTest));
+    EXPECT_EQ(RaisedMessage<System::MissingMethodException>(quit), "MorvaEngine.RegistrationTest::Quit()");
+    RegisterInternalCall("MorvaEngine.RegistrationTest::Quit", reinterpret_cast<const void*>(&QuitForTest));
     s_QuitCalled = false;
     quit();
     EXPECT_TRUE(s_QuitCalled);

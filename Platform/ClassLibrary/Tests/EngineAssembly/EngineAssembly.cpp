@@ -3,6 +3,7 @@
 
 #include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -123,7 +124,40 @@ void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform>) { CountCall(
 void Camera::FireOnPreCull(Ref<Camera>) { CountCall("Camera.FireOnPreCull"); }
 void Camera::FireOnPreRender(Ref<Camera>) { CountCall("Camera.FireOnPreRender"); }
 void Camera::FireOnPostRender(Ref<Camera>) { CountCall("Camera.FireOnPostRender"); }
-void Application::CallLogCallback(Ref<String>, Ref<String>, int32_t, bool) { CountCall("Application.CallLogCallback"); }
+namespace
+{
+    char s_LastLogCallback[512];  // guarded by s_CounterMutex
+
+    void AppendAscii(core::string& out, const Ref<String>& text)
+    {
+        if (text.Get() == nullptr)
+            return;
+        for (int32_t i = 0; i < text->get_Length(); ++i)
+        {
+            const char16_t unit = text->get_Chars(i);
+            out += unit < 128 ? (char)unit : '?';
+        }
+    }
+}
+
+void TestEngine::GetLastLogCallback(char* out, int capacity)
+{
+    Mutex::AutoLock lock(s_CounterMutex);
+    snprintf(out, (size_t)capacity, "%s", s_LastLogCallback);
+}
+
+void Application::CallLogCallback(Ref<String> logString, Ref<String> stackTrace, int32_t type, bool invokedOnMainThread)
+{
+    core::string text;
+    AppendAscii(text, logString);
+    text += '|';
+    AppendAscii(text, stackTrace);
+    {
+        Mutex::AutoLock lock(s_CounterMutex);
+        snprintf(s_LastLogCallback, sizeof(s_LastLogCallback), "%s|%d|%d", text.c_str(), type, invokedOnMainThread ? 1 : 0);
+    }
+    EnterHelper("Application.CallLogCallback");
+}
 void Application::CallLowMemory() { CountCall("Application.CallLowMemory"); }
 void SendMouseEvents::SetMouseMoved() { CountCall("SendMouseEvents.SetMouseMoved"); }
 void SendMouseEvents::DoSendMouseEvents(int32_t) { CountCall("SendMouseEvents.DoSendMouseEvents"); }
@@ -487,6 +521,7 @@ QUORAX_REGISTER_TYPE(TestEngine::ScriptableObject, kImage);
 QUORAX_REGISTER_TYPE(TestEngine::Texture, kImage);
 QUORAX_REGISTER(TestEngine::AnimationCurve, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
 QUORAX_REGISTER(TestEngine::Gradient, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
+QUORAX_REGISTER(TestEngine::RectOffset, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
 
 QUORAX_REGISTER_TYPE(TestEngine::YieldInstruction, kImage);
 QUORAX_REGISTER_TYPE(TestEngine::WaitForEndOfFrame, kImage);

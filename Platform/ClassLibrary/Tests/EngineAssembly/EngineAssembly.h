@@ -35,6 +35,9 @@ namespace TestEngine
     void FailNextCalls(const char* name, int32_t count);
     // What ExtractStackTrace answers from now on (UTF-8; null or "" the empty trace).
     void SetExtractedStackTrace(const char* trace);
+    // What the last Application.CallLogCallback received, as "message|stack trace|type|flag"
+    // (characters above 127 as '?'); CallLogCallback is a helper: FailNextCalls makes it throw.
+    void GetLastLogCallback(char* out, int capacity);
 
     // Static classes of the managed API: abstract and sealed, never instantiated.
     constexpr uint32_t kStaticClassFlags = kQuoraxClassAbstract | kQuoraxClassSealed;
@@ -111,6 +114,14 @@ namespace TestEngine
     class Gradient final : public System::Object
     {
         QUORAX_CLASS(Gradient, "MorvaEngine", "Gradient", System::Object)
+
+    private:
+        void* m_Ptr;
+    };
+
+    class RectOffset final : public System::Object
+    {
+        QUORAX_CLASS(RectOffset, "MorvaEngine", "RectOffset", System::Object)
 
     private:
         void* m_Ptr;

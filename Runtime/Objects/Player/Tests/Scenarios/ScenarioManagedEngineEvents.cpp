@@ -1,0 +1,119 @@
+// The player's engine events reach managed code once the scripting manager runs: low memory
+// reaches Application.CallLowMemory, and a playing frame of a build that uses mouse events
+// runs SendMouseEvents.DoSendMouseEvents once (the test engine assembly counts the calls).
+#include <gtest/gtest.h>
+
+#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Platform/Quorax/Tests/QuoraxTestMain.h"
+#include "Runtime/Core/Managers/BuildSettings.h"
+#include "Runtime/Core/Managers/PlayerFrameFlags.h"
+#include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Objects/Player/PlayerLifecycle.h"
+#include "Runtime/Objects/Player/PlayerLoop.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+#include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+
+namespace
+{
+    class ScriptingEnvironment : public ::testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            FillScriptingHooks();
+            InitializeScriptingManager();
+            RegisterCorePlayerLoopSlots();
+        }
+        void TearDown() override
+        {
+            UnregisterCorePlayerLoopSlots();
+            CleanupScriptingManager();
+            ClearScriptingHooks();
+        }
+    };
+
+    class ManagedPlayerEventsTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            m_PreviousSettings = GetGameManagerIfExists(kBuildSettingsSlot);
+            m_Settings = CreateTestObject<BuildSettings>();
+            SetGameManager(kBuildSettingsSlot, m_Settings);
+            TestEngine::ResetCallCounts();
+        }
+        void TearDown() override
+        {
+            StopManager();
+            g_IsWorldPlayingThisFrame = false;
+            SetGameManager(kBuildSettingsSlot, m_PreviousSettings);
+            DeleteObjectInternal(m_Settings);
+        }
+
+        void StartManager()
+        {
+            m_Manager = static_cast<ManagedManager*>(
+                Object::CreateInstanceOfType(TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            ASSERT_NE(m_Manager, nullptr);
+            m_Manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
+            m_Manager->AwakeAfterLoad(3);
+        }
+        void StopManager()
+        {
+            if (m_Manager == nullptr)
+                return;
+            DeleteObjectInternal(m_Manager);
+            SetGameManager(kManagedManagerSlot, nullptr);
+            m_Manager = nullptr;
+        }
+        static void MouseEventSlot() { GetPlayerLoopSlots().slots[51](); }
+
+        BuildSettings* m_Settings = nullptr;
+        GameManager* m_PreviousSettings = nullptr;
+        ManagedManager* m_Manager = nullptr;
+    };
+
+    TEST_F(ManagedPlayerEventsTest, LowMemoryReachesScriptsOnceTheScriptingManagerRuns)
+    {
+        PlayerLowMemory();
+        EXPECT_EQ(TestEngine::CallCount("Application.CallLowMemory"), 0);
+        StartManager();
+        PlayerLowMemory();
+        EXPECT_EQ(TestEngine::CallCount("Application.CallLowMemory"), 1);
+    }
+
+    TEST_F(ManagedPlayerEventsTest, MouseEventsRunInPlayingFramesOfBuildsThatUseThem)
+    {
+        ASSERT_NE(GetPlayerLoopSlots().slots[51], nullptr);
+        struct Case
+        {
+            bool manager, playing, usesOnMouseEvents;
+            int calls;
+        };
+        const Case cases[] = {
+            {false, true, true, 0}, {true, true, true, 1}, {true, false, true, 0}, {true, true, false, 0},
+        };
+        for (const Case& c : cases)
+        {
+            TestEngine::ResetCallCounts();
+            if (c.manager)
+                StartManager();
+            g_IsWorldPlayingThisFrame = c.playing;
+            m_Settings->usesOnMouseEvents = c.usesOnMouseEvents;
+            MouseEventSlot();
+            EXPECT_EQ(TestEngine::CallCount("SendMouseEvents.DoSendMouseEvents"), c.calls)
+                << c.manager << c.playing << c.usesOnMouseEvents;
+            StopManager();
+        }
+    }
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ScriptingEnvironment);
+    return RunQuoraxTests(argc, argv);
+}

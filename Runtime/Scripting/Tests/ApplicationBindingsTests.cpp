@@ -1,0 +1,229 @@
+// The internal calls of MorvaEngine.Application, SystemInfo and AsyncOperation, and the
+// forwarder of engine log entries to Application.CallLogCallback.
+#include <string>
+#include <thread>
+
+#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Runtime/Core/Managers/InputManager.h"
+#include "Runtime/Core/Managers/PlayerSettings.h"
+#include "Runtime/Core/Objects/AsyncOperation.h"
+#include "Runtime/Core/ScriptBindings/ApplicationBindings.h"
+#include "Runtime/Core/ScriptBindings/AsyncOperationBindings.h"
+#include "Runtime/Core/ScriptBindings/SystemInfoBindings.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Files/FileOperations.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/Tests/EngineServiceTestSupport.h"
+#include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
+
+using namespace scripting_test;
+using quorax_test::RaisedMessage;
+
+namespace
+{
+    namespace AB = ApplicationBindings;
+    namespace AOB = AsyncOperationBindings;
+
+    TEST(ApplicationBindings, FixedFactsOfThePlayer)
+    {
+        EXPECT_EQ(AB::get_platform(), 8);
+        EXPECT_EQ(AB::get_isEditor(), 0);
+        EXPECT_EQ(SystemInfoBindings::get_operatingSystemFamily(), 0);
+        EXPECT_EQ(Text(AB::get_morvaVersion()), "5.6.0f1");
+    }
+
+    TEST(ApplicationBindings, DataAndStreamingAssetsPaths)
+    {
+        const std::string data = AppendPathName(GetApplicationContentsPath(), core::string("Data")).c_str();
+        EXPECT_EQ(Text(AB::get_dataPath()), data);
+        EXPECT_EQ(Text(AB::get_streamingAssetsPath()), data + "/Raw");
+    }
+
+    TEST(ApplicationBindings, QuitSetsBothQuitRequests)
+    {
+        ScopedGlobalManager<InputManager> input(kInputManagerSlot);
+        AB::Quit();
+        EXPECT_TRUE(input->IsQuitRequested());
+        EXPECT_TRUE(input->IsStopPlayerRequested());
+    }
+
+    TEST(ApplicationBindings, RunInBackgroundNeedsThePlayerSettingsFlag)
+    {
+        ScopedGlobalManager<PlayerSettings> settings(kPlayerSettingsSlot);
+        settings->runInBackground = true;
+        EXPECT_EQ(AB::get_runInBackground(), 1);
+        SetGameManager(kPlayerSettingsSlot, nullptr);
+        EXPECT_EQ(AB::get_runInBackground(), 0) << "no settings";
+        SetGameManager(kPlayerSettingsSlot, &*settings);
+        settings->runInBackground = false;
+        EXPECT_EQ(AB::get_runInBackground(), 0);
+    }
+
+    TEST(ApplicationBindings, TargetFrameRateRoundTrips)
+    {
+        const int32_t saved = AB::get_targetFrameRate();
+        AB::set_targetFrameRate(30);
+        EXPECT_EQ(AB::get_targetFrameRate(), 30);
+        AB::set_targetFrameRate(saved);
+    }
+
+    // [SECTION] The log forwarder
+    class LogForwarderTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { TestEngine::ResetCallCounts(); }
+        void TearDown() override
+        {
+            AB::SetLogCallbackDefined(0);
+            TestEngine::FailNextCalls("Application.CallLogCallback", 0);
+        }
+        static int Forwarded() { return TestEngine::CallCount("Application.CallLogCallback"); }
+        static std::string Last()
+        {
+            char text[512];
+            TestEngine::GetLastLogCallback(text, sizeof(text));
+            return text;
+        }
+        static bool Registered() { return GetEngineCallbacks().logCallbacks.IsRegistered(&AB::ForwardLogToManaged); }
+    };
+
+    TEST_F(LogForwarderTest, DefiningTwiceRegistersOnceAndUndefiningTwiceIsHarmless)
+    {
+        ManagedManagerScope manager;
+        manager.Start();
+        AB::SetLogCallbackDefined(1);
+        AB::SetLogCallbackDefined(7);  // any non-zero value is true
+        EXPECT_TRUE(Registered());
+        LogCapture log;
+        LogString("once");
+        EXPECT_EQ(Forwarded(), 1);
+        EXPECT_EQ(Last(), "once||3|1");
+        AB::SetLogCallbackDefined(0);
+        EXPECT_FALSE(Registered());
+        AB::SetLogCallbackDefined(0);
+        EXPECT_FALSE(Registered());
+        LogString("gone");
+        EXPECT_EQ(Forwarded(), 1);
+    }
+
+    TEST_F(LogForwarderTest, NothingWithoutAScriptingManagerOrOnAnUnattachedThread)
+    {
+        ASSERT_EQ(GetGameManagerIfExists(kManagedManagerSlot), nullptr);
+        AB::ForwardLogToManaged(core::string("no manager"), core::string(), 3, true);
+        EXPECT_EQ(Forwarded(), 0);
+
+        ManagedManagerScope manager;
+        manager.Start();
+        std::thread worker([] { AB::ForwardLogToManaged(core::string("worker"), core::string(), 3, false); });
+        worker.join();
+        EXPECT_EQ(Forwarded(), 0);
+        AB::ForwardLogToManaged(core::string("main"), core::string("at Main()"), 2, true);
+        EXPECT_EQ(Forwarded(), 1);
+        EXPECT_EQ(Last(), "main|at Main()|2|1");
+    }
+
+    TEST_F(LogForwarderTest, AThrowingCallbackNeverReachesTheLogger)
+    {
+        ManagedManagerScope manager;
+        manager.Start();
+        AB::SetLogCallbackDefined(1);
+        TestEngine::FailNextCalls("Application.CallLogCallback", 1);
+        LogCapture log;
+        ErrorString("first");
+        ErrorString("second");
+        EXPECT_EQ(Forwarded(), 2);
+        EXPECT_EQ(Last(), "second||0|1");
+        ASSERT_EQ(log.entries.size(), 2u);
+        EXPECT_EQ(log.entries[0].message, "first");
+        EXPECT_EQ(log.entries[1].message, "second");
+    }
+
+    // [SECTION] AsyncOperation
+    class TestOperation final : public AsyncOperation
+    {
+    public:
+        explicit TestOperation(bool* deleted) : m_Deleted(deleted) {}
+        ~TestOperation() override { *m_Deleted = true; }
+        bool IsDone() override { return done; }
+        float GetProgress() override { return 0.25f; }
+        int GetPriority() override { return priority; }
+        void SetPriority(int value) override { priority = value; }
+        bool GetAllowSceneActivation() override { return allow; }
+        void SetAllowSceneActivation(bool value) override { allow = value; }
+
+        bool done = false;
+        int priority = 3;
+        bool allow = true;
+
+    private:
+        bool* m_Deleted;
+    };
+
+    class AsyncOperationBindingsTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            m_Manager.Start();
+            m_Operation = new TestOperation(&m_Deleted);
+            m_Wrapper = ScriptingAsyncOperationNew(m_Operation);
+            m_Keep.Reset(m_Wrapper);
+        }
+        void TearDown() override { AOB::InternalDestroy(m_Wrapper); }
+
+        ManagedManagerScope m_Manager;
+        bool m_Deleted = false;
+        TestOperation* m_Operation = nullptr;
+        ScriptingObjectPtr m_Wrapper = nullptr;
+        StrongHandle m_Keep;
+    };
+
+    TEST_F(AsyncOperationBindingsTest, ForwardsToTheOperation)
+    {
+        ASSERT_NE(m_Wrapper, nullptr);
+        EXPECT_EQ(ScriptingObjectGetClass(m_Wrapper), ManagedClassOf<TestEngine::AsyncOperation>());
+        EXPECT_EQ(AOB::get_isDone(m_Wrapper), 0);
+        m_Operation->done = true;
+        EXPECT_EQ(AOB::get_isDone(m_Wrapper), 1);
+        EXPECT_EQ(AOB::get_progress(m_Wrapper), 0.25f);
+        AOB::set_priority(m_Wrapper, 9);
+        EXPECT_EQ(AOB::get_priority(m_Wrapper), 9);
+        AOB::set_allowSceneActivation(m_Wrapper, 0);
+        EXPECT_EQ(AOB::get_allowSceneActivation(m_Wrapper), 0);
+    }
+
+    TEST_F(AsyncOperationBindingsTest, ANegativePriorityIsLoggedOnceAndStoredAsZero)
+    {
+        LogCapture log;
+        AOB::set_priority(m_Wrapper, -5);
+        EXPECT_EQ(log.Count("Priority can't be set to negative value"), 1);
+        EXPECT_EQ(m_Operation->priority, 0);
+    }
+
+    TEST_F(AsyncOperationBindingsTest, DestroyGivesTheReferenceBackOnce)
+    {
+        m_Operation->Retain();  // the test's own
+        AOB::InternalDestroy(m_Wrapper);
+        AOB::InternalDestroy(m_Wrapper);
+        EXPECT_FALSE(m_Deleted);
+        EXPECT_EQ(m_Operation->GetReferenceCount(), 1);
+        m_Operation->Release();
+        EXPECT_TRUE(m_Deleted);
+    }
+
+    TEST_F(AsyncOperationBindingsTest, AWrapperWithoutItsOperationRaisesGetRef)
+    {
+        AOB::InternalDestroy(m_Wrapper);
+        EXPECT_TRUE(m_Deleted);
+        using NRE = System::NullReferenceException;
+        EXPECT_EQ(RaisedMessage<NRE>([&] { AOB::get_isDone(m_Wrapper); }), "GetRef");
+        EXPECT_EQ(RaisedMessage<NRE>([&] { AOB::get_progress(nullptr); }), "GetRef");
+        EXPECT_EQ(RaisedMessage<NRE>([&] { AOB::set_allowSceneActivation(m_Wrapper, 1); }), "GetRef");
+        // The negative priority is reported before the receiver is looked at.
+        LogCapture log;
+        EXPECT_EQ(RaisedMessage<NRE>([&] { AOB::set_priority(nullptr, -1); }), "GetRef");
+        EXPECT_EQ(log.Count("Priority can't be set to negative value"), 1);
+        AOB::InternalDestroy(nullptr);
+    }
+}
