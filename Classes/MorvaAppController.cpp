@@ -16,7 +16,7 @@
 #include "Classes/UI/MorvaView.h"
 #include "Classes/UI/MorvaViewControllerBaseiOS.h"
 #include "Classes/UI/SplashScreen.h"
-#include "Classes/WXApiManager.h"
+#include "Classes/PlatformBridge/WXApiManager.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/Host/HostAssertion.h"
 #include "Platform/Host/HostGraphics.h"
