@@ -148,6 +148,7 @@ bool MorvaAppController::DidFinishLaunching(host::Application& application, cons
     KeyboardDelegate::Initialize();
 
     const ShellSettings settings = LoadShellSettings();
+    ApplyShellSettings(settings);
     WXApi::RegisterApp(settings.messagingAppId.c_str(), true);
     WXApi::RegisterAppSupportContentFlag(kMessagingSupportedContent);
 

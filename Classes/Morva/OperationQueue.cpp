@@ -1,5 +1,8 @@
 #include "Classes/Morva/OperationQueue.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <deque>
 #include <vector>
 
@@ -74,6 +77,11 @@ int OperationQueue::GetThreadCount() const
 void* OperationQueue::WorkerMain(void* queue)
 {
     OperationQueueState& state = *static_cast<OperationQueue*>(queue)->m_State;
+    // Operations write to sockets: a peer that hangs up gives an error, not the end of the process.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
     for (;;)
     {
         {

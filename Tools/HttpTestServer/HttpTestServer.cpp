@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -299,8 +301,18 @@ namespace httptest
             return true;
         }
 
+        // A client that hangs up while we write must not end the process.
+        static void BlockSigpipe()
+        {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        }
+
         void Serve(int fd, int number)
         {
+            BlockSigpipe();
             SSL* ssl = nullptr;
             if (sslContext != nullptr)
             {
