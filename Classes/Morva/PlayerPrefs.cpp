@@ -70,7 +70,8 @@ namespace
             ErrorString(Format("The preferences file %s is not a JSON object; starting empty", path.c_str()).c_str());
             return;
         }
-        for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member)
+        const JsonDocument& root = document;
+        for (JsonValue::ConstMemberIterator member = root.MemberBegin(); member != root.MemberEnd(); ++member)
         {
             const JsonValue& value = member->value;
             if (!value.IsObject() || !value.HasMember("kind") || !value["kind"].IsString() || !value.HasMember("value"))
@@ -167,11 +168,18 @@ namespace
         }
         writer.EndObject();
 
+        // The library folder itself may not exist yet: make every missing parent.
         const std::string folder = FolderPath();
-        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
         {
-            ErrorString(Format("Cannot create the preferences folder %s: %s", folder.c_str(), strerror(errno)).c_str());
-            return false;
+            const std::string part = folder.substr(0, slash);
+            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            {
+                ErrorString(Format("Cannot create the preferences folder %s: %s", part.c_str(), strerror(errno)).c_str());
+                return false;
+            }
+            if (slash == std::string::npos)
+                break;
         }
         const std::string path = folder + "/" + kFileName;
         const std::string temporary = path + ".tmp";

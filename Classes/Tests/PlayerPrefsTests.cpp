@@ -127,6 +127,16 @@ namespace
         EXPECT_STREQ(PlayerPrefs::GetString(S("note")).c_str(), "after the pause");
     }
 
+    TEST_F(PlayerPrefsTest, SyncMakesAMissingLibraryFolder)
+    {
+        const std::string library = m_Folder + "/not/yet";
+        ASSERT_TRUE(HostStandInSetFolders(m_Folder.c_str(), library.c_str(), m_Folder.c_str()));
+        PlayerPrefs::ReloadFromDisk();
+        PlayerPrefs::SetInt(S("x"), 5);
+        ASSERT_TRUE(PlayerPrefs::Sync());
+        EXPECT_EQ(access((library + "/Preferences/preferences.json").c_str(), F_OK), 0);
+    }
+
     TEST_F(PlayerPrefsTest, AFileThatIsNotJsonStartsEmpty)
     {
         PlayerPrefs::SetInt(S("x"), 1);
