@@ -5,6 +5,7 @@
 
 #include "Classes/Morva/DeviceFacts.h"
 #include "Classes/Morva/DisplayManager.h"
+#include "Classes/Morva/PlayerPrefs.h"
 #include "Classes/Morva/SystemServices.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
@@ -163,6 +164,7 @@ void InstallMorvaShellHandlers()
     handlers.hideKeyboard = &HostKeyboardHide;
     handlers.applyKeyboardShowRequest = &ShowPendingKeyboard;
     handlers.hasLaunchStoryboard = &MorvaHasLaunchStoryboard;
+    handlers.playerPrefsSynchronize = &PlayerPrefsSynchronizeHandler;
     handlers.repaint = &MorvaHostRepaint;
     handlers.notifyGfxInited = &MorvaNotifyGfxInited;
     handlers.present = &MorvaPresent;

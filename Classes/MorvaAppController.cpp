@@ -16,7 +16,7 @@
 #include "Classes/UI/MorvaView.h"
 #include "Classes/UI/MorvaViewControllerBaseiOS.h"
 #include "Classes/UI/SplashScreen.h"
-#include "Classes/WXApiManager.h"
+#include "Classes/PlatformBridge/WXApiManager.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/Host/HostAssertion.h"
 #include "Platform/Host/HostGraphics.h"
@@ -148,6 +148,7 @@ bool MorvaAppController::DidFinishLaunching(host::Application& application, cons
     KeyboardDelegate::Initialize();
 
     const ShellSettings settings = LoadShellSettings();
+    ApplyShellSettings(settings);
     WXApi::RegisterApp(settings.messagingAppId.c_str(), true);
     WXApi::RegisterAppSupportContentFlag(kMessagingSupportedContent);
 

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "Classes/Morva/WWWConnection.h"
+#include "Classes/PlatformBridge/BridgeSettings.h"
 #include "Platform/Host/HostPaths.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
@@ -26,6 +28,48 @@ namespace
     }
 }
 
+namespace
+{
+    void ReadBool(const JsonDocument& document, const char* key, bool& out)
+    {
+        const auto member = document.FindMember(key);
+        if (member == document.MemberEnd())
+            return;
+        if (!member->value.IsBool())
+        {
+            ErrorString(Format("%s: \"%s\" is not true or false; the default is kept", kSettingsFileName, key).c_str());
+            return;
+        }
+        out = member->value.GetBool();
+    }
+
+    void ReadCount(const JsonDocument& document, const char* key, int& out)
+    {
+        const auto member = document.FindMember(key);
+        if (member == document.MemberEnd())
+            return;
+        if (!member->value.IsInt() || member->value.GetInt() <= 0)
+        {
+            ErrorString(Format("%s: \"%s\" is not a positive whole number; the default is kept", kSettingsFileName, key).c_str());
+            return;
+        }
+        out = member->value.GetInt();
+    }
+}
+
+void ApplyShellSettings(const ShellSettings& settings)
+{
+    BridgeSettings bridge = GetBridgeSettings();
+    bridge.webHostBase = settings.webHostBase.c_str();
+    bridge.allowPlainHttp = settings.allowPlainHttp;
+    bridge.signInOpenId = settings.signInOpenId.c_str();
+    bridge.exchangeTimeoutSeconds = settings.exchangeTimeoutSeconds;
+    SetBridgeSettings(bridge);
+    WWWConnectionSettings www = GetWWWConnectionSettings();
+    www.allowCredentialsOverHttp = settings.allowCredentialsOverHttp;
+    SetWWWConnectionSettings(www);
+}
+
 bool ReadShellSettings(const char* json, ShellSettings& settings)
 {
     JsonDocument document;
@@ -36,6 +80,11 @@ bool ReadShellSettings(const char* json, ShellSettings& settings)
     ReadText(document, "pushChannel", settings.pushChannel);
     ReadText(document, "pushAlias", settings.pushAlias);
     ReadText(document, "pushAliasType", settings.pushAliasType);
+    ReadText(document, "webHostBase", settings.webHostBase);
+    ReadBool(document, "allowPlainHttp", settings.allowPlainHttp);
+    ReadText(document, "signInOpenId", settings.signInOpenId);
+    ReadCount(document, "exchangeTimeoutSeconds", settings.exchangeTimeoutSeconds);
+    ReadBool(document, "allowCredentialsOverHttp", settings.allowCredentialsOverHttp);
     return true;
 }
 

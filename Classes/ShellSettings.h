@@ -3,7 +3,9 @@
 // and the push service. They come from "<bundle>/ShellSettings.json" when that file exists;
 // a key it does not name keeps its default:
 //   { "messagingAppId": "wx7d03bc59e12fa640", "pushAppKey": "93c1f0e6b2d84a07c5be7f21",
-//     "pushChannel": "APP Store", "pushAlias": "111", "pushAliasType": "hhhh" }
+//     "pushChannel": "APP Store", "pushAlias": "111", "pushAliasType": "hhhh",
+//     "webHostBase": "https://host", "allowPlainHttp": false, "signInOpenId": "<25 hex digits>",
+//     "exchangeTimeoutSeconds": 500, "allowCredentialsOverHttp": false }
 // Main thread.
 
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -16,6 +18,12 @@ struct ShellSettings
     // Every device registers the same alias unless the settings name another.
     core::string pushAlias = core::string("111");
     core::string pushAliasType = core::string("hhhh");
+    // The platform glue (Classes/PlatformBridge/BridgeSettings.h) and the HTTP transport.
+    core::string webHostBase;
+    bool allowPlainHttp = false;
+    core::string signInOpenId = core::string("0f3a9c2e7b1d4856a0c9e3f71");
+    int exchangeTimeoutSeconds = 500;
+    bool allowCredentialsOverHttp = false;
 };
 
 // Reads the bundle's settings file (HostGetBundlePath); the defaults when there is none. A
@@ -23,4 +31,6 @@ struct ShellSettings
 // keeps its default.
 ShellSettings LoadShellSettings();
 // The same from a JSON text; false when it is not a JSON object.
+// Applies the platform glue's and the HTTP transport's settings.
+void ApplyShellSettings(const ShellSettings& settings);
 bool ReadShellSettings(const char* json, ShellSettings& settings);

@@ -6,7 +6,8 @@
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/MorvaView.h"
-#include "Classes/WXApiManager.h"
+#include "Classes/PlatformBridge/WXApiManager.h"
+#include "Platform/Host/HostPlatformQueues.h"
 #include "Classes/iPhone_Sensors.h"
 
 using shell_test::ControllerTest;
@@ -363,11 +364,16 @@ TEST_F(ControllerTest, OpenURLPostsOnlyThePresentKeysAndAnswersTheServicesResult
     EXPECT_EQ((int)posted.userInfos.size(), before) << "handleOpenURL posts nothing";
     EXPECT_STREQ(WXStandInGetCall(WXStandInGetCallCount() - 1), "handleOpenURL:wx://z");
 
-    // The service's response reaches the messaging bridge's manager.
-    const int responses = WXApiManager::sharedManager().responseCount();
-    WXStandInScriptResponse(WXResponse{kWXResponseSignIn, 0, "CODE", "s"});
+    // The service's response reaches the messaging bridge's manager: a refused sign-in
+    // answers "G_instance".
+    GetNativeMessageQueue().Clear();
+    WXStandInScriptResponse(WXResponse{kWXResponseSignIn, -2, "CODE", "s"});
     App().OpenURL("wx://again", nullptr, host::PropertyList());
-    EXPECT_EQ(WXApiManager::sharedManager().responseCount(), responses + 1);
+    NativeMessage message;
+    ASSERT_TRUE(GetNativeMessageQueue().Pop(message));
+    EXPECT_STREQ(message.objectName.c_str(), "G_instance");
+    EXPECT_STREQ(message.methodName.c_str(), "wx_login_state");
+    EXPECT_STREQ(message.value.text.c_str(), "0");
 }
 
 TEST_F(ControllerTest, NotificationsArePostedThenHandedOn)

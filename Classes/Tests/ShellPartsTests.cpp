@@ -1,5 +1,7 @@
 // The shell's smaller parts: the command line, version texts and flags, render plug-in
 // delegates, the console hook, the launch storyboard and the settings reader.
+#include "Classes/Morva/WWWConnection.h"
+#include "Classes/PlatformBridge/BridgeSettings.h"
 #include "Classes/Tests/ShellTestSupport.h"
 
 #include <stdarg.h>
@@ -225,4 +227,23 @@ TEST(ShellSettingsReader, KeysItNamesReplaceTheDefaults)
     EXPECT_STREQ(settings.messagingAppId.c_str(), "wx7d03bc59e12fa640");
     EXPECT_FALSE(ReadShellSettings("[]", settings));
     EXPECT_FALSE(ReadShellSettings(nullptr, settings));
+}
+
+TEST(ShellSettingsReader, GlueSettingsReachTheBridgeAndTheTransport)
+{
+    const BridgeSettings savedBridge = GetBridgeSettings();
+    const WWWConnectionSettings savedWWW = GetWWWConnectionSettings();
+    ShellSettings settings;
+    EXPECT_TRUE(ReadShellSettings("{\"webHostBase\": \"http://10.0.0.2\", \"allowPlainHttp\": true, "
+                                  "\"exchangeTimeoutSeconds\": 0, \"allowCredentialsOverHttp\": \"yes\"}",
+                                  settings));
+    EXPECT_EQ(settings.exchangeTimeoutSeconds, 500) << "a count of 0 keeps the default";
+    EXPECT_FALSE(settings.allowCredentialsOverHttp) << "a text is not a switch";
+    ApplyShellSettings(settings);
+    EXPECT_EQ(GetBridgeSettings().webHostBase, "http://10.0.0.2");
+    EXPECT_TRUE(GetBridgeSettings().allowPlainHttp);
+    EXPECT_EQ(GetBridgeSettings().signInOpenId, "0f3a9c2e7b1d4856a0c9e3f71");
+    EXPECT_FALSE(GetWWWConnectionSettings().allowCredentialsOverHttp);
+    SetBridgeSettings(savedBridge);
+    SetWWWConnectionSettings(savedWWW);
 }

@@ -4,6 +4,8 @@
 #include <inttypes.h>
 #include <stdio.h>
 
+#include <deque>
+
 namespace
 {
     struct StandIn
@@ -18,6 +20,13 @@ namespace
         WXResponse response;
         char responseCode[256];
         char responseState[256];
+        bool sendResult = true;
+        std::deque<WXRequest> sent;
+        size_t sentTotal = 0;
+        const void* authViewController = nullptr;
+        WXApiDelegate* authDelegate = nullptr;
+        bool requestPending = false;
+        WXRequest request;
     };
     StandIn s_StandIn;
 
@@ -50,6 +59,12 @@ bool WXApi::HandleOpenURL(const char* url, WXApiDelegate* delegate)
         s_StandIn.responsePending = false;
         delegate->OnResponse(s_StandIn.response);
     }
+    if (s_StandIn.requestPending && delegate != nullptr)
+    {
+        s_StandIn.requestPending = false;
+        const WXRequest request = s_StandIn.request;
+        delegate->OnRequest(request);
+    }
     return s_StandIn.handleResult;
 }
 
@@ -57,6 +72,68 @@ bool WXApi::IsWXAppInstalled()
 {
     Record("isWXAppInstalled%s", "");
     return s_StandIn.installed;
+}
+
+namespace
+{
+    void KeepRequest(const WXRequest& request)
+    {
+        if (s_StandIn.sent.size() == kWXStandInKeptRequests)
+            s_StandIn.sent.pop_front();
+        s_StandIn.sent.push_back(request);
+        ++s_StandIn.sentTotal;
+    }
+}
+
+bool WXApi::SendReq(const WXRequest& request)
+{
+    Record("sendReq:%s%lld", "", (long long)request.kind);
+    KeepRequest(request);
+    return s_StandIn.sendResult;
+}
+
+bool WXApi::SendAuthReq(const WXRequest& request, const void* viewController, WXApiDelegate* delegate)
+{
+    Record("sendAuthReq:%s", request.scope.c_str());
+    KeepRequest(request);
+    s_StandIn.authViewController = viewController;
+    s_StandIn.authDelegate = delegate;
+    return s_StandIn.sendResult;
+}
+
+void WXStandInSetSendResult(bool result)
+{
+    s_StandIn.sendResult = result;
+}
+
+size_t WXStandInGetSentRequestCount()
+{
+    return s_StandIn.sentTotal;
+}
+
+bool WXStandInGetSentRequest(size_t index, WXRequest& out)
+{
+    const size_t first = s_StandIn.sentTotal - s_StandIn.sent.size();
+    if (index < first || index >= s_StandIn.sentTotal)
+        return false;
+    out = s_StandIn.sent[index - first];
+    return true;
+}
+
+const void* WXStandInGetAuthViewController()
+{
+    return s_StandIn.authViewController;
+}
+
+WXApiDelegate* WXStandInGetAuthDelegate()
+{
+    return s_StandIn.authDelegate;
+}
+
+void WXStandInScriptRequest(const WXRequest& request)
+{
+    s_StandIn.request = request;
+    s_StandIn.requestPending = true;
 }
 
 size_t WXStandInGetCallCount()
@@ -109,4 +186,10 @@ void WXStandInReset()
     s_StandIn.handleResult = false;
     s_StandIn.installed = false;
     s_StandIn.responsePending = false;
+    s_StandIn.sendResult = true;
+    s_StandIn.sent.clear();
+    s_StandIn.sentTotal = 0;
+    s_StandIn.authViewController = nullptr;
+    s_StandIn.authDelegate = nullptr;
+    s_StandIn.requestPending = false;
 }

@@ -1,0 +1,569 @@
+#include "Tools/HttpTestServer/HttpTestServer.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+namespace httptest
+{
+    namespace
+    {
+        typedef std::chrono::steady_clock Clock;
+
+        bool EqualsNoCase(const std::string& a, const std::string& b)
+        {
+            return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+        }
+
+        std::string Trim(const std::string& text)
+        {
+            size_t begin = 0, end = text.size();
+            while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+                ++begin;
+            while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
+                --end;
+            return text.substr(begin, end - begin);
+        }
+
+        const char* ReasonPhrase(int status)
+        {
+            switch (status)
+            {
+                case 200: return "OK";
+                case 201: return "Created";
+                case 204: return "No Content";
+                case 301: return "Moved Permanently";
+                case 302: return "Found";
+                case 303: return "See Other";
+                case 304: return "Not Modified";
+                case 307: return "Temporary Redirect";
+                case 308: return "Permanent Redirect";
+                case 400: return "Bad Request";
+                case 401: return "Unauthorized";
+                case 403: return "Forbidden";
+                case 404: return "Not Found";
+                case 500: return "Internal Server Error";
+                case 503: return "Service Unavailable";
+                default: return "Status";
+            }
+        }
+
+        std::string Base64(const std::string& bytes)
+        {
+            static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+            std::string out;
+            size_t i = 0;
+            for (; i + 2 < bytes.size(); i += 3)
+            {
+                const uint32_t v = ((uint8_t)bytes[i] << 16) | ((uint8_t)bytes[i + 1] << 8) | (uint8_t)bytes[i + 2];
+                out += kDigits[v >> 18], out += kDigits[(v >> 12) & 63], out += kDigits[(v >> 6) & 63], out += kDigits[v & 63];
+            }
+            if (i + 1 == bytes.size())
+            {
+                const uint32_t v = (uint8_t)bytes[i] << 16;
+                out += kDigits[v >> 18], out += kDigits[(v >> 12) & 63], out += "==";
+            }
+            else if (i + 2 == bytes.size())
+            {
+                const uint32_t v = ((uint8_t)bytes[i] << 16) | ((uint8_t)bytes[i + 1] << 8);
+                out += kDigits[v >> 18], out += kDigits[(v >> 12) & 63], out += kDigits[(v >> 6) & 63], out += '=';
+            }
+            return out;
+        }
+
+        // A key and a self-signed certificate for 127.0.0.1, usable as its own trust anchor.
+        bool MakeCertificate(EVP_PKEY** keyOut, X509** certOut)
+        {
+            EVP_PKEY* key = EVP_EC_gen("P-256");
+            X509* cert = X509_new();
+            bool ok = key != nullptr && cert != nullptr;
+            if (ok)
+            {
+                X509_set_version(cert, 2);
+                ASN1_INTEGER_set(X509_get_serialNumber(cert), (long)(Clock::now().time_since_epoch().count() & 0x7fffffff));
+                X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+                X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+                X509_set_pubkey(cert, key);
+                X509_NAME* name = X509_get_subject_name(cert);
+                X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, (const unsigned char*)"127.0.0.1", -1, -1, 0);
+                X509_set_issuer_name(cert, name);
+                X509V3_CTX ctx;
+                X509V3_set_ctx_nodb(&ctx);
+                X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+                const char* const extensions[][2] = {
+                    {"basicConstraints", "critical,CA:TRUE"},
+                    {"keyUsage", "critical,digitalSignature,keyCertSign"},
+                    {"subjectAltName", "IP:127.0.0.1"},
+                };
+                for (const auto& e : extensions)
+                {
+                    X509_EXTENSION* ext = X509V3_EXT_conf(nullptr, &ctx, e[0], e[1]);
+                    ok = ok && ext != nullptr && X509_add_ext(cert, ext, -1) == 1;
+                    X509_EXTENSION_free(ext);
+                }
+                ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
+            }
+            if (!ok)
+            {
+                EVP_PKEY_free(key);
+                X509_free(cert);
+                return false;
+            }
+            *keyOut = key;
+            *certOut = cert;
+            return true;
+        }
+    }
+
+    std::string Request::Header(const std::string& name) const
+    {
+        for (const auto& h : headers)
+            if (EqualsNoCase(h.first, name))
+                return h.second;
+        return std::string();
+    }
+
+    struct HttpTestServer::Impl
+    {
+        ServerOptions options;
+        std::vector<Route> routes;
+        int listenFd = -1;
+        int port = 0;
+        SSL_CTX* sslContext = nullptr;
+        std::string caFile;
+        Clock::time_point deadline;
+
+        std::atomic<bool> stopping{false};
+        std::atomic<bool> finished{false};
+        std::thread acceptThread;
+
+        mutable std::mutex lock;
+        mutable std::condition_variable changed;
+        std::vector<Request> requests;
+        size_t recordedTotal = 0;
+        int accepted = 0;
+        int active = 0;
+        std::vector<int> connectionFds;
+        std::vector<std::thread> connectionThreads;
+
+        bool ShouldEnd() const { return stopping.load() || Clock::now() >= deadline; }
+
+        // Waits until fd is readable; false when the server ends first.
+        bool WaitReadable(int fd, SSL* ssl)
+        {
+            while (!ShouldEnd())
+            {
+                if (ssl != nullptr && SSL_pending(ssl) > 0)
+                    return true;
+                pollfd p = {fd, POLLIN, 0};
+                const int r = poll(&p, 1, 50);
+                if (r > 0)
+                    return true;
+                if (r < 0 && errno != EINTR)
+                    return false;
+            }
+            return false;
+        }
+
+        long Read(int fd, SSL* ssl, char* buffer, size_t size)
+        {
+            if (!WaitReadable(fd, ssl))
+                return -1;
+            if (ssl != nullptr)
+            {
+                const int n = SSL_read(ssl, buffer, (int)size);
+                return n > 0 ? n : -1;
+            }
+            const ssize_t n = recv(fd, buffer, size, 0);
+            return n > 0 ? (long)n : -1;
+        }
+
+        bool Write(int fd, SSL* ssl, const char* data, size_t size)
+        {
+            while (size > 0)
+            {
+                if (stopping.load())
+                    return false;
+                long n;
+                if (ssl != nullptr)
+                    n = SSL_write(ssl, data, (int)(size > (1u << 30) ? (1u << 30) : size));
+                else
+                    n = send(fd, data, size, MSG_NOSIGNAL);
+                if (n <= 0)
+                {
+                    if (ssl == nullptr && n < 0 && errno == EINTR)
+                        continue;
+                    return false;
+                }
+                data += n;
+                size -= (size_t)n;
+            }
+            return true;
+        }
+
+        bool FindRoute(const std::string& path, Route& out)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+                if (it->path == path)
+                {
+                    out = *it;
+                    return true;
+                }
+            return false;
+        }
+
+        void Record(const Request& request)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (requests.size() >= options.maxRecorded)
+                requests.erase(requests.begin());
+            requests.push_back(request);
+            ++recordedTotal;
+            changed.notify_all();
+        }
+
+        bool Answer(int fd, SSL* ssl, const Request& request, bool head, bool keepAlive)
+        {
+            const size_t query = request.target.find('?');
+            const std::string path = request.target.substr(0, query);
+            Route route;
+            if (!FindRoute(path, route))
+            {
+                route.status = 404;
+                route.body = "no route";
+            }
+            for (int waited = 0; waited < route.delayMs; waited += 10)
+            {
+                if (ShouldEnd())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (route.closeWithoutAnswer)
+                return false;
+            if (!route.basicUser.empty())
+            {
+                const std::string expected = "Basic " + Base64(route.basicUser + ":" + route.basicPassword);
+                if (request.Header("Authorization") != expected)
+                {
+                    route.status = 401;
+                    route.headers = {{"WWW-Authenticate", "Basic realm=\"test\""}};
+                    route.body = "authorisation required";
+                    route.generatedBytes = 0;
+                }
+            }
+            const uint64_t length = route.generatedBytes != 0 ? route.generatedBytes : route.body.size();
+            std::string head_text = "HTTP/1.1 " + std::to_string(route.status) + " " + ReasonPhrase(route.status) + "\r\n";
+            for (const auto& h : route.headers)
+                head_text += h.first + ": " + h.second + "\r\n";
+            const bool bodyless = route.status == 304 || route.status == 204 || (route.status >= 100 && route.status < 200);
+            if (!bodyless)
+                head_text += "Content-Length: " + std::to_string(length) + "\r\n";
+            head_text += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+            if (!Write(fd, ssl, head_text.data(), head_text.size()))
+                return false;
+            if (head || bodyless)
+                return true;
+            if (route.generatedBytes == 0)
+                return Write(fd, ssl, route.body.data(), route.body.size());
+            std::string block(256 * 1024, '\0');
+            for (size_t i = 0; i < block.size(); ++i)
+                block[i] = (char)('a' + i % 26);
+            for (uint64_t left = route.generatedBytes; left > 0;)
+            {
+                const size_t n = left < block.size() ? (size_t)left : block.size();
+                if (!Write(fd, ssl, block.data(), n))
+                    return false;
+                left -= n;
+            }
+            return true;
+        }
+
+        // A client that hangs up while we write must not end the process.
+        static void BlockSigpipe()
+        {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        }
+
+        void Serve(int fd, int number)
+        {
+            BlockSigpipe();
+            SSL* ssl = nullptr;
+            if (sslContext != nullptr)
+            {
+                ssl = SSL_new(sslContext);
+                SSL_set_fd(ssl, fd);
+                // The handshake blocks; a client that never speaks is ended by Stop's shutdown.
+                if (!WaitReadable(fd, nullptr) || SSL_accept(ssl) != 1)
+                {
+                    SSL_free(ssl);
+                    ssl = nullptr;
+                    Finish(fd);
+                    return;
+                }
+            }
+            std::string pending;
+            char buffer[64 * 1024];
+            for (;;)
+            {
+                size_t headerEnd;
+                while ((headerEnd = pending.find("\r\n\r\n")) == std::string::npos)
+                {
+                    if (pending.size() > options.maxRequestBytes)
+                        goto done;
+                    const long n = Read(fd, ssl, buffer, sizeof(buffer));
+                    if (n <= 0)
+                        goto done;
+                    pending.append(buffer, (size_t)n);
+                }
+                {
+                    Request request;
+                    request.connection = number;
+                    const std::string head = pending.substr(0, headerEnd);
+                    pending.erase(0, headerEnd + 4);
+                    size_t lineEnd = head.find("\r\n");
+                    const std::string requestLine = head.substr(0, lineEnd);
+                    const size_t s1 = requestLine.find(' ');
+                    const size_t s2 = requestLine.find(' ', s1 == std::string::npos ? 0 : s1 + 1);
+                    if (s1 == std::string::npos || s2 == std::string::npos)
+                        goto done;
+                    request.method = requestLine.substr(0, s1);
+                    request.target = requestLine.substr(s1 + 1, s2 - s1 - 1);
+                    const bool http10 = requestLine.compare(s2 + 1, std::string::npos, "HTTP/1.0") == 0;
+                    while (lineEnd != std::string::npos)
+                    {
+                        const size_t next = head.find("\r\n", lineEnd + 2);
+                        const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
+                        const size_t colon = line.find(':');
+                        if (colon != std::string::npos)
+                            request.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+                        lineEnd = next;
+                    }
+                    const std::string lengthText = request.Header("Content-Length");
+                    const unsigned long long bodyLength = lengthText.empty() ? 0 : strtoull(lengthText.c_str(), nullptr, 10);
+                    if (bodyLength > options.maxRequestBytes)
+                        goto done;
+                    while (pending.size() < bodyLength)
+                    {
+                        const long n = Read(fd, ssl, buffer, sizeof(buffer));
+                        if (n <= 0)
+                            goto done;
+                        pending.append(buffer, (size_t)n);
+                    }
+                    request.body = pending.substr(0, bodyLength);
+                    pending.erase(0, bodyLength);
+                    Record(request);
+                    const bool keepAlive = !http10 && !EqualsNoCase(request.Header("Connection"), "close");
+                    if (!Answer(fd, ssl, request, request.method == "HEAD", keepAlive) || !keepAlive)
+                        goto done;
+                }
+            }
+        done:
+            if (ssl != nullptr)
+            {
+                SSL_shutdown(ssl);
+                SSL_free(ssl);
+            }
+            Finish(fd);
+        }
+
+        void Finish(int fd)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (auto it = connectionFds.begin(); it != connectionFds.end(); ++it)
+                if (*it == fd)
+                {
+                    connectionFds.erase(it);
+                    break;
+                }
+            close(fd);
+            --active;
+            changed.notify_all();
+        }
+
+        void AcceptLoop()
+        {
+            while (!ShouldEnd())
+            {
+                pollfd p = {listenFd, POLLIN, 0};
+                if (poll(&p, 1, 50) <= 0)
+                    continue;
+                {
+                    std::unique_lock<std::mutex> guard(lock);
+                    if (active >= options.maxConnections)
+                    {
+                        changed.wait_for(guard, std::chrono::milliseconds(50));
+                        continue;
+                    }
+                }
+                const int fd = accept(listenFd, nullptr, nullptr);
+                if (fd < 0)
+                    continue;
+                const int one = 1;
+                setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+                std::lock_guard<std::mutex> guard(lock);
+                const int number = ++accepted;
+                ++active;
+                connectionFds.push_back(fd);
+                connectionThreads.emplace_back([this, fd, number] { Serve(fd, number); });
+            }
+            finished.store(true);
+        }
+    };
+
+    HttpTestServer::HttpTestServer(const ServerOptions& options) : m_Impl(new Impl)
+    {
+        m_Impl->options = options;
+    }
+
+    HttpTestServer::~HttpTestServer()
+    {
+        Stop();
+        if (m_Impl->sslContext != nullptr)
+            SSL_CTX_free(m_Impl->sslContext);
+        if (!m_Impl->caFile.empty())
+            unlink(m_Impl->caFile.c_str());
+    }
+
+    void HttpTestServer::AddRoute(const Route& route)
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        m_Impl->routes.push_back(route);
+    }
+
+    bool HttpTestServer::Start()
+    {
+        Impl& impl = *m_Impl;
+        if (impl.listenFd >= 0)
+            return true;
+        if (impl.options.tls)
+        {
+            EVP_PKEY* key = nullptr;
+            X509* cert = nullptr;
+            if (!MakeCertificate(&key, &cert))
+            {
+                fprintf(stderr, "HttpTestServer: cannot make a certificate\n");
+                return false;
+            }
+            impl.sslContext = SSL_CTX_new(TLS_server_method());
+            char path[] = "/tmp/morva_http_test_ca_XXXXXX";
+            const int caFd = mkstemp(path);
+            FILE* file = caFd >= 0 ? fdopen(caFd, "w") : nullptr;
+            const bool ok = impl.sslContext != nullptr && SSL_CTX_use_certificate(impl.sslContext, cert) == 1 &&
+                            SSL_CTX_use_PrivateKey(impl.sslContext, key) == 1 && file != nullptr &&
+                            PEM_write_X509(file, cert) == 1;
+            if (file != nullptr)
+                fclose(file);
+            if (caFd >= 0)
+                impl.caFile = path;
+            EVP_PKEY_free(key);
+            X509_free(cert);
+            if (!ok)
+            {
+                fprintf(stderr, "HttpTestServer: cannot set up TLS\n");
+                return false;
+            }
+        }
+        impl.listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t size = sizeof(address);
+        if (impl.listenFd < 0 || bind(impl.listenFd, (sockaddr*)&address, sizeof(address)) != 0 ||
+            listen(impl.listenFd, 128) != 0 || getsockname(impl.listenFd, (sockaddr*)&address, &size) != 0)
+        {
+            fprintf(stderr, "HttpTestServer: cannot listen on 127.0.0.1: %s\n", strerror(errno));
+            if (impl.listenFd >= 0)
+                close(impl.listenFd);
+            impl.listenFd = -1;
+            return false;
+        }
+        impl.port = ntohs(address.sin_port);
+        impl.deadline = Clock::now() + std::chrono::milliseconds((long long)(impl.options.maxSeconds * 1000.0));
+        impl.acceptThread = std::thread([&impl] { impl.AcceptLoop(); });
+        return true;
+    }
+
+    void HttpTestServer::Stop()
+    {
+        Impl& impl = *m_Impl;
+        impl.stopping.store(true);
+        if (impl.acceptThread.joinable())
+            impl.acceptThread.join();
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> guard(impl.lock);
+            for (int fd : impl.connectionFds)
+                shutdown(fd, SHUT_RDWR);
+            threads.swap(impl.connectionThreads);
+        }
+        for (auto& t : threads)
+            t.join();
+        if (impl.listenFd >= 0)
+            close(impl.listenFd);
+        impl.listenFd = -1;
+        impl.finished.store(true);
+    }
+
+    int HttpTestServer::Port() const { return m_Impl->port; }
+
+    std::string HttpTestServer::BaseUrl() const
+    {
+        return std::string(m_Impl->options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_Impl->port);
+    }
+
+    std::string HttpTestServer::CaFile() const { return m_Impl->caFile; }
+
+    bool HttpTestServer::Finished() const { return m_Impl->finished.load() || Clock::now() >= m_Impl->deadline; }
+
+    std::vector<Request> HttpTestServer::Requests() const
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        return m_Impl->requests;
+    }
+
+    size_t HttpTestServer::RequestCount() const
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        return m_Impl->recordedTotal;
+    }
+
+    bool HttpTestServer::WaitForRequests(size_t count, int timeoutMs) const
+    {
+        std::unique_lock<std::mutex> guard(m_Impl->lock);
+        return m_Impl->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                        [&] { return m_Impl->recordedTotal >= count; });
+    }
+
+    int HttpTestServer::Accepted() const
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        return m_Impl->accepted;
+    }
+}
