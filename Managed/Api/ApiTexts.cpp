@@ -117,4 +117,15 @@ namespace MorvaEngine::ApiTexts
         return TextArray(kKeys, 20);
     }
     StringRef ToggleHintText() { return QUORAX_STR("Toggle"); }
+    StringRef LayoutIndentUnit() { return QUORAX_STR(" "); }
+    StringRef LayoutNoStyle() { return QUORAX_STR("NULL style"); }
+    StringRef LayoutStretches() { return QUORAX_STR("+"); }
+    StringRef LayoutFixed() { return QUORAX_STR("-"); }
+    StringRef LayoutItemFormat() { return QUORAX_STR("{0}-{1}: {2}-{3}, {4}-{5}   {6}, {7}"); }
+    StringRef LayoutExtentFormat() { return QUORAX_STR("{0}-{1}{2}"); }
+    StringRef LayoutChildHeightLabel() { return QUORAX_STR(" - "); }
+    StringRef LayoutEntriesOpen() { return QUORAX_STR(" [\n"); }
+    StringRef LayoutLineEnd() { return QUORAX_STR("\n"); }
+    StringRef LayoutEntriesClose() { return QUORAX_STR("]"); }
+    StringRef LayoutNextItemError() { return QUORAX_STR("Getting control {0}'s position in a group with only {1} controls when doing {2}"); }
 }

@@ -111,4 +111,20 @@ namespace MorvaEngine::ApiTexts
     quorax::Ref<quorax::Array<StringRef>> SkinSlotKeys();
     // The text whose hash is GUI.toggleHint.
     StringRef ToggleHintText();           // "Toggle"
+    // The layout dump (GUILayoutItem.ToString): the indentation unit, the text for a missing
+    // style, the stretch markers, an item's format ({0} style name, {1} type name, {2} x,
+    // {3} right, {4} y, {5} bottom, {6} width extent, {7} height extent) and the extent format
+    // ({0} min, {1} max, {2} marker); a container adds its child height and its entries.
+    StringRef LayoutIndentUnit();         // " "
+    StringRef LayoutNoStyle();            // "NULL style"
+    StringRef LayoutStretches();          // "+"
+    StringRef LayoutFixed();              // "-"
+    StringRef LayoutItemFormat();         // "{0}-{1}: {2}-{3}, {4}-{5}   {6}, {7}"
+    StringRef LayoutExtentFormat();       // "{0}-{1}{2}"
+    StringRef LayoutChildHeightLabel();   // " - "
+    StringRef LayoutEntriesOpen();        // " [\n"
+    StringRef LayoutLineEnd();            // "\n"
+    StringRef LayoutEntriesClose();       // "]"
+    // GUILayoutContainer.NextItem past the announced items: {0} cursor, {1} entries, {2} event type.
+    StringRef LayoutNextItemError();      // "Getting control {0}'s position in a group with only {1} controls when doing {2}"
 }

@@ -1,6 +1,8 @@
 #include "Managed/Api/GUI/GUI.h"
 
 #include "Managed/Api/ApiTexts.h"
+#include "Managed/Api/GUI/Event.h"
+#include "Managed/Api/GUI/GUILayout.h"
 #include "Managed/Api/GUI/GUISkin.h"
 #include "Managed/Api/GUI/GUIStyle.h"
 #include "Managed/Api/GUI/GUIUtility.h"
@@ -100,6 +102,32 @@ namespace MorvaEngine
         skin->InstallAsCurrent();
     }
 
+    void GUI::CallWindowDelegate(Ref<WindowBody> body, int32_t windowId, int32_t, Ref<GUISkin> skin, int32_t forceRect, float width,
+                                 float height, Ref<GUIStyle> style)
+    {
+        GUILayoutUtility::SelectLayoutSet(windowId, true);
+        Ref<GUISkin> saved = get_skin();
+        const bool layout = Event::get_current()->get_type() == EventType::Layout;
+        if (layout)
+        {
+            Ref<GUILayoutHints> hints;
+            if (forceRect != 0)
+            {
+                hints = GUILayoutHints::New(2);
+                hints->at(0) = GUIAutoLayout::Width(width);
+                hints->at(1) = GUIAutoLayout::Height(height);
+            }
+            GUILayoutUtility::BeginWindowLayout(windowId, style, hints);
+        }
+        else
+            GUILayoutUtility::BeginWindowLayout(windowId, GUIStyle::get_none(), nullptr);
+        set_skin(skin);
+        body->Invoke(windowId);
+        if (layout)
+            GUILayoutUtility::RunLayout();
+        set_skin(saved);
+    }
+
     void GUI::DoLabel(Rect position, Ref<GUIContent> content, System::IntPtr style)
     {
         QUORAX_ICALL("MorvaEngine.GUI::INTERNAL_CALL_DoLabel(MorvaEngine.Rect&,MorvaEngine.GUIContent,System.IntPtr)",
@@ -165,8 +193,15 @@ QUORAX_REGISTER(MorvaEngine::GUIClip, MorvaEngine::kImage)
     QUORAX_METHOD(SetMatrix);
 }
 
+QUORAX_REGISTER(MorvaEngine::GUI::WindowBody, MorvaEngine::kImage)
+{
+    QUORAX_METHOD(Invoke);
+}
+
 QUORAX_REGISTER(MorvaEngine::GUI, MorvaEngine::kImage)
 {
+    QUORAX_NESTED(MorvaEngine::GUI::WindowBody);
+    QUORAX_METHOD(CallWindowDelegate);
     QUORAX_FIELD(s_HotTextFieldId, QUORAX_PRIVATE);
     QUORAX_FIELD(s_ToggleHint, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Skin, QUORAX_PRIVATE);

@@ -7,6 +7,7 @@
 
 #include "Managed/Api/Math/Matrix4x4.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Platform/ClassLibrary/Delegate.h"
 
 namespace MorvaEngine
 {
@@ -66,6 +67,16 @@ namespace MorvaEngine
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
+
+        class WindowBody final : public System::MulticastDelegate, public quorax::DelegateType<WindowBody, void(int32_t)>
+        {
+            QUORAX_CLASS(WindowBody, "MorvaEngine", "WindowFunction", System::MulticastDelegate)
+        };
+
+        // Called by the native driver for every window of a pass: the window's layout set,
+        // its skin around the body, and its layout in the layout event.
+        static void CallWindowDelegate(Ref<WindowBody> body, int32_t windowId, int32_t ownerId, Ref<GUISkin> skin, int32_t forceRect,
+                                       float width, float height, Ref<GUIStyle> style);
 
         static void set_changed(bool value);
         static void set_matrix(Matrix4x4 value) { GUIClip::SetMatrix(value); }

@@ -3,6 +3,7 @@
 #include "Managed/Api/ApiTexts.h"
 #include "Managed/Api/GUI/Event.h"
 #include "Managed/Api/GUI/GUI.h"
+#include "Managed/Api/GUI/GUILayout.h"
 #include "Managed/Api/GUI/GUISkin.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 
@@ -114,7 +115,8 @@ namespace MorvaEngine
         s_CurrentOwnerID = instanceID;
         GUI::set_skin(nullptr);
         s_IsExitingGUI = false;
-        (void)useGUILayout;  // automatic layout: see the layout utility
+        if (useGUILayout != 0)
+            GUILayoutUtility::BeginLayout(instanceID);
         GUI::set_changed(false);
     }
 
@@ -122,7 +124,14 @@ namespace MorvaEngine
     {
         try
         {
-            (void)layoutType;
+            if (layoutType != 0 && Event::get_current()->get_type() == EventType::Layout)
+            {
+                if (layoutType == 1)
+                    GUILayoutUtility::RunLayout();
+                else if (layoutType == 2)
+                    GUILayoutUtility::RunFullScreenLayout();
+            }
+            GUILayoutUtility::SelectLayoutSet(get_currentOwnerID(), false);
             GUIContent::ClearTemporaryContents();
         }
         catch (const QuoraxExceptionWrapper&)

@@ -750,6 +750,7 @@ namespace fake_gui
         if (skin == nullptr || NativeSlot(skin) == nullptr)
         {
             Ref<MorvaEngine::GUISkin> made = New<MorvaEngine::GUISkin>();
+            made->OnEnable();  // as the engine enables a loaded skin
             QuoraxGCHandleFree(m_DefaultSkin);
             m_DefaultSkin = QuoraxGCHandleNew(made.GetObject(), false);
             skin = made.GetObject();
