@@ -6,6 +6,9 @@
 #include "Managed/Api/GUI/GUISkin.h"
 #include "Managed/Api/GUI/GUIStyle.h"
 #include "Managed/Api/GUI/GUIUtility.h"
+#include "Managed/Api/GUI/TouchScreenKeyboard.h"
+#include "Managed/Api/Input/Input.h"
+#include "Managed/Api/Rendering/Font.h"
 #include "Managed/Api/Rendering/Shader.h"
 
 namespace MorvaEngine
@@ -128,6 +131,198 @@ namespace MorvaEngine
         set_skin(saved);
     }
 
+    // [SECTION] The text field
+    namespace
+    {
+        Ref<System::String> Cut(Ref<System::String> text, int32_t maxLength)
+        {
+            if (maxLength >= 0 && text.Get() != nullptr && text->get_Length() > maxLength)
+                return text->Substring(0, maxLength);
+            return text;
+        }
+
+        Ref<TextEditState> EditorOf(int32_t id) { return Cast<TextEditState>(GUIUtility::GetStateObject(TypeOf<TextEditState>(), id)); }
+
+        void HandleTouch(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
+                         Ref<System::String> secureText, char16_t maskChar, Ref<TextEditState> editor)
+        {
+            Ref<Event> current = Event::get_current();
+            const EventType type = current->get_type();
+            if (type == EventType::Repaint)
+            {
+                if (editor->keyboard.Get() != nullptr)
+                {
+                    content->set_text(Cut(editor->keyboard->get_text(), maxLength));
+                    if (editor->keyboard->get_done())
+                    {
+                        editor->keyboard = nullptr;
+                        GUI::set_changed(true);
+                    }
+                }
+                Ref<System::String> clear = content->get_text();
+                if (secureText.Get() != nullptr)
+                    content->set_text(GUI::MaskedText(clear, maskChar));
+                style->Draw(position, content, id, false);
+                content->set_text(clear);
+                return;
+            }
+            if (type != EventType::MouseDown || !position.Contains(current->get_mousePosition()))
+                return;
+            GUIUtility::set_hotControl(id);
+            const int32_t hot = GUI::get_hotTextFieldId();
+            if (hot != -1 && hot != id)
+                EditorOf(hot)->keyboard = nullptr;
+            GUI::set_hotTextFieldId(id);
+            if (GUIUtility::get_keyboardControl() != id)
+                GUIUtility::set_keyboardControl(id);
+            editor->keyboard = TouchScreenKeyboard::Open(secureText.Get() != nullptr ? secureText : content->get_text(), 0, true, multiline,
+                                                         secureText.Get() != nullptr, false, System::String::Empty());
+            current->Use();
+        }
+
+        void HandleDesktop(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
+                           Ref<TextEditState> editor)
+        {
+            Ref<Event> current = Event::get_current();
+            bool changed = false;
+            switch (current->get_type())
+            {
+            case EventType::MouseDown:
+                if (!position.Contains(current->get_mousePosition()))
+                    break;
+                GUIUtility::set_hotControl(id);
+                GUIUtility::set_keyboardControl(id);
+                editor->hasFocus = true;
+                editor->PlaceCursorAt(current->get_mousePosition());
+                {
+                    Ref<GUISettings> settings = GUI::get_skin()->get_settings();
+                    const int32_t clicks = current->get_clickCount();
+                    if (clicks == 2 && settings->get_doubleClickSelectsWord())
+                    {
+                        editor->SelectWordAtCursor();
+                        editor->SetSnapMode(0);
+                        editor->SetWholeWordDrag(true);
+                    }
+                    else if (clicks == 3 && settings->get_tripleClickSelectsLine())
+                    {
+                        editor->SelectLineAtCursor();
+                        editor->SetWholeWordDrag(true);
+                        editor->SetSnapMode(1);
+                    }
+                }
+                current->Use();
+                break;
+            case EventType::MouseDrag:
+                if (GUIUtility::get_hotControl() != id)
+                    break;
+                if (current->get_shift())
+                    editor->PlaceCursorAt(current->get_mousePosition());
+                else
+                    editor->ExtendSelectionTo(current->get_mousePosition());
+                current->Use();
+                break;
+            case EventType::MouseUp:
+                if (GUIUtility::get_hotControl() != id)
+                    break;
+                editor->SetWholeWordDrag(false);
+                GUIUtility::set_hotControl(0);
+                current->Use();
+                break;
+            case EventType::KeyDown:
+            {
+                if (GUIUtility::get_keyboardControl() != id)
+                    return;
+                if (editor->ApplyKeyAction(current))
+                {
+                    current->Use();
+                    changed = true;
+                    content->set_text(editor->get_text());
+                    break;
+                }
+                const char16_t c = current->get_character();
+                if (current->get_keyCode() == 9 || c == '\t')
+                    return;
+                if (c == 10 && !multiline && !current->get_alt())
+                    return;
+                Ref<Font> font = style->get_font();
+                if (!Object::op_Implicit(font))
+                    font = GUI::get_skin()->get_font();
+                if (c == 10 || (Object::op_Implicit(font) && font->HasCharacter(c)))
+                {
+                    editor->InsertCharacter(c);
+                    changed = true;
+                }
+                else if (c == 0)
+                {
+                    Ref<System::String> composition = Input::get_compositionString();
+                    if (composition.Get() != nullptr && composition->get_Length() > 0)
+                    {
+                        editor->ReplaceSelectedText(System::String::Empty());
+                        changed = true;
+                    }
+                    current->Use();
+                }
+                break;
+            }
+            case EventType::Repaint:
+                if (GUIUtility::get_keyboardControl() != id)
+                    style->Draw(position, content, id, false);
+                else
+                    editor->DrawWithCursor(content->get_text());
+                break;
+            default:
+                break;
+            }
+            if (GUIUtility::get_keyboardControl() == id)
+                GUIUtility::set_textFieldInput(true);
+            if (changed)
+            {
+                GUI::set_changed(true);
+                content->set_text(Cut(editor->get_text(), maxLength));
+                current->Use();
+            }
+        }
+    }
+
+    void GUI::DoTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style)
+    {
+        DoTextField(position, id, content, multiline, maxLength, style, nullptr);
+    }
+    void GUI::DoTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
+                          Ref<System::String> secureText)
+    {
+        DoTextField(position, id, content, multiline, maxLength, style, secureText, 0);
+    }
+
+    void GUI::DoTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
+                          Ref<System::String> secureText, char16_t maskChar)
+    {
+        GUIUtility::CheckInsideGUIPass();
+        content->set_text(Cut(content->get_text(), maxLength));
+        Ref<TextEditState> editor = EditorOf(id);
+        editor->set_text(content->get_text());
+        editor->SaveUndoPoint();
+        editor->set_position(position);
+        editor->style = style;
+        editor->multiline = multiline;
+        editor->controlId = id;
+        editor->CheckFocusChange();
+        if (TouchScreenKeyboard::get_isSupported())
+            HandleTouch(position, id, content, multiline, maxLength, style, secureText, maskChar, editor);
+        else
+            HandleDesktop(position, id, content, multiline, maxLength, style, editor);
+        editor->RefreshScrollOffset(Event::get_current());
+    }
+
+    Ref<System::String> GUI::MaskedText(Ref<System::String> text, char16_t maskChar)
+    {
+        const EventType type = Event::get_current()->get_type();
+        if (type != EventType::Repaint && type != EventType::MouseDown)
+            return text;
+        const int32_t length = text.Get() != nullptr ? text->get_Length() : 0;
+        return System::String::Empty()->PadRight(length, maskChar);
+    }
+
     void GUI::DoLabel(Rect position, Ref<GUIContent> content, System::IntPtr style)
     {
         QUORAX_ICALL("MorvaEngine.GUI::INTERNAL_CALL_DoLabel(MorvaEngine.Rect&,MorvaEngine.GUIContent,System.IntPtr)",
@@ -212,4 +407,7 @@ QUORAX_REGISTER(MorvaEngine::GUI, MorvaEngine::kImage)
     QUORAX_METHOD(Label);
     QUORAX_METHOD(Button);
     QUORAX_METHOD(Toggle);
+    QUORAX_OVERLOAD(DoTextField, void(MorvaEngine::Rect, int32_t, quorax::Ref<MorvaEngine::GUIContent>, bool, int32_t,
+                                      quorax::Ref<MorvaEngine::GUIStyle>, quorax::Ref<System::String>, char16_t));
+    QUORAX_METHOD(MaskedText);
 }

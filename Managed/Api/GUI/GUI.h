@@ -91,6 +91,17 @@ namespace MorvaEngine
         // Takes a control ID (toggleHint, passive focus, the rectangle) before the native toggle.
         static bool Toggle(Rect position, bool value, Ref<GUIContent> content, Ref<GUIStyle> style);
 
+        // The text field: edits content's text by the current event (the on-screen keyboard
+        // where the platform has one, mouse and keys elsewhere); maxLength < 0 is no limit; a
+        // non-null secureText is a password field shown with maskChar.
+        static void DoTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style);
+        static void DoTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
+                                Ref<System::String> secureText);
+        static void DoTextField(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
+                                Ref<System::String> secureText, char16_t maskChar);
+        // maskChar repeated over text's length in repaint and mouse-down events; else text.
+        static Ref<System::String> MaskedText(Ref<System::String> text, char16_t maskChar);
+
         static int32_t get_toggleHint() { TypeInit<GUI>(); return s_ToggleHint; }
         static int32_t get_hotTextFieldId() { TypeInit<GUI>(); return s_HotTextFieldId; }
         static void set_hotTextFieldId(int32_t value) { TypeInit<GUI>(); s_HotTextFieldId = value; }

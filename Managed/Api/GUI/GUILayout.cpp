@@ -7,6 +7,7 @@
 #include "Managed/Api/GUI/GUISkin.h"
 #include "Managed/Api/GUI/GUIStyle.h"
 #include "Managed/Api/GUI/GUIUtility.h"
+#include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Math/Mathf.h"
 
 namespace MorvaEngine
@@ -560,6 +561,24 @@ namespace MorvaEngine
     {
         return GUI::Toggle(GUILayoutUtility::ReserveRect(content, style, hints), value, content, style);
     }
+    Ref<System::String> GUIAutoLayout::TextField(Ref<System::String> text, Ref<GUILayoutHints> hints)
+    {
+        return DoTextField(text, -1, false, GUI::get_skin()->get_textField(), hints);
+    }
+
+    Ref<System::String> GUIAutoLayout::DoTextField(Ref<System::String> text, int32_t maxLength, bool multiline, Ref<GUIStyle> style,
+                                                   Ref<GUILayoutHints> hints)
+    {
+        const int32_t id = GUIUtility::GetControlID(0, FocusType::Keyboard);
+        const bool focused = GUIUtility::get_keyboardControl() == id;
+        Ref<GUIContent> content = GUIContent::TempText(focused ? System::String::Concat(text, Input::get_compositionString()) : text);
+        const Rect rect = GUILayoutUtility::ReserveRect(content, style, hints);
+        if (focused)
+            content = GUIContent::TempText(text);
+        GUI::DoTextField(rect, id, content, multiline, maxLength, style);
+        return content->get_text();
+    }
+
     Ref<GUILayoutHint> GUIAutoLayout::Width(float width) { return New<GUILayoutHint>(GUILayoutHint::kFixedWidth, Box(width)); }
     Ref<GUILayoutHint> GUIAutoLayout::Height(float height) { return New<GUILayoutHint>(GUILayoutHint::kFixedHeight, Box(height)); }
 }
@@ -651,6 +670,8 @@ QUORAX_REGISTER(MorvaEngine::GUIAutoLayout, MorvaEngine::kImage)
     QUORAX_METHOD(DoButton);
     QUORAX_METHOD(Toggle);
     QUORAX_METHOD(DoToggle);
+    QUORAX_METHOD(TextField);
+    QUORAX_METHOD(DoTextField);
     QUORAX_METHOD(Width);
     QUORAX_METHOD(Height);
 }

@@ -168,6 +168,10 @@ namespace MorvaEngine
         static bool DoButton(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<GUILayoutHints> hints);
         static bool Toggle(bool value, Ref<System::String> text, Ref<GUILayoutHints> hints);
         static bool DoToggle(bool value, Ref<GUIContent> content, Ref<GUIStyle> style, Ref<GUILayoutHints> hints);
+        static Ref<System::String> TextField(Ref<System::String> text, Ref<GUILayoutHints> hints);
+        // Measured with the composition string while focused; answers the edited text.
+        static Ref<System::String> DoTextField(Ref<System::String> text, int32_t maxLength, bool multiline, Ref<GUIStyle> style,
+                                               Ref<GUILayoutHints> hints);
         static Ref<GUILayoutHint> Width(float width);
         static Ref<GUILayoutHint> Height(float height);
     };

@@ -7,6 +7,7 @@
 #include "Managed/Api/GUI/GUI.h"
 #include "Managed/Api/GUI/GUISkin.h"
 #include "Managed/Api/GUI/GUIStyle.h"
+#include "Managed/Api/GUI/TouchScreenKeyboard.h"
 #include "Runtime/Text/GUIStyle.h"
 
 namespace fake_gui
@@ -549,6 +550,55 @@ namespace fake_gui
             *minWidth = (float)longest * kCharWidth + (float)(s->record.m_Padding.m_Left + s->record.m_Padding.m_Right);
         }
 
+        // [SECTION] TouchScreenKeyboard
+        static FakeKeyboard* Keyboard(QuoraxObject* self)
+        {
+            if (self == nullptr)
+                RaiseNullReference();
+            return static_cast<FakeKeyboard*>(NativeSlot(self));
+        }
+        static std::u16string Text16(QuoraxObject* text)
+        {
+            const QuoraxString* s = reinterpret_cast<const QuoraxString*>(text);
+            return std::u16string(QuoraxStringChars(s) != nullptr ? QuoraxStringChars(s) : u"", (size_t)QuoraxStringLength(s));
+        }
+        static void KeyboardConstruct(QuoraxObject* self, const MorvaEngine::TouchScreenKeyboard_InternalConstructorHelperArguments* args,
+                                      QuoraxObject* text, QuoraxObject* placeholder)
+        {
+            FakeKeyboard* k = NewBlock<FakeKeyboard>();
+            k->text = Text16(text);
+            k->placeholder = Text16(placeholder);
+            k->keyboardType = args->keyboardType;
+            k->autocorrection = args->autocorrection;
+            k->multiline = args->multiline;
+            k->secure = args->secure;
+            k->alert = args->alert;
+            G().keyboards.push_back(k);
+            NativeSlot(self) = k;
+        }
+        static void KeyboardDestroy(QuoraxObject* self)
+        {
+            // Keyboards stay readable for the test that opened them; the reset frees them.
+            if (FakeKeyboard* k = Keyboard(self))
+                k->destroyed = true;
+            NativeSlot(self) = nullptr;
+        }
+        static QuoraxObject* KeyboardText(QuoraxObject* self)
+        {
+            FakeKeyboard* k = Keyboard(self);
+            return k != nullptr ? QuoraxStringNewUTF16(k->text.data(), (int32_t)k->text.size()) : QuoraxStringNew("");
+        }
+        static void SetKeyboardText(QuoraxObject* self, QuoraxObject* text)
+        {
+            if (FakeKeyboard* k = Keyboard(self))
+                k->text = Text16(text);
+        }
+        static bool KeyboardDone(QuoraxObject* self)
+        {
+            FakeKeyboard* k = Keyboard(self);
+            return k != nullptr && k->done;
+        }
+
         // [SECTION] GUIStyleState
         static void StateInit(QuoraxObject* self) { NativeSlot(self) = NewBlock<::GUIStyleState>(); }
         static void StateCleanup(QuoraxObject* self)
@@ -689,6 +739,13 @@ namespace fake_gui
             GUI_FAKE("MorvaEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,MorvaEngine.GUIContent,System.Single)", CalcHeight),
             GUI_FAKE("MorvaEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,MorvaEngine.GUIContent,System.Single&,System.Single&)",
                      CalcMinMaxWidth),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper("
+                     "MorvaEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)",
+                     KeyboardConstruct),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::Destroy()", KeyboardDestroy),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::get_text()", KeyboardText),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::set_text(System.String)", SetKeyboardText),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::get_done()", KeyboardDone),
             GUI_FAKE("MorvaEngine.GUIStyleState::Init()", StateInit),
             GUI_FAKE("MorvaEngine.GUIStyleState::Cleanup()", StateCleanup),
             GUI_FAKE("MorvaEngine.GUIStyleState::GetBackgroundInternal()", Background),
@@ -716,6 +773,13 @@ namespace fake_gui
         return sides[side & 3];
     }
 
+    FakeKeyboard* FakeGui::KeyboardOf(const void* managedKeyboard)
+    {
+        return managedKeyboard != nullptr ? static_cast<FakeKeyboard*>(
+                                                NativeSlot(const_cast<QuoraxObject*>(static_cast<const QuoraxObject*>(managedKeyboard))))
+                                          : nullptr;
+    }
+
     FakeGui& FakeGui::Get()
     {
         static FakeGui s_Gui;
@@ -738,6 +802,9 @@ namespace fake_gui
         QuoraxGCHandleFree(m_DefaultSkin);
         QuoraxGCHandleFree(defaultFont);
         GetGUIEventManager().Clear();
+        // Keyboards whose wrappers are still alive keep pointing here: forget them first.
+        for (FakeKeyboard* k : keyboards)
+            k->destroyed = true;
         stateCleanups = 0;
         stylesFreed = 0;
         *this = FakeGui{};

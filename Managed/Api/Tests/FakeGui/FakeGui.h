@@ -78,6 +78,17 @@ namespace fake_gui
     const void* StateSlotOf(const void* style, int index);  // 0 normal .. 7 onFocused
     int32_t PaddingOf(const void* style, int side);          // 0 left, 1 right, 2 top, 3 bottom
 
+    // The on-screen keyboard the text field opens: what it was opened with, and what the
+    // test makes it answer.
+    struct FakeKeyboard
+    {
+        std::u16string text;
+        std::u16string placeholder;
+        uint32_t keyboardType = 0, autocorrection = 0, multiline = 0, secure = 0, alert = 0;
+        bool done = false;
+        bool destroyed = false;
+    };
+
     class FakeGui
     {
     public:
@@ -136,6 +147,10 @@ namespace fake_gui
         std::string copyBuffer;
         QuoraxGCHandle defaultFont = kQuoraxGCHandleNone;  // what SetDefaultFont received last
         int setDefaultFontCalls = 0;
+
+        // Keyboards opened since the reset, oldest first (owned by the fake).
+        std::vector<FakeKeyboard*> keyboards;
+        static FakeKeyboard* KeyboardOf(const void* managedKeyboard);
 
         // Answers
         float nativeLineHeight = kLineHeight;
