@@ -9,6 +9,7 @@
 #include "Managed/Api/GUI/TouchScreenKeyboard.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Rendering/Font.h"
+#include "Managed/Api/Rendering/GUIElements.h"
 #include "Managed/Api/Rendering/Shader.h"
 
 namespace MorvaEngine
@@ -72,6 +73,14 @@ namespace MorvaEngine
     void GUIClip::SetMatrix(Matrix4x4 m)
     {
         QUORAX_ICALL("MorvaEngine.GUIClip::INTERNAL_CALL_SetMatrix(MorvaEngine.Matrix4x4&)", void (*)(Matrix4x4*))(&m);
+    }
+
+    // [SECTION] GUILayer
+    Ref<GUIElement> GUILayer::HitTest(Vector3 screenPosition)
+    {
+        QuoraxObject* element = QUORAX_ICALL("MorvaEngine.GUILayer::INTERNAL_CALL_HitTest(MorvaEngine.GUILayer,MorvaEngine.Vector3&)",
+                                             QuoraxObject* (*)(QuoraxObject*, Vector3*))(this, &screenPosition);
+        return Cast<GUIElement>(Ref<System::Object>(element));
     }
 
     // [SECTION] GUI
@@ -381,6 +390,11 @@ QUORAX_REGISTER(MorvaEngine::GUIContent, MorvaEngine::kImage)
     QUORAX_METHOD(TempText);
     QUORAX_METHOD(TempImage);
     QUORAX_METHOD(ClearTemporaryContents);
+}
+
+QUORAX_REGISTER(MorvaEngine::GUILayer, MorvaEngine::kImage)
+{
+    QUORAX_METHOD(HitTest);
 }
 
 QUORAX_REGISTER(MorvaEngine::GUIClip, MorvaEngine::kImage)

@@ -5,6 +5,7 @@
 // MorvaEngine.GUIClip. Behaviour, hit testing and drawing are native; these classes check
 // the GUI pass, pick control IDs and forward.
 
+#include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Matrix4x4.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Platform/ClassLibrary/Delegate.h"
@@ -58,6 +59,17 @@ namespace MorvaEngine
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static void SetMatrix(Matrix4x4 m);
+    };
+
+    class GUIElement;
+
+    // The camera's layer of legacy screen elements: which element lies under a screen position.
+    class GUILayer final : public Behaviour
+    {
+        QUORAX_CLASS(GUILayer, "MorvaEngine", "GUILayer", Behaviour)
+
+    public:
+        Ref<GUIElement> HitTest(Vector3 screenPosition);  // null when none
     };
 
     class GUI final : public System::Object

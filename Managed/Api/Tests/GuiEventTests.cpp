@@ -123,7 +123,9 @@ TEST_F(GuiTest, UseWarnsOnRepaintAndLayoutAndAlwaysMarksUsed)
         EXPECT_EQ(EventType::Used, e->get_type());
         ASSERT_EQ(c.warns ? 1u : 0u, sink.entries.size()) << (int)c.type;
         if (c.warns)
+        {
             EXPECT_EQ(kLogModeScriptingWarning, sink.entries[0].mode);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "Managed/Api/Tests/GuiTestSupport.h"
 
 #include "Managed/Api/Rendering/Font.h"
+#include "Managed/Api/Rendering/GUIElements.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 using namespace gui_test;
@@ -578,4 +580,15 @@ TEST_F(GuiTest, TheGuiMatrixGoesToTheClipStack)
     GUI::set_matrix(m);
     EXPECT_EQ(1.0f, Gui().State(0).clipMatrix[0]);
     EXPECT_EQ(12.0f, Gui().State(0).clipMatrix[12]);
+}
+
+TEST_F(GuiTest, TheGuiLayerAnswersTheElementUnderAPosition)
+{
+    Ref<GameObject> camera = Engine().CreateGameObject("Camera");
+    Ref<GUILayer> layer = Cast<GUILayer>(Engine().AddComponent(camera, ClassOf<GUILayer>()));
+    EXPECT_TRUE(layer->HitTest(Vector3(4, 5, 0)).Get() == nullptr);
+    EXPECT_EQ(5.0f, Gui().hitPosition[1]);
+    Ref<GUIText> text = Cast<GUIText>(Ref<System::Object>(fake_engine::NewEngineObject(ClassOf<GUIText>(), "Score")));
+    Gui().hitElement = QuoraxGCHandleNew(text.GetObject(), false);
+    EXPECT_TRUE(ReferenceEquals(text, layer->HitTest(Vector3(1, 1, 0))));
 }

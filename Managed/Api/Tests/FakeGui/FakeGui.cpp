@@ -550,6 +550,14 @@ namespace fake_gui
             *minWidth = (float)longest * kCharWidth + (float)(s->record.m_Padding.m_Left + s->record.m_Padding.m_Right);
         }
 
+        static QuoraxObject* HitTest(QuoraxObject* layer, const float* position)
+        {
+            if (layer == nullptr)
+                RaiseNullReference();
+            memcpy(G().hitPosition, position, sizeof(G().hitPosition));
+            return G().hitElement != kQuoraxGCHandleNone ? QuoraxGCHandleGetTarget(G().hitElement) : nullptr;
+        }
+
         // [SECTION] TouchScreenKeyboard
         static FakeKeyboard* Keyboard(QuoraxObject* self)
         {
@@ -668,6 +676,7 @@ namespace fake_gui
             GUI_FAKE("MorvaEngine.GUI::INTERNAL_CALL_DoToggle(MorvaEngine.Rect&,System.Int32,System.Boolean,MorvaEngine.GUIContent,System.IntPtr)",
                      DoToggle),
             GUI_FAKE("MorvaEngine.GUIClip::INTERNAL_CALL_SetMatrix(MorvaEngine.Matrix4x4&)", SetMatrix),
+            GUI_FAKE("MorvaEngine.GUILayer::INTERNAL_CALL_HitTest(MorvaEngine.GUILayer,MorvaEngine.Vector3&)", HitTest),
             GUI_FAKE("MorvaEngine.GUISettings::Internal_GetCursorFlashSpeed()", CursorFlashSpeed),
             GUI_FAKE("MorvaEngine.GUIStyle::Init()", StyleInit),
             GUI_FAKE("MorvaEngine.GUIStyle::InitCopy(MorvaEngine.GUIStyle)", StyleInitCopy),
@@ -801,6 +810,7 @@ namespace fake_gui
     {
         QuoraxGCHandleFree(m_DefaultSkin);
         QuoraxGCHandleFree(defaultFont);
+        QuoraxGCHandleFree(hitElement);
         GetGUIEventManager().Clear();
         // Keyboards whose wrappers are still alive keep pointing here: forget them first.
         for (FakeKeyboard* k : keyboards)

@@ -152,6 +152,10 @@ namespace fake_gui
         std::vector<FakeKeyboard*> keyboards;
         static FakeKeyboard* KeyboardOf(const void* managedKeyboard);
 
+        // GUILayer.HitTest: what it answers (strong; freed by the reset) and the position it got.
+        QuoraxGCHandle hitElement = kQuoraxGCHandleNone;
+        float hitPosition[3] = {};
+
         // Answers
         float nativeLineHeight = kLineHeight;
         float cursorFlashOffset = 0.0f;
