@@ -61,4 +61,71 @@ namespace MorvaEngine::ApiTexts
     StringRef AssemblyKeyTokenMarker() { return QUORAX_STR(", PublicKeyToken="); }
     StringRef EngineAssemblySuffix() { return QUORAX_STR(", MorvaEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"); }
     StringRef EventTextSeparator() { return QUORAX_STR(" "); }
+
+    StringRef EventUseWarning() { return QUORAX_STR("Event.Use() should not be called for events of type {0}."); }
+    StringRef KeyboardEventUnknownKey() { return QUORAX_STR("Unable to find key name that matches '{0}'."); }
+
+    namespace
+    {
+        quorax::Ref<quorax::Array<StringRef>> TextArray(const char* const* texts, int32_t count)
+        {
+            quorax::Ref<quorax::Array<StringRef>> array = quorax::Array<StringRef>::New(count);
+            for (int32_t i = 0; i < count; ++i)
+                array->at(i) = StringRef(QuoraxStringNew(texts[i]));
+            return array;
+        }
+    }
+
+    quorax::Ref<quorax::Array<StringRef>> KeyboardEventKeyNames()
+    {
+        static const char* const kNames[] = {
+            "[0]", "[1]", "[2]", "[3]", "[4]", "[5]", "[6]", "[7]", "[8]", "[9]",
+            "[.]", "[/]", "[-]", "[+]", "=", "[equals]", "[enter]",
+            "up", "down", "left", "right", "insert", "home", "end", "page down", "page up", "pgup", "pgdown",
+            "backspace", "delete", "tab",
+            "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12", "f13", "f14", "f15",
+            "escape", "return", "space",
+        };
+        static_assert(sizeof(kNames) / sizeof(kNames[0]) == 49);
+        return TextArray(kNames, 49);
+    }
+    StringRef EventKeyFormat() { return QUORAX_STR("Event:{0}   Character:\\0   Modifiers:{1}   KeyCode:{2}"); }
+    StringRef EventCharacterPrefix() { return QUORAX_STR("Event:"); }
+    StringRef EventCharacterLabel() { return QUORAX_STR("   Character:"); }
+    StringRef EventModifiersLabel() { return QUORAX_STR("   Modifiers:"); }
+    StringRef EventKeyCodeLabel() { return QUORAX_STR("   KeyCode:"); }
+    StringRef EventMouseFormat() { return QUORAX_STR("Event: {0}   Position: {1} Modifiers: {2}"); }
+    StringRef EventCommandFormat() { return QUORAX_STR("Event: {0}  \"{1}\""); }
+    StringRef EventOtherPrefix() { return QUORAX_STR("Event: "); }
+    StringRef OutsideGUIPass() { return QUORAX_STR("You can only call GUI functions from inside OnGUI."); }
+    StringRef StyleDrawNullContent() { return QUORAX_STR("Style.Draw may not be called with GUIContent that is null."); }
+    StringRef NoCurrentSkin() { return QUORAX_STR("There is no current GUI skin: a style is looked up by name only inside a GUI pass."); }
+    StringRef StyleFormat() { return QUORAX_STR("GUIStyle '{0}'"); }
+    StringRef NullCustomStyles() { return QUORAX_STR("The skin's custom styles are null."); }
+    StringRef StyleLookupOnDestroyedSkin() { return QUORAX_STR("The GUI skin has been destroyed: no style can be found in it."); }
+    StringRef StyleNotFound() { return QUORAX_STR("Unable to find style '{0}' in skin '{1}' {2}"); }
+    quorax::Ref<quorax::Array<StringRef>> SkinSlotKeys()
+    {
+        static const char* const kKeys[] = {
+            "box", "button", "toggle", "label", "textfield", "textarea", "window",
+            "horizontalslider", "horizontalsliderthumb", "verticalslider", "verticalsliderthumb",
+            "horizontalscrollbar", "horizontalscrollbarthumb", "horizontalscrollbarleftbutton", "horizontalscrollbarrightbutton",
+            "verticalscrollbar", "verticalscrollbarthumb", "verticalscrollbarupbutton", "verticalscrollbardownbutton",
+            "scrollview",
+        };
+        static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == 20);
+        return TextArray(kKeys, 20);
+    }
+    StringRef ToggleHintText() { return QUORAX_STR("Toggle"); }
+    StringRef LayoutIndentUnit() { return QUORAX_STR(" "); }
+    StringRef LayoutNoStyle() { return QUORAX_STR("NULL style"); }
+    StringRef LayoutStretches() { return QUORAX_STR("+"); }
+    StringRef LayoutFixed() { return QUORAX_STR("-"); }
+    StringRef LayoutItemFormat() { return QUORAX_STR("{0}-{1}: {2}-{3}, {4}-{5}   {6}, {7}"); }
+    StringRef LayoutExtentFormat() { return QUORAX_STR("{0}-{1}{2}"); }
+    StringRef LayoutChildHeightLabel() { return QUORAX_STR(" - "); }
+    StringRef LayoutEntriesOpen() { return QUORAX_STR(" [\n"); }
+    StringRef LayoutLineEnd() { return QUORAX_STR("\n"); }
+    StringRef LayoutEntriesClose() { return QUORAX_STR("]"); }
+    StringRef LayoutNextItemError() { return QUORAX_STR("Getting control {0}'s position in a group with only {1} controls when doing {2}"); }
 }

@@ -73,4 +73,58 @@ namespace MorvaEngine::ApiTexts
     StringRef EngineAssemblySuffix();     // ", MorvaEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"
     // Between the object's text and the event class's name in an event's ToString.
     StringRef EventTextSeparator();       // " "
+
+    // [SECTION] Immediate-mode GUI
+    // Event.Use on a repaint or layout event: {0} the type.
+    StringRef EventUseWarning();         // "Event.Use() should not be called for events of type {0}."
+    // Event.KeyboardEvent of a name that is neither a key name nor a key code: {0} the name.
+    StringRef KeyboardEventUnknownKey();  // "Unable to find key name that matches '{0}'."
+    // The 49 key names of Event.KeyboardEvent, by row (the core's key names where it has one).
+    quorax::Ref<quorax::Array<StringRef>> KeyboardEventKeyNames();
+    // Event.ToString: {0} type, {1} modifiers, {2} key code.
+    StringRef EventKeyFormat();           // "Event:{0}   Character:\0   Modifiers:{1}   KeyCode:{2}"
+    // The eight parts of a key event with a character: prefix, type, and the three labels.
+    StringRef EventCharacterPrefix();     // "Event:"
+    StringRef EventCharacterLabel();      // "   Character:"
+    StringRef EventModifiersLabel();      // "   Modifiers:"
+    StringRef EventKeyCodeLabel();        // "   KeyCode:"
+    // {0} type, {1} mouse position, {2} modifiers.
+    StringRef EventMouseFormat();         // "Event: {0}   Position: {1} Modifiers: {2}"
+    // {0} type, {1} command name.
+    StringRef EventCommandFormat();       // "Event: {0}  \"{1}\""
+    StringRef EventOtherPrefix();         // "Event: "
+    // GUIUtility.CheckInsideGUIPass outside a GUI pass.
+    StringRef OutsideGUIPass();           // "You can only call GUI functions from inside OnGUI."
+    // GUIStyle.Draw with a null content for a control ID.
+    StringRef StyleDrawNullContent();     // "Style.Draw may not be called with GUIContent that is null."
+    // GUIStyle.op_Implicit without a current skin.
+    StringRef NoCurrentSkin();            // "There is no current GUI skin: a style is looked up by name only inside a GUI pass."
+    // GUIStyle.ToString: {0} the name.
+    StringRef StyleFormat();              // "GUIStyle '{0}'"
+    // GUISkin.RefreshStyles with null custom styles.
+    StringRef NullCustomStyles();         // "The skin's custom styles are null."
+    // GUISkin.FindStyleByName on a destroyed skin.
+    StringRef StyleLookupOnDestroyedSkin();  // "The GUI skin has been destroyed: no style can be found in it."
+    // GUISkin.RequireStyle of an unknown name: {0} the style name, {1} the skin's name, {2} the event type.
+    StringRef StyleNotFound();            // "Unable to find style '{0}' in skin '{1}' {2}"
+    // The keys of the twenty style slots, in slot order (also the slots' style names).
+    quorax::Ref<quorax::Array<StringRef>> SkinSlotKeys();
+    // The text whose hash is GUI.toggleHint.
+    StringRef ToggleHintText();           // "Toggle"
+    // The layout dump (GUILayoutItem.ToString): the indentation unit, the text for a missing
+    // style, the stretch markers, an item's format ({0} style name, {1} type name, {2} x,
+    // {3} right, {4} y, {5} bottom, {6} width extent, {7} height extent) and the extent format
+    // ({0} min, {1} max, {2} marker); a container adds its child height and its entries.
+    StringRef LayoutIndentUnit();         // " "
+    StringRef LayoutNoStyle();            // "NULL style"
+    StringRef LayoutStretches();          // "+"
+    StringRef LayoutFixed();              // "-"
+    StringRef LayoutItemFormat();         // "{0}-{1}: {2}-{3}, {4}-{5}   {6}, {7}"
+    StringRef LayoutExtentFormat();       // "{0}-{1}{2}"
+    StringRef LayoutChildHeightLabel();   // " - "
+    StringRef LayoutEntriesOpen();        // " [\n"
+    StringRef LayoutLineEnd();            // "\n"
+    StringRef LayoutEntriesClose();       // "]"
+    // GUILayoutContainer.NextItem past the announced items: {0} cursor, {1} entries, {2} event type.
+    StringRef LayoutNextItemError();      // "Getting control {0}'s position in a group with only {1} controls when doing {2}"
 }
