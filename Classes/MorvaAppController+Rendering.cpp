@@ -160,8 +160,7 @@ void InstallMorvaShellHandlers()
     handlers.setTargetFrameRate = &MorvaSetTargetFrameRate;
     handlers.requestQuit = &MorvaRequestQuit;
     handlers.destroyDisplayLink = &MorvaDestroyDisplayLink;
-    handlers.hideKeyboard = &HostKeyboardHide;
-    handlers.applyKeyboardShowRequest = &ShowPendingKeyboard;
+    InstallKeyboardHandlers(handlers);
     handlers.hasLaunchStoryboard = &MorvaHasLaunchStoryboard;
     handlers.repaint = &MorvaHostRepaint;
     handlers.notifyGfxInited = &MorvaNotifyGfxInited;

@@ -7,6 +7,7 @@
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Platform/Graphics/GLFunctions.h"
 #include "Platform/Host/HostShell.h"
+#include "Platform/Host/HostKeyboard.h"
 #include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
@@ -165,7 +166,7 @@ void PlayerPreFrame() { Record("PlayerPreFrame"); }
 void ApplyPendingKeyboardUpdate()
 {
     Record("ApplyPendingKeyboardUpdate");
-    ApplyKeyboardShowRequest();
+    ShowPendingKeyboard();
 }
 
 int32_t SelectRenderingApis(int32_t capacity, int32_t* apis)
