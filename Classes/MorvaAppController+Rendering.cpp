@@ -9,6 +9,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Classes/UI/MorvaView.h"
 #include "Platform/Host/HostAssertion.h"
 #include "Platform/Host/HostGraphics.h"
@@ -161,6 +162,7 @@ void InstallMorvaShellHandlers()
     handlers.requestQuit = &MorvaRequestQuit;
     handlers.destroyDisplayLink = &MorvaDestroyDisplayLink;
     InstallKeyboardHandlers(handlers);
+    InstallSensorHandlers(handlers);
     handlers.hasLaunchStoryboard = &MorvaHasLaunchStoryboard;
     handlers.repaint = &MorvaHostRepaint;
     handlers.notifyGfxInited = &MorvaNotifyGfxInited;

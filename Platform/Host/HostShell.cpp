@@ -50,6 +50,7 @@ namespace
         kCallKeyboardSetInputHidden,
         kCallKeyboardExists,
         kCallKeyboardGetSelection,
+        kCallPollControllers,
         kHostCallCount
     };
 
@@ -89,6 +90,7 @@ namespace
         "HostKeyboardSetInputHidden",     // kCallKeyboardSetInputHidden
         "HostKeyboardExists",             // kCallKeyboardExists
         "HostKeyboardGetSelection",       // kCallKeyboardGetSelection
+        "HostPollControllers",            // kCallPollControllers
     };
     static_assert(sizeof(kHostCallNames) / sizeof(kHostCallNames[0]) == kHostCallCount, "one name per host call");
 
@@ -243,6 +245,13 @@ bool HostIsGyroAvailable()
     if (s_Handlers.isGyroAvailable != nullptr)
         return s_Handlers.isGyroAvailable();
     return false;
+}
+
+void HostPollControllers()
+{
+    Record(kCallPollControllers);
+    if (s_Handlers.pollControllers != nullptr)
+        s_Handlers.pollControllers();
 }
 
 void HostKeyboardCreate(int32_t typeIndex, bool autocorrection, bool multiline, bool secure, bool alert,

@@ -50,6 +50,7 @@ void HostShutdownDisplays();
 void HostStartMotionSensors();   // no sensors: nothing to start
 void HostUpdateMotionSensors();  // no sensors: no values to pass on
 bool HostIsGyroAvailable();      // false
+void HostPollControllers();      // no controllers: nothing to report
 bool HostHasLaunchStoryboard();  // false
 void PlayerPrefsSynchronize();   // no preferences store: nothing to write
 
@@ -128,6 +129,7 @@ struct HostShellHandlers
     void (*keyboardSetInputHidden)(bool hidden);
     bool (*keyboardExists)();
     void (*keyboardGetSelection)(int32_t* location, int32_t* length);
+    void (*pollControllers)();
 };
 void HostInstallShellHandlers(const HostShellHandlers* handlers);
 

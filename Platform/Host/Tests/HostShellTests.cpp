@@ -79,6 +79,7 @@ namespace
         {"HostKeyboardSetInputHidden", [] { HostKeyboardSetInputHidden(true); }},
         {"HostKeyboardExists", [] { (void)HostKeyboardExists(); }},
         {"HostKeyboardGetSelection", [] { HostKeyboardGetSelection(nullptr, nullptr); }},
+        {"HostPollControllers", [] { HostPollControllers(); }},
     };
 }
 

@@ -97,6 +97,7 @@ void PlayerPreFrame()
     HostUpdateMotionSensors();
     PublishTouches();
     EmulateMouseFromTouches(0);
+    HostPollControllers();
 }
 
 void ApplyPendingKeyboardUpdate()
