@@ -14,6 +14,8 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
+#include "Runtime/Objects/Player/PlayerLoop.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -255,4 +257,23 @@ TEST_F(NativeMessages, ProducersOnFourThreadsDuringDrainsLoseNothing)
         ++next[t];
     }
     EXPECT_TRUE(log.console.empty());
+}
+
+TEST_F(NativeMessages, AMessageFromAWorkerThreadArrivesInTheNextFramesSlot)
+{
+    GameObject* instance = CreateGameObjectWithComponents("G_instance", "Transform", nullptr);
+    ASSERT_NE(instance, nullptr);
+    AddReceiver(*instance);
+    RegisterCorePlayerLoopSlots();
+    PlayerLoopFunction drain = GetPlayerLoopSlots().slots[84];
+    ASSERT_NE(drain, nullptr);
+
+    std::thread worker([] { NativeSendMessage("G_instance", "OnNote", "hi"); });
+    worker.join();
+    EXPECT_TRUE(s_Calls.empty()) << "nothing arrives outside the frame";
+    drain();
+    EXPECT_EQ(s_Calls, (std::vector<Call>{{"G_instance", "OnNote", "hi", false}}));
+
+    UnregisterCorePlayerLoopSlots();
+    DestroyObjectImmediate(instance);
 }
