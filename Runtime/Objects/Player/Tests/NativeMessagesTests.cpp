@@ -86,16 +86,16 @@ namespace
     class NativeMessages : public ::testing::Test
     {
     protected:
-        // The bridge as the player has it after start-up, for these tests only.
+        // The bridge as the player has it after start-up. Made once per process: the
+        // bridge's class caches outlive a clean-up, as they do in the player.
         static void SetUpTestSuite()
         {
-            FillScriptingHooks();
-            InitializeScriptingManager();
-        }
-        static void TearDownTestSuite()
-        {
-            CleanupScriptingManager();
-            ClearScriptingHooks();
+            static const bool started = [] {
+                FillScriptingHooks();
+                InitializeScriptingManager();
+                return true;
+            }();
+            (void)started;
         }
         void SetUp() override
         {
