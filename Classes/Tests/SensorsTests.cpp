@@ -22,6 +22,7 @@ namespace
         {
             PlayerRecordingReset();
             HostClearAssertionFailures();
+            GyroscopeEnabled = false;  // as the process entry leaves it
             host::SetMotionAvailability(host::MotionAvailability());
             host::SetGameControllerFrameworkPresent(true);
             host::DisconnectAllGameControllers();
