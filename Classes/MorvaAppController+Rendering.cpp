@@ -10,6 +10,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Classes/UI/MorvaView.h"
 #include "Platform/Host/HostAssertion.h"
 #include "Platform/Host/HostGraphics.h"
@@ -161,8 +162,8 @@ void InstallMorvaShellHandlers()
     handlers.setTargetFrameRate = &MorvaSetTargetFrameRate;
     handlers.requestQuit = &MorvaRequestQuit;
     handlers.destroyDisplayLink = &MorvaDestroyDisplayLink;
-    handlers.hideKeyboard = &HostKeyboardHide;
-    handlers.applyKeyboardShowRequest = &ShowPendingKeyboard;
+    InstallKeyboardHandlers(handlers);
+    InstallSensorHandlers(handlers);
     handlers.hasLaunchStoryboard = &MorvaHasLaunchStoryboard;
     handlers.playerPrefsSynchronize = &PlayerPrefsSynchronizeHandler;
     handlers.repaint = &MorvaHostRepaint;

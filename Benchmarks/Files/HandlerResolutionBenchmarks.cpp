@@ -17,75 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Benchmarks/AllocationCounter.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/LocalFileSystem.h"
 
 namespace
 {
-    // [SECTION] Allocation counter
-    // Every engine allocation ends in slot 2 (Allocate) or 3 (Reallocate) of one of the
-    // manager's allocators. The hook gives each allocator object a copy of its virtual
-    // table with those two slots pointing at counting forwarders, once, before any
-    // benchmark thread starts. (The global operator new calls its allocator directly and
-    // is not seen; engine code allocates through labels.)
-    std::atomic<uint64_t> s_Allocations{0};
-
-    enum { kCopiedSlots = 22, kTableHead = 2 };  // offset-to-top and type info before slot 0
-    struct HookedAllocator
-    {
-        BaseAllocator* allocator;
-        void* const* originalTable;
-        void* table[kTableHead + kCopiedSlots];
-    };
-    HookedAllocator s_Hooked[MemoryManager::kMaxAllocators + 1];
-    int s_HookedCount = 0;
-
-    typedef void* (*AllocateSlot)(BaseAllocator*, size_t, size_t);
-    typedef void* (*ReallocateSlot)(BaseAllocator*, void*, size_t, size_t);
-
-    void* const* OriginalTable(BaseAllocator* allocator)
-    {
-        for (int i = 0; i < s_HookedCount; ++i)
-            if (s_Hooked[i].allocator == allocator)
-                return s_Hooked[i].originalTable;
-        return nullptr;
-    }
-    void* CountingAllocate(BaseAllocator* self, size_t size, size_t alignment)
-    {
-        s_Allocations.fetch_add(1, std::memory_order_relaxed);
-        return reinterpret_cast<AllocateSlot>(OriginalTable(self)[2])(self, size, alignment);
-    }
-    void* CountingReallocate(BaseAllocator* self, void* pointer, size_t size, size_t alignment)
-    {
-        s_Allocations.fetch_add(1, std::memory_order_relaxed);
-        return reinterpret_cast<ReallocateSlot>(OriginalTable(self)[3])(self, pointer, size, alignment);
-    }
-    void Hook(BaseAllocator* allocator)
-    {
-        if (allocator == nullptr || OriginalTable(allocator) != nullptr)
-            return;
-        HookedAllocator& hooked = s_Hooked[s_HookedCount++];
-        void* const** object = reinterpret_cast<void* const**>(allocator);
-        hooked.allocator = allocator;
-        hooked.originalTable = *object;
-        memcpy(hooked.table, hooked.originalTable - kTableHead, sizeof(hooked.table));
-        hooked.table[kTableHead + 2] = reinterpret_cast<void*>(&CountingAllocate);
-        hooked.table[kTableHead + 3] = reinterpret_cast<void*>(&CountingReallocate);
-        *reinterpret_cast<void**>(allocator) = &hooked.table[kTableHead];
-    }
-    bool InstallAllocationCounter()
-    {
-        MemoryManager& manager = GetMemoryManager();
-        for (int i = 0; i < manager.GetAllocatorCount(); ++i)
-            Hook(manager.GetAllocator(i));
-        Hook(manager.GetFallbackAllocator());
-        // The hook must see a label allocation, or its zero means nothing.
-        const uint64_t before = s_Allocations.load();
-        FreeWithLabel(AllocateWithLabel(64, 16, kMemFile), kMemFile);
-        return s_Allocations.load() == before + 1;
-    }
+    using benchalloc::InstallAllocationCounter;
+    using benchalloc::CountedAllocations;
 
     // [SECTION] The handlers and the two lists
 
@@ -170,13 +109,13 @@ namespace
             state.SkipWithError("the allocation counter sees no allocation");
             return;
         }
-        const uint64_t before = s_Allocations.load();
+        const uint64_t before = CountedAllocations();
         for (auto _ : state)
             benchmark::DoNotOptimize(body());
         if (state.thread_index() == 0)
         {
             const double operations = static_cast<double>(state.iterations()) * state.threads();
-            state.counters["allocs/op"] = static_cast<double>(s_Allocations.load() - before) / operations;
+            state.counters["allocs/op"] = static_cast<double>(CountedAllocations() - before) / operations;
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "Classes/Tests/ShellTestSupport.h"
 
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/MorvaView.h"
+#include "Platform/Host/HostKeyboard.h"
 
 using shell_test::ControllerTest;
 
@@ -142,12 +144,14 @@ TEST_F(FrameDriver, APausedRepaintAppliesOrientationSurfaceAndKeyboardButRunsNoF
     controller->setPaused(true);
     // A request for the orientation already shown only clears it.
     PlayerRecordingScreenManager()->RequestOrientation((int)controller->interfaceOrientation());
-    RequestKeyboardShow();
-    const int shows = KeyboardDelegate::Instance()->showCount();
+    TouchScreenKeyboardIPhone keyboard("", 0, true, false, false, false, "");
+    ASSERT_FALSE(KeyboardDelegate::Instance()->textField()->IsFirstResponder());
     ClearCalls();
     controller->repaint();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearOrientationRequest", "ApplyPendingKeyboardUpdate"}));
-    EXPECT_EQ(KeyboardDelegate::Instance()->showCount(), shows + 1);
+    EXPECT_TRUE(KeyboardDelegate::Instance()->textField()->IsFirstResponder()) << "the waiting keyboard is shown";
+    EXPECT_EQ(KeyboardDelegate::Instance()->editView()->GetSuperview(), static_cast<host::View*>(controller->morvaView()));
+    EXPECT_FALSE(IsKeyboardShowPending());
     EXPECT_EQ(HostGetCallCount("HostRepaint"), 0);
 }
 

@@ -241,7 +241,7 @@ TEST_F(ViewHandling, ARequestIsAppliedAtTheNextRepaint)
         EXPECT_EQ(host::GetTransactionDepth(), 0);
         EXPECT_EQ(PlayerRecordingCount("FinishRenderingForOrientation"), c.transactions);
         EXPECT_EQ(KeyboardDelegate::Instance()->reorientationCount() - reorientations, c.transactions);
-        EXPECT_FALSE(KeyboardDelegate::Instance()->isReorienting());
+        EXPECT_FALSE(KeyboardDelegate::Instance()->rotating());
         const bool landscape = c.request == 3 || c.request == 4;
         EXPECT_EQ(Screen().screenWidth > Screen().screenHeight, landscape) << c.request;
         EXPECT_EQ(Screen().orientation, c.request);

@@ -18,18 +18,6 @@
 namespace
 {
     const char kViewHandlingFile[] = "MorvaAppController+ViewHandling.cpp";
-
-    void StartKeyboardReorientation()
-    {
-        if (KeyboardDelegate* keyboard = KeyboardDelegate::Instance())
-            keyboard->StartReorientation();
-    }
-
-    void FinishKeyboardReorientation()
-    {
-        if (KeyboardDelegate* keyboard = KeyboardDelegate::Instance())
-            keyboard->FinishReorientation();
-    }
 }
 
 MorvaView* MorvaAppController::createMorvaView()
@@ -217,7 +205,7 @@ void MorvaAppController::orientInterface(int32_t orientation)
         return;
     if (engineStarted)
         FinishRenderingForOrientation();
-    StartKeyboardReorientation();
+    KeyboardDelegate::StartReorientation();
     host::BeginTransaction();
     const int32_t old = (int32_t)m_InterfaceOrientation;
     interfaceWillChangeOrientationTo(orientation);
@@ -225,7 +213,7 @@ void MorvaAppController::orientInterface(int32_t orientation)
     interfaceDidChangeOrientationFrom(old);
     host::SetStatusBarOrientation(orientation);
     host::CommitTransaction();
-    FinishKeyboardReorientation();
+    KeyboardDelegate::FinishReorientation();
 }
 
 void MorvaAppController::checkOrientationRequest()

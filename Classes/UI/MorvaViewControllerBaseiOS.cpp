@@ -26,18 +26,6 @@ namespace
     // -1: not read yet.
     int s_StatusBarHidden = -1;
     int32_t s_StatusBarStyle = -1;
-
-    void StartKeyboardReorientation()
-    {
-        if (KeyboardDelegate* keyboard = KeyboardDelegate::Instance())
-            keyboard->StartReorientation();
-    }
-
-    void FinishKeyboardReorientation()
-    {
-        if (KeyboardDelegate* keyboard = KeyboardDelegate::Instance())
-            keyboard->FinishReorientation();
-    }
 }
 
 void HostPostViewControllerNotification(const char* name)
@@ -117,7 +105,7 @@ void MorvaViewControllerBase::WillRotateToInterfaceOrientation(int32_t orientati
         host::View::SetAnimationsEnabled(PlayerSettingUseOSAutorotation());
         if (MorvaAppController* app = MorvaAppController::Current())
             app->interfaceWillChangeOrientationTo(orientation);
-        StartKeyboardReorientation();
+        KeyboardDelegate::StartReorientation();
         HostPostViewControllerNotification(kMorvaInterfaceWillChangeOrientation);
     }
     host::ViewController::WillRotateToInterfaceOrientation(orientation, duration);
@@ -131,7 +119,7 @@ void MorvaViewControllerBase::DidRotateFromInterfaceOrientation(int32_t orientat
             view->LayoutSubviews();
         if (MorvaAppController* app = MorvaAppController::Current())
             app->interfaceDidChangeOrientationFrom(orientation);
-        FinishKeyboardReorientation();
+        KeyboardDelegate::FinishReorientation();
         host::View::SetAnimationsEnabled(true);
         HostPostViewControllerNotification(kMorvaInterfaceDidChangeOrientation);
     }
@@ -148,7 +136,7 @@ void MorvaViewControllerBase::ViewWillTransitionToSize(host::Size size, host::Tr
         if (SupportedInterfaceOrientations() & (1u << to))
         {
             host::View::SetAnimationsEnabled(PlayerSettingUseOSAutorotation());
-            StartKeyboardReorientation();
+            KeyboardDelegate::StartReorientation();
             if (MorvaAppController* app = MorvaAppController::Current())
                 app->interfaceWillChangeOrientationTo(to);
             m_TransitionFrom = from;
@@ -166,7 +154,7 @@ void MorvaViewControllerBase::TransitionDone(void* data)
         view->SetNeedsLayout();
     if (MorvaAppController* app = MorvaAppController::Current())
         app->interfaceDidChangeOrientationFrom(controller->m_TransitionFrom);
-    FinishKeyboardReorientation();
+    KeyboardDelegate::FinishReorientation();
     host::View::SetAnimationsEnabled(true);
 }
 

@@ -173,6 +173,23 @@ namespace
         r.altitudeAngle = r.azimuthAngle = 0.0f;
     }
 
+    // TouchSet::Contains, searching from hint on (wrapping round); a match moves the hint past it.
+    bool ContainsFrom(const host::TouchSet& set, uint64_t identity, int& hint)
+    {
+        int index = hint < set.count ? hint : 0;
+        for (int n = 0; n < set.count; ++n)
+        {
+            const host::Touch* touch = set.touches[index];
+            index = index + 1 < set.count ? index + 1 : 0;
+            if (touch != nullptr && touch->identity == identity)
+            {
+                hint = index;
+                return true;
+            }
+        }
+        return false;
+    }
+
     void UpdateSlot(TouchSlot& slot, const host::Touch& t, uint32_t frame)
     {
         TouchRecord& r = slot.record;
@@ -291,12 +308,14 @@ void UpdateTouches(const host::TouchSet& touches, const host::TouchSet& allTouch
         }
         UpdateSlot(*slot, *t, frame);
     }
-    // The system forgets a touch it cancelled without telling this view.
+    // The system forgets a touch it cancelled without telling this view. Slots and the
+    // system's list mostly share their order, so each search starts after the last match.
+    int hint = 0;
     for (unsigned i = 0; i < s_SlotHighWater; ++i)
     {
         TouchSlot& slot = s_Slots[i];
         if (slot.touch != 0 && !IsDone(slot.record.phase) && !IsDone(slot.pendingPhase) &&
-            !allTouches.Contains(slot.touch))
+            !ContainsFrom(allTouches, slot.touch, hint))
             slot.record.phase = TouchRecord::kCancelled;
     }
 }

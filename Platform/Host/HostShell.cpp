@@ -24,8 +24,6 @@ namespace
         kCallStartMotionSensors,
         kCallUpdateMotionSensors,
         kCallIsGyroAvailable,
-        kCallHideKeyboard,
-        kCallApplyKeyboardShowRequest,
         kCallHasLaunchStoryboard,
         kCallPlayerPrefsSynchronize,
         kCallRepaint,
@@ -41,6 +39,18 @@ namespace
         kCallGetMainDepthBuffer,
         kCallEndFrameRendering,
         kCallSetMainBackBuffer,
+        kCallKeyboardCreate,
+        kCallKeyboardShow,
+        kCallKeyboardHide,
+        kCallKeyboardSetText,
+        kCallKeyboardGetText,
+        kCallKeyboardIsActive,
+        kCallKeyboardIsDone,
+        kCallKeyboardWasCanceled,
+        kCallKeyboardSetInputHidden,
+        kCallKeyboardExists,
+        kCallKeyboardGetSelection,
+        kCallPollControllers,
         kHostCallCount
     };
 
@@ -54,8 +64,6 @@ namespace
         "HostStartMotionSensors",    // kCallStartMotionSensors
         "HostUpdateMotionSensors",   // kCallUpdateMotionSensors
         "HostIsGyroAvailable",       // kCallIsGyroAvailable
-        "HideKeyboard",              // kCallHideKeyboard
-        "ApplyKeyboardShowRequest",  // kCallApplyKeyboardShowRequest
         "HostHasLaunchStoryboard",   // kCallHasLaunchStoryboard
         "PlayerPrefsSynchronize",    // kCallPlayerPrefsSynchronize
         "HostRepaint",                    // kCallRepaint
@@ -71,6 +79,18 @@ namespace
         "HostGetMainDepthBuffer",         // kCallGetMainDepthBuffer
         "HostEndFrameRendering",          // kCallEndFrameRendering
         "HostSetMainBackBuffer",          // kCallSetMainBackBuffer
+        "HostKeyboardCreate",             // kCallKeyboardCreate
+        "HostKeyboardShow",               // kCallKeyboardShow
+        "HostKeyboardHide",               // kCallKeyboardHide
+        "HostKeyboardSetText",            // kCallKeyboardSetText
+        "HostKeyboardGetText",            // kCallKeyboardGetText
+        "HostKeyboardIsActive",           // kCallKeyboardIsActive
+        "HostKeyboardIsDone",             // kCallKeyboardIsDone
+        "HostKeyboardWasCanceled",        // kCallKeyboardWasCanceled
+        "HostKeyboardSetInputHidden",     // kCallKeyboardSetInputHidden
+        "HostKeyboardExists",             // kCallKeyboardExists
+        "HostKeyboardGetSelection",       // kCallKeyboardGetSelection
+        "HostPollControllers",            // kCallPollControllers
     };
     static_assert(sizeof(kHostCallNames) / sizeof(kHostCallNames[0]) == kHostCallCount, "one name per host call");
 
@@ -227,18 +247,90 @@ bool HostIsGyroAvailable()
     return false;
 }
 
-void HideKeyboard()
+void HostPollControllers()
 {
-    Record(kCallHideKeyboard);
-    if (s_Handlers.hideKeyboard != nullptr)
-        s_Handlers.hideKeyboard();
+    Record(kCallPollControllers);
+    if (s_Handlers.pollControllers != nullptr)
+        s_Handlers.pollControllers();
 }
 
-void ApplyKeyboardShowRequest()
+void HostKeyboardCreate(int32_t typeIndex, bool autocorrection, bool multiline, bool secure, bool alert,
+                        const char* text, const char* placeholder)
 {
-    Record(kCallApplyKeyboardShowRequest);
-    if (s_Handlers.applyKeyboardShowRequest != nullptr)
-        s_Handlers.applyKeyboardShowRequest();
+    Record(kCallKeyboardCreate);
+    if (s_Handlers.keyboardCreate != nullptr)
+        s_Handlers.keyboardCreate(typeIndex, autocorrection, multiline, secure, alert, text, placeholder);
+}
+
+void HostKeyboardShow()
+{
+    Record(kCallKeyboardShow);
+    if (s_Handlers.keyboardShow != nullptr)
+        s_Handlers.keyboardShow();
+}
+
+void HostKeyboardHide()
+{
+    Record(kCallKeyboardHide);
+    if (s_Handlers.keyboardHide != nullptr)
+        s_Handlers.keyboardHide();
+}
+
+void HostKeyboardSetText(const char* text)
+{
+    Record(kCallKeyboardSetText);
+    if (s_Handlers.keyboardSetText != nullptr)
+        s_Handlers.keyboardSetText(text);
+}
+
+const char* HostKeyboardGetText()
+{
+    Record(kCallKeyboardGetText);
+    const char* text = s_Handlers.keyboardGetText != nullptr ? s_Handlers.keyboardGetText() : nullptr;
+    return text != nullptr ? text : "";
+}
+
+bool HostKeyboardIsActive()
+{
+    Record(kCallKeyboardIsActive);
+    return s_Handlers.keyboardIsActive != nullptr && s_Handlers.keyboardIsActive();
+}
+
+bool HostKeyboardIsDone()
+{
+    Record(kCallKeyboardIsDone);
+    return s_Handlers.keyboardIsDone != nullptr && s_Handlers.keyboardIsDone();
+}
+
+bool HostKeyboardWasCanceled()
+{
+    Record(kCallKeyboardWasCanceled);
+    return s_Handlers.keyboardWasCanceled != nullptr && s_Handlers.keyboardWasCanceled();
+}
+
+void HostKeyboardSetInputHidden(bool hidden)
+{
+    Record(kCallKeyboardSetInputHidden);
+    if (s_Handlers.keyboardSetInputHidden != nullptr)
+        s_Handlers.keyboardSetInputHidden(hidden);
+}
+
+bool HostKeyboardExists()
+{
+    Record(kCallKeyboardExists);
+    return s_Handlers.keyboardExists != nullptr && s_Handlers.keyboardExists();
+}
+
+void HostKeyboardGetSelection(int32_t* location, int32_t* length)
+{
+    Record(kCallKeyboardGetSelection);
+    int32_t start = 0, count = 0;
+    if (s_Handlers.keyboardGetSelection != nullptr)
+        s_Handlers.keyboardGetSelection(&start, &count);
+    if (location != nullptr)
+        *location = start;
+    if (length != nullptr)
+        *length = count;
 }
 
 bool HostHasLaunchStoryboard()

@@ -50,10 +50,24 @@ void HostShutdownDisplays();
 void HostStartMotionSensors();   // no sensors: nothing to start
 void HostUpdateMotionSensors();  // no sensors: no values to pass on
 bool HostIsGyroAvailable();      // false
-void HideKeyboard();             // no keyboard: nothing to hide
-void ApplyKeyboardShowRequest(); // no keyboard: nothing to show
+void HostPollControllers();      // no controllers: nothing to report
 bool HostHasLaunchStoryboard();  // false
 void PlayerPrefsSynchronize();   // no preferences store: nothing to write
+
+// The on-screen keyboard (no keyboard: every query answers false, empty or zero). The type
+// index is 0..7; the text and placeholder are UTF-8 (null: empty).
+void HostKeyboardCreate(int32_t typeIndex, bool autocorrection, bool multiline, bool secure, bool alert,
+                        const char* text, const char* placeholder);
+void HostKeyboardShow();
+void HostKeyboardHide();
+void HostKeyboardSetText(const char* text);
+const char* HostKeyboardGetText();  // UTF-8, valid until the next keyboard call; never null
+bool HostKeyboardIsActive();
+bool HostKeyboardIsDone();
+bool HostKeyboardWasCanceled();
+void HostKeyboardSetInputHidden(bool hidden);
+bool HostKeyboardExists();
+void HostKeyboardGetSelection(int32_t* location, int32_t* length);  // (0, 0) without a keyboard
 
 // Rendering: the headless answers are "nothing" and null, and rendering interface 0 (none).
 void HostRepaint();                        // one engine frame
@@ -87,8 +101,6 @@ struct HostShellHandlers
     void (*startMotionSensors)();
     void (*updateMotionSensors)();
     bool (*isGyroAvailable)();
-    void (*hideKeyboard)();
-    void (*applyKeyboardShowRequest)();
     bool (*hasLaunchStoryboard)();
     void (*playerPrefsSynchronize)();
     void (*repaint)();
@@ -105,6 +117,19 @@ struct HostShellHandlers
     void (*endFrameRendering)();
     void (*setMainBackBuffer)();
     void (*crashNow)();  // must not return; abort() follows if it does
+    void (*keyboardCreate)(int32_t typeIndex, bool autocorrection, bool multiline, bool secure, bool alert,
+                           const char* text, const char* placeholder);
+    void (*keyboardShow)();
+    void (*keyboardHide)();
+    void (*keyboardSetText)(const char* text);
+    const char* (*keyboardGetText)();
+    bool (*keyboardIsActive)();
+    bool (*keyboardIsDone)();
+    bool (*keyboardWasCanceled)();
+    void (*keyboardSetInputHidden)(bool hidden);
+    bool (*keyboardExists)();
+    void (*keyboardGetSelection)(int32_t* location, int32_t* length);
+    void (*pollControllers)();
 };
 void HostInstallShellHandlers(const HostShellHandlers* handlers);
 

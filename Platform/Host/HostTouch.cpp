@@ -93,6 +93,9 @@ namespace host
 
     Point ConvertPoint(Point point, const View* from, const View* to)
     {
+        // The common case: a touch read in its own view (the main view).
+        if (from == to)
+            return point;
         const Point a = OriginInWindow(from);
         const Point b = OriginInWindow(to);
         return Point{point.x + a.x - b.x, point.y + a.y - b.y};
@@ -104,14 +107,6 @@ namespace host
     Point Touch::PrecisePreviousLocationInView(const View* other) const
     {
         return ConvertPoint(precisePreviousLocation, view, other);
-    }
-
-    bool TouchSet::Contains(uint64_t identity) const
-    {
-        for (int i = 0; i < count; ++i)
-            if (touches[i] != nullptr && touches[i]->identity == identity)
-                return true;
-        return false;
     }
 
     void InjectTouches(TouchEventKind kind, const Touch* touches, int count)

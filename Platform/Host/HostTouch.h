@@ -57,7 +57,14 @@ namespace host
         const Touch* const* touches = nullptr;
         int count = 0;
 
-        bool Contains(uint64_t identity) const;
+        // Inline: the input store asks it for every held touch at every callback.
+        bool Contains(uint64_t identity) const
+        {
+            for (int i = 0; i < count; ++i)
+                if (touches[i] != nullptr && touches[i]->identity == identity)
+                    return true;
+            return false;
+        }
     };
 
     struct Event

@@ -2,11 +2,15 @@
 
 #include <stdio.h>
 
+#include <map>
+#include <mutex>
+
 #include <GLES3/gl3.h>
 
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Platform/Graphics/GLFunctions.h"
 #include "Platform/Host/HostShell.h"
+#include "Platform/Host/HostKeyboard.h"
 #include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
@@ -22,6 +26,18 @@ namespace
     DisplayEntry s_Display = {};
     bool s_DisplaySurfaceMade = false;
     ScreenManagerIPhone* s_ScreenManager = nullptr;
+    std::map<std::string, int32_t> s_KeyCodes;
+    std::map<int32_t, bool> s_KeyStates;
+    std::map<std::pair<uint32_t, int32_t>, float> s_JoystickAxes;
+    std::mutex s_AccelerationLock;
+    std::vector<RecordedAcceleration> s_Accelerations;
+
+    std::string Vector(float x, float y, float z)
+    {
+        char text[96];
+        snprintf(text, sizeof(text), "(%g, %g, %g)", x, y, z);
+        return text;
+    }
 
     void DropScreenManager()
     {
@@ -63,6 +79,10 @@ void PlayerRecordingReset()
     s_CurrentApi = 2;
     s_Display = DisplayEntry{};
     s_DisplaySurfaceMade = false;
+    s_KeyStates.clear();
+    s_JoystickAxes.clear();
+    std::lock_guard<std::mutex> guard(s_AccelerationLock);
+    s_Accelerations.clear();
 }
 
 ScreenManagerIPhone* PlayerRecordingScreenManager() { return s_ScreenManager; }
@@ -165,7 +185,7 @@ void PlayerPreFrame() { Record("PlayerPreFrame"); }
 void ApplyPendingKeyboardUpdate()
 {
     Record("ApplyPendingKeyboardUpdate");
-    ApplyKeyboardShowRequest();
+    ShowPendingKeyboard();
 }
 
 int32_t SelectRenderingApis(int32_t capacity, int32_t* apis)
@@ -410,7 +430,57 @@ void ClearOrientationRequest()
 
 void FinishRenderingForOrientation() { Record("FinishRenderingForOrientation"); }
 
+// [SECTION] Input entry points
+int32_t KeyCodeForName(const char* name)
+{
+    // Codes in order of first use, from 1.
+    auto inserted = s_KeyCodes.emplace(name != nullptr ? name : "", (int32_t)s_KeyCodes.size() + 1);
+    return inserted.first->second;
+}
+
+void SetJoystickButton(uint32_t button, int32_t pressed) { s_KeyStates[(int32_t)button] = pressed != 0; }
+void SetJoystickAxis(uint32_t joystick, int32_t axis, float value) { s_JoystickAxes[{joystick, axis}] = value; }
+void SetGyroRotationRate(float x, float y, float z) { Record("SetGyroRotationRate" + Vector(x, y, z)); }
+void SetDeviceMotionRotationRate(float x, float y, float z) { Record("SetDeviceMotionRotationRate" + Vector(x, y, z)); }
+void SetGravity(float x, float y, float z) { Record("SetGravity" + Vector(x, y, z)); }
+void SetUserAcceleration(float x, float y, float z) { Record("SetUserAcceleration" + Vector(x, y, z)); }
+
+void SetAttitude(double x, double y, double z, double w)
+{
+    char text[128];
+    snprintf(text, sizeof(text), "SetAttitude(%g, %g, %g, %g)", x, y, z, w);
+    Record(text);
+}
+
+void SetAcceleration(float x, float y, float z, double timestamp)
+{
+    std::lock_guard<std::mutex> guard(s_AccelerationLock);
+    s_Accelerations.push_back({x, y, z, timestamp});
+}
+
+bool PlayerRecordingKeyState(const char* name)
+{
+    auto code = s_KeyCodes.find(name);
+    if (code == s_KeyCodes.end())
+        return false;
+    auto state = s_KeyStates.find(code->second);
+    return state != s_KeyStates.end() && state->second;
+}
+
+float PlayerRecordingJoystickAxis(uint32_t joystick, int32_t axis)
+{
+    auto found = s_JoystickAxes.find({joystick, axis});
+    return found != s_JoystickAxes.end() ? found->second : 0.0f;
+}
+
+std::vector<RecordedAcceleration> PlayerRecordingAccelerations()
+{
+    std::lock_guard<std::mutex> guard(s_AccelerationLock);
+    return s_Accelerations;
+}
+
 // [SECTION] ShellEngineHelpers.h
+int32_t PlayerSettingAccelerometerFrequency() { return s_Script.accelerometerFrequency; }
 int32_t PlayerSettingAppInBackgroundBehavior() { return s_Script.backgroundBehavior; }
 bool PlayerSettingUseOSAutorotation() { return s_Script.useOSAutorotation; }
 bool PlayerSettingDisableDepthAndStencil() { return s_Script.disableDepthAndStencil; }

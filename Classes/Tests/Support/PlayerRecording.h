@@ -28,6 +28,7 @@ struct PlayerRecordingScript
     // and the orientations it enables for automatic rotation (bit o for orientation o).
     int32_t defaultOrientation = 3;
     uint32_t autorotationMask = 30;
+    int32_t accelerometerFrequency = 0;  // PlayerSettingAccelerometerFrequency
 };
 
 class ScreenManagerIPhone;
@@ -67,3 +68,15 @@ const RecordedSurface* PlayerRecordingSurface(const void* handle);
 int PlayerRecordingLiveSurfaceCount();
 // What IsScreenshotRequested answers (false at reset).
 void PlayerRecordingRequestScreenshot(bool requested);
+
+// The input the shell handed over: keys by name (codes from KeyCodeForName), joystick axes,
+// the motion values' setters recorded as "SetGravity(x, y, z)" and the like in the main
+// record, and acceleration samples (any thread) apart from it.
+bool PlayerRecordingKeyState(const char* name);
+float PlayerRecordingJoystickAxis(uint32_t joystick, int32_t axis);
+struct RecordedAcceleration
+{
+    float x, y, z;
+    double timestamp;
+};
+std::vector<RecordedAcceleration> PlayerRecordingAccelerations();

@@ -53,8 +53,6 @@ namespace
         {"HostStartMotionSensors", [] { HostStartMotionSensors(); }},
         {"HostUpdateMotionSensors", [] { HostUpdateMotionSensors(); }},
         {"HostIsGyroAvailable", [] { (void)HostIsGyroAvailable(); }},
-        {"HideKeyboard", [] { HideKeyboard(); }},
-        {"ApplyKeyboardShowRequest", [] { ApplyKeyboardShowRequest(); }},
         {"HostHasLaunchStoryboard", [] { (void)HostHasLaunchStoryboard(); }},
         {"PlayerPrefsSynchronize", [] { PlayerPrefsSynchronize(); }},
         {"HostRepaint", [] { HostRepaint(); }},
@@ -70,6 +68,18 @@ namespace
         {"HostGetMainDepthBuffer", [] { (void)HostGetMainDepthBuffer(); }},
         {"HostEndFrameRendering", [] { HostEndFrameRendering(); }},
         {"HostSetMainBackBuffer", [] { HostSetMainBackBuffer(); }},
+        {"HostKeyboardCreate", [] { HostKeyboardCreate(0, true, false, false, false, "a", nullptr); }},
+        {"HostKeyboardShow", [] { HostKeyboardShow(); }},
+        {"HostKeyboardHide", [] { HostKeyboardHide(); }},
+        {"HostKeyboardSetText", [] { HostKeyboardSetText("a"); }},
+        {"HostKeyboardGetText", [] { (void)HostKeyboardGetText(); }},
+        {"HostKeyboardIsActive", [] { (void)HostKeyboardIsActive(); }},
+        {"HostKeyboardIsDone", [] { (void)HostKeyboardIsDone(); }},
+        {"HostKeyboardWasCanceled", [] { (void)HostKeyboardWasCanceled(); }},
+        {"HostKeyboardSetInputHidden", [] { HostKeyboardSetInputHidden(true); }},
+        {"HostKeyboardExists", [] { (void)HostKeyboardExists(); }},
+        {"HostKeyboardGetSelection", [] { HostKeyboardGetSelection(nullptr, nullptr); }},
+        {"HostPollControllers", [] { HostPollControllers(); }},
     };
 }
 
@@ -114,14 +124,14 @@ TEST_F(HostShell, TheRecordKeepsTheLatestCallsAndCountsThemAll)
     const int total = kHostKeptRecordedCalls + 10;
     for (int i = 0; i < total; ++i)
         (void)HostDisplayCount();
-    HideKeyboard();
+    HostKeyboardHide();
 
     EXPECT_EQ(HostGetRecordedCallCount(), total + 1);
     EXPECT_EQ(HostGetCallCount("HostDisplayCount"), total);
     EXPECT_EQ(HostGetRecordedCall(0), nullptr);                                 // dropped
     EXPECT_EQ(HostGetRecordedCall(total - kHostKeptRecordedCalls), nullptr);    // dropped last
     EXPECT_STREQ(HostGetRecordedCall(total + 1 - kHostKeptRecordedCalls), "HostDisplayCount");
-    EXPECT_STREQ(HostGetRecordedCall(total), "HideKeyboard");
+    EXPECT_STREQ(HostGetRecordedCall(total), "HostKeyboardHide");
 }
 
 TEST_F(HostShell, ResetClearsTheHostState)
@@ -260,7 +270,13 @@ TEST_F(HostShell, InstalledHandlersReceiveTheCallsAfterTheyAreRecorded)
     EXPECT_EQ(HostGetEAGLContext(), &s_Context);
     // Entries left null keep the headless answer.
     EXPECT_EQ(HostGetMetalDevice(), nullptr);
-    HideKeyboard();
+    HostKeyboardHide();
+    EXPECT_STREQ(HostKeyboardGetText(), "") << "no keyboard handler: empty, not null";
+    int32_t location = -1, length = -1;
+    HostKeyboardGetSelection(&location, &length);
+    EXPECT_EQ(location, 0);
+    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(HostKeyboardIsActive() || HostKeyboardIsDone() || HostKeyboardWasCanceled() || HostKeyboardExists());
 
     EXPECT_EQ(log.calls, (std::vector<std::string>{"rate", "quit", "count", "surface", "repaint", "gfx", "present"}));
     EXPECT_EQ(log.lastRate, -1) << "the value arrives unchanged";
@@ -268,7 +284,7 @@ TEST_F(HostShell, InstalledHandlersReceiveTheCallsAfterTheyAreRecorded)
     EXPECT_EQ(log.lastStats, &stats);
     EXPECT_EQ(HostGetDisplaySize(HostGetDisplayHandle(0))->width, 0) << "the handler made the surface, not the host";
     EXPECT_EQ(HostGetCallCount("HostRepaint"), 1);
-    EXPECT_EQ(HostGetCallCount("HideKeyboard"), 1);
+    EXPECT_EQ(HostGetCallCount("HostKeyboardHide"), 1);
     EXPECT_TRUE(HostIsQuitRequested());
 
     HostInstallShellHandlers(nullptr);

@@ -125,6 +125,18 @@ TEST_F(HostTouchInput, ATouchMissingFromAnotherCallbacksEventIsCancelled)
     EXPECT_EQ(CountActiveNonIndirectTouches(), 1);
 }
 
+TEST_F(HostTouchInput, AllTouchesInAnotherOrderCancelOnlyTheMissingOne)
+{
+    Callback({Finger(1, host::kTouchPhaseBegan), Finger(2, host::kTouchPhaseBegan), Finger(3, host::kTouchPhaseBegan),
+              Finger(4, host::kTouchPhaseBegan)});
+    PublishTouches();
+    // The system lists them backwards and has forgotten finger 2.
+    Callback({Finger(4, host::kTouchPhaseMoved)}, {Finger(3, host::kTouchPhaseStationary), Finger(1, host::kTouchPhaseStationary)});
+    PublishTouches();
+    EXPECT_EQ(PublishedPhases(), (std::vector<int>{TouchRecord::kStationary, TouchRecord::kCancelled,
+                                                   TouchRecord::kStationary, TouchRecord::kMoved}));
+}
+
 TEST_F(HostTouchInput, MovedThenStationaryInOneFrameStaysMoved)
 {
     Callback({Finger(1, host::kTouchPhaseBegan)});

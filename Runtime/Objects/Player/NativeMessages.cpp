@@ -1,13 +1,10 @@
 // The player's drain of the native message queue (slot 84): each message is found by object
-// name or path and handed to the scripts with its value converted to a managed object.
-#include <string.h>
-
+// name or path and handed to its script components with the value converted to a managed
+// object.
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
-#include "Runtime/Objects/Player/ScriptingMessageStandIn.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 
@@ -21,20 +18,6 @@ namespace
     ScriptingClassPtr CorlibClass(const char* name)
     {
         return ScriptingClassFromImage(ScriptingGetCorlibImage(), "System", name);
-    }
-
-    struct Receiver
-    {
-        GameObject* gameObject;
-        char methodName[128];
-        ScriptingMessageReceiver receiver;
-        void* data;
-    };
-
-    dynamic_array<Receiver>& Receivers()
-    {
-        static dynamic_array<Receiver> receivers(kMemDefault);
-        return receivers;
     }
 
     // A plain name or a path ("/" first anchors it at a root), active objects only.
@@ -101,39 +84,8 @@ void DeliverNativeMessages()
             continue;
         }
         ScriptingObjectPtr argument = NativeMessageValue::ToScripting(message.value);
-        if (!SendScriptingMessage(*gameObject, message.methodName.c_str(), argument))
+        if (!gameObject->SendMessageToScripts(message.methodName.c_str(), argument, 0))
             PrintfConsole("SendMessage: object %s does not have receiver for function %s!\n", message.objectName.c_str(),
                           message.methodName.c_str());
     }
-}
-
-bool SendScriptingMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument)
-{
-    bool received = false;
-    // By index: a receiver may register another.
-    for (size_t i = 0; i < Receivers().size(); ++i)
-    {
-        const Receiver entry = Receivers()[i];
-        if (entry.gameObject != &gameObject || strcmp(entry.methodName, methodName) != 0)
-            continue;
-        received = true;
-        entry.receiver(gameObject, methodName, argument, entry.data);
-    }
-    return received;
-}
-
-void RegisterScriptingMessageReceiver(GameObject* gameObject, const char* methodName, ScriptingMessageReceiver receiver,
-                                      void* data)
-{
-    FAIL_IF_RET(gameObject == nullptr || methodName == nullptr || receiver == nullptr, ,
-                "RegisterScriptingMessageReceiver: no object, method or receiver");
-    FAIL_IF_RET(strlen(methodName) >= sizeof(Receiver::methodName), , "RegisterScriptingMessageReceiver: method name too long");
-    Receiver entry = {gameObject, {}, receiver, data};
-    strcpy(entry.methodName, methodName);
-    Receivers().push_back(entry);
-}
-
-void ClearScriptingMessageReceivers()
-{
-    Receivers().clear();
 }

@@ -7,6 +7,7 @@
 #include "Platform/Graphics/GLFunctions.h"
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostShell.h"
+#include "Platform/Host/HostKeyboard.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/InputManager.h"
@@ -97,12 +98,13 @@ void PlayerPreFrame()
     HostUpdateMotionSensors();
     PublishTouches();
     EmulateMouseFromTouches(0);
+    HostPollControllers();
 }
 
 void ApplyPendingKeyboardUpdate()
 {
     // The shell shows the keyboard only when a script's show request waits, and clears it.
-    ApplyKeyboardShowRequest();
+    ShowPendingKeyboard();
 }
 
 // [SECTION] Rendering interface and back ends

@@ -1,5 +1,6 @@
 #include "Runtime/Objects/Scenes/LoadSceneOperation.h"
 
+#include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Core/Managers/TimeManager.h"
@@ -242,7 +243,9 @@ void LoadSceneOperation::IntegrateOnMainThread()
 
 void LoadSceneOperation::IntegrateSingle()
 {
-    // The on-screen keyboard is the host's no-op here; no audio module is present.
+    // A replaced scene takes its text inputs with it: the keyboard goes too. No audio module
+    // is present.
+    HostKeyboardHide();
     dynamic_array<InstanceID> permanent(kMemTempAlloc);
     CollectDontDestroyOnLoadObjects(GetSceneManager().GetDontDestroyOnLoadScene(), permanent);
     dynamic_array<InstanceID> spared(kMemTempAlloc);

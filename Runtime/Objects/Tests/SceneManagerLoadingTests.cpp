@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -275,9 +276,11 @@ TEST_F(SceneLoadingTest, HeldActivationStaysAtNineTenthsUntilAllowed)
     EXPECT_EQ(operation->GetScene().GetLoadState(), kSceneLoading);
     EXPECT_FALSE(operation->IsDone());
 
+    const int keyboardHides = HostGetCallCount("HostKeyboardHide");
     operation->SetAllowSceneActivation(true);
     GetPreloadManager().IntegrateFrame();
     EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(HostGetCallCount("HostKeyboardHide"), keyboardHides) << "an additive load keeps the keyboard";
     EXPECT_EQ(operation->GetScene().GetLoadState(), kSceneLoaded);
     EXPECT_EQ(RootNames(operation->GetScene()), std::vector<std::string>{"held"});
     EXPECT_EQ(RootNames(*manager.GetSceneAt(0)), std::vector<std::string>{});
@@ -329,10 +332,12 @@ TEST_F(SceneLoadingTest, ASingleLoadReplacesTheWorldButSparesDontDestroyOnLoad)
     GetEngineCallbacks().collectUnreferencedAssetRoots.Register(onCollect);
     GetEngineCallbacks().resetAfterSceneLoad.Register(onReset);
 
+    const int keyboardHides = HostGetCallCount("HostKeyboardHide");
     LoadSceneOperation* operation = manager.LoadSceneByNameOrIndex("", 1, kSceneLoadSingle, false);
     ASSERT_NE(operation, nullptr);
     EXPECT_EQ(operation->GetReferenceCount(), 2);  // the caller's and the preload manager's
     GetPreloadManager().CompleteAll();
+    EXPECT_EQ(HostGetCallCount("HostKeyboardHide"), keyboardHides + 1) << "a single load hides the keyboard";
     GetEngineCallbacks().collectUnreferencedAssetRoots.Unregister(onCollect);
     GetEngineCallbacks().resetAfterSceneLoad.Unregister(onReset);
     // The reset ran with the new root awake; the collection queued behind the load ran after it.

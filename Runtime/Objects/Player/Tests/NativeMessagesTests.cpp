@@ -1,9 +1,7 @@
-// The player's drain of native messages: lookup by name and path, the scripts' call, the
-// console lines, and the conversion of message values to managed objects.
+// The player's drain of native messages: lookup by name and path, the call of script
+// components' methods, the console lines, and the conversion of message values to managed
+// objects.
 #include <gtest/gtest.h>
-
-#include <stdarg.h>
-#include <stdio.h>
 
 #include <atomic>
 #include <string>
@@ -11,28 +9,21 @@
 #include <vector>
 
 #include "Platform/Host/HostPlatformQueues.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
-#include "Runtime/Objects/Player/ScriptingMessageStandIn.h"
+#include "Runtime/Objects/Player/PlayerLoop.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
 namespace
 {
-    std::vector<std::string> s_Console;
-
-    bool CaptureConsole(int, const char* format, va_list args)
-    {
-        char text[1024];
-        vsnprintf(text, sizeof(text), format, args);
-        s_Console.push_back(text);
-        return false;
-    }
-
     struct Call
     {
         std::string object, method, argument;
@@ -43,20 +34,48 @@ namespace
         }
     };
     std::vector<Call> s_Calls;
+}
 
-    void Record(GameObject& gameObject, const char* method, ScriptingObjectPtr argument, void*)
-    {
-        s_Calls.push_back({gameObject.GetName(), method,
-                           ScriptingStringToCore(reinterpret_cast<ScriptingStringPtr>(argument)).c_str(), argument == nullptr});
-    }
+namespace NoteTest
+{
+    using namespace quorax;
 
-    // Answers the first message with another one.
-    void Reply(GameObject& gameObject, const char* method, ScriptingObjectPtr argument, void* data)
+    // A script whose methods record the game object they ran on and their text argument.
+    class Receiver : public TestEngine::ManagedBehaviour
     {
-        Record(gameObject, method, argument, data);
-        if (s_Calls.size() == 1)
-            NativeSendMessage("Main", "OnNote", "reply");
-    }
+        QUORAX_CLASS(Receiver, "NoteTest", "Receiver", TestEngine::ManagedBehaviour)
+    public:
+        void OnNote(Ref<System::Object> value)
+        {
+            Record("OnNote", value);
+            // The first message is answered with another one.
+            if (s_Reply && s_Calls.size() == 1)
+                NativeSendMessage("Main", "OnNote", "reply");
+        }
+        void OnCount(Ref<System::Object> value) { Record("OnCount", value); }
+
+        void Record(const char* method, const Ref<System::Object>& value)
+        {
+            ScriptingObjectPtr argument = reinterpret_cast<ScriptingObjectPtr>(value.GetObject());
+            auto* native = static_cast<::ManagedBehaviour*>(GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(this)));
+            s_Calls.push_back({native != nullptr ? native->GetGameObject().GetName() : "?", method,
+                               ScriptingStringToCore(reinterpret_cast<ScriptingStringPtr>(argument)).c_str(),
+                               argument == nullptr});
+        }
+
+        static inline bool s_Reply = false;
+    };
+}
+
+QUORAX_REGISTER(NoteTest::Receiver, "Game.dll")
+{
+    QUORAX_METHOD(OnNote);
+    QUORAX_METHOD(OnCount);
+}
+
+namespace
+{
+    using scripting_test::LogCapture;
 
     std::string ClassName(ScriptingObjectPtr object)
     {
@@ -67,26 +86,43 @@ namespace
     class NativeMessages : public ::testing::Test
     {
     protected:
+        // The bridge as the player has it after start-up. Made once per process: the
+        // bridge's class caches outlive a clean-up, as they do in the player.
+        static void SetUpTestSuite()
+        {
+            static const bool started = [] {
+                FillScriptingHooks();
+                InitializeScriptingManager();
+                return true;
+            }();
+            (void)started;
+        }
         void SetUp() override
         {
+            m_Manager.Start();
             GetNativeMessageQueue().Clear();
             m_Main = CreateGameObjectWithComponents("Main", "Transform", nullptr);
             m_Arm = CreateGameObjectWithComponents("Arm", "Transform", nullptr);
             ASSERT_TRUE(m_Main != nullptr && m_Arm != nullptr);
             m_Arm->QueryTransform()->SetParent(m_Main->QueryTransform());
-            SetPrintfConsoleHook(&CaptureConsole);
-            s_Console.clear();
             s_Calls.clear();
+            NoteTest::Receiver::s_Reply = false;
         }
         void TearDown() override
         {
-            SetPrintfConsoleHook(nullptr);
-            ClearScriptingMessageReceivers();
             GetNativeMessageQueue().Clear();
             DestroyObjectImmediate(m_Arm);
             DestroyObjectImmediate(m_Main);
         }
 
+        void AddReceiver(GameObject& gameObject)
+        {
+            ASSERT_NE(AddComponent(gameObject, TypeOf<ManagedBehaviour>(),
+                                   scripting_test::ManagedClassOf<NoteTest::Receiver>()),
+                      nullptr);
+        }
+
+        scripting_test::ManagedManagerScope m_Manager;
         GameObject* m_Main = nullptr;
         GameObject* m_Arm = nullptr;
     };
@@ -94,7 +130,9 @@ namespace
 
 TEST_F(NativeMessages, MessagesArriveInOrderAndAReceiversReplyLaterInTheSameDrain)
 {
-    RegisterScriptingMessageReceiver(m_Main, "OnNote", Reply, nullptr);
+    AddReceiver(*m_Main);
+    NoteTest::Receiver::s_Reply = true;
+    LogCapture log;
     NativeSendMessage("Main", "OnNote", "one");
     NativeSendMessage("Nobody", "OnNote", "x");
     NativeSendMessage("Main", "OnNote", "two");
@@ -104,7 +142,7 @@ TEST_F(NativeMessages, MessagesArriveInOrderAndAReceiversReplyLaterInTheSameDrai
     EXPECT_EQ(s_Calls, (std::vector<Call>{{"Main", "OnNote", "one", false},
                                           {"Main", "OnNote", "two", false},
                                           {"Main", "OnNote", "reply", false}}));
-    EXPECT_EQ(s_Console, (std::vector<std::string>{
+    EXPECT_EQ(log.console, (std::vector<std::string>{
                              "SendMessage: object Nobody not found!\n",
                              "SendMessage: object Main does not have receiver for function OnMissing!\n"}));
     EXPECT_EQ(GetNativeMessageQueue().GetCount(), 0u);
@@ -112,17 +150,19 @@ TEST_F(NativeMessages, MessagesArriveInOrderAndAReceiversReplyLaterInTheSameDrai
 
 TEST_F(NativeMessages, PathsEmptyTextsAndInactiveObjects)
 {
-    RegisterScriptingMessageReceiver(m_Arm, "OnNote", Record, nullptr);
+    AddReceiver(*m_Arm);
+    LogCapture log;
     NativeSendMessage("/Main/Arm", "OnNote", "");
     NativeSendMessage("/Arm", "OnNote", "not a root");
     DeliverNativeMessages();
     EXPECT_EQ(s_Calls, (std::vector<Call>{{"Arm", "OnNote", "", false}})) << "an empty text is a string, not null";
-    EXPECT_EQ(s_Console, std::vector<std::string>{"SendMessage: object /Arm not found!\n"});
+    EXPECT_EQ(log.console, std::vector<std::string>{"SendMessage: object /Arm not found!\n"});
 
     m_Main->Deactivate(kDeactivateNormal);
     NativeSendMessage("Main/Arm", "OnNote", "hidden");
     DeliverNativeMessages();
-    EXPECT_EQ(s_Console.back(), "SendMessage: object Main/Arm not found!\n");
+    EXPECT_EQ(log.console.back(), "SendMessage: object Main/Arm not found!\n");
+    EXPECT_EQ(s_Calls.size(), 1u);
     m_Main->Activate();
 }
 
@@ -190,7 +230,8 @@ TEST_F(NativeMessages, NestingDeeperThanTenConvertsToNull)
 
 TEST_F(NativeMessages, ProducersOnFourThreadsDuringDrainsLoseNothing)
 {
-    RegisterScriptingMessageReceiver(m_Main, "OnCount", Record, nullptr);
+    AddReceiver(*m_Main);
+    LogCapture log;
     const int kThreads = 4, kPerThread = 250;
     std::atomic<int> running{kThreads};
     std::vector<std::thread> producers;
@@ -215,5 +256,24 @@ TEST_F(NativeMessages, ProducersOnFourThreadsDuringDrainsLoseNothing)
         ASSERT_EQ(std::stoi(call.argument.substr(colon + 1)), next[t]) << "thread " << t;
         ++next[t];
     }
-    EXPECT_TRUE(s_Console.empty());
+    EXPECT_TRUE(log.console.empty());
+}
+
+TEST_F(NativeMessages, AMessageFromAWorkerThreadArrivesInTheNextFramesSlot)
+{
+    GameObject* instance = CreateGameObjectWithComponents("G_instance", "Transform", nullptr);
+    ASSERT_NE(instance, nullptr);
+    AddReceiver(*instance);
+    RegisterCorePlayerLoopSlots();
+    PlayerLoopFunction drain = GetPlayerLoopSlots().slots[84];
+    ASSERT_NE(drain, nullptr);
+
+    std::thread worker([] { NativeSendMessage("G_instance", "OnNote", "hi"); });
+    worker.join();
+    EXPECT_TRUE(s_Calls.empty()) << "nothing arrives outside the frame";
+    drain();
+    EXPECT_EQ(s_Calls, (std::vector<Call>{{"G_instance", "OnNote", "hi", false}}));
+
+    UnregisterCorePlayerLoopSlots();
+    DestroyObjectImmediate(instance);
 }
