@@ -328,6 +328,12 @@ public:
                             int depth, int size, const void* data);
     void UploadTextureSubImage(uint32_t name, uint32_t target, int row, int level, int x, int y, int z, int width,
                                int height, int depth, int size, const void* data);
+    // Only with copy-image support: one glCopyImageSubData per element and mip, extents
+    // halved per mip (at least 1).
+    void CopyTextureImage(uint32_t source, uint32_t sourceTarget, uint32_t destination, uint32_t destinationTarget,
+                          int sourceMip, int destinationMip, int sourceElement, int destinationElement, int sourceX,
+                          int sourceY, int destinationX, int destinationY, int width, int height, int depth,
+                          int elements, int mips);
     void GenerateMipmaps(uint32_t name, uint32_t target);
     void DeleteTexture(uint32_t& name);
     uint32_t CreateSampler(int filter, int wrap, int anisotropy);

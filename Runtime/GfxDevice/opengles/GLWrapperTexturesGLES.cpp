@@ -356,3 +356,24 @@ void GLWrapperGLES::DeleteSampler(uint32_t& sampler)
     gl.glDeleteSamplers(1, &sampler);
     sampler = kGLInvalidName;
 }
+
+void GLWrapperGLES::CopyTextureImage(uint32_t source, uint32_t sourceTarget, uint32_t destination,
+                                     uint32_t destinationTarget, int sourceMip, int destinationMip, int sourceElement,
+                                     int destinationElement, int sourceX, int sourceY, int destinationX,
+                                     int destinationY, int width, int height, int depth, int elements, int mips)
+{
+    if (g_GraphicsCapsGL == nullptr || !g_GraphicsCapsGL->hasCopyImage || gl.glCopyImageSubData == nullptr)
+        return;
+    const bool volume = destinationTarget == GL_TEXTURE_3D;
+    for (int i = 0; i < elements; ++i)
+        for (int j = 0; j < mips; ++j)
+        {
+            auto halve = [j](int extent) {
+                const int value = extent >> j;
+                return value > 1 ? value : 1;
+            };
+            gl.glCopyImageSubData(source, sourceTarget, sourceMip + j, sourceX, sourceY, sourceElement + i, destination,
+                                  destinationTarget, destinationMip + j, destinationX, destinationY,
+                                  destinationElement + i, halve(width), halve(height), volume ? halve(depth) : 1);
+        }
+}

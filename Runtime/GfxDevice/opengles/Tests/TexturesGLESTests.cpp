@@ -180,3 +180,48 @@ TEST_P(TextureUploadMesa, UploadsWithoutError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TextureUploadMesa, ::testing::Values(3, 12, 22, 27, 35, 36));
+
+TEST_F(TexturesGLESTest, CopiesEveryElementAndMipWithHalvedExtents)
+{
+    g_GraphicsCapsGL->hasCopyImage = false;
+    wrapper.CopyTextureImage(1, GL_TEXTURE_2D, 2, GL_TEXTURE_2D, 0, 0, 0, 0, 0, 0, 0, 0, 8, 4, 1, 1, 1);
+    EXPECT_TRUE(RecordingGLES::Calls().empty());
+    g_GraphicsCapsGL->hasCopyImage = true;
+    wrapper.CopyTextureImage(1, GL_TEXTURE_2D_ARRAY, 2, GL_TEXTURE_2D_ARRAY, 1, 0, 3, 0, 0, 0, 0, 0, 8, 4, 1, 2, 3);
+    EXPECT_EQ(RecordingGLES::Calls(),
+              (Calls{"glCopyImageSubData(1, 0x8C1A, 1, 0, 0, 3, 2, 0x8C1A, 0, 0, 0, 0, 8, 4, 1)",
+                     "glCopyImageSubData(1, 0x8C1A, 2, 0, 0, 3, 2, 0x8C1A, 1, 0, 0, 0, 4, 2, 1)",
+                     "glCopyImageSubData(1, 0x8C1A, 3, 0, 0, 3, 2, 0x8C1A, 2, 0, 0, 0, 2, 1, 1)",
+                     "glCopyImageSubData(1, 0x8C1A, 1, 0, 0, 4, 2, 0x8C1A, 0, 0, 0, 1, 8, 4, 1)",
+                     "glCopyImageSubData(1, 0x8C1A, 2, 0, 0, 4, 2, 0x8C1A, 1, 0, 0, 1, 4, 2, 1)",
+                     "glCopyImageSubData(1, 0x8C1A, 3, 0, 0, 4, 2, 0x8C1A, 2, 0, 0, 1, 2, 1, 1)"}));
+}
+
+// Labels on Mesa's KHR debug entries.
+TEST(DebugLabelsMesa, ALabelReadsBack)
+{
+    if (RealContext() == nullptr)
+        GTEST_SKIP() << "no EGL context on this machine";
+    ReleaseGraphicsCaps();
+    GLWrapperGLES wrapper;
+    uint32_t level = kGLContextLevelES30;
+    {
+        LogCapture quiet;
+        wrapper.Init(level);
+    }
+    wrapper.ResetState();
+    ASSERT_TRUE(wrapper.CheckErrors(nullptr, "", 0));
+    ASSERT_TRUE(g_GraphicsCapsGL->hasDebugOutput);
+    g_GraphicsCapsGL->hasDebugLabel = true;  // the KHR entries carry labels where the EXT one is absent
+    uint32_t texture = wrapper.CreateTexture(GL_TEXTURE_2D, 3, 1, 4, 4, 1);
+    wrapper.SetObjectLabel(7, texture, "Splash");
+    char text[32] = {};
+    int32_t length = 0;
+    wrapper.GetObjectLabel(7, texture, sizeof(text), &length, text);
+    EXPECT_STREQ(text, "Splash");
+    EXPECT_EQ(length, 6);
+    EXPECT_TRUE(wrapper.CheckErrors(nullptr, "", 0));
+    wrapper.DeleteTexture(texture);
+    SetActiveGLWrapper(nullptr);
+    ReleaseGraphicsCaps();
+}
