@@ -11,7 +11,7 @@ namespace
         const char* name;
     };
 
-    const CommandInfo kCommands[] = {
+    constexpr CommandInfo kCommands[] = {
 #define MORVA_GFX_COMMAND_INFO(name, id, flags) {id, (uint32_t)(flags), #name},
         MORVA_GFX_COMMANDS(MORVA_GFX_COMMAND_INFO)
 #undef MORVA_GFX_COMMAND_INFO
