@@ -48,7 +48,8 @@ namespace
         return rgba;
     }
 
-    void BM_ETC1_Ours(benchmark::State& state)
+    // The test picture as ETC1 blocks, encoded by the system codec.
+    std::vector<uint8_t> EncodedETC1()
     {
         std::vector<uint8_t> rgb((size_t)kSize * kSize * 3);
         const std::vector<uint8_t>& rgba = TestPicture();
@@ -56,6 +57,22 @@ namespace
             memcpy(&rgb[i * 3], &rgba[i * 4], 3);
         std::vector<uint8_t> etc(etc1_get_encoded_data_size(kSize, kSize));
         etc1_encode_image(rgb.data(), kSize, kSize, 3, kSize * 3, etc.data());
+        return etc;
+    }
+
+    // Every bit pattern is a valid ETC2 or PVRTC block.
+    std::vector<uint8_t> RandomBlocks(size_t bytes, unsigned seed)
+    {
+        std::vector<uint8_t> blocks(bytes);
+        std::mt19937 rng(seed);
+        for (uint8_t& b : blocks)
+            b = (uint8_t)rng();
+        return blocks;
+    }
+
+    void BM_ETC1_Ours(benchmark::State& state)
+    {
+        const std::vector<uint8_t> etc = EncodedETC1();
         std::vector<uint8_t> out((size_t)kSize * kSize * 4);
         for (auto _ : state)
         {
@@ -68,12 +85,7 @@ namespace
 
     void BM_ETC1_System(benchmark::State& state)
     {
-        std::vector<uint8_t> rgb((size_t)kSize * kSize * 3);
-        const std::vector<uint8_t>& rgba = TestPicture();
-        for (size_t i = 0; i < (size_t)kSize * kSize; ++i)
-            memcpy(&rgb[i * 3], &rgba[i * 4], 3);
-        std::vector<uint8_t> etc(etc1_get_encoded_data_size(kSize, kSize));
-        etc1_encode_image(rgb.data(), kSize, kSize, 3, kSize * 3, etc.data());
+        const std::vector<uint8_t> etc = EncodedETC1();
         std::vector<uint8_t> out((size_t)kSize * kSize * 3);
         for (auto _ : state)
         {
@@ -87,10 +99,7 @@ namespace
 
     void BM_ETC2_RGBA8_Ours(benchmark::State& state)
     {
-        std::vector<uint8_t> blocks((size_t)(kSize / 4) * (kSize / 4) * 16);
-        std::mt19937 rng(47);
-        for (uint8_t& b : blocks)
-            b = (uint8_t)rng();  // every bit pattern is a valid block
+        const std::vector<uint8_t> blocks = RandomBlocks((size_t)(kSize / 4) * (kSize / 4) * 16, 47);
         std::vector<uint8_t> out((size_t)kSize * kSize * 4);
         for (auto _ : state)
         {
@@ -104,10 +113,8 @@ namespace
     void BM_PVRTC_Ours(benchmark::State& state)
     {
         const bool twoBits = state.range(0) == 2;
-        std::vector<uint8_t> blocks(GetLevelSize(kSize, kSize, twoBits ? kTexFormatPVRTC_RGBA2 : kTexFormatPVRTC_RGBA4));
-        std::mt19937 rng(30);
-        for (uint8_t& b : blocks)
-            b = (uint8_t)rng();
+        const std::vector<uint8_t> blocks =
+            RandomBlocks(GetLevelSize(kSize, kSize, twoBits ? kTexFormatPVRTC_RGBA2 : kTexFormatPVRTC_RGBA4), 30);
         std::vector<uint8_t> out((size_t)kSize * kSize * 4);
         const TextureFormat format = twoBits ? kTexFormatPVRTC_RGBA2 : kTexFormatPVRTC_RGBA4;
         for (auto _ : state)
