@@ -462,8 +462,13 @@ bool ArchiveStorageConverter::Finish(uint32_t* crc)
     }
     if (m_Writer == nullptr || !m_Reader->IsDirectoryKnown())
         return false;
+    // A node the writer refuses (a repeated path, overlapping data) would be missing from
+    // the output: the conversion fails rather than hand out an archive with fewer nodes.
+    bool allNodes = true;
     for (const ArchiveNode& node : m_Reader->GetNodes())
-        m_Writer->AddNode(node.path.c_str(), node.flags, node.offset, node.size);  // a refusal is logged
+        allNodes = m_Writer->AddNode(node.path.c_str(), node.flags, node.offset, node.size) && allNodes;  // a refusal is logged
+    if (!allNodes)
+        return false;
     uint32_t written = 0;
     if (!m_Writer->Finish(&written))
         return false;

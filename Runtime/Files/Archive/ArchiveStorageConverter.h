@@ -13,7 +13,8 @@
 //   the conversion instead of filling memory.
 // - Not threaded: every Feed converts what it can at once: 0 done, 1 waiting for more.
 // - Finish: all data is there; converts the rest on the calling thread and completes the
-//   output. False when the data ended early or anything failed.
+//   output. False when the data ended early or anything failed, also when the rewritten
+//   output could not keep every node of the source's directory.
 // - A failure stops the converter for good (-1 from then on).
 // - The listener's calls, and OpenOutput, run on the converting thread.
 //

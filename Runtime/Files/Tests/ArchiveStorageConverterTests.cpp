@@ -384,6 +384,41 @@ TEST_F(ConverterTest, AListenerThatRefusesStopsTheConversion)
     }
 }
 
+TEST_F(ConverterTest, ARewriteThatCannotKeepEveryNodeFails)
+{
+    // The reader takes overlapping nodes and repeated paths; the writer refuses both, so a
+    // rewrite would lose a node. A copy keeps the directory as it is.
+    struct Case { const char* name; uint64_t secondOffset; const char* secondPath; const char* refusal; };
+    const Case cases[] = {
+        { "overlap", 44, "CAB-e/noise", "Node 'CAB-e/noise' overlaps with existing node 'CAB-e/CAB-e' in the archive" },
+        { "repeat", 300, "CAB-e/CAB-e", "Node 'CAB-e/CAB-e' already exists in the archive" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CurrentArchive archive;
+        archive.blocks.push_back({ RandomData(5300, 3), kCompressionNone, true });
+        archive.nodes.push_back({ "CAB-e/CAB-e", 0, 300, 4 });
+        archive.nodes.push_back({ c.secondPath, c.secondOffset, 5000, 4 });
+        const std::string source = BuildCurrent(archive).bytes;
+        {
+            RecordingListener listener(OutputPath(), kCompressionLz4);
+            filetest::LogCapture log;
+            ArchiveStorageConverter converter(&listener, false);
+            EXPECT_NE(-1, FeedAll(converter, source, 65536));
+            EXPECT_FALSE(converter.Finish(nullptr));
+            EXPECT_EQ(1, log.Count(kLogTypeError, c.refusal));
+        }
+        {
+            RecordingListener listener(OutputPath(), kCompressionNone);
+            ArchiveStorageConverter converter(&listener, false);
+            EXPECT_NE(-1, FeedAll(converter, source, 65536));
+            ASSERT_TRUE(converter.Finish(nullptr));
+            EXPECT_TRUE(source == filetest::ReadAll(OutputPath()));
+        }
+    }
+}
+
 TEST_F(ConverterTest, AThreadedFailureLetsTheFeederGo)
 {
     threads_test::Watchdog watchdog("a feeder after a failure", 60);
