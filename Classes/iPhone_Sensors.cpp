@@ -346,4 +346,6 @@ void InstallSensorHandlers(HostShellHandlers& handlers)
     handlers.updateMotionSensors = &SensorsPollGyro;
     handlers.isGyroAvailable = &SensorsIsGyroAvailable;
     handlers.pollControllers = &ControllersPoll;
+    handlers.controllersCount = &ControllersCount;
+    handlers.controllerName = &ControllerName;
 }

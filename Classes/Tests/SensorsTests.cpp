@@ -11,7 +11,9 @@
 #include "Classes/Tests/Support/PlayerRecording.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/Host/HostAssertion.h"
+#include "Platform/Host/HostInput.h"
 #include "Platform/Host/HostSensors.h"
+#include "Platform/Host/HostShell.h"
 
 namespace
 {
@@ -292,6 +294,28 @@ TEST_F(Sensors, ControllerNames)
     EXPECT_EQ(ControllersCount(), 0);
     ControllerName(0, buffer, sizeof(buffer));
     EXPECT_STREQ(buffer, "unknown");
+}
+
+TEST_F(Sensors, TheEnginesJoystickListNamesTheConnectedControllers)
+{
+    HostShellHandlers handlers = {};
+    InstallSensorHandlers(handlers);
+    HostInstallShellHandlers(&handlers);
+    host::GameController& pad = host::ConnectGameController();
+    pad.vendorName = "Acme";
+    host::ConnectGameController().vendorName = "Pads";
+
+    std::vector<core::string> names;
+    names.emplace_back("stale");
+    GetJoystickNames(names);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_STREQ(names[0].c_str(), "[basic,wireless] joystick 1 by Acme");
+    EXPECT_STREQ(names[1].c_str(), "[basic,wireless] joystick 2 by Pads");
+
+    host::SetGameControllerFrameworkPresent(false);
+    GetJoystickNames(names);
+    EXPECT_TRUE(names.empty()) << "no framework, no controllers";
+    HostInstallShellHandlers(nullptr);
 }
 
 TEST_F(Sensors, WithoutTheFrameworkNoControllerIsPolled)

@@ -2,6 +2,7 @@
 #include "Platform/Host/HostInput.h"
 #include "Platform/Host/HostInputStandIn.h"
 #include "Platform/Host/HostPlatformQueues.h"
+#include "Platform/Host/HostShell.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -447,8 +448,19 @@ void GetJoystickNames(std::vector<core::string>& names)
 {
     ++s_JoystickNamesCalls;
     names.clear();
-    for (int i = 0; i < s_JoystickCount; ++i)
-        names.emplace_back(s_JoystickNames[i]);
+    const int32_t count = HostControllersCount();
+    if (count < 0)
+    {
+        for (int i = 0; i < s_JoystickCount; ++i)
+            names.emplace_back(s_JoystickNames[i]);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        char name[128];
+        HostControllerName(i, name, sizeof(name));
+        names.emplace_back(name);
+    }
 }
 
 // [SECTION] Stand-in controls

@@ -254,6 +254,20 @@ void HostPollControllers()
         s_Handlers.pollControllers();
 }
 
+int32_t HostControllersCount()
+{
+    return s_Handlers.controllersCount != nullptr ? s_Handlers.controllersCount() : -1;
+}
+
+void HostControllerName(int32_t index, char* buffer, size_t size)
+{
+    if (buffer == nullptr || size == 0)
+        return;
+    buffer[0] = 0;
+    if (s_Handlers.controllerName != nullptr)
+        s_Handlers.controllerName(index, buffer, size);
+}
+
 void HostKeyboardCreate(int32_t typeIndex, bool autocorrection, bool multiline, bool secure, bool alert,
                         const char* text, const char* placeholder)
 {

@@ -11,6 +11,7 @@
 // Shell handlers, Host state, Record of host calls, Clock.
 
 #include <stdint.h>
+#include <stddef.h>
 
 // [SECTION] Display size record
 // A display's size in pixels. The shell owns one per display and writes it when the
@@ -51,6 +52,11 @@ void HostStartMotionSensors();   // no sensors: nothing to start
 void HostUpdateMotionSensors();  // no sensors: no values to pass on
 bool HostIsGyroAvailable();      // false
 void HostPollControllers();      // no controllers: nothing to report
+// The connected controllers as the shell counts and names them: -1 when no shell answers
+// (the input layer then answers from its stand-in list). Not recorded: the engine asks
+// these every time a script lists the joysticks.
+int32_t HostControllersCount();
+void HostControllerName(int32_t index, char* buffer, size_t size);  // "" without a shell
 bool HostHasLaunchStoryboard();  // false
 void PlayerPrefsSynchronize();   // no preferences store: nothing to write
 
@@ -130,6 +136,8 @@ struct HostShellHandlers
     bool (*keyboardExists)();
     void (*keyboardGetSelection)(int32_t* location, int32_t* length);
     void (*pollControllers)();
+    int32_t (*controllersCount)();
+    void (*controllerName)(int32_t index, char* buffer, size_t size);
 };
 void HostInstallShellHandlers(const HostShellHandlers* handlers);
 
