@@ -279,6 +279,7 @@ void MorvaAppController::WillTerminate(host::Application&)
     PrintLine("-> applicationWillTerminate()");
     PlayerQuit();
     SensorsStopMotion();
+    ReleaseLocationService();
 }
 
 uint32_t MorvaAppController::SupportedInterfaceOrientations(host::Application&)

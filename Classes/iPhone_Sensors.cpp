@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "Classes/Morva/DeviceFacts.h"
+#include "Classes/Morva/SystemServices.h"
 #include "Classes/ShellApi.h"
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Platform/Host/HostAssertion.h"
@@ -134,6 +135,11 @@ namespace
     {
         return HostGetContentOrientation();
     }
+
+    constexpr float kLocationAccuracyKilometer = 1000.0f;
+    constexpr float kLocationDistanceFilter = 500.0f;
+    LocationServiceRecord s_LocationService = {nullptr, nullptr, kLocationServiceStopped, kLocationServiceStopped,
+                                               kLocationAccuracyKilometer, kLocationDistanceFilter};
 }
 
 void InitShellInputFlags()
@@ -348,4 +354,57 @@ void InstallSensorHandlers(HostShellHandlers& handlers)
     handlers.pollControllers = &ControllersPoll;
     handlers.controllersCount = &ControllersCount;
     handlers.controllerName = &ControllerName;
+}
+
+// [SECTION] Location service
+LocationServiceRecord& GetLocationServiceRecord()
+{
+    return s_LocationService;
+}
+
+void ReleaseLocationService()
+{
+    if (s_LocationService.manager != nullptr)
+    {
+        s_LocationService.manager->StopUpdatingLocation();
+        s_LocationService.manager->StopUpdatingHeading();
+        s_LocationService.manager->SetDelegate(nullptr);
+    }
+    delete s_LocationService.manager;
+    delete s_LocationService.delegate;
+    s_LocationService.manager = nullptr;
+    s_LocationService.delegate = nullptr;
+    s_LocationService.locationStatus = kLocationServiceStopped;
+    s_LocationService.headingStatus = kLocationServiceStopped;
+}
+
+bool SensorsIsCompassAvailable()
+{
+    return host::LocationManager::HeadingAvailable();
+}
+
+void LocationServiceDelegate::LocationManagerDidUpdateLocations(const host::GeoLocation* locations, int count)
+{
+    s_LocationService.locationStatus = kLocationServiceRunning;
+    if (locations == nullptr || count <= 0)
+        return;
+    const host::GeoLocation& last = locations[count - 1];
+    StoreLocation(last.timestamp, (float)last.latitude, (float)last.longitude, (float)last.altitude,
+                  (float)last.horizontalAccuracy, (float)last.verticalAccuracy);
+}
+
+void LocationServiceDelegate::LocationManagerDidUpdateHeading(const host::GeoHeading& heading)
+{
+    s_LocationService.headingStatus = kLocationServiceRunning;
+    const int32_t orientation = ContentOrientation();
+    float x = (float)heading.x, y = (float)heading.y;
+    RemapSensorVector(orientation, x, y);
+    StoreHeading((float)RemapHeading(orientation, heading.magneticHeading), (float)RemapHeading(orientation, heading.trueHeading),
+                 x, y, (float)heading.z, heading.timestamp);
+}
+
+void LocationServiceDelegate::LocationManagerDidFail(const char*)
+{
+    s_LocationService.locationStatus = kLocationServiceFailed;
+    s_LocationService.headingStatus = kLocationServiceFailed;
 }

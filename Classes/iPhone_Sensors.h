@@ -4,10 +4,12 @@
 // and headings follow the content orientation of the game view, not the device. Main
 // thread, except the accelerometer handler (the motion queue's thread).
 //
-// Index: [SECTION] Switches, Orientation remaps, Motion, Controllers.
+// Index: [SECTION] Switches, Orientation remaps, Motion, Controllers, Location service.
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "Platform/Host/HostLocationServices.h"
 
 struct HostShellHandlers;
 
@@ -49,6 +51,40 @@ void ControllerName(int32_t index, char* buffer, size_t size);
 void ReportAggregatedJoystickButton(int32_t joystick, int32_t button, bool pressed);
 // The pause flags and the key codes looked up at the first poll (tests).
 void ResetControllers();
+
+// [SECTION] Location service
+enum LocationServiceStatus : int32_t
+{
+    kLocationServiceStopped = 0,
+    kLocationServiceRunning = 2,
+    kLocationServiceFailed = 3,
+};
+
+// Writes fixes and compass readings into the engine-side location and heading records;
+// main thread.
+class LocationServiceDelegate final : public host::LocationManagerDelegate
+{
+public:
+    void LocationManagerDidUpdateLocations(const host::GeoLocation* locations, int count) override;
+    void LocationManagerDidUpdateHeading(const host::GeoHeading& heading) override;
+    // The calibration screen is never shown.
+    bool LocationManagerShouldDisplayHeadingCalibration() override { return false; }
+    void LocationManagerDidFail(const char* description) override;
+};
+
+struct LocationServiceRecord
+{
+    host::LocationManager* manager;     // empty at start
+    LocationServiceDelegate* delegate;
+    int32_t locationStatus;             // LocationServiceStatus
+    int32_t headingStatus;
+    float desiredAccuracy;              // metres: the kilometre accuracy
+    float distanceFilter;               // metres
+};
+LocationServiceRecord& GetLocationServiceRecord();
+// Process exit: the manager and delegate go, both statuses read stopped.
+void ReleaseLocationService();
+bool SensorsIsCompassAvailable();
 
 // Fills the motion entries of the shell's handler table.
 void InstallSensorHandlers(HostShellHandlers& handlers);

@@ -11,6 +11,7 @@
 #include "Classes/Tests/Support/PlayerRecording.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/Host/HostAssertion.h"
+#include "Classes/Morva/SystemServices.h"
 #include "Platform/Host/HostInput.h"
 #include "Platform/Host/HostSensors.h"
 #include "Platform/Host/HostShell.h"
@@ -336,4 +337,66 @@ TEST_F(Sensors, AButtonPastTheCountIsAnAssertionFailure)
     ASSERT_TRUE(HostGetAssertionFailure(0, failure));
     EXPECT_STREQ(failure.message, "buttonNum < BTN_COUNT");
     EXPECT_EQ(failure.line, 418);
+}
+
+// [SECTION] Location service
+TEST_F(Sensors, TheLocationDelegateStoresTheLastFixAndTheHeading)
+{
+    host::ResetLocationServices();
+    LocationServiceRecord& record = GetLocationServiceRecord();
+    EXPECT_EQ(record.locationStatus, kLocationServiceStopped);
+    EXPECT_EQ(record.distanceFilter, 500.0f);
+    record.manager = new host::LocationManager();
+    record.delegate = new LocationServiceDelegate();
+    record.manager->SetDelegate(record.delegate);
+    record.manager->StartUpdatingLocation();
+    record.manager->StartUpdatingHeading();
+
+    host::GeoLocation fixes[2] = {{1, 2}, {31.25, 121.5}};
+    fixes[1].altitude = 12.5;
+    fixes[1].horizontalAccuracy = 5;
+    fixes[1].verticalAccuracy = 8;
+    fixes[1].timestamp = 1700000000.25;
+    host::DeliverLocations(fixes, 2);
+    EXPECT_EQ(record.locationStatus, kLocationServiceRunning);
+    EXPECT_EQ(record.headingStatus, kLocationServiceStopped) << "no reading yet";
+    const LocationRecord& location = GetLocationRecord();
+    EXPECT_EQ(location.latitude, 31.25f);
+    EXPECT_EQ(location.longitude, 121.5f);
+    EXPECT_EQ(location.altitude, 12.5f);
+    EXPECT_EQ(location.horizontalAccuracy, 5.0f);
+    EXPECT_EQ(location.verticalAccuracy, 8.0f);
+    EXPECT_EQ(location.timestamp, 1700000000.25) << "kept in double precision";
+
+    host::DeliverHeading({90, 92, 1, 2, 3, 1700000001.5});
+    EXPECT_EQ(record.headingStatus, kLocationServiceRunning);
+    const HeadingRecord& heading = GetHeadingRecord();
+    EXPECT_EQ(heading.magneticHeading, 90.0f);
+    EXPECT_EQ(heading.trueHeading, 92.0f);
+    EXPECT_EQ(heading.rawX, 1.0f);
+    EXPECT_EQ(heading.rawY, 2.0f);
+    EXPECT_EQ(heading.rawZ, 3.0f);
+    EXPECT_EQ(heading.timestamp, 1700000001.5);
+    EXPECT_FALSE(record.delegate->LocationManagerShouldDisplayHeadingCalibration());
+
+    host::DeliverLocationFailure("denied");
+    EXPECT_EQ(record.locationStatus, kLocationServiceFailed);
+    EXPECT_EQ(record.headingStatus, kLocationServiceFailed);
+
+    ReleaseLocationService();
+    EXPECT_EQ(record.manager, nullptr);
+    EXPECT_EQ(record.delegate, nullptr);
+    EXPECT_EQ(record.locationStatus, kLocationServiceStopped);
+    host::DeliverLocations(fixes, 1);  // no manager listens any more
+    EXPECT_EQ(GetLocationRecord().latitude, 31.25f);
+    ReleaseLocationService();  // twice is harmless
+}
+
+TEST_F(Sensors, TheCompassIsAvailableWhenThePlatformHasHeadings)
+{
+    host::ResetLocationServices();
+    EXPECT_TRUE(SensorsIsCompassAvailable());
+    host::SetHeadingAvailable(false);
+    EXPECT_FALSE(SensorsIsCompassAvailable());
+    host::ResetLocationServices();
 }

@@ -25,6 +25,7 @@ namespace host
         struct State
         {
             bool servicesEnabled = true;
+            bool headingAvailable = true;
             LocationAuthorizationStatus status = kLocationNotDetermined;
             LocationManager* managers = nullptr;
             std::deque<PendingGeocode> geocodes;
@@ -62,6 +63,7 @@ namespace host
 
     bool LocationManager::LocationServicesEnabled() { return S().servicesEnabled; }
     LocationAuthorizationStatus LocationManager::AuthorizationStatus() { return S().status; }
+    bool LocationManager::HeadingAvailable() { return S().headingAvailable; }
 
     void ReverseGeocodeLocation(const GeoLocation& location, GeocodeCompletion completion, void* context)
     {
@@ -90,6 +92,18 @@ namespace host
 
     void SetLocationServicesEnabled(bool enabled) { S().servicesEnabled = enabled; }
     void SetLocationAuthorizationStatus(LocationAuthorizationStatus status) { S().status = status; }
+    void SetHeadingAvailable(bool available) { S().headingAvailable = available; }
+
+    void DeliverHeading(const GeoHeading& heading)
+    {
+        for (LocationManager* m = S().managers; m != nullptr;)
+        {
+            LocationManager* next = m->m_Next;
+            if (m->m_UpdatingHeading && m->m_Delegate != nullptr)
+                m->m_Delegate->LocationManagerDidUpdateHeading(heading);
+            m = next;
+        }
+    }
 
     void DeliverLocations(const GeoLocation* locations, int count)
     {
@@ -109,7 +123,7 @@ namespace host
         for (LocationManager* m = S().managers; m != nullptr;)
         {
             LocationManager* next = m->m_Next;
-            if (m->m_Updating && m->m_Delegate != nullptr)
+            if ((m->m_Updating || m->m_UpdatingHeading) && m->m_Delegate != nullptr)
                 m->m_Delegate->LocationManagerDidFail(description != nullptr ? description : "");
             m = next;
         }
@@ -144,6 +158,7 @@ namespace host
     void ResetLocationServices()
     {
         S().servicesEnabled = true;
+        S().headingAvailable = true;
         S().status = kLocationNotDetermined;
         S().geocodes.clear();
         S().interfaces.clear();

@@ -15,6 +15,19 @@ namespace host
     {
         double latitude;
         double longitude;
+        double altitude = 0;            // metres
+        double horizontalAccuracy = 0;  // metres
+        double verticalAccuracy = 0;
+        double timestamp = 0;           // seconds since 1970
+    };
+
+    // A compass reading: headings in degrees, the raw field in microteslas.
+    struct GeoHeading
+    {
+        double magneticHeading;
+        double trueHeading;
+        double x, y, z;
+        double timestamp;  // seconds since 1970
     };
 
     class LocationManagerDelegate
@@ -24,6 +37,9 @@ namespace host
         // locations: oldest first; count is at least 1.
         virtual void LocationManagerDidUpdateLocations(const GeoLocation* locations, int count) = 0;
         virtual void LocationManagerDidFail(const char* description) = 0;
+        virtual void LocationManagerDidUpdateHeading(const GeoHeading&) {}
+        // Whether the platform may show its compass calibration screen.
+        virtual bool LocationManagerShouldDisplayHeadingCalibration() { return true; }
     };
 
     enum LocationAuthorizationStatus
@@ -50,17 +66,29 @@ namespace host
         void StartUpdatingLocation() { m_Updating = true; }
         void StopUpdatingLocation() { m_Updating = false; }
         bool IsUpdating() const { return m_Updating; }
+        void SetDesiredAccuracy(double metres) { m_DesiredAccuracy = metres; }
+        double GetDesiredAccuracy() const { return m_DesiredAccuracy; }
+        void SetDistanceFilter(double metres) { m_DistanceFilter = metres; }
+        double GetDistanceFilter() const { return m_DistanceFilter; }
+        void StartUpdatingHeading() { m_UpdatingHeading = true; }
+        void StopUpdatingHeading() { m_UpdatingHeading = false; }
+        bool IsUpdatingHeading() const { return m_UpdatingHeading; }
         int GetAuthorizationRequestCount() const { return m_AuthorizationRequests; }
 
         static bool LocationServicesEnabled();
         static LocationAuthorizationStatus AuthorizationStatus();
+        static bool HeadingAvailable();
 
     private:
         friend void DeliverLocations(const GeoLocation*, int);
         friend void DeliverLocationFailure(const char*);
+        friend void DeliverHeading(const GeoHeading&);
         LocationManagerDelegate* m_Delegate = nullptr;
         bool m_BestAccuracy = false;
         bool m_Updating = false;
+        bool m_UpdatingHeading = false;
+        double m_DesiredAccuracy = -1;  // the best accuracy
+        double m_DistanceFilter = -1;   // none
         int m_AuthorizationRequests = 0;
         LocationManager* m_Next = nullptr;
     };
@@ -97,6 +125,9 @@ namespace host
     // To every manager that is updating, in creation order.
     void DeliverLocations(const GeoLocation* locations, int count);
     void DeliverLocationFailure(const char* description);
+    void SetHeadingAvailable(bool available);  // on at start
+    // To every manager that is updating its heading, in creation order.
+    void DeliverHeading(const GeoHeading& heading);
     // Geocodings waiting for an answer; the oldest one's location.
     size_t GetPendingGeocodeCount();
     GeoLocation GetPendingGeocodeLocation();
