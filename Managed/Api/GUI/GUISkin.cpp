@@ -141,6 +141,13 @@ namespace MorvaEngine
         return nullptr;
     }
 
+    Ref<System::Collections::IEnumerator> GUISkin::GetEnumerator()
+    {
+        if (m_StyleCache.Get() == nullptr)
+            FillStyleCache();
+        return Cast<StyleCache>(m_StyleCache)->get_Values()->GetEnumerator();
+    }
+
     Ref<GUIStyle> GUISkin::RequireStyle(Ref<System::String> styleName)
     {
         Ref<GUIStyle> style = FindStyleByName(styleName);
@@ -226,6 +233,7 @@ QUORAX_REGISTER(MorvaEngine::GUISkin, MorvaEngine::kImage)
     QUORAX_METHOD(RefreshStyles);
     QUORAX_METHOD(FillStyleCache);
     QUORAX_METHOD(FindStyleByName);
+    QUORAX_METHOD(GetEnumerator);
     QUORAX_METHOD(RequireStyle);
     QUORAX_METHOD(InstallAsCurrent);
     QUORAX_NESTED(MorvaEngine::GUISkin::SkinChangedDelegate);

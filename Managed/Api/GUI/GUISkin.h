@@ -6,6 +6,7 @@
 
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Math/Color.h"
+#include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace MorvaEngine
@@ -90,6 +91,8 @@ namespace MorvaEngine
         // FindStyleByName, warning and answering the error style when there is none.
         Ref<GUIStyle> RequireStyle(Ref<System::String> styleName);
         void InstallAsCurrent();
+        // The cached styles (built first when there is no cache yet), slots then custom styles.
+        Ref<System::Collections::IEnumerator> GetEnumerator();
 
     private:
         Ref<GUIStyle>& SlotRef(int32_t slot);

@@ -410,6 +410,31 @@ TEST_F(GuiTest, ACustomStyleNamedLikeASlotWinsInLookupsOnly)
     EXPECT_FALSE(ReferenceEquals(custom, skin->get_button()));
 }
 
+TEST_F(GuiTest, EnumeratingASkinBuildsItsCacheAndYieldsEveryStyleOnce)
+{
+    Ref<GUISkin> skin = New<GUISkin>();
+    Ref<GUIStyle> custom = New<GUIStyle>();
+    custom->set_name(Str("Fancy"));
+    Ref<Array<Ref<GUIStyle>>> customs = Array<Ref<GUIStyle>>::New(1);
+    customs->at(0) = custom;
+    skin->set_customStyles(customs);
+    // A fresh skin has no cache: the enumeration builds it.
+    Ref<GUISkin> fresh = New<GUISkin>();
+    Ref<System::Collections::IEnumerator> empty = fresh->GetEnumerator();
+    int freshCount = 0;
+    while (empty->MoveNext())
+        ++freshCount;
+    EXPECT_EQ(GUISkin::kSlotCount, freshCount);
+
+    Ref<System::Collections::IEnumerator> e = skin->GetEnumerator();
+    std::vector<System::Object*> seen;
+    while (e->MoveNext())
+        seen.push_back(e->get_Current().Get());
+    ASSERT_EQ(size_t(GUISkin::kSlotCount + 1), seen.size());
+    EXPECT_EQ(seen.front(), skin->get_box().Get()) << "slots first, in slot order";
+    EXPECT_EQ(seen.back(), custom.Get()) << "custom styles after the slots";
+}
+
 TEST_F(GuiTest, RequireStyleWarnsAndAnswersTheOneErrorStyle)
 {
     Ref<GUISkin> skin = New<GUISkin>();
