@@ -51,6 +51,11 @@ namespace host
         return buffer;
     }
 
+    uint8_t* GetPixelBufferBaseAddress(PixelBuffer* buffer)
+    {
+        return buffer != nullptr ? buffer->pixels : nullptr;
+    }
+
     void ReleasePixelBuffer(PixelBuffer* buffer)
     {
         if (buffer == nullptr)

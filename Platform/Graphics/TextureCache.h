@@ -30,6 +30,8 @@ namespace host
                                    const PixelBufferAttributes& attributes);
     void ReleasePixelBuffer(PixelBuffer* buffer);
     const PixelBufferAttributes* GetPixelBufferAttributes(const PixelBuffer* buffer);
+    // Rows of width x 4 bytes, top row first; null for a null buffer.
+    uint8_t* GetPixelBufferBaseAddress(PixelBuffer* buffer);
 
     int32_t TextureCacheCreate(GLContext* context, TextureCache** outCache);
     void TextureCacheFlush(TextureCache* cache);
