@@ -33,6 +33,8 @@ namespace media
             std::vector<std::pair<void*, void (*)(void*)>> routeObservers;
             bool sessionActive = false;
             bool viewControllerClassPresent = true;
+            uint32_t (*supportedOrientations)() = nullptr;
+            bool (*prefersStatusBarHidden)() = nullptr;
             int live = 0;
         };
         State& S()
@@ -64,6 +66,17 @@ namespace media
                 --S().live;
             }
             PlayerViewControllerState state;
+
+            uint32_t SupportedInterfaceOrientations() override
+            {
+                return S().supportedOrientations != nullptr ? S().supportedOrientations()
+                                                            : host::ViewController::SupportedInterfaceOrientations();
+            }
+            bool PrefersStatusBarHidden() override
+            {
+                return S().prefersStatusBarHidden != nullptr ? S().prefersStatusBarHidden()
+                                                             : host::ViewController::PrefersStatusBarHidden();
+            }
 
         private:
             host::View m_View;
@@ -529,6 +542,12 @@ namespace media
     {
         PlayerViewController* player = dynamic_cast<PlayerViewController*>(controller);
         return player != nullptr ? &player->state : nullptr;
+    }
+
+    void SetPlayerViewControllerMethods(uint32_t (*supportedInterfaceOrientations)(), bool (*prefersStatusBarHidden)())
+    {
+        S().supportedOrientations = supportedInterfaceOrientations;
+        S().prefersStatusBarHidden = prefersStatusBarHidden;
     }
 
     // [SECTION] Test controls

@@ -367,6 +367,9 @@ namespace media
     };
     // The state of a controller CreatePlayerViewController made; null for any other.
     PlayerViewControllerState* GetPlayerViewControllerState(host::ViewController* controller);
+    // Replaces the class's orientation mask and status-bar preference for every controller
+    // (null: the class's own answers, all orientations and shown).
+    void SetPlayerViewControllerMethods(uint32_t (*supportedInterfaceOrientations)(), bool (*prefersStatusBarHidden)());
 
     // [SECTION] Test controls
     // Runs the asset key loads and item status changes waiting now, in the order they were
