@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -295,17 +294,10 @@ namespace
         BridgeIgnoreStringB(nullptr);
         EXPECT_EQ(BridgeReturnTrue(), 1);
         EXPECT_EQ(BridgeReturnFalse("x"), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            BridgeExitProcess("2", "1", "");
-            _exit(3);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // A fresh process: a forked copy of this one may inherit a lock another thread held
+        // and hang in exit.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(BridgeExitProcess("2", "1", ""), testing::ExitedWithCode(0), "");
     }
 
     // [SECTION] Sharing

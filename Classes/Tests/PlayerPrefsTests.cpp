@@ -3,7 +3,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -19,9 +18,15 @@ namespace
     protected:
         void SetUp() override
         {
-            char folder[] = "/tmp/morva_prefs_XXXXXX";
-            ASSERT_NE(mkdtemp(folder), nullptr);
-            m_Folder = folder;
+            // A death test's fresh process works in its parent's folder.
+            if (const char* inherited = getenv(kFolderVariable))
+                m_Folder = inherited;
+            else
+            {
+                char folder[] = "/tmp/morva_prefs_XXXXXX";
+                ASSERT_NE(mkdtemp(folder), nullptr);
+                m_Folder = folder;
+            }
             ASSERT_TRUE(HostStandInSetFolders(m_Folder.c_str(), m_Folder.c_str(), m_Folder.c_str()));
             PlayerPrefs::ReloadFromDisk();
         }
@@ -34,6 +39,7 @@ namespace
         }
         static core::string S(const char* text) { return core::string(text); }
 
+        static constexpr const char* kFolderVariable = "MORVA_PREFS_TEST_FOLDER";
         std::string m_Folder;
     };
 
@@ -110,18 +116,18 @@ namespace
 
     TEST_F(PlayerPrefsTest, ValuesSurviveAnExitWithoutSync)
     {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            PlayerPrefs::SetInt(S("kept"), 41);
-            PlayerPrefs::SetString(S("note"), S("after the pause"));
-            exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // A fresh process: a forked copy of this one may inherit a lock another thread held
+        // and hang in exit.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        setenv(kFolderVariable, m_Folder.c_str(), 1);
+        EXPECT_EXIT(
+            {
+                PlayerPrefs::SetInt(S("kept"), 41);
+                PlayerPrefs::SetString(S("note"), S("after the pause"));
+                exit(0);
+            },
+            testing::ExitedWithCode(0), "");
+        unsetenv(kFolderVariable);
         PlayerPrefs::ReloadFromDisk();
         EXPECT_EQ(PlayerPrefs::GetInt(S("kept")), 41);
         EXPECT_STREQ(PlayerPrefs::GetString(S("note")).c_str(), "after the pause");
