@@ -23,6 +23,8 @@
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
+NetworkRPCHookFunction NetworkRPCHook = nullptr;
+
 namespace
 {
     const char kEngineNamespace[] = "MorvaEngine";
@@ -134,17 +136,23 @@ namespace
         return object != nullptr ? object : ScriptingClassFromImage(ScriptingGetCorlibImage(), "System", "Object");
     }
 
-    // Instance methods by name, the one declared nearest to the class winning; among
-    // overloads in one class the first listed.
-    void CollectMethods(ScriptingClassPtr klass, std::map<std::string, ScriptingMethod>& byName)
+    // The class and its bases up to and including the engine's Object (or the root).
+    void BuildClassChain(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& chain)
     {
-        dynamic_array<ScriptingClassPtr> chain(kMemTempAlloc);
         for (ScriptingClassPtr c = klass; c != nullptr; c = ScriptingClassGetParent(c))
         {
             chain.push_back(c);
             if (strcmp(ScriptingClassGetName(c), "Object") == 0 && strcmp(ScriptingClassGetNamespace(c), kEngineNamespace) == 0)
                 break;
         }
+    }
+
+    // Instance methods by name, the one declared nearest to the class winning; among
+    // overloads in one class the first listed.
+    void CollectMethods(ScriptingClassPtr klass, std::map<std::string, ScriptingMethod>& byName)
+    {
+        dynamic_array<ScriptingClassPtr> chain(kMemTempAlloc);
+        BuildClassChain(klass, chain);
         dynamic_array<ScriptingMethod> methods(kMemTempAlloc);
         for (size_t i = chain.size(); i-- > 0;)
         {
@@ -295,6 +303,28 @@ namespace
         return kScriptTypeNotDerived;
     }
 
+    // Every instance method carrying the RPC attribute goes to legacy networking's hook,
+    // when it installed one and the engine assembly has the attribute.
+    void RegisterRemoteCalls(ScriptingClassPtr klass)
+    {
+        NetworkRPCHookFunction hook = NetworkRPCHook;
+        CoreManagedClassLookup* lookup = GetCoreManagedClassLookup();
+        ScriptingClassPtr rpc = lookup != nullptr ? lookup->rpc : nullptr;
+        if (hook == nullptr || rpc == nullptr)
+            return;
+        dynamic_array<ScriptingClassPtr> chain(kMemTempAlloc);
+        BuildClassChain(klass, chain);
+        dynamic_array<ScriptingMethod> methods(kMemTempAlloc);
+        for (ScriptingClassPtr c : chain)
+        {
+            methods.clear();
+            ScriptingClassGetMethods(c, methods);
+            for (const ScriptingMethod& method : methods)
+                if (ScriptingMethodIsInstance(method) && ScriptingMethodHasAttribute(method, rpc))
+                    hook(ScriptingMethodGetName(method), static_cast<uint8_t>(ScriptingMethodGetFlags(method)));
+        }
+    }
+
     int32_t DefaultExecutionOrder(ScriptingClassPtr klass)
     {
         const ManagedAttributeManager* attributes = GetManagedAttributeManager();
@@ -376,6 +406,7 @@ ManagedScriptCache* CreateManagedScriptCache(ScriptingClassPtr klass, Object* sc
         CollectMethods(klass, byName);
         FillFixedRows(*cache, byName, script);
         FillMessageRows(*cache, byName, script);
+        RegisterRemoteCalls(klass);
         if (cache->executionOrder == 0)
             cache->executionOrder = DefaultExecutionOrder(klass);
     }

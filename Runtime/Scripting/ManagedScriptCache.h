@@ -122,6 +122,12 @@ bool CheckScriptMethodParameters(ScriptingMethod method, ScriptingClassPtr klass
 // usable kinds and values not listed.
 core::string GetScriptTypeMessage(int scriptType, const char* className);
 
+// [SECTION] Remote calls of legacy networking
+// Installed by legacy networking at its start-up: every new script cache hands it the name
+// and flag byte of each instance method of its class chain that carries the RPC attribute.
+typedef void (*NetworkRPCHookFunction)(const char* name, uint8_t flags);
+extern NetworkRPCHookFunction NetworkRPCHook;
+
 // [SECTION] Methods by run-time name
 // Any method of that name in the class or its bases; the answer (found or not) is kept per
 // (class, XXH32 of the name with seed 0x8f37154b).

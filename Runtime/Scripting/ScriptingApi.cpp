@@ -220,6 +220,12 @@ ScriptingTypePtr ScriptingMethodGetParameterType(ScriptingMethod method, int32_t
 
 bool ScriptingMethodIsInstance(ScriptingMethod method) { return QuoraxMethodIsInstance(Q(method.method)); }
 
+uint32_t ScriptingMethodGetFlags(ScriptingMethod method)
+{
+    const MethodInfo* info = Q(method.method);
+    return info != nullptr ? info->flags : 0;
+}
+
 bool ScriptingMethodIsGenericDefinition(ScriptingMethod method)
 {
     return method.method != nullptr && QuoraxMethodIsGenericDefinition(Q(method.method));

@@ -112,6 +112,7 @@ ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethod method);
 int32_t ScriptingMethodGetParameterCount(ScriptingMethod method);
 ScriptingTypePtr ScriptingMethodGetParameterType(ScriptingMethod method, int32_t index);  // null beyond the count
 bool ScriptingMethodIsInstance(ScriptingMethod method);
+uint32_t ScriptingMethodGetFlags(ScriptingMethod method);  // the runtime's method flags; 0 for none
 bool ScriptingMethodIsGenericDefinition(ScriptingMethod method);  // open: never called
 bool ScriptingMethodHasAttribute(ScriptingMethod method, ScriptingClassPtr attributeClass);
 // The call primitive under ScriptingInvocation: a thrown managed exception lands in

@@ -2,6 +2,9 @@
 // sharing and freeing, the listeners, and the lookup of methods by run-time name.
 #include <xxhash.h>
 
+#include <string>
+#include <vector>
+
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Objects/BaseObjects/EngineMessage.h"
@@ -65,6 +68,30 @@ namespace CacheTest
         void OnDestroy() {}
     };
 
+    // The engine assembly's remote-call attribute, as legacy networking declares it.
+    class RPC final : public System::Attribute
+    {
+        QUORAX_CLASS(RPC, "MorvaEngine", "RPC", System::Attribute)
+    };
+
+    class RemoteBase : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(RemoteBase, "CacheTest", "RemoteBase", TestEngine::ManagedBehaviour)
+
+    public:
+        void Sync() {}
+    };
+
+    class Remote : public RemoteBase
+    {
+        QUORAX_CLASS(Remote, "CacheTest", "Remote", RemoteBase)
+
+    public:
+        void Ping() {}
+        void Local() {}
+        static void Announce() {}
+    };
+
     class Asset : public TestEngine::ScriptableObject
     {
         QUORAX_CLASS(Asset, "CacheTest", "Asset", TestEngine::ScriptableObject)
@@ -101,6 +128,17 @@ QUORAX_REGISTER(CacheTest::WrongTypes, "Game.dll")
     QUORAX_METHOD(OnDestroy);
 }
 QUORAX_REGISTER(CacheTest::Asset, "Game.dll") {}
+QUORAX_REGISTER(CacheTest::RPC, "MorvaEngine.dll") {}
+QUORAX_REGISTER(CacheTest::RemoteBase, "Game.dll")
+{
+    QUORAX_METHOD(Sync, QUORAX_ATTRIBUTE(CacheTest::RPC));
+}
+QUORAX_REGISTER(CacheTest::Remote, "Game.dll")
+{
+    QUORAX_METHOD(Ping, QUORAX_ATTRIBUTE(CacheTest::RPC));
+    QUORAX_METHOD(Local);
+    QUORAX_METHOD(Announce, QUORAX_ATTRIBUTE(CacheTest::RPC));
+}
 
 namespace
 {
@@ -171,6 +209,24 @@ INSTANTIATE_TEST_SUITE_P(
                                           kScriptTypeGeneric },
                       ClassificationCase{ "no_class", [] { return ScriptingClassPtr(nullptr); }, kScriptTypeClassNotFound }),
     [](const ::testing::TestParamInfo<ClassificationCase>& info) { return std::string(info.param.what); });
+
+namespace
+{
+    std::vector<std::string> s_RemoteCalls;
+    void RecordRemoteCall(const char* name, uint8_t) { s_RemoteCalls.push_back(name); }
+}
+
+TEST_F(ManagedScriptCacheTest, RemoteCallMethodsOfTheClassChainGoToTheNetworkingHook)
+{
+    s_RemoteCalls.clear();
+    Held(ManagedClassOf<CacheTest::Plain>());
+    EXPECT_TRUE(s_RemoteCalls.empty()) << "no hook installed";
+    NetworkRPCHook = &RecordRemoteCall;
+    Held(ManagedClassOf<CacheTest::Remote>());
+    NetworkRPCHook = nullptr;
+    // The class first, then its bases; static methods and unmarked ones are not remote calls.
+    EXPECT_EQ((std::vector<std::string>{"Ping", "Sync"}), s_RemoteCalls);
+}
 
 TEST(ScriptTypeMessage, TextsOfTheKinds)
 {
