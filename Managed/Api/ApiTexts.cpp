@@ -128,4 +128,9 @@ namespace MorvaEngine::ApiTexts
     StringRef LayoutLineEnd() { return QUORAX_STR("\n"); }
     StringRef LayoutEntriesClose() { return QUORAX_STR("]"); }
     StringRef LayoutNextItemError() { return QUORAX_STR("Getting control {0}'s position in a group with only {1} controls when doing {2}"); }
+
+    StringRef PreferenceWriteRefused() { return QUORAX_STR("The preference could not be written."); }
+    StringRef PreferenceDefaultString() { return QUORAX_STR(""); }
+    StringRef ResolutionFormat() { return QUORAX_STR("{0} x {1} @ {2}Hz"); }
+    StringRef GuiStackEmpty() { return QUORAX_STR("The GUI object stack is empty."); }
 }

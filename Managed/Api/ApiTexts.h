@@ -127,4 +127,14 @@ namespace MorvaEngine::ApiTexts
     StringRef LayoutEntriesClose();       // "]"
     // GUILayoutContainer.NextItem past the announced items: {0} cursor, {1} entries, {2} event type.
     StringRef LayoutNextItemError();      // "Getting control {0}'s position in a group with only {1} controls when doing {2}"
+
+    // [SECTION] Preferences, resolutions and the GUI's object stack
+    // PreferenceWriteException's message: the engine refused a write.
+    StringRef PreferenceWriteRefused();   // "The preference could not be written."
+    // PlayerPrefs.GetString(key)'s default.
+    StringRef PreferenceDefaultString();  // ""
+    // Resolution.ToString: {0} width, {1} height, {2} refresh rate.
+    StringRef ResolutionFormat();         // "{0} x {1} @ {2}Hz"
+    // GuiObjectStack.Pop and Peek on an empty stack.
+    StringRef GuiStackEmpty();            // "The GUI object stack is empty."
 }

@@ -2,7 +2,7 @@
 // [SECTION] MorvaEngine.AI.NavMesh, as far as the navigation module calls it: the hook it
 // invokes before each navigation update. The API offers no member that sets the callback.
 
-#include "Managed/Api/Core/DelegateSupport.h"
+#include "Managed/Api/Core/DelegateHelpers.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace MorvaEngine::AI

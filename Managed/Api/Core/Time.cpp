@@ -17,9 +17,6 @@ namespace MorvaEngine
     {
         return QUORAX_ICALL("MorvaEngine.Time::get_realtimeSinceStartup()", float (*)())();
     }
-
-    int32_t Screen::get_width() { return QUORAX_ICALL("MorvaEngine.Screen::get_width()", int32_t (*)())(); }
-    int32_t Screen::get_height() { return QUORAX_ICALL("MorvaEngine.Screen::get_height()", int32_t (*)())(); }
 }
 
 QUORAX_REGISTER(MorvaEngine::Time, MorvaEngine::kImage)
@@ -30,10 +27,4 @@ QUORAX_REGISTER(MorvaEngine::Time, MorvaEngine::kImage)
     QUORAX_METHOD(get_unscaledDeltaTime);
     QUORAX_METHOD(set_timeScale);
     QUORAX_METHOD(get_realtimeSinceStartup);
-}
-
-QUORAX_REGISTER(MorvaEngine::Screen, MorvaEngine::kImage)
-{
-    QUORAX_METHOD(get_width);
-    QUORAX_METHOD(get_height);
 }

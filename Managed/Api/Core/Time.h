@@ -1,6 +1,5 @@
 #pragma once
-// [SECTION] MorvaEngine.Time and MorvaEngine.Screen: the frame's times and the screen's size,
-// read from the engine.
+// [SECTION] MorvaEngine.Time: the frame's times, read from the engine.
 
 #include "Managed/Api/ApiCommon.h"
 
@@ -18,15 +17,5 @@ namespace MorvaEngine
         static float get_unscaledDeltaTime();      // the last frame's unscaled seconds
         static void set_timeScale(float value);    // the engine checks the range
         static float get_realtimeSinceStartup();   // real seconds since start-up
-    };
-
-    class Screen final : public System::Object
-    {
-        QUORAX_CLASS(Screen, "MorvaEngine", "Screen", System::Object)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static int32_t get_width();   // pixels
-        static int32_t get_height();  // pixels
     };
 }

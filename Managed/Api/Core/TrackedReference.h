@@ -1,7 +1,7 @@
 #pragma once
-// [SECTION] MorvaEngine.TrackedReference, as far as the API needs it yet: the base of managed
-// handles of native records that are no engine objects (an animation state), one field, the
-// native pointer.
+// [SECTION] MorvaEngine.TrackedReference: the base of managed handles of native records that
+// are no engine objects (an animation state). Handles compare by native pointer: a null
+// reference equals one whose pointer is zero.
 
 #include "Managed/Api/ApiCommon.h"
 
@@ -13,6 +13,12 @@ namespace MorvaEngine
 
     public:
         void* GetNativePtr() const { return m_Ptr; }
+
+        static bool op_Equality(Ref<TrackedReference> x, Ref<TrackedReference> y);
+        static bool op_Inequality(Ref<TrackedReference> x, Ref<TrackedReference> y) { return !op_Equality(x, y); }
+        // An object of another class counts as null.
+        bool Equals(Ref<System::Object> o) override;
+        int32_t GetHashCode() override;  // the pointer's low 32 bits
 
     private:
         void* m_Ptr;  // 16

@@ -54,7 +54,7 @@ namespace MorvaEngine::Events
     // [SECTION] DelegateCall<>
     DelegateCall<>::DelegateCall(Ref<System::Object> target, MethodRef method) : ListenerCall(target, method)
     {
-        Ref<MorvaAction<>> made = Cast<MorvaAction<>>(DelegateSupport::CreateDelegate(method, TypeOf<MorvaAction<>>(), target));
+        Ref<MorvaAction<>> made = Cast<MorvaAction<>>(DelegateHelpers::CreateBound(method, TypeOf<MorvaAction<>>(), target));
         m_Delegate = Cast<MorvaAction<>>(System::Delegate::Combine(m_Delegate, made));
     }
 

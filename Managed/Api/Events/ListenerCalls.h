@@ -104,7 +104,7 @@ namespace MorvaEngine::Events
         // not fit it.
         DelegateCall(Ref<System::Object> target, MethodRef method) : ListenerCall(target, method)
         {
-            Ref<Action> made = Cast<Action>(DelegateSupport::CreateDelegate(method, TypeOf<Action>(), target));
+            Ref<Action> made = Cast<Action>(DelegateHelpers::CreateBound(method, TypeOf<Action>(), target));
             if constexpr (kArity == 1)
                 m_Delegate = Cast<Action>(System::Delegate::Combine(m_Delegate, made));
             else

@@ -5,7 +5,7 @@
 // calls its members in the order they were combined.
 //   Ref<MorvaAction<bool>> a = MorvaAction<bool>::Bind<&Toggle::OnChanged>(toggle);
 
-#include "Managed/Api/Core/DelegateSupport.h"
+#include "Managed/Api/Core/DelegateHelpers.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace MorvaEngine::Events

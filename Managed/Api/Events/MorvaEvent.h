@@ -127,7 +127,7 @@ namespace MorvaEngine::Events
         void RemoveListener(Ref<Action> call)
             requires kTakesListeners
         {
-            DetachCalls(call->get_Target(), DelegateSupport::GetMethodInfo(call));
+            DetachCalls(call->get_Target(), DelegateHelpers::MethodOf(call));
         }
         void Invoke(T... values)
             requires kTakesListeners

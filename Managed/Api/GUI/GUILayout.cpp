@@ -1,7 +1,7 @@
 #include "Managed/Api/GUI/GUILayout.h"
 
 #include "Managed/Api/ApiTexts.h"
-#include "Managed/Api/Core/Time.h"
+#include "Managed/Api/Core/Screen.h"
 #include "Managed/Api/GUI/Event.h"
 #include "Managed/Api/GUI/GUI.h"
 #include "Managed/Api/GUI/GUISkin.h"

@@ -4,7 +4,7 @@
 // SendEvents. A group must be disposed on the main thread; one that is finalized with its
 // handle still set makes the engine report it (FinalizerFailure) and release it.
 
-#include "Managed/Api/Core/DelegateSupport.h"
+#include "Managed/Api/Core/DelegateHelpers.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace MorvaEngine

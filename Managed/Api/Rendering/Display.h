@@ -5,7 +5,7 @@
 // the whole list (old Display objects keep their handles). Sizes come from the shell's
 // display manager. Main thread.
 
-#include "Managed/Api/Core/DelegateSupport.h"
+#include "Managed/Api/Core/DelegateHelpers.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Platform/ClassLibrary/Delegate.h"
 

@@ -16,6 +16,35 @@ namespace MorvaEngine::SceneManagement
         return success;
     }
 
+    bool Scene::Equals(Ref<System::Object> other) const
+    {
+        QuoraxObject* object = other.GetObject();
+        if (object == nullptr || object->QuoraxGetClass() != ClassOf<Scene>())
+            return false;
+        return static_cast<const Scene*>(QuoraxObjectUnbox(object))->m_Handle == m_Handle;
+    }
+
+    void SceneManager::Internal_SceneLoaded(Scene scene, LoadSceneMode mode)
+    {
+        Ref<Events::MorvaAction<Scene, LoadSceneMode>> handler = sceneLoaded;
+        if (handler.Get() != nullptr)
+            handler->Invoke(scene, mode);
+    }
+
+    void SceneManager::Internal_SceneUnloaded(Scene scene)
+    {
+        Ref<Events::MorvaAction<Scene>> handler = sceneUnloaded;
+        if (handler.Get() != nullptr)
+            handler->Invoke(scene);
+    }
+
+    void SceneManager::Internal_ActiveSceneChanged(Scene previousActiveScene, Scene newActiveScene)
+    {
+        Ref<Events::MorvaAction<Scene, Scene>> handler = activeSceneChanged;
+        if (handler.Get() != nullptr)
+            handler->Invoke(previousActiveScene, newActiveScene);
+    }
+
     Ref<AsyncOperation> SceneManager::LoadSceneAsyncNameIndexInternal(Ref<System::String> sceneName, int32_t sceneBuildIndex, bool isAdditive,
                                                                       bool mustCompleteNextFrame)
     {
@@ -39,10 +68,24 @@ namespace MorvaEngine::SceneManagement
 
 QUORAX_REGISTER_TYPE(MorvaEngine::SceneManagement::LoadSceneMode, MorvaEngine::kImage);
 
+QUORAX_REGISTER(MorvaEngine::SceneManagement::Scene, MorvaEngine::kImage)
+{
+    QUORAX_FIELD(m_Handle, QUORAX_PRIVATE);
+    QUORAX_METHOD(get_handle);
+    QUORAX_METHOD(GetHashCode);
+    QUORAX_METHOD(Equals);
+}
+
 QUORAX_REGISTER(MorvaEngine::SceneManagement::SceneManager, MorvaEngine::kImage)
 {
+    QUORAX_FIELD(sceneLoaded, QUORAX_PRIVATE);
+    QUORAX_FIELD(sceneUnloaded, QUORAX_PRIVATE);
+    QUORAX_FIELD(activeSceneChanged, QUORAX_PRIVATE);
     QUORAX_METHOD(LoadSceneAsync);
     QUORAX_METHOD(UnloadScene);
     QUORAX_METHOD(LoadSceneAsyncNameIndexInternal, QUORAX_PRIVATE);
     QUORAX_METHOD(UnloadSceneNameIndexInternal, QUORAX_PRIVATE);
+    QUORAX_METHOD(Internal_SceneLoaded, QUORAX_PRIVATE);
+    QUORAX_METHOD(Internal_SceneUnloaded, QUORAX_PRIVATE);
+    QUORAX_METHOD(Internal_ActiveSceneChanged, QUORAX_PRIVATE);
 }

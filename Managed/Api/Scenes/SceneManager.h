@@ -1,8 +1,10 @@
 #pragma once
-// [SECTION] MorvaEngine.SceneManagement.SceneManager, as far as Application needs it yet: the
-// load and unload of a scene by name.
+// [SECTION] MorvaEngine.SceneManagement.SceneManager: the load and unload of a scene by name,
+// and the three scene events the engine raises by name. Nothing in the program subscribes to
+// the events' slots, so they stay null unless set through reflection.
 
-#include "Managed/Api/ApiCommon.h"
+#include "Managed/Api/Events/MorvaAction.h"
+#include "Managed/Api/Scenes/Scene.h"
 
 namespace MorvaEngine
 {
@@ -24,15 +26,25 @@ namespace MorvaEngine::SceneManagement
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        // By name (build index -1), additive for mode 1, not forced to end in the next frame;
-        // null when the engine started no load.
+        // By name (build index -1), additive for mode 1 (any other value loads alone), not
+        // forced to end in the next frame; null when the engine started no load.
         static Ref<AsyncOperation> LoadSceneAsync(Ref<System::String> sceneName, LoadSceneMode mode);
         // By name, at once; the engine raises for a scene that is not loaded.
         static bool UnloadScene(Ref<System::String> sceneName);
 
+        // Called by the engine by name; each invokes its slot when it is set.
+        static void Internal_SceneLoaded(Scene scene, LoadSceneMode mode);
+        static void Internal_SceneUnloaded(Scene scene);
+        static void Internal_ActiveSceneChanged(Scene previousActiveScene, Scene newActiveScene);
+
+    private:
         static Ref<AsyncOperation> LoadSceneAsyncNameIndexInternal(Ref<System::String> sceneName, int32_t sceneBuildIndex, bool isAdditive,
                                                                    bool mustCompleteNextFrame);
         static Ref<AsyncOperation> UnloadSceneNameIndexInternal(Ref<System::String> sceneName, int32_t sceneBuildIndex, bool immediately,
                                                                 bool& outSuccess);
+
+        static inline Ref<Events::MorvaAction<Scene, LoadSceneMode>> sceneLoaded;
+        static inline Ref<Events::MorvaAction<Scene>> sceneUnloaded;
+        static inline Ref<Events::MorvaAction<Scene, Scene>> activeSceneChanged;
     };
 }

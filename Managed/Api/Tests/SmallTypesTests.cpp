@@ -5,10 +5,11 @@
 #include <string.h>
 
 #include "Managed/Api/Core/Attributes.h"
-#include "Managed/Api/Core/DelegateSupport.h"
+#include "Managed/Api/Core/DelegateHelpers.h"
 #include "Managed/Api/Core/Marshalling.h"
 #include "Managed/Api/Core/MorvaException.h"
 #include "Managed/Api/Core/StringHelper.h"
+#include "Managed/Api/Core/Screen.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Shader.h"
@@ -161,18 +162,18 @@ TEST_F(SmallTypesTest, StringHelperIsTheCompositeFormatting)
     Raised<System::FormatException>([&] { StringHelper::Format(QUORAX_STR("{2}"), args); });
 }
 
-TEST_F(SmallTypesTest, DelegateSupportCreatesAndInspects)
+TEST_F(SmallTypesTest, DelegateHelpersCreatesAndInspects)
 {
     Ref<Counter> counter = New<Counter>();
     Ref<System::Reflection::MethodInfo> add = TypeOf<Counter>()->GetMethod(QUORAX_STR("Add"));
     ASSERT_TRUE(add.Get() != nullptr);
-    Ref<System::Delegate> d = DelegateSupport::CreateDelegate(add, TypeOf<System::Action<>>(), counter);
+    Ref<System::Delegate> d = DelegateHelpers::CreateBound(add, TypeOf<System::Action<>>(), counter);
     Cast<System::Action<>>(d)->Invoke();
     EXPECT_EQ(1, counter->count);
-    EXPECT_EQ(add->Method(), DelegateSupport::GetMethodInfo(d)->Method());
-    Raised<System::NullReferenceException>([] { DelegateSupport::GetMethodInfo(nullptr); });
+    EXPECT_EQ(add->Method(), DelegateHelpers::MethodOf(d)->Method());
+    Raised<System::NullReferenceException>([] { DelegateHelpers::MethodOf(nullptr); });
     Raised<System::ArgumentException>([&] {
-        DelegateSupport::CreateDelegate(add, TypeOf<System::Action<int32_t>>(), counter);
+        DelegateHelpers::CreateBound(add, TypeOf<System::Action<int32_t>>(), counter);
     });
 }
 

@@ -97,6 +97,27 @@ namespace
         }
     }
 
+    // The ends of the float range: t = 0 gives max, the largest t rounds to 1 and gives min.
+    TEST_F(RandomBindingsTest, FloatRangeEndsFromTheGeneratorsLowBits)
+    {
+        struct Case
+        {
+            uint32_t w;        // with x = y = z = 0 the next value is w ^ (w >> 19)
+            uint32_t lowBits;  // of that next value
+            float expected;
+        };
+        const Case cases[] = { { 0u, 0u, 6.0f }, { 0x7FFFF0u, 0x7FFFFFu, 2.0f } };
+        for (const Case& c : cases)
+        {
+            RandomGenerator& g = GetGlobalRandomGenerator();
+            g.x = g.y = g.z = 0u;
+            g.w = c.w;
+            RandomGenerator peek = g;
+            ASSERT_EQ(c.lowBits, peek.Get() & 0x7FFFFFu);
+            EXPECT_EQ(c.expected, RandomBindings::Range(2.0f, 6.0f)) << std::hex << c.w;
+        }
+    }
+
     // [SECTION] Rotations
     Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
     {

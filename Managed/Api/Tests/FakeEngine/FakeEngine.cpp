@@ -514,8 +514,16 @@ namespace fake_engine
         static int32_t Vertical(QuoraxObject* self) { return Block(self)[2] + Block(self)[3]; }
 
         // Screen, Time, Shader
-        static int32_t ScreenWidth() { return E().screenWidth; }
-        static int32_t ScreenHeight() { return E().screenHeight; }
+        static int32_t ScreenWidth()
+        {
+            Recorder().Call<void>("MorvaEngine.Screen::get_width()");
+            return E().screenWidth;
+        }
+        static int32_t ScreenHeight()
+        {
+            Recorder().Call<void>("MorvaEngine.Screen::get_height()");
+            return E().screenHeight;
+        }
         static float DeltaTime() { return E().deltaTime; }
         static float Realtime() { return E().realtimeSinceStartup; }
         static float GameTime() { return E().time; }

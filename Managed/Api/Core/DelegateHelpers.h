@@ -1,5 +1,5 @@
 #pragma once
-// [SECTION] MorvaEngine.DelegateSupport: delegate creation and inspection for the API's
+// [SECTION] MorvaEngine.DelegateHelpers: delegate creation and inspection for the API's
 // persistent events, over the class library's reflection; and AsyncInvoke, the asynchronous
 // invocation members every delegate type of the API declares. The class library runs no
 // delegate asynchronously, so they raise NotSupportedException; nothing calls them.
@@ -13,18 +13,20 @@ namespace System
 
 namespace MorvaEngine
 {
-    class DelegateSupport final : public System::Object
+    class DelegateHelpers final : public System::Object
     {
-        QUORAX_CLASS(DelegateSupport, "MorvaEngine", "DelegateSupport", System::Object)
+        QUORAX_CLASS(DelegateHelpers, "MorvaEngine", "DelegateHelpers", System::Object)
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        // A delegate of delegateType calling method on target (null for a static method); the
-        // class library's ArgumentException when the method does not fit the delegate type.
-        static Ref<System::Delegate> CreateDelegate(Ref<System::Reflection::MethodInfo> method, Ref<System::Type> delegateType,
-                                                    Ref<System::Object> target);
+        // A delegate of delegateType calling method on target; the class library's
+        // ArgumentException when the method does not fit the delegate type.
+        static Ref<System::Delegate> CreateBound(Ref<System::Reflection::MethodInfo> method, Ref<System::Type> delegateType,
+                                                 Ref<System::Object> target);
+        // A delegate of delegateType calling a static method.
+        static Ref<System::Delegate> CreateStatic(Ref<System::Type> delegateType, Ref<System::Reflection::MethodInfo> method);
         // The method the delegate calls; NullReferenceException for null.
-        static Ref<System::Reflection::MethodInfo> GetMethodInfo(Ref<System::Delegate> d);
+        static Ref<System::Reflection::MethodInfo> MethodOf(Ref<System::Delegate> d);
     };
 
     namespace detail
