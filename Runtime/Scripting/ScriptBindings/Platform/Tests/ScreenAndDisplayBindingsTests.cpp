@@ -131,4 +131,23 @@ namespace
         EXPECT_EQ(w, 0) << "a screen that left";
         DisplayManager::Destroy();
     }
+
+    TEST(DisplayBindings, TheHostsFirstDisplayIsTheMainScreen)
+    {
+        host::Screen::Main().SetStandIn(375, 667, 2);
+        DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+        ASSERT_NE(main, nullptr);
+        // As the controller gives it the application's window and view.
+        host::Window window(host::MakeRect(0, 0, 375, 667));
+        host::View view(host::MakeRect(0, 0, 375, 667));
+        view.SetContentScaleFactor(2);
+        main->createWithWindow(&window, &view);
+        int32_t w = 0, h = 0;
+        DisplayBindings::GetSystemExtImpl(HostGetDisplayHandle(0), &w, &h);
+        EXPECT_EQ(w, 750);
+        EXPECT_EQ(h, 1334);
+        main->createWithWindow(nullptr, nullptr);
+        DisplayManager::Destroy();
+        host::Screen::Main().SetStandIn(kHostDefaultDisplayWidth, kHostDefaultDisplayHeight, 1);
+    }
 }
