@@ -395,5 +395,6 @@ void InstallDeviceFactHandlers()
     handlers.model = &DeviceModel;
     handlers.advertisingIdentifier = &DeviceAdvertisingIdentifier;
     handlers.advertisingTrackingEnabled = &DeviceAdvertisingTrackingEnabled;
+    handlers.uniqueIdentifier = &DeviceUniqueIdentifier;
     HostInstallDeviceFactHandlers(&handlers);
 }

@@ -159,6 +159,7 @@ TEST_F(DeviceFactsTest, TheSeamAnswersTheEnginesQuestions)
     EXPECT_EQ(HostDeviceScreenDpi(), 401.0f);
     EXPECT_STREQ(HostDeviceModel(), "iPhone8,2");
     EXPECT_STREQ(HostDeviceSystemName(), "iOS");
+    EXPECT_STREQ(HostDeviceUniqueIdentifier(), DeviceUniqueIdentifier());
 }
 
 TEST(DistributionKinds, FromSampleProfiles)

@@ -36,6 +36,12 @@ const char* HostDeviceAdvertisingIdentifier()
     return s_Handlers.advertisingIdentifier != nullptr ? s_Handlers.advertisingIdentifier() : nullptr;
 }
 
+const char* HostDeviceUniqueIdentifier()
+{
+    return s_Handlers.uniqueIdentifier != nullptr ? s_Handlers.uniqueIdentifier()
+                                                  : TextOrNull(host::GetDeviceProfile().vendorIdentifier);
+}
+
 bool HostDeviceAdvertisingTrackingEnabled()
 {
     return s_Handlers.advertisingTrackingEnabled != nullptr && s_Handlers.advertisingTrackingEnabled();

@@ -13,6 +13,9 @@ const char* HostDeviceSystemName();
 const char* HostDeviceSystemVersion();
 const char* HostDeviceModel();
 const char* HostDeviceAdvertisingIdentifier();
+// The identifier scripts see as the device's (the headless answer: the profile's vendor
+// identifier).
+const char* HostDeviceUniqueIdentifier();
 bool HostDeviceAdvertisingTrackingEnabled();
 // The device profile's memory size in MiB; 0 when it names none (the machine's counts).
 int HostDeviceMemorySizeMB();
@@ -31,5 +34,6 @@ struct HostDeviceFactHandlers
     const char* (*model)();
     const char* (*advertisingIdentifier)();
     bool (*advertisingTrackingEnabled)();
+    const char* (*uniqueIdentifier)();
 };
 void HostInstallDeviceFactHandlers(const HostDeviceFactHandlers* handlers);

@@ -189,6 +189,14 @@ namespace bindingsgen
         return true;
     }
 
+    std::string AreaBindingsFolder(const std::string& area)
+    {
+        // The platform services' bindings sit above the application shell, under the bridge.
+        if (area == "Platform")
+            return "Runtime/Scripting/ScriptBindings/Platform";
+        return "Runtime/" + area + "/ScriptBindings";
+    }
+
     std::string UnitFileName(const std::string& area)
     {
         return area + "Bindings.gen";
@@ -212,7 +220,7 @@ namespace bindingsgen
                 << "#include \"Runtime/Scripting/Bindings/InternalCallRegistry.h\"\n";
             std::set<std::string> headers;
             for (size_t i : indices)
-                headers.insert("Runtime/" + area + "/ScriptBindings/" + ShortClassOf(rows[i].name) + "Bindings.h");
+                headers.insert(AreaBindingsFolder(area) + "/" + ShortClassOf(rows[i].name) + "Bindings.h");
             for (const std::string& header : headers)
                 out << "#include \"" << header << "\"\n";
             out << "\nnamespace\n{\n";

@@ -10,7 +10,7 @@ namespace bindingsgen
 {
     struct Row
     {
-        std::string area;      // the folder under Runtime/ whose binding library serves it
+        std::string area;      // the area whose binding library serves it (AreaBindingsFolder)
         std::string name;      // "Namespace.Class::Method"
         std::string function;  // the C++ binding, or empty when not bound yet
         int line = 0;          // 1-based, for messages
@@ -30,6 +30,9 @@ namespace bindingsgen
     // without bound rows gets a unit that enters nothing.
     std::map<std::string, std::string> GenerateUnits(const std::vector<Row>& rows);
     std::string UnitFileName(const std::string& area);
+    // Where an area's binding headers live: "Runtime/<Area>/ScriptBindings", except the
+    // platform services' ("Platform"), which sit in "Runtime/Scripting/ScriptBindings/Platform".
+    std::string AreaBindingsFolder(const std::string& area);
 
     // Writes only when the content differs, so unchanged units are not rebuilt.
     bool WriteFileIfChanged(const std::string& path, const std::string& content);

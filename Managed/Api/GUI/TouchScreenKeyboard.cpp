@@ -98,12 +98,13 @@ namespace MorvaEngine
     }
     bool TouchScreenKeyboard::get_canGetSelection()
     {
-        return QUORAX_ICALL("MorvaEngine.TouchScreenKeyboard::get_canGetSelection()", bool (*)(QuoraxObject*))(this);
+        // Static on the engine side: it asks the shell's one keyboard.
+        return QUORAX_ICALL("MorvaEngine.TouchScreenKeyboard::get_canGetSelection()", bool (*)())();
     }
     void TouchScreenKeyboard::GetSelection(int32_t* start, int32_t* length)
     {
         QUORAX_ICALL("MorvaEngine.TouchScreenKeyboard::GetSelectionInternal(System.Int32&,System.Int32&)",
-                     void (*)(QuoraxObject*, int32_t*, int32_t*))(this, start, length);
+                     void (*)(int32_t*, int32_t*))(start, length);
     }
 
     // [SECTION] TextEditState

@@ -58,6 +58,7 @@ TEST(HostDeviceFacts, HeadlessAnswersComeFromTheProfile)
     EXPECT_STREQ(HostDeviceModel(), "iPhone9,1");
     EXPECT_EQ(HostDeviceAdvertisingIdentifier(), nullptr);
     EXPECT_FALSE(HostDeviceAdvertisingTrackingEnabled());
+    EXPECT_STREQ(HostDeviceUniqueIdentifier(), "5B8E0C64-3B2F-4C5E-9A61-2D7F0E4A9C11");
 
     host::DeviceProfile profile;
     profile.model = "";
@@ -72,7 +73,9 @@ TEST(HostDeviceFacts, InstalledHandlersAnswerAndNullEntriesKeepTheHeadlessOnes)
     handlers.screenDpi = [] { return 401.0f; };
     handlers.model = [] { return "iPhone8,2"; };
     handlers.advertisingTrackingEnabled = [] { return true; };
+    handlers.uniqueIdentifier = [] { return "0f2e"; };
     HostInstallDeviceFactHandlers(&handlers);
+    EXPECT_STREQ(HostDeviceUniqueIdentifier(), "0f2e");
     EXPECT_EQ(HostDeviceScreenDpi(), 401.0f);
     EXPECT_STREQ(HostDeviceModel(), "iPhone8,2");
     EXPECT_TRUE(HostDeviceAdvertisingTrackingEnabled());

@@ -101,6 +101,8 @@ public:
     bool IsPointerInside() const { return m_PointerInside; }
     // Hooks of the platform's manager (the base has no cursor and no full-screen mode).
     virtual void ReleaseCursorLock() {}
+    // The cursor lock mode scripts read: 0, not locked (the base never locks).
+    virtual int GetCursorLockState() const { return 0; }
     virtual void LeaveFullscreen() {}
 
     // [SECTION] Displays

@@ -1,5 +1,6 @@
 #include "Runtime/Core/ScriptBindings/ApplicationBindings.h"
 
+#include "Platform/Host/HostURLOpener.h"
 #include "Runtime/Core/Managers/DataFolders.h"
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlatformFacts.h"
@@ -32,6 +33,11 @@ namespace ApplicationBindings
     ScriptingStringPtr get_streamingAssetsPath() { return ScriptingStringNew(GetStreamingAssetsFolder().c_str()); }
     ScriptingStringPtr get_persistentDataPath() { return ScriptingStringNew(GetPersistentDataFolder().c_str()); }
     ScriptingStringPtr get_morvaVersion() { return ScriptingStringNew(kEngineReleaseString); }
+    void OpenURL(ScriptingStringPtr url)
+    {
+        ScriptingStringArgument text(url);
+        host::OpenURLWithSystem(text.c_str());
+    }
     int32_t get_targetFrameRate() { return GetTargetFrameRate(); }
     void set_targetFrameRate(int32_t value) { SetTargetFrameRate(value); }
 

@@ -17,6 +17,8 @@ namespace ApplicationBindings
     ScriptingStringPtr get_streamingAssetsPath();
     ScriptingStringPtr get_persistentDataPath();
     ScriptingStringPtr get_morvaVersion();
+    // Hands the text, unchanged, to the system's URL opener; the outcome is not reported.
+    void OpenURL(ScriptingStringPtr url);
     int32_t get_targetFrameRate();
     void set_targetFrameRate(int32_t value);
     // True registers the log forwarder once in the engine's log callbacks; false removes it.

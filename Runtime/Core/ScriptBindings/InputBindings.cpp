@@ -87,6 +87,8 @@ namespace InputBindings
 
     int32_t get_touchCount() { return s_TouchSource.count(); }
     ScriptingBool get_touchSupported() { return ScriptingBoolFromNative(true); }
+    // A touch device: the shell's display manager reports no mouse.
+    ScriptingBool get_mousePresent() { return ScriptingBoolFromNative(false); }
     int32_t get_imeCompositionMode() { return GetInputManager().GetIMECompositionMode(); }
     void set_imeCompositionMode(int32_t mode) { GetInputManager().SetIMECompositionMode(mode); }
 

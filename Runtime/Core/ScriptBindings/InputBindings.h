@@ -25,6 +25,8 @@ namespace InputBindings
     void INTERNAL_CALL_GetTouch(int32_t index, TouchRecord* value);
     int32_t get_touchCount();
     ScriptingBool get_touchSupported();
+    // No mouse on this platform: the shell answers false.
+    ScriptingBool get_mousePresent();
     int32_t get_imeCompositionMode();
     void set_imeCompositionMode(int32_t mode);
     ScriptingStringPtr get_compositionString();

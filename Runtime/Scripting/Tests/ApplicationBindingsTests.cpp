@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Platform/Host/HostDeviceFacts.h"
+#include "Platform/Host/HostURLOpener.h"
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Objects/AsyncOperation.h"
@@ -66,6 +68,30 @@ namespace
         AB::set_targetFrameRate(30);
         EXPECT_EQ(AB::get_targetFrameRate(), 30);
         AB::set_targetFrameRate(saved);
+    }
+
+    TEST(ApplicationBindings, OpenURLHandsTheExactTextToTheSystem)
+    {
+        host::ResetOpenedURLs();
+        const char kURL[] = "https://example.test/p?q=1&r=%C3%A4#frag";
+        AB::OpenURL(SStr(kURL));
+        ASSERT_EQ(host::GetOpenedURLCount(), 1u);
+        EXPECT_STREQ(host::GetOpenedURL(0), kURL);
+        AB::OpenURL(SStr("not a url"));
+        EXPECT_EQ(host::GetOpenedURLCount(), 1u) << "the system refuses what is no URL";
+        host::ResetOpenedURLs();
+    }
+
+    TEST(SystemInfoBindings, TheDeviceIdentifierIsTheShells)
+    {
+        HostDeviceFactHandlers facts = {};
+        facts.uniqueIdentifier = [] { return "a1b2c3"; };
+        HostInstallDeviceFactHandlers(&facts);
+        EXPECT_EQ(Text(SystemInfoBindings::get_deviceUniqueIdentifier()), "a1b2c3");
+        facts.uniqueIdentifier = [] { return static_cast<const char*>(nullptr); };
+        HostInstallDeviceFactHandlers(&facts);
+        EXPECT_EQ(Text(SystemInfoBindings::get_deviceUniqueIdentifier()), "");
+        HostInstallDeviceFactHandlers(nullptr);
     }
 
     // [SECTION] The log forwarder

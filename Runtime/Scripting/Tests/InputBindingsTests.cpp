@@ -99,6 +99,7 @@ namespace
         m_Input->SetCompositionString("k\xC3\xA4");
         EXPECT_EQ(Text(IB::get_compositionString()), "k\xC3\xA4");
         EXPECT_EQ(IB::get_touchSupported(), 1);
+        EXPECT_EQ(IB::get_mousePresent(), 0);
     }
 
     TEST_F(InputBindingsTest, TouchesComeFromTheShell)

@@ -122,6 +122,20 @@ TEST(BindingsGen, UnitsHoldOnlyBoundRowsWithTheirPlaceInTheList)
     EXPECT_EQ(audio.find("kRows"), std::string::npos);
 }
 
+TEST(BindingsGen, PlatformServiceHeadersComeFromTheirFolderUnderTheBridge)
+{
+    std::vector<Row> rows;
+    std::string error;
+    ASSERT_TRUE(ParseTable(Table("Platform\tMorvaEngine.iOS.LocalNotification::Destroy\tLocalNotificationBindings::Destroy\n"
+                                 "Platform\tMorvaEngine.Screen::get_width\tScreenBindings::get_width\n"),
+                           rows, error))
+        << error;
+    const std::string& unit = GenerateUnits(rows).at("PlatformBindings.gen");
+    EXPECT_NE(unit.find("#include \"Runtime/Scripting/ScriptBindings/Platform/LocalNotificationBindings.h\""), std::string::npos) << unit;
+    EXPECT_NE(unit.find("#include \"Runtime/Scripting/ScriptBindings/Platform/ScreenBindings.h\""), std::string::npos) << unit;
+    EXPECT_EQ(unit.find("Runtime/Platform/"), std::string::npos) << unit;
+}
+
 TEST(BindingsGen, WritesOnlyChangedUnits)
 {
     const std::string path = ::testing::TempDir() + "/bindings_gen_unit.gen";

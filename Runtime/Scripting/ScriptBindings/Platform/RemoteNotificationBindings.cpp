@@ -1,0 +1,40 @@
+#include "Runtime/Scripting/ScriptBindings/Platform/RemoteNotificationBindings.h"
+
+#include "Classes/Notifications.h"
+#include "Classes/ShellEngine/NotificationMarshalling.h"
+#include "Platform/Host/HostPropertyList.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+
+namespace
+{
+    RemoteNotificationRecord* Record(ScriptingObjectPtr self)
+    {
+        return ScriptingPointerWrapperToNative<RemoteNotificationRecord>(self);
+    }
+}
+
+namespace RemoteNotificationBindings
+{
+    ScriptingStringPtr get_alertBody(ScriptingObjectPtr self) { return ScriptingStringNew(RemoteNotificationGetAlertBody(Record(self))); }
+    ScriptingBool get_hasAction(ScriptingObjectPtr self) { return ScriptingBoolFromNative(RemoteNotificationGetHasAction(Record(self))); }
+    int32_t get_applicationIconBadgeNumber(ScriptingObjectPtr self)
+    {
+        return RemoteNotificationGetApplicationIconBadgeNumber(Record(self));
+    }
+    ScriptingStringPtr get_soundName(ScriptingObjectPtr self) { return ScriptingStringNew(RemoteNotificationGetSoundName(Record(self))); }
+
+    ScriptingObjectPtr get_userInfo(ScriptingObjectPtr self)
+    {
+        const host::PropertyList info = RemoteNotificationGetUserInfo(Record(self));
+        return info.IsNull() ? nullptr : reinterpret_cast<ScriptingObjectPtr>(DictionaryToManaged(info));
+    }
+
+    void Destroy(ScriptingObjectPtr self)
+    {
+        RemoteNotificationRecord* record = static_cast<RemoteNotificationRecord*>(GetCachedNativePointer(self));
+        if (record == nullptr)
+            return;
+        SetCachedNativePointer(self, nullptr);
+        RemoteNotificationDestroy(record);
+    }
+}
