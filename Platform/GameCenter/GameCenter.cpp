@@ -182,6 +182,21 @@ namespace gamecenter
         return (int)batch.size();
     }
 
+    bool RunOneDeferredCompletion()
+    {
+        StandIn& s = Get();
+        std::function<void()> completion;
+        {
+            std::lock_guard<std::recursive_mutex> hold(Lock());
+            if (s.deferred.empty())
+                return false;
+            completion = std::move(s.deferred.front());
+            s.deferred.erase(s.deferred.begin());
+        }
+        completion();
+        return true;
+    }
+
     void PostDeferredCompletionsToMainRunLoop()
     {
         host::DispatchAsyncMain([](void*) { RunDeferredCompletions(); }, nullptr);

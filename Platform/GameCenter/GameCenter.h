@@ -50,6 +50,8 @@ namespace gamecenter
     // Runs the completions waiting so far, oldest first, on the calling thread (those they
     // start wait for the next run); answers how many ran.
     int RunDeferredCompletions();
+    // Runs the oldest waiting completion; false when none waits.
+    bool RunOneDeferredCompletion();
     // Posts one main-run-loop task that runs the completions waiting then.
     void PostDeferredCompletionsToMainRunLoop();
     size_t GetDeferredCompletionCount();
