@@ -194,6 +194,15 @@ namespace bindingsgen
         return area + "Bindings.gen";
     }
 
+    std::string BindingsFolderOf(const std::string& area)
+    {
+        // The platform services' bindings sit with the scripting bridge: no engine area of
+        // their own.
+        if (area == "Platform")
+            return "Runtime/Scripting/ScriptBindings/Platform/";
+        return "Runtime/" + area + "/ScriptBindings/";
+    }
+
     std::map<std::string, std::string> GenerateUnits(const std::vector<Row>& rows)
     {
         std::map<std::string, std::vector<size_t>> bound;
@@ -212,7 +221,7 @@ namespace bindingsgen
                 << "#include \"Runtime/Scripting/Bindings/InternalCallRegistry.h\"\n";
             std::set<std::string> headers;
             for (size_t i : indices)
-                headers.insert("Runtime/" + area + "/ScriptBindings/" + ShortClassOf(rows[i].name) + "Bindings.h");
+                headers.insert(BindingsFolderOf(area) + ShortClassOf(rows[i].name) + "Bindings.h");
             for (const std::string& header : headers)
                 out << "#include \"" << header << "\"\n";
             out << "\nnamespace\n{\n";

@@ -30,6 +30,9 @@ namespace bindingsgen
     // without bound rows gets a unit that enters nothing.
     std::map<std::string, std::string> GenerateUnits(const std::vector<Row>& rows);
     std::string UnitFileName(const std::string& area);
+    // Where an area's binding headers are ("Runtime/<Area>/ScriptBindings/"; the platform
+    // services' in "Runtime/Scripting/ScriptBindings/Platform/").
+    std::string BindingsFolderOf(const std::string& area);
 
     // Writes only when the content differs, so unchanged units are not rebuilt.
     bool WriteFileIfChanged(const std::string& path, const std::string& content);

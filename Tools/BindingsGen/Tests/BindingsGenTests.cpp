@@ -122,6 +122,18 @@ TEST(BindingsGen, UnitsHoldOnlyBoundRowsWithTheirPlaceInTheList)
     EXPECT_EQ(audio.find("kRows"), std::string::npos);
 }
 
+TEST(BindingsGen, PlatformServiceHeadersAreFoundWithTheScriptingBridge)
+{
+    std::vector<Row> rows;
+    std::string error;
+    ASSERT_TRUE(ParseTable(Table("Platform\tMorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard::Loading\tGcLeaderboardBindings::Loading\n"),
+                           rows, error))
+        << error;
+    const std::string& unit = GenerateUnits(rows).at("PlatformBindings.gen");
+    EXPECT_NE(unit.find("#include \"Runtime/Scripting/ScriptBindings/Platform/GcLeaderboardBindings.h\""), std::string::npos) << unit;
+    EXPECT_EQ(BindingsFolderOf("Core"), "Runtime/Core/ScriptBindings/");
+}
+
 TEST(BindingsGen, WritesOnlyChangedUnits)
 {
     const std::string path = ::testing::TempDir() + "/bindings_gen_unit.gen";
