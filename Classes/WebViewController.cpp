@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "Platform/Host/HostURLOpener.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
 
@@ -46,12 +47,12 @@ namespace
 WebViewController::WebViewController()
     : m_webView(new webview::WebView), m_closeButton(new webview::Button(webview::Button::kRoundedRect))
 {
-    m_webView->SetFrame(webview::Rect{0, 16, 320, 432});
+    m_webView->SetFrame(host::MakeRect(0, 16, 320, 432));
     m_webView->SetBackgroundColor(0xffffffffu);
     m_webView->SetScalesPageToFit(true);
     m_webView->SetDelegate(this);
 
-    m_closeButton->SetFrame(webview::Rect{0, 448, 320, 32});
+    m_closeButton->SetFrame(host::MakeRect(0, 448, 320, 32));
     m_closeButton->SetTitle("Close");
     m_closeButton->SetBackgroundColor(0);
     m_closeButton->SetTouchUpInsideAction(OnClose, this);
@@ -59,8 +60,8 @@ WebViewController::WebViewController()
 
 WebViewController::~WebViewController()
 {
-    webview::Presenter::Shared().RemoveFromSuperview(m_webView);
-    webview::Presenter::Shared().RemoveFromSuperview(m_closeButton);
+    m_webView->RemoveFromSuperview();
+    m_closeButton->RemoveFromSuperview();
     m_webView->SetDelegate(nullptr);
     delete m_webView;
     delete m_closeButton;
@@ -68,19 +69,22 @@ WebViewController::~WebViewController()
 
 void WebViewController::Load(const char* url)
 {
-    webview::Presenter& window = webview::Presenter::Shared();
-    window.AddSubview(m_webView);
-    window.AddSubview(m_closeButton);
-    window.SetStatusBarHidden(false);
+    if (host::Window* window = host::Window::GetKeyWindow())
+    {
+        window->AddSubview(m_webView);
+        window->AddSubview(m_closeButton);
+    }
+    else
+        WarningString("WebViewController: no key window to show the page in");
+    host::SetStatusBarHidden(false);
     m_webView->LoadRequest(url);
 }
 
 void WebViewController::Action()
 {
-    webview::Presenter& window = webview::Presenter::Shared();
-    window.RemoveFromSuperview(m_webView);
-    window.RemoveFromSuperview(m_closeButton);
-    window.SetStatusBarHidden(true);
+    m_webView->RemoveFromSuperview();
+    m_closeButton->RemoveFromSuperview();
+    host::SetStatusBarHidden(true);
     SetPlayerPause(0, true);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// [SECTION] The minimal in-app browser and URL opening. WebViewController lays a web view
-// and a close button over the key window and resumes the player when it is closed; a
-// failed load shows an error page with the platform's description. PlatformOpenURL asks
-// the system to open a URL. Main thread.
+// [SECTION] The minimal in-app browser and URL opening. WebViewController, a view
+// controller of the host's view layer, lays a web view and a close button over the key
+// window and resumes the player when it is closed; a failed load shows an error page with
+// the platform's description. PlatformOpenURL asks the system to open a URL. Main thread.
 //
 // Index: [SECTION] URL opening, Web view controller.
 
+#include "Platform/Host/HostViews.h"
 #include "Platform/WebView/WebView.h"
 #include "Runtime/Core/Utilities/CoreStringFwd.h"
 
@@ -14,7 +15,7 @@
 void PlatformOpenURL(const core::string& url);
 
 // [SECTION] Web view controller
-class WebViewController : public webview::WebViewDelegate
+class WebViewController : public host::ViewController, public webview::WebViewDelegate
 {
 public:
     // The page shown when a load fails; the description stands for "%@", HTML-escaped.
@@ -28,7 +29,8 @@ public:
     WebViewController(const WebViewController&) = delete;
     WebViewController& operator=(const WebViewController&) = delete;
 
-    // Shows the views over the key window and the status bar, and starts loading.
+    // Shows the views over the key window (none: they are not shown) and the status bar,
+    // and starts loading.
     void Load(const char* url);
     // The close button's handler: takes the views off, hides the status bar and resumes the
     // player (its pause-change callbacks notified).

@@ -13,16 +13,36 @@ namespace
         void SetUp() override
         {
             webview::StandInReset();
-            webview::Presenter::Shared().Reset();
+            host::ResetViewLayer();
+            window.SetRootViewController(&root);
+            window.MakeKeyAndVisible();
+            host::SetStatusBarHidden(true);
             PlayerRecordingReset();
         }
         void TearDown() override
         {
             webview::StandInReset();
-            webview::Presenter::Shared().Reset();
+            window.SetRootViewController(nullptr);
+            host::ResetViewLayer();
             PlayerRecordingReset();
             host::ResetOpenedURLs();
         }
+        // The views over the key window, above the root controller's view.
+        std::vector<const host::View*> Shown() const
+        {
+            std::vector<const host::View*> shown;
+            for (const host::View* view : window.GetSubviews())
+                if (view != root.GetView())
+                    shown.push_back(view);
+            return shown;
+        }
+        static bool SameFrame(const host::Rect& a, const host::Rect& b)
+        {
+            return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
+                   a.size.height == b.size.height;
+        }
+        host::Window window{host::MakeRect(0, 0, 320, 480)};
+        host::ViewController root;
         static std::string ErrorPage(const std::string& escaped)
         {
             return "<html><center><font size=+5 color='red'>An error occurred:<br>" + escaped + "</font></center></html>";
@@ -32,15 +52,15 @@ namespace
     TEST_F(WebViewControllerTest, ViewsAreMadeWithTheirFrames)
     {
         WebViewController controller;
-        EXPECT_EQ(controller.GetWebView()->GetFrame(), (webview::Rect{0, 16, 320, 432}));
+        EXPECT_TRUE(SameFrame(controller.GetWebView()->GetFrame(), host::MakeRect(0, 16, 320, 432)));
         EXPECT_TRUE(controller.GetWebView()->GetScalesPageToFit());
         EXPECT_EQ(controller.GetWebView()->GetBackgroundColor(), 0xffffffffu);
         EXPECT_EQ(controller.GetWebView()->GetDelegate(), &controller);
-        EXPECT_EQ(controller.GetCloseButton()->GetFrame(), (webview::Rect{0, 448, 320, 32}));
+        EXPECT_TRUE(SameFrame(controller.GetCloseButton()->GetFrame(), host::MakeRect(0, 448, 320, 32)));
         EXPECT_EQ(controller.GetCloseButton()->GetType(), webview::Button::kRoundedRect);
         EXPECT_EQ(controller.GetCloseButton()->GetTitle(), "Close");
         EXPECT_EQ(controller.GetCloseButton()->GetBackgroundColor(), 0u);
-        EXPECT_EQ(webview::Presenter::Shared().GetSubviewCount(), 0u) << "nothing shown before Load";
+        EXPECT_TRUE(Shown().empty()) << "nothing shown before Load";
     }
 
     TEST_F(WebViewControllerTest, LoadShowsBothViewsAndTheStatusBar)
@@ -48,11 +68,11 @@ namespace
         webview::StandInAnswerPage("http://ok.test/", "<p>ok</p>");
         WebViewController controller;
         controller.Load("http://ok.test/");
-        webview::Presenter& window = webview::Presenter::Shared();
-        ASSERT_EQ(window.GetSubviewCount(), 2u);
-        EXPECT_EQ(window.GetSubview(0), controller.GetWebView());
-        EXPECT_EQ(window.GetSubview(1), controller.GetCloseButton());
-        EXPECT_FALSE(window.IsStatusBarHidden());
+        ASSERT_EQ(Shown().size(), 2u);
+        EXPECT_EQ(Shown()[0], controller.GetWebView());
+        EXPECT_EQ(Shown()[1], controller.GetCloseButton());
+        EXPECT_EQ(controller.GetWebView()->GetSuperview(), &window);
+        EXPECT_FALSE(host::IsStatusBarHidden());
         EXPECT_EQ(controller.GetWebView()->GetShownHTML(), "<p>ok</p>");
     }
 
@@ -66,7 +86,7 @@ namespace
         controller.Load("http://down.test/");
         EXPECT_EQ(controller.GetWebView()->GetShownHTML(), ErrorPage(GetParam().escaped).c_str());
         EXPECT_EQ(controller.GetWebView()->GetShownURL(), "");
-        EXPECT_TRUE(webview::Presenter::Shared().IsShown(controller.GetCloseButton())) << "the close button stays usable";
+        EXPECT_EQ(controller.GetCloseButton()->GetSuperview(), &window) << "the close button stays usable";
     }
 
     INSTANTIATE_TEST_SUITE_P(Descriptions, WebViewFailure, ::testing::Values(
@@ -88,23 +108,35 @@ namespace
         controller.Load("http://nowhere.test/");
         PlayerRecordingCalls().clear();
         controller.GetCloseButton()->SendTouchUpInside();
-        webview::Presenter& window = webview::Presenter::Shared();
-        EXPECT_EQ(window.GetSubviewCount(), 0u);
-        EXPECT_TRUE(window.IsStatusBarHidden());
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_TRUE(host::IsStatusBarHidden());
         EXPECT_EQ(PlayerRecordingCalls(), (std::vector<std::string>{"SetPlayerPause(0, 1)"}));
     }
 
     TEST_F(WebViewControllerTest, DestroyingTakesTheViewsOffTheWindow)
     {
         webview::View other;
-        webview::Presenter::Shared().AddSubview(&other);
+        window.AddSubview(&other);
         {
             WebViewController controller;
             controller.Load("http://nowhere.test/");
-            EXPECT_EQ(webview::Presenter::Shared().GetSubviewCount(), 3u);
+            EXPECT_EQ(Shown().size(), 3u);
         }
-        ASSERT_EQ(webview::Presenter::Shared().GetSubviewCount(), 1u);
-        EXPECT_EQ(webview::Presenter::Shared().GetSubview(0), &other);
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0], &other);
+        other.RemoveFromSuperview();
+    }
+
+    TEST_F(WebViewControllerTest, WithoutAKeyWindowTheViewsAreNotShownButThePageLoads)
+    {
+        host::ResetViewLayer();
+        webview::StandInAnswerPage("http://ok.test/", "<p>ok</p>");
+        WebViewController controller;
+        controller.Load("http://ok.test/");
+        EXPECT_EQ(controller.GetWebView()->GetSuperview(), nullptr);
+        EXPECT_EQ(controller.GetWebView()->GetShownHTML(), "<p>ok</p>");
+        controller.Action();
+        EXPECT_EQ(PlayerRecordingCalls().back(), "SetPlayerPause(0, 1)");
     }
 
     TEST_F(WebViewControllerTest, OpenURLOpensOnlyValidURLs)

@@ -17,6 +17,7 @@ namespace host
     {
         bool s_AnimationsEnabled = true;
         int32_t s_StatusBarOrientation = 0;  // 0: follows the screen's shape
+        bool s_StatusBarHidden = false;
         int s_TransactionDepth = 0;
         int s_CommittedTransactions = 0;
         int s_RotationAttempts = 0;
@@ -503,6 +504,9 @@ namespace host
         s_StatusBarOrientation = orientation;
     }
 
+    void SetStatusBarHidden(bool hidden) { s_StatusBarHidden = hidden; }
+    bool IsStatusBarHidden() { return s_StatusBarHidden; }
+
     int32_t GetStatusBarOrientation()
     {
         if (s_StatusBarOrientation != 0)
@@ -541,6 +545,7 @@ namespace host
     {
         s_AnimationsEnabled = true;
         s_StatusBarOrientation = 0;
+        s_StatusBarHidden = false;
         s_TransactionDepth = 0;
         s_CommittedTransactions = 0;
         s_RotationAttempts = 0;

@@ -318,6 +318,9 @@ namespace host
     int32_t GetUserInterfaceIdiom();
 
     // [SECTION] Status bar and transactions
+    // Whether the status bar is hidden (shown at start).
+    void SetStatusBarHidden(bool hidden);
+    bool IsStatusBarHidden();
     void SetStatusBarOrientation(int32_t orientation);
     // Until set: 3 (landscape right) on a screen wider than high, else 1.
     int32_t GetStatusBarOrientation();

@@ -76,52 +76,6 @@ namespace webview
             m_Action(m_Target);
     }
 
-    Presenter& Presenter::Shared()
-    {
-        static Presenter s_Presenter;
-        return s_Presenter;
-    }
-
-    void Presenter::AddSubview(View* view)
-    {
-        if (view == nullptr)
-            return;
-        RemoveFromSuperview(view);
-        FAIL_IF_RET(m_Count == kCapacity, , "webview::Presenter: too many views shown");
-        m_Views[m_Count++] = view;
-    }
-
-    void Presenter::RemoveFromSuperview(View* view)
-    {
-        for (size_t i = 0; i < m_Count; ++i)
-        {
-            if (m_Views[i] == view)
-            {
-                for (size_t j = i + 1; j < m_Count; ++j)
-                    m_Views[j - 1] = m_Views[j];
-                m_Views[--m_Count] = nullptr;
-                return;
-            }
-        }
-    }
-
-    bool Presenter::IsShown(const View* view) const
-    {
-        for (size_t i = 0; i < m_Count; ++i)
-            if (m_Views[i] == view)
-                return true;
-        return false;
-    }
-
-    void Presenter::Reset()
-    {
-        for (View*& view : m_Views)
-            view = nullptr;
-        m_Count = 0;
-        m_StatusBarHidden = true;
-        m_StatusBarChanges = 0;
-    }
-
     void StandInAnswerPage(const char* url, const char* html) { SetAnswer(url, html, false); }
     void StandInAnswerFailure(const char* url, const char* description) { SetAnswer(url, description, true); }
     void StandInReset() { Answers().clear(); }

@@ -1,38 +1,31 @@
 #pragma once
 // [SECTION] The web view stand-in: a view that loads URLs and HTML text and tells its
-// delegate how loading went, a button with a touch-up-inside target, and the presenter the
-// views are laid over (the key window and the status bar), which records what it was
-// asked. Loads are answered from a script: a page for a URL, or a failure with the
-// platform's description; an unscripted URL fails as an unreachable host does. Answers
-// are given at once, on the calling thread. Main thread.
+// delegate how loading went, and a button with a touch-up-inside target. Both are views of
+// the host's view layer (Platform/Host/HostViews.h), laid over its key window. Loads are
+// answered from a script: a page for a URL, or a failure with the platform's description;
+// an unscripted URL fails as an unreachable host does. Answers are given at once, on the
+// calling thread. Main thread.
 //
-// Index: [SECTION] Geometry, Web views, Buttons, Presenter, Script.
+// Index: [SECTION] Views, Web views, Buttons, Script.
 
 #include <stddef.h>
 
+#include "Platform/Host/HostViews.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
 namespace webview
 {
-    // [SECTION] Geometry
-    struct Rect
-    {
-        float x, y, width, height;
-        bool operator==(const Rect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
-    };
-
-    class View
+    // [SECTION] Views
+    // A host view with a background colour.
+    class View : public host::View
     {
     public:
-        virtual ~View() {}
-        Rect GetFrame() const { return m_Frame; }
-        void SetFrame(const Rect& frame) { m_Frame = frame; }
+        using host::View::View;
         // Colours as 0xRRGGBBAA; 0 is clear.
         unsigned GetBackgroundColor() const { return m_Background; }
         void SetBackgroundColor(unsigned rgba) { m_Background = rgba; }
 
     private:
-        Rect m_Frame = {0, 0, 0, 0};
         unsigned m_Background = 0;
     };
 
@@ -98,33 +91,6 @@ namespace webview
         core::string m_Title;
         Action m_Action = nullptr;
         void* m_Target = nullptr;
-    };
-
-    // [SECTION] Presenter
-    // The key window the views are laid over and the status bar. Views are kept in the
-    // order they were added; adding one already shown moves it to the top.
-    class Presenter
-    {
-    public:
-        static Presenter& Shared();
-
-        void AddSubview(View* view);
-        void RemoveFromSuperview(View* view);  // nothing when not shown
-        bool IsShown(const View* view) const;
-        size_t GetSubviewCount() const { return m_Count; }
-        const View* GetSubview(size_t index) const { return index < m_Count ? m_Views[index] : nullptr; }
-        void SetStatusBarHidden(bool hidden) { m_StatusBarHidden = hidden; ++m_StatusBarChanges; }
-        bool IsStatusBarHidden() const { return m_StatusBarHidden; }
-        int GetStatusBarChanges() const { return m_StatusBarChanges; }
-        // Tests: nothing shown, the status bar hidden, no changes counted.
-        void Reset();
-
-    private:
-        enum { kCapacity = 16 };
-        View* m_Views[kCapacity] = {};
-        size_t m_Count = 0;
-        bool m_StatusBarHidden = true;
-        int m_StatusBarChanges = 0;
     };
 
     // [SECTION] Script

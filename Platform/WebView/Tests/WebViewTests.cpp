@@ -21,7 +21,7 @@ namespace
     {
     protected:
         void SetUp() override { webview::StandInReset(); view.SetDelegate(&events); }
-        void TearDown() override { webview::StandInReset(); webview::Presenter::Shared().Reset(); }
+        void TearDown() override { webview::StandInReset(); }
         webview::WebView view;
         Events events;
     };
@@ -75,27 +75,5 @@ namespace
         button.SendTouchUpInside();
         button.SendTouchUpInside();
         EXPECT_EQ(taps, 2);
-    }
-
-    TEST(WebViewPresenter, KeepsOrderMovesRepeatsAndRemoves)
-    {
-        webview::Presenter& p = webview::Presenter::Shared();
-        p.Reset();
-        webview::View a, b;
-        p.AddSubview(&a);
-        p.AddSubview(&b);
-        p.AddSubview(&a);
-        ASSERT_EQ(p.GetSubviewCount(), 2u);
-        EXPECT_EQ(p.GetSubview(0), &b);
-        EXPECT_EQ(p.GetSubview(1), &a);
-        p.RemoveFromSuperview(&b);
-        p.RemoveFromSuperview(&b);
-        EXPECT_FALSE(p.IsShown(&b));
-        EXPECT_TRUE(p.IsShown(&a));
-        EXPECT_EQ(p.GetSubview(1), nullptr);
-        p.SetStatusBarHidden(false);
-        EXPECT_FALSE(p.IsStatusBarHidden());
-        EXPECT_EQ(p.GetStatusBarChanges(), 1);
-        p.Reset();
     }
 }

@@ -136,6 +136,18 @@ TEST(BindingsGen, PlatformServiceHeadersComeFromTheirFolderUnderTheBridge)
     EXPECT_EQ(unit.find("Runtime/Platform/"), std::string::npos) << unit;
 }
 
+TEST(BindingsGen, PlatformServiceHeadersAreFoundWithTheScriptingBridge)
+{
+    std::vector<Row> rows;
+    std::string error;
+    ASSERT_TRUE(ParseTable(Table("Platform\tMorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard::Loading\tGcLeaderboardBindings::Loading\n"),
+                           rows, error))
+        << error;
+    const std::string& unit = GenerateUnits(rows).at("PlatformBindings.gen");
+    EXPECT_NE(unit.find("#include \"Runtime/Scripting/ScriptBindings/Platform/GcLeaderboardBindings.h\""), std::string::npos) << unit;
+    EXPECT_EQ(AreaBindingsFolder("Core"), "Runtime/Core/ScriptBindings");
+}
+
 TEST(BindingsGen, WritesOnlyChangedUnits)
 {
     const std::string path = ::testing::TempDir() + "/bindings_gen_unit.gen";

@@ -348,7 +348,8 @@ namespace TestEngine
             int32_t m_Rank;
         };
 
-        // [SECTION] Entry points of the engine (they count their calls)
+        // [SECTION] Entry points of the engine (they count their calls; the Game Center ones
+        // also record their arguments as text, see GetGameCenterCall)
         class GameCenterPlatform final : public System::Object
         {
             QUORAX_CLASS(GameCenterPlatform, "MorvaEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", System::Object)
@@ -377,6 +378,42 @@ namespace TestEngine
             static void TriggerResetAchievementCallback(int32_t result);
             static void TriggerUsersCallbackWrapper(Ref<System::Object> callback);
         };
+
+        // A leaderboard bound to a native holder (its first field); its setters record too.
+        class GcLeaderboard final : public System::Object
+        {
+            QUORAX_CLASS(GcLeaderboard, "MorvaEngine.SocialPlatforms.GameCenter", "GcLeaderboard", System::Object)
+
+        public:
+            void* GetInternalLeaderboard() const { return m_InternalLeaderboard; }
+            void SetScores(Ref<quorax::Array<GcScoreData>> scores);
+            void SetLocalScore(GcScoreData& score);
+            void SetMaxRange(Ref<System::Object> maxRange);
+            void SetTitle(Ref<System::String> title);
+
+        private:
+            void* m_InternalLeaderboard;
+        };
+
+        // The calls recorded so far, one text each, in order:
+        //   "AuthenticateCallbackWrapper 1 (null)", "ClearUsers 2",
+        //   "SetUser 0 <name> <id> <friend> image=<i>", "SetUserImage 0 image=<i>",
+        //   "TriggerUsersCallbackWrapper cb=<c>", "TriggerFriendsCallbackWrapper cb=<c> 1",
+        //   "AchievementCallbackWrapper cb=<c> [<id>:<percent>:<completed>:<hidden>:<date>,...]",
+        //   "SetAchievementDescription 0 <id> <title> image=<i> <achieved> <unachieved> <hidden> <points>",
+        //   "ScoreLoaderCallbackWrapper cb=<c> [<board>:<low>:<high>:<date>:<text>:<player>:<rank>,...]",
+        //   "GcLeaderboard.SetScores [...]", "GcLeaderboard.SetMaxRange 40", ...
+        // Null strings read "(null)"; <i> and <c> number the distinct textures and callback
+        // objects in the order they first arrived (-1 for null); RecordedGameCenterObject
+        // gives them back (the records keep them reachable until cleared).
+        int32_t GetGameCenterCallCount();
+        // The index-th record (UTF-8, "" outside the range).
+        void GetGameCenterCall(int32_t index, char* out, int32_t capacity);
+        void ClearGameCenterCalls();
+        Ref<System::Object> RecordedGameCenterImage(int32_t index);
+        Ref<System::Object> RecordedGameCenterCallback(int32_t index);
+        // Whether the index-th record was made on the main thread.
+        bool GameCenterCallWasOnMainThread(int32_t index);
     }
 
     class Application final : public System::Object
