@@ -1,0 +1,390 @@
+// The GLES device: render-state records and the GL calls they make (recording GL), and
+// pixels drawn on Mesa's software rasteriser through a 64 x 64 framebuffer standing in
+// for the shell's back buffer.
+#include <string.h>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
+#include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
+
+namespace
+{
+    GfxBlendState Blend(uint8_t mask, uint8_t src, uint8_t dst, uint32_t flags = 0)
+    {
+        GfxBlendState state;
+        memset(&state, 0, sizeof(state));
+        for (GfxBlendTarget& t : state.targets)
+            t = {mask, src, dst, src, dst, 0, 0};
+        state.flags = flags;
+        return state;
+    }
+
+    // [SECTION] Recording GL
+    class GfxDeviceGLESRecorded : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ReleaseGraphicsCaps();
+            RecordingGLES::Reset();
+            RecordingGLES::SetString(GL_VENDOR, "Tests");
+            RecordingGLES::SetString(GL_RENDERER, "Recorder");
+            RecordingGLES::SetString(GL_VERSION, "OpenGL ES 3.2 Recorder");
+            RecordingGLES::SetInteger(GL_MAJOR_VERSION, 3);
+            RecordingGLES::SetInteger(GL_MINOR_VERSION, 2);
+            RecordingGLES::SetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32);
+            RecordingGLES::SetInteger(GL_MAX_VERTEX_ATTRIBS, 16);
+            RecordingGLES::SetInteger(GL_MAX_COLOR_ATTACHMENTS, 4);
+            RecordingGLES::SetInteger(GL_MAX_SAMPLES, 4);
+            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
+            device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
+            ASSERT_TRUE(device->Init(kGLContextLevelES30));
+            RecordingGLES::ClearCalls();
+        }
+        void TearDown() override
+        {
+            MORVA_DELETE(device, kMemGfxDevice);
+            ReleaseGraphicsCaps();
+            g_GraphicsCapsGL = nullptr;
+        }
+        std::vector<std::string> Calls() const { return RecordingGLES::Calls(); }
+
+        gles_test::LogCapture log;
+        GfxDeviceGLES* device = nullptr;
+    };
+
+    TEST_F(GfxDeviceGLESRecorded, InitAnnouncesTheDeviceWithItsLevelAndWholeHandle)
+    {
+        MORVA_DELETE(device, kMemGfxDevice);
+        device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
+        device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
+        ASSERT_TRUE(device->Init(kGLContextLevelES30));
+        const std::string expected =
+            "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.0> ; Context handle ";
+        ASSERT_NE(log.console.find(expected), std::string::npos) << log.console;
+        const std::string handle = std::to_string((long long)device->GetGL().GetContextHandle()) + "\n";
+        EXPECT_NE(log.console.find(expected + handle), std::string::npos) << log.console;
+        EXPECT_EQ(device->GetRendererCode(), kGfxRendererOpenGLES3x);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, EqualDescriptionsShareOneRecordAndAnEqualStateMakesNoCall)
+    {
+        DeviceBlendState* a = device->CreateBlendState(Blend(15, 5, 10));
+        EXPECT_EQ(a, device->CreateBlendState(Blend(15, 5, 10)));
+        device->SetBlendState(a);
+        EXPECT_NE(RecordingGLES::Find("glBlendFuncSeparate(0x302, 0x303, 0x302, 0x303)"), -1);
+        RecordingGLES::ClearCalls();
+        device->SetBlendState(a);
+        EXPECT_TRUE(Calls().empty());
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, AlphaToCoverageAloneTouchesOnlyItsCapability)
+    {
+        device->SetBlendState(device->CreateBlendState(Blend(15, 5, 10)));
+        RecordingGLES::ClearCalls();
+        device->SetBlendState(device->CreateBlendState(Blend(15, 5, 10, 2)));
+        EXPECT_EQ(Calls(), std::vector<std::string>{"glEnable(0x809E)"});
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, WriteMaskZeroOnTargetZeroMakesTheDefaultBlendCurrent)
+    {
+        GfxBlendState state = Blend(15, 5, 10);
+        state.targets[0].writeMask = 0;
+        device->SetBlendState(device->CreateBlendState(state));
+        // The default: no blending, no colour written.
+        EXPECT_EQ(RecordingGLES::Find("glBlendFuncSeparate"), -1);
+        EXPECT_NE(RecordingGLES::Find("glColorMask(0, 0, 0, 0)"), -1);
+        RecordingGLES::ClearCalls();
+        device->SetBlendState(nullptr);  // the default again
+        EXPECT_TRUE(Calls().empty());
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, WindingFollowsBothCullingFlags)
+    {
+        device->SetInvertCulling(true);
+        EXPECT_EQ(Calls().back(), "glFrontFace(0x901)");  // flags differ: counter-clockwise
+        device->SetOddNegativeScale(true);
+        EXPECT_EQ(Calls().back(), "glFrontFace(0x900)");  // both set: clockwise
+        // The reset forgets the user's flip; the winding follows what is left.
+        RecordingGLES::ClearCalls();
+        device->InvalidateState();
+        EXPECT_FALSE(device->GetInvertCulling());
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glFrontFace").back(), "glFrontFace(0x901)");
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, GlobalDepthBiasIsTruncatedIntoTheState)
+    {
+        device->SetGlobalDepthBias(0.5f, 0.0f);
+        device->SetRasterState(device->CreateRasterState(GfxRasterState{2, 1, 0.0f}));
+        EXPECT_NE(RecordingGLES::Find("glPolygonOffset(0, 1)"), -1);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, ForcedCullModeOverridesAndReleasesTheCallersState)
+    {
+        device->SetRasterState(device->CreateRasterState(GfxRasterState{2, 0, 0.0f}));
+        RecordingGLES::ClearCalls();
+        device->SetForceCullMode(0);
+        EXPECT_NE(RecordingGLES::Find("glDisable(0xB44)"), -1);
+        RecordingGLES::ClearCalls();
+        device->SetForceCullMode(0);
+        EXPECT_TRUE(Calls().empty());
+        device->SetForceCullMode(-1);
+        EXPECT_NE(RecordingGLES::Find("glEnable(0xB44)"), -1);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, ClearOfStencilWithoutAStencilBufferClearsNothing)
+    {
+        RenderSurfaceBase* color = GLESCreateRenderSurface(nullptr, true, 2, 0, 1, GL_RGBA8, 64, 64, 1);
+        RenderSurfaceBase* depth = GLESCreateRenderSurface(nullptr, false, 2, 0, 2, GL_DEPTH_COMPONENT24, 64, 64, 1);
+        GLESAttachFramebuffer(color, depth, 7);
+        device->SetBackBufferSurfaces(color, depth);
+        RecordingGLES::ClearCalls();
+        device->Clear(kGfxClearStencil, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        EXPECT_EQ(RecordingGLES::Find("glClear("), -1);
+        device->Clear(kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glClear("), std::vector<std::string>{"glClear(256)"});
+        GLESDestroyRenderSurface(color);
+        GLESDestroyRenderSurface(depth);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, TheSameSetupTwiceBindsOnceUnlessRebindIsAsked)
+    {
+        RenderSurfaceBase* color = device->GetBackBufferColorSurface();
+        RenderTargetSetup setup = MakeRenderTargetSetup(1, &color, device->GetBackBufferDepthSurface());
+        device->SetRenderTargetsImpl(setup);
+        const uint32_t changes = device->GetFrameStats().GetCounters().renderTargetChanges;
+        RecordingGLES::ClearCalls();
+        device->SetRenderTargetsImpl(setup);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(device->GetFrameStats().GetCounters().renderTargetChanges, changes);
+        setup.flags = kRenderTargetRebind;
+        device->SetRenderTargetsImpl(setup);
+        EXPECT_EQ(device->GetFrameStats().GetCounters().renderTargetChanges, changes + 1);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, SetShadersMainThreadIsRefused)
+    {
+        device->SetShadersMainThread(nullptr, nullptr, nullptr);
+        ASSERT_FALSE(log.messages.empty());
+        EXPECT_EQ(log.messages.back(), "Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, DrawStatisticsCountPrimitivesByTopology)
+    {
+        GfxBufferDesc desc = {64, kGfxBufferTargetVertex, 0, 0, 0};
+        GfxBuffer* buffer = device->CreateBuffer(desc, nullptr, 0);
+        VertexChannelLayout layout;
+        memset(&layout, 0, sizeof(layout));
+        layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
+        VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+        EXPECT_EQ(declaration, device->GetVertexDeclaration(layout));
+        struct Case
+        {
+            int topology;
+            uint32_t vertices;
+            uint32_t instances;
+            uint64_t primitives;
+        };
+        const Case cases[] = {{1, 2, 1, 0}, {0, 6, 0, 2}, {0, 6, 3, 6}, {2, 8, 1, 4}, {4, 5, 1, 4}, {5, 7, 1, 7}};
+        for (const Case& c : cases)
+        {
+            device->ResetFrameStats();
+            DrawBuffersRange range = {c.topology, 0, 0, 0, 0, c.vertices, c.instances, 0};
+            device->DrawBuffers(nullptr, &buffer, 1, &range, 1, declaration, 1);
+            EXPECT_EQ(device->GetFrameStats().GetCounters().triangles, c.primitives) << c.topology;
+            EXPECT_EQ(device->GetFrameStats().GetCounters().drawCalls, 1u);
+        }
+        device->ResetFrameStats();
+        DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
+        device->DrawBuffers(nullptr, &buffer, 1, &range, 1, nullptr, 1);
+        EXPECT_EQ(device->GetFrameStats().GetCounters().drawCalls, 0u);
+        device->DeleteBuffer(buffer);
+    }
+
+    // [SECTION] Pixels
+    const char* kColorShader =
+        "#version 300 es\n"
+        "uniform vec4 _Color;\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "void main() { gl_Position = in_POSITION0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "out vec4 fragColor;\n"
+        "void main() { fragColor = _Color; }\n"
+        "#endif\n";
+
+    class GfxDeviceGLESPixels : public ::testing::Test
+    {
+    protected:
+        static constexpr int kSize = 64;
+
+        void SetUp() override
+        {
+            if (gles_test::RealContext() == nullptr)
+                GTEST_SKIP() << "no OpenGL ES context on this machine";
+            ReleaseGraphicsCaps();
+            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
+            ASSERT_TRUE(device->Init(kGLContextLevelES30));
+            auto& gl = device->GetGL().gl;
+            gl.glGenRenderbuffers(2, renderbuffers);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
+            gl.glGenFramebuffers(1, &framebuffer);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+            color = GLESCreateRenderSurface(nullptr, true, 2, 0, renderbuffers[0], GL_RGBA8, kSize, kSize, 1);
+            depth = GLESCreateRenderSurface(nullptr, false, 2, 0, renderbuffers[1], GL_DEPTH24_STENCIL8, kSize, kSize, 1);
+            GLESAttachFramebuffer(color, depth, framebuffer);
+            device->SetBackBufferSurfaces(color, depth);
+            device->InvalidateState();
+            device->SetViewport(RectInt{0, 0, kSize, kSize});
+            // The shapes below are wound either way.
+            device->SetRasterState(device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+
+            CreateGpuProgramOutput output = {};
+            output.parameters = &params;
+            output.shaderName = "ColorTest";
+            program = static_cast<GlslGpuProgramGLES*>(
+                CreateGlslGpuProgramGLES(4, kColorShader, strlen(kColorShader), output));
+            ASSERT_NE(program, nullptr);
+            ASSERT_TRUE(program->IsSupported());
+            EXPECT_EQ(output.channelMask, 1u);
+
+            GfxBufferDesc desc = {sizeof(float) * 3 * 6, kGfxBufferTargetVertex, 1, 0, 0};
+            vertices = device->CreateBuffer(desc, nullptr, 0);
+            VertexChannelLayout layout;
+            memset(&layout, 0, sizeof(layout));
+            layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
+            declaration = device->GetVertexDeclaration(layout);
+        }
+        void TearDown() override
+        {
+            if (device == nullptr)
+                return;
+            device->DeleteBuffer(vertices);
+            MORVA_DELETE(program, kMemGfxDevice);
+            auto& gl = device->GetGL().gl;
+            gl.glDeleteFramebuffers(1, &framebuffer);
+            gl.glDeleteRenderbuffers(2, renderbuffers);
+            GLESDestroyRenderSurface(color);
+            GLESDestroyRenderSurface(depth);
+            MORVA_DELETE(device, kMemGfxDevice);
+            ReleaseGraphicsCaps();
+            g_GraphicsCapsGL = nullptr;
+        }
+
+        // Binds the colour program with _Color and draws the triangles given in pixels.
+        void DrawPixels(const std::vector<float>& pixelXY, const float rgba[4], float z = 0.0f)
+        {
+            std::vector<float> ndc;
+            for (size_t i = 0; i + 1 < pixelXY.size(); i += 2)
+            {
+                ndc.push_back(pixelXY[i] / (kSize / 2.0f) - 1.0f);
+                ndc.push_back(pixelXY[i + 1] / (kSize / 2.0f) - 1.0f);
+                ndc.push_back(z);
+            }
+            device->UpdateBuffer(vertices, ndc.data(), 0);
+            std::vector<uint8_t> block(4 + 16 + 4 + 4 + 4);
+            const uint32_t header = (1u << 16) | 0u;
+            const uint32_t end = 0xFFFF;
+            const int32_t noTextures = 0, terminator = -1;
+            memcpy(&block[0], &header, 4);
+            memcpy(&block[4], rgba, 16);
+            memcpy(&block[20], &end, 4);
+            memcpy(&block[24], &noTextures, 4);
+            memcpy(&block[28], &terminator, 4);
+            GpuProgram* programs[kShaderStageCount] = {nullptr, program};
+            const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &params};
+            const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
+            device->SetShadersThreadable(programs, parameters, values);
+            DrawBuffersRange range = {0, 0, 0, 0, 0, (uint32_t)(ndc.size() / 3), 1, 0};
+            device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        }
+
+        pixel_test::Image Read()
+        {
+            device->GetFramebufferCache().ApplyPending();
+            device->GetGL().BindFramebuffer(1, framebuffer, device->GetGL().GetContextHandle());
+            return pixel_test::ReadFramebuffer(kSize, kSize);
+        }
+
+        void ExpectImage(const pixel_test::Image& expected, int tolerance, const char* name)
+        {
+            std::string message;
+            EXPECT_TRUE(pixel_test::Compare(Read(), expected, tolerance, name, message)) << message;
+        }
+
+        GfxDeviceGLES* device = nullptr;
+        uint32_t renderbuffers[2] = {};
+        uint32_t framebuffer = 0;
+        RenderSurfaceBase* color = nullptr;
+        RenderSurfaceBase* depth = nullptr;
+        GpuProgramParameters params;
+        GlslGpuProgramGLES* program = nullptr;
+        GfxBuffer* vertices = nullptr;
+        VertexDeclaration* declaration = nullptr;
+    };
+
+    TEST_F(GfxDeviceGLESPixels, ClearFillsTheTargetAndAScissoredClearOnlyItsRectangle)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 1.0f, 0);
+        const uint8_t orange[4] = {255, 128, 64, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, orange, orange), 0, "clear");
+
+        device->SetScissorRect(RectInt{8, 16, 20, 10});
+        device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        device->DisableScissor();
+        const uint8_t blue[4] = {0, 0, 255, 255};
+        auto inside = [](float x, float y) { return x > 8 && x < 28 && y > 16 && y < 26; };
+        ExpectImage(pixel_test::Analytic(kSize, kSize, inside, blue, orange), 0, "clear-scissor");
+    }
+
+    TEST_F(GfxDeviceGLESPixels, ATriangleCoversExactlyThePixelCentresInsideIt)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        // Every pixel centre is at least 1/100 pixel from an edge: no tie for the rasteriser to break.
+        const float a[2] = {10.25f, 10.25f}, b[2] = {50.25f, 14.25f}, c[2] = {28.25f, 54.25f};
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        DrawPixels({a[0], a[1], b[0], b[1], c[0], c[1]}, green);
+        const uint8_t in[4] = {0, 255, 0, 255}, out[4] = {0, 0, 0, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize,
+                                         [&](float x, float y) { return pixel_test::InsideTriangle(x, y, a, b, c); },
+                                         in, out),
+                    0, "triangle");
+    }
+
+    TEST_F(GfxDeviceGLESPixels, SourceAlphaBlendingMixesOverTheClearColour)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        device->SetBlendState(device->CreateBlendState(Blend(15, 5, 10)));
+        const float red[4] = {1.0f, 0.0f, 0.0f, 0.5f};
+        DrawPixels({0, 0, 64, 0, 64, 64, 0, 0, 64, 64, 0, 64}, red);
+        const uint8_t mixed[4] = {128, 0, 128, 191};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, mixed, mixed), 1, "blend");
+    }
+
+    TEST_F(GfxDeviceGLESPixels, TheNearerTriangleWinsTheDepthTest)
+    {
+        device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        device->SetDepthState(device->CreateDepthState(GfxDepthState{1, 2}));  // write, less
+        const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+        DrawPixels({0, 0, 64, 0, 64, 64, 0, 0, 64, 64, 0, 64}, red, -0.5f);   // near
+        DrawPixels({0, 0, 64, 0, 64, 64, 0, 0, 64, 64, 0, 64}, green, 0.5f);  // far
+        const uint8_t near[4] = {255, 0, 0, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, near, near), 0, "depth");
+    }
+}
