@@ -593,15 +593,7 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     ++m_Stats.GetCounters().resolves;
 }
 
-// [SECTION] Not built on this device yet: textures, read-back into images and grabs. They
-// keep the device usable (nothing is uploaded, reads answer false).
-void GfxDeviceGLES::SetTextures(int, int, const GfxTextureBinding*) {}
-void GfxDeviceGLES::SetTextureParams(TextureID, int, int, int, int, float, bool, int, int) {}
-void GfxDeviceGLES::UploadTexture2D(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int) {}
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) {}
-void GfxDeviceGLES::UploadTextureCube(TextureID, const uint8_t*, size_t, size_t, int, int, int, uint32_t, int) {}
-void GfxDeviceGLES::UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) {}
-void GfxDeviceGLES::DeleteTexture(TextureID) {}
+// [SECTION] Not built on this device yet: read-back into images and grabs (reads answer false).
 bool GfxDeviceGLES::ReadbackImage(ImageView&, int, int, int, int, int, int)
 {
     return false;

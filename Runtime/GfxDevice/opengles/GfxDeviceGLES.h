@@ -52,6 +52,7 @@ int GLESLiveSurfaceCount();
 namespace host { class GLContext; }
 class ContextMapGLES;
 struct VertexDeclarationCacheGLES;
+struct TextureGLES;
 class FramebufferCacheGLES;
 struct ColorRGBAf;
 
@@ -154,6 +155,11 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension) override;
+    // Forgets the record; the GL texture stays (its owner deletes it).
+    void UnregisterNativeTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
     bool CaptureScreenshotSupported() const override { return true; }
 
     // [SECTION] Frames
@@ -205,6 +211,12 @@ private:
     void BindVertexAttributes(GfxBuffer* const* streams, int streamCount, const VertexDeclaration* declaration,
                               uint32_t baseVertex);
     void ReleaseVertexDeclarations();
+    // The id's record with a GL name (made on demand, the target given to a new name).
+    TextureGLES* EnsureTexture(TextureID texture, uint32_t target);
+    // Through the device's unit cache, sampler mode none.
+    void BindTextureUnit(int unit, uint32_t name, uint32_t target);
+    void InvalidateTextureUnit(int unit);
+    bool CheckCopyTextures(TextureID source, TextureID destination, const TextureGLES*& from, const TextureGLES*& to);
 
     ContextMapGLES* m_ContextMap = nullptr;
     GLWrapperGLES m_GL;

@@ -9,6 +9,9 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -45,6 +48,7 @@ namespace
             RecordingGLES::SetInteger(GL_MAX_VERTEX_ATTRIBS, 16);
             RecordingGLES::SetInteger(GL_MAX_COLOR_ATTACHMENTS, 4);
             RecordingGLES::SetInteger(GL_MAX_SAMPLES, 4);
+            TextureIdMap::Initialize();
             device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
             device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
             ASSERT_TRUE(device->Init(kGLContextLevelES30));
@@ -53,6 +57,7 @@ namespace
         void TearDown() override
         {
             MORVA_DELETE(device, kMemGfxDevice);
+            TextureIdMap::Uninitialize();
             ReleaseGraphicsCaps();
             g_GraphicsCapsGL = nullptr;
         }
@@ -210,6 +215,96 @@ namespace
         device->DeleteBuffer(buffer);
     }
 
+
+    // [SECTION] Textures (recording GL)
+    TEST_F(GfxDeviceGLESRecorded, AnIdWithoutRecordBindsTextureZero)
+    {
+        device->RegisterNativeTexture(11, 40, 2);
+        const GfxTextureBinding bound = {3, -1, 11};
+        device->SetTextures(kShaderStageFragment, 1, &bound);
+        EXPECT_NE(RecordingGLES::Find("glBindTexture(0xDE1, 40)"), -1);
+        RecordingGLES::ClearCalls();
+        const GfxTextureBinding binding = {3, -1, 12345};
+        device->SetTextures(kShaderStageFragment, 1, &binding);
+        EXPECT_EQ(Calls(), std::vector<std::string>{"glBindTexture(0xDE1, 0)"});
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, TrilinearWithoutMipsSamplesBilinearly)
+    {
+        device->SetTextureParams(7, 1, 2, 0, 1, 0.0f, false, 0, 1);  // dimension 1: ignored
+        EXPECT_EQ(RecordingGLES::Find("glTexParameteri"), -1);
+        device->SetTextureParams(7, 2, 2, 0, 1, 0.0f, false, 0, 1);
+        EXPECT_NE(RecordingGLES::Find("glTexParameteri(0xDE1, 0x2801, 9729)"), -1);  // min filter GL_LINEAR
+        EXPECT_NE(device->GetNativeTexturePointer(7), nullptr);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, UnregisteringANativeTextureKeepsItsGLObject)
+    {
+        device->RegisterNativeTexture(9, 77, 2);
+        EXPECT_EQ(device->GetNativeTexturePointer(9), reinterpret_cast<void*>(77));
+        device->UnregisterNativeTexture(9);
+        EXPECT_EQ(device->GetNativeTexturePointer(9), nullptr);
+        EXPECT_EQ(RecordingGLES::Find("glDeleteTextures"), -1);
+        device->RegisterNativeTexture(9, 78, 2);
+        device->DeleteTexture(9);
+        EXPECT_NE(RecordingGLES::Find("glDeleteTextures"), -1);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, CopyBetweenFormatGroupsIsRefused)
+    {
+        const uint8_t pixels[64] = {};
+        device->UploadTexture2D(1, pixels, sizeof(pixels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+        device->UploadTexture2D(2, pixels, 16, 4, 4, kTexFormatAlpha8, 1, 0, 0);
+        RecordingGLES::ClearCalls();
+        device->CopyTexture(1, 2);
+        ASSERT_FALSE(log.messages.empty());
+        EXPECT_NE(log.messages.back().find("Graphics.CopyTexture can only copy between same texture format groups "
+                                           "(OpenGL internal formats: src=32856, blockSize=4 ;"),
+                  std::string::npos)
+            << log.messages.back();
+        EXPECT_EQ(RecordingGLES::Find("glCopyImageSubData"), -1);
+        device->CopyTexture(1, 99);
+        EXPECT_EQ(log.messages.back(), "Graphics.CopyTexture could not find destination GL texture object. Maybe it is a "
+                                       "RenderTexture that is not created yet?");
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, ShortUploadDataSendsOnlyCompleteLevels)
+    {
+        // 8 x 8 RGBA32 with 4 levels needs 256 + 64 + 16 + 4 bytes; 337 hold three of them.
+        std::vector<uint8_t> pixels(337, 0);
+        device->UploadTexture2D(5, pixels.data(), pixels.size(), 8, 8, kTexFormatRGBA32, 4, 0, 0);
+        ASSERT_FALSE(log.messages.empty());
+        EXPECT_EQ(log.messages.back(), "Texture 5: upload data holds 337 bytes, 340 are needed; 3 of 4 mip levels uploaded");
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glTexImage2D").size() +
+                      RecordingGLES::CallsStartingWith("glTexSubImage2D").size(),
+                  3u);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, UnsupportedFormatsFallBack)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.supportsTextureFormat[kTexFormatPVRTC_RGBA4] = false;
+        caps.supportsTextureFormat[kTexFormatBC6H] = false;
+        caps.supportsTextureFormat[kTexFormatRGBAHalf] = true;
+        EXPECT_EQ(UploadFormatGLES(kTexFormatPVRTC_RGBA4, kGLContextLevelES30), kTexFormatRGBA32);
+        EXPECT_EQ(UploadFormatGLES(kTexFormatBC6H, kGLContextLevelES30), kTexFormatRGBAHalf);
+        caps.supportsTextureFormat[kTexFormatRGBAHalf] = false;
+        EXPECT_EQ(UploadFormatGLES(kTexFormatBC6H, kGLContextLevelES30), kTexFormatRGBA32);
+        EXPECT_EQ(UploadFormatGLES(kTexFormatARGB32, kGLContextLevelES30), kTexFormatRGBA32);
+
+        std::vector<uint8_t> pvrtc(32, 0);  // one 8 x 8 level at 4 bits per pixel
+        device->UploadTexture2D(6, pvrtc.data(), pvrtc.size(), 8, 8, kTexFormatPVRTC_RGBA4, 1, 0, 0);
+        size_t warnings = 0;
+        for (size_t at = log.console.find("WARNING: PVRTC texture format is not supported, decompressing texture\n");
+             at != std::string::npos;
+             at = log.console.find("WARNING: PVRTC texture format is not supported, decompressing texture\n", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, 1u) << log.console;
+        // Uploaded as RGBA8.
+        EXPECT_NE(RecordingGLES::Find("glTexStorage2D(0xDE1, 1, 0x8058, 8, 8)"), -1);
+        EXPECT_NE(RecordingGLES::Find("glTexSubImage2D(0xDE1, 0, 0, 0, 8, 8, 0x1908, 0x1401"), -1);
+    }
+
     // [SECTION] Pixels
     const char* kColorShader =
         "#version 300 es\n"
@@ -233,6 +328,7 @@ namespace
             if (gles_test::RealContext() == nullptr)
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
             ReleaseGraphicsCaps();
+            TextureIdMap::Initialize();
             device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
             ASSERT_TRUE(device->Init(kGLContextLevelES30));
             auto& gl = device->GetGL().gl;
@@ -283,6 +379,7 @@ namespace
             GLESDestroyRenderSurface(color);
             GLESDestroyRenderSurface(depth);
             MORVA_DELETE(device, kMemGfxDevice);
+            TextureIdMap::Uninitialize();
             ReleaseGraphicsCaps();
             g_GraphicsCapsGL = nullptr;
         }
@@ -386,5 +483,104 @@ namespace
         DrawPixels({0, 0, 64, 0, 64, 64, 0, 0, 64, 64, 0, 64}, green, 0.5f);  // far
         const uint8_t near[4] = {255, 0, 0, 255};
         ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, near, near), 0, "depth");
+    }
+
+    const char* kTextureShader =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "out vec2 uv;\n"
+        "void main() { gl_Position = in_POSITION0; uv = in_POSITION0.xy * 0.5 + 0.5; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform sampler2D _MainTex;\n"
+        "in vec2 uv;\n"
+        "out vec4 fragColor;\n"
+        "void main() { fragColor = texture(_MainTex, uv); }\n"
+        "#endif\n";
+
+    class GfxDeviceGLESTexturePixels : public GfxDeviceGLESPixels
+    {
+    protected:
+        // Draws the texture over the whole target through the program's one sampler.
+        void DrawTexture(TextureID texture)
+        {
+            GpuProgramParameters textureParams;
+            CreateGpuProgramOutput output = {};
+            output.parameters = &textureParams;
+            GlslGpuProgramGLES* textured = static_cast<GlslGpuProgramGLES*>(
+                CreateGlslGpuProgramGLES(4, kTextureShader, strlen(kTextureShader), output));
+            ASSERT_TRUE(textured->IsSupported());
+            ASSERT_EQ(textureParams.GetTextureParams().size(), 1u);
+            const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+            device->UpdateBuffer(vertices, quad, 0);
+            const uint32_t end = 0xFFFF;
+            const int32_t terminator = -1;
+            uint8_t block[8];
+            memcpy(block, &end, 4);
+            memcpy(block + 4, &terminator, 4);
+            GpuProgram* programs[kShaderStageCount] = {nullptr, textured};
+            const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &textureParams};
+            const uint8_t* values[kShaderStageCount] = {nullptr, block};
+            device->SetShadersThreadable(programs, parameters, values);
+            const GfxTextureBinding binding = {textureParams.GetTextureParams()[0].unit, -1, texture};
+            device->SetTextures(kShaderStageFragment, 1, &binding);
+            DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
+            device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+            MORVA_DELETE(textured, kMemGfxDevice);
+        }
+    };
+
+    TEST_F(GfxDeviceGLESTexturePixels, APointSampledCheckerGivesEachBlockItsTexel)
+    {
+        uint8_t texels[4 * 4 * 4];
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                uint8_t* t = &texels[(y * 4 + x) * 4];
+                t[0] = (uint8_t)(x * 80);
+                t[1] = (uint8_t)(y * 80);
+                t[2] = (uint8_t)((x + y) % 2 == 0 ? 255 : 0);
+                t[3] = 255;
+            }
+        device->UploadTexture2D(21, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+        device->SetTextureParams(21, 2, 0, 1, 1, 0.0f, false, 0, 1);  // point, clamp
+        DrawTexture(21);
+        pixel_test::Image expected(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                memcpy(expected.At(x, y), &texels[((y / 16) * 4 + x / 16) * 4], 4);
+        ExpectImage(expected, 0, "checker");
+    }
+
+    TEST_F(GfxDeviceGLESTexturePixels, AnSRGBTextureIsReadAsLinear)
+    {
+        uint8_t texels[4 * 4 * 4];
+        for (int i = 0; i < 16; ++i)
+        {
+            texels[i * 4 + 0] = texels[i * 4 + 1] = texels[i * 4 + 2] = 188;
+            texels[i * 4 + 3] = 255;
+        }
+        device->UploadTexture2D(22, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, 1);
+        device->SetTextureParams(22, 2, 0, 1, 1, 0.0f, false, 1, 1);
+        DrawTexture(22);
+        const uint8_t linear[4] = {128, 128, 128, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, linear, linear), 1, "srgb");
+    }
+
+    TEST_F(GfxDeviceGLESTexturePixels, AnUnsupportedCompressedFormatIsDecompressedToTheSameTexels)
+    {
+        // One ETC2 RGB block; the native upload and the decompressing fallback must agree.
+        const uint8_t block[8] = {0xF8, 0x40, 0x10, 0x02, 0x00, 0x00, 0xFF, 0xFF};
+        device->UploadTexture2D(23, block, sizeof(block), 4, 4, kTexFormatETC2_RGB, 1, 0, 0);
+        device->SetTextureParams(23, 2, 0, 1, 1, 0.0f, false, 0, 1);
+        DrawTexture(23);
+        const pixel_test::Image native = Read();
+
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatETC2_RGB] = false;
+        device->UploadTexture2D(24, block, sizeof(block), 4, 4, kTexFormatETC2_RGB, 1, 0, 0);
+        device->SetTextureParams(24, 2, 0, 1, 1, 0.0f, false, 0, 1);
+        DrawTexture(24);
+        ExpectImage(native, 0, "etc2-fallback");
     }
 }
