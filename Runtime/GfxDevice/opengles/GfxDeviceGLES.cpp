@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -525,7 +527,18 @@ bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int f
             m_GL.gl.glRenderbufferStorage(GL_RENDERBUFFER, info.internalFormat, surface->width, surface->height);
     }
     if (surface->samples <= 1)
+    {
         gles->texture = m_GL.CreateTexture(GL_TEXTURE_2D, row, 1, surface->width, surface->height, 1);
+        // Sampling the render texture finds its GL texture by the texture id.
+        if (surface->textureID != 0)
+            RegisterNativeTexture(surface->textureID, (intptr_t)gles->texture, 2);
+        if (TextureGLES* record = static_cast<TextureGLES*>(TextureIdMap::Find(surface->textureID)))
+        {
+            record->m_Format = (uint32_t)row;
+            record->m_Width = (uint32_t)surface->width;
+            record->m_Height = (uint32_t)surface->height;
+        }
+    }
     return true;
 }
 
@@ -558,7 +571,11 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     if (gles->external != 0)
         return;
     if (gles->texture != 0)
+    {
+        if (surface->textureID != 0)
+            UnregisterNativeTexture(surface->textureID);
         m_GL.DeleteTexture(gles->texture);
+    }
     if (gles->renderbuffer != 0)
         m_GL.gl.glDeleteRenderbuffers(1, &gles->renderbuffer);
     gles->texture = gles->renderbuffer = 0;
@@ -593,9 +610,3 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     ++m_Stats.GetCounters().resolves;
 }
 
-// [SECTION] Not built on this device yet: read-back into images and grabs (reads answer false).
-bool GfxDeviceGLES::ReadbackImage(ImageView&, int, int, int, int, int, int)
-{
-    return false;
-}
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) {}

@@ -216,6 +216,9 @@ private:
     // Through the device's unit cache, sampler mode none.
     void BindTextureUnit(int unit, uint32_t name, uint32_t target);
     void InvalidateTextureUnit(int unit);
+    int SurfaceRow(const RenderSurfaceGLES* surface) const;
+    uint32_t BindReadSource(const RenderSurfaceGLES* source, int row, uint32_t& copyTexture, uint32_t& copyFramebuffer);
+    void ReleaseReadSource(uint32_t copyTexture, uint32_t copyFramebuffer);
     bool CheckCopyTextures(TextureID source, TextureID destination, const TextureGLES*& from, const TextureGLES*& to);
 
     ContextMapGLES* m_ContextMap = nullptr;

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
@@ -582,5 +583,239 @@ namespace
         device->SetTextureParams(24, 2, 0, 1, 1, 0.0f, false, 0, 1);
         DrawTexture(24);
         ExpectImage(native, 0, "etc2-fallback");
+    }
+
+    // [SECTION] Render textures, read-back and grabs
+    class GfxDeviceGLESTargetPixels : public GfxDeviceGLESTexturePixels
+    {
+    protected:
+        RenderSurfaceBase* MakeColor(int width, int height, int samples, TextureID& texture)
+        {
+            texture = device->CreateTextureID();
+            return device->CreateRenderColorSurface(texture, width, height, samples, 1, 2, 0, 0);
+        }
+        void Bind(RenderSurfaceBase* target, RenderSurfaceBase* depthSurface = nullptr, int count = 1,
+                  RenderSurfaceBase* second = nullptr)
+        {
+            RenderSurfaceBase* colors[2] = {target, second};
+            device->SetRenderTargetsImpl(MakeRenderTargetSetup(count, colors, depthSurface));
+            device->SetViewport(RectInt{0, 0, target->width, target->height});
+        }
+        void BindBackBuffer()
+        {
+            Bind(device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface());
+        }
+        const float* Triangle() const
+        {
+            static const float points[6] = {10.25f, 10.25f, 50.25f, 14.25f, 28.25f, 54.25f};
+            return points;
+        }
+        pixel_test::Image TriangleImage(const uint8_t in[4], const uint8_t out[4]) const
+        {
+            const float* t = Triangle();
+            return pixel_test::Analytic(kSize, kSize,
+                                        [t](float x, float y) { return pixel_test::InsideTriangle(x, y, t, t + 2, t + 4); },
+                                        in, out);
+        }
+    };
+
+    TEST_F(GfxDeviceGLESTargetPixels, ATriangleRenderedIntoATextureSamplesBackTheSame)
+    {
+        TextureID texture = 0;
+        RenderSurfaceBase* target = MakeColor(kSize, kSize, 1, texture);
+        ASSERT_EQ(target->flags & kSurfaceCreationFailed, 0u);
+        Bind(target);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        const float* t = Triangle();
+        const float green[4] = {0, 1, 0, 1};
+        DrawPixels({t[0], t[1], t[2], t[3], t[4], t[5]}, green);
+        BindBackBuffer();
+        device->Clear(kGfxClearColor, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        device->SetTextureParams(texture, 2, 0, 1, 1, 0.0f, false, 0, 1);
+        DrawTexture(texture);
+        const uint8_t in[4] = {0, 255, 0, 255}, out[4] = {0, 0, 0, 255};
+        ExpectImage(TriangleImage(in, out), 0, "render-texture");
+        device->DestroyRenderSurface(target);
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, ReadbackKeepsRedAndBlueAndClipsTheRectangle)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.25f, 1.0f), 1.0f, 0);
+        ImageBuffer whole(kSize, kSize, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(whole, 0, 0, kSize, kSize, 0, 0));
+        EXPECT_EQ(whole.GetRowPtr(5)[4 * 7 + 0], 255);
+        EXPECT_EQ(whole.GetRowPtr(5)[4 * 7 + 2], 64);
+
+        // Converted on the way: ARGB order, and a rectangle narrower than the image.
+        ImageBuffer argb(8, 8, kTexFormatARGB32);
+        memset(argb.GetImageData(), 0, 8 * 8 * 4);
+        ASSERT_TRUE(device->ReadbackImage(argb, 60, 60, 8, 8, 0, 0));  // 4 x 4 inside the target
+        EXPECT_EQ(argb.GetRowPtr(0)[0], 255);   // alpha
+        EXPECT_EQ(argb.GetRowPtr(0)[1], 255);   // red
+        EXPECT_EQ(argb.GetRowPtr(0)[3], 64);    // blue
+        EXPECT_EQ(argb.GetRowPtr(0)[4 * 4 + 1], 0) << "nothing past the target's edge is written";
+        EXPECT_FALSE(device->ReadbackImage(argb, 100, 100, 8, 8, 0, 0));
+        EXPECT_FALSE(device->ReadbackImage(argb, 0, 0, 8, 8, 8, 8));
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, AGrabCopiesASubRectangleIntoARenderTexture)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        const float* t = Triangle();
+        const float green[4] = {0, 1, 0, 1};
+        DrawPixels({t[0], t[1], t[2], t[3], t[4], t[5]}, green);
+        TextureID texture = 0;
+        RenderSurfaceBase* grabbed = MakeColor(16, 16, 1, texture);
+        device->GrabIntoRenderTexture(grabbed, nullptr, 20, 24, 16, 16);
+        EXPECT_EQ(device->GetFrameStats().GetCounters().grabs, 1u);
+        Bind(grabbed);
+        ImageBuffer image(16, 16, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 16, 16, 0, 0));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const bool inside = pixel_test::InsideTriangle(20 + x + 0.5f, 24 + y + 0.5f, t, t + 2, t + 4);
+                EXPECT_EQ(image.GetRowPtr(y)[x * 4 + 1], inside ? 255 : 0) << x << ", " << y;
+            }
+        device->DestroyRenderSurface(grabbed);
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, StencilEqualOneColoursOnlyItsRectangle)
+    {
+        device->Clear(kGfxClearColor | kGfxClearStencil, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        GfxStencilState write;
+        memset(&write, 0, sizeof(write));
+        write = {1, 255, 255, 8, 2, 0, 0, 8, 2, 0, 0};  // always, replace
+        device->SetStencilState(device->CreateStencilState(write), 1);
+        GfxBlendState noColor = Blend(15, 1, 0);
+        noColor.targets[0].writeMask = 0;
+        device->SetBlendState(device->CreateBlendState(noColor));
+        const float any[4] = {1, 1, 1, 1};
+        DrawPixels({16, 16, 48, 16, 48, 40, 16, 16, 48, 40, 16, 40}, any);
+        GfxStencilState test = write;
+        test.frontFunc = test.backFunc = 3;  // equal
+        test.frontPassOp = test.backPassOp = 0;
+        device->SetStencilState(device->CreateStencilState(test), 1);
+        device->SetBlendState(device->CreateBlendState(Blend(15, 1, 0)));
+        const float red[4] = {1, 0, 0, 1};
+        DrawPixels({0, 0, 64, 0, 64, 64, 0, 0, 64, 64, 0, 64}, red);
+        const uint8_t in[4] = {255, 0, 0, 255}, out[4] = {0, 0, 0, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float x, float y) { return x > 16 && x < 48 && y > 16 && y < 40; },
+                                         in, out),
+                    0, "stencil");
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, AFourSampleTargetResolvesWithPartlyCoveredEdges)
+    {
+        TextureID msaaTexture = 0, resolvedTexture = 0;
+        RenderSurfaceBase* msaa = MakeColor(kSize, kSize, 4, msaaTexture);
+        RenderSurfaceBase* resolved = MakeColor(kSize, kSize, 1, resolvedTexture);
+        Bind(msaa);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        const float* t = Triangle();
+        const float white[4] = {1, 1, 1, 1};
+        DrawPixels({t[0], t[1], t[2], t[3], t[4], t[5]}, white);
+        device->ResolveColorSurface(msaa, resolved);
+        Bind(resolved);
+        ImageBuffer image(kSize, kSize, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        int partial = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const uint8_t value = image.GetRowPtr(y)[x * 4];
+                // A pixel whose whole square is inside is exact; one whose square is outside is black.
+                bool all = true, none = true;
+                for (float cy : {0.0f, 1.0f})
+                    for (float cx : {0.0f, 1.0f})
+                    {
+                        const bool inside = pixel_test::InsideTriangle(x + cx, y + cy, t, t + 2, t + 4);
+                        all &= inside;
+                        none &= !inside;
+                    }
+                if (all)
+                    EXPECT_EQ(value, 255) << x << ", " << y;
+                else if (none)
+                    EXPECT_EQ(value, 0) << x << ", " << y;
+                else if (value > 0 && value < 255)
+                    ++partial;
+            }
+        EXPECT_GT(partial, 20) << "edges are partly covered";
+        device->DestroyRenderSurface(msaa);
+        device->DestroyRenderSurface(resolved);
+    }
+
+    const char* kTwoTargetShader =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "void main() { gl_Position = in_POSITION0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "layout(location = 0) out vec4 first;\n"
+        "layout(location = 1) out vec4 second;\n"
+        "void main() { first = vec4(1.0, 0.0, 0.0, 1.0); second = vec4(0.0, 0.0, 1.0, 1.0); }\n"
+        "#endif\n";
+
+    TEST_F(GfxDeviceGLESTargetPixels, TwoTargetsAreBothFilled)
+    {
+        TextureID a = 0, b = 0;
+        RenderSurfaceBase* first = MakeColor(kSize, kSize, 1, a);
+        RenderSurfaceBase* second = MakeColor(kSize, kSize, 1, b);
+        Bind(first, nullptr, 2, second);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        GpuProgramParameters twoParams;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &twoParams;
+        GlslGpuProgramGLES* two = static_cast<GlslGpuProgramGLES*>(
+            CreateGlslGpuProgramGLES(4, kTwoTargetShader, strlen(kTwoTargetShader), output));
+        ASSERT_TRUE(two->IsSupported());
+        const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+        device->UpdateBuffer(vertices, quad, 0);
+        const int32_t block[2] = {0xFFFF, -1};
+        GpuProgram* programs[kShaderStageCount] = {nullptr, two};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &twoParams};
+        const uint8_t* values[kShaderStageCount] = {nullptr, reinterpret_cast<const uint8_t*>(block)};
+        device->SetShadersThreadable(programs, parameters, values);
+        DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        MORVA_DELETE(two, kMemGfxDevice);
+        for (RenderSurfaceBase* surface : {first, second})
+        {
+            Bind(surface);
+            ImageBuffer image(kSize, kSize, kTexFormatRGBA32);
+            ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+            const uint8_t* p = image.GetRowPtr(31) + 31 * 4;
+            EXPECT_EQ(p[0], surface == first ? 255 : 0);
+            EXPECT_EQ(p[2], surface == first ? 0 : 255);
+            EXPECT_EQ(p[3], 255);
+        }
+        device->DestroyRenderSurface(first);
+        device->DestroyRenderSurface(second);
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, DestroyingTheBoundTargetSwitchesToTheBackBuffer)
+    {
+        TextureID texture = 0;
+        RenderSurfaceBase* target = MakeColor(16, 16, 1, texture);
+        Bind(target);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        gles_test::LogCapture capture;
+        device->DestroyRenderSurface(target);
+        ASSERT_FALSE(capture.messages.empty());
+        EXPECT_EQ(capture.messages.back(), "RenderTexture warning: Destroying active render texture. Switching to main context.");
+        EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+        EXPECT_EQ(device->GetFramebufferCache().GetFramebufferCount(), 0);
+    }
+
+    TEST_F(GfxDeviceGLESTexturePixels, ADXT1BlockOfColourZeroIsRed)
+    {
+        // colour0 = 0xF800 (pure red), colour1 = 0, every index 0.
+        const uint8_t block[8] = {0x00, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+        device->UploadTexture2D(31, block, sizeof(block), 4, 4, kTexFormatDXT1, 1, 0, 0);
+        device->SetTextureParams(31, 2, 0, 1, 1, 0.0f, false, 0, 1);
+        DrawTexture(31);
+        const uint8_t red[4] = {255, 0, 0, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, red, red), 0, "dxt1");
     }
 }
