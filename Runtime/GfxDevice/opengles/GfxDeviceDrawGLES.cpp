@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -22,18 +23,38 @@ namespace
     class BufferGLES : public GfxBuffer
     {
     public:
-        explicit BufferGLES(const GfxBufferDesc& desc) : GfxBuffer(desc) {}
+        explicit BufferGLES(const GfxBufferDesc& desc) : GfxBuffer(desc), shadow(kMemGfxDevice) {}
         DataBufferGLES* data = nullptr;
-        uint8_t* staging = nullptr;  // between BeginBufferWrite and EndBufferWrite
-        size_t stagingOffset = 0;
+        int usage = 0;
+        dynamic_array<uint8_t> shadow;  // writes go here, then up in one upload
+        uint64_t writeOffset = 0;
     };
 
+    // Usage kinds of the data-buffer pool by target and update mode.
     int UsageFor(const GfxBufferDesc& desc)
     {
-        const bool dynamic = desc.usage != 0;
+        if (desc.target == kGfxBufferTargetVertex)
+            return desc.usage <= 3 ? (int)desc.usage : 1;
         if (desc.target == kGfxBufferTargetIndex)
-            return dynamic ? 5 : 4;
-        return dynamic ? 1 : 0;
+            return desc.usage <= 2 ? (int)desc.usage + 4 : 5;
+        return 0;
+    }
+
+    // A buffer the GPU may still read is swapped for another pooled one, so the CPU never waits.
+    DataBufferGLES* EnsureStorage(BufferGLES& buffer, uint64_t bytes)
+    {
+        if (buffer.data != nullptr)
+        {
+            if (buffer.data->GetSize() < bytes || buffer.data->IsInUse())
+            {
+                DataBufferPoolGLES::Get().Release(buffer.data);
+                buffer.data = nullptr;
+            }
+            else
+                return buffer.data;
+        }
+        buffer.data = DataBufferPoolGLES::Get().Acquire(bytes, buffer.usage, false);
+        return buffer.data;
     }
 
     class VertexDeclarationGLES : public VertexDeclaration
@@ -49,9 +70,10 @@ namespace
 GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc, const void* initialData, uint32_t)
 {
     BufferGLES* buffer = MORVA_NEW(BufferGLES, kMemGfxDevice)(desc);
-    buffer->data = DataBufferPoolGLES::Get().Acquire(desc.size, UsageFor(desc), false);
-    if (buffer->data != nullptr && initialData != nullptr)
-        buffer->data->Update(0, desc.size, initialData);
+    buffer->usage = UsageFor(desc);
+    DataBufferGLES* storage = EnsureStorage(*buffer, desc.size);
+    if (storage != nullptr && initialData != nullptr)
+        storage->Update(0, desc.size, initialData);
     LinkBuffer(*buffer);
     return buffer;
 }
@@ -59,30 +81,46 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc, const void* in
 void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t)
 {
     BufferGLES* gles = static_cast<BufferGLES*>(buffer);
-    if (gles == nullptr || gles->data == nullptr || data == nullptr)
+    if (gles == nullptr || data == nullptr)
         return;
-    gles->data->Update(0, gles->GetDesc().size, data);
+    if (DataBufferGLES* storage = EnsureStorage(*gles, gles->GetDesc().size))
+        storage->Update(0, gles->GetDesc().size, data);
 }
 
 void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
 {
     BufferGLES* gles = static_cast<BufferGLES*>(buffer);
-    if (gles == nullptr || gles->data == nullptr || gles->staging != nullptr || offset + size > gles->GetDesc().size)
+    if (gles == nullptr || offset > gles->GetDesc().size)
         return nullptr;
-    gles->staging = static_cast<uint8_t*>(MORVA_MALLOC(kMemGfxDevice, size > 0 ? size : 1));
-    gles->stagingOffset = offset;
-    return gles->staging;
+    if (size == 0)
+        size = (size_t)gles->GetDesc().size - offset;
+    if (offset + size > gles->GetDesc().size)
+        return nullptr;
+    gles->shadow.resize_without_fill((size_t)gles->GetDesc().size);
+    gles->writeOffset = offset;
+    return gles->shadow.data() + offset;
 }
 
 void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 {
     BufferGLES* gles = static_cast<BufferGLES*>(buffer);
-    if (gles == nullptr || gles->staging == nullptr)
+    if (gles == nullptr || gles->shadow.empty())
         return;
-    if (bytesWritten > 0 && gles->stagingOffset + bytesWritten <= gles->GetDesc().size)
-        gles->data->Update(gles->stagingOffset, bytesWritten, gles->staging);
-    MORVA_FREE(kMemGfxDevice, gles->staging);
-    gles->staging = nullptr;
+    if (bytesWritten > 0 && gles->writeOffset + bytesWritten <= gles->shadow.size())
+    {
+        // Renaming drops the old contents: a partial write keeps them only on the same buffer.
+        DataBufferGLES* before = gles->data;
+        DataBufferGLES* storage = EnsureStorage(*gles, gles->GetDesc().size);
+        if (storage != nullptr)
+        {
+            if (storage != before && gles->writeOffset + bytesWritten < gles->GetDesc().size)
+                storage->Update(0, gles->GetDesc().size, gles->shadow.data());
+            else
+                storage->Update(gles->writeOffset, bytesWritten, gles->shadow.data() + gles->writeOffset);
+        }
+    }
+    if (gles->GetDesc().usage == 0)
+        gles->shadow.free_memory();
 }
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
@@ -91,11 +129,25 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     if (gles == nullptr)
         return;
     UnlinkBuffer(*gles);
-    if (gles->staging != nullptr)
-        MORVA_FREE(kMemGfxDevice, gles->staging);
     if (gles->data != nullptr)
         DataBufferPoolGLES::Get().Release(gles->data);
     MORVA_DELETE(gles, kMemGfxDevice);
+}
+
+void* GfxDeviceGLES::GetNativeVertexBufferPointer(GfxBuffer* buffer)
+{
+    const BufferGLES* gles = static_cast<const BufferGLES*>(buffer);
+    return gles != nullptr && gles->data != nullptr ? reinterpret_cast<void*>((uintptr_t)gles->data->GetName()) : nullptr;
+}
+
+void* GfxDeviceGLES::GetNativeIndexBufferPointer(GfxBuffer* buffer)
+{
+    return GetNativeVertexBufferPointer(buffer);
+}
+
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
+{
+    return MORVA_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, GenericDynamicVBO::kModeBufferPerAllocation, 0, 0);
 }
 
 // [SECTION] Vertex declarations
@@ -125,12 +177,15 @@ void GfxDeviceGLES::ReleaseVertexDeclarations()
     m_VertexDeclarations = nullptr;
 }
 
-// Binds every channel the bound program reads from the streams given; a channel the
-// layout lacks, or whose stream is missing, is disabled (a colour reads opaque white).
+// Locations follow the program's channel mask: one per channel it reads, in channel order,
+// also for a channel skipped here. A channel in stream index == streamCount reads the
+// device's default data when defaultVertices is not 0.
 void GfxDeviceGLES::BindVertexAttributes(GfxBuffer* const* streams, int streamCount,
-                                         const VertexDeclaration* declaration, uint32_t baseVertex)
+                                         const VertexDeclaration* declaration, uint32_t baseVertex,
+                                         uint32_t defaultVertices)
 {
     const GlslGpuProgramGLES* program = m_State.m_Program;
+    const uint32_t mask = program != nullptr ? program->GetChannelMask() : 0;
     const VertexChannelLayout& layout = static_cast<const VertexDeclarationGLES*>(declaration)->layout;
     int32_t strides[kMaxVertexStreams] = {};
     for (const ChannelInfo& channel : layout.channels)
@@ -140,37 +195,56 @@ void GfxDeviceGLES::BindVertexAttributes(GfxBuffer* const* streams, int streamCo
             if (end > strides[channel.stream])
                 strides[channel.stream] = end;
         }
+    const int maxAttributes = GetGraphicsCaps().gl.maxVertexAttribs < kGLVertexAttributes
+                                  ? GetGraphicsCaps().gl.maxVertexAttribs
+                                  : kGLVertexAttributes;
     uint32_t used = 0;
-    for (int c = 0; c < kShaderChannelCount; ++c)
+    int location = 0;
+    for (int c = 0; c < kShaderChannelCount && (mask >> c) != 0; ++c)
     {
-        const int32_t location = program != nullptr ? program->GetChannelLocation(c) : -1;
-        if (location < 0)
+        if ((mask & (1u << c)) == 0)
             continue;
+        const int at = location++;
         const ChannelInfo& channel = layout.channels[c];
-        const bool present = channel.dimension != 0 && channel.stream < streamCount && streams[channel.stream] != nullptr &&
-                             channel.format < kChannelFormatCount;
-        if (!present)
+        if (channel.dimension == 0 || channel.stream > streamCount || channel.format >= kChannelFormatCount)
+            continue;
+        const GfxBuffer* source = nullptr;
+        int32_t stride = 0;
+        if (channel.stream == streamCount)
         {
-            m_GL.DisableVertexAttribute((uint32_t)location);
-            if (c == kShaderChannelColor)
-                m_GL.gl.glVertexAttrib4f((GLuint)location, 1.0f, 1.0f, 1.0f, 1.0f);
+            if (defaultVertices == 0)
+                continue;
+            uint32_t defaultStride = 0;
+            source = GetDefaultVertexBuffer(c == kShaderChannelNormal || c == kShaderChannelTangent
+                                                ? kGfxDefaultChannelNormal
+                                                : kGfxDefaultChannelOther,
+                                            (int)defaultVertices, &defaultStride);
+            stride = (int32_t)defaultStride;
+        }
+        else
+        {
+            source = streams[channel.stream];
+            stride = strides[channel.stream];
+        }
+        if (source == nullptr)
+            continue;
+        if (at >= maxAttributes)
+        {
+            PrintfConsole("OpenGL warning: Trying to bind too many vertex attributes (got %i max is %i).\n", at,
+                          maxAttributes);
             continue;
         }
-        const BufferGLES* buffer = static_cast<const BufferGLES*>(streams[channel.stream]);
-        const int kind = channel.format == kChannelFormatColor || channel.format == kChannelFormatByte ? 1
-                         : channel.format == kChannelFormatUInt32                                   ? 2
-                                                                                                    : 0;
-        const int32_t stride = strides[channel.stream];
-        m_GL.SetVertexAttribute((uint32_t)location, buffer->data != nullptr ? buffer->data->GetName() : 0, kind,
-                                channel.dimension, channel.format, stride,
+        const BufferGLES* buffer = static_cast<const BufferGLES*>(source);
+        const bool color = channel.format == kChannelFormatColor;
+        const int kind = color ? 1 : channel.format == kChannelFormatUInt32 ? 2 : 0;
+        m_GL.SetVertexAttribute((uint32_t)at, buffer->data != nullptr ? buffer->data->GetName() : 0, kind,
+                                color ? 4 : channel.dimension, channel.format, stride,
                                 (uint64_t)channel.offset + (uint64_t)baseVertex * (uint64_t)stride);
-        used |= 1u << location;
+        used |= 1u << at;
     }
-    const int limit = GetGraphicsCaps().gl.maxVertexAttribs < kGLVertexAttributes ? GetGraphicsCaps().gl.maxVertexAttribs
-                                                                                   : kGLVertexAttributes;
-    for (int location = 0; location < limit; ++location)
-        if ((used & (1u << location)) == 0 && (m_GL.GetCache().enabledAttributes & (1u << location)) != 0)
-            m_GL.DisableVertexAttribute((uint32_t)location);
+    for (int at = 1; at < maxAttributes; ++at)
+        if ((used & (1u << at)) == 0)
+            m_GL.DisableVertexAttribute((uint32_t)at);
 }
 
 // [SECTION] Programs
@@ -285,9 +359,13 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertex
 {
     if (vertexDeclaration == nullptr || drawRanges == nullptr || drawRangeCount <= 0)
         return;
+    uint32_t maxVertices = 0;
+    for (int r = 0; r < drawRangeCount; ++r)
+        if (drawRanges[r].vertexCount > maxVertices)
+            maxVertices = drawRanges[r].vertexCount;
     const bool baseVertexDraws = GetGraphicsCaps().gl.hasDrawBaseVertex;
     if (baseVertexDraws)
-        BindVertexAttributes(vertexStreams, streamCount, vertexDeclaration, 0);
+        BindVertexAttributes(vertexStreams, streamCount, vertexDeclaration, 0, maxVertices);
     BeforeDrawCall();
     GfxFrameCounters& counters = m_Stats.GetCounters();
     bool bound = baseVertexDraws;
@@ -301,7 +379,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertex
         {
             if (!bound || boundBase != range.baseVertex)
             {
-                BindVertexAttributes(vertexStreams, streamCount, vertexDeclaration, range.baseVertex);
+                BindVertexAttributes(vertexStreams, streamCount, vertexDeclaration, range.baseVertex, maxVertices);
                 bound = true;
                 boundBase = range.baseVertex;
             }

@@ -128,6 +128,8 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& channels) override;
+    void* GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
+    void* GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
     void DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
                      const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
                      uint32_t channelMask) override;
@@ -173,7 +175,7 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
     void ReloadResources() override;
-    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+    DynamicVBO* CreateDynamicVBO() override;
     void SetActiveContext(void* context) override;
 
     // [SECTION] Read-back and draw hooks
@@ -209,7 +211,7 @@ private:
     const StencilStateRecordGLES* DeriveStencil(const StencilStateRecordGLES* from, uint8_t writeMask);
     void MakeFixedStates();
     void BindVertexAttributes(GfxBuffer* const* streams, int streamCount, const VertexDeclaration* declaration,
-                              uint32_t baseVertex);
+                              uint32_t baseVertex, uint32_t defaultVertices);
     void ReleaseVertexDeclarations();
     // The id's record with a GL name (made on demand, the target given to a new name).
     TextureGLES* EnsureTexture(TextureID texture, uint32_t target);

@@ -59,8 +59,10 @@ namespace
         }
     }
 
-    core::string PatchFragment(const core::string& source, uint32_t level)
-    {
+}
+
+core::string PatchFragmentSourceGLES(const core::string& source, uint32_t level)
+{
         if (!IsGLESLevel(level) || strstr(source.c_str(), "precision highp float") != nullptr ||
             strstr(source.c_str(), "precision mediump float") != nullptr)
             return source;
@@ -71,7 +73,6 @@ namespace
         out += ";\n";
         out += source.c_str() + preamble;
         return out;
-    }
 }
 
 GlslGpuProgramGLES::GlslGpuProgramGLES(const char* source, size_t sourceSize, CreateGpuProgramOutput& output)
@@ -146,7 +147,7 @@ bool GlslGpuProgramGLES::Build(GLWrapperGLES& gl, const char* vertex, const char
     if (vertex[0] != 0)
         m_Shaders[1] = gl.CompileShader(0, vertex);
     if (fragment[0] != 0)
-        m_Shaders[2] = gl.CompileShader(4, PatchFragment(fragment, level).c_str());
+        m_Shaders[2] = gl.CompileShader(4, PatchFragmentSourceGLES(fragment, level).c_str());
     bool compiled = true;
     for (int stage = 1; stage <= 2; ++stage)
         if (m_Shaders[stage] != 0 && !gl.CheckShader(m_Shaders[stage]))

@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
@@ -46,6 +47,10 @@ private:
     uint32_t m_ChannelMask = 0;
     int32_t m_ChannelLocations[8];
 };
+
+// On ES levels, a fragment source without a default float precision gets one after its
+// version and extension lines; exposed for tests.
+core::string PatchFragmentSourceGLES(const core::string& source, uint32_t level);
 
 // The GLSL maker the device installs (program types 2..8).
 GpuProgram* CreateGlslGpuProgramGLES(int programType, const void* source, size_t sourceSize,

@@ -3,6 +3,8 @@
 // for the shell's back buffer.
 #include <string.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Math/Color.h"
@@ -330,7 +332,10 @@ namespace
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
             ReleaseGraphicsCaps();
             TextureIdMap::Initialize();
+            RecordingGLES::Reset();
             device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
+            // Real pixels, and every call logged on the way.
+            device->GetGL().SetResolver(&RecordingGLES::ResolvePassThrough, nullptr);
             ASSERT_TRUE(device->Init(kGLContextLevelES30));
             auto& gl = device->GetGL().gl;
             gl.glGenRenderbuffers(2, renderbuffers);
@@ -583,6 +588,102 @@ namespace
         device->SetTextureParams(24, 2, 0, 1, 1, 0.0f, false, 0, 1);
         DrawTexture(24);
         ExpectImage(native, 0, "etc2-fallback");
+    }
+
+
+    TEST_F(GfxDeviceGLESPixels, AnUnchangedUniformIsNotUploadedAgain)
+    {
+        const float green[4] = {0, 1, 0, 1};
+        RecordingGLES::ClearCalls();
+        DrawPixels({0, 0, 64, 0, 64, 64}, green);
+        DrawPixels({0, 0, 64, 0, 64, 64}, green);
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glUniform4fv").size(), 1u);
+        const float red[4] = {1, 0, 0, 1};
+        DrawPixels({0, 0, 64, 0, 64, 64}, red);
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glUniform4fv").size(), 2u);
+    }
+
+    const char* kManyChannelShader =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "in vec4 in_COLOR0;\n"
+        "in vec2 in_TEXCOORD0;\n"
+        "out vec4 color;\n"
+        "void main() { gl_Position = in_POSITION0; color = in_COLOR0 + vec4(in_TEXCOORD0, 0.0, 0.0) * 0.0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "in vec4 color;\n"
+        "out vec4 fragColor;\n"
+        "void main() { fragColor = color; }\n"
+        "#endif\n";
+
+    TEST_F(GfxDeviceGLESPixels, AColourOutsideTheStreamsReadsTheDefaultColourAndLocationsStillAdvance)
+    {
+        GpuProgramParameters manyParams;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &manyParams;
+        GlslGpuProgramGLES* many = static_cast<GlslGpuProgramGLES*>(
+            CreateGlslGpuProgramGLES(4, kManyChannelShader, strlen(kManyChannelShader), output));
+        ASSERT_TRUE(many->IsSupported());
+        EXPECT_EQ(output.channelMask, (1u << 0) | (1u << 2) | (1u << 3));
+        // Position and texture coordinates in stream 0; the colour in stream 1, which the draw lacks.
+        VertexChannelLayout layout;
+        memset(&layout, 0, sizeof(layout));
+        layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[2] = {1, 0, kChannelFormatColor, 4};
+        layout.channels[3] = {0, 12, kChannelFormatFloat, 2};
+        VertexDeclaration* mixed = device->GetVertexDeclaration(layout);
+        GfxBufferDesc desc = {20 * 3, kGfxBufferTargetVertex, 1, 0, 0};
+        GfxBuffer* stream = device->CreateBuffer(desc, nullptr, 0);
+        const float data[] = {-1, -1, 0, 0, 0, 3, -1, 0, 0, 0, -1, 3, 0, 0, 0};
+        device->UpdateBuffer(stream, data, 0);
+        const int32_t block[2] = {0xFFFF, -1};
+        GpuProgram* programs[kShaderStageCount] = {nullptr, many};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &manyParams};
+        const uint8_t* values[kShaderStageCount] = {nullptr, reinterpret_cast<const uint8_t*>(block)};
+        device->SetShadersThreadable(programs, parameters, values);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        RecordingGLES::ClearCalls();
+        DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, mixed, output.channelMask);
+        // Colour at location 1 from the default buffer; texture coordinates at location 2.
+        EXPECT_NE(RecordingGLES::Find("glVertexAttribPointer(1, 4, 0x1401, 1, 8"), -1);
+        EXPECT_NE(RecordingGLES::Find("glVertexAttribPointer(2, 2, 0x1406, 0, 20, 12"), -1);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, white, white), 0,
+                    "default-colour");
+        device->DeleteBuffer(stream);
+        MORVA_DELETE(many, kMemGfxDevice);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, TooManyVertexAttributesAreReportedAndTheProgramStillLinks)
+    {
+        GetGraphicsCaps().gl.maxVertexAttribs = 2;
+        GpuProgramParameters manyParams;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &manyParams;
+        GpuProgram* many = CreateGlslGpuProgramGLES(4, kManyChannelShader, strlen(kManyChannelShader), output);
+        ASSERT_NE(many, nullptr);
+        EXPECT_NE(std::find(log.messages.begin(), log.messages.end(),
+                            "Shader uses too many vertex attributes for this platform (max is 2)"),
+                  log.messages.end());
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glBindAttribLocation").size(), 2u);
+        EXPECT_NE(RecordingGLES::Find("glLinkProgram"), -1);
+        EXPECT_TRUE(many->IsSupported());
+        MORVA_DELETE(many, kMemGfxDevice);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, TheFragmentPrecisionGoesAfterTheVersionAndExtensionLines)
+    {
+        const core::string patched = PatchFragmentSourceGLES(
+            "#version 300 es\n#extension GL_EXT_shader_framebuffer_fetch : enable\nout vec4 c;\n", kGLContextLevelES30);
+        EXPECT_STREQ(patched.c_str(), "#version 300 es\n#extension GL_EXT_shader_framebuffer_fetch : enable\n"
+                                      "precision highp float;\nout vec4 c;\n");
+        const core::string declared = PatchFragmentSourceGLES("precision mediump float;\nout vec4 c;\n", kGLContextLevelES30);
+        EXPECT_STREQ(declared.c_str(), "precision mediump float;\nout vec4 c;\n");
+        const core::string desktop = PatchFragmentSourceGLES("#version 150\nout vec4 c;\n", kGLContextLevelGL45);
+        EXPECT_STREQ(desktop.c_str(), "#version 150\nout vec4 c;\n");
     }
 
     // [SECTION] Render textures, read-back and grabs
