@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 namespace
@@ -39,9 +40,21 @@ namespace
 }
 
 FramebufferCacheGLES::FramebufferCacheGLES(GfxDeviceGLES& device, uint64_t context)
-    : m_Device(device), m_Context(context), m_Entries(kMemGfxDevice)
+    : m_Device(device), m_Context(context), m_RemovedNames(kMemGfxDevice), m_Entries(kMemGfxDevice)
 {
-    m_Pending = MakeRenderTargetSetup(0, nullptr, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        RenderSurfaceGLES* record = MORVA_NEW(RenderSurfaceGLES, kMemGfxDevice)();
+        memset(static_cast<void*>(record), 0, sizeof(*record));
+        record->head.samples = 1;
+        record->head.depth = 1;
+        record->head.dim = 2;
+        record->head.backBuffer = 1;
+        record->head.colorSurface = i == 0 ? 1 : 0;
+        record->row = -1;
+        (i == 0 ? m_BackColor : m_BackDepth) = record;
+    }
+    MakeBackBufferPending();
     m_Bound = m_Pending;
 }
 
@@ -52,12 +65,8 @@ FramebufferCacheGLES::~FramebufferCacheGLES()
     if (gl.GetContextHandle() == m_Context)
         for (const Entry& entry : m_Entries)
             gl.gl.glDeleteFramebuffers(1, &entry.framebuffer);
-}
-
-void FramebufferCacheGLES::SetBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
-{
-    m_BackColor = color;
-    m_BackDepth = depth;
+    MORVA_DELETE(m_BackColor, kMemGfxDevice);
+    MORVA_DELETE(m_BackDepth, kMemGfxDevice);
 }
 
 uint32_t FramebufferCacheGLES::GetBackBufferFramebuffer() const
@@ -89,6 +98,12 @@ uint32_t FramebufferCacheGLES::MakeFramebuffer(const RenderTargetSetup& setup)
     gl.BindFramebuffer(0, name, m_Context);
     GLenum drawBuffers[kGfxMaxRenderTargets];
     int drawCount = 0;
+    int level = setup.mipLevel;
+    if (level != 0 && GetGraphicsCaps().gl.mipRenderingUnsupported)
+    {
+        WarningString("Warning: Rendering to mipmap levels other than zero is not supported on this device");
+        level = 0;
+    }
     for (int i = 0; i < setup.colorCount && i < kGfxMaxRenderTargets; ++i)
     {
         const RenderSurfaceGLES* color = AsGLES(setup.color[i]);
@@ -97,7 +112,7 @@ uint32_t FramebufferCacheGLES::MakeFramebuffer(const RenderTargetSetup& setup)
         {
             const GLenum target = setup.cubemapFace >= 0 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + (GLenum)setup.cubemapFace
                                                          : GL_TEXTURE_2D;
-            gl.gl.glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, color->texture, setup.mipLevel);
+            gl.gl.glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, color->texture, level);
         }
         else if (color->renderbuffer != 0)
             gl.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, color->renderbuffer);
@@ -149,6 +164,16 @@ uint32_t FramebufferCacheGLES::FramebufferFor(const RenderTargetSetup& setup)
     entry.mipLevel = setup.mipLevel;
     entry.cubemapFace = setup.cubemapFace;
     entry.depthSlice = setup.depthSlice;
+    for (int i = 0; i < setup.colorCount && i < kGfxMaxRenderTargets; ++i)
+    {
+        entry.names[2 * i] = AsGLES(setup.color[i])->texture;
+        entry.names[2 * i + 1] = AsGLES(setup.color[i])->renderbuffer;
+    }
+    if (setup.depth != nullptr)
+    {
+        entry.names[2 * kGfxMaxRenderTargets] = AsGLES(setup.depth)->texture;
+        entry.names[2 * kGfxMaxRenderTargets + 1] = AsGLES(setup.depth)->renderbuffer;
+    }
     entry.framebuffer = MakeFramebuffer(setup);
     m_Entries.push_back(entry);
     return entry.framebuffer;
@@ -252,6 +277,93 @@ void FramebufferCacheGLES::ForgetSurface(const RenderSurfaceBase* surface)
     }
 }
 
+void FramebufferCacheGLES::QueueRemoval(const RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    const RenderSurfaceGLES* gles = AsGLES(surface);
+    if (gles->texture != 0)
+        m_RemovedNames.push_back(gles->texture);
+    if (gles->renderbuffer != 0)
+        m_RemovedNames.push_back(gles->renderbuffer);
+    // The record itself is about to go: no setup here may keep pointing at it.
+    auto drop = [surface](RenderTargetSetup& setup) {
+        bool held = setup.depth == surface;
+        for (int i = 0; i < setup.colorCount && i < kGfxMaxRenderTargets; ++i)
+            held |= setup.color[i] == surface;
+        return held;
+    };
+    if (drop(m_Pending) || drop(m_Bound))
+    {
+        MakeBackBufferPending();
+        m_Bound = m_Pending;
+        m_Dirty = true;
+    }
+    for (Entry& entry : m_Entries)
+    {
+        for (int i = 0; i < entry.colorCount && i < kGfxMaxRenderTargets; ++i)
+            if (entry.color[i] == surface)
+                entry.color[i] = nullptr;
+        if (entry.depth == surface)
+            entry.depth = nullptr;
+    }
+}
+
+void FramebufferCacheGLES::ProcessRemovals()
+{
+    if (m_RemovedNames.empty())
+        return;
+    GLWrapperGLES& gl = m_Device.GetGL();
+    for (size_t i = m_Entries.size(); i-- > 0;)
+    {
+        const Entry& entry = m_Entries[i];
+        bool uses = false;
+        for (uint32_t name : entry.names)
+            for (uint32_t removed : m_RemovedNames)
+                uses |= name != 0 && name == removed;
+        if (!uses)
+            continue;
+        if (gl.GetFramebufferBinding(0).name == entry.framebuffer)
+            gl.BindFramebuffer(0, GetBackBufferFramebuffer(), m_Context);
+        gl.gl.glDeleteFramebuffers(1, &entry.framebuffer);
+        m_Entries.erase(m_Entries.begin() + i);
+    }
+    m_RemovedNames.clear();
+}
+
+void FramebufferCacheGLES::Blit(uint32_t source, uint32_t destination, uint32_t intermediate, const RectInt& from,
+                                const RectInt& to, uint32_t mask)
+{
+    GLWrapperGLES& gl = m_Device.GetGL();
+    const GLBindingGLES draw = gl.GetFramebufferBinding(0);
+    const GLBindingGLES read = gl.GetFramebufferBinding(1);
+    gl.BindFramebuffer(0, source, m_Context);
+    GLint samples = 0;
+    gl.gl.glGetIntegerv(GL_SAMPLES, &samples);
+    const bool scaled = from.width != to.width || from.height != to.height;
+    const GLenum kScaledResolveFastest = 0x90BA;
+    const GLenum filter = !scaled ? GL_NEAREST : samples > 0 ? kScaledResolveFastest : GL_LINEAR;
+    gl.BindFramebuffer(1, source, m_Context);
+    if (scaled && samples > 0 && !GetGraphicsCaps().gl.hasScaledMultisampleBlit)
+    {
+        gl.BindFramebuffer(0, intermediate, m_Context);
+        gl.gl.glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, from.x, from.y,
+                                from.x + from.width, from.y + from.height, mask, GL_NEAREST);
+        gl.BindFramebuffer(1, intermediate, m_Context);
+        gl.BindFramebuffer(0, destination, m_Context);
+        gl.gl.glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, to.x, to.y, to.x + to.width,
+                                to.y + to.height, mask, GL_LINEAR);
+    }
+    else
+    {
+        gl.BindFramebuffer(0, destination, m_Context);
+        gl.gl.glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, to.x, to.y, to.x + to.width,
+                                to.y + to.height, mask, filter);
+    }
+    gl.BindFramebuffer(1, read.name, read.context);
+    gl.BindFramebuffer(0, draw.name, draw.context);
+}
+
 void FramebufferCacheGLES::DiscardContents(RenderSurfaceBase* surface)
 {
     if (surface != nullptr)
@@ -265,11 +377,22 @@ ContextMapGLES::~ContextMapGLES()
         MORVA_DELETE(record, kMemGfxDevice);
 }
 
+void ContextMapGLES::ForgetSurfaceInOtherContexts(const RenderSurfaceBase* surface)
+{
+    for (FramebufferCacheGLES* record : m_Records)
+        if (record != m_Current)
+            record->QueueRemoval(surface);
+}
+
 FramebufferCacheGLES& ContextMapGLES::MakeCurrent(uint64_t context)
 {
     for (FramebufferCacheGLES* record : m_Records)
         if (record->GetContext() == context)
-            return *(m_Current = record);
+        {
+            m_Current = record;
+            record->ProcessRemovals();
+            return *record;
+        }
     FramebufferCacheGLES* record = MORVA_NEW(FramebufferCacheGLES, kMemGfxDevice)(m_Device, context);
     m_Records.push_back(record);
     m_Current = record;

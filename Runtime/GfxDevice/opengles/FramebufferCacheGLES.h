@@ -25,10 +25,10 @@ public:
     FramebufferCacheGLES(const FramebufferCacheGLES&) = delete;
     FramebufferCacheGLES& operator=(const FramebufferCacheGLES&) = delete;
 
-    // The back buffer's two surfaces (owned by the device).
-    void SetBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
-    RenderSurfaceGLES* GetBackBufferColor() const { return m_BackColor; }
-    RenderSurfaceGLES* GetBackBufferDepth() const { return m_BackDepth; }
+    // This context's two back-buffer surfaces (shell framebuffers are per context).
+    RenderSurfaceGLES* GetBackBufferColor() { return m_BackColor; }
+    RenderSurfaceGLES* GetBackBufferDepth() { return m_BackDepth; }
+    const RenderSurfaceGLES* GetBackBufferColor() const { return m_BackColor; }
     uint32_t GetBackBufferFramebuffer() const;
     GLBindingGLES* GetDefaultVertexArray() { return &m_DefaultVertexArray; }
     // The back buffer becomes the pending target.
@@ -51,6 +51,15 @@ public:
     // Forgets every framebuffer that uses the surface; when the surface is bound the back
     // buffer is bound instead, with a warning.
     void ForgetSurface(const RenderSurfaceBase* surface);
+    // Another context is current: the GL names go when this context is current again.
+    void QueueRemoval(const RenderSurfaceBase* surface);
+    void ProcessRemovals();
+
+    // Blits a rectangle from one framebuffer into another. A multisampled source that is
+    // scaled without the scaled-resolve blit is resolved into `intermediate` first (nearest),
+    // then scaled from there (linear).
+    void Blit(uint32_t source, uint32_t destination, uint32_t intermediate, const RectInt& from, const RectInt& to,
+              uint32_t mask);
     void DiscardContents(RenderSurfaceBase* surface);
 
     // The framebuffer a setup renders into (made on first use); 0 when it cannot be made.
@@ -68,14 +77,16 @@ private:
         int32_t cubemapFace;
         int32_t depthSlice;
         uint32_t framebuffer;
+        uint32_t names[2 * kGfxMaxRenderTargets + 2];  // textures and renderbuffers attached
     };
     uint32_t MakeFramebuffer(const RenderTargetSetup& setup);
     void IssueViewportAndScissor();
 
     GfxDeviceGLES& m_Device;
     uint64_t m_Context;
-    RenderSurfaceGLES* m_BackColor = nullptr;
+    RenderSurfaceGLES* m_BackColor = nullptr;  // owned
     RenderSurfaceGLES* m_BackDepth = nullptr;
+    dynamic_array<uint32_t> m_RemovedNames;
     RenderTargetSetup m_Pending;
     RenderTargetSetup m_Bound;
     bool m_Dirty = true;
@@ -99,6 +110,8 @@ public:
     // The record of the context now current on this thread, made on first use.
     FramebufferCacheGLES& MakeCurrent(uint64_t context);
     FramebufferCacheGLES& Current() const { return *m_Current; }
+    // The other contexts drop their framebuffers of the surface once they are current.
+    void ForgetSurfaceInOtherContexts(const RenderSurfaceBase* surface);
     bool HasCurrent() const { return m_Current != nullptr; }
     int Count() const { return (int)m_Records.size(); }
 

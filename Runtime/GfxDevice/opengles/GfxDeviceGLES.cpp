@@ -153,18 +153,6 @@ int GLESLiveSurfaceCount()
 GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
 {
     m_IsThreadable = true;
-    memset(static_cast<void*>(m_BackBufferRecords), 0, sizeof(m_BackBufferRecords));
-    for (int i = 0; i < 2; ++i)
-    {
-        m_BackBufferRecords[i].head.samples = 1;
-        m_BackBufferRecords[i].head.depth = 1;
-        m_BackBufferRecords[i].head.dim = 2;
-        m_BackBufferRecords[i].head.backBuffer = 1;
-        m_BackBufferRecords[i].head.colorSurface = i == 0 ? 1 : 0;
-        m_BackBufferRecords[i].row = -1;
-    }
-    m_BackBufferColor = &m_BackBufferRecords[0].head;
-    m_BackBufferDepth = &m_BackBufferRecords[1].head;
 }
 
 GfxDeviceGLES::~GfxDeviceGLES()
@@ -211,6 +199,7 @@ bool GfxDeviceGLES::Init(uint32_t level)
         }
     }
 
+    m_MasterContext = host::GetCurrentGLContext();
     SetActiveDeviceStateGLES(&m_State);
     if (level == kGLContextLevelES20)
         m_Renderer = kGfxRendererOpenGLES20;
@@ -245,27 +234,24 @@ bool GfxDeviceGLES::Init(uint32_t level)
 FramebufferCacheGLES& GfxDeviceGLES::GetFramebufferCache() const
 {
     if (!m_ContextMap->HasCurrent())
-    {
-        FramebufferCacheGLES& cache = m_ContextMap->MakeCurrent(m_GL.GetContextHandle());
-        cache.SetBackBuffer(const_cast<RenderSurfaceGLES*>(&m_BackBufferRecords[0]),
-                            const_cast<RenderSurfaceGLES*>(&m_BackBufferRecords[1]));
-        cache.MakeBackBufferPending();
-    }
+        m_ContextMap->MakeCurrent(m_GL.GetContextHandle());
     return m_ContextMap->Current();
 }
 
 void GfxDeviceGLES::SetActiveContext(void* context)
 {
-    // Null and 1 name the master context, which is current on this thread from Init on.
+    // Null and 1 name the master context.
     if (context != nullptr && context != reinterpret_cast<void*>(1))
         host::MakeGLContextCurrent(static_cast<host::GLContext*>(context));
+    else if (m_MasterContext != nullptr && host::GetCurrentGLContext() != m_MasterContext)
+        host::MakeGLContextCurrent(m_MasterContext);
     m_GL.SetContextHandle(GetCurrentGraphicsContext() != kGLNoContext || !m_GL.HasCustomResolver()
                               ? GetCurrentGraphicsContext()
                               : m_GL.GetContextHandle());
-    const bool known = m_ContextMap->HasCurrent();
     FramebufferCacheGLES& cache = m_ContextMap->MakeCurrent(m_GL.GetContextHandle());
-    if (!known || cache.GetBackBufferColor() == nullptr)
-        cache.SetBackBuffer(&m_BackBufferRecords[0], &m_BackBufferRecords[1]);
+    // Each context has its own back buffer (the shell's framebuffers are not shared).
+    m_BackBufferColor = &cache.GetBackBufferColor()->head;
+    m_BackBufferDepth = &cache.GetBackBufferDepth()->head;
     ResetDeviceState();
     ApplyFrontFace();
     cache.MakeBackBufferPending();
@@ -377,10 +363,11 @@ int GfxDeviceGLES::GetActiveRenderTargetCount() const
 void GfxDeviceGLES::SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     FramebufferCacheGLES& cache = GetFramebufferCache();
+    m_BackBufferColor = &cache.GetBackBufferColor()->head;
+    m_BackBufferDepth = &cache.GetBackBufferDepth()->head;
     GfxDevice::SetBackBufferSurfaces(color, depth);
-    cache.SetBackBuffer(&m_BackBufferRecords[0], &m_BackBufferRecords[1]);
     // A back buffer bound now may have changed its framebuffer.
-    if (cache.GetPending().colorCount > 0 && cache.GetPending().color[0] == &m_BackBufferRecords[0].head)
+    if (cache.GetPending().colorCount > 0 && cache.GetPending().color[0] == m_BackBufferColor)
         cache.MarkDirty();
 }
 
@@ -398,8 +385,8 @@ void GfxDeviceGLES::DiscardContents(RenderSurfaceBase*& surface)
 void GfxDeviceGLES::BeginFrame()
 {
     FramebufferCacheGLES& cache = GetFramebufferCache();
-    m_BackBufferRecords[0].head.storeState = kRenderTargetDontCareLoad;
-    m_BackBufferRecords[1].head.storeState = kRenderTargetDontCareLoad;
+    cache.GetBackBufferColor()->head.storeState = kRenderTargetDontCareLoad;
+    cache.GetBackBufferDepth()->head.storeState = kRenderTargetDontCareLoad;
     cache.MakeBackBufferPending();
     m_InsideFrame = true;
 }
@@ -566,6 +553,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
+    m_ContextMap->ForgetSurfaceInOtherContexts(surface);
     GetFramebufferCache().ForgetSurface(surface);
     RenderSurfaceGLES* gles = reinterpret_cast<RenderSurfaceGLES*>(surface);
     if (gles->external != 0)
@@ -601,12 +589,8 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     RenderSurfaceBase* destinationColor = destination;
     const uint32_t read = cache.FramebufferFor(MakeRenderTargetSetup(1, &sourceColor, nullptr));
     const uint32_t draw = cache.FramebufferFor(MakeRenderTargetSetup(1, &destinationColor, nullptr));
-    const GLBindingGLES previous = m_GL.GetFramebufferBinding(0);
-    m_GL.BindFramebuffer(1, read, m_GL.GetContextHandle());
-    m_GL.BindFramebuffer(0, draw, m_GL.GetContextHandle());
-    m_GL.gl.glBlitFramebuffer(0, 0, source->width, source->height, 0, 0, destination->width, destination->height,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    m_GL.BindFramebuffer(0, previous.name, previous.context);
+    cache.Blit(read, draw, 0, RectInt{0, 0, source->width, source->height},
+               RectInt{0, 0, destination->width, destination->height}, GL_COLOR_BUFFER_BIT);
     ++m_Stats.GetCounters().resolves;
 }
 

@@ -227,9 +227,9 @@ private:
     GLWrapperGLES m_GL;
     DeviceStateGLES m_State;
     host::GLContext* m_OwnContext = nullptr;
+    host::GLContext* m_MasterContext = nullptr;  // current at Init (made or adopted)
     const RasterStateRecordGLES* m_UserRasterState = nullptr;
     VertexDeclarationCacheGLES* m_VertexDeclarations = nullptr;
-    RenderSurfaceGLES m_BackBufferRecords[2];
 };
 
 // Renderer kinds 8 (level ES 2.0), 11 (ES 3.1 lowered to what the shell chose) and 17

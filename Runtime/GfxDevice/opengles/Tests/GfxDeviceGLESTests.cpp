@@ -219,6 +219,45 @@ namespace
     }
 
 
+
+    TEST_F(GfxDeviceGLESRecorded, AScaledBlitOfAMultisampledSourceResolvesThroughTheIntermediate)
+    {
+        RecordingGLES::SetInteger(GL_SAMPLES, 4);
+        device->GetFramebufferCache().Blit(5, 6, 7, RectInt{0, 0, 1024, 768}, RectInt{0, 0, 512, 384},
+                                           GL_COLOR_BUFFER_BIT);
+        const std::vector<std::string> blits = RecordingGLES::CallsStartingWith("glBlitFramebuffer");
+        ASSERT_EQ(blits.size(), 2u);
+        EXPECT_EQ(blits[0], "glBlitFramebuffer(0, 0, 1024, 768, 0, 0, 1024, 768, 0x4000, 0x2600)");
+        EXPECT_EQ(blits[1], "glBlitFramebuffer(0, 0, 1024, 768, 0, 0, 512, 384, 0x4000, 0x2601)");
+        const int intermediate = RecordingGLES::Find("glBindFramebuffer(0x8CA9, 7)");
+        EXPECT_NE(intermediate, -1);
+        EXPECT_LT(intermediate, RecordingGLES::Find("glBlitFramebuffer"));
+        RecordingGLES::ClearCalls();
+        RecordingGLES::SetInteger(GL_SAMPLES, 0);
+        device->GetFramebufferCache().Blit(5, 6, 7, RectInt{0, 0, 64, 64}, RectInt{0, 0, 64, 64}, GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glBlitFramebuffer"),
+                  std::vector<std::string>{"glBlitFramebuffer(0, 0, 64, 64, 0, 0, 64, 64, 0x4000, 0x2600)"});
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, RenderingToAMipLevelFallsBackToLevelZeroWhereUnsupported)
+    {
+        GetGraphicsCaps().gl.mipRenderingUnsupported = true;
+        const TextureID texture = device->CreateTextureID();
+        RenderSurfaceBase* color = device->CreateRenderColorSurface(texture, 32, 32, 1, 1, 2, 0, 0);
+        RenderTargetSetup setup = MakeRenderTargetSetup(1, &color, nullptr);
+        setup.mipLevel = 1;
+        device->SetRenderTargetsImpl(setup);
+        RecordingGLES::ClearCalls();
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        EXPECT_NE(std::find(log.messages.begin(), log.messages.end(),
+                            "Warning: Rendering to mipmap levels other than zero is not supported on this device"),
+                  log.messages.end());
+        const std::vector<std::string> attach = RecordingGLES::CallsStartingWith("glFramebufferTexture2D");
+        ASSERT_EQ(attach.size(), 1u);
+        EXPECT_NE(attach[0].find(", 0)"), std::string::npos) << attach[0];
+        device->DestroyRenderSurface(color);
+    }
+
     // [SECTION] Textures (recording GL)
     TEST_F(GfxDeviceGLESRecorded, AnIdWithoutRecordBindsTextureZero)
     {
@@ -918,5 +957,33 @@ namespace
         DrawTexture(31);
         const uint8_t red[4] = {255, 0, 0, 255};
         ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, red, red), 0, "dxt1");
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, AnotherContextDropsItsFramebuffersOfADestroyedSurfaceOnceCurrent)
+    {
+        host::GLContext* master = gles_test::RealContext();
+        host::GLContext* other = host::CreateGLContext(3, master);
+        ASSERT_NE(other, nullptr);
+        RenderSurfaceBase* masterColor = device->GetBackBufferColorSurface();
+
+        device->SetActiveContext(other);
+        EXPECT_NE(device->GetBackBufferColorSurface(), masterColor) << "each context has its own back buffer";
+        TextureID texture = 0;
+        RenderSurfaceBase* target = MakeColor(16, 16, 1, texture);
+        Bind(target);
+        device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+        FramebufferCacheGLES* otherCache = &device->GetFramebufferCache();
+        EXPECT_EQ(otherCache->GetFramebufferCount(), 1);
+
+        device->SetActiveContext(nullptr);  // the master again
+        EXPECT_EQ(device->GetBackBufferColorSurface(), masterColor);
+        device->DestroyRenderSurface(target);
+        EXPECT_EQ(otherCache->GetFramebufferCount(), 1) << "not current: nothing is deleted yet";
+
+        device->SetActiveContext(other);
+        EXPECT_EQ(otherCache->GetFramebufferCount(), 0);
+        device->SetActiveContext(nullptr);
+        host::MakeGLContextCurrent(master);
+        host::DestroyGLContext(other);
     }
 }
