@@ -494,6 +494,41 @@ GfxDevice* CreateGfxDeviceGLES(int32_t rendererKind)
 }
 
 // [SECTION] Render surfaces of render textures
+namespace
+{
+    int ClampSamples(int samples)
+    {
+        const int most = GetGraphicsCaps().gl.maxSamples > 0 ? GetGraphicsCaps().gl.maxSamples : 1;
+        return samples < 1 ? 1 : samples > most ? most : samples;
+    }
+}
+
+uint32_t GfxDeviceGLES::MakeRenderbuffer(int samples, uint32_t internalFormat, int width, int height)
+{
+    uint32_t name = 0;
+    m_GL.gl.glGenRenderbuffers(1, &name);
+    m_GL.gl.glBindRenderbuffer(GL_RENDERBUFFER, name);
+    if (samples > 1 && GetGraphicsCaps().hasMultiSampleRenderTargets)
+        m_GL.gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internalFormat, width, height);
+    else
+        m_GL.gl.glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height);
+    m_GL.gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return name;
+}
+
+void GfxDeviceGLES::RegisterSurfaceTexture(RenderSurfaceBase* surface, uint32_t texture, int row)
+{
+    if (surface->textureID == 0)
+        return;
+    RegisterNativeTexture(surface->textureID, (intptr_t)texture, 2);
+    if (TextureGLES* record = static_cast<TextureGLES*>(TextureIdMap::Find(surface->textureID)))
+    {
+        record->m_Format = (uint32_t)row;
+        record->m_Width = (uint32_t)surface->width;
+        record->m_Height = (uint32_t)surface->height;
+    }
+}
+
 bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format)
 {
     RenderSurfaceGLES* gles = reinterpret_cast<RenderSurfaceGLES*>(surface);
@@ -503,28 +538,17 @@ bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int f
     const FormatRowGLES& info = m_GL.GetFormatRow(row);
     gles->row = row;
     gles->format = info.internalFormat;
+    gles->refCount = MORVA_NEW(int32_t, kMemGfxDevice)(1);
+    surface->samples = ClampSamples(surface->samples);
+    if ((surface->flags & kSurfaceCreationFailed) != 0)
+        return true;  // a placeholder: no GL objects
     if (surface->samples > 1 || surface->textureID == 0)
-    {
-        m_GL.gl.glGenRenderbuffers(1, &gles->renderbuffer);
-        m_GL.gl.glBindRenderbuffer(GL_RENDERBUFFER, gles->renderbuffer);
-        if (surface->samples > 1)
-            m_GL.gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->samples, info.internalFormat,
-                                                     surface->width, surface->height);
-        else
-            m_GL.gl.glRenderbufferStorage(GL_RENDERBUFFER, info.internalFormat, surface->width, surface->height);
-    }
-    if (surface->samples <= 1)
+        gles->renderbuffer = MakeRenderbuffer(surface->samples, info.internalFormat, surface->width, surface->height);
+    else
     {
         gles->texture = m_GL.CreateTexture(GL_TEXTURE_2D, row, 1, surface->width, surface->height, 1);
         // Sampling the render texture finds its GL texture by the texture id.
-        if (surface->textureID != 0)
-            RegisterNativeTexture(surface->textureID, (intptr_t)gles->texture, 2);
-        if (TextureGLES* record = static_cast<TextureGLES*>(TextureIdMap::Find(surface->textureID)))
-        {
-            record->m_Format = (uint32_t)row;
-            record->m_Width = (uint32_t)surface->width;
-            record->m_Height = (uint32_t)surface->height;
-        }
+        RegisterSurfaceTexture(surface, gles->texture, row);
     }
     return true;
 }
@@ -534,19 +558,47 @@ bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int d
     RenderSurfaceGLES* gles = reinterpret_cast<RenderSurfaceGLES*>(surface);
     const int row = DepthFormatRow(depthFormat);
     gles->row = -1;
+    gles->refCount = MORVA_NEW(int32_t, kMemGfxDevice)(1);
+    surface->samples = ClampSamples(surface->samples);
     if (row <= 0)
         return true;  // no depth buffer asked for
     const FormatRowGLES& info = m_GL.GetFormatRow(row);
     gles->row = row;
     gles->format = info.internalFormat;
-    m_GL.gl.glGenRenderbuffers(1, &gles->renderbuffer);
-    m_GL.gl.glBindRenderbuffer(GL_RENDERBUFFER, gles->renderbuffer);
-    if (surface->samples > 1)
-        m_GL.gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->samples, info.internalFormat, surface->width,
-                                                 surface->height);
+    if ((surface->flags & kSurfaceCreationFailed) != 0)
+        return true;
+    if (surface->textureID != 0 && surface->samples <= 1)
+    {
+        gles->texture = m_GL.CreateTexture(GL_TEXTURE_2D, row, 1, surface->width, surface->height, 1);
+        RegisterSurfaceTexture(surface, gles->texture, row);
+        // Shadow maps compare while sampling.
+        if ((surface->flags & kSurfaceShadowComparison) != 0)
+        {
+            BindTextureUnit(0, gles->texture, GL_TEXTURE_2D);
+            m_GL.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            m_GL.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+    }
     else
-        m_GL.gl.glRenderbufferStorage(GL_RENDERBUFFER, info.internalFormat, surface->width, surface->height);
+        gles->renderbuffer = MakeRenderbuffer(surface->samples, info.internalFormat, surface->width, surface->height);
     return true;
+}
+
+void GfxDeviceGLES::AssignRenderSurfaceTextureID(RenderSurfaceBase* surface, TextureID oldTexture)
+{
+    RenderSurfaceGLES* gles = reinterpret_cast<RenderSurfaceGLES*>(surface);
+    if (gles == nullptr || gles->refCount == nullptr)
+        return;
+    __atomic_add_fetch(gles->refCount, 1, __ATOMIC_ACQ_REL);
+    if (oldTexture == 0 || surface->textureID == 0)
+        return;
+    if (const TextureGLES* record = static_cast<const TextureGLES*>(TextureIdMap::Find(oldTexture)))
+    {
+        TextureGLES* copy = MORVA_NEW(TextureGLES, kMemGfxDevice)(*record);
+        if (TextureGLES* previous = static_cast<TextureGLES*>(TextureIdMap::Find(surface->textureID)))
+            MORVA_DELETE(previous, kMemGfxDevice);
+        TextureIdMap::Update(surface->textureID, copy);
+    }
 }
 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
@@ -558,10 +610,22 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     RenderSurfaceGLES* gles = reinterpret_cast<RenderSurfaceGLES*>(surface);
     if (gles->external != 0)
         return;
+    if (gles->refCount != nullptr && __atomic_sub_fetch(gles->refCount, 1, __ATOMIC_ACQ_REL) > 0)
+    {
+        // Another surface still holds the GL objects: only this id's record goes.
+        if (surface->textureID != 0)
+            UnregisterNativeTexture(surface->textureID);
+        gles->refCount = nullptr;
+        return;
+    }
+    if (gles->refCount != nullptr)
+        MORVA_DELETE(gles->refCount, kMemGfxDevice);
+    gles->refCount = nullptr;
     if (gles->texture != 0)
     {
         if (surface->textureID != 0)
             UnregisterNativeTexture(surface->textureID);
+        ForgetTextureName(gles->texture);
         m_GL.DeleteTexture(gles->texture);
     }
     if (gles->renderbuffer != 0)

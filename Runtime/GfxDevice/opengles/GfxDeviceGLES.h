@@ -59,6 +59,11 @@ struct ColorRGBAf;
 // The GL names behind one render surface: a surface the device made for a render texture
 // or one over the shell's objects (GLESCreateRenderSurface). framebuffer is the shell's
 // framebuffer for a shell surface, 0 otherwise.
+enum : uint32_t
+{
+    kSurfaceShadowComparison = 8,  // a depth texture sampled with comparison
+};
+
 struct RenderSurfaceGLES
 {
     RenderSurfaceBase head;
@@ -68,6 +73,7 @@ struct RenderSurfaceGLES
     uint32_t framebuffer;
     int32_t row;      // format row, -1 none
     uint8_t external; // the GL objects belong to someone else
+    int32_t* refCount; // shared by clones of the surface (AssignRenderSurfaceTextureID)
 };
 
 class GfxDeviceGLES : public GfxThreadableDevice
@@ -145,6 +151,8 @@ public:
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    // The clone shares the GL objects: they go with the last of the surfaces.
+    void AssignRenderSurfaceTextureID(RenderSurfaceBase* surface, TextureID oldTexture) override;
     void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
 
     // [SECTION] Textures
@@ -218,7 +226,11 @@ private:
     // Through the device's unit cache, sampler mode none.
     void BindTextureUnit(int unit, uint32_t name, uint32_t target);
     void InvalidateTextureUnit(int unit);
+    // Units of the device's cache that show the name are unset.
+    void ForgetTextureName(uint32_t name);
     int SurfaceRow(const RenderSurfaceGLES* surface) const;
+    uint32_t MakeRenderbuffer(int samples, uint32_t internalFormat, int width, int height);
+    void RegisterSurfaceTexture(RenderSurfaceBase* surface, uint32_t texture, int row);
     uint32_t BindReadSource(const RenderSurfaceGLES* source, int row, uint32_t& copyTexture, uint32_t& copyFramebuffer);
     void ReleaseReadSource(uint32_t copyTexture, uint32_t copyFramebuffer);
     bool CheckCopyTextures(TextureID source, TextureID destination, const TextureGLES*& from, const TextureGLES*& to);

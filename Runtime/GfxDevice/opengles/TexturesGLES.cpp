@@ -324,15 +324,20 @@ void GfxDeviceGLES::InvalidateTextureUnit(int unit)
     m_State.m_TextureUnits[unit][0] = -1;
 }
 
+void GfxDeviceGLES::ForgetTextureName(uint32_t name)
+{
+    const int units = GetGraphicsCaps().maxTextureUnits < kGLTextureUnits ? GetGraphicsCaps().maxTextureUnits : kGLTextureUnits;
+    for (int unit = 0; unit < units; ++unit)
+        if (m_State.m_TextureUnits[unit][0] == (int32_t)name)
+            m_State.m_TextureUnits[unit][0] = -1;
+}
+
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
     TextureGLES* record = FindRecord(texture);
     if (record == nullptr)
         return;
-    const int units = GetGraphicsCaps().maxTextureUnits < kGLTextureUnits ? GetGraphicsCaps().maxTextureUnits : kGLTextureUnits;
-    for (int unit = 0; unit < units; ++unit)
-        if (m_State.m_TextureUnits[unit][0] == (int32_t)record->m_GLName)
-            m_State.m_TextureUnits[unit][0] = -1;
+    ForgetTextureName(record->m_GLName);
     TextureIdMap::Remove(texture);
     m_GL.DeleteTexture(record->m_GLName);
     MORVA_DELETE(record, kMemGfxDevice);

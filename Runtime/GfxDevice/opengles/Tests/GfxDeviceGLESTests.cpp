@@ -258,6 +258,50 @@ namespace
         device->DestroyRenderSurface(color);
     }
 
+
+    // [SECTION] Surfaces (recording GL)
+    TEST_F(GfxDeviceGLESRecorded, AShadowDepthTextureComparesLessOrEqualUnlessMultisampled)
+    {
+        RenderSurfaceBase* shadow = device->CreateRenderDepthSurface(device->CreateTextureID(), 32, 32, 1, 1, 2, 2,
+                                                                     kSurfaceShadowComparison);
+        EXPECT_NE(RecordingGLES::Find("glTexParameteri(0xDE1, 0x884C, 34894)"), -1);  // compare ref to texture
+        EXPECT_NE(RecordingGLES::Find("glTexParameteri(0xDE1, 0x884D, 515)"), -1);    // GL_LEQUAL
+        RecordingGLES::ClearCalls();
+        RenderSurfaceBase* multisampled = device->CreateRenderDepthSurface(device->CreateTextureID(), 32, 32, 4, 1, 2,
+                                                                           2, kSurfaceShadowComparison);
+        EXPECT_EQ(RecordingGLES::Find("glTexParameteri(0xDE1, 0x884C"), -1);
+        device->DestroyRenderSurface(shadow);
+        device->DestroyRenderSurface(multisampled);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, MultisampledSurfacesNeverExceedTheSampleLimit)
+    {
+        ASSERT_EQ(GetGraphicsCaps().gl.maxSamples, 4);
+        RenderSurfaceBase* color = device->CreateRenderColorSurface(device->CreateTextureID(), 32, 32, 8, 1, 2, 0, 0);
+        EXPECT_EQ(color->samples, 4);
+        EXPECT_NE(RecordingGLES::Find("glRenderbufferStorageMultisample(0x8D41, 4, 0x8058, 32, 32)"), -1);
+        device->DestroyRenderSurface(color);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, AClonedSurfaceKeepsTheGLTextureUntilTheLastOneGoes)
+    {
+        const TextureID first = device->CreateTextureID();
+        RenderSurfaceBase* original = device->CreateRenderColorSurface(first, 16, 16, 1, 1, 2, 0, 0);
+        const void* texture = device->GetNativeTexturePointer(first);
+        ASSERT_NE(texture, nullptr);
+        const TextureID second = device->CreateTextureID();
+        RenderSurfaceBase* clone = CloneRenderSurfaceWithTextureID(*device, second, original);
+        EXPECT_EQ(device->GetNativeTexturePointer(second), texture);
+        RecordingGLES::ClearCalls();
+        device->DestroyRenderSurface(clone);
+        EXPECT_EQ(device->GetNativeTexturePointer(second), nullptr);
+        EXPECT_EQ(device->GetNativeTexturePointer(first), texture);
+        EXPECT_EQ(RecordingGLES::Find("glDeleteTextures"), -1);
+        device->DestroyRenderSurface(original);
+        EXPECT_NE(RecordingGLES::Find("glDeleteTextures"), -1);
+        EXPECT_EQ(device->GetNativeTexturePointer(first), nullptr);
+    }
+
     // [SECTION] Textures (recording GL)
     TEST_F(GfxDeviceGLESRecorded, AnIdWithoutRecordBindsTextureZero)
     {
