@@ -29,15 +29,26 @@ namespace
     }
 }
 
-void GlesBackEndCreateSurfaceFramebuffers(void* surface, void* secondSurface, int flags)
+namespace
 {
-    GfxBackEndRecordAdd("GlesBackEndCreateSurfaceFramebuffers(0x%llx, 0x%llx, %d)", PointerBits(surface),
-                        PointerBits(secondSurface), flags);
+    // The OpenGL ES device in use, behind a client or not; null without one.
+    GfxDeviceGLES* ActiveGlesDevice()
+    {
+        return dynamic_cast<GfxDeviceGLES*>(GetUncheckedRealGraphicsDevice());
+    }
+}
+
+void GlesBackEndCreateSurfaceFramebuffers(void* surface, void* secondSurface, int)
+{
+    if (GfxDeviceGLES* device = ActiveGlesDevice())
+        device->CreateSurfaceFramebuffers(static_cast<RenderSurfaceBase*>(surface),
+                                          static_cast<RenderSurfaceBase*>(secondSurface));
 }
 
 void GlesBackEndInstallSurface(void* surface)
 {
-    GfxBackEndRecordAdd("GlesBackEndInstallSurface(0x%llx)", PointerBits(surface));
+    if (GfxDeviceGLES* device = ActiveGlesDevice())
+        device->InstallSurface(static_cast<RenderSurfaceBase*>(surface));
 }
 
 void GlesBackEndSurfaceCall(int index, int value)
@@ -110,6 +121,9 @@ void GLESDestroyRenderSurface(RenderSurfaceBase* surface)
     if (surface == nullptr)
         return;
     GfxBackEndRecordAdd("GLESDestroyRenderSurface(0x%llx)", PointerBits(surface));
+    // No framebuffer of the device may keep using it.
+    if (GfxDeviceGLES* device = ActiveGlesDevice())
+        device->DestroyRenderSurfacePlatform(surface);
     MORVA_DELETE(reinterpret_cast<RenderSurfaceGLES*>(surface), kMemGfxDevice);
     --s_LiveSurfaces;
 }
@@ -142,6 +156,12 @@ void GLESBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, R
 {
     GfxBackEndRecordAdd("GLESBlitToBackBuffer(0x%llx, 0x%llx, 0x%llx)", PointerBits(source), PointerBits(color),
                         PointerBits(depth));
+}
+
+TextureID GLESRegisterNativeTexture(RenderSurfaceBase* surface, uint32_t glTexture)
+{
+    GfxDeviceGLES* device = ActiveGlesDevice();
+    return device != nullptr ? device->RegisterExternalTexture(surface, glTexture) : 0;
 }
 
 int GLESLiveSurfaceCount()
@@ -491,6 +511,66 @@ GfxDevice* CreateGfxDeviceGLES(int32_t rendererKind)
         return nullptr;
     }
     return device;
+}
+
+// [SECTION] The shell's surfaces
+void GfxDeviceGLES::CreateSurfaceFramebuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderSurfaceGLES* c = reinterpret_cast<RenderSurfaceGLES*>(color);
+    RenderSurfaceGLES* d = reinterpret_cast<RenderSurfaceGLES*>(depth);
+    m_ShellColor = color;
+    m_ShellDepth = depth;
+    if (c == nullptr || c->framebuffer != 0)
+        return;  // the shell made its framebuffer itself
+    uint32_t framebuffer = 0;
+    m_GL.gl.glGenFramebuffers(1, &framebuffer);
+    const GLBindingGLES previous = m_GL.GetFramebufferBinding(0);
+    m_GL.BindFramebuffer(0, framebuffer, m_GL.GetContextHandle());
+    if (c->texture != 0)
+        m_GL.gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c->texture, 0);
+    else if (c->renderbuffer != 0)
+        m_GL.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c->renderbuffer);
+    if (d != nullptr && d->renderbuffer != 0)
+    {
+        const bool stencil = d->format == GL_DEPTH24_STENCIL8 || d->format == GL_DEPTH32F_STENCIL8;
+        m_GL.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                          GL_RENDERBUFFER, d->renderbuffer);
+    }
+    m_GL.BindFramebuffer(0, previous.name, previous.context);
+    c->framebuffer = framebuffer;
+    if (d != nullptr)
+        d->framebuffer = framebuffer;
+}
+
+void GfxDeviceGLES::InstallSurface(RenderSurfaceBase* color)
+{
+    if (color == nullptr)
+        return;
+    SetBackBufferSurfaces(color, color == m_ShellColor ? m_ShellDepth : nullptr);
+    GetFramebufferCache().MakeBackBufferPending();
+    GetFramebufferCache().MarkDirty();
+}
+
+TextureID GfxDeviceGLES::RegisterExternalTexture(RenderSurfaceBase* surface, uint32_t glTexture)
+{
+    TextureID id = surface != nullptr ? surface->textureID : 0;
+    if (id == 0 && glTexture != 0)
+        id = CreateTextureID();
+    if (id == 0)
+        return 0;
+    RegisterNativeTexture(id, (intptr_t)glTexture, 2);
+    if (TextureGLES* record = static_cast<TextureGLES*>(TextureIdMap::Find(id)))
+    {
+        const RenderSurfaceGLES* gles = reinterpret_cast<const RenderSurfaceGLES*>(surface);
+        record->m_Format = gles != nullptr && gles->row >= 0 ? (uint32_t)gles->row : 3u;
+        record->m_Width = surface != nullptr ? (uint32_t)surface->width : 1u;
+        record->m_Height = surface != nullptr ? (uint32_t)surface->height : 1u;
+        record->m_Depth = 1;
+        record->m_MipCount = 1;
+    }
+    if (surface != nullptr)
+        surface->textureID = id;
+    return id;
 }
 
 // [SECTION] Render surfaces of render textures

@@ -1,5 +1,5 @@
 #pragma once
-// [SECTION] The OpenGL ES back end's forwards to the shell (recording stand-in).
+// [SECTION] The OpenGL ES back end's forwards to the shell.
 
 #include <stdint.h>
 
@@ -8,10 +8,10 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
 // What the shell's entry points ask of the OpenGL ES back end: the framebuffers of a
-// rendering surface and their installation, the surface operations by index and the
-// context callback slot. In this build each call appends its entry to the back-end record
-// (GfxBackEndRecord.h) and keeps what a later call reads back; nothing draws. The
-// extension test is the active GL wrapper's (GLWrapperGLES.h). Main thread.
+// rendering surface and their installation (they reach the OpenGL ES device in use, and do
+// nothing without one), the surface operations by index (recorded only: GfxBackEndRecord.h)
+// and the context callback slot. The extension test is the active GL wrapper's
+// (GLWrapperGLES.h). Main thread, or bracketed by the device's thread ownership.
 
 void GlesBackEndCreateSurfaceFramebuffers(void* surface, void* secondSurface, int flags);
 void GlesBackEndInstallSurface(void* surface);
@@ -35,6 +35,9 @@ void GLESAttachFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, u
 uint32_t GLESSurfaceFramebuffer(const RenderSurfaceBase* surface);
 uint32_t GLESSurfaceTexture(const RenderSurfaceBase* surface);
 uint32_t GLESSurfaceRenderbuffer(const RenderSurfaceBase* surface);
+// Registers a GL texture the shell made with the device in use; answers its texture id (an
+// existing surface keeps its id), 0 without a device or texture.
+TextureID GLESRegisterNativeTexture(RenderSurfaceBase* surface, uint32_t glTexture);
 void GLESBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth);
 int GLESLiveSurfaceCount();
 
@@ -200,6 +203,14 @@ public:
     // Makes or adopts the context, initialises the wrapper for it and the state records.
     virtual bool Init(uint32_t level);
 
+    // The shell's surfaces: a framebuffer for a colour/depth pair that has none, and the
+    // pair made the back buffer.
+    void CreateSurfaceFramebuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    void InstallSurface(RenderSurfaceBase* color);
+    // A GL texture the shell made gets a texture id (the surface's, else a new one) and a
+    // record; 0 without either.
+    TextureID RegisterExternalTexture(RenderSurfaceBase* surface, uint32_t glTexture);
+
     GLWrapperGLES& GetGL() { return m_GL; }
     DeviceStateGLES& GetState() { return m_State; }
     FramebufferCacheGLES& GetFramebufferCache() const;
@@ -242,6 +253,8 @@ private:
     host::GLContext* m_MasterContext = nullptr;  // current at Init (made or adopted)
     const RasterStateRecordGLES* m_UserRasterState = nullptr;
     VertexDeclarationCacheGLES* m_VertexDeclarations = nullptr;
+    RenderSurfaceBase* m_ShellColor = nullptr;  // the pair of the last CreateSurfaceFramebuffers
+    RenderSurfaceBase* m_ShellDepth = nullptr;
 };
 
 // Renderer kinds 8 (level ES 2.0), 11 (ES 3.1 lowered to what the shell chose) and 17

@@ -686,6 +686,52 @@ namespace
         EXPECT_EQ(RecordingGLES::CallsStartingWith("glUniform4fv").size(), 2u);
     }
 
+
+    TEST_F(GfxDeviceGLESPixels, TheShellsSurfacesGetAFramebufferAndBecomeTheBackBuffer)
+    {
+        auto& gl = device->GetGL().gl;
+        uint32_t buffers[2] = {};
+        gl.glGenRenderbuffers(2, buffers);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 32, 32);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 32, 32);
+        RenderSurfaceBase* shellColor = GLESCreateRenderSurface(nullptr, true, 2, 0, buffers[0], GL_RGBA8, 32, 32, 1);
+        RenderSurfaceBase* shellDepth =
+            GLESCreateRenderSurface(nullptr, false, 2, 0, buffers[1], GL_DEPTH24_STENCIL8, 32, 32, 1);
+        SetGfxDevice(device);
+        GlesBackEndCreateSurfaceFramebuffers(shellColor, shellDepth, 0);
+        GlesBackEndInstallSurface(shellColor);
+        SetGfxDevice(nullptr);
+        const uint32_t made = GLESSurfaceFramebuffer(shellColor);
+        ASSERT_NE(made, 0u);
+        EXPECT_EQ(GLESSurfaceFramebuffer(shellDepth), made);
+        device->SetViewport(RectInt{0, 0, 32, 32});
+        device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+        EXPECT_EQ(device->GetGL().GetFramebufferBinding(0).name, made);
+        ImageBuffer image(32, 32, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 32, 32, 0, 0));
+        EXPECT_EQ(image.GetRowPtr(16)[16 * 4 + 1], 255);
+        EXPECT_EQ(image.GetRowPtr(16)[16 * 4 + 0], 0);
+        device->SetBackBufferSurfaces(color, depth);  // the fixture's again
+        gl.glDeleteFramebuffers(1, &made);
+        gl.glDeleteRenderbuffers(2, buffers);
+        GLESDestroyRenderSurface(shellColor);
+        GLESDestroyRenderSurface(shellDepth);
+    }
+
+    TEST_F(GfxDeviceGLESPixels, AnExternalTextureGetsAnIdAndARecord)
+    {
+        uint32_t texture = 0;
+        device->GetGL().gl.glGenTextures(1, &texture);
+        const TextureID id = device->RegisterExternalTexture(nullptr, texture);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(device->GetNativeTexturePointer(id), reinterpret_cast<void*>((uintptr_t)texture));
+        EXPECT_EQ(device->RegisterExternalTexture(nullptr, 0), 0);
+        device->UnregisterNativeTexture(id);
+        device->GetGL().gl.glDeleteTextures(1, &texture);
+    }
+
     const char* kManyChannelShader =
         "#version 300 es\n"
         "#ifdef VERTEX\n"
