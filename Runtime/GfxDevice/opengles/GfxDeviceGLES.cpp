@@ -177,8 +177,8 @@ GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
-    if (m_OwnContext != nullptr)
-        host::MakeGLContextCurrent(m_OwnContext);
+    if (m_MasterContext != nullptr && host::GetCurrentGLContext() != m_MasterContext)
+        host::MakeGLContextCurrent(m_MasterContext);
     DeleteDefaultChannelBuffers();
     DeleteDynamicVBO();
     m_State.m_UniformBuffers.Clear();
@@ -443,13 +443,13 @@ void GfxDeviceGLES::Finish()
 
 void GfxDeviceGLES::AcquireThreadOwnership()
 {
-    if (m_OwnContext != nullptr)
-        host::MakeGLContextCurrent(m_OwnContext);
+    if (m_MasterContext != nullptr && host::GetCurrentGLContext() != m_MasterContext)
+        host::MakeGLContextCurrent(m_MasterContext);
 }
 
 void GfxDeviceGLES::ReleaseThreadOwnership()
 {
-    if (m_OwnContext != nullptr && host::GetCurrentGLContext() == m_OwnContext)
+    if (m_MasterContext != nullptr && host::GetCurrentGLContext() == m_MasterContext)
     {
         m_GL.Submit(0);
         host::MakeGLContextCurrent(nullptr);

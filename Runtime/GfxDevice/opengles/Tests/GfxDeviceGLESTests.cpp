@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 
 namespace
@@ -1076,4 +1077,44 @@ namespace
         host::MakeGLContextCurrent(master);
         host::DestroyGLContext(other);
     }
+
+    // The same frame drawn directly, behind the client on this thread, and behind the client
+    // with a render thread: the pixels are identical.
+    class GfxDeviceGLESBehindClient : public GfxDeviceGLESPixels, public ::testing::WithParamInterface<int>
+    {
+    };
+
+    pixel_test::Image DrawScissoredClears(GfxDevice& target, int size)
+    {
+        target.SetViewport(RectInt{0, 0, size, size});
+        target.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 1.0f, 0);
+        target.SetScissorRect(RectInt{8, 16, 20, 10});
+        target.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        target.DisableScissor();
+        pixel_test::Image image(size, size);
+        ImageView view(size, size, size * 4, kTexFormatRGBA32, image.rgba.data());
+        EXPECT_TRUE(target.ReadbackImage(view, 0, 0, size, size, 0, 0));
+        return image;
+    }
+
+    TEST_P(GfxDeviceGLESBehindClient, PixelsAreBitIdentical)
+    {
+        const pixel_test::Image direct = DrawScissoredClears(*device, kSize);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        const bool threaded = GetParam() == 1;
+        GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, 0, 0x100000);
+        client->AttachRealDevice(device, false);
+        if (threaded)
+            ASSERT_TRUE(client->StartWorkerThread());
+        const pixel_test::Image behind = DrawScissoredClears(*client, kSize);
+        client->Finish();
+        MORVA_DELETE(client, kMemGfxDevice);
+        device->AcquireThreadOwnership();
+        ASSERT_EQ(behind.rgba.size(), direct.rgba.size());
+        EXPECT_EQ(memcmp(behind.rgba.data(), direct.rgba.data(), direct.rgba.size()), 0);
+        EXPECT_EQ(direct.At(10, 20)[2], 255);
+        EXPECT_EQ(direct.At(40, 40)[0], 255);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Modes, GfxDeviceGLESBehindClient, ::testing::Values(0, 1));
 }
