@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/ShaderSourceSections.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
 
 namespace
 {
@@ -109,7 +110,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const char* source, size_t sourceSize, Cr
             state->ApplyProgram(*gl, m_GLProgram, false, 0, 0);
         else
             gl->UseProgram(m_GLProgram, false);
-        FillGlslProgramParameters(*gl, m_GLProgram, *output.parameters);
+        FillGlslProgramParameters(*gl, m_GLProgram, *output.parameters, nullptr);
         BuildUniformValueCache(m_Cache, *output.parameters);
         const int units = GetGraphicsCaps().maxTextureUnits;
         if ((int)output.parameters->GetTextureParams().size() > units)
@@ -315,53 +316,287 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GLWrapperGLES& gl, DeviceStateGLE
 }
 
 // [SECTION] Reflection
-void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramParameters& params)
+namespace
 {
+    int32_t NameId(const char* name)
+    {
+        FastPropertyName id;
+        id.Init(name);
+        return id.index;
+    }
+
+    struct ValueType
+    {
+        int kind;  // 0 none, 1 vector, 2 matrix
+        int baseType;
+        int rows;
+        int columns;
+    };
+
+    ValueType ValueTypeOf(GLenum type)
+    {
+        switch (type)
+        {
+            case GL_FLOAT: return {1, kGpuParamFloat, 1, 1};
+            case GL_FLOAT_VEC2: return {1, kGpuParamFloat, 1, 2};
+            case GL_FLOAT_VEC3: return {1, kGpuParamFloat, 1, 3};
+            case GL_FLOAT_VEC4: return {1, kGpuParamFloat, 1, 4};
+            case GL_INT: return {1, kGpuParamInt, 1, 1};
+            case GL_INT_VEC2: return {1, kGpuParamInt, 1, 2};
+            case GL_INT_VEC3: return {1, kGpuParamInt, 1, 3};
+            case GL_INT_VEC4: return {1, kGpuParamInt, 1, 4};
+            case GL_BOOL: return {1, kGpuParamBool, 1, 1};
+            case GL_BOOL_VEC2: return {1, kGpuParamBool, 1, 2};
+            case GL_BOOL_VEC3: return {1, kGpuParamBool, 1, 3};
+            case GL_BOOL_VEC4: return {1, kGpuParamBool, 1, 4};
+            case GL_UNSIGNED_INT: return {1, kGpuParamUInt, 1, 1};
+            case GL_UNSIGNED_INT_VEC2: return {1, kGpuParamUInt, 1, 2};
+            case GL_UNSIGNED_INT_VEC3: return {1, kGpuParamUInt, 1, 3};
+            case GL_UNSIGNED_INT_VEC4: return {1, kGpuParamUInt, 1, 4};
+            case GL_FLOAT_MAT2: return {2, kGpuParamFloat, 2, 2};
+            case GL_FLOAT_MAT3: return {2, kGpuParamFloat, 3, 3};
+            case GL_FLOAT_MAT4: return {2, kGpuParamFloat, 4, 4};
+            case GL_FLOAT_MAT2x3: return {2, kGpuParamFloat, 3, 2};
+            case GL_FLOAT_MAT2x4: return {2, kGpuParamFloat, 4, 2};
+            case GL_FLOAT_MAT3x2: return {2, kGpuParamFloat, 2, 3};
+            case GL_FLOAT_MAT3x4: return {2, kGpuParamFloat, 4, 3};
+            case GL_FLOAT_MAT4x2: return {2, kGpuParamFloat, 2, 4};
+            case GL_FLOAT_MAT4x3: return {2, kGpuParamFloat, 3, 4};
+            default: return {0, 0, 0, 0};
+        }
+    }
+
+    GLenum MatrixType(int rows, int columns)
+    {
+        static const GLenum kTypes[3][3] = {{GL_FLOAT_MAT2, GL_FLOAT_MAT3x2, GL_FLOAT_MAT4x2},
+                                            {GL_FLOAT_MAT2x3, GL_FLOAT_MAT3, GL_FLOAT_MAT4x3},
+                                            {GL_FLOAT_MAT2x4, GL_FLOAT_MAT3x4, GL_FLOAT_MAT4}};
+        return kTypes[rows - 2][columns - 2];
+    }
+
+    bool IsImageType(GLenum type, bool& buffer)
+    {
+        buffer = type == GL_IMAGE_BUFFER || type == GL_INT_IMAGE_BUFFER || type == GL_UNSIGNED_INT_IMAGE_BUFFER;
+        switch (type)
+        {
+            case GL_IMAGE_2D: case GL_INT_IMAGE_2D: case GL_UNSIGNED_INT_IMAGE_2D:
+            case GL_IMAGE_3D: case GL_INT_IMAGE_3D: case GL_UNSIGNED_INT_IMAGE_3D:
+            case GL_IMAGE_CUBE: case GL_INT_IMAGE_CUBE: case GL_UNSIGNED_INT_IMAGE_CUBE:
+            case GL_IMAGE_BUFFER: case GL_INT_IMAGE_BUFFER: case GL_UNSIGNED_INT_IMAGE_BUFFER:
+            case GL_IMAGE_2D_ARRAY: case GL_INT_IMAGE_2D_ARRAY: case GL_UNSIGNED_INT_IMAGE_2D_ARRAY: return true;
+            default: return false;
+        }
+    }
+
+    struct PendingCounter
+    {
+        int32_t nameId;
+        int32_t binding;
+        int32_t offset;
+        char name[128];
+    };
+}
+
+void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramParameters& params,
+                               dynamic_array<int32_t>* usedNames)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool blocks = caps.gl.hasUniformBuffers && gl.gl.glGetActiveUniformBlockiv != nullptr;
+    const bool compute = caps.hasComputeShaders && gl.gl.glGetProgramInterfaceiv != nullptr;
+    const int32_t drawCallInfo = NameId("MorvaDrawCallInfo");
+
+    // Uniform blocks: block i binds to point i, so block and constant-buffer indices agree.
+    if (blocks)
+    {
+        GLint count = 0;
+        gl.gl.glGetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &count);
+        for (GLint i = 0; i < count; ++i)
+        {
+            char name[1024];
+            GLsizei length = 0;
+            gl.gl.glGetActiveUniformBlockName(program, (GLuint)i, sizeof(name), &length, name);
+            name[length > 0 && length < (GLsizei)sizeof(name) ? length : 0] = 0;
+            GLint size = 0;
+            gl.gl.glGetActiveUniformBlockiv(program, (GLuint)i, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+            const int32_t id = NameId(name);
+            const bool instancing = id == drawCallInfo || strncmp(name, "MorvaInstancing", 15) == 0;
+            gl.gl.glUniformBlockBinding(program, (GLuint)i, (GLuint)i);
+            params.AddConstantBuffer(id, size, i, instancing ? 1 : 0);
+        }
+    }
+
+    dynamic_array<int32_t> counterBindings(kMemGfxDevice);
+    if (compute)
+    {
+        GLint count = 0;
+        gl.gl.glGetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &count);
+        for (GLint i = 0; i < count; ++i)
+        {
+            const GLenum property = GL_BUFFER_BINDING;
+            GLint binding = 0;
+            gl.gl.glGetProgramResourceiv(program, GL_ATOMIC_COUNTER_BUFFER, (GLuint)i, 1, &property, 1, nullptr, &binding);
+            counterBindings.push_back(binding);
+            params.GetAtomicCounterBindings().push_back(binding);
+        }
+    }
+
+    dynamic_array<PendingCounter> counters(kMemGfxDevice);
     GLint count = 0;
     gl.gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     int nextUnit = 0;
     for (GLint i = 0; i < count; ++i)
     {
-        char name[256];
+        char buffer[1024];
         GLsizei length = 0;
-        GLint size = 0;
+        GLint arraySize = 0;
         GLenum type = 0;
-        gl.gl.glGetActiveUniform(program, (GLuint)i, sizeof(name), &length, &size, &type, name);
-        if (length <= 0)
+        gl.gl.glGetActiveUniform(program, (GLuint)i, sizeof(buffer), &length, &arraySize, &type, buffer);
+        if (length <= 0 || length >= (GLsizei)sizeof(buffer))
             continue;
-        const GLint location = gl.gl.glGetUniformLocation(program, name);
-        if (location < 0)
-            continue;  // inside a uniform block
-        bool endsInZero = false;
-        const bool array = IsArrayUniformName(name, length, size, endsInZero);
-        if (endsInZero)
-            name[length - 3] = 0;
-        const int arraySize = array ? size : 0;
-        switch (type)
+        buffer[length] = 0;
+        if (strncmp(buffer, "gl_", 3) == 0)
+            continue;
+        GLint location = gl.gl.glGetUniformLocation(program, buffer);
+        GLint blockIndex = -1;
+        if (location == -1 && caps.gl.hasUniformBuffers && gl.gl.glGetActiveUniformsiv != nullptr)
         {
-            case GL_FLOAT: params.AddVectorParam(name, location, arraySize, kGpuParamFloat, 1, -1, nullptr); break;
-            case GL_FLOAT_VEC2: params.AddVectorParam(name, location, arraySize, kGpuParamFloat, 2, -1, nullptr); break;
-            case GL_FLOAT_VEC3: params.AddVectorParam(name, location, arraySize, kGpuParamFloat, 3, -1, nullptr); break;
-            case GL_FLOAT_VEC4: params.AddVectorParam(name, location, arraySize, kGpuParamFloat, 4, -1, nullptr); break;
-            case GL_INT: params.AddVectorParam(name, location, arraySize, kGpuParamInt, 1, -1, nullptr); break;
-            case GL_INT_VEC4: params.AddVectorParam(name, location, arraySize, kGpuParamInt, 4, -1, nullptr); break;
-            case GL_UNSIGNED_INT: params.AddVectorParam(name, location, arraySize, kGpuParamUInt, 1, -1, nullptr); break;
-            case GL_FLOAT_MAT4: params.AddMatrixParam(name, location, arraySize, kGpuParamFloat, 4, 4, -1, 0, nullptr); break;
-            case GL_FLOAT_MAT3: params.AddMatrixParam(name, location, arraySize, kGpuParamFloat, 3, 3, -1, 0, nullptr); break;
-            case GL_SAMPLER_2D:
-            case GL_SAMPLER_CUBE:
-            case GL_SAMPLER_3D:
-            case GL_SAMPLER_2D_ARRAY:
-            case GL_SAMPLER_2D_SHADOW:
+            const GLuint index = (GLuint)i;
+            gl.gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &location);
+            gl.gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
+            if (blockIndex < 0 && compute)
             {
-                const int dimension = gl.translate.SamplerTypeDimension(type);
-                gl.gl.glUniform1i(location, nextUnit);
-                params.AddTextureParam(name, nextUnit, -1, dimension < 0 ? 2 : dimension, nullptr);
-                ++nextUnit;
-                break;
+                const GLenum property = GL_ATOMIC_COUNTER_BUFFER_INDEX;
+                gl.gl.glGetProgramResourceiv(program, GL_UNIFORM, index, 1, &property, 1, nullptr, &blockIndex);
             }
-            default: break;
         }
+        char* name = buffer;
+        int matrixFlags = 1;
+        if (strncmp(name, "hlslcc_mtx", 10) == 0 && length >= 13)
+        {
+            const int rows = name[10] - '0';
+            const int columns = name[12] >= '0' && name[12] <= '9' ? name[12] - '0' : 0;
+            if (rows >= 2 && rows <= 4 && columns >= 2 && columns <= 4)
+                type = MatrixType(rows, columns);
+            arraySize = columns > 0 ? arraySize / columns : 0;
+            name += 13;
+            length -= 13;
+            if (arraySize == 1 && length > 3 && name[length - 3] == '[')
+            {
+                name[length - 3] = 0;
+                length -= 3;
+            }
+            matrixFlags = 3;
+        }
+        bool endsInZero = false;
+        const bool array = IsArrayUniformName(name, length, arraySize, endsInZero);
+        if (array)
+        {
+            if (!endsInZero)
+            {
+                ErrorString(Format("GLSL: unsupported array parameter '%s'", name).c_str());
+                continue;
+            }
+            name[length - 3] = 0;
+            length -= 3;
+        }
+        else
+        {
+            arraySize = 0;
+            if (strncmp(name, "hlslcc_zcmp", 11) == 0)
+                name += 11;
+        }
+        const int constantBuffer = blockIndex >= 0 && blockIndex < params.GetConstantBufferCount() ? blockIndex : -1;
+        const ValueType value = ValueTypeOf(type);
+        if (value.kind == 1)
+        {
+            params.AddVectorParam(name, location, arraySize, value.baseType, value.columns, constantBuffer, usedNames);
+            continue;
+        }
+        if (value.kind == 2)
+        {
+            params.AddMatrixParam(name, location, arraySize, value.baseType, value.rows, value.columns, constantBuffer,
+                                  matrixFlags == 3 ? kGpuParamMatrix | kGpuParamMatrixColumns : kGpuParamMatrix,
+                                  usedNames);
+            continue;
+        }
+        if (type == GL_UNSIGNED_INT_ATOMIC_COUNTER)
+        {
+            const size_t n = strlen(name);
+            if (!compute || n < 9 || strcmp(name + n - 8, "_counter") != 0)
+                continue;
+            name[n - 8] = 0;
+            PendingCounter pending = {};
+            pending.nameId = NameId(name);
+            pending.binding = blockIndex >= 0 && blockIndex < (GLint)counterBindings.size() ? counterBindings[blockIndex] : -1;
+            pending.offset = location;
+            strncpy(pending.name, name, sizeof(pending.name) - 1);
+            counters.push_back(pending);
+            continue;
+        }
+        const int dimension = gl.translate.SamplerTypeDimension(type);
+        if (dimension >= 0)
+        {
+            gl.gl.glUniform1i(location, nextUnit);
+            if (dimension == 7)
+                params.AddBufferParam(name, (int)((uint32_t)nextUnit | 0x80000000u), usedNames, -1, -1);
+            else
+                params.AddTextureParam(name, nextUnit, -1, dimension, usedNames);
+            ++nextUnit;
+            continue;
+        }
+        bool imageBuffer = false;
+        if (IsImageType(type, imageBuffer))
+        {
+            GLint unit = 0;
+            gl.gl.glGetUniformiv(program, location, &unit);
+            params.AddImageParam(name, imageBuffer ? (int)((uint32_t)unit | 0x40000000u) : unit, 0, usedNames);
+        }
+    }
+
+    // Storage buffers, each with the counter of the same name when there is one.
+    if (compute)
+    {
+        GLint blocksCount = 0;
+        gl.gl.glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocksCount);
+        struct Slot
+        {
+            bool used;
+            char name[128];
+            int32_t counterBinding;
+            int32_t counterOffset;
+        };
+        dynamic_array<Slot> slots(kMemGfxDevice);
+        for (GLint i = 0; i < blocksCount; ++i)
+        {
+            char name[1024];
+            GLsizei length = 0;
+            gl.gl.glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, (GLuint)i, sizeof(name), &length, name);
+            name[length > 0 && length < (GLsizei)sizeof(name) ? length : 0] = 0;
+            const GLenum property = GL_BUFFER_BINDING;
+            GLint binding = 0;
+            gl.gl.glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, (GLuint)i, 1, &property, 1, nullptr, &binding);
+            if (binding < 0 || binding > 1024)
+                continue;
+            Slot slot = {true, {}, -1, -1};
+            strncpy(slot.name, name, sizeof(slot.name) - 1);
+            const int32_t id = NameId(name);
+            for (size_t c = 0; c < counters.size(); ++c)
+                if (counters[c].nameId == id)
+                {
+                    slot.counterBinding = counters[c].binding;
+                    slot.counterOffset = counters[c].offset;
+                    counters.erase(counters.begin() + c);
+                    break;
+                }
+            while ((GLint)slots.size() <= binding)
+                slots.push_back(Slot{false, {}, -1, -1});
+            slots[binding] = slot;
+        }
+        for (size_t b = 0; b < slots.size(); ++b)
+            if (slots[b].used)  // a binding no block uses stays out
+                params.AddBufferParam(slots[b].name, (int)b, usedNames, slots[b].counterBinding, slots[b].counterOffset);
+        for (const PendingCounter& pending : counters)
+            params.AddBufferParam(pending.name, -1, usedNames, pending.binding, pending.offset);
     }
     params.Finalize();
 }

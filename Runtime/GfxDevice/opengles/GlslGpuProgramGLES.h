@@ -56,6 +56,10 @@ core::string PatchFragmentSourceGLES(const core::string& source, uint32_t level)
 GpuProgram* CreateGlslGpuProgramGLES(int programType, const void* source, size_t sourceSize,
                                      CreateGpuProgramOutput& output);
 
-// Reflects the linked program's uniforms into params: value parameters by GL type, the
-// matrix names the built-in table knows, samplers given consecutive units.
-void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramParameters& params);
+// Reflects the linked (and current) program into params: uniform blocks as constant
+// buffers (block i bound to point i; the per-draw and instancing blocks flagged), values by GL
+// type with the cross-compiler's "hlslcc_mtx"/"hlslcc_zcmp" names decoded, samplers on
+// consecutive units, images, and storage buffers carrying the atomic counter of the same name
+// + "_counter". usedNames, when given, receives the property names read.
+void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramParameters& params,
+                               dynamic_array<int32_t>* usedNames);

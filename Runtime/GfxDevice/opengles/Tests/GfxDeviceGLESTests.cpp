@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 
@@ -814,6 +815,109 @@ namespace
         EXPECT_STREQ(declared.c_str(), "precision mediump float;\nout vec4 c;\n");
         const core::string desktop = PatchFragmentSourceGLES("#version 150\nout vec4 c;\n", kGLContextLevelGL45);
         EXPECT_STREQ(desktop.c_str(), "#version 150\nout vec4 c;\n");
+    }
+
+
+    // [SECTION] Program parameters reflected from real programs (ES 3.1 level)
+    class GlslParametersTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (gles_test::RealContext() == nullptr)
+                GTEST_SKIP() << "no OpenGL ES context on this machine";
+            ReleaseGraphicsCaps();
+            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
+            ASSERT_TRUE(device->Init(kGLContextLevelES31));
+        }
+        void TearDown() override
+        {
+            if (device == nullptr)
+                return;
+            MORVA_DELETE(device, kMemGfxDevice);
+            ReleaseGraphicsCaps();
+            g_GraphicsCapsGL = nullptr;
+        }
+        uint32_t Link(const char* compute)
+        {
+            GLWrapperGLES& gl = device->GetGL();
+            uint32_t shader = gl.CompileShader(5, compute);
+            EXPECT_TRUE(gl.CheckShader(shader));
+            uint32_t program = gl.CreateComputeProgram(shader);
+            gl.LinkProgram(program);
+            EXPECT_TRUE(gl.CheckProgram(program));
+            gl.DeleteShader(shader);
+            gl.UseProgram(program, false);
+            return program;
+        }
+        const GpuProgramValueParam* Find(const GpuProgramValueParams& list, const char* name)
+        {
+            FastPropertyName id;
+            id.Init(name);
+            for (const GpuProgramValueParam& p : list)
+                if (p.nameID == id.index)
+                    return &p;
+            return nullptr;
+        }
+        GfxDeviceGLES* device = nullptr;
+    };
+
+    TEST_F(GlslParametersTest, BlocksMatricesSamplersAndCountedBuffersAreDecoded)
+    {
+        ASSERT_TRUE(GetGraphicsCaps().hasComputeShaders);
+        const char* source =
+            "#version 310 es\n"
+            "layout(local_size_x = 1) in;\n"
+            "layout(std140) uniform MorvaDrawCallInfo { vec4 a; };\n"
+            "layout(std140) uniform MorvaInstancingProps { vec4 b; };\n"
+            "layout(std140) uniform Globals { vec4 c; };\n"
+            "uniform vec4 hlslcc_mtx4x4_Transform[4];\n"
+            "uniform vec4 _Plain;\n"
+            "uniform highp sampler2D _First;\n"
+            "uniform highp sampler2DShadow hlslcc_zcmp_Shadow;\n"
+            "layout(std430, binding = 2) buffer _Items { uint items[]; };\n"
+            "layout(binding = 1, offset = 4) uniform atomic_uint _Items_counter;\n"
+            "void main() {\n"
+            "  items[0] = uint(a.x + b.x + c.x + hlslcc_mtx4x4_Transform[3].x + _Plain.x"
+            " + texture(_First, vec2(0.5)).x + texture(hlslcc_zcmp_Shadow, vec3(0.5)));\n"
+            "  atomicCounterIncrement(_Items_counter);\n"
+            "}\n";
+        const uint32_t program = Link(source);
+        GpuProgramParameters params;
+        FillGlslProgramParameters(device->GetGL(), program, params, nullptr);
+
+        ASSERT_EQ(params.GetConstantBufferCount(), 3);
+        for (int i = 0; i < 3; ++i)
+        {
+            const GpuProgramConstantBuffer& buffer = params.GetConstantBuffer(i);
+            FastPropertyName globals;
+            globals.Init("Globals");
+            EXPECT_EQ(buffer.instancing != 0, buffer.nameID != globals.index) << i;
+            EXPECT_EQ(buffer.bindIndex, i);
+        }
+        const GpuProgramValueParam* transform = Find(params.GetValueParams(), "_Transform");
+        ASSERT_NE(transform, nullptr);
+        EXPECT_TRUE(transform->IsMatrix());
+        EXPECT_EQ(transform->rows, 4);
+        EXPECT_EQ(transform->columns, 4);
+        EXPECT_EQ(transform->arraySize, 0) << "one matrix, not an array";
+        EXPECT_NE(Find(params.GetValueParams(), "_Plain"), nullptr);
+
+        ASSERT_EQ(params.GetTextureParams().size(), 2u);
+        FastPropertyName shadow;
+        shadow.Init("_Shadow");
+        bool sawShadow = false;
+        for (const GpuProgramTextureParam& texture : params.GetTextureParams())
+            sawShadow |= texture.nameID == shadow.index;
+        EXPECT_TRUE(sawShadow);
+        EXPECT_NE(params.GetTextureParams()[0].unit, params.GetTextureParams()[1].unit);
+
+        ASSERT_EQ(params.GetBufferParams().size(), 1u) << "the counter rides on the buffer of its name";
+        EXPECT_EQ(params.GetBufferParams()[0].binding, 2);
+        EXPECT_EQ(params.GetBufferParams()[0].counterBinding, 1);
+        EXPECT_EQ(params.GetBufferParams()[0].counterOffset, 4);
+        uint32_t name = program;
+        device->GetGL().DeleteProgram(name);
     }
 
     // [SECTION] Render textures, read-back and grabs
