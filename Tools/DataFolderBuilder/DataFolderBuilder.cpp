@@ -177,6 +177,9 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             if (options.sceneList)
                 settings.scenes.push_back(core::string(kSceneMainPath));
             settings.m_Version = options.oldBuildSettings ? kOldBuildSettingsVersion : kEngineReleaseString;
+            // The game is built for OpenGL ES 3.
+            settings.m_GraphicsAPIs.clear();
+            settings.m_GraphicsAPIs.push_back(11);
         }
 
         if (!writer.AddObject(file, *manager, slot + 1))

@@ -137,9 +137,11 @@ TEST(ShellEngineHelpers, BackBufferSurfacesNeedADevice)
     SetBackBufferSurfaces(nullptr, nullptr);
     EXPECT_EQ(log.Messages().size(), 1u);
 
+    // Making the device may report what the GPU lacks: only what the call adds counts.
     ASSERT_NE(InitializeGfxDevice(0), nullptr);
+    const size_t afterCreation = log.Messages().size();
     SetBackBufferSurfaces(nullptr, nullptr);
-    EXPECT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages().size(), afterCreation);
     DestroyGfxDevice();
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
@@ -160,9 +161,7 @@ GfxDevice* CreateRealGfxDevice(int32_t rendererKind)
         case kGfxRendererOpenGLES20:
         case kGfxRendererOpenGLES3x:
         case kGfxRendererOpenGLCore:
-            // The OpenGL ES device is not built yet: a device that draws nothing keeps
-            // the player running.
-            return MORVA_NEW(GfxDeviceNull, kMemGfxDevice)();
+            return CreateGfxDeviceGLES(rendererKind);
         case kGfxRendererMetal:  // no Metal back end in this build
         default:
             return nullptr;

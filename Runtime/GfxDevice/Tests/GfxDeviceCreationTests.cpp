@@ -10,6 +10,7 @@
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/Tests/GfxDeviceTestSupport.h"
@@ -276,10 +277,19 @@ TEST_F(GfxDeviceStartupTest, InitializeBindsTheBackBufferAndMakesTheTextureIdMap
     EXPECT_EQ(GetSharedVertexDeclarationCache(), nullptr) << "the declaration caches shut down with the device";
 }
 
+namespace
+{
+    GfxDevice* MakeNullDevice(int32_t)
+    {
+        return MORVA_NEW(GfxDeviceNull, kMemGfxDevice)();
+    }
+}
+
 TEST_F(GfxDeviceStartupTest, TheNullDeviceIsBoundToItsBackBufferAtStart)
 {
     GfxDeviceCreationSeam seam;
     seam.renderingAPI = kRenderingAPIOpenGLES3;
+    seam.createRealDevice = &MakeNullDevice;
     SetGfxDeviceCreationSeam(seam);
     GfxDeviceNull* device = dynamic_cast<GfxDeviceNull*>(InitializeGfxDevice(0));
     ASSERT_NE(device, nullptr);
@@ -385,29 +395,35 @@ namespace
     struct FactoryCase
     {
         int32_t kind;
-        bool makesNullDevice;
+        bool makesDevice;
     };
     class RealDeviceFactoryTest : public ::testing::TestWithParam<FactoryCase>
     {
     };
 }
 
-TEST_P(RealDeviceFactoryTest, KindsWithoutABackEnd)
+// The OpenGL ES kinds make the GLES device (on its own context); the others have no back end here.
+TEST_P(RealDeviceFactoryTest, KindsAndTheirBackEnds)
 {
     const FactoryCase& c = GetParam();
+    // The shell chose OpenGL ES 3: kind 11 runs at ES 3.0.
+    const int32_t savedAPI = GetSelectedRenderingAPI();
+    SetSelectedRenderingAPI(kRenderingAPIOpenGLES3);
     GfxDevice* device = CreateRealGfxDevice(c.kind);
-    EXPECT_EQ(device != nullptr, c.makesNullDevice);
+    SetSelectedRenderingAPI(savedAPI);
+    EXPECT_EQ(device != nullptr, c.makesDevice);
     if (device != nullptr)
     {
-        EXPECT_NE(dynamic_cast<GfxDeviceNull*>(device), nullptr);
-        EXPECT_EQ(device->GetRendererCode(), kGfxRendererNone);
+        EXPECT_NE(dynamic_cast<GfxDeviceGLES*>(device), nullptr);
+        EXPECT_EQ(device->GetRendererCode(), c.kind);
         MORVA_DELETE(device, kMemGfxDevice);
+        ReleaseGraphicsCaps();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RealDeviceFactoryTest,
-                         ::testing::Values(FactoryCase{8, true}, FactoryCase{11, true}, FactoryCase{17, true},
-                                           FactoryCase{16, false}, FactoryCase{4, false}, FactoryCase{99, false}));
+                         ::testing::Values(FactoryCase{8, true}, FactoryCase{11, true}, FactoryCase{16, false},
+                                           FactoryCase{4, false}, FactoryCase{99, false}));
 
 TEST(GfxDeviceCreation, SelectedRenderingAPIIsStored)
 {

@@ -1,22 +1,92 @@
 #pragma once
-// [SECTION] DeviceStateGLES: the GLES device's own state beside the wrapper's cache. First
-// cut: the "built-ins dirty" flag the wrapper raises after element-buffer changes, the
-// constant buffers, and making a program current with its tessellation and clip state.
+// [SECTION] DeviceStateGLES: the GLES device's own state beside the wrapper's cache: the
+// render-state records and the current ones, texture units, the bound program, viewport
+// and scissor, the random-write targets and the memory barriers still owed. The
+// "built-ins dirty" flag is raised by the wrapper after element-buffer changes.
 
 #include <stdint.h>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
 
 class GLWrapperGLES;
+class GpuProgramParameters;
+class GlslGpuProgramGLES;
+
+// [SECTION] Render-state records: one per distinct description, alive as long as the
+// device; the record pointer is the state object handed to callers.
+struct BlendStateRecordGLES : DeviceBlendState
+{
+    BlendStateGLES gl;  // translated; gl.blendingNeeded is "blending enabled"
+};
+struct DepthStateRecordGLES : DeviceDepthState
+{
+    uint16_t glFunc;  // disabled and always both compare GL_ALWAYS
+};
+struct StencilStateRecordGLES : DeviceStencilState
+{
+    StencilStateGLES gl;
+};
+struct RasterStateRecordGLES : DeviceRasterState
+{
+};
+
+// The four ordered sets of records (RenderStatesGLES.cpp).
+struct StateRecordSetsGLES;
 
 struct DeviceStateGLES
 {
+    DeviceStateGLES();
+    ~DeviceStateGLES();
+    DeviceStateGLES(const DeviceStateGLES&) = delete;
+    DeviceStateGLES& operator=(const DeviceStateGLES&) = delete;
+
+    GLWrapperGLES* m_GL = nullptr;
     bool m_BuiltinsDirty = false;
     UniformBufferSetGLES m_UniformBuffers;
+    // Per unit: GL texture name (-1 unset), sampler mode (4 none), GL target.
+    int32_t m_TextureUnits[32][3] = {};
+    uint32_t m_UsedTextureUnits = 0;
+    int32_t m_ActiveTextureUnit = -1;
+    uint32_t m_SamplerObjects[4] = {};
+    const GlslGpuProgramGLES* m_Program = nullptr;
+    const GpuProgramParameters* m_ProgramParams = nullptr;
+    void* m_ProgramValueCache = nullptr;
+    const DepthStateRecordGLES* m_DepthState = nullptr;
+    const StencilStateRecordGLES* m_StencilState = nullptr;
+    const BlendStateRecordGLES* m_BlendState = nullptr;
+    const RasterStateRecordGLES* m_RasterState = nullptr;
+    StateRecordSetsGLES* m_Sets = nullptr;
+    const DepthStateRecordGLES* m_DefaultDepthState = nullptr;
+    const BlendStateRecordGLES* m_DefaultBlendState = nullptr;
+    RectInt m_Viewport = {0, 0, 0, 0};
+    RectInt m_ScissorRect = {0, 0, 0, 0};
+    uint32_t m_StencilRef = 0;
+    bool m_OddNegativeScale = false;
+    bool m_ScissorEnabled = false;
+    int32_t m_MaxRandomWriteIndex = -1;
+    uint32_t m_RandomWriteTextures[8] = {};
+    uint32_t m_RandomWriteBuffers[8] = {};
+    uint64_t m_LastBarrierEpoch[13] = {};
+    uint64_t m_BarrierEpoch = 1;
+    uint32_t m_PendingBarriers = 0;
+    uint32_t m_BarrierMask = 0;
 
     // Binds the program unless current (or re-binds it under the re-bind work-around), sets
     // patch vertices when tessellated and supported, the clip distances, and marks the
     // built-ins dirty.
     void ApplyProgram(GLWrapperGLES& gl, uint32_t program, bool hasTessellation, int32_t patchVertices,
                       uint32_t clipDistances);
+
+    // Find-or-insert by description (equal descriptions give one record).
+    const BlendStateRecordGLES* FindOrAddBlend(const GfxBlendState& description);
+    const DepthStateRecordGLES* FindOrAddDepth(const GfxDepthState& description);
+    const StencilStateRecordGLES* FindOrAddStencil(const GfxStencilState& description);
+    const RasterStateRecordGLES* FindOrAddRaster(const GfxRasterState& description);
+    int RecordCount() const;  // all four kinds
 };
+
+// The state block of the device in use (null before a device's Init).
+DeviceStateGLES* GetActiveDeviceStateGLES();
+void SetActiveDeviceStateGLES(DeviceStateGLES* state);

@@ -231,6 +231,8 @@ public:
     void Init(uint32_t& level);
     // Replaces the loader's name lookup (tests: a recorder); null restores the image's.
     void SetResolver(GLResolverGLES resolver, void* userData);
+    // True when entries come from another resolver than the running image's (a recorder).
+    bool HasCustomResolver() const { return m_Resolver != &ResolveGLEntryPointFromImage; }
     void LoadEntryPoints(uint32_t level);
 
     bool HasExtension(const char* name) const;

@@ -1,12 +1,17 @@
 #pragma once
-// [SECTION] The OpenGL ES back end's forwards to the shell (recording stand-in).
+// [SECTION] The OpenGL ES back end's forwards to the shell.
 
 #include <stdint.h>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
 // What the shell's entry points ask of the OpenGL ES back end: the framebuffers of a
-// rendering surface and their installation, the surface operations by index and the
-// context callback slot. In this build each call appends its entry to the back-end record
-// (GfxBackEndRecord.h) and keeps what a later call reads back; nothing draws. The
-// extension test is the active GL wrapper's (GLWrapperGLES.h). Main thread.
+// rendering surface and their installation (they reach the OpenGL ES device in use, and do
+// nothing without one), the surface operations by index (recorded only: GfxBackEndRecord.h)
+// and the context callback slot. The extension test is the active GL wrapper's
+// (GLWrapperGLES.h). Main thread, or bracketed by the device's thread ownership.
 
 void GlesBackEndCreateSurfaceFramebuffers(void* surface, void* secondSurface, int flags);
 void GlesBackEndInstallSurface(void* surface);
@@ -16,10 +21,9 @@ void GlesBackEndSurfaceCall(int index, int value);
 void GlesBackEndSetContextCallback(void* function);
 void* GlesBackEndGetContextCallback();
 
-// [SECTION] Surfaces over the shell's GL objects (recording stand-in: the records are made
-// and kept, each call is logged; nothing draws).
+// [SECTION] Surfaces over the shell's GL objects: records the device binds as they are
+// (each call is also logged to the back-end record).
 struct RenderSurfaceBase;
-struct GlesNativeSurface;  // RenderSurfaceBase head, then the GL names
 // texture or renderbuffer names the storage; a non-null surface is updated in place.
 RenderSurfaceBase* GLESCreateRenderSurface(RenderSurfaceBase* surface, bool isColor, int dim, uint32_t texture,
                                            uint32_t renderbuffer, uint32_t format, int width, int height, int samples);
@@ -31,5 +35,228 @@ void GLESAttachFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, u
 uint32_t GLESSurfaceFramebuffer(const RenderSurfaceBase* surface);
 uint32_t GLESSurfaceTexture(const RenderSurfaceBase* surface);
 uint32_t GLESSurfaceRenderbuffer(const RenderSurfaceBase* surface);
+// Registers a GL texture the shell made with the device in use; answers its texture id (an
+// existing surface keeps its id), 0 without a device or texture.
+TextureID GLESRegisterNativeTexture(RenderSurfaceBase* surface, uint32_t glTexture);
 void GLESBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth);
 int GLESLiveSurfaceCount();
+
+// [SECTION] GfxDeviceGLES: the graphics device over the GL wrapper. It keeps the render
+// state records and their current pointers (DeviceStateGLES), the framebuffer cache of the
+// current context, and applies each change with the fewest GL calls: every state change is
+// compared with the device's record first and again with the wrapper's cache. One thread
+// only (the render thread behind a client, else the main thread).
+//
+//   GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);  // null when Init fails
+//   device->SetBackBufferSurfaces(color, depth);  // the shell's framebuffer
+//   device->Clear(kGfxClearColor, color, 1.0f, 0);
+
+
+namespace host { class GLContext; }
+class ContextMapGLES;
+struct VertexDeclarationCacheGLES;
+struct TextureGLES;
+class FramebufferCacheGLES;
+struct ColorRGBAf;
+
+// The GL names behind one render surface: a surface the device made for a render texture
+// or one over the shell's objects (GLESCreateRenderSurface). framebuffer is the shell's
+// framebuffer for a shell surface, 0 otherwise.
+enum : uint32_t
+{
+    kSurfaceShadowComparison = 8,  // a depth texture sampled with comparison
+};
+
+struct RenderSurfaceGLES
+{
+    RenderSurfaceBase head;
+    uint32_t texture;
+    uint32_t renderbuffer;
+    uint32_t format;  // GL internal format
+    uint32_t framebuffer;
+    int32_t row;      // format row, -1 none
+    uint8_t external; // the GL objects belong to someone else
+    int32_t* refCount; // shared by clones of the surface (AssignRenderSurfaceTextureID)
+};
+
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    // [SECTION] Lifetime and state
+    void InvalidateState() override;
+    void BeforeNativePluginCall() override;
+    void AfterNativePluginCall() override;
+    int GetDeviceLevel() const override;
+    void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void SetInvertProjectionMatrix(bool) override {}
+    void BlendBarrier() override;
+
+    // [SECTION] Render states (RenderStatesGLES.cpp)
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() override { return false; }
+    void SetInvertCulling(bool enable) override;
+    void SetForceCullMode(int mode) override;
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetOddNegativeScale(bool oddNegativeScale) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_State.m_ScissorEnabled; }
+    RectInt GetScissorRect() const override;
+    void SetTextures(int shaderStage, int count, const GfxTextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
+                          bool hasMipMaps, int colorSpace, int compareMode) override;
+
+    // [SECTION] Shaders
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShadersMainThread(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
+                              const void* parameterData) override;
+    bool IsShaderActive(int shaderStage) const override;
+    void DestroySubProgram(Pictrix::SubProgram* subProgram) override;
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* values) override;
+
+    // [SECTION] Buffers and draws
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t mode) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& channels) override;
+    void* GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
+    void* GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+                     const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
+                     uint32_t channelMask) override;
+
+    // [SECTION] Render surfaces and targets
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    int GetRenderSurfaceSize(bool colorSurface) const override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int format) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    // The clone shares the GL objects: they go with the last of the surfaces.
+    void AssignRenderSurfaceTextureID(RenderSurfaceBase* surface, TextureID oldTexture) override;
+    void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
+
+    // [SECTION] Textures
+    void UploadTexture2D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int format,
+                         int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceSize, int width,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension) override;
+    // Forgets the record; the GL texture stays (its owner deletes it).
+    void UnregisterNativeTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    bool CaptureScreenshotSupported() const override { return true; }
+
+    // [SECTION] Frames
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame(int eye) override;
+    bool IsValidState() override { return true; }
+    bool HandleInvalidState() override;
+    void Flush() override;
+    void Finish() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void ReloadResources() override;
+    DynamicVBO* CreateDynamicVBO() override;
+    void SetActiveContext(void* context) override;
+
+    // [SECTION] Read-back and draw hooks
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageView& image, int x, int y, int width, int height, int destinationX,
+                       int destinationY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurfaceBase* depthSurface, int x, int y, int width,
+                               int height) override;
+    void BeforeDrawCall() override;
+    int GetDefaultRenderTextureFormat() const override;
+    int GetDefaultHDRRenderTextureFormat() const override;
+
+    // [SECTION] Own operations
+    // Makes or adopts the context, initialises the wrapper for it and the state records.
+    virtual bool Init(uint32_t level);
+
+    // The shell's surfaces: a framebuffer for a colour/depth pair that has none, and the
+    // pair made the back buffer.
+    void CreateSurfaceFramebuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    void InstallSurface(RenderSurfaceBase* color);
+    // A GL texture the shell made gets a texture id (the surface's, else a new one) and a
+    // record; 0 without either.
+    TextureID RegisterExternalTexture(RenderSurfaceBase* surface, uint32_t glTexture);
+
+    GLWrapperGLES& GetGL() { return m_GL; }
+    DeviceStateGLES& GetState() { return m_State; }
+    FramebufferCacheGLES& GetFramebufferCache() const;
+
+private:
+    friend class FramebufferCacheGLES;
+    // The colour, depth and stencil parts the framebuffer cache found clearable.
+    void ClearBody(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil);
+    void ResetDeviceState();
+    void ApplyBlendState(const BlendStateRecordGLES* record, int targetCount);
+    void ApplyDepthState(const DepthStateRecordGLES* record);
+    void ApplyStencilState(const StencilStateRecordGLES* record, int reference);
+    void ApplyRasterState(const RasterStateRecordGLES* record);
+    void ApplyFrontFace();
+    const BlendStateRecordGLES* DeriveBlend(const BlendStateRecordGLES* from, uint8_t writeMask);
+    const DepthStateRecordGLES* DeriveDepth(const DepthStateRecordGLES* from, bool write);
+    const StencilStateRecordGLES* DeriveStencil(const StencilStateRecordGLES* from, uint8_t writeMask);
+    void MakeFixedStates();
+    void BindVertexAttributes(GfxBuffer* const* streams, int streamCount, const VertexDeclaration* declaration,
+                              uint32_t baseVertex, uint32_t defaultVertices);
+    void ReleaseVertexDeclarations();
+    // The id's record with a GL name (made on demand, the target given to a new name).
+    TextureGLES* EnsureTexture(TextureID texture, uint32_t target);
+    // Through the device's unit cache, sampler mode none.
+    void BindTextureUnit(int unit, uint32_t name, uint32_t target);
+    void InvalidateTextureUnit(int unit);
+    // Units of the device's cache that show the name are unset.
+    void ForgetTextureName(uint32_t name);
+    int SurfaceRow(const RenderSurfaceGLES* surface) const;
+    uint32_t MakeRenderbuffer(int samples, uint32_t internalFormat, int width, int height);
+    void RegisterSurfaceTexture(RenderSurfaceBase* surface, uint32_t texture, int row);
+    uint32_t BindReadSource(const RenderSurfaceGLES* source, int row, uint32_t& copyTexture, uint32_t& copyFramebuffer);
+    void ReleaseReadSource(uint32_t copyTexture, uint32_t copyFramebuffer);
+    bool CheckCopyTextures(TextureID source, TextureID destination, const TextureGLES*& from, const TextureGLES*& to);
+
+    ContextMapGLES* m_ContextMap = nullptr;
+    GLWrapperGLES m_GL;
+    DeviceStateGLES m_State;
+    host::GLContext* m_OwnContext = nullptr;
+    host::GLContext* m_MasterContext = nullptr;  // current at Init (made or adopted)
+    const RasterStateRecordGLES* m_UserRasterState = nullptr;
+    VertexDeclarationCacheGLES* m_VertexDeclarations = nullptr;
+    RenderSurfaceBase* m_ShellColor = nullptr;  // the pair of the last CreateSurfaceFramebuffers
+    RenderSurfaceBase* m_ShellDepth = nullptr;
+};
+
+// Renderer kinds 8 (level ES 2.0), 11 (ES 3.1 lowered to what the shell chose) and 17
+// (desktop 4.5); null when the kind is none of them or Init fails.
+GfxDevice* CreateGfxDeviceGLES(int32_t rendererKind);

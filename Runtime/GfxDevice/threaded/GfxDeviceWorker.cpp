@@ -374,7 +374,11 @@ void GfxDeviceWorker::RunCommand(uint32_t id)
             m_FrameStats = device.GetFrameStats();
             break;
         }
-        case kGfxCommandQuit: m_Quit = true; break;
+        case kGfxCommandQuit:
+            // The device goes back before the reply: the main thread may use it at once.
+            device.ReleaseThreadOwnership();
+            m_Quit = true;
+            break;
         // Named from the client's side: the client acquires, so the worker releases.
         case kGfxCommandAcquireThreadOwnership: device.ReleaseThreadOwnership(); break;
         case kGfxCommandReleaseThreadOwnership:

@@ -1,0 +1,1224 @@
+// The GLES device: render-state records and the GL calls they make (recording GL), and
+// pixels drawn on Mesa's software rasteriser through a 64 x 64 framebuffer standing in
+// for the shell's back buffer.
+#include <string.h>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
+
+namespace
+{
+    GfxBlendState Blend(uint8_t mask, uint8_t src, uint8_t dst, uint32_t flags = 0)
+    {
+        GfxBlendState state;
+        memset(&state, 0, sizeof(state));
+        for (GfxBlendTarget& t : state.targets)
+            t = {mask, src, dst, src, dst, 0, 0};
+        state.flags = flags;
+        return state;
+    }
+
+    // [SECTION] Recording GL
+    class GfxDeviceGLESRecorded : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ReleaseGraphicsCaps();
+            RecordingGLES::Reset();
+            RecordingGLES::SetString(GL_VENDOR, "Tests");
+            RecordingGLES::SetString(GL_RENDERER, "Recorder");
+            RecordingGLES::SetString(GL_VERSION, "OpenGL ES 3.2 Recorder");
+            RecordingGLES::SetInteger(GL_MAJOR_VERSION, 3);
+            RecordingGLES::SetInteger(GL_MINOR_VERSION, 2);
+            RecordingGLES::SetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32);
+            RecordingGLES::SetInteger(GL_MAX_VERTEX_ATTRIBS, 16);
+            RecordingGLES::SetInteger(GL_MAX_COLOR_ATTACHMENTS, 4);
+            RecordingGLES::SetInteger(GL_MAX_SAMPLES, 4);
+            TextureIdMap::Initialize();
+            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
+            device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
+            ASSERT_TRUE(device->Init(kGLContextLevelES30));
+            RecordingGLES::ClearCalls();
+        }
+        void TearDown() override
+        {
+            MORVA_DELETE(device, kMemGfxDevice);
+            TextureIdMap::Uninitialize();
+            ReleaseGraphicsCaps();
+            g_GraphicsCapsGL = nullptr;
+        }
+        std::vector<std::string> Calls() const { return RecordingGLES::Calls(); }
+
+        gles_test::LogCapture log;
+        GfxDeviceGLES* device = nullptr;
+    };
+
+    TEST_F(GfxDeviceGLESRecorded, InitAnnouncesTheDeviceWithItsLevelAndWholeHandle)
+    {
+        MORVA_DELETE(device, kMemGfxDevice);
+        device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
+        device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
+        ASSERT_TRUE(device->Init(kGLContextLevelES30));
+        const std::string expected =
+            "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.0> ; Context handle ";
+        ASSERT_NE(log.console.find(expected), std::string::npos) << log.console;
+        const std::string handle = std::to_string((long long)device->GetGL().GetContextHandle()) + "\n";
+        EXPECT_NE(log.console.find(expected + handle), std::string::npos) << log.console;
+        EXPECT_EQ(device->GetRendererCode(), kGfxRendererOpenGLES3x);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, EqualDescriptionsShareOneRecordAndAnEqualStateMakesNoCall)
+    {
+        DeviceBlendState* a = device->CreateBlendState(Blend(15, 5, 10));
+        EXPECT_EQ(a, device->CreateBlendState(Blend(15, 5, 10)));
+        device->SetBlendState(a);
+        EXPECT_NE(RecordingGLES::Find("glBlendFuncSeparate(0x302, 0x303, 0x302, 0x303)"), -1);
+        RecordingGLES::ClearCalls();
+        device->SetBlendState(a);
+        EXPECT_TRUE(Calls().empty());
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, AlphaToCoverageAloneTouchesOnlyItsCapability)
+    {
+        device->SetBlendState(device->CreateBlendState(Blend(15, 5, 10)));
+        RecordingGLES::ClearCalls();
+        device->SetBlendState(device->CreateBlendState(Blend(15, 5, 10, 2)));
+        EXPECT_EQ(Calls(), std::vector<std::string>{"glEnable(0x809E)"});
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, WriteMaskZeroOnTargetZeroMakesTheDefaultBlendCurrent)
+    {
+        GfxBlendState state = Blend(15, 5, 10);
+        state.targets[0].writeMask = 0;
+        device->SetBlendState(device->CreateBlendState(state));
+        // The default: no blending, no colour written.
+        EXPECT_EQ(RecordingGLES::Find("glBlendFuncSeparate"), -1);
+        EXPECT_NE(RecordingGLES::Find("glColorMask(0, 0, 0, 0)"), -1);
+        RecordingGLES::ClearCalls();
+        device->SetBlendState(nullptr);  // the default again
+        EXPECT_TRUE(Calls().empty());
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, WindingFollowsBothCullingFlags)
+    {
+        device->SetInvertCulling(true);
+        EXPECT_EQ(Calls().back(), "glFrontFace(0x901)");  // flags differ: counter-clockwise
+        device->SetOddNegativeScale(true);
+        EXPECT_EQ(Calls().back(), "glFrontFace(0x900)");  // both set: clockwise
+        // The reset forgets the user's flip; the winding follows what is left.
+        RecordingGLES::ClearCalls();
+        device->InvalidateState();
+        EXPECT_FALSE(device->GetInvertCulling());
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glFrontFace").back(), "glFrontFace(0x901)");
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, GlobalDepthBiasIsTruncatedIntoTheState)
+    {
+        device->SetGlobalDepthBias(0.5f, 0.0f);
+        device->SetRasterState(device->CreateRasterState(GfxRasterState{2, 1, 0.0f}));
+        EXPECT_NE(RecordingGLES::Find("glPolygonOffset(0, 1)"), -1);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, ForcedCullModeOverridesAndReleasesTheCallersState)
+    {
+        device->SetRasterState(device->CreateRasterState(GfxRasterState{2, 0, 0.0f}));
+        RecordingGLES::ClearCalls();
+        device->SetForceCullMode(0);
+        EXPECT_NE(RecordingGLES::Find("glDisable(0xB44)"), -1);
+        RecordingGLES::ClearCalls();
+        device->SetForceCullMode(0);
+        EXPECT_TRUE(Calls().empty());
+        device->SetForceCullMode(-1);
+        EXPECT_NE(RecordingGLES::Find("glEnable(0xB44)"), -1);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, ClearOfStencilWithoutAStencilBufferClearsNothing)
+    {
+        RenderSurfaceBase* color = GLESCreateRenderSurface(nullptr, true, 2, 0, 1, GL_RGBA8, 64, 64, 1);
+        RenderSurfaceBase* depth = GLESCreateRenderSurface(nullptr, false, 2, 0, 2, GL_DEPTH_COMPONENT24, 64, 64, 1);
+        GLESAttachFramebuffer(color, depth, 7);
+        device->SetBackBufferSurfaces(color, depth);
+        RecordingGLES::ClearCalls();
+        device->Clear(kGfxClearStencil, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        EXPECT_EQ(RecordingGLES::Find("glClear("), -1);
+        device->Clear(kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glClear("), std::vector<std::string>{"glClear(256)"});
+        GLESDestroyRenderSurface(color);
+        GLESDestroyRenderSurface(depth);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, TheSameSetupTwiceBindsOnceUnlessRebindIsAsked)
+    {
+        RenderSurfaceBase* color = device->GetBackBufferColorSurface();
+        RenderTargetSetup setup = MakeRenderTargetSetup(1, &color, device->GetBackBufferDepthSurface());
+        device->SetRenderTargetsImpl(setup);
+        const uint32_t changes = device->GetFrameStats().GetCounters().renderTargetChanges;
+        RecordingGLES::ClearCalls();
+        device->SetRenderTargetsImpl(setup);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(device->GetFrameStats().GetCounters().renderTargetChanges, changes);
+        setup.flags = kRenderTargetRebind;
+        device->SetRenderTargetsImpl(setup);
+        EXPECT_EQ(device->GetFrameStats().GetCounters().renderTargetChanges, changes + 1);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, SetShadersMainThreadIsRefused)
+    {
+        device->SetShadersMainThread(nullptr, nullptr, nullptr);
+        ASSERT_FALSE(log.messages.empty());
+        EXPECT_EQ(log.messages.back(), "Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, DrawStatisticsCountPrimitivesByTopology)
+    {
+        GfxBufferDesc desc = {64, kGfxBufferTargetVertex, 0, 0, 0};
+        GfxBuffer* buffer = device->CreateBuffer(desc, nullptr, 0);
+        VertexChannelLayout layout;
+        memset(&layout, 0, sizeof(layout));
+        layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
+        VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+        EXPECT_EQ(declaration, device->GetVertexDeclaration(layout));
+        struct Case
+        {
+            int topology;
+            uint32_t vertices;
+            uint32_t instances;
+            uint64_t primitives;
+        };
+        const Case cases[] = {{1, 2, 1, 0}, {0, 6, 0, 2}, {0, 6, 3, 6}, {2, 8, 1, 4}, {4, 5, 1, 4}, {5, 7, 1, 7}};
+        for (const Case& c : cases)
+        {
+            device->ResetFrameStats();
+            DrawBuffersRange range = {c.topology, 0, 0, 0, 0, c.vertices, c.instances, 0};
+            device->DrawBuffers(nullptr, &buffer, 1, &range, 1, declaration, 1);
+            EXPECT_EQ(device->GetFrameStats().GetCounters().triangles, c.primitives) << c.topology;
+            EXPECT_EQ(device->GetFrameStats().GetCounters().drawCalls, 1u);
+        }
+        device->ResetFrameStats();
+        DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
+        device->DrawBuffers(nullptr, &buffer, 1, &range, 1, nullptr, 1);
+        EXPECT_EQ(device->GetFrameStats().GetCounters().drawCalls, 0u);
+        device->DeleteBuffer(buffer);
+    }
+
+
+
+    TEST_F(GfxDeviceGLESRecorded, AScaledBlitOfAMultisampledSourceResolvesThroughTheIntermediate)
+    {
+        RecordingGLES::SetInteger(GL_SAMPLES, 4);
+        device->GetFramebufferCache().Blit(5, 6, 7, RectInt{0, 0, 1024, 768}, RectInt{0, 0, 512, 384},
+                                           GL_COLOR_BUFFER_BIT);
+        const std::vector<std::string> blits = RecordingGLES::CallsStartingWith("glBlitFramebuffer");
+        ASSERT_EQ(blits.size(), 2u);
+        EXPECT_EQ(blits[0], "glBlitFramebuffer(0, 0, 1024, 768, 0, 0, 1024, 768, 0x4000, 0x2600)");
+        EXPECT_EQ(blits[1], "glBlitFramebuffer(0, 0, 1024, 768, 0, 0, 512, 384, 0x4000, 0x2601)");
+        const int intermediate = RecordingGLES::Find("glBindFramebuffer(0x8CA9, 7)");
+        EXPECT_NE(intermediate, -1);
+        EXPECT_LT(intermediate, RecordingGLES::Find("glBlitFramebuffer"));
+        RecordingGLES::ClearCalls();
+        RecordingGLES::SetInteger(GL_SAMPLES, 0);
+        device->GetFramebufferCache().Blit(5, 6, 7, RectInt{0, 0, 64, 64}, RectInt{0, 0, 64, 64}, GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glBlitFramebuffer"),
+                  std::vector<std::string>{"glBlitFramebuffer(0, 0, 64, 64, 0, 0, 64, 64, 0x4000, 0x2600)"});
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, RenderingToAMipLevelFallsBackToLevelZeroWhereUnsupported)
+    {
+        GetGraphicsCaps().gl.mipRenderingUnsupported = true;
+        const TextureID texture = device->CreateTextureID();
+        RenderSurfaceBase* color = device->CreateRenderColorSurface(texture, 32, 32, 1, 1, 2, 0, 0);
+        RenderTargetSetup setup = MakeRenderTargetSetup(1, &color, nullptr);
+        setup.mipLevel = 1;
+        device->SetRenderTargetsImpl(setup);
+        RecordingGLES::ClearCalls();
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        EXPECT_NE(std::find(log.messages.begin(), log.messages.end(),
+                            "Warning: Rendering to mipmap levels other than zero is not supported on this device"),
+                  log.messages.end());
+        const std::vector<std::string> attach = RecordingGLES::CallsStartingWith("glFramebufferTexture2D");
+        ASSERT_EQ(attach.size(), 1u);
+        EXPECT_NE(attach[0].find(", 0)"), std::string::npos) << attach[0];
+        device->DestroyRenderSurface(color);
+    }
+
+
+    // [SECTION] Surfaces (recording GL)
+    TEST_F(GfxDeviceGLESRecorded, AShadowDepthTextureComparesLessOrEqualUnlessMultisampled)
+    {
+        RenderSurfaceBase* shadow = device->CreateRenderDepthSurface(device->CreateTextureID(), 32, 32, 1, 1, 2, 2,
+                                                                     kSurfaceShadowComparison);
+        EXPECT_NE(RecordingGLES::Find("glTexParameteri(0xDE1, 0x884C, 34894)"), -1);  // compare ref to texture
+        EXPECT_NE(RecordingGLES::Find("glTexParameteri(0xDE1, 0x884D, 515)"), -1);    // GL_LEQUAL
+        RecordingGLES::ClearCalls();
+        RenderSurfaceBase* multisampled = device->CreateRenderDepthSurface(device->CreateTextureID(), 32, 32, 4, 1, 2,
+                                                                           2, kSurfaceShadowComparison);
+        EXPECT_EQ(RecordingGLES::Find("glTexParameteri(0xDE1, 0x884C"), -1);
+        device->DestroyRenderSurface(shadow);
+        device->DestroyRenderSurface(multisampled);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, MultisampledSurfacesNeverExceedTheSampleLimit)
+    {
+        ASSERT_EQ(GetGraphicsCaps().gl.maxSamples, 4);
+        RenderSurfaceBase* color = device->CreateRenderColorSurface(device->CreateTextureID(), 32, 32, 8, 1, 2, 0, 0);
+        EXPECT_EQ(color->samples, 4);
+        EXPECT_NE(RecordingGLES::Find("glRenderbufferStorageMultisample(0x8D41, 4, 0x8058, 32, 32)"), -1);
+        device->DestroyRenderSurface(color);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, AClonedSurfaceKeepsTheGLTextureUntilTheLastOneGoes)
+    {
+        const TextureID first = device->CreateTextureID();
+        RenderSurfaceBase* original = device->CreateRenderColorSurface(first, 16, 16, 1, 1, 2, 0, 0);
+        const void* texture = device->GetNativeTexturePointer(first);
+        ASSERT_NE(texture, nullptr);
+        const TextureID second = device->CreateTextureID();
+        RenderSurfaceBase* clone = CloneRenderSurfaceWithTextureID(*device, second, original);
+        EXPECT_EQ(device->GetNativeTexturePointer(second), texture);
+        RecordingGLES::ClearCalls();
+        device->DestroyRenderSurface(clone);
+        EXPECT_EQ(device->GetNativeTexturePointer(second), nullptr);
+        EXPECT_EQ(device->GetNativeTexturePointer(first), texture);
+        EXPECT_EQ(RecordingGLES::Find("glDeleteTextures"), -1);
+        device->DestroyRenderSurface(original);
+        EXPECT_NE(RecordingGLES::Find("glDeleteTextures"), -1);
+        EXPECT_EQ(device->GetNativeTexturePointer(first), nullptr);
+    }
+
+    // [SECTION] Textures (recording GL)
+    TEST_F(GfxDeviceGLESRecorded, AnIdWithoutRecordBindsTextureZero)
+    {
+        device->RegisterNativeTexture(11, 40, 2);
+        const GfxTextureBinding bound = {3, -1, 11};
+        device->SetTextures(kShaderStageFragment, 1, &bound);
+        EXPECT_NE(RecordingGLES::Find("glBindTexture(0xDE1, 40)"), -1);
+        RecordingGLES::ClearCalls();
+        const GfxTextureBinding binding = {3, -1, 12345};
+        device->SetTextures(kShaderStageFragment, 1, &binding);
+        EXPECT_EQ(Calls(), std::vector<std::string>{"glBindTexture(0xDE1, 0)"});
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, TrilinearWithoutMipsSamplesBilinearly)
+    {
+        device->SetTextureParams(7, 1, 2, 0, 1, 0.0f, false, 0, 1);  // dimension 1: ignored
+        EXPECT_EQ(RecordingGLES::Find("glTexParameteri"), -1);
+        device->SetTextureParams(7, 2, 2, 0, 1, 0.0f, false, 0, 1);
+        EXPECT_NE(RecordingGLES::Find("glTexParameteri(0xDE1, 0x2801, 9729)"), -1);  // min filter GL_LINEAR
+        EXPECT_NE(device->GetNativeTexturePointer(7), nullptr);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, UnregisteringANativeTextureKeepsItsGLObject)
+    {
+        device->RegisterNativeTexture(9, 77, 2);
+        EXPECT_EQ(device->GetNativeTexturePointer(9), reinterpret_cast<void*>(77));
+        device->UnregisterNativeTexture(9);
+        EXPECT_EQ(device->GetNativeTexturePointer(9), nullptr);
+        EXPECT_EQ(RecordingGLES::Find("glDeleteTextures"), -1);
+        device->RegisterNativeTexture(9, 78, 2);
+        device->DeleteTexture(9);
+        EXPECT_NE(RecordingGLES::Find("glDeleteTextures"), -1);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, CopyBetweenFormatGroupsIsRefused)
+    {
+        const uint8_t pixels[64] = {};
+        device->UploadTexture2D(1, pixels, sizeof(pixels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+        device->UploadTexture2D(2, pixels, 16, 4, 4, kTexFormatAlpha8, 1, 0, 0);
+        RecordingGLES::ClearCalls();
+        device->CopyTexture(1, 2);
+        ASSERT_FALSE(log.messages.empty());
+        EXPECT_NE(log.messages.back().find("Graphics.CopyTexture can only copy between same texture format groups "
+                                           "(OpenGL internal formats: src=32856, blockSize=4 ;"),
+                  std::string::npos)
+            << log.messages.back();
+        EXPECT_EQ(RecordingGLES::Find("glCopyImageSubData"), -1);
+        device->CopyTexture(1, 99);
+        EXPECT_EQ(log.messages.back(), "Graphics.CopyTexture could not find destination GL texture object. Maybe it is a "
+                                       "RenderTexture that is not created yet?");
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, ShortUploadDataSendsOnlyCompleteLevels)
+    {
+        // 8 x 8 RGBA32 with 4 levels needs 256 + 64 + 16 + 4 bytes; 337 hold three of them.
+        std::vector<uint8_t> pixels(337, 0);
+        device->UploadTexture2D(5, pixels.data(), pixels.size(), 8, 8, kTexFormatRGBA32, 4, 0, 0);
+        ASSERT_FALSE(log.messages.empty());
+        EXPECT_EQ(log.messages.back(), "Texture 5: upload data holds 337 bytes, 340 are needed; 3 of 4 mip levels uploaded");
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glTexImage2D").size() +
+                      RecordingGLES::CallsStartingWith("glTexSubImage2D").size(),
+                  3u);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, UnsupportedFormatsFallBack)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.supportsTextureFormat[kTexFormatPVRTC_RGBA4] = false;
+        caps.supportsTextureFormat[kTexFormatBC6H] = false;
+        caps.supportsTextureFormat[kTexFormatRGBAHalf] = true;
+        EXPECT_EQ(UploadFormatGLES(kTexFormatPVRTC_RGBA4, kGLContextLevelES30), kTexFormatRGBA32);
+        EXPECT_EQ(UploadFormatGLES(kTexFormatBC6H, kGLContextLevelES30), kTexFormatRGBAHalf);
+        caps.supportsTextureFormat[kTexFormatRGBAHalf] = false;
+        EXPECT_EQ(UploadFormatGLES(kTexFormatBC6H, kGLContextLevelES30), kTexFormatRGBA32);
+        EXPECT_EQ(UploadFormatGLES(kTexFormatARGB32, kGLContextLevelES30), kTexFormatRGBA32);
+
+        std::vector<uint8_t> pvrtc(32, 0);  // one 8 x 8 level at 4 bits per pixel
+        device->UploadTexture2D(6, pvrtc.data(), pvrtc.size(), 8, 8, kTexFormatPVRTC_RGBA4, 1, 0, 0);
+        size_t warnings = 0;
+        for (size_t at = log.console.find("WARNING: PVRTC texture format is not supported, decompressing texture\n");
+             at != std::string::npos;
+             at = log.console.find("WARNING: PVRTC texture format is not supported, decompressing texture\n", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, 1u) << log.console;
+        // Uploaded as RGBA8.
+        EXPECT_NE(RecordingGLES::Find("glTexStorage2D(0xDE1, 1, 0x8058, 8, 8)"), -1);
+        EXPECT_NE(RecordingGLES::Find("glTexSubImage2D(0xDE1, 0, 0, 0, 8, 8, 0x1908, 0x1401"), -1);
+    }
+
+    // [SECTION] Pixels
+    const char* kColorShader =
+        "#version 300 es\n"
+        "uniform vec4 _Color;\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "void main() { gl_Position = in_POSITION0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "out vec4 fragColor;\n"
+        "void main() { fragColor = _Color; }\n"
+        "#endif\n";
+
+    class GfxDeviceGLESPixels : public ::testing::Test
+    {
+    protected:
+        static constexpr int kSize = 64;
+
+        void SetUp() override
+        {
+            if (gles_test::RealContext() == nullptr)
+                GTEST_SKIP() << "no OpenGL ES context on this machine";
+            ReleaseGraphicsCaps();
+            TextureIdMap::Initialize();
+            RecordingGLES::Reset();
+            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
+            // Real pixels, and every call logged on the way.
+            device->GetGL().SetResolver(&RecordingGLES::ResolvePassThrough, nullptr);
+            ASSERT_TRUE(device->Init(kGLContextLevelES30));
+            auto& gl = device->GetGL().gl;
+            gl.glGenRenderbuffers(2, renderbuffers);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
+            gl.glGenFramebuffers(1, &framebuffer);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+            color = GLESCreateRenderSurface(nullptr, true, 2, 0, renderbuffers[0], GL_RGBA8, kSize, kSize, 1);
+            depth = GLESCreateRenderSurface(nullptr, false, 2, 0, renderbuffers[1], GL_DEPTH24_STENCIL8, kSize, kSize, 1);
+            GLESAttachFramebuffer(color, depth, framebuffer);
+            device->SetBackBufferSurfaces(color, depth);
+            device->InvalidateState();
+            device->SetViewport(RectInt{0, 0, kSize, kSize});
+            // The shapes below are wound either way.
+            device->SetRasterState(device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+
+            CreateGpuProgramOutput output = {};
+            output.parameters = &params;
+            output.shaderName = "ColorTest";
+            program = static_cast<GlslGpuProgramGLES*>(
+                CreateGlslGpuProgramGLES(4, kColorShader, strlen(kColorShader), output));
+            ASSERT_NE(program, nullptr);
+            ASSERT_TRUE(program->IsSupported());
+            EXPECT_EQ(output.channelMask, 1u);
+
+            GfxBufferDesc desc = {sizeof(float) * 3 * 6, kGfxBufferTargetVertex, 1, 0, 0};
+            vertices = device->CreateBuffer(desc, nullptr, 0);
+            VertexChannelLayout layout;
+            memset(&layout, 0, sizeof(layout));
+            layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
+            declaration = device->GetVertexDeclaration(layout);
+        }
+        void TearDown() override
+        {
+            if (device == nullptr)
+                return;
+            device->DeleteBuffer(vertices);
+            MORVA_DELETE(program, kMemGfxDevice);
+            auto& gl = device->GetGL().gl;
+            gl.glDeleteFramebuffers(1, &framebuffer);
+            gl.glDeleteRenderbuffers(2, renderbuffers);
+            GLESDestroyRenderSurface(color);
+            GLESDestroyRenderSurface(depth);
+            MORVA_DELETE(device, kMemGfxDevice);
+            TextureIdMap::Uninitialize();
+            ReleaseGraphicsCaps();
+            g_GraphicsCapsGL = nullptr;
+        }
+
+        // Binds the colour program with _Color and draws the triangles given in pixels.
+        void DrawPixels(const std::vector<float>& pixelXY, const float rgba[4], float z = 0.0f)
+        {
+            std::vector<float> ndc;
+            for (size_t i = 0; i + 1 < pixelXY.size(); i += 2)
+            {
+                ndc.push_back(pixelXY[i] / (kSize / 2.0f) - 1.0f);
+                ndc.push_back(pixelXY[i + 1] / (kSize / 2.0f) - 1.0f);
+                ndc.push_back(z);
+            }
+            device->UpdateBuffer(vertices, ndc.data(), 0);
+            std::vector<uint8_t> block(4 + 16 + 4 + 4 + 4);
+            const uint32_t header = (1u << 16) | 0u;
+            const uint32_t end = 0xFFFF;
+            const int32_t noTextures = 0, terminator = -1;
+            memcpy(&block[0], &header, 4);
+            memcpy(&block[4], rgba, 16);
+            memcpy(&block[20], &end, 4);
+            memcpy(&block[24], &noTextures, 4);
+            memcpy(&block[28], &terminator, 4);
+            GpuProgram* programs[kShaderStageCount] = {nullptr, program};
+            const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &params};
+            const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
+            device->SetShadersThreadable(programs, parameters, values);
+            DrawBuffersRange range = {0, 0, 0, 0, 0, (uint32_t)(ndc.size() / 3), 1, 0};
+            device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        }
+
+        pixel_test::Image Read()
+        {
+            device->GetFramebufferCache().ApplyPending();
+            device->GetGL().BindFramebuffer(1, framebuffer, device->GetGL().GetContextHandle());
+            return pixel_test::ReadFramebuffer(kSize, kSize);
+        }
+
+        void ExpectImage(const pixel_test::Image& expected, int tolerance, const char* name)
+        {
+            std::string message;
+            EXPECT_TRUE(pixel_test::Compare(Read(), expected, tolerance, name, message)) << message;
+        }
+
+        GfxDeviceGLES* device = nullptr;
+        uint32_t renderbuffers[2] = {};
+        uint32_t framebuffer = 0;
+        RenderSurfaceBase* color = nullptr;
+        RenderSurfaceBase* depth = nullptr;
+        GpuProgramParameters params;
+        GlslGpuProgramGLES* program = nullptr;
+        GfxBuffer* vertices = nullptr;
+        VertexDeclaration* declaration = nullptr;
+    };
+
+    TEST_F(GfxDeviceGLESPixels, ClearFillsTheTargetAndAScissoredClearOnlyItsRectangle)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 1.0f, 0);
+        const uint8_t orange[4] = {255, 128, 64, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, orange, orange), 0, "clear");
+
+        device->SetScissorRect(RectInt{8, 16, 20, 10});
+        device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        device->DisableScissor();
+        const uint8_t blue[4] = {0, 0, 255, 255};
+        auto inside = [](float x, float y) { return x > 8 && x < 28 && y > 16 && y < 26; };
+        ExpectImage(pixel_test::Analytic(kSize, kSize, inside, blue, orange), 0, "clear-scissor");
+    }
+
+    TEST_F(GfxDeviceGLESPixels, ATriangleCoversExactlyThePixelCentresInsideIt)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        // Every pixel centre is at least 1/100 pixel from an edge: no tie for the rasteriser to break.
+        const float a[2] = {10.25f, 10.25f}, b[2] = {50.25f, 14.25f}, c[2] = {28.25f, 54.25f};
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        DrawPixels({a[0], a[1], b[0], b[1], c[0], c[1]}, green);
+        const uint8_t in[4] = {0, 255, 0, 255}, out[4] = {0, 0, 0, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize,
+                                         [&](float x, float y) { return pixel_test::InsideTriangle(x, y, a, b, c); },
+                                         in, out),
+                    0, "triangle");
+    }
+
+    TEST_F(GfxDeviceGLESPixels, SourceAlphaBlendingMixesOverTheClearColour)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        device->SetBlendState(device->CreateBlendState(Blend(15, 5, 10)));
+        const float red[4] = {1.0f, 0.0f, 0.0f, 0.5f};
+        DrawPixels({0, 0, 64, 0, 64, 64, 0, 0, 64, 64, 0, 64}, red);
+        const uint8_t mixed[4] = {128, 0, 128, 191};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, mixed, mixed), 1, "blend");
+    }
+
+    TEST_F(GfxDeviceGLESPixels, TheNearerTriangleWinsTheDepthTest)
+    {
+        device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        device->SetDepthState(device->CreateDepthState(GfxDepthState{1, 2}));  // write, less
+        const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+        DrawPixels({0, 0, 64, 0, 64, 64, 0, 0, 64, 64, 0, 64}, red, -0.5f);   // near
+        DrawPixels({0, 0, 64, 0, 64, 64, 0, 0, 64, 64, 0, 64}, green, 0.5f);  // far
+        const uint8_t near[4] = {255, 0, 0, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, near, near), 0, "depth");
+    }
+
+    const char* kTextureShader =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "out vec2 uv;\n"
+        "void main() { gl_Position = in_POSITION0; uv = in_POSITION0.xy * 0.5 + 0.5; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform sampler2D _MainTex;\n"
+        "in vec2 uv;\n"
+        "out vec4 fragColor;\n"
+        "void main() { fragColor = texture(_MainTex, uv); }\n"
+        "#endif\n";
+
+    class GfxDeviceGLESTexturePixels : public GfxDeviceGLESPixels
+    {
+    protected:
+        // Draws the texture over the whole target through the program's one sampler.
+        void DrawTexture(TextureID texture)
+        {
+            GpuProgramParameters textureParams;
+            CreateGpuProgramOutput output = {};
+            output.parameters = &textureParams;
+            GlslGpuProgramGLES* textured = static_cast<GlslGpuProgramGLES*>(
+                CreateGlslGpuProgramGLES(4, kTextureShader, strlen(kTextureShader), output));
+            ASSERT_TRUE(textured->IsSupported());
+            ASSERT_EQ(textureParams.GetTextureParams().size(), 1u);
+            const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+            device->UpdateBuffer(vertices, quad, 0);
+            const uint32_t end = 0xFFFF;
+            const int32_t terminator = -1;
+            uint8_t block[8];
+            memcpy(block, &end, 4);
+            memcpy(block + 4, &terminator, 4);
+            GpuProgram* programs[kShaderStageCount] = {nullptr, textured};
+            const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &textureParams};
+            const uint8_t* values[kShaderStageCount] = {nullptr, block};
+            device->SetShadersThreadable(programs, parameters, values);
+            const GfxTextureBinding binding = {textureParams.GetTextureParams()[0].unit, -1, texture};
+            device->SetTextures(kShaderStageFragment, 1, &binding);
+            DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
+            device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+            MORVA_DELETE(textured, kMemGfxDevice);
+        }
+    };
+
+    TEST_F(GfxDeviceGLESTexturePixels, APointSampledCheckerGivesEachBlockItsTexel)
+    {
+        uint8_t texels[4 * 4 * 4];
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                uint8_t* t = &texels[(y * 4 + x) * 4];
+                t[0] = (uint8_t)(x * 80);
+                t[1] = (uint8_t)(y * 80);
+                t[2] = (uint8_t)((x + y) % 2 == 0 ? 255 : 0);
+                t[3] = 255;
+            }
+        device->UploadTexture2D(21, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+        device->SetTextureParams(21, 2, 0, 1, 1, 0.0f, false, 0, 1);  // point, clamp
+        DrawTexture(21);
+        pixel_test::Image expected(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                memcpy(expected.At(x, y), &texels[((y / 16) * 4 + x / 16) * 4], 4);
+        ExpectImage(expected, 0, "checker");
+    }
+
+    TEST_F(GfxDeviceGLESTexturePixels, AnSRGBTextureIsReadAsLinear)
+    {
+        uint8_t texels[4 * 4 * 4];
+        for (int i = 0; i < 16; ++i)
+        {
+            texels[i * 4 + 0] = texels[i * 4 + 1] = texels[i * 4 + 2] = 188;
+            texels[i * 4 + 3] = 255;
+        }
+        device->UploadTexture2D(22, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, 1);
+        device->SetTextureParams(22, 2, 0, 1, 1, 0.0f, false, 1, 1);
+        DrawTexture(22);
+        const uint8_t linear[4] = {128, 128, 128, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, linear, linear), 1, "srgb");
+    }
+
+    TEST_F(GfxDeviceGLESTexturePixels, AnUnsupportedCompressedFormatIsDecompressedToTheSameTexels)
+    {
+        // One ETC2 RGB block; the native upload and the decompressing fallback must agree.
+        const uint8_t block[8] = {0xF8, 0x40, 0x10, 0x02, 0x00, 0x00, 0xFF, 0xFF};
+        device->UploadTexture2D(23, block, sizeof(block), 4, 4, kTexFormatETC2_RGB, 1, 0, 0);
+        device->SetTextureParams(23, 2, 0, 1, 1, 0.0f, false, 0, 1);
+        DrawTexture(23);
+        const pixel_test::Image native = Read();
+
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatETC2_RGB] = false;
+        device->UploadTexture2D(24, block, sizeof(block), 4, 4, kTexFormatETC2_RGB, 1, 0, 0);
+        device->SetTextureParams(24, 2, 0, 1, 1, 0.0f, false, 0, 1);
+        DrawTexture(24);
+        ExpectImage(native, 0, "etc2-fallback");
+    }
+
+
+    TEST_F(GfxDeviceGLESPixels, AnUnchangedUniformIsNotUploadedAgain)
+    {
+        const float green[4] = {0, 1, 0, 1};
+        RecordingGLES::ClearCalls();
+        DrawPixels({0, 0, 64, 0, 64, 64}, green);
+        DrawPixels({0, 0, 64, 0, 64, 64}, green);
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glUniform4fv").size(), 1u);
+        const float red[4] = {1, 0, 0, 1};
+        DrawPixels({0, 0, 64, 0, 64, 64}, red);
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glUniform4fv").size(), 2u);
+    }
+
+
+    TEST_F(GfxDeviceGLESPixels, TheShellsSurfacesGetAFramebufferAndBecomeTheBackBuffer)
+    {
+        auto& gl = device->GetGL().gl;
+        uint32_t buffers[2] = {};
+        gl.glGenRenderbuffers(2, buffers);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 32, 32);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 32, 32);
+        RenderSurfaceBase* shellColor = GLESCreateRenderSurface(nullptr, true, 2, 0, buffers[0], GL_RGBA8, 32, 32, 1);
+        RenderSurfaceBase* shellDepth =
+            GLESCreateRenderSurface(nullptr, false, 2, 0, buffers[1], GL_DEPTH24_STENCIL8, 32, 32, 1);
+        SetGfxDevice(device);
+        GlesBackEndCreateSurfaceFramebuffers(shellColor, shellDepth, 0);
+        GlesBackEndInstallSurface(shellColor);
+        SetGfxDevice(nullptr);
+        const uint32_t made = GLESSurfaceFramebuffer(shellColor);
+        ASSERT_NE(made, 0u);
+        EXPECT_EQ(GLESSurfaceFramebuffer(shellDepth), made);
+        device->SetViewport(RectInt{0, 0, 32, 32});
+        device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+        EXPECT_EQ(device->GetGL().GetFramebufferBinding(0).name, made);
+        ImageBuffer image(32, 32, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 32, 32, 0, 0));
+        EXPECT_EQ(image.GetRowPtr(16)[16 * 4 + 1], 255);
+        EXPECT_EQ(image.GetRowPtr(16)[16 * 4 + 0], 0);
+        device->SetBackBufferSurfaces(color, depth);  // the fixture's again
+        gl.glDeleteFramebuffers(1, &made);
+        gl.glDeleteRenderbuffers(2, buffers);
+        GLESDestroyRenderSurface(shellColor);
+        GLESDestroyRenderSurface(shellDepth);
+    }
+
+    TEST_F(GfxDeviceGLESPixels, AnExternalTextureGetsAnIdAndARecord)
+    {
+        uint32_t texture = 0;
+        device->GetGL().gl.glGenTextures(1, &texture);
+        const TextureID id = device->RegisterExternalTexture(nullptr, texture);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(device->GetNativeTexturePointer(id), reinterpret_cast<void*>((uintptr_t)texture));
+        EXPECT_EQ(device->RegisterExternalTexture(nullptr, 0), 0);
+        device->UnregisterNativeTexture(id);
+        device->GetGL().gl.glDeleteTextures(1, &texture);
+    }
+
+    const char* kManyChannelShader =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "in vec4 in_COLOR0;\n"
+        "in vec2 in_TEXCOORD0;\n"
+        "out vec4 color;\n"
+        "void main() { gl_Position = in_POSITION0; color = in_COLOR0 + vec4(in_TEXCOORD0, 0.0, 0.0) * 0.0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "in vec4 color;\n"
+        "out vec4 fragColor;\n"
+        "void main() { fragColor = color; }\n"
+        "#endif\n";
+
+    TEST_F(GfxDeviceGLESPixels, AColourOutsideTheStreamsReadsTheDefaultColourAndLocationsStillAdvance)
+    {
+        GpuProgramParameters manyParams;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &manyParams;
+        GlslGpuProgramGLES* many = static_cast<GlslGpuProgramGLES*>(
+            CreateGlslGpuProgramGLES(4, kManyChannelShader, strlen(kManyChannelShader), output));
+        ASSERT_TRUE(many->IsSupported());
+        EXPECT_EQ(output.channelMask, (1u << 0) | (1u << 2) | (1u << 3));
+        // Position and texture coordinates in stream 0; the colour in stream 1, which the draw lacks.
+        VertexChannelLayout layout;
+        memset(&layout, 0, sizeof(layout));
+        layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[2] = {1, 0, kChannelFormatColor, 4};
+        layout.channels[3] = {0, 12, kChannelFormatFloat, 2};
+        VertexDeclaration* mixed = device->GetVertexDeclaration(layout);
+        GfxBufferDesc desc = {20 * 3, kGfxBufferTargetVertex, 1, 0, 0};
+        GfxBuffer* stream = device->CreateBuffer(desc, nullptr, 0);
+        const float data[] = {-1, -1, 0, 0, 0, 3, -1, 0, 0, 0, -1, 3, 0, 0, 0};
+        device->UpdateBuffer(stream, data, 0);
+        const int32_t block[2] = {0xFFFF, -1};
+        GpuProgram* programs[kShaderStageCount] = {nullptr, many};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &manyParams};
+        const uint8_t* values[kShaderStageCount] = {nullptr, reinterpret_cast<const uint8_t*>(block)};
+        device->SetShadersThreadable(programs, parameters, values);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        RecordingGLES::ClearCalls();
+        DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, mixed, output.channelMask);
+        // Colour at location 1 from the default buffer; texture coordinates at location 2.
+        EXPECT_NE(RecordingGLES::Find("glVertexAttribPointer(1, 4, 0x1401, 1, 8"), -1);
+        EXPECT_NE(RecordingGLES::Find("glVertexAttribPointer(2, 2, 0x1406, 0, 20, 12"), -1);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, white, white), 0,
+                    "default-colour");
+        device->DeleteBuffer(stream);
+        MORVA_DELETE(many, kMemGfxDevice);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, TooManyVertexAttributesAreReportedAndTheProgramStillLinks)
+    {
+        GetGraphicsCaps().gl.maxVertexAttribs = 2;
+        GpuProgramParameters manyParams;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &manyParams;
+        GpuProgram* many = CreateGlslGpuProgramGLES(4, kManyChannelShader, strlen(kManyChannelShader), output);
+        ASSERT_NE(many, nullptr);
+        EXPECT_NE(std::find(log.messages.begin(), log.messages.end(),
+                            "Shader uses too many vertex attributes for this platform (max is 2)"),
+                  log.messages.end());
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glBindAttribLocation").size(), 2u);
+        EXPECT_NE(RecordingGLES::Find("glLinkProgram"), -1);
+        EXPECT_TRUE(many->IsSupported());
+        MORVA_DELETE(many, kMemGfxDevice);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, TheFragmentPrecisionGoesAfterTheVersionAndExtensionLines)
+    {
+        const core::string patched = PatchFragmentSourceGLES(
+            "#version 300 es\n#extension GL_EXT_shader_framebuffer_fetch : enable\nout vec4 c;\n", kGLContextLevelES30);
+        EXPECT_STREQ(patched.c_str(), "#version 300 es\n#extension GL_EXT_shader_framebuffer_fetch : enable\n"
+                                      "precision highp float;\nout vec4 c;\n");
+        const core::string declared = PatchFragmentSourceGLES("precision mediump float;\nout vec4 c;\n", kGLContextLevelES30);
+        EXPECT_STREQ(declared.c_str(), "precision mediump float;\nout vec4 c;\n");
+        const core::string desktop = PatchFragmentSourceGLES("#version 150\nout vec4 c;\n", kGLContextLevelGL45);
+        EXPECT_STREQ(desktop.c_str(), "#version 150\nout vec4 c;\n");
+    }
+
+
+    // [SECTION] Program parameters reflected from real programs (ES 3.1 level)
+    class GlslParametersTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (gles_test::RealContext() == nullptr)
+                GTEST_SKIP() << "no OpenGL ES context on this machine";
+            ReleaseGraphicsCaps();
+            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
+            ASSERT_TRUE(device->Init(kGLContextLevelES31));
+        }
+        void TearDown() override
+        {
+            if (device == nullptr)
+                return;
+            MORVA_DELETE(device, kMemGfxDevice);
+            ReleaseGraphicsCaps();
+            g_GraphicsCapsGL = nullptr;
+        }
+        uint32_t Link(const char* compute)
+        {
+            GLWrapperGLES& gl = device->GetGL();
+            uint32_t shader = gl.CompileShader(5, compute);
+            EXPECT_TRUE(gl.CheckShader(shader));
+            uint32_t program = gl.CreateComputeProgram(shader);
+            gl.LinkProgram(program);
+            EXPECT_TRUE(gl.CheckProgram(program));
+            gl.DeleteShader(shader);
+            gl.UseProgram(program, false);
+            return program;
+        }
+        const GpuProgramValueParam* Find(const GpuProgramValueParams& list, const char* name)
+        {
+            FastPropertyName id;
+            id.Init(name);
+            for (const GpuProgramValueParam& p : list)
+                if (p.nameID == id.index)
+                    return &p;
+            return nullptr;
+        }
+        GfxDeviceGLES* device = nullptr;
+    };
+
+    TEST_F(GlslParametersTest, BlocksMatricesSamplersAndCountedBuffersAreDecoded)
+    {
+        ASSERT_TRUE(GetGraphicsCaps().hasComputeShaders);
+        const char* source =
+            "#version 310 es\n"
+            "layout(local_size_x = 1) in;\n"
+            "layout(std140) uniform MorvaDrawCallInfo { vec4 a; };\n"
+            "layout(std140) uniform MorvaInstancingProps { vec4 b; };\n"
+            "layout(std140) uniform Globals { vec4 c; };\n"
+            "uniform vec4 hlslcc_mtx4x4_Transform[4];\n"
+            "uniform vec4 _Plain;\n"
+            "uniform highp sampler2D _First;\n"
+            "uniform highp sampler2DShadow hlslcc_zcmp_Shadow;\n"
+            "layout(std430, binding = 2) buffer _Items { uint items[]; };\n"
+            "layout(binding = 1, offset = 4) uniform atomic_uint _Items_counter;\n"
+            "void main() {\n"
+            "  items[0] = uint(a.x + b.x + c.x + hlslcc_mtx4x4_Transform[3].x + _Plain.x"
+            " + texture(_First, vec2(0.5)).x + texture(hlslcc_zcmp_Shadow, vec3(0.5)));\n"
+            "  atomicCounterIncrement(_Items_counter);\n"
+            "}\n";
+        const uint32_t program = Link(source);
+        GpuProgramParameters params;
+        FillGlslProgramParameters(device->GetGL(), program, params, nullptr);
+
+        ASSERT_EQ(params.GetConstantBufferCount(), 3);
+        for (int i = 0; i < 3; ++i)
+        {
+            const GpuProgramConstantBuffer& buffer = params.GetConstantBuffer(i);
+            FastPropertyName globals;
+            globals.Init("Globals");
+            EXPECT_EQ(buffer.instancing != 0, buffer.nameID != globals.index) << i;
+            EXPECT_EQ(buffer.bindIndex, i);
+        }
+        const GpuProgramValueParam* transform = Find(params.GetValueParams(), "_Transform");
+        ASSERT_NE(transform, nullptr);
+        EXPECT_TRUE(transform->IsMatrix());
+        EXPECT_EQ(transform->rows, 4);
+        EXPECT_EQ(transform->columns, 4);
+        EXPECT_EQ(transform->arraySize, 0) << "one matrix, not an array";
+        EXPECT_NE(Find(params.GetValueParams(), "_Plain"), nullptr);
+
+        ASSERT_EQ(params.GetTextureParams().size(), 2u);
+        FastPropertyName shadow;
+        shadow.Init("_Shadow");
+        bool sawShadow = false;
+        for (const GpuProgramTextureParam& texture : params.GetTextureParams())
+            sawShadow |= texture.nameID == shadow.index;
+        EXPECT_TRUE(sawShadow);
+        EXPECT_NE(params.GetTextureParams()[0].unit, params.GetTextureParams()[1].unit);
+
+        ASSERT_EQ(params.GetBufferParams().size(), 1u) << "the counter rides on the buffer of its name";
+        EXPECT_EQ(params.GetBufferParams()[0].binding, 2);
+        EXPECT_EQ(params.GetBufferParams()[0].counterBinding, 1);
+        EXPECT_EQ(params.GetBufferParams()[0].counterOffset, 4);
+        uint32_t name = program;
+        device->GetGL().DeleteProgram(name);
+    }
+
+    // [SECTION] Render textures, read-back and grabs
+    class GfxDeviceGLESTargetPixels : public GfxDeviceGLESTexturePixels
+    {
+    protected:
+        RenderSurfaceBase* MakeColor(int width, int height, int samples, TextureID& texture)
+        {
+            texture = device->CreateTextureID();
+            return device->CreateRenderColorSurface(texture, width, height, samples, 1, 2, 0, 0);
+        }
+        void Bind(RenderSurfaceBase* target, RenderSurfaceBase* depthSurface = nullptr, int count = 1,
+                  RenderSurfaceBase* second = nullptr)
+        {
+            RenderSurfaceBase* colors[2] = {target, second};
+            device->SetRenderTargetsImpl(MakeRenderTargetSetup(count, colors, depthSurface));
+            device->SetViewport(RectInt{0, 0, target->width, target->height});
+        }
+        void BindBackBuffer()
+        {
+            Bind(device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface());
+        }
+        const float* Triangle() const
+        {
+            static const float points[6] = {10.25f, 10.25f, 50.25f, 14.25f, 28.25f, 54.25f};
+            return points;
+        }
+        pixel_test::Image TriangleImage(const uint8_t in[4], const uint8_t out[4]) const
+        {
+            const float* t = Triangle();
+            return pixel_test::Analytic(kSize, kSize,
+                                        [t](float x, float y) { return pixel_test::InsideTriangle(x, y, t, t + 2, t + 4); },
+                                        in, out);
+        }
+    };
+
+    TEST_F(GfxDeviceGLESTargetPixels, ATriangleRenderedIntoATextureSamplesBackTheSame)
+    {
+        TextureID texture = 0;
+        RenderSurfaceBase* target = MakeColor(kSize, kSize, 1, texture);
+        ASSERT_EQ(target->flags & kSurfaceCreationFailed, 0u);
+        Bind(target);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        const float* t = Triangle();
+        const float green[4] = {0, 1, 0, 1};
+        DrawPixels({t[0], t[1], t[2], t[3], t[4], t[5]}, green);
+        BindBackBuffer();
+        device->Clear(kGfxClearColor, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        device->SetTextureParams(texture, 2, 0, 1, 1, 0.0f, false, 0, 1);
+        DrawTexture(texture);
+        const uint8_t in[4] = {0, 255, 0, 255}, out[4] = {0, 0, 0, 255};
+        ExpectImage(TriangleImage(in, out), 0, "render-texture");
+        device->DestroyRenderSurface(target);
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, ReadbackKeepsRedAndBlueAndClipsTheRectangle)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.25f, 1.0f), 1.0f, 0);
+        ImageBuffer whole(kSize, kSize, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(whole, 0, 0, kSize, kSize, 0, 0));
+        EXPECT_EQ(whole.GetRowPtr(5)[4 * 7 + 0], 255);
+        EXPECT_EQ(whole.GetRowPtr(5)[4 * 7 + 2], 64);
+
+        // Converted on the way: ARGB order, and a rectangle narrower than the image.
+        ImageBuffer argb(8, 8, kTexFormatARGB32);
+        memset(argb.GetImageData(), 0, 8 * 8 * 4);
+        ASSERT_TRUE(device->ReadbackImage(argb, 60, 60, 8, 8, 0, 0));  // 4 x 4 inside the target
+        EXPECT_EQ(argb.GetRowPtr(0)[0], 255);   // alpha
+        EXPECT_EQ(argb.GetRowPtr(0)[1], 255);   // red
+        EXPECT_EQ(argb.GetRowPtr(0)[3], 64);    // blue
+        EXPECT_EQ(argb.GetRowPtr(0)[4 * 4 + 1], 0) << "nothing past the target's edge is written";
+        EXPECT_FALSE(device->ReadbackImage(argb, 100, 100, 8, 8, 0, 0));
+        EXPECT_FALSE(device->ReadbackImage(argb, 0, 0, 8, 8, 8, 8));
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, AGrabCopiesASubRectangleIntoARenderTexture)
+    {
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        const float* t = Triangle();
+        const float green[4] = {0, 1, 0, 1};
+        DrawPixels({t[0], t[1], t[2], t[3], t[4], t[5]}, green);
+        TextureID texture = 0;
+        RenderSurfaceBase* grabbed = MakeColor(16, 16, 1, texture);
+        device->GrabIntoRenderTexture(grabbed, nullptr, 20, 24, 16, 16);
+        EXPECT_EQ(device->GetFrameStats().GetCounters().grabs, 1u);
+        Bind(grabbed);
+        ImageBuffer image(16, 16, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 16, 16, 0, 0));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const bool inside = pixel_test::InsideTriangle(20 + x + 0.5f, 24 + y + 0.5f, t, t + 2, t + 4);
+                EXPECT_EQ(image.GetRowPtr(y)[x * 4 + 1], inside ? 255 : 0) << x << ", " << y;
+            }
+        device->DestroyRenderSurface(grabbed);
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, StencilEqualOneColoursOnlyItsRectangle)
+    {
+        device->Clear(kGfxClearColor | kGfxClearStencil, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        GfxStencilState write;
+        memset(&write, 0, sizeof(write));
+        write = {1, 255, 255, 8, 2, 0, 0, 8, 2, 0, 0};  // always, replace
+        device->SetStencilState(device->CreateStencilState(write), 1);
+        GfxBlendState noColor = Blend(15, 1, 0);
+        noColor.targets[0].writeMask = 0;
+        device->SetBlendState(device->CreateBlendState(noColor));
+        const float any[4] = {1, 1, 1, 1};
+        DrawPixels({16, 16, 48, 16, 48, 40, 16, 16, 48, 40, 16, 40}, any);
+        GfxStencilState test = write;
+        test.frontFunc = test.backFunc = 3;  // equal
+        test.frontPassOp = test.backPassOp = 0;
+        device->SetStencilState(device->CreateStencilState(test), 1);
+        device->SetBlendState(device->CreateBlendState(Blend(15, 1, 0)));
+        const float red[4] = {1, 0, 0, 1};
+        DrawPixels({0, 0, 64, 0, 64, 64, 0, 0, 64, 64, 0, 64}, red);
+        const uint8_t in[4] = {255, 0, 0, 255}, out[4] = {0, 0, 0, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float x, float y) { return x > 16 && x < 48 && y > 16 && y < 40; },
+                                         in, out),
+                    0, "stencil");
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, AFourSampleTargetResolvesWithPartlyCoveredEdges)
+    {
+        TextureID msaaTexture = 0, resolvedTexture = 0;
+        RenderSurfaceBase* msaa = MakeColor(kSize, kSize, 4, msaaTexture);
+        RenderSurfaceBase* resolved = MakeColor(kSize, kSize, 1, resolvedTexture);
+        Bind(msaa);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        const float* t = Triangle();
+        const float white[4] = {1, 1, 1, 1};
+        DrawPixels({t[0], t[1], t[2], t[3], t[4], t[5]}, white);
+        device->ResolveColorSurface(msaa, resolved);
+        Bind(resolved);
+        ImageBuffer image(kSize, kSize, kTexFormatRGBA32);
+        ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+        int partial = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const uint8_t value = image.GetRowPtr(y)[x * 4];
+                // A pixel whose whole square is inside is exact; one whose square is outside is black.
+                bool all = true, none = true;
+                for (float cy : {0.0f, 1.0f})
+                    for (float cx : {0.0f, 1.0f})
+                    {
+                        const bool inside = pixel_test::InsideTriangle(x + cx, y + cy, t, t + 2, t + 4);
+                        all &= inside;
+                        none &= !inside;
+                    }
+                if (all)
+                    EXPECT_EQ(value, 255) << x << ", " << y;
+                else if (none)
+                    EXPECT_EQ(value, 0) << x << ", " << y;
+                else if (value > 0 && value < 255)
+                    ++partial;
+            }
+        EXPECT_GT(partial, 20) << "edges are partly covered";
+        device->DestroyRenderSurface(msaa);
+        device->DestroyRenderSurface(resolved);
+    }
+
+    const char* kTwoTargetShader =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "void main() { gl_Position = in_POSITION0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "layout(location = 0) out vec4 first;\n"
+        "layout(location = 1) out vec4 second;\n"
+        "void main() { first = vec4(1.0, 0.0, 0.0, 1.0); second = vec4(0.0, 0.0, 1.0, 1.0); }\n"
+        "#endif\n";
+
+    TEST_F(GfxDeviceGLESTargetPixels, TwoTargetsAreBothFilled)
+    {
+        TextureID a = 0, b = 0;
+        RenderSurfaceBase* first = MakeColor(kSize, kSize, 1, a);
+        RenderSurfaceBase* second = MakeColor(kSize, kSize, 1, b);
+        Bind(first, nullptr, 2, second);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        GpuProgramParameters twoParams;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &twoParams;
+        GlslGpuProgramGLES* two = static_cast<GlslGpuProgramGLES*>(
+            CreateGlslGpuProgramGLES(4, kTwoTargetShader, strlen(kTwoTargetShader), output));
+        ASSERT_TRUE(two->IsSupported());
+        const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+        device->UpdateBuffer(vertices, quad, 0);
+        const int32_t block[2] = {0xFFFF, -1};
+        GpuProgram* programs[kShaderStageCount] = {nullptr, two};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &twoParams};
+        const uint8_t* values[kShaderStageCount] = {nullptr, reinterpret_cast<const uint8_t*>(block)};
+        device->SetShadersThreadable(programs, parameters, values);
+        DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        MORVA_DELETE(two, kMemGfxDevice);
+        for (RenderSurfaceBase* surface : {first, second})
+        {
+            Bind(surface);
+            ImageBuffer image(kSize, kSize, kTexFormatRGBA32);
+            ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
+            const uint8_t* p = image.GetRowPtr(31) + 31 * 4;
+            EXPECT_EQ(p[0], surface == first ? 255 : 0);
+            EXPECT_EQ(p[2], surface == first ? 0 : 255);
+            EXPECT_EQ(p[3], 255);
+        }
+        device->DestroyRenderSurface(first);
+        device->DestroyRenderSurface(second);
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, DestroyingTheBoundTargetSwitchesToTheBackBuffer)
+    {
+        TextureID texture = 0;
+        RenderSurfaceBase* target = MakeColor(16, 16, 1, texture);
+        Bind(target);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        gles_test::LogCapture capture;
+        device->DestroyRenderSurface(target);
+        ASSERT_FALSE(capture.messages.empty());
+        EXPECT_EQ(capture.messages.back(), "RenderTexture warning: Destroying active render texture. Switching to main context.");
+        EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+        EXPECT_EQ(device->GetFramebufferCache().GetFramebufferCount(), 0);
+    }
+
+    TEST_F(GfxDeviceGLESTexturePixels, ADXT1BlockOfColourZeroIsRed)
+    {
+        // colour0 = 0xF800 (pure red), colour1 = 0, every index 0.
+        const uint8_t block[8] = {0x00, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+        device->UploadTexture2D(31, block, sizeof(block), 4, 4, kTexFormatDXT1, 1, 0, 0);
+        device->SetTextureParams(31, 2, 0, 1, 1, 0.0f, false, 0, 1);
+        DrawTexture(31);
+        const uint8_t red[4] = {255, 0, 0, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, red, red), 0, "dxt1");
+    }
+
+    TEST_F(GfxDeviceGLESTargetPixels, AnotherContextDropsItsFramebuffersOfADestroyedSurfaceOnceCurrent)
+    {
+        host::GLContext* master = gles_test::RealContext();
+        host::GLContext* other = host::CreateGLContext(3, master);
+        ASSERT_NE(other, nullptr);
+        RenderSurfaceBase* masterColor = device->GetBackBufferColorSurface();
+
+        device->SetActiveContext(other);
+        EXPECT_NE(device->GetBackBufferColorSurface(), masterColor) << "each context has its own back buffer";
+        TextureID texture = 0;
+        RenderSurfaceBase* target = MakeColor(16, 16, 1, texture);
+        Bind(target);
+        device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+        FramebufferCacheGLES* otherCache = &device->GetFramebufferCache();
+        EXPECT_EQ(otherCache->GetFramebufferCount(), 1);
+
+        device->SetActiveContext(nullptr);  // the master again
+        EXPECT_EQ(device->GetBackBufferColorSurface(), masterColor);
+        device->DestroyRenderSurface(target);
+        EXPECT_EQ(otherCache->GetFramebufferCount(), 1) << "not current: nothing is deleted yet";
+
+        device->SetActiveContext(other);
+        EXPECT_EQ(otherCache->GetFramebufferCount(), 0);
+        device->SetActiveContext(nullptr);
+        host::MakeGLContextCurrent(master);
+        host::DestroyGLContext(other);
+    }
+
+    // The same frame drawn directly, behind the client on this thread, and behind the client
+    // with a render thread: the pixels are identical.
+    class GfxDeviceGLESBehindClient : public GfxDeviceGLESPixels, public ::testing::WithParamInterface<int>
+    {
+    };
+
+    pixel_test::Image DrawScissoredClears(GfxDevice& target, int size)
+    {
+        target.SetViewport(RectInt{0, 0, size, size});
+        target.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f), 1.0f, 0);
+        target.SetScissorRect(RectInt{8, 16, 20, 10});
+        target.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        target.DisableScissor();
+        pixel_test::Image image(size, size);
+        ImageView view(size, size, size * 4, kTexFormatRGBA32, image.rgba.data());
+        EXPECT_TRUE(target.ReadbackImage(view, 0, 0, size, size, 0, 0));
+        return image;
+    }
+
+    TEST_P(GfxDeviceGLESBehindClient, PixelsAreBitIdentical)
+    {
+        const pixel_test::Image direct = DrawScissoredClears(*device, kSize);
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        const bool threaded = GetParam() == 1;
+        GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, 0, 0x100000);
+        client->AttachRealDevice(device, false);
+        if (threaded)
+            ASSERT_TRUE(client->StartWorkerThread());
+        const pixel_test::Image behind = DrawScissoredClears(*client, kSize);
+        client->Finish();
+        MORVA_DELETE(client, kMemGfxDevice);
+        device->AcquireThreadOwnership();
+        ASSERT_EQ(behind.rgba.size(), direct.rgba.size());
+        EXPECT_EQ(memcmp(behind.rgba.data(), direct.rgba.data(), direct.rgba.size()), 0);
+        EXPECT_EQ(direct.At(10, 20)[2], 255);
+        EXPECT_EQ(direct.At(40, 40)[0], 255);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Modes, GfxDeviceGLESBehindClient, ::testing::Values(0, 1));
+}
