@@ -21,6 +21,8 @@
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Objects/Serialize/JsonReadTransfer.h"
+#include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
 #include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
@@ -30,6 +32,7 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
 
 struct SerializedValueForm
@@ -45,12 +48,20 @@ namespace
     template<class T> constexpr bool kIsTree = __is_same(T, TypeTreeTransfer);
     template<class T> constexpr bool kIsConverting = __is_same(T, ConvertingReadTransfer);
     template<class T> constexpr bool kIsRemap = __is_same(T, RemapPPtrTransfer);
+    template<class T> constexpr bool kIsJsonRead = __is_same(T, JsonReadTransfer);
+    template<class T> constexpr bool kIsJsonWrite = __is_same(T, JsonWriteTransfer);
+    template<class T> constexpr bool kIsJson = kIsJsonRead<T> || kIsJsonWrite<T>;
+    // Kinds that store what they read into the fields, and kinds that take the fields' values.
+    template<class T> constexpr bool kStoresFields = kIsRead<T> || kIsConverting<T> || kIsJsonRead<T>;
+    template<class T> constexpr bool kTakesFields = kIsWrite<T> || kIsJsonWrite<T>;
 
     template<class T>
     bool FoundLastField(T& transfer)
     {
         if constexpr (kIsConverting<T>)
             return transfer.DidReadLastField();
+        else if constexpr (kIsJsonRead<T>)
+            return transfer.LastFieldFound();
         else
             return true;
     }
@@ -112,7 +123,7 @@ namespace
             T& transfer = target.GetTransfer<T>();
             ManagedArrayState& state = StateOf(target);
             dynamic_array<V> values(kMemTempAlloc);
-            if constexpr (kIsWrite<T>)
+            if constexpr (kTakesFields<T>)
             {
                 values.resize_without_fill((size_t)state.count);
                 if (state.count > 0)
@@ -121,7 +132,7 @@ namespace
             transfer.TransferWithTypeString(values, data.fieldName, "vector", (int)data.metaFlags);
             if constexpr (sizeof(V) < 4)
                 transfer.Align();
-            if constexpr (kIsRead<T> || kIsConverting<T>)
+            if constexpr (kStoresFields<T>)
             {
                 if (!FoundLastField(transfer))
                     return;
@@ -143,11 +154,11 @@ namespace
             T& transfer = target.GetTransfer<T>();
             char* address = target.FieldAddress(data.fieldOffset);
             core::string text(kMemTempAlloc);
-            if constexpr (kIsWrite<T>)
+            if constexpr (kTakesFields<T>)
                 ScriptingStringToCoreString(reinterpret_cast<ScriptingStringPtr>(LoadReference(address)), text);
             transfer.Transfer(text, data.fieldName, (int)data.metaFlags);
             transfer.Align();
-            if constexpr (kIsRead<T> || kIsConverting<T>)
+            if constexpr (kStoresFields<T>)
                 if (address != nullptr && FoundLastField(transfer))
                     StoreReference(address, reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(text.c_str(), text.size())));
         }
@@ -163,14 +174,14 @@ namespace
             T& transfer = target.GetTransfer<T>();
             ManagedArrayState& state = StateOf(target);
             std::vector<core::string> values;
-            if constexpr (kIsWrite<T>)
+            if constexpr (kTakesFields<T>)
             {
                 values.resize((size_t)state.count);
                 for (int32_t i = 0; i < state.count; ++i)
                     ScriptingStringToCoreString(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetElement(state.array, i)), values[(size_t)i]);
             }
             transfer.TransferWithTypeString(values, data.fieldName, "vector", (int)data.metaFlags);
-            if constexpr (kIsRead<T> || kIsConverting<T>)
+            if constexpr (kStoresFields<T>)
             {
                 if (!FoundLastField(transfer))
                     return;
@@ -208,7 +219,7 @@ namespace
         if constexpr (kIsTree<T> || kIsConverting<T>)
             ReferenceTypeName(data, data.fieldClass, typeName, sizeof(typeName));
         PPtr<Object> reference;
-        if (address != nullptr && !kIsRead<T> && !kIsConverting<T>)
+        if (address != nullptr && !kStoresFields<T>)
             reference.SetInstanceID(ScriptingWrapperGetInstanceID(LoadReference(address)));
         const InstanceID before = reference.GetInstanceID();
         if constexpr (kIsRemap<T>)
@@ -220,7 +231,7 @@ namespace
         else
         {
             transfer.TransferWithTypeString(reference, data.fieldName, typeName, (int)data.metaFlags);
-            if constexpr (kIsRead<T> || kIsConverting<T>)
+            if constexpr (kStoresFields<T>)
                 if (address != nullptr && FoundLastField(transfer))
                     StoreReference(address, ReferenceFromInstanceID(reference.GetInstanceID(), data.fieldClass, transfer.GetFlags()));
         }
@@ -275,6 +286,26 @@ namespace
             }
             transfer.EndTransfer();
         }
+        else if constexpr (kIsJson<T>)
+        {
+            dynamic_array<PPtr<Object>> references(kMemTempAlloc);
+            if constexpr (kIsJsonWrite<T>)
+            {
+                references.resize((size_t)(state.count < 0 ? 0 : state.count), PPtr<Object>());
+                for (int32_t i = 0; i < state.count; ++i)
+                    references[(size_t)i].SetInstanceID(ScriptingWrapperGetInstanceID(ScriptingArrayGetElement(state.array, i)));
+            }
+            transfer.TransferWithTypeString(references, data.fieldName, "vector", (int)data.metaFlags);
+            if constexpr (kIsJsonRead<T>)
+            {
+                if (!transfer.LastFieldFound())
+                    return;
+                ResizeState(state, data.elementClass, (int32_t)references.size());
+                for (size_t i = 0; i < references.size(); ++i)
+                    ScriptingArraySetElement(state.array, (int32_t)i,
+                                             ReferenceFromInstanceID(references[i].GetInstanceID(), data.elementClass, flags));
+            }
+        }
         else
         {
             int32_t count = state.count < 0 ? 0 : state.count;
@@ -323,15 +354,37 @@ namespace
         return nested;
     }
 
+    // The JSON kinds run nested commands as a structure's routine, so the reader looks the
+    // member up and makes it the current node, and the writer opens an object member.
+    struct JsonNestedFields
+    {
+        const SerializationCommand* commands;
+        int32_t count;
+        void* transfer;
+        SerializationTarget* target;
+
+        static const char* GetTypeString() { return "Generic Managed"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction&)
+        {
+            RunNested(commands, count, transfer, *target);
+        }
+    };
+
+    const char* NestedTypeName(const char* name)
+    {
+        return name != nullptr && name[0] != '\0' ? name : "Generic Managed";
+    }
+
     template<class T>
     void CallbackCommand(const SerializationCommandData& data, SerializationTarget& target)
     {
         T& transfer = target.GetTransfer<T>();
         bool run = false;
         const bool suppressed = (transfer.GetFlags() & kNoSerializationCallbacks) != 0;
-        if constexpr (kIsRead<T> || kIsConverting<T>)
+        if constexpr (kStoresFields<T>)
             run = data.afterDeserialize && !suppressed;
-        else if constexpr (kIsWrite<T>)
+        else if constexpr (kTakesFields<T>)
             run = data.beforeSerialize && !suppressed;
         else if constexpr (kIsRemap<T>)
             run = data.beforeSerialize ? !suppressed : transfer.IsWritingBack();
@@ -398,6 +451,11 @@ namespace
                 converter(address, transfer);
             transfer.EndTransfer();
         }
+        else if constexpr (kIsJson<T>)
+        {
+            JsonNestedFields fields = {commands, data.nestedCommandCount, target.transfer, &nested};
+            transfer.TransferWithTypeString(fields, data.fieldName, NestedTypeName(data.typeName), (int)data.metaFlags);
+        }
         else if constexpr (kIsRemap<T>)
         {
             if (data.metaFlags != 0)
@@ -439,7 +497,7 @@ namespace
             state.array = reinterpret_cast<ScriptingArrayPtr>(LoadReference(address));
             state.count = state.array != nullptr ? ScriptingArrayLength(state.array) : -1;
         }
-        if constexpr (kIsWrite<T> || kIsRemap<T>)
+        if constexpr (kTakesFields<T> || kIsRemap<T>)
             if (state.array == nullptr)
             {
                 state.array = ScriptingArrayNew(data.elementClass, ScriptingClassGetArrayElementSize(data.elementClass), 0);
@@ -450,7 +508,7 @@ namespace
         data.elementCommand(data, target);
         target.arrayState = outer;
         bool store = false;
-        if constexpr (kIsRead<T> || kIsConverting<T>)
+        if constexpr (kStoresFields<T>)
             store = true;
         else if constexpr (kIsRemap<T>)
             store = transfer.IsWritingBack();
@@ -498,6 +556,61 @@ namespace
         return data.elementClassName != nullptr ? data.elementClassName : "Generic Managed";
     }
 
+    // The elements of an array of classes as a container the JSON kinds walk: resizing
+    // replaces the managed array when its length changes; each element runs the nested
+    // commands on its own target.
+    struct JsonClassElements;
+    struct JsonClassElement
+    {
+        JsonClassElements* owner;
+        int32_t index;
+
+        // The element class's name, for the reader's former-name lookups.
+        static inline thread_local const char* s_TypeName = "Generic Managed";
+        static const char* GetTypeString() { return s_TypeName; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction&);
+    };
+
+    struct JsonClassElements
+    {
+        typedef JsonClassElement value_type;
+
+        const SerializationCommandData* command;
+        const SerializationCommand* commands;
+        void* transfer;
+        ManagedArrayState* state;
+        std::vector<JsonClassElement> elements;
+
+        JsonClassElements(const SerializationCommandData& data, const SerializationCommand* nested, void* t, ManagedArrayState& s)
+            : command(&data), commands(nested), transfer(t), state(&s)
+        {
+            Refill();
+        }
+        void Refill()
+        {
+            elements.clear();
+            for (int32_t i = 0; i < state->count; ++i)
+                elements.push_back(JsonClassElement{this, i});
+        }
+        void resize(size_t count)
+        {
+            ResizeState(*state, command->elementClass, (int32_t)count);
+            Refill();
+        }
+        void clear() { resize(0); }
+        size_t size() const { return elements.size(); }
+        JsonClassElement* data() { return elements.data(); }
+        JsonClassElement* begin() { return elements.data(); }
+        JsonClassElement* end() { return elements.data() + elements.size(); }
+    };
+
+    template<class TransferFunction>
+    void JsonClassElement::Transfer(TransferFunction&)
+    {
+        RunOnElement(*owner->command, owner->commands, owner->transfer, *owner->state, index);
+    }
+
     template<class T>
     void ArrayOfClassCommand(const SerializationCommandData& data, SerializationTarget& target)
     {
@@ -543,6 +656,14 @@ namespace
                 transfer.EndArrayTransfer();
             }
             transfer.EndTransfer();
+        }
+        else if constexpr (kIsJson<T>)
+        {
+            JsonClassElements elements(data, commands, target.transfer, state);
+            const char* outerName = JsonClassElement::s_TypeName;
+            JsonClassElement::s_TypeName = ElementClassName(data);
+            transfer.TransferWithTypeString(elements, data.fieldName, "Array", (int)data.metaFlags);
+            JsonClassElement::s_TypeName = outerName;
         }
         else if constexpr (kIsRemap<T>)
         {
@@ -688,4 +809,10 @@ void InitializeSerializationCommandProviders()
     InstallProvider<TypeTreeTransfer>(kTransferKindTypeTree);
     InstallProvider<RemapPPtrTransfer>(kTransferKindRemapPPtr);
     InstallProvider<ConvertingReadTransfer>(kTransferKindConvertingRead);
+}
+
+void BuildJsonTransferTables()
+{
+    InstallProvider<JsonReadTransfer>(kTransferKindJsonRead);
+    InstallProvider<JsonWriteTransfer>(kTransferKindJsonWrite);
 }
