@@ -4,11 +4,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/BitField.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/PropertyName.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -34,6 +37,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
+#include "Runtime/Text/RectOffset.h"
 
 struct SerializedValueForm
 {
@@ -189,6 +193,130 @@ namespace
                 for (size_t i = 0; i < values.size(); ++i)
                     ScriptingArraySetElement(state.array, (int32_t)i,
                                              reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(values[i].c_str(), values[i].size())));
+            }
+        }
+    }
+
+    // [SECTION] Engine values behind pointer wrappers (curves, gradients, rectangle offsets)
+    // A read starts from the type's fixed starting value, never from the field's: a member
+    // or stored field that holds only some of the value resets the rest.
+    template<class V>
+    V WrappedStartingValue()
+    {
+        return V();
+    }
+
+    // The native value a wrapper's first field points at. Offsets are kept by the bindings as
+    // their own four-integer record of the same layout: plain records are copied bytewise.
+    template<class V>
+    bool LoadWrapped(ScriptingObjectPtr wrapper, V& value)
+    {
+        const void* native = wrapper != nullptr ? GetCachedNativePointer(wrapper) : nullptr;
+        if (native == nullptr)
+            return false;
+        if constexpr (std::is_trivially_copyable<V>::value)
+            memcpy(static_cast<void*>(&value), native, sizeof(V));
+        else
+            value = *static_cast<const V*>(native);
+        return true;
+    }
+
+    template<class V>
+    void StoreWrapped(ScriptingObjectPtr wrapper, const V& value)
+    {
+        void* native = wrapper != nullptr ? GetCachedNativePointer(wrapper) : nullptr;
+        if (native == nullptr)
+            return;
+        if constexpr (std::is_trivially_copyable<V>::value)
+            memcpy(native, static_cast<const void*>(&value), sizeof(V));
+        else
+        {
+            V& target = *static_cast<V*>(native);
+            target = value;
+            if constexpr (requires { target.InvalidateCache(); })
+                target.InvalidateCache();
+        }
+    }
+
+    // The wrapper's value; a null wrapper gives the value of a new default object (not stored).
+    template<class V>
+    V WrappedValueOf(ScriptingObjectPtr wrapper, ScriptingClassPtr klass)
+    {
+        if (wrapper == nullptr)
+            wrapper = NewConstructed(klass);
+        V value = WrappedStartingValue<V>();
+        LoadWrapped(wrapper, value);
+        return value;
+    }
+
+    // The wrapper at address, created and stored when null.
+    ScriptingObjectPtr WrapperForRead(char* address, ScriptingClassPtr klass)
+    {
+        ScriptingObjectPtr wrapper = LoadReference(address);
+        if (wrapper == nullptr)
+        {
+            wrapper = NewConstructed(klass);
+            StoreReference(address, wrapper);
+        }
+        return wrapper;
+    }
+
+    template<class T, class V>
+    void WrappedFieldCommand(const SerializationCommandData& data, SerializationTarget& target)
+    {
+        // No references inside: the remap's copy out and back changes nothing.
+        if constexpr (kIsRemap<T>)
+            return;
+        else
+        {
+            T& transfer = target.GetTransfer<T>();
+            char* address = target.FieldAddress(data.fieldOffset);
+            V value = WrappedStartingValue<V>();
+            if constexpr (kTakesFields<T>)
+                value = WrappedValueOf<V>(address != nullptr ? LoadReference(address) : nullptr, data.fieldClass);
+            transfer.TransferWithTypeString(value, data.fieldName, data.form->typeName, (int)data.metaFlags);
+            transfer.Align();
+            if constexpr (kStoresFields<T>)
+            {
+                if (address == nullptr || !FoundLastField(transfer))
+                    return;
+                StoreWrapped(WrapperForRead(address, data.fieldClass), value);
+            }
+        }
+    }
+
+    template<class T, class V>
+    void WrappedArrayCommand(const SerializationCommandData& data, SerializationTarget& target)
+    {
+        if constexpr (kIsRemap<T>)
+            return;
+        else
+        {
+            T& transfer = target.GetTransfer<T>();
+            ManagedArrayState& state = StateOf(target);
+            std::vector<V> values;
+            if constexpr (kTakesFields<T>)
+            {
+                values.reserve((size_t)(state.count < 0 ? 0 : state.count));
+                for (int32_t i = 0; i < state.count; ++i)
+                    values.push_back(WrappedValueOf<V>(ScriptingArrayGetElement(state.array, i), data.elementClass));
+            }
+            transfer.TransferWithTypeString(values, data.fieldName, "vector", (int)data.metaFlags);
+            if constexpr (kStoresFields<T>)
+            {
+                if (!FoundLastField(transfer))
+                    return;
+                ResizeState(state, data.elementClass, (int32_t)values.size());
+                for (size_t i = 0; i < values.size(); ++i)
+                {
+                    ScriptingObjectPtr wrapper = ScriptingArrayGetElement(state.array, (int32_t)i);
+                    if (wrapper == nullptr)
+                    {
+                        wrapper = NewConstructed(data.elementClass);
+                        ScriptingArraySetElement(state.array, (int32_t)i, wrapper);
+                    }
+                    StoreWrapped(wrapper, values[i]);
+                }
             }
         }
     }
@@ -716,6 +844,23 @@ namespace
     const SerializedValueForm kFormLayerMask = {"BitField", 0};
     const SerializedValueForm kFormPropertyName = {"string", 0};
 
+    const SerializedValueForm kFormAnimationCurve = {"AnimationCurve", 0};
+    const SerializedValueForm kFormGradient = {"Gradient", 0};
+    const SerializedValueForm kFormRectOffset = {"RectOffset", 0};
+    static_assert(sizeof(RectOffset) == 16, "a rectangle offset is four 32-bit values, as the bindings keep it");
+
+    template<class T, class V>
+    void AddWrappedRow(SerializationCommandProvider& provider, const char* name, const SerializedValueForm& form)
+    {
+        SerializationProviderEntry entry;
+        entry.klass = FindEngineClassByName(name);
+        entry.single = &WrappedFieldCommand<T, V>;
+        entry.element = &WrappedArrayCommand<T, V>;
+        entry.form = &form;
+        if (entry.klass != nullptr)
+            provider.entries.push_back(entry);
+    }
+
     // Engine value types whose managed layout is the engine type's.
     template<class T, class V>
     void AddEngineRow(SerializationCommandProvider& provider, const char* name, const SerializedValueForm& form)
@@ -770,6 +915,9 @@ namespace
         AddEngineRow<T, ColorRGBA32>(provider, "Color32", kFormColor32);
         AddEngineRow<T, BitField>(provider, "LayerMask", kFormLayerMask);
         AddEngineRow<T, PropertyName>(provider, "PropertyName", kFormPropertyName);
+        AddWrappedRow<T, AnimationCurve<float>>(provider, "AnimationCurve", kFormAnimationCurve);
+        AddWrappedRow<T, Gradient>(provider, "Gradient", kFormGradient);
+        AddWrappedRow<T, RectOffset>(provider, "RectOffset", kFormRectOffset);
         AddPlainRow<T, int8_t>(provider, "System", "SByte", kFormSInt8, 0);
         AddPlainRow<T, uint16_t>(provider, "System", "UInt16", kFormUInt16, 0);
         AddPlainRow<T, uint32_t>(provider, "System", "UInt32", kFormUInt32, 0);

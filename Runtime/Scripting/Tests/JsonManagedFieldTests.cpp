@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Objects/Serialize/JsonReadTransfer.h"
@@ -14,9 +16,11 @@
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
+#include "Runtime/Text/RectOffset.h"
 
 // [SECTION] Script classes
 namespace JsonFieldTest
@@ -78,6 +82,16 @@ namespace JsonFieldTest
         Ref<System::Collections::Generic::List<int32_t>> numbers;
     };
 
+    class Styled : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Styled, "JsonFieldTest", "Styled", TestEngine::ManagedBehaviour)
+    public:
+        Ref<TestEngine::Gradient> g;
+        Ref<TestEngine::AnimationCurve> curve;
+        Ref<TestEngine::RectOffset> offset;
+        Ref<Array<Ref<TestEngine::RectOffset>>> offsets;
+    };
+
     class Notified : public TestEngine::ManagedBehaviour
     {
         QUORAX_CLASS(Notified, "JsonFieldTest", "Notified", TestEngine::ManagedBehaviour, TestEngine::ISerializationCallbackReceiver)
@@ -136,6 +150,14 @@ QUORAX_REGISTER(JsonFieldTest::Mixed, "Game.dll")
     QUORAX_FIELD(path);
     QUORAX_FIELD(numbers);
 }
+QUORAX_REGISTER(JsonFieldTest::Styled, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(g);
+    QUORAX_FIELD(curve);
+    QUORAX_FIELD(offset);
+    QUORAX_FIELD(offsets);
+}
 QUORAX_REGISTER(JsonFieldTest::Notified, "Game.dll")
 {
     QUORAX_CONSTRUCTOR();
@@ -156,6 +178,7 @@ namespace scripting_test
         void SetUp() override
         {
             ScriptComponentTest::SetUp();
+            RegisterAllInternalCalls();
             JsonSerializeModuleStart();
             // The manager started before the module: build the tables as its start-up would.
             BuildJsonTransferTables();
@@ -432,6 +455,63 @@ namespace scripting_test
         ASSERT_NE(copy->numbers.Get(), nullptr);
         ASSERT_EQ(copy->numbers->get_Count(), 3);
         EXPECT_EQ(copy->numbers->get_Item(2), 6);
+    }
+
+    // [SECTION] Engine values behind pointer wrappers
+    template<class V>
+    V& NativeOf(ScriptingObjectPtr wrapper)
+    {
+        return *static_cast<V*>(GetCachedNativePointer(wrapper));
+    }
+
+    TEST_F(JsonManagedFieldTest, AWrappedValueReadsFromItsStartingValueNotTheFieldsOwn)
+    {
+        Ref<Styled> styled = New<Styled>();
+        styled->g = New<TestEngine::Gradient>();
+        Gradient& gradient = NativeOf<Gradient>((ScriptingObjectPtr)styled->g.Get());
+        const GradientColorKey keys[3] = {{ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 0.0f}, {ColorRGBAf(0, 0, 0, 1), 0.5f},
+                                          {ColorRGBAf(1, 0, 0, 1), 1.0f}};
+        gradient.SetColorKeys(keys, 3);
+        ASSERT_EQ(gradient.GetNumColorKeys(), 3);
+        Read(R"({"g": {"m_Mode": 1}})", styled);
+        const Gradient& read = NativeOf<Gradient>((ScriptingObjectPtr)styled->g.Get());
+        const Gradient defaults;
+        EXPECT_EQ(read.GetMode(), 1);
+        EXPECT_EQ(read.GetNumColorKeys(), defaults.GetNumColorKeys()) << "the previous keys are gone";
+        EXPECT_EQ(read.GetKey(0).r, defaults.GetKey(0).r);
+        EXPECT_EQ(styled->curve.Get(), nullptr) << "no member: a null curve stays null";
+
+        Read(R"({"curve": {"m_PostInfinity": 0}, "offsets": [{"m_Top": 3}, null]})", styled);
+        ASSERT_NE(styled->curve.Get(), nullptr) << "reading into a null curve field leaves a new curve in it";
+        const AnimationCurve<float>& curve = NativeOf<AnimationCurve<float>>((ScriptingObjectPtr)styled->curve.Get());
+        EXPECT_EQ(curve.GetPostInfinity(), 0);
+        EXPECT_EQ(curve.GetPreInfinity(), 2);
+        EXPECT_EQ(curve.GetRotationOrder(), 4);
+        ASSERT_NE(styled->offsets.Get(), nullptr);
+        ASSERT_EQ(styled->offsets->get_Length(), 2);
+        ASSERT_NE(styled->offsets->at(1).Get(), nullptr);
+        EXPECT_EQ(NativeOf<RectOffset>((ScriptingObjectPtr)styled->offsets->at(0).Get()), (RectOffset{0, 0, 3, 0}));
+    }
+
+    TEST_F(JsonManagedFieldTest, ANullWrappedFieldIsWrittenAsTheDefaultAndStaysNull)
+    {
+        Ref<Styled> styled = New<Styled>();
+        styled->offsets = Array<Ref<TestEngine::RectOffset>>::New(1);
+        const std::string text = Write(styled);
+        EXPECT_NE(text.find(R"("offset":{"m_Left":0,"m_Right":0,"m_Top":0,"m_Bottom":0})"), std::string::npos) << text;
+        EXPECT_NE(text.find(R"("offsets":[{"m_Left":0,"m_Right":0,"m_Top":0,"m_Bottom":0}])"), std::string::npos) << text;
+        EXPECT_NE(text.find(R"("m_PreInfinity":2,"m_PostInfinity":2,"m_RotationOrder":4)"), std::string::npos) << text;
+        EXPECT_NE(text.find(R"("m_Mode":0)"), std::string::npos) << text;
+        EXPECT_EQ(styled->offset.Get(), nullptr);
+        EXPECT_EQ(styled->curve.Get(), nullptr);
+        EXPECT_EQ(styled->offsets->at(0).Get(), nullptr);
+
+        styled->offset = New<TestEngine::RectOffset>();
+        NativeOf<RectOffset>((ScriptingObjectPtr)styled->offset.Get()) = RectOffset{1, -2, 3, 4};
+        Ref<Styled> copy = New<Styled>();
+        Read(Write(styled).c_str(), copy);
+        ASSERT_NE(copy->offset.Get(), nullptr);
+        EXPECT_EQ(NativeOf<RectOffset>((ScriptingObjectPtr)copy->offset.Get()), (RectOffset{1, -2, 3, 4}));
     }
 
     // [SECTION] Callbacks
