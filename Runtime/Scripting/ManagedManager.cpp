@@ -21,15 +21,9 @@ MORVA_ATTACH_CLASS(ManagedManager, 116);
 
 namespace
 {
-    constinit ScriptingSerializationTableBuilder s_SerializationTableBuilder = nullptr;
     constinit const CommonScriptingClasses s_NoCommonClasses{};
 
     constexpr const char kEngineAssembly[] = "MorvaEngine.dll";
-}
-
-void SetSerializationTableBuilder(ScriptingSerializationTableBuilder builder)
-{
-    s_SerializationTableBuilder = builder;
 }
 
 // [SECTION] ScriptingManager
@@ -251,8 +245,7 @@ void ManagedManager::AwakeAfterLoad(int mode)
     BuildClassTables();
     SetScriptStackTraceProvider(&LogStackTraceProvider);
     InitializeSerializationCommandProviders();
-    if (s_SerializationTableBuilder != nullptr)
-        s_SerializationTableBuilder();
+    GetEngineCallbacks().serializationTablesBuilt.Invoke();
     GetEngineCallbacks().managedDomainLoaded.Invoke();
 }
 

@@ -11,7 +11,8 @@
 //   3. the common class-library classes are resolved (the float array last);
 //   4. the class table (engine type -> managed class) and the class-to-type map are built;
 //   5. the log's stack-trace provider is installed;
-//   6. the managed-field serialization tables are built (SetSerializationTableBuilder);
+//   6. the managed-field serialization tables are built, then the serializationTablesBuilt
+//      callbacks run (further kinds build theirs);
 //   7. the managed-domain-loaded callbacks run.
 // Until then every table is empty and lookups answer null. Main thread.
 //
@@ -169,7 +170,3 @@ ManagedManager* GetManagedManagerIfExists();
 // The manager's common classes; all null without a manager.
 const CommonScriptingClasses& GetCommonScriptingClasses();
 
-// Start-up step 6: the managed-field serialization builds its command tables here; null
-// (the default) builds nothing.
-typedef void (*ScriptingSerializationTableBuilder)();
-void SetSerializationTableBuilder(ScriptingSerializationTableBuilder builder);

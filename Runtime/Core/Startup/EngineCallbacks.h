@@ -70,6 +70,9 @@ struct EngineCallbacks
     // in the player). Their users register an entry only when it is not listed yet.
     CallbackArray<> afterAssembliesLoaded;
     CallbackArray<> beforeDomainUnload;
+    // The scripting manager built the managed-field serialization tables of its own kinds;
+    // further kinds build theirs here.
+    CallbackArray<> serializationTablesBuilt;
     // The last step of the scripting manager's start-up: classes, tables and hooks are ready.
     CallbackArray<> managedDomainLoaded;
 };

@@ -499,7 +499,7 @@ namespace
         {nullptr, nullptr},  // 6 crash reporting: no hooks
         {nullptr, nullptr},  // 7 immediate-mode GUI: not built yet
         {nullptr, nullptr},  // 8 no hooks, no classes
-        {nullptr, nullptr},  // 9 JSON serialization: not built yet
+        {nullptr, nullptr},  // 9 JSON serialization: its hooks come from RegisterJsonSerializeModule
         {nullptr, nullptr},  // 10 particle system: not built yet
         {nullptr, nullptr},  // 11 legacy particles: not built yet (initialise only)
         {nullptr, nullptr},  // 12 performance reporting: no hooks

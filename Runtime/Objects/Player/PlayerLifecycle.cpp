@@ -54,6 +54,7 @@
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/EngineSplashScreen.h"
 
@@ -222,6 +223,8 @@ bool InitializeEngine()
     InitializeRenderBufferManager();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    // The JSON module lives above the object model's module list: the player links it.
+    RegisterJsonSerializeModule(callbacks);
     InitializeModules(callbacks);
     callbacks.initializeModules.Invoke();
 

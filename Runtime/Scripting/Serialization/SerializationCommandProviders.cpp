@@ -4,11 +4,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/BitField.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/PropertyName.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -21,6 +24,8 @@
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Objects/Serialize/JsonReadTransfer.h"
+#include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
 #include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
@@ -30,7 +35,9 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
+#include "Runtime/Text/RectOffset.h"
 
 struct SerializedValueForm
 {
@@ -45,12 +52,20 @@ namespace
     template<class T> constexpr bool kIsTree = __is_same(T, TypeTreeTransfer);
     template<class T> constexpr bool kIsConverting = __is_same(T, ConvertingReadTransfer);
     template<class T> constexpr bool kIsRemap = __is_same(T, RemapPPtrTransfer);
+    template<class T> constexpr bool kIsJsonRead = __is_same(T, JsonReadTransfer);
+    template<class T> constexpr bool kIsJsonWrite = __is_same(T, JsonWriteTransfer);
+    template<class T> constexpr bool kIsJson = kIsJsonRead<T> || kIsJsonWrite<T>;
+    // Kinds that store what they read into the fields, and kinds that take the fields' values.
+    template<class T> constexpr bool kStoresFields = kIsRead<T> || kIsConverting<T> || kIsJsonRead<T>;
+    template<class T> constexpr bool kTakesFields = kIsWrite<T> || kIsJsonWrite<T>;
 
     template<class T>
     bool FoundLastField(T& transfer)
     {
         if constexpr (kIsConverting<T>)
             return transfer.DidReadLastField();
+        else if constexpr (kIsJsonRead<T>)
+            return transfer.LastFieldFound();
         else
             return true;
     }
@@ -112,7 +127,7 @@ namespace
             T& transfer = target.GetTransfer<T>();
             ManagedArrayState& state = StateOf(target);
             dynamic_array<V> values(kMemTempAlloc);
-            if constexpr (kIsWrite<T>)
+            if constexpr (kTakesFields<T>)
             {
                 values.resize_without_fill((size_t)state.count);
                 if (state.count > 0)
@@ -121,7 +136,7 @@ namespace
             transfer.TransferWithTypeString(values, data.fieldName, "vector", (int)data.metaFlags);
             if constexpr (sizeof(V) < 4)
                 transfer.Align();
-            if constexpr (kIsRead<T> || kIsConverting<T>)
+            if constexpr (kStoresFields<T>)
             {
                 if (!FoundLastField(transfer))
                     return;
@@ -143,11 +158,11 @@ namespace
             T& transfer = target.GetTransfer<T>();
             char* address = target.FieldAddress(data.fieldOffset);
             core::string text(kMemTempAlloc);
-            if constexpr (kIsWrite<T>)
+            if constexpr (kTakesFields<T>)
                 ScriptingStringToCoreString(reinterpret_cast<ScriptingStringPtr>(LoadReference(address)), text);
             transfer.Transfer(text, data.fieldName, (int)data.metaFlags);
             transfer.Align();
-            if constexpr (kIsRead<T> || kIsConverting<T>)
+            if constexpr (kStoresFields<T>)
                 if (address != nullptr && FoundLastField(transfer))
                     StoreReference(address, reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(text.c_str(), text.size())));
         }
@@ -163,14 +178,14 @@ namespace
             T& transfer = target.GetTransfer<T>();
             ManagedArrayState& state = StateOf(target);
             std::vector<core::string> values;
-            if constexpr (kIsWrite<T>)
+            if constexpr (kTakesFields<T>)
             {
                 values.resize((size_t)state.count);
                 for (int32_t i = 0; i < state.count; ++i)
                     ScriptingStringToCoreString(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetElement(state.array, i)), values[(size_t)i]);
             }
             transfer.TransferWithTypeString(values, data.fieldName, "vector", (int)data.metaFlags);
-            if constexpr (kIsRead<T> || kIsConverting<T>)
+            if constexpr (kStoresFields<T>)
             {
                 if (!FoundLastField(transfer))
                     return;
@@ -178,6 +193,130 @@ namespace
                 for (size_t i = 0; i < values.size(); ++i)
                     ScriptingArraySetElement(state.array, (int32_t)i,
                                              reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(values[i].c_str(), values[i].size())));
+            }
+        }
+    }
+
+    // [SECTION] Engine values behind pointer wrappers (curves, gradients, rectangle offsets)
+    // A read starts from the type's fixed starting value, never from the field's: a member
+    // or stored field that holds only some of the value resets the rest.
+    template<class V>
+    V WrappedStartingValue()
+    {
+        return V();
+    }
+
+    // The native value a wrapper's first field points at. Offsets are kept by the bindings as
+    // their own four-integer record of the same layout: plain records are copied bytewise.
+    template<class V>
+    bool LoadWrapped(ScriptingObjectPtr wrapper, V& value)
+    {
+        const void* native = wrapper != nullptr ? GetCachedNativePointer(wrapper) : nullptr;
+        if (native == nullptr)
+            return false;
+        if constexpr (std::is_trivially_copyable<V>::value)
+            memcpy(static_cast<void*>(&value), native, sizeof(V));
+        else
+            value = *static_cast<const V*>(native);
+        return true;
+    }
+
+    template<class V>
+    void StoreWrapped(ScriptingObjectPtr wrapper, const V& value)
+    {
+        void* native = wrapper != nullptr ? GetCachedNativePointer(wrapper) : nullptr;
+        if (native == nullptr)
+            return;
+        if constexpr (std::is_trivially_copyable<V>::value)
+            memcpy(native, static_cast<const void*>(&value), sizeof(V));
+        else
+        {
+            V& target = *static_cast<V*>(native);
+            target = value;
+            if constexpr (requires { target.InvalidateCache(); })
+                target.InvalidateCache();
+        }
+    }
+
+    // The wrapper's value; a null wrapper gives the value of a new default object (not stored).
+    template<class V>
+    V WrappedValueOf(ScriptingObjectPtr wrapper, ScriptingClassPtr klass)
+    {
+        if (wrapper == nullptr)
+            wrapper = NewConstructed(klass);
+        V value = WrappedStartingValue<V>();
+        LoadWrapped(wrapper, value);
+        return value;
+    }
+
+    // The wrapper at address, created and stored when null.
+    ScriptingObjectPtr WrapperForRead(char* address, ScriptingClassPtr klass)
+    {
+        ScriptingObjectPtr wrapper = LoadReference(address);
+        if (wrapper == nullptr)
+        {
+            wrapper = NewConstructed(klass);
+            StoreReference(address, wrapper);
+        }
+        return wrapper;
+    }
+
+    template<class T, class V>
+    void WrappedFieldCommand(const SerializationCommandData& data, SerializationTarget& target)
+    {
+        // No references inside: the remap's copy out and back changes nothing.
+        if constexpr (kIsRemap<T>)
+            return;
+        else
+        {
+            T& transfer = target.GetTransfer<T>();
+            char* address = target.FieldAddress(data.fieldOffset);
+            V value = WrappedStartingValue<V>();
+            if constexpr (kTakesFields<T>)
+                value = WrappedValueOf<V>(address != nullptr ? LoadReference(address) : nullptr, data.fieldClass);
+            transfer.TransferWithTypeString(value, data.fieldName, data.form->typeName, (int)data.metaFlags);
+            transfer.Align();
+            if constexpr (kStoresFields<T>)
+            {
+                if (address == nullptr || !FoundLastField(transfer))
+                    return;
+                StoreWrapped(WrapperForRead(address, data.fieldClass), value);
+            }
+        }
+    }
+
+    template<class T, class V>
+    void WrappedArrayCommand(const SerializationCommandData& data, SerializationTarget& target)
+    {
+        if constexpr (kIsRemap<T>)
+            return;
+        else
+        {
+            T& transfer = target.GetTransfer<T>();
+            ManagedArrayState& state = StateOf(target);
+            std::vector<V> values;
+            if constexpr (kTakesFields<T>)
+            {
+                values.reserve((size_t)(state.count < 0 ? 0 : state.count));
+                for (int32_t i = 0; i < state.count; ++i)
+                    values.push_back(WrappedValueOf<V>(ScriptingArrayGetElement(state.array, i), data.elementClass));
+            }
+            transfer.TransferWithTypeString(values, data.fieldName, "vector", (int)data.metaFlags);
+            if constexpr (kStoresFields<T>)
+            {
+                if (!FoundLastField(transfer))
+                    return;
+                ResizeState(state, data.elementClass, (int32_t)values.size());
+                for (size_t i = 0; i < values.size(); ++i)
+                {
+                    ScriptingObjectPtr wrapper = ScriptingArrayGetElement(state.array, (int32_t)i);
+                    if (wrapper == nullptr)
+                    {
+                        wrapper = NewConstructed(data.elementClass);
+                        ScriptingArraySetElement(state.array, (int32_t)i, wrapper);
+                    }
+                    StoreWrapped(wrapper, values[i]);
+                }
             }
         }
     }
@@ -208,7 +347,7 @@ namespace
         if constexpr (kIsTree<T> || kIsConverting<T>)
             ReferenceTypeName(data, data.fieldClass, typeName, sizeof(typeName));
         PPtr<Object> reference;
-        if (address != nullptr && !kIsRead<T> && !kIsConverting<T>)
+        if (address != nullptr && !kStoresFields<T>)
             reference.SetInstanceID(ScriptingWrapperGetInstanceID(LoadReference(address)));
         const InstanceID before = reference.GetInstanceID();
         if constexpr (kIsRemap<T>)
@@ -220,7 +359,7 @@ namespace
         else
         {
             transfer.TransferWithTypeString(reference, data.fieldName, typeName, (int)data.metaFlags);
-            if constexpr (kIsRead<T> || kIsConverting<T>)
+            if constexpr (kStoresFields<T>)
                 if (address != nullptr && FoundLastField(transfer))
                     StoreReference(address, ReferenceFromInstanceID(reference.GetInstanceID(), data.fieldClass, transfer.GetFlags()));
         }
@@ -275,6 +414,26 @@ namespace
             }
             transfer.EndTransfer();
         }
+        else if constexpr (kIsJson<T>)
+        {
+            dynamic_array<PPtr<Object>> references(kMemTempAlloc);
+            if constexpr (kIsJsonWrite<T>)
+            {
+                references.resize((size_t)(state.count < 0 ? 0 : state.count), PPtr<Object>());
+                for (int32_t i = 0; i < state.count; ++i)
+                    references[(size_t)i].SetInstanceID(ScriptingWrapperGetInstanceID(ScriptingArrayGetElement(state.array, i)));
+            }
+            transfer.TransferWithTypeString(references, data.fieldName, "vector", (int)data.metaFlags);
+            if constexpr (kIsJsonRead<T>)
+            {
+                if (!transfer.LastFieldFound())
+                    return;
+                ResizeState(state, data.elementClass, (int32_t)references.size());
+                for (size_t i = 0; i < references.size(); ++i)
+                    ScriptingArraySetElement(state.array, (int32_t)i,
+                                             ReferenceFromInstanceID(references[i].GetInstanceID(), data.elementClass, flags));
+            }
+        }
         else
         {
             int32_t count = state.count < 0 ? 0 : state.count;
@@ -323,15 +482,37 @@ namespace
         return nested;
     }
 
+    // The JSON kinds run nested commands as a structure's routine, so the reader looks the
+    // member up and makes it the current node, and the writer opens an object member.
+    struct JsonNestedFields
+    {
+        const SerializationCommand* commands;
+        int32_t count;
+        void* transfer;
+        SerializationTarget* target;
+
+        static const char* GetTypeString() { return "Generic Managed"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction&)
+        {
+            RunNested(commands, count, transfer, *target);
+        }
+    };
+
+    const char* NestedTypeName(const char* name)
+    {
+        return name != nullptr && name[0] != '\0' ? name : "Generic Managed";
+    }
+
     template<class T>
     void CallbackCommand(const SerializationCommandData& data, SerializationTarget& target)
     {
         T& transfer = target.GetTransfer<T>();
         bool run = false;
         const bool suppressed = (transfer.GetFlags() & kNoSerializationCallbacks) != 0;
-        if constexpr (kIsRead<T> || kIsConverting<T>)
+        if constexpr (kStoresFields<T>)
             run = data.afterDeserialize && !suppressed;
-        else if constexpr (kIsWrite<T>)
+        else if constexpr (kTakesFields<T>)
             run = data.beforeSerialize && !suppressed;
         else if constexpr (kIsRemap<T>)
             run = data.beforeSerialize ? !suppressed : transfer.IsWritingBack();
@@ -398,6 +579,11 @@ namespace
                 converter(address, transfer);
             transfer.EndTransfer();
         }
+        else if constexpr (kIsJson<T>)
+        {
+            JsonNestedFields fields = {commands, data.nestedCommandCount, target.transfer, &nested};
+            transfer.TransferWithTypeString(fields, data.fieldName, NestedTypeName(data.typeName), (int)data.metaFlags);
+        }
         else if constexpr (kIsRemap<T>)
         {
             if (data.metaFlags != 0)
@@ -439,7 +625,7 @@ namespace
             state.array = reinterpret_cast<ScriptingArrayPtr>(LoadReference(address));
             state.count = state.array != nullptr ? ScriptingArrayLength(state.array) : -1;
         }
-        if constexpr (kIsWrite<T> || kIsRemap<T>)
+        if constexpr (kTakesFields<T> || kIsRemap<T>)
             if (state.array == nullptr)
             {
                 state.array = ScriptingArrayNew(data.elementClass, ScriptingClassGetArrayElementSize(data.elementClass), 0);
@@ -450,7 +636,7 @@ namespace
         data.elementCommand(data, target);
         target.arrayState = outer;
         bool store = false;
-        if constexpr (kIsRead<T> || kIsConverting<T>)
+        if constexpr (kStoresFields<T>)
             store = true;
         else if constexpr (kIsRemap<T>)
             store = transfer.IsWritingBack();
@@ -498,6 +684,61 @@ namespace
         return data.elementClassName != nullptr ? data.elementClassName : "Generic Managed";
     }
 
+    // The elements of an array of classes as a container the JSON kinds walk: resizing
+    // replaces the managed array when its length changes; each element runs the nested
+    // commands on its own target.
+    struct JsonClassElements;
+    struct JsonClassElement
+    {
+        JsonClassElements* owner;
+        int32_t index;
+
+        // The element class's name, for the reader's former-name lookups.
+        static inline thread_local const char* s_TypeName = "Generic Managed";
+        static const char* GetTypeString() { return s_TypeName; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction&);
+    };
+
+    struct JsonClassElements
+    {
+        typedef JsonClassElement value_type;
+
+        const SerializationCommandData* command;
+        const SerializationCommand* commands;
+        void* transfer;
+        ManagedArrayState* state;
+        std::vector<JsonClassElement> elements;
+
+        JsonClassElements(const SerializationCommandData& data, const SerializationCommand* nested, void* t, ManagedArrayState& s)
+            : command(&data), commands(nested), transfer(t), state(&s)
+        {
+            Refill();
+        }
+        void Refill()
+        {
+            elements.clear();
+            for (int32_t i = 0; i < state->count; ++i)
+                elements.push_back(JsonClassElement{this, i});
+        }
+        void resize(size_t count)
+        {
+            ResizeState(*state, command->elementClass, (int32_t)count);
+            Refill();
+        }
+        void clear() { resize(0); }
+        size_t size() const { return elements.size(); }
+        JsonClassElement* data() { return elements.data(); }
+        JsonClassElement* begin() { return elements.data(); }
+        JsonClassElement* end() { return elements.data() + elements.size(); }
+    };
+
+    template<class TransferFunction>
+    void JsonClassElement::Transfer(TransferFunction&)
+    {
+        RunOnElement(*owner->command, owner->commands, owner->transfer, *owner->state, index);
+    }
+
     template<class T>
     void ArrayOfClassCommand(const SerializationCommandData& data, SerializationTarget& target)
     {
@@ -543,6 +784,14 @@ namespace
                 transfer.EndArrayTransfer();
             }
             transfer.EndTransfer();
+        }
+        else if constexpr (kIsJson<T>)
+        {
+            JsonClassElements elements(data, commands, target.transfer, state);
+            const char* outerName = JsonClassElement::s_TypeName;
+            JsonClassElement::s_TypeName = ElementClassName(data);
+            transfer.TransferWithTypeString(elements, data.fieldName, "Array", (int)data.metaFlags);
+            JsonClassElement::s_TypeName = outerName;
         }
         else if constexpr (kIsRemap<T>)
         {
@@ -594,6 +843,23 @@ namespace
     const SerializedValueForm kFormColor32 = {"ColorRGBA", 0};
     const SerializedValueForm kFormLayerMask = {"BitField", 0};
     const SerializedValueForm kFormPropertyName = {"string", 0};
+
+    const SerializedValueForm kFormAnimationCurve = {"AnimationCurve", 0};
+    const SerializedValueForm kFormGradient = {"Gradient", 0};
+    const SerializedValueForm kFormRectOffset = {"RectOffset", 0};
+    static_assert(sizeof(RectOffset) == 16, "a rectangle offset is four 32-bit values, as the bindings keep it");
+
+    template<class T, class V>
+    void AddWrappedRow(SerializationCommandProvider& provider, const char* name, const SerializedValueForm& form)
+    {
+        SerializationProviderEntry entry;
+        entry.klass = FindEngineClassByName(name);
+        entry.single = &WrappedFieldCommand<T, V>;
+        entry.element = &WrappedArrayCommand<T, V>;
+        entry.form = &form;
+        if (entry.klass != nullptr)
+            provider.entries.push_back(entry);
+    }
 
     // Engine value types whose managed layout is the engine type's.
     template<class T, class V>
@@ -649,6 +915,9 @@ namespace
         AddEngineRow<T, ColorRGBA32>(provider, "Color32", kFormColor32);
         AddEngineRow<T, BitField>(provider, "LayerMask", kFormLayerMask);
         AddEngineRow<T, PropertyName>(provider, "PropertyName", kFormPropertyName);
+        AddWrappedRow<T, AnimationCurve<float>>(provider, "AnimationCurve", kFormAnimationCurve);
+        AddWrappedRow<T, Gradient>(provider, "Gradient", kFormGradient);
+        AddWrappedRow<T, RectOffset>(provider, "RectOffset", kFormRectOffset);
         AddPlainRow<T, int8_t>(provider, "System", "SByte", kFormSInt8, 0);
         AddPlainRow<T, uint16_t>(provider, "System", "UInt16", kFormUInt16, 0);
         AddPlainRow<T, uint32_t>(provider, "System", "UInt32", kFormUInt32, 0);
@@ -688,4 +957,10 @@ void InitializeSerializationCommandProviders()
     InstallProvider<TypeTreeTransfer>(kTransferKindTypeTree);
     InstallProvider<RemapPPtrTransfer>(kTransferKindRemapPPtr);
     InstallProvider<ConvertingReadTransfer>(kTransferKindConvertingRead);
+}
+
+void BuildJsonTransferTables()
+{
+    InstallProvider<JsonReadTransfer>(kTransferKindJsonRead);
+    InstallProvider<JsonWriteTransfer>(kTransferKindJsonWrite);
 }

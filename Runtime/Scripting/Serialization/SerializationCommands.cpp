@@ -185,6 +185,15 @@ namespace
         return (ScriptingClassGetFlags(klass) & kSerializable) != 0;
     }
 
+    // The one generic value type whose instances serialize as nested structures.
+    bool IsExposedReferenceField(const SerializationFieldInfo& info)
+    {
+        if (info.typeCode != kFieldTypeGenericInstance || info.fieldClass == nullptr)
+            return false;
+        ScriptingClassPtr exposed = FindEngineClassByName("ExposedReference`1");
+        return exposed != nullptr && strcmp(ScriptingClassGetName(info.fieldClass), ScriptingClassGetName(exposed)) == 0;
+    }
+
     const SerializationProviderEntry* FindFieldCommand(SerializationCommandProvider& provider, ScriptingClassPtr klass, int32_t typeCode,
                                                        const SerializationFieldInfo& info)
     {
@@ -341,7 +350,7 @@ void AddFieldCommand(const SerializationBuildContext& context, SerializationFiel
     }
     if (entry != nullptr || ScriptingClassIsEnum(info.fieldClass))
         return;  // a rejected enum
-    if (info.typeCode == kFieldTypeValueType || info.typeCode == kFieldTypeClass)
+    if (info.typeCode == kFieldTypeValueType || info.typeCode == kFieldTypeClass || IsExposedReferenceField(info))
         AddNestedClassCommand(context, info, list);
 }
 

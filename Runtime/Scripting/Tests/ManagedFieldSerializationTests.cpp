@@ -11,6 +11,8 @@
 
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Objects/BaseObjects/CopySerialized.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
@@ -22,8 +24,10 @@
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
+#include "Runtime/Text/RectOffset.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
 // [SECTION] Script classes
@@ -227,6 +231,25 @@ namespace FieldTest
         Ref<CycleA> root;
     };
 
+    class Wrapped : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Wrapped, "FieldTest", "Wrapped", TestEngine::ManagedBehaviour)
+    public:
+        Ref<TestEngine::AnimationCurve> curve;
+        Ref<TestEngine::Gradient> gradient;
+        Ref<TestEngine::RectOffset> offset;
+        Ref<Array<Ref<TestEngine::RectOffset>>> offsets;
+        int32_t after;
+    };
+
+    class Exposing : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Exposing, "FieldTest", "Exposing", TestEngine::ManagedBehaviour)
+    public:
+        TestEngine::ExposedReference<TestEngine::Texture> exposed;
+        int32_t after;
+    };
+
     class Receiver : public TestEngine::ManagedBehaviour
     {
         QUORAX_CLASS(Receiver, "FieldTest", "Receiver", TestEngine::ManagedBehaviour, TestEngine::ISerializationCallbackReceiver)
@@ -401,6 +424,21 @@ QUORAX_REGISTER(FieldTest::Cyclic, "Game.dll")
     QUORAX_CONSTRUCTOR();
     QUORAX_FIELD(root);
 }
+QUORAX_REGISTER(FieldTest::Wrapped, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(curve);
+    QUORAX_FIELD(gradient);
+    QUORAX_FIELD(offset);
+    QUORAX_FIELD(offsets);
+    QUORAX_FIELD(after);
+}
+QUORAX_REGISTER(FieldTest::Exposing, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(exposed);
+    QUORAX_FIELD(after);
+}
 QUORAX_REGISTER(FieldTest::Receiver, "Game.dll")
 {
     QUORAX_CONSTRUCTOR();
@@ -418,6 +456,12 @@ namespace scripting_test
     class ManagedFieldTest : public ScriptComponentTest
     {
     protected:
+        void SetUp() override
+        {
+            ScriptComponentTest::SetUp();
+            // The wrappers' constructors make their native values through the bindings.
+            RegisterAllInternalCalls();
+        }
         void TearDown() override
         {
             for (ManagedScriptCache* cache : m_Caches)
@@ -759,6 +803,125 @@ namespace scripting_test
             EXPECT_EQ(copy->inners->at(0)->x, 31);
             EXPECT_EQ(copy->outer.p.y, 17);
         }
+    }
+
+    // [SECTION] Engine values behind pointer wrappers
+    template<class V>
+    V& NativeOf(ScriptingObjectPtr wrapper)
+    {
+        return *static_cast<V*>(GetCachedNativePointer(wrapper));
+    }
+
+    TEST_F(ManagedFieldTest, NullWrappedValuesWriteDefaultsAndStayNull)
+    {
+        ManagedScriptCache* cache = CacheOf<Wrapped>();
+        Ref<Wrapped> source = Make<Wrapped>();
+        source->after = 77;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        EXPECT_EQ(source->curve.Get(), nullptr);
+        EXPECT_EQ(source->gradient.Get(), nullptr);
+        EXPECT_EQ(source->offset.Get(), nullptr);
+        // The curve: no keys, both infinities clamp (2), rotation order 4.
+        EXPECT_EQ(At<int32_t>(bytes, 0), 0);
+        EXPECT_EQ(At<int32_t>(bytes, 4), 2);
+        EXPECT_EQ(At<int32_t>(bytes, 8), 2);
+        EXPECT_EQ(At<int32_t>(bytes, 12), 4);
+        // The offset's four zeros, an empty array, then the int.
+        const size_t end = bytes.size();
+        EXPECT_EQ(At<int32_t>(bytes, end - 4), 77);
+        EXPECT_EQ(At<int32_t>(bytes, end - 8), 0);
+        for (size_t i = end - 24; i < end - 8; i += 4)
+            EXPECT_EQ(At<int32_t>(bytes, i), 0) << i;
+
+        TypeTree tree;
+        MakeTree(source, cache, tree);
+        const std::string dump = DumpTypeTree(tree).c_str();
+        for (const char* line : {"AnimationCurve curve", "Gradient gradient", "RectOffset offset", "int m_Left", "vector offsets"})
+            EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+        ASSERT_TRUE(SwapObjectDataByTree(tree, bytes.data(), bytes.size())) << dump;
+    }
+
+    TEST_F(ManagedFieldTest, WrappedValuesReadBackIntoNewWrappersAndTheTreeWalksThem)
+    {
+        ManagedScriptCache* cache = CacheOf<Wrapped>();
+        Ref<Wrapped> source = Make<Wrapped>();
+        source->curve = New<TestEngine::AnimationCurve>();
+        source->gradient = New<TestEngine::Gradient>();
+        source->offset = New<TestEngine::RectOffset>();
+        ASSERT_NE(GetCachedNativePointer((ScriptingObjectPtr)source->curve.Get()), nullptr) << "the constructor makes the native value";
+        AnimationCurve<float>& curve = NativeOf<AnimationCurve<float>>((ScriptingObjectPtr)source->curve.Get());
+        const AnimationCurve<float>::KeyframeType keys[2] = {AnimationCurve<float>::KeyframeType(0.0f, 1.0f), AnimationCurve<float>::KeyframeType(2.0f, 5.0f)};
+        curve.AssignSorted(keys, 2);
+        curve.SetPostInfinity(0);
+        NativeOf<Gradient>((ScriptingObjectPtr)source->gradient.Get()).SetMode(1);
+        NativeOf<RectOffset>((ScriptingObjectPtr)source->offset.Get()) = RectOffset{1, 2, 3, 4};
+        source->offsets = Array<Ref<TestEngine::RectOffset>>::New(2);
+        source->offsets->at(1) = source->offset;
+        source->after = -5;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+
+        Ref<Wrapped> copy = Make<Wrapped>();
+        EXPECT_EQ(Read<BinaryReadTransfer>(bytes, copy, cache), bytes.size());
+        ASSERT_NE(copy->curve.Get(), nullptr) << "reading into a null curve field leaves a new curve in it";
+        const AnimationCurve<float>& read = NativeOf<AnimationCurve<float>>((ScriptingObjectPtr)copy->curve.Get());
+        ASSERT_EQ(read.GetKeyCount(), 2);
+        EXPECT_EQ(read.GetKey(1).value, 5.0f);
+        EXPECT_EQ(read.GetPostInfinity(), 0);
+        EXPECT_FLOAT_EQ(read.Evaluate(1.0f), NativeOf<AnimationCurve<float>>((ScriptingObjectPtr)source->curve.Get()).Evaluate(1.0f));
+        ASSERT_NE(copy->gradient.Get(), nullptr);
+        EXPECT_EQ(NativeOf<Gradient>((ScriptingObjectPtr)copy->gradient.Get()).GetMode(), 1);
+        ASSERT_NE(copy->offset.Get(), nullptr);
+        EXPECT_EQ(NativeOf<RectOffset>((ScriptingObjectPtr)copy->offset.Get()), (RectOffset{1, 2, 3, 4}));
+        ASSERT_NE(copy->offsets.Get(), nullptr);
+        ASSERT_EQ(copy->offsets->get_Length(), 2);
+        ASSERT_NE(copy->offsets->at(0).Get(), nullptr) << "null elements are created";
+        EXPECT_EQ(NativeOf<RectOffset>((ScriptingObjectPtr)copy->offsets->at(0).Get()), RectOffset());
+        EXPECT_EQ(NativeOf<RectOffset>((ScriptingObjectPtr)copy->offsets->at(1).Get()), (RectOffset{1, 2, 3, 4}));
+        EXPECT_NE(copy->offsets->at(1).Get(), copy->offset.Get()) << "each element owns its value";
+        EXPECT_EQ(copy->after, -5);
+
+        TypeTree tree;
+        MakeTree(source, cache, tree);
+        ASSERT_TRUE(SwapObjectDataByTree(tree, bytes.data(), bytes.size())) << DumpTypeTree(tree).c_str();
+        Ref<Wrapped> swapped = Make<Wrapped>();
+        EXPECT_EQ(Read<SwappedBinaryReadTransfer>(bytes, swapped, cache), bytes.size());
+        EXPECT_EQ(NativeOf<RectOffset>((ScriptingObjectPtr)swapped->offset.Get()), (RectOffset{1, 2, 3, 4}));
+        EXPECT_EQ(NativeOf<AnimationCurve<float>>((ScriptingObjectPtr)swapped->curve.Get()).GetKey(1).time, 2.0f);
+        EXPECT_EQ(swapped->after, -5);
+    }
+
+    // [SECTION] Exposed references
+    TEST_F(ManagedFieldTest, AnExposedReferenceIsANestedStructureOfItsNameAndDefault)
+    {
+        ManagedScriptCache* cache = CacheOf<Exposing>();
+        EXPECT_EQ(SelectedFields<Exposing>(), (std::vector<std::string>{"exposed", "exposedName", "defaultValue", "after"}));
+        ManagedBehaviour* behaviour = AddScript(Script<Pair>());
+        Ref<Exposing> source = Make<Exposing>();
+        source->exposed.exposedName.id = 12;
+        source->exposed.defaultValue = Ref<TestEngine::Object>(reinterpret_cast<TestEngine::Object*>(GetOrCreateManagedWrapper(behaviour)));
+        source->after = 3;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        Ref<Exposing> copy = Make<Exposing>();
+        EXPECT_EQ(Read<BinaryReadTransfer>(bytes, copy, cache), bytes.size());
+        EXPECT_EQ(copy->exposed.defaultValue.Get(), source->exposed.defaultValue.Get());
+        EXPECT_EQ(copy->after, 3);
+        const std::string tree = Tree(source, cache);
+        EXPECT_NE(tree.find("PPtr<$Object> defaultValue"), std::string::npos) << tree;
+    }
+
+    TEST_F(ManagedFieldTest, AConvertingReadLeavesAMissingWrappedFieldAlone)
+    {
+        ManagedScriptCache* formerCache = CacheOf<Former>();
+        Ref<Former> former = Make<Former>();
+        former->b = 3;
+        dynamic_array<uint8_t> bytes = Write(former, formerCache);
+        TypeTree stored;
+        MakeTree(former, formerCache, stored);
+        Ref<Wrapped> current = Make<Wrapped>();
+        ConvertingRead(stored, bytes, current, CacheOf<Wrapped>());
+        EXPECT_EQ(current->curve.Get(), nullptr);
+        EXPECT_EQ(current->offset.Get(), nullptr);
+        EXPECT_EQ(current->offsets.Get(), nullptr);
     }
 
     // [SECTION] Converting read

@@ -152,7 +152,7 @@ TEST(ManagedManagerStartup, RunsItsStepsInOrderAndAThrowingCatcherIsOnlyLogged)
     EngineCallbacks& callbacks = GetEngineCallbacks();
     callbacks.afterAssembliesLoaded.Register(&RecordTables);
     callbacks.managedDomainLoaded.Register(&RecordDomain);
-    SetSerializationTableBuilder(&RecordSerialization);
+    callbacks.serializationTablesBuilt.Register(&RecordSerialization);
     SetScriptStackTraceProvider(nullptr);
     TestEngine::ResetCallCounts();
     TestEngine::FailNextCalls("UnhandledExceptionHandler.RegisterUECatcher", 1);
@@ -165,7 +165,7 @@ TEST(ManagedManagerStartup, RunsItsStepsInOrderAndAThrowingCatcherIsOnlyLogged)
 
     callbacks.afterAssembliesLoaded.Unregister(&RecordTables);
     callbacks.managedDomainLoaded.Unregister(&RecordDomain);
-    SetSerializationTableBuilder(nullptr);
+    callbacks.serializationTablesBuilt.Unregister(&RecordSerialization);
     EXPECT_EQ(steps, (std::vector<std::string>{"tables", "serialization", "domain"}));
 }
 

@@ -164,6 +164,45 @@ void Application::CallLowMemory() { CountCall("Application.CallLowMemory"); }
 void SendMouseEvents::SetMouseMoved() { CountCall("SendMouseEvents.SetMouseMoved"); }
 void SendMouseEvents::DoSendMouseEvents(int32_t) { CountCall("SendMouseEvents.DoSendMouseEvents"); }
 
+// [SECTION] Pointer wrappers
+namespace
+{
+    // Calls the engine's internal call of that name on the wrapper; nothing when the engine
+    // registered none (assembly tests without the engine's bindings).
+    void CallWrapperHook(QuoraxObject* self, const char* name, bool withKeys)
+    {
+        const void* function = QuoraxLookupInternalCall(name);
+        if (function == nullptr)
+            return;
+        if (withKeys)
+            reinterpret_cast<void (*)(QuoraxObject*, QuoraxObject*)>(const_cast<void*>(function))(self, nullptr);
+        else
+            reinterpret_cast<void (*)(QuoraxObject*)>(const_cast<void*>(function))(self);
+    }
+}
+
+namespace TestEngine
+{
+    AnimationCurve::AnimationCurve() { CallWrapperHook(this, "MorvaEngine.AnimationCurve::Init", true); }
+    void AnimationCurve::Finalize()
+    {
+        CallWrapperHook(this, "MorvaEngine.AnimationCurve::Cleanup", false);
+        System::Object::Finalize();
+    }
+    Gradient::Gradient() { CallWrapperHook(this, "MorvaEngine.Gradient::Init", false); }
+    void Gradient::Finalize()
+    {
+        CallWrapperHook(this, "MorvaEngine.Gradient::Cleanup", false);
+        System::Object::Finalize();
+    }
+    RectOffset::RectOffset() { CallWrapperHook(this, "MorvaEngine.RectOffset::Init", false); }
+    void RectOffset::Finalize()
+    {
+        CallWrapperHook(this, "MorvaEngine.RectOffset::Cleanup", false);
+        System::Object::Finalize();
+    }
+}
+
 namespace TestEngine::SceneManagement
 {
     void SceneManager::Internal_SceneLoaded(int32_t, int32_t) { CountCall("SceneManager.Internal_SceneLoaded"); }
@@ -723,9 +762,21 @@ QUORAX_REGISTER(TestEngine::Camera, kImage)
 }
 QUORAX_REGISTER_TYPE(TestEngine::ScriptableObject, kImage);
 QUORAX_REGISTER_TYPE(TestEngine::Texture, kImage);
-QUORAX_REGISTER(TestEngine::AnimationCurve, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
-QUORAX_REGISTER(TestEngine::Gradient, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
-QUORAX_REGISTER(TestEngine::RectOffset, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
+QUORAX_REGISTER(TestEngine::AnimationCurve, kImage)
+{
+    QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR();
+}
+QUORAX_REGISTER(TestEngine::Gradient, kImage)
+{
+    QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR();
+}
+QUORAX_REGISTER(TestEngine::RectOffset, kImage)
+{
+    QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR();
+}
 
 QUORAX_REGISTER_TYPE(TestEngine::YieldInstruction, kImage);
 QUORAX_REGISTER_TYPE(TestEngine::WaitForEndOfFrame, kImage);

@@ -102,10 +102,16 @@ namespace TestEngine
         QUORAX_CLASS(Texture, "MorvaEngine", "Texture", Object)
     };
 
-    // Managed classes that wrap a native record through a pointer field.
+    // Managed classes that wrap a native record through a pointer field: the constructor
+    // creates it and the finaliser frees it through the engine's internal calls, when the
+    // engine registered them.
     class AnimationCurve final : public System::Object
     {
         QUORAX_CLASS(AnimationCurve, "MorvaEngine", "AnimationCurve", System::Object)
+
+    public:
+        AnimationCurve();
+        void Finalize() override;
 
     private:
         void* m_Ptr;
@@ -115,6 +121,10 @@ namespace TestEngine
     {
         QUORAX_CLASS(Gradient, "MorvaEngine", "Gradient", System::Object)
 
+    public:
+        Gradient();
+        void Finalize() override;
+
     private:
         void* m_Ptr;
     };
@@ -122,6 +132,10 @@ namespace TestEngine
     class RectOffset final : public System::Object
     {
         QUORAX_CLASS(RectOffset, "MorvaEngine", "RectOffset", System::Object)
+
+    public:
+        RectOffset();
+        void Finalize() override;
 
     private:
         void* m_Ptr;
@@ -286,6 +300,22 @@ namespace TestEngine
         QUORAX_STRUCT(PropertyName, "MorvaEngine", "PropertyName")
         int32_t id;
     };
+
+    // A reference resolved by name where it is used, with the object to fall back to.
+    template<class T>
+    struct ExposedReference
+    {
+        QUORAX_GENERIC_STRUCT(ExposedReference, "MorvaEngine.dll", "MorvaEngine", "ExposedReference`1")
+        PropertyName exposedName;
+        Ref<Object> defaultValue;
+    };
+    template<class T>
+    QUORAX_DESCRIBE(ExposedReference<T>)
+    {
+        QUORAX_SERIALIZABLE();
+        QUORAX_FIELD(exposedName);
+        QUORAX_FIELD(defaultValue);
+    }
 
     namespace Experimental::Director
     {
