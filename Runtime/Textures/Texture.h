@@ -103,6 +103,20 @@ public:
     // The colour space the device sees: the stored one while the project is linear, else 0.
     int GetActiveColorSpace() const;
 
+    // The asynchronous upload queued for this texture: (command, its generation at queue
+    // time). False, and (null, 0), when none was queued.
+    bool GetPendingUpload(void*& command, uint32_t& generation) const
+    {
+        command = m_PendingUpload;
+        generation = m_PendingUploadValue;
+        return command != nullptr;
+    }
+    void SetPendingUpload(void* command, uint32_t generation)
+    {
+        m_PendingUpload = command;
+        m_PendingUploadValue = generation;
+    }
+
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
     StreamingInfo& GetStreamDataForLoading() { return m_StreamData; }
 

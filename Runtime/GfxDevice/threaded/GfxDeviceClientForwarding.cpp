@@ -1091,15 +1091,15 @@ void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, boo
     m_RealDevice->AsyncResourceUpload(timeSliceMs, bufferSizeMB, persistentBuffer);
 }
 
-void GfxDeviceClient::SyncAsyncResourceUpload(int fence, int timeSliceMs, int bufferSizeMB)
+void GfxDeviceClient::SyncAsyncResourceUpload(void* uploadCommand, uint32_t generation, int bufferSizeMB)
 {
     if (m_RealDevice == nullptr)
     {
-        GfxDevice::SyncAsyncResourceUpload(fence, timeSliceMs, bufferSizeMB);
+        GfxDevice::SyncAsyncResourceUpload(uploadCommand, generation, bufferSizeMB);
         return;
     }
     ForwardScope scope(this);
-    m_RealDevice->SyncAsyncResourceUpload(fence, timeSliceMs, bufferSizeMB);
+    m_RealDevice->SyncAsyncResourceUpload(uploadCommand, generation, bufferSizeMB);
 }
 
 GfxAsyncCommandData* GfxDeviceClient::CreateAsyncCommandData()
