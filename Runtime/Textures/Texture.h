@@ -76,6 +76,8 @@ public:
     virtual void ReloadToGPU() = 0;
     virtual bool ExtractImage(ImageView& destination, int scaleMode, int imageIndex) const = 0;
 
+    int32_t GetTextureID() const { return m_TexID; }
+
     // [SECTION] Object-level overrides
     void CheckConsistency() override;  // clamps filter into 0..2 and wrap into 0..1
     void Reset() override;             // usage kind and colour space 0

@@ -496,7 +496,9 @@ TEST_F(AsyncUploadTest, ConvertedImagesAreUploadedAfterTheirJob)
             for (int ch = 0; ch < 3; ++ch)
                 ASSERT_EQ(first[p * stride + ch], (uint8_t)((p * 4 + ch) * 7 + 1)) << p << " " << ch;
         if (k.second)
+        {
             EXPECT_EQ(device.uploads[1].bytes.size(), 64u);
+        }
     }
 }
 
