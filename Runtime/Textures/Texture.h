@@ -10,17 +10,29 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/BaseObjects/NamedObject.h"
+#include "Runtime/Objects/Serialize/StreamingInfo.h"
 
 class GfxDevice;
 class ImageView;
 
-// Sampler settings of every texture, in their stored order.
+// Sampler settings of every texture, in their stored order: 16 bytes, no alignment step.
 struct GLTextureSettings
 {
     int32_t m_FilterMode = 1;  // 0 point, 1 bilinear, 2 trilinear
     int32_t m_Aniso = 1;
     float m_MipBias = 0.0f;
     int32_t m_WrapMode = 0;    // 0 repeat, 1 clamp
+
+    static constexpr bool kMightContainPPtr = false;
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_FilterMode, "m_FilterMode");
+        transfer.Transfer(m_Aniso, "m_Aniso");
+        transfer.Transfer(m_MipBias, "m_MipBias");
+        transfer.Transfer(m_WrapMode, "m_WrapMode");
+    }
 
     void Reset() { *this = GLTextureSettings(); }
     // Sends the settings to the device; a non-power-of-two 2D texture on a device without
@@ -29,13 +41,6 @@ struct GLTextureSettings
                bool isNPOT) const;
 };
 
-// Pixel data kept outside the serialized object; an empty path means inline data.
-struct StreamingInfo
-{
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    core::string path;
-};
 
 enum TextureDimension
 {
