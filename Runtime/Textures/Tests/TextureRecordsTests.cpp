@@ -329,3 +329,55 @@ TEST(TextureRecords, TheReferenceListRemapsEveryElement)
     EXPECT_EQ(list[1].GetInstanceID(), 1000);
     EXPECT_EQ(list[2].GetInstanceID(), 1009);
 }
+
+namespace
+{
+    // A stored form of the sample record without "image data" (an older layout).
+    struct SampleWithoutImageData
+    {
+        bool readable = true;
+        GLTextureSettings settings;
+        dynamic_array<UpdateZoneInfo> zones{kMemDefault};
+        Texture2DReferenceList sources{kMemDefault};
+        StreamingInfo stream;
+
+        static const char* GetTypeString() { return "SampleRecord"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(readable, "m_IsReadable");
+            transfer.Transfer(settings, "m_TextureSettings");
+            transfer.Transfer(zones, "m_UpdateZones");
+            transfer.Transfer(sources, "m_SourceTextures");
+            transfer.Align();
+            transfer.Transfer(stream, "m_StreamData");
+        }
+    };
+}
+
+TEST(TextureRecords, AConvertingReadOfDataWithoutImageDataTakesACountOfZero)
+{
+    SampleWithoutImageData stored;
+    stored.settings.m_WrapMode = 1;
+    stored.zones.resize(2, UpdateZoneInfo());
+    stored.zones[1].rotation = 45.0f;
+    stored.stream.path = "old.resS";
+    TypeTree tree;
+    GenerateTypeTree(stored, "Base", tree);
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    WriteValueToMemory(stored, bytes);
+
+    SampleRecord target;
+    FillBytes(target, {5, 6});
+    MemoryCacheReader cacher(bytes);
+    ConvertingReadTransfer transfer(tree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
+    transfer.Transfer(target, "Base");
+    transfer.End();
+    EXPECT_EQ(target.replacements, 1);
+    EXPECT_EQ(target.pixels.size, 0u);
+    EXPECT_NE(target.pixels.data, nullptr) << "readable: an empty buffer, not none";
+    EXPECT_EQ(target.settings.m_WrapMode, 1);
+    ASSERT_EQ(target.zones.size(), 2u);
+    EXPECT_EQ(target.zones[1].rotation, 45.0f);
+    EXPECT_EQ(target.stream.path, core::string("old.resS"));
+}
