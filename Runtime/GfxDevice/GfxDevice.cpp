@@ -1093,13 +1093,31 @@ int GfxDevice::SetActiveDisplay(int)
 }
 
 // [SECTION] Asynchronous work and state copies
-// The asynchronous upload manager runs its time slices here once it exists.
-void GfxDevice::AsyncResourceUpload(int, int, bool)
+namespace
 {
+    constinit const GfxAsyncUploadHooks* s_AsyncUploadHooks = nullptr;
 }
 
-void GfxDevice::SyncAsyncResourceUpload(int, int, int)
+void SetGfxAsyncUploadHooks(const GfxAsyncUploadHooks* hooks)
 {
+    __atomic_store_n(&s_AsyncUploadHooks, hooks, __ATOMIC_RELEASE);
+}
+
+const GfxAsyncUploadHooks* GetGfxAsyncUploadHooks()
+{
+    return __atomic_load_n(&s_AsyncUploadHooks, __ATOMIC_ACQUIRE);
+}
+
+void GfxDevice::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, bool)
+{
+    if (const GfxAsyncUploadHooks* hooks = GetGfxAsyncUploadHooks())
+        hooks->process(*this, timeSliceMs, bufferSizeMB);
+}
+
+void GfxDevice::SyncAsyncResourceUpload(void* uploadCommand, uint32_t generation, int bufferSizeMB)
+{
+    if (const GfxAsyncUploadHooks* hooks = GetGfxAsyncUploadHooks())
+        hooks->wait(*this, uploadCommand, generation, bufferSizeMB);
 }
 
 bool GfxDevice::IsThreadedJobsDevice() const

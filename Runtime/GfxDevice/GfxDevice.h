@@ -540,10 +540,11 @@ public:
     virtual int SetActiveDisplay(int displayIndex);  // 0
 
     // Asynchronous work and state copies
-    // One time slice of the asynchronous uploads (time slice ms, ring size MB).
+    // One time slice of the asynchronous uploads (time slice ms, ring size MB), run by the
+    // installed upload pass (GfxAsyncUploadHooks).
     virtual void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, bool persistentBuffer);
-    // Time slices until the upload with that fence has finished.
-    virtual void SyncAsyncResourceUpload(int fence, int timeSliceMs, int bufferSizeMB);
+    // 2 ms slices until the upload recorded as (command, generation) has finished.
+    virtual void SyncAsyncResourceUpload(void* uploadCommand, uint32_t generation, int bufferSizeMB);
     virtual bool IsThreadedJobsDevice() const;  // false
     // False: the device leaves the frame-end steps to the player loop's hook.
     virtual bool ShouldProcessFrameEnd() const;  // true
@@ -758,3 +759,14 @@ void ReloadGraphicsResources(int flags);
 
 // The stereo eye and "morva_StereoEyeIndex".x (1 for a non-zero eye, else 0).
 void SetStereoEye(GfxDevice& device, int eye);
+
+// The asynchronous texture upload passes. Their manager sits above the device; the
+// rendering library installs them at start-up (null removes them). Each runs on the thread
+// that executes the device's work, with the device that runs it.
+struct GfxAsyncUploadHooks
+{
+    void (*process)(GfxDevice& device, int timeSliceMs, int bufferSizeMB);
+    void (*wait)(GfxDevice& device, void* uploadCommand, uint32_t generation, int bufferSizeMB);
+};
+void SetGfxAsyncUploadHooks(const GfxAsyncUploadHooks* hooks);
+const GfxAsyncUploadHooks* GetGfxAsyncUploadHooks();

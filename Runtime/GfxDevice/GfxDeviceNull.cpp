@@ -226,6 +226,7 @@ void GfxDeviceNull::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, bool 
     m_AsyncUploadTimeSlice = timeSliceMs;
     m_AsyncUploadBufferSize = bufferSizeMB;
     m_AsyncUploadPersistentBuffer = persistentBuffer;
+    GfxDevice::AsyncResourceUpload(timeSliceMs, bufferSizeMB, persistentBuffer);
 }
 
 // [SECTION] Test controls

@@ -5,10 +5,6 @@
 
 namespace
 {
-    // Quality levels carry no fields yet; every level has these upload values.
-    const int kDefaultAsyncUploadTimeSliceMs = 2;
-    const int kDefaultAsyncUploadBufferSizeMB = 4;
-
     constinit int s_BackBufferActivations = 0;
     constinit int s_TextureManagerUpdates = 0;
 }
@@ -26,13 +22,6 @@ void SetBackBufferActive()
 void UpdateTextureManager()
 {
     ++s_TextureManagerUpdates;
-}
-
-void ApplyAsyncUploadSettings()
-{
-    if (!IsGraphicsDeviceCreated())
-        return;
-    GetGraphicsDevice().AsyncResourceUpload(kDefaultAsyncUploadTimeSliceMs, kDefaultAsyncUploadBufferSizeMB, false);
 }
 
 int GetBackBufferActivationCount()

@@ -1,6 +1,6 @@
 #pragma once
-// [SECTION] The active render target, the texture manager's frame step and the
-// asynchronous-upload settings (first cut).
+// [SECTION] The active render target and the texture manager's frame step (first cut);
+// the asynchronous-upload frame step is AsyncUploadFrameStep (AsyncUploadManager.h).
 // Render textures do not exist yet: the back buffer is the only render target the player
 // makes active. Main thread.
 
@@ -10,9 +10,6 @@
 void SetBackBufferActive();
 // The texture manager's per-frame update.
 void UpdateTextureManager();
-// Hands the current quality level's asyncUploadTimeSlice (ms) and asyncUploadBufferSize
-// (MB), and 0 (no persistent buffer), to the graphics device; nothing without a device.
-void ApplyAsyncUploadSettings();
 
 // [SECTION] Call counts (tests)
 int GetBackBufferActivationCount();

@@ -10,17 +10,29 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/BaseObjects/NamedObject.h"
+#include "Runtime/Objects/Serialize/StreamingInfo.h"
 
 class GfxDevice;
 class ImageView;
 
-// Sampler settings of every texture, in their stored order.
+// Sampler settings of every texture, in their stored order: 16 bytes, no alignment step.
 struct GLTextureSettings
 {
     int32_t m_FilterMode = 1;  // 0 point, 1 bilinear, 2 trilinear
     int32_t m_Aniso = 1;
     float m_MipBias = 0.0f;
     int32_t m_WrapMode = 0;    // 0 repeat, 1 clamp
+
+    static constexpr bool kMightContainPPtr = false;
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_FilterMode, "m_FilterMode");
+        transfer.Transfer(m_Aniso, "m_Aniso");
+        transfer.Transfer(m_MipBias, "m_MipBias");
+        transfer.Transfer(m_WrapMode, "m_WrapMode");
+    }
 
     void Reset() { *this = GLTextureSettings(); }
     // Sends the settings to the device; a non-power-of-two 2D texture on a device without
@@ -29,13 +41,6 @@ struct GLTextureSettings
                bool isNPOT) const;
 };
 
-// Pixel data kept outside the serialized object; an empty path means inline data.
-struct StreamingInfo
-{
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    core::string path;
-};
 
 enum TextureDimension
 {
@@ -76,6 +81,8 @@ public:
     virtual void ReloadToGPU() = 0;
     virtual bool ExtractImage(ImageView& destination, int scaleMode, int imageIndex) const = 0;
 
+    int32_t GetTextureID() const { return m_TexID; }
+
     // [SECTION] Object-level overrides
     void CheckConsistency() override;  // clamps filter into 0..2 and wrap into 0..1
     void Reset() override;             // usage kind and colour space 0
@@ -102,6 +109,20 @@ public:
     int GetStoredColorSpace() const { return m_ColorSpace; }
     // The colour space the device sees: the stored one while the project is linear, else 0.
     int GetActiveColorSpace() const;
+
+    // The asynchronous upload queued for this texture: (command, its generation at queue
+    // time). False, and (null, 0), when none was queued.
+    bool GetPendingUpload(void*& command, uint32_t& generation) const
+    {
+        command = m_PendingUpload;
+        generation = m_PendingUploadValue;
+        return command != nullptr;
+    }
+    void SetPendingUpload(void* command, uint32_t generation)
+    {
+        m_PendingUpload = command;
+        m_PendingUploadValue = generation;
+    }
 
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
     StreamingInfo& GetStreamDataForLoading() { return m_StreamData; }

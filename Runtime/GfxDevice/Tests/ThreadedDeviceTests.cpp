@@ -1011,3 +1011,19 @@ TEST(GfxDeviceClientThreaded, SharedObjectsAreReleasedAfterTheCommandsBeforeThem
     object->Release(kMemGfxThread);
     EXPECT_EQ(destroyed.load(), 1);
 }
+
+TEST(GfxDeviceClientThreaded, UploadPassesAndWaitsRunOnTheWorkerInOrder)
+{
+    ClientFixture f(true);
+    GfxDeviceClient& client = *f.client;
+    int command = 0;
+    client.AsyncResourceUpload(2, 4, false);
+    client.SyncAsyncResourceUpload(&command, 7, 4);
+    client.SetViewport(RectInt{0, 0, 8, 8});
+    const std::vector<std::string> log = f.Drain();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "AsyncResourceUpload(2, 4, false)");
+    EXPECT_EQ(log[1].rfind("SyncAsyncResourceUpload(", 0), 0u);
+    EXPECT_NE(log[1].find(", 7, 4)"), std::string::npos) << log[1];
+    EXPECT_EQ(log[2], "SetViewport((0,0,8,8))");
+}

@@ -216,6 +216,8 @@ struct GfxCmdPointerU32 { uint64_t pointer; uint32_t value; uint32_t padding; };
 struct GfxCmdMatrix { float values[16]; };
 struct GfxCmdRect { RectInt rect; };
 struct GfxCmdFloat2 { float a, b; };
+struct GfxCmdAsyncUpload { uint32_t timeSliceMs; uint32_t bufferSizeMB; uint32_t persistentBuffer; };
+struct GfxCmdSyncAsyncUpload { uint64_t command; uint32_t generation; uint32_t bufferSizeMB; };  // command 8-aligned
 struct GfxCmdClear { uint32_t flags; float color[4]; float depth; uint32_t stencil; };
 static_assert(sizeof(GfxCmdClear) == 28);
 struct GfxCmdSetTextures { uint32_t stage; uint32_t count; };

@@ -269,7 +269,7 @@ public:
     void* GetCurrentFrameCounter() override;
     int SetActiveDisplay(int displayIndex) override;
     void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, bool persistentBuffer) override;
-    void SyncAsyncResourceUpload(int fence, int timeSliceMs, int bufferSizeMB) override;
+    void SyncAsyncResourceUpload(void* uploadCommand, uint32_t generation, int bufferSizeMB) override;
     bool ShouldProcessFrameEnd() const override;
     void CopyStateFrom(const GfxDevice& other) override;
     GfxAsyncCommandData* CreateAsyncCommandData() override;

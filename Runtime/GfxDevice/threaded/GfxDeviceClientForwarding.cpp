@@ -4,6 +4,7 @@
 // ownership bracket while the render thread owns it. Buffer and vertex-declaration proxies
 // are replaced by what they stand for.
 
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 
@@ -1080,8 +1081,16 @@ int GfxDeviceClient::SetActiveDisplay(int displayIndex)
     return m_RealDevice->SetActiveDisplay(displayIndex);
 }
 
+// The upload passes run where the device's work runs: recorded for the render thread.
 void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, bool persistentBuffer)
 {
+    if (m_RecordCommands)
+    {
+        WriteCommand(kGfxCommandAsyncResourceUpload);
+        WriteGfxPayload(*m_CommandStream, GfxCmdAsyncUpload{(uint32_t)timeSliceMs, (uint32_t)bufferSizeMB,
+                                                            persistentBuffer ? 1u : 0u});
+        return;
+    }
     if (m_RealDevice == nullptr)
     {
         GfxDevice::AsyncResourceUpload(timeSliceMs, bufferSizeMB, persistentBuffer);
@@ -1091,15 +1100,23 @@ void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, boo
     m_RealDevice->AsyncResourceUpload(timeSliceMs, bufferSizeMB, persistentBuffer);
 }
 
-void GfxDeviceClient::SyncAsyncResourceUpload(int fence, int timeSliceMs, int bufferSizeMB)
+// Ordered before the commands that follow; the main thread goes on.
+void GfxDeviceClient::SyncAsyncResourceUpload(void* uploadCommand, uint32_t generation, int bufferSizeMB)
 {
+    if (m_RecordCommands)
+    {
+        WriteCommand(kGfxCommandSyncAsyncResourceUpload);
+        WriteGfxPayload(*m_CommandStream,
+                        GfxCmdSyncAsyncUpload{GfxPointerBits(uploadCommand), generation, (uint32_t)bufferSizeMB});
+        return;
+    }
     if (m_RealDevice == nullptr)
     {
-        GfxDevice::SyncAsyncResourceUpload(fence, timeSliceMs, bufferSizeMB);
+        GfxDevice::SyncAsyncResourceUpload(uploadCommand, generation, bufferSizeMB);
         return;
     }
     ForwardScope scope(this);
-    m_RealDevice->SyncAsyncResourceUpload(fence, timeSliceMs, bufferSizeMB);
+    m_RealDevice->SyncAsyncResourceUpload(uploadCommand, generation, bufferSizeMB);
 }
 
 GfxAsyncCommandData* GfxDeviceClient::CreateAsyncCommandData()

@@ -374,6 +374,19 @@ void GfxDeviceWorker::RunCommand(uint32_t id)
             m_FrameStats = device.GetFrameStats();
             break;
         }
+        case kGfxCommandAsyncResourceUpload:
+        {
+            const GfxCmdAsyncUpload upload = ReadGfxPayload<GfxCmdAsyncUpload>(stream);
+            device.AsyncResourceUpload((int)upload.timeSliceMs, (int)upload.bufferSizeMB, upload.persistentBuffer != 0);
+            break;
+        }
+        case kGfxCommandSyncAsyncResourceUpload:
+        {
+            const GfxCmdSyncAsyncUpload wait = ReadGfxPayload<GfxCmdSyncAsyncUpload>(stream);
+            device.SyncAsyncResourceUpload(reinterpret_cast<void*>((uintptr_t)wait.command), wait.generation,
+                                           (int)wait.bufferSizeMB);
+            break;
+        }
         case kGfxCommandQuit:
             // The device goes back before the reply: the main thread may use it at once.
             device.ReleaseThreadOwnership();

@@ -25,6 +25,7 @@
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/RenderTarget.h"
 
 namespace
@@ -85,7 +86,7 @@ namespace
 
     void AsyncUploadSettingsUpdate()  // slot 1
     {
-        ApplyAsyncUploadSettings();
+        AsyncUploadFrameStep();
     }
 
     void ExecuteMainThreadJobs()  // slot 12

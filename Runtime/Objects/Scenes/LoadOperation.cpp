@@ -4,6 +4,7 @@
 #include "Runtime/Objects/BaseObjects/TypeRecord.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
+#include "Runtime/Objects/Scenes/SceneUploadHooks.h"
 
 namespace
 {
@@ -12,7 +13,7 @@ namespace
 
     // Persistent class IDs of the classes integrated while the thread still reads.
     const int32_t kClassMaterial = 21;
-    const int32_t kClassTexture = 28;
+    const int32_t kClassTexture = 27;  // Texture: every texture kind derives from it
     const int32_t kClassMesh = 43;
     const int32_t kClassAnimationClip = 74;
     const int32_t kClassSprite = 213;
@@ -28,18 +29,19 @@ namespace
         return base != nullptr && type->IsDerivedFrom(base);
     }
 
-    // No texture reports a pending upload and the graphics device in use passes every
-    // upload fence; these answer for the texture and device services until they exist.
-    bool GetPendingUpload(Object*, void*& fenceHolder, int32_t& fenceValue)
+    // Through the texture services' hooks; without them nothing is pending.
+    bool GetPendingUpload(Object* object, void*& fenceHolder, int32_t& fenceValue)
     {
         fenceHolder = nullptr;
         fenceValue = 0;
-        return false;
+        const SceneUploadHooks* hooks = GetSceneUploadHooks();
+        return hooks != nullptr && hooks->getPendingUpload(object, fenceHolder, fenceValue);
     }
 
-    bool IsUploadFencePassed(void*, int32_t)
+    bool IsUploadFencePassed(void* fenceHolder, int32_t fenceValue)
     {
-        return true;
+        const SceneUploadHooks* hooks = GetSceneUploadHooks();
+        return hooks == nullptr || hooks->isUploadFencePassed(fenceHolder, fenceValue);
     }
 
     int64_t WholeMillisecondsSince(uint64_t startTicks)

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Persistence/PersistentManagerFwd.h"
+#include "Runtime/Objects/Scenes/SceneUploadHooks.h"
 
 namespace
 {
@@ -241,8 +242,10 @@ bool PreloadManager::IntegrateStep(int flags, int budgetMs)
     const bool noStartForce = (flags & kIntegrateNoThreadStartForceActivation) != 0;
     StartThreadIfNeeded(noStartForce);
 
-    // Asynchronous texture upload settings and procedural materials belong to services
-    // that do not exist in this build; nothing to configure or update.
+    // The upload pass first, so textures waiting for their upload can integrate below;
+    // procedural materials do not exist in this build.
+    if (const SceneUploadHooks* hooks = GetSceneUploadHooks())
+        hooks->frameStep();
 
     PreloadManagerOperation* operation;
     {

@@ -59,28 +59,11 @@
 #include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
+#include "Runtime/Objects/Serialize/StreamingInfo.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 
-// [SECTION] Streaming references: a byte range of a separate file that the owning class
-// loads later. offset (unsigned int), size (unsigned int), path (string, aligned).
-struct StreamingInfo
-{
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    core::string path;
-
-    static constexpr bool kMightContainPPtr = false;
-    static const char* GetTypeString() { return "StreamingInfo"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(offset, "offset");
-        transfer.Transfer(size, "size");
-        transfer.Transfer(path, "path");
-        transfer.Align();
-    }
-};
+// [SECTION] Streaming references: StreamingInfo.h.
 
 // [SECTION] Typeless data: an int32 byte count, the bytes, then alignment; a tree node of
 // type "TypelessData". The pair of calls, for any kind:

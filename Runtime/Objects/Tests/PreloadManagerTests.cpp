@@ -9,6 +9,7 @@
 
 #include "Runtime/Objects/Scenes/LoadOperation.h"
 #include "Runtime/Objects/Scenes/PreloadManager.h"
+#include "Runtime/Objects/Scenes/SceneUploadHooks.h"
 #include "Runtime/Objects/Tests/PersistenceTestSupport.h"
 
 namespace
@@ -480,4 +481,34 @@ TEST_F(PreloadManagerTest, QueuedUnloadOfUnusedAssetsRunsOnTheProcessManager)
     EXPECT_EQ(1, unload->GetReferenceCount());
     unload->Release();
     DestroyPreloadManager();
+}
+
+namespace
+{
+    std::atomic<int> s_UploadSteps{0};
+    void CountUploadStep() { s_UploadSteps.fetch_add(1); }
+    bool NothingPending(Object*, void*& holder, int32_t& value)
+    {
+        holder = nullptr;
+        value = 0;
+        return false;
+    }
+    bool AlwaysPassed(void*, int32_t) { return true; }
+}
+
+TEST_F(PreloadManagerTest, EveryIntegrationStepRunsTheUploadPassOnce)
+{
+    const SceneUploadHooks hooks = {NothingPending, AlwaysPassed, CountUploadStep};
+    SetSceneUploadHooks(&hooks);
+    s_UploadSteps = 0;
+    // With nothing queued as with work to finish.
+    EXPECT_FALSE(m_Preload.IntegrateStep(0, 10));
+    EXPECT_EQ(s_UploadSteps.load(), 1);
+    m_Preload.Enqueue(MakeOperation("one"));
+    m_Preload.CompleteAll();
+    const int afterCompletion = s_UploadSteps.load();
+    EXPECT_GE(afterCompletion, 2);  // CompleteAll steps at least once more
+    m_Preload.IntegrateStep(PreloadManager::kIntegrateForceActivation, 10);
+    EXPECT_EQ(s_UploadSteps.load(), afterCompletion + 1);
+    SetSceneUploadHooks(nullptr);
 }

@@ -318,6 +318,250 @@ Vector4f ShaderPropertySheet::GetVector(int index) const
     return value;
 }
 
+// [SECTION] Texture properties
+const Vector4f kDefaultTextureScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
+const Vector4f kNoTextureTexelSize(1.0f, 1.0f, 1.0f, 1.0f);
+const Vector4f kDefaultTextureHDRDecode(1.0f, 1.0f, 0.0f, 0.0f);
+
+namespace
+{
+    const char* const kDimensionNames[] = {"NONE", "any", "2D", "3D", "cubemap", "texarray", "cubearray"};
+    const char* const kAuxiliarySuffixes[kTextureAuxCount] = {"_ST", "_TexelSize", "_HDR"};
+    const float kScaleOffsetSnap = 1e-6f;
+
+    int32_t& SlotOf(TexturePropertyValue& value, int slot)
+    {
+        return slot == kTextureAuxScaleOffset ? value.scaleOffsetSlot
+               : slot == kTextureAuxTexelSize ? value.texelSizeSlot
+                                              : value.hdrSlot;
+    }
+
+    float Abs(float v) { return v < 0.0f ? -v : v; }
+
+    Vector4f SnappedScaleOffset(float sx, float sy, float ox, float oy)
+    {
+        if (Abs(sx - 1.0f) <= kScaleOffsetSnap && Abs(sy - 1.0f) <= kScaleOffsetSnap)
+            sx = sy = 1.0f;
+        if (Abs(ox) <= kScaleOffsetSnap && Abs(oy) <= kScaleOffsetSnap)
+            ox = oy = 0.0f;
+        return Vector4f(sx, sy, ox, oy);
+    }
+}
+
+const char* GetTexturePropertyDimensionName(int dimension)
+{
+    return dimension >= 0 && dimension < (int)(sizeof(kDimensionNames) / sizeof(kDimensionNames[0]))
+               ? kDimensionNames[dimension]
+               : "unknown";
+}
+
+void TexturePropertyValue::Assign(int32_t texture, int dimension, int extra, int32_t propertyNameID)
+{
+    textureID = texture;
+    assignedDimension = dimension;
+    extraValue = extra;
+    if ((texture != 0 || dimension != 0) && expectedDimension != kTexPropDimAny && expectedDimension != dimension)
+        ErrorString(Format("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                           GetTexturePropertyDimensionName(dimension),
+                           GetTexturePropertyDimensionName(expectedDimension), NameText(propertyNameID))
+                        .c_str());
+}
+
+TexturePropertyValue ShaderPropertySheet::ReadTextureRecord(int valueOffset) const
+{
+    TexturePropertyValue value;
+    memcpy(&value, m_Values.data() + valueOffset, sizeof(value));
+    return value;
+}
+
+void ShaderPropertySheet::WriteTextureRecord(int valueOffset, const TexturePropertyValue& value)
+{
+    memcpy(m_Values.data() + valueOffset, &value, sizeof(value));
+}
+
+int ShaderPropertySheet::AddTextureRecord(int32_t nameID, const TexturePropertyDeclaration* declaration,
+                                          bool withAuxiliaries)
+{
+    const int index = AddProperty(nameID, kShaderPropTexture, 1);
+    if (index < 0)
+        return -1;
+    const int offset = (int)(m_Descriptors[index] & kShaderPropOffsetMask);
+    TexturePropertyValue value = {0, 0, kTexPropDimAny, 0, -1, -1, -1, -1};
+    if (declaration != nullptr)
+    {
+        value.expectedDimension = declaration->dimension;
+        value.assignedDimension = declaration->dimension;
+        if (declaration->defaultTextureName != nullptr && declaration->defaultTextureName[0] != '\0')
+            value.defaultTextureName = PropertyNameToIndex(declaration->defaultTextureName);
+    }
+    WriteTextureRecord(offset, value);
+    if (withAuxiliaries)
+    {
+        StoreTextureAuxiliary(offset, nameID, kTextureAuxScaleOffset, kDefaultTextureScaleOffset);
+        StoreTextureAuxiliary(offset, nameID, kTextureAuxTexelSize, kNoTextureTexelSize);
+        StoreTextureAuxiliary(offset, nameID, kTextureAuxHDR, kDefaultTextureHDRDecode);
+    }
+    return offset;
+}
+
+int ShaderPropertySheet::AddTextureProperty(int32_t nameID, const TexturePropertyDeclaration* declaration)
+{
+    return AddTextureRecord(nameID, declaration, true);
+}
+
+int ShaderPropertySheet::FindOrAddTexture(int32_t nameID)
+{
+    const int index = FindProperty(nameID, kShaderPropTexture);
+    if (index >= 0)
+        return (int)(m_Descriptors[index] & kShaderPropOffsetMask);
+    return AddTextureRecord(nameID, nullptr, true);
+}
+
+const TexturePropertyValue* ShaderPropertySheet::FindTextureValue(int32_t nameID) const
+{
+    const int index = FindProperty(nameID, kShaderPropTexture);
+    return index >= 0 ? reinterpret_cast<const TexturePropertyValue*>(GetValuePointer(index)) : nullptr;
+}
+
+bool ShaderPropertySheet::GetTextureAuxiliary(int32_t nameID, int slot, Vector4f& value) const
+{
+    const int index = FindProperty(nameID, kShaderPropTexture);
+    if (index < 0 || slot < 0 || slot >= kTextureAuxCount)
+        return false;
+    TexturePropertyValue record = ReadTextureRecord((int)(m_Descriptors[index] & kShaderPropOffsetMask));
+    const int32_t relative = SlotOf(record, slot);
+    if (relative < 0)
+        return false;
+    memcpy(&value, GetValuePointer(m_Bounds[kShaderPropVector] + relative), sizeof(value));
+    return true;
+}
+
+bool ShaderPropertySheet::StoreTextureAuxiliary(int valueOffset, int32_t nameID, int slot, const Vector4f& value)
+{
+    TexturePropertyValue record = ReadTextureRecord(valueOffset);
+    int32_t& relative = SlotOf(record, slot);
+    if (relative < 0)
+    {
+        const core::string name = Format("%s%s", NameText(nameID), kAuxiliarySuffixes[slot]);
+        const int32_t auxiliaryID = PropertyNameToIndex(name.c_str());
+        const int index = FindOrAddProperty(auxiliaryID, kShaderPropVector, 1);
+        if (index < 0)
+            return false;
+        m_Descriptors[index] |= kShaderPropAuxiliary;
+        relative = index - m_Bounds[kShaderPropVector];
+        WriteTextureRecord(valueOffset, record);
+    }
+    memcpy(GetValuePointer(m_Bounds[kShaderPropVector] + relative), &value, sizeof(value));
+    return true;
+}
+
+void ShaderPropertySheet::StoreTextureAssignment(int valueOffset, int32_t nameID, int32_t textureID, int dimension,
+                                                 int extra, const Vector4f& texelSize, const Vector4f& hdrDecode)
+{
+    if (valueOffset < 0)
+        return;
+    TexturePropertyValue record = ReadTextureRecord(valueOffset);
+    record.Assign(textureID, dimension, extra, nameID);
+    WriteTextureRecord(valueOffset, record);
+    StoreTextureAuxiliary(valueOffset, nameID, kTextureAuxTexelSize, texelSize);
+    StoreTextureAuxiliary(valueOffset, nameID, kTextureAuxHDR, hdrDecode);
+}
+
+void ShaderPropertySheet::SetTextureScaleOffset(int32_t nameID, const Vector2f& scale, const Vector2f& offset)
+{
+    const int valueOffset = FindOrAddTexture(nameID);
+    if (valueOffset >= 0)
+        StoreTextureAuxiliary(valueOffset, nameID, kTextureAuxScaleOffset,
+                              SnappedScaleOffset(scale.x, scale.y, offset.x, offset.y));
+}
+
+void ShaderPropertySheet::SetTextureScaleOffsetComponent(int32_t nameID, int component, float value)
+{
+    if (component < 0 || component > 3)
+        return;
+    const int valueOffset = FindOrAddTexture(nameID);
+    if (valueOffset < 0)
+        return;
+    Vector4f current = kDefaultTextureScaleOffset;
+    GetTextureAuxiliary(nameID, kTextureAuxScaleOffset, current);
+    float c[4] = {current.x, current.y, current.z, current.w};
+    c[component] = value;
+    StoreTextureAuxiliary(valueOffset, nameID, kTextureAuxScaleOffset, SnappedScaleOffset(c[0], c[1], c[2], c[3]));
+}
+
+void ShaderPropertySheet::SetTextureDescription(int32_t nameID, const TextureDescription* description)
+{
+    const int valueOffset = FindOrAddTexture(nameID);
+    if (description != nullptr && description->textureID != 0)
+        StoreTextureAssignment(valueOffset, nameID, description->textureID, description->dimension,
+                               description->extraValue, description->texelSize, description->hdrDecode);
+    else
+        StoreTextureAssignment(valueOffset, nameID, 0, 0, 0, kNoTextureTexelSize, kDefaultTextureHDRDecode);
+}
+
+void ShaderPropertySheet::SetTextureByID(int32_t nameID, int32_t textureID, int width, int height, float texelWidth,
+                                         float texelHeight)
+{
+    const int valueOffset = FindOrAddTexture(nameID);
+    if (textureID != 0)
+        StoreTextureAssignment(valueOffset, nameID, textureID, kTexPropDim2D, 0,
+                               Vector4f(texelWidth, texelHeight, (float)width, (float)height), kDefaultTextureHDRDecode);
+    else
+        StoreTextureAssignment(valueOffset, nameID, 0, 0, 0, kNoTextureTexelSize, kDefaultTextureHDRDecode);
+}
+
+void ShaderPropertySheet::SetTextureID(int32_t nameID, int32_t textureID, int dimension, int extra)
+{
+    const int index = FindProperty(nameID, kShaderPropTexture);
+    const int valueOffset =
+        index >= 0 ? (int)(m_Descriptors[index] & kShaderPropOffsetMask) : AddTextureRecord(nameID, nullptr, false);
+    if (valueOffset < 0)
+        return;
+    TexturePropertyValue record = ReadTextureRecord(valueOffset);
+    record.Assign(textureID, dimension, extra, nameID);
+    WriteTextureRecord(valueOffset, record);
+}
+
+void ShaderPropertySheet::SetTextureValue(int32_t nameID, const TexturePropertyValue& value)
+{
+    const int valueOffset = FindOrAddTexture(nameID);
+    if (valueOffset >= 0)
+        WriteTextureRecord(valueOffset, value);
+}
+
+void ShaderPropertySheet::CopyTextureWithAuxiliaries(const ShaderPropertySheet& source, int32_t nameID)
+{
+    const int sourceIndex = source.FindProperty(nameID, kShaderPropTexture);
+    if (sourceIndex < 0)
+    {
+        ErrorString(Format("Texture property (%s) to copy does not exist.", NameText(nameID)).c_str());
+        return;
+    }
+    const TexturePropertyValue from =
+        source.ReadTextureRecord((int)(source.m_Descriptors[sourceIndex] & kShaderPropOffsetMask));
+    const int index = FindProperty(nameID, kShaderPropTexture);
+    const int valueOffset =
+        index >= 0 ? (int)(m_Descriptors[index] & kShaderPropOffsetMask) : AddTextureRecord(nameID, nullptr, false);
+    if (valueOffset < 0)
+        return;
+    const TexturePropertyValue copy = {from.textureID, from.assignedDimension, from.expectedDimension, from.extraValue,
+                                       from.defaultTextureName, -1, -1, -1};
+    WriteTextureRecord(valueOffset, copy);
+    const int32_t slots[kTextureAuxCount] = {from.scaleOffsetSlot, from.texelSizeSlot, from.hdrSlot};
+    for (int32_t relative : slots)
+    {
+        if (relative < 0)
+            continue;
+        const int sourceVector = source.m_Bounds[kShaderPropVector] + relative;
+        // The stored bytes as they are: a gamma colour is already converted.
+        const int vector = FindOrAddProperty(source.m_Names[sourceVector], kShaderPropVector, 1);
+        if (vector < 0)
+            continue;
+        memcpy(GetValuePointer(vector), source.GetValuePointer(sourceVector), sizeof(Vector4f));
+        m_Descriptors[vector] |= source.m_Descriptors[sourceVector] & (kShaderPropGammaColor | kShaderPropAuxiliary);
+    }
+}
+
 void ShaderPropertySheet::ClearTextureReferences(int32_t textureID)
 {
     for (int i = m_Bounds[kShaderPropTexture]; i < m_Bounds[kShaderPropTexture + 1]; ++i)

@@ -25,11 +25,13 @@
 //   sheet.SetArray(PropertyNameToIndex("_Points"), kShaderPropVector, points, 4);
 //   sheet.ComputeHash();
 //
-// Index: [SECTION] Kinds, Sheet (Life, Sections, Adding and setting, Hashes, Flat form).
+// Index: [SECTION] Kinds, Textures, Sheet (Life, Sections, Adding and setting, Texture
+// properties, Hashes, Flat form).
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
@@ -64,9 +66,30 @@ enum
     kShaderPropMaxValueBytes = 0xFFFFF,  // the largest offset a descriptor holds
 };
 
+class Texture;  // Runtime/Textures: the setters taking one are defined there
+
+// [SECTION] Textures
+// Texture dimensions as properties and textures give them; messages name them.
+enum TexturePropertyDimension : int32_t
+{
+    kTexPropDimNone = 0,
+    kTexPropDimAny = 1,  // as expected dimension: no check
+    kTexPropDim2D = 2,
+    kTexPropDim3D = 3,
+    kTexPropDimCube = 4,
+    kTexPropDim2DArray = 5,
+    kTexPropDimCubeArray = 6,
+};
+// "NONE", "any", "2D", "3D", "cubemap", "texarray", "cubearray"; "unknown" otherwise.
+const char* GetTexturePropertyDimensionName(int dimension);
+
 // The texture kind's element: what a texture property holds.
 struct TexturePropertyValue
 {
+    // Stores the ID, dimension and extra value; a texture (or dimension) that does not
+    // match the expected dimension is logged against the property's name and kept.
+    void Assign(int32_t texture, int dimension, int extra, int32_t propertyNameID);
+
     int32_t textureID;           // 0: no texture
     int32_t assignedDimension;   // of the texture assigned
     int32_t expectedDimension;   // the property's; 1 accepts any
@@ -77,6 +100,37 @@ struct TexturePropertyValue
     int32_t hdrSlot;             // "_HDR"
 };
 static_assert(sizeof(TexturePropertyValue) == 32);
+
+// What a shader declares of a texture property.
+struct TexturePropertyDeclaration
+{
+    int32_t dimension;               // the expected dimension
+    const char* defaultTextureName;  // a built-in texture's name; null or empty: none
+};
+
+// What producers of render targets pass in place of a texture object.
+struct TextureDescription
+{
+    int32_t textureID;
+    int32_t dimension;
+    int32_t extraValue;
+    Vector4f texelSize;  // texel width, texel height, width, height
+    Vector4f hdrDecode;
+};
+
+// Companion vectors of a texture property named N: N_ST, N_TexelSize, N_HDR.
+enum TextureAuxiliarySlot
+{
+    kTextureAuxScaleOffset = 0,
+    kTextureAuxTexelSize = 1,
+    kTextureAuxHDR = 2,
+    kTextureAuxCount = 3,
+};
+// The defaults: (1, 1, 0, 0) scale-offset, (1, 1, 1, 1) texel size without a texture, and
+// the decode values of encoding 0 in colour space 0, (1, 1, 0, 0).
+extern const Vector4f kDefaultTextureScaleOffset;
+extern const Vector4f kNoTextureTexelSize;
+extern const Vector4f kDefaultTextureHDRDecode;
 
 // The setters' flags.
 enum ShaderPropertySetFlags : uint32_t
@@ -189,8 +243,50 @@ public:
     float GetFloat(int index) const;
     Vector4f GetVector(int index) const;
 
+    // [SECTION] Texture properties
+    // A texture property keeps three companion vectors (auxiliary bit set) whose slots
+    // in its record are relative to the vector section's begin, so floats added later
+    // leave them valid. The operations below that add or find return value offsets (-1
+    // when the property could not be added).
+    //
+    // Appends a texture property (no lookup) with the initial record and its three
+    // companion vectors at their defaults. A declaration gives the expected dimension, the
+    // assigned one (so an unset property binds the default texture of its dimension) and
+    // the default texture's name.
+    int AddTextureProperty(int32_t nameID, const TexturePropertyDeclaration* declaration);
+    int FindOrAddTexture(int32_t nameID);
+    // The record of the texture property of that name, or null.
+    const TexturePropertyValue* FindTextureValue(int32_t nameID) const;
+    // The companion vector of a texture property; false when that slot was never made.
+    bool GetTextureAuxiliary(int32_t nameID, int slot, Vector4f& value) const;
+
+    // From a texture object (null: no texture): its ID, dimension and extra value, texel
+    // size with its GPU size, and its decode values. Defined with the textures.
+    void SetTexture(int32_t nameID, const Texture* texture);
+    void SetTextureWithScaleOffset(int32_t nameID, const Texture* texture, const Vector2f& scale, const Vector2f& offset);
+    // As above with the unscaled texture ID and the texture's data size.
+    void SetGPUTextureWithScaleOffset(int32_t nameID, const Texture* texture, const Vector2f& scale,
+                                      const Vector2f& offset);
+    // Scale and offset within 1e-6 of 1 and 0 are stored as exactly 1 and 0.
+    void SetTextureScaleOffset(int32_t nameID, const Vector2f& scale, const Vector2f& offset);
+    void SetTextureScaleOffsetComponent(int32_t nameID, int component, float value);
+    void SetTextureDescription(int32_t nameID, const TextureDescription* description);
+    // A 2D texture by ID (0: no texture).
+    void SetTextureByID(int32_t nameID, int32_t textureID, int width, int height, float texelWidth, float texelHeight);
+    // Only ID, dimension and extra value; a new property gets no companion vectors.
+    void SetTextureID(int32_t nameID, int32_t textureID, int dimension, int extra);
+    // The whole record, slots included.
+    void SetTextureValue(int32_t nameID, const TexturePropertyValue& value);
     // Every texture property holding that texture ID gets ID 0 (a destroyed texture).
     void ClearTextureReferences(int32_t textureID);
+    // One texture property of source (which must hold it) and its companion vectors; the
+    // copy's slots stay -1 and later stores find the copied vectors by name.
+    void CopyTextureWithAuxiliaries(const ShaderPropertySheet& source, int32_t nameID);
+
+    // The texture setters' common store at a texture property's value offset: assignment,
+    // then the texel-size and HDR vectors.
+    void StoreTextureAssignment(int valueOffset, int32_t nameID, int32_t textureID, int dimension, int extra,
+                                const Vector4f& texelSize, const Vector4f& hdrDecode);
 
     // [SECTION] Hashes
     // Recomputes both hashes and answers the full one: names, then descriptors, then
@@ -222,6 +318,13 @@ protected:
     int CapArraySize(int32_t nameID, int count) const;
     // Marks the gamma-colour bit when flags ask; whether values convert.
     bool ConvertsGamma(int index, uint32_t flags);
+
+    TexturePropertyValue ReadTextureRecord(int valueOffset) const;
+    void WriteTextureRecord(int valueOffset, const TexturePropertyValue& value);
+    int AddTextureRecord(int32_t nameID, const TexturePropertyDeclaration* declaration, bool withAuxiliaries);
+    // Makes the companion vector when its slot is -1, then stores value; false when it
+    // could not be added.
+    bool StoreTextureAuxiliary(int valueOffset, int32_t nameID, int slot, const Vector4f& value);
 
     int32_t m_Bounds[kShaderPropKindCount + 1];
     dynamic_array<int32_t> m_Names;

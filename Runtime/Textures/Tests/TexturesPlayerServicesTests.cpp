@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Textures/EngineSplashScreen.h"
+#include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/RenderTarget.h"
 
 TEST(EngineSplashScreenTest, AnOffSplashIsFinishedAndNeverCloses)
@@ -28,14 +29,14 @@ TEST(EngineSplashScreenTest, AnOffSplashIsFinishedAndNeverCloses)
     ResetSplashScreenState();
 }
 
-TEST(AsyncUploadSettingsTest, TheQualityLevelsUploadValuesReachTheDevice)
+TEST(AsyncUploadFrameStepTest, TheQualityLevelsUploadValuesReachTheDevice)
 {
-    ApplyAsyncUploadSettings();  // without a device: nothing to configure, no crash
+    AsyncUploadFrameStep();  // without a device: nothing to configure, no crash
 
     GfxDeviceNull device;
     device.AsyncResourceUpload(9, 9, true);
     SetGfxDevice(&device);
-    ApplyAsyncUploadSettings();
+    AsyncUploadFrameStep();
     SetGfxDevice(nullptr);
 
     EXPECT_EQ(device.GetAsyncUploadTimeSlice(), 2);

@@ -1683,10 +1683,10 @@ void RecordingGfxDevice::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, 
     GfxDevice::AsyncResourceUpload(timeSliceMs, bufferSizeMB, persistentBuffer);
 }
 
-void RecordingGfxDevice::SyncAsyncResourceUpload(int fence, int timeSliceMs, int bufferSizeMB)
+void RecordingGfxDevice::SyncAsyncResourceUpload(void* uploadCommand, uint32_t generation, int bufferSizeMB)
 {
-    Record(CallLine(*this, "SyncAsyncResourceUpload") << fence << timeSliceMs << bufferSizeMB);
-    GfxDevice::SyncAsyncResourceUpload(fence, timeSliceMs, bufferSizeMB);
+    Record(CallLine(*this, "SyncAsyncResourceUpload") << uploadCommand << generation << bufferSizeMB);
+    GfxDevice::SyncAsyncResourceUpload(uploadCommand, generation, bufferSizeMB);
 }
 
 bool RecordingGfxDevice::IsThreadedJobsDevice() const

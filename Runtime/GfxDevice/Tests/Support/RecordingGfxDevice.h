@@ -282,7 +282,7 @@ public:
     int GetActiveDisplay() const override;
     int SetActiveDisplay(int displayIndex) override;
     void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB, bool persistentBuffer) override;
-    void SyncAsyncResourceUpload(int fence, int timeSliceMs, int bufferSizeMB) override;
+    void SyncAsyncResourceUpload(void* uploadCommand, uint32_t generation, int bufferSizeMB) override;
     bool IsThreadedJobsDevice() const override;
     bool ShouldProcessFrameEnd() const override;
     void SaveDeviceState(GfxDeviceState& state) const override;
