@@ -519,6 +519,9 @@ QUORAX_REGISTER(TestEngine::Camera, kImage)
 }
 QUORAX_REGISTER_TYPE(TestEngine::ScriptableObject, kImage);
 QUORAX_REGISTER_TYPE(TestEngine::Texture, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::TextAsset, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::AssetBundle, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::AssetBundleManifest, kImage);
 QUORAX_REGISTER(TestEngine::AnimationCurve, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
 QUORAX_REGISTER(TestEngine::Gradient, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
 QUORAX_REGISTER(TestEngine::RectOffset, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
