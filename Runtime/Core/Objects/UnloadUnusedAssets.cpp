@@ -419,7 +419,7 @@ namespace
             if (GameManager* manager = GetGameManagerIfExists(slot))
                 MarkInstanceIDAsRoot(manager->GetInstanceID(), state);
         }
-        // Asset-bundle loads in progress hold no IDs while there are no asset bundles.
+        // Finished asset-bundle requests mark what they loaded through the roots callbacks.
 
         GenericSlowGarbageCollector collector(state);
         if (state.includeManagedReferences)

@@ -91,6 +91,9 @@ public:
     // (a download with caching); without one, or when the cache cannot take it, the data
     // folder is a memory folder.
     void SetCacheKey(const core::string& key) { m_CacheKey = key; }
+    // True runs the converter on its own thread (downloads, memory loads); set before the
+    // first FeedData.
+    void SetConverterThreaded(bool threaded) { m_Threaded = threaded; }
     const core::string& GetCacheKey() const { return m_CacheKey; }
     // Tests and tools: what the last conversion wrote to.
     const core::string& GetDataFolder() const { return m_Integration.dataFolder; }

@@ -7,11 +7,14 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/UnloadUnusedAssets.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/AssetBundles/AssetBundle.h"
+#include "Runtime/Files/AssetBundles/AssetBundleAssetLoading.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Scenes/SceneBundleHooks.h"
 
@@ -35,12 +38,24 @@ namespace
 
     const SceneBundleHooks kSceneBundleHooks = {&FindSceneBundlePathsHook, &CollectPreloadDependenciesHook};
 
+    // What finished asset requests loaded stays until their scripts have read it.
+    void MarkPendingRequestObjects(UnreferencedAssetCollector& collector)
+    {
+        if (s_Manager == nullptr)
+            return;
+        dynamic_array<InstanceID> ids(kMemTempAlloc);
+        s_Manager->GetPendingRequestObjects(ids);
+        for (InstanceID id : ids)
+            MarkInstanceID(id, collector);
+    }
+
     void InitializeAssetBundleManager(void*)
     {
         if (s_Manager != nullptr)
             return;
         s_Manager = MORVA_NEW_ALIGNED(AssetBundleManager, kMemManager, 16)();
         SetSceneBundleHooks(&kSceneBundleHooks);
+        GetEngineCallbacks().collectUnreferencedAssetRoots.Register(MarkPendingRequestObjects);
     }
 
     void CleanupAssetBundleManager(void*)
@@ -48,6 +63,7 @@ namespace
         if (s_Manager == nullptr)
             return;
         SetSceneBundleHooks(nullptr);
+        GetEngineCallbacks().collectUnreferencedAssetRoots.Unregister(MarkPendingRequestObjects);
         MORVA_DELETE(s_Manager, kMemManager);
         s_Manager = nullptr;
     }
@@ -159,6 +175,7 @@ size_t AssetBundleManager::LowerBoundOfName(const char* name) const
 void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
 {
     ReadWriteLock::AutoWriteLock lock(m_Lock);
+    m_Registered.insert(&bundle);
     if (!bundle.m_IsStreamedSceneAssetBundle)
     {
         const char* name = bundle.m_AssetBundleName.c_str();
@@ -190,6 +207,7 @@ void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
 void AssetBundleManager::UnregisterAssetBundle(AssetBundle& bundle)
 {
     ReadWriteLock::AutoWriteLock lock(m_Lock);
+    m_Registered.erase(&bundle);
     if (!bundle.m_IsStreamedSceneAssetBundle)
     {
         // Only this bundle's own entry goes: a newer bundle of the same name keeps it.
@@ -216,6 +234,41 @@ AssetBundle* AssetBundleManager::FindAssetBundleByName(const char* name) const
     if (at < m_Names.size() && strcmp(m_Names[at].name.c_str(), name) == 0)
         return m_Names[at].bundle;
     return nullptr;
+}
+
+bool AssetBundleManager::IsRegistered(const AssetBundle* bundle) const
+{
+    return bundle != nullptr && m_Registered.count(bundle) != 0;
+}
+
+// [SECTION] Asset requests
+void AssetBundleManager::AddPendingRequest(AssetBundleLoadAssetOperation* request)
+{
+    ReadWriteLock::AutoWriteLock lock(m_Lock);
+    m_PendingRequests.insert(request);
+}
+
+void AssetBundleManager::RemovePendingRequest(AssetBundleLoadAssetOperation* request)
+{
+    ReadWriteLock::AutoWriteLock lock(m_Lock);
+    m_PendingRequests.erase(request);
+}
+
+void AssetBundleManager::GetPendingRequestObjects(dynamic_array<InstanceID>& out)
+{
+    ReadWriteLock::AutoReadLock lock(m_Lock);
+    if (m_PendingRequests.empty())
+        return;
+    std::set<InstanceID> ids;
+    for (AssetBundleLoadAssetOperation* request : m_PendingRequests)
+    {
+        if (!request->IsDone())
+            continue;
+        ids.insert(request->GetPendingPreloads().begin(), request->GetPendingPreloads().end());
+        ids.insert(request->GetLoadedPreloads().begin(), request->GetLoadedPreloads().end());
+    }
+    for (InstanceID id : ids)
+        out.push_back(id);
 }
 
 // [SECTION] Closures

@@ -1,8 +1,9 @@
 #pragma once
 // [SECTION] AssetBundleManager: the registry of loaded asset bundles.
 // Finds a bundle by its build name (to follow m_Dependencies) and by the scenes it holds,
-// and computes which objects a set of assets
-// needs loaded, across bundles, and in which order.
+// knows the live asset requests, and computes which objects a set of assets needs loaded,
+// across bundles, and in which order. The collection of unused assets keeps what finished
+// requests loaded (GetPendingRequestObjects) until their scripts read them.
 //
 // One process instance (GetAssetBundleManager), made by the registrar (order 1) in the
 // manager label and destroyed at shut-down.
@@ -20,6 +21,7 @@
 //   m.SortByLoadOrder(ids, false);                       // scripts first, then file order
 
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/Core/Threads/ReadWriteLock.h"
@@ -29,6 +31,7 @@
 #include "Runtime/Objects/BaseObjects/SharedString.h"
 
 class AssetBundle;
+class AssetBundleLoadAssetOperation;
 
 class AssetBundleManager
 {
@@ -48,7 +51,17 @@ public:
     void UnregisterAssetBundle(AssetBundle& bundle);
     // The bundle registered under the name, or null. The caller holds the read lock.
     AssetBundle* FindAssetBundleByName(const char* name) const;
+    // Whether the bundle is registered (under a name or not). The caller holds the read
+    // lock: a registered bundle is not deleted while it is held.
+    bool IsRegistered(const AssetBundle* bundle) const;
     ReadWriteLock& GetLock() { return m_Lock; }
+
+    // [SECTION] Asset requests (write lock), from construction to destruction
+    void AddPendingRequest(AssetBundleLoadAssetOperation* request);
+    void RemovePendingRequest(AssetBundleLoadAssetOperation* request);
+    // Appends, ascending and once each, the pending and loaded preload IDs of every live
+    // request that is done.
+    void GetPendingRequestObjects(dynamic_array<InstanceID>& out);
 
     // [SECTION] Closures and order
     // Replaces ids by every ID reached from them through the preload slices of bundle (or
@@ -94,6 +107,9 @@ private:
     std::vector<NameEntry> m_Names;  // sorted by the names' bytes
     std::map<core::string, AssetBundle*> m_ScenePaths;
     std::map<core::string, AssetBundle*> m_SceneNames;
+    // Every registered bundle, also one whose name a newer bundle took over.
+    std::unordered_set<const AssetBundle*> m_Registered;
+    std::unordered_set<AssetBundleLoadAssetOperation*> m_PendingRequests;
 };
 
 AssetBundleManager& GetAssetBundleManager();

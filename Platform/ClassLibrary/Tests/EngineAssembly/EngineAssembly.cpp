@@ -762,6 +762,9 @@ QUORAX_REGISTER(TestEngine::Camera, kImage)
 }
 QUORAX_REGISTER_TYPE(TestEngine::ScriptableObject, kImage);
 QUORAX_REGISTER_TYPE(TestEngine::Texture, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::TextAsset, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::AssetBundle, kImage);
+QUORAX_REGISTER_TYPE(TestEngine::AssetBundleManifest, kImage);
 QUORAX_REGISTER(TestEngine::AnimationCurve, kImage)
 {
     QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE);

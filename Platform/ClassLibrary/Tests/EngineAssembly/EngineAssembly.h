@@ -102,6 +102,21 @@ namespace TestEngine
         QUORAX_CLASS(Texture, "MorvaEngine", "Texture", Object)
     };
 
+    class TextAsset final : public Object
+    {
+        QUORAX_CLASS(TextAsset, "MorvaEngine", "TextAsset", Object)
+    };
+
+    class AssetBundle final : public Object
+    {
+        QUORAX_CLASS(AssetBundle, "MorvaEngine", "AssetBundle", Object)
+    };
+
+    class AssetBundleManifest final : public Object
+    {
+        QUORAX_CLASS(AssetBundleManifest, "MorvaEngine", "AssetBundleManifest", Object)
+    };
+
     // Managed classes that wrap a native record through a pointer field: the constructor
     // creates it and the finaliser frees it through the engine's internal calls, when the
     // engine registered them.

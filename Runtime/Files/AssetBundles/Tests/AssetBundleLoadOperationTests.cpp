@@ -414,3 +414,28 @@ TEST_F(BundleCache, AFullCacheFallsBackToMemory)
     EXPECT_TRUE(BeginsWith(BundleOf(id)->GetDataFolder().c_str(), "mem:/CAB-full"));
     EXPECT_FALSE(IsDirectoryCreated(Path("Library/MorvaCache/Shared/entry-4").c_str()));
 }
+
+TEST_F(BundleCache, ACommitThatCannotMoveTheDataFailsWithItsOwnText)
+{
+    // The key's parent is a plain file, so the finished folder cannot move under it.
+    ASSERT_TRUE(CreateDirectoryRecursive(Path("Library/MorvaCache/Shared").c_str()));
+    {
+        std::ofstream blocker(Path("Library/MorvaCache/Shared/blocked"));
+        blocker << "not a folder";
+    }
+    const std::vector<uint8_t> bytes = ReadAll(WriteBundle("blocked", Packing::LzmaStream));
+    LogCapture capture;
+    AssetBundleLoadFromStreamAsyncOperation* op = new AssetBundleLoadFromStreamAsyncOperation("download");
+    op->SetCacheKey(core::string("blocked/entry-5"));
+    ASSERT_TRUE(op->FeedData(bytes.data(), bytes.size()));
+    EXPECT_FALSE(op->FinishData());
+    EXPECT_EQ(kAssetBundleLoadCacheFailed, op->GetResultCode());
+    const std::string message = op->GetResultMessage().c_str();
+    EXPECT_TRUE(BeginsWith(message.c_str(), "Couldn't move cache data '")) << message;
+    const std::string tail =
+        "' into place '" + Path("Library/MorvaCache/Shared/blocked/entry-5") + "' when caching AssetBundle 'download'.";
+    EXPECT_TRUE(EndsWith(message.c_str(), message.size(), tail.c_str(), tail.size())) << message;
+    op->IntegrateNow();
+    EXPECT_EQ(kInstanceIDNone, op->GetAssetBundleInstanceID());
+    op->Release();
+}

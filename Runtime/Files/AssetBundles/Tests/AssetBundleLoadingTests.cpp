@@ -9,6 +9,7 @@
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"
 #include "Runtime/Files/AssetBundles/Tests/AssetBundleTestSupport.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 
 using bundletest::BundleFixture;
 using bundletest::LogCapture;
@@ -176,30 +177,55 @@ TEST_F(BundleLoading, ABundleWithoutItsObjectOrCompatibilityIsRefusedUnlessCheck
     }
 }
 
-TEST_F(BundleLoading, AFileWithoutTypeTreesMustMatchTheBuildsClassHashes)
+TEST_F(BundleLoading, AFileWithoutTypeTreesMustMatchTheBuildsClassAndScriptHashes)
 {
-    AssetBundleWriter writer("hashed");
-    TextAsset* text = Source("Text");
-    writer.AddObject(*text);
-    writer.AddAsset("assets/text.txt", *text, {});
-    const uint32_t changed[4] = {1, 2, 3, 4};
-    writer.SetStoredTypeHash(TypeOf<TextAsset>(), changed);
-    AssetBundleWriteOptions options;
-    options.typeTrees = false;
-    const std::string path = Path("hashed.bundle");
-    ASSERT_TRUE(writer.Write(path.c_str(), options));
+    LogCapture log;  // the behaviour has no script to report
+    struct Case
     {
-        AssetBundleLoadResult result("hashed");
-        EXPECT_EQ(kInstanceIDNone, LoadNow(path, result));
-        EXPECT_EQ(kAssetBundleLoadIncompatible, result.GetCode());
-        EXPECT_EQ("The AssetBundle 'hashed' could not be loaded because it contains run-time classes of incompatible "
-                  "version. Rebuild the AssetBundle to fix this error.",
-                  std::string(result.GetMessage().c_str()));
-        EXPECT_FALSE(IsLoaded(FileOf("hashed")));
-        EXPECT_FALSE(IsArchiveMounted());
+        const char* name;
+        bool script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"hashed", false,
+         "The AssetBundle 'hashed' could not be loaded because it contains run-time classes of incompatible version. "
+         "Rebuild the AssetBundle to fix this error."},
+        {"scripted", true,
+         "The AssetBundle 'scripted' could not be loaded because it references scripts that are not compatible with "
+         "the currently loaded ones. Rebuild the AssetBundle to fix this error."},
+    };
+    for (const Case& c : cases)
+    {
+        AssetBundleWriter writer(c.name);
+        Object* asset = nullptr;
+        if (c.script)
+        {
+            asset = CreateTestObject<ManagedBehaviour>();
+            m_Sources.push_back(asset);
+        }
+        else
+            asset = Source("Text");
+        writer.AddObject(*asset);
+        writer.AddAsset("assets/asset.asset", *asset, {});
+        const uint32_t changed[4] = {1, 2, 3, 4};
+        writer.SetStoredTypeHash(asset->GetTypeRecord(), changed);
+        AssetBundleWriteOptions options;
+        options.typeTrees = false;
+        const std::string path = Path(std::string(c.name) + ".bundle");
+        ASSERT_TRUE(writer.Write(path.c_str(), options));
+        {
+            AssetBundleLoadResult result(c.name);
+            EXPECT_EQ(kInstanceIDNone, LoadNow(path, result));
+            EXPECT_EQ(kAssetBundleLoadIncompatible, result.GetCode());
+            EXPECT_EQ(c.message, std::string(result.GetMessage().c_str()));
+            EXPECT_FALSE(IsLoaded(FileOf(c.name)));
+            EXPECT_FALSE(IsArchiveMounted());
+        }
+        AssetBundleLoadResult result(c.name);
+        const InstanceID id = LoadNow(path, result, 0, false);
+        EXPECT_NE(kInstanceIDNone, id) << result.GetMessage().c_str();
+        Unload(id, true);
     }
-    AssetBundleLoadResult result("hashed");
-    EXPECT_NE(kInstanceIDNone, LoadNow(path, result, 0, false)) << result.GetMessage().c_str();
 }
 
 TEST_F(BundleLoading, AnArchiveWithoutSerializedFilesHasNoSerializedData)
