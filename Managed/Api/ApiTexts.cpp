@@ -128,4 +128,12 @@ namespace MorvaEngine::ApiTexts
     StringRef LayoutLineEnd() { return QUORAX_STR("\n"); }
     StringRef LayoutEntriesClose() { return QUORAX_STR("]"); }
     StringRef LayoutNextItemError() { return QUORAX_STR("Getting control {0}'s position in a group with only {1} controls when doing {2}"); }
+
+    StringRef InstantiateNullSource() { return QUORAX_STR("The Object you want to instantiate is null."); }
+    StringRef InstantiateScriptableObject()
+    {
+        return QUORAX_STR("Cannot instantiate a ScriptableObject with a position and rotation: it has no transform.");
+    }
+    StringRef MoveNextResultAddressNull() { return QUORAX_STR("The address of the step result is zero."); }
+    StringRef MoveNextResultAddressName() { return QUORAX_STR("returnValueAddress"); }
 }

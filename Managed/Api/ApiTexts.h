@@ -127,4 +127,12 @@ namespace MorvaEngine::ApiTexts
     StringRef LayoutEntriesClose();       // "]"
     // GUILayoutContainer.NextItem past the announced items: {0} cursor, {1} entries, {2} event type.
     StringRef LayoutNextItemError();      // "Getting control {0}'s position in a group with only {1} controls when doing {2}"
+
+    // [SECTION] Engine objects, coroutine set-up
+    // Object.Instantiate: a null source; a source that cannot be placed (no transform).
+    StringRef InstantiateNullSource();      // "The Object you want to instantiate is null."
+    StringRef InstantiateScriptableObject();  // "Cannot instantiate a ScriptableObject with a position and rotation: it has no transform."
+    // SetupCoroutine.InvokeMoveNext with a zero result address.
+    StringRef MoveNextResultAddressNull();  // "The address of the step result is zero."
+    StringRef MoveNextResultAddressName();  // "returnValueAddress"
 }
