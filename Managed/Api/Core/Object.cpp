@@ -27,28 +27,6 @@ namespace MorvaEngine
         instanceIdOffset = -1;
     }
 
-    // [SECTION] The null rule: no engine call, only the native-pointer field.
-    bool Object::CompareObjects(Ref<Object> lhs, Ref<Object> rhs)
-    {
-        const bool lhsNull = lhs.Get() == nullptr;
-        const bool rhsNull = rhs.Get() == nullptr;
-        if (lhsNull && rhsNull)
-            return true;
-        if (rhsNull)
-            return !IsNativeAlive(lhs);
-        if (lhsNull)
-            return !IsNativeAlive(rhs);
-        return ReferenceEquals(lhs, rhs);
-    }
-
-    bool Object::IsNativeAlive(Ref<Object> o) { return o->nativePtr != nullptr; }
-
-    bool Object::op_Equality(Ref<Object> x, Ref<Object> y) { return CompareObjects(x, y); }
-
-    bool Object::op_Inequality(Ref<Object> x, Ref<Object> y) { return !CompareObjects(x, y); }
-
-    bool Object::op_Implicit(Ref<Object> exists) { return !CompareObjects(exists, Ref<Object>()); }
-
     bool Object::Equals(Ref<System::Object> other)
     {
         Ref<Object> engineObject = As<Object>(other);
@@ -85,17 +63,13 @@ namespace MorvaEngine
         QUORAX_ICALL("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", void (*)(Q, int32_t))(this, (int32_t)value);
     }
 
-    int32_t Object::GetInstanceID()
+    int32_t Object::AskInstanceIdOffset()
     {
         TypeInit<Object>();
-        if (nativePtr == nullptr)
-            return 0;
         // Every writer stores the same answer, so no lock.
         if (instanceIdOffset == -1)
             instanceIdOffset = GetOffsetOfInstanceIDInCPlusPlusObject();
-        int32_t id;
-        __builtin_memcpy(&id, static_cast<const char*>(nativePtr) + instanceIdOffset, sizeof(id));
-        return id;
+        return instanceIdOffset;
     }
 
     int32_t Object::GetOffsetOfInstanceIDInCPlusPlusObject()

@@ -44,12 +44,24 @@ namespace MorvaEngine
 
         // [SECTION] The null rule
         // Both null, or one null and the other's native object gone: equal; else identity.
-        static bool CompareObjects(Ref<Object> lhs, Ref<Object> rhs);
+        // Inline: every comparison of engine objects in managed code comes here.
+        static bool CompareObjects(Ref<Object> lhs, Ref<Object> rhs)
+        {
+            const bool lhsNull = lhs.Get() == nullptr;
+            const bool rhsNull = rhs.Get() == nullptr;
+            if (lhsNull && rhsNull)
+                return true;
+            if (rhsNull)
+                return !IsNativeAlive(lhs);
+            if (lhsNull)
+                return !IsNativeAlive(rhs);
+            return lhs.Get() == rhs.Get();
+        }
         // The native object still exists; NullReferenceException for null.
-        static bool IsNativeAlive(Ref<Object> o);
-        static bool op_Equality(Ref<Object> x, Ref<Object> y);
-        static bool op_Inequality(Ref<Object> x, Ref<Object> y);
-        static bool op_Implicit(Ref<Object> exists);
+        static bool IsNativeAlive(Ref<Object> o) { return o->nativePtr != nullptr; }
+        static bool op_Equality(Ref<Object> x, Ref<Object> y) { return CompareObjects(x, y); }
+        static bool op_Inequality(Ref<Object> x, Ref<Object> y) { return !CompareObjects(x, y); }
+        static bool op_Implicit(Ref<Object> exists) { return exists.Get() != nullptr && exists.Get()->nativePtr != nullptr; }
         // False for a reference that is no engine object; else CompareObjects.
         bool Equals(Ref<System::Object> other) override;
         int32_t GetHashCode() override;  // the managed object's identity hash, not the instance ID
@@ -63,7 +75,18 @@ namespace MorvaEngine
         void set_hideFlags(HideFlags value);
         // 0 for a destroyed object; else the ID read from the native object (no engine call
         // after the first, which asks the engine where the ID lies).
-        int32_t GetInstanceID();
+        int32_t GetInstanceID()
+        {
+            if (nativePtr == nullptr)
+                return 0;
+            int32_t offset = instanceIdOffset;
+            // 0 before the class initialiser ran, -1 until the engine was asked.
+            if (__builtin_expect(offset <= 0, 0))
+                offset = AskInstanceIdOffset();
+            int32_t id;
+            __builtin_memcpy(&id, static_cast<const char*>(nativePtr) + offset, sizeof(id));
+            return id;
+        }
         void* GetNativePtr() const { return nativePtr; }
         static int32_t GetOffsetOfInstanceIDInCPlusPlusObject();
         static bool DoesObjectWithInstanceIDExist(int32_t instanceID);
@@ -111,7 +134,8 @@ namespace MorvaEngine
         static void RequireArgument(Ref<System::Object> arg, Ref<System::String> message);
 
     private:
-        static void RequireSource(Ref<System::Object> original);  // RequireArgument with the null-source text
+        static void RequireSource(Ref<System::Object> original);
+        static int32_t AskInstanceIdOffset();  // RequireArgument with the null-source text
         template<class T> static Ref<T> CastResult(Ref<Object> result) { return Cast<T>(result); }
 
         void* nativePtr;  // 16: the native engine object; zero once it is gone
