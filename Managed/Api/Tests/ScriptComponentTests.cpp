@@ -129,11 +129,9 @@ TEST_F(ScriptComponentTest, ADestroyedScriptRaisesBeforeTheEngine)
 // tests of those members).
 TEST_F(ScriptComponentTest, MembersReproduceTheInternalCallTable)
 {
-    Ref<ScriptableObject> asset = New<ScriptableObject>();
     Ref<Transform> parent = go->get_transform();
     const Vector3 p{};
     const Quaternion q{ 0.0f, 0.0f, 0.0f, 1.0f };
-    Recorder().SetObjectResult("MorvaEngine.Object::FindObjectsOfType(System.Type)", Array<Ref<MorvaEngine::Object>>::New(0).GetObject());
     Recorder().Reset();
     Recorder().SetObjectResult("MorvaEngine.Object::FindObjectsOfType(System.Type)", Array<Ref<MorvaEngine::Object>>::New(0).GetObject());
     MorvaEngine::Object::Instantiate(Ref<MorvaEngine::Object>(go));
@@ -185,7 +183,9 @@ TEST_F(ScriptComponentTest, MembersReproduceTheInternalCallTable)
     {
         table.insert(names.names[i]);
         if (servedByFakes.count(names.names[i]) == 0)
+        {
             EXPECT_EQ(1u, recorded.count(names.names[i])) << names.names[i] << " was not asked for";
+        }
     }
     for (const std::string& name : recorded)
         EXPECT_EQ(1u, table.count(name)) << name << " is not in the table";
