@@ -272,7 +272,10 @@ namespace
         EXPECT_EQ("Table(Clone)", text);
         EXPECT_NE(go->GetInstanceID(), clone->GetInstanceID());
         MorvaEngine::Object::DestroyImmediate(clone);
+        // The engine cleared the handle's pointer before it freed the native object.
+        EXPECT_TRUE(clone->GetNativePtr() == nullptr);
         EXPECT_FALSE(MorvaEngine::Object::op_Implicit(clone));
+        EXPECT_EQ(0, clone->GetInstanceID());
     }
 }
 
