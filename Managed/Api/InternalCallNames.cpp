@@ -8,8 +8,9 @@ namespace MorvaEngine
             // MorvaEngine.Object
             "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)",
             "MorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(MorvaEngine.Object,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
-            "MorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(MorvaEngine.Object,MorvaEngine.Transform,"
-            "MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
+            // clang-format off
+            "MorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(MorvaEngine.Object,MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
+            // clang-format on
             "MorvaEngine.Object::Internal_CloneSingleWithParent(MorvaEngine.Object,MorvaEngine.Transform,System.Boolean)",
             "MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)",
             "MorvaEngine.Object::DestroyImmediate(MorvaEngine.Object,System.Boolean)",
