@@ -133,4 +133,11 @@ namespace MorvaEngine::ApiTexts
     StringRef PreferenceDefaultString() { return QUORAX_STR(""); }
     StringRef ResolutionFormat() { return QUORAX_STR("{0} x {1} @ {2}Hz"); }
     StringRef GuiStackEmpty() { return QUORAX_STR("The GUI object stack is empty."); }
+    StringRef InstantiateNullSource() { return QUORAX_STR("The Object you want to instantiate is null."); }
+    StringRef InstantiateScriptableObject()
+    {
+        return QUORAX_STR("Cannot instantiate a ScriptableObject with a position and rotation: it has no transform.");
+    }
+    StringRef MoveNextResultAddressNull() { return QUORAX_STR("The address of the step result is zero."); }
+    StringRef MoveNextResultAddressName() { return QUORAX_STR("returnValueAddress"); }
 }

@@ -137,4 +137,12 @@ namespace MorvaEngine::ApiTexts
     StringRef ResolutionFormat();         // "{0} x {1} @ {2}Hz"
     // GuiObjectStack.Pop and Peek on an empty stack.
     StringRef GuiStackEmpty();            // "The GUI object stack is empty."
+
+    // [SECTION] Engine objects, coroutine set-up
+    // Object.Instantiate: a null source; a source that cannot be placed (no transform).
+    StringRef InstantiateNullSource();      // "The Object you want to instantiate is null."
+    StringRef InstantiateScriptableObject();  // "Cannot instantiate a ScriptableObject with a position and rotation: it has no transform."
+    // SetupCoroutine.InvokeMoveNext with a zero result address.
+    StringRef MoveNextResultAddressNull();  // "The address of the step result is zero."
+    StringRef MoveNextResultAddressName();  // "returnValueAddress"
 }

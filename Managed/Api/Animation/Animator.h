@@ -111,7 +111,7 @@ namespace MorvaEngine
         void ResetTrigger(Ref<System::String> name);
         void set_applyRootMotion(bool value);
         Ref<ScriptableObject> GetBehaviour(Ref<System::Type> type);
-        template<class T> Ref<T> GetBehaviour() { return Cast<T>(GetBehaviour(TypeOf<T>())); }
+        template<class T> Ref<T> GetBehaviour() { return As<T>(GetBehaviour(TypeOf<T>())); }  // null for another class
         int32_t get_layerCount();
         // Zeroed without a controller or for an invalid layer.
         AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layerIndex);

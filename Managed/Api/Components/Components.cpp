@@ -326,11 +326,6 @@ QUORAX_REGISTER(MorvaEngine::Behaviour, MorvaEngine::kImage)
     QUORAX_METHOD(get_isActiveAndEnabled);
 }
 
-QUORAX_REGISTER(MorvaEngine::ManagedBehaviour, MorvaEngine::kImage)
-{
-    QUORAX_CONSTRUCTOR();
-}
-
 QUORAX_REGISTER_TYPE(MorvaEngine::Transform, MorvaEngine::kImage);
 QUORAX_REGISTER_TYPE(MorvaEngine::RectTransform, MorvaEngine::kImage);
 

@@ -18,6 +18,7 @@
 // fast path (a two-word result buffer whose first word the engine fills), the array and list
 // forms with the typed flag, and convert the result to T.
 
+#include "Managed/Api/Core/Coroutine.h"
 #include "Managed/Api/Core/Object.h"
 
 namespace System::Collections::Generic
@@ -109,10 +110,45 @@ namespace MorvaEngine
         bool get_isActiveAndEnabled();  // enabled and the game object active in the hierarchy
     };
 
-    // The base class of scripts.
+    // The base class of scripts. Delayed calls and coroutines live on the native side, keyed
+    // by the script and the method name; the engine makes every check (null names and
+    // routines, inactive game objects, the repeat rate) and raises or logs.
     class ManagedBehaviour : public Behaviour
     {
         QUORAX_CLASS(ManagedBehaviour, "MorvaEngine", "ManagedBehaviour", Behaviour)
+
+    public:
+        void Invoke(Ref<System::String> methodName, float time);  // one call, after time seconds
+        // After time seconds, then every repeatRate seconds (0: once; MorvaException for a
+        // rate that is neither 0 nor above 0.00001).
+        void InvokeRepeating(Ref<System::String> methodName, float time, float repeatRate);
+        void CancelInvoke();
+        void CancelInvoke(Ref<System::String> methodName);
+        bool IsInvoking();
+        bool IsInvoking(Ref<System::String> methodName);
+
+        // Runs the routine at once up to its first yield; null when the game object is
+        // inactive (logged) or the routine ended without yielding.
+        Ref<Coroutine> StartCoroutine(Ref<System::Collections::IEnumerator> routine);
+        Ref<Coroutine> StartCoroutine_Auto(Ref<System::Collections::IEnumerator> routine);
+        Ref<Coroutine> StartCoroutine(Ref<System::String> methodName, Ref<System::Object> value);
+        Ref<Coroutine> StartCoroutine(Ref<System::String> methodName);
+        void StopCoroutine(Ref<System::String> methodName);
+        void StopCoroutine(Ref<System::Collections::IEnumerator> routine);
+        void StopCoroutine(Ref<Coroutine> routine);
+        void StopAllCoroutines();
+
+        bool get_useGUILayout();
+        void set_useGUILayout(bool value);
+
+        static void print(Ref<System::Object> message);  // Debug.Log
+
+    private:
+        Ref<Coroutine> StartCoroutine_Auto_Internal(Ref<System::Collections::IEnumerator> routine);
+        void Internal_CancelInvokeAll();
+        bool Internal_IsInvokingAll();
+        void StopCoroutineViaEnumerator_Auto(Ref<System::Collections::IEnumerator> routine);
+        void StopCoroutine_Auto(Ref<Coroutine> routine);
     };
 
     class Transform : public Component

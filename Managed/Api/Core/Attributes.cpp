@@ -40,3 +40,65 @@ QUORAX_REGISTER(MorvaEngine::Internal::ValueAttribute, MorvaEngine::kImage)
     QUORAX_METHOD(Equals);
     QUORAX_METHOD(GetHashCode);
 }
+
+QUORAX_REGISTER(MorvaEngine::NativeClassNameAttribute, MorvaEngine::kImage)
+{
+    QUORAX_FIELD(m_QualifiedNativeName, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR(Ref<System::String>);
+    QUORAX_METHOD(get_QualifiedNativeName);
+    QUORAX_METHOD(set_QualifiedNativeName);
+}
+
+QUORAX_REGISTER(MorvaEngine::SerializePrivateVariables, MorvaEngine::kImage)
+{
+    QUORAX_CLASS_ATTRIBUTE(System::AttributeUsageAttribute, System::AttributeTargets::Class);
+    QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(MorvaEngine::SharedBetweenAnimatorsAttribute, MorvaEngine::kImage)
+{
+    QUORAX_CLASS_ATTRIBUTE(System::AttributeUsageAttribute, System::AttributeTargets::Class);
+    QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(MorvaEngine::Internal::TypeReferenceAttribute, MorvaEngine::kImage)
+{
+    QUORAX_FIELD(m_Type, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_SecondType, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR(Ref<System::Type>);
+    QUORAX_CONSTRUCTOR(Ref<System::Type>, Ref<System::Type>);
+    QUORAX_METHOD(get_Type);
+    QUORAX_METHOD(get_SecondType);
+}
+
+QUORAX_REGISTER(MorvaEngine::Internal::NamespaceHintAttribute, MorvaEngine::kImage)
+{
+    QUORAX_FIELD(m_Namespace, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_IncludeNested, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR(Ref<System::String>);
+    QUORAX_CONSTRUCTOR(Ref<System::String>, bool);
+    QUORAX_METHOD(get_Namespace);
+    QUORAX_METHOD(set_Namespace);
+    QUORAX_METHOD(get_IncludeNested);
+    QUORAX_METHOD(set_IncludeNested);
+}
+
+QUORAX_REGISTER(MorvaEngine::Internal::ThreadSafeAttribute, MorvaEngine::kImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(MorvaEngine::Internal::KeepMemberAttribute, MorvaEngine::kImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(MorvaEngine::Internal::ScriptOnlyAttribute, MorvaEngine::kImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(MorvaEngine::Internal::FreeFunctionAttribute, MorvaEngine::kImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(MorvaEngine::Internal::WritableAttribute, MorvaEngine::kImage) { QUORAX_CONSTRUCTOR(); }
+
+QUORAX_REGISTER(MorvaEngine::Internal::SpacingHintAttribute, MorvaEngine::kImage)
+{
+    QUORAX_FIELD(height);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_CONSTRUCTOR(float);
+}
+
+QUORAX_REGISTER(MorvaEngine::Internal::LineRangeHintAttribute, MorvaEngine::kImage)
+{
+    QUORAX_FIELD(minLines);
+    QUORAX_FIELD(maxLines);
+    QUORAX_CONSTRUCTOR(int32_t, int32_t);
+}

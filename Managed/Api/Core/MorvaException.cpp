@@ -5,9 +5,9 @@
 namespace MorvaEngine
 {
     MorvaException::MorvaException() : MorvaException(ApiTexts::MorvaExceptionDefault()) {}
-    MorvaException::MorvaException(Ref<System::String> message) : SystemException(message) { set_HResult(kHResult); }
+    MorvaException::MorvaException(Ref<System::String> message) : Exception(message) { set_HResult(kHResult); }
     MorvaException::MorvaException(Ref<System::String> message, Ref<System::Exception> innerException)
-        : SystemException(message, innerException)
+        : Exception(message, innerException)
     {
         set_HResult(kHResult);
     }

@@ -6,9 +6,9 @@
 
 namespace MorvaEngine
 {
-    class MorvaException : public System::SystemException
+    class MorvaException : public System::Exception
     {
-        QUORAX_CLASS(MorvaException, "MorvaEngine", "MorvaException", System::SystemException)
+        QUORAX_CLASS(MorvaException, "MorvaEngine", "MorvaException", System::Exception)
 
     public:
         static constexpr int32_t kHResult = (int32_t)0x80004003u;

@@ -143,5 +143,15 @@ namespace MorvaEngine
         static bool CheckIsEditorScript(Ref<System::Type> klass);
         // The first DefaultExecutionOrder of the class or its bases; 0 without one.
         static int32_t GetDefaultExecutionOrderFor(Ref<System::Type> klass);
+
+        // The first attribute of class T on klass or its bases; null when there is none.
+        template<class T>
+        static Ref<T> GetCustomAttributeOfType(Ref<System::Type> klass)
+        {
+            Ref<Array<Ref<System::Object>>> attributes = klass->GetCustomAttributes(TypeOf<T>(), true);
+            if (attributes.Get() == nullptr || attributes->get_Length() == 0)
+                return nullptr;
+            return Cast<T>(attributes->at(0));
+        }
     };
 }

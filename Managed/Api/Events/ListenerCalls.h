@@ -77,7 +77,7 @@ namespace MorvaEngine::Events
         // Nothing for null or an instance of T; else ArgumentException naming the argument's
         // type and T.
         template<class T>
-        static void CheckArgumentType(Ref<System::Object> argument)
+        static void ThrowOnInvalidArg(Ref<System::Object> argument)
         {
             CheckArgumentClass(argument, quorax::detail::MetaClassOf<T>());
         }
@@ -128,7 +128,7 @@ namespace MorvaEngine::Events
         void InvokeWith(const Ref<ObjectArray>& args, std::index_sequence<I...>)
         {
             detail::CheckArgumentCount(args, kArity);
-            (CheckArgumentType<T>(args->at((int32_t)I)), ...);
+            (ThrowOnInvalidArg<T>(args->at((int32_t)I)), ...);
             if (!IsTargetAlive(m_Delegate))
                 return;
             m_Delegate->Invoke(detail::FromArgument<T>(args->at((int32_t)I))...);

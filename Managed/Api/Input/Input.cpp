@@ -162,6 +162,7 @@ using namespace MorvaEngine;
 QUORAX_REGISTER_TYPE(MorvaEngine::KeyCode, MorvaEngine::kImage);
 QUORAX_REGISTER_TYPE(MorvaEngine::IMECompositionMode, MorvaEngine::kImage);
 QUORAX_REGISTER_TYPE(MorvaEngine::TouchPhase, MorvaEngine::kImage);
+QUORAX_REGISTER_TYPE(MorvaEngine::TouchType, MorvaEngine::kImage);
 
 QUORAX_REGISTER(MorvaEngine::Touch, MorvaEngine::kImage)
 {
@@ -179,6 +180,10 @@ QUORAX_REGISTER(MorvaEngine::Touch, MorvaEngine::kImage)
     QUORAX_FIELD(m_RadiusVariance, QUORAX_PRIVATE);
     QUORAX_FIELD(m_AltitudeAngle, QUORAX_PRIVATE);
     QUORAX_FIELD(m_AzimuthAngle, QUORAX_PRIVATE);
+    QUORAX_METHOD(get_fingerId);
+    QUORAX_METHOD(get_position);
+    QUORAX_METHOD(get_phase);
+    QUORAX_METHOD(get_type);
 }
 
 QUORAX_REGISTER(MorvaEngine::Input, MorvaEngine::kImage)

@@ -37,9 +37,23 @@ namespace MorvaEngine
     QUORAX_ENUM(TouchPhase, "MorvaEngine", "TouchPhase")
 
     // One touch, the shell's 68-byte record copied byte for byte.
+    enum class TouchType : int32_t
+    {
+        Direct = 0,
+        Indirect = 1,
+        Stylus = 2,
+    };
+    QUORAX_ENUM(TouchType, "MorvaEngine", "TouchType")
+
     struct Touch
     {
         QUORAX_STRUCT(Touch, "MorvaEngine", "Touch")
+        // Plain reads of the record the engine wrote.
+        int32_t get_fingerId() const { return m_FingerId; }
+        Vector2 get_position() const { return m_Position; }
+        TouchPhase get_phase() const { return m_Phase; }
+        TouchType get_type() const { return (TouchType)m_Type; }
+
         int32_t m_FingerId;             // 0: the slot, stable while the finger is down
         Vector2 m_Position;             // 4: pixels
         Vector2 m_RawPosition;          // 12: before conversion

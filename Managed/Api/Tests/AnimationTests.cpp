@@ -160,8 +160,9 @@ TEST_F(AnimationTest, GetBehaviourConvertsToTheAskedType)
     Recorder().SetObjectResult(call, behaviour.GetObject());
     EXPECT_TRUE(ReferenceEquals(behaviour, dealer->GetBehaviour<StateBehaviour>()));
     EXPECT_EQ("<Animator>, typeof(StateBehaviour)", Recorder().Last(call)->args);
+    // An as-conversion: a behaviour of another class comes back as null, never a cast error.
     Recorder().SetObjectResult(call, New<ScriptableObject>().GetObject());
-    Raised<System::InvalidCastException>([&] { dealer->GetBehaviour<StateBehaviour>(); });
+    EXPECT_TRUE(dealer->GetBehaviour<StateBehaviour>().Get() == nullptr);
 }
 
 // [SECTION] AnimationEvent

@@ -195,3 +195,15 @@ TEST(AttributeQueries, AttributeClassesKeepTheirArguments)
                               "RequiredComponentsAttribute", "SingleInstanceAttribute", "RunInEditModeAttribute" })
         EXPECT_NE(nullptr, QuoraxClassFromName(image, "MorvaEngine", name)) << name;
 }
+
+TEST(AttributeQueries, CustomAttributeOfTypeTakesTheFirstInheritedOneOrNull)
+{
+    Ref<RequiredComponentsAttribute> own = AttributeHelperEngine::GetCustomAttributeOfType<RequiredComponentsAttribute>(TypeOf<RequiresDerived>());
+    ASSERT_TRUE(own.Get() != nullptr);
+    EXPECT_TRUE(ReferenceEquals(TypeOf<Transform>(), own->m_Type0)) << "the class's own attribute first";
+    Ref<RequiredComponentsAttribute> inherited =
+        AttributeHelperEngine::GetCustomAttributeOfType<RequiredComponentsAttribute>(TypeOf<InheritsRequirements>());
+    EXPECT_TRUE(inherited.Get() != nullptr) << "a base's attribute counts";
+    EXPECT_TRUE(AttributeHelperEngine::GetCustomAttributeOfType<RequiredComponentsAttribute>(TypeOf<Plain>()).Get() == nullptr);
+    EXPECT_TRUE(AttributeHelperEngine::GetCustomAttributeOfType<SingleInstanceAttribute>(TypeOf<Plain>()).Get() == nullptr);
+}

@@ -113,6 +113,12 @@ TEST_F(InputTest, GetTouchCopiesThePublishedRecordByteForByte)
     EXPECT_EQ(TouchPhase::Moved, first.m_Phase);
     EXPECT_EQ(6.5f, first.m_maximumPossiblePressure);
     EXPECT_EQ(1.5f, first.m_AzimuthAngle);
+    // The getters read the record's bytes 0, 4, 8, 36 and 40.
+    EXPECT_EQ(3, first.get_fingerId());
+    EXPECT_EQ(100.0f, first.get_position().x);
+    EXPECT_EQ(200.0f, first.get_position().y);
+    EXPECT_EQ(TouchPhase::Moved, first.get_phase());
+    EXPECT_EQ(TouchType::Stylus, first.get_type());
 }
 
 TEST_F(InputTest, GetTouchOutsideTheTouchesLetsTheErrorThrough)

@@ -58,7 +58,7 @@ namespace
         { "ObjectOfAnotherTypeIsPassedAsNull", Target::Script, "OnTransform", kObject, Value::GameObject, "MorvaEngine.Transform",
           ListenerState::OnAtRuntime, "OnTransform(null)" },
         { "UnknownTypeNameMeansEngineObjects", Target::Script, "OnAnything", kObject, Value::GameObject, "Nope.Missing",
-          ListenerState::OnAtRuntime, "OnAnything(MorvaEngine.GameObject)" },
+          ListenerState::OnAtRuntime, "OnAnything(Table (MorvaEngine.GameObject))" },
         { "NoTypeNameMeansEngineObjects", Target::Script, "OnComponent", kObject, Value::Transform },
         { "ValueTypeArgumentTypeGetsItsDefault", Target::Script, "OnCount", kObject, Value::Transform, "System.Int32",
           ListenerState::OnAtRuntime, "OnCount(0)" },

@@ -255,6 +255,16 @@ namespace fake_engine
 
         // Object
         static QuoraxString* ObjectGetName(QuoraxObject* self) { return QuoraxStringNew(Receiver(self)->name.c_str()); }
+        // "null" once destroyed, else "name (Namespace.Class)" as the engine describes objects.
+        static QuoraxString* ObjectToString(QuoraxObject* self)
+        {
+            NativeObject* native = self != nullptr ? static_cast<NativeObject*>(NativeSlot(self)) : nullptr;
+            if (native == nullptr)
+                return QuoraxStringNew("null");
+            char type[256];
+            QuoraxClassGetFullName(QuoraxObjectGetClass(self), type, sizeof(type));
+            return QuoraxStringNew((native->name + " (" + type + ")").c_str());
+        }
         static int32_t GetOffsetOfInstanceID()
         {
             ++E().instanceIdOffsetCalls;
@@ -710,6 +720,7 @@ namespace fake_engine
         // Registered with and without parameter lists, as the engine's table has both.
         const Registration kRegistrations[] = {
             FAKE("MorvaEngine.Object::get_name()", ObjectGetName),
+            FAKE("MorvaEngine.Object::ToString()", ObjectToString),
             FAKE("MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", GetOffsetOfInstanceID),
             FAKE("MorvaEngine.ScriptableObject::Internal_CreateScriptableObject(MorvaEngine.ScriptableObject)", CreateScriptableObject),
             FAKE("MorvaEngine.Component::get_transform()", ComponentTransform),

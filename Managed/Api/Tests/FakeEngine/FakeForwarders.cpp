@@ -521,6 +521,48 @@ namespace fake_engine
         using S = QuoraxString*;
 #define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
         const CallRegistration kRegistrations[] = {
+            // Engine objects (the clone, find and destroy services are the engine's)
+            RECORDED("MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)", Q, Q),
+            RECORDED("MorvaEngine.Object::Internal_CloneSingleWithParent(MorvaEngine.Object,MorvaEngine.Transform,System.Boolean)", Q, Q, Q,
+                     int32_t),
+            RECORDED("MorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(MorvaEngine.Object,MorvaEngine.Vector3&,"
+                     "MorvaEngine.Quaternion&)",
+                     Q, Q, const void*, const void*),
+            RECORDED("MorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(MorvaEngine.Object,MorvaEngine.Transform,"
+                     "MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
+                     Q, Q, Q, const void*, const void*),
+            RECORDED("MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)", void, Q, float),
+            RECORDED("MorvaEngine.Object::DestroyImmediate(MorvaEngine.Object,System.Boolean)", void, Q, int32_t),
+            RECORDED("MorvaEngine.Object::DestroyObject(MorvaEngine.Object,System.Single)", void, Q, float),
+            RECORDED("MorvaEngine.Object::DontDestroyOnLoad(MorvaEngine.Object)", void, Q),
+            RECORDED("MorvaEngine.Object::FindObjectsOfType(System.Type)", Q, Q),
+            RECORDED("MorvaEngine.Object::FindSceneObjectsOfType(System.Type)", Q, Q),
+            RECORDED("MorvaEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)", Q, Q),
+            RECORDED("MorvaEngine.Object::set_name(System.String)", void, Q, Q),
+            RECORDED("MorvaEngine.Object::get_hideFlags()", int32_t, Q),
+            RECORDED("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", void, Q, int32_t),
+            RECORDED("MorvaEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)", int32_t, int32_t),
+            RECORDED("MorvaEngine.Object::EnsureRunningOnMainThread()", void),
+            RECORDED("MorvaEngine.ScriptableObject::CreateInstance(System.String)", Q, Q),
+            RECORDED("MorvaEngine.ScriptableObject::CreateInstanceFromType(System.Type)", Q, Q),
+            // Script components (delayed calls and coroutines are the engine's)
+            RECORDED("MorvaEngine.ManagedBehaviour::Invoke(System.String,System.Single)", void, Q, Q, float),
+            RECORDED("MorvaEngine.ManagedBehaviour::InvokeRepeating(System.String,System.Single,System.Single)", void, Q, Q, float, float),
+            RECORDED("MorvaEngine.ManagedBehaviour::CancelInvoke(System.String)", void, Q, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::Internal_CancelInvokeAll()", void, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::IsInvoking(System.String)", int32_t, Q, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::Internal_IsInvokingAll()", int32_t, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)", Q, Q, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::StartCoroutine(System.String,System.Object)", Q, Q, Q, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutine(System.String)", void, Q, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)", void, Q, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutine_Auto(MorvaEngine.Coroutine)", void, Q, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::StopAllCoroutines()", void, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::get_useGUILayout()", int32_t, Q),
+            RECORDED("MorvaEngine.ManagedBehaviour::set_useGUILayout(System.Boolean)", void, Q, int32_t),
+            // The crash report's hand-over (the engine's ends the process)
+            RECORDED("MorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,System.String,System.String)",
+                     void, Q, Q, Q),
             // Application
             RECORDED("MorvaEngine.Application::Quit()", void),
             RECORDED("MorvaEngine.Application::get_isPlaying()", bool),
