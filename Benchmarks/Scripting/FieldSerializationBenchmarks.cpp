@@ -97,7 +97,8 @@ namespace
         return world;
     }
 
-    void HandWrite(CachedWriter& writer, Bench::Twenty& o)
+    // Out of line, as a transfer of one object through the command lists is.
+    [[gnu::noinline]] void HandWrite(CachedWriter& writer, Bench::Twenty& o)
     {
         for (int32_t* v : {&o.i0, &o.i1, &o.i2, &o.i3, &o.i4, &o.i5, &o.i6, &o.i7, &o.i8, &o.i9, &o.i10, &o.i11})
             writer.Write(*v);
@@ -115,7 +116,7 @@ namespace
         writer.Write(path);
     }
 
-    void HandRead(CachedReader& reader, Bench::Twenty& o)
+    [[gnu::noinline]] void HandRead(CachedReader& reader, Bench::Twenty& o)
     {
         for (int32_t* v : {&o.i0, &o.i1, &o.i2, &o.i3, &o.i4, &o.i5, &o.i6, &o.i7, &o.i8, &o.i9, &o.i10, &o.i11})
             reader.Read(*v);

@@ -89,21 +89,79 @@ namespace
     }
 
     // [SECTION] Plain values
+    // A stored byte other than 0 or 1 must not reach a managed bool: it reads as true.
+    template<class T, class V>
+    void NormalizeReadBool(const SerializationCommandData& data, V& value)
+    {
+        if constexpr (kStoresFields<T> && __is_same(V, uint8_t))
+            if ((data.metaFlags & kTreatIntegerValueAsBoolean) != 0)
+                value = value != 0 ? 1 : 0;
+    }
+
+    template<class T, class V>
+    void TransferPlainField(T& transfer, const SerializationCommandData& data, const SerializationTarget& target)
+    {
+        char* address = target.FieldAddress(data.fieldOffset);
+        V temporary{};
+        V& value = address != nullptr ? *reinterpret_cast<V*>(address) : temporary;
+        transfer.TransferWithTypeString(value, data.fieldName, data.form->typeName, (int)(data.metaFlags | data.form->treeFlags));
+        if constexpr (sizeof(V) < 4)
+            transfer.Align();
+        NormalizeReadBool<T>(data, value);
+    }
+
+    // Engine values whose memory is their stream form in this byte order (matrices are
+    // stored column by column but streamed row by row; bit fields and property names have
+    // routines of their own).
+    template<class V>
+    constexpr bool kMemoryIsStreamForm = std::is_arithmetic<V>::value || __is_same(V, Vector2f) || __is_same(V, Vector3f) ||
+                                         __is_same(V, Vector4f) || __is_same(V, Quaternionf) || __is_same(V, ColorRGBAf) ||
+                                         __is_same(V, Rectf) || __is_same(V, AABB) || __is_same(V, ColorRGBA32);
+
+    // One value at address through the reader or writer of a native-order binary kind.
+    template<class T, class V>
+    void TransferPlainBytes(T& transfer, const SerializationCommandData& data, char* address)
+    {
+        if constexpr (kIsWrite<T>)
+            transfer.GetCachedWriter().Write(address, sizeof(V));
+        else
+            transfer.GetCachedReader().Read(address, sizeof(V));
+        if constexpr (sizeof(V) < 4)
+            transfer.Align();
+        NormalizeReadBool<T>(data, *reinterpret_cast<V*>(address));
+    }
+
     template<class T, class V>
     void PlainFieldCommand(const SerializationCommandData& data, SerializationTarget& target)
     {
         if constexpr (kIsRemap<T>)
             return;
-        else
+        else if constexpr ((__is_same(T, BinaryReadTransfer) || kIsWrite<T>) && kMemoryIsStreamForm<V>)
         {
+            // The fields that follow with this same command are taken in this call: each is
+            // a few instructions, a call per field would cost as much again.
             T& transfer = target.GetTransfer<T>();
-            char* address = target.FieldAddress(data.fieldOffset);
-            V temporary{};
-            V& value = address != nullptr ? *reinterpret_cast<V*>(address) : temporary;
-            transfer.TransferWithTypeString(value, data.fieldName, data.form->typeName, (int)(data.metaFlags | data.form->treeFlags));
-            if constexpr (sizeof(V) < 4)
-                transfer.Align();
+            char* holder = target.FieldAddress(0);
+            if (holder == nullptr)
+            {
+                TransferPlainField<T, V>(transfer, data, target);
+                return;
+            }
+            TransferPlainBytes<T, V>(transfer, data, holder + data.fieldOffset);
+            const SerializationCommand* next = target.current;
+            const SerializationCommand* end = target.end;
+            if (next >= end || next->callback != &PlainFieldCommand<T, V>)
+                return;
+            do
+            {
+                TransferPlainBytes<T, V>(transfer, next->data, holder + next->data.fieldOffset);
+                ++next;
+            } while (next < end && next->callback == &PlainFieldCommand<T, V>);
+            target.current = next;
+            target.remaining = (int32_t)(end - next);
         }
+        else
+            TransferPlainField<T, V>(target.GetTransfer<T>(), data, target);
     }
 
     // The array's state: its array and element count, or none (-1).
@@ -141,6 +199,8 @@ namespace
                 if (!FoundLastField(transfer))
                     return;
                 ResizeState(state, data.elementClass, (int32_t)values.size());
+                for (V& value : values)
+                    NormalizeReadBool<T>(data, value);
                 if (!values.empty())
                     memcpy(ScriptingArrayElementAddress(state.array, sizeof(V), 0), values.data(), sizeof(V) * values.size());
             }

@@ -473,6 +473,17 @@ namespace
     }
 }
 
+namespace
+{
+    inline const SerializationCommandList* FindCachedList(const SerializationCommandCache& cache, TransferKindKey key)
+    {
+        for (int32_t i = 0; i < cache.used; ++i)
+            if (cache.keys[i] == key)
+                return &cache.lists[i];
+        return nullptr;
+    }
+}
+
 const SerializationCommandList* GetSerializationCommands(ManagedScriptCache* record, TransferKindKey key, uint8_t* depthWarning)
 {
     if (record == nullptr)
@@ -495,10 +506,7 @@ const SerializationCommandList* GetSerializationCommands(ManagedScriptCache* rec
         if (depthWarning != nullptr)
             *depthWarning = warning;
     }
-    for (int32_t i = 0; i < cache->used; ++i)
-        if (cache->keys[i] == key)
-            return &cache->lists[i];
-    return nullptr;
+    return FindCachedList(*cache, key);
 }
 
 void FreeSerializationCommandCache(ManagedScriptCache* record)
@@ -545,7 +553,14 @@ namespace
         target.base = instance;
         target.klass = klass;
         target.valueOffset = -1;
-        const SerializationCommandList* list = cached ? GetSerializationCommands(record, key) : nullptr;
+        // Every transfer after a class's first finds its published cache: no call for that.
+        const SerializationCommandList* list = nullptr;
+        if (cached && record != nullptr)
+        {
+            const SerializationCommandCache* cache =
+                static_cast<const SerializationCommandCache*>(__atomic_load_n(&record->serializationCommands, __ATOMIC_ACQUIRE));
+            list = cache != nullptr ? FindCachedList(*cache, key) : GetSerializationCommands(record, key);
+        }
         if (list != nullptr)
         {
             ExecuteSerializationCommands(*list, transfer, target);

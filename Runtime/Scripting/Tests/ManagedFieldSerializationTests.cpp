@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +175,15 @@ namespace FieldTest
         Big = 30000,
     };
     QUORAX_ENUM(Narrow, "FieldTest", "Narrow")
+
+    class Flags : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Flags, "FieldTest", "Flags", TestEngine::ManagedBehaviour)
+    public:
+        bool flag;
+        uint8_t byteValue;
+        Ref<Array<bool>> many;
+    };
 
     class Listed : public TestEngine::ManagedBehaviour
     {
@@ -376,6 +386,13 @@ QUORAX_REGISTER(FieldTest::Current, "Game.dll")
     QUORAX_FIELD(ints);
     QUORAX_FIELD(inner);
     QUORAX_FIELD(inners);
+}
+QUORAX_REGISTER(FieldTest::Flags, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(flag);
+    QUORAX_FIELD(byteValue);
+    QUORAX_FIELD(many);
 }
 QUORAX_REGISTER_TYPE(FieldTest::Wide, "Game.dll");
 QUORAX_REGISTER_TYPE(FieldTest::Narrow, "Game.dll");
@@ -604,6 +621,48 @@ namespace scripting_test
                   "Script Base size=5 flags=0x8000\n"
                   "  UInt8 a size=1 flags=0x4100\n"
                   "  int b size=4 flags=0x0\n");
+    }
+
+    // A stored byte of 2 for a bool: the managed bool holds 1, alone and in arrays; a byte
+    // field beside it keeps its value.
+    TEST_F(ManagedFieldTest, AStoredBoolByteOtherThanZeroReadsAsOne)
+    {
+        ManagedScriptCache* cache = CacheOf<Flags>();
+        Ref<Flags> source = Make<Flags>();
+        source->many = Array<bool>::New(2);
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        // flag, byte, then the array: count 2 and its two bytes.
+        ASSERT_EQ(bytes.size(), 16u);
+        bytes[0] = 2;
+        bytes[4] = 2;
+        bytes[12] = 7;
+        bytes[13] = 0;
+        TypeTree tree;
+        MakeTree(source, cache, tree);
+        struct Reader
+        {
+            const char* name;
+            std::function<void(const dynamic_array<uint8_t>&, Ref<Flags>)> read;
+        };
+        const Reader readers[] = {
+            {"binary", [&](const dynamic_array<uint8_t>& b, Ref<Flags> f) { Read<BinaryReadTransfer>(b, f, cache); }},
+            {"converting", [&](const dynamic_array<uint8_t>& b, Ref<Flags> f) { ConvertingRead(tree, b, f, cache); }},
+        };
+        for (const Reader& reader : readers)
+        {
+            Ref<Flags> copy = Make<Flags>();
+            reader.read(bytes, copy);
+            uint8_t stored[3] = {};
+            memcpy(&stored[0], &copy->flag, 1);
+            ASSERT_NE(copy->many.Get(), nullptr) << reader.name;
+            ASSERT_EQ(copy->many->get_Length(), 2) << reader.name;
+            memcpy(&stored[1], &copy->many->at(0), 1);
+            memcpy(&stored[2], &copy->many->at(1), 1);
+            EXPECT_EQ(stored[0], 1) << reader.name;
+            EXPECT_EQ(stored[1], 1) << reader.name;
+            EXPECT_EQ(stored[2], 0) << reader.name;
+            EXPECT_EQ(copy->byteValue, 2) << reader.name << ": a byte is no bool";
+        }
     }
 
     TEST_F(ManagedFieldTest, AStringArrayWritesEachStringAligned)
