@@ -219,6 +219,24 @@ void ConvertingReadTransfer::SetArrayElementIndex(int32_t index)
         m_CurrentArrayEntry->elementCounter = index > 0 ? index : 0;
 }
 
+void ConvertingReadTransfer::MoveStoredField(uint64_t position)
+{
+    if (m_CurrentEntry == nullptr || m_FieldStack.size() < 2)
+        return;
+    if (position < m_ObjectStart)
+    {
+        m_Cache.SetPosition(m_ObjectStart);
+        m_Cache.CheckReadLength(UINT64_MAX);
+        return;
+    }
+    const int32_t byteSize = m_CurrentEntry->storedNode.GetNode().byteSize;
+    if (!CheckStoredCount(1, byteSize > 0 ? (uint64_t)byteSize : 0, position))
+        return;
+    m_CurrentEntry->position = position;
+    m_CurrentEntry->scanPosition = position;
+    m_CurrentEntry->scanChild = m_CurrentEntry->storedNode.FirstChild();
+}
+
 TypeTreeIterator ConvertingReadTransfer::GetStoredNode() const
 {
     return m_CurrentEntry != nullptr ? m_CurrentEntry->storedNode : m_StoredRoot;

@@ -79,6 +79,10 @@ public:
     // The element the next "data" lookup of the current array positions (elements may be
     // read out of order; in order is cheapest). Nothing outside an array.
     void SetArrayElementIndex(int32_t index);
+    // Moves the stored field being read to another copy of it at position (the next element
+    // of an array of fixed-size elements, found once): its fields are then looked up there,
+    // from the first. A position outside the object fails the reader; nothing at the root.
+    void MoveStoredField(uint64_t position);
 
     // The stored field being read (the root before the first lookup) and where its bytes are.
     TypeTreeIterator GetStoredNode() const;

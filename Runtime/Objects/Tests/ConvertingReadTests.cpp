@@ -15,6 +15,7 @@
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeConversions.h"
@@ -846,6 +847,62 @@ TEST_F(ConvertingRead, ArraysOfPlainValuesReadWholeRunsOrConvertEachElement)
     EXPECT_EQ(-1.0f, converted.values[1]);
     EXPECT_EQ(100000.0f, converted.values[2]);
     EXPECT_STREQ("digits", converted.text.c_str());
+}
+
+namespace
+{
+    struct PairList
+    {
+        std::vector<PairAB> pairs;
+        int32_t after = 0;
+        static const char* GetTypeString() { return "PairList"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(pairs, "m_Pairs");
+            transfer.Transfer(after, "m_After");
+        }
+    };
+}
+
+// Elements of a fixed size found once and then moved to, out of order, each read from its
+// first field on; a move outside the object fails the reader.
+TEST_F(ConvertingRead, AFixedSizeElementMovedToAnotherCopyReadsThatCopy)
+{
+    PairList old;
+    old.pairs = {PairAB{1, 2}, PairAB{3, 4}, PairAB{5, 6}};
+    old.after = 9;
+    StoredData stored = StoredData::Written(old);
+    MemoryCacheReader cacher(stored.bytes);
+    ConvertingReadTransfer transfer(stored.tree.Root(), cacher, 0, stored.bytes.size(), kNoTransferFlags, kMemDefault);
+    ASSERT_EQ(kStoredFieldMatches, transfer.BeginTransfer("Base", "PairList", nullptr));
+    ASSERT_NE(kStoredFieldMissing, transfer.BeginTransfer("m_Pairs", "vector", nullptr));
+    int32_t count = 0;
+    ASSERT_TRUE(transfer.BeginArrayTransfer("Array", "Array", count));
+    ASSERT_EQ(3, count);
+    ASSERT_EQ(kStoredFieldMatchesAsBytes, transfer.BeginTransfer("data", "Pair", nullptr));
+    const uint64_t first = transfer.GetStoredPosition();
+    const uint64_t stride = (uint64_t)transfer.GetStoredNode().GetNode().byteSize;
+    ASSERT_EQ(8u, stride);
+    for (int32_t index : {2, 0, 1})
+    {
+        transfer.MoveStoredField(first + (uint64_t)index * stride);
+        int32_t a = 0, b = 0;
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");  // behind b: found by the scan from the element's start
+        EXPECT_EQ(2 * index + 1, a) << index;
+        EXPECT_EQ(2 * index + 2, b) << index;
+    }
+    {
+        LogCapture log;
+        transfer.MoveStoredField(stored.bytes.size() + 4);
+        EXPECT_EQ(2, log.Count(CorruptionMessage("MemoryStream")));  // past the data and the range
+        EXPECT_TRUE(transfer.GetCachedReader().IsOutOfBounds());
+    }
+    transfer.EndTransfer();
+    transfer.EndArrayTransfer();
+    transfer.EndTransfer();
+    transfer.EndTransfer();
 }
 
 // [SECTION] Data in the other byte order

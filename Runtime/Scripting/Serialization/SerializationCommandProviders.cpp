@@ -744,6 +744,24 @@ namespace
         return data.elementClassName != nullptr ? data.elementClassName : "Generic Managed";
     }
 
+    // Element index after its "data" lookup gave result: read, converted, or skipped when the
+    // data lacks it.
+    void ConvertingReadElement(ConvertingReadTransfer& transfer, int result, ConversionFunction converter,
+                               const SerializationCommandData& data, const SerializationCommand* commands, ManagedArrayState& state,
+                               int32_t index)
+    {
+        if (result == kStoredFieldMissing)
+            return;
+        if (result > 0)
+            RunOnElement(data, commands, &transfer, state, index);
+        else if (converter != nullptr)
+        {
+            const size_t size = data.isValueType ? ScriptingClassGetArrayElementSize(data.elementClass) : sizeof(void*);
+            converter(ScriptingArrayElementAddress(state.array, size, index), transfer);
+        }
+        transfer.EndTransfer();
+    }
+
     // The elements of an array of classes as a container the JSON kinds walk: resizing
     // replaces the managed array when its length changes; each element runs the nested
     // commands on its own target.
@@ -831,15 +849,35 @@ namespace
             if (transfer.BeginArrayTransfer("Array", "Array", count))
             {
                 ResizeState(state, data.elementClass, count);
-                for (int32_t i = 0; i < count; ++i)
+                int32_t i = 0;
+                if (count > 0)
                 {
+                    // Stored elements of this class and of a fixed size lie at fixed strides:
+                    // one lookup, then each element is read where it lies.
+                    ConversionFunction converter = nullptr;
+                    transfer.SetArrayElementIndex(0);
+                    const int result = transfer.BeginTransfer("data", ElementClassName(data), &converter);
+                    if (result == kStoredFieldMatchesAsBytes)
+                    {
+                        const uint64_t first = transfer.GetStoredPosition();
+                        const uint64_t stride = (uint64_t)transfer.GetStoredNode().GetNode().byteSize;
+                        for (; i < count; ++i)
+                        {
+                            if (i > 0)
+                                transfer.MoveStoredField(first + (uint64_t)i * stride);
+                            RunOnElement(data, commands, target.transfer, state, i);
+                        }
+                        transfer.EndTransfer();
+                    }
+                    else
+                        ConvertingReadElement(transfer, result, converter, data, commands, state, i++);
+                }
+                for (; i < count; ++i)
+                {
+                    ConversionFunction converter = nullptr;
                     transfer.SetArrayElementIndex(i);
-                    const int result = transfer.BeginTransfer("data", ElementClassName(data), nullptr);
-                    if (result == kStoredFieldMissing)
-                        continue;
-                    if (result > 0)
-                        RunOnElement(data, commands, target.transfer, state, i);
-                    transfer.EndTransfer();
+                    const int result = transfer.BeginTransfer("data", ElementClassName(data), &converter);
+                    ConvertingReadElement(transfer, result, converter, data, commands, state, i);
                 }
                 transfer.EndArrayTransfer();
             }

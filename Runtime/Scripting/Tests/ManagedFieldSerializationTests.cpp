@@ -185,6 +185,48 @@ namespace FieldTest
         Ref<Array<bool>> many;
     };
 
+    // Elements of a fixed size (a class and a struct), of a variable size (a string
+    // inside) and with alignment inside (a bool before an int).
+    class Cell : public System::Object
+    {
+        QUORAX_CLASS(Cell, "FieldTest", "Cell", System::Object)
+    public:
+        int32_t a;
+        int32_t b;
+    };
+    // Cell with a field between a and b: stored as "Cell", its elements are 12 bytes apart.
+    class WideCell : public System::Object
+    {
+        QUORAX_CLASS(WideCell, "FieldTest", "WideCell", System::Object)
+    public:
+        int32_t a;
+        int32_t between;
+        int32_t b;
+    };
+    struct Flagged
+    {
+        QUORAX_STRUCT(Flagged, "FieldTest", "Flagged")
+        bool on;
+        int32_t value;
+    };
+    class Grid : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Grid, "FieldTest", "Grid", TestEngine::ManagedBehaviour)
+    public:
+        Ref<Array<Ref<Cell>>> cells;
+        Ref<Array<Outer>> outers;
+        Ref<Array<Ref<Inner>>> inners;
+        Ref<Array<Flagged>> flagged;
+        int32_t after;
+    };
+    class WideGrid : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(WideGrid, "FieldTest", "WideGrid", TestEngine::ManagedBehaviour)
+    public:
+        Ref<Array<Ref<WideCell>>> cells;
+        int32_t after;
+    };
+
     class Listed : public TestEngine::ManagedBehaviour
     {
         QUORAX_CLASS(Listed, "FieldTest", "Listed", TestEngine::ManagedBehaviour)
@@ -393,6 +435,42 @@ QUORAX_REGISTER(FieldTest::Flags, "Game.dll")
     QUORAX_FIELD(flag);
     QUORAX_FIELD(byteValue);
     QUORAX_FIELD(many);
+}
+QUORAX_REGISTER(FieldTest::Cell, "Game.dll")
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(a);
+    QUORAX_FIELD(b);
+}
+QUORAX_REGISTER(FieldTest::WideCell, "Game.dll")
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(a);
+    QUORAX_FIELD(between);
+    QUORAX_FIELD(b);
+}
+QUORAX_REGISTER(FieldTest::Flagged, "Game.dll")
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_FIELD(on);
+    QUORAX_FIELD(value);
+}
+QUORAX_REGISTER(FieldTest::Grid, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(cells);
+    QUORAX_FIELD(outers);
+    QUORAX_FIELD(inners);
+    QUORAX_FIELD(flagged);
+    QUORAX_FIELD(after);
+}
+QUORAX_REGISTER(FieldTest::WideGrid, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(cells);
+    QUORAX_FIELD(after);
 }
 QUORAX_REGISTER_TYPE(FieldTest::Wide, "Game.dll");
 QUORAX_REGISTER_TYPE(FieldTest::Narrow, "Game.dll");
@@ -1036,6 +1114,90 @@ namespace scripting_test
         ASSERT_NE(copy->inners.Get(), nullptr);
         ASSERT_EQ(copy->inners->get_Length(), 2);
         EXPECT_EQ(copy->inners->at(1)->x, 6);
+    }
+
+    // Arrays of classes: elements of a fixed size are read where they lie, the others are
+    // looked up one by one; either way every element gets its own values.
+    TEST_F(ManagedFieldTest, AConvertingReadOfClassArraysReadsEveryElement)
+    {
+        ManagedScriptCache* cache = CacheOf<Grid>();
+        Ref<Grid> source = Make<Grid>();
+        source->cells = Array<Ref<Cell>>::New(3);
+        source->outers = Array<Outer>::New(3);
+        source->inners = Array<Ref<Inner>>::New(3);
+        source->flagged = Array<Flagged>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            source->cells->at(i) = New<Cell>();
+            source->cells->at(i)->a = 10 + i;
+            source->cells->at(i)->b = 20 + i;
+            source->outers->at(i).z = 30 + i;
+            source->outers->at(i).p.y = 40 + i;
+            source->inners->at(i) = New<Inner>();
+            source->inners->at(i)->x = 50 + i;
+            source->inners->at(i)->text = i == 1 ? QUORAX_STR("longer text") : QUORAX_STR("t");
+            source->flagged->at(i).on = i != 1;
+            source->flagged->at(i).value = 60 + i;
+        }
+        source->after = 7;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        TypeTree stored;
+        MakeTree(source, cache, stored);
+        Ref<Grid> copy = Make<Grid>();
+        ConvertingRead(stored, bytes, copy, cache);
+        ASSERT_NE(copy->cells.Get(), nullptr);
+        ASSERT_EQ(copy->cells->get_Length(), 3);
+        ASSERT_EQ(copy->outers->get_Length(), 3);
+        ASSERT_EQ(copy->inners->get_Length(), 3);
+        ASSERT_EQ(copy->flagged->get_Length(), 3);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(copy->cells->at(i)->a, 10 + i);
+            EXPECT_EQ(copy->cells->at(i)->b, 20 + i);
+            EXPECT_EQ(copy->outers->at(i).z, 30 + i);
+            EXPECT_EQ(copy->outers->at(i).p.y, 40 + i);
+            EXPECT_EQ(copy->inners->at(i)->x, 50 + i);
+            EXPECT_EQ(copy->flagged->at(i).on, i != 1);
+            EXPECT_EQ(copy->flagged->at(i).value, 60 + i);
+        }
+        EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)copy->inners->at(1)->text.Get()), core::string("longer text"));
+        EXPECT_EQ(copy->after, 7);
+    }
+
+    // Stored elements larger than the class's own lie at the stored stride.
+    TEST_F(ManagedFieldTest, AConvertingReadStepsOverStoredElementsByTheirStoredSize)
+    {
+        ManagedScriptCache* wideCache = CacheOf<WideGrid>();
+        Ref<WideGrid> wide = Make<WideGrid>();
+        wide->cells = Array<Ref<WideCell>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            wide->cells->at(i) = New<WideCell>();
+            wide->cells->at(i)->a = 1 + i;
+            wide->cells->at(i)->between = 99;
+            wide->cells->at(i)->b = 5 + i;
+        }
+        wide->after = 4;
+        dynamic_array<uint8_t> bytes = Write(wide, wideCache);
+        TypeTree stored;
+        MakeTree(wide, wideCache, stored);
+        // As if Cell had once held a field between a and b.
+        for (TypeTreeNode& node : stored.Nodes())
+            if (strcmp(stored.GetName(node.typeNameOffset), "WideCell") == 0)
+                node.typeNameOffset = stored.StoreName("Cell");
+
+        Ref<Grid> copy = Make<Grid>();
+        ConvertingRead(stored, bytes, copy, CacheOf<Grid>());
+        ASSERT_NE(copy->cells.Get(), nullptr);
+        ASSERT_EQ(copy->cells->get_Length(), 3);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(copy->cells->at(i)->a, 1 + i) << i;
+            EXPECT_EQ(copy->cells->at(i)->b, 5 + i) << i;
+        }
+        EXPECT_EQ(copy->outers.Get(), nullptr) << "missing from the data";
+        EXPECT_EQ(copy->after, 4);
     }
 
     // [SECTION] Remapping
