@@ -2,7 +2,9 @@
 // structural commands, callbacks, the depth limit and the per-class cache.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/CopySerialized.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
@@ -21,7 +24,9 @@
 #include "Runtime/Objects/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Objects/Serialize/SerializedFile.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -29,6 +34,7 @@
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Text/RectOffset.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
 // [SECTION] Script classes
@@ -1437,6 +1443,95 @@ namespace scripting_test
     }
 
     // [SECTION] The script component
+    // Answers the script's file reference with the script the test names (0: none).
+    class ScriptMapper : public PPtrReferenceMapper
+    {
+    public:
+        explicit ScriptMapper(InstanceID script) : m_Script(script) {}
+        void InstanceIDToFileReference(InstanceID, int32_t& fileID, int64_t& pathID) override
+        {
+            fileID = 0;
+            pathID = 0;
+        }
+        InstanceID FileReferenceToInstanceID(int32_t fileID, int64_t pathID) override
+        {
+            return fileID == 0 && pathID == kScriptLocalID ? m_Script : kInstanceIDNone;
+        }
+        static constexpr int64_t kScriptLocalID = 2;
+
+    private:
+        InstanceID m_Script;
+    };
+
+    // A behaviour stored with the fields of Pair (a bool and an int) is loaded from a file
+    // without type trees while its script is now one with a single int, or no script at all:
+    // the read ends short of the stored size and the report names what it can.
+    TEST_F(ManagedFieldTest, AScriptBehaviourReadShortOfItsStoredSizeIsReported)
+    {
+        auto scriptAsset = [](const char* className) {
+            ManagedScript* script = CreateTestObject<ManagedScript>();
+            script->SetAssemblyName("Game.dll");
+            script->SetNamespace("FieldTest");
+            script->SetClassName(className);
+            script->AwakeAfterLoad(0);
+            return script;
+        };
+        ManagedScript* pairScript = scriptAsset("Pair");
+        ManagedScript* formerScript = scriptAsset("Former");
+        ManagedBehaviour* stored = AddScript(Script<Pair>());
+        stored->SetScript(pairScript->GetInstanceID());
+        ASSERT_EQ(stored->GetScriptID(), pairScript->GetInstanceID());
+        char directory[] = "/tmp/morva_field_mismatch_XXXXXX";
+        ASSERT_NE(mkdtemp(directory), nullptr);
+        const std::string path = std::string(directory) + "/level.assets";
+        SerializedFileWriter writer;
+        const int file = writer.AddFile("level.assets", SerializedFileFormat{17, false, false});
+        ASSERT_TRUE(writer.AddObject(file, *stored, 1));
+        ASSERT_TRUE(writer.AddReferenceTarget(file, stored->GetScriptID(), ScriptMapper::kScriptLocalID));
+        ASSERT_TRUE(writer.WriteToDisk(file, path.c_str()));
+
+        struct Case
+        {
+            InstanceID script;
+            int32_t shortBy;
+            const char* which;
+        };
+        const Case cases[] = {
+            {formerScript->GetInstanceID(), 4, "probably FieldTest.Former?"},
+            {kInstanceIDNone, 8, "script unknown or not yet loaded"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.which);
+            SerializedFile* serialized = MORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+            ScriptMapper mapper(c.script);
+            serialized->SetTransferUserData(&mapper);
+            ASSERT_EQ(serialized->InitializeRead(path.c_str(), ResourceImageGroup(), 4096, 2, 0), 0);
+            ASSERT_FALSE(serialized->HasTypeTrees());
+            const SerializedObjectInfo* info = nullptr;
+            for (const SerializedObjectInfo& object : serialized->GetObjects())
+                if (object.localID == 1)
+                    info = &object;
+            ASSERT_NE(info, nullptr);
+            Object* loaded = Object::CreateInstanceOfType(::TypeOf<::ManagedBehaviour>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+            LogCapture log;
+            serialized->ReadObject(1, 1, false, nullptr, nullptr, *loaded);
+            char expected[512];
+            snprintf(expected, sizeof(expected),
+                     "A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes but expected %d "
+                     "bytes)\nDid you #ifdef MORVA_EDITOR a section of your serialized properties in any of your scripts?",
+                     c.which, (int)info->byteSize - c.shortBy, (int)info->byteSize);
+            EXPECT_EQ(log.Count(expected), 1) << AllMessages(log);
+            serialized->Release();
+            DeleteObjectInternal(loaded);
+        }
+        unlink(path.c_str());
+        rmdir(directory);
+        DestroyObjectImmediate(stored->GetGameObjectPtr());
+        DeleteObjectInternal(pairScript);
+        DeleteObjectInternal(formerScript);
+    }
+
     TEST_F(ManagedFieldTest, TheBehavioursTransfersCarryItsScriptFields)
     {
         ManagedBehaviour* source = AddScript(Script<Pair>());
