@@ -5,6 +5,7 @@
 
 class Texture2D;
 struct Vector2f;
+struct ScriptingClass;  // a managed class (ScriptingTypes.h)
 
 class IIMGUI
 {
@@ -17,4 +18,7 @@ public:
     virtual void SetDefaultCursor(Texture2D* texture, const Vector2f& hotspot) = 0;
     // Empties the developer console (Debug.ClearDeveloperConsole).
     virtual void ClearDeveloperConsole() = 0;
+    // The managed GUIStyle class: script fields of that class serialize as styles. Null
+    // while the managed classes are not loaded.
+    virtual ScriptingClass* GetGUIStyleClass() = 0;
 };

@@ -107,8 +107,10 @@ namespace managertest
             lastHotspot = hotspot;
         }
         void ClearDeveloperConsole() override { ++consoleClears; }
+        ScriptingClass* GetGUIStyleClass() override { return styleClass; }
         int calls = 0;
         int consoleClears = 0;
+        ScriptingClass* styleClass = nullptr;
         Texture2D* lastTexture = nullptr;
         Vector2f lastHotspot{0.0f, 0.0f};
     };

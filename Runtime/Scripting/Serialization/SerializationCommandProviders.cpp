@@ -37,6 +37,9 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
+#include "Runtime/Core/Startup/IIMGUI.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Text/GUIStyle.h"
 #include "Runtime/Text/RectOffset.h"
 
 struct SerializedValueForm
@@ -321,12 +324,60 @@ namespace
         return wrapper;
     }
 
+    // Of the wrapped values only styles hold references (their backgrounds and font).
+    template<class V>
+    constexpr bool kWrappedHoldsReferences = __is_same(V, GUIStyle);
+
+    // A style read into its managed object tells it so ("InternalOnAfterDeserialize", by
+    // name on the style class); the invocation logs what the method throws.
+    template<class V>
+    void AfterWrappedRead(ScriptingObjectPtr wrapper, ScriptingClassPtr klass)
+    {
+        if constexpr (__is_same(V, GUIStyle))
+        {
+            if (wrapper == nullptr)
+                return;
+            const ScriptingMethod method = FindMethodByName(klass, "InternalOnAfterDeserialize", 0, kSearchInstanceOnly);
+            if (method.IsNull())
+                return;
+            ScriptingInvocation invocation(wrapper, method);
+            invocation.Invoke();
+        }
+        else
+            (void)wrapper, (void)klass;
+    }
+
+    // The references inside a style (the eight backgrounds, then the font) pass through the
+    // remap on a copy, which is copied back when the remap writes back.
+    template<class V>
+    void RemapWrapped(RemapPPtrTransfer& transfer, ScriptingObjectPtr wrapper, const SerializationCommandData& data)
+    {
+        V value = WrappedStartingValue<V>();
+        if (!LoadWrapped(wrapper, value))
+            return;
+        if (data.metaFlags != 0)
+            transfer.PushMetaFlag(data.metaFlags);
+        transfer.Transfer(value, data.fieldName);
+        if (data.metaFlags != 0)
+            transfer.PopMetaFlag();
+        if (transfer.IsWritingBack())
+            StoreWrapped(wrapper, value);
+    }
+
     template<class T, class V>
     void WrappedFieldCommand(const SerializationCommandData& data, SerializationTarget& target)
     {
-        // No references inside: the remap's copy out and back changes nothing.
         if constexpr (kIsRemap<T>)
-            return;
+        {
+            // Curves, gradients and offsets hold no references: copying them out and back
+            // changes nothing.
+            if constexpr (kWrappedHoldsReferences<V>)
+            {
+                char* address = target.FieldAddress(data.fieldOffset);
+                if (address != nullptr)
+                    RemapWrapped<V>(target.GetTransfer<T>(), LoadReference(address), data);
+            }
+        }
         else
         {
             T& transfer = target.GetTransfer<T>();
@@ -340,7 +391,9 @@ namespace
             {
                 if (address == nullptr || !FoundLastField(transfer))
                     return;
-                StoreWrapped(WrapperForRead(address, data.fieldClass), value);
+                ScriptingObjectPtr wrapper = WrapperForRead(address, data.fieldClass);
+                StoreWrapped(wrapper, value);
+                AfterWrappedRead<V>(wrapper, data.fieldClass);
             }
         }
     }
@@ -349,7 +402,14 @@ namespace
     void WrappedArrayCommand(const SerializationCommandData& data, SerializationTarget& target)
     {
         if constexpr (kIsRemap<T>)
-            return;
+        {
+            if constexpr (kWrappedHoldsReferences<V>)
+            {
+                ManagedArrayState& state = StateOf(target);
+                for (int32_t i = 0; i < state.count; ++i)
+                    RemapWrapped<V>(target.GetTransfer<T>(), ScriptingArrayGetElement(state.array, i), data);
+            }
+        }
         else
         {
             T& transfer = target.GetTransfer<T>();
@@ -376,6 +436,7 @@ namespace
                         ScriptingArraySetElement(state.array, (int32_t)i, wrapper);
                     }
                     StoreWrapped(wrapper, values[i]);
+                    AfterWrappedRead<V>(wrapper, data.elementClass);
                 }
             }
         }
@@ -945,18 +1006,27 @@ namespace
     const SerializedValueForm kFormAnimationCurve = {"AnimationCurve", 0};
     const SerializedValueForm kFormGradient = {"Gradient", 0};
     const SerializedValueForm kFormRectOffset = {"RectOffset", 0};
+    const SerializedValueForm kFormGUIStyle = {"GUIStyle", 0};
     static_assert(sizeof(RectOffset) == 16, "a rectangle offset is four 32-bit values, as the bindings keep it");
 
     template<class T, class V>
-    void AddWrappedRow(SerializationCommandProvider& provider, const char* name, const SerializedValueForm& form)
+    void AddWrappedRow(SerializationCommandProvider& provider, ScriptingClassPtr klass, const SerializedValueForm& form)
     {
         SerializationProviderEntry entry;
-        entry.klass = FindEngineClassByName(name);
+        entry.klass = klass;
         entry.single = &WrappedFieldCommand<T, V>;
         entry.element = &WrappedArrayCommand<T, V>;
         entry.form = &form;
+        entry.mayReference = kWrappedHoldsReferences<V> ? 1 : 0;
         if (entry.klass != nullptr)
             provider.entries.push_back(entry);
+    }
+
+    // The style row exists only with the immediate-mode GUI module, whose class it is.
+    ScriptingClassPtr GUIStyleClass()
+    {
+        IIMGUI* imgui = GetIIMGUI();
+        return imgui != nullptr ? imgui->GetGUIStyleClass() : nullptr;
     }
 
     // Engine value types whose managed layout is the engine type's.
@@ -1013,14 +1083,15 @@ namespace
         AddEngineRow<T, ColorRGBA32>(provider, "Color32", kFormColor32);
         AddEngineRow<T, BitField>(provider, "LayerMask", kFormLayerMask);
         AddEngineRow<T, PropertyName>(provider, "PropertyName", kFormPropertyName);
-        AddWrappedRow<T, AnimationCurve<float>>(provider, "AnimationCurve", kFormAnimationCurve);
-        AddWrappedRow<T, Gradient>(provider, "Gradient", kFormGradient);
-        AddWrappedRow<T, RectOffset>(provider, "RectOffset", kFormRectOffset);
+        AddWrappedRow<T, AnimationCurve<float>>(provider, FindEngineClassByName("AnimationCurve"), kFormAnimationCurve);
+        AddWrappedRow<T, Gradient>(provider, FindEngineClassByName("Gradient"), kFormGradient);
+        AddWrappedRow<T, RectOffset>(provider, FindEngineClassByName("RectOffset"), kFormRectOffset);
         AddPlainRow<T, int8_t>(provider, "System", "SByte", kFormSInt8, 0);
         AddPlainRow<T, uint16_t>(provider, "System", "UInt16", kFormUInt16, 0);
         AddPlainRow<T, uint32_t>(provider, "System", "UInt32", kFormUInt32, 0);
         AddPlainRow<T, uint64_t>(provider, "System", "UInt64", kFormUInt64, 0);
         AddPlainRow<T, double>(provider, "System", "Double", kFormDouble, 0);
+        AddWrappedRow<T, GUIStyle>(provider, GUIStyleClass(), kFormGUIStyle);
         provider.callbackCommand = &CallbackCommand<T>;
         provider.arrayCommand = &ArrayCommand<T>;
         provider.nestedClassCommand = &NestedClassCommand<T>;

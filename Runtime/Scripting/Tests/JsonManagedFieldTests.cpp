@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
+#include "Runtime/Scripting/Tests/StyleTestSupport.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Text/RectOffset.h"
@@ -92,6 +93,14 @@ namespace JsonFieldTest
         Ref<Array<Ref<TestEngine::RectOffset>>> offsets;
     };
 
+    class Dressed : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Dressed, "JsonFieldTest", "Dressed", TestEngine::ManagedBehaviour)
+    public:
+        Ref<StyleTest::Style> style;
+        Ref<Array<Ref<StyleTest::Style>>> styles;
+    };
+
     class Notified : public TestEngine::ManagedBehaviour
     {
         QUORAX_CLASS(Notified, "JsonFieldTest", "Notified", TestEngine::ManagedBehaviour, TestEngine::ISerializationCallbackReceiver)
@@ -157,6 +166,12 @@ QUORAX_REGISTER(JsonFieldTest::Styled, "Game.dll")
     QUORAX_FIELD(curve);
     QUORAX_FIELD(offset);
     QUORAX_FIELD(offsets);
+}
+QUORAX_REGISTER(JsonFieldTest::Dressed, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(style);
+    QUORAX_FIELD(styles);
 }
 QUORAX_REGISTER(JsonFieldTest::Notified, "Game.dll")
 {
@@ -512,6 +527,43 @@ namespace scripting_test
         Read(Write(styled).c_str(), copy);
         ASSERT_NE(copy->offset.Get(), nullptr);
         EXPECT_EQ(NativeOf<RectOffset>((ScriptingObjectPtr)copy->offset.Get()), (RectOffset{1, -2, 3, 4}));
+    }
+
+    // Styles read from a fresh style record, tell their object once per style read, and
+    // write their references as instance IDs.
+    TEST_F(JsonManagedFieldTest, AStyleReadsFromANewStyleAndTellsItsObject)
+    {
+        ScopedStyleModule module(true);
+        Ref<Dressed> dressed = New<Dressed>();
+        Read(R"({})", dressed);
+        EXPECT_EQ(dressed->style.Get(), nullptr);
+        EXPECT_EQ(StyleTest::Style::s_AfterReads, 0);
+
+        Read(R"({"style": {"m_FontSize": 3, "m_Normal": {"m_Background": {"instanceID": 44}}}, "styles": [{"m_Name": "x"}, null]})",
+             dressed);
+        ASSERT_NE(dressed->style.Get(), nullptr);
+        const GUIStyle& read = dressed->style->Native();
+        const GUIStyle defaults;
+        EXPECT_EQ(read.m_FontSize, 3);
+        EXPECT_EQ(read.m_Normal.m_Background, 44);
+        EXPECT_EQ(read.m_StretchWidth, defaults.m_StretchWidth);
+        EXPECT_EQ(read.m_RichText, defaults.m_RichText);
+        ASSERT_NE(dressed->styles.Get(), nullptr);
+        ASSERT_EQ(dressed->styles->get_Length(), 2);
+        EXPECT_EQ(dressed->styles->at(0)->Native().m_Name, core::string("x"));
+        ASSERT_NE(dressed->styles->at(1).Get(), nullptr);
+        EXPECT_EQ(StyleTest::Style::s_AfterReads, 3);
+
+        dressed->style->Native().m_Font = 55;
+        const std::string text = Write(dressed);
+        EXPECT_NE(text.find(R"("m_Font":{"instanceID":55})"), std::string::npos) << text;
+        EXPECT_EQ(StyleTest::Style::s_AfterReads, 3) << "writing tells nobody";
+        Ref<Dressed> copy = New<Dressed>();
+        Read(text.c_str(), copy);
+        ASSERT_NE(copy->style.Get(), nullptr);
+        EXPECT_EQ(copy->style->Native().m_Font, 55);
+        EXPECT_EQ(copy->style->Native().m_FontSize, 3);
+        EXPECT_EQ(copy->styles->at(0)->Native().m_Name, core::string("x"));
     }
 
     // [SECTION] Callbacks

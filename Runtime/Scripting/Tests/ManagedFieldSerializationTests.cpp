@@ -33,6 +33,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
+#include "Runtime/Scripting/Tests/StyleTestSupport.h"
 #include "Runtime/Text/RectOffset.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
@@ -300,6 +301,15 @@ namespace FieldTest
         int32_t after;
     };
 
+    class Dressed : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Dressed, "FieldTest", "Dressed", TestEngine::ManagedBehaviour)
+    public:
+        Ref<StyleTest::Style> style;
+        Ref<Array<Ref<StyleTest::Style>>> styles;
+        int32_t after;
+    };
+
     class Exposing : public TestEngine::ManagedBehaviour
     {
         QUORAX_CLASS(Exposing, "FieldTest", "Exposing", TestEngine::ManagedBehaviour)
@@ -534,6 +544,13 @@ QUORAX_REGISTER(FieldTest::Wrapped, "Game.dll")
     QUORAX_FIELD(offsets);
     QUORAX_FIELD(after);
 }
+QUORAX_REGISTER(FieldTest::Dressed, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(style);
+    QUORAX_FIELD(styles);
+    QUORAX_FIELD(after);
+}
 QUORAX_REGISTER(FieldTest::Exposing, "Game.dll")
 {
     QUORAX_CONSTRUCTOR();
@@ -673,6 +690,22 @@ namespace scripting_test
         memcpy(&value, bytes.data() + offset, sizeof(V));
         return value;
     }
+
+    // Remaps one instance ID and records every ID it is asked about.
+    class MapTo : public GenerateIDFunctor
+    {
+    public:
+        MapTo(InstanceID from, InstanceID to) : m_From(from), m_To(to) {}
+        InstanceID GenerateInstanceID(InstanceID oldID, uint32_t) override
+        {
+            visited.push_back(oldID);
+            return oldID == m_From ? m_To : oldID;
+        }
+        std::vector<InstanceID> visited;
+
+    private:
+        InstanceID m_From, m_To;
+    };
 
     // [SECTION] Selection
     TEST_F(ManagedFieldTest, OnlyTheSerializableFieldsAreChosen)
@@ -1033,6 +1066,188 @@ namespace scripting_test
         EXPECT_EQ(swapped->after, -5);
     }
 
+    // [SECTION] GUI styles
+    TEST_F(ManagedFieldTest, StyleFieldsSerializeOnlyWithTheGuiModule)
+    {
+        EXPECT_EQ(SelectedFields<Dressed>(), (std::vector<std::string>{"after"})) << "no module: the style class is a plain class";
+        ScopedStyleModule module;
+        EXPECT_EQ(SelectedFields<Dressed>(), (std::vector<std::string>{"style", "styles", "after"}));
+        EXPECT_EQ(SelectedFields<Dressed>(kTransferKindRemapPPtr | kTransferKindReferencesOnly), (std::vector<std::string>{"style", "styles"}))
+            << "styles hold references";
+    }
+
+    // A style with something in every part of its form.
+    void DressStyle(GUIStyle& style, const char* name, int32_t seed)
+    {
+        style.m_Name = name;
+        style.m_Normal.m_Background = 100 + seed;
+        style.m_OnFocused.m_Background = 107 + seed;
+        style.m_Hover.m_TextColor = ColorRGBAf(0.5f, 0.25f, 1.0f, 0.75f);
+        style.m_Border = RectOffset{1, 2, 3, seed};
+        style.m_Overflow = RectOffset{-1, -2, -3, -4};
+        style.m_Font = 200 + seed;
+        style.m_FontSize = 12;
+        style.m_FontStyle = 2;
+        style.m_Alignment = 4;
+        style.m_WordWrap = true;
+        style.m_RichText = false;
+        style.m_TextClipping = 1;
+        style.m_ImagePosition = 3;
+        style.m_ContentOffset = Vector2f(1.5f, -2.5f);
+        style.m_FixedWidth = 64.0f;
+        style.m_FixedHeight = 32.0f;
+        style.m_StretchWidth = false;
+        style.m_StretchHeight = true;
+    }
+
+    void ExpectSameStyle(const GUIStyle& expected, const GUIStyle& actual)
+    {
+        EXPECT_EQ(expected.m_Name, actual.m_Name);
+        for (const auto member : {&GUIStyle::m_Normal, &GUIStyle::m_Hover, &GUIStyle::m_Active, &GUIStyle::m_Focused, &GUIStyle::m_OnNormal,
+                                  &GUIStyle::m_OnHover, &GUIStyle::m_OnActive, &GUIStyle::m_OnFocused})
+            EXPECT_EQ(expected.*member, actual.*member);
+        for (const auto member : {&GUIStyle::m_Border, &GUIStyle::m_Margin, &GUIStyle::m_Padding, &GUIStyle::m_Overflow})
+            EXPECT_EQ(expected.*member, actual.*member);
+        EXPECT_EQ(expected.m_Font, actual.m_Font);
+        EXPECT_EQ(expected.m_FontSize, actual.m_FontSize);
+        EXPECT_EQ(expected.m_FontStyle, actual.m_FontStyle);
+        EXPECT_EQ(expected.m_Alignment, actual.m_Alignment);
+        EXPECT_EQ(expected.m_WordWrap, actual.m_WordWrap);
+        EXPECT_EQ(expected.m_RichText, actual.m_RichText);
+        EXPECT_EQ(expected.m_TextClipping, actual.m_TextClipping);
+        EXPECT_EQ(expected.m_ImagePosition, actual.m_ImagePosition);
+        EXPECT_EQ(expected.m_ContentOffset, actual.m_ContentOffset);
+        EXPECT_EQ(expected.m_FixedWidth, actual.m_FixedWidth);
+        EXPECT_EQ(expected.m_FixedHeight, actual.m_FixedHeight);
+        EXPECT_EQ(expected.m_StretchWidth, actual.m_StretchWidth);
+        EXPECT_EQ(expected.m_StretchHeight, actual.m_StretchHeight);
+    }
+
+    // Written once, read back by each reading kind: the style, a created null element and a
+    // named one, each read telling its object once; writing and trees tell nobody.
+    TEST_F(ManagedFieldTest, StylesReadBackInEveryReadingKindAndTellTheirObjects)
+    {
+        ScopedStyleModule module;
+        ManagedScriptCache* cache = CacheOf<Dressed>();
+        Ref<Dressed> source = Make<Dressed>();
+        source->style = New<StyleTest::Style>();
+        DressStyle(source->style->Native(), "chip", 5);
+        source->styles = Array<Ref<StyleTest::Style>>::New(2);
+        source->styles->at(1) = New<StyleTest::Style>();
+        DressStyle(source->styles->at(1)->Native(), "second", 9);
+        source->after = 31;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        TypeTree tree;
+        MakeTree(source, cache, tree);
+        EXPECT_EQ(StyleTest::Style::s_AfterReads, 0);
+        const std::string dump = DumpTypeTree(tree).c_str();
+        for (const char* line : {"  GUIStyle style", "    string m_Name", "    GUIStyleState m_Normal", "      PPtr<Texture2D> m_Background",
+                                 "      ColorRGBA m_TextColor", "    GUIStyleState m_OnFocused", "    RectOffset m_Overflow",
+                                 "    PPtr<Font> m_Font", "    Vector2f m_ContentOffset", "  vector styles", "      GUIStyle data"})
+            EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+        dynamic_array<uint8_t> swapped = bytes;
+        ASSERT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size())) << dump;
+
+        struct Reader
+        {
+            const char* name;
+            std::function<void(Ref<Dressed>)> read;
+        };
+        const Reader readers[] = {
+            {"binary", [&](Ref<Dressed> d) { EXPECT_EQ(Read<BinaryReadTransfer>(bytes, d, cache), bytes.size()); }},
+            {"swapped", [&](Ref<Dressed> d) { EXPECT_EQ(Read<SwappedBinaryReadTransfer>(swapped, d, cache), swapped.size()); }},
+            {"converting", [&](Ref<Dressed> d) { ConvertingRead(tree, bytes, d, cache); }},
+        };
+        for (const Reader& reader : readers)
+        {
+            SCOPED_TRACE(reader.name);
+            StyleTest::Style::s_AfterReads = 0;
+            Ref<Dressed> copy = Make<Dressed>();
+            reader.read(copy);
+            ASSERT_NE(copy->style.Get(), nullptr) << "a null style field gets a new style";
+            ExpectSameStyle(source->style->Native(), copy->style->Native());
+            ASSERT_NE(copy->styles.Get(), nullptr);
+            ASSERT_EQ(copy->styles->get_Length(), 2);
+            ASSERT_NE(copy->styles->at(0).Get(), nullptr) << "null elements are created";
+            ExpectSameStyle(GUIStyle(), copy->styles->at(0)->Native());
+            ExpectSameStyle(source->styles->at(1)->Native(), copy->styles->at(1)->Native());
+            EXPECT_EQ(copy->after, 31);
+            EXPECT_EQ(StyleTest::Style::s_AfterReads, 3);
+        }
+    }
+
+    // An empty name, eight states of a reference and a colour, four offsets, the font, three
+    // ints, two bools, two ints, the offset, two sizes, two bools: 348 bytes.
+    TEST_F(ManagedFieldTest, ANullStyleWritesTheDefaultStyleAndStaysNull)
+    {
+        ScopedStyleModule module;
+        ManagedScriptCache* cache = CacheOf<Dressed>();
+        Ref<Dressed> empty = Make<Dressed>();
+        empty->after = 2;
+        dynamic_array<uint8_t> bytes = Write(empty, cache);
+        EXPECT_EQ(empty->style.Get(), nullptr);
+        EXPECT_EQ(empty->styles.Get(), nullptr);
+        ASSERT_EQ(bytes.size(), 348u + 4u + 4u);
+        EXPECT_EQ(At<int32_t>(bytes, 348), 0) << "an empty style array";
+        EXPECT_EQ(At<int32_t>(bytes, 352), 2);
+        Ref<Dressed> fresh = Make<Dressed>();
+        fresh->style = New<StyleTest::Style>();
+        fresh->after = 2;
+        dynamic_array<uint8_t> defaults = Write(fresh, cache);
+        ASSERT_EQ(defaults.size(), bytes.size());
+        EXPECT_EQ(memcmp(defaults.data(), bytes.data(), bytes.size()), 0);
+    }
+
+    TEST_F(ManagedFieldTest, RemappingAStyleVisitsItsBackgroundsThenItsFont)
+    {
+        ScopedStyleModule module;
+        ManagedScriptCache* cache = CacheOf<Dressed>();
+        Ref<Dressed> dressed = Make<Dressed>();
+        dressed->style = New<StyleTest::Style>();
+        GUIStyle& native = dressed->style->Native();
+        const InstanceID backgrounds[8] = {11, 12, 13, 14, 15, 16, 17, 18};
+        GUIStyleState* states[8] = {&native.m_Normal, &native.m_Hover, &native.m_Active, &native.m_Focused,
+                                    &native.m_OnNormal, &native.m_OnHover, &native.m_OnActive, &native.m_OnFocused};
+        for (int i = 0; i < 8; ++i)
+            states[i]->m_Background = backgrounds[i];
+        native.m_Font = 19;
+        dressed->styles = Array<Ref<StyleTest::Style>>::New(1);
+        dressed->styles->at(0) = New<StyleTest::Style>();
+        dressed->styles->at(0)->Native().m_Font = 21;
+        MapTo map(13, 31);
+        {
+            RemapPPtrTransfer transfer(0, false, &map);
+            TransferManagedFields(transfer, (ScriptingObjectPtr)dressed.Get(), Script<Dressed>(), cache);
+        }
+        EXPECT_EQ(map.visited, (std::vector<InstanceID>{11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0, 0, 0, 0, 0, 0, 21}));
+        EXPECT_EQ(native.m_Active.m_Background, 13) << "no write-back";
+        {
+            RemapPPtrTransfer transfer(0, true, &map);
+            TransferManagedFields(transfer, (ScriptingObjectPtr)dressed.Get(), Script<Dressed>(), cache);
+        }
+        EXPECT_EQ(native.m_Active.m_Background, 31);
+        EXPECT_EQ(native.m_Font, 19);
+        EXPECT_EQ(StyleTest::Style::s_AfterReads, 0);
+    }
+
+    TEST_F(ManagedFieldTest, AStyleRefusingItsAfterReadCallIsLoggedAndTheReadGoesOn)
+    {
+        ScopedStyleModule module;
+        ManagedScriptCache* cache = CacheOf<Dressed>();
+        Ref<Dressed> source = Make<Dressed>();
+        source->style = New<StyleTest::Style>();
+        source->style->Native().m_FontSize = 7;
+        source->after = 9;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        StyleTest::Style::s_Throw = true;
+        LogCapture log;
+        Ref<Dressed> copy = Make<Dressed>();
+        EXPECT_EQ(Read<BinaryReadTransfer>(bytes, copy, cache), bytes.size());
+        EXPECT_GE(CountContaining(log, "style refused"), 1);
+        EXPECT_EQ(copy->style->Native().m_FontSize, 7);
+        EXPECT_EQ(copy->after, 9);
+    }
+
     // [SECTION] Exposed references
     TEST_F(ManagedFieldTest, AnExposedReferenceIsANestedStructureOfItsNameAndDefault)
     {
@@ -1207,21 +1422,6 @@ namespace scripting_test
     }
 
     // [SECTION] Remapping
-    class MapTo : public GenerateIDFunctor
-    {
-    public:
-        MapTo(InstanceID from, InstanceID to) : m_From(from), m_To(to) {}
-        InstanceID GenerateInstanceID(InstanceID oldID, uint32_t) override
-        {
-            visited.push_back(oldID);
-            return oldID == m_From ? m_To : oldID;
-        }
-        std::vector<InstanceID> visited;
-
-    private:
-        InstanceID m_From, m_To;
-    };
-
     TEST_F(ManagedFieldTest, RemappingVisitsOnlyReferencesAndWritesBackWhenAsked)
     {
         ManagedScriptCache* cache = CacheOf<Linked>();
