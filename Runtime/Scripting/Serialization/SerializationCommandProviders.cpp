@@ -269,8 +269,7 @@ namespace
         return V();
     }
 
-    // The native value a wrapper's first field points at. Offsets are kept by the bindings as
-    // their own four-integer record of the same layout: plain records are copied bytewise.
+    // The native value a wrapper's first field points at; plain records are copied bytewise.
     template<class V>
     bool LoadWrapped(ScriptingObjectPtr wrapper, V& value)
     {
@@ -1007,7 +1006,6 @@ namespace
     const SerializedValueForm kFormGradient = {"Gradient", 0};
     const SerializedValueForm kFormRectOffset = {"RectOffset", 0};
     const SerializedValueForm kFormGUIStyle = {"GUIStyle", 0};
-    static_assert(sizeof(RectOffset) == 16, "a rectangle offset is four 32-bit values, as the bindings keep it");
 
     template<class T, class V>
     void AddWrappedRow(SerializationCommandProvider& provider, ScriptingClassPtr klass, const SerializedValueForm& form)

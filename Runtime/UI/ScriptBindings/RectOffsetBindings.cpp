@@ -2,10 +2,11 @@
 
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Text/RectOffset.h"
 
 namespace
 {
-    RectOffsetValues& Self(ScriptingObjectPtr self) { return *ScriptingPointerWrapperToNative<RectOffsetValues>(self); }
+    RectOffset& Self(ScriptingObjectPtr self) { return *ScriptingPointerWrapperToNative<RectOffset>(self); }
 }
 
 namespace RectOffsetBindings
@@ -13,44 +14,44 @@ namespace RectOffsetBindings
     void Init(ScriptingObjectPtr self)
     {
         ScriptingNullCheck(self);
-        SetCachedNativePointer(self, MORVA_NEW(RectOffsetValues, kMemDefault)());
+        SetCachedNativePointer(self, MORVA_NEW(RectOffset, kMemDefault)());
     }
 
     void Cleanup(ScriptingObjectPtr self)
     {
-        RectOffsetValues* values = static_cast<RectOffsetValues*>(GetCachedNativePointer(self));
-        if (values == nullptr)
+        RectOffset* offset = static_cast<RectOffset*>(GetCachedNativePointer(self));
+        if (offset == nullptr)
             return;
         SetCachedNativePointer(self, nullptr);
-        MORVA_DELETE(values, kMemDefault);
+        MORVA_DELETE(offset, kMemDefault);
     }
 
-    int32_t get_left(ScriptingObjectPtr self) { return Self(self).left; }
-    void set_left(ScriptingObjectPtr self, int32_t value) { Self(self).left = value; }
-    int32_t get_right(ScriptingObjectPtr self) { return Self(self).right; }
-    void set_right(ScriptingObjectPtr self, int32_t value) { Self(self).right = value; }
-    int32_t get_top(ScriptingObjectPtr self) { return Self(self).top; }
-    void set_top(ScriptingObjectPtr self, int32_t value) { Self(self).top = value; }
-    int32_t get_bottom(ScriptingObjectPtr self) { return Self(self).bottom; }
-    void set_bottom(ScriptingObjectPtr self, int32_t value) { Self(self).bottom = value; }
+    int32_t get_left(ScriptingObjectPtr self) { return Self(self).m_Left; }
+    void set_left(ScriptingObjectPtr self, int32_t value) { Self(self).m_Left = value; }
+    int32_t get_right(ScriptingObjectPtr self) { return Self(self).m_Right; }
+    void set_right(ScriptingObjectPtr self, int32_t value) { Self(self).m_Right = value; }
+    int32_t get_top(ScriptingObjectPtr self) { return Self(self).m_Top; }
+    void set_top(ScriptingObjectPtr self, int32_t value) { Self(self).m_Top = value; }
+    int32_t get_bottom(ScriptingObjectPtr self) { return Self(self).m_Bottom; }
+    void set_bottom(ScriptingObjectPtr self, int32_t value) { Self(self).m_Bottom = value; }
 
     // Managed integers wrap on overflow.
     int32_t get_horizontal(ScriptingObjectPtr self)
     {
-        const RectOffsetValues& v = Self(self);
-        return (int32_t)((uint32_t)v.left + (uint32_t)v.right);
+        const RectOffset& v = Self(self);
+        return (int32_t)((uint32_t)v.m_Left + (uint32_t)v.m_Right);
     }
 
     int32_t get_vertical(ScriptingObjectPtr self)
     {
-        const RectOffsetValues& v = Self(self);
-        return (int32_t)((uint32_t)v.top + (uint32_t)v.bottom);
+        const RectOffset& v = Self(self);
+        return (int32_t)((uint32_t)v.m_Top + (uint32_t)v.m_Bottom);
     }
 
     void INTERNAL_CALL_Remove(ScriptingObjectPtr self, const Rectf* rect, Rectf* result)
     {
-        const RectOffsetValues& v = Self(self);
-        *result = Rectf(rect->x + (float)v.left, rect->y + (float)v.top, rect->width - (float)v.left - (float)v.right,
-                        rect->height - (float)v.top - (float)v.bottom);
+        const RectOffset& v = Self(self);
+        *result = Rectf(rect->x + (float)v.m_Left, rect->y + (float)v.m_Top, rect->width - (float)v.m_Left - (float)v.m_Right,
+                        rect->height - (float)v.m_Top - (float)v.m_Bottom);
     }
 }

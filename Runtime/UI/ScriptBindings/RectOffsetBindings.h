@@ -1,22 +1,16 @@
 #pragma once
-// Internal calls of MorvaEngine.RectOffset, a pointer wrapper owning four integers (left,
-// right, top, bottom). Every accessor raises "GetRef" once the integers are gone.
+// Internal calls of MorvaEngine.RectOffset, a pointer wrapper owning a native RectOffset
+// (left, right, top, bottom). Every accessor raises "GetRef" once the offsets are gone.
 #include <stdint.h>
 
 #include "Runtime/Scripting/Bindings/BindingConventions.h"
 
 struct Rectf;
 
-// The native offsets the managed object owns.
-struct RectOffsetValues
-{
-    int32_t left, right, top, bottom;
-};
-
 namespace RectOffsetBindings
 {
     void Init(ScriptingObjectPtr self);
-    // Nothing when the integers are already gone.
+    // Nothing when the offsets are already gone.
     void Cleanup(ScriptingObjectPtr self);
     int32_t get_left(ScriptingObjectPtr self);
     void set_left(ScriptingObjectPtr self, int32_t value);
