@@ -11,6 +11,9 @@
 //   8 / 9 the JSON kinds when their builder is registered.
 // The cache of a class (nine slots) hangs off its ManagedScriptCache and is published with a
 // compare-and-swap from null: the loser of a race frees its own and uses the winner's.
+// Commands may take the commands that follow them off the shared iterator: structural ones
+// their nested commands, and the plain-value commands of the binary kinds the run of fields
+// that follow with the same command (one call for a run of ints).
 //
 // Index: keys | commands | targets | providers | building | running | entry points.
 
