@@ -140,9 +140,9 @@ namespace
 
 // [SECTION] The class
 ManagedBehaviour::ManagedBehaviour(MemLabelIdentifier label, CreationMode mode)
-    : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
-      m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this), m_GUIState(nullptr), m_GUITargetDisplays(1),
-      m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0), m_AudioFilter(nullptr)
+    : Behaviour(label, mode), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0), m_Methods(nullptr),
+      m_ScriptCache(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
+      m_RenderObjectNode(this), m_GUIState(nullptr), m_GUITargetDisplays(1), m_AudioFilter(nullptr)
 {
     m_Coroutines.MakeEmptyHead();
 }
@@ -496,19 +496,42 @@ void ManagedBehaviour::CallUpdateMethod(int row)
         CallScriptMethod(method);
 }
 
+inline void ManagedBehaviour::CallFromList(int row)
+{
+    const ScriptMethodEntry* methods = m_Methods;
+    ScriptingObjectPtr instance = GetManagedWrapper().LoadStrongObject();
+    if (methods == nullptr || instance == nullptr || m_DidStart == 0) [[unlikely]]
+        CallFirstFromList(row);
+    else
+        InvokeCheckedParameterless(methods[row].method, instance, GetInstanceID());
+}
+
+void ManagedBehaviour::CallFirstFromList(int row)
+{
+    ScriptingObjectPtr instance = GetManagedWrapper().LoadStrongObject();
+    if (m_Methods == nullptr || instance == nullptr)
+    {
+        CallUpdateMethod(row);  // a weak wrapper, or no instance: the general path
+        return;
+    }
+    CallDelayedStart();
+    if (IsInstanceBoundTo(instance) && IsActiveInHierarchy())
+        InvokeCheckedParameterless(m_Methods[row].method, instance, GetInstanceID());
+}
+
 void ManagedBehaviour::Update()
 {
-    CallUpdateMethod(kScriptMethodUpdate);
+    CallFromList(kScriptMethodUpdate);
 }
 
 void ManagedBehaviour::FixedUpdate()
 {
-    CallUpdateMethod(kScriptMethodFixedUpdate);
+    CallFromList(kScriptMethodFixedUpdate);
 }
 
 void ManagedBehaviour::LateUpdate()
 {
-    CallUpdateMethod(kScriptMethodLateUpdate);
+    CallFromList(kScriptMethodLateUpdate);
 }
 
 void ManagedBehaviour::ResetToContext()

@@ -82,6 +82,78 @@ TEST_F(ScriptComponentTest, FixedUpdateRunsAfterStart)
     EXPECT_NE(std::find(calls.begin(), calls.end(), "FixedUpdate"), calls.end());
 }
 
+// [SECTION] Changes an Update makes to the members of its own group, in the same walk
+namespace
+{
+    struct WalkChangeCase
+    {
+        const char* name;
+        void (*change)(ManagedBehaviour& later);
+        bool laterUpdated;  // whether the changed behaviour still gets this frame's Update
+    };
+
+    const WalkChangeCase kWalkChanges[] = {
+        {"destroyed", [](ManagedBehaviour& later) { DestroyObjectImmediate(&later.GetGameObject()); }, false},
+        {"disabled", [](ManagedBehaviour& later) { later.SetEnabled(false); }, false},
+        {"deactivated", [](ManagedBehaviour& later) { later.GetGameObject().SetActive(false); }, false},
+        {"disabled and enabled again", [](ManagedBehaviour& later) {
+             later.SetEnabled(false);
+             later.SetEnabled(true);
+         }, false},
+        {"renamed", [](ManagedBehaviour& later) { later.SetName("Renamed"); }, true},
+    };
+
+    class WalkChangeTest : public ScriptComponentTest, public ::testing::WithParamInterface<WalkChangeCase>
+    {
+    };
+}
+
+TEST_P(WalkChangeTest, TheWalkCallsOnlyWhatIsStillListedAndGoesOn)
+{
+    ManagedBehaviour* first = AddTagged(LifeClass(), 1);
+    ManagedBehaviour* later = AddTagged(LifeClass(), 2);
+    AddTagged(LifeClass(), 3);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(later, nullptr);
+    Frame();
+    ScriptTest::Trace().clear();
+    const InstanceID laterID = later->GetInstanceID();
+    ScriptTest::Life::s_InUpdate = [&](ScriptTest::Life&) {
+        if (ManagedBehaviour* target = dynamic_cast<ManagedBehaviour*>(Object::IDToPointer(laterID)))
+            GetParam().change(*target);
+    };
+    Frame();
+    const Strings updates = UpdatesIn(ScriptTest::Trace(), "Update");
+    EXPECT_EQ(updates, GetParam().laterUpdated ? (Strings{"1", "2", "3"}) : (Strings{"1", "3"})) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WalkChangeTest, ::testing::ValuesIn(kWalkChanges),
+                         [](const ::testing::TestParamInfo<WalkChangeCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c)
+                                 if (*c != ' ')
+                                     name += *c;
+                             return name;
+                         });
+
+TEST_F(ScriptComponentTest, AnUpdateThatThrowsIsLoggedEachTimeAndTheWalkGoesOn)
+{
+    LogCapture log;
+    AddTagged(LifeClass(), 1);
+    AddTagged(LifeClass(), 2);
+    Frame();
+    ScriptTest::Trace().clear();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ScriptTest::Life::s_InUpdate = [](ScriptTest::Life&) {
+            quorax::Throw(quorax::New<System::InvalidOperationException>(QUORAX_STR("no update today")));
+        };
+        Frame();
+    }
+    EXPECT_EQ(UpdatesIn(ScriptTest::Trace(), "Update"), (Strings{"1", "2", "1", "2"}));
+    EXPECT_EQ(log.Count("System.InvalidOperationException: no update today"), 2);
+}
+
 // [SECTION] The edge cases of the life cycle
 TEST_F(ScriptComponentTest, ADisabledBehaviourIsAwokenButNotEnabledUntilEnabled)
 {
