@@ -704,6 +704,11 @@ void ManagedBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
         SetScript(script.GetInstanceID());
+        // The stored fields are the script class's: their former names are registered under
+        // its name (the runtime's record keeps the text alive).
+        if constexpr (TransferFunction::IsConvertingRead())
+            if (ScriptingClassPtr klass = GetClass())
+                transfer.SetExpectedTypeName(ScriptingClassGetName(klass));
         TransferManagedFields(transfer, GetInstance(), GetClass(), m_ScriptCache);
     }
     else

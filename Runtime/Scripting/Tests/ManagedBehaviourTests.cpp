@@ -3,6 +3,8 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/Instantiate.h"
 #include "Runtime/Objects/BaseObjects/CopySerialized.h"
+#include "Runtime/Objects/Serialize/RenamedFields.h"
+#include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
@@ -378,6 +380,33 @@ TEST_F(ScriptComponentTest, TheScriptReferenceAndNameAreWrittenAfterTheBehaviour
 
     DeleteObjectInternal(copy);
     DeleteObjectInternal(source);
+    DestroyObjectImmediate(script);
+}
+
+TEST_F(ScriptComponentTest, AConvertingReadFindsTheScriptFieldsUnderTheScriptClassesFormerNames)
+{
+    RegisterRenamedField("Speed", "m_Velocity", "m_Speed");
+    // Data of an older build, whose class had the field under its former name.
+    ManagedScript* script = CreateManagedScriptForClass(Script<ScriptTest::Velocity>());
+    ASSERT_NE(script, nullptr);
+    ManagedBehaviour* source = CreateTestObject<ManagedBehaviour>();
+    source->SetScript(script->GetInstanceID());
+    ASSERT_NE(source->GetInstance(), nullptr);
+    reinterpret_cast<ScriptTest::Velocity*>(source->GetInstance())->m_Velocity = 42;
+    const TypeTree stored = managertest::TreeOf(*source);
+    const std::vector<uint8_t> bytes = managertest::WriteObject(*source);
+    DeleteObjectInternal(source);
+
+    // The same script asset names the class of this build.
+    script->SetClassName("Speed");
+    script->RebuildScriptCache();
+    ASSERT_EQ(script->GetScriptClass(), Script<ScriptTest::Speed>());
+    ManagedBehaviour* read = CreateTestObject<ManagedBehaviour>();
+    managertest::ConvertingRead(*read, stored, bytes);
+    ASSERT_EQ(read->GetClass(), Script<ScriptTest::Speed>());
+    EXPECT_EQ(reinterpret_cast<ScriptTest::Speed*>(read->GetInstance())->m_Speed, 42);
+
+    DeleteObjectInternal(read);
     DestroyObjectImmediate(script);
 }
 
