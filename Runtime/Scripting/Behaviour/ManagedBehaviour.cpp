@@ -26,6 +26,10 @@ MORVA_ATTACH_CLASS_WITH_HOOKS(ManagedBehaviour, 114, &ManagedBehaviour::Initiali
 
 namespace
 {
+    // The behaviour whose script instance is being constructed on this thread (loading
+    // threads bind scripts too), or null.
+    thread_local ManagedBehaviour* s_UnderConstruction = nullptr;
+
     // [SECTION] The execution-order table, by runtime type index.
     struct ExecutionOrderPair
     {
@@ -140,7 +144,8 @@ namespace
 
 // [SECTION] The class
 ManagedBehaviour::ManagedBehaviour(MemLabelIdentifier label, CreationMode mode)
-    : Behaviour(label, mode), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0), m_Methods(nullptr),
+    : Behaviour(label, mode), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0), m_ScriptObjectDisabled(0),
+      m_Methods(nullptr),
       m_ScriptCache(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
       m_RenderObjectNode(this), m_GUIState(nullptr), m_GUITargetDisplays(1), m_AudioFilter(nullptr)
 {
@@ -398,7 +403,12 @@ void ManagedBehaviour::RebuildManagedInstance(ScriptingClassPtr klass, Scripting
         return;
     }
     ScriptingExceptionPtr exception = nullptr;
+    // Published while the constructor runs: a script object's base constructor asks for a
+    // native object, and this one is it (BindScriptableObjectCreatedWithNew).
+    ManagedBehaviour* const outer = s_UnderConstruction;
+    s_UnderConstruction = this;
     ScriptingObjectPtr made = InstantiateManagedWrapper(m_ScriptCache->klass, this, exception);
+    s_UnderConstruction = outer;
     // A class without a constructor of its own is value-initialised by the runtime, which
     // clears the native pointer bound just before; it is still this behaviour's instance.
     if (made != nullptr && GetManagedWrapper().LoadStrongObject() == made && GetCachedNativePointer(made) == nullptr)
@@ -545,8 +555,9 @@ bool ManagedBehaviour::WillUnloadScriptableObject()
     ScriptingObjectPtr instance = GetInstance();
     if (m_Script.GetInstanceID() == kInstanceIDNone || instance == nullptr || m_Methods == nullptr)
         return true;
-    if (GetScriptType() == kScriptTypeScriptableObject)
+    if (GetScriptType() == kScriptTypeScriptableObject && m_ScriptObjectDisabled == 0)
     {
+        m_ScriptObjectDisabled = 1;
         if (!CallRowIfPresent(kScriptMethodOnDisable, instance))
             return false;
         CallRowIfPresent(kScriptMethodOnDisableInternal, instance);
@@ -664,8 +675,10 @@ void ManagedBehaviour::GameObjectWillBeDestroyed()
     ScriptingObjectPtr instance = GetInstance();
     if (m_Methods == nullptr || instance == nullptr || m_DidAwake == 0)
         return;
-    if (GetScriptType() == kScriptTypeScriptableObject)
+    // Unloading disabled it already (the quit unloads, then destroys what is left).
+    if (GetScriptType() == kScriptTypeScriptableObject && m_ScriptObjectDisabled == 0)
     {
+        m_ScriptObjectDisabled = 1;
         if (!CallRowIfPresent(kScriptMethodOnDisable, instance))
             return;
         if (!CallRowIfPresent(kScriptMethodOnDisableInternal, instance))
@@ -818,6 +831,10 @@ ScriptingObjectPtr CreateScriptableObjectFromClass(ScriptingObjectPtr systemType
 void BindScriptableObjectCreatedWithNew(ScriptingObjectPtr managedObject)
 {
     if (managedObject == nullptr || GetCachedNativePointer(managedObject) != nullptr)
+        return;
+    // The engine is making it: the runtime's construction cleared the native pointer, which
+    // is bound again when the constructor returns.
+    if (s_UnderConstruction != nullptr && s_UnderConstruction->GetManagedWrapper().LoadStrongObject() == managedObject)
         return;
     ScriptingClassPtr klass = ScriptingObjectGetClass(managedObject);
     const char* nameSpace = ScriptingClassGetNamespace(klass);

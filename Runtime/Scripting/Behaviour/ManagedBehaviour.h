@@ -131,7 +131,8 @@ public:
     // every call that may be the behaviour's first.
     void CallDelayedStart();
     // Unloading an unused script object: OnDisable and OnDisableINTERNAL for the
-    // ScriptableObject kind. Whether the instance is still bound.
+    // ScriptableObject kind, once (its destruction then calls only OnDestroy). Whether the
+    // instance is still bound.
     bool WillUnloadScriptableObject();
 
     // [SECTION] Invokes: calls of a parameterless method by name after a delay, once or
@@ -190,6 +191,7 @@ private:
     uint8_t m_DidStart;
     uint8_t m_UseGUILayout;
     uint8_t m_IsDestroying;
+    uint8_t m_ScriptObjectDisabled;  // the ScriptableObject kind's disable calls ran (unloading)
     const ScriptMethodEntry* m_Methods;  // the cache's table while an instance exists
     PPtr<ManagedScript> m_Script;
     core::string m_Name;

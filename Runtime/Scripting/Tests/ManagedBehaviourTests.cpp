@@ -316,8 +316,17 @@ TEST_F(ScriptComponentTest, AScriptObjectIsAwokenEnabledAndDisabledOnDestroy)
     EXPECT_EQ(ScriptTest::Trace().size(), 2u) << "no update calls";
     EXPECT_TRUE(data->WillUnloadScriptableObject());
     EXPECT_EQ(ScriptTest::Trace().back(), "0:OnDisable");
+    EXPECT_TRUE(data->WillUnloadScriptableObject());
     ScriptTest::Trace().clear();
     DestroyObjectImmediate(data);
+    EXPECT_EQ(ScriptTest::Trace(), (Strings{"0:OnDestroy"})) << "disabled once, by the unloading";
+
+    // Destroyed without unloading first: disabled by the destruction.
+    ManagedBehaviour* other = CreateTestObject<ManagedBehaviour>();
+    other->SetScriptClass(Script<ScriptTest::Data>());
+    other->FinishCreation(true);
+    ScriptTest::Trace().clear();
+    DestroyObjectImmediate(other);
     EXPECT_EQ(ScriptTest::Trace(), (Strings{"0:OnDisable", "0:OnDestroy"}));
     DestroyObjectImmediate(script);
 }
