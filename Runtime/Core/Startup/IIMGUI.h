@@ -3,7 +3,11 @@
 // Reached through GetIIMGUI() (ModuleInterfaces.h), null while the module is absent; the
 // module grows this interface as its callers need more of it.
 
+#include <stdint.h>
+
 class Texture2D;
+struct BehaviourListNode;  // a script component's GUI node (BehaviourManager.h)
+struct ScriptingClass;     // a managed class
 struct Vector2f;
 
 class IIMGUI
@@ -17,4 +21,12 @@ public:
     virtual void SetDefaultCursor(Texture2D* texture, const Vector2f& hotspot) = 0;
     // Empties the developer console (Debug.ClearDeveloperConsole).
     virtual void ClearDeveloperConsole() = 0;
+
+    // [SECTION] Scripts with OnGUI, as they are enabled
+    // The displays OnGUI draws on for the script class (its GUITarget attribute for "OnGUI";
+    // 1 when that cannot be asked or the call fails).
+    virtual int32_t GetGUITargetDisplays(ScriptingClass* scriptClass) = 0;
+    // The script component's GUI node joins the front of the GUI list; the component
+    // unlinks it when it is disabled.
+    virtual void AddGUIBehaviour(BehaviourListNode& node) = 0;
 };

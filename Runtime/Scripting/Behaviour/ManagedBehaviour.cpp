@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ScriptingHooks.h"
+#include "Runtime/Core/Startup/IIMGUI.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
 #include "Runtime/Objects/BaseObjects/EngineMessage.h"
@@ -605,6 +607,19 @@ void ManagedBehaviour::AddBehaviourCallbacksToManagers()
         GetFixedBehaviourManager()->AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kScriptMethodLateUpdate))
         GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kScriptMethodOnGUI))
+    {
+        if (IIMGUI* gui = GetIIMGUI())
+        {
+            m_GUITargetDisplays = gui->GetGUITargetDisplays(GetClass());
+            m_GUINode.Unlink();
+            gui->AddGUIBehaviour(m_GUINode);
+        }
+        else
+        {
+            PrintfConsole("OnGUI function detected on ManagedBehaviour, but not called, because IMGUI module is stripped.\n");
+        }
+    }
 }
 
 void ManagedBehaviour::LeaveManagers()

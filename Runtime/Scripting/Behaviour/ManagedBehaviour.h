@@ -147,6 +147,8 @@ public:
     bool IsInvoking(const char* methodName) const;
     bool IsInvokingAny() const;
 
+    // The displays OnGUI draws on (the GUI module's answer when the script joined its list).
+    int32_t GetGUITargetDisplays() const { return m_GUITargetDisplays; }
     // Whether the immediate-mode GUI runs its layout pass for this script (stored as 0 or 1).
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }

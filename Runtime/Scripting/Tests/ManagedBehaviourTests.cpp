@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/Instantiate.h"
 #include "Runtime/Objects/BaseObjects/CopySerialized.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Scripting/ManagedScript.h"
@@ -154,6 +155,41 @@ TEST_F(ScriptComponentTest, AnUpdateThatThrowsIsLoggedEachTimeAndTheWalkGoesOn)
     }
     EXPECT_EQ(UpdatesIn(ScriptTest::Trace(), "Update"), (Strings{"1", "2", "1", "2"}));
     EXPECT_EQ(log.Count("System.InvalidOperationException: no update today"), 2);
+}
+
+// [SECTION] The immediate-mode GUI's list
+TEST_F(ScriptComponentTest, AnOnGUIScriptJoinsTheGUIListWhenEnabledOrSaysTheModuleIsStripped)
+{
+    const char* kStripped = "OnGUI function detected on ManagedBehaviour, but not called, because IMGUI module is stripped.\n";
+    {
+        LogCapture log;
+        ManagedBehaviour* behaviour = AddScript(Script<ScriptTest::Drawer>());
+        ASSERT_NE(behaviour, nullptr);
+        behaviour->SetEnabled(false);
+        behaviour->SetEnabled(true);
+        EXPECT_EQ(log.ConsoleCount(kStripped), 2) << "each time it is enabled";
+        Destroy(&behaviour->GetGameObject());
+    }
+    managertest::FakeIMGUI gui;
+    gui.targetDisplays = 5;
+    SetIIMGUI(&gui);
+    LogCapture log;
+    ManagedBehaviour* behaviour = AddScript(Script<ScriptTest::Drawer>());
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(gui.lastScriptClass, Script<ScriptTest::Drawer>());
+    EXPECT_EQ(behaviour->GetGUITargetDisplays(), 5);
+    EXPECT_EQ(gui.guiList->GetMemberCount(), 1);
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(gui.guiList->GetMemberCount(), 0) << "disabling leaves the list";
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(gui.guiList->GetMemberCount(), 1);
+    EXPECT_EQ(log.ConsoleCount(kStripped), 0);
+    ManagedBehaviour* plain = AddTagged(LifeClass(), 1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(gui.guiList->GetMemberCount(), 1) << "only scripts with OnGUI";
+    Destroy(&behaviour->GetGameObject());
+    EXPECT_EQ(gui.guiList->GetMemberCount(), 0);
+    SetIIMGUI(nullptr);
 }
 
 // [SECTION] The edge cases of the life cycle

@@ -70,6 +70,13 @@ namespace ScriptTest
         int32_t m_Speed;
     };
 
+    class Drawer : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Drawer, "ScriptTest", "Drawer", TestEngine::ManagedBehaviour)
+    public:
+        void OnGUI() { Record(0, "OnGUI"); }
+    };
+
     class StartOnly : public TestEngine::ManagedBehaviour
     {
         QUORAX_CLASS(StartOnly, "ScriptTest", "StartOnly", TestEngine::ManagedBehaviour)
