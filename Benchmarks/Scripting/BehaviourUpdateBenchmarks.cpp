@@ -1,6 +1,9 @@
 // One frame of Update over 10,000 script components (one execution-order group) against
 // 10,000 C++ virtual calls of the same work (aim: at most 3x). The object model, the bridge's
 // hooks and a scripting manager are brought up on first use, as the player has them.
+// Under load, compare instruction and simulated cache-miss counts per frame:
+//   valgrind --tool=callgrind --cache-sim=yes --toggle-collect='*Frame*'
+//       morva_scripting_bench --benchmark_filter=Update --benchmark_min_time=0.05
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -76,14 +79,30 @@ namespace
         GetBehaviourManager()->Update();
     }
 
+    [[gnu::noinline]] void ScriptFrame(BehaviourManager& behaviours)
+    {
+        behaviours.Update();
+    }
+
     void BM_ScriptComponentsUpdate(benchmark::State& state)
     {
         EnsureWorld();
         BehaviourManager* behaviours = GetBehaviourManager();
         for (auto _ : state)
-            behaviours->Update();
+            ScriptFrame(*behaviours);
         state.SetItemsProcessed(state.iterations() * kComponents);
         state.counters["members"] = behaviours->GetMemberCount();
+    }
+
+    // One frame of the yardstick, a function of its own so that instruction counts can be
+    // taken for it alone (valgrind --tool=callgrind --toggle-collect='*Frame*').
+    [[gnu::noinline]] void VirtualFrame(const std::vector<Bench::NativeSpinner*>& spinners)
+    {
+        for (Bench::NativeSpinner* spinner : spinners)
+        {
+            benchmark::DoNotOptimize(spinner);
+            spinner->Update();
+        }
     }
 
     void BM_VirtualUpdate(benchmark::State& state)
@@ -92,13 +111,7 @@ namespace
         for (int i = 0; i < kComponents; ++i)
             spinners.push_back(new Bench::NativeSpinner);
         for (auto _ : state)
-        {
-            for (Bench::NativeSpinner* spinner : spinners)
-            {
-                benchmark::DoNotOptimize(spinner);
-                spinner->Update();
-            }
-        }
+            VirtualFrame(spinners);
         state.SetItemsProcessed(state.iterations() * kComponents);
         for (Bench::NativeSpinner* spinner : spinners)
             delete spinner;

@@ -117,6 +117,11 @@ bool QuoraxMethodIsInstance(const MethodInfo* method);
 // exception becomes a System.Exception with its what() text) and null is answered; with
 // exception null it goes to the unhandled-exception hook instead.
 QuoraxObject* QuoraxRuntimeInvoke(const MethodInfo* method, void* target, void** arguments, QuoraxObject** exception);
+// The same call of an instance method without parameters that the caller checked once (not
+// null, with its invoker, not static, no parameters), its result dropped: no argument
+// pointers, no per-call checks, the same catching. Answers the exception it raised, null
+// when none. For calls made for many objects each frame.
+QuoraxObject* QuoraxRuntimeCallParameterless(const MethodInfo* method, void* target);
 
 // [SECTION] Exceptions
 [[noreturn]] void QuoraxRaiseException(QuoraxObject* exception);  // a System.Exception; null raises NullReferenceException

@@ -38,6 +38,35 @@ bool QuoraxMethodIsInstance(const MethodInfo* method)
     return method != nullptr && (method->flags & kQuoraxMethodStatic) == 0;
 }
 
+namespace
+{
+    // Inside a handler: the exception being handled as a managed exception object. A
+    // cancelled thread's unwinding goes on.
+    QuoraxObject* CaughtException()
+    {
+        try
+        {
+            throw;
+        }
+        catch (const QuoraxExceptionWrapper& wrapper)
+        {
+            return wrapper.Exception().GetObject();
+        }
+        catch (abi::__forced_unwind&)
+        {
+            throw;
+        }
+        catch (const std::exception& error)
+        {
+            return internal::NewSystemException(error.what());
+        }
+        catch (...)
+        {
+            return internal::NewSystemException("An unknown native exception was thrown.");
+        }
+    }
+}
+
 QuoraxObject* QuoraxRuntimeInvoke(const MethodInfo* method, void* target, void** arguments, QuoraxObject** exception)
 {
     if (exception != nullptr)
@@ -55,25 +84,47 @@ QuoraxObject* QuoraxRuntimeInvoke(const MethodInfo* method, void* target, void**
             QuoraxClassInit(method->klass);
         return method->invoker(method, target, arguments);
     }
-    catch (const QuoraxExceptionWrapper& wrapper)
-    {
-        thrown = wrapper.Exception().GetObject();
-    }
-    catch (abi::__forced_unwind&)
-    {
-        throw;  // a cancelled thread must finish unwinding
-    }
-    catch (const std::exception& error)
-    {
-        thrown = internal::NewSystemException(error.what());
-    }
     catch (...)
     {
-        thrown = internal::NewSystemException("An unknown native exception was thrown.");
+        thrown = CaughtException();
     }
     if (exception != nullptr)
         *exception = thrown;
     else
         QuoraxReportUnhandledException(thrown);
+    return nullptr;
+}
+
+namespace
+{
+    // The stress mode's collection first, then the call: apart, so that the common path keeps
+    // nothing across a call but the try frame.
+    [[gnu::noinline, gnu::cold]] QuoraxObject* StressedCallParameterless(const MethodInfo* method, void* target)
+    {
+        try
+        {
+            detail::StressCollect();
+            method->invoker(method, target, nullptr);
+        }
+        catch (...)
+        {
+            return CaughtException();
+        }
+        return nullptr;
+    }
+}
+
+QuoraxObject* QuoraxRuntimeCallParameterless(const MethodInfo* method, void* target)
+{
+    if (detail::g_StressCollections) [[unlikely]]
+        return StressedCallParameterless(method, target);
+    try
+    {
+        method->invoker(method, target, nullptr);
+    }
+    catch (...)
+    {
+        return CaughtException();
+    }
     return nullptr;
 }

@@ -128,6 +128,18 @@ namespace
     }
 }
 
+bool InvokeCheckedParameterless(ScriptingMethod method, ScriptingObjectPtr target, int32_t logContext)
+{
+    const MethodInfo* info = Q(method.method);
+    if (info == nullptr || info->invoker == nullptr)
+        return false;
+    QuoraxObject* thrown = QuoraxRuntimeCallParameterless(info, target);
+    if (thrown == nullptr) [[likely]]
+        return true;
+    LogManagedException(O(thrown), logContext);
+    return false;
+}
+
 ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr& exception)
 {
     exception = nullptr;

@@ -143,3 +143,9 @@ private:
     }
     void ReportTooManyArguments() const;
 };
+
+// [SECTION] The lean call: a parameterless method whose signature was checked when it was
+// looked up (the plain rows of a script's method cache), on an object. No arguments are
+// prepared; the exception is caught and logged against logContext as by Invoke. False when
+// it threw or there is no method. What the update passes make for every script each frame.
+bool InvokeCheckedParameterless(ScriptingMethod method, ScriptingObjectPtr target, int32_t logContext);

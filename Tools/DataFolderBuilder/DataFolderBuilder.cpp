@@ -19,7 +19,10 @@
 #include "Runtime/Objects/Persistence/PreloadData.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ManagedScript.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -129,12 +132,117 @@ private:
     core::string m_Path;
 };
 
+// [SECTION] Scripts
+// The script assets of "globalgamemanagers.assets" (local ID 2 on) and the ManagedManager
+// that lists them, which "globalgamemanagers" holds. With the managed runtime running the
+// manager is woken, so that the assets find their classes and components get instances.
+// The manager takes slot 5 while the build runs; the slot's earlier manager comes back.
+class ScriptBuild
+{
+public:
+    ScriptBuild() : m_Scripts(kMemTempAlloc), m_Previous(GetGameManagerIfExists(kManagedManagerSlot)) {}
+    // The assets first (the manager's table still holds their caches), then the manager.
+    ~ScriptBuild()
+    {
+        for (size_t i = m_Scripts.size(); i-- > 0;)
+        {
+            if (Object* script = Object::IDToPointer(m_Scripts[i]))
+                DestroyObjectImmediate(script, true);
+        }
+        if (Object* manager = Object::IDToPointer(m_Manager))
+            DestroyObjectImmediate(manager, true);
+        SetGameManager(kManagedManagerSlot, m_Previous);
+    }
+    ScriptBuild(const ScriptBuild&) = delete;
+    ScriptBuild& operator=(const ScriptBuild&) = delete;
+
+    bool Make(const DataFolderOptions& options, core::string& error)
+    {
+        for (const DataFolderScriptComponent& component : options.m_ScriptComponents)
+        {
+            if (component.script < 0 || (size_t)component.script >= options.m_Scripts.size())
+            {
+                error = Format("the script component on '%s' names script %d of %d", component.gameObject.c_str(),
+                               component.script, (int)options.m_Scripts.size());
+                return false;
+            }
+        }
+        if (!options.m_Scripts.empty() && (!options.globalAssets || !options.globalGameManagers))
+        {
+            error = Format("scripts need '%s' and '%s'", kGlobalAssetsFile, kGlobalGameManagersFile);
+            return false;
+        }
+
+        ManagedManager* manager = MakeObject<ManagedManager>();
+        if (manager == nullptr)
+        {
+            error = "could not create the ManagedManager";
+            return false;
+        }
+        m_Manager = manager->GetInstanceID();
+        manager->GetAssemblyNames() = options.m_AssemblyNames;
+        for (const DataFolderScript& entry : options.m_Scripts)
+        {
+            ManagedScript* script = MakeObject<ManagedScript>();
+            if (script == nullptr)
+            {
+                error = Format("could not create the script asset of '%s'", entry.className.c_str());
+                return false;
+            }
+            script->SetName(entry.className.c_str());
+            script->SetClassName(entry.className);
+            script->SetNamespace(entry.nameSpace);
+            script->SetAssemblyName(entry.assemblyName);
+            script->SetExecutionOrder(entry.executionOrder);
+            m_Scripts.push_back(script->GetInstanceID());
+            PPtr<ManagedScript> reference;
+            reference.SetInstanceID(script->GetInstanceID());
+            manager->GetScripts().push_back(reference);
+        }
+        if (IsScriptingRuntimeReady())
+        {
+            manager->AwakeAfterLoad(3);
+            for (InstanceID id : m_Scripts)
+                static_cast<ManagedScript*>(Object::IDToPointer(id))->RebuildScriptCache();
+        }
+        return true;
+    }
+
+    ManagedManager* GetManager() const { return static_cast<ManagedManager*>(Object::IDToPointer(m_Manager)); }
+    size_t GetScriptCount() const { return m_Scripts.size(); }
+    ManagedScript* GetScript(size_t index) const { return static_cast<ManagedScript*>(Object::IDToPointer(m_Scripts[index])); }
+    static int64_t LocalIDOfScript(size_t index) { return (int64_t)index + 2; }
+
+    // The script assets as objects of the file (not written) that another file refers to.
+    bool AddScriptsAsReferenceTargets(SerializedFileWriter& writer, int assetsFile) const
+    {
+        for (size_t i = 0; i < m_Scripts.size(); ++i)
+        {
+            if (!writer.AddReferenceTarget(assetsFile, m_Scripts[i], LocalIDOfScript(i)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    dynamic_array<InstanceID> m_Scripts;
+    InstanceID m_Manager = kInstanceIDNone;
+    GameManager* m_Previous;
+};
+
 // [SECTION] globalgamemanagers
-bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& options, core::string& error)
+bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts,
+                             core::string& error)
 {
     MadeObjects made;
     SerializedFileWriter writer;
     const int file = writer.AddFile(kGlobalGameManagersFile);
+    const int assetsFile = writer.AddFile(kGlobalAssetsFile);
+    if (!scripts.AddScriptsAsReferenceTargets(writer, assetsFile))
+    {
+        error = Format("could not refer to the scripts of '%s'", kGlobalAssetsFile);
+        return false;
+    }
     TypeRegistry& registry = GetTypeRegistry();
     const TypeRecord* globalManager = TypeOf<GlobalGameManager>();
 
@@ -152,8 +260,10 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             error = Format("the build has no %s class to write", className);
             return false;
         }
-        Object* manager = MakeObject(type);
-        made.Keep(manager);
+        // The build's scripting manager, which lists the scripts.
+        Object* manager = slot == kManagedManagerSlot ? scripts.GetManager() : MakeObject(type);
+        if (slot != kManagedManagerSlot)
+            made.Keep(manager);
         if (manager == nullptr)
         {
             error = Format("could not create the %s", className);
@@ -165,10 +275,6 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             PlayerSettings& settings = *static_cast<PlayerSettings*>(manager);
             settings.m_SplashScreen.m_ShowMorvaSplashScreen = false;
             settings.m_SplashScreen.m_ShowMorvaSplashLogo = false;
-        }
-        else if (slot == kManagedManagerSlot)
-        {
-            static_cast<ManagedManager*>(manager)->GetAssemblyNames() = options.m_AssemblyNames;
         }
         else if (slot == kBuildSettingsSlot)
         {
@@ -192,7 +298,9 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
 }
 
 // [SECTION] The asset files
-bool WriteAssetFile(const DataFolder& folder, const char* name, const DataFolderOptions& options, core::string& error)
+// scripts: the script assets written into this file (the global assets), or null.
+bool WriteAssetFile(const DataFolder& folder, const char* name, const DataFolderOptions& options,
+                    const ScriptBuild* scripts, core::string& error)
 {
     MadeObjects made;
     SerializedFileWriter writer;
@@ -204,6 +312,15 @@ bool WriteAssetFile(const DataFolder& folder, const char* name, const DataFolder
         if (preload == nullptr || !writer.AddObject(file, *preload, 1))
         {
             error = Format("could not add the PreloadData to '%s'", name);
+            return false;
+        }
+    }
+    for (size_t i = 0; scripts != nullptr && i < scripts->GetScriptCount(); ++i)
+    {
+        ManagedScript* script = scripts->GetScript(i);
+        if (script == nullptr || !writer.AddObject(file, *script, ScriptBuild::LocalIDOfScript(i)))
+        {
+            error = Format("could not add script %d to '%s'", (int)i, name);
             return false;
         }
     }
@@ -252,7 +369,96 @@ const LevelObject kLevelObjects[] = {
 };
 enum { kLevelObjectCount = sizeof(kLevelObjects) / sizeof(kLevelObjects[0]) };
 
-bool WriteLevel(const DataFolder& folder, core::string& error)
+// The built-in object at path ("Main/Arm"), or null.
+GameObject* FindLevelObject(GameObject* const (&gameObjects)[kLevelObjectCount], const core::string& path)
+{
+    for (int i = 0; i < kLevelObjectCount; ++i)
+    {
+        core::string entryPath(kLevelObjects[i].name);
+        for (int parent = kLevelObjects[i].parent; parent >= 0; parent = kLevelObjects[parent].parent)
+            entryPath = core::string(kLevelObjects[parent].name) + "/" + entryPath;
+        if (entryPath == path)
+            return gameObjects[i];
+    }
+    return nullptr;
+}
+
+// The script components of the options, after the other objects of the level.
+bool AddScriptComponents(SerializedFileWriter& writer, int file, int64_t& localID, MadeObjects& made,
+                         GameObject* const (&gameObjects)[kLevelObjectCount], const DataFolderOptions& options,
+                         const ScriptBuild& scripts, core::string& error)
+{
+    if (options.m_ScriptComponents.empty())
+        return true;
+    const int assetsFile = writer.AddFile(kGlobalAssetsFile);
+    if (!scripts.AddScriptsAsReferenceTargets(writer, assetsFile))
+    {
+        error = Format("could not refer to the scripts of '%s'", kGlobalAssetsFile);
+        return false;
+    }
+    // New roots first, so that every game object precedes its components.
+    struct NamedRoot
+    {
+        core::string name;
+        GameObject* gameObject;
+    };
+    std::vector<NamedRoot> roots;
+    std::vector<GameObject*> hosts;
+    for (const DataFolderScriptComponent& component : options.m_ScriptComponents)
+    {
+        GameObject* host = FindLevelObject(gameObjects, component.gameObject);
+        for (const NamedRoot& root : roots)
+        {
+            if (host == nullptr && root.name == component.gameObject)
+                host = root.gameObject;
+        }
+        if (host == nullptr)
+        {
+            host = MakeGameObject(component.gameObject.c_str(), TypeOf<Transform>(), nullptr);
+            made.Keep(host);
+            if (host == nullptr || !writer.AddObject(file, *host, localID++) ||
+                !writer.AddObject(file, *host->QueryTransform(), localID++))
+            {
+                error = Format("could not add the game object '%s' to '%s'", component.gameObject.c_str(), kLevelFile);
+                return false;
+            }
+            for (const core::string& inactive : options.m_InactiveGameObjects)
+            {
+                if (inactive == component.gameObject)
+                    host->SetActive(false);
+            }
+            roots.push_back(NamedRoot{component.gameObject, host});
+        }
+        hosts.push_back(host);
+    }
+    for (size_t i = 0; i < options.m_ScriptComponents.size(); ++i)
+    {
+        const DataFolderScriptComponent& entry = options.m_ScriptComponents[i];
+        // Attached without waking: the build calls no script method but the constructor.
+        ManagedBehaviour* behaviour = MakeObject<ManagedBehaviour>();
+        if (behaviour == nullptr)
+        {
+            error = Format("could not create the script component on '%s'", entry.gameObject.c_str());
+            return false;
+        }
+        hosts[i]->AppendComponentNoAwake(*behaviour);
+        behaviour->SetScript(scripts.GetScript((size_t)entry.script)->GetInstanceID());
+        if (!entry.enabled)
+            behaviour->SetEnabled(false);
+        if (entry.setFields != nullptr && behaviour->GetInstance() != nullptr)
+            entry.setFields(behaviour->GetInstance(), entry.userData);
+        const int64_t behaviourID = localID++;
+        if (!writer.AddObject(file, *behaviour, behaviourID) ||
+            !writer.SetObjectScript(file, behaviourID, assetsFile, ScriptBuild::LocalIDOfScript((size_t)entry.script)))
+        {
+            error = Format("could not add the script component on '%s' to '%s'", entry.gameObject.c_str(), kLevelFile);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteLevel(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts, core::string& error)
 {
     MadeObjects made;
     SerializedFileWriter writer;
@@ -289,6 +495,8 @@ bool WriteLevel(const DataFolder& folder, core::string& error)
             return false;
         }
     }
+    if (!AddScriptComponents(writer, file, localID, made, gameObjects, options, scripts, error))
+        return false;
     return folder.Write(writer, file, kLevelFile, error);
 }
 
@@ -385,17 +593,20 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
     const DataFolder folder(bundle);
     if (!folder.Create(error))
         return false;
+    ScriptBuild scripts;
+    if (!scripts.Make(options, error))
+        return false;
 
-    if (options.globalGameManagers ? !WriteGlobalGameManagers(folder, options, error)
+    if (options.globalGameManagers ? !WriteGlobalGameManagers(folder, options, scripts, error)
                                    : !folder.Remove(kGlobalGameManagersFile, error))
         return false;
-    if (options.globalAssets ? !WriteAssetFile(folder, kGlobalAssetsFile, options, error)
+    if (options.globalAssets ? !WriteAssetFile(folder, kGlobalAssetsFile, options, &scripts, error)
                              : !folder.Remove(kGlobalAssetsFile, error))
         return false;
-    if (options.sharedAssets ? !WriteAssetFile(folder, kSharedAssetsFile, options, error)
+    if (options.sharedAssets ? !WriteAssetFile(folder, kSharedAssetsFile, options, nullptr, error)
                              : !folder.Remove(kSharedAssetsFile, error))
         return false;
-    if (options.level ? !WriteLevel(folder, error) : !folder.Remove(kLevelFile, error))
+    if (options.level ? !WriteLevel(folder, options, scripts, error) : !folder.Remove(kLevelFile, error))
         return false;
     if (options.managed ? !WriteManaged(folder, error) : !folder.Remove(kManagedFolder, error))
         return false;

@@ -17,11 +17,16 @@
 //                                DelayedCallManager 9, BuildSettings 11 listing
 //                                kSceneMainPath and stating the engine's own version,
 //                                QualitySettings 12, RuntimeInitializeOnLoadManager 20 ...)
-//   "globalgamemanagers.assets"  a PreloadData at local ID 1 (empty list)
+//   "globalgamemanagers.assets"  a PreloadData at local ID 1 (empty list), then the script
+//                                assets of DataFolderOptions::m_Scripts from local ID 2 on,
+//                                in their order (the ManagedManager's m_Scripts lists them)
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"
-//                                (child "Panel"; both with a UI::RectTransform)
+//                                (child "Panel"; both with a UI::RectTransform), then the
+//                                root game objects the script components name that are not
+//                                among these (each with a Transform, in first-use order),
+//                                then the script components (DataFolderScriptComponent)
 //   "Managed/Metadata/global-metadata.dat"
 //                                the managed runtime's metadata file for this program's
 //                                registry, which is the player's (same registering libraries)
@@ -34,16 +39,54 @@
 // previous build left it (a build without --archive removes a "data.morva3d"), so a folder
 // never mixes two builds. Nothing else in the folder is touched.
 
+#include <stdint.h>
+
 #include <vector>
 
 #include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 // The one scene of the build list.
 inline constexpr char kSceneMainPath[] = "Assets/Scenes/Main.morva";
 // The build-settings version --old-build-settings writes (older than "5.0.0a1").
 inline constexpr char kOldBuildSettingsVersion[] = "4.7.2f1";
 
-// [SECTION] Options: each leaves something out or spoils it, for launch-failure tests.
+// [SECTION] Scripts: script assets and the script components of "level0".
+// A script asset (ManagedScript) naming a managed class of the builder's registry.
+struct DataFolderScript
+{
+    core::string className;
+    core::string nameSpace;  // empty: the global namespace
+    core::string assemblyName;
+    int32_t executionOrder = 0;
+};
+
+// Fills a script component's managed instance before it is written: its serialized fields
+// go into "level0" as the instance holds them (written by the engine's own transfer).
+typedef void (*DataFolderFieldSetter)(ScriptingObjectPtr instance, void* userData);
+
+// A script component (ManagedBehaviour) of a script asset in "level0". Its game object is a
+// path from the scene's roots ("Main/Arm"); a path that names none of the built-in objects
+// is a new root game object of that name (components naming the same one share it), active
+// unless DataFolderOptions::m_InactiveGameObjects names it. Its type is the script's
+// (SerializedFileWriter::SetObjectScript).
+//
+// Without the managed runtime in the builder's process, components and assets are written
+// with their references only: no class is bound, so no managed fields are written. With it
+// (started, bridge hooks filled, the scripting manager initialised, as the player has it),
+// the build's ManagedManager is woken so that each component gets its instance (its
+// constructor runs, no other script method does) and the setter fills it.
+struct DataFolderScriptComponent
+{
+    core::string gameObject;
+    int script = 0;  // index in DataFolderOptions::m_Scripts
+    bool enabled = true;
+    DataFolderFieldSetter setFields = nullptr;
+    void* userData = nullptr;
+};
+
+// [SECTION] Options: each leaves something out or spoils it, for launch-failure tests; the
+// scripts add what the end-to-end tests run.
 struct DataFolderOptions
 {
     bool globalGameManagers = true;  // "globalgamemanagers"
@@ -58,6 +101,11 @@ struct DataFolderOptions
     bool archive = false;            // the serialized files packed into "data.morva3d"
     // The ManagedManager's assemblies, in load order.
     std::vector<core::string> m_AssemblyNames = DefaultAssemblyNames();
+    // Script assets and script components (none from the command line).
+    std::vector<DataFolderScript> m_Scripts;
+    std::vector<DataFolderScriptComponent> m_ScriptComponents;
+    // New root game objects of the script components that are stored inactive.
+    std::vector<core::string> m_InactiveGameObjects;
 
     // Every image of this program's managed registry but the class library's
     // ("mscorlib.dll"), in the registry's order.
@@ -68,7 +116,8 @@ struct DataFolderOptions
 // Writes bundle + "/Data/" (folders created as needed). The object model must be up
 // (registered classes, runtime type indices, message handler, class hooks); every object
 // made here is destroyed again before it returns. False on the first failure, with one line
-// of text in error.
+// of text in error (also for a script component naming no script, or scripts without the
+// "globalgamemanagers.assets" or "globalgamemanagers" that hold them).
 bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core::string& error);
 
 // [SECTION] The command line

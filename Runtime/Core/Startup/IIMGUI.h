@@ -3,9 +3,12 @@
 // Reached through GetIIMGUI() (ModuleInterfaces.h), null while the module is absent; the
 // module grows this interface as its callers need more of it.
 
+#include <stdint.h>
+
 class Texture2D;
+struct BehaviourListNode;  // a script component's GUI node (BehaviourManager.h)
+struct ScriptingClass;     // a managed class
 struct Vector2f;
-struct ScriptingClass;  // a managed class (ScriptingTypes.h)
 
 class IIMGUI
 {
@@ -21,4 +24,12 @@ public:
     // The managed GUIStyle class: script fields of that class serialize as styles. Null
     // while the managed classes are not loaded.
     virtual ScriptingClass* GetGUIStyleClass() = 0;
+
+    // [SECTION] Scripts with OnGUI, as they are enabled
+    // The displays OnGUI draws on for the script class (its GUITarget attribute for "OnGUI";
+    // 1 when that cannot be asked or the call fails).
+    virtual int32_t GetGUITargetDisplays(ScriptingClass* scriptClass) = 0;
+    // The script component's GUI node joins the front of the GUI list; the component
+    // unlinks it when it is disabled.
+    virtual void AddGUIBehaviour(BehaviourListNode& node) = 0;
 };

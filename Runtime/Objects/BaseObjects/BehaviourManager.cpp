@@ -2,7 +2,85 @@
 
 #include <map>
 
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
+
+// [SECTION] Lists
+struct BehaviourList
+{
+    struct Entry
+    {
+        BehaviourListNode* node;  // null: cleared
+        Behaviour* behaviour;
+    };
+
+    dynamic_array<Entry> entries{kMemBaseObject};
+    uint32_t cleared = 0;
+
+    uint32_t GetCount() const { return (uint32_t)entries.size() - cleared; }
+
+    void Append(BehaviourListNode& node)
+    {
+        node.list = this;
+        node.index = (uint32_t)entries.size();
+        entries.push_back(Entry{&node, node.behaviour});
+    }
+
+    void Clear(uint32_t index)
+    {
+        entries[index] = Entry{nullptr, nullptr};
+        ++cleared;
+    }
+
+    // Closes the gaps, keeping the order.
+    void Squeeze()
+    {
+        if (cleared == 0)
+            return;
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < entries.size(); ++i)
+        {
+            const Entry entry = entries[i];
+            if (entry.node == nullptr)
+                continue;
+            entry.node->index = kept;
+            entries[kept++] = entry;
+        }
+        entries.resize_without_fill(kept);
+        cleared = 0;
+    }
+
+    // Appends every entry of from, in order, and empties it.
+    void TakeAll(BehaviourList& from)
+    {
+        for (const Entry& entry : from.entries)
+        {
+            if (entry.node != nullptr)
+                Append(*entry.node);
+        }
+        from.entries.clear();
+        from.cleared = 0;
+    }
+
+    void UnlinkAll()
+    {
+        for (const Entry& entry : entries)
+        {
+            if (entry.node != nullptr)
+                entry.node->list = nullptr;
+        }
+        entries.clear();
+        cleared = 0;
+    }
+};
+
+void BehaviourListNode::Unlink()
+{
+    if (list == nullptr)
+        return;
+    list->Clear(index);
+    list = nullptr;
+}
 
 namespace
 {
@@ -10,49 +88,9 @@ namespace
     FixedBehaviourManager* s_FixedBehaviourManager = nullptr;
     LateBehaviourManager* s_LateBehaviourManager = nullptr;
 
-    bool IsEmpty(const BehaviourListNode& head)
-    {
-        return head.next == &head;
-    }
-
-    void Append(BehaviourListNode& head, BehaviourListNode& node)
-    {
-        BehaviourListNode* last = head.previous;
-        node.previous = last;
-        node.next = &head;
-        last->next = &node;
-        head.previous = &node;
-    }
-
-    // Moves every node of from, in order, behind the nodes of to.
-    void SpliceAll(BehaviourListNode& from, BehaviourListNode& to)
-    {
-        if (IsEmpty(from))
-            return;
-        BehaviourListNode* first = from.next;
-        BehaviourListNode* last = from.previous;
-        BehaviourListNode* tail = to.previous;
-        tail->next = first;
-        first->previous = tail;
-        last->next = &to;
-        to.previous = last;
-        from.next = from.previous = &from;
-    }
-
-    // Leaves every node of the list unlinked.
-    void UnlinkAll(BehaviourListNode& head)
-    {
-        while (!IsEmpty(head))
-            head.next->Unlink();
-    }
-
-    int CountNodes(const BehaviourListNode& head)
-    {
-        int count = 0;
-        for (const BehaviourListNode* node = head.next; node != &head; node = node->next)
-            ++count;
-        return count;
-    }
+    // How far ahead of the call a walk fetches a behaviour's first two cache lines (the
+    // object's header and the fields that follow its base).
+    constexpr uint32_t kFetchAhead = 8;
 }
 
 // [SECTION] BaseBehaviourManager
@@ -60,18 +98,13 @@ struct BaseBehaviourManager::IndexMap
 {
     struct Lists
     {
-        BehaviourListNode active;
-        BehaviourListNode pending;
-        Lists()
-        {
-            active.previous = active.next = &active;
-            pending.previous = pending.next = &pending;
-        }
+        BehaviourList active;
+        BehaviourList pending;
     };
     std::map<int32_t, Lists*> lists;
 };
 
-BaseBehaviourManager::BaseBehaviourManager() : m_Lists(new IndexMap)
+BaseBehaviourManager::BaseBehaviourManager() : m_Lists(new IndexMap), m_WalkDepth(0)
 {
 }
 
@@ -79,8 +112,8 @@ BaseBehaviourManager::~BaseBehaviourManager()
 {
     for (auto& entry : m_Lists->lists)
     {
-        UnlinkAll(entry.second->active);
-        UnlinkAll(entry.second->pending);
+        entry.second->active.UnlinkAll();
+        entry.second->pending.UnlinkAll();
         delete entry.second;
     }
     delete m_Lists;
@@ -92,7 +125,7 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int32_t queueIn
     if (lists == nullptr)
         lists = new IndexMap::Lists;
     node.Unlink();
-    Append(lists->pending, node);
+    lists->pending.Append(node);
 }
 
 void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
@@ -102,58 +135,69 @@ void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
 
 void BaseBehaviourManager::IntegratePending()
 {
+    // A walk under way reads its active lists by position.
+    if (m_WalkDepth != 0)
+        return;
     for (auto& entry : m_Lists->lists)
-        SpliceAll(entry.second->pending, entry.second->active);
+    {
+        entry.second->active.Squeeze();
+        entry.second->active.TakeAll(entry.second->pending);
+    }
 }
 
 int BaseBehaviourManager::GetMemberCount() const
 {
     int count = 0;
     for (const auto& entry : m_Lists->lists)
-        count += CountNodes(entry.second->active) + CountNodes(entry.second->pending);
+        count += (int)(entry.second->active.GetCount() + entry.second->pending.GetCount());
     return count;
 }
 
-void BaseBehaviourManager::WalkLists(Hook hook)
+template<BaseBehaviourManager::Hook hook>
+void BaseBehaviourManager::WalkLists()
 {
     IntegratePending();
+    ++m_WalkDepth;
     // A hook may add a queue index: map iterators stay valid, and a new index has nothing
-    // active before the next walk.
+    // active before the next walk. Active lists neither grow nor move during the walk (new
+    // members go to the pending lists), so positions stay valid; a removal clears an entry.
     for (auto& entry : m_Lists->lists)
     {
-        BehaviourListNode& active = entry.second->active;
-        // The safe walk: the nodes still to visit sit in a private list; a node removed
-        // from it before its turn is never reached.
-        BehaviourListNode remaining;
-        remaining.previous = remaining.next = &remaining;
-        SpliceAll(active, remaining);
-        while (!IsEmpty(remaining))
+        BehaviourList& active = entry.second->active;
+        const uint32_t count = (uint32_t)active.entries.size();
+        for (uint32_t i = 0; i < count; ++i)
         {
-            // The first node moves straight back behind the active list's last one.
-            BehaviourListNode* node = remaining.next;
-            BehaviourListNode* after = node->next;
-            remaining.next = after;
-            after->previous = &remaining;
-            Append(active, *node);
-            (node->behaviour->*hook)();
+            if (i + kFetchAhead < count)
+            {
+                const char* ahead = reinterpret_cast<const char*>(active.entries[i + kFetchAhead].behaviour);
+                if (ahead != nullptr)
+                {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + 64);
+                }
+            }
+            Behaviour* behaviour = active.entries[i].behaviour;
+            if (behaviour != nullptr)
+                (behaviour->*hook)();
         }
     }
+    --m_WalkDepth;
 }
 
 // [SECTION] The three managers
 void BehaviourManager::Update()
 {
-    WalkLists(&Behaviour::Update);
+    WalkLists<&Behaviour::Update>();
 }
 
 void FixedBehaviourManager::Update()
 {
-    WalkLists(&Behaviour::FixedUpdate);
+    WalkLists<&Behaviour::FixedUpdate>();
 }
 
 void LateBehaviourManager::Update()
 {
-    WalkLists(&Behaviour::LateUpdate);
+    WalkLists<&Behaviour::LateUpdate>();
 }
 
 // [SECTION] The process managers

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "Runtime/Core/Startup/IIMGUI.h"
 #include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Objects/BaseObjects/BehaviourManager.h"
 #include "Runtime/Objects/Persistence/InstanceIDMap.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Serialize/TypeConversions.h"
@@ -108,9 +110,19 @@ namespace managertest
         }
         void ClearDeveloperConsole() override { ++consoleClears; }
         ScriptingClass* GetGUIStyleClass() override { return styleClass; }
+        ScriptingClass* styleClass = nullptr;
+        int32_t GetGUITargetDisplays(ScriptingClass* scriptClass) override
+        {
+            lastScriptClass = scriptClass;
+            return targetDisplays;
+        }
+        // The GUI list: a manager's lists serve (the node is linked while listed).
+        void AddGUIBehaviour(BehaviourListNode& node) override { guiList->AddBehaviour(node, 0); }
         int calls = 0;
         int consoleClears = 0;
-        ScriptingClass* styleClass = nullptr;
+        int32_t targetDisplays = 1;
+        ScriptingClass* lastScriptClass = nullptr;
+        std::unique_ptr<BehaviourManager> guiList = std::make_unique<BehaviourManager>();
         Texture2D* lastTexture = nullptr;
         Vector2f lastHotspot{0.0f, 0.0f};
     };

@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ScriptingHooks.h"
+#include "Runtime/Core/Startup/IIMGUI.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
 #include "Runtime/Objects/BaseObjects/EngineMessage.h"
@@ -26,6 +28,10 @@ MORVA_ATTACH_CLASS_WITH_HOOKS(ManagedBehaviour, 114, &ManagedBehaviour::Initiali
 
 namespace
 {
+    // The behaviour whose script instance is being constructed on this thread (loading
+    // threads bind scripts too), or null.
+    thread_local ManagedBehaviour* s_UnderConstruction = nullptr;
+
     // [SECTION] The execution-order table, by runtime type index.
     struct ExecutionOrderPair
     {
@@ -140,9 +146,10 @@ namespace
 
 // [SECTION] The class
 ManagedBehaviour::ManagedBehaviour(MemLabelIdentifier label, CreationMode mode)
-    : Behaviour(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
-      m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this), m_GUIState(nullptr), m_GUITargetDisplays(1),
-      m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0), m_AudioFilter(nullptr)
+    : Behaviour(label, mode), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0), m_ScriptObjectDisabled(0),
+      m_Methods(nullptr),
+      m_ScriptCache(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
+      m_RenderObjectNode(this), m_GUIState(nullptr), m_GUITargetDisplays(1), m_AudioFilter(nullptr)
 {
     m_Coroutines.MakeEmptyHead();
 }
@@ -398,7 +405,12 @@ void ManagedBehaviour::RebuildManagedInstance(ScriptingClassPtr klass, Scripting
         return;
     }
     ScriptingExceptionPtr exception = nullptr;
+    // Published while the constructor runs: a script object's base constructor asks for a
+    // native object, and this one is it (BindScriptableObjectCreatedWithNew).
+    ManagedBehaviour* const outer = s_UnderConstruction;
+    s_UnderConstruction = this;
     ScriptingObjectPtr made = InstantiateManagedWrapper(m_ScriptCache->klass, this, exception);
+    s_UnderConstruction = outer;
     // A class without a constructor of its own is value-initialised by the runtime, which
     // clears the native pointer bound just before; it is still this behaviour's instance.
     if (made != nullptr && GetManagedWrapper().LoadStrongObject() == made && GetCachedNativePointer(made) == nullptr)
@@ -496,19 +508,42 @@ void ManagedBehaviour::CallUpdateMethod(int row)
         CallScriptMethod(method);
 }
 
+inline void ManagedBehaviour::CallFromList(int row)
+{
+    const ScriptMethodEntry* methods = m_Methods;
+    ScriptingObjectPtr instance = GetManagedWrapper().LoadStrongObject();
+    if (methods == nullptr || instance == nullptr || m_DidStart == 0) [[unlikely]]
+        CallFirstFromList(row);
+    else
+        InvokeCheckedParameterless(methods[row].method, instance, GetInstanceID());
+}
+
+void ManagedBehaviour::CallFirstFromList(int row)
+{
+    ScriptingObjectPtr instance = GetManagedWrapper().LoadStrongObject();
+    if (m_Methods == nullptr || instance == nullptr)
+    {
+        CallUpdateMethod(row);  // a weak wrapper, or no instance: the general path
+        return;
+    }
+    CallDelayedStart();
+    if (IsInstanceBoundTo(instance) && IsActiveInHierarchy())
+        InvokeCheckedParameterless(m_Methods[row].method, instance, GetInstanceID());
+}
+
 void ManagedBehaviour::Update()
 {
-    CallUpdateMethod(kScriptMethodUpdate);
+    CallFromList(kScriptMethodUpdate);
 }
 
 void ManagedBehaviour::FixedUpdate()
 {
-    CallUpdateMethod(kScriptMethodFixedUpdate);
+    CallFromList(kScriptMethodFixedUpdate);
 }
 
 void ManagedBehaviour::LateUpdate()
 {
-    CallUpdateMethod(kScriptMethodLateUpdate);
+    CallFromList(kScriptMethodLateUpdate);
 }
 
 void ManagedBehaviour::ResetToContext()
@@ -522,8 +557,9 @@ bool ManagedBehaviour::WillUnloadScriptableObject()
     ScriptingObjectPtr instance = GetInstance();
     if (m_Script.GetInstanceID() == kInstanceIDNone || instance == nullptr || m_Methods == nullptr)
         return true;
-    if (GetScriptType() == kScriptTypeScriptableObject)
+    if (GetScriptType() == kScriptTypeScriptableObject && m_ScriptObjectDisabled == 0)
     {
+        m_ScriptObjectDisabled = 1;
         if (!CallRowIfPresent(kScriptMethodOnDisable, instance))
             return false;
         CallRowIfPresent(kScriptMethodOnDisableInternal, instance);
@@ -571,6 +607,19 @@ void ManagedBehaviour::AddBehaviourCallbacksToManagers()
         GetFixedBehaviourManager()->AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kScriptMethodLateUpdate))
         GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kScriptMethodOnGUI))
+    {
+        if (IIMGUI* gui = GetIIMGUI())
+        {
+            m_GUITargetDisplays = gui->GetGUITargetDisplays(GetClass());
+            m_GUINode.Unlink();
+            gui->AddGUIBehaviour(m_GUINode);
+        }
+        else
+        {
+            PrintfConsole("OnGUI function detected on ManagedBehaviour, but not called, because IMGUI module is stripped.\n");
+        }
+    }
 }
 
 void ManagedBehaviour::LeaveManagers()
@@ -641,8 +690,10 @@ void ManagedBehaviour::GameObjectWillBeDestroyed()
     ScriptingObjectPtr instance = GetInstance();
     if (m_Methods == nullptr || instance == nullptr || m_DidAwake == 0)
         return;
-    if (GetScriptType() == kScriptTypeScriptableObject)
+    // Unloading disabled it already (the quit unloads, then destroys what is left).
+    if (GetScriptType() == kScriptTypeScriptableObject && m_ScriptObjectDisabled == 0)
     {
+        m_ScriptObjectDisabled = 1;
         if (!CallRowIfPresent(kScriptMethodOnDisable, instance))
             return;
         if (!CallRowIfPresent(kScriptMethodOnDisableInternal, instance))
@@ -681,6 +732,11 @@ void ManagedBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
         SetScript(script.GetInstanceID());
+        // The stored fields are the script class's: their former names are registered under
+        // its name (the runtime's record keeps the text alive).
+        if constexpr (TransferFunction::IsConvertingRead())
+            if (ScriptingClassPtr klass = GetClass())
+                transfer.SetExpectedTypeName(ScriptingClassGetName(klass));
         TransferManagedFields(transfer, GetInstance(), GetClass(), m_ScriptCache);
     }
     else
@@ -790,6 +846,10 @@ ScriptingObjectPtr CreateScriptableObjectFromClass(ScriptingObjectPtr systemType
 void BindScriptableObjectCreatedWithNew(ScriptingObjectPtr managedObject)
 {
     if (managedObject == nullptr || GetCachedNativePointer(managedObject) != nullptr)
+        return;
+    // The engine is making it: the runtime's construction cleared the native pointer, which
+    // is bound again when the constructor returns.
+    if (s_UnderConstruction != nullptr && s_UnderConstruction->GetManagedWrapper().LoadStrongObject() == managedObject)
         return;
     ScriptingClassPtr klass = ScriptingObjectGetClass(managedObject);
     const char* nameSpace = ScriptingClassGetNamespace(klass);

@@ -123,8 +123,7 @@ public:
     ScriptingMethod GetMethod(int row) const;
     // A parameterless call on the instance; false when it raised (logged) or was not made.
     bool CallScriptMethod(ScriptingMethod method);
-    // What the update managers call: Start first when it is due, then the row's method
-    // while the game object is active.
+    // Start first when it is due, then the row's method while the game object is active.
     void CallUpdateMethod(int row);
     // A parameterless method of that name in the class or its bases; false without one.
     bool CallMethodByName(const char* name);
@@ -132,7 +131,8 @@ public:
     // every call that may be the behaviour's first.
     void CallDelayedStart();
     // Unloading an unused script object: OnDisable and OnDisableINTERNAL for the
-    // ScriptableObject kind. Whether the instance is still bound.
+    // ScriptableObject kind, once (its destruction then calls only OnDestroy). Whether the
+    // instance is still bound.
     bool WillUnloadScriptableObject();
 
     // [SECTION] Invokes: calls of a parameterless method by name after a delay, once or
@@ -147,6 +147,8 @@ public:
     bool IsInvoking(const char* methodName) const;
     bool IsInvokingAny() const;
 
+    // The displays OnGUI draws on (the GUI module's answer when the script joined its list).
+    int32_t GetGUITargetDisplays() const { return m_GUITargetDisplays; }
     // Whether the immediate-mode GUI runs its layout pass for this script (stored as 0 or 1).
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
@@ -176,13 +178,26 @@ private:
     bool CallRowIfPresent(int row, ScriptingObjectPtr instance);
     bool IsActiveInHierarchy() const;
     bool HasStartMethod() const;
+    // What the update managers call through the list the node is in. A listed behaviour is
+    // enabled on a game object active in the hierarchy (disabling and deactivation leave
+    // the lists), so after the first call only the Start row's effects need checking.
+    void CallFromList(int row);
+    // Its first call from a list (Start first), or one without a strong instance.
+    [[gnu::noinline]] void CallFirstFromList(int row);
     void AddBehaviourCallbacksToManagers();
     void LeaveManagers();
 
+    // What the update passes read comes first, beside the base's fields, so that a call from
+    // a list touches the object's first two cache lines only (the walk fetches them ahead).
+    uint8_t m_DidAwake;
+    uint8_t m_DidStart;
+    uint8_t m_UseGUILayout;
+    uint8_t m_IsDestroying;
+    uint8_t m_ScriptObjectDisabled;  // the ScriptableObject kind's disable calls ran (unloading)
+    const ScriptMethodEntry* m_Methods;  // the cache's table while an instance exists
     PPtr<ManagedScript> m_Script;
     core::string m_Name;
     ManagedScriptCache* m_ScriptCache;
-    const ScriptMethodEntry* m_Methods;  // the cache's table while an instance exists
     CoroutineListNode m_Coroutines;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
@@ -191,10 +206,6 @@ private:
     BehaviourListNode m_RenderObjectNode;  // joined by the render manager's OnRenderObject list
     void* m_GUIState;
     int32_t m_GUITargetDisplays;
-    uint8_t m_DidAwake;
-    uint8_t m_DidStart;
-    uint8_t m_UseGUILayout;
-    uint8_t m_IsDestroying;
     void* m_AudioFilter;
 };
 

@@ -3,6 +3,9 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/Instantiate.h"
 #include "Runtime/Objects/BaseObjects/CopySerialized.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Objects/Serialize/RenamedFields.h"
+#include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
@@ -80,6 +83,113 @@ TEST_F(ScriptComponentTest, FixedUpdateRunsAfterStart)
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "Start");
     EXPECT_NE(std::find(calls.begin(), calls.end(), "FixedUpdate"), calls.end());
+}
+
+// [SECTION] Changes an Update makes to the members of its own group, in the same walk
+namespace
+{
+    struct WalkChangeCase
+    {
+        const char* name;
+        void (*change)(ManagedBehaviour& later);
+        bool laterUpdated;  // whether the changed behaviour still gets this frame's Update
+    };
+
+    const WalkChangeCase kWalkChanges[] = {
+        {"destroyed", [](ManagedBehaviour& later) { DestroyObjectImmediate(&later.GetGameObject()); }, false},
+        {"disabled", [](ManagedBehaviour& later) { later.SetEnabled(false); }, false},
+        {"deactivated", [](ManagedBehaviour& later) { later.GetGameObject().SetActive(false); }, false},
+        {"disabled and enabled again", [](ManagedBehaviour& later) {
+             later.SetEnabled(false);
+             later.SetEnabled(true);
+         }, false},
+        {"renamed", [](ManagedBehaviour& later) { later.SetName("Renamed"); }, true},
+    };
+
+    class WalkChangeTest : public ScriptComponentTest, public ::testing::WithParamInterface<WalkChangeCase>
+    {
+    };
+}
+
+TEST_P(WalkChangeTest, TheWalkCallsOnlyWhatIsStillListedAndGoesOn)
+{
+    ManagedBehaviour* first = AddTagged(LifeClass(), 1);
+    ManagedBehaviour* later = AddTagged(LifeClass(), 2);
+    AddTagged(LifeClass(), 3);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(later, nullptr);
+    Frame();
+    ScriptTest::Trace().clear();
+    const InstanceID laterID = later->GetInstanceID();
+    ScriptTest::Life::s_InUpdate = [&](ScriptTest::Life&) {
+        if (ManagedBehaviour* target = dynamic_cast<ManagedBehaviour*>(Object::IDToPointer(laterID)))
+            GetParam().change(*target);
+    };
+    Frame();
+    const Strings updates = UpdatesIn(ScriptTest::Trace(), "Update");
+    EXPECT_EQ(updates, GetParam().laterUpdated ? (Strings{"1", "2", "3"}) : (Strings{"1", "3"})) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WalkChangeTest, ::testing::ValuesIn(kWalkChanges),
+                         [](const ::testing::TestParamInfo<WalkChangeCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c)
+                                 if (*c != ' ')
+                                     name += *c;
+                             return name;
+                         });
+
+TEST_F(ScriptComponentTest, AnUpdateThatThrowsIsLoggedEachTimeAndTheWalkGoesOn)
+{
+    LogCapture log;
+    AddTagged(LifeClass(), 1);
+    AddTagged(LifeClass(), 2);
+    Frame();
+    ScriptTest::Trace().clear();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ScriptTest::Life::s_InUpdate = [](ScriptTest::Life&) {
+            quorax::Throw(quorax::New<System::InvalidOperationException>(QUORAX_STR("no update today")));
+        };
+        Frame();
+    }
+    EXPECT_EQ(UpdatesIn(ScriptTest::Trace(), "Update"), (Strings{"1", "2", "1", "2"}));
+    EXPECT_EQ(log.Count("System.InvalidOperationException: no update today"), 2);
+}
+
+// [SECTION] The immediate-mode GUI's list
+TEST_F(ScriptComponentTest, AnOnGUIScriptJoinsTheGUIListWhenEnabledOrSaysTheModuleIsStripped)
+{
+    const char* kStripped = "OnGUI function detected on ManagedBehaviour, but not called, because IMGUI module is stripped.\n";
+    {
+        LogCapture log;
+        ManagedBehaviour* behaviour = AddScript(Script<ScriptTest::Drawer>());
+        ASSERT_NE(behaviour, nullptr);
+        behaviour->SetEnabled(false);
+        behaviour->SetEnabled(true);
+        EXPECT_EQ(log.ConsoleCount(kStripped), 2) << "each time it is enabled";
+        Destroy(&behaviour->GetGameObject());
+    }
+    managertest::FakeIMGUI gui;
+    gui.targetDisplays = 5;
+    SetIIMGUI(&gui);
+    LogCapture log;
+    ManagedBehaviour* behaviour = AddScript(Script<ScriptTest::Drawer>());
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(gui.lastScriptClass, Script<ScriptTest::Drawer>());
+    EXPECT_EQ(behaviour->GetGUITargetDisplays(), 5);
+    EXPECT_EQ(gui.guiList->GetMemberCount(), 1);
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(gui.guiList->GetMemberCount(), 0) << "disabling leaves the list";
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(gui.guiList->GetMemberCount(), 1);
+    EXPECT_EQ(log.ConsoleCount(kStripped), 0);
+    ManagedBehaviour* plain = AddTagged(LifeClass(), 1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(gui.guiList->GetMemberCount(), 1) << "only scripts with OnGUI";
+    Destroy(&behaviour->GetGameObject());
+    EXPECT_EQ(gui.guiList->GetMemberCount(), 0);
+    SetIIMGUI(nullptr);
 }
 
 // [SECTION] The edge cases of the life cycle
@@ -242,8 +352,17 @@ TEST_F(ScriptComponentTest, AScriptObjectIsAwokenEnabledAndDisabledOnDestroy)
     EXPECT_EQ(ScriptTest::Trace().size(), 2u) << "no update calls";
     EXPECT_TRUE(data->WillUnloadScriptableObject());
     EXPECT_EQ(ScriptTest::Trace().back(), "0:OnDisable");
+    EXPECT_TRUE(data->WillUnloadScriptableObject());
     ScriptTest::Trace().clear();
     DestroyObjectImmediate(data);
+    EXPECT_EQ(ScriptTest::Trace(), (Strings{"0:OnDestroy"})) << "disabled once, by the unloading";
+
+    // Destroyed without unloading first: disabled by the destruction.
+    ManagedBehaviour* other = CreateTestObject<ManagedBehaviour>();
+    other->SetScriptClass(Script<ScriptTest::Data>());
+    other->FinishCreation(true);
+    ScriptTest::Trace().clear();
+    DestroyObjectImmediate(other);
     EXPECT_EQ(ScriptTest::Trace(), (Strings{"0:OnDisable", "0:OnDestroy"}));
     DestroyObjectImmediate(script);
 }
@@ -306,6 +425,33 @@ TEST_F(ScriptComponentTest, TheScriptReferenceAndNameAreWrittenAfterTheBehaviour
 
     DeleteObjectInternal(copy);
     DeleteObjectInternal(source);
+    DestroyObjectImmediate(script);
+}
+
+TEST_F(ScriptComponentTest, AConvertingReadFindsTheScriptFieldsUnderTheScriptClassesFormerNames)
+{
+    RegisterRenamedField("Speed", "m_Velocity", "m_Speed");
+    // Data of an older build, whose class had the field under its former name.
+    ManagedScript* script = CreateManagedScriptForClass(Script<ScriptTest::Velocity>());
+    ASSERT_NE(script, nullptr);
+    ManagedBehaviour* source = CreateTestObject<ManagedBehaviour>();
+    source->SetScript(script->GetInstanceID());
+    ASSERT_NE(source->GetInstance(), nullptr);
+    reinterpret_cast<ScriptTest::Velocity*>(source->GetInstance())->m_Velocity = 42;
+    const TypeTree stored = managertest::TreeOf(*source);
+    const std::vector<uint8_t> bytes = managertest::WriteObject(*source);
+    DeleteObjectInternal(source);
+
+    // The same script asset names the class of this build.
+    script->SetClassName("Speed");
+    script->RebuildScriptCache();
+    ASSERT_EQ(script->GetScriptClass(), Script<ScriptTest::Speed>());
+    ManagedBehaviour* read = CreateTestObject<ManagedBehaviour>();
+    managertest::ConvertingRead(*read, stored, bytes);
+    ASSERT_EQ(read->GetClass(), Script<ScriptTest::Speed>());
+    EXPECT_EQ(reinterpret_cast<ScriptTest::Speed*>(read->GetInstance())->m_Speed, 42);
+
+    DeleteObjectInternal(read);
     DestroyObjectImmediate(script);
 }
 

@@ -56,6 +56,27 @@ namespace ScriptTest
         QUORAX_CLASS(Early, "ScriptTest", "Early", Life)
     };
 
+    // One script class as two builds had it: its field was m_Velocity, it is m_Speed now.
+    class Velocity : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Velocity, "ScriptTest", "Velocity", TestEngine::ManagedBehaviour)
+    public:
+        int32_t m_Velocity;
+    };
+    class Speed : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Speed, "ScriptTest", "Speed", TestEngine::ManagedBehaviour)
+    public:
+        int32_t m_Speed;
+    };
+
+    class Drawer : public TestEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Drawer, "ScriptTest", "Drawer", TestEngine::ManagedBehaviour)
+    public:
+        void OnGUI() { Record(0, "OnGUI"); }
+    };
+
     class StartOnly : public TestEngine::ManagedBehaviour
     {
         QUORAX_CLASS(StartOnly, "ScriptTest", "StartOnly", TestEngine::ManagedBehaviour)

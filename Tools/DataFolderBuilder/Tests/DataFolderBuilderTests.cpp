@@ -41,7 +41,9 @@
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformSceneRoots.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ManagedScript.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace
@@ -378,6 +380,92 @@ TEST_F(DataFolderTest, TheLevelLoadsAsTheFirstScene)
     EXPECT_EQ(GetGameManagerIfExists(kRenderSettingsSlot), scene->GetLevelManager(kRenderSettingsSlot));
 
     DestroyScenes();
+}
+
+// [SECTION] Scripts (this process has no managed runtime: references only, no instances)
+TEST_F(DataFolderTest, ScriptAssetsAreListedAndScriptComponentsReferToThem)
+{
+    DataFolderOptions options;
+    options.m_Scripts.push_back(DataFolderScript{"Mover", "Game", "Assembly-CSharp.dll", 0});
+    options.m_Scripts.push_back(DataFolderScript{"Early", "", "Assembly-CSharp.dll", -100});
+    DataFolderScriptComponent onArm;
+    onArm.gameObject = "Main/Arm";
+    onArm.script = 1;
+    DataFolderScriptComponent first;
+    first.gameObject = "Scripted";
+    DataFolderScriptComponent second = first;
+    second.script = 1;
+    second.enabled = false;
+    options.m_ScriptComponents = {onArm, first, second};
+    options.m_InactiveGameObjects.push_back(core::string("Scripted"));
+    Build(options);
+
+    // The global assets: the PreloadData, then the scripts in their order.
+    const std::map<int64_t, const TypeRecord*> assets = ObjectsOf("globalgamemanagers.assets");
+    ASSERT_EQ(assets.size(), 3u);
+    ManagedScript* mover = LoadAs<ManagedScript>("globalgamemanagers.assets", 2);
+    ManagedScript* early = LoadAs<ManagedScript>("globalgamemanagers.assets", 3);
+    ASSERT_NE(mover, nullptr);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(mover->GetScriptFullClassName(), core::string("Game.Mover"));
+    EXPECT_STREQ(mover->GetName(), "Mover");
+    EXPECT_EQ(mover->GetAssemblyName(), core::string("Assembly-CSharp.dll"));
+    EXPECT_EQ(early->GetExecutionOrder(), -100);
+
+    // The scripting manager lists them.
+    ManagedManager* manager = LoadAs<ManagedManager>("globalgamemanagers", 6);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetScripts().size(), 2u);
+    EXPECT_EQ(manager->GetScripts()[0].GetInstanceID(), mover->GetInstanceID());
+    EXPECT_EQ(manager->GetScripts()[1].GetInstanceID(), early->GetInstanceID());
+
+    // The level: the new root after the built-in ones, every component with its script.
+    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
+    ASSERT_NE(build, nullptr);
+    SetGameManager(kBuildSettingsSlot, build);
+    ResolvedSceneFiles files;
+    ASSERT_TRUE(ResolveSceneFiles(core::string(), 0, files));
+    CreateSceneManager();
+    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"Main", "Canvas", "Scripted"}));
+    Transform* arm = Transform::FindFromRoots("Main/Arm");
+    ASSERT_NE(arm, nullptr);
+    ManagedBehaviour* armScript = arm->GetGameObjectPtr()->QueryComponent<ManagedBehaviour>();
+    ASSERT_NE(armScript, nullptr);
+    EXPECT_EQ(armScript->GetScriptID(), early->GetInstanceID());
+    GameObject* scripted = nullptr;
+    for (TransformSceneRootNode* node = scene->GetRoots().front(); node != nullptr; node = scene->GetRoots().next(*node))
+        if (strcmp(node->GetOwner()->GetGameObjectPtr()->GetName(), "Scripted") == 0)
+            scripted = node->GetOwner()->GetGameObjectPtr();
+    ASSERT_NE(scripted, nullptr);
+    EXPECT_FALSE(scripted->IsSelfActive());
+    ASSERT_EQ(scripted->GetComponentCount(), 3);
+    ManagedBehaviour* scriptedFirst = static_cast<ManagedBehaviour*>(scripted->GetComponentPtrAtIndex(1));
+    ManagedBehaviour* scriptedSecond = static_cast<ManagedBehaviour*>(scripted->GetComponentPtrAtIndex(2));
+    EXPECT_EQ(scriptedFirst->GetScriptID(), mover->GetInstanceID());
+    EXPECT_TRUE(scriptedFirst->GetEnabled());
+    EXPECT_EQ(scriptedSecond->GetScriptID(), early->GetInstanceID());
+    EXPECT_FALSE(scriptedSecond->GetEnabled());
+    DestroyScenes();
+}
+
+TEST_F(DataFolderTest, AScriptComponentMustNameAScriptAndScriptsNeedTheirFiles)
+{
+    DataFolderOptions options;
+    DataFolderScriptComponent orphan;
+    orphan.gameObject = "Main";
+    orphan.script = 0;
+    options.m_ScriptComponents.push_back(orphan);
+    core::string error;
+    EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), options, error));
+    EXPECT_STREQ(error.c_str(), "the script component on 'Main' names script 0 of 0");
+
+    DataFolderOptions withoutAssets;
+    withoutAssets.m_Scripts.push_back(DataFolderScript{"Mover", "", "Assembly-CSharp.dll", 0});
+    withoutAssets.globalAssets = false;
+    EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), withoutAssets, error));
+    EXPECT_STREQ(error.c_str(), "scripts need 'globalgamemanagers.assets' and 'globalgamemanagers'");
 }
 
 TEST_F(DataFolderTest, TheMetadataFileMatchesThisProgramsRegistry)
