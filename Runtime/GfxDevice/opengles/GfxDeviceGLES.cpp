@@ -255,7 +255,7 @@ FramebufferCacheGLES& GfxDeviceGLES::GetFramebufferCache() const
 {
     if (!m_ContextMap->HasCurrent())
         m_ContextMap->MakeCurrent(m_GL.GetContextHandle());
-    return m_ContextMap->Current();
+    return m_ContextMap->GetCurrentFramebufferCache();
 }
 
 void GfxDeviceGLES::SetActiveContext(void* context)
@@ -268,11 +268,11 @@ void GfxDeviceGLES::SetActiveContext(void* context)
     m_GL.SetContextHandle(GetCurrentGraphicsContext() != kGLNoContext || !m_GL.HasCustomResolver()
                               ? GetCurrentGraphicsContext()
                               : m_GL.GetContextHandle());
-    FramebufferCacheGLES& cache = m_ContextMap->MakeCurrent(m_GL.GetContextHandle());
+    FramebufferCacheGLES& cache = m_ContextMap->MakeCurrent(m_GL.GetContextHandle()).framebufferCache;
     // Each context has its own back buffer (the shell's framebuffers are not shared).
     m_BackBufferColor = &cache.GetBackBufferColor()->head;
     m_BackBufferDepth = &cache.GetBackBufferDepth()->head;
-    ResetDeviceState();
+    m_State.ResetDeviceState(m_ContextMap);
     ApplyFrontFace();
     cache.MakeBackBufferPending();
     cache.MarkDirty();
@@ -284,7 +284,7 @@ void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
     m_State.m_BuiltinsDirty = true;
-    ResetDeviceState();
+    m_State.ResetDeviceState(m_ContextMap);
     ApplyFrontFace();
     GetFramebufferCache().MarkDirty();
 }
@@ -654,7 +654,7 @@ bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int d
         // Shadow maps compare while sampling.
         if ((surface->flags & kSurfaceShadowComparison) != 0)
         {
-            BindTextureUnit(0, gles->texture, GL_TEXTURE_2D);
+            m_State.SetTextureUnit(gles->texture, GL_TEXTURE_2D, 0, 4);
             m_GL.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             m_GL.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         }

@@ -219,7 +219,6 @@ private:
     friend class FramebufferCacheGLES;
     // The colour, depth and stencil parts the framebuffer cache found clearable.
     void ClearBody(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil);
-    void ResetDeviceState();
     void ApplyBlendState(const BlendStateRecordGLES* record, int targetCount);
     void ApplyDepthState(const DepthStateRecordGLES* record);
     void ApplyStencilState(const StencilStateRecordGLES* record, int reference);
@@ -234,8 +233,6 @@ private:
     void ReleaseVertexDeclarations();
     // The id's record with a GL name (made on demand, the target given to a new name).
     TextureGLES* EnsureTexture(TextureID texture, uint32_t target);
-    // Through the device's unit cache, sampler mode none.
-    void BindTextureUnit(int unit, uint32_t name, uint32_t target);
     void InvalidateTextureUnit(int unit);
     // Units of the device's cache that show the name are unset.
     void ForgetTextureName(uint32_t name);
