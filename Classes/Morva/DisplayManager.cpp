@@ -39,12 +39,6 @@ namespace
         return rendering != nullptr ? rendering->eaglLayer() : nullptr;
     }
 
-    // The engine knows the main screen as the host's headless display.
-    DisplayHandle EngineDisplayHandle(host::Screen* screen)
-    {
-        return screen == &host::Screen::Main() ? HostGetDisplayHandle(0) : screen;
-    }
-
     void ScreenDidConnect(void* observer, const host::Notification& notification)
     {
         static_cast<DisplayManager*>(observer)->screenDidConnect(static_cast<host::Screen*>(notification.object));
@@ -249,7 +243,7 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
         if (systemStep || targetStep)
             CreateEngineBuffersGLES(gles);
     }
-    InvalidateDisplaySize(EngineDisplayHandle(m_Screen));
+    InvalidateDisplaySize(m_Screen);
 }
 
 void DisplayConnection::present()
@@ -418,14 +412,50 @@ void DisplayManager::updateDisplayListInMorva()
 {
     DisplayHandle list[kMaxEngineDisplays];
     int32_t count = 0;
-    list[count++] = EngineDisplayHandle(&host::Screen::Main());
+    list[count++] = &host::Screen::Main();
     {
         Mutex::AutoLock lock(s_MapLock);
         for (int i = 0; i < m_Count && count < kMaxEngineDisplays; ++i)
             if (m_Entries[i].screen != &host::Screen::Main())
-                list[count++] = EngineDisplayHandle(m_Entries[i].screen);
+                list[count++] = m_Entries[i].screen;
     }
     UpdateDisplayList(list, count);
+}
+
+void* DisplayManager::engineDisplayHandle(int32_t index)
+{
+    if (index == 0)
+        return &host::Screen::Main();
+    Mutex::AutoLock lock(s_MapLock);
+    int32_t at = 1;
+    for (int i = 0; i < m_Count && at < kMaxEngineDisplays; ++i)
+        if (m_Entries[i].screen != &host::Screen::Main())
+        {
+            if (at == index)
+                return m_Entries[i].screen;
+            ++at;
+        }
+    return nullptr;
+}
+
+DisplaySize* DisplayManager::engineDisplaySize(const void* handle)
+{
+    Mutex::AutoLock lock(s_MapLock);
+    for (int i = 0; i < m_Count; ++i)
+        if (m_Entries[i].screen == handle)
+            return m_Entries[i].connection->sizeRecord();
+    return nullptr;
+}
+
+void DisplayManager::createEngineDisplaySurface(const void* handle)
+{
+    DisplayConnection* connection = display(static_cast<const host::Screen*>(handle));
+    if (connection == nullptr)
+        return;
+    EnsureDisplayIsReady(connection);
+    int32_t width = 0, height = 0;
+    HostDisplayRenderingResolution(connection->screen(), &width, &height);
+    *connection->sizeRecord() = DisplaySize{width, height};
 }
 
 int DisplayManager::snapshot(DisplayConnection** out, int capacity)
@@ -572,13 +602,6 @@ void HostDisplayRenderingResolution(host::Screen* screen, int32_t* width, int32_
 }
 
 host::GLContext* GetMainDisplayContextGLES()
-{
-    DisplayConnection* main = s_Manager != nullptr ? s_Manager->mainDisplay() : nullptr;
-    MorvaDisplaySurfaceGLES* surface = main != nullptr ? main->surfaceGLES() : nullptr;
-    return surface != nullptr ? surface->context : nullptr;
-}
-
-host::GLContext* HostMainContextGLES()
 {
     DisplayConnection* main = s_Manager != nullptr ? s_Manager->mainDisplay() : nullptr;
     MorvaDisplaySurfaceGLES* surface = main != nullptr ? main->surfaceGLES() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "Classes/ShellEngine/GlesContextHooks.h"
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -162,8 +163,12 @@ core::string NSStringFromEngineString(const core::string& text)
 void* CreateRenderSurfaceGLES(void* handle, bool isColor, uint32_t texture, uint32_t renderbuffer, uint32_t format,
                               const RenderBufferDesc& desc)
 {
-    return GLESCreateRenderSurface(static_cast<RenderSurfaceBase*>(handle), isColor, 2, texture, renderbuffer, format,
-                                   desc.width, desc.height, desc.samples);
+    RenderSurfaceBase* surface = GLESCreateRenderSurface(static_cast<RenderSurfaceBase*>(handle), isColor, 2, texture,
+                                                         renderbuffer, format, desc.width, desc.height, desc.samples);
+    // The engine samples a texture by its texture id (the blit to the screen does).
+    if (texture != 0)
+        GLESRegisterNativeTexture(surface, texture);
+    return surface;
 }
 
 void* CreateStoragelessSurface(void* handle, bool isColor, const RenderBufferDesc& desc)
@@ -180,7 +185,7 @@ void DestroyRenderSurface(void* handle)
 void BlitTargetToSystemSurface(void* source, void* color, void* depth)
 {
     GLESBlitToBackBuffer(static_cast<RenderSurfaceBase*>(source), static_cast<RenderSurfaceBase*>(color),
-                         static_cast<RenderSurfaceBase*>(depth));
+                         static_cast<RenderSurfaceBase*>(depth), GetBackBufferBlitProgram());
 }
 
 bool IsScreenshotRequested()

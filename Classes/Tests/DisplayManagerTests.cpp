@@ -63,6 +63,38 @@ TEST_F(DisplayManagerTest, ASecondScreenIsListedAndGetsItsSurfaceAtTheFirstSizeQ
     EXPECT_EQ(width, 1280);
 }
 
+TEST_F(DisplayManagerTest, TheEnginesDisplayFunctionsAreAnsweredByTheConnections)
+{
+    StartQuietly();
+    host::Screen* second = host::Screen::ConnectStandIn(640, 360, 2);
+    EXPECT_EQ(HostDisplayCount(), 2);
+    EXPECT_EQ(HostGetDisplayHandle(0), &host::Screen::Main());
+    EXPECT_EQ(HostGetDisplayHandle(1), second);
+    EXPECT_EQ(HostGetDisplayHandle(2), nullptr);
+    EXPECT_EQ(HostGetDisplayHandle(-1), nullptr);
+    // The engine keeps the records the list gave it.
+    DisplaySize* record = HostGetDisplaySize(second);
+    ASSERT_EQ(record, Manager().display(second)->sizeRecord());
+    EXPECT_EQ(record->width, 0) << "nothing asked yet";
+    int notAScreen = 0;
+    EXPECT_EQ(HostGetDisplaySize(&notAScreen), nullptr);
+    HostCreateDisplaySurface(&notAScreen);  // nothing to make
+    EXPECT_EQ(Manager().display(second)->surface(), nullptr);
+
+    HostCreateDisplaySurface(second);
+    ASSERT_NE(Manager().display(second)->surfaceGLES(), nullptr);
+    EXPECT_EQ(record->width, 1280) << "the native resolution: 640 x 360 points at scale 2";
+    EXPECT_EQ(record->height, 720);
+
+    MorvaDisplaySurfaceGLES* surface = Manager().display(second)->surfaceGLES();
+    ASSERT_NE(surface->engineColorBuffer, nullptr);
+    PlayerRecordingSurfaceCalls().clear();
+    HostShutdownDisplays();
+    EXPECT_EQ(surface->engineColorBuffer, nullptr) << "the engine's handles go at shutdown";
+    EXPECT_EQ(Manager().mainDisplay()->surface()->engineColorBuffer, nullptr);
+    EXPECT_GE(SurfaceCallCount("DestroyRenderSurface"), 2);
+}
+
 TEST_F(DisplayManagerTest, ARequestedResolutionIsMadeAtTheNextPresent)
 {
     host::RecordingGLSetExtensions("GL_APPLE_framebuffer_multisample");
