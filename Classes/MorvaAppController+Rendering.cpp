@@ -5,6 +5,7 @@
 
 #include "Classes/Morva/DeviceFacts.h"
 #include "Classes/Morva/DisplayManager.h"
+#include "Classes/Morva/MetalSurfaces.h"
 #include "Classes/Morva/PlayerPrefs.h"
 #include "Classes/Morva/SystemServices.h"
 #include "Classes/RenderPluginDelegate.h"

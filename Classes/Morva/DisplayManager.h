@@ -145,8 +145,6 @@ private:
 };
 
 // [SECTION] C interface
-// The Metal surfaces' set-up (their steps are the Metal back end's).
-void InitRenderingMTL();
 void HostDisplaySystemResolution(host::Screen* screen, int32_t* width, int32_t* height);
 void HostDisplayRenderingResolution(host::Screen* screen, int32_t* width, int32_t* height);
 // Gives an external connection its view and surface (native size, no multisampling, sRGB

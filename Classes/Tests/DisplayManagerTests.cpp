@@ -6,6 +6,8 @@
 #include <math.h>
 
 #include "Classes/Morva/DisplayManager.h"
+#include "Classes/Morva/MetalSurfaces.h"
+#include "Platform/Metal/MetalStandIn.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Platform/Graphics/GLFunctions.h"
@@ -93,6 +95,46 @@ TEST_F(DisplayManagerTest, TheEnginesDisplayFunctionsAreAnsweredByTheConnections
     EXPECT_EQ(surface->engineColorBuffer, nullptr) << "the engine's handles go at shutdown";
     EXPECT_EQ(Manager().mainDisplay()->surface()->engineColorBuffer, nullptr);
     EXPECT_GE(SurfaceCallCount("DestroyRenderSurface"), 2);
+}
+
+TEST_F(DisplayManagerTest, AMetalDisplayTakesADrawableEachFrameAndPresentsIt)
+{
+    mtl::Device* device = mtl::NewStandInDevice(mtl::DeviceProfile());
+    host::StandInSetMetalDevice(device);
+    PlayerRecordingAnswers().renderingApis = {4};
+    {
+        objc::AutoreleasePool pool;
+        StartQuietly();
+        ASSERT_EQ(controller->selectedRenderingAPI(), apiMetal);
+        DisplayConnection* main = Manager().mainDisplay();
+        MorvaDisplaySurfaceMTL* surface = main->surfaceMTL();
+        ASSERT_NE(surface, nullptr);
+        ASSERT_NE(surface->layer, nullptr);
+        EXPECT_EQ(surface->device, device);
+        ASSERT_NE(surface->commandQueue, nullptr);
+        EXPECT_EQ(HostGetMainCommandQueue(), surface->commandQueue);
+        EXPECT_EQ(surface->layer->GetDevice(), device) << "the system step set the layer up";
+        EXPECT_GT(surface->systemWidth, 0u);
+
+        mtl::CommandBuffer* commandBuffer = surface->commandQueue->MakeCommandBuffer();
+        PlayerRecordingAnswers().renderCommandBuffer = commandBuffer;
+        HostStartFrameRendering();
+        ASSERT_NE(surface->drawable, nullptr);
+        EXPECT_EQ(PlayerRecordingSurface(surface->engineColorBuffer)->metalTexture, surface->systemColorTexture);
+        Manager().present();
+        HostEndFrameRendering();
+        EXPECT_EQ(surface->drawable, nullptr);
+        commandBuffer->Commit();
+        commandBuffer->WaitUntilCompleted();
+        EXPECT_EQ(surface->layer->GetPresentCount(), 1);
+        PlayerRecordingAnswers().renderCommandBuffer = nullptr;
+    }
+    // The surface keeps the device until its connection goes (the view's layer keeps one more).
+    const int kept = device->GetRetainCount();
+    DisplayManager::Destroy();
+    EXPECT_EQ(device->GetRetainCount(), kept - 1);
+    host::StandInSetMetalDevice(nullptr);
+    device->Release();
 }
 
 TEST_F(DisplayManagerTest, ARequestedResolutionIsMadeAtTheNextPresent)
