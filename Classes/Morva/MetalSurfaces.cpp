@@ -51,6 +51,22 @@ namespace
         return device != nullptr ? device->NewTexture(desc) : nullptr;
     }
 
+    // A 2D texture of the target's size, one level; the usage where descriptors have one.
+    mtl::TextureDescriptor TargetDescriptor(const MorvaDisplaySurfaceMTL* surface, uint64_t format, uint32_t usage)
+    {
+        mtl::TextureDescriptor desc;
+        desc.textureType = (mtl::TextureType)kTexture2D;
+        desc.width = surface->targetWidth;
+        desc.height = surface->targetHeight;
+        desc.depth = 1;
+        desc.pixelFormat = format;
+        desc.arrayLength = 1;
+        desc.mipmapLevelCount = 1;
+        if (s_TextureUsageAvailable)
+            desc.usage = usage;
+        return desc;
+    }
+
     // A multisampled descriptor takes 4 samples where the device refuses the count.
     void Multisample(mtl::TextureDescriptor& desc, const MorvaDisplaySurfaceMTL* surface)
     {
@@ -116,31 +132,13 @@ void CreateTargetSurfaceMTL(MorvaDisplaySurfaceMTL* surface)
         surface->useCVTextureCache)
     {
         // No Metal texture cache exists here: a cache target falls back to an ordinary texture.
-        mtl::TextureDescriptor desc;
-        desc.textureType = (mtl::TextureType)kTexture2D;
-        desc.width = surface->targetWidth;
-        desc.height = surface->targetHeight;
-        desc.depth = 1;
-        desc.pixelFormat = format;
-        desc.arrayLength = 1;
-        desc.mipmapLevelCount = 1;
-        if (s_TextureUsageAvailable)
-            desc.usage = kUsageShaderReadWriteTarget;
-        surface->targetColorRT = NewTexture(surface->device, desc);
+        surface->targetColorRT = NewTexture(surface->device, TargetDescriptor(surface, format, kUsageShaderReadWriteTarget));
         if (surface->targetColorRT != nullptr)
             surface->targetColorRT->SetLabel("targetColorRT");
     }
     if (surface->sampleCount > 1)
     {
-        mtl::TextureDescriptor desc;
-        desc.width = surface->targetWidth;
-        desc.height = surface->targetHeight;
-        desc.depth = 1;
-        desc.pixelFormat = format;
-        desc.arrayLength = 1;
-        desc.mipmapLevelCount = 1;
-        if (s_TextureUsageAvailable)
-            desc.usage = kUsageRenderTarget;
+        mtl::TextureDescriptor desc = TargetDescriptor(surface, format, kUsageRenderTarget);
         Multisample(desc, surface);
         surface->targetAAColorRT = NewTexture(surface->device, desc);
         if (surface->targetAAColorRT != nullptr)
@@ -160,14 +158,7 @@ void CreateDepthBufferMTL(MorvaDisplaySurfaceMTL* surface)
     DestroyDepthBufferMTL(surface);
     for (uint32_t format : {(uint32_t)kFormatDepth32Float, (uint32_t)kFormatStencil8})
     {
-        mtl::TextureDescriptor desc;
-        desc.textureType = (mtl::TextureType)kTexture2D;
-        desc.pixelFormat = format;
-        desc.width = surface->targetWidth;
-        desc.height = surface->targetHeight;
-        desc.mipmapLevelCount = 1;
-        if (s_TextureUsageAvailable)
-            desc.usage = kUsageRenderTarget;
+        mtl::TextureDescriptor desc = TargetDescriptor(surface, format, kUsageRenderTarget);
         if (surface->sampleCount > 1)
             Multisample(desc, surface);
         (format == kFormatDepth32Float ? surface->depthTexture : surface->stencilTexture) =

@@ -702,6 +702,19 @@ namespace
     class GfxDeviceGLESTexturePixels : public GfxDeviceGLESPixels
     {
     protected:
+        // A 4 x 4 RGBA texture of one colour, point-sampled and clamped.
+        void UploadUniform(TextureID texture, uint8_t value, uint8_t alpha, int colorSpace)
+        {
+            uint8_t texels[4 * 4 * 4];
+            for (int i = 0; i < 16; ++i)
+            {
+                texels[i * 4 + 0] = texels[i * 4 + 1] = texels[i * 4 + 2] = value;
+                texels[i * 4 + 3] = alpha;
+            }
+            device->UploadTexture2D(texture, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, colorSpace);
+            device->SetTextureParams(texture, 2, 0, 1, 1, 0.0f, false, colorSpace, 1);
+        }
+
         // Draws the texture over the whole target through the program's one sampler.
         void DrawTexture(TextureID texture)
         {
@@ -755,14 +768,7 @@ namespace
 
     TEST_F(GfxDeviceGLESTexturePixels, AnSRGBTextureIsReadAsLinear)
     {
-        uint8_t texels[4 * 4 * 4];
-        for (int i = 0; i < 16; ++i)
-        {
-            texels[i * 4 + 0] = texels[i * 4 + 1] = texels[i * 4 + 2] = 188;
-            texels[i * 4 + 3] = 255;
-        }
-        device->UploadTexture2D(22, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, 1);
-        device->SetTextureParams(22, 2, 0, 1, 1, 0.0f, false, 1, 1);
+        UploadUniform(22, 188, 255, 1);
         DrawTexture(22);
         const uint8_t linear[4] = {128, 128, 128, 255};
         ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, linear, linear), 1, "srgb");
@@ -829,14 +835,7 @@ namespace
 
     TEST_F(GfxDeviceGLESTexturePixels, TheSRGBBlitEncodesLinearColourAndWritesOpaqueAlpha)
     {
-        uint8_t texels[4 * 4 * 4];
-        for (int i = 0; i < 16; ++i)
-        {
-            texels[i * 4 + 0] = texels[i * 4 + 1] = texels[i * 4 + 2] = 128;
-            texels[i * 4 + 3] = 64;
-        }
-        device->UploadTexture2D(26, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
-        device->SetTextureParams(26, 2, 0, 1, 1, 0.0f, false, 0, 1);
+        UploadUniform(26, 128, 64, 0);
         BlitProgramGLES blit;
         ASSERT_TRUE(blit.Create(0, true));
         blit.DrawFull(*device, 26);
