@@ -128,6 +128,7 @@ TEST_F(DisplayManagerTest, AMetalDisplayTakesADrawableEachFrameAndPresentsIt)
         commandBuffer->WaitUntilCompleted();
         EXPECT_EQ(surface->layer->GetPresentCount(), 1);
         PlayerRecordingAnswers().renderCommandBuffer = nullptr;
+        device->WaitForIdle();  // the GPU thread has let go of the buffer and its drawable
     }
     // The surface keeps the device until its connection goes (the view's layer keeps one more).
     const int kept = device->GetRetainCount();

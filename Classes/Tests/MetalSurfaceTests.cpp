@@ -46,6 +46,10 @@ namespace
                 EndFrameRenderingMTL(&surface);
             }
             PlayerRecordingAnswers().renderCommandBuffer = nullptr;
+            // The GPU thread lets go of the last command buffer (and the drawable it presented)
+            // after its waiters wake: the device must not go on that thread.
+            if (m_Made)
+                surface.device->WaitForIdle();
             // The frames' drawables and command buffers go before the device does.
             delete m_Pool;
             if (m_Made)
