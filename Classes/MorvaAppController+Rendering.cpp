@@ -5,6 +5,7 @@
 
 #include "Classes/Morva/DeviceFacts.h"
 #include "Classes/Morva/DisplayManager.h"
+#include "Classes/Morva/MetalSurfaces.h"
 #include "Classes/Morva/PlayerPrefs.h"
 #include "Classes/Morva/SystemServices.h"
 #include "Classes/RenderPluginDelegate.h"
@@ -27,34 +28,14 @@ namespace
 
     typedef void* (*CreateSystemDefaultDevice)();
 
-    // Makes the master context current for one frame and restores the one before.
-    class MasterContextScope
-    {
-    public:
-        explicit MasterContextScope(host::GLContext* context) : m_Previous(host::GetCurrentGLContext()), m_Switched(false)
-        {
-            if (context != nullptr && context != m_Previous)
-                m_Switched = host::MakeGLContextCurrent(context);
-        }
-        ~MasterContextScope()
-        {
-            if (m_Switched)
-                host::MakeGLContextCurrent(m_Previous);
-        }
-
-    private:
-        host::GLContext* m_Previous;
-        bool m_Switched;
-    };
-
     // [SECTION] Handlers of the host's functions
+    MorvaDisplaySurfaceBase* MainSurface();
+
     void MorvaHostRepaint()
     {
+        // The frame draws with the main display's context (a Metal surface switches nothing).
+        const EAGLContextScope scope(MainSurface());
         MorvaAppController* controller = MorvaAppController::Current();
-        host::GLContext* context = nullptr;
-        if (controller != nullptr && controller->selectedRenderingAPI() != apiMetal)
-            context = controller->eaglContext();
-        const MasterContextScope scope(context);
         PlayerPreFrame();
         // PlayerFrame turns batch mode off: the batch step keeps it.
         if (controller != nullptr && controller->batchMode())
@@ -154,6 +135,32 @@ namespace
     {
         return GetLaunchStoryboardName() != nullptr;
     }
+
+    // [SECTION] The engine's displays are the display manager's.
+    void* MorvaMainContextGLES()
+    {
+        return GetMainDisplayContextGLES();
+    }
+
+    int32_t MorvaDisplayCount()
+    {
+        return DisplayManager::Instance()->displayCount();
+    }
+
+    void* MorvaDisplayHandle(int32_t index)
+    {
+        return DisplayManager::Instance()->engineDisplayHandle(index);
+    }
+
+    DisplaySize* MorvaDisplaySize(void* display)
+    {
+        return DisplayManager::Instance()->engineDisplaySize(display);
+    }
+
+    void MorvaCreateDisplaySurface(void* display)
+    {
+        DisplayManager::Instance()->createEngineDisplaySurface(display);
+    }
 }
 
 void InstallMorvaShellHandlers()
@@ -174,6 +181,12 @@ void InstallMorvaShellHandlers()
     handlers.getMetalBundle = &MorvaGetMetalBundle;
     handlers.getMetalDevice = &MorvaGetMetalDevice;
     handlers.getEAGLContext = &MorvaGetEAGLContext;
+    handlers.mainContextGLES = &MorvaMainContextGLES;
+    handlers.displayCount = &MorvaDisplayCount;
+    handlers.getDisplayHandle = &MorvaDisplayHandle;
+    handlers.getDisplaySize = &MorvaDisplaySize;
+    handlers.createDisplaySurface = &MorvaCreateDisplaySurface;
+    handlers.shutdownDisplays = &HostDestroyDisplayBuffers;
     handlers.getMainCommandQueue = &MorvaGetMainCommandQueue;
     handlers.getMainColorBuffer = &MorvaGetMainColorBuffer;
     handlers.getMainDepthBuffer = &MorvaGetMainDepthBuffer;

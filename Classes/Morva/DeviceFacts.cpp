@@ -396,5 +396,6 @@ void InstallDeviceFactHandlers()
     handlers.advertisingIdentifier = &DeviceAdvertisingIdentifier;
     handlers.advertisingTrackingEnabled = &DeviceAdvertisingTrackingEnabled;
     handlers.uniqueIdentifier = &DeviceUniqueIdentifier;
+    handlers.generation = [] { return (unsigned)DeviceGeneration(); };
     HostInstallDeviceFactHandlers(&handlers);
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "Classes/Morva/MetalSurfaces.h"
 #include "Classes/MorvaAppController.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
@@ -14,6 +15,7 @@
 #include "Platform/Host/HostNotificationCenter.h"
 #include "Platform/Host/HostShell.h"
 #include "Platform/Host/HostViews.h"
+#include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 
@@ -39,10 +41,10 @@ namespace
         return rendering != nullptr ? rendering->eaglLayer() : nullptr;
     }
 
-    // The engine knows the main screen as the host's headless display.
-    DisplayHandle EngineDisplayHandle(host::Screen* screen)
+    mtl::MetalLayer* MetalLayerOf(host::View* view)
     {
-        return screen == &host::Screen::Main() ? HostGetDisplayHandle(0) : screen;
+        MorvaRenderingView* rendering = dynamic_cast<MorvaRenderingView*>(view);
+        return rendering != nullptr ? rendering->metalLayer() : nullptr;
     }
 
     void ScreenDidConnect(void* observer, const host::Notification& notification)
@@ -92,9 +94,16 @@ void DisplayConnection::destroySurface()
 {
     if (m_Surface == nullptr)
         return;
-    if (m_Surface->api == apiMetal)
+    if (MorvaDisplaySurfaceMTL* metal = surfaceMTL())
     {
-        // The Metal steps are the Metal back end's; the record holds no GL objects.
+        DestroySystemSurfaceMTL(metal);
+        DestroyTargetSurfaceMTL(metal);
+        DestroyDepthBufferMTL(metal);
+        DestroyEngineBuffersMTL(metal);
+        EndFrameRenderingMTL(metal);
+        objc::Release(metal->layer);
+        objc::Release(metal->device);
+        objc::Release(metal->commandQueue);
         free(m_Surface);
         m_Surface = nullptr;
         return;
@@ -178,8 +187,9 @@ void DisplayConnection::initRendering()
     {
         MorvaDisplaySurfaceMTL* surface = static_cast<MorvaDisplaySurfaceMTL*>(calloc(1, sizeof(MorvaDisplaySurfaceMTL)));
         MorvaAppController* controller = MorvaAppController::Current();
-        surface->layer = m_View;
-        surface->device = controller != nullptr ? controller->metalDevice() : nullptr;
+        surface->layer = objc::Retain(MetalLayerOf(m_View));
+        surface->device = objc::Retain(static_cast<mtl::Device*>(controller != nullptr ? controller->metalDevice() : nullptr));
+        surface->commandQueue = surface->device != nullptr ? surface->device->NewCommandQueue() : nullptr;
         m_Surface = surface;
     }
     else
@@ -234,7 +244,22 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     surface->useCVTextureCache = params.useCVTextureCache;
     surface->srgb = params.srgb;
 
-    if (!metal)
+    if (MorvaDisplaySurfaceMTL* mtlSurface = surfaceMTL())
+    {
+        // Between frames there is no screen texture: the layer is set up every time.
+        const bool systemStep = systemSizeChanged || mtlSurface->systemColorTexture == nullptr;
+        const bool targetStep = msaaChanged || cacheChanged || systemSizeChanged || targetSizeChanged;
+        const bool depthStep = msaaChanged || depthChanged || systemSizeChanged || targetSizeChanged;
+        if (systemStep)
+            CreateSystemSurfaceMTL(mtlSurface);
+        if (targetStep)
+            CreateTargetSurfaceMTL(mtlSurface);
+        if (depthStep)
+            CreateDepthBufferMTL(mtlSurface);
+        if (systemStep || targetStep)
+            CreateEngineBuffersMTL(mtlSurface);
+    }
+    else
     {
         MorvaDisplaySurfaceGLES* gles = surfaceGLES();
         const bool systemStep = systemSizeChanged || gles->systemFramebuffer == 0;
@@ -249,7 +274,7 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
         if (systemStep || targetStep)
             CreateEngineBuffersGLES(gles);
     }
-    InvalidateDisplaySize(EngineDisplayHandle(m_Screen));
+    InvalidateDisplaySize(m_Screen);
 }
 
 void DisplayConnection::present()
@@ -259,6 +284,11 @@ void DisplayConnection::present()
     {
         PreparePresentGLES(surface);
         PresentSurfaceGLES(surface);
+    }
+    else if (MorvaDisplaySurfaceMTL* metal = surfaceMTL())
+    {
+        PreparePresentMTL(metal);
+        PresentSurfaceMTL(metal);
     }
     if (m_NeedRecreateSurface && m_Surface != nullptr)
     {
@@ -418,14 +448,50 @@ void DisplayManager::updateDisplayListInMorva()
 {
     DisplayHandle list[kMaxEngineDisplays];
     int32_t count = 0;
-    list[count++] = EngineDisplayHandle(&host::Screen::Main());
+    list[count++] = &host::Screen::Main();
     {
         Mutex::AutoLock lock(s_MapLock);
         for (int i = 0; i < m_Count && count < kMaxEngineDisplays; ++i)
             if (m_Entries[i].screen != &host::Screen::Main())
-                list[count++] = EngineDisplayHandle(m_Entries[i].screen);
+                list[count++] = m_Entries[i].screen;
     }
     UpdateDisplayList(list, count);
+}
+
+void* DisplayManager::engineDisplayHandle(int32_t index)
+{
+    if (index == 0)
+        return &host::Screen::Main();
+    Mutex::AutoLock lock(s_MapLock);
+    int32_t at = 1;
+    for (int i = 0; i < m_Count && at < kMaxEngineDisplays; ++i)
+        if (m_Entries[i].screen != &host::Screen::Main())
+        {
+            if (at == index)
+                return m_Entries[i].screen;
+            ++at;
+        }
+    return nullptr;
+}
+
+DisplaySize* DisplayManager::engineDisplaySize(const void* handle)
+{
+    Mutex::AutoLock lock(s_MapLock);
+    for (int i = 0; i < m_Count; ++i)
+        if (m_Entries[i].screen == handle)
+            return m_Entries[i].connection->sizeRecord();
+    return nullptr;
+}
+
+void DisplayManager::createEngineDisplaySurface(const void* handle)
+{
+    DisplayConnection* connection = display(static_cast<const host::Screen*>(handle));
+    if (connection == nullptr)
+        return;
+    EnsureDisplayIsReady(connection);
+    int32_t width = 0, height = 0;
+    HostDisplayRenderingResolution(connection->screen(), &width, &height);
+    *connection->sizeRecord() = DisplaySize{width, height};
 }
 
 int DisplayManager::snapshot(DisplayConnection** out, int capacity)
@@ -460,6 +526,8 @@ void DisplayManager::startFrameRendering()
         {
             if (MorvaDisplaySurfaceGLES* surface = connection->surfaceGLES())
                 StartFrameRenderingGLES(surface);
+            else if (MorvaDisplaySurfaceMTL* metal = connection->surfaceMTL())
+                StartFrameRenderingMTL(metal);
         },
         nullptr);
 }
@@ -472,6 +540,8 @@ void DisplayManager::endFrameRendering()
         {
             if (MorvaDisplaySurfaceGLES* surface = connection->surfaceGLES())
                 EndFrameRenderingGLES(surface);
+            else if (MorvaDisplaySurfaceMTL* metal = connection->surfaceMTL())
+                EndFrameRenderingMTL(metal);
         },
         nullptr);
 }
@@ -515,10 +585,6 @@ void DisplayManager::screenDidDisconnect(host::Screen* screen)
 }
 
 // [SECTION] C interface
-void InitRenderingMTL()
-{
-    // The Metal surfaces' flags belong to the Metal back end, which this build records only.
-}
 
 void EnsureDisplayIsReady(DisplayConnection* connection)
 {
@@ -578,13 +644,6 @@ host::GLContext* GetMainDisplayContextGLES()
     return surface != nullptr ? surface->context : nullptr;
 }
 
-host::GLContext* HostMainContextGLES()
-{
-    DisplayConnection* main = s_Manager != nullptr ? s_Manager->mainDisplay() : nullptr;
-    MorvaDisplaySurfaceGLES* surface = main != nullptr ? main->surfaceGLES() : nullptr;
-    return surface != nullptr ? surface->context : nullptr;
-}
-
 void HostStartFrameRendering()
 {
     DisplayManager::Instance()->startFrameRendering();
@@ -597,6 +656,8 @@ void HostDestroyDisplayBuffers()
         {
             if (MorvaDisplaySurfaceGLES* surface = connection->surfaceGLES())
                 DestroyEngineBuffersGLES(surface);
+            else if (MorvaDisplaySurfaceMTL* metal = connection->surfaceMTL())
+                DestroyEngineBuffersMTL(metal);
         },
         nullptr);
 }

@@ -14,6 +14,7 @@
 
 #include "Classes/Morva/GlesHelper.h"
 #include "Platform/Host/HostGeometry.h"
+#include "Platform/Host/HostShell.h"  // DisplaySize
 
 struct RenderingSurfaceParams;
 namespace host
@@ -65,6 +66,9 @@ public:
 
     int presentCount() const { return m_Presents; }
     int recreateSurfaceCount() const { return m_Recreations; }
+    // The size the engine reads for this display, written when the engine asks for the
+    // display's surface (all zero before).
+    DisplaySize* sizeRecord() { return &m_SizeRecord; }
 
 private:
     ~DisplayConnection();
@@ -79,6 +83,7 @@ private:
     bool m_NeedRecreateSurface = false;
     host::Size m_RequestedRenderingSize = {-1.0, -1.0};
     int32_t m_References = 1;
+    DisplaySize m_SizeRecord = {0, 0};
     int m_Presents = 0;
     int m_Recreations = 0;
 };
@@ -103,6 +108,12 @@ public:
     DisplayConnection* display(const host::Screen* screen);
     // The main screen first, then the others in connection order; at most 8.
     void updateDisplayListInMorva();
+    // The engine's display functions (HostShell.h) answered by the connections: the screen
+    // at an index of that list (null outside it), a screen's size record (null for what is
+    // no connected screen), and its surface made ready with the record written.
+    void* engineDisplayHandle(int32_t index);
+    DisplaySize* engineDisplaySize(const void* handle);
+    void createEngineDisplaySurface(const void* handle);
     // Calls back each connection that has a surface, in map order.
     void enumerateDisplaysWithBlock(void (*block)(DisplayConnection* connection, void* context), void* context);
     void startFrameRendering();
@@ -134,15 +145,13 @@ private:
 };
 
 // [SECTION] C interface
-// The Metal surfaces' set-up (their steps are the Metal back end's).
-void InitRenderingMTL();
 void HostDisplaySystemResolution(host::Screen* screen, int32_t* width, int32_t* height);
 void HostDisplayRenderingResolution(host::Screen* screen, int32_t* width, int32_t* height);
 // Gives an external connection its view and surface (native size, no multisampling, sRGB
 // off), then makes the main context current again and starts its frame.
 void EnsureDisplayIsReady(DisplayConnection* connection);
+// The main display surface's context; the engine reaches it as HostMainContextGLES.
 host::GLContext* GetMainDisplayContextGLES();
-host::GLContext* HostMainContextGLES();
 void HostStartFrameRendering();
 void HostDestroyDisplayBuffers();
 // The native scale when the screen has a real one (not zero or NaN: 1.0 then); else its scale.

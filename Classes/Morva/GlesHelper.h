@@ -20,6 +20,14 @@ namespace host
     struct TextureCacheTexture;
     struct PixelBuffer;
 }
+namespace mtl
+{
+    class CommandQueue;
+    class Device;
+    class Drawable;
+    class MetalLayer;
+    class Texture;
+}
 
 // [SECTION] Records
 // The part common to both rendering interfaces; zero-filled at creation (0 or null: not made).
@@ -58,12 +66,20 @@ struct MorvaDisplaySurfaceGLES : MorvaDisplaySurfaceBase
     uint32_t depthFormat;
 };
 
-// The Metal form: what the display connection gives it (its steps are the Metal back end's).
+// The Metal form (its steps: MetalSurfaces.h). Every object reference is owned.
 struct MorvaDisplaySurfaceMTL : MorvaDisplaySurfaceBase
 {
-    void* layer;
-    void* device;
-    void* commandQueue;
+    mtl::MetalLayer* layer;
+    mtl::Device* device;
+    mtl::CommandQueue* commandQueue;
+    mtl::Drawable* drawable;             // the current frame's
+    mtl::Texture* systemColorTexture;    // its texture
+    mtl::Texture* targetColorRT;
+    mtl::Texture* targetAAColorRT;
+    mtl::Texture* depthTexture;
+    mtl::Texture* stencilTexture;
+    uint32_t colorFormat;
+    uint32_t depthFormat;                // never set
 };
 
 // The interface chosen at launch (the current controller's; 0 without one).

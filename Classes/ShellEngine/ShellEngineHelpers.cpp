@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "Classes/ShellEngine/GlesContextHooks.h"
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/GameManagers/QualitySettings.h"
@@ -162,25 +164,68 @@ core::string NSStringFromEngineString(const core::string& text)
 void* CreateRenderSurfaceGLES(void* handle, bool isColor, uint32_t texture, uint32_t renderbuffer, uint32_t format,
                               const RenderBufferDesc& desc)
 {
-    return GLESCreateRenderSurface(static_cast<RenderSurfaceBase*>(handle), isColor, 2, texture, renderbuffer, format,
-                                   desc.width, desc.height, desc.samples);
+    RenderSurfaceBase* surface = GLESCreateRenderSurface(static_cast<RenderSurfaceBase*>(handle), isColor, 2, texture,
+                                                         renderbuffer, format, desc.width, desc.height, desc.samples);
+    // The engine samples a texture by its texture id (the blit to the screen does).
+    if (texture != 0)
+        GLESRegisterNativeTexture(surface, texture);
+    return surface;
+}
+
+namespace
+{
+    bool MetalInUse()
+    {
+        return CurrentRenderingApi() == kMetalApi;
+    }
+}
+
+void* CreateRenderSurfaceMTL(void* handle, bool isColor, void* texture, const RenderBufferDesc& desc)
+{
+    return MetalCreateRenderSurface(static_cast<RenderSurfaceBase*>(handle), isColor, static_cast<mtl::Texture*>(texture),
+                                    nullptr, desc.width, desc.height, desc.samples);
+}
+
+void* CreateColorSurfaceMTL(void* handle, void* texture, void* resolveTexture, const RenderBufferDesc& desc)
+{
+    return MetalCreateRenderSurface(static_cast<RenderSurfaceBase*>(handle), true, static_cast<mtl::Texture*>(texture),
+                                    static_cast<mtl::Texture*>(resolveTexture), desc.width, desc.height, desc.samples);
+}
+
+void* CreateDepthSurfaceMTL(void* handle, void* depthTexture, void* stencilTexture, const RenderBufferDesc& desc)
+{
+    return MetalCreateRenderSurface(static_cast<RenderSurfaceBase*>(handle), false,
+                                    static_cast<mtl::Texture*>(depthTexture), static_cast<mtl::Texture*>(stencilTexture),
+                                    desc.width, desc.height, desc.samples);
 }
 
 void* CreateStoragelessSurface(void* handle, bool isColor, const RenderBufferDesc& desc)
 {
+    if (MetalInUse())
+        return MetalCreateStoragelessSurface(static_cast<RenderSurfaceBase*>(handle), isColor, desc.width, desc.height,
+                                             desc.samples);
     return GLESCreateStoragelessSurface(static_cast<RenderSurfaceBase*>(handle), isColor, desc.width, desc.height,
                                         desc.samples);
 }
 
 void DestroyRenderSurface(void* handle)
 {
-    GLESDestroyRenderSurface(static_cast<RenderSurfaceBase*>(handle));
+    if (MetalInUse())
+        MetalDestroyRenderSurface(static_cast<RenderSurfaceBase*>(handle));
+    else
+        GLESDestroyRenderSurface(static_cast<RenderSurfaceBase*>(handle));
 }
 
 void BlitTargetToSystemSurface(void* source, void* color, void* depth)
 {
+    if (MetalInUse())
+    {
+        MetalBlitToBackBuffer(static_cast<RenderSurfaceBase*>(source), static_cast<RenderSurfaceBase*>(color),
+                              static_cast<RenderSurfaceBase*>(depth));
+        return;
+    }
     GLESBlitToBackBuffer(static_cast<RenderSurfaceBase*>(source), static_cast<RenderSurfaceBase*>(color),
-                         static_cast<RenderSurfaceBase*>(depth));
+                         static_cast<RenderSurfaceBase*>(depth), GetBackBufferBlitProgram());
 }
 
 bool IsScreenshotRequested()

@@ -44,7 +44,15 @@ struct RenderBufferDesc
 // surface; a non-null handle is updated in place and answered.
 void* CreateRenderSurfaceGLES(void* handle, bool isColor, uint32_t texture, uint32_t renderbuffer, uint32_t format,
                               const RenderBufferDesc& desc);
-// A surface without GPU storage (the placeholder depth of a surface without depth).
+// Metal: a surface over a texture (its pixel format the texture's), a colour surface that
+// also resolves into resolveTexture (null: none), a depth surface over both textures. Each
+// keeps strong references to its textures, replacing those it held; a non-null handle is
+// updated in place and answered.
+void* CreateRenderSurfaceMTL(void* handle, bool isColor, void* texture, const RenderBufferDesc& desc);
+void* CreateColorSurfaceMTL(void* handle, void* texture, void* resolveTexture, const RenderBufferDesc& desc);
+void* CreateDepthSurfaceMTL(void* handle, void* depthTexture, void* stencilTexture, const RenderBufferDesc& desc);
+// A surface without GPU storage, of the current rendering interface's back end (the
+// placeholder depth of an OpenGL ES surface without depth; Metal's frame-by-frame handles).
 void* CreateStoragelessSurface(void* handle, bool isColor, const RenderBufferDesc& desc);
 // Frees the surface's storage on the real device and destroys it.
 void DestroyRenderSurface(void* handle);

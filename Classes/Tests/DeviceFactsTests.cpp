@@ -160,6 +160,8 @@ TEST_F(DeviceFactsTest, TheSeamAnswersTheEnginesQuestions)
     EXPECT_STREQ(HostDeviceModel(), "iPhone8,2");
     EXPECT_STREQ(HostDeviceSystemName(), "iOS");
     EXPECT_STREQ(HostDeviceUniqueIdentifier(), DeviceUniqueIdentifier());
+    EXPECT_EQ(HostDeviceGeneration(), DeviceGeneration());
+    EXPECT_NE(HostDeviceGeneration(), 0u);
 }
 
 TEST(DistributionKinds, FromSampleProfiles)

@@ -6,6 +6,8 @@
 #include <math.h>
 
 #include "Classes/Morva/DisplayManager.h"
+#include "Classes/Morva/MetalSurfaces.h"
+#include "Platform/Metal/MetalStandIn.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Platform/Graphics/GLFunctions.h"
@@ -61,6 +63,79 @@ TEST_F(DisplayManagerTest, ASecondScreenIsListedAndGetsItsSurfaceAtTheFirstSizeQ
     EXPECT_EQ(host::GetCurrentGLContext(), mainContext) << "the main context is current again";
     HostDisplaySystemResolution(second, &width, &height);
     EXPECT_EQ(width, 1280);
+}
+
+TEST_F(DisplayManagerTest, TheEnginesDisplayFunctionsAreAnsweredByTheConnections)
+{
+    StartQuietly();
+    host::Screen* second = host::Screen::ConnectStandIn(640, 360, 2);
+    EXPECT_EQ(HostDisplayCount(), 2);
+    EXPECT_EQ(HostGetDisplayHandle(0), &host::Screen::Main());
+    EXPECT_EQ(HostGetDisplayHandle(1), second);
+    EXPECT_EQ(HostGetDisplayHandle(2), nullptr);
+    EXPECT_EQ(HostGetDisplayHandle(-1), nullptr);
+    // The engine keeps the records the list gave it.
+    DisplaySize* record = HostGetDisplaySize(second);
+    ASSERT_EQ(record, Manager().display(second)->sizeRecord());
+    EXPECT_EQ(record->width, 0) << "nothing asked yet";
+    int notAScreen = 0;
+    EXPECT_EQ(HostGetDisplaySize(&notAScreen), nullptr);
+    HostCreateDisplaySurface(&notAScreen);  // nothing to make
+    EXPECT_EQ(Manager().display(second)->surface(), nullptr);
+
+    HostCreateDisplaySurface(second);
+    ASSERT_NE(Manager().display(second)->surfaceGLES(), nullptr);
+    EXPECT_EQ(record->width, 1280) << "the native resolution: 640 x 360 points at scale 2";
+    EXPECT_EQ(record->height, 720);
+
+    MorvaDisplaySurfaceGLES* surface = Manager().display(second)->surfaceGLES();
+    ASSERT_NE(surface->engineColorBuffer, nullptr);
+    PlayerRecordingSurfaceCalls().clear();
+    HostShutdownDisplays();
+    EXPECT_EQ(surface->engineColorBuffer, nullptr) << "the engine's handles go at shutdown";
+    EXPECT_EQ(Manager().mainDisplay()->surface()->engineColorBuffer, nullptr);
+    EXPECT_GE(SurfaceCallCount("DestroyRenderSurface"), 2);
+}
+
+TEST_F(DisplayManagerTest, AMetalDisplayTakesADrawableEachFrameAndPresentsIt)
+{
+    mtl::Device* device = mtl::NewStandInDevice(mtl::DeviceProfile());
+    host::StandInSetMetalDevice(device);
+    PlayerRecordingAnswers().renderingApis = {4};
+    {
+        objc::AutoreleasePool pool;
+        StartQuietly();
+        ASSERT_EQ(controller->selectedRenderingAPI(), apiMetal);
+        DisplayConnection* main = Manager().mainDisplay();
+        MorvaDisplaySurfaceMTL* surface = main->surfaceMTL();
+        ASSERT_NE(surface, nullptr);
+        ASSERT_NE(surface->layer, nullptr);
+        EXPECT_EQ(surface->device, device);
+        ASSERT_NE(surface->commandQueue, nullptr);
+        EXPECT_EQ(HostGetMainCommandQueue(), surface->commandQueue);
+        EXPECT_EQ(surface->layer->GetDevice(), device) << "the system step set the layer up";
+        EXPECT_GT(surface->systemWidth, 0u);
+
+        mtl::CommandBuffer* commandBuffer = surface->commandQueue->MakeCommandBuffer();
+        PlayerRecordingAnswers().renderCommandBuffer = commandBuffer;
+        HostStartFrameRendering();
+        ASSERT_NE(surface->drawable, nullptr);
+        EXPECT_EQ(PlayerRecordingSurface(surface->engineColorBuffer)->metalTexture, surface->systemColorTexture);
+        Manager().present();
+        HostEndFrameRendering();
+        EXPECT_EQ(surface->drawable, nullptr);
+        commandBuffer->Commit();
+        commandBuffer->WaitUntilCompleted();
+        EXPECT_EQ(surface->layer->GetPresentCount(), 1);
+        PlayerRecordingAnswers().renderCommandBuffer = nullptr;
+        device->WaitForIdle();  // the GPU thread has let go of the buffer and its drawable
+    }
+    // The surface keeps the device until its connection goes (the view's layer keeps one more).
+    const int kept = device->GetRetainCount();
+    DisplayManager::Destroy();
+    EXPECT_EQ(device->GetRetainCount(), kept - 1);
+    host::StandInSetMetalDevice(nullptr);
+    device->Release();
 }
 
 TEST_F(DisplayManagerTest, ARequestedResolutionIsMadeAtTheNextPresent)

@@ -172,11 +172,16 @@ TEST_F(FrameDriver, PresentIsSilentDuringShellFramesAndWhileInactive)
     EXPECT_EQ(display->presentCount(), before + 1);
 }
 
-TEST_F(FrameDriver, TheFrameRunsWithTheMasterContextCurrent)
+TEST_F(FrameDriver, TheFrameRunsWithTheMainDisplaysContextCurrent)
 {
     StartQuietly();
     ASSERT_NE(controller->eaglContext(), nullptr);
     EXPECT_EQ(HostGetEAGLContext(), controller->eaglContext());
+    host::GLContext* main = GetMainDisplayContextGLES();
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main, controller->eaglContext()) << "the surface has a context of its own";
+    EXPECT_EQ(host::GetGLContextShareGroup(main), host::GetGLContextShareGroup(controller->eaglContext()));
+    EXPECT_EQ(HostMainContextGLES(), main) << "the engine reaches it through the host";
     static host::GLContext* s_CurrentInFrame;
     s_CurrentInFrame = nullptr;
     SetPlayerRecordingObserver([](const std::string& call) {
@@ -186,7 +191,7 @@ TEST_F(FrameDriver, TheFrameRunsWithTheMasterContextCurrent)
     host::GLContext* before = host::GetCurrentGLContext();
     HostRepaint();
     SetPlayerRecordingObserver(nullptr);
-    EXPECT_EQ(s_CurrentInFrame, controller->eaglContext());
+    EXPECT_EQ(s_CurrentInFrame, main);
     EXPECT_EQ(host::GetCurrentGLContext(), before) << "restored after the frame";
 }
 

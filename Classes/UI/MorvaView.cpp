@@ -6,6 +6,7 @@
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Graphics/EAGLLayer.h"
+#include "Platform/Metal/MetalStandIn.h"
 #include "Platform/Host/HostGraphics.h"
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostShell.h"
@@ -23,6 +24,14 @@ namespace
 MorvaRenderingView::~MorvaRenderingView()
 {
     delete m_Layer;
+    objc::Release(m_MetalLayer);
+}
+
+mtl::MetalLayer* MorvaRenderingView::metalLayer()
+{
+    if (m_MetalLayer == nullptr)
+        m_MetalLayer = new mtl::MetalLayer();
+    return m_MetalLayer;
 }
 
 host::EAGLLayer* MorvaRenderingView::eaglLayer()

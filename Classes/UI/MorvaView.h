@@ -9,6 +9,7 @@
 
 struct RenderingSurfaceParams;
 namespace host { class EAGLLayer; }
+namespace mtl { class MetalLayer; }
 
 // The view the game is drawn into. Its layer class is chosen once the rendering interface is.
 class MorvaRenderingView : public host::View
@@ -19,6 +20,8 @@ public:
     // The OpenGL ES layer, made on first use; its bounds and contents scale follow the view's
     // each time it is asked for.
     host::EAGLLayer* eaglLayer();
+    // The Metal layer, made on first use (the view keeps it).
+    mtl::MetalLayer* metalLayer();
     // "CAEAGLLayer" for OpenGL ES, "CAMetalLayer" for Metal (where QuartzCore offers it);
     // null before InitializeForAPI and for any other interface.
     static const char* layerClass();
@@ -26,6 +29,7 @@ public:
 
 private:
     host::EAGLLayer* m_Layer = nullptr;
+    mtl::MetalLayer* m_MetalLayer = nullptr;
 };
 
 // Subviews that want to hear of the main view's layout implement this.

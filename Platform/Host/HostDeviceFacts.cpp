@@ -52,6 +52,11 @@ int HostDeviceMemorySizeMB()
     return host::GetDeviceProfile().memorySizeMB;
 }
 
+unsigned HostDeviceGeneration()
+{
+    return s_Handlers.generation != nullptr ? s_Handlers.generation() : 0u;
+}
+
 void HostSetIdleTimerEnabled(bool enabled) { s_IdleTimerEnabled = enabled; }
 bool HostIsIdleTimerEnabled() { return s_IdleTimerEnabled; }
 

@@ -19,6 +19,9 @@ const char* HostDeviceUniqueIdentifier();
 bool HostDeviceAdvertisingTrackingEnabled();
 // The device profile's memory size in MiB; 0 when it names none (the machine's counts).
 int HostDeviceMemorySizeMB();
+// The shell's generation number of the hardware model (later models higher); 0 (unknown)
+// without the shell. The graphics capabilities choose the shader tier by it.
+unsigned HostDeviceGeneration();
 
 // Whether the screen dims and locks after a while without touches.
 void HostSetIdleTimerEnabled(bool enabled);
@@ -35,5 +38,6 @@ struct HostDeviceFactHandlers
     const char* (*advertisingIdentifier)();
     bool (*advertisingTrackingEnabled)();
     const char* (*uniqueIdentifier)();
+    unsigned (*generation)();
 };
 void HostInstallDeviceFactHandlers(const HostDeviceFactHandlers* handlers);

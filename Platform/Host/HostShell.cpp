@@ -34,6 +34,7 @@ namespace
         kCallGetMetalBundle,
         kCallGetMetalDevice,
         kCallGetEAGLContext,
+        kCallMainContextGLES,
         kCallGetMainCommandQueue,
         kCallGetMainColorBuffer,
         kCallGetMainDepthBuffer,
@@ -74,6 +75,7 @@ namespace
         "HostGetMetalBundle",             // kCallGetMetalBundle
         "HostGetMetalDevice",             // kCallGetMetalDevice
         "HostGetEAGLContext",             // kCallGetEAGLContext
+        "HostMainContextGLES",            // kCallMainContextGLES
         "HostGetMainCommandQueue",        // kCallGetMainCommandQueue
         "HostGetMainColorBuffer",         // kCallGetMainColorBuffer
         "HostGetMainDepthBuffer",         // kCallGetMainDepthBuffer
@@ -405,6 +407,7 @@ void HostInitMainDisplayRendering()
 HOST_POINTER_CALL(HostGetMetalBundle, kCallGetMetalBundle, getMetalBundle)
 HOST_POINTER_CALL(HostGetMetalDevice, kCallGetMetalDevice, getMetalDevice)
 HOST_POINTER_CALL(HostGetEAGLContext, kCallGetEAGLContext, getEAGLContext)
+HOST_POINTER_CALL(HostMainContextGLES, kCallMainContextGLES, mainContextGLES)
 HOST_POINTER_CALL(HostGetMainCommandQueue, kCallGetMainCommandQueue, getMainCommandQueue)
 HOST_POINTER_CALL(HostGetMainColorBuffer, kCallGetMainColorBuffer, getMainColorBuffer)
 HOST_POINTER_CALL(HostGetMainDepthBuffer, kCallGetMainDepthBuffer, getMainDepthBuffer)
@@ -455,11 +458,15 @@ bool HostIsDisplayLinkDestroyed()
 
 void* HostGetDisplayHandle(int32_t index)
 {
+    if (s_Handlers.getDisplayHandle != nullptr)
+        return s_Handlers.getDisplayHandle(index);
     return index == 0 ? &s_Display : nullptr;
 }
 
 DisplaySize* HostGetDisplaySize(void* displayHandle)
 {
+    if (s_Handlers.getDisplaySize != nullptr)
+        return s_Handlers.getDisplaySize(displayHandle);
     return displayHandle == &s_Display ? &s_Display.sizeRecord : nullptr;
 }
 

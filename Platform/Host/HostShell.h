@@ -84,6 +84,7 @@ void HostInitMainDisplayRendering();
 void* HostGetMetalBundle();
 void* HostGetMetalDevice();
 void* HostGetEAGLContext();                // the master OpenGL ES context
+void* HostMainContextGLES();               // the main display surface's OpenGL ES context
 void* HostGetMainCommandQueue();
 void* HostGetMainColorBuffer();
 void* HostGetMainDepthBuffer();
@@ -117,6 +118,7 @@ struct HostShellHandlers
     void* (*getMetalBundle)();
     void* (*getMetalDevice)();
     void* (*getEAGLContext)();
+    void* (*mainContextGLES)();
     void* (*getMainCommandQueue)();
     void* (*getMainColorBuffer)();
     void* (*getMainDepthBuffer)();
@@ -138,6 +140,9 @@ struct HostShellHandlers
     void (*pollControllers)();
     int32_t (*controllersCount)();
     void (*controllerName)(int32_t index, char* buffer, size_t size);
+    // The shell's displays in place of the host's one (HostGetDisplayHandle, HostGetDisplaySize).
+    void* (*getDisplayHandle)(int32_t index);
+    DisplaySize* (*getDisplaySize)(void* displayHandle);
 };
 void HostInstallShellHandlers(const HostShellHandlers* handlers);
 
@@ -145,9 +150,10 @@ void HostInstallShellHandlers(const HostShellHandlers* handlers);
 int32_t HostGetTargetFrameRate();  // the last value set, unchanged; 0 until set
 bool HostIsQuitRequested();
 bool HostIsDisplayLinkDestroyed();
-void* HostGetDisplayHandle(int32_t index);  // null outside 0..HostDisplayCount()-1
-// The display's size record; null for a handle that is not one of the host's displays.
-// All zero until the display's surface is created.
+// Null outside 0..HostDisplayCount()-1. With the shell's handlers, the shell's displays.
+void* HostGetDisplayHandle(int32_t index);
+// The display's size record; null for a handle that is not one of the displays. All zero
+// until the display's surface is created.
 DisplaySize* HostGetDisplaySize(void* displayHandle);
 // The display's size in pixels from now on (1280 x 720 at start); the size record receives
 // it at the next surface creation. Sizes of 0 or less are refused with an error.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -1024,6 +1025,20 @@ namespace mtl
         m_Scheduled.push_back(handler);
     }
 
+    void CommandBuffer::PresentDrawable(Drawable* drawable)
+    {
+        if (drawable == nullptr)
+            return;
+        if (GetStatus() >= kStatusCommitted)
+        {
+            ErrorString("Metal stand-in: drawable presented after commit");
+            return;
+        }
+        // Kept by the handler, released with it.
+        std::shared_ptr<Drawable> kept(objc::Retain(drawable), [](Drawable* d) { objc::Release(d); });
+        m_Scheduled.push_back([kept](CommandBuffer*) { kept->GetLayer()->RecordPresent(kept.get()); });
+    }
+
     void CommandBuffer::AddCompletedHandler(const Handler& handler)
     {
         if (GetStatus() >= kStatusCommitted)
@@ -1309,4 +1324,92 @@ namespace mtl
     void Device::SetManualStep(bool manual) { m_Gpu->SetManual(manual); }
     int Device::StepGpu(int n) { return m_Gpu->Step(n); }
     void Device::WaitForIdle() { m_Gpu->WaitForIdle(); }
+
+    // [SECTION] Layers and drawables
+    Drawable::Drawable(MetalLayer* layer, Texture* texture, uint64_t number)
+        : m_Layer(objc::Retain(layer)), m_Texture(texture), m_Number(number)
+    {
+    }
+
+    Drawable::~Drawable()
+    {
+        objc::Release(m_Texture);
+        objc::Release(m_Layer);
+    }
+
+    MetalLayer::MetalLayer() = default;
+
+    MetalLayer::~MetalLayer()
+    {
+        objc::Release(m_Device);
+    }
+
+    void MetalLayer::SetDevice(Device* device)
+    {
+        objc::Retain(device);
+        objc::Release(m_Device);
+        m_Device = device;
+    }
+
+    void MetalLayer::SetBackgroundColor(double red, double green, double blue, double alpha)
+    {
+        m_Background[0] = red;
+        m_Background[1] = green;
+        m_Background[2] = blue;
+        m_Background[3] = alpha;
+    }
+
+    void MetalLayer::GetBackgroundColor(double rgba[4]) const
+    {
+        for (int i = 0; i < 4; ++i)
+            rgba[i] = m_Background[i];
+    }
+
+    void MetalLayer::SetDrawableSize(uint32_t width, uint32_t height)
+    {
+        m_Width = width;
+        m_Height = height;
+    }
+
+    Drawable* MetalLayer::NextDrawable()
+    {
+        if (m_Withheld > 0)
+        {
+            --m_Withheld;
+            return nullptr;
+        }
+        if (m_Device == nullptr || m_Width == 0 || m_Height == 0)
+            return nullptr;
+        Texture* texture = nullptr;
+        if (m_Textureless > 0)
+            --m_Textureless;
+        else
+        {
+            TextureDescriptor desc;
+            desc.pixelFormat = m_PixelFormat;
+            desc.width = m_Width;
+            desc.height = m_Height;
+            desc.usage = m_FramebufferOnly ? kUsageRenderTarget : kUsageRenderTarget | kUsageShaderRead | kUsageShaderWrite;
+            texture = m_Device->NewTexture(desc);
+        }
+        Drawable* drawable = new Drawable(this, texture, ++m_Drawables);
+        drawable->Autorelease();
+        return drawable;
+    }
+
+    void MetalLayer::RecordPresent(const Drawable* drawable)
+    {
+        __atomic_store_n(&m_LastPresented, drawable->GetNumber(), __ATOMIC_RELEASE);
+        __atomic_add_fetch(&m_Presents, 1, __ATOMIC_ACQ_REL);
+    }
+
+    int MetalLayer::GetPresentCount() const
+    {
+        return __atomic_load_n(&m_Presents, __ATOMIC_ACQUIRE);
+    }
+
+    uint64_t MetalLayer::GetLastPresentedNumber() const
+    {
+        return __atomic_load_n(&m_LastPresented, __ATOMIC_ACQUIRE);
+    }
 }

@@ -19,7 +19,8 @@
 // device's. Test controls sit at the end of Device.
 //
 // Index: [SECTION] Enumerations, Pixel formats, Device profile, Resources, Libraries,
-// States and descriptors, Render passes, Command buffers and encoders, Device.
+// States and descriptors, Render passes, Command buffers and encoders, Device, Layers and
+// drawables.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -34,6 +35,7 @@ namespace mtl
     class Buffer;
     class CommandBuffer;
     class Device;
+    class Drawable;
     class Function;
     class Texture;
 
@@ -546,6 +548,9 @@ namespace mtl
         RenderCommandEncoder* MakeRenderCommandEncoder(const RenderPassDescriptor& pass);
         BlitCommandEncoder* MakeBlitCommandEncoder();
         ComputeCommandEncoder* MakeComputeCommandEncoder();
+        // Shows the drawable in its layer once the buffer is scheduled (the drawable is kept
+        // until then). Null is ignored; after commit it is reported and ignored.
+        void PresentDrawable(Drawable* drawable);
 
         CommandQueue* GetCommandQueue() const { return m_Queue; }
         // Commit order number (0 before commit).
@@ -664,4 +669,82 @@ namespace mtl
     // registers the descriptor classes ("MTLTextureDescriptor" with or without its "usage"
     // property, "MTLCompileOptions", "MTLRenderPipelineDescriptor").
     Device* NewStandInDevice(const DeviceProfile& profile);
+
+    // [SECTION] Layers and drawables
+    class MetalLayer;
+
+    // One frame's image of a layer: its texture (the layer's size and pixel format) or, when
+    // a test asks for it, none.
+    class Drawable : public objc::Object
+    {
+    public:
+        ~Drawable() override;
+        Texture* GetTexture() const { return m_Texture; }
+        MetalLayer* GetLayer() const { return m_Layer; }
+        uint64_t GetNumber() const { return m_Number; }  // 1 for a layer's first drawable
+
+    private:
+        friend class MetalLayer;
+        Drawable(MetalLayer* layer, Texture* texture, uint64_t number);
+        MetalLayer* m_Layer;  // retained
+        Texture* m_Texture;   // owned
+        uint64_t m_Number;
+    };
+
+    // The layer a Metal view shows. Its drawables are made on demand from its device, size
+    // and pixel format; presents are recorded in order (from the GPU thread: the recorder
+    // locks).
+    class MetalLayer : public objc::Object
+    {
+    public:
+        MetalLayer();
+        ~MetalLayer() override;
+
+        void SetDevice(Device* device);  // retained
+        Device* GetDevice() const { return m_Device; }
+        void SetPixelFormat(uint64_t format) { m_PixelFormat = format; }
+        uint64_t GetPixelFormat() const { return m_PixelFormat; }
+        void SetPresentsWithTransaction(bool on) { m_PresentsWithTransaction = on; }
+        bool GetPresentsWithTransaction() const { return m_PresentsWithTransaction; }
+        void SetDrawsAsynchronously(bool on) { m_DrawsAsynchronously = on; }
+        bool GetDrawsAsynchronously() const { return m_DrawsAsynchronously; }
+        void SetFramebufferOnly(bool on) { m_FramebufferOnly = on; }
+        bool GetFramebufferOnly() const { return m_FramebufferOnly; }
+        void SetBackgroundColor(double red, double green, double blue, double alpha);
+        void GetBackgroundColor(double rgba[4]) const;
+        // In pixels.
+        void SetDrawableSize(uint32_t width, uint32_t height);
+        uint32_t GetDrawableWidth() const { return m_Width; }
+        uint32_t GetDrawableHeight() const { return m_Height; }
+
+        // Autoreleased; null without a device or a size, or while a test withholds drawables.
+        Drawable* NextDrawable();
+
+        // Test controls: the next `count` calls of NextDrawable answer null, or drawables
+        // without a texture.
+        void WithholdNextDrawables(int count) { m_Withheld = count; }
+        void MakeNextDrawablesTextureless(int count) { m_Textureless = count; }
+
+        // The present recorder.
+        int GetPresentCount() const;
+        // The number of the drawable presented last; 0 before any.
+        uint64_t GetLastPresentedNumber() const;
+
+    private:
+        friend class CommandBuffer;
+        void RecordPresent(const Drawable* drawable);
+
+        Device* m_Device = nullptr;
+        uint64_t m_PixelFormat = kPixelFormatBGRA8Unorm;
+        bool m_PresentsWithTransaction = false;
+        bool m_DrawsAsynchronously = false;
+        bool m_FramebufferOnly = true;
+        double m_Background[4] = {0, 0, 0, 0};
+        uint32_t m_Width = 0, m_Height = 0;
+        int m_Withheld = 0;
+        int m_Textureless = 0;
+        uint64_t m_Drawables = 0;
+        int m_Presents = 0;           // atomic
+        uint64_t m_LastPresented = 0; // atomic
+    };
 }

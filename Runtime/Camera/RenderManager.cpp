@@ -61,6 +61,11 @@ void RenderManager::ResetCamerasRenderingInto(void*, void*)
     ++m_CallCounts[kResetCamerasRenderingInto];
 }
 
+void RenderManager::RefreshCameraAspects()
+{
+    ++m_CallCounts[kRefreshCameraAspects];
+}
+
 int RenderManager::GetCallCount(Operation operation) const
 {
     return (unsigned)operation < (unsigned)kOperationCount ? m_CallCounts[operation] : 0;

@@ -22,6 +22,7 @@ public:
         kSetupStereoCamera,
         kReleaseShadowResources,
         kResetCamerasRenderingInto,
+        kRefreshCameraAspects,
         kOperationCount
     };
 
@@ -43,6 +44,8 @@ public:
     // Every camera whose target colour or depth surface is one of these renders to the back
     // buffer again (before the shell drops the surfaces).
     void ResetCamerasRenderingInto(void* colorSurface, void* depthSurface);
+    // Cameras whose aspect follows their target take the target's again (a new back buffer).
+    void RefreshCameraAspects();
 
     // [SECTION] Call counts (tests)
     int GetCallCount(Operation operation) const;

@@ -79,12 +79,29 @@ void GfxDeviceNull::EndFrame()
     ++m_EndFrameCount;
 }
 
+namespace
+{
+    constinit GfxDeviceNull::PresentHook s_PresentHook = nullptr;
+}
+
+void GfxDeviceNull::SetPresentHook(PresentHook hook)
+{
+    s_PresentHook = hook;
+}
+
+GfxDeviceNull::PresentHook GfxDeviceNull::GetPresentHook()
+{
+    return s_PresentHook;
+}
+
 void GfxDeviceNull::PresentFrame(int /*eye*/)
 {
     if (m_Lost)
         return;
     ++m_PresentCount;
     CopyFrameStatsToDestination();
+    if (s_PresentHook != nullptr)
+        s_PresentHook();
 }
 
 void GfxDeviceNull::ResetFrameStats()

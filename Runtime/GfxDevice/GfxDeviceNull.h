@@ -35,8 +35,12 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     // Nothing is presented while the device is lost; otherwise the frame statistics are
-    // copied to the destination.
+    // copied to the destination, then the present hook runs.
     void PresentFrame(int eye) override;
+    // The shell's present step (its OpenGL ES one), for every null device; null: none.
+    typedef void (*PresentHook)();
+    static void SetPresentHook(PresentHook hook);
+    static PresentHook GetPresentHook();
     void ResetFrameStats() override;
     void BeginFrameStats() override;
     void SyncPendingJobFences() override;

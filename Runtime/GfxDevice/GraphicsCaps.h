@@ -125,6 +125,9 @@ struct GraphicsCapsGL
     bool rebindProgramWorkaround = false;
     bool unbindAfterBufferOperations = false;
     bool mipRenderingUnsupported = false;
+    // Compressed families kept off immutable storage (their rows lose the storage flag).
+    bool s3tcWithoutTextureStorage = false;
+    bool etc2WithoutTextureStorage = false;
 };
 
 extern GraphicsCapsGL* g_GraphicsCapsGL;

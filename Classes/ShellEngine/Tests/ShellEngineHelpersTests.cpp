@@ -15,6 +15,10 @@
 #include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/GameManagers/QualitySettings.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
@@ -146,6 +150,42 @@ TEST(ShellEngineHelpers, BackBufferSurfacesNeedADevice)
 }
 
 // [SECTION] Texts
+TEST(ShellEngineHelpers, SurfacesGoToTheBackEndOfTheCurrentInterface)
+{
+    const int32_t previous = CurrentRenderingApi();
+    mtl::Device* device = mtl::NewStandInDevice(mtl::DeviceProfile());
+    mtl::TextureDescriptor desc;
+    desc.width = 8;
+    desc.height = 8;
+    mtl::Texture* texture = device->NewTexture(desc);
+    const RenderBufferDesc size = {8, 8, 1, 1, true};
+
+    SetCurrentRenderingApi(4);
+    const int metal = MetalLiveSurfaceCount();
+    const int gles = GLESLiveSurfaceCount();
+    void* color = CreateColorSurfaceMTL(nullptr, texture, nullptr, size);
+    void* placeholder = CreateStoragelessSurface(nullptr, true, size);
+    EXPECT_EQ(MetalLiveSurfaceCount(), metal + 2);
+    EXPECT_EQ(GLESLiveSurfaceCount(), gles);
+    EXPECT_EQ(MetalSurfaceTexture(static_cast<RenderSurfaceBase*>(color)), texture);
+    EXPECT_EQ(texture->GetRetainCount(), 2);
+    DestroyRenderSurface(color);
+    DestroyRenderSurface(placeholder);
+    EXPECT_EQ(MetalLiveSurfaceCount(), metal);
+    EXPECT_EQ(texture->GetRetainCount(), 1);
+
+    SetCurrentRenderingApi(3);
+    void* depth = CreateStoragelessSurface(nullptr, false, size);
+    EXPECT_EQ(GLESLiveSurfaceCount(), gles + 1);
+    EXPECT_EQ(MetalLiveSurfaceCount(), metal);
+    DestroyRenderSurface(depth);
+    EXPECT_EQ(GLESLiveSurfaceCount(), gles);
+
+    SetCurrentRenderingApi(previous);
+    texture->Release();
+    device->Release();
+}
+
 TEST(ShellEngineHelpers, TextsCrossAsValidUtf8Only)
 {
     EXPECT_STREQ(EngineStringFromNSString("r\xc3\xa9union \xe4\xb8\xad").c_str(), "r\xc3\xa9union \xe4\xb8\xad");

@@ -8,6 +8,8 @@
 #include <GLES3/gl3.h>
 
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
+#include "Platform/Metal/MetalStandIn.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Platform/Graphics/GLFunctions.h"
 #include "Platform/Host/HostShell.h"
 #include "Platform/Host/HostKeyboard.h"
@@ -325,6 +327,49 @@ void* CreateRenderSurfaceGLES(void* handle, bool isColor, uint32_t texture, uint
            Int(renderbuffer) + ", " + Hex(format) + ", " + Int(desc.width) + "x" + Int(desc.height) + "x" +
            Int(desc.samples) + ")");
     return surface;
+}
+
+namespace
+{
+    std::string TextureName(void* texture)
+    {
+        if (texture == nullptr)
+            return "null";
+        const char* label = static_cast<mtl::Texture*>(texture)->GetLabel();
+        return label[0] != 0 ? label : "texture";
+    }
+
+    void* MetalSurface(const char* name, void* handle, bool isColor, void* texture, void* second,
+                       const RenderBufferDesc& desc)
+    {
+        RecordedSurface* surface = MakeOrReuse(handle, isColor, desc);
+        surface->metalTexture = texture;
+        surface->metalSecondTexture = second;
+        RecordSurface(std::string(name) + "(" + TextureName(texture) + ", " + TextureName(second) + ", " +
+                      Int(desc.width) + "x" + Int(desc.height) + "x" + Int(desc.samples) + ")");
+        return surface;
+    }
+}
+
+void* CreateRenderSurfaceMTL(void* handle, bool isColor, void* texture, const RenderBufferDesc& desc)
+{
+    return MetalSurface("CreateRenderSurfaceMTL", handle, isColor, texture, nullptr, desc);
+}
+
+void* CreateColorSurfaceMTL(void* handle, void* texture, void* resolveTexture, const RenderBufferDesc& desc)
+{
+    return MetalSurface("CreateColorSurfaceMTL", handle, true, texture, resolveTexture, desc);
+}
+
+void* CreateDepthSurfaceMTL(void* handle, void* depthTexture, void* stencilTexture, const RenderBufferDesc& desc)
+{
+    return MetalSurface("CreateDepthSurfaceMTL", handle, false, depthTexture, stencilTexture, desc);
+}
+
+mtl::CommandBuffer* GetCurrentRenderCommandBuffer()
+{
+    RecordSurface("GetCurrentRenderCommandBuffer");
+    return static_cast<mtl::CommandBuffer*>(PlayerRecordingAnswers().renderCommandBuffer);
 }
 
 void* CreateStoragelessSurface(void* handle, bool isColor, const RenderBufferDesc& desc)

@@ -29,6 +29,8 @@ struct PlayerRecordingScript
     int32_t defaultOrientation = 3;
     uint32_t autorotationMask = 30;
     int32_t accelerometerFrequency = 0;  // PlayerSettingAccelerometerFrequency
+    // What GetCurrentRenderCommandBuffer answers (an mtl::CommandBuffer, not retained).
+    void* renderCommandBuffer = nullptr;
 };
 
 class ScreenManagerIPhone;
@@ -62,6 +64,9 @@ struct RecordedSurface
     uint32_t format;
     uint32_t framebuffer;  // from AttachFramebufferToBuffers
     int32_t width, height, samples;
+    // Metal: the textures wrapped (colour and resolve, or depth and stencil); not retained.
+    void* metalTexture;
+    void* metalSecondTexture;
 };
 // Null for a handle the recording did not make (or destroyed).
 const RecordedSurface* PlayerRecordingSurface(const void* handle);

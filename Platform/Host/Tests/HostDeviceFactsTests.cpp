@@ -59,6 +59,7 @@ TEST(HostDeviceFacts, HeadlessAnswersComeFromTheProfile)
     EXPECT_EQ(HostDeviceAdvertisingIdentifier(), nullptr);
     EXPECT_FALSE(HostDeviceAdvertisingTrackingEnabled());
     EXPECT_STREQ(HostDeviceUniqueIdentifier(), "5B8E0C64-3B2F-4C5E-9A61-2D7F0E4A9C11");
+    EXPECT_EQ(HostDeviceGeneration(), 0u);
 
     host::DeviceProfile profile;
     profile.model = "";
@@ -74,7 +75,9 @@ TEST(HostDeviceFacts, InstalledHandlersAnswerAndNullEntriesKeepTheHeadlessOnes)
     handlers.model = [] { return "iPhone8,2"; };
     handlers.advertisingTrackingEnabled = [] { return true; };
     handlers.uniqueIdentifier = [] { return "0f2e"; };
+    handlers.generation = [] { return 18u; };
     HostInstallDeviceFactHandlers(&handlers);
+    EXPECT_EQ(HostDeviceGeneration(), 18u);
     EXPECT_STREQ(HostDeviceUniqueIdentifier(), "0f2e");
     EXPECT_EQ(HostDeviceScreenDpi(), 401.0f);
     EXPECT_STREQ(HostDeviceModel(), "iPhone8,2");

@@ -63,6 +63,7 @@ namespace
         {"HostGetMetalBundle", [] { (void)HostGetMetalBundle(); }},
         {"HostGetMetalDevice", [] { (void)HostGetMetalDevice(); }},
         {"HostGetEAGLContext", [] { (void)HostGetEAGLContext(); }},
+        {"HostMainContextGLES", [] { (void)HostMainContextGLES(); }},
         {"HostGetMainCommandQueue", [] { (void)HostGetMainCommandQueue(); }},
         {"HostGetMainColorBuffer", [] { (void)HostGetMainColorBuffer(); }},
         {"HostGetMainDepthBuffer", [] { (void)HostGetMainDepthBuffer(); }},
@@ -292,6 +293,28 @@ TEST_F(HostShell, InstalledHandlersReceiveTheCallsAfterTheyAreRecorded)
     EXPECT_EQ(MorvaSelectedRenderingAPI(), 0);
     EXPECT_FALSE(HostHasLaunchStoryboard());
     s_HandlerLog = nullptr;
+}
+
+TEST_F(HostShell, TheShellsDisplaysReplaceTheHostsOne)
+{
+    static DisplaySize sizes[2] = {{10, 20}, {30, 40}};
+    HostShellHandlers handlers = {};
+    handlers.getDisplayHandle = [](int32_t index) -> void* { return index >= 0 && index < 2 ? &sizes[index] : nullptr; };
+    handlers.getDisplaySize = [](void* display) -> DisplaySize* {
+        return display == &sizes[0] || display == &sizes[1] ? static_cast<DisplaySize*>(display) : nullptr;
+    };
+    handlers.mainContextGLES = [] { return (void*)&sizes[1]; };
+    HostInstallShellHandlers(&handlers);
+    EXPECT_EQ(HostGetDisplayHandle(1), &sizes[1]);
+    EXPECT_EQ(HostGetDisplayHandle(2), nullptr);
+    EXPECT_EQ(HostGetDisplaySize(HostGetDisplayHandle(1))->height, 40);
+    EXPECT_EQ(HostMainContextGLES(), &sizes[1]);
+    void* host = nullptr;
+    HostInstallShellHandlers(nullptr);
+    host = HostGetDisplayHandle(0);
+    EXPECT_NE(host, &sizes[0]);
+    EXPECT_EQ(HostGetDisplaySize(&sizes[0]), nullptr) << "the shell's records are not the host's";
+    EXPECT_EQ(HostMainContextGLES(), nullptr);
 }
 
 TEST(HostShellDeathTest, CrashNowEndsTheProcessWithAbort)

@@ -422,6 +422,44 @@ namespace
         EXPECT_FALSE(m_Device->SupportsTextureSampleCount(8));
     }
 
+    TEST_F(MetalStandInTest, LayersHandOutDrawablesAndRecordTheirPresentsInOrder)
+    {
+        objc::AutoreleasePool pool;
+        mtl::MetalLayer* layer = new mtl::MetalLayer();
+        EXPECT_EQ(layer->NextDrawable(), nullptr) << "no device, no size";
+        layer->SetDevice(m_Device);
+        layer->SetDrawableSize(8, 4);
+        layer->SetPixelFormat(mtl::kPixelFormatBGRA8Unorm_sRGB);
+        mtl::Drawable* first = layer->NextDrawable();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(first->GetTexture(), nullptr);
+        EXPECT_EQ(first->GetTexture()->GetPixelFormat(), (uint64_t)mtl::kPixelFormatBGRA8Unorm_sRGB);
+        EXPECT_EQ(first->GetTexture()->GetWidth(), 8u);
+        EXPECT_EQ(first->GetTexture()->GetDescriptor().usage, (uint32_t)mtl::kUsageRenderTarget) << "framebuffer only";
+
+        layer->WithholdNextDrawables(1);
+        EXPECT_EQ(layer->NextDrawable(), nullptr);
+        layer->MakeNextDrawablesTextureless(1);
+        mtl::Drawable* bare = layer->NextDrawable();
+        ASSERT_NE(bare, nullptr);
+        EXPECT_EQ(bare->GetTexture(), nullptr);
+        mtl::Drawable* third = layer->NextDrawable();
+        ASSERT_NE(third->GetTexture(), nullptr);
+
+        // Shown when their buffers are scheduled, in commit order.
+        mtl::CommandBuffer* a = m_Queue->MakeCommandBuffer();
+        a->PresentDrawable(third);
+        mtl::CommandBuffer* b = m_Queue->MakeCommandBuffer();
+        b->PresentDrawable(first);
+        EXPECT_EQ(layer->GetPresentCount(), 0);
+        a->Commit();
+        b->Commit();
+        b->WaitUntilCompleted();
+        EXPECT_EQ(layer->GetPresentCount(), 2);
+        EXPECT_EQ(layer->GetLastPresentedNumber(), first->GetNumber());
+        layer->Release();
+    }
+
     TEST(MetalSystemVersionTest, ComparesNumerically)
     {
         struct { const char* version; const char* wanted; bool expected; } cases[] = {

@@ -132,6 +132,40 @@ TEST(GfxDeviceNullTest, ALostDevicePresentsNothing)
     EXPECT_EQ(lastFrame[0], 7u);
 }
 
+namespace
+{
+    int s_HookedPresents = 0;
+    unsigned long long s_TrianglesSeenByHook = 0;
+    unsigned long long* s_HookRecord = nullptr;
+}
+
+TEST(GfxDeviceNullTest, ThePresentHookRunsAfterTheStatisticsAreCopiedAndNotWhileLost)
+{
+    GfxDeviceNull device;
+    unsigned long long lastFrame[GfxDevice::kFrameStatWordCount] = {};
+    device.SetFrameStatsDestination(lastFrame);
+    s_HookedPresents = 0;
+    s_HookRecord = lastFrame;
+    GfxDeviceNull::SetPresentHook([] {
+        ++s_HookedPresents;
+        s_TrianglesSeenByHook = s_HookRecord[0];
+    });
+    device.GetFrameStats().GetCounters().triangles = 9;
+    device.PresentFrame(-1);
+    EXPECT_EQ(s_HookedPresents, 1);
+    EXPECT_EQ(s_TrianglesSeenByHook, 9u) << "the frame's statistics are in place when the hook runs";
+
+    device.SetDeviceLost(true, false);
+    device.PresentFrame(-1);
+    EXPECT_EQ(s_HookedPresents, 1);
+
+    GfxDeviceNull::SetPresentHook(nullptr);
+    device.SetDeviceLost(false, false);
+    device.PresentFrame(-1);
+    EXPECT_EQ(s_HookedPresents, 1);
+    EXPECT_EQ(device.GetPresentCount(), 2);
+}
+
 TEST(GfxDeviceNullTest, KeepsTheRenderStateThePlayerReadsBack)
 {
     GfxDeviceNull device;

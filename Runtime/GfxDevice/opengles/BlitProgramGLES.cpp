@@ -1,8 +1,14 @@
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 
 #include <stdio.h>
+#include <string.h>
 
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 
 namespace
 {
@@ -79,7 +85,79 @@ bool BlitProgramGLES::Create(int alphaMode, bool sRGBConversion)
     m_UVOffsetAndScaleLocation = gl->gl.glGetUniformLocation(program, "uvOffsetAndScale");
     m_VertexBuffer = gl->CreateBuffer(1, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
     m_IndexBuffer = gl->CreateBuffer(0, sizeof(kIndices), kIndices, GL_STATIC_DRAW);
+    if (DeviceStateGLES* state = GetActiveDeviceStateGLES())
+        MakeRenderStates(*state);
     return true;
+}
+
+void BlitProgramGLES::MakeRenderStates(DeviceStateGLES& state)
+{
+    m_DepthState = state.FindOrAddDepth(GfxDepthState{0, 0});  // no writes, test disabled
+
+    GfxStencilState stencil;
+    memset(&stencil, 0, sizeof(stencil));
+    stencil.readMask = stencil.writeMask = 255;
+    stencil.frontFunc = stencil.backFunc = 8;  // always; every operation keeps
+    m_StencilState = state.FindOrAddStencil(stencil);
+
+    GfxBlendState blend;
+    memset(&blend, 0, sizeof(blend));
+    for (GfxBlendTarget& target : blend.targets)
+        target = GfxBlendTarget{15, 1, 0, 1, 0, 0, 0};  // one, zero, one, zero; add
+    m_BlendState = state.FindOrAddBlend(blend);
+
+    m_RasterState = state.FindOrAddRaster(GfxRasterState{0, 0, 0.0f});
+}
+
+void BlitProgramGLES::Draw(GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4])
+{
+    if (m_Program == 0)
+        return;
+    if (m_BlendState == nullptr)
+        MakeRenderStates(device.GetState());
+    GLWrapperGLES& gl = device.GetGL();
+    DeviceStateGLES& state = device.GetState();
+    // The target the device was given is bound first: the draw goes where the device draws.
+    device.GetFramebufferCache().ApplyPending();
+
+    state.ApplyProgram(gl, m_Program, false, 0, 0);
+    gl.SetVertexAttribute(0, m_VertexBuffer, 0, 4, 0, 0, 0);
+    gl.BindElementArrayBuffer(m_IndexBuffer);
+    if (const TextureGLES* record = static_cast<const TextureGLES*>(TextureIdMap::Find(texture)))
+        state.SetTextureUnit(record->m_GLName, record->m_Target, 0, 4);
+    gl.gl.glUniform1i(m_TextureLocation, 0);
+    gl.gl.glUniform4fv(m_UVOffsetAndScaleLocation, 1, uvOffsetAndScale);
+    device.SetBlendState(m_BlendState);
+    device.SetDepthState(m_DepthState);
+    device.SetStencilState(m_StencilState, 0);
+    device.SetRasterState(m_RasterState);
+    gl.DrawElements(0, 0, 3, 0, 1);
+    gl.BindElementArrayBuffer(0);
+}
+
+void BlitProgramGLES::DrawFull(GfxDeviceGLES& device, TextureID texture)
+{
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Draw(device, texture, whole);
+}
+
+void BlitProgramGLES::DrawRect(GfxDeviceGLES& device, int textureWidth, int textureHeight, TextureID texture,
+                               int sourceX, int sourceY, int sourceWidth, int sourceHeight, const RectInt& destination)
+{
+    if (textureWidth <= 0 || textureHeight <= 0)
+        return;
+    const bool scissored = device.IsScissorEnabled();
+    const RectInt scissor = device.GetScissorRect();
+    const RectInt viewport = device.GetViewport();
+    device.SetViewport(destination);
+    device.DisableScissor();
+    const float width = (float)textureWidth, height = (float)textureHeight;
+    const float uv[4] = {(float)sourceX / width, (float)sourceY / height, (float)sourceWidth / width,
+                         (float)sourceHeight / height};
+    Draw(device, texture, uv);
+    device.SetViewport(viewport);
+    if (scissored)
+        device.SetScissorRect(scissor);
 }
 
 void BlitProgramGLES::Release()
@@ -92,4 +170,8 @@ void BlitProgramGLES::Release()
     }
     m_Program = m_VertexBuffer = m_IndexBuffer = 0;
     m_TextureLocation = m_UVOffsetAndScaleLocation = -1;
+    m_DepthState = nullptr;
+    m_StencilState = nullptr;
+    m_BlendState = nullptr;
+    m_RasterState = nullptr;
 }

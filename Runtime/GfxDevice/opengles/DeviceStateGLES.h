@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
 
+class ContextMapGLES;
 class GLWrapperGLES;
 class GpuProgramParameters;
 class GlslGpuProgramGLES;
@@ -45,7 +46,8 @@ struct DeviceStateGLES
     GLWrapperGLES* m_GL = nullptr;
     bool m_BuiltinsDirty = false;
     UniformBufferSetGLES m_UniformBuffers;
-    // Per unit: GL texture name (-1 unset), sampler mode (4 none), GL target.
+    // Per unit: GL texture name (-1 unset), sampler mode (0..3 the fixed sampler objects,
+    // 4 none), GL target.
     int32_t m_TextureUnits[32][3] = {};
     uint32_t m_UsedTextureUnits = 0;
     int32_t m_ActiveTextureUnit = -1;
@@ -78,6 +80,18 @@ struct DeviceStateGLES
     // built-ins dirty.
     void ApplyProgram(GLWrapperGLES& gl, uint32_t program, bool hasTessellation, int32_t patchVertices,
                       uint32_t clipDistances);
+
+    // Binds the name on the unit with the sampler mode (0 point clamped, 1 bilinear
+    // clamped, 2 point repeated, 3 bilinear repeated, 4 and above no sampler object). The
+    // unit is made active first; a unit at or beyond m_UsedTextureUnits is always bound,
+    // others only when they hold another name.
+    void SetTextureUnit(uint32_t name, uint32_t target, int unit, int samplerMode);
+
+    // Every unit unset (sampler mode 4), no used units, no active unit, no program; the
+    // wrapper rebuilds its cache for the map's current context (ResetState); then the
+    // default depth, blend, stencil and raster records are current and scissoring is off.
+    // Needs the fixed records (MakeFixedStates of the device).
+    void ResetDeviceState(ContextMapGLES* contexts);
 
     // Find-or-insert by description (equal descriptions give one record).
     const BlendStateRecordGLES* FindOrAddBlend(const GfxBlendState& description);

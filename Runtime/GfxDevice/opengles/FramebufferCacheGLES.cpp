@@ -371,30 +371,42 @@ void FramebufferCacheGLES::DiscardContents(RenderSurfaceBase* surface)
 }
 
 // [SECTION] ContextMapGLES
+ContextRecordGLES::ContextRecordGLES(GfxDeviceGLES& device, uint64_t context)
+    : handle(context), gl(&device.GetGL()), framebufferCache(device, context), defaultVertexArray{0, 0}
+{
+}
+
 ContextMapGLES::~ContextMapGLES()
 {
-    for (FramebufferCacheGLES* record : m_Records)
+    for (ContextRecordGLES* record : m_Records)
         MORVA_DELETE(record, kMemGfxDevice);
+}
+
+uint32_t ContextMapGLES::GetBackBufferFramebuffer() const
+{
+    return m_Current != nullptr ? m_Current->framebufferCache.GetBackBufferFramebuffer() : 0;
 }
 
 void ContextMapGLES::ForgetSurfaceInOtherContexts(const RenderSurfaceBase* surface)
 {
-    for (FramebufferCacheGLES* record : m_Records)
+    for (ContextRecordGLES* record : m_Records)
         if (record != m_Current)
-            record->QueueRemoval(surface);
+            record->framebufferCache.QueueRemoval(surface);
 }
 
-FramebufferCacheGLES& ContextMapGLES::MakeCurrent(uint64_t context)
+ContextRecordGLES& ContextMapGLES::MakeCurrent(uint64_t context)
 {
-    for (FramebufferCacheGLES* record : m_Records)
-        if (record->GetContext() == context)
+    for (ContextRecordGLES* record : m_Records)
+        if (record->handle == context)
         {
             m_Current = record;
-            record->ProcessRemovals();
+            record->framebufferCache.ProcessRemovals();
             return *record;
         }
-    FramebufferCacheGLES* record = MORVA_NEW(FramebufferCacheGLES, kMemGfxDevice)(m_Device, context);
+    ContextRecordGLES* record = MORVA_NEW(ContextRecordGLES, kMemGfxDevice)(m_Device, context);
     m_Records.push_back(record);
+    if (m_Master == nullptr)
+        m_Master = record;
     m_Current = record;
     return *record;
 }

@@ -4,8 +4,8 @@
 // so consecutive target changes cost one framebuffer bind. One framebuffer object per
 // distinct setup, made on first use and kept until a surface of it goes. Viewport and
 // scissor are handed here because they are issued only once the target is bound.
-// ContextMapGLES keeps one record (framebuffer cache, default vertex array) per context.
-// GL thread only.
+// ContextMapGLES keeps one ContextRecordGLES (framebuffer cache, default vertex array) per
+// context. GL thread only.
 
 #include <stdint.h>
 
@@ -30,7 +30,6 @@ public:
     RenderSurfaceGLES* GetBackBufferDepth() { return m_BackDepth; }
     const RenderSurfaceGLES* GetBackBufferColor() const { return m_BackColor; }
     uint32_t GetBackBufferFramebuffer() const;
-    GLBindingGLES* GetDefaultVertexArray() { return &m_DefaultVertexArray; }
     // The back buffer becomes the pending target.
     void MakeBackBufferPending();
 
@@ -94,30 +93,50 @@ private:
     RectInt m_Scissor = {0, 0, 0, 0};
     RectInt m_GLViewport = {-1, -1, -1, -1};
     RectInt m_GLScissor = {-1, -1, -1, -1};
-    GLBindingGLES m_DefaultVertexArray = {0, 0};
     dynamic_array<Entry> m_Entries;
+};
+
+// What the device keeps per GL context: its framebuffers (with the context's own back
+// buffer) and the vertex array its vertex attributes are set on. Framebuffers and vertex
+// arrays are not shared between contexts.
+struct ContextRecordGLES
+{
+    ContextRecordGLES(GfxDeviceGLES& device, uint64_t context);
+    ContextRecordGLES(const ContextRecordGLES&) = delete;
+    ContextRecordGLES& operator=(const ContextRecordGLES&) = delete;
+
+    uint64_t handle;
+    GLWrapperGLES* gl;
+    FramebufferCacheGLES framebufferCache;
+    GLBindingGLES defaultVertexArray;  // made by the first state reset where vertex arrays exist
 };
 
 // One record per GL context the device was made current on; the first is the master.
 class ContextMapGLES
 {
 public:
-    explicit ContextMapGLES(GfxDeviceGLES& device) : m_Device(device) {}
+    explicit ContextMapGLES(GfxDeviceGLES& device) : m_Device(device), m_Records(kMemGfxDevice) {}
     ~ContextMapGLES();
     ContextMapGLES(const ContextMapGLES&) = delete;
     ContextMapGLES& operator=(const ContextMapGLES&) = delete;
 
-    // The record of the context now current on this thread, made on first use.
-    FramebufferCacheGLES& MakeCurrent(uint64_t context);
-    FramebufferCacheGLES& Current() const { return *m_Current; }
+    // The record of the context, made on first use; it becomes the current one. A context
+    // made current again first drops the framebuffers of surfaces destroyed meanwhile.
+    ContextRecordGLES& MakeCurrent(uint64_t context);
+    bool HasCurrent() const { return m_Current != nullptr; }
+    ContextRecordGLES* GetCurrent() const { return m_Current; }
+    ContextRecordGLES* GetMaster() const { return m_Master; }
+    FramebufferCacheGLES& GetCurrentFramebufferCache() const { return m_Current->framebufferCache; }
+    // The current record's (null and 0 without one).
+    GLBindingGLES* GetDefaultVertexArray() { return m_Current != nullptr ? &m_Current->defaultVertexArray : nullptr; }
+    uint32_t GetBackBufferFramebuffer() const;
     // The other contexts drop their framebuffers of the surface once they are current.
     void ForgetSurfaceInOtherContexts(const RenderSurfaceBase* surface);
-    bool HasCurrent() const { return m_Current != nullptr; }
     int Count() const { return (int)m_Records.size(); }
 
 private:
     GfxDeviceGLES& m_Device;
-    dynamic_array<FramebufferCacheGLES*> m_Records;
-    FramebufferCacheGLES* m_Current = nullptr;
+    dynamic_array<ContextRecordGLES*> m_Records;
+    ContextRecordGLES* m_Current = nullptr;
+    ContextRecordGLES* m_Master = nullptr;
 };
-

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 
@@ -983,8 +984,10 @@ void GLWrapperGLES::Clear(uint32_t bits, const float color[4], bool alphaOnly, i
 }
 
 // [SECTION] Reset
-void GLWrapperGLES::ResetState(uint32_t backBufferFramebuffer, GLBindingGLES* defaultVertexArray)
+void GLWrapperGLES::ResetState(ContextMapGLES* contexts)
 {
+    const uint32_t backBufferFramebuffer = contexts != nullptr ? contexts->GetBackBufferFramebuffer() : 0;
+    GLBindingGLES* defaultVertexArray = contexts != nullptr ? contexts->GetDefaultVertexArray() : nullptr;
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCapsGL& capsGL = caps.gl;
     const uint32_t level = m_Level;

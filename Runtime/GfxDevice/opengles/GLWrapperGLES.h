@@ -215,6 +215,7 @@ struct GLStateCacheGLES
 };
 
 // [SECTION] Wrapper
+class ContextMapGLES;
 class GLWrapperGLES
 {
 public:
@@ -293,9 +294,11 @@ public:
     void DispatchIndirect(uint32_t buffer, uint64_t offset);
     void Clear(uint32_t bits, const float color[4], bool alphaOnly, int32_t stencil, float depth);
 
-    // Re-establishes GL state and validates the cache. backBufferFramebuffer and
-    // defaultVertexArray are the current context record's (0 without one).
-    void ResetState(uint32_t backBufferFramebuffer = 0, GLBindingGLES* defaultVertexArray = nullptr);
+    // Re-establishes GL state and validates the cache. The draw framebuffer becomes the
+    // back-buffer framebuffer of the map's current context record and the vertex array its
+    // default one (made when vertex arrays exist and it has none); without a map or a
+    // current record, framebuffer 0 and vertex array 0.
+    void ResetState(ContextMapGLES* contexts = nullptr);
 
     static void TranslateBlendState(const GfxBlendState& source, BlendStateGLES& out);
     static void TranslateStencilState(const GfxStencilState& source, StencilStateGLES& out);

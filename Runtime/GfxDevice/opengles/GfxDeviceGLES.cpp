@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
@@ -22,6 +23,7 @@
 namespace
 {
     constinit void* s_ContextCallback = nullptr;
+    constinit GLESContextHooks s_ContextHooks = {};
 
     unsigned long long PointerBits(const void* pointer)
     {
@@ -65,6 +67,16 @@ void GlesBackEndSetContextCallback(void* function)
 void* GlesBackEndGetContextCallback()
 {
     return s_ContextCallback;
+}
+
+void GLESSetContextHooks(const GLESContextHooks* hooks)
+{
+    s_ContextHooks = hooks != nullptr ? *hooks : GLESContextHooks{};
+}
+
+const GLESContextHooks& GLESGetContextHooks()
+{
+    return s_ContextHooks;
 }
 
 // [SECTION] Surfaces over the shell's GL objects
@@ -152,10 +164,24 @@ uint32_t GLESSurfaceRenderbuffer(const RenderSurfaceBase* surface)
     return surface != nullptr ? reinterpret_cast<const RenderSurfaceGLES*>(surface)->renderbuffer : 0;
 }
 
-void GLESBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+void GLESBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                          BlitProgramGLES* program)
 {
     GfxBackEndRecordAdd("GLESBlitToBackBuffer(0x%llx, 0x%llx, 0x%llx)", PointerBits(source), PointerBits(color),
                         PointerBits(depth));
+    GfxDeviceGLES* device = ActiveGlesDevice();
+    if (device == nullptr || source == nullptr || color == nullptr || source->textureID == 0 || program == nullptr ||
+        program->GetProgram() == 0)
+        return;
+    // The pair is the target of this one draw: the engine's own back buffer stays, and the
+    // targets it had are pending again afterwards.
+    FramebufferCacheGLES& cache = device->GetFramebufferCache();
+    const RenderTargetSetup previous = cache.GetPending();
+    RenderSurfaceBase* colors[1] = {color};
+    cache.SetPending(MakeRenderTargetSetup(1, colors, depth));
+    program->DrawRect(*device, source->width, source->height, source->textureID, 0, 0, source->width, source->height,
+                      RectInt{0, 0, color->width, color->height});
+    cache.SetPending(previous);
 }
 
 TextureID GLESRegisterNativeTexture(RenderSurfaceBase* surface, uint32_t glTexture)
@@ -177,8 +203,7 @@ GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
-    if (m_MasterContext != nullptr && host::GetCurrentGLContext() != m_MasterContext)
-        host::MakeGLContextCurrent(m_MasterContext);
+    MakeMasterContextCurrent();
     DeleteDefaultChannelBuffers();
     DeleteDynamicVBO();
     m_State.m_UniformBuffers.Clear();
@@ -190,6 +215,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
                 m_GL.DeleteSampler(sampler);
     MORVA_DELETE(m_ContextMap, kMemGfxDevice);
     m_ContextMap = nullptr;
+    // The shell's blit program goes while this wrapper can still delete its objects.
+    if (s_ContextHooks.releaseBackBufferBlitProgram != nullptr)
+        s_ContextHooks.releaseBackBufferBlitProgram();
     if (GetActiveGLWrapper() == &m_GL)
         SetActiveGLWrapper(nullptr);
     if (GetActiveDeviceStateGLES() == &m_State)
@@ -202,11 +230,28 @@ GfxDeviceGLES::~GfxDeviceGLES()
     }
 }
 
+void GfxDeviceGLES::MakeMasterContextCurrent()
+{
+    if (s_ContextHooks.makeMasterContextCurrent != nullptr)
+        s_ContextHooks.makeMasterContextCurrent();
+    else if (m_MasterContext != nullptr && host::GetCurrentGLContext() != m_MasterContext)
+        host::MakeGLContextCurrent(m_MasterContext);
+}
+
 bool GfxDeviceGLES::Init(uint32_t level)
 {
-    // The shell's master context: the one current on this thread, else one of our own.
+    // The shell's master context: the one its hook makes current, else the one current on
+    // this thread, else one of our own.
     const int api = level == kGLContextLevelES20 ? 2 : 3;
-    if (host::GetCurrentGLContext() == nullptr && !m_GL.HasCustomResolver())
+    if (s_ContextHooks.createMasterGraphicsContext != nullptr)
+    {
+        if (!s_ContextHooks.createMasterGraphicsContext())
+        {
+            ErrorString("OPENGL: the shell made no master graphics context");
+            return false;
+        }
+    }
+    else if (host::GetCurrentGLContext() == nullptr && !m_GL.HasCustomResolver())
     {
         m_OwnContext = host::CreateGLContext(api);
         if (m_OwnContext == nullptr || !host::MakeGLContextCurrent(m_OwnContext))
@@ -255,7 +300,7 @@ FramebufferCacheGLES& GfxDeviceGLES::GetFramebufferCache() const
 {
     if (!m_ContextMap->HasCurrent())
         m_ContextMap->MakeCurrent(m_GL.GetContextHandle());
-    return m_ContextMap->Current();
+    return m_ContextMap->GetCurrentFramebufferCache();
 }
 
 void GfxDeviceGLES::SetActiveContext(void* context)
@@ -263,16 +308,16 @@ void GfxDeviceGLES::SetActiveContext(void* context)
     // Null and 1 name the master context.
     if (context != nullptr && context != reinterpret_cast<void*>(1))
         host::MakeGLContextCurrent(static_cast<host::GLContext*>(context));
-    else if (m_MasterContext != nullptr && host::GetCurrentGLContext() != m_MasterContext)
-        host::MakeGLContextCurrent(m_MasterContext);
+    else
+        MakeMasterContextCurrent();
     m_GL.SetContextHandle(GetCurrentGraphicsContext() != kGLNoContext || !m_GL.HasCustomResolver()
                               ? GetCurrentGraphicsContext()
                               : m_GL.GetContextHandle());
-    FramebufferCacheGLES& cache = m_ContextMap->MakeCurrent(m_GL.GetContextHandle());
+    FramebufferCacheGLES& cache = m_ContextMap->MakeCurrent(m_GL.GetContextHandle()).framebufferCache;
     // Each context has its own back buffer (the shell's framebuffers are not shared).
     m_BackBufferColor = &cache.GetBackBufferColor()->head;
     m_BackBufferDepth = &cache.GetBackBufferDepth()->head;
-    ResetDeviceState();
+    m_State.ResetDeviceState(m_ContextMap);
     ApplyFrontFace();
     cache.MakeBackBufferPending();
     cache.MarkDirty();
@@ -284,7 +329,7 @@ void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
     m_State.m_BuiltinsDirty = true;
-    ResetDeviceState();
+    m_State.ResetDeviceState(m_ContextMap);
     ApplyFrontFace();
     GetFramebufferCache().MarkDirty();
 }
@@ -420,13 +465,26 @@ void GfxDeviceGLES::EndFrame()
 void GfxDeviceGLES::PresentFrame(int)
 {
     CopyFrameStatsToDestination();
+    if (s_ContextHooks.presentFrame != nullptr)
+    {
+        s_ContextHooks.presentFrame();
+        return;
+    }
     MorvaFrameStats stats;
     memset(&stats, 0, sizeof(stats));
     HostPresent(&stats);
 }
 
+bool GfxDeviceGLES::IsValidState()
+{
+    return s_ContextHooks.isGraphicsContextValid == nullptr || s_ContextHooks.isGraphicsContextValid();
+}
+
 bool GfxDeviceGLES::HandleInvalidState()
 {
+    bool lost = false;
+    if (s_ContextHooks.checkGraphicsContextLost != nullptr && s_ContextHooks.checkGraphicsContextLost(&lost) && lost)
+        ReloadResources();
     InvalidateState();
     return true;
 }
@@ -443,12 +501,18 @@ void GfxDeviceGLES::Finish()
 
 void GfxDeviceGLES::AcquireThreadOwnership()
 {
-    if (m_MasterContext != nullptr && host::GetCurrentGLContext() != m_MasterContext)
-        host::MakeGLContextCurrent(m_MasterContext);
+    MakeMasterContextCurrent();
 }
 
 void GfxDeviceGLES::ReleaseThreadOwnership()
 {
+    if (s_ContextHooks.clearCurrentGraphicsContext != nullptr)
+    {
+        if (host::GetCurrentGLContext() != nullptr)
+            m_GL.Submit(0);
+        s_ContextHooks.clearCurrentGraphicsContext();
+        return;
+    }
     if (m_MasterContext != nullptr && host::GetCurrentGLContext() == m_MasterContext)
     {
         m_GL.Submit(0);
@@ -654,7 +718,7 @@ bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int d
         // Shadow maps compare while sampling.
         if ((surface->flags & kSurfaceShadowComparison) != 0)
         {
-            BindTextureUnit(0, gles->texture, GL_TEXTURE_2D);
+            m_State.SetTextureUnit(gles->texture, GL_TEXTURE_2D, 0, 4);
             m_GL.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             m_GL.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         }

@@ -21,6 +21,28 @@ void GlesBackEndSurfaceCall(int index, int value);
 void GlesBackEndSetContextCallback(void* function);
 void* GlesBackEndGetContextCallback();
 
+// [SECTION] The shell's context and present hooks, installed at process entry (the table
+// is copied; null removes them). Each null entry keeps the device's own way: without the
+// shell the device makes a master context of its own when none is current, moves it
+// between threads itself, and presents straight to HostPresent with zeroed statistics.
+struct GLESContextHooks
+{
+    // Init: the shell's context arrangement, whose context it leaves current. False fails Init.
+    bool (*createMasterGraphicsContext)();
+    bool (*isGraphicsContextValid)();
+    // Writes whether the context was lost; answers whether it could tell.
+    bool (*checkGraphicsContextLost)(bool* lost);
+    // The context the device draws with, current on the calling thread (taking the device
+    // on a thread, the master context asked for, first in the destructor).
+    bool (*makeMasterContextCurrent)();
+    void (*clearCurrentGraphicsContext)();
+    void (*presentFrame)();
+    // Last in the destructor: the shell's blit resources go while their context still lives.
+    void (*releaseBackBufferBlitProgram)();
+};
+void GLESSetContextHooks(const GLESContextHooks* hooks);
+const GLESContextHooks& GLESGetContextHooks();
+
 // [SECTION] Surfaces over the shell's GL objects: records the device binds as they are
 // (each call is also logged to the back-end record).
 struct RenderSurfaceBase;
@@ -38,7 +60,12 @@ uint32_t GLESSurfaceRenderbuffer(const RenderSurfaceBase* surface);
 // Registers a GL texture the shell made with the device in use; answers its texture id (an
 // existing surface keeps its id), 0 without a device or texture.
 TextureID GLESRegisterNativeTexture(RenderSurfaceBase* surface, uint32_t glTexture);
-void GLESBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Makes the pair the device's back buffer and current target and draws the source's texture
+// over it with the program (the shell's present blit); without a device, a texture on the
+// source or a built program only the call is recorded.
+class BlitProgramGLES;
+void GLESBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                          BlitProgramGLES* program);
 int GLESLiveSurfaceCount();
 
 // [SECTION] GfxDeviceGLES: the graphics device over the GL wrapper. It keeps the render
@@ -179,7 +206,7 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame(int eye) override;
-    bool IsValidState() override { return true; }
+    bool IsValidState() override;
     bool HandleInvalidState() override;
     void Flush() override;
     void Finish() override;
@@ -219,7 +246,8 @@ private:
     friend class FramebufferCacheGLES;
     // The colour, depth and stencil parts the framebuffer cache found clearable.
     void ClearBody(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil);
-    void ResetDeviceState();
+    // The shell's master context (its hook), else the one current at Init, made current here.
+    void MakeMasterContextCurrent();
     void ApplyBlendState(const BlendStateRecordGLES* record, int targetCount);
     void ApplyDepthState(const DepthStateRecordGLES* record);
     void ApplyStencilState(const StencilStateRecordGLES* record, int reference);
@@ -234,8 +262,6 @@ private:
     void ReleaseVertexDeclarations();
     // The id's record with a GL name (made on demand, the target given to a new name).
     TextureGLES* EnsureTexture(TextureID texture, uint32_t target);
-    // Through the device's unit cache, sampler mode none.
-    void BindTextureUnit(int unit, uint32_t name, uint32_t target);
     void InvalidateTextureUnit(int unit);
     // Units of the device's cache that show the name are unset.
     void ForgetTextureName(uint32_t name);

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "Platform/Host/HostDeviceFacts.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Core/Managers/PlatformFacts.h"
@@ -187,6 +188,7 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     caps.deviceID = 0;
     caps.vertexChannelMask = 134;
     caps.videoMemoryMB = (float)GetGraphicsMemorySizeMB();
+    caps.activeTier = HostDeviceGeneration() > 17 ? 1 : 0;
     caps.glStyleClipDepth = true;
     gl.hasMultiview = false;
     caps.hasMultiviewMSRTT = false;

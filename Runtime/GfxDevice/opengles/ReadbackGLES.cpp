@@ -177,7 +177,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurf
     const bool sameClass = IsIntegerRow(from) == IsIntegerRow(to) && IsFloatRow(from) == IsFloatRow(to);
     if (o == f || copyTexture != 0 || (sameClass && from.format == to.format))
     {
-        BindTextureUnit(0, destination->texture, GL_TEXTURE_2D);
+        m_State.SetTextureUnit(destination->texture, GL_TEXTURE_2D, 0, 4);
         m_GL.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
     }
     else if (caps.gl.hasBlitFramebuffer && IsIntegerRow(from) == IsIntegerRow(to))

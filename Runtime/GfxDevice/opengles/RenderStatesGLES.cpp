@@ -166,28 +166,30 @@ void GfxDeviceGLES::MakeFixedStates()
 }
 
 // The records the state reset makes current; they match what the wrapper's reset leaves in GL.
-void GfxDeviceGLES::ResetDeviceState()
+void DeviceStateGLES::ResetDeviceState(ContextMapGLES* contexts)
 {
-    m_GL.ResetState(GetFramebufferCache().GetBackBufferFramebuffer(), GetFramebufferCache().GetDefaultVertexArray());
-    for (auto& unit : m_State.m_TextureUnits)
+    for (auto& unit : m_TextureUnits)
     {
         unit[0] = -1;
         unit[1] = 4;
         unit[2] = 0;
     }
-    m_State.m_UsedTextureUnits = 0;
-    m_State.m_ActiveTextureUnit = -1;
-    m_State.m_Program = nullptr;
-    m_State.m_ProgramParams = nullptr;
-    m_State.m_ProgramValueCache = nullptr;
-    m_State.m_DepthState = m_State.m_DefaultDepthState;
-    m_State.m_BlendState = m_State.FindOrAddBlend(OpaqueBlend(15));
-    m_State.m_StencilState = m_State.FindOrAddStencil(DisabledStencil());
-    m_State.m_StencilRef = 0;
-    m_State.m_RasterState = m_State.FindOrAddRaster(GfxRasterState{2, 0, 0.0f});
-    m_State.m_ScissorEnabled = false;
+    m_UsedTextureUnits = 0;
+    m_ActiveTextureUnit = -1;
+    m_Program = nullptr;
+    m_ProgramParams = nullptr;
+    m_ProgramValueCache = nullptr;
+    if (m_GL != nullptr)
+        m_GL->ResetState(contexts);
+    m_DepthState = m_DefaultDepthState;
+    m_BlendState = FindOrAddBlend(OpaqueBlend(15));
+    m_StencilState = FindOrAddStencil(DisabledStencil());
+    m_StencilRef = 0;
+    m_RasterState = FindOrAddRaster(GfxRasterState{2, 0, 0.0f});
+    m_ScissorEnabled = false;
     // The wrapper's reset wrote the disabled stencil values without a record: tie them.
-    m_GL.SetStencilState(&m_State.m_StencilState->gl, 0);
+    if (m_GL != nullptr)
+        m_GL->SetStencilState(&m_StencilState->gl, 0);
 }
 
 // [SECTION] Creation

@@ -265,4 +265,10 @@ void BuildFormatRowsGLES(FormatRowGLES* rows, const GraphicsCaps& caps, uint32_t
                 rows[row + 1].internalFormat = rows[row].internalFormat;
     if (es2)
         rows[60].internalFormat = rows[61].internalFormat = GL_ETC1_RGB8_OES;
+    if (gl.s3tcWithoutTextureStorage)
+        for (int row = 39; row <= 44; ++row)
+            rows[row].flags &= ~(uint32_t)S;
+    if (gl.etc2WithoutTextureStorage)
+        for (int row = 62; row <= 67; ++row)
+            rows[row].flags &= ~(uint32_t)S;  // the 4-pixel mip floor stays
 }

@@ -194,25 +194,6 @@ TextureGLES* GfxDeviceGLES::EnsureTexture(TextureID texture, uint32_t target)
     return &record;
 }
 
-void GfxDeviceGLES::BindTextureUnit(int unit, uint32_t name, uint32_t target)
-{
-    if (unit < 0 || unit >= kGLTextureUnits)
-        return;
-    int32_t* cached = m_State.m_TextureUnits[unit];
-    if (cached[0] != (int32_t)name || cached[2] != (int32_t)target || cached[1] != 4)
-    {
-        m_GL.BindTextureOnUnit((uint32_t)unit, name, target);
-        if (cached[1] != 4 && GetGraphicsCaps().gl.hasSamplerObjects)
-            m_GL.BindSampler((uint32_t)unit, 0);
-        cached[0] = (int32_t)name;
-        cached[1] = 4;
-        cached[2] = (int32_t)target;
-        m_State.m_ActiveTextureUnit = unit;
-    }
-    if ((uint32_t)unit + 1 > m_State.m_UsedTextureUnits)
-        m_State.m_UsedTextureUnits = (uint32_t)unit + 1;
-}
-
 void GfxDeviceGLES::SetTextures(int, int count, const GfxTextureBinding* bindings)
 {
     if (bindings == nullptr)
@@ -221,9 +202,9 @@ void GfxDeviceGLES::SetTextures(int, int count, const GfxTextureBinding* binding
     {
         const TextureGLES* record = FindRecord(bindings[i].texture);
         if (record != nullptr && record->m_GLName != kGLInvalidName)
-            BindTextureUnit(bindings[i].unit, record->m_GLName, record->m_Target);
+            m_State.SetTextureUnit(record->m_GLName, record->m_Target, bindings[i].unit, 4);
         else
-            BindTextureUnit(bindings[i].unit, 0, GL_TEXTURE_2D);
+            m_State.SetTextureUnit(0, GL_TEXTURE_2D, bindings[i].unit, 4);
     }
 }
 
@@ -233,7 +214,7 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filte
     if (dimension < 2 || dimension > 6)
         return;
     TextureGLES* record = EnsureTexture(texture, m_GL.translate.TextureTarget(dimension));
-    BindTextureUnit(0, record->m_GLName, record->m_Target);
+    m_State.SetTextureUnit(record->m_GLName, record->m_Target, 0, 4);
     if (filter == 2 && !hasMipMaps)
         filter = 1;
     m_GL.SetTextureSampling(record->m_Target, filter, wrap, anisoLevel, hasMipMaps, compareMode, mipBias, 0);

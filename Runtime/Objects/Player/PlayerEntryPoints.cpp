@@ -26,6 +26,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
 #include "Runtime/Objects/Player/PlayerLifecycleInternal.h"
+#include "Runtime/Scripting/ManagedClassLookup.h"
+#include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Textures/EngineSplashScreen.h"
 #include "Runtime/Textures/RenderTarget.h"
 
@@ -295,7 +299,20 @@ void UpdateDisplayList(const DisplayHandle* handles, int32_t count)
 
     for (bool& created : s_Displays.surfaceCreated)
         created = false;
-    // Display.RecreateDisplayList is called once the scripting bridge's class lookups exist.
+
+    // Scripts see every slot, emptied ones as handle 0, so indices stay the engine's.
+    const CoreManagedClassLookup* core = GetCoreManagedClassLookupIfBuilt();
+    ScriptingClassPtr intPtr = GetCommonScriptingClasses().intPtr;
+    if (core == nullptr || core->display_RecreateDisplayList.IsNull() || intPtr == nullptr)
+        return;
+    ScriptingArrayPtr list = ScriptingArrayNew(intPtr, sizeof(void*), (int32_t)s_Displays.count);
+    if (list == nullptr)
+        return;
+    for (uint32_t i = 0; i < s_Displays.count; ++i)
+        *static_cast<void**>(ScriptingArrayElementAddress(list, sizeof(void*), (int32_t)i)) = s_Displays.entries[i].handle;
+    ScriptingInvocation invocation(core->display_RecreateDisplayList);
+    invocation.AddArray(list);
+    invocation.Invoke();
 }
 
 // [SECTION] OpenGL ES surface hooks

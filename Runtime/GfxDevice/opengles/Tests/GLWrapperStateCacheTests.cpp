@@ -1,5 +1,7 @@
 // The wrapper's state cache over the recording GL.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
 using namespace gles_test;
@@ -25,15 +27,20 @@ namespace
             LogCapture quiet;
             uint32_t level = kGLContextLevelES30;
             wrapper.Init(level);
-            wrapper.ResetState(5, nullptr);
+            // A context whose back buffer is framebuffer 5.
+            contexts.MakeCurrent(77).framebufferCache.GetBackBufferColor()->framebuffer = 5;
+            wrapper.ResetState(&contexts);
             RecordingGLES::ClearCalls();
         }
+
+        GfxDeviceGLES device;  // never initialised: it only owns the context records
+        ContextMapGLES contexts{device};
     };
 }
 
 TEST_F(GLStateCacheTest, ResetStateIssuesEveryStepInOrder)
 {
-    wrapper.ResetState(5, nullptr);
+    wrapper.ResetState(&contexts);
     const Calls expected = {
         // Capabilities off, dither on.
         "glDisable(0xB71)", "glDisable(0xBE2)", "glDisable(0x809E)", "glDisable(0xB90)", "glDisable(0x8037)",

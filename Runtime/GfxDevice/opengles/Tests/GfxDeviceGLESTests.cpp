@@ -16,6 +16,7 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -393,6 +394,114 @@ namespace
         EXPECT_NE(RecordingGLES::Find("glTexSubImage2D(0xDE1, 0, 0, 0, 8, 8, 0x1908, 0x1401"), -1);
     }
 
+    // [SECTION] The back end's blit program on the device
+    TEST_F(GfxDeviceGLESRecorded, TheBlitTakesTheDevicesRecordsOfItsFourStates)
+    {
+        BlitProgramGLES blit;
+        ASSERT_TRUE(blit.Create(1, false));
+        const GfxDepthState& depth = blit.GetDepthState()->sourceState;
+        EXPECT_EQ(depth.write, 0);
+        EXPECT_EQ(depth.func, 0) << "test disabled";
+        const GfxStencilState& stencil = blit.GetStencilState()->sourceState;
+        EXPECT_EQ(stencil.enabled, 0);
+        EXPECT_EQ(stencil.readMask, 255);
+        EXPECT_EQ(stencil.writeMask, 255);
+        EXPECT_EQ(stencil.frontFunc, 8);
+        EXPECT_EQ(stencil.backFunc, 8);
+        EXPECT_EQ(stencil.frontPassOp + stencil.frontFailOp + stencil.frontDepthFailOp + stencil.backPassOp +
+                      stencil.backFailOp + stencil.backDepthFailOp,
+                  0) << "every operation keeps";
+        EXPECT_EQ(blit.GetBlendState(), device->CreateBlendState(Blend(15, 1, 0))) << "one record per description";
+        EXPECT_EQ(blit.GetRasterState(), device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+        blit.Release();
+        EXPECT_EQ(blit.GetBlendState(), nullptr);
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, TheBlitDrawsOneTriangleOfTheTextureAndUnbindsItsIndices)
+    {
+        RecordingGLES::SetUniformLocation("tex", 2);
+        RecordingGLES::SetUniformLocation("uvOffsetAndScale", 5);
+        BlitProgramGLES blit;
+        ASSERT_TRUE(blit.Create(1, false));
+        device->RegisterNativeTexture(31, 77, 4);  // a cube map named 77
+        RecordingGLES::ClearCalls();
+        blit.DrawFull(*device, 31);
+        const std::string program = std::to_string(blit.GetProgram());
+        const std::string vertices = std::to_string(blit.GetVertexBuffer());
+        const std::string indices = std::to_string(blit.GetIndexBuffer());
+        // In this order, each after the one before.
+        const std::vector<std::string> steps = {
+            "glUseProgram(" + program + ")",
+            "glBindBuffer(0x8892, " + vertices + ")",
+            "glVertexAttribPointer(0, 4, 0x1406, 0, 0, 0)",
+            "glBindBuffer(0x8893, " + indices + ")",
+            "glBindTexture(0x8513, 77)",
+            "glUniform1i(2, 0)",
+            "glUniform4fv(5, 1, ptr)",
+            "glDisable(0xB44)",  // the reset's back-face culling goes
+            "glDrawElements(4, 3, 0x1403, 0)",
+            "glBindBuffer(0x8893, 0)",
+        };
+        int at = 0;
+        for (const std::string& step : steps)
+        {
+            at = RecordingGLES::Find(step.c_str(), at);
+            ASSERT_NE(at, -1) << step;
+        }
+        EXPECT_EQ(Calls().back(), "glBindBuffer(0x8893, 0)");
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glDraw").size(), 1u);
+
+        // Drawn again: only what the draw itself needs is issued.
+        RecordingGLES::ClearCalls();
+        blit.DrawFull(*device, 31);
+        EXPECT_EQ(RecordingGLES::Find("glUseProgram"), -1);
+        EXPECT_EQ(RecordingGLES::Find("glBindTexture"), -1);
+        EXPECT_EQ(RecordingGLES::Find("glDisable"), -1);
+        blit.Release();
+    }
+
+    TEST_F(GfxDeviceGLESRecorded, TheBlitOfARectangleLeavesViewportAndScissorAsTheyWere)
+    {
+        BlitProgramGLES blit;
+        ASSERT_TRUE(blit.Create(1, false));
+        for (bool scissored : {true, false})
+        {
+            SCOPED_TRACE(scissored ? "scissor on" : "scissor off");
+            device->SetViewport(RectInt{0, 0, 64, 64});
+            if (scissored)
+                device->SetScissorRect(RectInt{4, 4, 10, 10});
+            else
+                device->DisableScissor();
+            device->GetFramebufferCache().ApplyPending();
+            RecordingGLES::ClearCalls();
+            blit.DrawRect(*device, 128, 64, 31, 32, 16, 64, 32, RectInt{8, 8, 20, 30});
+            const int draw = RecordingGLES::Find("glDrawElements");
+            ASSERT_NE(draw, -1);
+            const int viewport = RecordingGLES::Find("glViewport(8, 8, 20, 30)");
+            ASSERT_NE(viewport, -1);
+            EXPECT_LT(viewport, draw);
+            EXPECT_GT(RecordingGLES::Find("glViewport(0, 0, 64, 64)", draw), draw);
+            const int scissorOff = RecordingGLES::Find("glDisable(0xC11)");
+            const int scissorOn = RecordingGLES::Find("glEnable(0xC11)", draw);
+            if (scissored)
+            {
+                EXPECT_NE(scissorOff, -1);
+                EXPECT_LT(scissorOff, draw);
+                EXPECT_GT(scissorOn, draw);
+            }
+            else
+            {
+                EXPECT_EQ(scissorOff, -1);
+                EXPECT_EQ(scissorOn, -1);
+            }
+            EXPECT_EQ(device->GetViewport(), (RectInt{0, 0, 64, 64}));
+            EXPECT_EQ(device->IsScissorEnabled(), scissored);
+            if (scissored)
+                EXPECT_EQ(device->GetScissorRect(), (RectInt{4, 4, 10, 10}));
+        }
+        blit.Release();
+    }
+
     // [SECTION] Pixels
     const char* kColorShader =
         "#version 300 es\n"
@@ -593,6 +702,19 @@ namespace
     class GfxDeviceGLESTexturePixels : public GfxDeviceGLESPixels
     {
     protected:
+        // A 4 x 4 RGBA texture of one colour, point-sampled and clamped.
+        void UploadUniform(TextureID texture, uint8_t value, uint8_t alpha, int colorSpace)
+        {
+            uint8_t texels[4 * 4 * 4];
+            for (int i = 0; i < 16; ++i)
+            {
+                texels[i * 4 + 0] = texels[i * 4 + 1] = texels[i * 4 + 2] = value;
+                texels[i * 4 + 3] = alpha;
+            }
+            device->UploadTexture2D(texture, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, colorSpace);
+            device->SetTextureParams(texture, 2, 0, 1, 1, 0.0f, false, colorSpace, 1);
+        }
+
         // Draws the texture over the whole target through the program's one sampler.
         void DrawTexture(TextureID texture)
         {
@@ -646,14 +768,7 @@ namespace
 
     TEST_F(GfxDeviceGLESTexturePixels, AnSRGBTextureIsReadAsLinear)
     {
-        uint8_t texels[4 * 4 * 4];
-        for (int i = 0; i < 16; ++i)
-        {
-            texels[i * 4 + 0] = texels[i * 4 + 1] = texels[i * 4 + 2] = 188;
-            texels[i * 4 + 3] = 255;
-        }
-        device->UploadTexture2D(22, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, 1);
-        device->SetTextureParams(22, 2, 0, 1, 1, 0.0f, false, 1, 1);
+        UploadUniform(22, 188, 255, 1);
         DrawTexture(22);
         const uint8_t linear[4] = {128, 128, 128, 255};
         ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, linear, linear), 1, "srgb");
@@ -675,6 +790,60 @@ namespace
         ExpectImage(native, 0, "etc2-fallback");
     }
 
+
+    TEST_F(GfxDeviceGLESTexturePixels, TheBlitCopiesATextureWholeOrARectangleOfIt)
+    {
+        uint8_t texels[4 * 4 * 4];
+        for (int i = 0; i < 16; ++i)
+        {
+            uint8_t* t = &texels[i * 4];
+            t[0] = (uint8_t)((i % 4) * 80);
+            t[1] = (uint8_t)((i / 4) * 80);
+            t[2] = (uint8_t)(i % 2 == 0 ? 255 : 0);
+            t[3] = 255;
+        }
+        device->UploadTexture2D(25, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+        device->SetTextureParams(25, 2, 0, 1, 1, 0.0f, false, 0, 1);  // point, clamp
+        BlitProgramGLES blit;
+        ASSERT_TRUE(blit.Create(1, false));
+
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        blit.DrawFull(*device, 25);
+        pixel_test::Image whole(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                memcpy(whole.At(x, y), &texels[((y / 16) * 4 + x / 16) * 4], 4);
+        ExpectImage(whole, 0, "blit-full");
+
+        // Texels (1, 2) and (2, 2) stretched over 32 x 16 pixels at (8, 16).
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        blit.DrawRect(*device, 4, 4, 25, 1, 2, 2, 1, RectInt{8, 16, 32, 16});
+        pixel_test::Image part(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                uint8_t* pixel = part.At(x, y);
+                const bool inside = x >= 8 && x < 40 && y >= 16 && y < 32;
+                if (inside)
+                    memcpy(pixel, &texels[(2 * 4 + 1 + (x - 8) / 16) * 4], 4);
+                else
+                    pixel[0] = pixel[1] = pixel[2] = 0, pixel[3] = 255;
+            }
+        ExpectImage(part, 0, "blit-rect");
+        blit.Release();
+    }
+
+    TEST_F(GfxDeviceGLESTexturePixels, TheSRGBBlitEncodesLinearColourAndWritesOpaqueAlpha)
+    {
+        UploadUniform(26, 128, 64, 0);
+        BlitProgramGLES blit;
+        ASSERT_TRUE(blit.Create(0, true));
+        blit.DrawFull(*device, 26);
+        const uint8_t encoded[4] = {188, 188, 188, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, encoded, encoded), 1,
+                    "blit-srgb");
+        blit.Release();
+    }
 
     TEST_F(GfxDeviceGLESPixels, AnUnchangedUniformIsNotUploadedAgain)
     {

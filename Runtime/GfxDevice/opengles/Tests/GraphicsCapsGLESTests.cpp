@@ -1,6 +1,7 @@
 // Capability detection over the recording GL, and on Mesa's software rasteriser.
 #include <algorithm>
 
+#include "Platform/Host/HostDeviceFacts.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
@@ -89,6 +90,31 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"3.0 Mesa", 0, "n/a", "OpenGL 3.0 Mesa"},
                       VersionCase{"", 0, "n/a", "OpenGL "},
                       VersionCase{"OpenGL 4.5 core", 0, "n/a", "OpenGL 4.5 core"}));
+
+TEST_F(GraphicsCapsGLESTest, TheTierFollowsTheShellsDeviceGeneration)
+{
+    struct Case
+    {
+        unsigned (*generation)();
+        int32_t tier;
+    };
+    const Case cases[] = {
+        {nullptr, 0},                    // no shell: an unknown device
+        {[] { return 17u; }, 0},
+        {[] { return 18u; }, 1},
+        {[] { return 10001u; }, 1},      // an iPhone newer than the table
+    };
+    for (const Case& c : cases)
+    {
+        HostDeviceFactHandlers handlers = {};
+        handlers.generation = c.generation;
+        HostInstallDeviceFactHandlers(&handlers);
+        Caps().activeTier = 2;
+        InitAt(kGLContextLevelES30);
+        EXPECT_EQ(Caps().activeTier, c.tier) << (c.generation != nullptr ? c.generation() : 0u);
+    }
+    HostInstallDeviceFactHandlers(nullptr);
+}
 
 TEST_F(GraphicsCapsGLESTest, ClampedES2KeepsOnlyWhatTheLevelGuarantees)
 {

@@ -1,5 +1,6 @@
 // Texture formats, storage, sampling and deletion; uploads on Mesa.
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
 using namespace gles_test;
@@ -129,6 +130,37 @@ TEST(TextureFormatRows, SRGBTwinsAndReverseLookup)
     EXPECT_EQ(RowFromInternalFormat(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_12x12_KHR), 83);
     EXPECT_EQ(RowFromInternalFormat(0x1234), 3);
     EXPECT_EQ(DepthFormatRow(2), 36);
+}
+
+TEST(TextureFormatRows, CompressedFamiliesCanBeKeptOffImmutableStorage)
+{
+    struct Case
+    {
+        const char* name;
+        bool s3tc, etc2;
+    };
+    for (const Case& c : {Case{"neither", false, false}, Case{"S3TC", true, false}, Case{"ETC2 and EAC", false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        GraphicsCaps caps;
+        caps.gl.hasTextureStorage = true;
+        caps.hasSRGBReadWrite = true;
+        caps.gl.s3tcWithoutTextureStorage = c.s3tc;
+        caps.gl.etc2WithoutTextureStorage = c.etc2;
+        FormatRowGLES rows[kFormatRowCount];
+        BuildFormatRowsGLES(rows, caps, kGLContextLevelES30);
+        auto storage = [&rows](int row) { return (rows[row].flags & kFormatFlagStorage) != 0; };
+        for (int row = 39; row <= 44; ++row)
+            EXPECT_EQ(storage(row), !c.s3tc) << row;
+        for (int row = 62; row <= 67; ++row)
+        {
+            EXPECT_EQ(storage(row), !c.etc2) << row;
+            EXPECT_NE(rows[row].flags & kFormatFlagMinimumMip4, 0u) << row;
+        }
+        // Neither switch reaches the rows without its note.
+        for (int row : {3, 45, 60, 61, 68, 71, 72})
+            EXPECT_TRUE(storage(row)) << row;
+    }
 }
 
 TEST_F(TexturesGLESTest, RenderTextureFormat25ReportsTheProbeOf19)
