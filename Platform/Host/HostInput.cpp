@@ -354,6 +354,8 @@ void UpdateTouches(const host::TouchSet& touches, const host::TouchSet& allTouch
     // touch is missing from allTouches is cancelled. Slots outside this callback keep the
     // last sweep's answer while the list is the same, so only updated slots are checked then.
     const bool sameList = IsSweptList(allTouches);
+    TouchSlot* updated[kMaxTouchSlots];
+    int updatedCount = 0;
     for (int i = 0; i < touches.count; ++i)
     {
         const host::Touch* t = touches.touches[i];
@@ -366,11 +368,20 @@ void UpdateTouches(const host::TouchSet& touches, const host::TouchSet& allTouch
             continue;
         }
         UpdateSlot(*slot, *t, frame);
-        if (sameList && IsHeld(*slot) && !SweptListContains(slot->touch, (int)(slot - s_Slots)))
-            slot->record.phase = TouchRecord::kCancelled;
+        if (sameList && updatedCount < kMaxTouchSlots)
+            updated[updatedCount++] = slot;
     }
-    if (sameList)
+    // Slots updated more often than there are slots: a full sweep answers for all of them.
+    if (sameList && updatedCount < kMaxTouchSlots)
+    {
+        for (int i = 0; i < updatedCount; ++i)
+        {
+            TouchSlot& slot = *updated[i];
+            if (IsHeld(slot) && !SweptListContains(slot.touch, (int)(&slot - s_Slots)))
+                slot.record.phase = TouchRecord::kCancelled;
+        }
         return;
+    }
     // Slots and the system's list mostly share their order, so each search starts after the
     // last match.
     int hint = 0;

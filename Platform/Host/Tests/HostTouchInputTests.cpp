@@ -146,10 +146,10 @@ TEST_F(HostTouchInput, ARepeatedListStillCancelsWhatItLacks)
     const host::TouchSet all{list, 2};
     UpdateTouches(host::TouchSet{&list[0], 1}, all);
     UpdateTouches(host::TouchSet{&list[1], 1}, all);
-    // A touch the unchanged list lacks.
+    // A touch the unchanged list lacks, twice in its callback: one slot, cancelled.
     host::Touch stray = Finger(9, host::kTouchPhaseBegan);
-    const host::Touch* strayList[1] = {&stray};
-    UpdateTouches(host::TouchSet{strayList, 1}, all);
+    const host::Touch* strayList[2] = {&stray, &stray};
+    UpdateTouches(host::TouchSet{strayList, 2}, all);
     PublishTouches();
     EXPECT_EQ(PublishedPhases(), (std::vector<int>{TouchRecord::kBegan, TouchRecord::kBegan, TouchRecord::kCancelled}));
 
