@@ -2,7 +2,8 @@
 // coordinates, colour, tangent) and 65535 indices, in MB/s of decoded vertex and index
 // bytes, beside memcpy of the same output bytes. The upload of a 65535-vertex mesh
 // (position, normal, uv, colour) with 65535 indices beside creating the same two buffers
-// with the same bytes on the device; the channel setters beside memcpy of their bytes.
+// with the same bytes on the device; the channel setters beside memcpy of their bytes, and
+// each setter alone.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -209,6 +210,30 @@ namespace
         DeleteObjectInternal(mesh);
     }
     BENCHMARK(BM_ChannelSetters)->Unit(benchmark::kMicrosecond);
+
+    // One setter at a time: each writes its channel into every line of the interleaved
+    // stream, so a pass costs about the same whatever the channel's size.
+    void BM_OneChannelSetter(benchmark::State& state)
+    {
+        const MeshArrays arrays;
+        Mesh* mesh = NewMesh();
+        arrays.SetOn(*mesh);
+        const int channel = (int)state.range(0);
+        static const size_t kBytes[] = {12, 12, 8, 4};
+        for (auto _ : state)
+        {
+            switch (channel)
+            {
+                case 0: mesh->SetVertices(arrays.positions.data(), kVertices); break;
+                case 1: mesh->SetNormals(arrays.normals.data(), kVertices); break;
+                case 2: mesh->SetUv(0, arrays.uv.data(), 2, kVertices); break;
+                default: mesh->SetColors32(arrays.colors.data(), kVertices); break;
+            }
+        }
+        state.SetBytesProcessed((int64_t)(kBytes[channel] * kVertices * state.iterations()));
+        DeleteObjectInternal(mesh);
+    }
+    BENCHMARK(BM_OneChannelSetter)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
     void BM_MemcpyOfTheChannelBytes(benchmark::State& state)
     {

@@ -17,6 +17,9 @@ struct BridgeSettings
     std::string signInOpenId = "0f3a9c2e7b1d4856a0c9e3f71";
     std::string demoCardAppId = "wx4c1f0b8e92d7a365";
     std::string demoNonce = "1437028901_qvzabc";  // ten digits, "_", six letters; the digits are the time stamp
+    // The test picture MyWxForMorva::sendImg fetches over HTTP as its thumbnail; empty:
+    // the picture goes without one.
+    std::string testThumbnailUrl;
     // Wi-Fi facts are written to the log only with this on.
     bool debugLog = false;
 };

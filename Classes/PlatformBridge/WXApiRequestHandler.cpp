@@ -2,17 +2,79 @@
 
 #include <stdio.h>
 
+#include "Classes/Morva/WWWConnection.h"
 #include "Classes/MorvaAppController.h"
 #include "Classes/PlatformBridge/BridgeSettings.h"
 #include "Classes/PlatformBridge/WXApiManager.h"
 #include "Platform/Host/HostBundle.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 
 const char kWXImageTagName[] = "WECHAT_TAG_JUMP_APP";
 const char kWXImageMessageExt[] = "这是第三方带的测试字段";
 const char kWXImageMessageAction[] = "<action>dotalist</action>";
 const char kWXLinkTagName[] = "WECHAT_TAG_JUMP_SHOWRANK";
+
+namespace
+{
+    // [SECTION] The test thumbnail: one blocking GET, its body kept when the answer is 2xx.
+    struct PictureFetch
+    {
+        Mutex lock;
+        WXBytes bytes;
+        int64_t status = 0;
+        std::string failure;
+    };
+
+    void PictureError(void* udata, int64_t code, const char* message)
+    {
+        PictureFetch& f = *static_cast<PictureFetch*>(udata);
+        Mutex::AutoLock lock(f.lock);
+        if (code < 0)
+            f.failure = message != nullptr && message[0] != 0 ? message : "failed";
+    }
+    void PictureResponse(void* udata, int64_t status, uint64_t, const char*)
+    {
+        PictureFetch& f = *static_cast<PictureFetch*>(udata);
+        Mutex::AutoLock lock(f.lock);
+        f.status = status;
+    }
+    void PictureData(void* udata, const void* bytes, uint64_t length, uint64_t)
+    {
+        PictureFetch& f = *static_cast<PictureFetch*>(udata);
+        Mutex::AutoLock lock(f.lock);
+        f.bytes.insert(f.bytes.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+    }
+    void PictureFinished(void*) {}
+
+    const WebRequestReportSink kPictureSink = {&PictureError, &PictureResponse, &PictureData, &PictureFinished, nullptr};
+    // The URL-loading default of a request without its own.
+    const uint32_t kPictureTimeoutSeconds = 60;
+
+    WXBytes FetchTestThumbnail(const std::string& url)
+    {
+        if (url.empty())
+            return WXBytes();
+        PictureFetch fetch;
+        MorvaWWWConnectionDelegate* connection =
+            WebRequestConnectionCreateWithSink(&fetch, &kPictureSink, "GET", nullptr, url.c_str());
+        if (connection == nullptr)
+            return WXBytes();
+        WebRequestConnectionStart(connection, nullptr, 0, false, kPictureTimeoutSeconds);
+        WebRequestConnectionWait(connection);  // every report has been made once it returns
+        WebRequestConnectionDestroy(connection);
+        Mutex::AutoLock lock(fetch.lock);
+        if (!fetch.failure.empty() || fetch.status < 200 || fetch.status > 299)
+        {
+            WarningString(Format("The test thumbnail could not be fetched (%s); the picture goes without one",
+                                 fetch.failure.empty() ? Format("status %d", (int)fetch.status).c_str() : fetch.failure.c_str())
+                              .c_str());
+            return WXBytes();
+        }
+        return fetch.bytes;
+    }
+}
 
 WXBytes ReadBridgeFile(const std::string& path)
 {
@@ -250,7 +312,6 @@ void MyWxForMorva::sendUrl()
 void MyWxForMorva::sendImg()
 {
     const std::string picture = host::Bundle::Main().PathForResource("res1", "jpg").c_str();
-    // The test thumbnail of this request was fetched from a fixed address; it goes without one.
     WXApiRequestHandler::sendImageData(ReadBridgeFile(picture), kWXImageTagName, kWXImageMessageExt, kWXImageMessageAction,
-                                       WXBytes(), 0);
+                                       FetchTestThumbnail(GetBridgeSettings().testThumbnailUrl), 0);
 }

@@ -141,7 +141,9 @@ void StreamedBundleLoad::Feed(const void* bytes, size_t length, bool isLast)
     {
         if (m_Operation->FinishStream())
         {
-            m_HasBundle.store(m_Operation->GetAssetBundleInstanceID() != 0, std::memory_order_release);
+            // The bundle itself is made by the main-thread integration when it is taken; a
+            // finished stream holds its complete, opened archive.
+            m_HasBundle.store(true, std::memory_order_release);
         }
         else
         {
@@ -226,6 +228,7 @@ int32_t StreamedBundleLoad::TakeBundle()
         return 0;
     operation->Integrate();  // gives back the operation's own reference
     m_BundleInstanceID = operation->GetAssetBundleInstanceID();
+    m_HasBundle.store(m_BundleInstanceID != 0, std::memory_order_release);
     operation->Release();
     return m_BundleInstanceID;
 }

@@ -63,6 +63,8 @@ public:
     // The bytes received since the previous call; isLast with the final chunk.
     void Feed(const void* bytes, size_t length, bool isLast);
     bool IsDone() const;
+    // Whether the stream ended with a complete bundle archive; once the bundle was taken,
+    // whether integrating it made one.
     bool HasBundle() const { return m_HasBundle.load(std::memory_order_acquire); }
     bool IsFailed() const { return m_Failed.load(std::memory_order_acquire); }
     bool IsFinished() const { return m_Finished.load(std::memory_order_acquire); }

@@ -16,6 +16,7 @@
 #include "Classes/PlatformBridge/BridgeSettings.h"
 #include "Classes/PlatformBridge/MyIAPMorvaManager.h"
 #include "Classes/PlatformBridge/WXApiManager.h"
+#include "Classes/PlatformBridge/WXApiRequestHandler.h"
 #include "Platform/Host/HostAlertView.h"
 #include "Platform/Host/HostLocationServices.h"
 #include "Platform/Host/HostPathsStandIn.h"
@@ -435,6 +436,42 @@ namespace
         EXPECT_STREQ(WXApiManager::getErrcode(-2), "用户点击取消并返回");
         EXPECT_STREQ(WXApiManager::getErrcode(0), "成功");
         EXPECT_STREQ(WXApiManager::getErrcode(7), "失败");
+    }
+
+    // The demo picture request: its thumbnail is the test picture fetched over HTTP.
+    TEST_F(PlatformBridgeTest, ThePictureRequestsThumbnailIsTheFetchedTestPicture)
+    {
+        const std::vector<uint8_t> picture = MakeJpeg(64, 48), thumb = MakeJpeg(20, 20);
+        WriteFile(m_Bundle + "/res1.jpg", picture);
+        httptest::HttpTestServer server;
+        server.AddRoute(httptest::MakeRoute("/thumb.jpg", 200, std::string(thumb.begin(), thumb.end()),
+                                            {{"Content-Type", "image/jpeg"}}));
+        server.AddRoute(httptest::MakeRoute("/missing.jpg", 404, "not here"));
+        ASSERT_TRUE(server.Start());
+        const struct
+        {
+            std::string path;  // "" leaves the setting empty
+            std::vector<uint8_t> expected;
+            size_t requests;
+        } cases[] = {
+            {"/thumb.jpg", thumb, 1},
+            {"/missing.jpg", {}, 1},
+            {"", {}, 0},
+        };
+        for (const auto& c : cases)
+        {
+            const size_t before = server.RequestCount();
+            BridgeSettings settings = GetBridgeSettings();
+            settings.testThumbnailUrl = c.path.empty() ? std::string() : server.BaseUrl() + c.path;
+            SetBridgeSettings(settings);
+            MyWxForMorva::sendImg();
+            const WXRequest request = LastRequest();
+            EXPECT_EQ(request.message.mediaObject.kind, kWXMediaImage) << c.path;
+            EXPECT_EQ(request.message.mediaObject.data, picture) << c.path;
+            EXPECT_EQ(request.message.thumbData, c.expected) << c.path;
+            EXPECT_EQ(request.scene, 0) << c.path;
+            EXPECT_EQ(server.RequestCount() - before, c.requests) << c.path;
+        }
     }
 
     // [SECTION] Sign-in end to end

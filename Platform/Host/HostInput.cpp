@@ -81,7 +81,7 @@ namespace
     // Main-thread state in constant-initialised static storage: events allocate nothing.
     TouchSlot s_Slots[kMaxTouchSlots];
     unsigned s_SlotHighWater;
-    TouchSlot s_Published[kMaxTouchSlots];
+    TouchRecord s_Published[kMaxTouchSlots];  // every one has a touch
     int s_PublishedCount;
     std::atomic<uint32_t> s_TouchFrame{1};
     ViewSet s_IgnoredViews;
@@ -92,6 +92,13 @@ namespace
     bool s_PreciseStylusEnabled;
     bool (*s_StylusQuery)();
     Capabilities s_Caps;
+
+    // The identities of the system's touch list at the last full cancel sweep (0 for an
+    // empty entry). While s_SweptListValid, every held slot's touch is among them, so a
+    // callback with the same list only has to check the slots it updated.
+    uint64_t s_SweptList[kMaxTouchSlots];
+    int s_SweptListCount;
+    bool s_SweptListValid;
 
     char s_JoystickNames[kHostStandInMaxJoysticks][kHostStandInJoystickNameCapacity];
     int s_JoystickCount;
@@ -174,6 +181,46 @@ namespace
         r.altitudeAngle = r.azimuthAngle = 0.0f;
     }
 
+    bool IsHeld(const TouchSlot& slot)
+    {
+        return slot.touch != 0 && !IsDone(slot.record.phase) && !IsDone(slot.pendingPhase);
+    }
+
+    // Whether the list's identities are those of the last full sweep.
+    bool IsSweptList(const host::TouchSet& list)
+    {
+        if (!s_SweptListValid || list.count != s_SweptListCount)
+            return false;
+        for (int i = 0; i < list.count; ++i)
+        {
+            const host::Touch* touch = list.touches[i];
+            if ((touch != nullptr ? touch->identity : 0) != s_SweptList[i])
+                return false;
+        }
+        return true;
+    }
+
+    void RememberSweptList(const host::TouchSet& list)
+    {
+        s_SweptListValid = list.count >= 0 && list.count <= kMaxTouchSlots;
+        if (!s_SweptListValid)
+            return;
+        for (int i = 0; i < list.count; ++i)
+            s_SweptList[i] = list.touches[i] != nullptr ? list.touches[i]->identity : 0;
+        s_SweptListCount = list.count;
+    }
+
+    // Searching from hint on: slot order mostly follows the system's list.
+    bool SweptListContains(uint64_t identity, int hint)
+    {
+        if (hint < s_SweptListCount && s_SweptList[hint] == identity)
+            return true;
+        for (int i = 0; i < s_SweptListCount; ++i)
+            if (s_SweptList[i] == identity)
+                return true;
+        return false;
+    }
+
     // TouchSet::Contains, searching from hint on (wrapping round); a match moves the hint past it.
     bool ContainsFrom(const host::TouchSet& set, uint64_t identity, int& hint)
     {
@@ -226,6 +273,12 @@ namespace
             r.azimuthAngle = (float)t.azimuthAngle;
             r.altitudeAngle = (float)t.altitudeAngle;
         }
+        else if (in == t.view)
+        {
+            // A touch read in its own view, as most are.
+            location = t.location;
+            previous = t.previousLocation;
+        }
         else
         {
             location = t.LocationInView(in);
@@ -274,6 +327,7 @@ void ResetTouchInput()
 void ClearTouchSlots()
 {
     s_SlotHighWater = 0;
+    s_SweptListValid = false;
     s_PublishedCount = 0;
     for (unsigned i = 0; i < kMaxTouchSlots; ++i)
     {
@@ -296,6 +350,12 @@ void ShutdownInput()
 void UpdateTouches(const host::TouchSet& touches, const host::TouchSet& allTouches)
 {
     const uint32_t frame = s_TouchFrame.load(std::memory_order_relaxed);
+    // The system forgets a touch it cancelled without telling this view: a held slot whose
+    // touch is missing from allTouches is cancelled. Slots outside this callback keep the
+    // last sweep's answer while the list is the same, so only updated slots are checked then.
+    const bool sameList = IsSweptList(allTouches);
+    TouchSlot* updated[kMaxTouchSlots];
+    int updatedCount = 0;
     for (int i = 0; i < touches.count; ++i)
     {
         const host::Touch* t = touches.touches[i];
@@ -308,17 +368,30 @@ void UpdateTouches(const host::TouchSet& touches, const host::TouchSet& allTouch
             continue;
         }
         UpdateSlot(*slot, *t, frame);
+        if (sameList && updatedCount < kMaxTouchSlots)
+            updated[updatedCount++] = slot;
     }
-    // The system forgets a touch it cancelled without telling this view. Slots and the
-    // system's list mostly share their order, so each search starts after the last match.
+    // Slots updated more often than there are slots: a full sweep answers for all of them.
+    if (sameList && updatedCount < kMaxTouchSlots)
+    {
+        for (int i = 0; i < updatedCount; ++i)
+        {
+            TouchSlot& slot = *updated[i];
+            if (IsHeld(slot) && !SweptListContains(slot.touch, (int)(&slot - s_Slots)))
+                slot.record.phase = TouchRecord::kCancelled;
+        }
+        return;
+    }
+    // Slots and the system's list mostly share their order, so each search starts after the
+    // last match.
     int hint = 0;
     for (unsigned i = 0; i < s_SlotHighWater; ++i)
     {
         TouchSlot& slot = s_Slots[i];
-        if (slot.touch != 0 && !IsDone(slot.record.phase) && !IsDone(slot.pendingPhase) &&
-            !ContainsFrom(allTouches, slot.touch, hint))
+        if (IsHeld(slot) && !ContainsFrom(allTouches, slot.touch, hint))
             slot.record.phase = TouchRecord::kCancelled;
     }
+    RememberSweptList(allTouches);
 }
 
 void PublishTouches()
@@ -342,7 +415,7 @@ void PublishTouches()
     int published = 0;
     for (unsigned i = 0; i < s_SlotHighWater; ++i)
         if (s_Slots[i].touch != 0)
-            s_Published[published++] = s_Slots[i];
+            s_Published[published++] = s_Slots[i].record;
     s_PublishedCount = published;
     s_TouchFrame.store(frame + 1, std::memory_order_relaxed);
 
@@ -428,7 +501,7 @@ bool GetTouchRecord(int index, TouchRecord& out)
 {
     if (index < 0 || index >= s_PublishedCount)
         return false;
-    out = s_Published[index].record;
+    out = s_Published[index];
     return true;
 }
 
@@ -437,8 +510,8 @@ int CountActiveNonIndirectTouches()
     int count = 0;
     for (int i = 0; i < s_PublishedCount; ++i)
     {
-        const TouchSlot& slot = s_Published[i];
-        if (slot.touch != 0 && !IsDone(slot.record.phase) && slot.record.type != TouchRecord::kIndirect)
+        const TouchRecord& record = s_Published[i];
+        if (!IsDone(record.phase) && record.type != TouchRecord::kIndirect)
             ++count;
     }
     return count;
@@ -469,9 +542,7 @@ void HostStandInSetTouches(const TouchRecord* touches, int count)
     s_PublishedCount = touches != nullptr ? ClampCount(count, kHostStandInMaxTouches) : 0;
     for (int i = 0; i < s_PublishedCount; ++i)
     {
-        s_Published[i] = TouchSlot{};
-        s_Published[i].record = touches[i];
-        s_Published[i].touch = (uint64_t)i + 1;  // every stand-in touch has a touch object
+        s_Published[i] = touches[i];
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Files/AssetBundles/AssetBundle.h"
+#include "Runtime/Files/AssetBundles/AssetBundleLoadOperations.h"
 #include "Runtime/Files/AssetBundles/AssetBundleUnload.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
@@ -62,6 +63,35 @@ namespace
 
         std::vector<Object*> m_Sources;
     };
+
+    // A download as the bundle accessor sees it: its transfer state, an optional cache
+    // load, and the stream loader's record.
+    struct TestDownload final : AssetBundleDownloadSource
+    {
+        bool done = true;
+        bool cached = false;
+        InstanceID cacheBundle = kInstanceIDNone;
+        StreamedBundleLoad* record = nullptr;
+        int takes = 0;
+
+        bool IsDownloadDone() override { return done; }
+        bool IsServedByCache() override { return cached; }
+        InstanceID GetCacheLoadBundle() override { return cacheBundle; }
+        InstanceID TakeStreamedBundle() override
+        {
+            ++takes;
+            return record != nullptr ? record->TakeBundle() : kInstanceIDNone;
+        }
+    };
+
+    void FeedInPieces(StreamedBundleLoad& record, const std::vector<uint8_t>& bytes, size_t piece)
+    {
+        for (size_t at = 0; at < bytes.size(); at += piece)
+        {
+            const size_t count = std::min(piece, bytes.size() - at);
+            record.Feed(bytes.data() + at, count, at + count == bytes.size());
+        }
+    }
 }
 
 TEST_F(AssetBundleStreamLoaderTest, ABundleFedInPiecesIsTakenWithItsAssets)
@@ -106,4 +136,69 @@ TEST_F(AssetBundleStreamLoaderTest, ACorruptStreamFailsWithTheLoadsText)
     EXPECT_FALSE(record->GetError().empty());
     EXPECT_EQ(0, record->TakeBundle());
     record->Release();
+}
+
+TEST_F(AssetBundleStreamLoaderTest, TheDownloadsAccessorAnswersTheStreamedBundleOnceTheDownloadIsDone)
+{
+    const std::vector<uint8_t> bytes = SampleBundle();
+    StreamedBundleLoad* record = Download();
+    FeedInPieces(*record, bytes, 7919);
+    ASSERT_FALSE(record->IsFailed()) << record->GetError().c_str();
+    EXPECT_TRUE(record->HasBundle()) << "before the main thread integrates it";
+
+    TestDownload download;
+    download.record = record;
+    download.done = false;
+    EXPECT_EQ(nullptr, GetAssetBundleOfDownload(download));
+    EXPECT_EQ(0, download.takes) << "a running download is not integrated";
+
+    download.done = true;
+    AssetBundle* bundle = GetAssetBundleOfDownload(download);
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_EQ(bundle, GetAssetBundleOfDownload(download)) << "integrated once, the same bundle after";
+    EXPECT_TRUE(record->HasBundle());
+    record->Release();
+    UnloadAssetBundleFiles(*bundle, true);
+}
+
+TEST_F(AssetBundleStreamLoaderTest, TheDownloadsAccessorAnswersOnlyBundles)
+{
+    TestDownload download;
+    EXPECT_EQ(nullptr, GetAssetBundleOfDownload(download)) << "no stream load";
+    EXPECT_EQ(1, download.takes);
+    const std::vector<uint8_t> bytes = SampleBundle();  // its text asset is an object, not a bundle
+    download.cached = true;
+    download.cacheBundle = m_Sources.back()->GetInstanceID();
+    EXPECT_EQ(nullptr, GetAssetBundleOfDownload(download));
+    EXPECT_EQ(1, download.takes) << "a cached download never takes a stream";
+
+    StreamedBundleLoad* record = Download();
+    FeedInPieces(*record, bytes, 65536);
+    const InstanceID id = record->TakeBundle();
+    ASSERT_NE(kInstanceIDNone, id);
+    download.cacheBundle = id;
+    AssetBundle* bundle = GetAssetBundleOfDownload(download);
+    EXPECT_NE(nullptr, bundle) << "the cache load's bundle";
+    record->Release();
+    if (bundle != nullptr)
+        UnloadAssetBundleFiles(*bundle, true);
+}
+
+TEST_F(AssetBundleStreamLoaderTest, AStreamWhoseIntegrationFailsHasNoBundleOnceTaken)
+{
+    const std::vector<uint8_t> bytes = SampleBundle();
+    StreamedBundleLoad* first = Download();
+    FeedInPieces(*first, bytes, 65536);
+    const InstanceID id = first->TakeBundle();
+    ASSERT_NE(kInstanceIDNone, id);
+
+    // The same files again: integration refuses them (already loaded).
+    StreamedBundleLoad* second = Download();
+    FeedInPieces(*second, bytes, 65536);
+    EXPECT_TRUE(second->HasBundle());
+    EXPECT_EQ(kInstanceIDNone, second->TakeBundle());
+    EXPECT_FALSE(second->HasBundle());
+    second->Release();
+    first->Release();
+    UnloadAssetBundleFiles(*PPtr<AssetBundle>::FromInstanceID(id).Get(), true);
 }

@@ -19,7 +19,7 @@ namespace
     {
         int failAtChunk = -1;   // FeedStream refuses this chunk (0 = the first)
         bool finishFails = false;
-        int32_t bundleID = 0;   // what the operation holds after FinishStream
+        int32_t bundleID = 0;   // what integrating the operation makes (0: no bundle)
         float progress = 0.25f;
     };
 
@@ -56,13 +56,13 @@ namespace
                 m_Error = "The stream ended before the archive was complete";
                 return false;
             }
-            m_Bundle = m_Script.bundleID;
             return true;
         }
         core::string GetError() override { return m_Error; }
         void Integrate() override
         {
             ++s_Integrated;
+            m_Bundle = m_Script.bundleID;
             Release();  // the operation's own reference
         }
         int32_t GetAssetBundleInstanceID() override { return m_Bundle; }
@@ -167,6 +167,7 @@ namespace
         EXPECT_EQ(s_Destroyed, 0) << "the download still holds the record and the operation";
 
         EXPECT_EQ(record->TakeBundle(), 42);
+        EXPECT_TRUE(record->HasBundle());
         EXPECT_EQ(record->TakeBundle(), 42);
         EXPECT_EQ(s_Integrated, 1);
         EXPECT_EQ(s_Destroyed, 1) << "taking the bundle gives the operation back";
@@ -190,6 +191,17 @@ namespace
         EXPECT_EQ(record->TakeBundle(), 7);
         record->Release();
         EXPECT_EQ(StreamedBundleLoad::GetListedCount(), 0u);
+    }
+
+    TEST_F(StreamedBundleLoadTest, AStreamWhoseIntegrationMakesNoBundleHasNoneOnceTaken)
+    {
+        StreamedBundleLoad* record = Download();
+        record->Feed(m_Bytes, sizeof(m_Bytes), true);
+        EXPECT_TRUE(record->HasBundle()) << "the complete archive waits for integration";
+        EXPECT_EQ(record->TakeBundle(), 0);
+        EXPECT_EQ(s_Integrated, 1);
+        EXPECT_FALSE(record->HasBundle());
+        record->Release();
     }
 
     TEST_F(StreamedBundleLoadTest, DownloadReleasedEarlyLeavesTheRecordListedUntilCloseFreedOnce)

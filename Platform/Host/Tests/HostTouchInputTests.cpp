@@ -137,6 +137,30 @@ TEST_F(HostTouchInput, AllTouchesInAnotherOrderCancelOnlyTheMissingOne)
                                                    TouchRecord::kStationary, TouchRecord::kMoved}));
 }
 
+// Callbacks that bring the same full list again check only the touches they update; the
+// answer must stay that of a full check.
+TEST_F(HostTouchInput, ARepeatedListStillCancelsWhatItLacks)
+{
+    host::Touch a = Finger(1, host::kTouchPhaseBegan), b = Finger(2, host::kTouchPhaseBegan);
+    const host::Touch* list[2] = {&a, &b};
+    const host::TouchSet all{list, 2};
+    UpdateTouches(host::TouchSet{&list[0], 1}, all);
+    UpdateTouches(host::TouchSet{&list[1], 1}, all);
+    // A touch the unchanged list lacks, twice in its callback: one slot, cancelled.
+    host::Touch stray = Finger(9, host::kTouchPhaseBegan);
+    const host::Touch* strayList[2] = {&stray, &stray};
+    UpdateTouches(host::TouchSet{strayList, 2}, all);
+    PublishTouches();
+    EXPECT_EQ(PublishedPhases(), (std::vector<int>{TouchRecord::kBegan, TouchRecord::kBegan, TouchRecord::kCancelled}));
+
+    // The same list object now holds another touch in place of finger 2.
+    a.phase = host::kTouchPhaseMoved;
+    b.identity = 3;
+    UpdateTouches(host::TouchSet{&list[0], 1}, all);
+    PublishTouches();
+    EXPECT_EQ(PublishedPhases(), (std::vector<int>{TouchRecord::kMoved, TouchRecord::kCancelled}));
+}
+
 TEST_F(HostTouchInput, MovedThenStationaryInOneFrameStaysMoved)
 {
     Callback({Finger(1, host::kTouchPhaseBegan)});

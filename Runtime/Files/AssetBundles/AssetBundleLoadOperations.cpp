@@ -9,6 +9,7 @@
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Files/AssetBundles/AssetBundle.h"
 #include "Runtime/Files/AssetBundles/AssetBundleUnload.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
@@ -405,4 +406,13 @@ void AssetBundleLoadFromMemoryAsyncOperation::FinishJob(void* self)
     if (op.m_Result.GetCode() != kAssetBundleLoadCancelled)
         op.FinishData();
     op.HandToPreloadManager();
+}
+
+// [SECTION] The bundle of a legacy download
+AssetBundle* GetAssetBundleOfDownload(AssetBundleDownloadSource& download)
+{
+    if (!download.IsDownloadDone())
+        return nullptr;
+    const InstanceID id = download.IsServedByCache() ? download.GetCacheLoadBundle() : download.TakeStreamedBundle();
+    return id != kInstanceIDNone ? PPtr<AssetBundle>::FromInstanceID(id).Get() : nullptr;
 }

@@ -138,3 +138,25 @@ public:
 private:
     static void FinishJob(void* self);
 };
+
+// [SECTION] The bundle of a legacy download
+// What the bundle accessor reads of a download; the engine's download object answers it
+// from its transfer, its cache load and its stream loader.
+class AssetBundleDownloadSource
+{
+public:
+    virtual bool IsDownloadDone() = 0;
+    // A download the asset cache serves answers through its cache load.
+    virtual bool IsServedByCache() = 0;
+    virtual InstanceID GetCacheLoadBundle() = 0;
+    // Integrates the stream load the first time (later calls answer the same); the
+    // bundle's instance ID, 0 without a stream load or a bundle.
+    virtual InstanceID TakeStreamedBundle() = 0;
+
+protected:
+    ~AssetBundleDownloadSource() = default;
+};
+
+// Main thread: null while the download runs; else the AssetBundle (or subclass) object of
+// the cache load's or the stream load's instance ID, null for any other object or none.
+AssetBundle* GetAssetBundleOfDownload(AssetBundleDownloadSource& download);

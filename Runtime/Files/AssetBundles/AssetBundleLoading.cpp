@@ -37,7 +37,9 @@ namespace
     };
     static_assert(sizeof(kLoadMessages) / sizeof(kLoadMessages[0]) == 10);
 
+    // The CRC pass reads pieces of at least this size and at most the larger one.
     const uint64_t kCRCPiece = 32768;
+    const uint64_t kCRCPieceMax = 4u << 20;
 
     // The stored hash words as a Hash128 (word 1 from the first two, word 2 from the rest).
     Hash128 ToHash(const uint32_t words[4])
@@ -104,29 +106,35 @@ core::string AssetBundleLoadResult::GetMessage() const
 // [SECTION] Opening
 bool ComputeArchiveDataCRC(ArchiveStorageReader& reader, uint32_t& crc)
 {
-    uint64_t total = 0;
+    // Block by block, whole blocks where they fit a piece: the reader then decodes each
+    // straight into the piece instead of through its cache.
+    uint64_t largest = 0;
     for (const ArchiveBlock& block : reader.GetBlocks())
-        total += block.uncompressedSize;
-    // Whole blocks at a time where they are larger: the reader then decodes each straight
-    // into the piece instead of through its cache.
-    const uint64_t pieceSize = reader.GetMaxBlockSize() > kCRCPiece ? reader.GetMaxBlockSize() : kCRCPiece;
+        largest = block.uncompressedSize > largest ? block.uncompressedSize : largest;
+    const uint64_t pieceSize = largest < kCRCPiece ? kCRCPiece : (largest > kCRCPieceMax ? kCRCPieceMax : largest);
     uint8_t* piece = static_cast<uint8_t*>(AllocateWithLabel(pieceSize, 16, kMemTempAlloc));
     uint32_t running = CRC32Begin();
     uint64_t offset = 0;
     bool ok = true;
-    while (offset < total)
+    for (const ArchiveBlock& block : reader.GetBlocks())
     {
-        const uint64_t want = total - offset < pieceSize ? total - offset : pieceSize;
-        uint64_t got = 0;
-        if (!reader.Read(offset, want, piece, &got))
+        const uint64_t blockEnd = offset + block.uncompressedSize;
+        while (ok && offset < blockEnd)
         {
-            ok = false;
-            break;
+            const uint64_t want = blockEnd - offset < pieceSize ? blockEnd - offset : pieceSize;
+            uint64_t got = 0;
+            if (!reader.Read(offset, want, piece, &got))
+                ok = false;
+            else if (got == 0)
+                break;
+            else
+            {
+                running = CRC32Update(running, piece, (size_t)got);
+                offset += got;
+            }
         }
-        if (got == 0)
+        if (!ok || offset < blockEnd)
             break;
-        running = CRC32Update(running, piece, (size_t)got);
-        offset += got;
     }
     FreeWithLabel(piece, kMemTempAlloc);
     crc = CRC32End(running);

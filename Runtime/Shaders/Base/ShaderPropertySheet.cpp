@@ -36,13 +36,14 @@ int GetShaderPropertyElementSize(int kind)
 
 // [SECTION] Life
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label)
-    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexShift(32), m_Hash(0),
+    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexMask(0), m_IndexShift(32), m_Hash(0),
       m_LayoutHash(0), m_Label(label), m_DeviceFlag(1)
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label, const ShaderPropertySheet& source)
-    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexShift(source.m_IndexShift),
+    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexMask(source.m_IndexMask),
+      m_IndexShift(source.m_IndexShift),
       m_Hash(source.m_Hash),
       m_LayoutHash(source.m_LayoutHash), m_Label(label), m_DeviceFlag(source.m_DeviceFlag)
 {
@@ -64,6 +65,7 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)
     m_Descriptors = source.m_Descriptors;
     m_Values = source.m_Values;
     m_Index = source.m_Index;
+    m_IndexMask = source.m_IndexMask;
     m_IndexShift = source.m_IndexShift;
     m_Hash = source.m_Hash;
     m_LayoutHash = source.m_LayoutHash;
@@ -74,6 +76,7 @@ void ShaderPropertySheet::Clear(bool keepMemory)
 {
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
+    m_IndexMask = 0;
     if (keepMemory)
     {
         m_Names.clear();
@@ -96,6 +99,7 @@ void ShaderPropertySheet::RebuildIndex()
     if (count <= kLinearSearchLimit)
     {
         m_Index.clear();
+        m_IndexMask = 0;
         return;
     }
     size_t size = 32;
@@ -104,14 +108,17 @@ void ShaderPropertySheet::RebuildIndex()
         size *= 2, --m_IndexShift;
     m_Index.resize_without_fill(size);
     for (size_t slot = 0; slot < size; ++slot)
-        m_Index[slot] = -1;
-    const uint32_t mask = (uint32_t)size - 1;
-    for (int i = 0; i < count; ++i)
+        m_Index[slot] = kEmptyIndexEntry;
+    m_IndexMask = (uint32_t)size - 1;
+    for (int kind = 0; kind < kShaderPropKindCount; ++kind)
     {
-        uint32_t slot = IndexSlot(m_Names[i]);
-        while (m_Index[slot] >= 0)
-            slot = (slot + 1) & mask;
-        m_Index[slot] = i;
+        for (int i = m_Bounds[kind]; i < m_Bounds[kind + 1]; ++i)
+        {
+            uint32_t slot = IndexSlot(m_Names[i]);
+            while (m_Index[slot] != kEmptyIndexEntry)
+                slot = (slot + 1) & m_IndexMask;
+            m_Index[slot] = IndexKey(m_Names[i], kind) | (uint64_t)i;
+        }
     }
 }
 
@@ -218,9 +225,8 @@ bool ShaderPropertySheet::ConvertsGamma(int index, uint32_t flags)
     return (m_Descriptors[index] & kShaderPropGammaColor) != 0 && GetActiveColorSpace() == 1;
 }
 
-int ShaderPropertySheet::SetFloat(int32_t nameID, uint32_t flags, float value)
+int ShaderPropertySheet::StoreFloat(int32_t nameID, int index, uint32_t flags, float value)
 {
-    int index = FindProperty(nameID, kShaderPropFloat);
     if (index < 0 && (index = AddProperty(nameID, kShaderPropFloat, 1)) < 0)
         return -1;
     if (ConvertsGamma(index, flags))
@@ -229,9 +235,8 @@ int ShaderPropertySheet::SetFloat(int32_t nameID, uint32_t flags, float value)
     return index;
 }
 
-int ShaderPropertySheet::SetVector(int32_t nameID, const Vector4f& value, uint32_t flags)
+int ShaderPropertySheet::StoreVector(int32_t nameID, int index, const Vector4f& value, uint32_t flags)
 {
-    int index = FindProperty(nameID, kShaderPropVector);
     if (index < 0 && (index = AddProperty(nameID, kShaderPropVector, 1)) < 0)
         return -1;
     Vector4f stored = value;
@@ -622,6 +627,7 @@ bool ShaderPropertySheet::ReadFlat(const void* flat, size_t size)
     m_Descriptors.free_memory();
     m_Values.free_memory();
     m_Index.free_memory();
+    m_IndexMask = 0;
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
 

@@ -174,28 +174,29 @@ public:
     uint8_t* GetValuePointer(int index) { return m_Values.data() + (m_Descriptors[index] & kShaderPropOffsetMask); }
     const uint8_t* GetValuePointer(int index) const { return m_Values.data() + (m_Descriptors[index] & kShaderPropOffsetMask); }
 
-    // The index of the property of that name in kind's section, or -1. Small sections are
+    // The index of the property of that name in kind's section, or -1. Small sheets are
     // searched linearly; larger ones through the sheet's name index.
     // Inline: every setter and the device's parameter binding start with it.
     int FindProperty(int32_t nameID, int kind) const
     {
         if (!IsKind(kind))
             return -1;
-        const int begin = m_Bounds[kind], end = m_Bounds[kind + 1];
-        const int32_t* names = m_Names.data();
-        if (end - begin > kLinearSearchLimit && !m_Index.empty())
+        if (m_IndexMask != 0)
         {
-            const uint32_t mask = (uint32_t)m_Index.size() - 1;
-            for (uint32_t slot = IndexSlot(nameID);; slot = (slot + 1) & mask)
+            const uint64_t key = IndexKey(nameID, kind);
+            const uint64_t* entries = m_Index.data();
+            for (uint32_t slot = IndexSlot(nameID);; slot = (slot + 1) & m_IndexMask)
             {
-                const int32_t i = m_Index[slot];
-                if (i < 0)
+                // Name and kind equal: what is left is the property index.
+                const uint64_t rest = entries[slot] ^ key;
+                if (rest <= kIndexEntryPropertyMask)
+                    return (int)rest;
+                if (entries[slot] == kEmptyIndexEntry)
                     return -1;
-                if (names[i] == nameID && i >= begin && i < end)
-                    return i;
             }
         }
-        for (int i = begin; i < end; ++i)
+        const int32_t* names = m_Names.data();
+        for (int i = m_Bounds[kind], end = m_Bounds[kind + 1]; i < end; ++i)
         {
             if (names[i] == nameID)
                 return i;
@@ -222,8 +223,25 @@ public:
     // it could not be added. kShaderPropSetGammaColor marks a float or vector as a gamma
     // colour (for good): in linear colour space its values are stored converted to linear
     // and read back converted to gamma; alpha (w) is never converted.
-    int SetFloat(int32_t nameID, uint32_t flags, float value);
-    int SetVector(int32_t nameID, const Vector4f& value, uint32_t flags);
+    // Inline: an existing plain value is one lookup and one store; adding, flags and gamma
+    // colours take the out-of-line path.
+    int SetFloat(int32_t nameID, uint32_t flags, float value)
+    {
+        const int index = FindProperty(nameID, kShaderPropFloat);
+        if (index < 0 || (flags | (m_Descriptors[index] & kShaderPropGammaColor)) != 0)
+            return StoreFloat(nameID, index, flags, value);
+        // Typed stores: a byte copy would make the compiler reload the sheet after each one.
+        *reinterpret_cast<float*>(GetValuePointer(index)) = value;
+        return index;
+    }
+    int SetVector(int32_t nameID, const Vector4f& value, uint32_t flags)
+    {
+        const int index = FindProperty(nameID, kShaderPropVector);
+        if (index < 0 || (flags | (m_Descriptors[index] & kShaderPropGammaColor)) != 0)
+            return StoreVector(nameID, index, value, flags);
+        *reinterpret_cast<Vector4f*>(GetValuePointer(index)) = value;
+        return index;
+    }
     // One component (0-3) of a vector; a new vector starts from defaultValue (given in
     // gamma when flagged as a gamma colour).
     int SetVectorComponent(int32_t nameID, int component, const Vector4f& defaultValue, uint32_t flags, float value);
@@ -307,17 +325,26 @@ public:
     bool ReadFlat(const void* flat, size_t size);
 
 protected:
-    // Sections up to this size are searched linearly; sheets with more properties keep an index.
+    // Sheets up to this size are searched linearly; larger ones keep an index.
     static constexpr int kLinearSearchLimit = 8;
-    // Multiplicative hashing: the product's top bits pick the slot.
+    // An index entry: property index (bits 0-23), kind (24-31), name (32-63); all ones when
+    // empty (no kind 255).
+    static constexpr uint64_t kIndexEntryPropertyMask = 0xFFFFFF;
+    static constexpr uint64_t kEmptyIndexEntry = ~(uint64_t)0;
+    static uint64_t IndexKey(int32_t nameID, int kind) { return (uint64_t)(uint32_t)nameID << 32 | (uint64_t)kind << 24; }
+    // Multiplicative hashing of the name (a name's kinds share its probe run): the product's
+    // top bits pick the slot.
     uint32_t IndexSlot(int32_t nameID) const { return ((uint32_t)nameID * 0x9E3779B1u) >> m_IndexShift; }
-    // Rebuilt after every change of the sections (cleared for small sheets).
+    // Rebuilt after every change of the sections (dropped for small sheets).
     void RebuildIndex();
 
     static bool IsKind(int kind) { return kind >= 0 && kind < kShaderPropKindCount; }
     int CapArraySize(int32_t nameID, int count) const;
     // Marks the gamma-colour bit when flags ask; whether values convert.
     bool ConvertsGamma(int index, uint32_t flags);
+    // The setters' full path: adds the property when index is -1, then marks and converts.
+    int StoreFloat(int32_t nameID, int index, uint32_t flags, float value);
+    int StoreVector(int32_t nameID, int index, const Vector4f& value, uint32_t flags);
 
     TexturePropertyValue ReadTextureRecord(int valueOffset) const;
     void WriteTextureRecord(int valueOffset, const TexturePropertyValue& value);
@@ -330,9 +357,10 @@ protected:
     dynamic_array<int32_t> m_Names;
     dynamic_array<uint32_t> m_Descriptors;
     dynamic_array<uint8_t, 16> m_Values;
-    // Open addressing over property indices by name (-1 empty), at most half full.
-    dynamic_array<int32_t> m_Index;
-    uint8_t m_IndexShift;  // 32 - log2 of the index size
+    // Open addressing over (name, kind), at most half full; m_IndexMask 0 without one.
+    dynamic_array<uint64_t> m_Index;
+    uint32_t m_IndexMask;  // the index size - 1
+    uint32_t m_IndexShift;  // 32 - log2 of the index size
     uint32_t m_Hash;
     uint32_t m_LayoutHash;
     MemLabelIdentifier m_Label;

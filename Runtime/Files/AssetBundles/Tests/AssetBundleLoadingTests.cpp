@@ -4,11 +4,13 @@
 
 #include <fstream>
 
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Files/Archive/ArchiveFormat.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/Archive/AssetBundleFileSystem.h"
 #include "Runtime/Files/AssetBundles/Tests/AssetBundleTestSupport.h"
+#include "Runtime/Files/Tests/ArchiveTestBuilder.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 
 using bundletest::BundleFixture;
@@ -128,6 +130,47 @@ TEST_F(BundleLoading, TheCRCIsCheckedOnlyWhenOneIsExpected)
     }
     AssetBundleLoadResult result("textures.bundle");
     EXPECT_NE(kInstanceIDNone, LoadNow(path, result, crc)) << result.GetMessage().c_str();
+}
+
+// The CRC pass reads block by block in pieces: every block layout gives the CRC of the data.
+TEST_F(BundleLoading, TheCRCPassCoversTheDataInEveryBlockLayout)
+{
+    struct Layout
+    {
+        const char* name;
+        std::vector<uint32_t> blockSizes;  // cycled over the data
+        int code;
+    };
+    const Layout layouts[] = {
+        {"small LZ4 blocks, several per piece", {1000}, 3},
+        {"131072-byte LZ4 blocks", {131072}, 3},
+        {"uneven LZ4 blocks", {100, 70000, 131072, 40000}, 3},
+        {"a block larger than the largest piece", {5u << 20}, 3},
+        {"stored blocks", {131072, 50000}, 0},
+    };
+    const std::string data = archivetest::CompressibleData((6u << 20) + 12345, 3);
+    const uint32_t expected = CRC32End(CRC32Update(CRC32Begin(), data.data(), data.size()));
+    for (const Layout& layout : layouts)
+    {
+        archivetest::CurrentArchive archive = archivetest::MakeCurrent({{"CAB-crc", data, 4}}, 131072, layout.code);
+        archive.blocks.clear();
+        for (size_t at = 0, i = 0; at < data.size(); ++i)
+        {
+            archivetest::BlockSpec block;
+            block.data = data.substr(at, layout.blockSizes[i % layout.blockSizes.size()]);
+            block.code = layout.code;
+            at += block.data.size();
+            archive.blocks.push_back(block);
+        }
+        const std::string path = Path("crc.bundle");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << archivetest::BuildCurrent(archive).bytes;
+        ArchiveStorageReader* reader = MORVA_NEW(ArchiveStorageReader, kMemFile)();
+        ASSERT_EQ(0, reader->Open(path.c_str(), 0)) << layout.name;
+        uint32_t crc = 0;
+        EXPECT_TRUE(ComputeArchiveDataCRC(*reader, crc)) << layout.name;
+        EXPECT_EQ(expected, crc) << layout.name;
+        reader->Release(kMemFile);
+    }
 }
 
 TEST_F(BundleLoading, ASecondLoadOfTheSameFilesIsRefusedAndTheFirstStays)
