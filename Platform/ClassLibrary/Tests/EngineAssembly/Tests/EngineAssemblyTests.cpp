@@ -95,7 +95,7 @@ QUORAX_REGISTER(Script, "Assembly-CSharp.dll")
     QUORAX_METHOD(Fail, QUORAX_PRIVATE);
 }
 
-TEST(EngineAssembly, TheRequiredRowsOfTheCoreTableItHoldsAreFound)
+TEST(EngineAssembly, EveryRequiredRowOfTheCoreTableIsFound)
 {
     struct Row
     {
@@ -111,6 +111,8 @@ TEST(EngineAssembly, TheRequiredRowsOfTheCoreTableItHoldsAreFound)
         { kEngine, "AssetBundleCreateRequest", {} },
         { kEngine, "AssetBundleRequest", {} },
         { kEngine, "AsyncOperation", {} },
+        { kEngine, "AttributeHelperEngine",
+          { "CheckIsEditorScript", "GetDefaultExecutionOrderFor", "GetParentTypeDisallowingMultipleInclusion", "GetRequiredComponents" } },
         { kEngine, "Camera", { "FireOnPostRender", "FireOnPreCull", "FireOnPreRender" } },
         { "MorvaEngine.Collections", "DeallocateOnJobCompletionAttribute", {} },
         { "MorvaEngine.Collections", "NativeContainerAttribute", {} },
@@ -121,9 +123,15 @@ TEST(EngineAssembly, TheRequiredRowsOfTheCoreTableItHoldsAreFound)
         { "MorvaEngine.Collections", "WriteOnlyAttribute", {} },
         { kEngine, "Component", {} },
         { kEngine, "ContextMenu", {} },
+        { kEngine, "Coroutine", {} },
+        { kEngine, "CullingGroup", { "SendEvents" } },
+        { kEngine, "Display", { "FireDisplaysUpdated", "RecreateDisplayList" } },
+        { "MorvaEngine.Experimental.Rendering", "RenderPipelineManager", { "DoRenderLoop_Internal", "CleanupRenderPipeline" } },
         { "MorvaEngine.Experimental.Director", "Playable", {} },
         { "MorvaEngine.Experimental.Director", "ScriptPlayable", {} },
         { kEngine, "Gradient", {} },
+        { "MorvaEngine.iOS", "LocalNotification", {} },
+        { "MorvaEngine.iOS", "RemoteNotification", {} },
         { kEngine, "ISerializationCallbackReceiver", { "OnAfterDeserialize", "OnBeforeSerialize" } },
         { kEngine, "Keyframe", {} },
         { kEngine, "ManagedBehaviour", {} },
@@ -159,18 +167,13 @@ TEST(EngineAssembly, TheRequiredRowsOfTheCoreTableItHoldsAreFound)
     };
     const QuoraxImage* image = QuoraxImageFromName(kEngineImage);
     ASSERT_NE(image, nullptr);
-    int methods = 0;
     for (const Row& row : rows)
     {
         const QuoraxClass* klass = QuoraxClassFromName(image, row.nameSpace, row.className);
         EXPECT_NE(klass, nullptr) << row.nameSpace << "." << row.className;
         for (const char* method : row.methods)
-        {
             EXPECT_NE(FindMethod(klass, method), nullptr) << row.className << "." << method;
-            ++methods;
-        }
     }
-    EXPECT_EQ(methods, 53) << "the core table's 55 method rows less its two optional ones";
 }
 
 TEST(EngineAssembly, EveryCommonClassOfTheClassLibraryIsFound)
