@@ -19,9 +19,9 @@ using namespace quorax;
 
 namespace Bench
 {
-    class Spinner final : public TestEngine::ManagedBehaviour
+    class Spinner final : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Spinner, "Bench", "Spinner", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Spinner, "Bench", "Spinner", MorvaEngine::ManagedBehaviour)
 
     public:
         Spinner() { m_Count = 0; }

@@ -21,9 +21,9 @@ using namespace quorax;
 
 namespace QueryBench
 {
-    class Probe final : public TestEngine::ManagedBehaviour
+    class Probe final : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Probe, "QueryBench", "Probe", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Probe, "QueryBench", "Probe", MorvaEngine::ManagedBehaviour)
     };
 }
 
@@ -64,7 +64,7 @@ namespace
     void BM_GetComponentFastPathEngineType(benchmark::State& state)
     {
         GameObject& host = Host();
-        ScriptingObjectPtr type = ScriptingClassGetTypeObject(ClassPtr<TestEngine::Camera>());
+        ScriptingObjectPtr type = ScriptingClassGetTypeObject(ClassPtr<MorvaEngine::Camera>());
         for (auto _ : state)
             benchmark::DoNotOptimize(QueryComponentByManagedType(host, type));
     }
@@ -72,7 +72,7 @@ namespace
     void BM_PlainComponentScan(benchmark::State& state)
     {
         GameObject& host = Host();
-        const TypeRecord* camera = GetManagedManagerIfExists()->NativeTypeForClass(ClassPtr<TestEngine::Camera>());
+        const TypeRecord* camera = GetManagedManagerIfExists()->NativeTypeForClass(ClassPtr<MorvaEngine::Camera>());
         for (auto _ : state)
         {
             ScriptingObjectPtr found = nullptr;
@@ -90,8 +90,8 @@ namespace
     void BM_GetComponentsIntoReusedList(benchmark::State& state)
     {
         GameObject& host = Host();
-        Ref<System::Collections::Generic::List<Ref<TestEngine::Component>>> list =
-            New<System::Collections::Generic::List<Ref<TestEngine::Component>>>();
+        Ref<System::Collections::Generic::List<Ref<MorvaEngine::Component>>> list =
+            New<System::Collections::Generic::List<Ref<MorvaEngine::Component>>>();
         ComponentQuery query;
         query.gameObject = &host;
         query.type = ScriptingClassGetTypeObject(ClassPtr<QueryBench::Probe>());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Objects/BaseObjects/BehaviourManager.h"
@@ -26,9 +27,9 @@ namespace ScriptTest
     void Record(int32_t tag, const char* what);
 
     // The full life cycle; the hooks let a test act from inside a call.
-    class Life : public TestEngine::ManagedBehaviour
+    class Life : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Life, "ScriptTest", "Life", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Life, "ScriptTest", "Life", MorvaEngine::ManagedBehaviour)
     public:
         Life() { m_Tag = s_NextTag; }
         void Awake();
@@ -56,16 +57,16 @@ namespace ScriptTest
         QUORAX_CLASS(Early, "ScriptTest", "Early", Life)
     };
 
-    class StartOnly : public TestEngine::ManagedBehaviour
+    class StartOnly : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(StartOnly, "ScriptTest", "StartOnly", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(StartOnly, "ScriptTest", "StartOnly", MorvaEngine::ManagedBehaviour)
     public:
         void Start() { Record(0, "Start"); }
     };
 
-    class Data : public TestEngine::ScriptableObject
+    class Data : public MorvaEngine::ScriptableObject
     {
-        QUORAX_CLASS(Data, "ScriptTest", "Data", TestEngine::ScriptableObject)
+        QUORAX_CLASS(Data, "ScriptTest", "Data", MorvaEngine::ScriptableObject)
     public:
         void Awake() { Record(0, "Awake"); }
         void OnEnable() { Record(0, "OnEnable"); }
@@ -74,9 +75,9 @@ namespace ScriptTest
     };
 
     // Coroutines and messages.
-    class Waiter : public TestEngine::ManagedBehaviour
+    class Waiter : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Waiter, "ScriptTest", "Waiter", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Waiter, "ScriptTest", "Waiter", MorvaEngine::ManagedBehaviour)
     public:
         void Update() { Record(0, "Update"); }
         // Yields what the test puts in s_Yields, recording each resume.
@@ -94,7 +95,7 @@ namespace ScriptTest
         void OnWillRenderObject() { Record(0, "OnWillRenderObject"); }
         void OnApplicationPause(bool paused) { Record(0, paused ? "OnApplicationPause(true)" : "OnApplicationPause(false)"); }
         Enumerator OnApplicationFocus(bool);
-        void OnControllerColliderHit(Ref<TestEngine::Behaviour>) { Record(0, "OnControllerColliderHit"); }
+        void OnControllerColliderHit(Ref<MorvaEngine::Behaviour>) { Record(0, "OnControllerColliderHit"); }
 
         static inline std::vector<Ref<System::Object>>* s_Yields = nullptr;
     };
@@ -131,6 +132,16 @@ namespace scripting_test
 
     template<class T>
     ScriptingClassPtr Script() { return ManagedClassOf<T>(); }
+
+    // Earlier tests' garbage collected and the releases its finalisers posted run (managed
+    // coroutines give their records back so), so that live-record counts move only with
+    // what a test does.
+    inline void SettleFinalizers()
+    {
+        QuoraxGCCollect();
+        QuoraxGCWaitForPendingFinalizers();
+        QuoraxDrainMainThreadReleases();
+    }
 
     // The fixture with one Waiter on an active game object ("Host"), trace cleared.
     class WaiterTest : public ScriptComponentTest
