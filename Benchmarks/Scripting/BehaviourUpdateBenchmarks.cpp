@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/Quorax/Quorax.h"
-#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Managed/Api/Components/Components.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Objects/BaseObjects/BehaviourManager.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"

@@ -4,7 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "Platform/ClassLibrary/Collections/List.h"
-#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Camera.h"
 #include "Platform/Quorax/Quorax.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Objects/ComponentRules.h"

@@ -9,7 +9,8 @@
 
 #include <vector>
 
-#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Math/Vector.h"
 #include "Platform/Quorax/Quorax.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
