@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Quorax/Quorax.h"
-#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Managed/Api/Components/Components.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Objects/BaseObjects/BehaviourManager.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -22,9 +22,9 @@ using namespace quorax;
 
 namespace Bench
 {
-    class Spinner final : public TestEngine::ManagedBehaviour
+    class Spinner final : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Spinner, "Bench", "Spinner", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Spinner, "Bench", "Spinner", MorvaEngine::ManagedBehaviour)
 
     public:
         Spinner() { m_Count = 0; }

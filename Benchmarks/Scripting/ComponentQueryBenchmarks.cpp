@@ -4,7 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "Platform/ClassLibrary/Collections/List.h"
-#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Camera.h"
 #include "Platform/Quorax/Quorax.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
@@ -21,9 +22,9 @@ using namespace quorax;
 
 namespace QueryBench
 {
-    class Probe final : public TestEngine::ManagedBehaviour
+    class Probe final : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Probe, "QueryBench", "Probe", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Probe, "QueryBench", "Probe", MorvaEngine::ManagedBehaviour)
     };
 }
 
@@ -64,7 +65,7 @@ namespace
     void BM_GetComponentFastPathEngineType(benchmark::State& state)
     {
         GameObject& host = Host();
-        ScriptingObjectPtr type = ScriptingClassGetTypeObject(ClassPtr<TestEngine::Camera>());
+        ScriptingObjectPtr type = ScriptingClassGetTypeObject(ClassPtr<MorvaEngine::Camera>());
         for (auto _ : state)
             benchmark::DoNotOptimize(QueryComponentByManagedType(host, type));
     }
@@ -72,7 +73,7 @@ namespace
     void BM_PlainComponentScan(benchmark::State& state)
     {
         GameObject& host = Host();
-        const TypeRecord* camera = GetManagedManagerIfExists()->NativeTypeForClass(ClassPtr<TestEngine::Camera>());
+        const TypeRecord* camera = GetManagedManagerIfExists()->NativeTypeForClass(ClassPtr<MorvaEngine::Camera>());
         for (auto _ : state)
         {
             ScriptingObjectPtr found = nullptr;
@@ -90,8 +91,8 @@ namespace
     void BM_GetComponentsIntoReusedList(benchmark::State& state)
     {
         GameObject& host = Host();
-        Ref<System::Collections::Generic::List<Ref<TestEngine::Component>>> list =
-            New<System::Collections::Generic::List<Ref<TestEngine::Component>>>();
+        Ref<System::Collections::Generic::List<Ref<MorvaEngine::Component>>> list =
+            New<System::Collections::Generic::List<Ref<MorvaEngine::Component>>>();
         ComponentQuery query;
         query.gameObject = &host;
         query.type = ScriptingClassGetTypeObject(ClassPtr<QueryBench::Probe>());

@@ -9,7 +9,8 @@
 
 #include <vector>
 
-#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Math/Vector.h"
 #include "Platform/Quorax/Quorax.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
@@ -28,16 +29,16 @@ using namespace quorax;
 
 namespace Bench
 {
-    class Twenty final : public TestEngine::ManagedBehaviour
+    class Twenty final : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Twenty, "Bench", "Twenty", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Twenty, "Bench", "Twenty", MorvaEngine::ManagedBehaviour)
 
     public:
         int32_t i0, i1, i2, i3, i4, i5, i6, i7, i8, i9, i10, i11;
         float f0, f1, f2, f3, f4;
-        TestEngine::Vector3 position;
+        MorvaEngine::Vector3 position;
         Ref<System::String> name;
-        Ref<TestEngine::Object> target;
+        Ref<MorvaEngine::Object> target;
     };
 }
 
@@ -134,7 +135,7 @@ namespace
         int64_t path = 0;
         reader.Read(id);
         reader.Read(path);
-        o.target = Ref<TestEngine::Object>((TestEngine::Object*)InstanceIDToScriptingObject(id, 0));
+        o.target = Ref<MorvaEngine::Object>((MorvaEngine::Object*)InstanceIDToScriptingObject(id, 0));
     }
 
     void BM_CommandListWrite(benchmark::State& state)

@@ -567,12 +567,15 @@ namespace quorax
             return ::new (memory) T(RawTag{});
         }
 
+        // A managed constructor clears nothing: fields set before it ran (an engine object's
+        // native pointer, bound before its script's constructor) keep their values. So no
+        // value-initialisation, which would zero a class without a constructor of its own.
         template<class T>
         void RunDefaultConstructor(QuoraxObject* object)
         {
             if constexpr (Access::HasOwnStaticConstructor<T>())
                 QuoraxClassInit(ClassOf<T>());
-            ::new (static_cast<void*>(object)) T();
+            ::new (static_cast<void*>(object)) T;
         }
 
         template<class T>

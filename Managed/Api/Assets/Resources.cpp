@@ -37,8 +37,8 @@ namespace MorvaEngine
 
 QUORAX_REGISTER(MorvaEngine::Resources, MorvaEngine::kImage)
 {
-    QUORAX_METHOD(Load);
-    QUORAX_METHOD(GetBuiltinResource);
+    QUORAX_OVERLOAD(Load, Ref<MorvaEngine::Object>(Ref<System::String>, Ref<System::Type>));
+    QUORAX_OVERLOAD(GetBuiltinResource, Ref<MorvaEngine::Object>(Ref<System::Type>, Ref<System::String>));
     QUORAX_METHOD(UnloadUnusedAssets);
 }
 

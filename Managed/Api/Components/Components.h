@@ -20,6 +20,7 @@
 
 #include "Managed/Api/Core/Coroutine.h"
 #include "Managed/Api/Core/Object.h"
+#include "Platform/ClassLibrary/Delegate.h"
 
 namespace System::Collections::Generic
 {
@@ -156,9 +157,26 @@ namespace MorvaEngine
         QUORAX_CLASS(Transform, "MorvaEngine", "Transform", Component)
     };
 
+    // The engine's UI transform. The engine calls SendReapplyDrivenProperties by name when the
+    // values a driver sets must be applied again.
     class RectTransform : public Transform
     {
         QUORAX_CLASS(RectTransform, "MorvaEngine", "RectTransform", Transform)
+
+    public:
+        class ReapplyHandler final : public System::MulticastDelegate,
+                                     public quorax::DelegateType<ReapplyHandler, void(Ref<RectTransform>)>
+        {
+            QUORAX_CLASS(ReapplyHandler, "MorvaEngine", "ReapplyHandler", System::MulticastDelegate)
+        };
+
+        static void add_reapplyDriven(Ref<ReapplyHandler> value);
+        static void remove_reapplyDriven(Ref<ReapplyHandler> value);
+        // Every handler in subscription order, with driven; nothing without handlers.
+        static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
+
+    private:
+        static inline quorax::Event<ReapplyHandler> reapplyDriven;
     };
 
     // [SECTION] GameObject

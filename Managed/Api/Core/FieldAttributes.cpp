@@ -30,6 +30,11 @@ QUORAX_REGISTER(MorvaEngine::SerializationSafeAttribute, MorvaEngine::kImage)
     QUORAX_CONSTRUCTOR();
 }
 
+QUORAX_REGISTER(MorvaEngine::ReflectionOnlyAttribute, MorvaEngine::kImage)
+{
+    QUORAX_CONSTRUCTOR();
+}
+
 QUORAX_REGISTER(MorvaEngine::TypeRuleAttribute, MorvaEngine::kImage)
 {
     QUORAX_FIELD(m_Rule, QUORAX_PRIVATE);

@@ -1,8 +1,8 @@
 #pragma once
 // [SECTION] The attribute classes attached to serialized fields and API members: the base of
 // field attributes, the value range and the hint text of a field, the marker of members safe
-// during serialization, and the rule text of API methods. They only carry their data: nothing
-// acts on them at run time.
+// during serialization, the marker that only reflection sees, and the rule text of API
+// methods. They only carry their data: nothing acts on them at run time.
 
 #include "Managed/Api/ApiCommon.h"
 
@@ -46,6 +46,15 @@ namespace MorvaEngine
 
     public:
         SerializationSafeAttribute() = default;
+    };
+
+    // Listed for the runtime's reflection only: nothing in the program makes one.
+    class ReflectionOnlyAttribute final : public System::Attribute
+    {
+        QUORAX_CLASS(ReflectionOnlyAttribute, "MorvaEngine", "ReflectionOnlyAttribute", System::Attribute)
+
+    public:
+        ReflectionOnlyAttribute() = default;
     };
 
     class TypeRuleAttribute final : public System::Attribute

@@ -12,6 +12,7 @@
 // Index: HideFlags | Object | generic statics | ScriptableObject.
 
 #include "Managed/Api/ApiCommon.h"
+#include "Managed/Api/Assets/Resources.h"
 
 namespace MorvaEngine
 {
@@ -142,21 +143,21 @@ namespace MorvaEngine
         static inline int32_t instanceIdOffset;  // -1 until the engine was asked
     };
 
-    namespace detail
+    // [SECTION] Resources' typed forms (declared in Resources.h)
+    template<class T> Ref<Array<Ref<T>>> Resources::ConvertObjects(Ref<Array<Ref<MorvaEngine::Object>>> objects)
     {
-        // The element-wise converter of object arrays: null stays null, every element cast
-        // to T (InvalidCastException for one of another class).
-        template<class T>
-        Ref<Array<Ref<T>>> ConvertObjects(Ref<Array<Ref<Object>>> objects)
-        {
-            if (objects.Get() == nullptr)
-                return nullptr;
-            const int32_t length = objects->get_Length();
-            Ref<Array<Ref<T>>> result = Array<Ref<T>>::New(length);
-            for (int32_t i = 0; i < length; ++i)
-                result->at(i) = Cast<T>(objects->at(i));
-            return result;
-        }
+        if (objects.Get() == nullptr)
+            return nullptr;
+        const int32_t length = objects->get_Length();
+        Ref<Array<Ref<T>>> result = Array<Ref<T>>::New(length);
+        for (int32_t i = 0; i < length; ++i)
+            result->at(i) = Cast<T>(objects->at(i));
+        return result;
+    }
+    template<class T> Ref<T> Resources::Load(Ref<System::String> path) { return Cast<T>(Load(path, TypeOf<T>())); }
+    template<class T> Ref<T> Resources::GetBuiltinResource(Ref<System::String> path)
+    {
+        return Cast<T>(GetBuiltinResource(TypeOf<T>(), path));
     }
 
     template<class T> Ref<T> Object::Instantiate(Ref<T> original)
@@ -184,7 +185,7 @@ namespace MorvaEngine
     template<class T> Ref<T> Object::FindObjectOfType() { return CastResult<T>(FindObjectOfType(TypeOf<T>())); }
     template<class T> Ref<Array<Ref<T>>> Object::FindObjectsOfType()
     {
-        return detail::ConvertObjects<T>(FindObjectsOfType(TypeOf<T>()));
+        return Resources::ConvertObjects<T>(FindObjectsOfType(TypeOf<T>()));
     }
 
     // [SECTION] ScriptableObject

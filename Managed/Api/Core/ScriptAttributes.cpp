@@ -150,6 +150,12 @@ QUORAX_REGISTER(AssemblyIsEditorAssembly, kImage)
     QUORAX_CONSTRUCTOR();
 }
 
+QUORAX_REGISTER(PreferBinarySerialization, kImage)
+{
+    QUORAX_CLASS_ATTRIBUTE(System::AttributeUsageAttribute, System::AttributeTargets::Class);
+    QUORAX_CONSTRUCTOR();
+}
+
 QUORAX_REGISTER_TYPE(Collections::DeallocateOnJobCompletionAttribute, kImage);
 QUORAX_REGISTER_TYPE(Collections::NativeContainerAttribute, kImage);
 QUORAX_REGISTER_TYPE(Collections::NativeContainerSupportsAtomicWriteAttribute, kImage);

@@ -4,8 +4,9 @@
 //     RequiredComponentsAttribute (up to three component types that must sit beside the
 //     script; each may be null), SingleInstanceAttribute (one per game object),
 //     RunInEditModeAttribute, DefaultExecutionOrder;
-//   - placement and markers: ComponentMenuAttribute, ContextMenu, AssemblyIsEditorAssembly and
-//     the native-container markers of MorvaEngine.Collections.
+//   - placement and markers: ComponentMenuAttribute, ContextMenu, AssemblyIsEditorAssembly,
+//     PreferBinarySerialization (looked up by the engine) and the native-container markers of
+//     MorvaEngine.Collections.
 
 #include "Managed/Api/ApiCommon.h"
 
@@ -102,6 +103,11 @@ namespace MorvaEngine
     class AssemblyIsEditorAssembly final : public System::Attribute
     {
         QUORAX_CLASS(AssemblyIsEditorAssembly, "MorvaEngine", "AssemblyIsEditorAssembly", System::Attribute)
+    };
+
+    class PreferBinarySerialization final : public System::Attribute
+    {
+        QUORAX_CLASS(PreferBinarySerialization, "MorvaEngine", "PreferBinarySerialization", System::Attribute)
     };
 
     namespace Collections

@@ -9,6 +9,7 @@
 
 #include "Managed/Api/ApiTexts.h"
 #include "Managed/Api/Animation/StateMachineBehaviour.h"
+#include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Attributes.h"
 #include "Managed/Api/Core/MorvaException.h"
 #include "Managed/Api/Core/SetupCoroutine.h"
@@ -49,7 +50,7 @@ namespace
     constexpr const char* kNativeHandler =
         "MorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,System.String,System.String)";
 
-    std::vector<std::string> s_VideoEvents;
+    std::vector<std::string> s_VideoEvents;  // also the rect transforms' notifications
 }
 
 QUORAX_REGISTER(InvokeTarget, "Assembly-CSharp.dll")
@@ -190,6 +191,27 @@ TEST_F(EngineCalledEntryTest, VideoCallbacksReachOnlyTheirSubscribers)
     Raised<System::NullReferenceException>([] { VideoPlayer::InvokeStartedCallback_Internal(nullptr); });
 }
 
+TEST_F(EngineCalledEntryTest, ReapplyingDrivenPropertiesReachesEveryHandlerInOrder)
+{
+    Ref<GameObject> go = Engine().CreateGameObject("Panel");
+    Ref<RectTransform> panel = Cast<RectTransform>(Engine().AddComponent(go, ClassOf<RectTransform>()));
+    s_VideoEvents.clear();
+    RectTransform::SendReapplyDrivenProperties(panel);  // nobody listens
+    Ref<RectTransform::ReapplyHandler> first = RectTransform::ReapplyHandler::Create([](Ref<RectTransform> driven) {
+        s_VideoEvents.push_back(std::string("first ") + (driven.Get() != nullptr ? "panel" : "null"));
+    });
+    Ref<RectTransform::ReapplyHandler> second =
+        RectTransform::ReapplyHandler::Create([](Ref<RectTransform>) { s_VideoEvents.push_back("second"); });
+    RectTransform::add_reapplyDriven(first);
+    RectTransform::add_reapplyDriven(second);
+    RectTransform::SendReapplyDrivenProperties(panel);
+    RectTransform::remove_reapplyDriven(first);
+    RectTransform::SendReapplyDrivenProperties(nullptr);
+    RectTransform::remove_reapplyDriven(second);
+    RectTransform::SendReapplyDrivenProperties(panel);
+    EXPECT_EQ((std::vector<std::string>{ "first panel", "second", "second" }), s_VideoEvents);
+}
+
 TEST_F(EngineCalledEntryTest, EngineLooksTheseUpByName)
 {
     struct Row
@@ -210,6 +232,8 @@ TEST_F(EngineCalledEntryTest, EngineLooksTheseUpByName)
         { "MorvaEngine", "WaitForEndOfFrame", nullptr, 0 },
         { "MorvaEngine", "SerializeField", nullptr, 0 },
         { "MorvaEngine", "SerializePrivateVariables", nullptr, 0 },
+        { "MorvaEngine", "PreferBinarySerialization", nullptr, 0 },
+        { "MorvaEngine", "RectTransform", "SendReapplyDrivenProperties", 1 },
         { "MorvaEngine", "StateMachineBehaviour", "OnStateEnter", 3 },
         { "MorvaEngine", "StateMachineBehaviour", "OnStateEnter", 4 },
         { "MorvaEngine", "StateMachineBehaviour", "OnStateMachineExit", 3 },

@@ -225,13 +225,13 @@ TEST_F(ObjectHandleTest, FindObjectOfTypeTakesTheFirstOrNull)
 
 TEST_F(ObjectHandleTest, ConvertObjectsKeepsNullAndLength)
 {
-    EXPECT_TRUE(MorvaEngine::detail::ConvertObjects<GameObject>(nullptr).Get() == nullptr);
-    Ref<Array<Ref<GameObject>>> empty = MorvaEngine::detail::ConvertObjects<GameObject>(Array<Ref<MorvaEngine::Object>>::New(0));
+    EXPECT_TRUE(Resources::ConvertObjects<GameObject>(nullptr).Get() == nullptr);
+    Ref<Array<Ref<GameObject>>> empty = Resources::ConvertObjects<GameObject>(Array<Ref<MorvaEngine::Object>>::New(0));
     ASSERT_TRUE(empty.Get() != nullptr);
     EXPECT_EQ(0, empty->get_Length());
     EXPECT_EQ(ClassOf<Array<Ref<GameObject>>>(), QuoraxObjectGetClass(empty.GetObject()));
     Ref<Array<Ref<MorvaEngine::Object>>> withNull = Array<Ref<MorvaEngine::Object>>::New(1);
-    EXPECT_TRUE(MorvaEngine::detail::ConvertObjects<GameObject>(withNull)->at(0).Get() == nullptr);
+    EXPECT_TRUE(Resources::ConvertObjects<GameObject>(withNull)->at(0).Get() == nullptr);
 }
 
 TEST_F(ObjectHandleTest, IdentityMembersForward)

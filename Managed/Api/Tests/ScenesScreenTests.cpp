@@ -110,6 +110,29 @@ TEST_F(ScenesScreenTest, ResourcesPassPathAndTypeAndAnswerTheEnginesObject)
     EXPECT_TRUE(Resources::UnloadUnusedAssets().Get() == nullptr);  // the engine answered none
 }
 
+TEST_F(ScenesScreenTest, TypedFormsAskForTheirTypeAndCastTheResult)
+{
+    constexpr const char* kBuiltin = "MorvaEngine.Resources::GetBuiltinResource(System.Type,System.String)";
+    Ref<GameObject> prefab = Engine().CreateGameObject("Table");
+    Recorder().SetObjectResult(kLoad, prefab.GetObject());
+    EXPECT_TRUE(ReferenceEquals(prefab, Resources::Load<GameObject>(Str("Prefabs/Table"))));
+    EXPECT_EQ("\"Prefabs/Table\", typeof(MorvaEngine.GameObject)", Recorder().Last(kLoad)->args);
+    Recorder().SetObjectResult(kBuiltin, prefab.GetObject());
+    EXPECT_TRUE(ReferenceEquals(prefab, Resources::GetBuiltinResource<GameObject>(Str("Arial.ttf"))));
+    EXPECT_EQ("typeof(MorvaEngine.GameObject), \"Arial.ttf\"", Recorder().Last(kBuiltin)->args);
+
+    // A cast, not an as-conversion: an object of another class raises, none stays none.
+    Ref<System::InvalidCastException> e =
+        Raised<System::InvalidCastException>([] { Resources::Load<Transform>(Str("Prefabs/Table")); });
+    ASSERT_TRUE(e.Get() != nullptr);
+    EXPECT_EQ("Unable to cast object of type 'MorvaEngine.GameObject' to type 'MorvaEngine.Transform'.", Utf8(e->get_Message()));
+    Raised<System::InvalidCastException>([] { Resources::GetBuiltinResource<Transform>(Str("Arial.ttf")); });
+    Recorder().SetObjectResult(kLoad, nullptr);
+    EXPECT_TRUE(Resources::Load<Transform>(Str("Missing")).Get() == nullptr);
+    Recorder().SetObjectResult(kBuiltin, nullptr);
+    EXPECT_TRUE(Resources::GetBuiltinResource<Transform>(Str("Missing.ttf")).Get() == nullptr);
+}
+
 TEST_F(ScenesScreenTest, EveryReadOfARequestsAssetLooksItUpAgain)
 {
     Ref<ResourceRequest> request = Request("Sounds/Deal", TypeOf<GameObject>());
@@ -233,6 +256,8 @@ namespace
         { "MorvaEngine.Resources.Load(String,Type)", [] { Resources::Load(Str("p"), TypeOf<GameObject>()); } },
         { "MorvaEngine.Resources.GetBuiltinResource(Type,String)", [] { Resources::GetBuiltinResource(TypeOf<GameObject>(), Str("p")); } },
         { "MorvaEngine.Resources.UnloadUnusedAssets()", [] { Resources::UnloadUnusedAssets(); } },
+        { "MorvaEngine.Resources.Load<T>(String)", [] { Resources::Load<GameObject>(Str("p")); } },
+        { "MorvaEngine.Resources.GetBuiltinResource<T>(String)", [] { Resources::GetBuiltinResource<GameObject>(Str("p")); } },
         { "MorvaEngine.ResourceRequest.asset", [] { Request("p", TypeOf<GameObject>())->get_asset(); } },
         { "MorvaEngine.SceneManagement.SceneManager.LoadSceneAsync(String,LoadSceneMode)",
           [] { SceneManager::LoadSceneAsync(Str("Hall"), LoadSceneMode::Additive); } },

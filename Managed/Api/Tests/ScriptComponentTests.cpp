@@ -3,15 +3,14 @@
 // (the headless player's scenario runs them for real).
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
-#include <set>
 #include <string>
 
 #include "Managed/Api/Core/UnhandledExceptionHandler.h"
-#include "Managed/Api/InternalCallNames.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/Api/Tests/InternalCallTable.h"
 
 using namespace api_test;
 using namespace MorvaEngine;
@@ -124,69 +123,82 @@ TEST_F(ScriptComponentTest, ADestroyedScriptRaisesBeforeTheEngine)
     EXPECT_EQ(0u, Recorder().Count(Call("Invoke(System.String,System.Single)").c_str()));
 }
 
-// Every member asks for the internal call of its full name: calling each one against the
-// recorder reproduces the table of names (the rows served by working fakes are checked by the
-// tests of those members).
-TEST_F(ScriptComponentTest, MembersReproduceTheInternalCallTable)
+// [SECTION] Rows of the internal-call table
+namespace
 {
-    Ref<Transform> parent = go->get_transform();
-    const Vector3 p{};
-    const Quaternion q{ 0.0f, 0.0f, 0.0f, 1.0f };
-    Recorder().Reset();
-    Recorder().SetObjectResult("MorvaEngine.Object::FindObjectsOfType(System.Type)", Array<Ref<MorvaEngine::Object>>::New(0).GetObject());
-    MorvaEngine::Object::Instantiate(Ref<MorvaEngine::Object>(go));
-    MorvaEngine::Object::Instantiate(Ref<MorvaEngine::Object>(go), p, q);
-    MorvaEngine::Object::Instantiate(Ref<MorvaEngine::Object>(go), p, q, parent);
-    MorvaEngine::Object::Instantiate(Ref<MorvaEngine::Object>(go), parent, true);
-    MorvaEngine::Object::Destroy(go);
-    MorvaEngine::Object::DestroyImmediate(go);
-    MorvaEngine::Object::DestroyObject(go);
-    MorvaEngine::Object::FindObjectOfType(TypeOf<GameObject>());
-    MorvaEngine::Object::FindSceneObjectsOfType(TypeOf<GameObject>());
-    MorvaEngine::Object::FindObjectsOfTypeIncludingAssets(TypeOf<GameObject>());
-    MorvaEngine::Object::DontDestroyOnLoad(go);
-    MorvaEngine::Object::DoesObjectWithInstanceIDExist(4);
-    MorvaEngine::Object::EnsureRunningOnMainThread();
-    go->set_name(QUORAX_STR("Table"));
-    go->get_hideFlags();
-    go->set_hideFlags(HideFlags::None);
-    ScriptableObject::CreateInstance(QUORAX_STR("Settings"));
-    ScriptableObject::CreateInstance(TypeOf<ScriptableObject>());
-    dealer->Invoke(QUORAX_STR("A"), 0.0f);
-    dealer->InvokeRepeating(QUORAX_STR("A"), 0.0f, 0.0f);
-    dealer->CancelInvoke(QUORAX_STR("A"));
-    dealer->CancelInvoke();
-    dealer->IsInvoking(QUORAX_STR("A"));
-    dealer->IsInvoking();
-    dealer->StartCoroutine(Routine());
-    dealer->StartCoroutine(QUORAX_STR("A"));
-    dealer->StopCoroutine(QUORAX_STR("A"));
-    dealer->StopCoroutine(Routine());
-    dealer->StopCoroutine(Ref<Coroutine>());
-    dealer->StopAllCoroutines();
-    dealer->get_useGUILayout();
-    dealer->set_useGUILayout(true);
-    UnhandledExceptionHandler::NativeUnhandledExceptionHandler(nullptr, nullptr, nullptr);
-
-    const std::set<std::string> servedByFakes = {
-        "MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()",
-        "MorvaEngine.Object::get_name()",
-        "MorvaEngine.Object::ToString()",
-        "MorvaEngine.ScriptableObject::Internal_CreateScriptableObject(MorvaEngine.ScriptableObject)",
-    };
-    std::set<std::string> recorded;
-    for (const fake_engine::RecordedCall& call : Recorder().All())
-        recorded.insert(call.name);
-    std::set<std::string> table;
-    const InternalCallNameTable names = ObjectAndScriptInternalCallNames();
-    for (size_t i = 0; i < names.count; ++i)
+    Ref<GameObject> Table() { return FakeEngine::Get().CreateGameObject("Table"); }
+    Ref<Dealer> DealerOf() { return Cast<Dealer>(FakeEngine::Get().AddComponent(Table(), ClassOf<Dealer>())); }
+    Ref<MorvaEngine::Object> Source() { return Table(); }
+    const Vector3 kAt{};
+    const Quaternion kTurn{ 0.0f, 0.0f, 0.0f, 1.0f };
+    void AnswerNoObjects()
     {
-        table.insert(names.names[i]);
-        if (servedByFakes.count(names.names[i]) == 0)
-        {
-            EXPECT_EQ(1u, recorded.count(names.names[i])) << names.names[i] << " was not asked for";
-        }
+        Recorder().SetObjectResult("MorvaEngine.Object::FindObjectsOfType(System.Type)", Array<Ref<MorvaEngine::Object>>::New(0).GetObject());
     }
-    for (const std::string& name : recorded)
-        EXPECT_EQ(1u, table.count(name)) << name << " is not in the table";
+
+    // As before the first GetInstanceID of the process: the offset not asked yet.
+    void ForgetInstanceIdOffset()
+    {
+        const QuoraxField* field = QuoraxClassGetFieldFromName(ClassOf<MorvaEngine::Object>(), "instanceIdOffset");
+        *static_cast<int32_t*>(const_cast<void*>(QuoraxFieldGetStaticAddress(field))) = -1;
+    }
+
+    using O = MorvaEngine::Object;
+    const InternalCallRow kObjectRows[] = {
+        { "MorvaEngine.Object.Instantiate(Object)", [] { O::Instantiate(Source()); } },
+        { "MorvaEngine.Object.Instantiate(Object,Vector3,Quaternion)", [] { O::Instantiate(Source(), kAt, kTurn); } },
+        { "MorvaEngine.Object.Instantiate(Object,Vector3,Quaternion,Transform)",
+          [] { O::Instantiate(Source(), kAt, kTurn, Table()->get_transform()); } },
+        { "MorvaEngine.Object.Instantiate(Object,Transform)", [] { O::Instantiate(Source(), Table()->get_transform()); } },
+        { "MorvaEngine.Object.Instantiate(Object,Transform,Boolean)", [] { O::Instantiate(Source(), Table()->get_transform(), true); } },
+        { "MorvaEngine.Object.Instantiate<T>(T)", [] { O::Instantiate<GameObject>(Table()); } },
+        { "MorvaEngine.Object.Instantiate<T>(T,Vector3,Quaternion)", [] { O::Instantiate<GameObject>(Table(), kAt, kTurn); } },
+        { "MorvaEngine.Object.Destroy(Object,Single)", [] { O::Destroy(Source(), 2.0f); } },
+        { "MorvaEngine.Object.Destroy(Object)", [] { O::Destroy(Source()); } },
+        { "MorvaEngine.Object.DestroyImmediate(Object,Boolean)", [] { O::DestroyImmediate(Source(), true); } },
+        { "MorvaEngine.Object.DestroyImmediate(Object)", [] { O::DestroyImmediate(Source()); } },
+        { "MorvaEngine.Object.DestroyObject(Object,Single)", [] { O::DestroyObject(Source(), 2.0f); } },
+        { "MorvaEngine.Object.DestroyObject(Object)", [] { O::DestroyObject(Source()); } },
+        { "MorvaEngine.Object.FindObjectsOfType(Type)", [] { O::FindObjectsOfType(TypeOf<GameObject>()); } },
+        { "MorvaEngine.Object.FindObjectOfType(Type)", [] { AnswerNoObjects(); O::FindObjectOfType(TypeOf<GameObject>()); } },
+        { "MorvaEngine.Object.FindObjectOfType<T>()", [] { AnswerNoObjects(); O::FindObjectOfType<GameObject>(); } },
+        { "MorvaEngine.Object.FindObjectsOfType<T>()", [] { O::FindObjectsOfType<GameObject>(); } },
+        { "MorvaEngine.Object.FindSceneObjectsOfType(Type)", [] { O::FindSceneObjectsOfType(TypeOf<GameObject>()); } },
+        { "MorvaEngine.Object.FindObjectsOfTypeIncludingAssets(Type)", [] { O::FindObjectsOfTypeIncludingAssets(TypeOf<GameObject>()); } },
+        { "MorvaEngine.Object.DontDestroyOnLoad(Object)", [] { O::DontDestroyOnLoad(Source()); } },
+        { "MorvaEngine.Object.DoesObjectWithInstanceIDExist(Int32)", [] { O::DoesObjectWithInstanceIDExist(4); } },
+        { "MorvaEngine.Object.GetInstanceID()", [] { ForgetInstanceIdOffset(); Source()->GetInstanceID(); } },
+        { "MorvaEngine.Object.GetOffsetOfInstanceIDInCPlusPlusObject()", [] { O::GetOffsetOfInstanceIDInCPlusPlusObject(); } },
+        { "MorvaEngine.Object.EnsureRunningOnMainThread()", [] { O::EnsureRunningOnMainThread(); } },
+        { "MorvaEngine.Object.get_name()", [] { Source()->get_name(); } },
+        { "MorvaEngine.Object.set_name(String)", [] { Source()->set_name(QUORAX_STR("Table")); } },
+        { "MorvaEngine.Object.get_hideFlags()", [] { Source()->get_hideFlags(); } },
+        { "MorvaEngine.Object.set_hideFlags(HideFlags)", [] { Source()->set_hideFlags(HideFlags::None); } },
+        { "MorvaEngine.Object.ToString()", [] { Source()->ToString(); } },
+        { "MorvaEngine.ScriptableObject..ctor()", [] { New<ScriptableObject>(); } },
+        { "MorvaEngine.ScriptableObject.CreateInstance(String)", [] { ScriptableObject::CreateInstance(QUORAX_STR("Settings")); } },
+        { "MorvaEngine.ScriptableObject.CreateInstance(Type)", [] { ScriptableObject::CreateInstance(TypeOf<ScriptableObject>()); } },
+        { "MorvaEngine.ScriptableObject.CreateInstance<T>()", [] { ScriptableObject::CreateInstance<ScriptableObject>(); } },
+        { "MorvaEngine.ScriptableObject.CreateInstanceFromType(Type)",
+          [] { ScriptableObject::CreateInstanceFromType(TypeOf<ScriptableObject>()); } },
+        { "MorvaEngine.ManagedBehaviour.Invoke(String,Single)", [] { DealerOf()->Invoke(QUORAX_STR("A"), 0.0f); } },
+        { "MorvaEngine.ManagedBehaviour.InvokeRepeating(String,Single,Single)", [] { DealerOf()->InvokeRepeating(QUORAX_STR("A"), 0.0f, 0.0f); } },
+        { "MorvaEngine.ManagedBehaviour.CancelInvoke(String)", [] { DealerOf()->CancelInvoke(QUORAX_STR("A")); } },
+        { "MorvaEngine.ManagedBehaviour.CancelInvoke()", [] { DealerOf()->CancelInvoke(); } },
+        { "MorvaEngine.ManagedBehaviour.IsInvoking(String)", [] { DealerOf()->IsInvoking(QUORAX_STR("A")); } },
+        { "MorvaEngine.ManagedBehaviour.IsInvoking()", [] { DealerOf()->IsInvoking(); } },
+        { "MorvaEngine.ManagedBehaviour.StartCoroutine(IEnumerator)", [] { DealerOf()->StartCoroutine(Routine()); } },
+        { "MorvaEngine.ManagedBehaviour.StartCoroutine_Auto(IEnumerator)", [] { DealerOf()->StartCoroutine_Auto(Routine()); } },
+        { "MorvaEngine.ManagedBehaviour.StartCoroutine(String,Object)", [] { DealerOf()->StartCoroutine(QUORAX_STR("A"), Box(1)); } },
+        { "MorvaEngine.ManagedBehaviour.StartCoroutine(String)", [] { DealerOf()->StartCoroutine(QUORAX_STR("A")); } },
+        { "MorvaEngine.ManagedBehaviour.StopCoroutine(String)", [] { DealerOf()->StopCoroutine(QUORAX_STR("A")); } },
+        { "MorvaEngine.ManagedBehaviour.StopCoroutine(IEnumerator)", [] { DealerOf()->StopCoroutine(Routine()); } },
+        { "MorvaEngine.ManagedBehaviour.StopCoroutine(Coroutine)", [] { DealerOf()->StopCoroutine(Ref<Coroutine>()); } },
+        { "MorvaEngine.ManagedBehaviour.StopAllCoroutines()", [] { DealerOf()->StopAllCoroutines(); } },
+        { "MorvaEngine.ManagedBehaviour.get_useGUILayout()", [] { DealerOf()->get_useGUILayout(); } },
+        { "MorvaEngine.ManagedBehaviour.set_useGUILayout(Boolean)", [] { DealerOf()->set_useGUILayout(true); } },
+        { "MorvaEngine.UnhandledExceptionHandler.NativeUnhandledExceptionHandler(String,String,String)",
+          [] { UnhandledExceptionHandler::NativeUnhandledExceptionHandler(nullptr, nullptr, nullptr); } },
+    };
+    InternalCallBlock s_ObjectBlock(kObjectRows);
 }

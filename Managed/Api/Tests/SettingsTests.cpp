@@ -3,6 +3,8 @@
 // delegate helpers.
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
+#include <string>
+
 #include "Managed/Api/ApiTexts.h"
 #include "Managed/Api/Core/DelegateHelpers.h"
 #include "Managed/Api/Core/FieldAttributes.h"
@@ -226,6 +228,29 @@ TEST_F(SettingsTest, FieldAttributesCarryTheirData)
     EXPECT_EQ("shown above the table", Utf8(hint->hint));
 
     EXPECT_EQ("main thread only", Utf8(New<TypeRuleAttribute>(Str("main thread only"))->ToString()));
+}
+
+// The markers without data: reflection finds them in the API's image and makes them through
+// their one, parameterless constructor.
+TEST_F(SettingsTest, MarkerAttributesAreMadeByReflectionWithoutArguments)
+{
+    for (const char* name : { "MorvaEngine.ReflectionOnlyAttribute", "MorvaEngine.SerializationSafeAttribute" })
+    {
+        SCOPED_TRACE(name);
+        std::string qualified = std::string(name) + ", MorvaEngine, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+        Ref<System::Type> type = System::Type::GetType(Str(qualified.c_str()));
+        ASSERT_TRUE(type.Get() != nullptr);
+        EXPECT_TRUE(type->IsSubclassOf(TypeOf<System::Attribute>()));
+        EXPECT_FALSE(type->IsSubclassOf(TypeOf<FieldAttribute>()));
+        Ref<System::Reflection::ConstructorInfo> constructor = type->GetConstructor(Array<Ref<System::Type>>::New(0));
+        ASSERT_TRUE(constructor.Get() != nullptr);
+        Ref<System::Object> made = constructor->Invoke(nullptr);
+        ASSERT_TRUE(made.Get() != nullptr);
+        EXPECT_TRUE(type->IsInstanceOfType(made));
+        Ref<Array<Ref<System::Type>>> oneText = Array<Ref<System::Type>>::New(1);
+        oneText->at(0) = TypeOf<System::String>();
+        EXPECT_TRUE(type->GetConstructor(oneText).Get() == nullptr);
+    }
 }
 
 TEST_F(SettingsTest, IntRangeEndsPastItsLength)

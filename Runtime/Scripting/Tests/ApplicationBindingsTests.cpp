@@ -1,9 +1,9 @@
 // The internal calls of MorvaEngine.Application, SystemInfo and AsyncOperation, and the
-// forwarder of engine log entries to Application.CallLogCallback.
+// forwarder of engine log entries to Application.CallLogCallback (the managed API's, which
+// hands them to the subscribed handlers).
 #include <string>
 #include <thread>
 
-#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
 #include "Platform/Host/HostDeviceFacts.h"
 #include "Platform/Host/HostURLOpener.h"
 #include "Runtime/Core/Managers/InputManager.h"
@@ -95,22 +95,46 @@ namespace
     }
 
     // [SECTION] The log forwarder
+    // What the subscribed handler saw: "message|stack trace|type" of the last entry. It
+    // throws for the next failures entries.
+    struct HandledLogs
+    {
+        int calls;
+        int failures;
+        std::string last;
+    };
+    HandledLogs s_HandledLogs;
+    quorax::Ref<MorvaEngine::Application::LogCallback> s_LogHandler;  // static storage: a root
+
+    void HandleLog(quorax::Ref<System::String> message, quorax::Ref<System::String> stackTrace, MorvaEngine::LogType type)
+    {
+        ++s_HandledLogs.calls;
+        s_HandledLogs.last = Utf8(message) + "|" + Utf8(stackTrace) + "|" + std::to_string((int)type);
+        if (s_HandledLogs.failures > 0)
+        {
+            --s_HandledLogs.failures;
+            quorax::Throw(quorax::New<System::InvalidOperationException>(QUORAX_STR("log handler failed")));
+        }
+    }
+
     class LogForwarderTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { TestEngine::ResetCallCounts(); }
+        void SetUp() override
+        {
+            s_HandledLogs = HandledLogs();
+            s_LogHandler = MorvaEngine::Application::LogCallback::Create(&HandleLog);
+            MorvaEngine::Application::add_logMessageAnyThread(s_LogHandler);
+            AB::SetLogCallbackDefined(0);  // subscribing defined it: each test starts without the hook
+        }
         void TearDown() override
         {
             AB::SetLogCallbackDefined(0);
-            TestEngine::FailNextCalls("Application.CallLogCallback", 0);
+            MorvaEngine::Application::remove_logMessageAnyThread(s_LogHandler);
+            s_LogHandler = nullptr;
         }
-        static int Forwarded() { return TestEngine::CallCount("Application.CallLogCallback"); }
-        static std::string Last()
-        {
-            char text[512];
-            TestEngine::GetLastLogCallback(text, sizeof(text));
-            return text;
-        }
+        static int Forwarded() { return s_HandledLogs.calls; }
+        static std::string Last() { return s_HandledLogs.last; }
         static bool Registered() { return GetEngineCallbacks().logCallbacks.IsRegistered(&AB::ForwardLogToManaged); }
     };
 
@@ -124,7 +148,7 @@ namespace
         LogCapture log;
         LogString("once");
         EXPECT_EQ(Forwarded(), 1);
-        EXPECT_EQ(Last(), "once||3|1");
+        EXPECT_EQ(Last(), "once||3");
         AB::SetLogCallbackDefined(0);
         EXPECT_FALSE(Registered());
         AB::SetLogCallbackDefined(0);
@@ -146,7 +170,7 @@ namespace
         EXPECT_EQ(Forwarded(), 0);
         AB::ForwardLogToManaged(core::string("main"), core::string("at Main()"), 2, true);
         EXPECT_EQ(Forwarded(), 1);
-        EXPECT_EQ(Last(), "main|at Main()|2|1");
+        EXPECT_EQ(Last(), "main|at Main()|2");
     }
 
     TEST_F(LogForwarderTest, AThrowingCallbackNeverReachesTheLogger)
@@ -154,12 +178,12 @@ namespace
         ManagedManagerScope manager;
         manager.Start();
         AB::SetLogCallbackDefined(1);
-        TestEngine::FailNextCalls("Application.CallLogCallback", 1);
+        s_HandledLogs.failures = 1;
         LogCapture log;
         ErrorString("first");
         ErrorString("second");
         EXPECT_EQ(Forwarded(), 2);
-        EXPECT_EQ(Last(), "second||0|1");
+        EXPECT_EQ(Last(), "second||0");
         ASSERT_EQ(log.entries.size(), 2u);
         EXPECT_EQ(log.entries[0].message, "first");
         EXPECT_EQ(log.entries[1].message, "second");
@@ -208,7 +232,7 @@ namespace
     TEST_F(AsyncOperationBindingsTest, ForwardsToTheOperation)
     {
         ASSERT_NE(m_Wrapper, nullptr);
-        EXPECT_EQ(ScriptingObjectGetClass(m_Wrapper), ManagedClassOf<TestEngine::AsyncOperation>());
+        EXPECT_EQ(ScriptingObjectGetClass(m_Wrapper), ManagedClassOf<MorvaEngine::AsyncOperation>());
         EXPECT_EQ(AOB::get_isDone(m_Wrapper), 0);
         m_Operation->done = true;
         EXPECT_EQ(AOB::get_isDone(m_Wrapper), 1);

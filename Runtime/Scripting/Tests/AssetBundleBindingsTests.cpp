@@ -109,8 +109,8 @@ namespace
         }
 
         static ScriptingObjectPtr TypeOfText() { return ScriptingClassGetTypeObject(ManagedClassOf<TestEngine::TextAsset>()); }
-        static ScriptingObjectPtr TypeOfObject() { return ScriptingClassGetTypeObject(ManagedClassOf<TestEngine::Object>()); }
-        static ScriptingObjectPtr TypeOfTexture() { return ScriptingClassGetTypeObject(ManagedClassOf<TestEngine::Texture>()); }
+        static ScriptingObjectPtr TypeOfObject() { return ScriptingClassGetTypeObject(ManagedClassOf<MorvaEngine::Object>()); }
+        static ScriptingObjectPtr TypeOfTexture() { return ScriptingClassGetTypeObject(ManagedClassOf<MorvaEngine::Texture>()); }
 
         std::string m_Root;
         std::vector<Object*> m_Sources;
@@ -122,11 +122,11 @@ TEST_F(AssetBundleBindingsTest, TheBundleOfAFileLoadIsThereAsSoonAsItIsAskedFor)
 {
     ScriptingObjectPtr request = AB::LoadFromFileAsync(SStr(WriteSample("pack").c_str()), 0, 0);
     ASSERT_NE(nullptr, request);
-    EXPECT_EQ(ManagedClassOf<TestEngine::AssetBundleCreateRequest>(), ScriptingObjectGetClass(request));
+    EXPECT_EQ(ManagedClassOf<MorvaEngine::AssetBundleCreateRequest>(), ScriptingObjectGetClass(request));
     ScriptingObjectPtr bundle = CR::get_assetBundle(request);
     ASSERT_NE(nullptr, bundle);
     m_Bundles.push_back(bundle);
-    EXPECT_EQ(ManagedClassOf<TestEngine::AssetBundle>(), ScriptingObjectGetClass(bundle));
+    EXPECT_EQ(ManagedClassOf<MorvaEngine::AssetBundle>(), ScriptingObjectGetClass(bundle));
     EXPECT_EQ(1, AsyncOperationBindings::get_isDone(request));
     EXPECT_EQ(bundle, CR::get_assetBundle(request));
     AsyncOperationBindings::InternalDestroy(request);
@@ -167,7 +167,7 @@ TEST_F(AssetBundleBindingsTest, AssetsLoadByNameAndType)
     EXPECT_EQ(nullptr, AB::LoadAsset_Internal(bundle, SStr("nothing"), TypeOfObject()));
 
     ScriptingArrayPtr withSubAssets = AB::LoadAssetWithSubAssets_Internal(bundle, SStr("assets/logo.txt"), TypeOfText());
-    EXPECT_EQ(ScriptingArrayClassOf(ManagedClassOf<TestEngine::Object>(), 1),
+    EXPECT_EQ(ScriptingArrayClassOf(ManagedClassOf<MorvaEngine::Object>(), 1),
               ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(withSubAssets)));
     EXPECT_EQ((std::vector<std::string>{"logo", "logo-small"}), TextsOf(withSubAssets));
     EXPECT_EQ((std::vector<std::string>{"logo", "logo-small", "notes"}),
@@ -184,7 +184,7 @@ TEST_F(AssetBundleBindingsTest, AnAssetRequestAnswersItsFirstAssetOrAllOfThem)
 
     ScriptingObjectPtr request = AB::LoadAssetAsync_Internal(bundle, SStr("logo"), TypeOfText());
     ASSERT_NE(nullptr, request);
-    EXPECT_EQ(ManagedClassOf<TestEngine::AssetBundleRequest>(), ScriptingObjectGetClass(request));
+    EXPECT_EQ(ManagedClassOf<MorvaEngine::AssetBundleRequest>(), ScriptingObjectGetClass(request));
     EXPECT_EQ("logo", TextOf(RQ::get_asset(request)));
     // Only the first fitting entry was chosen.
     EXPECT_EQ((std::vector<std::string>{"logo"}), TextsOf(RQ::get_allAssets(request)));
@@ -242,7 +242,7 @@ TEST_F(AssetBundleBindingsTest, ManifestNamesComeBackSortedByTheirBytes)
         text.AssignText(name, kMemBaseObject);
         manifest->AssetBundleNames.insert(std::pair<int32_t, SharedString>(index++, text));
     }
-    ScriptingObjectPtr wrapper = Obj(quorax::New<TestEngine::Object>());
+    ScriptingObjectPtr wrapper = Obj(quorax::New<MorvaEngine::Object>());
     SetCachedNativePointer(wrapper, manifest);
     ScriptingArrayPtr names = AssetBundleManifestBindings::GetAllAssetBundles(wrapper);
     std::vector<std::string> texts;

@@ -23,7 +23,7 @@ namespace
     {
         Obj NewGameObject(const char* name)
         {
-            Obj self = AsObj(ScriptingObjectNew(Script<ScriptingTestEngine::GameObject>()));
+            Obj self = AsObj(ScriptingObjectNew(Script<MorvaEngine::GameObject>()));
             QUORAX_ICALL("MorvaEngine.GameObject::Internal_CreateGameObject(MorvaEngine.GameObject,System.String)", void (*)(Obj, Obj))(
                 self, Str(name));
             return self;

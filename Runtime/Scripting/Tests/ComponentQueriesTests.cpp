@@ -44,25 +44,25 @@ namespace QueryTest
         static constexpr Table kTable = {0};
     };
 
-    class ProbeScript : public TestEngine::ManagedBehaviour
+    class ProbeScript : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(ProbeScript, "QueryTest", "ProbeScript", TestEngine::ManagedBehaviour, IProbe)
+        QUORAX_CLASS(ProbeScript, "QueryTest", "ProbeScript", MorvaEngine::ManagedBehaviour, IProbe)
     };
     class DerivedProbe : public ProbeScript
     {
         QUORAX_CLASS(DerivedProbe, "QueryTest", "DerivedProbe", ProbeScript)
     };
-    class PlainScript : public TestEngine::ManagedBehaviour
+    class PlainScript : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(PlainScript, "QueryTest", "PlainScript", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(PlainScript, "QueryTest", "PlainScript", MorvaEngine::ManagedBehaviour)
     };
 }
 
 namespace ScriptingTestEngineProbe
 {
-    class ScriptingTestProbe : public TestEngine::Component
+    class ScriptingTestProbe : public MorvaEngine::Component
     {
-        QUORAX_CLASS(ScriptingTestProbe, "MorvaEngine", "ScriptingTestProbe", TestEngine::Component, QueryTest::IProbe)
+        QUORAX_CLASS(ScriptingTestProbe, "MorvaEngine", "ScriptingTestProbe", MorvaEngine::Component, QueryTest::IProbe)
     };
 }
 
@@ -127,9 +127,9 @@ namespace
     TEST_F(ComponentQueries, QueryKindsFollowTheSearchedClass)
     {
         const TypeRecord* type = nullptr;
-        EXPECT_EQ(GetComponentQueryKind(Script<TestEngine::Transform>(), type), kComponentQueryEngineType);
+        EXPECT_EQ(GetComponentQueryKind(Script<MorvaEngine::Transform>(), type), kComponentQueryEngineType);
         EXPECT_EQ(type, TypeOf<Transform>());
-        EXPECT_EQ(GetComponentQueryKind(Script<TestEngine::ManagedBehaviour>(), type), kComponentQueryEngineType);
+        EXPECT_EQ(GetComponentQueryKind(Script<MorvaEngine::ManagedBehaviour>(), type), kComponentQueryEngineType);
         EXPECT_EQ(type, TypeOf<ManagedBehaviour>());
         EXPECT_EQ(GetComponentQueryKind(Script<ProbeScript>(), type), kComponentQueryScriptClass);
         EXPECT_EQ(GetComponentQueryKind(Script<QueryTest::IProbe>(), type), kComponentQueryInterface);
@@ -186,7 +186,7 @@ namespace
                   (std::vector<ScriptingObjectPtr>{derived->GetInstance(), probe->GetInstance()}));
         EXPECT_EQ(m_LastElementClass, ScriptingArrayClassOf(Script<ProbeScript>(), 1));
         All(*gameObject, TypeObject<ProbeScript>(), false, true, false);
-        EXPECT_EQ(m_LastElementClass, ScriptingArrayClassOf(Script<TestEngine::Component>(), 1));
+        EXPECT_EQ(m_LastElementClass, ScriptingArrayClassOf(Script<MorvaEngine::Component>(), 1));
     }
 
     TEST_F(ComponentQueries, AnInterfaceFindsScriptsAndEngineComponentsImplementingIt)
@@ -207,7 +207,7 @@ namespace
         ManagedBehaviour* a = Add<PlainScript>(*gameObject);
         AddProbe(*gameObject);
         ManagedBehaviour* b = Add<ProbeScript>(*gameObject);
-        EXPECT_EQ(All(*gameObject, TypeObject<TestEngine::ManagedBehaviour>()),
+        EXPECT_EQ(All(*gameObject, TypeObject<MorvaEngine::ManagedBehaviour>()),
                   (std::vector<ScriptingObjectPtr>{a->GetInstance(), b->GetInstance()}));
     }
 
@@ -239,7 +239,7 @@ namespace
         GameObject* gameObject = Make("Host");
         ManagedBehaviour* a = Add<PlainScript>(*gameObject);
         ManagedBehaviour* b = Add<PlainScript>(*gameObject);
-        auto list = quorax::New<System::Collections::Generic::List<quorax::Ref<TestEngine::Component>>>(8);
+        auto list = quorax::New<System::Collections::Generic::List<quorax::Ref<MorvaEngine::Component>>>(8);
         char* raw = reinterpret_cast<char*>(list.Get());
         ScriptingArrayPtr before = *reinterpret_cast<ScriptingArrayPtr*>(raw + 16);
         const int32_t version = *reinterpret_cast<int32_t*>(raw + 28);
@@ -257,7 +257,7 @@ namespace
         EXPECT_EQ(ScriptingArrayGetElement(before, 1), b->GetInstance());
 
         // Too short: a new array of exactly the count.
-        auto small = quorax::New<System::Collections::Generic::List<quorax::Ref<TestEngine::Component>>>(1);
+        auto small = quorax::New<System::Collections::Generic::List<quorax::Ref<MorvaEngine::Component>>>(1);
         query.resultList = reinterpret_cast<ScriptingObjectPtr>(small.Get());
         GetComponentsImplementation(query);
         ScriptingArrayPtr grown = *reinterpret_cast<ScriptingArrayPtr*>(reinterpret_cast<char*>(small.Get()) + 16);
@@ -271,7 +271,7 @@ namespace
         Morva::Component* bare = AddComponent(*gameObject, TypeOf<ManagedBehaviour>());
         ASSERT_NE(bare, nullptr);
         ASSERT_EQ(static_cast<ManagedBehaviour*>(bare)->GetInstance(), nullptr);
-        EXPECT_EQ(All(*gameObject, TypeObject<TestEngine::ManagedBehaviour>()), (std::vector<ScriptingObjectPtr>{nullptr}));
+        EXPECT_EQ(All(*gameObject, TypeObject<MorvaEngine::ManagedBehaviour>()), (std::vector<ScriptingObjectPtr>{nullptr}));
         EXPECT_TRUE(All(*gameObject, TypeObject<PlainScript>()).empty());
     }
 
@@ -279,10 +279,10 @@ namespace
     {
         GameObject* gameObject = Make("Host");
         ManagedBehaviour* script = Add<ProbeScript>(*gameObject);
-        EXPECT_EQ(QueryComponentByManagedType(*gameObject, TypeObject<TestEngine::Transform>()), Wrapper(gameObject->QueryTransform()));
-        EXPECT_EQ(QueryComponentByManagedType(*gameObject, TypeObject<TestEngine::Component>()), Wrapper(gameObject->QueryTransform()));
+        EXPECT_EQ(QueryComponentByManagedType(*gameObject, TypeObject<MorvaEngine::Transform>()), Wrapper(gameObject->QueryTransform()));
+        EXPECT_EQ(QueryComponentByManagedType(*gameObject, TypeObject<MorvaEngine::Component>()), Wrapper(gameObject->QueryTransform()));
         EXPECT_EQ(QueryComponentByManagedType(*gameObject, TypeObject<ProbeScript>()), script->GetInstance());
-        EXPECT_EQ(QueryComponentByManagedType(*gameObject, TypeObject<TestEngine::Camera>()), nullptr);
+        EXPECT_EQ(QueryComponentByManagedType(*gameObject, TypeObject<MorvaEngine::Camera>()), nullptr);
     }
 
     TEST_F(ComponentQueries, ByNameFindsEngineClassesScriptClassesAndFullNames)

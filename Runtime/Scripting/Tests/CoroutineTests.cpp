@@ -20,7 +20,7 @@ namespace
 {
     Ref<System::Object> Seconds(float seconds)
     {
-        return quorax::New<TestEngine::WaitForSeconds>(seconds);
+        return quorax::New<MorvaEngine::WaitForSeconds>(seconds);
     }
 
     // An operation the test completes.
@@ -32,11 +32,21 @@ namespace
         bool m_Done = false;
     };
 
+    // What a managed coroutine's finaliser does: it posts the release of the record's hold.
+    // The handle is cleared too, so that its own finaliser, when the collector runs it
+    // later, has nothing left to give back.
+    void FinalizeManagedCoroutine(ScriptingObjectPtr managed)
+    {
+        ReleaseCoroutine(GetNativeCoroutine(managed));
+        SetCachedNativePointer(managed, nullptr);
+    }
+
+    // The managed handle takes a reference of its own (its finaliser gives it back); the
+    // test keeps the one new made.
     ScriptingObjectPtr ManagedOperation(AsyncOperation* operation)
     {
-        ScriptingObjectPtr managed = ScriptingObjectNew(GetCoreManagedClassLookup()->asyncOperation);
-        memcpy(reinterpret_cast<char*>(managed) + 16, &operation, sizeof(operation));
-        return managed;
+        operation->Retain();
+        return ScriptingAsyncOperationNew(operation);
     }
 
     class Coroutines : public WaiterTest
@@ -122,7 +132,7 @@ TEST_F(Coroutines, NaNSecondsNeverResumeAndHoldNothingBack)
 
 TEST_F(Coroutines, WaitForFixedUpdateResumesInTheFixedLoop)
 {
-    StartYielding({quorax::New<TestEngine::WaitForFixedUpdate>()});
+    StartYielding({quorax::New<MorvaEngine::WaitForFixedUpdate>()});
     Frame();
     ASSERT_NE(At("0:step 1"), -1);
     EXPECT_LT(At("0:step 1"), At("0:Update"));
@@ -130,7 +140,7 @@ TEST_F(Coroutines, WaitForFixedUpdateResumesInTheFixedLoop)
 
 TEST_F(Coroutines, WaitForEndOfFrameResumesAfterTheFramesUpdates)
 {
-    StartYielding({quorax::New<TestEngine::WaitForEndOfFrame>()});
+    StartYielding({quorax::New<MorvaEngine::WaitForEndOfFrame>()});
     Frame();
     ASSERT_NE(At("0:step 1"), -1);
     EXPECT_GT(At("0:step 1"), At("0:Update"));
@@ -187,7 +197,7 @@ TEST_F(Coroutines, AnOperationYieldedTwiceReportsTheSecondAndResumesItNextFrame)
     operation->m_Done = true;
     operation->InvokeCompletionCallback();
     EXPECT_EQ(Count("0:waited"), 2) << "the first, when the operation completes";
-    EXPECT_EQ(operation->GetReferenceCount(), 1) << "the coroutine gave its reference back";
+    EXPECT_EQ(operation->GetReferenceCount(), 2) << "the coroutine gave its reference back (the test and the handle keep theirs)";
     operation->Release();
 }
 
@@ -243,6 +253,7 @@ TEST_F(Coroutines, AMethodThatReturnsNoEnumeratorIsCalledAndAnswersNull)
 
 TEST_F(Coroutines, TheRecordLivesWhileAManagedCoroutineRefersToIt)
 {
+    SettleFinalizers();
     const int before = GetLiveCoroutineRecordCount();
     m_Yields = {nullptr};
     ScriptTest::Waiter::s_Yields = &m_Yields;
@@ -258,7 +269,8 @@ TEST_F(Coroutines, TheRecordLivesWhileAManagedCoroutineRefersToIt)
     Frame();
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 1);
     EXPECT_TRUE(m_Behaviour->GetCoroutineList().IsEmptyHead());
-    ReleaseCoroutine(record);  // as the finaliser does
+    ASSERT_NE(record, nullptr);
+    FinalizeManagedCoroutine(managed);
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 1) << "posted, not run on the finaliser's thread";
     QuoraxDrainMainThreadReleases();
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
@@ -266,9 +278,10 @@ TEST_F(Coroutines, TheRecordLivesWhileAManagedCoroutineRefersToIt)
 
 TEST_F(Coroutines, AFinaliserBeforeTheEndLeavesTheRecordToTheEnd)
 {
+    SettleFinalizers();
     const int before = GetLiveCoroutineRecordCount();
     ScriptingObjectPtr managed = StartYielding({nullptr});
-    ReleaseCoroutine(GetNativeCoroutine(managed));
+    FinalizeManagedCoroutine(managed);
     QuoraxDrainMainThreadReleases();
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 1) << "still running";
     Frame();
@@ -278,6 +291,7 @@ TEST_F(Coroutines, AFinaliserBeforeTheEndLeavesTheRecordToTheEnd)
 
 TEST_F(Coroutines, StopAllCoroutinesFreesWaitsOfEveryKind)
 {
+    SettleFinalizers();
     const int before = GetLiveCoroutineRecordCount();
     TestOperation* operation = new TestOperation;
     ScriptingObjectPtr awaited = StartYielding({Seconds(100.0f)});
@@ -286,13 +300,13 @@ TEST_F(Coroutines, StopAllCoroutinesFreesWaitsOfEveryKind)
     StopAllCoroutines(*m_Behaviour);
     EXPECT_TRUE(m_Behaviour->GetCoroutineList().IsEmptyHead());
     EXPECT_FALSE(operation->HasCompletionCallback());
-    EXPECT_EQ(operation->GetReferenceCount(), 1);
+    EXPECT_EQ(operation->GetReferenceCount(), 2) << "the test's and the handle's";
     EXPECT_EQ(m_Delayed->GetRecordCount(), 0);
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 3) << "ended, kept for their managed coroutines";
     for (ScriptingObjectPtr managed : {awaited, onCoroutine, onOperation})
     {
         EXPECT_EQ(GetNativeCoroutine(managed)->done, 1);
-        ReleaseCoroutine(GetNativeCoroutine(managed));
+        FinalizeManagedCoroutine(managed);
     }
     QuoraxDrainMainThreadReleases();
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
@@ -308,6 +322,7 @@ TEST_F(Coroutines, AFreedBehaviourLeavesItsWaitsToCleanUp)
     auto start = [&](const char* name, ScriptingObjectPtr argument) {
         return CallMethodOrStartCoroutine(*loose, FindMethodInHierarchy(loose->GetClass(), name, kSearchInstanceOnly), argument);
     };
+    SettleFinalizers();
     const int before = GetLiveCoroutineRecordCount();
     TestOperation* operation = new TestOperation;
     m_Yields = {nullptr};
@@ -324,6 +339,6 @@ TEST_F(Coroutines, AFreedBehaviourLeavesItsWaitsToCleanUp)
     operation->InvokeCompletionCallback();
     EXPECT_EQ(Count("0:waited"), 0);
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
-    EXPECT_EQ(operation->GetReferenceCount(), 1);
+    EXPECT_EQ(operation->GetReferenceCount(), 2) << "the test's and the handle's";
     operation->Release();
 }

@@ -53,7 +53,7 @@ namespace
 
     TEST_F(GameObjectBindingsTest, CreatingBindsTheCallersManagedObjectAndNamesIt)
     {
-        ScriptingObjectPtr managed = ScriptingObjectNew(Script<ScriptingTestEngine::GameObject>());
+        ScriptingObjectPtr managed = ScriptingObjectNew(Script<MorvaEngine::GameObject>());
         GO::Internal_CreateGameObject(managed, nullptr);
         GameObject* made = static_cast<GameObject*>(GetCachedNativePointer(managed));
         ASSERT_NE(made, nullptr);
@@ -62,7 +62,7 @@ namespace
         EXPECT_NE(made->QueryTransform(), nullptr);
         EXPECT_EQ(Wrap(made), managed);
 
-        ScriptingObjectPtr named = ScriptingObjectNew(Script<ScriptingTestEngine::GameObject>());
+        ScriptingObjectPtr named = ScriptingObjectNew(Script<MorvaEngine::GameObject>());
         GO::Internal_CreateGameObject(named, Str("Door"));
         GameObject* door = static_cast<GameObject*>(GetCachedNativePointer(named));
         ASSERT_NE(door, nullptr);
@@ -73,7 +73,7 @@ namespace
     TEST_F(GameObjectBindingsTest, AddingRefusesManagedBehaviourItselfAndClassesWithoutEngineType)
     {
         LogCapture log;
-        EXPECT_EQ(GO::Internal_AddComponentWithType(Host(), TypeObject<TestEngine::ManagedBehaviour>()), nullptr);
+        EXPECT_EQ(GO::Internal_AddComponentWithType(Host(), TypeObject<MorvaEngine::ManagedBehaviour>()), nullptr);
         EXPECT_EQ(log.Count("AddComponent with ManagedBehaviour is not allowed. Create a class that derives from ManagedBehaviour "
                             "and add it instead."),
                   1);
@@ -101,28 +101,28 @@ namespace
         EXPECT_EQ(GO::GetComponentInParent(Host(), TypeObject<ScriptTest::Waiter>()), nullptr);
         EXPECT_EQ(GO::GetComponentInChildren(Host(), TypeObject<ScriptTest::Waiter>(), 0), script->GetInstance());
         ScriptingArrayPtr all = reinterpret_cast<ScriptingArrayPtr>(
-            GO::GetComponentsInternal(Host(), TypeObject<TestEngine::Component>(), 1, 0, 1, 0, nullptr));
+            GO::GetComponentsInternal(Host(), TypeObject<MorvaEngine::Component>(), 1, 0, 1, 0, nullptr));
         EXPECT_EQ(ScriptingArrayLength(all), 2);
         EXPECT_EQ(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(all)),
-                  ScriptingArrayClassOf(Script<TestEngine::Component>(), 1));
+                  ScriptingArrayClassOf(Script<MorvaEngine::Component>(), 1));
         EXPECT_EQ(RaisedMessage<System::ArgumentException>([&] { GO::GetComponent(Host(), nullptr); }), "Type cannot be null.");
     }
 
     TEST_F(GameObjectBindingsTest, TheFastPathStoresNullBeforeRaising)
     {
         ScriptingObjectPtr slots[2] = {reinterpret_cast<ScriptingObjectPtr>(&slots), nullptr};
-        EXPECT_EQ(GO::GetComponentFastPath(Host(), TypeObject<TestEngine::Transform>(), &slots[1]), Wrap(m_Host->QueryTransform()));
+        EXPECT_EQ(GO::GetComponentFastPath(Host(), TypeObject<MorvaEngine::Transform>(), &slots[1]), Wrap(m_Host->QueryTransform()));
         EXPECT_EQ(slots[0], Wrap(m_Host->QueryTransform()));
 
         ScriptingObjectPtr host = Host();
         ScriptingObjectPtr transform = Wrap(m_Host->QueryTransform());
         DestroyObjectImmediate(m_Host);
         slots[0] = reinterpret_cast<ScriptingObjectPtr>(&slots);
-        EXPECT_EQ(RaisedMessage<System::NullReferenceException>([&] { GO::GetComponentFastPath(host, TypeObject<TestEngine::Transform>(), &slots[1]); }),
+        EXPECT_EQ(RaisedMessage<System::NullReferenceException>([&] { GO::GetComponentFastPath(host, TypeObject<MorvaEngine::Transform>(), &slots[1]); }),
                   "");
         EXPECT_EQ(slots[0], nullptr);
         slots[0] = reinterpret_cast<ScriptingObjectPtr>(&slots);
-        EXPECT_EQ(RaisedMessage<System::NullReferenceException>([&] { CO::GetComponentFastPath(transform, TypeObject<TestEngine::Transform>(), &slots[1]); }),
+        EXPECT_EQ(RaisedMessage<System::NullReferenceException>([&] { CO::GetComponentFastPath(transform, TypeObject<MorvaEngine::Transform>(), &slots[1]); }),
                   "");
         EXPECT_EQ(slots[0], nullptr);
     }
@@ -141,11 +141,11 @@ namespace
         EXPECT_TRUE(CO::CompareTag(transform, Str("Player")));
         EXPECT_FALSE(CO::CompareTag(transform, Str("Untagged")));
         EXPECT_EQ(RaisedMessage<System::NullReferenceException>([&] { CO::CompareTag(transform, nullptr); }), "Tag: tag name is null.");
-        EXPECT_EQ(RaisedMessage<TestEngine::MorvaException>([&] { CO::CompareTag(transform, Str("Boss")); }), "Tag: Boss is not defined.");
+        EXPECT_EQ(RaisedMessage<MorvaEngine::MorvaException>([&] { CO::CompareTag(transform, Str("Boss")); }), "Tag: Boss is not defined.");
         EXPECT_EQ(GO::FindGameObjectWithTag(Str("Player")), Host());
 
         m_Host->SetTag(42);  // a value without a name
-        EXPECT_EQ(RaisedMessage<TestEngine::MorvaException>([&] { GO::get_tag(Host()); }), "GameObject has undefined tag!");
+        EXPECT_EQ(RaisedMessage<MorvaEngine::MorvaException>([&] { GO::get_tag(Host()); }), "GameObject has undefined tag!");
     }
 
     TEST_F(GameObjectBindingsTest, LayersOutsideTheRangeAreRefused)
@@ -181,7 +181,7 @@ namespace
             Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         ScriptingObjectPtr loose = Wrap(detached);
         ASSERT_NE(loose, nullptr);
-        EXPECT_EQ(RaisedMessage<TestEngine::MorvaException>([&] { CO::get_transform(loose); }),
+        EXPECT_EQ(RaisedMessage<MorvaEngine::MorvaException>([&] { CO::get_transform(loose); }),
                   "The component is not attached to any game object!");
         EXPECT_EQ(CO::get_gameObject(loose), nullptr);
         EXPECT_EQ(RaisedMessage<System::NullReferenceException>([&] { CO::SendMessage(loose, Str("Plain"), nullptr, 0); }), "");
@@ -195,8 +195,8 @@ namespace
         ScriptingObjectPtr transform = Wrap(m_Host->QueryTransform());
         EXPECT_EQ(CO::GetComponent(transform, Str("Transform")), transform);
         EXPECT_EQ(CO::GetComponent(transform, Str("ScriptTest.Waiter")), script->GetInstance());
-        auto list = quorax::New<System::Collections::Generic::List<quorax::Ref<TestEngine::Component>>>();
-        CO::GetComponentsForListInternal(transform, TypeObject<TestEngine::Component>(), reinterpret_cast<ScriptingObjectPtr>(list.Get()));
+        auto list = quorax::New<System::Collections::Generic::List<quorax::Ref<MorvaEngine::Component>>>();
+        CO::GetComponentsForListInternal(transform, TypeObject<MorvaEngine::Component>(), reinterpret_cast<ScriptingObjectPtr>(list.Get()));
         EXPECT_EQ(list->get_Count(), 2);
 
         ScriptTest::Trace().clear();

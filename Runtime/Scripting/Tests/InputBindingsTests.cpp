@@ -125,7 +125,7 @@ namespace
         IB::SetTouchSource({[] { return 1; }, [](int, TouchRecord&) { return false; }});
         TouchRecord out = {};
         out.fingerId = 77;
-        EXPECT_EQ(RaisedMessage<TestEngine::MorvaException>([&] { IB::INTERNAL_CALL_GetTouch(0, &out); }), "Internal error.");
+        EXPECT_EQ(RaisedMessage<MorvaEngine::MorvaException>([&] { IB::INTERNAL_CALL_GetTouch(0, &out); }), "Internal error.");
         EXPECT_EQ(out.fingerId, 77) << "nothing copied";
     }
 }

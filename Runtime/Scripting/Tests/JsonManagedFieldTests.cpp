@@ -42,9 +42,9 @@ namespace JsonFieldTest
         int32_t y;
     };
 
-    class Counter : public TestEngine::ManagedBehaviour
+    class Counter : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Counter, "JsonFieldTest", "Counter", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Counter, "JsonFieldTest", "Counter", MorvaEngine::ManagedBehaviour)
     public:
         int32_t count;
         bool flag;
@@ -52,21 +52,21 @@ namespace JsonFieldTest
         Ref<Array<int32_t>> values;
     };
 
-    class Holder : public TestEngine::ManagedBehaviour
+    class Holder : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Holder, "JsonFieldTest", "Holder", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Holder, "JsonFieldTest", "Holder", MorvaEngine::ManagedBehaviour)
     public:
         Ref<Part> part;
         Spot spot;
         Ref<Array<Ref<Part>>> parts;
         Ref<Array<Spot>> spots;
-        Ref<TestEngine::Object> target;
-        Ref<Array<Ref<TestEngine::Object>>> targets;
+        Ref<MorvaEngine::Object> target;
+        Ref<Array<Ref<MorvaEngine::Object>>> targets;
     };
 
-    class Mixed : public TestEngine::ManagedBehaviour
+    class Mixed : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Mixed, "JsonFieldTest", "Mixed", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Mixed, "JsonFieldTest", "Mixed", MorvaEngine::ManagedBehaviour)
     public:
         uint8_t byteValue;
         int64_t longValue;
@@ -74,36 +74,36 @@ namespace JsonFieldTest
         double doubleValue;
         Ref<System::String> text;
         Ref<Array<Ref<System::String>>> texts;
-        TestEngine::Vector3 position;
-        TestEngine::Color32 tint;
-        TestEngine::Rect area;
-        TestEngine::Matrix4x4 matrix;
-        TestEngine::LayerMask mask;
-        Ref<Array<TestEngine::Vector3>> path;
+        MorvaEngine::Vector3 position;
+        MorvaEngine::Color32 tint;
+        MorvaEngine::Rect area;
+        MorvaEngine::Matrix4x4 matrix;
+        MorvaEngine::LayerMask mask;
+        Ref<Array<MorvaEngine::Vector3>> path;
         Ref<System::Collections::Generic::List<int32_t>> numbers;
     };
 
-    class Styled : public TestEngine::ManagedBehaviour
+    class Styled : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Styled, "JsonFieldTest", "Styled", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Styled, "JsonFieldTest", "Styled", MorvaEngine::ManagedBehaviour)
     public:
-        Ref<TestEngine::Gradient> g;
-        Ref<TestEngine::AnimationCurve> curve;
-        Ref<TestEngine::RectOffset> offset;
-        Ref<Array<Ref<TestEngine::RectOffset>>> offsets;
+        Ref<MorvaEngine::Gradient> g;
+        Ref<MorvaEngine::AnimationCurve> curve;
+        Ref<MorvaEngine::RectOffset> offset;
+        Ref<Array<Ref<MorvaEngine::RectOffset>>> offsets;
     };
 
-    class Dressed : public TestEngine::ManagedBehaviour
+    class Dressed : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Dressed, "JsonFieldTest", "Dressed", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Dressed, "JsonFieldTest", "Dressed", MorvaEngine::ManagedBehaviour)
     public:
         Ref<StyleTest::Style> style;
         Ref<Array<Ref<StyleTest::Style>>> styles;
     };
 
-    class Notified : public TestEngine::ManagedBehaviour
+    class Notified : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Notified, "JsonFieldTest", "Notified", TestEngine::ManagedBehaviour, TestEngine::ISerializationCallbackReceiver)
+        QUORAX_CLASS(Notified, "JsonFieldTest", "Notified", MorvaEngine::ManagedBehaviour, MorvaEngine::ISerializationCallbackReceiver)
     public:
         void OnBeforeSerialize() { s_Trace.push_back("before:" + std::to_string(value)); }
         void OnAfterDeserialize() { s_Trace.push_back("after:" + std::to_string(value)); }
@@ -395,10 +395,10 @@ namespace scripting_test
     {
         ManagedBehaviour* behaviour = AddScript(Script<Counter>());
         ASSERT_NE(behaviour, nullptr);
-        Ref<TestEngine::Object> wrapper(reinterpret_cast<TestEngine::Object*>(GetOrCreateManagedWrapper(behaviour)));
+        Ref<MorvaEngine::Object> wrapper(reinterpret_cast<MorvaEngine::Object*>(GetOrCreateManagedWrapper(behaviour)));
         Ref<Holder> holder = New<Holder>();
         holder->target = wrapper;
-        holder->targets = Array<Ref<TestEngine::Object>>::New(2);
+        holder->targets = Array<Ref<MorvaEngine::Object>>::New(2);
         holder->targets->at(1) = wrapper;
         const std::string id = std::to_string(behaviour->GetInstanceID());
         const std::string text = Write(holder);
@@ -437,7 +437,7 @@ namespace scripting_test
         for (int i = 0; i < 16; ++i)
             m[i] = (float)i;
         source->mask.m_Mask = 0x81;
-        source->path = Array<TestEngine::Vector3>::New(1);
+        source->path = Array<MorvaEngine::Vector3>::New(1);
         source->path->at(0) = {7.0f, 8.0f, 9.0f};
         source->numbers = New<List<int32_t>>();
         for (int32_t v : {4, 5, 6})
@@ -482,7 +482,7 @@ namespace scripting_test
     TEST_F(JsonManagedFieldTest, AWrappedValueReadsFromItsStartingValueNotTheFieldsOwn)
     {
         Ref<Styled> styled = New<Styled>();
-        styled->g = New<TestEngine::Gradient>();
+        styled->g = New<MorvaEngine::Gradient>();
         Gradient& gradient = NativeOf<Gradient>((ScriptingObjectPtr)styled->g.Get());
         const GradientColorKey keys[3] = {{ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 0.0f}, {ColorRGBAf(0, 0, 0, 1), 0.5f},
                                           {ColorRGBAf(1, 0, 0, 1), 1.0f}};
@@ -511,7 +511,7 @@ namespace scripting_test
     TEST_F(JsonManagedFieldTest, ANullWrappedFieldIsWrittenAsTheDefaultAndStaysNull)
     {
         Ref<Styled> styled = New<Styled>();
-        styled->offsets = Array<Ref<TestEngine::RectOffset>>::New(1);
+        styled->offsets = Array<Ref<MorvaEngine::RectOffset>>::New(1);
         const std::string text = Write(styled);
         EXPECT_NE(text.find(R"("offset":{"m_Left":0,"m_Right":0,"m_Top":0,"m_Bottom":0})"), std::string::npos) << text;
         EXPECT_NE(text.find(R"("offsets":[{"m_Left":0,"m_Right":0,"m_Top":0,"m_Bottom":0}])"), std::string::npos) << text;
@@ -521,7 +521,7 @@ namespace scripting_test
         EXPECT_EQ(styled->curve.Get(), nullptr);
         EXPECT_EQ(styled->offsets->at(0).Get(), nullptr);
 
-        styled->offset = New<TestEngine::RectOffset>();
+        styled->offset = New<MorvaEngine::RectOffset>();
         NativeOf<RectOffset>((ScriptingObjectPtr)styled->offset.Get()) = RectOffset{1, -2, 3, 4};
         Ref<Styled> copy = New<Styled>();
         Read(Write(styled).c_str(), copy);

@@ -1,12 +1,20 @@
-// The internal calls of MorvaEngine.DebugLogHandler, Debug and Time.
+// The internal calls of MorvaEngine.DebugLogHandler, Debug, UnhandledExceptionHandler and Time.
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 #include <thread>
+
+#include "Platform/Host/HostShell.h"
+#include "Runtime/Core/Logging/CrashReportRecord.h"
 
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/ScriptBindings/DebugBindings.h"
 #include "Runtime/Core/ScriptBindings/DebugLogHandlerBindings.h"
 #include "Runtime/Core/ScriptBindings/TimeBindings.h"
+#include "Runtime/Core/ScriptBindings/UnhandledExceptionHandlerBindings.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
@@ -110,6 +118,65 @@ namespace
         DebugBindings::ClearDeveloperConsole();
         SetIIMGUI(nullptr);
         EXPECT_EQ(imgui.consoleClears, 1);
+    }
+
+    // [SECTION] The crash hand-over of an unhandled managed exception
+    namespace UH = UnhandledExceptionHandlerBindings;
+
+    // The crash handler of these tests: it shows the record (the process ends right after).
+    void ShowCrashRecord()
+    {
+        const CrashReportRecord& r = GetCrashReportRecord();
+        fprintf(stderr, "crash record: %d; %s; %s; %s;\n", r.managedExceptionPending ? 1 : 0, r.managedExceptionType,
+                r.managedExceptionMessage, r.managedExceptionStack);
+        fflush(stderr);
+    }
+
+    struct CrashCase
+    {
+        const char* type;
+        const char* message;
+        const char* stack;
+        const char* shown;  // what the record holds when the process ends
+    };
+
+    class CrashHandOver : public ::testing::TestWithParam<CrashCase> {};
+
+    // Ending the process is its own: a fresh process, not a fork of this threaded one.
+    TEST_P(CrashHandOver, OnTheMainThreadRecordsTheTextsAndEndsTheProcess)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        const CrashCase& c = GetParam();
+        EXPECT_EXIT(
+            {
+                HostShellHandlers handlers = {};
+                handlers.crashNow = ShowCrashRecord;
+                HostInstallShellHandlers(&handlers);
+                UH::NativeUnhandledExceptionHandler(c.type != nullptr ? SStr(c.type) : nullptr,
+                                                    c.message != nullptr ? SStr(c.message) : nullptr,
+                                                    c.stack != nullptr ? SStr(c.stack) : nullptr);
+                fprintf(stderr, "returned\n");
+                _exit(0);
+            },
+            ::testing::KilledBySignal(SIGABRT), c.shown);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Table, CrashHandOver,
+                             ::testing::Values(CrashCase{"System.InvalidOperationException", "dealt twice", "at Table.Deal",
+                                                         "crash record: 1; System.InvalidOperationException; dealt twice; at Table.Deal;"},
+                                               CrashCase{nullptr, nullptr, nullptr, "crash record: 1; ; ; ;"},
+                                               CrashCase{"Game.SeatError", "", nullptr, "crash record: 1; Game.SeatError; ; ;"}));
+
+    TEST(CrashHandOverOffTheMainThread, ReturnsAndRecordsNothing)
+    {
+        ScriptingStringPtr type = SStr("System.InvalidOperationException");
+        ScriptingStringPtr message = SStr("worker failed");
+        std::thread worker([&] { UH::NativeUnhandledExceptionHandler(type, message, nullptr); });
+        worker.join();
+        const CrashReportRecord& record = GetCrashReportRecord();
+        EXPECT_FALSE(record.managedExceptionPending);
+        EXPECT_STREQ(record.managedExceptionType, "");
+        EXPECT_STREQ(record.managedExceptionMessage, "");
     }
 
     // [SECTION] Time

@@ -1,5 +1,6 @@
-// The attribute questions the engine asks the managed helper, the hooks that carry them to
-// the object rules, and the class-library type tests of the field serialization.
+// The attribute questions the engine asks the managed API's helper (AttributeHelperEngine),
+// the hooks that carry them to the object rules, and the class-library type tests of the
+// field serialization.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,25 +48,58 @@ namespace AttributeTest
     }
 }
 
+namespace AttributeTest
+{
+    // One per game object, needing a transform beside it, early in the frame.
+    class Single : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Single, "AttributeTest", "Single", MorvaEngine::ManagedBehaviour)
+    };
+
+    class SingleChild : public Single
+    {
+        QUORAX_CLASS(SingleChild, "AttributeTest", "SingleChild", Single)
+    };
+
+    // An attribute that cannot be made: every question about a class carrying it throws.
+    class Broken final : public System::Attribute
+    {
+        QUORAX_CLASS(Broken, "AttributeTest", "Broken", System::Attribute)
+
+    public:
+        Broken() { Throw(New<System::InvalidOperationException>(QUORAX_STR("attribute helper failed"))); }
+    };
+
+    class Unreadable : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Unreadable, "AttributeTest", "Unreadable", MorvaEngine::ManagedBehaviour)
+    };
+}
+
 QUORAX_REGISTER(AttributeTest::WideHolder, "Game.dll") { QUORAX_FIELD(m_Reach); }
+QUORAX_REGISTER(AttributeTest::Single, "Game.dll")
+{
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::SingleInstanceAttribute);
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::RequiredComponentsAttribute, QUORAX_TYPEOF(MorvaEngine::Transform));
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::DefaultExecutionOrder, -25);
+}
+QUORAX_REGISTER_TYPE(AttributeTest::SingleChild, "Game.dll");
+QUORAX_REGISTER(AttributeTest::Broken, "Game.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(AttributeTest::Unreadable, "Game.dll")
+{
+    QUORAX_CLASS_ATTRIBUTE(AttributeTest::Broken);
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::DefaultExecutionOrder, 9);
+}
 
 namespace
 {
-    using ScriptingTestEngine::g_AttributeAnswers;
-
     class ManagedAttributes : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
             m_Manager.Start();
-            TestEngine::ResetCallCounts();
             ASSERT_NE(GetManagedAttributeManager(), nullptr) << "the scripting manager makes it";
-        }
-        void TearDown() override
-        {
-            g_AttributeAnswers = ScriptingTestEngine::AttributeAnswers();
-            ScriptingTestEngine::g_DefaultExecutionOrderAnswer = 0;
         }
         const ManagedAttributeManager& Attributes() { return *GetManagedAttributeManager(); }
 
@@ -73,68 +107,68 @@ namespace
     };
 }
 
-TEST_F(ManagedAttributes, AClassWithoutAttributesAnswersNullTheHelpersArrayAndZero)
+TEST_F(ManagedAttributes, AClassWithoutAttributesAnswersNullAndZero)
 {
     ScriptingClassPtr script = ManagedClassOf<Game::Script>();
     EXPECT_EQ(Attributes().GetParentTypeDisallowingMultipleInclusion(script), nullptr);
-    ScriptingArrayPtr required = Attributes().GetRequiredComponents(script);
-    ASSERT_NE(required, nullptr) << "the helper's empty array comes back as it is";
-    EXPECT_EQ(ScriptingArrayLength(required), 0);
+    EXPECT_EQ(Attributes().GetRequiredComponents(script), nullptr);
     EXPECT_EQ(Attributes().GetDefaultExecutionOrderFor(script), 0);
-    EXPECT_EQ(TestEngine::CallCount("AttributeHelperEngine.GetRequiredComponents"), 1);
+    dynamic_array<ScriptingClassPtr> out(kMemTempAlloc);
+    GetScriptingHooks().GetRequiredComponents(script, out);
+    EXPECT_TRUE(out.empty());
 }
 
 TEST_F(ManagedAttributes, TheHelpersAnswersComeBackAsClasses)
 {
-    g_AttributeAnswers.asked = quorax::TypeOf<Game::Script>();
-    g_AttributeAnswers.disallowingParent = quorax::TypeOf<TestEngine::ManagedBehaviour>();
-    g_AttributeAnswers.requiredComponents = Array<Ref<System::Type>>::New(2);
-    g_AttributeAnswers.requiredComponents->at(0) = quorax::TypeOf<TestEngine::Transform>();
-    ScriptingTestEngine::g_DefaultExecutionOrderAnswer = -25;
-
-    ScriptingClassPtr script = ManagedClassOf<Game::Script>();
-    EXPECT_EQ(Attributes().GetParentTypeDisallowingMultipleInclusion(script), ManagedClassOf<TestEngine::ManagedBehaviour>());
-    EXPECT_EQ(Attributes().GetRequiredComponents(script), reinterpret_cast<ScriptingArrayPtr>(g_AttributeAnswers.requiredComponents.GetObject()));
-    EXPECT_EQ(Attributes().GetDefaultExecutionOrderFor(script), -25);
+    ScriptingClassPtr single = ManagedClassOf<AttributeTest::Single>();
+    EXPECT_EQ(Attributes().GetParentTypeDisallowingMultipleInclusion(single), single);
+    ScriptingArrayPtr required = Attributes().GetRequiredComponents(single);
+    ASSERT_NE(required, nullptr);
+    ASSERT_EQ(ScriptingArrayLength(required), 3) << "the attribute's three types as they stand";
+    EXPECT_EQ(Attributes().GetDefaultExecutionOrderFor(single), -25);
+    // A subclass: the class carrying the attribute, and the inherited order.
+    ScriptingClassPtr child = ManagedClassOf<AttributeTest::SingleChild>();
+    EXPECT_EQ(Attributes().GetParentTypeDisallowingMultipleInclusion(child), single);
+    EXPECT_EQ(Attributes().GetDefaultExecutionOrderFor(child), -25);
     // Another class: the helper was asked about it, not about the first.
     EXPECT_EQ(Attributes().GetParentTypeDisallowingMultipleInclusion(ManagedClassOf<Game::Transform>()), nullptr);
 
-    // Through the hooks the object rules use: a null element stays null.
+    // Through the hooks the object rules use: the null elements stay null.
     const ScriptingHooks& hooks = GetScriptingHooks();
-    EXPECT_EQ(hooks.GetParentTypeDisallowingMultipleInclusion(script), ManagedClassOf<TestEngine::ManagedBehaviour>());
+    EXPECT_EQ(hooks.GetParentTypeDisallowingMultipleInclusion(single), single);
     dynamic_array<ScriptingClassPtr> out(kMemTempAlloc);
-    hooks.GetRequiredComponents(script, out);
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0], ManagedClassOf<TestEngine::Transform>());
+    hooks.GetRequiredComponents(single, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], ManagedClassOf<MorvaEngine::Transform>());
     EXPECT_EQ(out[1], nullptr);
+    EXPECT_EQ(out[2], nullptr);
 }
 
 TEST_F(ManagedAttributes, AThrowingHelperIsLoggedAndGivesNothing)
 {
-    g_AttributeAnswers.throws = true;
-    ScriptingTestEngine::g_DefaultExecutionOrderAnswer = 9;
-    ScriptingClassPtr script = ManagedClassOf<Game::Script>();
+    ScriptingClassPtr unreadable = ManagedClassOf<AttributeTest::Unreadable>();
     LogCapture log;
-    EXPECT_EQ(Attributes().GetParentTypeDisallowingMultipleInclusion(script), nullptr);
-    EXPECT_EQ(Attributes().GetRequiredComponents(script), nullptr);
-    EXPECT_EQ(Attributes().GetDefaultExecutionOrderFor(script), 0);
-    EXPECT_EQ(log.Count("System.InvalidOperationException: attribute helper failed"), 3);
+    EXPECT_EQ(Attributes().GetParentTypeDisallowingMultipleInclusion(unreadable), nullptr);
+    EXPECT_EQ(Attributes().GetRequiredComponents(unreadable), nullptr);
+    EXPECT_EQ(Attributes().GetDefaultExecutionOrderFor(unreadable), 0);
+    int failures = 0;
+    for (const LogCapture::Entry& entry : log.entries)
+        failures += entry.message.find("attribute helper failed") != std::string::npos;
+    EXPECT_EQ(failures, 3) << "each question logged once";
 }
 
 TEST_F(ManagedAttributes, WithoutTheManagerTheHooksAskNothing)
 {
-    g_AttributeAnswers.asked = quorax::TypeOf<Game::Script>();
-    g_AttributeAnswers.disallowingParent = quorax::TypeOf<TestEngine::ManagedBehaviour>();
+    ScriptingClassPtr single = ManagedClassOf<AttributeTest::Single>();
     ManagedAttributeManager::Destroy();
     EXPECT_EQ(GetManagedAttributeManager(), nullptr);
     const ScriptingHooks& hooks = GetScriptingHooks();
-    EXPECT_EQ(hooks.GetParentTypeDisallowingMultipleInclusion(ManagedClassOf<Game::Script>()), nullptr);
+    EXPECT_EQ(hooks.GetParentTypeDisallowingMultipleInclusion(single), nullptr);
     dynamic_array<ScriptingClassPtr> out(kMemTempAlloc);
-    hooks.GetRequiredComponents(ManagedClassOf<Game::Script>(), out);
+    hooks.GetRequiredComponents(single, out);
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(TestEngine::CallCount("AttributeHelperEngine.GetParentTypeDisallowingMultipleInclusion"), 0);
     ManagedAttributeManager::Create();
-    EXPECT_EQ(hooks.GetParentTypeDisallowingMultipleInclusion(ManagedClassOf<Game::Script>()), ManagedClassOf<TestEngine::ManagedBehaviour>());
+    EXPECT_EQ(hooks.GetParentTypeDisallowingMultipleInclusion(single), single);
 }
 
 // [SECTION] Type tests

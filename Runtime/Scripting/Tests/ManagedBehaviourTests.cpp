@@ -41,9 +41,7 @@ namespace
 TEST_F(ScriptComponentTest, LifeCycleRunsAwakeEnableStartThenUpdatesInExecutionOrderGroups)
 {
     ManagedBehaviour* first = AddTagged(LifeClass(), 1);
-    ScriptingTestEngine::g_DefaultExecutionOrderAnswer = -100;
-    ManagedBehaviour* early = AddTagged(Script<ScriptTest::Early>(), 2);
-    ScriptingTestEngine::g_DefaultExecutionOrderAnswer = 0;
+    ManagedBehaviour* early = AddTagged(Script<ScriptTest::Early>(), 2);  // its order is -100
     ManagedBehaviour* last = AddTagged(LifeClass(), 3);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(early, nullptr);

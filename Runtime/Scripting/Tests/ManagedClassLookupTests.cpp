@@ -103,14 +103,14 @@ TEST_F(ManagedClassLookups, TheScriptingManagersStartUpFillsTheSameAccessor)
     ManagedManagerScope manager;
     LogCapture log;
     manager.Start();
-    EXPECT_EQ(log.CountStartingWith("Unable to find"), 0) << "the test engine assembly holds every required row";
+    EXPECT_EQ(log.CountStartingWith("Unable to find"), 0) << "the managed API and the test engine assembly hold every required row";
     const CoreManagedClassLookup* core = GetCoreManagedClassLookup();
     EXPECT_EQ(CoreMissingRequired(*core), "");
-    EXPECT_EQ(core->object, ManagedClassOf<TestEngine::Object>());
-    EXPECT_EQ(core->camera, ManagedClassOf<TestEngine::Camera>()) << "an optional row that exists is found";
+    EXPECT_EQ(core->object, ManagedClassOf<MorvaEngine::Object>());
+    EXPECT_EQ(core->camera, ManagedClassOf<MorvaEngine::Camera>()) << "an optional row that exists is found";
     EXPECT_STREQ(ScriptingMethodGetName(core->camera_FireOnPreCull), "FireOnPreCull");
     EXPECT_EQ(core->boneWeight, nullptr) << "an optional row that does not exist";
-    EXPECT_EQ(core->texture, ManagedClassOf<TestEngine::Texture>());
+    EXPECT_EQ(core->texture, ManagedClassOf<MorvaEngine::Texture>());
     EXPECT_EQ(log.CountStartingWith("Unable to find"), 0);
 }
 
@@ -120,32 +120,36 @@ TEST_F(ManagedClassLookups, OneStartUpRebuildsEachTableOnceAndOptionalRowsStaySi
     const std::string missingVideo =
         "Unable to find method InvokeStartedCallback_Internal in [MorvaEngine.dll]MorvaEngine.Video.VideoPlayer";
     LogCapture log;
+    const AudioManagedClassLookup* before = nullptr;
     {
         NoManager noManager;
-        GetAudioManagedClassLookup();
-        GetAudioManagedClassLookup();
+        before = GetAudioManagedClassLookup();
+        EXPECT_EQ(GetAudioManagedClassLookup(), before) << "built once";
     }
     EXPECT_EQ(log.Count(missingReader), 1);
     EXPECT_EQ(log.CountStartingWith("Unable to find method"), 3) << "the audio table's three method rows";
+    EXPECT_FALSE(before->audioClip_InvokePCMReaderCallback_Internal);
 
     ManagedManagerScope manager;
     manager.Start();
-    EXPECT_EQ(log.Count(missingReader), 2) << "the start-up rebuilt the audio table once";
-    EXPECT_EQ(log.Count(missingVideo), 0) << "a table nobody asked for is not built";
     const AudioManagedClassLookup* audio = GetAudioManagedClassLookup();
-    EXPECT_EQ(log.Count(missingReader), 2);
-    EXPECT_FALSE(audio->audioClip_InvokePCMReaderCallback_Internal);
-    EXPECT_EQ(audio->webCamDevice, nullptr);
+    EXPECT_NE(audio, before) << "the start-up rebuilt the audio table";
+    EXPECT_TRUE(audio->audioClip_InvokePCMReaderCallback_Internal) << "the API's row, found once the assemblies are loaded";
+    EXPECT_EQ(GetAudioManagedClassLookup(), audio) << "and only once";
+    EXPECT_EQ(audio->webCamDevice, nullptr) << "an optional row that does not exist";
+    EXPECT_EQ(log.Count(missingReader), 1);
+    EXPECT_EQ(GetVideoManagedClassLookupIfBuilt(), nullptr) << "a table nobody asked for is not built";
     for (const LogCapture::Entry& entry : log.entries)
         EXPECT_EQ(entry.message.find("WebCamDevice"), std::string::npos) << "optional rows log nothing";
 
-    GetVideoManagedClassLookup();
-    EXPECT_EQ(log.Count(missingVideo), 1) << "built on its first use after the start-up";
+    const VideoManagedClassLookup* video = GetVideoManagedClassLookup();
+    EXPECT_TRUE(video->videoPlayer_InvokeStartedCallback_Internal) << "built on its first use after the start-up";
+    EXPECT_EQ(log.Count(missingVideo), 0);
     const AnimationManagedClassLookup* animation = GetAnimationManagedClassLookup();
-    EXPECT_EQ(log.Count("Unable to find type [MorvaEngine.dll]MorvaEngine.AnimationEvent"), 1);
-    EXPECT_EQ(log.CountStartingWith("Unable to find type [MorvaEngine.dll]MorvaEngine.Animator"), 2)
-        << "AnimatorStateInfo and AnimatorTransitionInfo; Animator and the others are optional";
-    EXPECT_EQ(animation->animator, nullptr);
+    EXPECT_NE(animation->animator, nullptr) << "an optional row that exists is found";
+    EXPECT_EQ(log.Count("Unable to find type [MorvaEngine.dll]MorvaEngine.SkeletonBone"), 1)
+        << "a required row of the animation table the API does not hold yet, logged at its one build";
+    EXPECT_EQ(log.CountStartingWith("Unable to find"), 4) << "and the audio table's first build";
 }
 
 TEST_F(ManagedClassLookups, ABuilderIsListedOnceAndARebuildKeepsTheEarlierTableReadable)
@@ -170,5 +174,6 @@ TEST_F(ManagedClassLookups, ABuilderIsListedOnceAndARebuildKeepsTheEarlierTableR
     BuildVideoManagedClassLookup();
     const VideoManagedClassLookup* second = GetVideoManagedClassLookup();
     EXPECT_NE(second, first) << "a rebuild makes a new table";
-    EXPECT_FALSE(first->videoPlayer_InvokeStartedCallback_Internal) << "the earlier one stays readable";
+    EXPECT_TRUE(first->videoPlayer_InvokeStartedCallback_Internal) << "the earlier one stays readable";
+    EXPECT_EQ(first->videoPlayer_InvokeStartedCallback_Internal, second->videoPlayer_InvokeStartedCallback_Internal);
 }

@@ -40,7 +40,7 @@ TEST(GetAssemblyClass, TriesTheLoadedImagesByName)
     EXPECT_EQ(manager->GetAssemblyIndex(nullptr), -1);
     EXPECT_EQ(manager->GetAssemblyImage(3), nullptr);
 
-    ScriptingClassPtr object = ManagedClassOf<TestEngine::Object>();
+    ScriptingClassPtr object = ManagedClassOf<MorvaEngine::Object>();
     EXPECT_EQ(GetAssemblyClass("MorvaEngine.dll", "MorvaEngine", "Object"), object);
     EXPECT_EQ(GetAssemblyClass("MorvaEngine", "MorvaEngine", "Object"), object);
     EXPECT_EQ(GetAssemblyClass("Game", "Game", "Echo"), ManagedClassOf<Game::Echo>());
@@ -122,8 +122,8 @@ TEST(FindEngineClassByName, SearchesTheEngineNamespacesInOrder)
 {
     ManagedManagerScope manager;
     manager.Load();
-    EXPECT_EQ(FindEngineClassByName("Transform"), ManagedClassOf<TestEngine::Transform>());
-    EXPECT_EQ(FindEngineClassByName("Playable"), ManagedClassOf<TestEngine::Experimental::Director::Playable>());
+    EXPECT_EQ(FindEngineClassByName("Transform"), ManagedClassOf<MorvaEngine::Transform>());
+    EXPECT_EQ(FindEngineClassByName("Playable"), ManagedClassOf<MorvaEngine::Experimental::Director::Playable>());
     EXPECT_EQ(FindEngineClassByName("Spatial"), ManagedClassOf<ScriptingTestEngine::Audio::Spatial>()) << "Audio before Video";
     EXPECT_EQ(FindEngineClassByName("SceneManager"), nullptr) << "not one of the namespaces searched";
     EXPECT_EQ(FindEngineClassByName("Echo"), nullptr) << "the engine assembly only";

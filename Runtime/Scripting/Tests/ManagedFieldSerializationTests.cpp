@@ -43,17 +43,17 @@ namespace FieldTest
 {
     using namespace quorax;
 
-    class Pair : public TestEngine::ManagedBehaviour
+    class Pair : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Pair, "FieldTest", "Pair", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Pair, "FieldTest", "Pair", MorvaEngine::ManagedBehaviour)
     public:
         bool a;
         int32_t b;
     };
 
-    class Selection : public TestEngine::ManagedBehaviour
+    class Selection : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Selection, "FieldTest", "Selection", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Selection, "FieldTest", "Selection", MorvaEngine::ManagedBehaviour)
     public:
         int32_t publicInt;
         int32_t privateInt;
@@ -66,9 +66,9 @@ namespace FieldTest
         static inline int32_t s_Static = 0;
     };
 
-    class Hidden : public TestEngine::ManagedBehaviour
+    class Hidden : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Hidden, "FieldTest", "Hidden", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Hidden, "FieldTest", "Hidden", MorvaEngine::ManagedBehaviour)
     public:
         int32_t hidden;
     };
@@ -103,9 +103,9 @@ namespace FieldTest
         Point p;
     };
 
-    class Everything : public TestEngine::ManagedBehaviour
+    class Everything : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Everything, "FieldTest", "Everything", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Everything, "FieldTest", "Everything", MorvaEngine::ManagedBehaviour)
     public:
         bool flag;
         uint8_t byteValue;
@@ -129,39 +129,39 @@ namespace FieldTest
         Ref<Array<Ref<Inner>>> inners;
         Ref<Array<Outer>> points;
         Ref<Node> node;
-        Ref<TestEngine::Texture> texture;
+        Ref<MorvaEngine::Texture> texture;
     };
 
-    class Values : public TestEngine::ManagedBehaviour
+    class Values : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Values, "FieldTest", "Values", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Values, "FieldTest", "Values", MorvaEngine::ManagedBehaviour)
     public:
-        TestEngine::Vector2 v2;
-        TestEngine::Vector3 v3;
-        TestEngine::Vector4 v4;
-        TestEngine::Quaternion q;
-        TestEngine::Color color;
-        TestEngine::Rect rect;
-        TestEngine::Bounds bounds;
-        TestEngine::Matrix4x4 matrix;
-        TestEngine::Color32 color32;
-        TestEngine::LayerMask mask;
+        MorvaEngine::Vector2 v2;
+        MorvaEngine::Vector3 v3;
+        MorvaEngine::Vector4 v4;
+        MorvaEngine::Quaternion q;
+        MorvaEngine::Color color;
+        MorvaEngine::Rect rect;
+        MorvaEngine::Bounds bounds;
+        MorvaEngine::Matrix4x4 matrix;
+        MorvaEngine::Color32 color32;
+        MorvaEngine::LayerMask mask;
         TestEngine::PropertyName property;
-        Ref<Array<TestEngine::Vector3>> path;
-        Ref<Array<TestEngine::Matrix4x4>> matrices;
+        Ref<Array<MorvaEngine::Vector3>> path;
+        Ref<Array<MorvaEngine::Matrix4x4>> matrices;
     };
 
     // An older layout of Current: "b" was an int, the other fields did not exist.
-    class Former : public TestEngine::ManagedBehaviour
+    class Former : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Former, "FieldTest", "Former", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Former, "FieldTest", "Former", MorvaEngine::ManagedBehaviour)
     public:
         int32_t b;
     };
 
-    class Current : public TestEngine::ManagedBehaviour
+    class Current : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Current, "FieldTest", "Current", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Current, "FieldTest", "Current", MorvaEngine::ManagedBehaviour)
     public:
         bool a;
         float b;
@@ -183,9 +183,9 @@ namespace FieldTest
     };
     QUORAX_ENUM(Narrow, "FieldTest", "Narrow")
 
-    class Flags : public TestEngine::ManagedBehaviour
+    class Flags : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Flags, "FieldTest", "Flags", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Flags, "FieldTest", "Flags", MorvaEngine::ManagedBehaviour)
     public:
         bool flag;
         uint8_t byteValue;
@@ -216,9 +216,9 @@ namespace FieldTest
         bool on;
         int32_t value;
     };
-    class Grid : public TestEngine::ManagedBehaviour
+    class Grid : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Grid, "FieldTest", "Grid", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Grid, "FieldTest", "Grid", MorvaEngine::ManagedBehaviour)
     public:
         Ref<Array<Ref<Cell>>> cells;
         Ref<Array<Outer>> outers;
@@ -226,39 +226,39 @@ namespace FieldTest
         Ref<Array<Flagged>> flagged;
         int32_t after;
     };
-    class WideGrid : public TestEngine::ManagedBehaviour
+    class WideGrid : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(WideGrid, "FieldTest", "WideGrid", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(WideGrid, "FieldTest", "WideGrid", MorvaEngine::ManagedBehaviour)
     public:
         Ref<Array<Ref<WideCell>>> cells;
         int32_t after;
     };
 
-    class Listed : public TestEngine::ManagedBehaviour
+    class Listed : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Listed, "FieldTest", "Listed", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Listed, "FieldTest", "Listed", MorvaEngine::ManagedBehaviour)
     public:
         Ref<System::Collections::Generic::List<int32_t>> numbers;
         Ref<System::Collections::Generic::List<Ref<Inner>>> inners;
         Ref<System::Collections::Generic::List<Ref<System::Collections::Generic::List<int32_t>>>> nested;
-        Ref<Array<Ref<TestEngine::Object>>> targets;
+        Ref<Array<Ref<MorvaEngine::Object>>> targets;
         Wide wide;
         Narrow narrow;
         int32_t after;
     };
 
-    class Linked : public TestEngine::ManagedBehaviour
+    class Linked : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Linked, "FieldTest", "Linked", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Linked, "FieldTest", "Linked", MorvaEngine::ManagedBehaviour)
     public:
         int32_t count;
         Ref<Inner> plain;  // nothing inside can refer to an engine object
-        Ref<TestEngine::Object> target;
+        Ref<MorvaEngine::Object> target;
     };
 
-    class Base : public TestEngine::ManagedBehaviour
+    class Base : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Base, "FieldTest", "Base", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Base, "FieldTest", "Base", MorvaEngine::ManagedBehaviour)
     public:
         int32_t first;
     };
@@ -283,44 +283,44 @@ namespace FieldTest
     public:
         Ref<CycleA> a;
     };
-    class Cyclic : public TestEngine::ManagedBehaviour
+    class Cyclic : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Cyclic, "FieldTest", "Cyclic", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Cyclic, "FieldTest", "Cyclic", MorvaEngine::ManagedBehaviour)
     public:
         Ref<CycleA> root;
     };
 
-    class Wrapped : public TestEngine::ManagedBehaviour
+    class Wrapped : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Wrapped, "FieldTest", "Wrapped", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Wrapped, "FieldTest", "Wrapped", MorvaEngine::ManagedBehaviour)
     public:
-        Ref<TestEngine::AnimationCurve> curve;
-        Ref<TestEngine::Gradient> gradient;
-        Ref<TestEngine::RectOffset> offset;
-        Ref<Array<Ref<TestEngine::RectOffset>>> offsets;
+        Ref<MorvaEngine::AnimationCurve> curve;
+        Ref<MorvaEngine::Gradient> gradient;
+        Ref<MorvaEngine::RectOffset> offset;
+        Ref<Array<Ref<MorvaEngine::RectOffset>>> offsets;
         int32_t after;
     };
 
-    class Dressed : public TestEngine::ManagedBehaviour
+    class Dressed : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Dressed, "FieldTest", "Dressed", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Dressed, "FieldTest", "Dressed", MorvaEngine::ManagedBehaviour)
     public:
         Ref<StyleTest::Style> style;
         Ref<Array<Ref<StyleTest::Style>>> styles;
         int32_t after;
     };
 
-    class Exposing : public TestEngine::ManagedBehaviour
+    class Exposing : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Exposing, "FieldTest", "Exposing", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Exposing, "FieldTest", "Exposing", MorvaEngine::ManagedBehaviour)
     public:
-        TestEngine::ExposedReference<TestEngine::Texture> exposed;
+        TestEngine::ExposedReference<MorvaEngine::Texture> exposed;
         int32_t after;
     };
 
-    class Receiver : public TestEngine::ManagedBehaviour
+    class Receiver : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Receiver, "FieldTest", "Receiver", TestEngine::ManagedBehaviour, TestEngine::ISerializationCallbackReceiver)
+        QUORAX_CLASS(Receiver, "FieldTest", "Receiver", MorvaEngine::ManagedBehaviour, MorvaEngine::ISerializationCallbackReceiver)
     public:
         void OnBeforeSerialize()
         {
@@ -346,7 +346,7 @@ QUORAX_REGISTER(FieldTest::Selection, "Game.dll")
     QUORAX_CONSTRUCTOR();
     QUORAX_FIELD(publicInt);
     QUORAX_FIELD(privateInt, QUORAX_PRIVATE);
-    QUORAX_FIELD(privateMarked, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(TestEngine::SerializeField));
+    QUORAX_FIELD(privateMarked, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
     QUORAX_FIELD(readOnly);
     QUORAX_FIELD(notSerialized, QUORAX_NOT_SERIALIZED);
     quoraxBuilder.AddField("<dotted>k__BackingField.x", &QuoraxSelf::dotted);
@@ -357,7 +357,7 @@ QUORAX_REGISTER(FieldTest::Selection, "Game.dll")
 QUORAX_REGISTER(FieldTest::Hidden, "Game.dll")
 {
     QUORAX_CONSTRUCTOR();
-    QUORAX_CLASS_ATTRIBUTE(TestEngine::SerializePrivateVariables);
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::SerializePrivateVariables);
     QUORAX_FIELD(hidden, QUORAX_PRIVATE);
 }
 QUORAX_REGISTER(FieldTest::Node, "Game.dll")
@@ -899,13 +899,13 @@ namespace scripting_test
 
         // Only row 0, column 1 set: the second float of the sixteen.
         source->matrix.m01 = 2.0f;
-        source->color32 = TestEngine::Color32{1, 2, 3, 4};
+        source->color32 = MorvaEngine::Color32{1, 2, 3, 4};
         source->mask.m_Mask = 0x00F0;
-        source->v3 = TestEngine::Vector3{1, 2, 3};
+        source->v3 = MorvaEngine::Vector3{1, 2, 3};
         source->bounds.m_Extents.z = 7;
-        source->path = Array<TestEngine::Vector3>::New(2);
+        source->path = Array<MorvaEngine::Vector3>::New(2);
         source->path->at(1).y = 5;
-        source->matrices = Array<TestEngine::Matrix4x4>::New(1);
+        source->matrices = Array<MorvaEngine::Matrix4x4>::New(1);
         source->matrices->at(0).m01 = 3.0f;
         source->property.id = 77;
         dynamic_array<uint8_t> bytes = Write(source, cache);
@@ -936,10 +936,10 @@ namespace scripting_test
         {
             ManagedScriptCache* cache = CacheOf<Values>();
             Ref<Values> source = Make<Values>();
-            source->v3 = TestEngine::Vector3{1, 2, 3};
+            source->v3 = MorvaEngine::Vector3{1, 2, 3};
             source->matrix.m01 = 2.0f;
-            source->color32 = TestEngine::Color32{1, 2, 3, 4};
-            source->path = Array<TestEngine::Vector3>::New(3);
+            source->color32 = MorvaEngine::Color32{1, 2, 3, 4};
+            source->path = Array<MorvaEngine::Vector3>::New(3);
             source->path->at(2).z = 9;
             dynamic_array<uint8_t> bytes = Write(source, cache);
             TypeTree tree;
@@ -1021,9 +1021,9 @@ namespace scripting_test
     {
         ManagedScriptCache* cache = CacheOf<Wrapped>();
         Ref<Wrapped> source = Make<Wrapped>();
-        source->curve = New<TestEngine::AnimationCurve>();
-        source->gradient = New<TestEngine::Gradient>();
-        source->offset = New<TestEngine::RectOffset>();
+        source->curve = New<MorvaEngine::AnimationCurve>();
+        source->gradient = New<MorvaEngine::Gradient>();
+        source->offset = New<MorvaEngine::RectOffset>();
         ASSERT_NE(GetCachedNativePointer((ScriptingObjectPtr)source->curve.Get()), nullptr) << "the constructor makes the native value";
         AnimationCurve<float>& curve = NativeOf<AnimationCurve<float>>((ScriptingObjectPtr)source->curve.Get());
         const AnimationCurve<float>::KeyframeType keys[2] = {AnimationCurve<float>::KeyframeType(0.0f, 1.0f), AnimationCurve<float>::KeyframeType(2.0f, 5.0f)};
@@ -1031,7 +1031,7 @@ namespace scripting_test
         curve.SetPostInfinity(0);
         NativeOf<Gradient>((ScriptingObjectPtr)source->gradient.Get()).SetMode(1);
         NativeOf<RectOffset>((ScriptingObjectPtr)source->offset.Get()) = RectOffset{1, 2, 3, 4};
-        source->offsets = Array<Ref<TestEngine::RectOffset>>::New(2);
+        source->offsets = Array<Ref<MorvaEngine::RectOffset>>::New(2);
         source->offsets->at(1) = source->offset;
         source->after = -5;
         dynamic_array<uint8_t> bytes = Write(source, cache);
@@ -1256,7 +1256,7 @@ namespace scripting_test
         ManagedBehaviour* behaviour = AddScript(Script<Pair>());
         Ref<Exposing> source = Make<Exposing>();
         source->exposed.exposedName.id = 12;
-        source->exposed.defaultValue = Ref<TestEngine::Object>(reinterpret_cast<TestEngine::Object*>(GetOrCreateManagedWrapper(behaviour)));
+        source->exposed.defaultValue = Ref<MorvaEngine::Object>(reinterpret_cast<MorvaEngine::Object*>(GetOrCreateManagedWrapper(behaviour)));
         source->after = 3;
         dynamic_array<uint8_t> bytes = Write(source, cache);
         Ref<Exposing> copy = Make<Exposing>();
@@ -1433,7 +1433,7 @@ namespace scripting_test
         ManagedBehaviour* first = AddScript(Script<Pair>());
         ManagedBehaviour* second = AddScript(Script<Pair>());
         Ref<Linked> linked = Make<Linked>();
-        linked->target = Ref<TestEngine::Object>(reinterpret_cast<TestEngine::Object*>(GetOrCreateManagedWrapper(first)));
+        linked->target = Ref<MorvaEngine::Object>(reinterpret_cast<MorvaEngine::Object*>(GetOrCreateManagedWrapper(first)));
         MapTo map(first->GetInstanceID(), second->GetInstanceID());
         {
             RemapPPtrTransfer transfer(0, false, &map);
@@ -1509,8 +1509,8 @@ namespace scripting_test
         source->inners = New<List<Ref<Inner>>>();
         source->inners->Add(New<Inner>());
         source->inners->get_Item(0)->x = 21;
-        source->targets = Array<Ref<TestEngine::Object>>::New(2);
-        source->targets->at(1) = Ref<TestEngine::Object>(reinterpret_cast<TestEngine::Object*>(GetOrCreateManagedWrapper(behaviour)));
+        source->targets = Array<Ref<MorvaEngine::Object>>::New(2);
+        source->targets->at(1) = Ref<MorvaEngine::Object>(reinterpret_cast<MorvaEngine::Object*>(GetOrCreateManagedWrapper(behaviour)));
         source->narrow = Narrow::Big;
         source->after = 5;
         dynamic_array<uint8_t> bytes = Write(source, cache);
@@ -1548,7 +1548,7 @@ namespace scripting_test
         // A wrapper of another class in a Texture field reads back as null.
         Ref<Everything> source = Make<Everything>();
         dynamic_array<uint8_t> none = Write(source, cache);
-        source->texture = Ref<TestEngine::Texture>(reinterpret_cast<TestEngine::Texture*>(GetOrCreateManagedWrapper(behaviour)));
+        source->texture = Ref<MorvaEngine::Texture>(reinterpret_cast<MorvaEngine::Texture*>(GetOrCreateManagedWrapper(behaviour)));
         dynamic_array<uint8_t> bytes = Write(source, cache);
         ASSERT_EQ(bytes.size(), none.size());
         EXPECT_EQ(At<int32_t>(bytes, bytes.size() - 12), behaviour->GetInstanceID());

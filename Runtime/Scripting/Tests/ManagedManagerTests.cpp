@@ -1,9 +1,19 @@
-// The scripting manager: its serialized form, its start-up order, the common classes, the
-// class table with its class-to-type map, and the engine type of a managed class.
+// The scripting manager: its serialized form, its start-up order with the managed API's
+// unhandled-exception catcher, the common classes, the class table with its class-to-type
+// map, and the engine type of a managed class.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "Platform/Host/HostShell.h"
+#include "Managed/Api/Rendering/Light.h"
+#include "Runtime/Core/Logging/CrashReportRecord.h"
 
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -22,6 +32,14 @@ class Transform;
 namespace
 {
     const TypeRecord* EngineType(const char* name) { return GetTypeRegistry().FindTypeByName(name); }
+
+    // The catcher's cached handler (made by its first registration), in its static slot.
+    QuoraxObject*& CatcherHandlerSlot()
+    {
+        const QuoraxField* field = QuoraxClassGetFieldFromName(quorax::ClassOf<MorvaEngine::UnhandledExceptionHandler>(), "s_Handler");
+        EXPECT_NE(field, nullptr);
+        return *static_cast<QuoraxObject**>(const_cast<void*>(QuoraxFieldGetStaticAddress(field)));
+    }
 }
 
 // [SECTION] Serialized form
@@ -127,7 +145,7 @@ namespace
     {
         s_Steps->push_back("tables");
         EXPECT_NE(s_Recorded->GetAssemblyImage(0), nullptr) << "the assemblies are open";
-        EXPECT_EQ(TestEngine::CallCount("UnhandledExceptionHandler.RegisterUECatcher"), 1) << "the catcher ran";
+        EXPECT_NE(CatcherHandlerSlot(), nullptr) << "the catcher ran";
         EXPECT_EQ(s_Recorded->GetCommonClasses().string, nullptr) << "the common classes come after";
     }
     void RecordSerialization()
@@ -143,7 +161,7 @@ namespace
     }
 }
 
-TEST(ManagedManagerStartup, RunsItsStepsInOrderAndAThrowingCatcherIsOnlyLogged)
+TEST(ManagedManagerStartup, RegistersTheCatcherThenRunsItsStepsInOrder)
 {
     std::vector<std::string> steps;
     s_Steps = &steps;
@@ -154,19 +172,77 @@ TEST(ManagedManagerStartup, RunsItsStepsInOrderAndAThrowingCatcherIsOnlyLogged)
     callbacks.managedDomainLoaded.Register(&RecordDomain);
     callbacks.serializationTablesBuilt.Register(&RecordSerialization);
     SetScriptStackTraceProvider(nullptr);
-    TestEngine::ResetCallCounts();
-    TestEngine::FailNextCalls("UnhandledExceptionHandler.RegisterUECatcher", 1);
+    CatcherHandlerSlot() = nullptr;  // as before the first registration of the process
 
-    {
-        LogCapture log;
-        manager.Start();
-        EXPECT_EQ(log.Count("System.InvalidOperationException: UnhandledExceptionHandler.RegisterUECatcher failed"), 1);
-    }
+    manager.Start();
 
     callbacks.afterAssembliesLoaded.Unregister(&RecordTables);
     callbacks.managedDomainLoaded.Unregister(&RecordDomain);
     callbacks.serializationTablesBuilt.Unregister(&RecordSerialization);
     EXPECT_EQ(steps, (std::vector<std::string>{"tables", "serialization", "domain"}));
+}
+
+// An exception nothing caught, as the runtime reports it: the catcher logs it with its inner
+// one, outermost first, and hands it to the engine's crash report, which ends the process on
+// the main thread (a fresh process, not a fork of this threaded one) and lets other threads
+// go on.
+namespace
+{
+    quorax::Ref<System::Exception> DealtTwice()
+    {
+        return quorax::New<System::InvalidOperationException>(QUORAX_STR("dealt twice"),
+                                                            quorax::New<System::ArgumentException>(QUORAX_STR("seat 5")));
+    }
+
+    void ShowCrashRecord()
+    {
+        const CrashReportRecord& r = GetCrashReportRecord();
+        fprintf(stderr, "crash record: %d; %s; %s;\n", r.managedExceptionPending ? 1 : 0, r.managedExceptionType, r.managedExceptionMessage);
+        fflush(stderr);
+    }
+}
+
+TEST(UnhandledManagedExceptions, OnTheMainThreadTheCrashReportGetsThemAndTheProcessEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ManagedManagerScope manager;
+            manager.Start();
+            HostShellHandlers handlers = {};
+            handlers.crashNow = ShowCrashRecord;
+            HostInstallShellHandlers(&handlers);
+            QuoraxReportUnhandledException(DealtTwice().GetObject());
+            fprintf(stderr, "returned\n");
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGABRT), "crash record: 1; System.InvalidOperationException; dealt twice;");
+}
+
+TEST(UnhandledManagedExceptions, OnAnotherThreadTheyAreLoggedAndTheProcessGoesOn)
+{
+    ManagedManagerScope manager;
+    manager.Start();
+    LogCapture log;
+    std::thread worker([] {
+        QuoraxThread* attached = QuoraxThreadAttach(QuoraxDomainGet());
+        QuoraxReportUnhandledException(DealtTwice().GetObject());
+        QuoraxThreadDetach(attached);
+    });
+    worker.join();
+    // An exception's log entry heads with its innermost exception; the outer ones follow in
+    // its stack text. Every registration of the catcher (one per start-up) reports once.
+    const std::string kOuter = "Outer exception: System.InvalidOperationException: dealt twice";
+    ASSERT_FALSE(log.entries.empty());
+    ASSERT_EQ(log.entries.size() % 2, 0u);
+    for (size_t i = 0; i < log.entries.size(); i += 2)
+    {
+        EXPECT_EQ(log.entries[i].message, "System.ArgumentException: seat 5");
+        EXPECT_NE(log.entries[i].stackTrace.find(kOuter), std::string::npos) << "the outer exception first: " << log.entries[i].stackTrace;
+        EXPECT_EQ(log.entries[i + 1].message, "System.ArgumentException: seat 5");
+        EXPECT_EQ(log.entries[i + 1].stackTrace.find(kOuter), std::string::npos) << "then the inner one alone";
+    }
+    EXPECT_FALSE(GetCrashReportRecord().managedExceptionPending);
 }
 
 TEST(ManagedManagerStartup, TheDestructorRemovesTheStackTraceProvider)
@@ -191,7 +267,7 @@ TEST(CommonScriptingClasses, AreTheClassLibraryClassesWithTheFloatArrayLast)
     const CommonScriptingClasses& c = manager.Start().GetCommonClasses();
     EXPECT_EQ(log.CountStartingWith("Unable to find"), 0) << "the test assemblies hold every row";
 
-    EXPECT_EQ(c.engineImage, ScriptingClassGetImage(ManagedClassOf<TestEngine::Object>()));
+    EXPECT_EQ(c.engineImage, ScriptingClassGetImage(ManagedClassOf<MorvaEngine::Object>()));
     const struct
     {
         ScriptingClassPtr klass;
@@ -236,18 +312,19 @@ TEST(ClassTable, ATypeGetsItsOwnClassOrItsNearestBasesBelowObject)
     ManagedManagerScope manager;
     manager.Start();
     const ClassTableCase kCases[] = {
-        {"Object", &ManagedClassOf<TestEngine::Object>},
-        {"Transform", &ManagedClassOf<TestEngine::Transform>},
-        {"RectTransform", &ManagedClassOf<TestEngine::RectTransform>},
-        {"Camera", &ManagedClassOf<TestEngine::Camera>},
-        {"Light", &ManagedClassOf<TestEngine::Behaviour>},           // Behaviour
-        {"MeshRenderer", &ManagedClassOf<TestEngine::Component>},    // Renderer, Component
-        {"Texture2D", &ManagedClassOf<TestEngine::Texture>},         // Texture
+        {"Object", &ManagedClassOf<MorvaEngine::Object>},
+        {"Transform", &ManagedClassOf<MorvaEngine::Transform>},
+        {"RectTransform", &ManagedClassOf<MorvaEngine::RectTransform>},
+        {"Camera", &ManagedClassOf<MorvaEngine::Camera>},
+        {"Light", &ManagedClassOf<MorvaEngine::Light>},
+        {"Projector", &ManagedClassOf<MorvaEngine::Behaviour>},       // Behaviour
+        {"MeshRenderer", &ManagedClassOf<MorvaEngine::Component>},    // Renderer, Component
+        {"Texture2D", &ManagedClassOf<MorvaEngine::Texture>},         // Texture
         {"ScriptingTestWidget", &ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>},
         {"ScriptingTestGadget", &ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>},
         {"ScriptingTestPlain", &None},  // its namesake is no MorvaEngine.Object
         {"ObjectsTestNamed", &None},    // nothing below Object has a class
-        {"GameObject", &ManagedClassOf<ScriptingTestEngine::GameObject>},
+        {"GameObject", &ManagedClassOf<MorvaEngine::GameObject>},
     };
     for (const ClassTableCase& c : kCases)
     {
@@ -263,10 +340,10 @@ TEST(ClassTable, EachClassMapsBackToTheTypeOfItsName)
 {
     ManagedManagerScope manager;
     manager.Start();
-    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<TestEngine::Transform>()), TypeOf<Transform>());
-    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<TestEngine::Behaviour>()), TypeOf<Behaviour>()) << "not Light's";
+    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<MorvaEngine::Transform>()), TypeOf<Transform>());
+    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<MorvaEngine::Behaviour>()), TypeOf<Behaviour>()) << "not Light's";
     EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>()), TypeOf<ScriptingTestWidget>());
-    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<TestEngine::Object>()), TypeOf<Object>());
+    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<MorvaEngine::Object>()), TypeOf<Object>());
     // The message-argument pairs; a missing class (no Collision here) adds none.
     EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<bool>()), EngineType("bool"));
     EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<int32_t>()), EngineType("int"));
@@ -287,14 +364,14 @@ TEST(NativeTypeForManagedClass, ScriptClassesMapToTheScriptComponentBothOrNeithe
         ScriptingClassPtr klass;
         const TypeRecord* expected;
     } kCases[] = {
-        {"ScriptableObject", ManagedClassOf<TestEngine::ScriptableObject>(), behaviour},
-        {"ManagedBehaviour", ManagedClassOf<TestEngine::ManagedBehaviour>(), behaviour},
+        {"ScriptableObject", ManagedClassOf<MorvaEngine::ScriptableObject>(), behaviour},
+        {"ManagedBehaviour", ManagedClassOf<MorvaEngine::ManagedBehaviour>(), behaviour},
         {"a script", ManagedClassOf<Game::Script>(), behaviour},
         {"a script named like an engine class", ManagedClassOf<Game::Transform>(), behaviour},
-        {"an engine class", ManagedClassOf<TestEngine::Camera>(), TypeOf<Camera>()},
+        {"an engine class", ManagedClassOf<MorvaEngine::Camera>(), TypeOf<Camera>()},
         {"a class derived from an engine class", ManagedClassOf<Game::CustomTransform>(), TypeOf<Transform>()},
         {"a test engine class", ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>(), TypeOf<ScriptingTestWidget>()},
-        {"MorvaEngine.Object", ManagedClassOf<TestEngine::Object>(), TypeOf<Object>()},
+        {"MorvaEngine.Object", ManagedClassOf<MorvaEngine::Object>(), TypeOf<Object>()},
         {"no engine object", ManagedClassOf<System::String>(), nullptr},
         {"no class", nullptr, nullptr},
     };

@@ -19,14 +19,14 @@ namespace CacheTest
     using namespace quorax;
     using Enumerator = Ref<System::Collections::IEnumerator>;
 
-    class RenderTextureStandIn : public TestEngine::Object
+    class RenderTextureStandIn : public MorvaEngine::Object
     {
-        QUORAX_CLASS(RenderTextureStandIn, "MorvaEngine", "RenderTexture", TestEngine::Object)
+        QUORAX_CLASS(RenderTextureStandIn, "MorvaEngine", "RenderTexture", MorvaEngine::Object)
     };
 
-    class Plain : public TestEngine::ManagedBehaviour
+    class Plain : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Plain, "CacheTest", "Plain", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Plain, "CacheTest", "Plain", MorvaEngine::ManagedBehaviour)
     public:
         void Update() {}
         void Start() {}
@@ -41,14 +41,20 @@ namespace CacheTest
         void Update() {}
     };
 
+    // Carries its execution order.
+    class Ordered : public Plain
+    {
+        QUORAX_CLASS(Ordered, "CacheTest", "Ordered", Plain)
+    };
+
     class Inheriting : public Plain
     {
         QUORAX_CLASS(Inheriting, "CacheTest", "Inheriting", Plain)
     };
 
-    class Faulty : public TestEngine::ManagedBehaviour
+    class Faulty : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Faulty, "CacheTest", "Faulty", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Faulty, "CacheTest", "Faulty", MorvaEngine::ManagedBehaviour)
     public:
         static void Update() {}
         Enumerator Start() { return Enumerator(); }
@@ -60,9 +66,9 @@ namespace CacheTest
         void OnTriggerEnter(Ref<System::Object>, int32_t) {}
     };
 
-    class WrongTypes : public TestEngine::ManagedBehaviour
+    class WrongTypes : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(WrongTypes, "CacheTest", "WrongTypes", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(WrongTypes, "CacheTest", "WrongTypes", MorvaEngine::ManagedBehaviour)
     public:
         void OnRenderImage(int32_t, int32_t) {}
         void OnDestroy() {}
@@ -74,9 +80,9 @@ namespace CacheTest
         QUORAX_CLASS(RPC, "MorvaEngine", "RPC", System::Attribute)
     };
 
-    class RemoteBase : public TestEngine::ManagedBehaviour
+    class RemoteBase : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(RemoteBase, "CacheTest", "RemoteBase", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(RemoteBase, "CacheTest", "RemoteBase", MorvaEngine::ManagedBehaviour)
 
     public:
         void Sync() {}
@@ -92,9 +98,9 @@ namespace CacheTest
         static void Announce() {}
     };
 
-    class Asset : public TestEngine::ScriptableObject
+    class Asset : public MorvaEngine::ScriptableObject
     {
-        QUORAX_CLASS(Asset, "CacheTest", "Asset", TestEngine::ScriptableObject)
+        QUORAX_CLASS(Asset, "CacheTest", "Asset", MorvaEngine::ScriptableObject)
     };
 }
 
@@ -110,6 +116,7 @@ QUORAX_REGISTER(CacheTest::Derived, "Game.dll")
 {
     QUORAX_METHOD(Update);
 }
+QUORAX_REGISTER(CacheTest::Ordered, "Game.dll") { QUORAX_CLASS_ATTRIBUTE(MorvaEngine::DefaultExecutionOrder, 55); }
 QUORAX_REGISTER(CacheTest::Inheriting, "Game.dll") {}
 QUORAX_REGISTER(CacheTest::Faulty, "Game.dll")
 {
@@ -357,15 +364,13 @@ TEST_F(ManagedScriptCacheTest, NewCachesAreAnnouncedToTheListenersInOrder)
 
 TEST_F(ManagedScriptCacheTest, OrderZeroAsksTheHelperAndAGivenOrderIsKept)
 {
-    ScriptingTestEngine::g_DefaultExecutionOrderAnswer = 55;
-    TestEngine::ResetCallCounts();
-    ManagedScriptCache* given = CreateManagedScriptCache(ManagedClassOf<CacheTest::Derived>(), nullptr, -40);
-    EXPECT_EQ(given->executionOrder, -40);
-    EXPECT_EQ(TestEngine::CallCount("AttributeHelperEngine.GetDefaultExecutionOrderFor"), 0);
-    ManagedScriptCache* asked = CreateManagedScriptCache(ManagedClassOf<CacheTest::Derived>(), nullptr, 0);
+    ManagedScriptCache* given = CreateManagedScriptCache(ManagedClassOf<CacheTest::Ordered>(), nullptr, -40);
+    EXPECT_EQ(given->executionOrder, -40) << "not the class's own order";
+    ManagedScriptCache* asked = CreateManagedScriptCache(ManagedClassOf<CacheTest::Ordered>(), nullptr, 0);
     EXPECT_EQ(asked->executionOrder, 55);
-    EXPECT_EQ(TestEngine::CallCount("AttributeHelperEngine.GetDefaultExecutionOrderFor"), 1);
-    ScriptingTestEngine::g_DefaultExecutionOrderAnswer = 0;
+    ManagedScriptCache* unordered = CreateManagedScriptCache(ManagedClassOf<CacheTest::Derived>(), nullptr, 0);
+    EXPECT_EQ(unordered->executionOrder, 0);
+    ManagedScriptCache::Release(unordered);
     ManagedScriptCache::Release(given);
     ManagedScriptCache::Release(asked);
 }

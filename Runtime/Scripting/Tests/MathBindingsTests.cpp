@@ -242,7 +242,7 @@ namespace
         const Key given[3] = {{2, 20, 0, 0}, {0, 0, 0, 0}, {1, 10, 0, 0}};
         for (int i = 0; i < 3; ++i)
             *static_cast<Key*>(ScriptingArrayElementAddress(keys, sizeof(Key), i)) = given[i];
-        ScriptingObjectPtr curve = ScriptingObjectNewOrNull(ManagedClassOf<TestEngine::AnimationCurve>());
+        ScriptingObjectPtr curve = ScriptingObjectNewOrNull(ManagedClassOf<MorvaEngine::AnimationCurve>());
         AnimationCurveBindings::Init(curve, keys);
         AnimationCurve<float>* native = CurveOf(curve);
         ASSERT_NE(native, nullptr);
@@ -261,7 +261,7 @@ namespace
 
     TEST_F(CurveBindingsTest, ANullKeyArrayGivesNoKeys)
     {
-        ScriptingObjectPtr curve = ScriptingObjectNewOrNull(ManagedClassOf<TestEngine::AnimationCurve>());
+        ScriptingObjectPtr curve = ScriptingObjectNewOrNull(ManagedClassOf<MorvaEngine::AnimationCurve>());
         AnimationCurveBindings::Init(curve, nullptr);
         ASSERT_NE(CurveOf(curve), nullptr);
         EXPECT_EQ(CurveOf(curve)->GetKeyCount(), 0);
@@ -270,7 +270,7 @@ namespace
 
     TEST_F(CurveBindingsTest, AGradientStartsOpaqueWhite)
     {
-        ScriptingObjectPtr gradient = ScriptingObjectNewOrNull(ManagedClassOf<TestEngine::Gradient>());
+        ScriptingObjectPtr gradient = ScriptingObjectNewOrNull(ManagedClassOf<MorvaEngine::Gradient>());
         GradientBindings::Init(gradient);
         const Gradient* native = static_cast<const Gradient*>(GetCachedNativePointer(gradient));
         ASSERT_NE(native, nullptr);

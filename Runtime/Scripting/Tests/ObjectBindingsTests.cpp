@@ -73,7 +73,7 @@ namespace
         std::string message;
         std::thread worker([&] {
             ScriptingThreadPtr attached = ScriptingThreadAttach(ScriptingDomainGet());
-            message = RaisedMessage<TestEngine::MorvaException>([] { OB::EnsureRunningOnMainThread(); });
+            message = RaisedMessage<MorvaEngine::MorvaException>([] { OB::EnsureRunningOnMainThread(); });
             ScriptingThreadDetach(attached);
         });
         worker.join();
@@ -123,7 +123,7 @@ namespace
     {
         GameObject* shown = Make("Shown");
         Make("Hidden", false);
-        ScriptingObjectPtr type = ScriptingClassGetTypeObject(Script<ScriptingTestEngine::GameObject>());
+        ScriptingObjectPtr type = ScriptingClassGetTypeObject(Script<MorvaEngine::GameObject>());
         ScriptingArrayPtr found = OB::FindObjectsOfType(type);
         ASSERT_EQ(ScriptingArrayLength(found), 1);
         EXPECT_EQ(ScriptingArrayGetElement(found, 0), Wrap(shown));

@@ -101,7 +101,7 @@ namespace
         void SetUp() override
         {
             m_Manager.Start();
-            m_Offset = ScriptingObjectNewOrNull(ManagedClassOf<TestEngine::RectOffset>());
+            m_Offset = ScriptingObjectNewOrNull(ManagedClassOf<MorvaEngine::RectOffset>());
             m_Keep.Reset(m_Offset);
             ROB::Init(m_Offset);
         }

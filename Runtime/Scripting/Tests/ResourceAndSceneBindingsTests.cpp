@@ -91,7 +91,7 @@ namespace
         }
         static ScriptingObjectPtr TypeOfTransform()
         {
-            return ScriptingClassGetTypeObject(ManagedClassOf<TestEngine::Transform>());
+            return ScriptingClassGetTypeObject(ManagedClassOf<MorvaEngine::Transform>());
         }
 
         ScopedGlobalManager<ResourceManager> m_Resources{kResourceManagerSlot};
@@ -130,7 +130,7 @@ namespace
     {
         ScriptingObjectPtr operation = RB::UnloadUnusedAssets();
         ASSERT_NE(operation, nullptr);
-        EXPECT_EQ(ScriptingObjectGetClass(operation), ManagedClassOf<TestEngine::AsyncOperation>());
+        EXPECT_EQ(ScriptingObjectGetClass(operation), ManagedClassOf<MorvaEngine::AsyncOperation>());
         GetPreloadManager().CompleteAll();
         EXPECT_EQ(AsyncOperationBindings::get_isDone(operation), 1);
         AsyncOperationBindings::InternalDestroy(operation);
@@ -143,7 +143,7 @@ namespace
         TextAsset* asset = CreateTestObject<TextAsset>();
         m_Others.push_back(asset);
         asset->SetScript(core::string("ab\0cd", 5));
-        ScriptingObjectPtr wrapper = Obj(quorax::New<TestEngine::Object>());
+        ScriptingObjectPtr wrapper = Obj(quorax::New<MorvaEngine::Object>());
         SetCachedNativePointer(wrapper, asset);
         EXPECT_EQ(Text(TextAssetBindings::get_text(wrapper)), "ab");
         ScriptingArrayPtr bytes = TextAssetBindings::get_bytes(wrapper);
@@ -232,7 +232,7 @@ namespace
         ScriptingObjectPtr operation = SB::UnloadSceneNameIndexInternal(SStr(""), -1, 0, &success);
         ASSERT_NE(operation, nullptr);
         EXPECT_TRUE(success);
-        EXPECT_EQ(ScriptingObjectGetClass(operation), ManagedClassOf<TestEngine::AsyncOperation>());
+        EXPECT_EQ(ScriptingObjectGetClass(operation), ManagedClassOf<MorvaEngine::AsyncOperation>());
         EXPECT_EQ(SB::UnloadSceneNameIndexInternal(SStr(""), -1, 0, &success), nullptr) << "already unloading";
         EXPECT_FALSE(success);
         GetPreloadManager().CompleteAll();

@@ -15,9 +15,9 @@ namespace CallTest
 {
     using namespace quorax;
 
-    class Receiver : public TestEngine::ManagedBehaviour
+    class Receiver : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Receiver, "CallTest", "Receiver", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Receiver, "CallTest", "Receiver", MorvaEngine::ManagedBehaviour)
     public:
         Receiver() { m_Tag = s_NextTag; }
         void Ping()
@@ -180,7 +180,7 @@ namespace
         // A coroutine waiting on the delayed-call manager too.
         ScriptTest::Waiter::s_Yields = nullptr;
         ManagedBehaviour* waiter = AddScript(Script<ScriptTest::Waiter>());
-        std::vector<quorax::Ref<System::Object>> yields{quorax::New<TestEngine::WaitForSeconds>(10.0f)};
+        std::vector<quorax::Ref<System::Object>> yields{quorax::New<MorvaEngine::WaitForSeconds>(10.0f)};
         ScriptTest::Waiter::s_Yields = &yields;
         ASSERT_NE(StartCoroutineByName(*waiter, "Yielding", nullptr), nullptr);
         const int before = m_Delayed->GetRecordCount();

@@ -45,7 +45,7 @@ namespace
     TEST_F(ScriptBindings, RepeatRatesAtOrBelowTheMinimumRaise)
     {
         for (float rate : {0.00001f, -1.0f})
-            EXPECT_EQ(RaisedMessage<TestEngine::MorvaException>([&] { MB::InvokeRepeating(Self(), Str("Plain"), 0.0f, rate); }),
+            EXPECT_EQ(RaisedMessage<MorvaEngine::MorvaException>([&] { MB::InvokeRepeating(Self(), Str("Plain"), 0.0f, rate); }),
                       "Invoke repeat rate has to be larger than 0.00001F)");
         EXPECT_FALSE(MB::Internal_IsInvokingAll(Self()));
         MB::InvokeRepeating(Self(), Str("Plain"), 0.0f, 0.00002f);
@@ -118,11 +118,13 @@ namespace
 
     TEST_F(ScriptBindings, ReleasingAManagedCoroutineIgnoresOneWithoutRecord)
     {
+        SettleFinalizers();
         const int before = GetLiveCoroutineRecordCount();
         PrepareYields();
         ScriptingObjectPtr coroutine = MB::StartCoroutine(Self(), Str("Yielding"), nullptr);
         ASSERT_NE(coroutine, nullptr);
-        CoroutineBindings::ReleaseCoroutine(coroutine);
+        CoroutineBindings::ReleaseCoroutine(coroutine);  // as its finaliser does
+        SetCachedNativePointer(coroutine, nullptr);       // its own finaliser then gives nothing back twice
         QuoraxDrainMainThreadReleases();
         EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 1) << "still running: only the hold is dropped";
         Frame();

@@ -95,7 +95,11 @@ QUORAX_REGISTER(ScriptTest::Life, "Game.dll")
     QUORAX_METHOD(OnDisable);
     QUORAX_METHOD(OnDestroy);
 }
-QUORAX_REGISTER(ScriptTest::Early, "Game.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(ScriptTest::Early, "Game.dll")
+{
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::DefaultExecutionOrder, -100);
+    QUORAX_CONSTRUCTOR();
+}
 QUORAX_REGISTER(ScriptTest::StartOnly, "Game.dll") { QUORAX_METHOD(Start); }
 QUORAX_REGISTER(ScriptTest::Drawer, "Game.dll") { QUORAX_METHOD(OnGUI); }
 QUORAX_REGISTER(ScriptTest::Velocity, "Game.dll") { QUORAX_FIELD(m_Velocity); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Objects/BaseObjects/BehaviourManager.h"
@@ -26,9 +27,9 @@ namespace ScriptTest
     void Record(int32_t tag, const char* what);
 
     // The full life cycle; the hooks let a test act from inside a call.
-    class Life : public TestEngine::ManagedBehaviour
+    class Life : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Life, "ScriptTest", "Life", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Life, "ScriptTest", "Life", MorvaEngine::ManagedBehaviour)
     public:
         Life() { m_Tag = s_NextTag; }
         void Awake();
@@ -57,36 +58,36 @@ namespace ScriptTest
     };
 
     // One script class as two builds had it: its field was m_Velocity, it is m_Speed now.
-    class Velocity : public TestEngine::ManagedBehaviour
+    class Velocity : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Velocity, "ScriptTest", "Velocity", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Velocity, "ScriptTest", "Velocity", MorvaEngine::ManagedBehaviour)
     public:
         int32_t m_Velocity;
     };
-    class Speed : public TestEngine::ManagedBehaviour
+    class Speed : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Speed, "ScriptTest", "Speed", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Speed, "ScriptTest", "Speed", MorvaEngine::ManagedBehaviour)
     public:
         int32_t m_Speed;
     };
 
-    class Drawer : public TestEngine::ManagedBehaviour
+    class Drawer : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Drawer, "ScriptTest", "Drawer", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Drawer, "ScriptTest", "Drawer", MorvaEngine::ManagedBehaviour)
     public:
         void OnGUI() { Record(0, "OnGUI"); }
     };
 
-    class StartOnly : public TestEngine::ManagedBehaviour
+    class StartOnly : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(StartOnly, "ScriptTest", "StartOnly", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(StartOnly, "ScriptTest", "StartOnly", MorvaEngine::ManagedBehaviour)
     public:
         void Start() { Record(0, "Start"); }
     };
 
-    class Data : public TestEngine::ScriptableObject
+    class Data : public MorvaEngine::ScriptableObject
     {
-        QUORAX_CLASS(Data, "ScriptTest", "Data", TestEngine::ScriptableObject)
+        QUORAX_CLASS(Data, "ScriptTest", "Data", MorvaEngine::ScriptableObject)
     public:
         void Awake() { Record(0, "Awake"); }
         void OnEnable() { Record(0, "OnEnable"); }
@@ -95,9 +96,9 @@ namespace ScriptTest
     };
 
     // Coroutines and messages.
-    class Waiter : public TestEngine::ManagedBehaviour
+    class Waiter : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Waiter, "ScriptTest", "Waiter", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Waiter, "ScriptTest", "Waiter", MorvaEngine::ManagedBehaviour)
     public:
         void Update() { Record(0, "Update"); }
         // Yields what the test puts in s_Yields, recording each resume.
@@ -115,7 +116,7 @@ namespace ScriptTest
         void OnWillRenderObject() { Record(0, "OnWillRenderObject"); }
         void OnApplicationPause(bool paused) { Record(0, paused ? "OnApplicationPause(true)" : "OnApplicationPause(false)"); }
         Enumerator OnApplicationFocus(bool);
-        void OnControllerColliderHit(Ref<TestEngine::Behaviour>) { Record(0, "OnControllerColliderHit"); }
+        void OnControllerColliderHit(Ref<MorvaEngine::Behaviour>) { Record(0, "OnControllerColliderHit"); }
 
         static inline std::vector<Ref<System::Object>>* s_Yields = nullptr;
     };
@@ -152,6 +153,16 @@ namespace scripting_test
 
     template<class T>
     ScriptingClassPtr Script() { return ManagedClassOf<T>(); }
+
+    // Earlier tests' garbage collected and the releases its finalisers posted run (managed
+    // coroutines give their records back so), so that live-record counts move only with
+    // what a test does.
+    inline void SettleFinalizers()
+    {
+        QuoraxGCCollect();
+        QuoraxGCWaitForPendingFinalizers();
+        QuoraxDrainMainThreadReleases();
+    }
 
     // The fixture with one Waiter on an active game object ("Host"), trace cleared.
     class WaiterTest : public ScriptComponentTest

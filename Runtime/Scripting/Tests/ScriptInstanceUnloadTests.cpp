@@ -9,9 +9,9 @@ using namespace scripting_test;
 
 namespace ScriptTest
 {
-    class Holder : public TestEngine::ManagedBehaviour
+    class Holder : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Holder, "ScriptTest", "Holder", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Holder, "ScriptTest", "Holder", MorvaEngine::ManagedBehaviour)
     public:
         Holder() {}
         Ref<ScriptingTestEngine::ScriptingTestWidget> m_Asset;

@@ -26,9 +26,13 @@ TEST(ScriptingHooksOfTheBridge, LookUpAndInvokeStaticMethods)
     EXPECT_EQ(hooks.findMethod(echo, "Overloaded", 1), FindMethodByName(echo, "Overloaded", 1, 0).method);
     EXPECT_EQ(hooks.findMethod(echo, "Missing", -1), nullptr);
 
-    TestEngine::ResetCallCounts();
+    static int s_Updates;  // the handler below counts here
+    s_Updates = 0;
+    Ref<MorvaEngine::Display::DisplaysUpdatedHandler> handler = MorvaEngine::Display::DisplaysUpdatedHandler::Create([] { ++s_Updates; });
+    MorvaEngine::Display::OnDisplaysUpdated().Add(handler);
     hooks.invokeStaticMethod(hooks.findMethod(hooks.findClass("MorvaEngine.dll", "MorvaEngine", "Display"), "FireDisplaysUpdated", 0));
-    EXPECT_EQ(TestEngine::CallCount("Display.FireDisplaysUpdated"), 1);
+    MorvaEngine::Display::OnDisplaysUpdated().Remove(handler);
+    EXPECT_EQ(s_Updates, 1);
     LogCapture log;
     hooks.invokeStaticMethod(FindMethodByName(echo, "StaticTwice", -1, 0).method);  // its argument is missing: refused
     EXPECT_EQ(log.entries.size(), 1u);
@@ -43,8 +47,8 @@ TEST(ScriptingHooksOfTheBridge, ClassesObjectsAndStrings)
     EXPECT_STREQ(hooks.ClassGetNamespace(ManagedClassOf<Game::Echo>()), "Game");
     EXPECT_TRUE(hooks.ClassIsSubclassOf(ManagedClassOf<Game::EchoDerived>(), ManagedClassOf<Game::Echo>()));
     EXPECT_FALSE(hooks.ClassIsSubclassOf(ManagedClassOf<Game::Echo>(), ManagedClassOf<Game::EchoDerived>()));
-    EXPECT_EQ(hooks.ClassForTypeRecord(::TypeOf<Transform>()), ManagedClassOf<TestEngine::Transform>());
-    EXPECT_EQ(hooks.ClassToTypeRecord(ManagedClassOf<TestEngine::ScriptableObject>()), ::TypeOf<ManagedBehaviour>());
+    EXPECT_EQ(hooks.ClassForTypeRecord(::TypeOf<Transform>()), ManagedClassOf<MorvaEngine::Transform>());
+    EXPECT_EQ(hooks.ClassToTypeRecord(ManagedClassOf<MorvaEngine::ScriptableObject>()), ::TypeOf<ManagedBehaviour>());
     EXPECT_EQ(hooks.TypeToClass(ScriptingClassGetTypeObject(ManagedClassOf<Game::Echo>())), ManagedClassOf<Game::Echo>());
     ScriptingObjectPtr echo = ScriptingObjectNew(ManagedClassOf<Game::Echo>());
     EXPECT_EQ(hooks.ObjectGetClass(echo), ManagedClassOf<Game::Echo>());
@@ -90,7 +94,7 @@ TEST(ScriptingHooksOfTheBridge, TheLivenessWalkReportsWrappersReachedFromARoot)
     s_Walk = &walk;
     const ScriptingHooks& hooks = GetScriptingHooks();
     ScriptingLivenessState* state = hooks.LivenessBegin(
-        ManagedClassOf<TestEngine::Object>(), 4, &Report, &walk, [] { ++s_Walk->stops; }, [] { ++s_Walk->starts; });
+        ManagedClassOf<MorvaEngine::Object>(), 4, &Report, &walk, [] { ++s_Walk->stops; }, [] { ++s_Walk->starts; });
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(walk.stops, 1);
     hooks.LivenessFromObject(state, Obj(root));

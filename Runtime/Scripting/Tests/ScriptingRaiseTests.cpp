@@ -52,7 +52,7 @@ TEST(ScriptingRaise, TheEngineExceptionComesFromTheEngineAssemblyWhateverTheList
     {
         ManagedManagerScope manager({"", "Game.dll", "MorvaEngine.dll"});
         manager.Start();
-        Ref<TestEngine::MorvaException> raised = Raised<TestEngine::MorvaException>([] { RaiseMorvaException("Tag: %s is not defined.", "Boss"); });
+        Ref<MorvaEngine::MorvaException> raised = Raised<MorvaEngine::MorvaException>([] { RaiseMorvaException("Tag: %s is not defined.", "Boss"); });
         ASSERT_TRUE(raised.Get() != nullptr);
         EXPECT_EQ(Utf8(raised->get_Message()), "Tag: Boss is not defined.");
     }
@@ -62,7 +62,7 @@ TEST(ScriptingRaise, TheEngineExceptionComesFromTheEngineAssemblyWhateverTheList
         ManagedManagerScope manager({"Game.dll", "MorvaEngine.dll"});
         manager.Load();
         ASSERT_EQ(GetCoreManagedClassLookupIfBuilt(), nullptr);
-        EXPECT_EQ(RaisedMessage<TestEngine::MorvaException>([] { RaiseMorvaException("early"); }), "early");
+        EXPECT_EQ(RaisedMessage<MorvaEngine::MorvaException>([] { RaiseMorvaException("early"); }), "early");
     }
     // No engine assembly at all: a plain System.Exception still carries the message.
     ReleaseManagedClassLookups();
@@ -80,7 +80,7 @@ TEST(ScriptingRaise, TheHooksRaiseThroughTheBridge)
     ManagedManagerScope manager;
     manager.Start();
     const ScriptingHooks& hooks = GetScriptingHooks();
-    EXPECT_EQ(RaisedMessage<TestEngine::MorvaException>([&] { hooks.RaiseMorvaException("Tag: %s is not defined.", "Boss"); }),
+    EXPECT_EQ(RaisedMessage<MorvaEngine::MorvaException>([&] { hooks.RaiseMorvaException("Tag: %s is not defined.", "Boss"); }),
               "Tag: Boss is not defined.");
     EXPECT_EQ(RaisedMessage<System::NullReferenceException>([&] { hooks.RaiseNullReferenceException("Tag: tag name is null."); }),
               "Tag: tag name is null.");

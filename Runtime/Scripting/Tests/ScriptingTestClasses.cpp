@@ -79,6 +79,5 @@ QUORAX_REGISTER_TYPE(Game::CustomTransform, kGame);
 
 QUORAX_REGISTER_TYPE(ScriptingTestEngine::ScriptingTestWidget, kEngine);
 QUORAX_REGISTER_TYPE(ScriptingTestEngine::ScriptingTestPlain, kEngine);
-QUORAX_REGISTER_TYPE(ScriptingTestEngine::GameObject, kEngine);
 QUORAX_REGISTER_TYPE(ScriptingTestEngine::Audio::Spatial, kEngine);
 QUORAX_REGISTER_TYPE(ScriptingTestEngine::Video::Spatial, kEngine);

@@ -5,13 +5,40 @@
 //   Outer with nested Inner, the value type Pair, the enum Shade, Constructed (counting and
 //   throwing constructors), Abstract, Script (a script class), Transform (a script class
 //   that shares an engine class's name), CustomTransform;
-//   managed, image "MorvaEngine.dll" beside the test engine assembly: ScriptingTestWidget
-//   (an engine-object wrapper class), ScriptingTestPlain (same name as an engine class but
-//   no MorvaEngine.Object), Spatial in "MorvaEngine.Audio" and "MorvaEngine.Video",
-//   GameObject (the stub of the game-object wrapper class the test assembly lacks);
+//   managed, image "MorvaEngine.dll" beside the managed API and the test engine assembly:
+//   ScriptingTestWidget (an engine-object wrapper class), ScriptingTestPlain (same name as an
+//   engine class but no MorvaEngine.Object), Spatial in "MorvaEngine.Audio" and
+//   "MorvaEngine.Video";
 //   engine classes (class IDs 900200 to 900202): ScriptingTestWidget, ScriptingTestGadget
 //   (no managed class of its own), ScriptingTestPlain.
+// The engine's own managed classes are the API's (Managed/Api, namespace MorvaEngine), with
+// the few it lacks from the test engine assembly (namespace TestEngine).
 
+#include "Managed/Api/Animation/AnimationEvent.h"
+#include "Managed/Api/Animation/AnimationTypes.h"
+#include "Managed/Api/Animation/Playables.h"
+#include "Managed/Api/Application/Application.h"
+#include "Managed/Api/Assets/AssetBundle.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Core/Attributes.h"
+#include "Managed/Api/Core/MorvaException.h"
+#include "Managed/Api/Core/ScriptAttributes.h"
+#include "Managed/Api/Core/Serialization.h"
+#include "Managed/Api/Core/SetupCoroutine.h"
+#include "Managed/Api/Core/UnhandledExceptionHandler.h"
+#include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Math/Bounds.h"
+#include "Managed/Api/Math/Color.h"
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Math/Gradient.h"
+#include "Managed/Api/Math/Matrix4x4.h"
+#include "Managed/Api/Math/Vector.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/CullingGroup.h"
+#include "Managed/Api/Rendering/Display.h"
+#include "Managed/Api/Rendering/RenderPipeline.h"
+#include "Managed/Api/Scenes/SceneManager.h"
+#include "Managed/Api/iOS/Notifications.h"
 #include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 #include "Runtime/Objects/BaseObjects/NamedObject.h"
@@ -133,50 +160,29 @@ namespace Game
         QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
     };
 
-    class Script : public TestEngine::ManagedBehaviour
+    class Script : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Script, "Game", "Script", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Script, "Game", "Script", MorvaEngine::ManagedBehaviour)
     };
 
-    class Transform : public TestEngine::ManagedBehaviour
+    class Transform : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Transform, "Game", "Transform", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Transform, "Game", "Transform", MorvaEngine::ManagedBehaviour)
     };
 
-    class CustomTransform : public TestEngine::Transform
+    class CustomTransform : public MorvaEngine::Transform
     {
-        QUORAX_CLASS(CustomTransform, "Game", "CustomTransform", TestEngine::Transform)
+        QUORAX_CLASS(CustomTransform, "Game", "CustomTransform", MorvaEngine::Transform)
     };
 }
 
 namespace ScriptingTestEngine
 {
-    // What the stand-in of AttributeHelperEngine.GetDefaultExecutionOrderFor answers
-    // (ScriptingApiStandIns.cpp).
-    extern int32_t g_DefaultExecutionOrderAnswer;
-
     using namespace quorax;
 
-    // What the stand-ins of the other attribute questions answer: for the class asked, its
-    // disallowing parent and required components; for any other class null and an empty
-    // array. Every question throws while throws is set. Static storage: the collector sees it.
-    struct AttributeAnswers
+    class ScriptingTestWidget : public MorvaEngine::Object
     {
-        Ref<System::Type> asked;
-        Ref<System::Type> disallowingParent;
-        Ref<quorax::Array<Ref<System::Type>>> requiredComponents;
-        bool throws;
-    };
-    extern AttributeAnswers g_AttributeAnswers;
-
-    class ScriptingTestWidget : public TestEngine::Object
-    {
-        QUORAX_CLASS(ScriptingTestWidget, "MorvaEngine", "ScriptingTestWidget", TestEngine::Object)
-    };
-
-    class GameObject final : public TestEngine::Object
-    {
-        QUORAX_CLASS(GameObject, "MorvaEngine", "GameObject", TestEngine::Object)
+        QUORAX_CLASS(ScriptingTestWidget, "MorvaEngine", "ScriptingTestWidget", MorvaEngine::Object)
     };
 
     class ScriptingTestPlain : public System::Object

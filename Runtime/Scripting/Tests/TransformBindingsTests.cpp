@@ -64,7 +64,7 @@ namespace
         EXPECT_EQ(TB::GetChild(Wrap(root), 1), Wrap(b));
         EXPECT_EQ(TB::GetChild(Wrap(root), 0), Wrap(a));
         for (int32_t index : {2, -1})
-            EXPECT_EQ(RaisedMessage<TestEngine::MorvaException>([&] { TB::GetChild(Wrap(root), index); }), "Transform child out of bounds");
+            EXPECT_EQ(RaisedMessage<MorvaEngine::MorvaException>([&] { TB::GetChild(Wrap(root), index); }), "Transform child out of bounds");
     }
 
     TEST_F(TransformBindingsTest, FindAndIsChildOf)

@@ -254,10 +254,16 @@ namespace fake_engine
         }
 
         // Object
-        static QuoraxString* ObjectGetName(QuoraxObject* self) { return QuoraxStringNew(Receiver(self)->name.c_str()); }
+        // The four working fakes of engine objects record too, for the internal-call table.
+        static QuoraxString* ObjectGetName(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.Object::get_name()", self);
+            return QuoraxStringNew(Receiver(self)->name.c_str());
+        }
         // "null" once destroyed, else "name (Namespace.Class)" as the engine describes objects.
         static QuoraxString* ObjectToString(QuoraxObject* self)
         {
+            Recorder().Call<void>("MorvaEngine.Object::ToString()", self);
             NativeObject* native = self != nullptr ? static_cast<NativeObject*>(NativeSlot(self)) : nullptr;
             if (native == nullptr)
                 return QuoraxStringNew("null");
@@ -267,11 +273,13 @@ namespace fake_engine
         }
         static int32_t GetOffsetOfInstanceID()
         {
+            Recorder().Call<void>("MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()");
             ++E().instanceIdOffsetCalls;
             return 8;
         }
         static void CreateScriptableObject(QuoraxObject* self)
         {
+            Recorder().Call<void>("MorvaEngine.ScriptableObject::Internal_CreateScriptableObject(MorvaEngine.ScriptableObject)", self);
             if (NativeSlot(self) != nullptr)
                 return;
             ++E().scriptableObjectsCreatedByConstructor;
@@ -721,7 +729,7 @@ namespace fake_engine
         const Registration kRegistrations[] = {
             FAKE("MorvaEngine.Object::get_name()", ObjectGetName),
             FAKE("MorvaEngine.Object::ToString()", ObjectToString),
-            FAKE("MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", GetOffsetOfInstanceID),
+            FAKE("MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", GetOffsetOfInstanceID),
             FAKE("MorvaEngine.ScriptableObject::Internal_CreateScriptableObject(MorvaEngine.ScriptableObject)", CreateScriptableObject),
             FAKE("MorvaEngine.Component::get_transform()", ComponentTransform),
             FAKE("MorvaEngine.Component::get_gameObject()", ComponentGameObject),

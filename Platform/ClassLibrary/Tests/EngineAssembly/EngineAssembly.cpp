@@ -122,93 +122,8 @@ void TestEngine::SetExtractedStackTrace(const char* trace)
 }
 
 // [SECTION] Entry points of the engine
-void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform>) { CountCall("RectTransform.SendReapplyDrivenProperties"); }
-void Camera::FireOnPreCull(Ref<Camera>) { CountCall("Camera.FireOnPreCull"); }
-void Camera::FireOnPreRender(Ref<Camera>) { CountCall("Camera.FireOnPreRender"); }
-void Camera::FireOnPostRender(Ref<Camera>) { CountCall("Camera.FireOnPostRender"); }
-namespace
-{
-    char s_LastLogCallback[512];  // guarded by s_CounterMutex
-
-    void AppendAscii(core::string& out, const Ref<String>& text)
-    {
-        if (text.Get() == nullptr)
-            return;
-        for (int32_t i = 0; i < text->get_Length(); ++i)
-        {
-            const char16_t unit = text->get_Chars(i);
-            out += unit < 128 ? (char)unit : '?';
-        }
-    }
-}
-
-void TestEngine::GetLastLogCallback(char* out, int capacity)
-{
-    Mutex::AutoLock lock(s_CounterMutex);
-    snprintf(out, (size_t)capacity, "%s", s_LastLogCallback);
-}
-
-void Application::CallLogCallback(Ref<String> logString, Ref<String> stackTrace, int32_t type, bool invokedOnMainThread)
-{
-    core::string text;
-    AppendAscii(text, logString);
-    text += '|';
-    AppendAscii(text, stackTrace);
-    {
-        Mutex::AutoLock lock(s_CounterMutex);
-        snprintf(s_LastLogCallback, sizeof(s_LastLogCallback), "%s|%d|%d", text.c_str(), type, invokedOnMainThread ? 1 : 0);
-    }
-    EnterHelper("Application.CallLogCallback");
-}
-void Application::CallLowMemory() { CountCall("Application.CallLowMemory"); }
 void SendMouseEvents::SetMouseMoved() { CountCall("SendMouseEvents.SetMouseMoved"); }
 void SendMouseEvents::DoSendMouseEvents(int32_t) { CountCall("SendMouseEvents.DoSendMouseEvents"); }
-
-// [SECTION] Pointer wrappers
-namespace
-{
-    // Calls the engine's internal call of that name on the wrapper; nothing when the engine
-    // registered none (assembly tests without the engine's bindings).
-    void CallWrapperHook(QuoraxObject* self, const char* name, bool withKeys)
-    {
-        const void* function = QuoraxLookupInternalCall(name);
-        if (function == nullptr)
-            return;
-        if (withKeys)
-            reinterpret_cast<void (*)(QuoraxObject*, QuoraxObject*)>(const_cast<void*>(function))(self, nullptr);
-        else
-            reinterpret_cast<void (*)(QuoraxObject*)>(const_cast<void*>(function))(self);
-    }
-}
-
-namespace TestEngine
-{
-    AnimationCurve::AnimationCurve() { CallWrapperHook(this, "MorvaEngine.AnimationCurve::Init", true); }
-    void AnimationCurve::Finalize()
-    {
-        CallWrapperHook(this, "MorvaEngine.AnimationCurve::Cleanup", false);
-        System::Object::Finalize();
-    }
-    Gradient::Gradient() { CallWrapperHook(this, "MorvaEngine.Gradient::Init", false); }
-    void Gradient::Finalize()
-    {
-        CallWrapperHook(this, "MorvaEngine.Gradient::Cleanup", false);
-        System::Object::Finalize();
-    }
-    RectOffset::RectOffset() { CallWrapperHook(this, "MorvaEngine.RectOffset::Init", false); }
-    void RectOffset::Finalize()
-    {
-        CallWrapperHook(this, "MorvaEngine.RectOffset::Cleanup", false);
-        System::Object::Finalize();
-    }
-}
-
-namespace TestEngine::SceneManagement
-{
-    void SceneManager::Internal_SceneLoaded(int32_t, int32_t) { CountCall("SceneManager.Internal_SceneLoaded"); }
-    void SceneManager::Internal_SceneUnloaded(int32_t) { CountCall("SceneManager.Internal_SceneUnloaded"); }
-    void SceneManager::Internal_ActiveSceneChanged(int32_t, int32_t) { CountCall("SceneManager.Internal_ActiveSceneChanged"); }
-}
 
 namespace TestEngine::Networking::PlayerConnection
 {
@@ -465,14 +380,6 @@ namespace TestEngine::SocialPlatforms::GameCenter
     void GcLeaderboard::SetTitle(Ref<String> title) { Record("GcLeaderboard.SetTitle", GcText(title)); }
 }
 
-// [SECTION] MorvaException
-MorvaException::MorvaException() { set_HResult(kHResult); }
-MorvaException::MorvaException(Ref<String> message) : SystemException(message) { set_HResult(kHResult); }
-MorvaException::MorvaException(Ref<String> message, Ref<System::Exception> innerException) : SystemException(message, innerException)
-{
-    set_HResult(kHResult);
-}
-
 // [SECTION] Text helpers
 namespace
 {
@@ -651,209 +558,14 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> e
     stackTrace = trace.ToString();
 }
 
-// [SECTION] SetupCoroutine
-void SetupCoroutine::InvokeMoveNext(Ref<System::Object> enumerator, System::IntPtr resultAddress)
-{
-    if (resultAddress.m_value == nullptr)
-        ThrowArgument(QUORAX_STR("The address of the result is null."), QUORAX_STR("returnValueAddress"));
-    if (enumerator.Get() == nullptr)
-        detail::ThrowNullReference();
-    // The class library's enumerator interface, by name: it lives above this assembly.
-    const QuoraxClass* enumeratorClass = QuoraxClassFromName(QuoraxGetCorlib(), "System.Collections", "IEnumerator");
-    const MethodInfo* moveNext = QuoraxClassGetMethodFromName(enumeratorClass, "MoveNext", 0);
-    if (moveNext == nullptr)
-        ThrowMissingMethod("Method 'System.Collections.IEnumerator.MoveNext' not found.");
-    if (QuoraxObjectIsInstance(enumerator.GetObject(), enumeratorClass) == nullptr)
-        detail::ThrowInvalidCast(enumerator.GetObject(), enumeratorClass);
-    // Called directly: the enumerator's exception goes to the engine as it is.
-    const bool more = Unbox<bool>(Ref<QuoraxObject>(moveNext->invoker(moveNext, enumerator.GetObject(), nullptr)));
-    *static_cast<uint8_t*>(resultAddress.m_value) = more ? 1 : 0;
-}
-
-Ref<System::Object> SetupCoroutine::InvokeMember(Ref<System::Object> target, Ref<String> method, Ref<System::Object> argument)
-{
-    Ref<quorax::Array<Ref<System::Object>>> arguments;
-    if (argument.Get() != nullptr)
-    {
-        arguments = quorax::Array<Ref<System::Object>>::New(1);
-        arguments->at(0) = argument;
-    }
-    constexpr System::Reflection::BindingFlags kFlags = System::Reflection::BindingFlags::Instance |
-                                                        System::Reflection::BindingFlags::Public |
-                                                        System::Reflection::BindingFlags::NonPublic |
-                                                        System::Reflection::BindingFlags::InvokeMethod;
-    static_assert((int32_t)kFlags == 308);
-    return target->GetType()->InvokeMember(method, kFlags, nullptr, target, arguments);
-}
-
-// [SECTION] UnhandledExceptionHandler
-namespace
-{
-    constexpr const char* kNativeHandlerName =
-        "MorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,System.String,System.String)";
-
-    void CatchUnhandled(QuoraxObject* object, void*)
-    {
-        try
-        {
-            Ref<System::Exception> exception = Cast<System::Exception>(Ref<QuoraxObject>(object));
-            if (exception.Get() == nullptr)
-                return;
-            Text type;
-            type.AppendTypeName(exception->QuoraxGetClass());
-            if (QuoraxLookupInternalCall(kNativeHandlerName) != nullptr)
-            {
-                UnhandledExceptionHandler::NativeUnhandledExceptionHandler(type.ToString(), exception->get_Message(),
-                                                                           exception->get_StackTrace());
-                return;
-            }
-            Ref<String> message, stack;
-            StackTraceUtility::ExtractStringFromExceptionInternal(exception, message, stack);
-            core::string text("Unhandled exception: ");
-            const size_t bytes = QuoraxUTF16ToUTF8(QuoraxStringChars(message.Get()), (size_t)QuoraxStringLength(message.Get()), nullptr);
-            const size_t start = text.size();
-            text.resize(start + bytes);
-            QuoraxUTF16ToUTF8(QuoraxStringChars(message.Get()), (size_t)QuoraxStringLength(message.Get()), text.begin() + start);
-            ErrorString(text.c_str());
-        }
-        catch (const QuoraxExceptionWrapper&)
-        {
-            ErrorString("Unhandled exception: another exception was thrown while reporting it");
-        }
-    }
-}
-
-void UnhandledExceptionHandler::RegisterUECatcher()
-{
-    EnterHelper("UnhandledExceptionHandler.RegisterUECatcher");
-    QuoraxSetUnhandledExceptionHook(CatchUnhandled, nullptr);
-}
-
-void UnhandledExceptionHandler::NativeUnhandledExceptionHandler(Ref<String> managedExceptionType, Ref<String> managedExceptionMessage,
-                                                                Ref<String> managedExceptionStack)
-{
-    QUORAX_ICALL(
-        "MorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,System.String,System.String)",
-        void (*)(QuoraxObject*, QuoraxObject*, QuoraxObject*))(managedExceptionType.GetObject(), managedExceptionMessage.GetObject(),
-                                                                managedExceptionStack.GetObject());
-}
-
 // [SECTION] Registrations
 namespace
 {
     constexpr const char* kImage = "MorvaEngine.dll";
 }
 
-QUORAX_REGISTER(TestEngine::Object, kImage)
-{
-    QUORAX_FIELD(m_CachedPtr, QUORAX_PRIVATE);
-    QUORAX_METHOD(GetCachedPtr);
-}
-QUORAX_REGISTER_TYPE(TestEngine::Component, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::Behaviour, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::ManagedBehaviour, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::Transform, kImage);
-QUORAX_REGISTER(TestEngine::RectTransform, kImage) { QUORAX_METHOD(SendReapplyDrivenProperties); }
-QUORAX_REGISTER(TestEngine::Camera, kImage)
-{
-    QUORAX_METHOD(FireOnPreCull);
-    QUORAX_METHOD(FireOnPreRender);
-    QUORAX_METHOD(FireOnPostRender);
-}
-QUORAX_REGISTER_TYPE(TestEngine::ScriptableObject, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::Texture, kImage);
 QUORAX_REGISTER_TYPE(TestEngine::TextAsset, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::AssetBundle, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::AssetBundleManifest, kImage);
-QUORAX_REGISTER(TestEngine::AnimationCurve, kImage)
-{
-    QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE);
-    QUORAX_CONSTRUCTOR();
-}
-QUORAX_REGISTER(TestEngine::Gradient, kImage)
-{
-    QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE);
-    QUORAX_CONSTRUCTOR();
-}
-QUORAX_REGISTER(TestEngine::RectOffset, kImage)
-{
-    QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE);
-    QUORAX_CONSTRUCTOR();
-}
-
-QUORAX_REGISTER_TYPE(TestEngine::YieldInstruction, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::WaitForEndOfFrame, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::WaitForFixedUpdate, kImage);
-QUORAX_REGISTER(TestEngine::WaitForSeconds, kImage)
-{
-    QUORAX_FIELD(m_Seconds);
-    QUORAX_CONSTRUCTOR(float);
-}
-QUORAX_REGISTER(TestEngine::AsyncOperation, kImage) { QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE); }
-QUORAX_REGISTER_TYPE(TestEngine::ResourceRequest, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::AssetBundleRequest, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::AssetBundleCreateRequest, kImage);
-
-QUORAX_REGISTER_TYPE(TestEngine::AssemblyIsEditorAssembly, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::PreferBinarySerialization, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::SerializeField, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::SerializePrivateVariables, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::Collections::DeallocateOnJobCompletionAttribute, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::Collections::NativeContainerAttribute, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::Collections::NativeContainerSupportsAtomicWriteAttribute, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::Collections::NativeContainerSupportsMinMaxWriteRestrictionAttribute, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::Collections::ReadOnlyAttribute, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::Collections::ReadWriteAttribute, kImage);
-QUORAX_REGISTER_TYPE(TestEngine::Collections::WriteOnlyAttribute, kImage);
-QUORAX_REGISTER(TestEngine::ContextMenu, kImage)
-{
-    QUORAX_FIELD(m_ItemName);
-    QUORAX_CONSTRUCTOR(Ref<System::String>);
-}
-QUORAX_REGISTER(TestEngine::Serialization::FormerlySerializedAsAttribute, kImage)
-{
-    QUORAX_FIELD(m_OldName, QUORAX_PRIVATE);
-    QUORAX_CONSTRUCTOR(Ref<System::String>);
-    QUORAX_METHOD(get_oldName);
-}
-QUORAX_REGISTER(TestEngine::ISerializationCallbackReceiver, kImage)
-{
-    QUORAX_METHOD(OnBeforeSerialize);
-    QUORAX_METHOD(OnAfterDeserialize);
-}
-
-QUORAX_REGISTER(TestEngine::Keyframe, kImage)
-{
-    QUORAX_FIELD(m_Time);
-    QUORAX_FIELD(m_Value);
-    QUORAX_FIELD(m_InTangent);
-    QUORAX_FIELD(m_OutTangent);
-}
-QUORAX_REGISTER(TestEngine::Vector2, kImage) { QUORAX_FIELD(x); QUORAX_FIELD(y); }
-QUORAX_REGISTER(TestEngine::Vector3, kImage) { QUORAX_FIELD(x); QUORAX_FIELD(y); QUORAX_FIELD(z); }
-QUORAX_REGISTER(TestEngine::Vector4, kImage) { QUORAX_FIELD(x); QUORAX_FIELD(y); QUORAX_FIELD(z); QUORAX_FIELD(w); }
-QUORAX_REGISTER(TestEngine::Quaternion, kImage) { QUORAX_FIELD(x); QUORAX_FIELD(y); QUORAX_FIELD(z); QUORAX_FIELD(w); }
-QUORAX_REGISTER(TestEngine::Color, kImage) { QUORAX_FIELD(r); QUORAX_FIELD(g); QUORAX_FIELD(b); QUORAX_FIELD(a); }
-QUORAX_REGISTER(TestEngine::Rect, kImage)
-{
-    QUORAX_FIELD(m_XMin, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_YMin, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_Width, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_Height, QUORAX_PRIVATE);
-}
-QUORAX_REGISTER(TestEngine::Bounds, kImage) { QUORAX_FIELD(m_Center, QUORAX_PRIVATE); QUORAX_FIELD(m_Extents, QUORAX_PRIVATE); }
-QUORAX_REGISTER(TestEngine::Matrix4x4, kImage)
-{
-    QUORAX_FIELD(m00); QUORAX_FIELD(m10); QUORAX_FIELD(m20); QUORAX_FIELD(m30);
-    QUORAX_FIELD(m01); QUORAX_FIELD(m11); QUORAX_FIELD(m21); QUORAX_FIELD(m31);
-    QUORAX_FIELD(m02); QUORAX_FIELD(m12); QUORAX_FIELD(m22); QUORAX_FIELD(m32);
-    QUORAX_FIELD(m03); QUORAX_FIELD(m13); QUORAX_FIELD(m23); QUORAX_FIELD(m33);
-}
-QUORAX_REGISTER(TestEngine::Color32, kImage) { QUORAX_FIELD(r); QUORAX_FIELD(g); QUORAX_FIELD(b); QUORAX_FIELD(a); }
-QUORAX_REGISTER(TestEngine::LayerMask, kImage) { QUORAX_FIELD(m_Mask, QUORAX_PRIVATE); }
 QUORAX_REGISTER(TestEngine::PropertyName, kImage) { QUORAX_FIELD(id, QUORAX_PRIVATE); }
-QUORAX_REGISTER(TestEngine::Experimental::Director::Playable, kImage) { QUORAX_FIELD(m_Handle, QUORAX_PRIVATE); }
-QUORAX_REGISTER_TYPE(TestEngine::Experimental::Director::ScriptPlayable, kImage);
 
 QUORAX_REGISTER(TestEngine::SocialPlatforms::GameCenter::GcUserProfileData, kImage)
 {
@@ -924,33 +636,16 @@ QUORAX_REGISTER(TestEngine::SocialPlatforms::GameCenter::GcLeaderboard, kImage)
     QUORAX_METHOD(SetTitle, QUORAX_PRIVATE);
 }
 
-QUORAX_REGISTER(TestEngine::Application, kImage)
-{
-    QUORAX_METHOD(CallLogCallback, QUORAX_PRIVATE);
-    QUORAX_METHOD(CallLowMemory, QUORAX_PRIVATE);
-}
 QUORAX_REGISTER(TestEngine::SendMouseEvents, kImage)
 {
     QUORAX_METHOD(SetMouseMoved, QUORAX_PRIVATE);
     QUORAX_METHOD(DoSendMouseEvents, QUORAX_PRIVATE);
-}
-QUORAX_REGISTER(TestEngine::SceneManagement::SceneManager, kImage)
-{
-    QUORAX_METHOD(Internal_SceneLoaded, QUORAX_PRIVATE);
-    QUORAX_METHOD(Internal_SceneUnloaded, QUORAX_PRIVATE);
-    QUORAX_METHOD(Internal_ActiveSceneChanged, QUORAX_PRIVATE);
 }
 QUORAX_REGISTER(TestEngine::Networking::PlayerConnection::PlayerConnection, kImage)
 {
     QUORAX_METHOD(ConnectedCallbackInternal, QUORAX_PRIVATE);
     QUORAX_METHOD(DisconnectedCallback, QUORAX_PRIVATE);
     QUORAX_METHOD(MessageCallbackInternal, QUORAX_PRIVATE);
-}
-QUORAX_REGISTER(TestEngine::MorvaException, kImage)
-{
-    QUORAX_CONSTRUCTOR();
-    QUORAX_CONSTRUCTOR(Ref<System::String>);
-    QUORAX_CONSTRUCTOR(Ref<System::String>, Ref<System::Exception>);
 }
 QUORAX_REGISTER(TestEngine::StackTraceUtility, kImage)
 {
@@ -959,14 +654,4 @@ QUORAX_REGISTER(TestEngine::StackTraceUtility, kImage)
     QUORAX_METHOD(ExtractStackTrace);
     QUORAX_METHOD(PostprocessStacktrace, QUORAX_PRIVATE);
     QUORAX_METHOD(ExtractStringFromExceptionInternal, QUORAX_PRIVATE);
-}
-QUORAX_REGISTER(TestEngine::SetupCoroutine, kImage)
-{
-    QUORAX_METHOD(InvokeMoveNext);
-    QUORAX_METHOD(InvokeMember);
-}
-QUORAX_REGISTER(TestEngine::UnhandledExceptionHandler, kImage)
-{
-    QUORAX_METHOD(RegisterUECatcher, QUORAX_PRIVATE);
-    QUORAX_METHOD(NativeUnhandledExceptionHandler, QUORAX_PRIVATE);
 }

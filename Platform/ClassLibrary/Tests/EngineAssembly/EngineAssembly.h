@@ -1,27 +1,27 @@
 #pragma once
-// [SECTION] The test engine assembly: "MorvaEngine.dll" for test executables that test the
-// scripting bridge without the managed scripting API. It holds the required class and method
-// rows of the core lookup table that the API does not answer yet, MorvaEngine.Object with its
-// native pointer first, MorvaException, and small working versions of the helpers the engine
-// calls by name (StackTraceUtility, SetupCoroutine, UnhandledExceptionHandler). The engine's
-// other entry points here only count their calls (CallCount), so that a test can see the
-// engine reach them. Display, Coroutine, CullingGroup, RenderPipelineManager,
-// AttributeHelperEngine and the iOS notification classes are the API's own (Managed/Api):
-// a test that needs them links morva::managed_api instead of this image.
+// [SECTION] The test engine assembly: the classes of "MorvaEngine.dll" that the managed API
+// (Managed/Api, morva::managed_api) does not hold yet, for the test executables that run the
+// scripting bridge over the real API: the property name and exposed reference records, the
+// text asset, the player connection's and the mouse events' entry points, the Game Center
+// platform with its records and leaderboard, and the stack-trace helpers the engine calls by
+// name (StackTraceUtility). Each goes once the API holds it: no executable may hold two
+// classes of one name. Entry points count their calls (CallCount), so that a test can see
+// the engine reach them; the Game Center ones also record their arguments.
 //
 // Link morva::test_engine_assembly (whole: it registers its classes at static
-// initialisation). The C++ namespace is TestEngine; the managed names are the engine's.
+// initialisation; it brings the managed API). The C++ namespace is TestEngine; the managed
+// names are the engine's.
 //
-// Index: call counts | engine objects | coroutine waits and requests | attributes |
-// records | entry points of the engine | the helpers.
+// Index: call counts | records | entry points of the engine | the helpers.
 
-#include "Platform/Quorax/Quorax.h"
+#include "Managed/Api/Core/Object.h"
+#include "Managed/Api/Rendering/Shader.h"
 
 namespace TestEngine
 {
     using namespace quorax;
 
-    // [SECTION] Call counts of the entry points that do nothing else ("Camera.FireOnPreCull").
+    // [SECTION] Call counts of the entry points that do nothing else ("SendMouseEvents.SetMouseMoved").
     int32_t CallCount(const char* name);
     void ResetCallCounts();
     void CountCall(const char* name);
@@ -29,287 +29,23 @@ namespace TestEngine
     // [SECTION] Scripted answers of the helpers, for tests of the engine's error paths.
     // The helpers count their calls too ("StackTraceUtility.ExtractStackTrace",
     // "StackTraceUtility.PostprocessStacktrace", "StackTraceUtility.SetProjectFolder",
-    // "StackTraceUtility.ExtractStringFromExceptionInternal",
-    // "UnhandledExceptionHandler.RegisterUECatcher"). FailNextCalls makes the next count calls
-    // of the named helper throw InvalidOperationException ("<name> failed"); 0 ends it.
+    // "StackTraceUtility.ExtractStringFromExceptionInternal"). FailNextCalls makes the next
+    // count calls of the named helper throw InvalidOperationException ("<name> failed"); 0
+    // ends it.
     void FailNextCalls(const char* name, int32_t count);
     // What ExtractStackTrace answers from now on (UTF-8; null or "" the empty trace).
     void SetExtractedStackTrace(const char* trace);
-    // What the last Application.CallLogCallback received, as "message|stack trace|type|flag"
-    // (characters above 127 as '?'); CallLogCallback is a helper: FailNextCalls makes it throw.
-    void GetLastLogCallback(char* out, int capacity);
 
-    // Static classes of the managed API: abstract and sealed, never instantiated.
-    constexpr uint32_t kStaticClassFlags = kQuoraxClassAbstract | kQuoraxClassSealed;
+    using MorvaEngine::kStaticClassFlags;
+    using MorvaEngine::Texture;
 
     // [SECTION] Engine objects
-    class Object : public System::Object
+    class TextAsset final : public MorvaEngine::Object
     {
-        QUORAX_CLASS(Object, "MorvaEngine", "Object", System::Object)
-
-    public:
-        void* GetCachedPtr() const { return m_CachedPtr; }
-
-    private:
-        void* m_CachedPtr;  // the engine object; first field (offset 16)
-    };
-
-    class Component : public Object
-    {
-        QUORAX_CLASS(Component, "MorvaEngine", "Component", Object)
-    };
-
-    class Behaviour : public Component
-    {
-        QUORAX_CLASS(Behaviour, "MorvaEngine", "Behaviour", Component)
-    };
-
-    class ManagedBehaviour : public Behaviour
-    {
-        QUORAX_CLASS(ManagedBehaviour, "MorvaEngine", "ManagedBehaviour", Behaviour)
-    };
-
-    class Transform : public Component
-    {
-        QUORAX_CLASS(Transform, "MorvaEngine", "Transform", Component)
-    };
-
-    class RectTransform final : public Transform
-    {
-        QUORAX_CLASS(RectTransform, "MorvaEngine", "RectTransform", Transform)
-
-    public:
-        static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
-    };
-
-    class Camera final : public Behaviour
-    {
-        QUORAX_CLASS(Camera, "MorvaEngine", "Camera", Behaviour)
-
-    public:
-        static void FireOnPreCull(Ref<Camera> camera);
-        static void FireOnPreRender(Ref<Camera> camera);
-        static void FireOnPostRender(Ref<Camera> camera);
-    };
-
-    class ScriptableObject : public Object
-    {
-        QUORAX_CLASS(ScriptableObject, "MorvaEngine", "ScriptableObject", Object)
-    };
-
-    class Texture : public Object
-    {
-        QUORAX_CLASS(Texture, "MorvaEngine", "Texture", Object)
-    };
-
-    class TextAsset final : public Object
-    {
-        QUORAX_CLASS(TextAsset, "MorvaEngine", "TextAsset", Object)
-    };
-
-    class AssetBundle final : public Object
-    {
-        QUORAX_CLASS(AssetBundle, "MorvaEngine", "AssetBundle", Object)
-    };
-
-    class AssetBundleManifest final : public Object
-    {
-        QUORAX_CLASS(AssetBundleManifest, "MorvaEngine", "AssetBundleManifest", Object)
-    };
-
-    // Managed classes that wrap a native record through a pointer field: the constructor
-    // creates it and the finaliser frees it through the engine's internal calls, when the
-    // engine registered them.
-    class AnimationCurve final : public System::Object
-    {
-        QUORAX_CLASS(AnimationCurve, "MorvaEngine", "AnimationCurve", System::Object)
-
-    public:
-        AnimationCurve();
-        void Finalize() override;
-
-    private:
-        void* m_Ptr;
-    };
-
-    class Gradient final : public System::Object
-    {
-        QUORAX_CLASS(Gradient, "MorvaEngine", "Gradient", System::Object)
-
-    public:
-        Gradient();
-        void Finalize() override;
-
-    private:
-        void* m_Ptr;
-    };
-
-    class RectOffset final : public System::Object
-    {
-        QUORAX_CLASS(RectOffset, "MorvaEngine", "RectOffset", System::Object)
-
-    public:
-        RectOffset();
-        void Finalize() override;
-
-    private:
-        void* m_Ptr;
-    };
-
-    // [SECTION] Coroutine waits and asynchronous requests
-    class YieldInstruction : public System::Object
-    {
-        QUORAX_CLASS(YieldInstruction, "MorvaEngine", "YieldInstruction", System::Object)
-    };
-
-    class WaitForEndOfFrame final : public YieldInstruction
-    {
-        QUORAX_CLASS(WaitForEndOfFrame, "MorvaEngine", "WaitForEndOfFrame", YieldInstruction)
-    };
-
-    class WaitForFixedUpdate final : public YieldInstruction
-    {
-        QUORAX_CLASS(WaitForFixedUpdate, "MorvaEngine", "WaitForFixedUpdate", YieldInstruction)
-    };
-
-    class WaitForSeconds final : public YieldInstruction
-    {
-        QUORAX_CLASS(WaitForSeconds, "MorvaEngine", "WaitForSeconds", YieldInstruction)
-
-    public:
-        explicit WaitForSeconds(float seconds) { m_Seconds = seconds; }
-        float m_Seconds;
-    };
-
-    class AsyncOperation : public YieldInstruction
-    {
-        QUORAX_CLASS(AsyncOperation, "MorvaEngine", "AsyncOperation", YieldInstruction)
-
-    private:
-        void* m_Ptr;
-    };
-
-    class ResourceRequest final : public AsyncOperation
-    {
-        QUORAX_CLASS(ResourceRequest, "MorvaEngine", "ResourceRequest", AsyncOperation)
-    };
-
-    class AssetBundleRequest final : public AsyncOperation
-    {
-        QUORAX_CLASS(AssetBundleRequest, "MorvaEngine", "AssetBundleRequest", AsyncOperation)
-    };
-
-    class AssetBundleCreateRequest final : public AsyncOperation
-    {
-        QUORAX_CLASS(AssetBundleCreateRequest, "MorvaEngine", "AssetBundleCreateRequest", AsyncOperation)
-    };
-
-    // [SECTION] Attributes the engine looks up by name
-#define TEST_ENGINE_ATTRIBUTE(Type, Namespace)                        \
-    class Type final : public System::Attribute                       \
-    {                                                                 \
-        QUORAX_CLASS(Type, Namespace, #Type, System::Attribute)       \
-    }
-    TEST_ENGINE_ATTRIBUTE(AssemblyIsEditorAssembly, "MorvaEngine");
-    TEST_ENGINE_ATTRIBUTE(PreferBinarySerialization, "MorvaEngine");
-    TEST_ENGINE_ATTRIBUTE(SerializeField, "MorvaEngine");
-    TEST_ENGINE_ATTRIBUTE(SerializePrivateVariables, "MorvaEngine");
-    namespace Collections
-    {
-        TEST_ENGINE_ATTRIBUTE(DeallocateOnJobCompletionAttribute, "MorvaEngine.Collections");
-        TEST_ENGINE_ATTRIBUTE(NativeContainerAttribute, "MorvaEngine.Collections");
-        TEST_ENGINE_ATTRIBUTE(NativeContainerSupportsAtomicWriteAttribute, "MorvaEngine.Collections");
-        TEST_ENGINE_ATTRIBUTE(NativeContainerSupportsMinMaxWriteRestrictionAttribute, "MorvaEngine.Collections");
-        TEST_ENGINE_ATTRIBUTE(ReadOnlyAttribute, "MorvaEngine.Collections");
-        TEST_ENGINE_ATTRIBUTE(ReadWriteAttribute, "MorvaEngine.Collections");
-        TEST_ENGINE_ATTRIBUTE(WriteOnlyAttribute, "MorvaEngine.Collections");
-    }
-#undef TEST_ENGINE_ATTRIBUTE
-
-    class ContextMenu final : public System::Attribute
-    {
-        QUORAX_CLASS(ContextMenu, "MorvaEngine", "ContextMenu", System::Attribute)
-
-    public:
-        explicit ContextMenu(Ref<System::String> itemName) { m_ItemName = itemName; }
-        Ref<System::String> m_ItemName;
-    };
-
-    namespace Serialization
-    {
-        class FormerlySerializedAsAttribute final : public System::Attribute
-        {
-            QUORAX_CLASS(FormerlySerializedAsAttribute, "MorvaEngine.Serialization", "FormerlySerializedAsAttribute", System::Attribute)
-
-        public:
-            explicit FormerlySerializedAsAttribute(Ref<System::String> oldName) { m_OldName = oldName; }
-            Ref<System::String> get_oldName() const { return m_OldName; }
-
-        private:
-            Ref<System::String> m_OldName;
-        };
-    }
-
-    class ISerializationCallbackReceiver
-    {
-        QUORAX_INTERFACE(ISerializationCallbackReceiver, "MorvaEngine", "ISerializationCallbackReceiver")
-
-    public:
-        struct Table
-        {
-            void (*OnBeforeSerialize)(QuoraxObject* self);
-            void (*OnAfterDeserialize)(QuoraxObject* self);
-        };
-        template<class C>
-        static constexpr Table kTable = { [](QuoraxObject* self) { Self<C>(self)->OnBeforeSerialize(); },
-                                          [](QuoraxObject* self) { Self<C>(self)->OnAfterDeserialize(); } };
-        void OnBeforeSerialize() { QuoraxTable().OnBeforeSerialize(QuoraxThis()); }
-        void OnAfterDeserialize() { QuoraxTable().OnAfterDeserialize(QuoraxThis()); }
+        QUORAX_CLASS(TextAsset, "MorvaEngine", "TextAsset", MorvaEngine::Object)
     };
 
     // [SECTION] Records
-    struct Keyframe
-    {
-        QUORAX_STRUCT(Keyframe, "MorvaEngine", "Keyframe")
-        float m_Time, m_Value, m_InTangent, m_OutTangent;
-    };
-
-    // Value types laid out as their engine types (script fields of these kinds serialize).
-#define TEST_ENGINE_FLOATS(Type, ...)                     \
-    struct Type                                            \
-    {                                                      \
-        QUORAX_STRUCT(Type, "MorvaEngine", #Type)          \
-        float __VA_ARGS__;                                 \
-    }
-    TEST_ENGINE_FLOATS(Vector2, x, y);
-    TEST_ENGINE_FLOATS(Vector3, x, y, z);
-    TEST_ENGINE_FLOATS(Vector4, x, y, z, w);
-    TEST_ENGINE_FLOATS(Quaternion, x, y, z, w);
-    TEST_ENGINE_FLOATS(Color, r, g, b, a);
-    TEST_ENGINE_FLOATS(Rect, m_XMin, m_YMin, m_Width, m_Height);
-#undef TEST_ENGINE_FLOATS
-    struct Bounds
-    {
-        QUORAX_STRUCT(Bounds, "MorvaEngine", "Bounds")
-        Vector3 m_Center;
-        Vector3 m_Extents;
-    };
-    // Column by column, element (row, column) at column * 4 + row, as the engine's matrix.
-    struct Matrix4x4
-    {
-        QUORAX_STRUCT(Matrix4x4, "MorvaEngine", "Matrix4x4")
-        float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
-    };
-    struct Color32
-    {
-        QUORAX_STRUCT(Color32, "MorvaEngine", "Color32")
-        uint8_t r, g, b, a;
-    };
-    struct LayerMask
-    {
-        QUORAX_STRUCT(LayerMask, "MorvaEngine", "LayerMask")
-        int32_t m_Mask;
-    };
     struct PropertyName
     {
         QUORAX_STRUCT(PropertyName, "MorvaEngine", "PropertyName")
@@ -322,7 +58,7 @@ namespace TestEngine
     {
         QUORAX_GENERIC_STRUCT(ExposedReference, "MorvaEngine.dll", "MorvaEngine", "ExposedReference`1")
         PropertyName exposedName;
-        Ref<Object> defaultValue;
+        Ref<MorvaEngine::Object> defaultValue;
     };
     template<class T>
     QUORAX_DESCRIBE(ExposedReference<T>)
@@ -330,22 +66,6 @@ namespace TestEngine
         QUORAX_SERIALIZABLE();
         QUORAX_FIELD(exposedName);
         QUORAX_FIELD(defaultValue);
-    }
-
-    namespace Experimental::Director
-    {
-        class Playable : public System::Object
-        {
-            QUORAX_CLASS(Playable, "MorvaEngine.Experimental.Director", "Playable", System::Object)
-
-        private:
-            void* m_Handle;
-        };
-
-        class ScriptPlayable : public Playable
-        {
-            QUORAX_CLASS(ScriptPlayable, "MorvaEngine.Experimental.Director", "ScriptPlayable", Playable)
-        };
     }
 
     namespace SocialPlatforms::GameCenter
@@ -461,16 +181,6 @@ namespace TestEngine
         bool GameCenterCallWasOnMainThread(int32_t index);
     }
 
-    class Application final : public System::Object
-    {
-        QUORAX_CLASS(Application, "MorvaEngine", "Application", System::Object)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static void CallLogCallback(Ref<System::String> logString, Ref<System::String> stackTrace, int32_t type, bool invokedOnMainThread);
-        static void CallLowMemory();
-    };
-
     class SendMouseEvents final : public System::Object
     {
         QUORAX_CLASS(SendMouseEvents, "MorvaEngine", "SendMouseEvents", System::Object)
@@ -481,25 +191,11 @@ namespace TestEngine
         static void DoSendMouseEvents(int32_t skipRenderTextureCameras);
     };
 
-    namespace SceneManagement
-    {
-        class SceneManager final : public System::Object
-        {
-            QUORAX_CLASS(SceneManager, "MorvaEngine.SceneManagement", "SceneManager", System::Object)
-
-        public:
-            QUORAX_CLASS_FLAGS(kStaticClassFlags)
-            static void Internal_SceneLoaded(int32_t scene, int32_t mode);
-            static void Internal_SceneUnloaded(int32_t scene);
-            static void Internal_ActiveSceneChanged(int32_t previousActiveScene, int32_t newActiveScene);
-        };
-    }
-
     namespace Networking::PlayerConnection
     {
-        class PlayerConnection final : public ScriptableObject
+        class PlayerConnection final : public MorvaEngine::ScriptableObject
         {
-            QUORAX_CLASS(PlayerConnection, "MorvaEngine.Networking.PlayerConnection", "PlayerConnection", ScriptableObject)
+            QUORAX_CLASS(PlayerConnection, "MorvaEngine.Networking.PlayerConnection", "PlayerConnection", MorvaEngine::ScriptableObject)
 
         public:
             static void ConnectedCallbackInternal(int32_t playerId);
@@ -509,17 +205,6 @@ namespace TestEngine
     }
 
     // [SECTION] The helpers the engine calls by name
-    class MorvaException : public System::SystemException
-    {
-        QUORAX_CLASS(MorvaException, "MorvaEngine", "MorvaException", System::SystemException)
-
-    public:
-        static constexpr int32_t kHResult = (int32_t)0x80004003u;
-        MorvaException();
-        explicit MorvaException(Ref<System::String> message);
-        MorvaException(Ref<System::String> message, Ref<System::Exception> innerException);
-    };
-
     // Exception texts for the log. C++ code has no managed frames, so stack texts are empty.
     class StackTraceUtility final : public System::Object
     {
@@ -541,35 +226,5 @@ namespace TestEngine
 
     private:
         static inline Ref<System::String> s_ProjectRoot;
-    };
-
-    // Coroutine stepping and calls by name.
-    class SetupCoroutine final : public System::Object
-    {
-        QUORAX_CLASS(SetupCoroutine, "MorvaEngine", "SetupCoroutine", System::Object)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        // Steps the enumerator (a System.Collections.IEnumerator of the class library) once
-        // and writes 1 or 0 to the byte at resultAddress; a zero address raises
-        // ArgumentException, an object that is no enumerator InvalidCastException.
-        static void InvokeMoveNext(Ref<System::Object> enumerator, System::IntPtr resultAddress);
-        // Calls the named instance method of the target's class (public or not: binding flags
-        // 308) with no argument when argument is null, else with it.
-        static Ref<System::Object> InvokeMember(Ref<System::Object> target, Ref<System::String> method, Ref<System::Object> argument);
-    };
-
-    // RegisterUECatcher makes the runtime's unhandled exceptions reach the engine's
-    // "MorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler" internal call
-    // (type name, message, stack text); without that call they are logged.
-    class UnhandledExceptionHandler final : public System::Object
-    {
-        QUORAX_CLASS(UnhandledExceptionHandler, "MorvaEngine", "UnhandledExceptionHandler", System::Object)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static void RegisterUECatcher();
-        static void NativeUnhandledExceptionHandler(Ref<System::String> managedExceptionType, Ref<System::String> managedExceptionMessage,
-                                                    Ref<System::String> managedExceptionStack);
     };
 }

@@ -41,9 +41,9 @@ namespace NoteTest
     using namespace quorax;
 
     // A script whose methods record the game object they ran on and their text argument.
-    class Receiver : public TestEngine::ManagedBehaviour
+    class Receiver : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(Receiver, "NoteTest", "Receiver", TestEngine::ManagedBehaviour)
+        QUORAX_CLASS(Receiver, "NoteTest", "Receiver", MorvaEngine::ManagedBehaviour)
     public:
         void OnNote(Ref<System::Object> value)
         {

@@ -1,20 +1,26 @@
-// The test engine assembly as the scripting bridge meets it: the core lookup table's
-// required rows and the common class-library classes found by image, namespace, class and
-// method name, and the helpers the engine calls by name, called the way the engine calls
-// them (QuoraxRuntimeInvoke with argument pointers).
+// "MorvaEngine.dll" as the scripting bridge meets it, the managed API with the test engine
+// assembly's classes beside it: the core lookup table's required rows and the common
+// class-library classes found by image, namespace, class and method name, and the helpers
+// the engine calls by name, called the way the engine calls them (QuoraxRuntimeInvoke with
+// argument pointers).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Core/MorvaException.h"
+#include "Managed/Api/Core/SetupCoroutine.h"
+#include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
-#include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
 using namespace quorax;
-using namespace TestEngine;
+using namespace MorvaEngine;
+using TestEngine::CallCount;
+using TestEngine::ResetCallCounts;
+using TestEngine::StackTraceUtility;
 
 namespace
 {
@@ -76,34 +82,6 @@ namespace
         }
         void Fail() { Throw(New<System::InvalidOperationException>(QUORAX_STR("failed"))); }
     };
-
-    // Keeps engine log entries while alive.
-    class LogCapture
-    {
-    public:
-        LogCapture()
-        {
-            s_Current = this;
-            SetPrintfConsoleHook(Quiet);
-            GetEngineCallbacks().logCallbacks.Register(OnLog);
-        }
-        ~LogCapture()
-        {
-            GetEngineCallbacks().logCallbacks.Unregister(OnLog);
-            SetPrintfConsoleHook(nullptr);
-            s_Current = nullptr;
-        }
-        std::vector<std::string> messages;
-
-    private:
-        static bool Quiet(int, const char*, va_list) { return false; }
-        static void OnLog(const core::string& message, const core::string&, int, bool)
-        {
-            if (s_Current != nullptr)
-                s_Current->messages.push_back(message.c_str());
-        }
-        static inline LogCapture* s_Current = nullptr;
-    };
 }
 
 QUORAX_REGISTER(Script, "Assembly-CSharp.dll")
@@ -117,7 +95,7 @@ QUORAX_REGISTER(Script, "Assembly-CSharp.dll")
     QUORAX_METHOD(Fail, QUORAX_PRIVATE);
 }
 
-TEST(EngineAssembly, TheRequiredRowsOfTheCoreTableItHoldsAreFound)
+TEST(EngineAssembly, EveryRequiredRowOfTheCoreTableIsFound)
 {
     struct Row
     {
@@ -133,6 +111,8 @@ TEST(EngineAssembly, TheRequiredRowsOfTheCoreTableItHoldsAreFound)
         { kEngine, "AssetBundleCreateRequest", {} },
         { kEngine, "AssetBundleRequest", {} },
         { kEngine, "AsyncOperation", {} },
+        { kEngine, "AttributeHelperEngine",
+          { "CheckIsEditorScript", "GetDefaultExecutionOrderFor", "GetParentTypeDisallowingMultipleInclusion", "GetRequiredComponents" } },
         { kEngine, "Camera", { "FireOnPostRender", "FireOnPreCull", "FireOnPreRender" } },
         { "MorvaEngine.Collections", "DeallocateOnJobCompletionAttribute", {} },
         { "MorvaEngine.Collections", "NativeContainerAttribute", {} },
@@ -143,9 +123,15 @@ TEST(EngineAssembly, TheRequiredRowsOfTheCoreTableItHoldsAreFound)
         { "MorvaEngine.Collections", "WriteOnlyAttribute", {} },
         { kEngine, "Component", {} },
         { kEngine, "ContextMenu", {} },
+        { kEngine, "Coroutine", {} },
+        { kEngine, "CullingGroup", { "SendEvents" } },
+        { kEngine, "Display", { "FireDisplaysUpdated", "RecreateDisplayList" } },
+        { "MorvaEngine.Experimental.Rendering", "RenderPipelineManager", { "DoRenderLoop_Internal", "CleanupRenderPipeline" } },
         { "MorvaEngine.Experimental.Director", "Playable", {} },
         { "MorvaEngine.Experimental.Director", "ScriptPlayable", {} },
         { kEngine, "Gradient", {} },
+        { "MorvaEngine.iOS", "LocalNotification", {} },
+        { "MorvaEngine.iOS", "RemoteNotification", {} },
         { kEngine, "ISerializationCallbackReceiver", { "OnAfterDeserialize", "OnBeforeSerialize" } },
         { kEngine, "Keyframe", {} },
         { kEngine, "ManagedBehaviour", {} },
@@ -181,18 +167,13 @@ TEST(EngineAssembly, TheRequiredRowsOfTheCoreTableItHoldsAreFound)
     };
     const QuoraxImage* image = QuoraxImageFromName(kEngineImage);
     ASSERT_NE(image, nullptr);
-    int methods = 0;
     for (const Row& row : rows)
     {
         const QuoraxClass* klass = QuoraxClassFromName(image, row.nameSpace, row.className);
         EXPECT_NE(klass, nullptr) << row.nameSpace << "." << row.className;
         for (const char* method : row.methods)
-        {
             EXPECT_NE(FindMethod(klass, method), nullptr) << row.className << "." << method;
-            ++methods;
-        }
     }
-    EXPECT_EQ(methods, 44) << "the core table's 55 method rows less its two optional ones and the nine the managed API answers";
 }
 
 TEST(EngineAssembly, EveryCommonClassOfTheClassLibraryIsFound)
@@ -255,10 +236,10 @@ TEST(EngineAssembly, EveryCommonClassOfTheClassLibraryIsFound)
 
 TEST(EngineAssembly, EngineObjectsKeepTheirNativePointerFirst)
 {
-    const QuoraxClass* object = ClassOf<TestEngine::Object>();
+    const QuoraxClass* object = ClassOf<MorvaEngine::Object>();
     ASSERT_GE(QuoraxClassGetFieldCount(object), 1);
     const QuoraxField* cached = QuoraxClassGetField(object, 0);
-    EXPECT_STREQ(QuoraxFieldGetName(cached), "m_CachedPtr");
+    EXPECT_STREQ(QuoraxFieldGetName(cached), "nativePtr");
     EXPECT_EQ(QuoraxFieldGetOffset(cached), 16);
     EXPECT_EQ(QuoraxClassFromType(QuoraxFieldGetType(cached)), ClassOf<System::IntPtr>());
     EXPECT_EQ(QuoraxClassGetParent(ClassOf<ManagedBehaviour>()), ClassOf<Behaviour>());
@@ -454,63 +435,22 @@ TEST(EngineAssembly, StackTextsArePostprocessedAndCurrentStacksEmpty)
     }
 }
 
-namespace
-{
-    std::string s_HandledType, s_HandledMessage, s_HandledStack;
-    void NativeHandler(QuoraxObject* type, QuoraxObject* message, QuoraxObject* stack)
-    {
-        s_HandledType = Utf8(type);
-        s_HandledMessage = Utf8(message);
-        s_HandledStack = Utf8(stack);
-    }
-}
-
-TEST(EngineAssembly, TheUnhandledExceptionCatcherReachesTheEngine)
-{
-    QuoraxObject* exception = nullptr;
-    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "UnhandledExceptionHandler", "RegisterUECatcher"), nullptr, nullptr, &exception);
-    ASSERT_EQ(exception, nullptr);
-
-    // Without the engine's internal call the exception is logged.
-    {
-        LogCapture log;
-        QuoraxReportUnhandledException(New<System::InvalidOperationException>(Str("lost")).GetObject());
-        ASSERT_EQ(log.messages.size(), 1u);
-        EXPECT_NE(log.messages[0].find("System.InvalidOperationException: lost"), std::string::npos) << log.messages[0];
-    }
-
-    QuoraxAddInternalCall("MorvaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
-                          reinterpret_cast<const void*>(&NativeHandler));
-    Ref<System::Exception> thrown;
-    try
-    {
-        Throw(New<MorvaException>(Str("crash")));
-    }
-    catch (const QuoraxExceptionWrapper& wrapper)
-    {
-        thrown = wrapper.Exception();
-    }
-    QuoraxReportUnhandledException(thrown.GetObject());
-    EXPECT_EQ(s_HandledType, "MorvaEngine.MorvaException");
-    EXPECT_EQ(s_HandledMessage, "crash");
-    EXPECT_EQ(s_HandledStack, "") << "a thrown exception's stack text is empty";
-    QuoraxSetUnhandledExceptionHook(nullptr, nullptr);
-}
-
 TEST(EngineAssembly, EntryPointsCountTheirCalls)
 {
     ResetCallCounts();
     QuoraxObject* exception = nullptr;
-    void* camera[] = { nullptr };
-    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "Camera", "FireOnPreCull"), nullptr, camera, &exception);
-    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "Camera", "FireOnPreCull"), nullptr, camera, &exception);
-    int32_t scene = 3, mode = 1;
-    void* loaded[] = { &scene, &mode };
-    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine.SceneManagement", "SceneManager", "Internal_SceneLoaded"), nullptr, loaded, &exception);
+    int32_t skip = 1;
+    void* skipping[] = { &skip };
+    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "SendMouseEvents", "DoSendMouseEvents"), nullptr, skipping, &exception);
+    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "SendMouseEvents", "DoSendMouseEvents"), nullptr, skipping, &exception);
+    int32_t player = 3;
+    void* connected[] = { &player };
+    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine.Networking.PlayerConnection", "PlayerConnection", "ConnectedCallbackInternal"), nullptr,
+                        connected, &exception);
     EXPECT_EQ(exception, nullptr);
-    EXPECT_EQ(CallCount("Camera.FireOnPreCull"), 2);
-    EXPECT_EQ(CallCount("SceneManager.Internal_SceneLoaded"), 1);
-    EXPECT_EQ(CallCount("Camera.FireOnPostRender"), 0);
+    EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents"), 2);
+    EXPECT_EQ(CallCount("PlayerConnection.ConnectedCallbackInternal"), 1);
+    EXPECT_EQ(CallCount("SendMouseEvents.SetMouseMoved"), 0);
     ResetCallCounts();
-    EXPECT_EQ(CallCount("Camera.FireOnPreCull"), 0);
+    EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents"), 0);
 }

@@ -1,8 +1,10 @@
 // The player's engine events reach managed code once the scripting manager runs: low memory
-// reaches Application.CallLowMemory, and a playing frame of a build that uses mouse events
-// runs SendMouseEvents.DoSendMouseEvents once (the test engine assembly counts the calls).
+// reaches Application.CallLowMemory (the managed API's, which calls its low-memory handler),
+// and a playing frame of a build that uses mouse events runs SendMouseEvents.DoSendMouseEvents
+// once (the test engine assembly counts the calls).
 #include <gtest/gtest.h>
 
+#include "Managed/Api/Application/Application.h"
 #include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
@@ -18,6 +20,17 @@
 
 namespace
 {
+    int s_LowMemoryCalls;
+
+    // The low-memory handler slot the engine-facing method reads (no setter: set as the
+    // engine's serializer would, through its field).
+    void SetLowMemoryHandler(quorax::Ref<System::Object> handler)
+    {
+        const QuoraxField* slot = QuoraxClassGetFieldFromName(quorax::ClassOf<MorvaEngine::Application>(), "lowMemory");
+        ASSERT_NE(slot, nullptr);
+        *static_cast<QuoraxObject**>(const_cast<void*>(QuoraxFieldGetStaticAddress(slot))) = handler.GetObject();
+    }
+
     class ScriptingEnvironment : public ::testing::Environment
     {
     public:
@@ -78,11 +91,14 @@ namespace
 
     TEST_F(ManagedPlayerEventsTest, LowMemoryReachesScriptsOnceTheScriptingManagerRuns)
     {
+        s_LowMemoryCalls = 0;
+        SetLowMemoryHandler(MorvaEngine::Application::LowMemoryCallback::Create([] { ++s_LowMemoryCalls; }));
         PlayerLowMemory();
-        EXPECT_EQ(TestEngine::CallCount("Application.CallLowMemory"), 0);
+        EXPECT_EQ(s_LowMemoryCalls, 0);
         StartManager();
         PlayerLowMemory();
-        EXPECT_EQ(TestEngine::CallCount("Application.CallLowMemory"), 1);
+        EXPECT_EQ(s_LowMemoryCalls, 1);
+        SetLowMemoryHandler(nullptr);
     }
 
     TEST_F(ManagedPlayerEventsTest, MouseEventsRunInPlayingFramesOfBuildsThatUseThem)
