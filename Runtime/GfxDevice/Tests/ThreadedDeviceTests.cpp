@@ -706,9 +706,11 @@ namespace
         std::vector<std::string> kept;
         for (const std::string& line : WithoutHandOvers(log))
         {
+            // The client keeps its own projection and frame counter: it asks the real device.
             if (line.rfind("InsertCPUFence", 0) == 0 || line.rfind("WaitOnCPUFence", 0) == 0 ||
-                line.rfind("OnFramePresentHook", 0) == 0 || line.rfind("CalculateDeviceProjectionMatrix", 0) == 0)
-                continue;  // the client keeps its own projection: it asks the real device directly
+                line.rfind("OnFramePresentHook", 0) == 0 || line.rfind("CalculateDeviceProjectionMatrix", 0) == 0 ||
+                line.rfind("GetCurrentFrameCounter", 0) == 0)
+                continue;
             kept.push_back(line);
         }
         return kept;

@@ -316,17 +316,7 @@ void GfxDeviceWorker::RunCommand(uint32_t id)
         case kGfxCommandSetConstantBufferInfo:
         {
             const GfxCmdConstantBufferInfo payload = ReadGfxPayload<GfxCmdConstantBufferInfo>(stream);
-            const void* data = nullptr;
-            if (payload.hasData != 0 && payload.size > m_InlineLimit)
-            {
-                m_UploadBuffer.resize_without_fill((size_t)payload.size);
-                ReadGfxStreamedBlock(stream, m_UploadBuffer.data(), (size_t)payload.size);
-                data = m_UploadBuffer.data();
-            }
-            else if (payload.hasData != 0)
-            {
-                data = ReadGfxInlineBlock(stream, (size_t)payload.size);
-            }
+            const void* data = payload.hasData != 0 ? ReadBlock((size_t)payload.size) : nullptr;
             device.SetConstantBufferInfo((int)payload.nameId, (int)payload.size, data);
             m_UploadBuffer.free_memory();
             break;
@@ -442,13 +432,15 @@ void GfxDeviceWorker::RunCommand(uint32_t id)
         case kGfxCommandSetRenderTargetsImpl:
         {
             RenderTargetSetup setup = ReadGfxPayload<RenderTargetSetup>(stream);
-            SubstituteBackBufferSurfaces(setup, device);
+            SubstituteRealSurfaces(setup, device);
             SetRenderTargets(device, setup);
             break;
         }
         case kGfxCommandSetDynamicVBOFrame: device.SetDynamicVBOFrame(ReadGfxPayload<GfxCmdU32>(stream).value); break;
         default:
         {
+            if (RunResourceCommand(id))
+                break;
             // Reserved ids and commands this worker has no handler for.
             char message[96];
             snprintf(message, sizeof(message), "Gfx command not handled: %d (Last command: %d)", (int)id,
@@ -481,6 +473,15 @@ const void* GfxDeviceWorker::ReadUpload(uint32_t flags, size_t size)
     return m_UploadBuffer.data();
 }
 
+const void* GfxDeviceWorker::ReadBlock(size_t size)
+{
+    if (size <= m_InlineLimit)
+        return ReadGfxInlineBlock(*m_CurrentStream, size);
+    m_UploadBuffer.resize_without_fill(size);
+    ReadGfxStreamedBlock(*m_CurrentStream, m_UploadBuffer.data(), size);
+    return m_UploadBuffer.data();
+}
+
 void GfxDeviceWorker::DoSetShaders()
 {
     ThreadedStreamBuffer& stream = *m_CurrentStream;
@@ -508,17 +509,7 @@ void GfxDeviceWorker::DoEndBufferWrite()
     ThreadedStreamBuffer& stream = *m_CurrentStream;
     const GfxCmdEndBufferWrite p = ReadGfxPayload<GfxCmdEndBufferWrite>(stream);
     GfxBuffer* buffer = RealBuffer(p.proxy);
-    const void* data;
-    if (p.size > m_InlineLimit)
-    {
-        m_UploadBuffer.resize_without_fill((size_t)p.size);
-        ReadGfxStreamedBlock(stream, m_UploadBuffer.data(), (size_t)p.size);
-        data = m_UploadBuffer.data();
-    }
-    else
-    {
-        data = ReadGfxInlineBlock(stream, (size_t)p.size);
-    }
+    const void* data = ReadBlock((size_t)p.size);
 
     const uint64_t bufferSize = buffer != nullptr ? buffer->GetDesc().size : 0;
     // Each comparison on its own, so offset + size cannot wrap past the check.

@@ -96,12 +96,17 @@ private:
     void ReleaseRead();
     void Reply();
 
+    // The commands of GfxDeviceWorkerResources.cpp; false for an id without a handler.
+    bool RunResourceCommand(uint32_t id);
     void DoSetShaders();
     void DoEndBufferWrite();
     void DoDrawBuffers();
+    void DoDrawBuffersIndirect();
     void DoPresent();
     void DoInsertCPUFence();
     const void* ReadUpload(uint32_t flags, size_t size);
+    // A block the client wrote inline up to the inline limit, streamed above it.
+    const void* ReadBlock(size_t size);
 
     ThreadedStreamBuffer* m_MainStream;
     ThreadedStreamBuffer* m_CurrentStream;
