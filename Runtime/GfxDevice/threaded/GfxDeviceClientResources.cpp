@@ -40,6 +40,15 @@ namespace
         return kGfxMaxComputeEntries;
     }
 
+    // As on the render thread, the real record knows its creation failed (the caller marks
+    // the handle).
+    bool MarkFailedCreation(RenderSurfaceBase& real, bool created)
+    {
+        if (!created)
+            real.flags |= kSurfaceCreationFailed;
+        return created;
+    }
+
     ComputeProgram* RealProgram(ComputeProgram* program)
     {
         return program != nullptr ? reinterpret_cast<ThreadedComputeProgram*>(program)->real : nullptr;
@@ -436,7 +445,7 @@ bool GfxDeviceClient::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int
     if (m_RealDevice == nullptr || real == nullptr)
         return false;
     CopySurfaceHead(*real, *surface);
-    return m_RealDevice->CreateColorSurfacePlatform(real, format);
+    return MarkFailedCreation(*real, m_RealDevice->CreateColorSurfacePlatform(real, format));
 }
 
 bool GfxDeviceClient::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
@@ -453,7 +462,7 @@ bool GfxDeviceClient::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int
     if (m_RealDevice == nullptr || real == nullptr)
         return false;
     CopySurfaceHead(*real, *surface);
-    return m_RealDevice->CreateDepthSurfacePlatform(real, depthFormat);
+    return MarkFailedCreation(*real, m_RealDevice->CreateDepthSurfacePlatform(real, depthFormat));
 }
 
 void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
@@ -1117,7 +1126,8 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgram*& program)
         WriteGfxItem(*m_CommandStream, handle);
         return;
     }
-    if (m_RealDevice != nullptr && handle->real != nullptr)
+    // The real device takes the cell itself, as it would the caller's pointer.
+    if (m_RealDevice != nullptr)
         m_RealDevice->DestroyComputeProgram(handle->real);
     MORVA_DELETE(handle, kMemGfxThread);
 }

@@ -477,8 +477,7 @@ bool GfxDeviceWorker::RunResourceCommand(uint32_t id)
         case kGfxCommandDestroyComputeProgram:
         {
             ThreadedComputeProgram* handle = ReadGfxItem<ThreadedComputeProgram*>(stream);
-            if (handle->real != nullptr)
-                device.DestroyComputeProgram(handle->real);
+            device.DestroyComputeProgram(handle->real);
             MORVA_DELETE(handle, kMemGfxThread);
             return true;
         }
