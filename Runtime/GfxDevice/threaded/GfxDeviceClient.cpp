@@ -1029,6 +1029,19 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelLayo
     return m_VertexDeclarations != nullptr ? m_VertexDeclarations->GetVertexDeclaration(channels) : nullptr;
 }
 
+void GfxDeviceClient::UnwrapStreams(GfxBuffer* const* streams, uint32_t count, GfxBuffer** real) const
+{
+    for (uint32_t i = 0; i < count; ++i)
+        real[i] = Unwrap(streams[i]);
+}
+
+// The interface carries no strides; the records keep their slot.
+void GfxDeviceClient::WriteVertexStreams(GfxBuffer* const* streams, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        WriteGfxPayload(*m_CommandStream, GfxCmdVertexStream{GfxPointerBits(streams[i]), 0, 0});
+}
+
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
                                   const DrawBuffersRange* drawRanges, int drawRangeCount,
                                   VertexDeclaration* vertexDeclaration, uint32_t channelMask)
@@ -1042,8 +1055,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vert
         if (m_RealDevice == nullptr)
             return;
         GfxBuffer* realStreams[kGfxMaxVertexStreams] = {};
-        for (uint32_t i = 0; i < streams; ++i)
-            realStreams[i] = Unwrap(vertexStreams[i]);
+        UnwrapStreams(vertexStreams, streams, realStreams);
         m_RealDevice->DrawBuffers(Unwrap(indexBuffer), realStreams, (int)streams, drawRanges, (int)ranges,
                                   Unwrap(vertexDeclaration), channelMask);
         return;
@@ -1051,9 +1063,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vert
     WriteCommand(kGfxCommandDrawBuffers);
     WriteGfxPayload(*m_CommandStream, GfxCmdDrawBuffers{GfxPointerBits(indexBuffer), streams, ranges,
                                                         GfxPointerBits(vertexDeclaration), channelMask, 0});
-    // The interface carries no strides; the record keeps their slot.
-    for (uint32_t i = 0; i < streams; ++i)
-        WriteGfxPayload(*m_CommandStream, GfxCmdVertexStream{GfxPointerBits(vertexStreams[i]), 0, 0});
+    WriteVertexStreams(vertexStreams, streams);
     WriteGfxInlineBlock(*m_CommandStream, drawRanges, ranges * sizeof(DrawBuffersRange));
     Publish();
 }
@@ -1070,8 +1080,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* con
         if (m_RealDevice == nullptr)
             return;
         GfxBuffer* realStreams[kGfxMaxVertexStreams] = {};
-        for (uint32_t i = 0; i < streams; ++i)
-            realStreams[i] = Unwrap(vertexStreams[i]);
+        UnwrapStreams(vertexStreams, streams, realStreams);
         m_RealDevice->DrawBuffersIndirect(Unwrap(indexBuffer), realStreams, (int)streams, Unwrap(vertexDeclaration),
                                           topology, argsBuffer, argsOffset);
         return;
@@ -1080,8 +1089,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* con
     WriteGfxPayload(*m_CommandStream,
                     GfxCmdDrawBuffersIndirect{GfxPointerBits(indexBuffer), streams, 0, GfxPointerBits(vertexDeclaration),
                                               (uint32_t)topology, (uint32_t)argsBuffer, argsOffset, 0});
-    for (uint32_t i = 0; i < streams; ++i)
-        WriteGfxPayload(*m_CommandStream, GfxCmdVertexStream{GfxPointerBits(vertexStreams[i]), 0, 0});
+    WriteVertexStreams(vertexStreams, streams);
     Publish();
 }
 

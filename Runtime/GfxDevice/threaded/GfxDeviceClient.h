@@ -298,6 +298,8 @@ private:
     // Proxies to what the real device knows.
     GfxBuffer* Unwrap(GfxBuffer* buffer) const;
     VertexDeclaration* Unwrap(VertexDeclaration* declaration) const;
+    void UnwrapStreams(GfxBuffer* const* streams, uint32_t count, GfxBuffer** real) const;
+    void WriteVertexStreams(GfxBuffer* const* streams, uint32_t count);
 
     // Records the command with operation's parameters as items, or forwards the call.
     template<class... Params, class... Args>

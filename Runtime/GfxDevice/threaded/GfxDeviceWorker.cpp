@@ -473,6 +473,19 @@ const void* GfxDeviceWorker::ReadUpload(uint32_t flags, size_t size)
     return m_UploadBuffer.data();
 }
 
+// The client refuses more streams than the array holds; records past it are consumed.
+uint32_t GfxDeviceWorker::ReadVertexStreams(uint32_t count, GfxBuffer** streams)
+{
+    const uint32_t kept = count <= (uint32_t)kGfxMaxVertexStreams ? count : (uint32_t)kGfxMaxVertexStreams;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const GfxCmdVertexStream record = ReadGfxPayload<GfxCmdVertexStream>(*m_CurrentStream);
+        if (i < kept)
+            streams[i] = RealBuffer(record.buffer);
+    }
+    return kept;
+}
+
 const void* GfxDeviceWorker::ReadBlock(size_t size)
 {
     if (size <= m_InlineLimit)
@@ -529,15 +542,8 @@ void GfxDeviceWorker::DoDrawBuffers()
 {
     ThreadedStreamBuffer& stream = *m_CurrentStream;
     const GfxCmdDrawBuffers p = ReadGfxPayload<GfxCmdDrawBuffers>(stream);
-    // The client refuses more streams than this, so the records always fit.
     GfxBuffer* streams[kGfxMaxVertexStreams] = {};
-    const uint32_t streamCount = p.streamCount <= (uint32_t)kGfxMaxVertexStreams ? p.streamCount : (uint32_t)kGfxMaxVertexStreams;
-    for (uint32_t i = 0; i < p.streamCount; ++i)
-    {
-        const GfxCmdVertexStream record = ReadGfxPayload<GfxCmdVertexStream>(stream);
-        if (i < streamCount)
-            streams[i] = RealBuffer(record.buffer);
-    }
+    const uint32_t streamCount = ReadVertexStreams(p.streamCount, streams);
     const DrawBuffersRange* ranges =
         (const DrawBuffersRange*)ReadGfxInlineBlock(stream, (size_t)p.rangeCount * sizeof(DrawBuffersRange));
     ThreadedVertexDeclaration* proxy = GfxPointerFromBits<ThreadedVertexDeclaration>(p.declaration);

@@ -105,6 +105,8 @@ private:
     void DoPresent();
     void DoInsertCPUFence();
     const void* ReadUpload(uint32_t flags, size_t size);
+    // The real buffers of count stream records into streams; answers how many it kept.
+    uint32_t ReadVertexStreams(uint32_t count, GfxBuffer** streams);
     // A block the client wrote inline up to the inline limit, streamed above it.
     const void* ReadBlock(size_t size);
 

@@ -654,13 +654,7 @@ void GfxDeviceWorker::DoDrawBuffersIndirect()
     ThreadedStreamBuffer& stream = *m_CurrentStream;
     const GfxCmdDrawBuffersIndirect p = ReadGfxPayload<GfxCmdDrawBuffersIndirect>(stream);
     GfxBuffer* streams[kGfxMaxVertexStreams] = {};
-    const uint32_t streamCount = p.streamCount <= (uint32_t)kGfxMaxVertexStreams ? p.streamCount : (uint32_t)kGfxMaxVertexStreams;
-    for (uint32_t i = 0; i < p.streamCount; ++i)
-    {
-        const GfxCmdVertexStream record = ReadGfxPayload<GfxCmdVertexStream>(stream);
-        if (i < streamCount)
-            streams[i] = RealBufferOf(record.buffer);
-    }
+    const uint32_t streamCount = ReadVertexStreams(p.streamCount, streams);
     ThreadedVertexDeclaration* proxy = GfxPointerFromBits<ThreadedVertexDeclaration>(p.declaration);
     m_RealDevice->DrawBuffersIndirect(RealBufferOf(p.indexBuffer), streams, (int)streamCount,
                                       proxy != nullptr ? proxy->GetRealDeclaration(*m_RealDevice) : nullptr,
