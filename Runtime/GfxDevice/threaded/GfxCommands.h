@@ -206,8 +206,29 @@ enum
 
 // Whether id names a command (reserved ids and ids outside the range do not).
 bool IsGfxCommandId(uint32_t id);
+
+namespace gfxcommands_detail
+{
+    // The flags by id - first id, read once per command by the worker.
+    struct FlagTable
+    {
+        uint8_t flags[kGfxCommandLastId - kGfxCommandFirstId + 1];
+        constexpr FlagTable() : flags()
+        {
+#define MORVA_GFX_COMMAND_FLAGS(name, id, commandFlags) flags[id - kGfxCommandFirstId] = (uint8_t)(commandFlags);
+            MORVA_GFX_COMMANDS(MORVA_GFX_COMMAND_FLAGS)
+#undef MORVA_GFX_COMMAND_FLAGS
+        }
+    };
+    inline constexpr FlagTable kFlagTable{};
+}
+
 // GfxCommandFlags of a command; 0 for other ids.
-uint32_t GetGfxCommandFlags(uint32_t id);
+inline uint32_t GetGfxCommandFlags(uint32_t id)
+{
+    const uint32_t index = id - (uint32_t)kGfxCommandFirstId;
+    return index < sizeof(gfxcommands_detail::kFlagTable.flags) ? gfxcommands_detail::kFlagTable.flags[index] : 0u;
+}
 // The command's name ("SetViewport"); "" for other ids.
 const char* GetGfxCommandName(uint32_t id);
 

@@ -770,14 +770,13 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
 
     if (m_RecordCommands)
     {
-        GfxCmdShaders payload;
+        WriteCommand(kGfxCommandSetShadersMainThread);
+        GfxCmdShaders* payload = (GfxCmdShaders*)m_CommandStream->GetWriteDataPointer(sizeof(GfxCmdShaders), 8);
         for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
         {
-            payload.programs[stage] = GfxPointerBits(programs[stage]);
-            payload.parameters[stage] = GfxPointerBits(parameters[stage]);
+            payload->programs[stage] = GfxPointerBits(programs[stage]);
+            payload->parameters[stage] = GfxPointerBits(parameters[stage]);
         }
-        WriteCommand(kGfxCommandSetShadersMainThread);
-        WriteGfxPayload(*m_CommandStream, payload);
         for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
         {
             if (programs[stage] == nullptr)
@@ -1035,11 +1034,20 @@ void GfxDeviceClient::UnwrapStreams(GfxBuffer* const* streams, uint32_t count, G
         real[i] = Unwrap(streams[i]);
 }
 
-// The interface carries no strides; the records keep their slot.
-void GfxDeviceClient::WriteVertexStreams(GfxBuffer* const* streams, uint32_t count)
+// The stream records, then the draw ranges, as one reservation (the worker reads them as
+// one). The interface carries no strides; the records keep their slot.
+void GfxDeviceClient::WriteVertexStreams(GfxBuffer* const* streams, uint32_t count, const DrawBuffersRange* ranges,
+                                         uint32_t rangeCount)
 {
+    const size_t bytes = count * sizeof(GfxCmdVertexStream) + rangeCount * sizeof(DrawBuffersRange);
+    if (bytes == 0)
+        return;
+    uint8_t* out = (uint8_t*)m_CommandStream->GetWriteDataPointer(bytes, 8);
+    GfxCmdVertexStream* records = (GfxCmdVertexStream*)out;
     for (uint32_t i = 0; i < count; ++i)
-        WriteGfxPayload(*m_CommandStream, GfxCmdVertexStream{GfxPointerBits(streams[i]), 0, 0});
+        records[i] = GfxCmdVertexStream{GfxPointerBits(streams[i]), 0, 0};
+    if (rangeCount != 0)
+        memcpy(out + count * sizeof(GfxCmdVertexStream), ranges, rangeCount * sizeof(DrawBuffersRange));
 }
 
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
@@ -1063,8 +1071,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vert
     WriteCommand(kGfxCommandDrawBuffers);
     WriteGfxPayload(*m_CommandStream, GfxCmdDrawBuffers{GfxPointerBits(indexBuffer), streams, ranges,
                                                         GfxPointerBits(vertexDeclaration), channelMask, 0});
-    WriteVertexStreams(vertexStreams, streams);
-    WriteGfxInlineBlock(*m_CommandStream, drawRanges, ranges * sizeof(DrawBuffersRange));
+    WriteVertexStreams(vertexStreams, streams, drawRanges, ranges);
     Publish();
 }
 
@@ -1089,7 +1096,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* con
     WriteGfxPayload(*m_CommandStream,
                     GfxCmdDrawBuffersIndirect{GfxPointerBits(indexBuffer), streams, 0, GfxPointerBits(vertexDeclaration),
                                               (uint32_t)topology, (uint32_t)argsBuffer, argsOffset, 0});
-    WriteVertexStreams(vertexStreams, streams);
+    WriteVertexStreams(vertexStreams, streams, nullptr, 0);
     Publish();
 }
 

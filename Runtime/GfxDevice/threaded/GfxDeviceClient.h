@@ -299,7 +299,8 @@ private:
     GfxBuffer* Unwrap(GfxBuffer* buffer) const;
     VertexDeclaration* Unwrap(VertexDeclaration* declaration) const;
     void UnwrapStreams(GfxBuffer* const* streams, uint32_t count, GfxBuffer** real) const;
-    void WriteVertexStreams(GfxBuffer* const* streams, uint32_t count);
+    void WriteVertexStreams(GfxBuffer* const* streams, uint32_t count, const DrawBuffersRange* ranges,
+                            uint32_t rangeCount);
 
     // Records the command with operation's parameters as items, or forwards the call.
     template<class... Params, class... Args>

@@ -474,15 +474,19 @@ const void* GfxDeviceWorker::ReadUpload(uint32_t flags, size_t size)
 }
 
 // The client refuses more streams than the array holds; records past it are consumed.
-uint32_t GfxDeviceWorker::ReadVertexStreams(uint32_t count, GfxBuffer** streams)
+uint32_t GfxDeviceWorker::ReadVertexStreams(uint32_t count, uint32_t rangeCount, GfxBuffer** streams,
+                                            const DrawBuffersRange** ranges)
 {
+    const size_t bytes = (size_t)count * sizeof(GfxCmdVertexStream) + (size_t)rangeCount * sizeof(DrawBuffersRange);
+    if (bytes == 0)
+        return 0;
+    const uint8_t* in = (const uint8_t*)m_CurrentStream->GetReadDataPointer(bytes, 8);
+    const GfxCmdVertexStream* records = (const GfxCmdVertexStream*)in;
     const uint32_t kept = count <= (uint32_t)kGfxMaxVertexStreams ? count : (uint32_t)kGfxMaxVertexStreams;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const GfxCmdVertexStream record = ReadGfxPayload<GfxCmdVertexStream>(*m_CurrentStream);
-        if (i < kept)
-            streams[i] = RealBuffer(record.buffer);
-    }
+    for (uint32_t i = 0; i < kept; ++i)
+        streams[i] = RealBuffer(records[i].buffer);
+    if (ranges != nullptr)
+        *ranges = rangeCount != 0 ? (const DrawBuffersRange*)(in + count * sizeof(GfxCmdVertexStream)) : nullptr;
     return kept;
 }
 
@@ -543,9 +547,8 @@ void GfxDeviceWorker::DoDrawBuffers()
     ThreadedStreamBuffer& stream = *m_CurrentStream;
     const GfxCmdDrawBuffers p = ReadGfxPayload<GfxCmdDrawBuffers>(stream);
     GfxBuffer* streams[kGfxMaxVertexStreams] = {};
-    const uint32_t streamCount = ReadVertexStreams(p.streamCount, streams);
-    const DrawBuffersRange* ranges =
-        (const DrawBuffersRange*)ReadGfxInlineBlock(stream, (size_t)p.rangeCount * sizeof(DrawBuffersRange));
+    const DrawBuffersRange* ranges = nullptr;
+    const uint32_t streamCount = ReadVertexStreams(p.streamCount, p.rangeCount, streams, &ranges);
     ThreadedVertexDeclaration* proxy = GfxPointerFromBits<ThreadedVertexDeclaration>(p.declaration);
     VertexDeclaration* declaration = proxy != nullptr ? proxy->GetRealDeclaration(*m_RealDevice) : nullptr;
     m_RealDevice->DrawBuffers(RealBuffer(p.indexBuffer), streams, (int)streamCount, ranges, (int)p.rangeCount,
