@@ -20,7 +20,9 @@
 //   SetGfxDevice(client);
 //
 // The client is used from one thread at a time (the recording thread); CreateGpuProgram
-// may be called from any thread.
+// may be called from any thread. The render surfaces it is given are its own handles
+// (AllocRenderSurface, and the creations and back-buffer queries built on it), in both
+// modes.
 
 #include <stddef.h>
 #include <stdint.h>

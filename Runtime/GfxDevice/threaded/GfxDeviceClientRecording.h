@@ -1,6 +1,7 @@
 #pragma once
-// The recording client's generic step, for its own source files: a command whose payload
-// is its operation's parameters, or the same call on the real device.
+// The recording client's internals, for its own source files: its tables of proxies and
+// handles, and the generic step (a command whose payload is its operation's parameters,
+// or the same call on the real device).
 
 #include <array>
 #include <map>

@@ -977,25 +977,31 @@ void GfxDeviceClient::RestoreStats()
 }
 
 // [SECTION] Debug names
-// The object (or texture id) and the text's byte count with its terminator, then the text.
+// The object and the text's byte count with its terminator, then the text (a null name
+// travels empty).
 void GfxDeviceClient::WriteDebugName(uint32_t id, const void* object, const char* name)
 {
     const char* text = name != nullptr ? name : "";
     const size_t length = strlen(text) + 1;
     WriteCommand(id);
-    if (id == kGfxCommandSetTextureName)
-        WriteGfxItems<uint32_t, uint32_t>(*m_CommandStream, (uint32_t)(uintptr_t)object, (uint32_t)length);
-    else
-        WriteGfxPayload(*m_CommandStream, GfxCmdDebugName{GfxPointerBits(object), (uint32_t)length, 0});
+    WriteGfxPayload(*m_CommandStream, GfxCmdDebugName{GfxPointerBits(object), (uint32_t)length, 0});
     WriteGfxInlineBlock(*m_CommandStream, text, length);
 }
 
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
-    if (m_RecordCommands)
-        WriteDebugName(kGfxCommandSetTextureName, (const void*)(uintptr_t)(uint32_t)texture, name);
-    else if (m_RealDevice != nullptr)
-        m_RealDevice->SetTextureName(texture, name);
+    if (!m_RecordCommands)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->SetTextureName(texture, name);
+        return;
+    }
+    // A texture is named by its id: 8 bytes, then the text.
+    const char* text = name != nullptr ? name : "";
+    const size_t length = strlen(text) + 1;
+    WriteCommand(kGfxCommandSetTextureName);
+    WriteGfxItems<int32_t, uint32_t>(*m_CommandStream, texture, (uint32_t)length);
+    WriteGfxInlineBlock(*m_CommandStream, text, length);
 }
 
 void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
