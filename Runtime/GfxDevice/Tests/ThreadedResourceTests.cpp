@@ -861,7 +861,9 @@ TEST_P(BothModes, SkinningUsesTheRealBuffersAndAnswersTheBoneCountAtOnce)
     GPUSkinPoseData bones = {nullptr, 13, JobFence()};
     client.UpdateSkinPoseBuffer(pose, &bones);
     if (GetParam())
+    {
         EXPECT_EQ(pose->GetBoneCount(), 13u) << "before the render thread ran";
+    }
     GPUSkinningInfo info = {source, 16, 0, skin, pose, destination, 4, 2, 3, true};
     client.SkinOnGPU(info);
     client.Finish();

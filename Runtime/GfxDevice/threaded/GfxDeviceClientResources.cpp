@@ -169,15 +169,13 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc* jobFunction, const G
     {
         if (m_RealDevice == nullptr)
             return;
-        // The records name the client's buffers; the real device maps what they hold.
-        dynamic_array<GeometryJobInstruction> real(kMemTempAlloc);
-        real.resize_without_fill(records);
-        for (uint32_t i = 0; i < records; ++i)
+        if (!m_RenderThreaded)
         {
-            real[i] = jobs[i];
-            real[i].vertexBuffer = Unwrap(jobs[i].vertexBuffer);
-            real[i].indexBuffer = Unwrap(jobs[i].indexBuffer);
+            m_RealDevice->ScheduleGeometryJobs(jobFunction, jobs, (int)records);
+            return;
         }
+        dynamic_array<GeometryJobInstruction> real(kMemTempAlloc);
+        CopyJobsWithRealBuffers(jobs, records, real);
         m_RealDevice->ScheduleGeometryJobs(jobFunction, real.data(), (int)records);
         return;
     }

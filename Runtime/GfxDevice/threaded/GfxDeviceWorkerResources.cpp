@@ -107,15 +107,8 @@ bool GfxDeviceWorker::RunResourceCommand(uint32_t id)
                 count != 0 ? (const GeometryJobInstruction*)stream.GetReadDataPointer(
                                  count * sizeof(GeometryJobInstruction), 8)
                            : nullptr;
-            // The records name the client's buffers: the real ones are mapped.
             dynamic_array<GeometryJobInstruction> jobs(kMemTempAlloc);
-            jobs.resize_without_fill(count);
-            for (uint32_t i = 0; i < count; ++i)
-            {
-                jobs[i] = recorded[i];
-                jobs[i].vertexBuffer = RealBufferOf(recorded[i].vertexBuffer);
-                jobs[i].indexBuffer = RealBufferOf(recorded[i].indexBuffer);
-            }
+            CopyJobsWithRealBuffers(recorded, count, jobs);
             device.ScheduleGeometryJobs(function, jobs.data(), (int)count);
             return true;
         }
