@@ -1,12 +1,14 @@
 // The threaded client against direct calls: SetViewport, SetBlendState, a two-stream
 // one-range DrawBuffers and SetShadersMainThread with a 256-byte parameter block, on a
 // device that does nothing and on one that spends 200 ns per call. Per batch of commands:
-// the main thread's time per command ("main_ns") and the time until the device ran them
-// all ("e2e_ns", which includes Finish).
+// the main thread's time per command ("main_ns"), the time until the device ran them all
+// ("e2e_ns", which includes Finish) and the engine allocations per command on either
+// thread ("allocs").
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include "Benchmarks/AllocationCounter.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -192,6 +194,12 @@ namespace
     // args: operation, device cost in ns, 1 threaded client / 0 direct.
     void BM_Command(benchmark::State& state)
     {
+        static const bool counting = benchalloc::InstallAllocationCounter();
+        if (!counting)
+        {
+            state.SkipWithError("the allocation counter sees no allocation");
+            return;
+        }
         const Operation operation = (Operation)state.range(0);
         CostDevice* real = MORVA_NEW(CostDevice, kMemGfxDevice)((double)state.range(1));
         const bool threaded = state.range(2) != 0;
@@ -211,6 +219,7 @@ namespace
         double mainSeconds = 0;
         double totalSeconds = 0;
         int64_t commands = 0;
+        const uint64_t allocationsBefore = benchalloc::CountedAllocations();
         for (auto _ : state)
         {
             const double start = NowSeconds();
@@ -223,6 +232,8 @@ namespace
             totalSeconds += finished - start;
             commands += kBatch;
         }
+        state.counters["allocs"] =
+            (double)(benchalloc::CountedAllocations() - allocationsBefore) / (double)(commands > 0 ? commands : 1);
         state.counters["main_ns"] = mainSeconds * 1e9 / (double)commands;
         state.counters["e2e_ns"] = totalSeconds * 1e9 / (double)commands;
         state.counters["block_bytes"] = scene.parameters.GetValuesSize();

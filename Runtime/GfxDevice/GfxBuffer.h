@@ -10,7 +10,10 @@
 
 #include <stdint.h>
 
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Utilities/LinkedList.h"
+
+struct Matrix4x4f;
 
 // What a buffer was created from. Mesh code compares whole descriptions to decide whether
 // an existing buffer can be updated rather than made again.
@@ -57,4 +60,28 @@ public:
 
 protected:
     uint32_t m_BoneCount = 0;
+};
+
+// The bone matrices UpdateSkinPoseBuffer uploads; released once the device consumed them.
+struct GPUSkinPoseData
+{
+    const Matrix4x4f* boneMatrices;
+    uint32_t boneCount;
+    JobFence fence;  // the job computing the matrices, or none
+};
+
+// One mesh's GPU skinning: the source vertices, the per-vertex bone weights, the pose and
+// the buffer the skinned vertices go to.
+struct GPUSkinningInfo
+{
+    GfxBuffer* sourceBuffer;
+    uint32_t sourceStride;
+    uint32_t sourceOffset;
+    GfxBuffer* skinData;
+    GPUSkinPoseBuffer* poseBuffer;
+    GfxBuffer* destination;
+    uint32_t vertexCount;
+    uint32_t bonesPerVertex;
+    uint32_t channelFlags;
+    bool flushNow;  // run every queued skinning job now
 };

@@ -1207,7 +1207,7 @@ void GfxDevice::InitAsyncCommandData(GfxAsyncCommandData* data, const void* sour
         data->source = source;
 }
 
-void GfxDevice::ClearAsyncCommandData(GfxAsyncCommandData* data)
+void GfxDevice::ClearAsyncCommandData(GfxAsyncCommandData*& data)
 {
     if (data != nullptr)
         data->source = nullptr;

@@ -137,6 +137,9 @@ public:
 
     double GetStartTime() const { return m_StartTime; }
     float GetRenderTime() const { return m_RenderTime; }
+    // Time the collecting thread spent blocked on something else (the recording client's
+    // waits for ring space) does not count as rendering.
+    void ExcludeFromRenderTime(float seconds) { m_RenderTime -= seconds; }
     bool IsCollecting() const { return m_Collecting; }
 
 private:
@@ -557,7 +560,8 @@ public:
                               void* userData, const JobFence& dependency);
     virtual GfxAsyncCommandData* CreateAsyncCommandData();  // null
     virtual void InitAsyncCommandData(GfxAsyncCommandData* data, const void* source, int value);
-    virtual void ClearAsyncCommandData(GfxAsyncCommandData* data);
+    // The client frees its record and nulls the caller's pointer; the base clears the source.
+    virtual void ClearAsyncCommandData(GfxAsyncCommandData*& data);
     // The factory behind GetDynamicVBO.
     virtual DynamicVBO* CreateDynamicVBO() = 0;
     virtual void SetRenderTargetsImpl(const RenderTargetSetup& setup) = 0;

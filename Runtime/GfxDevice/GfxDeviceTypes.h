@@ -125,6 +125,36 @@ struct SparseTextureInfo
     int32_t tileHeight;
 };
 
+// One job of ScheduleGeometryJobs (48 bytes, also the recording client's stream record).
+// Before the job runs the device maps the ranges and writes into the first 24 bytes of
+// its data: vertex write pointer, index write pointer, vertex size, index size.
+class GfxBuffer;
+struct GeometryJobInstruction
+{
+    uint32_t fence;  // from the device's geometry-job fence pool
+    uint32_t padding;
+    void* jobData;
+    GfxBuffer* vertexBuffer;  // or null
+    uint32_t vertexOffset;
+    uint32_t vertexSize;
+    GfxBuffer* indexBuffer;  // or null
+    uint32_t indexOffset;
+    uint32_t indexSize;
+};
+static_assert(sizeof(GeometryJobInstruction) == 48);
+
+// One job of ScheduleDynamicVBOGeometryJobs (32 bytes); the device fills the pointers.
+struct DynamicVBOGeometryJobInstruction
+{
+    void* vertexPointer;
+    uint16_t* indexPointer;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    uint32_t vertexStride;
+    uint32_t jobValue;  // the job's own
+};
+static_assert(sizeof(DynamicVBOGeometryJobInstruction) == 32);
+
 // What CreateAsyncCommandData makes: the source the command reads.
 struct GfxAsyncCommandData
 {

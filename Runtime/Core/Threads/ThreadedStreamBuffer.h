@@ -94,6 +94,12 @@ public:
     // Mode 2: bytes recorded; otherwise the inline-size limit (0).
     size_t GetRecordedSize() const { return m_Mode == kModeGrowable ? m_Writer.position : (size_t)m_InlineSizeLimit; }
     int GetInlineSizeLimitHalf() const { return m_InlineSizeLimit / 2; }
+    // Seconds the writer slept waiting for space (writer thread), and the reader waiting
+    // for data (reader thread).
+    double GetWriterWaitSeconds() const { return m_WriterWaitSeconds; }
+    void ResetWriterWaitSeconds() { m_WriterWaitSeconds = 0.0; }
+    double GetReaderWaitSeconds() const { return m_ReaderWaitSeconds; }
+    void ResetReaderWaitSeconds() { m_ReaderWaitSeconds = 0.0; }
     int GetMode() const { return m_Mode; }
 
     void SetReaderWaitHook(WaitHook hook) { m_ReaderWaitHook = hook; }

@@ -672,11 +672,13 @@ TEST(GfxDeviceBase, AsyncCommandDataKeepsItsSource)
 {
     GfxDeviceNull device;
     GfxAsyncCommandData data = {nullptr};
+    GfxAsyncCommandData* record = &data;
     int source = 0;
-    device.InitAsyncCommandData(&data, &source, 1);
+    device.InitAsyncCommandData(record, &source, 1);
     EXPECT_EQ(data.source, &source);
-    device.ClearAsyncCommandData(&data);
+    device.ClearAsyncCommandData(record);
     EXPECT_EQ(data.source, nullptr);
+    EXPECT_EQ(record, &data) << "the base keeps the caller's record";
 }
 
 // [SECTION] Real-device registration

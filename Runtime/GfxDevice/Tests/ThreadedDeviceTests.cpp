@@ -24,84 +24,17 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/Tests/GfxDeviceTestSupport.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/ThreadedTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
+#include "Runtime/Mesh/Base/DynamicVBO.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
-namespace
-{
-    const size_t kSmallRing = 64 * 1024;
-
-    // [SECTION] Helpers
-    // A recording stream read back on the same thread.
-    struct GrowableStream
-    {
-        GrowableStream() { stream.Create(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread); }
-        ThreadedStreamBuffer stream;
-    };
-
-    std::vector<std::string> WithoutHandOvers(const std::vector<std::string>& log)
-    {
-        std::vector<std::string> kept;
-        for (const std::string& line : log)
-        {
-            if (line.rfind("AcquireThreadOwnership", 0) == 0 || line.rfind("ReleaseThreadOwnership", 0) == 0 ||
-                line.rfind("Finish", 0) == 0)
-                continue;
-            kept.push_back(line);
-        }
-        return kept;
-    }
-
-    // A client in front of a recording device it owns (through its worker).
-    class ClientFixture
-    {
-    public:
-        explicit ClientFixture(bool threaded, size_t ring = kSmallRing, uint32_t flags = 0)
-        {
-            real = MORVA_NEW(RecordingGfxDevice, kMemGfxDevice)();
-            client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, flags, ring);
-            client->AttachRealDevice(real, true);
-            SetRealGfxDevice(real);
-            if (threaded)
-            {
-                client->StartWorkerThread();
-                client->Finish();  // the worker has taken the device
-            }
-            real->ClearLog();
-        }
-        ~ClientFixture() { MORVA_DELETE(client, kMemGfxDevice); }
-        ClientFixture(const ClientFixture&) = delete;
-        ClientFixture& operator=(const ClientFixture&) = delete;
-
-        // What reached the real device since the last call, once the worker caught up.
-        std::vector<std::string> Drain()
-        {
-            client->Finish();
-            return WithoutHandOvers(real->TakeLog());
-        }
-
-        RecordingGfxDevice* real;
-        GfxDeviceClient* client;
-    };
-
-    GfxBlendState BlendState(uint8_t mask)
-    {
-        GfxBlendState state;
-        memset(&state, 0, sizeof(state));
-        state.targets[0].writeMask = mask;
-        return state;
-    }
-
-    GfxBufferDesc BufferDesc(uint64_t size)
-    {
-        GfxBufferDesc desc = {};
-        desc.size = size;
-        return desc;
-    }
-}
+using namespace threaded_test;
 
 // [SECTION] Command table and layout
 TEST(GfxCommandTable, KnowsCommandsAndReservedIds)
@@ -609,7 +542,15 @@ namespace
         DeviceDepthState* depth = nullptr;
         DeviceRasterState* raster = nullptr;
         DeviceStencilState* stencil = nullptr;
+        RenderSurfaceBase* colorTarget = nullptr;
+        RenderSurfaceBase* depthTarget = nullptr;
+        ComputeProgram* program = nullptr;
+        ComputeBufferID constants[2] = {};
+        GPUSkinPoseBuffer* pose = nullptr;
+        DynamicChunkHandle chunk;
     };
+
+    void NoJob(void*) {}
 
     std::vector<uint8_t> Pattern(size_t size, int seed)
     {
@@ -633,6 +574,77 @@ namespace
         GfxStencilState stencil = {};
         stencil.enabled = 1;
         objects.stencil = device.CreateStencilState(stencil);
+        objects.colorTarget = device.CreateRenderColorSurface(50, 32, 32, 1, 1, 2, 0, 0);
+        objects.depthTarget = device.CreateRenderDepthSurface(51, 32, 32, 1, 1, 2, 1, 0);
+        const std::vector<uint8_t> code = Pattern(5000, 4);
+        objects.program = device.CreateComputeProgram(code.data(), code.size());
+        const uint32_t sizes[2] = {16, 64};
+        device.CreateComputeConstantBuffers(2, sizes, objects.constants);
+        objects.pose = device.CreateGPUSkinPoseBuffer();
+    }
+
+    // The families beyond the basic frame: targets, surfaces, the dynamic buffer, immediate
+    // mode, compute, textures, properties, jobs, skinning, statistics and names.
+    void ScriptResources(GfxDevice& device, ScriptObjects& objects, int frame)
+    {
+        device.SetDynamicVBOFrame(DynamicVBO::AdvanceMainThreadFrame());
+        device.BeginFrameStats();
+        SetRenderTargets(device, MakeRenderTargetSetup(1, &objects.colorTarget, objects.depthTarget));
+        ColorRGBAf black;
+        black.r = black.g = black.b = black.a = 0;
+        device.Clear(kGfxClearAll, black, 1.0f, 0);
+        DynamicVBO& vbo = *device.GetDynamicVBO();
+        if (vbo.AcquireChunk(16, 4, 6, kDynamicTopologyTriangles, objects.chunk))
+        {
+            const std::vector<uint8_t> vertices = Pattern(64, frame);
+            memcpy(objects.chunk.vertexPointer, vertices.data(), vertices.size());
+            const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+            memcpy(objects.chunk.indexPointer, indices, sizeof(indices));
+            vbo.ReleaseChunk(objects.chunk, 4, 6);
+            vbo.DrawChunk(objects.chunk, 1, 1, nullptr);
+        }
+        device.ImmediateBegin(0, -1);
+        device.ImmediateColor(1, 0, 0, 1);
+        device.ImmediateVertex(0, 0, 0);
+        device.ImmediateVertex(1, 0, 0);
+        device.ImmediateVertex(0, 1, (float)frame);
+        device.ImmediateEnd();
+        device.ResolveColorSurface(objects.colorTarget, objects.colorTarget);
+        RenderSurfaceBase* discarded = objects.depthTarget;
+        device.DiscardContents(discarded);
+        // The client binds a missing depth as the back buffer's; the script names it.
+        RenderSurfaceBase* backBuffer = device.GetBackBufferColorSurface();
+        SetRenderTargets(device, MakeRenderTargetSetup(1, &backBuffer, device.GetBackBufferDepthSurface()));
+
+        device.DispatchComputeProgram(objects.program, 1, 2, (uint32_t)frame);
+        const std::vector<uint8_t> constants = Pattern(80, frame);
+        const uint32_t sizes[2] = {16, 64};
+        const uint32_t offsets[2] = {0, 16};
+        const int32_t bindPoints[2] = {0, 1};
+        device.UpdateComputeConstantBuffers(2, objects.constants, 3, constants.data(), sizes, offsets, bindPoints);
+        device.SetRandomWriteTargetBuffer(0, frame + 1);
+        device.ClearRandomWriteTargets();
+        device.DrawProcedural(0, 3, frame + 1);
+
+        const std::vector<uint8_t> faces = Pattern(6 * 64, frame);
+        device.UploadTextureCube(frame + 200, faces.data(), faces.size(), 64, 4, 4, 1, 0, 0);
+        device.CopyTexture(frame + 200, frame + 201);
+        device.SetTextureName(frame + 200, "cube");
+        device.SetBufferName(objects.vertices, "vertices");
+
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        sheet.SetFloat(PropertyNameToIndex("_ReplayGloss"), 0, (float)frame);
+        device.SetShaderPropertiesCopied(sheet);
+        uint8_t jobData[32] = {};
+        GeometryJobInstruction job = {1, 0, jobData, objects.vertices, 0, 16, nullptr, 0, 0};
+        device.ScheduleGeometryJobs(&NoJob, &job, 1);
+        GPUSkinPoseData bones = {nullptr, 4, JobFence()};
+        device.UpdateSkinPoseBuffer(objects.pose, &bones);
+        GPUSkinningInfo skin = {objects.vertices, 16, 0, objects.indices, objects.pose, objects.vertices, 4, 1, 0, false};
+        device.SkinOnGPU(skin);
+        uint8_t pixels[16] = {};
+        device.CaptureScreenshot(0, 0, 2, 2, pixels);
+        device.EndFrameStats();
     }
 
     void ScriptFrame(GfxDevice& device, ScriptObjects& objects, int frame, bool large)
@@ -682,6 +694,7 @@ namespace
 
         uint8_t readBack[16] = {};
         device.GetComputeBufferData(3, readBack, sizeof(readBack));
+        ScriptResources(device, objects, frame);
 
         const uint32_t fence = device.InsertCPUFence();
         device.WaitOnCPUFence(fence);
@@ -695,6 +708,13 @@ namespace
 
     void ScriptTeardown(GfxDevice& device, ScriptObjects& objects)
     {
+        device.DestroyRenderSurface(objects.colorTarget);
+        device.DestroyRenderSurface(objects.depthTarget);
+        device.DestroyComputeProgram(objects.program);
+        device.DestroyComputeConstantBuffers(2, objects.constants);
+        // A device that makes no pose buffers gives the direct script none to delete.
+        if (objects.pose != nullptr)
+            device.DeleteGPUSkinPoseBuffer(objects.pose);
         device.DeleteBuffer(objects.vertices);
         device.DeleteBuffer(objects.indices);
         device.Finish();
@@ -706,12 +726,37 @@ namespace
         std::vector<std::string> kept;
         for (const std::string& line : WithoutHandOvers(log))
         {
-            if (line.rfind("InsertCPUFence", 0) == 0 || line.rfind("WaitOnCPUFence", 0) == 0 ||
-                line.rfind("OnFramePresentHook", 0) == 0 || line.rfind("CalculateDeviceProjectionMatrix", 0) == 0)
-                continue;  // the client keeps its own projection: it asks the real device directly
+            // The client keeps its own projection and frame counter: it asks the real device.
+            // Composites the client runs itself reach the real device as their parts; the
+            // render thread checks the device before each dynamic-buffer chunk.
+            static const char* const kSkipped[] = {"InsertCPUFence(", "WaitOnCPUFence(", "OnFramePresentHook(",
+                                                   "CalculateDeviceProjectionMatrix(", "GetCurrentFrameCounter(",
+                                                   "CreateRenderColorSurface(", "CreateRenderDepthSurface(",
+                                                   "DestroyRenderSurface(", "SyncPendingJobFences(",
+                                                   "IsValidState(", "HasRandomWriteTargets(",
+                                                   "SetDynamicVBOFrame(", "GetBackBufferColorSurface(",
+                                                   "GetBackBufferDepthSurface("};
+            bool skipped = false;
+            for (const char* prefix : kSkipped)
+                skipped = skipped || line.rfind(prefix, 0) == 0;
+            if (skipped)
+                continue;
             kept.push_back(line);
         }
         return kept;
+    }
+
+    // Equal logs, or where they part.
+    ::testing::AssertionResult SameLog(const std::vector<std::string>& got, const std::vector<std::string>& expected)
+    {
+        for (size_t i = 0; i < got.size() && i < expected.size(); ++i)
+        {
+            if (got[i] != expected[i])
+                return ::testing::AssertionFailure() << "line " << i << ": " << got[i] << "\n expected " << expected[i];
+        }
+        if (got.size() != expected.size())
+            return ::testing::AssertionFailure() << got.size() << " lines, expected " << expected.size();
+        return ::testing::AssertionSuccess();
     }
 
     std::vector<std::string> RunScript(GfxDevice& device, RecordingGfxDevice& real, int frames)
@@ -733,10 +778,10 @@ TEST(GfxDeviceReplay, DirectForwardedAndThreadedGiveTheSameLog)
     ASSERT_GT(expected.size(), 100u);
 
     ClientFixture forwarded(false);
-    EXPECT_EQ(RunScript(*forwarded.client, *forwarded.real, kFrames), expected);
+    EXPECT_TRUE(SameLog(RunScript(*forwarded.client, *forwarded.real, kFrames), expected));
 
     ClientFixture threaded(true);
-    EXPECT_EQ(RunScript(*threaded.client, *threaded.real, kFrames), expected);
+    EXPECT_TRUE(SameLog(RunScript(*threaded.client, *threaded.real, kFrames), expected));
 }
 
 TEST(GfxDeviceReplay, ShaderBindingIsTheSameForwardedAndThreaded)
@@ -782,7 +827,7 @@ TEST(GfxDeviceReplay, TenThousandThreadedFramesRunThrough)
     }
     ScriptTeardown(*f.client, objects);
     draws += f.real->CountCalls("DrawBuffers");
-    EXPECT_EQ(draws, 10000);
+    EXPECT_EQ(draws, 20000) << "each frame's draw and its dynamic-buffer chunk";
 }
 
 // [SECTION] Creation through the client path

@@ -7,12 +7,11 @@ namespace
     struct CommandInfo
     {
         uint32_t id;
-        uint32_t flags;
         const char* name;
     };
 
     constexpr CommandInfo kCommands[] = {
-#define MORVA_GFX_COMMAND_INFO(name, id, flags) {id, (uint32_t)(flags), #name},
+#define MORVA_GFX_COMMAND_INFO(name, id, flags) {id, #name},
         MORVA_GFX_COMMANDS(MORVA_GFX_COMMAND_INFO)
 #undef MORVA_GFX_COMMAND_INFO
     };
@@ -40,12 +39,6 @@ namespace
 bool IsGfxCommandId(uint32_t id)
 {
     return FindCommand(id) != nullptr;
-}
-
-uint32_t GetGfxCommandFlags(uint32_t id)
-{
-    const CommandInfo* info = FindCommand(id);
-    return info != nullptr ? info->flags : 0u;
 }
 
 const char* GetGfxCommandName(uint32_t id)

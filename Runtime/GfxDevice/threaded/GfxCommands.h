@@ -17,6 +17,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <tuple>
+#include <type_traits>
+
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -203,8 +206,29 @@ enum
 
 // Whether id names a command (reserved ids and ids outside the range do not).
 bool IsGfxCommandId(uint32_t id);
+
+namespace gfxcommands_detail
+{
+    // The flags by id - first id, read once per command by the worker.
+    struct FlagTable
+    {
+        uint8_t flags[kGfxCommandLastId - kGfxCommandFirstId + 1];
+        constexpr FlagTable() : flags()
+        {
+#define MORVA_GFX_COMMAND_FLAGS(name, id, commandFlags) flags[id - kGfxCommandFirstId] = (uint8_t)(commandFlags);
+            MORVA_GFX_COMMANDS(MORVA_GFX_COMMAND_FLAGS)
+#undef MORVA_GFX_COMMAND_FLAGS
+        }
+    };
+    inline constexpr FlagTable kFlagTable{};
+}
+
 // GfxCommandFlags of a command; 0 for other ids.
-uint32_t GetGfxCommandFlags(uint32_t id);
+inline uint32_t GetGfxCommandFlags(uint32_t id)
+{
+    const uint32_t index = id - (uint32_t)kGfxCommandFirstId;
+    return index < sizeof(gfxcommands_detail::kFlagTable.flags) ? gfxcommands_detail::kFlagTable.flags[index] : 0u;
+}
 // The command's name ("SetViewport"); "" for other ids.
 const char* GetGfxCommandName(uint32_t id);
 
@@ -268,6 +292,133 @@ struct GfxCmdTextureParams
     uint32_t hasMipMaps, colorSpace, compareMode;
 };
 static_assert(sizeof(GfxCmdTextureParams) == 36);
+
+struct GfxCmdSurfaceFlags { uint64_t surface; uint32_t flags; uint32_t padding; };
+static_assert(sizeof(GfxCmdSurfaceFlags) == 16);
+struct GfxCmdRegisterNativeTexture { uint32_t texture; uint32_t padding; uint64_t nativeTexture; uint32_t dimension; uint32_t padding2; };
+static_assert(sizeof(GfxCmdRegisterNativeTexture) == 24);
+// The 64-bit bytes per element sits at +8; data size = elementSize x elementCount.
+struct GfxCmdUploadTexture2DArray
+{
+    uint32_t texture;
+    uint32_t padding;
+    uint64_t elementSize;
+    uint32_t width, height, elementCount, format, mipCount, uploadFlags, colorSpace;
+    uint32_t padding2;
+};
+static_assert(sizeof(GfxCmdUploadTexture2DArray) == 48);
+struct GfxCmdUploadTextureSubData2D { uint32_t texture, size, mipLevel, x, y, width, height, format, colorSpace; };
+static_assert(sizeof(GfxCmdUploadTextureSubData2D) == 36);
+struct GfxCmdUploadTextureCube { uint32_t texture, size, faceSize, width, format, mipCount, uploadFlags, colorSpace; };
+struct GfxCmdUploadTexture3D { uint32_t texture, size, width, height, depth, format, mipCount, uploadFlags; };
+struct GfxCmdUploadSparseTile { uint32_t texture, tileX, tileY, mip, size, stride; };
+struct GfxCmdDrawBuffersIndirect
+{
+    uint64_t indexBuffer;
+    uint32_t streamCount;
+    uint32_t padding;
+    uint64_t declaration;
+    uint32_t topology;
+    uint32_t argsBuffer;
+    uint32_t argsOffset;
+    int32_t reserved;
+};
+static_assert(sizeof(GfxCmdDrawBuffersIndirect) == 40);
+struct GfxCmdDebugName { uint64_t object; uint32_t length; uint32_t padding; };  // then the text
+struct GfxCmdBeginDynamicBatching
+{
+    uint32_t shaderChannels, vertexBufferChannels, stride;
+    uint32_t padding;
+    uint64_t vertexFormat;
+    uint64_t maxVertices;
+    uint64_t maxIndices;
+    int32_t topology;
+    uint32_t padding2;
+};
+static_assert(sizeof(GfxCmdBeginDynamicBatching) == 48);
+// ReleaseDynamicVBOChunk: then the vertex block and (with indices) the index block, streamed.
+struct GfxCmdReleaseDynamicChunk
+{
+    uint32_t stride, vertexCount, indexCount, renderMode;
+    uint64_t vertexPointer, indexPointer;  // the client's chunk handle, 24 bytes
+    uint32_t chunkID, frameStamp;
+};
+static_assert(sizeof(GfxCmdReleaseDynamicChunk) == 40);
+// DrawDynamicVBOChunk: then rangeCount 20-byte ranges.
+struct GfxCmdDrawDynamicChunk
+{
+    uint32_t shaderChannels, chunkChannels;
+    uint64_t declaration;
+    uint64_t vertexPointer, indexPointer;
+    uint32_t chunkID, frameStamp;
+    uint32_t rangeCount;
+    uint32_t padding;
+};
+static_assert(sizeof(GfxCmdDrawDynamicChunk) == 48);
+struct GfxCmdDynamicChunkHandle { uint64_t vertexPointer, indexPointer; uint32_t chunkID, frameStamp; };
+static_assert(sizeof(GfxCmdDynamicChunkHandle) == 24);
+// SkinOnGPU: the skinning record with its proxies (the buffers and the pose buffer).
+struct GfxCmdSkinOnGPU
+{
+    uint64_t sourceBuffer;
+    uint32_t sourceStride, sourceOffset;
+    uint64_t skinData, poseBuffer, destination;
+    uint32_t vertexCount, bonesPerVertex, channelFlags, flushNow;
+};
+static_assert(sizeof(GfxCmdSkinOnGPU) == 56);
+
+// [SECTION] Items of the payload rule
+// A command outside the table of its own layouts carries its operation's parameters in
+// declaration order: integers, enumerations and floats of 4 bytes or less as 32-bit
+// cells, bools as 0 or 1 in a cell, 64-bit integers and pointers as 8-aligned 64-bit
+// values. Writer and reader name the same parameter types.
+template<class T> inline void WriteGfxItem(ThreadedStreamBuffer& stream, T value)
+{
+    if constexpr (std::is_pointer_v<T>)
+        stream.WriteValueType<uint64_t>((uint64_t)(uintptr_t)value);
+    else if constexpr (std::is_same_v<T, bool>)
+        stream.WriteValueType<uint32_t>(value ? 1u : 0u);
+    else if constexpr (std::is_floating_point_v<T>)
+    {
+        static_assert(sizeof(T) == 4, "doubles have no cell");
+        stream.WriteValueType<float>(value);
+    }
+    else if constexpr (sizeof(T) == 8)
+        stream.WriteValueType<uint64_t>((uint64_t)value);
+    else
+    {
+        static_assert(sizeof(T) <= 4, "records have layouts of their own");
+        stream.WriteValueType<uint32_t>((uint32_t)value);
+    }
+}
+
+template<class T> inline T ReadGfxItem(ThreadedStreamBuffer& stream)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return (T)(uintptr_t)stream.ReadValueType<uint64_t>();
+    else if constexpr (std::is_same_v<T, bool>)
+        return stream.ReadValueType<uint32_t>() != 0;
+    else if constexpr (std::is_floating_point_v<T>)
+        return stream.ReadValueType<float>();
+    else if constexpr (sizeof(T) == 8)
+        return (T)stream.ReadValueType<uint64_t>();
+    else
+        return (T)stream.ReadValueType<uint32_t>();
+}
+
+template<class... T> inline void WriteGfxItems(ThreadedStreamBuffer& stream, T... values)
+{
+    (WriteGfxItem<T>(stream, values), ...);
+}
+
+// Reads the items of operation's parameters and calls it on target. The braced list reads
+// them in order.
+template<class Target, class... Params>
+inline void ReplayGfxItems(ThreadedStreamBuffer& stream, Target& target, void (Target::*operation)(Params...))
+{
+    std::tuple<std::decay_t<Params>...> values{ReadGfxItem<std::decay_t<Params>>(stream)...};
+    std::apply([&](auto... value) { (target.*operation)(value...); }, values);
+}
 
 // [SECTION] Writing and reading
 inline void WriteGfxCommand(ThreadedStreamBuffer& stream, GfxCommandId id)

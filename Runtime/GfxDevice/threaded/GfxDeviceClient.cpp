@@ -3,9 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <array>
-#include <map>
-
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Math/Color.h"
@@ -15,10 +12,9 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClientRecording.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
-#include "Runtime/GfxDevice/threaded/ThreadedStates.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 
 namespace
@@ -56,6 +52,18 @@ namespace
 
     const Matrix4x4f kIdentity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
+    // The render thread copies the stream records into an array of the device's limit.
+    bool StreamCountFits(int streamCount)
+    {
+        if (streamCount <= kGfxMaxVertexStreams)
+            return true;
+        char message[96];
+        snprintf(message, sizeof(message), "DrawBuffers: %d vertex streams exceed the limit of %d", streamCount,
+                 (int)kGfxMaxVertexStreams);
+        ErrorString(message);
+        return false;
+    }
+
     // The proxy of a description, made on first use (created tells).
     template<class Proxy, class Description, class Map>
     Proxy* CachedStateProxy(Map& cache, const Description& state, bool& created)
@@ -84,27 +92,6 @@ namespace
     };
 }
 
-// One proxy per distinct description, compared bytewise.
-struct GfxDeviceClientStateCaches
-{
-    std::map<std::array<uint8_t, sizeof(GfxBlendState)>, ThreadedBlendState*> blend;
-    std::map<std::array<uint8_t, sizeof(GfxDepthState)>, ThreadedDepthState*> depth;
-    std::map<std::array<uint8_t, sizeof(GfxStencilState)>, ThreadedStencilState*> stencil;
-    std::map<std::array<uint8_t, sizeof(GfxRasterState)>, ThreadedRasterState*> raster;
-
-    ~GfxDeviceClientStateCaches()
-    {
-        for (auto& entry : blend)
-            MORVA_DELETE(entry.second, kMemGfxThread);
-        for (auto& entry : depth)
-            MORVA_DELETE(entry.second, kMemGfxThread);
-        for (auto& entry : stencil)
-            MORVA_DELETE(entry.second, kMemGfxThread);
-        for (auto& entry : raster)
-            MORVA_DELETE(entry.second, kMemGfxThread);
-    }
-};
-
 // [SECTION] Lifetime
 GfxDeviceClient::GfxDeviceClient(MemLabelIdentifier label, bool threaded, uint32_t creationFlags, size_t streamSize)
     : GfxDevice(label), m_CreationFlags(creationFlags), m_Worker(nullptr), m_RealDevice(nullptr),
@@ -113,7 +100,7 @@ GfxDeviceClient::GfxDeviceClient(MemLabelIdentifier label, bool threaded, uint32
       m_VertexDeclarations(nullptr), m_ActiveColorSurfaces(), m_ActiveDepthSurface(nullptr), m_ActiveColorCount(1),
       m_Viewport(), m_ScissorRect(), m_ScissorState(-1), m_ThreadOwnershipDepth(0),
       m_LastCPUFence(0), m_PresentCount(0), m_PresentPending(false), m_Wireframe(false), m_SRGBWrite(false),
-      m_ParameterScratch(kMemGfxThread)
+      m_HasRandomWriteTargets(false), m_FrameCounter(nullptr), m_ParameterScratch(kMemGfxThread)
 {
     const bool makesWorker = (creationFlags & (kCreateNoRealDevice | kCreateSecondary)) == 0;
     // Without a worker nothing would read the ring.
@@ -146,6 +133,11 @@ GfxDeviceClient::GfxDeviceClient(MemLabelIdentifier label, bool threaded, uint32
         m_Worker = MORVA_NEW(GfxDeviceWorker, kMemGfxThread)(m_CommandStream, streamSize);
     m_StateCaches = MORVA_NEW(GfxDeviceClientStateCaches, kMemGfxThread)();
     m_VertexDeclarations = AcquireSharedVertexDeclarationCache();
+    // The back buffers are handles too; their real records come with the real device.
+    m_BackBufferColor = AllocThreadedRenderSurface(true);
+    m_BackBufferColor->backBuffer = 1;
+    m_BackBufferDepth = AllocThreadedRenderSurface(false);
+    m_BackBufferDepth->backBuffer = 1;
 }
 
 GfxDeviceClient::~GfxDeviceClient()
@@ -189,6 +181,10 @@ GfxDeviceClient::~GfxDeviceClient()
     m_CommandStream = nullptr;
     m_CurrentContext = nullptr;
     MORVA_DELETE(m_StateCaches, kMemGfxThread);
+    FreeThreadedRenderSurface(m_BackBufferColor);
+    FreeThreadedRenderSurface(m_BackBufferDepth);
+    m_BackBufferColor = nullptr;
+    m_BackBufferDepth = nullptr;
 }
 
 void GfxDeviceClient::AttachRealDevice(GfxDevice* device, bool owned)
@@ -198,13 +194,14 @@ void GfxDeviceClient::AttachRealDevice(GfxDevice* device, bool owned)
         m_Worker->SetRealDevice(device, owned);
     else
         m_OwnsRealDevice = owned;
+    SetRealSurface(m_BackBufferColor, device != nullptr ? device->GetBackBufferColorSurface() : nullptr);
+    SetRealSurface(m_BackBufferDepth, device != nullptr ? device->GetBackBufferDepthSurface() : nullptr);
+    m_FrameCounter = device != nullptr ? device->GetCurrentFrameCounter() : nullptr;
     if (device == nullptr)
         return;
     m_Renderer = device->GetRendererCode();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
     m_PresentsInSameFrame = device->PresentsInSameFrame();
-    m_BackBufferColor = device->GetBackBufferColorSurface();
-    m_BackBufferDepth = device->GetBackBufferDepthSurface();
 }
 
 bool GfxDeviceClient::StartWorkerThread()
@@ -320,6 +317,9 @@ void GfxDeviceClient::SetMaxBufferedFrames(int count)
 
 void GfxDeviceClient::Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil)
 {
+    if (m_Stats.IsCollecting())
+        MarkActiveTargets(kSurfaceMarkCleared, kSurfaceMarkCleared, (flags & kGfxClearColor) != 0,
+                          (flags & (kGfxClearDepth | kGfxClearStencil)) != 0);
     if (!m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -709,6 +709,31 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const void* sourc
     return result;
 }
 
+// The parameter values block of a program written into size bytes at region: the block
+// never outgrows its program's value size, the rest is zero.
+void GfxDeviceClient::WriteParameterBlockInPlace(const GpuProgramParameters& parameters,
+                                                 const ShaderPropertySheet* properties, uint8_t* region, size_t size)
+{
+    if (properties == nullptr)
+    {
+        memset(region, 0, size);
+        return;
+    }
+    dynamic_array<uint8_t> block(kMemGfxThread);
+    block.assign_external(region, region + size);
+    block.clear();
+    WriteSheetParameterValues(parameters, *properties, block);
+    if (!block.owns_storage())
+    {
+        memset(region + block.size(), 0, size - block.size());
+        return;
+    }
+    // Past its room after all: the stream keeps what fits, and says so.
+    AssertString("SetShadersMainThread: a parameter block outgrew its program's value size");
+    memcpy(region, block.data(), size);
+    block.free_memory();
+}
+
 void GfxDeviceClient::BuildParameterBlock(const GpuProgramParameters* parameters, const ShaderPropertySheet* properties)
 {
     m_ParameterScratch.clear();
@@ -745,21 +770,24 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
 
     if (m_RecordCommands)
     {
-        GfxCmdShaders payload;
+        WriteCommand(kGfxCommandSetShadersMainThread);
+        GfxCmdShaders* payload = (GfxCmdShaders*)m_CommandStream->GetWriteDataPointer(sizeof(GfxCmdShaders), 8);
         for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
         {
-            payload.programs[stage] = GfxPointerBits(programs[stage]);
-            payload.parameters[stage] = GfxPointerBits(parameters[stage]);
+            payload->programs[stage] = GfxPointerBits(programs[stage]);
+            payload->parameters[stage] = GfxPointerBits(parameters[stage]);
         }
-        WriteCommand(kGfxCommandSetShadersMainThread);
-        WriteGfxPayload(*m_CommandStream, payload);
         for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
         {
             if (programs[stage] == nullptr)
                 continue;
-            BuildParameterBlock(parameters[stage], properties);
-            WriteGfxPayload(*m_CommandStream, GfxCmdU32{(uint32_t)m_ParameterScratch.size()});
-            WriteGfxInlineBlock(*m_CommandStream, m_ParameterScratch.data(), m_ParameterScratch.size());
+            // The block's room in the stream, filled there: nothing is copied.
+            const uint32_t size = parameters[stage] != nullptr ? (uint32_t)parameters[stage]->GetValuesSize() : 0u;
+            WriteGfxPayload(*m_CommandStream, GfxCmdU32{size});
+            if (size == 0)
+                continue;
+            uint8_t* region = (uint8_t*)m_CommandStream->GetWriteDataPointer(GfxPaddedSize(size), 4);
+            WriteParameterBlockInPlace(*parameters[stage], properties, region, GfxPaddedSize(size));
         }
         Publish();
         return;
@@ -1000,18 +1028,34 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelLayo
     return m_VertexDeclarations != nullptr ? m_VertexDeclarations->GetVertexDeclaration(channels) : nullptr;
 }
 
+void GfxDeviceClient::UnwrapStreams(GfxBuffer* const* streams, uint32_t count, GfxBuffer** real) const
+{
+    for (uint32_t i = 0; i < count; ++i)
+        real[i] = Unwrap(streams[i]);
+}
+
+// The stream records, then the draw ranges, as one reservation (the worker reads them as
+// one). The interface carries no strides; the records keep their slot.
+void GfxDeviceClient::WriteVertexStreams(GfxBuffer* const* streams, uint32_t count, const DrawBuffersRange* ranges,
+                                         uint32_t rangeCount)
+{
+    const size_t bytes = count * sizeof(GfxCmdVertexStream) + rangeCount * sizeof(DrawBuffersRange);
+    if (bytes == 0)
+        return;
+    uint8_t* out = (uint8_t*)m_CommandStream->GetWriteDataPointer(bytes, 8);
+    GfxCmdVertexStream* records = (GfxCmdVertexStream*)out;
+    for (uint32_t i = 0; i < count; ++i)
+        records[i] = GfxCmdVertexStream{GfxPointerBits(streams[i]), 0, 0};
+    if (rangeCount != 0)
+        memcpy(out + count * sizeof(GfxCmdVertexStream), ranges, rangeCount * sizeof(DrawBuffersRange));
+}
+
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
                                   const DrawBuffersRange* drawRanges, int drawRangeCount,
                                   VertexDeclaration* vertexDeclaration, uint32_t channelMask)
 {
-    if (streamCount > kGfxMaxVertexStreams)
-    {
-        char message[96];
-        snprintf(message, sizeof(message), "DrawBuffers: %d vertex streams exceed the limit of %d", streamCount,
-                 (int)kGfxMaxVertexStreams);
-        ErrorString(message);
+    if (!StreamCountFits(streamCount))
         return;
-    }
     const uint32_t streams = streamCount > 0 ? (uint32_t)streamCount : 0u;
     const uint32_t ranges = drawRangeCount > 0 && drawRanges != nullptr ? (uint32_t)drawRangeCount : 0u;
     if (!m_RecordCommands)
@@ -1019,8 +1063,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vert
         if (m_RealDevice == nullptr)
             return;
         GfxBuffer* realStreams[kGfxMaxVertexStreams] = {};
-        for (uint32_t i = 0; i < streams; ++i)
-            realStreams[i] = Unwrap(vertexStreams[i]);
+        UnwrapStreams(vertexStreams, streams, realStreams);
         m_RealDevice->DrawBuffers(Unwrap(indexBuffer), realStreams, (int)streams, drawRanges, (int)ranges,
                                   Unwrap(vertexDeclaration), channelMask);
         return;
@@ -1028,10 +1071,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vert
     WriteCommand(kGfxCommandDrawBuffers);
     WriteGfxPayload(*m_CommandStream, GfxCmdDrawBuffers{GfxPointerBits(indexBuffer), streams, ranges,
                                                         GfxPointerBits(vertexDeclaration), channelMask, 0});
-    // The interface carries no strides; the record keeps their slot.
-    for (uint32_t i = 0; i < streams; ++i)
-        WriteGfxPayload(*m_CommandStream, GfxCmdVertexStream{GfxPointerBits(vertexStreams[i]), 0, 0});
-    WriteGfxInlineBlock(*m_CommandStream, drawRanges, ranges * sizeof(DrawBuffersRange));
+    WriteVertexStreams(vertexStreams, streams, drawRanges, ranges);
     Publish();
 }
 
@@ -1039,23 +1079,25 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* con
                                           VertexDeclaration* vertexDeclaration, int topology,
                                           ComputeBufferID argsBuffer, uint32_t argsOffset)
 {
-    if (streamCount > kGfxMaxVertexStreams)
+    if (!StreamCountFits(streamCount))
+        return;
+    const uint32_t streams = streamCount > 0 ? (uint32_t)streamCount : 0u;
+    if (!m_RecordCommands)
     {
-        char message[96];
-        snprintf(message, sizeof(message), "DrawBuffers: %d vertex streams exceed the limit of %d", streamCount,
-                 (int)kGfxMaxVertexStreams);
-        ErrorString(message);
+        if (m_RealDevice == nullptr)
+            return;
+        GfxBuffer* realStreams[kGfxMaxVertexStreams] = {};
+        UnwrapStreams(vertexStreams, streams, realStreams);
+        m_RealDevice->DrawBuffersIndirect(Unwrap(indexBuffer), realStreams, (int)streams, Unwrap(vertexDeclaration),
+                                          topology, argsBuffer, argsOffset);
         return;
     }
-    if (m_RealDevice == nullptr)
-        return;
-    const int streams = streamCount > 0 ? streamCount : 0;
-    ForwardScope scope(this);
-    GfxBuffer* realStreams[kGfxMaxVertexStreams] = {};
-    for (int i = 0; i < streams; ++i)
-        realStreams[i] = Unwrap(vertexStreams[i]);
-    m_RealDevice->DrawBuffersIndirect(Unwrap(indexBuffer), realStreams, streams, Unwrap(vertexDeclaration), topology,
-                                      argsBuffer, argsOffset);
+    WriteCommand(kGfxCommandDrawBuffersIndirect);
+    WriteGfxPayload(*m_CommandStream,
+                    GfxCmdDrawBuffersIndirect{GfxPointerBits(indexBuffer), streams, 0, GfxPointerBits(vertexDeclaration),
+                                              (uint32_t)topology, (uint32_t)argsBuffer, argsOffset, 0});
+    WriteVertexStreams(vertexStreams, streams, nullptr, 0);
+    Publish();
 }
 
 // [SECTION] Textures
@@ -1131,15 +1173,19 @@ void GfxDeviceClient::BeginFrame()
     {
         if (m_RealDevice != nullptr)
             m_RealDevice->BeginFrame();
-        return;
     }
-    // At most one frame ahead of the last present the render thread ran.
-    if (m_PresentPending)
+    else
     {
-        m_Worker->WaitForPresent();
-        m_PresentPending = false;
+        // At most one frame ahead of the last present the render thread ran.
+        if (m_PresentPending)
+        {
+            m_Worker->WaitForPresent();
+            m_PresentPending = false;
+        }
+        WriteCommand(kGfxCommandBeginFrame);
     }
-    WriteCommand(kGfxCommandBeginFrame);
+    if (m_RealDevice != nullptr)
+        m_FrameCounter = m_RealDevice->GetCurrentFrameCounter();
 }
 
 void GfxDeviceClient::EndFrame()
@@ -1167,6 +1213,7 @@ void GfxDeviceClient::RecordPresent(int display)
 
 void GfxDeviceClient::PresentFrame(int eye)
 {
+    MarkBackBuffers(kSurfaceMarkNone);
     if (m_RecordCommands)
         RecordPresent(-1);
     else if (m_RealDevice != nullptr)
@@ -1175,6 +1222,7 @@ void GfxDeviceClient::PresentFrame(int eye)
 
 void GfxDeviceClient::PresentFrameToDisplay(int displayIndex)
 {
+    MarkBackBuffers(kSurfaceMarkNone);
     if (m_RecordCommands)
         RecordPresent(displayIndex);
     else if (m_RealDevice != nullptr)
@@ -1202,6 +1250,36 @@ void GfxDeviceClient::SetDynamicVBOFrame(uint32_t frame)
 bool GfxDeviceClient::IsValidState()
 {
     return m_RealDevice == nullptr || m_RealDevice->IsValidState();
+}
+
+// A lost device is brought back with the render thread's work synced, the frame closed
+// and the device in the calling thread's hands.
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    if (m_RealDevice == nullptr)
+        return GfxDevice::HandleInvalidState();
+    SyncAllGeometryJobs();
+    const bool insideFrame = m_InsideFrame;
+    if (insideFrame)
+        EndFrame();
+    AcquireThreadOwnership();
+    const bool result = m_RealDevice->HandleInvalidState();
+    ReleaseThreadOwnership();
+    if (insideFrame && result)
+    {
+        BeginFrame();
+        return true;
+    }
+    return result;
+}
+
+// The device the render thread drives, directly.
+void GfxDeviceClient::ResetDynamicResources()
+{
+    if (m_RealDevice != nullptr)
+        m_RealDevice->ResetDynamicResources();
 }
 
 bool GfxDeviceClient::ShouldProcessFrameEnd() const
@@ -1391,21 +1469,31 @@ void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* destina
 }
 
 // [SECTION] Render targets
-void SubstituteBackBufferSurfaces(RenderTargetSetup& setup, const GfxDevice& device)
+void SubstituteRealSurfaces(RenderTargetSetup& setup, const GfxDevice& device)
 {
     const int count = setup.colorCount < 0 ? 0 : setup.colorCount > kGfxMaxRenderTargets ? kGfxMaxRenderTargets : setup.colorCount;
     for (int i = 0; i < count; ++i)
-    {
-        if (setup.color[i] == nullptr)
-            setup.color[i] = device.GetBackBufferColorSurface();
-    }
-    if (setup.depth == nullptr)
-        setup.depth = device.GetBackBufferDepthSurface();
+        setup.color[i] = RealSurfaceOrBackBuffer(setup.color[i], device, true);
+    setup.depth = RealSurfaceOrBackBuffer(setup.depth, device, false);
 }
 
 void GfxDeviceClient::SetRenderTargetsImpl(const RenderTargetSetup& setup)
 {
     const int count = setup.colorCount < 0 ? 0 : setup.colorCount > kGfxMaxRenderTargets ? kGfxMaxRenderTargets : setup.colorCount;
+    // Surfaces that leave the setup while marked were rendered to and are now unbound.
+    if (m_Stats.IsCollecting())
+    {
+        for (int i = 0; i < kGfxMaxRenderTargets; ++i)
+        {
+            RenderSurfaceBase* previous = m_ActiveColorSurfaces[i];
+            if (previous != nullptr && (i >= count || setup.color[i] != previous) &&
+                AsThreadedSurface(previous)->statsMark != kSurfaceMarkNone)
+                AsThreadedSurface(previous)->statsMark = kSurfaceMarkUnbound;
+        }
+        if (m_ActiveDepthSurface != nullptr && m_ActiveDepthSurface != setup.depth &&
+            AsThreadedSurface(m_ActiveDepthSurface)->statsMark != kSurfaceMarkNone)
+            AsThreadedSurface(m_ActiveDepthSurface)->statsMark = kSurfaceMarkUnbound;
+    }
     memset(m_ActiveColorSurfaces, 0, sizeof(m_ActiveColorSurfaces));
     for (int i = 0; i < count; ++i)
         m_ActiveColorSurfaces[i] = setup.color[i];
@@ -1428,7 +1516,7 @@ void GfxDeviceClient::SetRenderTargetsImpl(const RenderTargetSetup& setup)
     if (m_RealDevice == nullptr)
         return;
     RenderTargetSetup real = setup;
-    SubstituteBackBufferSurfaces(real, *m_RealDevice);
+    SubstituteRealSurfaces(real, *m_RealDevice);
     SetRenderTargets(*m_RealDevice, real);
 }
 
@@ -1449,14 +1537,23 @@ int GfxDeviceClient::GetActiveRenderTargetCount() const
     return m_ActiveColorCount;
 }
 
+// A handle sized by its real record (width 0) answers the real record's size.
 int GfxDeviceClient::GetActiveRenderTargetWidth() const
 {
-    return m_ActiveColorSurfaces[0] != nullptr ? m_ActiveColorSurfaces[0]->width : 0;
+    const RenderSurfaceBase* color = m_ActiveColorSurfaces[0];
+    if (color == nullptr)
+        return 0;
+    const RenderSurfaceBase* real = RealSurfaceOf(color);
+    return color->width != 0 ? color->width : real != nullptr ? real->width : 0;
 }
 
 int GfxDeviceClient::GetActiveRenderTargetHeight() const
 {
-    return m_ActiveColorSurfaces[0] != nullptr ? m_ActiveColorSurfaces[0]->height : 0;
+    const RenderSurfaceBase* color = m_ActiveColorSurfaces[0];
+    if (color == nullptr)
+        return 0;
+    const RenderSurfaceBase* real = RealSurfaceOf(color);
+    return color->height != 0 ? color->height : real != nullptr ? real->height : 0;
 }
 
 bool GfxDeviceClient::IsActiveRenderTargetBackBuffer() const

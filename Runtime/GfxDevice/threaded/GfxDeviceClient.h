@@ -4,13 +4,15 @@
 // and answers with its result. Threaded, the operations are written as commands into a
 // ring that the render thread's GfxDeviceWorker replays on the real device; the client
 // answers queries from state it mirrors (viewport, scissor, matrices, flags, shader
-// stages), hands out proxies for what the real device creates (buffers, render states)
-// and waits for the render thread only where its answer is needed (Finish, fences,
-// presents, compute read-back, GPU programs made off the render thread).
+// stages, active render targets), hands out proxies and handles for what the real
+// device creates (buffers, render states, render surfaces, compute programs and constant
+// buffers, skin pose buffers, dynamic-buffer chunks) and waits for the render thread only
+// where its answer is needed (Finish, fences, presents, read-backs, sparse textures,
+// compute resources, GPU programs made off the render thread).
 //
-// Operations without a command of their own borrow the real device for the call: the
-// ownership bracket (AcquireThreadOwnership, the real call, ReleaseThreadOwnership), so
-// they run in order with everything recorded before them.
+// The few operations without a command (the native-object queries) borrow the real
+// device for the call: the ownership bracket (AcquireThreadOwnership, the real call,
+// ReleaseThreadOwnership), so they run in order with everything recorded before them.
 //
 //   GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, flags, 0x800000);
 //   client->AttachRealDevice(real, true);   // the worker then owns and destroys it
@@ -18,7 +20,9 @@
 //   SetGfxDevice(client);
 //
 // The client is used from one thread at a time (the recording thread); CreateGpuProgram
-// may be called from any thread.
+// may be called from any thread. The render surfaces it is given are its own handles
+// (AllocRenderSurface, and the creations and back-buffer queries built on it), in both
+// modes.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -30,6 +34,7 @@ class GfxDeviceWorker;
 class ThreadedStreamBuffer;
 class ThreadedVertexDeclarationCache;
 struct GfxDeviceClientStateCaches;
+struct ThreadedComputeConstantBuffer;
 
 // What the client reads of a shader's sub-program record: its first field (the program's
 // parameter set) and its third (the GPU program).
@@ -40,9 +45,10 @@ struct SubProgramHead
     GpuProgram* program;
 };
 
-// The setup with every empty entry (colours up to the count, and depth) replaced by the
-// device's back-buffer surface of that kind, as the render thread binds it.
-void SubstituteBackBufferSurfaces(RenderTargetSetup& setup, const GfxDevice& device);
+// The client's setup as the real device binds it: each colour handle up to the count, and
+// the depth handle, replaced by its real record, or by the device's back-buffer record of
+// that kind when it is null or has none.
+void SubstituteRealSurfaces(RenderTargetSetup& setup, const GfxDevice& device);
 
 // One recording level: context 0 is the stream to the worker.
 struct RecordingContext
@@ -75,6 +81,8 @@ public:
     ThreadedStreamBuffer& GetCommandStream() const { return *m_CommandStream; }
     uint32_t GetCreationFlags() const { return m_CreationFlags; }
     uint32_t GetLastCPUFence() const { return m_LastCPUFence; }
+    // The real id behind a constant-buffer id this client handed out; 0 for others.
+    uint64_t GetRealComputeConstantBuffer(ComputeBufferID buffer) const;
     // Tests: the fence the next InsertCPUFence advances from.
     void SetLastCPUFenceForTests(uint32_t fence) { m_LastCPUFence = fence; }
 
@@ -274,7 +282,7 @@ public:
     void CopyStateFrom(const GfxDevice& other) override;
     GfxAsyncCommandData* CreateAsyncCommandData() override;
     void InitAsyncCommandData(GfxAsyncCommandData* data, const void* source, int value) override;
-    void ClearAsyncCommandData(GfxAsyncCommandData* data) override;
+    void ClearAsyncCommandData(GfxAsyncCommandData*& data) override;
     DynamicVBO* CreateDynamicVBO() override;
     void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
 
@@ -292,6 +300,13 @@ private:
     // Proxies to what the real device knows.
     GfxBuffer* Unwrap(GfxBuffer* buffer) const;
     VertexDeclaration* Unwrap(VertexDeclaration* declaration) const;
+    void UnwrapStreams(GfxBuffer* const* streams, uint32_t count, GfxBuffer** real) const;
+    void WriteVertexStreams(GfxBuffer* const* streams, uint32_t count, const DrawBuffersRange* ranges,
+                            uint32_t rangeCount);
+
+    // Records the command with operation's parameters as items, or forwards the call.
+    template<class... Params, class... Args>
+    void RecordOrForward(uint32_t id, void (GfxDevice::*operation)(Params...), Args... args);
 
     void WriteCommand(uint32_t id);
     void Publish();
@@ -299,7 +314,14 @@ private:
     void WriteUpload(const void* data, size_t size, uint32_t uploadFlags);
     void WriteBlock(const void* data, size_t size);
     void RecordPresent(int display);
+    void WriteDebugName(uint32_t id, const void* object, const char* name);
+    void MarkActiveTargets(uint32_t colorMark, uint32_t depthMark, bool colors, bool depth);
+    void MarkBackBuffers(uint32_t mark);
+    // Handles of the constant-buffer ids this client handed out.
+    ThreadedComputeConstantBuffer* FindConstantBuffer(ComputeBufferID buffer) const;
     void BuildParameterBlock(const GpuProgramParameters* parameters, const ShaderPropertySheet* properties);
+    void WriteParameterBlockInPlace(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
+                                    uint8_t* region, size_t size);
 
     uint32_t m_CreationFlags;
     GfxDeviceWorker* m_Worker;
@@ -325,5 +347,7 @@ private:
     bool m_PresentPending;
     bool m_Wireframe;
     bool m_SRGBWrite;
+    bool m_HasRandomWriteTargets;
+    void* m_FrameCounter;
     dynamic_array<uint8_t> m_ParameterScratch;
 };

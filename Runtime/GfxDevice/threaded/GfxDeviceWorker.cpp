@@ -316,17 +316,7 @@ void GfxDeviceWorker::RunCommand(uint32_t id)
         case kGfxCommandSetConstantBufferInfo:
         {
             const GfxCmdConstantBufferInfo payload = ReadGfxPayload<GfxCmdConstantBufferInfo>(stream);
-            const void* data = nullptr;
-            if (payload.hasData != 0 && payload.size > m_InlineLimit)
-            {
-                m_UploadBuffer.resize_without_fill((size_t)payload.size);
-                ReadGfxStreamedBlock(stream, m_UploadBuffer.data(), (size_t)payload.size);
-                data = m_UploadBuffer.data();
-            }
-            else if (payload.hasData != 0)
-            {
-                data = ReadGfxInlineBlock(stream, (size_t)payload.size);
-            }
+            const void* data = payload.hasData != 0 ? ReadBlock((size_t)payload.size) : nullptr;
             device.SetConstantBufferInfo((int)payload.nameId, (int)payload.size, data);
             m_UploadBuffer.free_memory();
             break;
@@ -442,13 +432,15 @@ void GfxDeviceWorker::RunCommand(uint32_t id)
         case kGfxCommandSetRenderTargetsImpl:
         {
             RenderTargetSetup setup = ReadGfxPayload<RenderTargetSetup>(stream);
-            SubstituteBackBufferSurfaces(setup, device);
+            SubstituteRealSurfaces(setup, device);
             SetRenderTargets(device, setup);
             break;
         }
         case kGfxCommandSetDynamicVBOFrame: device.SetDynamicVBOFrame(ReadGfxPayload<GfxCmdU32>(stream).value); break;
         default:
         {
+            if (RunResourceCommand(id))
+                break;
             // Reserved ids and commands this worker has no handler for.
             char message[96];
             snprintf(message, sizeof(message), "Gfx command not handled: %d (Last command: %d)", (int)id,
@@ -481,6 +473,32 @@ const void* GfxDeviceWorker::ReadUpload(uint32_t flags, size_t size)
     return m_UploadBuffer.data();
 }
 
+// The client refuses more streams than the array holds; records past it are consumed.
+uint32_t GfxDeviceWorker::ReadVertexStreams(uint32_t count, uint32_t rangeCount, GfxBuffer** streams,
+                                            const DrawBuffersRange** ranges)
+{
+    const size_t bytes = (size_t)count * sizeof(GfxCmdVertexStream) + (size_t)rangeCount * sizeof(DrawBuffersRange);
+    if (bytes == 0)
+        return 0;
+    const uint8_t* in = (const uint8_t*)m_CurrentStream->GetReadDataPointer(bytes, 8);
+    const GfxCmdVertexStream* records = (const GfxCmdVertexStream*)in;
+    const uint32_t kept = count <= (uint32_t)kGfxMaxVertexStreams ? count : (uint32_t)kGfxMaxVertexStreams;
+    for (uint32_t i = 0; i < kept; ++i)
+        streams[i] = RealBuffer(records[i].buffer);
+    if (ranges != nullptr)
+        *ranges = rangeCount != 0 ? (const DrawBuffersRange*)(in + count * sizeof(GfxCmdVertexStream)) : nullptr;
+    return kept;
+}
+
+const void* GfxDeviceWorker::ReadBlock(size_t size)
+{
+    if (size <= m_InlineLimit)
+        return ReadGfxInlineBlock(*m_CurrentStream, size);
+    m_UploadBuffer.resize_without_fill(size);
+    ReadGfxStreamedBlock(*m_CurrentStream, m_UploadBuffer.data(), size);
+    return m_UploadBuffer.data();
+}
+
 void GfxDeviceWorker::DoSetShaders()
 {
     ThreadedStreamBuffer& stream = *m_CurrentStream;
@@ -508,17 +526,7 @@ void GfxDeviceWorker::DoEndBufferWrite()
     ThreadedStreamBuffer& stream = *m_CurrentStream;
     const GfxCmdEndBufferWrite p = ReadGfxPayload<GfxCmdEndBufferWrite>(stream);
     GfxBuffer* buffer = RealBuffer(p.proxy);
-    const void* data;
-    if (p.size > m_InlineLimit)
-    {
-        m_UploadBuffer.resize_without_fill((size_t)p.size);
-        ReadGfxStreamedBlock(stream, m_UploadBuffer.data(), (size_t)p.size);
-        data = m_UploadBuffer.data();
-    }
-    else
-    {
-        data = ReadGfxInlineBlock(stream, (size_t)p.size);
-    }
+    const void* data = ReadBlock((size_t)p.size);
 
     const uint64_t bufferSize = buffer != nullptr ? buffer->GetDesc().size : 0;
     // Each comparison on its own, so offset + size cannot wrap past the check.
@@ -538,17 +546,9 @@ void GfxDeviceWorker::DoDrawBuffers()
 {
     ThreadedStreamBuffer& stream = *m_CurrentStream;
     const GfxCmdDrawBuffers p = ReadGfxPayload<GfxCmdDrawBuffers>(stream);
-    // The client refuses more streams than this, so the records always fit.
     GfxBuffer* streams[kGfxMaxVertexStreams] = {};
-    const uint32_t streamCount = p.streamCount <= (uint32_t)kGfxMaxVertexStreams ? p.streamCount : (uint32_t)kGfxMaxVertexStreams;
-    for (uint32_t i = 0; i < p.streamCount; ++i)
-    {
-        const GfxCmdVertexStream record = ReadGfxPayload<GfxCmdVertexStream>(stream);
-        if (i < streamCount)
-            streams[i] = RealBuffer(record.buffer);
-    }
-    const DrawBuffersRange* ranges =
-        (const DrawBuffersRange*)ReadGfxInlineBlock(stream, (size_t)p.rangeCount * sizeof(DrawBuffersRange));
+    const DrawBuffersRange* ranges = nullptr;
+    const uint32_t streamCount = ReadVertexStreams(p.streamCount, p.rangeCount, streams, &ranges);
     ThreadedVertexDeclaration* proxy = GfxPointerFromBits<ThreadedVertexDeclaration>(p.declaration);
     VertexDeclaration* declaration = proxy != nullptr ? proxy->GetRealDeclaration(*m_RealDevice) : nullptr;
     m_RealDevice->DrawBuffers(RealBuffer(p.indexBuffer), streams, (int)streamCount, ranges, (int)p.rangeCount,

@@ -96,12 +96,21 @@ private:
     void ReleaseRead();
     void Reply();
 
+    // The commands of GfxDeviceWorkerResources.cpp; false for an id without a handler.
+    bool RunResourceCommand(uint32_t id);
     void DoSetShaders();
     void DoEndBufferWrite();
     void DoDrawBuffers();
+    void DoDrawBuffersIndirect();
     void DoPresent();
     void DoInsertCPUFence();
     const void* ReadUpload(uint32_t flags, size_t size);
+    // The block of count stream records and rangeCount draw ranges: the real buffers into
+    // streams (answers how many it kept), the ranges in place.
+    uint32_t ReadVertexStreams(uint32_t count, uint32_t rangeCount, GfxBuffer** streams,
+                               const DrawBuffersRange** ranges);
+    // A block the client wrote inline up to the inline limit, streamed above it.
+    const void* ReadBlock(size_t size);
 
     ThreadedStreamBuffer* m_MainStream;
     ThreadedStreamBuffer* m_CurrentStream;

@@ -35,6 +35,20 @@ void ThreadedBuffer::ReleaseStaging()
     m_StagingSize = 0;
 }
 
+void CopyJobsWithRealBuffers(const GeometryJobInstruction* jobs, uint32_t count,
+                             dynamic_array<GeometryJobInstruction>& real)
+{
+    real.resize_without_fill(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        real[i] = jobs[i];
+        ThreadedBuffer* vertices = static_cast<ThreadedBuffer*>(jobs[i].vertexBuffer);
+        ThreadedBuffer* indices = static_cast<ThreadedBuffer*>(jobs[i].indexBuffer);
+        real[i].vertexBuffer = vertices != nullptr ? vertices->GetRealBuffer() : nullptr;
+        real[i].indexBuffer = indices != nullptr ? indices->GetRealBuffer() : nullptr;
+    }
+}
+
 void DestroyThreadedBuffer(ThreadedBuffer* proxy, GfxDevice* realDevice)
 {
     if (proxy == nullptr)

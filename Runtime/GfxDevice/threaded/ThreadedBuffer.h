@@ -14,7 +14,9 @@
 
 #include <stddef.h>
 
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
 
@@ -61,6 +63,11 @@ public:
 private:
     GPUSkinPoseBuffer* m_RealPoseBuffer;
 };
+
+// Geometry-job records naming buffer proxies, as the real device maps them: each with the
+// real buffers of its proxies.
+void CopyJobsWithRealBuffers(const GeometryJobInstruction* jobs, uint32_t count,
+                             dynamic_array<GeometryJobInstruction>& real);
 
 // The worker's deleting commands: the real object (when there is one) through the real
 // device, then the proxy. Null proxies are skipped.

@@ -1737,7 +1737,7 @@ void RecordingGfxDevice::InitAsyncCommandData(GfxAsyncCommandData* data, const v
     GfxDevice::InitAsyncCommandData(data, source, value);
 }
 
-void RecordingGfxDevice::ClearAsyncCommandData(GfxAsyncCommandData* data)
+void RecordingGfxDevice::ClearAsyncCommandData(GfxAsyncCommandData*& data)
 {
     Record(CallLine(*this, "ClearAsyncCommandData") << data);
     GfxDevice::ClearAsyncCommandData(data);

@@ -291,7 +291,7 @@ public:
     void ExecuteAsync(int count, GfxAsyncSetupFunction setup, GfxDeviceAsyncCommand::ArgScratch** commands, void* userData, const JobFence& dependency) override;
     GfxAsyncCommandData* CreateAsyncCommandData() override;
     void InitAsyncCommandData(GfxAsyncCommandData* data, const void* source, int value) override;
-    void ClearAsyncCommandData(GfxAsyncCommandData* data) override;
+    void ClearAsyncCommandData(GfxAsyncCommandData*& data) override;
     DynamicVBO* CreateDynamicVBO() override;
     void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
     void ReservedThreadableHook(bool onRenderThread) override;

@@ -258,11 +258,14 @@ TEST(PlayerEntryPoints, RecreateGlesSurfaceBorrowsTheDeviceFromTheRenderThread)
     ASSERT_TRUE(IsRenderThreadPresent());
     real->ClearLog();
 
-    RenderSurfaceBase surface = {};
-    RenderSurfaceBase second = {};
-    surface.width = second.width = 640;
-    surface.height = second.height = 480;
-    RecreateGlesSurface(&surface, &second, 640, 480);
+    // The display's records come from the device, as every surface the device is given.
+    RenderSurfaceBase* surface = client->AllocRenderSurface(true);
+    RenderSurfaceBase* second = client->AllocRenderSurface(false);
+    surface->width = second->width = 640;
+    surface->height = second->height = 480;
+    client->Finish();
+    real->ClearLog();
+    RecreateGlesSurface(surface, second, 640, 480);
     client->Finish();
     // The surfaces were replaced on the main thread, between one hand-over each way.
     const std::vector<std::string> log = real->GetLog();
@@ -270,7 +273,10 @@ TEST(PlayerEntryPoints, RecreateGlesSurfaceBorrowsTheDeviceFromTheRenderThread)
     EXPECT_EQ(real->CountCalls("ReleaseThreadOwnership"), 2);
     EXPECT_EQ(real->CountCalls("SetBackBufferSurfaces"), 1);
     EXPECT_TRUE(client->IsRecordingCommands());
+    EXPECT_EQ(client->GetBackBufferColorSurface()->width, 640) << "the client's back buffer took the description";
 
+    client->DeallocRenderSurface(surface);
+    client->DeallocRenderSurface(second);
     SetGfxDevice(nullptr);
     MORVA_DELETE(client, kMemGfxDevice);
     SetCurrentRenderingApi(previousApi);

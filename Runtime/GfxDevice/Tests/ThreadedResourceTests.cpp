@@ -1,0 +1,955 @@
+// The threaded client's handles and proxies: render surfaces and their statistics marks,
+// compute programs and constant buffers, asynchronous command data, the dynamic vertex
+// buffer, shader property sheets, parameter blocks, geometry jobs, skinning, and GPU
+// programs asked for on the render thread.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/Tests/GfxDeviceTestSupport.h"
+#include "Runtime/GfxDevice/Tests/ThreadedTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/GfxDevice/threaded/ThreadedResourceHandles.h"
+#include "Runtime/Mesh/Base/DynamicVBO.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
+
+using namespace threaded_test;
+
+namespace
+{
+    // A recording device that also keeps what the render thread handed it. Written on the
+    // render thread, read by the test after the client's Finish.
+    class CapturingDevice : public RecordingGfxDevice
+    {
+    public:
+        ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override
+        {
+            RecordingGfxDevice::CreateComputeProgram(code, size);
+            programBytes.assign(code, code + size);
+            return reinterpret_cast<ComputeProgram*>(&programCell);
+        }
+        void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override
+        {
+            RecordingGfxDevice::DispatchComputeProgram(program, x, y, z);
+            dispatched = program;
+        }
+        void DestroyComputeProgram(ComputeProgram*& program) override
+        {
+            destroyed = program;
+            RecordingGfxDevice::DestroyComputeProgram(program);
+        }
+        void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* outBuffers) override
+        {
+            RecordingGfxDevice::CreateComputeConstantBuffers(count, sizes, outBuffers);
+            for (int i = 0; i < count; ++i)
+            {
+                createdSizes.push_back(sizes[i]);
+                outBuffers[i] = 100 + nextConstantBuffer++;
+            }
+        }
+        void DestroyComputeConstantBuffers(int count, const ComputeBufferID* buffers) override
+        {
+            RecordingGfxDevice::DestroyComputeConstantBuffers(count, buffers);
+            destroyedIDs.assign(buffers, buffers + count);
+        }
+        void UpdateComputeConstantBuffers(int count, const ComputeBufferID* buffers, uint32_t dirtyMask,
+                                          const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                          const int32_t* bindPoints) override
+        {
+            RecordingGfxDevice::UpdateComputeConstantBuffers(count, buffers, dirtyMask, data, sizes, offsets,
+                                                             bindPoints);
+            updatedIDs.assign(buffers, buffers + count);
+            updatedMask = dirtyMask;
+            size_t bytes = 0;
+            for (int i = 0; i < count; ++i)
+                bytes = std::max(bytes, (size_t)offsets[i] + sizes[i]);
+            updatedData.assign(data, data + bytes);
+        }
+        void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override
+        {
+            RecordingGfxDevice::SetShaderPropertiesCopied(properties);
+            copiedSheet.resize(properties.GetFlatSize());
+            properties.WriteFlat(copiedSheet.data());
+            sharedReferences = properties.GetReferenceCount();
+        }
+        void SetConstantBufferInfo(int nameId, int size, const void* data) override
+        {
+            RecordingGfxDevice::SetConstantBufferInfo(nameId, size, data);
+            const uint8_t* bytes = (const uint8_t*)data;
+            constantBufferInfo.assign(bytes, bytes + (data != nullptr ? size : 0));
+        }
+        void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                  const uint8_t* const* values) override
+        {
+            RecordingGfxDevice::SetShadersThreadable(programs, parameters, values);
+            for (int stage = 0; stage < kShaderStageCount; ++stage)
+            {
+                blocks[stage].clear();
+                if (values[stage] != nullptr)
+                    blocks[stage].assign(values[stage], values[stage] + blockBytes[stage]);
+            }
+        }
+        void ScheduleGeometryJobs(GeometryJobFunc* jobFunction, const GeometryJobInstruction* jobs, int count) override
+        {
+            RecordingGfxDevice::ScheduleGeometryJobs(jobFunction, jobs, count);
+            scheduledJobs.assign(jobs, jobs + count);
+        }
+        void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc* jobFunction, GeometryJobCombineFunc* combineFunction,
+                                            void (*afterSchedule)(void*), DynamicVBOGeometryJobInstruction* jobs,
+                                            int count, int topology, DynamicChunkHandle* outChunk) override
+        {
+            RecordingGfxDevice::ScheduleDynamicVBOGeometryJobs(jobFunction, combineFunction, afterSchedule, jobs,
+                                                               count, topology, outChunk);
+            scheduledChunk = *outChunk;
+            scheduledVBOJobs = jobs;
+        }
+        void SyncGeometryJob(uint32_t fenceId) override
+        {
+            RecordingGfxDevice::SyncGeometryJob(fenceId);
+            syncedFences.push_back(fenceId);
+        }
+        GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override
+        {
+            RecordingGfxDevice::CreateGPUSkinPoseBuffer();
+            return new GPUSkinPoseBuffer();
+        }
+        void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override
+        {
+            RecordingGfxDevice::DeleteGPUSkinPoseBuffer(buffer);
+            delete buffer;
+        }
+        void SkinOnGPU(const GPUSkinningInfo& info) override
+        {
+            RecordingGfxDevice::SkinOnGPU(info);
+            skinned = info;
+        }
+        bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override
+        {
+            RecordingGfxDevice::CaptureScreenshot(x, y, width, height, rgba32);
+            if (rgba32 != nullptr)
+                memset(rgba32, 0xAB, (size_t)width * height * 4);
+            return true;
+        }
+
+        int programCell = 0;
+        std::vector<uint8_t> programBytes;
+        ComputeProgram* dispatched = nullptr;
+        ComputeProgram* destroyed = nullptr;
+        int nextConstantBuffer = 0;
+        std::vector<uint32_t> createdSizes;
+        std::vector<ComputeBufferID> destroyedIDs;
+        std::vector<ComputeBufferID> updatedIDs;
+        uint32_t updatedMask = 0;
+        std::vector<uint8_t> updatedData;
+        std::vector<uint8_t> copiedSheet;
+        int sharedReferences = 0;
+        std::vector<uint8_t> constantBufferInfo;
+        size_t blockBytes[kShaderStageCount] = {};
+        std::vector<uint8_t> blocks[kShaderStageCount];
+        std::vector<GeometryJobInstruction> scheduledJobs;
+        DynamicChunkHandle scheduledChunk;
+        DynamicVBOGeometryJobInstruction* scheduledVBOJobs = nullptr;
+        std::vector<uint32_t> syncedFences;
+        GPUSkinningInfo skinned = {};
+    };
+
+    struct CapturingFixture : ClientFixture
+    {
+        explicit CapturingFixture(bool threaded)
+            : ClientFixture(threaded, kSmallRing, 0, MORVA_NEW(CapturingDevice, kMemGfxDevice)())
+        {
+        }
+        CapturingDevice& device() { return *static_cast<CapturingDevice*>(real); }
+    };
+
+    // Both modes of every test below: forwarding, then threaded.
+    class BothModes : public ::testing::TestWithParam<bool>
+    {
+    };
+
+    const char* ModeName(const ::testing::TestParamInfo<bool>& info)
+    {
+        return info.param ? "Threaded" : "Forwarded";
+    }
+
+    std::vector<std::string> CallsOf(const std::vector<std::string>& log, const char* name)
+    {
+        std::vector<std::string> calls;
+        const std::string prefix = std::string(name) + "(";
+        for (const std::string& line : log)
+            if (line.rfind(prefix, 0) == 0)
+                calls.push_back(line);
+        return calls;
+    }
+
+    std::vector<uint8_t> Pattern(size_t size, int seed)
+    {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = (uint8_t)(i * 29 + seed);
+        return bytes;
+    }
+}
+
+// [SECTION] Render surfaces
+TEST_P(BothModes, SurfacesAreHandlesOfTheirOwnSizeOverTheRealRecords)
+{
+    ClientFixture f(GetParam());
+    GfxDeviceClient& client = *f.client;
+    EXPECT_EQ(client.GetRenderSurfaceSize(true), 48);
+    EXPECT_EQ(client.GetRenderSurfaceSize(false), 48);
+    RenderSurfaceBase* color = client.CreateRenderColorSurface(3, 64, 32, 1, 1, 2, 0, 0);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->width, 64) << "the description answers at once";
+    const std::vector<std::string> log = f.Drain();
+    ASSERT_EQ(log.size(), 3u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0], "GetRenderSurfaceSize(true)");
+    EXPECT_EQ(log[1], "AllocRenderSurface(true) -> surface#1");
+    EXPECT_EQ(log[2], "CreateColorSurfacePlatform(surface#1, 0)");
+
+    RenderSurfaceBase* real = client.GetRealRenderSurface(color);
+    ASSERT_NE(real, nullptr);
+    EXPECT_NE(real, color);
+    EXPECT_EQ(real->width, 64) << "the description went to the real record before its creation";
+    EXPECT_EQ(real->textureID, 3);
+    EXPECT_EQ(client.GetRealRenderSurface(nullptr), nullptr);
+
+    client.DestroyRenderSurface(color);
+    EXPECT_EQ(color, nullptr);
+    EXPECT_EQ(f.Drain(), (std::vector<std::string>{"DestroyRenderSurfacePlatform(surface#1)",
+                                                   "DeallocRenderSurface(surface#1)"}));
+}
+
+TEST_P(BothModes, AFailedCreationIsMarkedInTheHandleAndTheRealRecord)
+{
+    ClientFixture f(GetParam());
+    f.real->SetSurfaceCreationSucceeds(false);
+    RenderSurfaceBase* depth = f.client->CreateRenderDepthSurface(4, 16, 16, 1, 1, 2, 1, 0);
+    f.client->Finish();
+    EXPECT_NE(depth->flags & kSurfaceCreationFailed, 0u);
+    EXPECT_NE(f.client->GetRealRenderSurface(depth)->flags & kSurfaceCreationFailed, 0u);
+    f.client->DestroyRenderSurface(depth);
+}
+
+TEST_P(BothModes, TargetsBindTheRealRecordsAndTheBackBuffersForEmptyOnes)
+{
+    ClientFixture f(GetParam());
+    GfxDeviceClient& client = *f.client;
+    RenderSurfaceBase* color = client.CreateRenderColorSurface(1, 8, 8, 1, 1, 2, 0, 0);
+    f.Drain();
+    SetRenderTargets(client, MakeRenderTargetSetup(1, &color, nullptr));
+    RenderSurfaceBase* backBuffer = client.GetBackBufferColorSurface();
+    RenderSurfaceBase* backDepth = client.GetBackBufferDepthSurface();
+    EXPECT_NE(backBuffer, f.real->GetBackBufferColorSurface()) << "the client's own handle";
+    SetRenderTargets(client, MakeRenderTargetSetup(1, &backBuffer, backDepth));
+    const std::vector<std::string> log = CallsOf(f.Drain(), "SetRenderTargetsImpl");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find("1 colors: surface#1, depth backBufferDepth"), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find("1 colors: backBufferColor, depth backBufferDepth"), std::string::npos) << log[1];
+    client.DestroyRenderSurface(color);
+}
+
+TEST_P(BothModes, AHandleSizedByItsRealRecordAnswersTheRealSize)
+{
+    ClientFixture f(GetParam());
+    GfxDeviceClient& client = *f.client;
+    RenderSurfaceBase* color = client.CreateRenderColorSurface(1, 0, 0, 1, 1, 2, 0, 0);
+    f.Drain();
+    RenderSurfaceBase* real = client.GetRealRenderSurface(color);
+    real->width = 300;
+    real->height = 200;
+    SetRenderTargets(client, MakeRenderTargetSetup(1, &color, nullptr));
+    EXPECT_EQ(client.GetActiveRenderTargetWidth(), 300);
+    EXPECT_EQ(client.GetActiveRenderTargetHeight(), 200);
+    color->width = 40;
+    EXPECT_EQ(client.GetActiveRenderTargetWidth(), 40) << "its own size first";
+    f.Drain();
+    client.DestroyRenderSurface(color);
+}
+
+TEST_P(BothModes, AliasAndBackBufferCopiesTakeTheDescriptionNotTheRealRecord)
+{
+    ClientFixture f(GetParam());
+    GfxDeviceClient& client = *f.client;
+    RenderSurfaceBase* a = client.CreateRenderColorSurface(1, 8, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceBase* b = client.CreateRenderColorSurface(2, 16, 4, 1, 1, 2, 0, 0);
+    f.Drain();
+    RenderSurfaceBase* realA = client.GetRealRenderSurface(a);
+    client.AliasRenderSurface(a, b);
+    EXPECT_EQ(a->width, 16);
+    EXPECT_EQ(a->textureID, 2);
+    EXPECT_EQ(client.GetRealRenderSurface(a), realA);
+    client.SetBackBufferSurfaces(b, nullptr);
+    EXPECT_EQ(client.GetBackBufferColorSurface()->width, 16);
+    EXPECT_EQ(client.GetBackBufferColorSurface()->backBuffer, 1);
+    // The real back buffer takes the real record's description in turn.
+    EXPECT_EQ(CallsOf(f.Drain(), "AliasRenderSurface"),
+              (std::vector<std::string>{"AliasRenderSurface(surface#1, surface#2)",
+                                        "AliasRenderSurface(backBufferColor, surface#2)"}));
+    client.DestroyRenderSurface(a);
+    client.DestroyRenderSurface(b);
+}
+
+// Statistics marks: what each step leaves on the bound colour and depth handles while the
+// frame's figures are collected.
+struct MarkCase
+{
+    const char* name;
+    std::function<void(GfxDeviceClient&, RenderSurfaceBase* other)> step;
+    uint32_t color;
+    uint32_t depth;
+};
+
+class SurfaceMarks : public ::testing::TestWithParam<MarkCase>
+{
+};
+
+TEST_P(SurfaceMarks, FollowWhatHappensToTheBoundSurfaces)
+{
+    ClientFixture f(true);
+    GfxDeviceClient& client = *f.client;
+    RenderSurfaceBase* color = client.CreateRenderColorSurface(1, 8, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceBase* depth = client.CreateRenderDepthSurface(2, 8, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceBase* other = client.CreateRenderColorSurface(3, 8, 8, 1, 1, 2, 0, 0);
+    SetRenderTargets(client, MakeRenderTargetSetup(1, &color, depth));
+    client.BeginFrameStats();
+    GetParam().step(client, other);
+    EXPECT_EQ(AsThreadedSurface(color)->statsMark, GetParam().color);
+    EXPECT_EQ(AsThreadedSurface(depth)->statsMark, GetParam().depth);
+    client.EndFrameStats();
+    f.Drain();
+    for (RenderSurfaceBase* surface : {color, depth, other})
+        client.DestroyRenderSurface(surface);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SurfaceMarks,
+    ::testing::Values(
+        MarkCase{"ClearColor", [](GfxDeviceClient& c, RenderSurfaceBase*) { c.Clear(kGfxClearColor, ColorRGBAf(), 1, 0); },
+                 kSurfaceMarkCleared, kSurfaceMarkNone},
+        MarkCase{"ClearStencil",
+                 [](GfxDeviceClient& c, RenderSurfaceBase*) { c.Clear(kGfxClearStencil, ColorRGBAf(), 1, 0); },
+                 kSurfaceMarkNone, kSurfaceMarkCleared},
+        MarkCase{"Draw", [](GfxDeviceClient& c, RenderSurfaceBase*) { c.BeforeDrawCall(); }, kSurfaceMarkDrawn,
+                 kSurfaceMarkDrawn},
+        MarkCase{"DrawThenUnbind",
+                 [](GfxDeviceClient& c, RenderSurfaceBase* other) {
+                     c.BeforeDrawCall();
+                     SetRenderTargets(c, MakeRenderTargetSetup(1, &other, nullptr));
+                 },
+                 kSurfaceMarkUnbound, kSurfaceMarkUnbound},
+        MarkCase{"UnboundUnmarked",
+                 [](GfxDeviceClient& c, RenderSurfaceBase* other) {
+                     SetRenderTargets(c, MakeRenderTargetSetup(1, &other, nullptr));
+                 },
+                 kSurfaceMarkNone, kSurfaceMarkNone},
+        MarkCase{"DrawThenSkip",
+                 [](GfxDeviceClient& c, RenderSurfaceBase*) {
+                     c.BeforeDrawCall();
+                     c.SkipNextUnresolveOnActiveTargets();
+                 },
+                 kSurfaceMarkNone, kSurfaceMarkNone},
+        MarkCase{"NotCollecting",
+                 [](GfxDeviceClient& c, RenderSurfaceBase*) {
+                     c.EndFrameStats();
+                     c.BeforeDrawCall();
+                     c.BeginFrameStats();
+                 },
+                 kSurfaceMarkNone, kSurfaceMarkNone}),
+    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+TEST(GfxDeviceClientThreaded, PresentAndStatisticsClearTheBackBufferMarks)
+{
+    ClientFixture f(true);
+    GfxDeviceClient& client = *f.client;
+    RenderSurfaceBase* backBuffer = client.GetBackBufferColorSurface();
+    SetRenderTargets(client, MakeRenderTargetSetup(1, &backBuffer, client.GetBackBufferDepthSurface()));
+    client.BeginFrameStats();
+    client.BeforeDrawCall();
+    EXPECT_EQ(AsThreadedSurface(backBuffer)->statsMark, (uint32_t)kSurfaceMarkDrawn);
+    client.PresentFrame(-1);
+    EXPECT_EQ(AsThreadedSurface(backBuffer)->statsMark, (uint32_t)kSurfaceMarkNone);
+    EXPECT_EQ(AsThreadedSurface(client.GetBackBufferDepthSurface())->statsMark, (uint32_t)kSurfaceMarkNone);
+    client.EndFrameStats();
+    f.Drain();
+}
+
+TEST_P(BothModes, DiscardingMarksTheHandleAndSkipsANullOne)
+{
+    ClientFixture f(GetParam());
+    RenderSurfaceBase* none = nullptr;
+    f.client->DiscardContents(none);
+    EXPECT_TRUE(f.Drain().empty());
+    RenderSurfaceBase* color = f.client->CreateRenderColorSurface(1, 8, 8, 1, 1, 2, 0, 0);
+    f.Drain();
+    f.client->DiscardContents(color);
+    EXPECT_EQ(color->storeState, 2);
+    EXPECT_EQ(f.Drain(), std::vector<std::string>{"DiscardContents(surface#1)"});
+    f.client->DestroyRenderSurface(color);
+}
+
+TEST_P(BothModes, SetActiveContextPointsTheBackBufferHandlesAtTheRealOnes)
+{
+    ClientFixture f(GetParam());
+    int context = 0;
+    f.client->SetActiveContext(&context);
+    EXPECT_EQ(f.client->GetRealRenderSurface(f.client->GetBackBufferColorSurface()),
+              f.real->GetBackBufferColorSurface());
+    EXPECT_EQ(f.client->GetRealRenderSurface(f.client->GetBackBufferDepthSurface()),
+              f.real->GetBackBufferDepthSurface());
+    const std::vector<std::string> log = f.Drain();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "SetActiveContext(ptr)");
+}
+
+// [SECTION] Compute
+TEST_P(BothModes, ComputeProgramsAreCellsOfTheRealProgram)
+{
+    CapturingFixture f(GetParam());
+    GfxDeviceClient& client = *f.client;
+    const std::vector<uint8_t> code = Pattern(10000, 3);  // more than two stream chunks
+    ComputeProgram* program = client.CreateComputeProgram(code.data(), code.size());
+    ASSERT_NE(program, nullptr);
+    client.DispatchComputeProgram(program, 1, 2, 3);
+    client.Finish();
+    EXPECT_EQ(f.device().programBytes, code);
+    ComputeProgram* real = reinterpret_cast<ComputeProgram*>(&f.device().programCell);
+    EXPECT_NE(program, real);
+    EXPECT_EQ(f.device().dispatched, real);
+    client.DestroyComputeProgram(program);
+    EXPECT_EQ(program, nullptr) << "the caller's pointer is cleared";
+    client.Finish();
+    EXPECT_EQ(f.device().destroyed, real);
+}
+
+TEST_P(BothModes, AbsentComputeObjectsRecordNothing)
+{
+    ClientFixture f(GetParam());
+    GfxDeviceClient& client = *f.client;
+    ComputeProgram* none = nullptr;
+    client.DestroyComputeProgram(none);
+    client.DispatchComputeProgram(nullptr, 1, 1, 1);
+    client.DispatchComputeProgramIndirect(nullptr, 3, 0);
+    client.BeginComputeEncoding(nullptr);
+    ComputeKernelRecord* kernel = nullptr;
+    client.ResolveComputeProgramResources(nullptr, *kernel);
+    client.DestroyComputeBuffer(0);
+    ComputeBufferID ids[1] = {1};
+    uint32_t sizes[1] = {16};
+    int32_t bindPoints[1] = {0};
+    client.UpdateComputeConstantBuffers(0, ids, 1, nullptr, sizes, sizes, bindPoints);
+    EXPECT_TRUE(f.Drain().empty());
+}
+
+TEST_P(BothModes, ConstantBuffersPassTheRealIdsAndZeroForUnknownOnes)
+{
+    CapturingFixture f(GetParam());
+    GfxDeviceClient& client = *f.client;
+    const uint32_t sizes[2] = {16, 32};
+    ComputeBufferID ids[2] = {};
+    client.CreateComputeConstantBuffers(2, sizes, ids);
+    EXPECT_NE(ids[0], ids[1]);
+    client.Finish();
+    EXPECT_EQ(f.device().createdSizes, (std::vector<uint32_t>{16, 32}));
+    EXPECT_EQ(client.GetRealComputeConstantBuffer(ids[0]), 100u);
+    EXPECT_EQ(client.GetRealComputeConstantBuffer(ids[1]), 101u);
+
+    const std::vector<uint8_t> data = Pattern(48, 9);
+    const uint32_t offsets[2] = {0, 16};
+    const int32_t bindPoints[2] = {0, 1};
+    client.UpdateComputeConstantBuffers(2, ids, 3, data.data(), sizes, offsets, bindPoints);
+    client.Finish();
+    EXPECT_EQ(f.device().updatedIDs, (std::vector<ComputeBufferID>{100, 101}));
+    EXPECT_EQ(f.device().updatedMask, 3u);
+    EXPECT_EQ(f.device().updatedData, data);
+
+    // A never-made id is a null handle: its place holds 0.
+    const ComputeBufferID destroy[3] = {ids[1], 777, ids[0]};
+    client.DestroyComputeConstantBuffers(3, destroy);
+    client.Finish();
+    EXPECT_EQ(f.device().destroyedIDs, (std::vector<ComputeBufferID>{101, 0, 100}));
+    EXPECT_EQ(client.GetRealComputeConstantBuffer(ids[0]), 0u) << "gone from the client's table";
+}
+
+TEST(GfxDeviceClientThreaded, MoreThanSixteenComputeEntriesAreCut)
+{
+    CapturingFixture f(true);
+    std::vector<uint32_t> sizes(17, 4);
+    std::vector<ComputeBufferID> ids(17, 0);
+    threads_test::LogCapture log;
+    f.client->CreateComputeConstantBuffers(17, sizes.data(), ids.data());
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Compute: 17 entries exceed the limit of 16"});
+    f.client->Finish();
+    EXPECT_EQ(f.device().createdSizes.size(), 16u);
+    EXPECT_EQ(ids[16], 0) << "nothing handed out past the limit";
+    f.client->DestroyComputeConstantBuffers(16, ids.data());
+}
+
+TEST_P(BothModes, RandomWriteTargetsAreMirrored)
+{
+    gfxtest::CapsScope caps(GetGraphicsCaps().glStyleClipDepth, GetGraphicsCaps().usesReverseZ);
+    const bool hadCompute = GetGraphicsCaps().hasComputeShaders;
+    GetGraphicsCaps().hasComputeShaders = true;
+    ClientFixture f(GetParam());
+    EXPECT_FALSE(f.client->HasRandomWriteTargets());
+    f.client->SetRandomWriteTargetBuffer(1, 5);
+    EXPECT_TRUE(f.client->HasRandomWriteTargets());
+    f.client->ClearRandomWriteTargets();
+    EXPECT_FALSE(f.client->HasRandomWriteTargets());
+    EXPECT_EQ(f.Drain(), (std::vector<std::string>{"SetRandomWriteTargetBuffer(1, 5)", "ClearRandomWriteTargets()"}));
+    EXPECT_EQ(f.real->CountCalls("HasRandomWriteTargets"), 0) << "answered on this side";
+    GetGraphicsCaps().hasComputeShaders = hadCompute;
+}
+
+// [SECTION] Asynchronous command data
+TEST_P(BothModes, AsyncCommandDataIsAClientRecordLikeASurfaceHandle)
+{
+    ClientFixture f(GetParam());
+    GfxDeviceClient& client = *f.client;
+    GfxAsyncCommandData* data = client.CreateAsyncCommandData();
+    ASSERT_NE(data, nullptr);
+    ThreadedRenderSurface* record = reinterpret_cast<ThreadedRenderSurface*>(data);
+    EXPECT_EQ(record->samples, 1);
+    EXPECT_EQ(record->dim, 2);
+    EXPECT_EQ(record->width, 0);
+
+    RenderSurfaceBase* source = client.CreateRenderColorSurface(9, 24, 12, 1, 1, 2, 0, 0);
+    AsThreadedSurface(source)->statsMark = kSurfaceMarkDrawn;
+    f.Drain();
+    client.InitAsyncCommandData(data, source, 5);
+    EXPECT_EQ(record->width, 24);
+    EXPECT_EQ(record->textureID, 9);
+    EXPECT_EQ(record->real, source);
+    EXPECT_EQ(record->extra, 5u);
+    EXPECT_EQ(record->statsMark, (uint32_t)kSurfaceMarkNone);
+    client.ClearAsyncCommandData(data);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_TRUE(f.Drain().empty()) << "nothing is recorded";
+    client.DestroyRenderSurface(source);
+}
+
+// [SECTION] Dynamic vertex buffer
+namespace
+{
+    // A client whose dynamic buffer's handles are current on the render thread: the frame
+    // advances as at the end of a frame.
+    struct VBOFixture : ClientFixture
+    {
+        explicit VBOFixture(bool threaded) : ClientFixture(threaded)
+        {
+            client->SetDynamicVBOFrame(DynamicVBO::AdvanceMainThreadFrame());
+            vbo = client->GetDynamicVBO();
+            Drain();
+        }
+        const std::vector<uint8_t>* RealVertexBytes()
+        {
+            GenericDynamicVBO* realVBO = static_cast<GenericDynamicVBO*>(real->GetDynamicVBO());
+            if (realVBO->GetVertexBuffers().empty())
+                return nullptr;
+            return real->GetBufferBytes(realVBO->GetVertexBuffers()[0]);
+        }
+        DynamicVBO* vbo = nullptr;
+    };
+
+    std::vector<std::string> Draws(const std::vector<std::string>& log)
+    {
+        std::vector<std::string> draws;
+        for (const std::string& line : log)
+            if (line.rfind("DrawBuffers(", 0) == 0)
+                draws.push_back(line);
+        return draws;
+    }
+}
+
+TEST(GfxDeviceClientThreaded, TheDynamicBufferIsTheClientsOwn)
+{
+    ClientFixture f(true);
+    EXPECT_NE(dynamic_cast<ThreadedDynamicVBO*>(f.client->GetDynamicVBO()), nullptr);
+}
+
+TEST(GfxDeviceClientThreaded, AnEmptyChunkSucceedsAndAllocatesNothing)
+{
+    VBOFixture f(true);
+    ThreadedDynamicVBO& vbo = *static_cast<ThreadedDynamicVBO*>(f.vbo);
+    DynamicChunkHandle chunk;
+    EXPECT_TRUE(vbo.AcquireChunk(12, 0, 0, kDynamicTopologyTriangles, chunk));
+    EXPECT_EQ(chunk.vertexPointer, nullptr);
+    EXPECT_EQ(chunk.indexPointer, nullptr);
+    EXPECT_EQ(vbo.GetStagedVertexBytes(), 0u);
+    EXPECT_EQ(vbo.GetStagedIndexCount(), 0u);
+    vbo.ReleaseChunk(chunk, 0, 0);
+    vbo.DrawChunk(chunk, 1, 1, nullptr);
+    EXPECT_TRUE(f.Drain().empty());
+}
+
+// Releases that reach the render thread, and those that do not.
+struct ReleaseCase
+{
+    const char* name;
+    uint32_t maxIndices;
+    uint32_t vertices;
+    uint32_t indices;
+    bool recorded;
+    const char* draw;  // the render thread's draw, or null
+};
+
+class ThreadedChunkRelease : public ::testing::TestWithParam<ReleaseCase>
+{
+};
+
+TEST_P(ThreadedChunkRelease, SendsTheChunkOnlyWhenItHoldsSomething)
+{
+    VBOFixture f(true);
+    const ReleaseCase& c = GetParam();
+    DynamicChunkHandle chunk;
+    ASSERT_TRUE(f.vbo->AcquireChunk(12, 4, c.maxIndices, kDynamicTopologyTriangles, chunk));
+    const std::vector<uint8_t> vertices = Pattern(48, 5);
+    memcpy(chunk.vertexPointer, vertices.data(), vertices.size());
+    for (uint32_t i = 0; i < c.maxIndices; ++i)
+        chunk.indexPointer[i] = (uint16_t)(i % 3);
+    f.vbo->ReleaseChunk(chunk, c.vertices, c.indices);
+    f.vbo->DrawChunk(chunk, 1, 1, nullptr);
+    f.client->SetViewport(RectInt{1, 2, 3, 4});  // the stream is whole after it
+
+    const std::vector<std::string> log = f.Drain();
+    EXPECT_EQ(!CallsOf(log, "BeginBufferWrite").empty(), c.recorded) << ::testing::PrintToString(log);
+    const std::vector<std::string> draws = Draws(log);
+    if (c.draw == nullptr)
+    {
+        EXPECT_TRUE(draws.empty()) << ::testing::PrintToString(draws);
+    }
+    else
+    {
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_NE(draws[0].find(c.draw), std::string::npos) << draws[0];
+        const std::vector<uint8_t>* bytes = f.RealVertexBytes();
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(memcmp(bytes->data(), vertices.data(), (size_t)c.vertices * 12), 0);
+    }
+    EXPECT_EQ(log.back(), "SetViewport((1,2,3,4))");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ThreadedChunkRelease,
+    ::testing::Values(ReleaseCase{"NoVertices", 6, 0, 6, false, nullptr},
+                      ReleaseCase{"ReservedIndicesUnused", 6, 3, 0, false, nullptr},
+                      ReleaseCase{"NoIndicesReserved", 0, 3, 0, true, "DrawBuffers(null, buffer#1, 1, 1, null, 1, (0 0 0 0 0 3 1 0))"},
+                      ReleaseCase{"VerticesAndIndices", 6, 4, 6, true, ", (0 0 6 0 0 4 1 0))"}),
+    [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
+
+TEST(GfxDeviceClientThreaded, ChunkDrawsPassTheirRangesOrTheWholeChunk)
+{
+    struct Draw
+    {
+        std::vector<DynamicDrawParams> ranges;
+        const char* expected;  // null: nothing drawn
+    };
+    const Draw draws[] = {
+        {{}, ", (0 0 6 0 0 4 1 0))"},
+        {{{12, 0, 4, 0, 3}}, ", (0 0 3 0 0 4 1 0))"},
+        {{{12, 0, 0, 0, 3}}, nullptr},
+    };
+    for (const Draw& draw : draws)
+    {
+        VBOFixture f(true);
+        DynamicChunkHandle chunk;
+        ASSERT_TRUE(f.vbo->AcquireChunk(12, 4, 6, kDynamicTopologyTriangles, chunk));
+        memset(chunk.vertexPointer, 1, 48);
+        memset(chunk.indexPointer, 0, 12);
+        f.vbo->ReleaseChunk(chunk, 4, 6);
+        f.vbo->DrawChunk(chunk, 1, 1, nullptr, draw.ranges.empty() ? nullptr : draw.ranges.data(),
+                         (int)draw.ranges.size());
+        const std::vector<std::string> lines = Draws(f.Drain());
+        if (draw.expected == nullptr)
+        {
+            EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(draw.expected), std::string::npos) << lines[0];
+    }
+}
+
+TEST_P(BothModes, AChunkLargerThanTheRingArrivesWhole)
+{
+    VBOFixture f(GetParam());
+    const uint32_t vertices = 8000;  // 128,000 bytes through a 64 KiB ring
+    DynamicChunkHandle chunk;
+    ASSERT_TRUE(f.vbo->AcquireChunk(16, vertices, 0, kDynamicTopologyTriangles, chunk));
+    const std::vector<uint8_t> data = Pattern((size_t)vertices * 16, 11);
+    memcpy(chunk.vertexPointer, data.data(), data.size());
+    f.vbo->ReleaseChunk(chunk, vertices, 0);
+    f.vbo->DrawChunk(chunk, 1, 1, nullptr);
+    EXPECT_EQ(Draws(f.Drain()).size(), 1u);
+    const std::vector<uint8_t>* bytes = f.RealVertexBytes();
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GE(bytes->size(), data.size());
+    EXPECT_EQ(memcmp(bytes->data(), data.data(), data.size()), 0);
+}
+
+// [SECTION] Shader properties
+TEST_P(BothModes, CopiedSheetsArriveWholeInlineAndStreamed)
+{
+    for (int arrays : {0, 2})
+    {
+        CapturingFixture f(GetParam());
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        sheet.SetFloat(PropertyNameToIndex("_ThreadedGloss"), 0, 0.5f);
+        // Two arrays of 1023 vectors: larger than the small ring's inline limit.
+        std::vector<Vector4f> values(1023, Vector4f(1, 2, 3, 4));
+        for (int i = 0; i < arrays; ++i)
+            sheet.SetArray(PropertyNameToIndex(i == 0 ? "_ThreadedPointsA" : "_ThreadedPointsB"), kShaderPropVector,
+                           values.data(), (int)values.size());
+        sheet.ComputeHash();
+        std::vector<uint8_t> flat(sheet.GetFlatSize());
+        sheet.WriteFlat(flat.data());
+        f.client->SetShaderPropertiesCopied(sheet);
+        f.client->Finish();
+        EXPECT_EQ(f.device().copiedSheet, flat) << arrays << " arrays";
+    }
+}
+
+TEST_P(BothModes, EmptySheetsRecordNothing)
+{
+    ClientFixture f(GetParam());
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    f.client->SetShaderPropertiesCopied(sheet);
+    f.client->SetShaderPropertiesShared(sheet);
+    EXPECT_TRUE(f.Drain().empty());
+}
+
+TEST(GfxDeviceClientThreaded, ASharedSheetIsHeldUntilTheRenderThreadUsedIt)
+{
+    CapturingFixture f(true);
+    ShaderPropertySheet* sheet = MORVA_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+    sheet->SetFloat(PropertyNameToIndex("_ThreadedShared"), 0, 2.0f);
+    f.client->SetShaderPropertiesShared(*sheet);
+    EXPECT_EQ(sheet->GetReferenceCount(), 2) << "the command's reference";
+    f.client->Finish();
+    EXPECT_EQ(f.device().sharedReferences, 2) << "still held while the device used it";
+    EXPECT_EQ(sheet->GetReferenceCount(), 1);
+    EXPECT_FALSE(f.device().copiedSheet.empty());
+    sheet->Release(kMemShader);
+}
+
+TEST_P(BothModes, ConstantBufferDataLargerThanTheInlineLimitArrivesWhole)
+{
+    CapturingFixture f(GetParam());
+    const std::vector<uint8_t> data = Pattern(100 * 1024, 2);
+    f.client->SetConstantBufferInfo(7, (int)data.size(), data.data());
+    f.client->Finish();
+    EXPECT_EQ(f.device().constantBufferInfo, data);
+}
+
+TEST_P(BothModes, ParameterBlocksAreTheWritersOwn)
+{
+    CapturingFixture f(GetParam());
+    GpuProgram program;
+    program.m_Stage = kShaderStageVertex;
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam("_ThreadedTint", 0, 0, kGpuParamFloat, 4, -1, nullptr);
+    parameters.AddVectorParam("_ThreadedMissing", 1, 0, kGpuParamFloat, 4, -1, nullptr);
+    parameters.Finalize();
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(PropertyNameToIndex("_ThreadedTint"), Vector4f(0.25f, 0.5f, 0.75f, 1), 0);
+    dynamic_array<uint8_t> expected(kMemTempAlloc);
+    WriteSheetParameterValues(parameters, sheet, expected);
+    ASSERT_LT(expected.size(), (size_t)parameters.GetValuesSize()) << "a block shorter than its room";
+
+    SubProgramHead head = {&parameters, nullptr, &program};
+    const Pictrix::SubProgram* stages[6] = {};
+    stages[kShaderStageVertex] = (const Pictrix::SubProgram*)&head;
+    // Threaded, the stream holds the block's whole room: its tail is zero.
+    f.device().blockBytes[kShaderStageVertex] = GetParam() ? (size_t)parameters.GetValuesSize() : expected.size();
+    f.client->SetShadersMainThread(stages, &sheet, nullptr);
+    f.client->Finish();
+    const std::vector<uint8_t>& block = f.device().blocks[kShaderStageVertex];
+    ASSERT_GE(block.size(), expected.size());
+    EXPECT_EQ(memcmp(block.data(), expected.data(), expected.size()), 0);
+    for (size_t i = expected.size(); i < block.size(); ++i)
+        ASSERT_EQ(block[i], 0) << i;
+}
+
+// [SECTION] Geometry jobs and skinning
+namespace
+{
+    // A client whose tests take fence ids from its pool, as geometry-job callers do.
+    class FenceClient : public GfxDeviceClient
+    {
+    public:
+        using GfxDeviceClient::GfxDeviceClient;
+        uint32_t TakeFence() { return m_GeometryJobFences.Allocate(); }
+    };
+
+    void NoJob(void*) {}
+}
+
+TEST(GfxDeviceClientThreaded, OnlyLiveGeometryJobFencesAreSynced)
+{
+    CapturingDevice* real = MORVA_NEW(CapturingDevice, kMemGfxDevice)();
+    FenceClient* client = MORVA_NEW(FenceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, kSmallRing);
+    client->AttachRealDevice(real, true);
+    SetRealGfxDevice(real);
+    client->StartWorkerThread();
+    const uint32_t fence = client->TakeFence();
+    client->SyncGeometryJob(fence + 1);  // never handed out
+    client->SyncGeometryJob(fence);
+    client->SyncGeometryJob(fence);  // already synced
+    client->Finish();
+    EXPECT_EQ(real->syncedFences, std::vector<uint32_t>{fence & 0xFFFFFFu});
+    MORVA_DELETE(client, kMemGfxDevice);
+}
+
+TEST_P(BothModes, GeometryJobsMapTheRealBuffers)
+{
+    CapturingFixture f(GetParam());
+    GfxBuffer* vertices = f.client->CreateBuffer(BufferDesc(64), nullptr, 0);
+    uint8_t jobData[32] = {};
+    GeometryJobInstruction job = {7, 0, jobData, vertices, 16, 32, nullptr, 0, 0};
+    f.client->ScheduleGeometryJobs(&NoJob, &job, 1);
+    f.client->Finish();
+    ASSERT_EQ(f.device().scheduledJobs.size(), 1u);
+    const GeometryJobInstruction& scheduled = f.device().scheduledJobs[0];
+    GfxBuffer* real = GetParam() ? static_cast<ThreadedBuffer*>(vertices)->GetRealBuffer() : vertices;
+    EXPECT_EQ(scheduled.vertexBuffer, real);
+    EXPECT_EQ(scheduled.indexBuffer, nullptr);
+    EXPECT_EQ(scheduled.jobData, jobData);
+    EXPECT_EQ(scheduled.vertexOffset, 16u);
+    EXPECT_EQ(scheduled.vertexSize, 32u);
+    EXPECT_EQ(scheduled.fence, 7u);
+    f.client->DeleteBuffer(vertices);
+}
+
+TEST(GfxDeviceClientThreaded, DynamicBufferJobsGetAChunkHandleAtOnce)
+{
+    CapturingFixture f(true);
+    DynamicVBOGeometryJobInstruction jobs[2] = {};
+    DynamicChunkHandle chunk;
+    f.client->ScheduleDynamicVBOGeometryJobs(&NoJob, &NoJob, nullptr, jobs, 2, kDynamicTopologyTriangles, &chunk);
+    EXPECT_NE(chunk.chunkID, (uint32_t)kDynamicChunkNoID) << "reserved before the render thread ran";
+    EXPECT_EQ(chunk.frameStamp & kDynamicChunkRenderThreadStamp, 0u) << "the main thread's numbering";
+    f.client->Finish();
+    EXPECT_EQ(f.device().scheduledChunk.chunkID, chunk.chunkID);
+    EXPECT_EQ(f.device().scheduledChunk.frameStamp, chunk.frameStamp);
+    EXPECT_EQ(f.device().scheduledVBOJobs, jobs);
+}
+
+TEST_P(BothModes, SkinningUsesTheRealBuffersAndAnswersTheBoneCountAtOnce)
+{
+    CapturingFixture f(GetParam());
+    GfxDeviceClient& client = *f.client;
+    GfxBuffer* source = client.CreateBuffer(BufferDesc(64), nullptr, 0);
+    GfxBuffer* skin = client.CreateBuffer(BufferDesc(64), nullptr, 0);
+    GfxBuffer* destination = client.CreateBuffer(BufferDesc(64), nullptr, 0);
+    GPUSkinPoseBuffer* pose = client.CreateGPUSkinPoseBuffer();
+    ASSERT_NE(pose, nullptr);
+    GPUSkinPoseData bones = {nullptr, 13, JobFence()};
+    client.UpdateSkinPoseBuffer(pose, &bones);
+    if (GetParam())
+    {
+        EXPECT_EQ(pose->GetBoneCount(), 13u) << "before the render thread ran";
+    }
+    GPUSkinningInfo info = {source, 16, 0, skin, pose, destination, 4, 2, 3, true};
+    client.SkinOnGPU(info);
+    client.Finish();
+    const GPUSkinningInfo& skinned = f.device().skinned;
+    auto realOf = [&](GfxBuffer* buffer) {
+        return GetParam() ? static_cast<ThreadedBuffer*>(buffer)->GetRealBuffer() : buffer;
+    };
+    EXPECT_EQ(skinned.sourceBuffer, realOf(source));
+    EXPECT_EQ(skinned.skinData, realOf(skin));
+    EXPECT_EQ(skinned.destination, realOf(destination));
+    EXPECT_EQ(skinned.poseBuffer,
+              GetParam() ? static_cast<ThreadedGPUSkinPoseBuffer*>(pose)->GetRealPoseBuffer() : pose);
+    EXPECT_NE(skinned.poseBuffer, nullptr);
+    EXPECT_EQ(skinned.sourceStride, 16u);
+    EXPECT_EQ(skinned.vertexCount, 4u);
+    EXPECT_EQ(skinned.bonesPerVertex, 2u);
+    EXPECT_EQ(skinned.channelFlags, 3u);
+    EXPECT_TRUE(skinned.flushNow);
+    client.DeleteGPUSkinPoseBuffer(pose);
+    for (GfxBuffer* buffer : {source, skin, destination})
+        client.DeleteBuffer(buffer);
+    EXPECT_EQ(CallsOf(f.Drain(), "DeleteGPUSkinPoseBuffer").size(), 1u);
+}
+
+// [SECTION] Read-back
+TEST_P(BothModes, ScreenshotsWaitForTheRenderThreadsAnswer)
+{
+    CapturingFixture f(GetParam());
+    std::vector<uint8_t> pixels(2 * 2 * 4, 0);
+    EXPECT_TRUE(f.client->CaptureScreenshot(0, 0, 2, 2, pixels.data()));
+    EXPECT_EQ(pixels, std::vector<uint8_t>(16, 0xAB)) << "filled before the call returned";
+}
+
+TEST(GfxDeviceClientThreaded, SparseTexturesAnswerTheRenderThreadsTileSize)
+{
+    ClientFixture f(true);
+    const SparseTextureInfo info = f.client->CreateSparseTexture(3, 256, 256, 4, 1, 0);
+    EXPECT_EQ(info.tileWidth, 1);
+    EXPECT_EQ(info.tileHeight, 1);
+    EXPECT_EQ(f.Drain(), std::vector<std::string>{"CreateSparseTexture(3, 256, 256, 4, 1, 0)"});
+}
+
+// [SECTION] GPU programs asked for on the render thread
+namespace
+{
+    // Asks the client for a program from inside a command the render thread runs.
+    class ProgramOnRenderThreadDevice : public RecordingGfxDevice
+    {
+    public:
+        void Flush() override
+        {
+            CreateGpuProgramOutput output = {};
+            const char source[] = "render-thread program";
+            client->CreateGpuProgram(3, source, sizeof(source), output);
+            RecordingGfxDevice::Flush();
+        }
+        GfxDeviceClient* client = nullptr;
+    };
+}
+
+TEST(GfxDeviceClientThreaded, CreateGpuProgramOnTheRenderThreadGoesStraightToTheRealDevice)
+{
+    // Were it queued for the render thread, the render thread would wait for itself: the
+    // recording runs apart and the wait for it is bounded.
+    std::atomic<int> state{0};
+    std::vector<std::string> log;
+    std::thread recorder([&] {
+        ProgramOnRenderThreadDevice* device = MORVA_NEW(ProgramOnRenderThreadDevice, kMemGfxDevice)();
+        ClientFixture f(true, kSmallRing, 0, device);
+        device->client = f.client;
+        f.client->Flush();
+        log = f.Drain();
+        state = 1;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (state.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (state.load() == 0)
+    {
+        ADD_FAILURE() << "the render thread waits for its own program";
+        abort();  // the stuck threads cannot be joined
+    }
+    recorder.join();
+    ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0].rfind("CreateGpuProgram(3, ", 0), 0u);
+    EXPECT_EQ(log[1], "Flush()");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BothModes, ::testing::Bool(), ModeName);
