@@ -13,36 +13,24 @@
 //   - the quit: the scene's roots go in their order, each hierarchy's OnDisable calls before
 //     its OnDestroy calls; the script objects left (made from code by name, from the build's
 //     script list) get OnDisable, then OnDestroy, in execution order.
-#include <limits.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Managed/Api/Components/Components.h"
-#include "Platform/Host/HostShell.h"
-#include "Platform/Quorax/Quorax.h"
 #include "Runtime/Core/Managers/InputManager.h"
-#include "Runtime/Core/Managers/TimeManager.h"
-#include "Runtime/Core/Memory/MemoryManagerImpl.h"
-#include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
-#include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
-#include "Runtime/Objects/Player/PlayerEntryPoints.h"
-#include "Runtime/Objects/Player/PlayerLifecycle.h"
-#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
-#include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 
 using quorax::Ref;
+
+using scenario::Frame;
+using scenario::Lines;
+using scenario::Print;
+using scenario::Utf8;
 
 namespace
 {
@@ -52,15 +40,6 @@ namespace
     {
         static std::vector<std::string> events;
         return events;
-    }
-
-    std::string Utf8(Ref<System::String> text)
-    {
-        if (text.Get() == nullptr)
-            return "<null>";
-        std::string out(QuoraxUTF16ToUTF8(text->Chars(), (size_t)text->get_Length(), nullptr), '\0');
-        QuoraxUTF16ToUTF8(text->Chars(), (size_t)text->get_Length(), out.data());
-        return out;
     }
 }
 
@@ -156,28 +135,7 @@ QUORAX_REGISTER(EarlyDataProbe, "TestScripts.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace
 {
-    int s_Failures = 0;
-
-    void Check(bool condition, const char* what, int line)
-    {
-        if (!condition)
-        {
-            printf("FAILED (line %d): %s\n", line, what);
-            ++s_Failures;
-        }
-    }
-#define CHECK(condition) Check((condition), #condition, __LINE__)
-
-    typedef std::vector<std::string> Lines;
-
-    void Print(const char* title, const Lines& lines)
-    {
-        printf("%s:\n", title);
-        for (const std::string& line : lines)
-            printf("  %s\n", line.c_str());
-    }
-
-    // [SECTION] The data folder, built in a child process
+    // [SECTION] The data folder
     void SetLabel(ScriptingObjectPtr instance, void* text)
     {
         reinterpret_cast<LifeProbe*>(instance)->label =
@@ -219,58 +177,6 @@ namespace
         return options;
     }
 
-    int RunBuildChild(int argc, char** argv)
-    {
-        // argv: self --build <bundle>
-        SetupArgv(argc, argv);
-        GetMemoryManager().AttachThread(1024 * 1024);
-        ExecuteInitializations();
-        StartObjectModel();
-        // The runtime as the player has it, without a data folder (nothing to check yet).
-        RegisterAllInternalCalls();
-        QuoraxInit("QUORAX Root Domain");
-        FillScriptingHooks();
-        InitializeScriptingManager();
-        core::string error;
-        const bool built = BuildDataFolder(argv[2], ScenarioOptions(), error);
-        CleanupScriptingManager();
-        ClearScriptingHooks();
-        QuoraxShutdown();
-        StopObjectModel();
-        ExecuteCleanup();
-        if (!built)
-            fprintf(stderr, "the build failed: %s\n", error.c_str());
-        return built ? 0 : 1;
-    }
-
-    std::string SelfPath()
-    {
-        char path[PATH_MAX];
-        const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-        if (length <= 0)
-            return std::string();
-        path[length] = '\0';
-        return path;
-    }
-
-    bool BuildBundle(const std::string& bundle)
-    {
-        const std::string command = "'" + SelfPath() + "' --build '" + bundle + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return false;
-        std::string output;
-        char buffer[4096];
-        size_t read;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        const int status = pclose(pipe);
-        const bool built = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (!built)
-            printf("the build child failed:\n%s\n", output.c_str());
-        return built;
-    }
-
     // [SECTION] Reading the record
     // The events of one method, as the labels that got it, in order.
     Lines Who(const Lines& events, const std::string& method)
@@ -290,19 +196,6 @@ namespace
         return (size_t)(std::find(events.begin(), events.end(), event) - events.begin());
     }
 
-    // Active or not (the roots' lookup by path sees active ones only).
-    GameObject* FindGameObject(const char* name)
-    {
-        dynamic_array<Object*> all(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<GameObject>(), all);
-        for (Object* object : all)
-        {
-            if (strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
-                return static_cast<GameObject*>(object);
-        }
-        return nullptr;
-    }
-
     // Script components without a game object: the script objects.
     size_t CountScriptObjects()
     {
@@ -314,31 +207,9 @@ namespace
         return count;
     }
 
-    // One frame of 20 ms on the virtual clock, as the shell's display link runs it.
-    void Frame()
+    void CheckLevelScripts(const std::string& bundle, int argc, char** argv)
     {
-        HostAdvanceVirtualClock(0.02);
-        PlayerPreFrame();
-        PlayerFrame();
-    }
-
-    void CheckLevelScripts(const std::string& root, int argc, char** argv)
-    {
-        const std::string bundle = root + "/scripts";
-        if (!BuildBundle(bundle))
-        {
-            ++s_Failures;
-            return;
-        }
-        HostUseVirtualClock(true);
-        TimeManager::SetRealTimeFunction(&HostGetTime);
-        PlayerRecordStartTime();
-        PlayerParseCommandLine(argc, argv);
-        PlayerLaunch(bundle.c_str());
-        PlayerStartGraphics(false);
-        DisplayHandle display = HostGetDisplayHandle(0);
-        UpdateDisplayList(&display, 1);
-        PlayerStartFirstScene();
+        scenario::StartPlayer(bundle, argc, argv);
 
         // Loading woke the scene's scripts in the order of their instance IDs, which is the
         // file's; the builder's field values came with them. The inactive root's wait.
@@ -350,7 +221,7 @@ namespace
         // Activating the stored-inactive root: the awake queue orders its scripts by
         // execution order.
         Events().clear();
-        GameObject* dormant = FindGameObject("Dormant");
+        GameObject* dormant = scenario::FindGameObject("Dormant");
         CHECK(dormant != nullptr && !dormant->IsSelfActive());
         if (dormant != nullptr)
             dormant->Activate();
@@ -427,20 +298,5 @@ namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && strcmp(argv[1], "--build") == 0)
-        return RunBuildChild(argc, argv);
-
-    char rootTemplate[] = "/tmp/morva_script_components_XXXXXX";
-    if (mkdtemp(rootTemplate) == nullptr)
-    {
-        printf("FAILED: no temporary folder\n");
-        return 1;
-    }
-    const std::string root = rootTemplate;
-    CheckLevelScripts(root, argc, argv);
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    if (s_Failures == 0)
-        printf("script components scenario passed\n");
-    return s_Failures == 0 ? 0 : 1;
+    return scenario::Run(argc, argv, {"morva_script_components", &ScenarioOptions, &CheckLevelScripts, "script components scenario passed"});
 }

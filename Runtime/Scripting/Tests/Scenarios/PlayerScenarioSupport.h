@@ -1,0 +1,65 @@
+#pragma once
+// [SECTION] End-to-end script scenarios: a data folder whose "level0" holds script
+// components of the scenario's own test scripts, built by the scenario's program itself in a
+// child run (so the managed metadata file is this program's registry), then the player
+// started on it as the shell starts it, with frames on the host's virtual clock.
+//
+//   DataFolderOptions Options();                       // scripts, components, field setters
+//   void Play(const std::string& bundle, int argc, char** argv)
+//   {
+//       scenario::StartPlayer(bundle, argc, argv);     // through the first scene
+//       CHECK(...);
+//       scenario::Frame();
+//   }
+//   int main(int argc, char** argv)
+//   {
+//       return scenario::Run(argc, argv, {"morva_example", &Options, &Play, "example scenario passed"});
+//   }
+//
+// Sections: checks, the player, running a scenario.
+
+#include <string>
+#include <vector>
+
+#include "Platform/Quorax/Quorax.h"
+#include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+
+class GameObject;
+
+namespace scenario
+{
+    typedef std::vector<std::string> Lines;
+
+    // [SECTION] Checks: a failed one prints its line and fails the scenario.
+    void Check(bool condition, const char* what, int line);
+#define CHECK(condition) ::scenario::Check((condition), #condition, __LINE__)
+    void Print(const char* title, const Lines& lines);
+    // "<null>" for null.
+    std::string Utf8(quorax::Ref<System::String> text);
+
+    // [SECTION] The player
+    // Launches the player on bundle with the host's virtual clock and one display, through
+    // its first scene ("level0").
+    void StartPlayer(const std::string& bundle, int argc, char** argv);
+    // One frame of 20 ms on the virtual clock, as the shell's display link runs it.
+    void Frame();
+    // The game object of that name, active or not (the roots' lookup by path sees active
+    // ones only); null when there is none.
+    GameObject* FindGameObject(const char* name);
+
+    // [SECTION] Running a scenario
+    struct Definition
+    {
+        const char* folderPrefix;  // the temporary folder, "/tmp/<prefix>_XXXXXX"
+        // What the child builds; called there once the managed runtime is up as the
+        // player has it.
+        DataFolderOptions (*options)();
+        // Runs once the bundle is built; its checks decide the result.
+        void (*play)(const std::string& bundle, int argc, char** argv);
+        const char* passedText;  // printed when every check passed
+    };
+    // The program's main: the child's build when argv is "<self> --build <bundle>", else a
+    // temporary folder, the child run that builds "<folder>/scripts" in it, the play, and
+    // the folder removed. 0 when every check passed.
+    int Run(int argc, char** argv, const Definition& definition);
+}
