@@ -9,6 +9,7 @@
 #include "Runtime/Objects/BaseObjects/EngineMessage.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Objects/Persistence/PersistentManagerFwd.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
@@ -778,7 +779,16 @@ ScriptingObjectPtr InstanceIDToScriptingObject(InstanceID instanceID, uint32_t t
         return nullptr;
     if ((transferFlags & kPersistentManagerRead) == 0)
         return ScriptingWrapperForInstanceID(instanceID);
-    return GetOrCreateManagedWrapper(ResolveFromLoadingThread(instanceID, true));
+    Object* object = nullptr;
+    {
+        ObjectTableAutoLock lock;
+        object = Object::IDToPointer(instanceID);
+    }
+    // The load's own lookup: an object it holds in any state (the one being read, so a
+    // script can refer to itself), else one produced now and read later in the same load.
+    if (object == nullptr && instanceID > 0)
+        object = PersistentManagerFindOrProduceObject(instanceID);
+    return GetOrCreateManagedWrapper(object);
 }
 
 void GetRequiredComponentsForClass(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out)
