@@ -29,10 +29,6 @@ MORVA_ATTACH_CLASS_WITH_HOOKS(ManagedBehaviour, 114, &ManagedBehaviour::Initiali
 
 namespace
 {
-    // The behaviour whose script instance is being constructed on this thread (loading
-    // threads bind scripts too), or null.
-    thread_local ManagedBehaviour* s_UnderConstruction = nullptr;
-
     // [SECTION] The execution-order table, by runtime type index.
     struct ExecutionOrderPair
     {
@@ -406,16 +402,10 @@ void ManagedBehaviour::RebuildManagedInstance(ScriptingClassPtr klass, Scripting
         return;
     }
     ScriptingExceptionPtr exception = nullptr;
-    // Published while the constructor runs: a script object's base constructor asks for a
-    // native object, and this one is it (BindScriptableObjectCreatedWithNew).
-    ManagedBehaviour* const outer = s_UnderConstruction;
-    s_UnderConstruction = this;
+    // Bound to this behaviour before its constructor runs, which keeps the binding: a script
+    // object's base constructor, asking for a native object, finds this one
+    // (BindScriptableObjectCreatedWithNew).
     ScriptingObjectPtr made = InstantiateManagedWrapper(m_ScriptCache->klass, this, exception);
-    s_UnderConstruction = outer;
-    // A class without a constructor of its own is value-initialised by the runtime, which
-    // clears the native pointer bound just before; it is still this behaviour's instance.
-    if (made != nullptr && GetManagedWrapper().LoadStrongObject() == made && GetCachedNativePointer(made) == nullptr)
-        SetCachedNativePointer(made, this);
     if (exception != nullptr)
         LogManagedException(exception, GetInstanceID());
     if (made == nullptr && IsWorldPlaying())
@@ -855,11 +845,8 @@ ScriptingObjectPtr CreateScriptableObjectFromClass(ScriptingObjectPtr systemType
 
 void BindScriptableObjectCreatedWithNew(ScriptingObjectPtr managedObject)
 {
+    // An object the engine made is bound before its constructor runs.
     if (managedObject == nullptr || GetCachedNativePointer(managedObject) != nullptr)
-        return;
-    // The engine is making it: the runtime's construction cleared the native pointer, which
-    // is bound again when the constructor returns.
-    if (s_UnderConstruction != nullptr && s_UnderConstruction->GetManagedWrapper().LoadStrongObject() == managedObject)
         return;
     ScriptingClassPtr klass = ScriptingObjectGetClass(managedObject);
     const char* nameSpace = ScriptingClassGetNamespace(klass);

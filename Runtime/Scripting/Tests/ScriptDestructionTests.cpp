@@ -127,6 +127,91 @@ TEST_F(ScriptComponentTest, CreatingAScriptObjectByNameReportsEachRefusal)
     DestroyObjectImmediate(behaviourScript);
 }
 
+// A script object class with a constructor of its own that sets a field and looks at its
+// native object.
+namespace ScriptTest
+{
+    class Constructed : public MorvaEngine::ScriptableObject
+    {
+        QUORAX_CLASS(Constructed, "ScriptTest", "Constructed", MorvaEngine::ScriptableObject)
+    public:
+        Constructed() : m_Count(7)
+        {
+            m_SawNative = GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(this)) != nullptr;
+        }
+        int32_t m_Count;
+        bool m_SawNative;
+    };
+}
+QUORAX_REGISTER(ScriptTest::Constructed, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(m_Count);
+}
+
+namespace
+{
+    struct EngineMadeCase
+    {
+        const char* name;
+        ScriptingClassPtr (*klass)();
+        // The fields the class's own construction set, as the made object holds them.
+        bool (*keptFields)(ScriptingObjectPtr made);
+    };
+
+    const EngineMadeCase kEngineMadeCases[] = {
+        {"WithoutAConstructor", [] { return Script<ScriptTest::Data>(); }, [](ScriptingObjectPtr) { return true; }},
+        {"OwnConstructor", [] { return Script<ScriptTest::Constructed>(); },
+         [](ScriptingObjectPtr made) {
+             const auto* object = reinterpret_cast<const ScriptTest::Constructed*>(made);
+             return object->m_Count == 7 && object->m_SawNative;
+         }},
+    };
+
+    void PrintTo(const EngineMadeCase& entry, std::ostream* out) { *out << entry.name; }
+
+    size_t CountScriptObjects()
+    {
+        dynamic_array<Object*> all(kMemTempAlloc);
+        Object::FindObjectsOfType(TypeOf<ManagedBehaviour>(), all);
+        return all.size();
+    }
+
+    class EngineMadeScriptObjectTest : public ScriptComponentTest, public ::testing::WithParamInterface<EngineMadeCase>
+    {
+    };
+}
+
+// The engine binds the native object before the script's constructor runs, so the base
+// constructor's request for one finds it: no second native object, no warning, and the
+// fields the class's own construction set are kept.
+TEST_P(EngineMadeScriptObjectTest, GetsOneNativeObjectAndNoWarning)
+{
+    const EngineMadeCase& entry = GetParam();
+    ManagedScript* script = CreateManagedScriptForClass(entry.klass());
+    const std::string name = std::string(ScriptingClassGetNamespace(entry.klass())) + "." + ScriptingClassGetName(entry.klass());
+    LogCapture log;
+    for (int route = 0; route < 2; ++route)
+    {
+        SCOPED_TRACE(route == 0 ? "by name" : "from its class");
+        const size_t before = CountScriptObjects();
+        ScriptingObjectPtr made = route == 0 ? CreateScriptableObjectByName(name.c_str())
+                                             : CreateScriptableObjectFromClass(ScriptingClassGetTypeObject(entry.klass()), true);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(CountScriptObjects(), before + 1);
+        auto* native = static_cast<ManagedBehaviour*>(GetCachedNativePointer(made));
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->GetInstance(), made);
+        EXPECT_TRUE(entry.keptFields(made));
+        DestroyObjectImmediate(native);
+    }
+    EXPECT_EQ(log.CountStartingWith(name + " must be instantiated"), 0);
+    DestroyObjectImmediate(script);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptObjects, EngineMadeScriptObjectTest, ::testing::ValuesIn(kEngineMadeCases),
+                         [](const ::testing::TestParamInfo<EngineMadeCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ScriptComponentTest, AScriptObjectMadeWithNewIsBoundOnceWithAWarning)
 {
     LogCapture log;
