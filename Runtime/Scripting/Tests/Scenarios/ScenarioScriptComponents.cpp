@@ -236,8 +236,8 @@ namespace
         CHECK(CreateScriptableObjectByName("DataProbe") != nullptr);
         CHECK(CreateScriptableObjectByName("EarlyDataProbe") != nullptr);
         CHECK((Events() == Lines{"data:Awake", "data:OnEnable", "early-data:Awake", "early-data:OnEnable"}));
-        // One native object each: the managed base constructor's request for one is the
-        // engine's own object under construction.
+        // One native object each: the managed base constructor's request for one finds the
+        // engine's, bound before it ran.
         CHECK(CountScriptObjects() == scriptObjectsBefore + 2);
 
         Events().clear();
