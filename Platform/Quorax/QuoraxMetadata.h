@@ -557,6 +557,10 @@ private:
 #define QUORAX_FIELD(Name, ...) quoraxBuilder.AddField(#Name, &QuoraxSelf::Name __VA_OPT__(, ) __VA_ARGS__)
 #define QUORAX_METHOD(Name, ...) \
     quoraxBuilder.AddMethod(::quorax::meta::MethodRecord<QuoraxSelf, &QuoraxSelf::Name>(#Name) __VA_OPT__(, ) __VA_ARGS__)
+// A member registered under a name of its own (besides QUORAX_METHOD's, where both are
+// looked up): QUORAX_METHOD_NAMED(OnAfterDeserialize, "InternalOnAfterDeserialize").
+#define QUORAX_METHOD_NAMED(Name, Registered, ...) \
+    quoraxBuilder.AddMethod(::quorax::meta::MethodRecord<QuoraxSelf, &QuoraxSelf::Name>(Registered) __VA_OPT__(, ) __VA_ARGS__)
 // Signature as a function type: QUORAX_OVERLOAD(Find, Ref<Transform>(Ref<String>)).
 #define QUORAX_OVERLOAD(Name, Signature, ...)                                                                             \
     quoraxBuilder.AddMethod(                                                                                              \

@@ -581,5 +581,7 @@ QUORAX_REGISTER(MorvaEngine::GUIStyle, MorvaEngine::kImage)
     QUORAX_METHOD(ReleaseNoneStyle);
     QUORAX_METHOD(op_Implicit);
     QUORAX_METHOD(OnAfterDeserialize);
+    // The engine's serializer calls it by this name after it read a style field.
+    QUORAX_METHOD_NAMED(OnAfterDeserialize, "InternalOnAfterDeserialize", QUORAX_PRIVATE);
     QUORAX_METHOD(ToString);
 }

@@ -193,7 +193,8 @@ namespace MorvaEngine
         static Ref<GUIStyle> op_Implicit(Ref<System::String> name);
         static bool get_showKeyboardFocus() { TypeInit<GUIStyle>(); return s_ShowKeyboardFocus; }
         static void set_showKeyboardFocus(bool value) { TypeInit<GUIStyle>(); s_ShowKeyboardFocus = value; }
-        // Called by the engine after loading, possibly on the loading thread.
+        // Called by the engine after loading, possibly on the loading thread (registered under
+        // "InternalOnAfterDeserialize" too, the name the serializer looks up after a style field).
         void OnAfterDeserialize();
         Ref<System::String> ToString() override;
 

@@ -28,6 +28,8 @@ TEST(EngineEntryPoints, DisplaysPipelinesHandlesAndAttributeQueriesAreFoundByNam
         { "MorvaEngine.AI", "NavMesh", "Internal_CallOnNavMeshPreUpdate", 0 },
         { "MorvaEngine", "ISerializationCallbackReceiver", "OnAfterDeserialize", 0 },
         { "MorvaEngine", "ISerializationCallbackReceiver", "OnBeforeSerialize", 0 },
+        { "MorvaEngine", "GUIStyle", "OnAfterDeserialize", 0 },
+        { "MorvaEngine", "GUIStyle", "InternalOnAfterDeserialize", 0 },
         { "MorvaEngine.Serialization", "FormerlySerializedAsAttribute", nullptr, 0 },
     };
     const QuoraxImage* image = QuoraxImageFromName("MorvaEngine.dll");

@@ -86,6 +86,7 @@ QUORAX_REGISTER(QuoraxTests::Dog, kImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Speak);
     QUORAX_METHOD(Next);
+    QUORAX_METHOD_NAMED(Next, "Advance", QUORAX_PRIVATE);
 }
 
 QUORAX_REGISTER(QuoraxTests::Holder, kImage)

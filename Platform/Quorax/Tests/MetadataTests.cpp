@@ -608,6 +608,29 @@ TEST(Metadata, OverrideOfAMethodForAnObject)
     EXPECT_EQ(Unbox<int32_t>(Ref<QuoraxObject>(count)), 1);
 }
 
+// A member registered under a second name (QUORAX_METHOD_NAMED): a record of its own with
+// that name and its options, running the same member.
+TEST(Metadata, AMemberRegisteredUnderASecondNameIsFoundByBothAndRunsTheSameMember)
+{
+    const MethodInfo* next = QuoraxClassGetMethodFromName(ClassOf<Dog>(), "Next", 0);
+    const MethodInfo* advance = QuoraxClassGetMethodFromName(ClassOf<Dog>(), "Advance", 0);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(advance, nullptr);
+    EXPECT_NE(next, advance);
+    EXPECT_STREQ(QuoraxMethodGetName(advance), "Advance");
+    EXPECT_EQ(QuoraxMethodGetAttributes(advance) & kQuoraxMethodAccessMask, (uint32_t)kQuoraxMethodPrivate);
+    EXPECT_EQ(QuoraxMethodGetAttributes(next) & kQuoraxMethodAccessMask, (uint32_t)kQuoraxMethodPublic);
+    EXPECT_EQ(QuoraxMethodGetReturnClass(advance), ClassOf<int32_t>());
+
+    Ref<Dog> dog = New<Dog>();
+    QuoraxObject* exception = nullptr;
+    QuoraxObject* first = QuoraxRuntimeInvoke(next, dog.GetObject(), nullptr, &exception);
+    QuoraxObject* second = QuoraxRuntimeInvoke(advance, dog.GetObject(), nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(Unbox<int32_t>(Ref<QuoraxObject>(first)), 1);
+    EXPECT_EQ(Unbox<int32_t>(Ref<QuoraxObject>(second)), 2) << "one counter: the same member";
+}
+
 TEST(Metadata, AnUnregisteredClassHasNoImageAndNoMembers)
 {
     Ref<Unlisted> object = New<Unlisted>();

@@ -14,6 +14,7 @@
 
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Managed/Api/GUI/GUIStyle.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -310,6 +311,15 @@ namespace FieldTest
         int32_t after;
     };
 
+    // Styles of the managed API's own class.
+    class ApiDressed : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(ApiDressed, "FieldTest", "ApiDressed", MorvaEngine::ManagedBehaviour)
+    public:
+        Ref<MorvaEngine::GUIStyle> style;
+        Ref<Array<Ref<MorvaEngine::GUIStyle>>> styles;
+    };
+
     class Exposing : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(Exposing, "FieldTest", "Exposing", MorvaEngine::ManagedBehaviour)
@@ -543,6 +553,12 @@ QUORAX_REGISTER(FieldTest::Wrapped, "Game.dll")
     QUORAX_FIELD(offset);
     QUORAX_FIELD(offsets);
     QUORAX_FIELD(after);
+}
+QUORAX_REGISTER(FieldTest::ApiDressed, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(style);
+    QUORAX_FIELD(styles);
 }
 QUORAX_REGISTER(FieldTest::Dressed, "Game.dll")
 {
@@ -1178,6 +1194,37 @@ namespace scripting_test
 
     // An empty name, eight states of a reference and a colour, four offsets, the font, three
     // ints, two bools, two ints, the offset, two sizes, two bools: 348 bytes.
+    // The managed API's style registers its after-read method under the name the serializer
+    // looks up: each style read runs it once (it asks for the loading thread's font and
+    // caches a state object over each state of the record just read); writing runs nothing.
+    TEST_F(ManagedFieldTest, AStyleOfTheApiClassRunsItsAfterReadMethodOncePerStyleRead)
+    {
+        StyleTest::InstallApiStyleNatives();
+        ScopedStyleModule module(false, Script<MorvaEngine::GUIStyle>());
+        auto record = [](const Ref<MorvaEngine::GUIStyle>& style) -> GUIStyle& { return *static_cast<GUIStyle*>(style->GetNativePtr()); };
+        ManagedScriptCache* cache = CacheOf<ApiDressed>();
+        Ref<ApiDressed> source = Make<ApiDressed>();
+        source->style = New<MorvaEngine::GUIStyle>();
+        record(source->style).m_FontSize = 12;
+        source->styles = Array<Ref<MorvaEngine::GUIStyle>>::New(2);
+        source->styles->at(1) = New<MorvaEngine::GUIStyle>();
+        record(source->styles->at(1)).m_Name = "second";
+        const int before = StyleTest::ApiStyleFontLookups();
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        EXPECT_EQ(StyleTest::ApiStyleFontLookups(), before);
+
+        Ref<ApiDressed> copy = Make<ApiDressed>();
+        EXPECT_EQ(Read<BinaryReadTransfer>(bytes, copy, cache), bytes.size());
+        ASSERT_EQ(StyleTest::ApiStyleFontLookups() - before, 3) << "the field and both elements";
+        ASSERT_NE(copy->style.Get(), nullptr);
+        EXPECT_EQ(record(copy->style).m_FontSize, 12);
+        ASSERT_NE(copy->styles.Get(), nullptr);
+        ASSERT_EQ(copy->styles->get_Length(), 2);
+        EXPECT_EQ(record(copy->styles->at(1)).m_Name, core::string("second"));
+        EXPECT_EQ(copy->style->get_normal()->GetNativePtr(), &record(copy->style).m_Normal);
+        EXPECT_EQ(copy->style->get_onFocused()->GetNativePtr(), &record(copy->style).m_OnFocused);
+    }
+
     TEST_F(ManagedFieldTest, ANullStyleWritesTheDefaultStyleAndStaysNull)
     {
         ScopedStyleModule module;

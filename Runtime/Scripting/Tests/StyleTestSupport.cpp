@@ -2,6 +2,8 @@
 
 #include <stddef.h>
 
+#include <atomic>
+
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
@@ -34,6 +36,54 @@ namespace StyleTest
     }
 }
 
+namespace StyleTest
+{
+    namespace
+    {
+        std::atomic<int> s_FontLookups{0};
+
+        ::GUIStyle*& RecordOf(QuoraxObject* style) { return *reinterpret_cast<::GUIStyle**>(reinterpret_cast<char*>(style) + 16); }
+
+        void Init(QuoraxObject* self) { RecordOf(self) = MORVA_NEW(::GUIStyle, kMemDefault)(); }
+        // On the finaliser thread.
+        void Cleanup(QuoraxObject* self)
+        {
+            MORVA_DELETE(RecordOf(self), kMemDefault);
+            RecordOf(self) = nullptr;
+        }
+        void StatePointer(QuoraxObject* self, int32_t index, void** out)
+        {
+            ::GUIStyle& record = *RecordOf(self);
+            ::GUIStyleState* const states[] = {&record.m_Normal,   &record.m_Hover,   &record.m_Active,   &record.m_Focused,
+                                               &record.m_OnNormal, &record.m_OnHover, &record.m_OnActive, &record.m_OnFocused};
+            *out = index >= 0 && index < 8 ? states[index] : nullptr;
+        }
+        QuoraxObject* FontDuringLoading(QuoraxObject*)
+        {
+            ++s_FontLookups;
+            return nullptr;
+        }
+        QuoraxObject* NoBackground(QuoraxObject*) { return nullptr; }
+    }
+
+    void InstallApiStyleNatives()
+    {
+        static const bool s_Installed = [] {
+            QuoraxAddInternalCall("MorvaEngine.GUIStyle::Init()", reinterpret_cast<const void*>(&Init));
+            QuoraxAddInternalCall("MorvaEngine.GUIStyle::Cleanup()", reinterpret_cast<const void*>(&Cleanup));
+            QuoraxAddInternalCall("MorvaEngine.GUIStyle::INTERNAL_CALL_GetStyleStatePtr(MorvaEngine.GUIStyle,System.Int32,System.IntPtr&)",
+                                  reinterpret_cast<const void*>(&StatePointer));
+            QuoraxAddInternalCall("MorvaEngine.GUIStyle::GetFontInternalDuringLoadingThread()", reinterpret_cast<const void*>(&FontDuringLoading));
+            QuoraxAddInternalCall("MorvaEngine.GUIStyleState::GetBackgroundInternalFromDeserialization()",
+                                  reinterpret_cast<const void*>(&NoBackground));
+            return true;
+        }();
+        (void)s_Installed;
+    }
+
+    int ApiStyleFontLookups() { return s_FontLookups; }
+}
+
 QUORAX_REGISTER(StyleTest::Style, "MorvaEngine.dll")
 {
     QUORAX_FIELD(m_Ptr, QUORAX_PRIVATE);
@@ -43,11 +93,11 @@ QUORAX_REGISTER(StyleTest::Style, "MorvaEngine.dll")
 
 namespace scripting_test
 {
-    ScopedStyleModule::ScopedStyleModule(bool json) : m_Json(json)
+    ScopedStyleModule::ScopedStyleModule(bool json, ScriptingClassPtr styleClass) : m_Json(json)
     {
         StyleTest::Style::s_AfterReads = 0;
         StyleTest::Style::s_Throw = false;
-        m_Module.styleClass = ManagedClassOf<StyleTest::Style>();
+        m_Module.styleClass = styleClass != nullptr ? styleClass : ManagedClassOf<StyleTest::Style>();
         SetIIMGUI(&m_Module);
         InitializeSerializationCommandProviders();
         if (m_Json)

@@ -1,11 +1,13 @@
 #pragma once
 // A managed GUI style for the serialization tests: its constructor makes the native style
 // record its first field points at (as the GUI's own style does through its bindings) and
-// it counts the after-read calls the serializer makes. ScopedStyleModule stands in for the
+// it counts the after-read calls the serializer makes; stand-ins for the natives the API's
+// own style calls. ScopedStyleModule stands in for the
 // immediate-mode GUI module that reports the style class, and refills the providers so that
 // they carry the style row while it lives.
 
 #include "Platform/Quorax/Quorax.h"
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Text/GUIStyle.h"
 
@@ -30,13 +32,25 @@ namespace StyleTest
     };
 }
 
+namespace StyleTest
+{
+    // The managed API's own style (MorvaEngine::GUIStyle) over stand-ins for what it asks of
+    // the immediate-mode GUI module, which the engine does not serve yet: its native record
+    // (made by its constructor, freed by its finaliser), the addresses of the record's states,
+    // and the loading thread's font and background lookups of its after-read method, which
+    // are counted. Installed once per process.
+    void InstallApiStyleNatives();
+    int ApiStyleFontLookups();
+}
+
 namespace scripting_test
 {
     class ScopedStyleModule
     {
     public:
-        // json: the JSON kinds' tables are refilled too.
-        explicit ScopedStyleModule(bool json = false);
+        // json: the JSON kinds' tables are refilled too. styleClass: the class the module
+        // reports (StyleTest::Style when null).
+        explicit ScopedStyleModule(bool json = false, ScriptingClassPtr styleClass = nullptr);
         ~ScopedStyleModule();
         ScopedStyleModule(const ScopedStyleModule&) = delete;
         ScopedStyleModule& operator=(const ScopedStyleModule&) = delete;
