@@ -73,7 +73,8 @@ namespace StyleTest
             QuoraxAddInternalCall("MorvaEngine.GUIStyle::Cleanup()", reinterpret_cast<const void*>(&Cleanup));
             QuoraxAddInternalCall("MorvaEngine.GUIStyle::INTERNAL_CALL_GetStyleStatePtr(MorvaEngine.GUIStyle,System.Int32,System.IntPtr&)",
                                   reinterpret_cast<const void*>(&StatePointer));
-            QuoraxAddInternalCall("MorvaEngine.GUIStyle::GetFontInternalDuringLoadingThread()", reinterpret_cast<const void*>(&FontDuringLoading));
+            QuoraxAddInternalCall("MorvaEngine.GUIStyle::GetFontInternalDuringLoadingThread()",
+                                  reinterpret_cast<const void*>(&FontDuringLoading));
             QuoraxAddInternalCall("MorvaEngine.GUIStyleState::GetBackgroundInternalFromDeserialization()",
                                   reinterpret_cast<const void*>(&NoBackground));
             return true;

@@ -298,5 +298,6 @@ namespace
 
 int main(int argc, char** argv)
 {
-    return scenario::Run(argc, argv, {"morva_script_components", &ScenarioOptions, &CheckLevelScripts, "script components scenario passed"});
+    return scenario::Run(argc, argv,
+                         {"morva_script_components", &ScenarioOptions, &CheckLevelScripts, "script components scenario passed"});
 }

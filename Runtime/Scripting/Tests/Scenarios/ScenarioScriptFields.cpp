@@ -2,8 +2,9 @@
 // whose fields hold every plain serialized kind (bool and the integers of every width,
 // char, float, double, the vectors, quaternion, colours, Rect, Bounds, Matrix4x4,
 // LayerMask, PropertyName, an enum), strings, curves, gradients and rectangle offsets,
-// arrays and lists of them, nested structs (a struct in a struct) and classes, and object
-// references (a game object, a transform, the script itself and its sibling, null). The
+// arrays and lists of them, nested structs (a struct in a struct) and classes, object
+// references (a game object, a transform, the script itself and its sibling, null) and an
+// exposed reference. The
 // builder's child run fills them, and the engine's own transfer writes them into "level0";
 // the player loads the scene and each script's Awake reads its fields back against the
 // values the builder was given. Fields left null by the builder read back as the loader
@@ -96,29 +97,29 @@ public:
 
 // Every plain row once: the script's declaration, its registration, the builder's values
 // and the script's check all come from this list.
-#define PROBE_PLAIN_FIELDS(X)        \
-    X(bool, flag)                    \
-    X(uint8_t, byteValue)            \
-    X(int8_t, sbyteValue)            \
-    X(int16_t, shortValue)           \
-    X(uint16_t, ushortValue)         \
-    X(char16_t, charValue)           \
-    X(int32_t, intValue)             \
-    X(uint32_t, uintValue)           \
-    X(int64_t, longValue)            \
-    X(uint64_t, ulongValue)          \
-    X(float, floatValue)             \
-    X(double, doubleValue)           \
-    X(Vector2, v2)                   \
-    X(Vector3, v3)                   \
-    X(Vector4, v4)                   \
-    X(Quaternion, rotation)          \
-    X(Color, color)                  \
-    X(Color32, color32)              \
-    X(Rect, rect)                    \
-    X(Bounds, bounds)                \
-    X(Matrix4x4, matrix)             \
-    X(LayerMask, mask)               \
+#define PROBE_PLAIN_FIELDS(X)             \
+    X(bool, flag)                         \
+    X(uint8_t, byteValue)                 \
+    X(int8_t, sbyteValue)                 \
+    X(int16_t, shortValue)                \
+    X(uint16_t, ushortValue)              \
+    X(char16_t, charValue)                \
+    X(int32_t, intValue)                  \
+    X(uint32_t, uintValue)                \
+    X(int64_t, longValue)                 \
+    X(uint64_t, ulongValue)               \
+    X(float, floatValue)                  \
+    X(double, doubleValue)                \
+    X(Vector2, v2)                        \
+    X(Vector3, v3)                        \
+    X(Vector4, v4)                        \
+    X(Quaternion, rotation)               \
+    X(Color, color)                       \
+    X(Color32, color32)                   \
+    X(Rect, rect)                         \
+    X(Bounds, bounds)                     \
+    X(Matrix4x4, matrix)                  \
+    X(LayerMask, mask)                    \
     X(TestEngine::PropertyName, property) \
     X(Mood, mood)
 
@@ -156,6 +157,7 @@ public:
     Ref<FieldProbe> peer;
     Ref<MorvaEngine::Object> nothing;
     Ref<Array<Ref<MorvaEngine::Transform>>> chain;
+    TestEngine::ExposedReference<MorvaEngine::Transform> exposed;
     // Left null by the builder
     Ref<System::String> noText;
     Ref<Inner> noInner;
@@ -212,6 +214,7 @@ QUORAX_REGISTER(FieldProbe, "TestScripts.dll")
     QUORAX_FIELD(peer);
     QUORAX_FIELD(nothing);
     QUORAX_FIELD(chain);
+    QUORAX_FIELD(exposed);
     QUORAX_FIELD(noText);
     QUORAX_FIELD(noInner);
     QUORAX_FIELD(noInners);
@@ -444,6 +447,7 @@ void FieldProbe::Awake()
     for (int32_t i = 0; sameChain && i < 4; ++i)
         sameChain = NameOf(chain->at(i)) == links[i];
     expect(sameChain, "chain");
+    expect(Same(exposed.exposedName, Sample<TestEngine::PropertyName>(seed, 103)) && NameOf(exposed.defaultValue) == "Arm", "exposed");
 
     expect(noText.Get() != nullptr && noText->get_Length() == 0, "noText");
     expect(noInner.Get() != nullptr && noInner->x == 0 && noInner->text.Get() != nullptr && noInner->text->get_Length() == 0, "noInner");
@@ -516,7 +520,8 @@ namespace
         probe.ints = ArrayOf<int32_t, int32_t>(Ints(seed), [](const int32_t& v) { return v; });
         probe.switches = ArrayOf<bool, bool>(Switches(seed), [](const bool& v) { return v; });
         probe.texts = ArrayOf<Ref<System::String>, std::string>(Texts(seed), [](const std::string& v) { return NewString(v); });
-        probe.path = ArrayOf<Vector3, Vector3>({Sample<Vector3>(seed, 100), Sample<Vector3>(seed, 101)}, [](const Vector3& v) { return v; });
+        probe.path =
+            ArrayOf<Vector3, Vector3>({Sample<Vector3>(seed, 100), Sample<Vector3>(seed, 101)}, [](const Vector3& v) { return v; });
         probe.matrices = ArrayOf<Matrix4x4, Matrix4x4>({Sample<Matrix4x4>(seed, 102)}, [](const Matrix4x4& v) { return v; });
         probe.outers = ArrayOf<Outer, Outer>({MakeOuter(seed, 1), MakeOuter(seed, 2)}, [](const Outer& v) { return v; });
         probe.inners = Array<Ref<Inner>>::New(2);
@@ -539,6 +544,8 @@ namespace
         probe.chain->at(0) = TransformOf("Main");
         probe.chain->at(1) = TransformOf("Arm");
         probe.chain->at(2) = TransformOf("Hand");
+        probe.exposed.exposedName = Sample<TestEngine::PropertyName>(seed, 103);
+        probe.exposed.defaultValue = TransformOf("Arm");
     }
 
     // The first script on the built-in root "Main", the second on a new root "Fields".
