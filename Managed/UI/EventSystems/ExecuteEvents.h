@@ -116,8 +116,10 @@ namespace MorvaEngine::EventSystems
         for (int32_t i = 0; i < count; ++i)
         {
             Ref<Component> component = components->get_Item(i);
+            // A component of T implements IEventSystemHandler: an interface reference is the
+            // object's address, so no second type test is needed.
             if (ShouldSendToComponent<T>(component))
-                results->Add(As<IEventSystemHandler>(component));
+                results->Add(Ref<IEventSystemHandler>::FromObject(component.GetObject()));
         }
         UI::ListPool<Ref<Component>>::Release(components);
     }
