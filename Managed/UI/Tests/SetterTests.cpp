@@ -98,7 +98,7 @@ TEST_F(UiTest, GetOrAddComponentAddsOnlyWhenThereIsNone)
     EXPECT_EQ(Engine().addedTypes.size(), 1u);
 }
 
-TEST(UiPools, ObjectPoolCountsAndReusesItsElements)
+TEST_F(UiTest, ObjectPoolCountsAndReusesItsElements)
 {
     using Pool = ObjectPool<System::Collections::Generic::List<int32_t>>;
     Ref<Pool> pool = New<Pool>(nullptr, nullptr);
