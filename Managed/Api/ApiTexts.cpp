@@ -140,4 +140,39 @@ namespace MorvaEngine::ApiTexts
     }
     StringRef MoveNextResultAddressNull() { return QUORAX_STR("The address of the step result is zero."); }
     StringRef MoveNextResultAddressName() { return QUORAX_STR("returnValueAddress"); }
+
+    StringRef RequestMethodEmpty() { return QUORAX_STR("The request method cannot be null or empty."); }
+    StringRef HeaderNameEmpty() { return QUORAX_STR("The header name cannot be null or empty."); }
+    StringRef HeaderValueNull() { return QUORAX_STR("The header value cannot be null."); }
+    StringRef AudioClipHandlerNoText() { return QUORAX_STR("An audio clip download handler has no text form."); }
+    StringRef EmptyBodyText() { return QUORAX_STR(""); }
+    StringRef LocalBaseUrl() { return QUORAX_STR("http://localhost/"); }
+    StringRef HeadersNotReady() { return QUORAX_STR("The response headers cannot be read before the download has finished."); }
+    StringRef TextNotReady() { return QUORAX_STR("The text cannot be read before the download has finished."); }
+    StringRef HeaderTextNull() { return QUORAX_STR("The response header text is null."); }
+    StringRef StatusLinePrefix() { return QUORAX_STR("HTTP/"); }
+    StringRef StatusKey() { return QUORAX_STR("STATUS"); }
+    StringRef HeaderSeparator() { return QUORAX_STR(": "); }
+    StringRef HeaderJoiner() { return QUORAX_STR(", "); }
+    StringRef ContentTypeKey() { return QUORAX_STR("CONTENT-TYPE"); }
+    StringRef CharsetParameter() { return QUORAX_STR("charset"); }
+    StringRef CharsetLogPrefix() { return QUORAX_STR("Unsupported charset '"); }
+    StringRef CharsetLogSuffix() { return QUORAX_STR("': the text is decoded as UTF-8."); }
+    StringRef FormHeaderName() { return QUORAX_STR("Content-Type"); }
+    StringRef FormMediaType() { return QUORAX_STR("application/x-www-form-urlencoded"); }
+    StringRef FormPairSeparator() { return QUORAX_STR("&"); }
+    StringRef FormValueSeparator() { return QUORAX_STR("="); }
+    StringRef UrlForbiddenBytes() { return QUORAX_STR(" !\"#$%&'()*+,/:;<=>?@[\\]^`{|}"); }
+    StringRef UrlHexDigits() { return QUORAX_STR("0123456789ABCDEF"); }
+    StringRef SchemeRelativePrefix() { return QUORAX_STR("//"); }
+    StringRef RootPrefix() { return QUORAX_STR("/"); }
+    StringRef SchemeSeparator() { return QUORAX_STR(":"); }
+    StringRef AuthoritySeparator() { return QUORAX_STR("://"); }
+    StringRef EscapeMarker() { return QUORAX_STR("%"); }
+    StringRef DomainPattern()
+    {
+        return QUORAX_STR("^(localhost|[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+)"
+                          "(:[0-9]{1,5})?([/?#].*)?$");
+    }
+    StringRef NoMessageSubscriber() { return QUORAX_STR("No subscriber for the player connection message "); }
 }

@@ -145,4 +145,46 @@ namespace MorvaEngine::ApiTexts
     // SetupCoroutine.InvokeMoveNext with a zero result address.
     StringRef MoveNextResultAddressNull();  // "The address of the step result is zero."
     StringRef MoveNextResultAddressName();  // "returnValueAddress"
+
+    // [SECTION] Web requests, legacy web access and URL helpers (the HTTP and URL forms)
+    // MorvaWebRequest's managed argument checks and the audio-clip handler's text.
+    StringRef RequestMethodEmpty();       // "The request method cannot be null or empty."
+    StringRef HeaderNameEmpty();          // "The header name cannot be null or empty."
+    StringRef HeaderValueNull();          // "The header value cannot be null."
+    StringRef AudioClipHandlerNoText();   // "An audio clip download handler has no text form."
+    StringRef EmptyBodyText();            // "": DownloadHandler.GetText of no data
+    StringRef LocalBaseUrl();             // "http://localhost/": the base of a request's URL
+    // WWW before completion, and the header parser given no text.
+    StringRef HeadersNotReady();          // "The response headers cannot be read before the download has finished."
+    StringRef TextNotReady();             // "The text cannot be read before the download has finished."
+    StringRef HeaderTextNull();           // "The response header text is null."
+    // The response header text.
+    StringRef StatusLinePrefix();         // "HTTP/"
+    StringRef StatusKey();                // "STATUS"
+    StringRef HeaderSeparator();          // ": "
+    StringRef HeaderJoiner();             // ", "
+    StringRef ContentTypeKey();           // "CONTENT-TYPE"
+    StringRef CharsetParameter();         // "charset"
+    // The log line of a charset without an encoding: prefix, the name, suffix.
+    StringRef CharsetLogPrefix();         // "Unsupported charset '"
+    StringRef CharsetLogSuffix();         // "': the text is decoded as UTF-8."
+    // WWWForm.
+    StringRef FormHeaderName();           // "Content-Type"
+    StringRef FormMediaType();            // "application/x-www-form-urlencoded"
+    StringRef FormPairSeparator();        // "&"
+    StringRef FormValueSeparator();       // "="
+    // WWWTranscoder: the bytes URL encoding always escapes (every printable ASCII byte but
+    // letters, digits, "-", "_", ".", "~") and the digits of an escape.
+    StringRef UrlForbiddenBytes();
+    StringRef UrlHexDigits();             // "0123456789ABCDEF"
+    // WebRequestUtils.
+    StringRef SchemeRelativePrefix();     // "//"
+    StringRef RootPrefix();               // "/"
+    StringRef SchemeSeparator();          // ":"
+    StringRef AuthoritySeparator();       // "://"
+    StringRef EscapeMarker();             // "%"
+    // A target written as host[:port] with an optional path, query or fragment.
+    StringRef DomainPattern();
+    // PlayerConnection: a message nobody subscribed to, followed by the message's GUID.
+    StringRef NoMessageSubscriber();      // "No subscriber for the player connection message "
 }

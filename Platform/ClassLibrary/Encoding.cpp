@@ -41,6 +41,8 @@ namespace
     Encoding* s_ASCII;
     Encoding* s_Unicode;
     Encoding* s_CodePage936;
+    Encoding* s_CodePage54936;
+    Encoding* s_Latin1;
 
     void CheckRange(int32_t index, int32_t count, int32_t length, const char* indexName, const char* countName, const char* arrayName)
     {
@@ -70,6 +72,10 @@ Ref<Encoding> Encoding::GetEncoding(int32_t codepage)
             return get_Unicode();
         case 20127:
             return get_ASCII();
+        case 28591:
+            return Shared<Latin1Encoding>(s_Latin1);
+        case 54936:
+            return Shared<CodePageEncoding>(s_CodePage54936, 54936);
         case 65001:
             return get_UTF8();
         default:
@@ -78,6 +84,38 @@ Ref<Encoding> Encoding::GetEncoding(int32_t codepage)
     char text[64];
     snprintf(text, sizeof(text), "No data is available for encoding %d.", (int)codepage);
     Throw(New<NotSupportedException>(Ref<String>(QuoraxStringNew(text))));
+}
+
+Ref<Encoding> Encoding::GetEncoding(Ref<String> name)
+{
+    if (name.Get() == nullptr)
+        Throw(New<ArgumentNullException>(QUORAX_STR("name")));
+    static constexpr struct
+    {
+        const char* name;
+        int32_t codepage;
+    } kNames[] = {
+        { "utf-8", 65001 }, { "us-ascii", 20127 }, { "iso-8859-1", 28591 }, { "gb2312", 936 }, { "gbk", 936 }, { "gb18030", 54936 },
+    };
+    for (const auto& entry : kNames)
+    {
+        const int32_t length = (int32_t)strlen(entry.name);
+        if (name->get_Length() != length)
+            continue;
+        int32_t i = 0;
+        for (; i < length; ++i)
+        {
+            char16_t c = name->Chars()[i];
+            if (c >= u'A' && c <= u'Z')
+                c = (char16_t)(c + 32);
+            if (c != (char16_t)entry.name[i])
+                break;
+        }
+        if (i == length)
+            return GetEncoding(entry.codepage);
+    }
+    Throw(New<ArgumentException>(String::Concat(QUORAX_STR("'"), name, QUORAX_STR("' is not a supported encoding name.")),
+                                 QUORAX_STR("name")));
 }
 
 ByteArray Encoding::GetPreamble() { return quorax::Array<uint8_t>::New(0); }
@@ -316,6 +354,30 @@ int32_t System::Text::ASCIIEncoding::Decode(const uint8_t* bytes, int32_t count,
     return count;
 }
 
+// [SECTION] Latin-1
+int32_t System::Text::Latin1Encoding::Encode(const char16_t* chars, int32_t count, uint8_t* out)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const char16_t c = chars[i];
+        if (System::IsHighSurrogate(c) && i + 1 < count && System::IsLowSurrogate(chars[i + 1]))
+            ++i;
+        if (out != nullptr)
+            out[n] = c <= 0xFF ? (uint8_t)c : (uint8_t)'?';
+        ++n;
+    }
+    return n;
+}
+
+int32_t System::Text::Latin1Encoding::Decode(const uint8_t* bytes, int32_t count, char16_t* out)
+{
+    if (out != nullptr)
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = (char16_t)bytes[i];
+    return count;
+}
+
 // [SECTION] UTF-16 little-endian
 ByteArray System::Text::UnicodeEncoding::GetPreamble()
 {
@@ -386,7 +448,8 @@ QUORAX_REGISTER(System::Text::Encoding, "mscorlib.dll")
     QUORAX_METHOD(get_ASCII);
     QUORAX_METHOD(get_Unicode);
     QUORAX_METHOD(get_Default);
-    QUORAX_METHOD(GetEncoding);
+    QUORAX_OVERLOAD(GetEncoding, quorax::Ref<Encoding>(int32_t));
+    QUORAX_OVERLOAD(GetEncoding, quorax::Ref<Encoding>(Ref<String>));
     QUORAX_METHOD(get_CodePage);
     QUORAX_METHOD(get_WebName);
     QUORAX_METHOD(GetPreamble);
@@ -415,6 +478,11 @@ QUORAX_REGISTER(System::Text::ASCIIEncoding, "mscorlib.dll")
 }
 
 QUORAX_REGISTER(System::Text::UnicodeEncoding, "mscorlib.dll")
+{
+    QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(System::Text::Latin1Encoding, "mscorlib.dll")
 {
     QUORAX_CONSTRUCTOR();
 }

@@ -2,9 +2,10 @@
 // [SECTION] System.Text.Encoding: UTF8 (65001, no byte-order mark, each ill-formed part of
 // the input one U+FFFD, a lone surrogate EF BF BD: the runtime's own codec), ASCII
 // (20127, '?' for every code point or byte outside 0..127), Unicode (1200, UTF-16
-// little-endian, U+FFFD for a lone surrogate or an odd last byte) and GetEncoding(936)
-// (GBK through the system's converter: one '?' per code point it cannot map, U+FFFD per
-// byte it cannot read). Instances are shared: each property answers one object.
+// little-endian, U+FFFD for a lone surrogate or an odd last byte), Latin-1 (28591, '?' for
+// every code point above 255) and the code pages 936 (GBK) and 54936 (GB18030) through the
+// system's converter (one '?' per code point it cannot map, U+FFFD per byte it cannot read).
+// Instances are shared: each property answers one object.
 
 #include "Platform/ClassLibrary/String.h"
 
@@ -22,8 +23,12 @@ namespace System::Text
         static quorax::Ref<Encoding> get_ASCII();
         static quorax::Ref<Encoding> get_Unicode();
         static quorax::Ref<Encoding> get_Default();  // UTF8
-        // 0 (the default), 936, 1200, 20127, 65001; NotSupportedException for others.
+        // 0 (the default), 936, 1200, 20127, 28591, 54936, 65001; NotSupportedException for others.
         static quorax::Ref<Encoding> GetEncoding(int32_t codepage);
+        // By charset name, ignoring case: "utf-8", "us-ascii", "iso-8859-1", "gb2312" and "gbk"
+        // (936), "gb18030" (54936). ArgumentException for another name, ArgumentNullException
+        // for null.
+        static quorax::Ref<Encoding> GetEncoding(quorax::Ref<String> name);
 
         int32_t get_CodePage() { return m_CodePage; }
         virtual quorax::Ref<String> get_WebName() = 0;
@@ -99,7 +104,20 @@ namespace System::Text
         int32_t Decode(const uint8_t* bytes, int32_t count, char16_t* out) override;
     };
 
-    // A code page converted by the system's converter (only 936 is offered).
+    class Latin1Encoding : public Encoding
+    {
+        QUORAX_CLASS(Latin1Encoding, "System.Text", "Latin1Encoding", Encoding)
+
+    public:
+        Latin1Encoding() : Encoding(28591) {}
+        quorax::Ref<String> get_WebName() override { return QUORAX_STR("iso-8859-1"); }
+
+    protected:
+        int32_t Encode(const char16_t* chars, int32_t count, uint8_t* out) override;
+        int32_t Decode(const uint8_t* bytes, int32_t count, char16_t* out) override;
+    };
+
+    // A code page converted by the system's converter: 936 and 54936.
     class CodePageEncoding final : public Encoding
     {
         QUORAX_CLASS(CodePageEncoding, "System.Text", "CodePageEncoding", Encoding)

@@ -1,4 +1,4 @@
-// [SECTION] Code-page encodings through the system's iconv. One converter per direction,
+// [SECTION] Code-page encodings through the system's iconv. One converter per code page and direction,
 // opened on first use and kept (opening one is costly); a converter is not thread-safe,
 // so each conversion holds its lock. Conversions run a count pass and a fill pass, each
 // under the lock, so that no managed allocation happens while it is held.
@@ -28,8 +28,25 @@ namespace
     };
 
     std::mutex s_Lock;
-    Converter s_Encoder = { "CP936", "UTF-16LE", (iconv_t)-1, false };
-    Converter s_Decoder = { "UTF-16LE", "CP936", (iconv_t)-1, false };
+    // The code pages offered, each with its converters and its charset name.
+    struct CodePage
+    {
+        int32_t codepage;
+        const char* webName;
+        Converter encoder, decoder;
+    };
+    CodePage s_CodePages[] = {
+        { 936, "gb2312", { "CP936", "UTF-16LE", (iconv_t)-1, false }, { "UTF-16LE", "CP936", (iconv_t)-1, false } },
+        { 54936, "gb18030", { "GB18030", "UTF-16LE", (iconv_t)-1, false }, { "UTF-16LE", "GB18030", (iconv_t)-1, false } },
+    };
+
+    CodePage& CodePageOf(int32_t codepage)
+    {
+        for (CodePage& page : s_CodePages)
+            if (page.codepage == codepage)
+                return page;
+        return s_CodePages[0];  // the constructor is reached through GetEncoding only
+    }
 
     iconv_t Open(Converter& converter)
     {
@@ -49,9 +66,11 @@ namespace
         return converter.handle;
     }
 
-    [[noreturn]] void ThrowUnavailable()
+    [[noreturn]] void ThrowUnavailable(int32_t codepage)
     {
-        Throw(New<System::NotSupportedException>(QUORAX_STR("No data is available for encoding 936.")));
+        char text[64];
+        snprintf(text, sizeof(text), "No data is available for encoding %d.", (int)codepage);
+        Throw(New<System::NotSupportedException>(Ref<System::String>(QuoraxStringNew(text))));
     }
 
     // Output bytes go to out (when not null) and are counted.
@@ -76,7 +95,10 @@ namespace
     }
 }
 
-Ref<System::String> System::Text::CodePageEncoding::get_WebName() { return QUORAX_STR("gb2312"); }
+Ref<System::String> System::Text::CodePageEncoding::get_WebName()
+{
+    return Ref<System::String>(QuoraxStringNew(CodePageOf(get_CodePage()).webName));
+}
 
 // UTF-16 to the code page: a code point without a mapping (or a lone surrogate) is one '?'.
 int32_t System::Text::CodePageEncoding::Encode(const char16_t* chars, int32_t count, uint8_t* out)
@@ -85,7 +107,7 @@ int32_t System::Text::CodePageEncoding::Encode(const char16_t* chars, int32_t co
     bool available = false;
     {
         std::lock_guard<std::mutex> lock(s_Lock);
-        iconv_t cd = Open(s_Encoder);
+        iconv_t cd = Open(CodePageOf(get_CodePage()).encoder);
         available = cd != (iconv_t)-1;
         if (!available)
             count = 0;
@@ -119,7 +141,7 @@ int32_t System::Text::CodePageEncoding::Encode(const char16_t* chars, int32_t co
         }
     }
     if (!available)
-        ThrowUnavailable();
+        ThrowUnavailable(get_CodePage());
     return Checked(sink.count);
 }
 
@@ -136,7 +158,7 @@ int32_t System::Text::CodePageEncoding::Decode(const uint8_t* bytes, int32_t cou
     bool available = false;
     {
         std::lock_guard<std::mutex> lock(s_Lock);
-        iconv_t cd = Open(s_Decoder);
+        iconv_t cd = Open(CodePageOf(get_CodePage()).decoder);
         available = cd != (iconv_t)-1;
         char* in = reinterpret_cast<char*>(const_cast<uint8_t*>(bytes));
         size_t inLeft = available ? (size_t)count : 0;
@@ -156,6 +178,6 @@ int32_t System::Text::CodePageEncoding::Decode(const uint8_t* bytes, int32_t cou
         }
     }
     if (!available)
-        ThrowUnavailable();
+        ThrowUnavailable(get_CodePage());
     return Checked(units);
 }

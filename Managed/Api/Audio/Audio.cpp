@@ -200,3 +200,5 @@ QUORAX_REGISTER(MorvaEngine::AudioSettings, MorvaEngine::kImage)
     QUORAX_METHOD(InvokeOnAudioConfigurationChanged, QUORAX_PRIVATE);
     QUORAX_NESTED(MorvaEngine::AudioSettings::AudioConfigurationChangeHandler);
 }
+
+QUORAX_REGISTER_TYPE(MorvaEngine::AudioType, MorvaEngine::kImage);

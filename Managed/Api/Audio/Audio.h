@@ -12,6 +12,21 @@
 
 namespace MorvaEngine
 {
+    // The kind of encoded audio data, as the sound system takes it (0: guess from the name).
+    enum class AudioType : int32_t
+    {
+        UNKNOWN = 0,
+        IT = 10,
+        MOD = 12,
+        MPEG = 13,
+        OGGVORBIS = 14,
+        RAW = 16,
+        S3M = 17,
+        WAV = 20,
+        XM = 21,
+    };
+    QUORAX_ENUM(AudioType, "MorvaEngine", "AudioType")
+
     class AudioClip final : public Object
     {
         QUORAX_CLASS(AudioClip, "MorvaEngine", "AudioClip", Object)

@@ -275,6 +275,12 @@ namespace MorvaEngine
         return Wrap<GameObject>(QUORAX_ICALL("MorvaEngine.GameObject::Find(System.String)", QuoraxObject* (*)(QuoraxObject*))(name.GetObject()));
     }
 
+    // [SECTION] Transform
+    Ref<Transform> Transform::get_parentInternal()
+    {
+        return Wrap<Transform>(QUORAX_ICALL("MorvaEngine.Transform::get_parentInternal()", ObjectGetter)(this));
+    }
+
     // [SECTION] RectTransform
     void RectTransform::add_reapplyDriven(Ref<ReapplyHandler> value) { reapplyDriven.Add(value); }
     void RectTransform::remove_reapplyDriven(Ref<ReapplyHandler> value) { reapplyDriven.Remove(value); }
@@ -337,7 +343,11 @@ QUORAX_REGISTER(MorvaEngine::Behaviour, MorvaEngine::kImage)
     QUORAX_METHOD(get_isActiveAndEnabled);
 }
 
-QUORAX_REGISTER_TYPE(MorvaEngine::Transform, MorvaEngine::kImage);
+QUORAX_REGISTER(MorvaEngine::Transform, MorvaEngine::kImage)
+{
+    QUORAX_METHOD(get_parent);
+    QUORAX_METHOD(get_parentInternal, QUORAX_PRIVATE);
+}
 QUORAX_REGISTER(MorvaEngine::RectTransform::ReapplyHandler, MorvaEngine::kImage)
 {
     QUORAX_METHOD(Invoke);

@@ -155,6 +155,11 @@ namespace MorvaEngine
     class Transform : public Component
     {
         QUORAX_CLASS(Transform, "MorvaEngine", "Transform", Component)
+
+    public:
+        // The parent, null for a root (the UI's event chain walks it).
+        Ref<Transform> get_parent() { return get_parentInternal(); }
+        Ref<Transform> get_parentInternal();
     };
 
     // The engine's UI transform. The engine calls SendReapplyDrivenProperties by name when the

@@ -9,6 +9,7 @@ namespace MorvaEngine
 }
 
 QUORAX_REGISTER_TYPE(MorvaEngine::Texture, MorvaEngine::kImage);
+QUORAX_REGISTER_TYPE(MorvaEngine::Texture2D, MorvaEngine::kImage);
 
 QUORAX_REGISTER(MorvaEngine::Shader, MorvaEngine::kImage)
 {

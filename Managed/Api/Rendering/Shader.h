@@ -11,6 +11,12 @@ namespace MorvaEngine
         QUORAX_CLASS(Texture, "MorvaEngine", "Texture", Object)
     };
 
+    // A 2D image (first cut: the type of a downloaded picture).
+    class Texture2D final : public Texture
+    {
+        QUORAX_CLASS(Texture2D, "MorvaEngine", "Texture2D", Texture)
+    };
+
     class Shader final : public Object
     {
         QUORAX_CLASS(Shader, "MorvaEngine", "Shader", Object)

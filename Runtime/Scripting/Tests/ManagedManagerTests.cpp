@@ -319,7 +319,8 @@ TEST(ClassTable, ATypeGetsItsOwnClassOrItsNearestBasesBelowObject)
         {"Light", &ManagedClassOf<MorvaEngine::Light>},
         {"Projector", &ManagedClassOf<MorvaEngine::Behaviour>},       // Behaviour
         {"MeshRenderer", &ManagedClassOf<MorvaEngine::Component>},    // Renderer, Component
-        {"Texture2D", &ManagedClassOf<MorvaEngine::Texture>},         // Texture
+        {"Texture2D", &ManagedClassOf<MorvaEngine::Texture2D>},
+        {"Cubemap", &ManagedClassOf<MorvaEngine::Texture2D>},         // Texture2D
         {"ScriptingTestWidget", &ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>},
         {"ScriptingTestGadget", &ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>},
         {"ScriptingTestPlain", &None},  // its namesake is no MorvaEngine.Object

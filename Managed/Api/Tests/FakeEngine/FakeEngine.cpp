@@ -10,6 +10,7 @@
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Math/Matrix4x4.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Platform/Host/HostInput.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -292,6 +293,12 @@ namespace fake_engine
         // Component
         static QuoraxObject* ComponentTransform(QuoraxObject* self) { return FakeEngine::WrapperOf(ComponentOf(self)->gameObject->components[0]); }
         static QuoraxObject* ComponentGameObject(QuoraxObject* self) { return FakeEngine::WrapperOf(ComponentOf(self)->gameObject); }
+        static QuoraxObject* TransformParent(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::get_parentInternal()", self);
+            const NativeGameObject* parent = ComponentOf(self)->gameObject->parent;
+            return parent != nullptr ? FakeEngine::WrapperOf(parent->components[0]) : nullptr;
+        }
         static void FastPath(NativeGameObject* go, const char* call, QuoraxObject* type, void* address)
         {
             QuoraxObject** slot = static_cast<QuoraxObject**>(address) - 1;
@@ -733,6 +740,7 @@ namespace fake_engine
             FAKE("MorvaEngine.ScriptableObject::Internal_CreateScriptableObject(MorvaEngine.ScriptableObject)", CreateScriptableObject),
             FAKE("MorvaEngine.Component::get_transform()", ComponentTransform),
             FAKE("MorvaEngine.Component::get_gameObject()", ComponentGameObject),
+            FAKE("MorvaEngine.Transform::get_parentInternal()", TransformParent),
             FAKE("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", ComponentFastPath),
             FAKE("MorvaEngine.Component::GetComponent(System.String)", ComponentByName),
             FAKE("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", ComponentsForList),
@@ -824,6 +832,7 @@ namespace fake_engine
             for (const Registration& r : kRegistrations)
                 QuoraxAddInternalCall(r.name, r.function);
             InstallForwarderFakes();
+            InstallNetworkFakes();
             m_Installed = true;
         }
         Reset();
@@ -840,6 +849,7 @@ namespace fake_engine
     void FakeEngine::Reset()
     {
         ResetForwarderFakes();
+        ResetNetworkFakes();
         for (NativeObject* native : m_Objects)
         {
             if (QuoraxObject* wrapper = WrapperOf(native))

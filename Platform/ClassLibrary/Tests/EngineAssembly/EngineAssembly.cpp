@@ -125,16 +125,6 @@ void TestEngine::SetExtractedStackTrace(const char* trace)
 void SendMouseEvents::SetMouseMoved() { CountCall("SendMouseEvents.SetMouseMoved"); }
 void SendMouseEvents::DoSendMouseEvents(int32_t) { CountCall("SendMouseEvents.DoSendMouseEvents"); }
 
-namespace TestEngine::Networking::PlayerConnection
-{
-    void PlayerConnection::ConnectedCallbackInternal(int32_t) { CountCall("PlayerConnection.ConnectedCallbackInternal"); }
-    void PlayerConnection::DisconnectedCallback(int32_t) { CountCall("PlayerConnection.DisconnectedCallback"); }
-    void PlayerConnection::MessageCallbackInternal(System::IntPtr, uint64_t, uint64_t, Ref<String>)
-    {
-        CountCall("PlayerConnection.MessageCallbackInternal");
-    }
-}
-
 namespace TestEngine::SocialPlatforms::GameCenter
 {
     // [SECTION] Recorded Game Center calls
@@ -640,12 +630,6 @@ QUORAX_REGISTER(TestEngine::SendMouseEvents, kImage)
 {
     QUORAX_METHOD(SetMouseMoved, QUORAX_PRIVATE);
     QUORAX_METHOD(DoSendMouseEvents, QUORAX_PRIVATE);
-}
-QUORAX_REGISTER(TestEngine::Networking::PlayerConnection::PlayerConnection, kImage)
-{
-    QUORAX_METHOD(ConnectedCallbackInternal, QUORAX_PRIVATE);
-    QUORAX_METHOD(DisconnectedCallback, QUORAX_PRIVATE);
-    QUORAX_METHOD(MessageCallbackInternal, QUORAX_PRIVATE);
 }
 QUORAX_REGISTER(TestEngine::StackTraceUtility, kImage)
 {

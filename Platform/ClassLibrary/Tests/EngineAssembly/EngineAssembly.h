@@ -2,7 +2,7 @@
 // [SECTION] The test engine assembly: the classes of "MorvaEngine.dll" that the managed API
 // (Managed/Api, morva::managed_api) does not hold yet, for the test executables that run the
 // scripting bridge over the real API: the property name and exposed reference records, the
-// text asset, the player connection's and the mouse events' entry points, the Game Center
+// text asset, the mouse events' entry points, the Game Center
 // platform with its records and leaderboard, and the stack-trace helpers the engine calls by
 // name (StackTraceUtility). Each goes once the API holds it: no executable may hold two
 // classes of one name. Entry points count their calls (CallCount), so that a test can see
@@ -190,19 +190,6 @@ namespace TestEngine
         static void SetMouseMoved();
         static void DoSendMouseEvents(int32_t skipRenderTextureCameras);
     };
-
-    namespace Networking::PlayerConnection
-    {
-        class PlayerConnection final : public MorvaEngine::ScriptableObject
-        {
-            QUORAX_CLASS(PlayerConnection, "MorvaEngine.Networking.PlayerConnection", "PlayerConnection", MorvaEngine::ScriptableObject)
-
-        public:
-            static void ConnectedCallbackInternal(int32_t playerId);
-            static void DisconnectedCallback(int32_t playerId);
-            static void MessageCallbackInternal(System::IntPtr data, uint64_t size, uint64_t guid, Ref<System::String> messageId);
-        };
-    }
 
     // [SECTION] The helpers the engine calls by name
     // Exception texts for the log. C++ code has no managed frames, so stack texts are empty.

@@ -443,13 +443,8 @@ TEST(EngineAssembly, EntryPointsCountTheirCalls)
     void* skipping[] = { &skip };
     QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "SendMouseEvents", "DoSendMouseEvents"), nullptr, skipping, &exception);
     QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "SendMouseEvents", "DoSendMouseEvents"), nullptr, skipping, &exception);
-    int32_t player = 3;
-    void* connected[] = { &player };
-    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine.Networking.PlayerConnection", "PlayerConnection", "ConnectedCallbackInternal"), nullptr,
-                        connected, &exception);
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents"), 2);
-    EXPECT_EQ(CallCount("PlayerConnection.ConnectedCallbackInternal"), 1);
     EXPECT_EQ(CallCount("SendMouseEvents.SetMouseMoved"), 0);
     ResetCallCounts();
     EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents"), 0);

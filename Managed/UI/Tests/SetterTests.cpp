@@ -1,0 +1,130 @@
+// The set-if-changed setters, the layout group's property setter and its rebuild mark, the
+// drop-down's component lookup and the pools.
+#include "Managed/UI/Layout/LayoutGroup.h"
+#include "Managed/UI/Tests/UiTestSupport.h"
+#include "Managed/UI/Utility/SetPropertyUtility.h"
+#include "Managed/UI/Widgets/Dropdown.h"
+#include "Managed/Api/Math/Vector.h"
+#include "Managed/Api/UI/Canvas.h"
+
+using namespace ui_test;
+using MorvaEngine::UI::ListPool;
+using MorvaEngine::UI::ObjectPool;
+using MorvaEngine::UI::SetPropertyUtility;
+using fake_engine::LogSink;
+
+namespace
+{
+    // A group that counts its rebuild marks and exposes its setter.
+    class CountingGroup final : public MorvaEngine::UI::LayoutGroup
+    {
+        QUORAX_CLASS(CountingGroup, "", "CountingGroup", MorvaEngine::UI::LayoutGroup)
+
+    public:
+        template<class T> void Set(T& field, T value) { SetProperty(field, value); }
+        int32_t marks;
+        int32_t spacing;
+        float width;
+        Vector2 offset;
+        Ref<System::String> title;
+
+    protected:
+        void SetDirty() override
+        {
+            ++marks;
+            LayoutGroup::SetDirty();
+        }
+    };
+
+    class TestDropdown final : public MorvaEngine::UI::Dropdown
+    {
+        QUORAX_CLASS(TestDropdown, "", "TestDropdown", MorvaEngine::UI::Dropdown)
+
+    public:
+        template<class T> static Ref<T> Find(Ref<GameObject> go) { return GetOrAddComponent<T>(go); }
+    };
+}
+
+TEST(SetPropertyUtility, StoresOnlyAChange)
+{
+    int32_t number = 3;
+    EXPECT_FALSE(SetPropertyUtility::SetStruct(number, 3));
+    EXPECT_TRUE(SetPropertyUtility::SetStruct(number, 4));
+    EXPECT_EQ(number, 4);
+    float f = NAN;
+    EXPECT_FALSE(SetPropertyUtility::SetStruct(f, NAN));  // the default comparer finds NaN equal to NaN
+    Vector2 v = { 1.0f, 2.0f };
+    EXPECT_FALSE(SetPropertyUtility::SetStruct(v, Vector2{ 1.0f, 2.0f }));
+    EXPECT_TRUE(SetPropertyUtility::SetStruct(v, Vector2{ 1.0f, 2.5f }));
+    EXPECT_EQ(v.y, 2.5f);
+    bool b = false;
+    EXPECT_FALSE(SetPropertyUtility::SetStruct(b, false));
+
+    Ref<System::String> text;
+    EXPECT_FALSE(SetPropertyUtility::SetClass<System::String>(text, nullptr));  // null to null
+    EXPECT_TRUE(SetPropertyUtility::SetClass(text, Str("a")));
+    EXPECT_FALSE(SetPropertyUtility::SetClass(text, Str("a")));  // equal by Equals, another object
+    EXPECT_TRUE(SetPropertyUtility::SetClass<System::String>(text, nullptr));
+    EXPECT_TRUE(text.Get() == nullptr);
+}
+
+TEST_F(UiTest, TheLayoutGroupsSetterMarksTheRebuildOnlyOnAChange)
+{
+    Ref<GameObject> go = Engine().CreateGameObject("Layout");
+    Ref<CountingGroup> group = Cast<CountingGroup>(Engine().AddComponent(go, ClassOf<CountingGroup>()));
+    group->Set(group->spacing, 0);
+    group->Set(group->width, 0.0f);
+    group->Set(group->offset, Vector2{ 0.0f, 0.0f });
+    group->Set<Ref<System::String>>(group->title, nullptr);
+    EXPECT_EQ(group->marks, 0);
+    group->Set(group->spacing, 5);
+    group->Set(group->width, 1.5f);
+    group->Set(group->offset, Vector2{ 0.0f, 1.0f });
+    group->Set(group->title, Str("t"));
+    EXPECT_EQ(group->marks, 4);
+    group->Set(group->title, Str("t"));
+    group->Set(group->spacing, 5);
+    EXPECT_EQ(group->marks, 4);
+    EXPECT_EQ(group->spacing, 5);
+    EXPECT_EQ(Utf8(group->title), "t");
+}
+
+TEST_F(UiTest, GetOrAddComponentAddsOnlyWhenThereIsNone)
+{
+    Ref<GameObject> go = Engine().CreateGameObject("List");
+    Ref<CanvasGroup> added = TestDropdown::Find<CanvasGroup>(go);
+    ASSERT_TRUE(Object::op_Implicit(added));
+    EXPECT_EQ(TestDropdown::Find<CanvasGroup>(go).Get(), added.Get());
+    EXPECT_EQ(Engine().addedTypes.size(), 1u);
+}
+
+TEST_F(UiTest, ObjectPoolCountsAndReusesItsElements)
+{
+    using Pool = ObjectPool<System::Collections::Generic::List<int32_t>>;
+    Ref<Pool> pool = New<Pool>(nullptr, nullptr);
+    EXPECT_EQ(pool->get_countAll() + pool->get_countActive() + pool->get_countInactive(), 0);
+    Ref<System::Collections::Generic::List<int32_t>> element = pool->Get();
+    EXPECT_EQ(pool->get_countAll(), 1);
+    EXPECT_EQ(pool->get_countActive(), 1);
+    pool->Release(element);
+    EXPECT_EQ(pool->get_countInactive(), 1);
+    EXPECT_EQ(pool->get_countActive(), 0);
+    {
+        LogSink sink;
+        pool->Release(element);  // twice in a row: logged, not stacked again
+        EXPECT_EQ(sink.entries.size(), 1u);
+        EXPECT_EQ(pool->get_countInactive(), 1);
+    }
+    EXPECT_EQ(pool->Get().Get(), element.Get());
+    EXPECT_EQ(pool->get_countAll(), 1);
+
+    Ref<System::Collections::Generic::List<int32_t>> list = ListPool<int32_t>::Get();
+    list->Add(7);
+    ListPool<int32_t>::Release(list);
+    Ref<System::Collections::Generic::List<int32_t>> again = ListPool<int32_t>::Get();
+    EXPECT_EQ(again.Get(), list.Get());
+    EXPECT_EQ(again->get_Count(), 0);
+}
+
+QUORAX_REGISTER_TYPE(CountingGroup, "Assembly-CSharp.dll");
+QUORAX_REGISTER_TYPE(TestDropdown, "Assembly-CSharp.dll");

@@ -1,0 +1,81 @@
+// Regular expressions: matching with the offered options, Unicode text, and the errors.
+#include "Platform/ClassLibrary/RegularExpressions/Regex.h"
+#include "Platform/ClassLibrary/Tests/StringTestSupport.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace text_test;
+using System::Text::RegularExpressions::Regex;
+using System::Text::RegularExpressions::RegexOptions;
+
+TEST(Regex, MatchesWithTheOptions)
+{
+    struct Case
+    {
+        const char* pattern;
+        RegexOptions options;
+        std::u16string input;
+        bool matches;
+    };
+    const Case cases[] = {
+        { "^[a-z]+\\.com$", RegexOptions::None, u"example.com", true },
+        { "^[a-z]+\\.com$", RegexOptions::None, u"Example.com", false },
+        { "^[a-z]+\\.com$", RegexOptions::IgnoreCase, u"Example.COM", true },
+        { "a.b", RegexOptions::None, u"a\nb", false },
+        { "a.b", RegexOptions::Singleline, u"a\nb", true },
+        { "^b$", RegexOptions::None, u"a\nb\nc", false },
+        { "^b$", RegexOptions::Multiline, u"a\nb\nc", true },
+        { "a b # spaced", RegexOptions::IgnorePatternWhitespace, u"ab", true },
+        { "(\\d+)-\\1", RegexOptions::None, u"12-12", true },
+        { "(\\d+)-\\1", RegexOptions::None, u"12-13", false },
+        { "^\\w+$", RegexOptions::None, u"\u4f60\u597d", true },           // letters beyond ASCII
+        { "^.$", RegexOptions::None, std::u16string{ 0xD83D, 0xDE00 }, true }, // one code point
+        { "x", RegexOptions::None, std::u16string{ u'a', 0xD800, u'x' }, true }, // a lone surrogate
+        { "", RegexOptions::None, u"", true },
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(New<Regex>(Str(c.pattern), c.options)->IsMatch(S(c.input)), c.matches) << c.pattern;
+        if (c.options == RegexOptions::None)
+        {
+            EXPECT_EQ(Regex::IsMatch(S(c.input), Str(c.pattern)), c.matches) << c.pattern;
+        }
+    }
+    EXPECT_EQ(Utf8(New<Regex>(Str("a+"))->ToString()), "a+");
+}
+
+TEST(Regex, RefusesBadPatternsOptionsAndNulls)
+{
+    const std::string message = RaisedMessage<System::ArgumentException>([] { New<Regex>(Str("(a")); });
+    EXPECT_EQ(message.rfind("parsing \"(a\" - ", 0), 0u) << message;
+    Raised<System::ArgumentException>([] { New<Regex>(Str("[z-a]")); });
+    Raised<System::ArgumentOutOfRangeException>([] { New<Regex>(Str("a"), RegexOptions::RightToLeft); });
+    Raised<System::ArgumentNullException>([] { New<Regex>(Ref<System::String>()); });
+    Raised<System::ArgumentNullException>([] { New<Regex>(Str("a"))->IsMatch(Ref<System::String>()); });
+}
+
+TEST(Regex, OneObjectMatchesOnManyThreadsAtOnce)
+{
+    Ref<Regex> domain = New<Regex>(Str("^[a-z0-9-]+(\\.[a-z0-9-]+)+(:\\d+)?(/.*)?$"), RegexOptions::IgnoreCase);
+    QuoraxGCHandle handle = QuoraxGCHandleNew(domain.GetObject(), false);
+    std::atomic<int> wrong{ 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            RunAttached([&] {
+                Ref<Regex> shared = Ref<Regex>::FromObject(QuoraxGCHandleGetTarget(handle));
+                for (int i = 0; i < 200; ++i)
+                {
+                    const bool odd = ((i + t) & 1) != 0;
+                    if (shared->IsMatch(Str(odd ? "cdn.example.com:8080/a" : "not a host")) != odd)
+                        ++wrong;
+                }
+            });
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    QuoraxGCHandleFree(handle);
+    EXPECT_EQ(wrong.load(), 0);
+}
