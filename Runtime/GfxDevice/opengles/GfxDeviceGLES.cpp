@@ -206,6 +206,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     MakeMasterContextCurrent();
     DeleteDefaultChannelBuffers();
     DeleteDynamicVBO();
+    ReleaseComputeResources();
     m_State.m_UniformBuffers.Clear();
     ReleaseVertexDeclarations();
     DataBufferPoolGLES::Destroy();
@@ -670,6 +671,7 @@ void GfxDeviceGLES::RegisterSurfaceTexture(RenderSurfaceBase* surface, uint32_t 
         record->m_Format = (uint32_t)row;
         record->m_Width = (uint32_t)surface->width;
         record->m_Height = (uint32_t)surface->height;
+        record->m_ImageFormat = m_GL.GetFormatRow(row).internalFormat;
     }
 }
 

@@ -85,6 +85,9 @@ struct VertexDeclarationCacheGLES;
 struct TextureGLES;
 class FramebufferCacheGLES;
 struct ColorRGBAf;
+struct ComputeResourcesGLES;
+struct GpuProgramBuiltinMatrix;
+struct ComputeBufferCounter;
 
 // The GL names behind one render surface: a surface the device made for a render texture
 // or one over the shell's objects (GLESCreateRenderSurface). framebuffer is the shell's
@@ -92,6 +95,14 @@ struct ColorRGBAf;
 enum : uint32_t
 {
     kSurfaceShadowComparison = 8,  // a depth texture sampled with comparison
+};
+
+// Where the bound program reads one of the six object and camera matrices.
+struct BuiltinMatrixUniformGLES
+{
+    bool used = false;
+    const GpuProgramBuiltinMatrix* description = nullptr;
+    int32_t uniformBufferIndex = -1;  // the constant buffer set's entry; -1 a plain uniform
 };
 
 struct RenderSurfaceGLES
@@ -150,6 +161,8 @@ public:
 
     // [SECTION] Shaders
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Declares a constant buffer of the bound programs to the device's set.
+    void SetConstantBufferInfo(int nameId, int size, const void* data) override;
     void SetShadersMainThread(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
                               const void* parameterData) override;
     bool IsShaderActive(int shaderStage) const override;
@@ -169,6 +182,10 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
                      const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
                      uint32_t channelMask) override;
+    // Without base-vertex draws the attributes stay as the last draw bound them.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+                             VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer,
+                             uint32_t argsOffset) override;
 
     // [SECTION] Render surfaces and targets
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
@@ -226,6 +243,40 @@ public:
     int GetDefaultRenderTextureFormat() const override;
     int GetDefaultHDRRenderTextureFormat() const override;
 
+    // [SECTION] Compute, random-write targets and barriers (ComputeGLES.cpp). Nothing
+    // happens without compute support; unknown ids and null programs are skipped.
+    void* GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
+    // Copies at most the buffer's count x stride bytes.
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() const override;
+    // code: the GLSL compute source.
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void ResolveComputeProgramResources(ComputeProgram* program, ComputeKernelRecord& kernel) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* outBuffers) override;
+    void DestroyComputeConstantBuffers(int count, const ComputeBufferID* buffers) override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) override;
+    void SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, size_t size,
+                           const void* data) override;
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
+    void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID buffer, uint32_t offset) override;
+    void DrawProcedural(int topology, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(int topology, ComputeBufferID buffer, uint32_t offset) override;
+    void DrawProceduralIndexed(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount) override;
+    void DrawProceduralIndexedIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID argsBuffer,
+                                       uint32_t offset) override;
+
     // [SECTION] Own operations
     // Makes or adopts the context, initialises the wrapper for it and the state records.
     virtual bool Init(uint32_t level);
@@ -244,6 +295,23 @@ public:
 
 private:
     friend class FramebufferCacheGLES;
+    // Barriers: owed when something reads a resource written (epoch) after the kind's
+    // last barrier, issued now before CPU-side reads and copies, flushed before draws and
+    // dispatches under m_State.m_BarrierMask.
+    void OweBarrier(int kind, uint64_t epoch);
+    void IssueBarrier(int kind, uint64_t epoch);
+    void FlushBarriers();
+    void MarkWritten(uint64_t& epoch);
+    void BindImageTexture(int unit, TextureID texture);
+    void BindComputeBuffer(ComputeBufferID id, uint32_t binding, ComputeBufferCounter counter, bool used, bool written);
+    void BindRandomWriteTargets();
+    ComputeResourcesGLES& Compute();
+    void BindProgramBuffers(const GpuProgramParameters& params, const uint8_t* records);
+    void BuildBuiltinMatrixTable();
+    void UploadBuiltinMatrix(int index, const Matrix4x4f& matrix);
+    void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount);
+    void ReleaseComputeResources();
+    uint32_t IndirectArgumentsBuffer(ComputeBufferID id);
     // The colour, depth and stencil parts the framebuffer cache found clearable.
     void ClearBody(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil);
     // The shell's master context (its hook), else the one current at Init, made current here.
@@ -281,6 +349,8 @@ private:
     VertexDeclarationCacheGLES* m_VertexDeclarations = nullptr;
     RenderSurfaceBase* m_ShellColor = nullptr;  // the pair of the last CreateSurfaceFramebuffers
     RenderSurfaceBase* m_ShellDepth = nullptr;
+    ComputeResourcesGLES* m_Compute = nullptr;  // compute and constant buffers, counters
+    BuiltinMatrixUniformGLES m_BuiltinMatrixUniforms[6];
 };
 
 // Renderer kinds 8 (level ES 2.0), 11 (ES 3.1 lowered to what the shell chose) and 17

@@ -102,6 +102,7 @@ uint64_t UploadTextureGLES(GLWrapperGLES& gl, int textureId, TextureGLES& record
     record.m_Depth = (uint32_t)(record.m_Target == GL_TEXTURE_CUBE_MAP ? 6 : depth);
     int levels = complete;
     const FormatRowGLES& rowInfo = gl.GetFormatRow(row);
+    record.m_ImageFormat = rowInfo.internalFormat;
     if (arrays || (rowInfo.flags & kFormatFlagStorage) != 0)
         levels = gl.AllocateTextureStorage(record.m_GLName, record.m_Target, row, complete, width, height,
                                            arrays ? faces : depth);
@@ -202,7 +203,10 @@ void GfxDeviceGLES::SetTextures(int, int count, const GfxTextureBinding* binding
     {
         const TextureGLES* record = FindRecord(bindings[i].texture);
         if (record != nullptr && record->m_GLName != kGLInvalidName)
+        {
+            OweBarrier(kBarrierTextureFetch, record->m_LastWriteEpoch);
             m_State.SetTextureUnit(record->m_GLName, record->m_Target, bindings[i].unit, 4);
+        }
         else
             m_State.SetTextureUnit(0, GL_TEXTURE_2D, bindings[i].unit, 4);
     }
@@ -247,6 +251,7 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, const uint8_t* data, size
                                     int format, int mipCount, uint32_t, int colorSpace)
 {
     TextureGLES* record = EnsureTexture(texture, GL_TEXTURE_2D);
+    OweBarrier(kBarrierTextureUpdate, record->m_LastWriteEpoch);
     UploadTextureGLES(m_GL, texture, *record, format, data, size, 0, 1, width, height, 1, mipCount, colorSpace);
     InvalidateTextureUnit(0);
 }
@@ -255,6 +260,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
                                       int format, int mipCount, uint32_t, int colorSpace)
 {
     TextureGLES* record = EnsureTexture(texture, GL_TEXTURE_CUBE_MAP);
+    OweBarrier(kBarrierTextureUpdate, record->m_LastWriteEpoch);
     UploadTextureGLES(m_GL, texture, *record, format, data, size, faceSize, 6, width, width, 1, mipCount, colorSpace);
     InvalidateTextureUnit(0);
 }
@@ -263,6 +269,7 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
                                     int depth, int format, int mipCount, uint32_t)
 {
     TextureGLES* record = EnsureTexture(texture, GL_TEXTURE_3D);
+    OweBarrier(kBarrierTextureUpdate, record->m_LastWriteEpoch);
     UploadTextureGLES(m_GL, texture, *record, format, data, size, 0, 1, width, height, depth, mipCount, 0);
     InvalidateTextureUnit(0);
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -222,6 +223,35 @@ namespace
     }
 
 
+
+    // The dynamic vertex buffer's mode follows the capability: one exactly sized buffer per
+    // chunk, or chunks sub-allocated from buffers of at least 1 MiB (vertices) and 64 KiB.
+    TEST_F(GfxDeviceGLESRecorded, TheDynamicBufferModeFollowsTheCapability)
+    {
+        struct Case
+        {
+            bool subAllocate;
+            int mode;
+            uint64_t vertexBytes, indexBytes;
+        };
+        for (const Case& c : {Case{false, GenericDynamicVBO::kModeBufferPerAllocation, 100, 12},
+                              Case{true, GenericDynamicVBO::kModeSubAllocate, 0x100000, 0x10000}})
+        {
+            GetGraphicsCaps().gl.subAllocateDynamicBuffers = c.subAllocate;
+            DynamicVBO* made = device->CreateDynamicVBO();
+            GenericDynamicVBO& vbo = *static_cast<GenericDynamicVBO*>(made);
+            EXPECT_EQ(vbo.GetMode(), c.mode);
+            DynamicChunkHandle chunk;
+            ASSERT_TRUE(vbo.AcquireChunk(20, 5, 6, 0, chunk));
+            vbo.ReleaseChunk(chunk, 5, 6);
+            ASSERT_EQ(vbo.GetVertexBuffers().size(), 1u);
+            ASSERT_EQ(vbo.GetIndexBuffers().size(), 1u);
+            EXPECT_EQ(vbo.GetVertexBuffers()[0]->GetDesc().size, c.vertexBytes) << c.mode;
+            EXPECT_EQ(vbo.GetIndexBuffers()[0]->GetDesc().size, c.indexBytes) << c.mode;
+            MORVA_DELETE(made, kMemGfxDevice);
+        }
+        GetGraphicsCaps().gl.subAllocateDynamicBuffers = false;
+    }
 
     TEST_F(GfxDeviceGLESRecorded, AScaledBlitOfAMultisampledSourceResolvesThroughTheIntermediate)
     {
