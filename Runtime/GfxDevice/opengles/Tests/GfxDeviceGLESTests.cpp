@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -887,6 +888,80 @@ namespace
         EXPECT_EQ(RecordingGLES::CallsStartingWith("glUniform4fv").size(), 2u);
     }
 
+
+    // A uniform block: the value goes into the device's constant buffer at its offset, the
+    // view-projection matrix the device keeps too; both reach the draw.
+    TEST_F(GfxDeviceGLESPixels, AUniformBlockTakesItsValueAndTheViewProjectionMatrix)
+    {
+        const char* source =
+            "#version 300 es\n"
+            "layout(std140) uniform Params { vec4 _Tint; mat4 morva_MatrixVP; };\n"
+            "#ifdef VERTEX\n"
+            "in vec4 in_POSITION0;\n"
+            "void main() { gl_Position = morva_MatrixVP * in_POSITION0; }\n"
+            "#endif\n"
+            "#ifdef FRAGMENT\n"
+            "out vec4 fragColor;\n"
+            "void main() { fragColor = _Tint; }\n"
+            "#endif\n";
+        GpuProgramParameters blockParams;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &blockParams;
+        GlslGpuProgramGLES* blockProgram =
+            static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(4, source, strlen(source), output));
+        ASSERT_TRUE(blockProgram->IsSupported());
+        ASSERT_EQ(blockParams.GetConstantBufferCount(), 1);
+        const GpuProgramValueParams& list = blockParams.GetConstantBuffer(0).valueParams;
+        FastPropertyName tint;
+        tint.Init("_Tint");
+        int position = -1;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].nameID == tint.index)
+                position = (int)i;
+        ASSERT_GE(position, 0);
+
+        // x mirrored: the triangle of the left half lands on the right half.
+        Matrix4x4f mirror;
+        mirror.SetIdentity();
+        mirror.Get(0, 0) = -1.0f;
+        device->GetBuiltinParamValues().GetMatrix(kShaderMatViewProjection) = mirror;
+        const float in[2][2] = {{2.25f, 2.25f}, {30.25f, 2.25f}};
+        std::vector<float> ndc = {in[0][0] / 32 - 1, in[0][1] / 32 - 1, 0, in[1][0] / 32 - 1, in[1][1] / 32 - 1, 0,
+                                  in[0][0] / 32 - 1, 60.25f / 32 - 1, 0};
+        device->UpdateBuffer(vertices, ndc.data(), 0);
+        const float magenta[4] = {1, 0, 1, 1};
+        std::vector<uint8_t> block;
+        auto word = [&block](uint32_t value) { block.insert(block.end(), (uint8_t*)&value, (uint8_t*)&value + 4); };
+        word(0xFFFF);  // no global values
+        word((1u << 16) | (uint32_t)position);
+        block.insert(block.end(), (const uint8_t*)magenta, (const uint8_t*)magenta + 16);
+        word(0xFFFF);
+        word(0);  // no textures
+        word(0xFFFFFFFF);
+        GpuProgram* programs[kShaderStageCount] = {nullptr, blockProgram};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &blockParams};
+        const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        device->SetShadersThreadable(programs, parameters, values);
+        RecordingGLES::ClearCalls();
+        DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        EXPECT_NE(RecordingGLES::Find("glBindBufferBase(0x8A11, 0, "), -1) << "the block's buffer bound";
+        EXPECT_EQ(RecordingGLES::Find("glUniform"), -1) << "nothing of the block goes as a plain uniform";
+        const float a[2] = {64 - in[0][0], in[0][1]}, b[2] = {64 - in[1][0], in[1][1]}, c[2] = {64 - in[0][0], 60.25f};
+        const uint8_t inside[4] = {255, 0, 255, 255}, outside[4] = {0, 0, 0, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize,
+                                         [&](float x, float y) { return pixel_test::InsideTriangle(x, y, a, b, c); },
+                                         inside, outside),
+                    0, "uniform-block");
+        // Drawn again unchanged: the buffer is not uploaded a second time.
+        RecordingGLES::ClearCalls();
+        device->SetShadersThreadable(programs, parameters, values);
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        EXPECT_EQ(RecordingGLES::Find("glBufferSubData"), -1);
+        EXPECT_EQ(RecordingGLES::Find("glBufferData"), -1);
+        MORVA_DELETE(blockProgram, kMemGfxDevice);
+    }
 
     TEST_F(GfxDeviceGLESPixels, TheShellsSurfacesGetAFramebufferAndBecomeTheBackBuffer)
     {
