@@ -79,6 +79,19 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc, const void* in
     return buffer;
 }
 
+DataBufferGLES* GfxDeviceGLES::BufferStorage(GfxBuffer* buffer, bool whole)
+{
+    BufferGLES* gles = static_cast<BufferGLES*>(buffer);
+    if (gles == nullptr)
+        return nullptr;
+    if (!whole)
+        return gles->data;
+    DataBufferGLES* storage = EnsureStorage(*gles, gles->GetDesc().size);
+    if (storage != nullptr)
+        storage->EnsureSize(gles->GetDesc().size);
+    return storage;
+}
+
 void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t)
 {
     BufferGLES* gles = static_cast<BufferGLES*>(buffer);

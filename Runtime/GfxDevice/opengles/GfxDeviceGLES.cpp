@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -204,6 +205,7 @@ GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
 GfxDeviceGLES::~GfxDeviceGLES()
 {
     MakeMasterContextCurrent();
+    ReleaseTransformFeedbackPrograms(m_GL);
     DeleteDefaultChannelBuffers();
     DeleteDynamicVBO();
     ReleaseComputeResources();
@@ -524,6 +526,7 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
 void GfxDeviceGLES::ReloadResources()
 {
     DataBufferPoolGLES::Get().ReleaseAll();
+    ReleaseTransformFeedbackPrograms(m_GL);
     ReloadGraphicsResources(kGfxReloadRenderTextures | kGfxReloadShaders | kGfxReloadTextures);
     InvalidateState();
 }

@@ -86,6 +86,7 @@ struct TextureGLES;
 class FramebufferCacheGLES;
 struct ColorRGBAf;
 struct ComputeResourcesGLES;
+class DataBufferGLES;
 struct GpuProgramBuiltinMatrix;
 struct ComputeBufferCounter;
 
@@ -186,6 +187,14 @@ public:
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
                              VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer,
                              uint32_t argsOffset) override;
+
+    // [SECTION] Transform-feedback skinning (TransformFeedbackSkinningGLES.cpp): pose buffers
+    // only with hasTransformFeedbackSkinning; jobs queue until one asks for the flush.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    // Waits for the job computing the matrices first.
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const GPUSkinPoseData* bones) override;
+    void SkinOnGPU(const GPUSkinningInfo& info) override;
 
     // [SECTION] Render surfaces and targets
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
@@ -310,6 +319,10 @@ private:
     void BuildBuiltinMatrixTable();
     void UploadBuiltinMatrix(int index, const Matrix4x4f& matrix);
     void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount);
+    // The GL buffer of a buffer the device made; whole: storage for all of it (renamed when
+    // the GPU may still read it).
+    DataBufferGLES* BufferStorage(GfxBuffer* buffer, bool whole);
+    void RunSkinningJobs();
     void ReleaseComputeResources();
     uint32_t IndirectArgumentsBuffer(ComputeBufferID id);
     // The colour, depth and stencil parts the framebuffer cache found clearable.
