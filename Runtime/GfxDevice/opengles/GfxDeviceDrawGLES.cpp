@@ -148,6 +148,13 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     MORVA_DELETE(gles, kMemGfxDevice);
 }
 
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    const BufferGLES* gles = static_cast<const BufferGLES*>(buffer);
+    if (gles != nullptr && gles->data != nullptr && name != nullptr)
+        m_GL.SetObjectLabel(kGLLabelBuffer, gles->data->GetName(), name);
+}
+
 void* GfxDeviceGLES::GetNativeVertexBufferPointer(GfxBuffer* buffer)
 {
     const BufferGLES* gles = static_cast<const BufferGLES*>(buffer);

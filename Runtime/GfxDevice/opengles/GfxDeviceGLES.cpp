@@ -322,6 +322,7 @@ void GfxDeviceGLES::SetActiveContext(void* context)
     m_BackBufferDepth = &cache.GetBackBufferDepth()->head;
     m_State.ResetDeviceState(m_ContextMap);
     ApplyFrontFace();
+    RegeneratePendingMips();
     cache.MakeBackBufferPending();
     cache.MarkDirty();
     m_BackBufferColor = &cache.GetBackBufferColor()->head;
@@ -461,6 +462,7 @@ void GfxDeviceGLES::BeginFrame()
 
 void GfxDeviceGLES::EndFrame()
 {
+    GetFramebufferCache().DiscardBackBufferDepth(true);
     DataBufferPoolGLES::Get().AdvanceFrame();
     m_InsideFrame = false;
 }
@@ -755,6 +757,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     if (surface == nullptr)
         return;
     m_ContextMap->ForgetSurfaceInOtherContexts(surface);
+    ForgetPendingMipSurface(surface);
     GetFramebufferCache().ForgetSurface(surface);
     RenderSurfaceGLES* gles = reinterpret_cast<RenderSurfaceGLES*>(surface);
     if (gles->external != 0)

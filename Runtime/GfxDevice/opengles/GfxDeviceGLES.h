@@ -96,6 +96,7 @@ struct ComputeBufferCounter;
 enum : uint32_t
 {
     kSurfaceShadowComparison = 8,  // a depth texture sampled with comparison
+    kSurfaceMipsAfterRendering = 0x82,  // with mips, made again after rendering into it
 };
 
 // Where the bound program reads one of the six object and camera matrices.
@@ -226,6 +227,28 @@ public:
     void UnregisterNativeTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
     void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, int sourceMipCount,
+                            TextureID destination, int destinationElement, int destinationMip,
+                            int destinationMipCount) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceMipCount, int sourceX,
+                           int sourceY, int width, int height, TextureID destination, int destinationElement,
+                           int destinationMip, int destinationX, int destinationY) override;
+    // sliceSize / faceSize: the bytes of one slice / face with all its mips.
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceSize, int width, int height,
+                              int depth, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceSize, int width, int cubeCount,
+                                int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    // {1, 1} when the GPU has no sparse textures or the size is not a multiple of the tile.
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                          int colorSpace) override;
+    // dataStride: the bytes between rows of data (0: tight); short data is refused.
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, int dataSize,
+                                 int dataStride) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     bool CaptureScreenshotSupported() const override { return true; }
 
     // [SECTION] Frames
@@ -323,6 +346,10 @@ private:
     // the GPU may still read it).
     DataBufferGLES* BufferStorage(GfxBuffer* buffer, bool whole);
     void RunSkinningJobs();
+    // Render textures whose mips are made again once rendering into them ends.
+    void RegeneratePendingMips();
+    void AddPendingMipSurface(RenderSurfaceBase* surface);
+    void ForgetPendingMipSurface(const RenderSurfaceBase* surface);
     void ReleaseComputeResources();
     uint32_t IndirectArgumentsBuffer(ComputeBufferID id);
     // The colour, depth and stencil parts the framebuffer cache found clearable.
@@ -364,6 +391,7 @@ private:
     RenderSurfaceBase* m_ShellDepth = nullptr;
     ComputeResourcesGLES* m_Compute = nullptr;  // compute and constant buffers, counters
     BuiltinMatrixUniformGLES m_BuiltinMatrixUniforms[6];
+    dynamic_array<RenderSurfaceBase*> m_PendingMipSurfaces{kMemGfxDevice};
 };
 
 // Renderer kinds 8 (level ES 2.0), 11 (ES 3.1 lowered to what the shell chose) and 17

@@ -60,20 +60,8 @@ namespace
     protected:
         void SetUp() override
         {
-            ReleaseGraphicsCaps();
-            RecordingGLES::Reset();
-            RecordingGLES::SetString(GL_VENDOR, "Tests");
-            RecordingGLES::SetString(GL_RENDERER, "Recorder");
-            RecordingGLES::SetString(GL_VERSION, "OpenGL ES 3.2 Recorder");
-            RecordingGLES::SetInteger(GL_MAJOR_VERSION, 3);
-            RecordingGLES::SetInteger(GL_MINOR_VERSION, 2);
-            RecordingGLES::SetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32);
-            RecordingGLES::SetInteger(GL_MAX_VERTEX_ATTRIBS, 16);
-            RecordingGLES::SetInteger(GL_MAX_COLOR_ATTACHMENTS, 4);
-            TextureIdMap::Initialize();
-            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
-            device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
-            ASSERT_TRUE(device->Init(kGLContextLevelES31));
+            ASSERT_TRUE(holder.Start(kGLContextLevelES31));
+            device = holder.device;
             ASSERT_TRUE(GetGraphicsCaps().hasComputeShaders);
             const char source[] = "void main() {}";
             program = device->CreateComputeProgram(reinterpret_cast<const uint8_t*>(source), sizeof(source) - 1);
@@ -82,11 +70,9 @@ namespace
         }
         void TearDown() override
         {
-            device->DestroyComputeProgram(program);
-            MORVA_DELETE(device, kMemGfxDevice);
-            TextureIdMap::Uninitialize();
-            ReleaseGraphicsCaps();
-            g_GraphicsCapsGL = nullptr;
+            if (device != nullptr)
+                device->DestroyComputeProgram(program);
+            holder.Stop();
         }
         ComputeBufferID MakeBuffer(uint32_t flags = 0, size_t count = 64)
         {
@@ -101,6 +87,7 @@ namespace
         }
 
         gles_test::LogCapture log;
+        gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
         ComputeProgram* program = nullptr;
     };
@@ -281,28 +268,16 @@ namespace
     protected:
         void SetUp() override
         {
-            if (gles_test::RealContext() == nullptr)
+            if (!holder.Start(kGLContextLevelES31, true))
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
-            ReleaseGraphicsCaps();
-            TextureIdMap::Initialize();
-            RecordingGLES::Reset();
-            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
-            device->GetGL().SetResolver(&RecordingGLES::ResolvePassThrough, nullptr);
-            ASSERT_TRUE(device->Init(kGLContextLevelES31));
+            device = holder.device;
             if (!GetGraphicsCaps().hasComputeShaders)
                 GTEST_SKIP() << "no compute on this context";
         }
-        void TearDown() override
-        {
-            if (device == nullptr)
-                return;
-            MORVA_DELETE(device, kMemGfxDevice);
-            TextureIdMap::Uninitialize();
-            ReleaseGraphicsCaps();
-            g_GraphicsCapsGL = nullptr;
-        }
+        void TearDown() override { holder.Stop(); }
 
         gles_test::LogCapture log;
+        gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
     };
 

@@ -45,42 +45,23 @@ namespace
     protected:
         void SetUp() override
         {
-            ReleaseGraphicsCaps();
-            RecordingGLES::Reset();
-            RecordingGLES::SetString(GL_VENDOR, "Tests");
-            RecordingGLES::SetString(GL_RENDERER, "Recorder");
-            RecordingGLES::SetString(GL_VERSION, "OpenGL ES 3.2 Recorder");
-            RecordingGLES::SetInteger(GL_MAJOR_VERSION, 3);
-            RecordingGLES::SetInteger(GL_MINOR_VERSION, 2);
-            RecordingGLES::SetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32);
-            RecordingGLES::SetInteger(GL_MAX_VERTEX_ATTRIBS, 16);
-            RecordingGLES::SetInteger(GL_MAX_COLOR_ATTACHMENTS, 4);
-            RecordingGLES::SetInteger(GL_MAX_SAMPLES, 4);
-            TextureIdMap::Initialize();
-            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
-            device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
-            ASSERT_TRUE(device->Init(kGLContextLevelES30));
-            RecordingGLES::ClearCalls();
+            ASSERT_TRUE(holder.Start(kGLContextLevelES30));
+            device = holder.device;
         }
-        void TearDown() override
-        {
-            MORVA_DELETE(device, kMemGfxDevice);
-            TextureIdMap::Uninitialize();
-            ReleaseGraphicsCaps();
-            g_GraphicsCapsGL = nullptr;
-        }
+        void TearDown() override { holder.Stop(); }
         std::vector<std::string> Calls() const { return RecordingGLES::Calls(); }
 
         gles_test::LogCapture log;
+        gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
     };
 
     TEST_F(GfxDeviceGLESRecorded, InitAnnouncesTheDeviceWithItsLevelAndWholeHandle)
     {
-        MORVA_DELETE(device, kMemGfxDevice);
-        device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
-        device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
-        ASSERT_TRUE(device->Init(kGLContextLevelES30));
+        holder.Stop();
+        log.console.clear();
+        ASSERT_TRUE(holder.Start(kGLContextLevelES30));
+        device = holder.device;
         const std::string expected =
             "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.0> ; Context handle ";
         ASSERT_NE(log.console.find(expected), std::string::npos) << log.console;
@@ -553,15 +534,10 @@ namespace
 
         void SetUp() override
         {
-            if (gles_test::RealContext() == nullptr)
-                GTEST_SKIP() << "no OpenGL ES context on this machine";
-            ReleaseGraphicsCaps();
-            TextureIdMap::Initialize();
-            RecordingGLES::Reset();
-            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
             // Real pixels, and every call logged on the way.
-            device->GetGL().SetResolver(&RecordingGLES::ResolvePassThrough, nullptr);
-            ASSERT_TRUE(device->Init(kGLContextLevelES30));
+            if (!holder.Start(kGLContextLevelES30, true))
+                GTEST_SKIP() << "no OpenGL ES context on this machine";
+            device = holder.device;
             auto& gl = device->GetGL().gl;
             gl.glGenRenderbuffers(2, renderbuffers);
             gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
@@ -609,10 +585,7 @@ namespace
             gl.glDeleteRenderbuffers(2, renderbuffers);
             GLESDestroyRenderSurface(color);
             GLESDestroyRenderSurface(depth);
-            MORVA_DELETE(device, kMemGfxDevice);
-            TextureIdMap::Uninitialize();
-            ReleaseGraphicsCaps();
-            g_GraphicsCapsGL = nullptr;
+            holder.Stop();
         }
 
         // Binds the colour program with _Color and draws the triangles given in pixels.
@@ -656,6 +629,7 @@ namespace
             EXPECT_TRUE(pixel_test::Compare(Read(), expected, tolerance, name, message)) << message;
         }
 
+        gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
         uint32_t renderbuffers[2] = {};
         uint32_t framebuffer = 0;

@@ -43,34 +43,16 @@ namespace
     protected:
         void SetUp() override
         {
-            ReleaseGraphicsCaps();
-            RecordingGLES::Reset();
-            RecordingGLES::SetString(GL_VENDOR, "Tests");
-            RecordingGLES::SetString(GL_RENDERER, "Recorder");
-            RecordingGLES::SetString(GL_VERSION, "OpenGL ES 3.0 Recorder");
-            RecordingGLES::SetInteger(GL_MAJOR_VERSION, 3);
-            RecordingGLES::SetInteger(GL_MINOR_VERSION, 0);
-            RecordingGLES::SetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 16);
-            RecordingGLES::SetInteger(GL_MAX_VERTEX_ATTRIBS, 16);
-            TextureIdMap::Initialize();
-            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
-            device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
-            ASSERT_TRUE(device->Init(kGLContextLevelES30));
+            ASSERT_TRUE(holder.Start(kGLContextLevelES30));
+            device = holder.device;
             GraphicsCaps& caps = GetGraphicsCaps();
             caps.gl.hasTransformFeedbackSkinning = true;
             caps.gl.maxVertexUniformComponents = 1024;
             caps.gl.hasUniformBuffers = true;
             caps.gl.maxUniformBlockSize = 16384;
             caps.maxTextureSize = 4096;
-            RecordingGLES::ClearCalls();
         }
-        void TearDown() override
-        {
-            MORVA_DELETE(device, kMemGfxDevice);
-            TextureIdMap::Uninitialize();
-            ReleaseGraphicsCaps();
-            g_GraphicsCapsGL = nullptr;
-        }
+        void TearDown() override { holder.Stop(); }
         void Update(GPUSkinPoseBuffer* pose, uint32_t count)
         {
             const std::vector<Matrix4x4f> bones = Bones(count);
@@ -84,6 +66,7 @@ namespace
         }
 
         gles_test::LogCapture log;
+        gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
     };
 
@@ -221,14 +204,9 @@ namespace
     protected:
         void SetUp() override
         {
-            if (gles_test::RealContext() == nullptr)
+            if (!holder.Start(kGLContextLevelES30, true))
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
-            ReleaseGraphicsCaps();
-            TextureIdMap::Initialize();
-            RecordingGLES::Reset();
-            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
-            device->GetGL().SetResolver(&RecordingGLES::ResolvePassThrough, nullptr);
-            ASSERT_TRUE(device->Init(kGLContextLevelES30));
+            device = holder.device;
             GraphicsCaps& caps = GetGraphicsCaps();
             caps.gl.hasTransformFeedbackSkinning = true;
             // Each holder in turn: uniforms hold no 8 bones below 128 components, blocks need the capability.
@@ -253,13 +231,11 @@ namespace
             device->GetGL().BindFramebuffer(0, 0, device->GetGL().GetContextHandle());
             device->GetGL().gl.glDeleteFramebuffers(1, &framebuffer);
             device->GetGL().gl.glDeleteRenderbuffers(1, &renderbuffer);
-            MORVA_DELETE(device, kMemGfxDevice);
-            TextureIdMap::Uninitialize();
-            ReleaseGraphicsCaps();
-            g_GraphicsCapsGL = nullptr;
+            holder.Stop();
         }
 
         gles_test::LogCapture log;
+        gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
         uint32_t renderbuffer = 0, framebuffer = 0;
     };
