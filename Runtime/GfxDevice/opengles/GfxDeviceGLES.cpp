@@ -697,9 +697,17 @@ bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int f
         gles->renderbuffer = MakeRenderbuffer(surface->samples, info.internalFormat, surface->width, surface->height);
     else
     {
-        gles->texture = m_GL.CreateTexture(GL_TEXTURE_2D, row, 1, surface->width, surface->height, 1);
+        // With mips: the whole chain, made again after rendering when asked (flag 0x80).
+        int mips = 1;
+        if ((surface->flags & kSurfaceWithMips) != 0)
+            for (int extent = surface->width > surface->height ? surface->width : surface->height; extent > 1;
+                 extent >>= 1)
+                ++mips;
+        gles->texture = m_GL.CreateTexture(GL_TEXTURE_2D, row, mips, surface->width, surface->height, 1);
         // Sampling the render texture finds its GL texture by the texture id.
         RegisterSurfaceTexture(surface, gles->texture, row);
+        if (TextureGLES* record = static_cast<TextureGLES*>(TextureIdMap::Find(surface->textureID)))
+            record->m_MipCount = (uint32_t)mips;
     }
     return true;
 }

@@ -95,6 +95,7 @@ struct ComputeBufferCounter;
 // framebuffer for a shell surface, 0 otherwise.
 enum : uint32_t
 {
+    kSurfaceWithMips = 2,
     kSurfaceShadowComparison = 8,  // a depth texture sampled with comparison
     kSurfaceMipsAfterRendering = 0x82,  // with mips, made again after rendering into it
 };

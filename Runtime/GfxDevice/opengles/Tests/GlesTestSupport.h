@@ -150,8 +150,9 @@ namespace gles_test
     // an ES 3.2 driver, or passing every call through to the process's Mesa context.
     struct DeviceHolder
     {
-        // False when the device's Init fails (or, real, when there is no context).
-        bool Start(uint32_t level, bool real = false)
+        // False when the device's Init fails (or, real, when there is no context). script adds
+        // to the recorder's answers before Init.
+        bool Start(uint32_t level, bool real = false, void (*script)() = nullptr)
         {
             ReleaseGraphicsCaps();
             RecordingGLES::Reset();
@@ -169,6 +170,8 @@ namespace gles_test
                 RecordingGLES::SetInteger(GL_MAX_COLOR_ATTACHMENTS, 4);
                 RecordingGLES::SetInteger(GL_MAX_SAMPLES, 4);
             }
+            if (script != nullptr)
+                script();
             TextureIdMap::Initialize();
             device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
             device->GetGL().SetResolver(real ? &RecordingGLES::ResolvePassThrough : &RecordingGLES::Resolve, nullptr);
