@@ -116,6 +116,16 @@ RenderSurfaceBase* GLESCreateRenderSurface(RenderSurfaceBase* surface, bool isCo
     record->format = format;
     GfxBackEndRecordAdd("GLESCreateRenderSurface(%s, %d, %u, %u, 0x%X, %d, %d, %d)", isColor ? "color" : "depth", dim,
                         texture, renderbuffer, format, width, height, samples);
+    if (GfxDeviceGLES* device = ActiveGlesDevice())
+    {
+        // The texture gets its id and record first; the device then wraps what the shell made.
+        const TextureID id = texture != 0 ? device->RegisterExternalTexture(&record->head, texture) : 0;
+        const GfxDeviceGLES::ExternalSurfaceSize size = {width, height, 1, samples, 1};
+        device->CreateExternalRenderSurface(&record->head, isColor, dim, id, renderbuffer,
+                                            RowFromInternalFormat(format), 0, size);
+        record->texture = texture;
+        record->external = 1;
+    }
     return &record->head;
 }
 
@@ -126,6 +136,12 @@ RenderSurfaceBase* GLESCreateStoragelessSurface(RenderSurfaceBase* surface, bool
     record->texture = record->renderbuffer = record->format = 0;
     GfxBackEndRecordAdd("GLESCreateStoragelessSurface(%s, %d, %d, %d)", isColor ? "color" : "depth", width, height,
                         samples);
+    if (GfxDeviceGLES* device = ActiveGlesDevice())
+    {
+        const GfxDeviceGLES::ExternalSurfaceSize size = {width, height, 1, samples, 1};
+        device->CreateExternalRenderSurface(&record->head, isColor, 2, 0, 0, -1, kSurfaceCreationFailed, size);
+        record->external = 1;
+    }
     return &record->head;
 }
 
@@ -137,6 +153,9 @@ void GLESDestroyRenderSurface(RenderSurfaceBase* surface)
     // No framebuffer of the device may keep using it.
     if (GfxDeviceGLES* device = ActiveGlesDevice())
         device->DestroyRenderSurfacePlatform(surface);
+    RenderSurfaceGLES* record = reinterpret_cast<RenderSurfaceGLES*>(surface);
+    if (record->refCount != nullptr)
+        MORVA_DELETE(record->refCount, kMemGfxDevice);
     MORVA_DELETE(reinterpret_cast<RenderSurfaceGLES*>(surface), kMemGfxDevice);
     --s_LiveSurfaces;
 }
@@ -194,6 +213,15 @@ TextureID GLESRegisterNativeTexture(RenderSurfaceBase* surface, uint32_t glTextu
 int GLESLiveSurfaceCount()
 {
     return s_LiveSurfaces;
+}
+
+namespace
+{
+    int ClampSamples(int samples)
+    {
+        const int most = GetGraphicsCaps().gl.maxSamples > 0 ? GetGraphicsCaps().gl.maxSamples : 1;
+        return samples < 1 ? 1 : samples > most ? most : samples;
+    }
 }
 
 // [SECTION] GfxDeviceGLES: start and end
@@ -621,6 +649,51 @@ void GfxDeviceGLES::InstallSurface(RenderSurfaceBase* color)
     GetFramebufferCache().MarkDirty();
 }
 
+RenderSurfaceBase* GfxDeviceGLES::CreateExternalRenderSurface(RenderSurfaceBase* surface, bool color, int dimension,
+                                                              TextureID texture, uint32_t renderbuffer, int formatRow,
+                                                              uint32_t flags, const ExternalSurfaceSize& size)
+{
+    const bool given = surface != nullptr;
+    if (surface == nullptr)
+        surface = AllocRenderSurface(color);
+    RenderSurfaceGLES* gles = reinterpret_cast<RenderSurfaceGLES*>(surface);
+    surface->colorSurface = color ? 1 : 0;
+    surface->width = size.width;
+    surface->height = size.height;
+    surface->backBuffer = size.backBuffer;
+    gles->external = 1;  // the GL objects stay the shell's
+    if (gles->refCount == nullptr)
+        gles->refCount = MORVA_NEW(int32_t, kMemGfxDevice)(1);
+    if ((flags & kSurfaceCreationFailed) != 0)
+    {
+        surface->dim = 2;
+        surface->depth = 1;
+        surface->samples = 1;
+        surface->flags = kSurfaceCreationFailed;
+        return surface;
+    }
+    surface->textureID = texture;
+    surface->flags = flags;
+    surface->dim = dimension;
+    surface->depth = size.depth;
+    surface->samples = ClampSamples(size.samples);
+    gles->renderbuffer = renderbuffer;
+    gles->row = formatRow;
+    gles->format = formatRow >= 0 ? m_GL.GetFormatRow(formatRow).internalFormat : 0;
+    if (texture != 0 && renderbuffer == 0)
+    {
+        TextureGLES* record = EnsureTexture(texture, m_GL.translate.TextureTarget(dimension));
+        if (formatRow >= 0)
+            record->m_Format = (uint32_t)formatRow;
+        record->m_Width = given ? (uint32_t)size.width : 1u;
+        record->m_Height = given ? (uint32_t)size.height : 1u;
+        record->m_Depth = 1;
+        record->m_MipCount = 1;
+        gles->texture = record->m_GLName;
+    }
+    return surface;
+}
+
 TextureID GfxDeviceGLES::RegisterExternalTexture(RenderSurfaceBase* surface, uint32_t glTexture)
 {
     TextureID id = surface != nullptr ? surface->textureID : 0;
@@ -644,15 +717,6 @@ TextureID GfxDeviceGLES::RegisterExternalTexture(RenderSurfaceBase* surface, uin
 }
 
 // [SECTION] Render surfaces of render textures
-namespace
-{
-    int ClampSamples(int samples)
-    {
-        const int most = GetGraphicsCaps().gl.maxSamples > 0 ? GetGraphicsCaps().gl.maxSamples : 1;
-        return samples < 1 ? 1 : samples > most ? most : samples;
-    }
-}
-
 uint32_t GfxDeviceGLES::MakeRenderbuffer(int samples, uint32_t internalFormat, int width, int height)
 {
     uint32_t name = 0;
@@ -769,7 +833,13 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     GetFramebufferCache().ForgetSurface(surface);
     RenderSurfaceGLES* gles = reinterpret_cast<RenderSurfaceGLES*>(surface);
     if (gles->external != 0)
+    {
+        // The GL objects are the shell's; only the count the device gave the surface goes.
+        if (gles->refCount != nullptr)
+            MORVA_DELETE(gles->refCount, kMemGfxDevice);
+        gles->refCount = nullptr;
         return;
+    }
     if (gles->refCount != nullptr && __atomic_sub_fetch(gles->refCount, 1, __ATOMIC_ACQ_REL) > 0)
     {
         // Another surface still holds the GL objects: only this id's record goes.

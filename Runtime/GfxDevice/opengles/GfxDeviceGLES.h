@@ -321,6 +321,19 @@ public:
     // A GL texture the shell made gets a texture id (the surface's, else a new one) and a
     // record; 0 without either.
     TextureID RegisterExternalTexture(RenderSurfaceBase* surface, uint32_t glTexture);
+    // The shell's GL objects as a surface (the record given, else one from
+    // AllocRenderSurface): with flag kSurfaceCreationFailed a placeholder of the size with
+    // one sample; otherwise the texture id, renderbuffer, format row, size (samples limited
+    // to the caps') and back-buffer byte as given, the texture id's record sized like the
+    // surface passed in (1 x 1 without one).
+    struct ExternalSurfaceSize
+    {
+        int32_t width, height, depth, samples;
+        uint8_t backBuffer;
+    };
+    RenderSurfaceBase* CreateExternalRenderSurface(RenderSurfaceBase* surface, bool color, int dimension,
+                                                   TextureID texture, uint32_t renderbuffer, int formatRow,
+                                                   uint32_t flags, const ExternalSurfaceSize& size);
 
     GLWrapperGLES& GetGL() { return m_GL; }
     DeviceStateGLES& GetState() { return m_State; }

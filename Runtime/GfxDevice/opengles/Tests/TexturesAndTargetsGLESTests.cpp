@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -254,5 +256,43 @@ namespace
         device->DestroyRenderSurface(other);
         GLESDestroyRenderSurface(shellColor);
         GLESDestroyRenderSurface(shellDepth);
+    }
+
+    // [SECTION] The shell's surfaces
+    TEST_F(TexturesGLESRecorded, TheShellsGLObjectsAreWrappedByTheDevice)
+    {
+        SetGfxDevice(device);
+        RenderSurfaceBase* color = GLESCreateRenderSurface(nullptr, true, 2, 33, 0, GL_RGBA8, 40, 20, 8);
+        ASSERT_NE(color->textureID, 0);
+        EXPECT_EQ(color->samples, 4) << "limited to the caps' samples";
+        EXPECT_EQ(device->GetNativeTexturePointer(color->textureID), reinterpret_cast<void*>(33));
+        const TextureGLES* record = static_cast<const TextureGLES*>(TextureIdMap::Find(color->textureID));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_Width, 40u);
+        EXPECT_EQ(record->m_Height, 20u);
+        EXPECT_EQ(record->m_Format, (uint32_t)RowFromInternalFormat(GL_RGBA8));
+
+        RenderSurfaceBase* placeholder = GLESCreateStoragelessSurface(nullptr, false, 40, 20, 4);
+        EXPECT_EQ(placeholder->flags, kSurfaceCreationFailed);
+        EXPECT_EQ(placeholder->samples, 1);
+        EXPECT_EQ(placeholder->width, 40);
+
+        // Asked directly without a record: one from the device, its texture's record 1 x 1.
+        const TextureID id = device->CreateTextureID();
+        const GfxDeviceGLES::ExternalSurfaceSize size = {16, 8, 1, 2, 0};
+        RenderSurfaceBase* direct = device->CreateExternalRenderSurface(nullptr, true, 2, id, 0, 3, 0, size);
+        EXPECT_EQ(direct->width, 16);
+        EXPECT_EQ(direct->samples, 2);
+        const TextureGLES* directRecord = static_cast<const TextureGLES*>(TextureIdMap::Find(id));
+        ASSERT_NE(directRecord, nullptr);
+        EXPECT_EQ(directRecord->m_Width, 1u);
+        RecordingGLES::ClearCalls();
+        device->DestroyRenderSurfacePlatform(direct);
+        EXPECT_EQ(RecordingGLES::Find("glDelete"), -1) << "the shell's objects stay";
+        device->DeallocRenderSurface(direct);
+        GLESDestroyRenderSurface(color);
+        GLESDestroyRenderSurface(placeholder);
+        EXPECT_EQ(RecordingGLES::Find("glDelete"), -1);
+        SetGfxDevice(nullptr);
     }
 }
