@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -24,6 +25,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 
@@ -1466,6 +1468,122 @@ namespace
         EXPECT_EQ(memcmp(behind.rgba.data(), direct.rgba.data(), direct.rgba.size()), 0);
         EXPECT_EQ(direct.At(10, 20)[2], 255);
         EXPECT_EQ(direct.At(40, 40)[0], 255);
+    }
+
+    // A frame with a program: clear, a triangle in _Color from a property sheet, read back.
+    // Directly the program is bound the threadable way; behind the client through the
+    // sub-program record it reads.
+    struct TriangleFrame
+    {
+        pixel_test::Image image;
+        std::vector<std::string> calls;  // the GL calls of the frame, after the resources exist
+    };
+
+    TriangleFrame DrawColouredTriangle(GfxDevice& target, bool direct, int size)
+    {
+        TriangleFrame frame;
+        GpuProgramParameters params;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &params;
+        GpuProgram* program = target.CreateGpuProgram(4, kColorShader, strlen(kColorShader), output);
+        EXPECT_NE(program, nullptr);
+        const float a[2] = {10.25f, 10.25f}, b[2] = {50.25f, 14.25f}, c[2] = {28.25f, 54.25f};
+        std::vector<float> ndc;
+        for (const float* p : {a, b, c})
+        {
+            ndc.push_back(p[0] / (size / 2.0f) - 1.0f);
+            ndc.push_back(p[1] / (size / 2.0f) - 1.0f);
+            ndc.push_back(0.0f);
+        }
+        GfxBufferDesc desc = {ndc.size() * 4, kGfxBufferTargetVertex, 1, 0, 0};
+        GfxBuffer* vertices = target.CreateBuffer(desc, ndc.data(), 0);
+        VertexChannelLayout layout;
+        memset(&layout, 0, sizeof(layout));
+        layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
+        VertexDeclaration* declaration = target.GetVertexDeclaration(layout);
+        ShaderPropertySheet sheet(kMemGfxDevice);
+        FastPropertyName color;
+        color.Init("_Color");
+        sheet.SetVector(color.index, Vector4f(1.0f, 0.5f, 0.0f, 1.0f), 0);
+        target.Finish();
+
+        // Twice: the second frame meets the caches as the first left them, in either mode.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            RecordingGLES::ClearCalls();
+            target.SetViewport(RectInt{0, 0, size, size});
+            target.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+            if (direct)
+            {
+                dynamic_array<uint8_t> block(kMemGfxDevice);
+                WriteSheetParameterValues(params, sheet, block);
+                GpuProgram* programs[kShaderStageCount] = {nullptr, program};
+                const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &params};
+                const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
+                static_cast<GfxThreadableDevice&>(target).SetShadersThreadable(programs, parameters, values);
+            }
+            else
+            {
+                const SubProgramHead head = {&params, nullptr, program};
+                const Pictrix::SubProgram* stages[kShaderStageCount] = {
+                    nullptr, reinterpret_cast<const Pictrix::SubProgram*>(&head)};
+                target.SetShadersMainThread(stages, &sheet, nullptr);
+            }
+            DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
+            target.DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+            frame.image = pixel_test::Image(size, size);
+            ImageView view(size, size, size * 4, kTexFormatRGBA32, frame.image.rgba.data());
+            EXPECT_TRUE(target.ReadbackImage(view, 0, 0, size, size, 0, 0));
+            target.Finish();
+        }
+        // The buffer's GL name is the run's own.
+        const std::string name = std::to_string((uintptr_t)target.GetNativeVertexBufferPointer(vertices)) + ")";
+        for (std::string call : RecordingGLES::Calls())
+        {
+            if (call.rfind("glBindBuffer(", 0) == 0 && call.size() > name.size() &&
+                call.compare(call.size() - name.size(), name.size(), name) == 0)
+                call = call.substr(0, call.size() - name.size()) + "vertices)";
+            frame.calls.push_back(call);
+        }
+
+        target.DeleteBuffer(vertices);
+        target.DestroyGpuProgram(program);
+        target.Finish();
+        return frame;
+    }
+
+    TEST_P(GfxDeviceGLESBehindClient, AProgramDrawsTheSamePixelsWithTheSameCalls)
+    {
+        const TriangleFrame direct = DrawColouredTriangle(*device, true, kSize);
+        const float a[2] = {10.25f, 10.25f}, b[2] = {50.25f, 14.25f}, c[2] = {28.25f, 54.25f};
+        const uint8_t in[4] = {255, 128, 0, 255}, out[4] = {0, 0, 0, 255};
+        std::string message;
+        EXPECT_TRUE(pixel_test::Compare(direct.image,
+                                        pixel_test::Analytic(kSize, kSize,
+                                                             [&](float x, float y) {
+                                                                 return pixel_test::InsideTriangle(x, y, a, b, c);
+                                                             },
+                                                             in, out),
+                                        0, "client-direct", message))
+            << message;
+
+        const bool threaded = GetParam() == 1;
+        // Registered as the platform device: programs are then made on the thread owning it.
+        SetRealGfxDevice(device);
+        GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, 0, 0x100000);
+        client->AttachRealDevice(device, false);
+        if (threaded)
+            ASSERT_TRUE(client->StartWorkerThread());
+        const TriangleFrame behind = DrawColouredTriangle(*client, false, kSize);
+        MORVA_DELETE(client, kMemGfxDevice);
+        SetRealGfxDevice(nullptr);
+        device->AcquireThreadOwnership();
+        ASSERT_EQ(behind.image.rgba.size(), direct.image.rgba.size());
+        EXPECT_EQ(memcmp(behind.image.rgba.data(), direct.image.rgba.data(), direct.image.rgba.size()), 0);
+        // The render thread's hand-over flushes; nothing else differs.
+        std::vector<std::string> calls = behind.calls;
+        calls.erase(std::remove(calls.begin(), calls.end(), std::string("glFlush()")), calls.end());
+        EXPECT_EQ(calls, direct.calls);
     }
 
     INSTANTIATE_TEST_SUITE_P(Modes, GfxDeviceGLESBehindClient, ::testing::Values(0, 1));
