@@ -557,6 +557,8 @@ void GfxDeviceGLES::ReloadResources()
 {
     DataBufferPoolGLES::Get().ReleaseAll();
     ReleaseTransformFeedbackPrograms(m_GL);
+    // Made again on its next use.
+    DeleteDynamicVBO();
     ReloadGraphicsResources(kGfxReloadRenderTextures | kGfxReloadShaders | kGfxReloadTextures);
     InvalidateState();
 }
