@@ -360,6 +360,10 @@ private:
     // the GPU may still read it).
     DataBufferGLES* BufferStorage(GfxBuffer* buffer, bool whole);
     void RunSkinningJobs();
+    // Layers of an array texture (the elements, or every face of every cube), each
+    // layerSize bytes with all its mips.
+    void UploadTextureLayers(TextureID texture, uint32_t target, const uint8_t* data, size_t layerSize, int layers,
+                             int width, int height, int format, int mipCount, int colorSpace);
     // Render textures whose mips are made again once rendering into them ends.
     void RegeneratePendingMips();
     void AddPendingMipSurface(RenderSurfaceBase* surface);

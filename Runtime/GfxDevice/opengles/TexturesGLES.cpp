@@ -436,32 +436,32 @@ void GfxDeviceGLES::CopyTextureRegion(TextureID source, int sourceElement, int s
 }
 
 // [SECTION] Array uploads
+void GfxDeviceGLES::UploadTextureLayers(TextureID texture, uint32_t target, const uint8_t* data, size_t layerSize,
+                                        int layers, int width, int height, int format, int mipCount, int colorSpace)
+{
+    if (layers <= 0)
+        return;
+    TextureGLES* record = EnsureTexture(texture, target);
+    OweBarrier(kBarrierTextureUpdate, record->m_LastWriteEpoch);
+    UploadTextureGLES(m_GL, texture, *record, format, data, layerSize * (size_t)layers, layerSize, layers, width,
+                      height, 1, mipCount, colorSpace);
+    record->m_Depth = (uint32_t)layers;
+    InvalidateTextureUnit(0);
+}
+
 void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceSize, int width,
                                          int height, int depth, int format, int mipCount, uint32_t, int colorSpace)
 {
-    if (depth <= 0)
-        return;
-    TextureGLES* record = EnsureTexture(texture, GL_TEXTURE_2D_ARRAY);
-    OweBarrier(kBarrierTextureUpdate, record->m_LastWriteEpoch);
-    UploadTextureGLES(m_GL, texture, *record, format, data, sliceSize * (size_t)depth, sliceSize, depth, width, height,
-                      1, mipCount, colorSpace);
-    record->m_Depth = (uint32_t)depth;
-    InvalidateTextureUnit(0);
+    UploadTextureLayers(texture, GL_TEXTURE_2D_ARRAY, data, sliceSize, depth, width, height, format, mipCount,
+                        colorSpace);
 }
 
 void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceSize, int width,
                                            int cubeCount, int format, int mipCount, uint32_t, int colorSpace)
 {
-    if (cubeCount <= 0)
-        return;
     // Every face of every cube is one layer.
-    const int layers = cubeCount * 6;
-    TextureGLES* record = EnsureTexture(texture, GL_TEXTURE_CUBE_MAP_ARRAY);
-    OweBarrier(kBarrierTextureUpdate, record->m_LastWriteEpoch);
-    UploadTextureGLES(m_GL, texture, *record, format, data, faceSize * (size_t)layers, faceSize, layers, width, width,
-                      1, mipCount, colorSpace);
-    record->m_Depth = (uint32_t)layers;
-    InvalidateTextureUnit(0);
+    UploadTextureLayers(texture, GL_TEXTURE_CUBE_MAP_ARRAY, data, faceSize, cubeCount > 0 ? cubeCount * 6 : 0,
+                        width, width, format, mipCount, colorSpace);
 }
 
 // [SECTION] Mip regeneration after rendering
