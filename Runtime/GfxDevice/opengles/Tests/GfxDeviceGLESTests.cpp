@@ -533,6 +533,7 @@ namespace
     {
     protected:
         static constexpr int kSize = 64;
+        static constexpr int kBufferVertices = 6;
 
         void SetUp() override
         {
@@ -569,7 +570,7 @@ namespace
             ASSERT_TRUE(program->IsSupported());
             EXPECT_EQ(output.channelMask, 1u);
 
-            GfxBufferDesc desc = {sizeof(float) * 3 * 6, kGfxBufferTargetVertex, 1, 0, 0};
+            GfxBufferDesc desc = {sizeof(float) * 3 * kBufferVertices, kGfxBufferTargetVertex, 1, 0, 0};
             vertices = device->CreateBuffer(desc, nullptr, 0);
             VertexChannelLayout layout;
             memset(&layout, 0, sizeof(layout));
@@ -600,6 +601,8 @@ namespace
                 ndc.push_back(pixelXY[i + 1] / (kSize / 2.0f) - 1.0f);
                 ndc.push_back(z);
             }
+            // UpdateBuffer reads the whole buffer: six vertices.
+            ndc.resize(std::max(ndc.size(), (size_t)kBufferVertices * 3), 0.0f);
             device->UpdateBuffer(vertices, ndc.data(), 0);
             std::vector<uint8_t> block(4 + 16 + 4 + 4 + 4);
             const uint32_t header = (1u << 16) | 0u;
@@ -904,6 +907,7 @@ namespace
         const float in[2][2] = {{2.25f, 2.25f}, {30.25f, 2.25f}};
         std::vector<float> ndc = {in[0][0] / 32 - 1, in[0][1] / 32 - 1, 0, in[1][0] / 32 - 1, in[1][1] / 32 - 1, 0,
                                   in[0][0] / 32 - 1, 60.25f / 32 - 1, 0};
+        ndc.resize((size_t)kBufferVertices * 3, 0.0f);
         device->UpdateBuffer(vertices, ndc.data(), 0);
         const float magenta[4] = {1, 0, 1, 1};
         std::vector<uint8_t> block;
