@@ -118,6 +118,9 @@ struct GraphicsCapsGL
     bool hasIndexedTransformFeedback = false;
     bool canSwitchFramebufferSRGB = false;
     bool hasTransformFeedbackSkinning = false;
+    // The device's dynamic vertex buffer sub-allocates a frame's chunks from shared buffers
+    // (mode 2) rather than one buffer per chunk; no detection rule sets it.
+    bool subAllocateDynamicBuffers = false;
     bool hasProgramBinaryCache = false;
     bool hasProgramBinaryRetrievableHint = false;
     // Driver work-arounds; named so that zero (no rule sets them) is off.

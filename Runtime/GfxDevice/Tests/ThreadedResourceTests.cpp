@@ -15,6 +15,7 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -138,6 +139,11 @@ namespace
             RecordingGfxDevice::SkinOnGPU(info);
             skinned = info;
         }
+        void UpdateComputeResources(const ComputeResourceBindings& bindings) override
+        {
+            RecordingGfxDevice::UpdateComputeResources(bindings);
+            resources = bindings;
+        }
         bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override
         {
             RecordingGfxDevice::CaptureScreenshot(x, y, width, height, rgba32);
@@ -166,6 +172,7 @@ namespace
         DynamicVBOGeometryJobInstruction* scheduledVBOJobs = nullptr;
         std::vector<uint32_t> syncedFences;
         GPUSkinningInfo skinned = {};
+        ComputeResourceBindings resources = {};
     };
 
     struct CapturingFixture : ClientFixture
@@ -435,6 +442,39 @@ TEST_P(BothModes, ComputeProgramsAreCellsOfTheRealProgram)
     EXPECT_EQ(program, nullptr) << "the caller's pointer is cleared";
     client.Finish();
     EXPECT_EQ(f.device().destroyed, real);
+}
+
+// Every column reaches the device as given, the counters (64-bit, unaligned in the stream)
+// included.
+TEST_P(BothModes, ComputeResourcesReachTheDeviceColumnByColumn)
+{
+    CapturingFixture f(GetParam());
+    ComputeResourceBindings sent;
+    memset(&sent, 0, sizeof(sent));
+    sent.textureCount = 2;
+    sent.textures[0] = 7, sent.textures[1] = 9;
+    sent.textureDimensions[0] = 2, sent.textureDimensions[1] = 4;
+    sent.textureUnits[0] = 1, sent.textureUnits[1] = 3;
+    sent.samplerCount = 1;
+    sent.samplers[0] = 3;
+    sent.bufferCount = 3;
+    for (int i = 0; i < 3; ++i)
+    {
+        sent.buffers[i] = 20 + i;
+        sent.bufferBindings[i] = (uint32_t)i | (i == 2 ? kComputeBindingTextureView : 0u);
+        sent.bufferCounters[i] = i == 1 ? ComputeBufferCounter{2, 12} : kNoComputeCounter;
+    }
+    sent.randomWriteCount = 2;
+    sent.randomWriteBuffers[0] = 30;
+    sent.randomWriteBindings[0] = 4;
+    sent.randomWriteCounters[0] = ComputeBufferCounter{0, 1020};
+    sent.randomWriteTextures[1] = 11;
+    sent.randomWriteDimensions[1] = 2;
+    sent.randomWriteBindings[1] = 0x80000005u;
+    sent.randomWriteCounters[1] = kNoComputeCounter;
+    f.client->UpdateComputeResources(sent);
+    f.client->Finish();
+    EXPECT_EQ(memcmp(&f.device().resources, &sent, sizeof(sent)), 0);
 }
 
 TEST_P(BothModes, AbsentComputeObjectsRecordNothing)

@@ -33,6 +33,34 @@ struct RasterStateRecordGLES : DeviceRasterState
 {
 };
 
+// Memory-barrier kinds (index into m_LastBarrierEpoch; the GL bit of each in
+// ComputeGLES.cpp) and the kinds a flush may issue before a draw, an indirect draw and a
+// dispatch, as GL bits.
+enum BarrierKindGLES
+{
+    kBarrierVertexAttribArray = 0,
+    kBarrierElementArray,
+    kBarrierUniform,
+    kBarrierTextureFetch,
+    kBarrierShaderImageAccess,
+    kBarrierCommand,
+    kBarrierPixelBuffer,
+    kBarrierTextureUpdate,
+    kBarrierBufferUpdate,
+    kBarrierFramebuffer,
+    kBarrierTransformFeedback,
+    kBarrierAtomicCounter,
+    kBarrierShaderStorage,
+    kBarrierKindCount
+};
+enum : uint32_t
+{
+    kBarrierMaskDraw = 0x3C2F,
+    kBarrierMaskIndirectDraw = 0x3C6F,  // the draw mask and commands
+    kBarrierMaskDispatch = 0x382C,
+};
+enum { kGfxMaxRandomWriteTargets = 8 };
+
 // The four ordered sets of records (RenderStatesGLES.cpp).
 struct StateRecordSetsGLES;
 
@@ -68,12 +96,14 @@ struct DeviceStateGLES
     bool m_OddNegativeScale = false;
     bool m_ScissorEnabled = false;
     int32_t m_MaxRandomWriteIndex = -1;
-    uint32_t m_RandomWriteTextures[8] = {};
-    uint32_t m_RandomWriteBuffers[8] = {};
-    uint64_t m_LastBarrierEpoch[13] = {};
+    uint32_t m_RandomWriteTextures[kGfxMaxRandomWriteTargets] = {};
+    uint32_t m_RandomWriteBuffers[kGfxMaxRandomWriteTargets] = {};
+    uint64_t m_LastBarrierEpoch[kBarrierKindCount] = {};
     uint64_t m_BarrierEpoch = 1;
     uint32_t m_PendingBarriers = 0;
-    uint32_t m_BarrierMask = 0;
+    uint32_t m_BarrierMask = kBarrierMaskDraw;
+    // Something was bound for writing since the last flush: the epoch moves past it then.
+    bool m_WritePending = false;
 
     // Binds the program unless current (or re-binds it under the re-bind work-around), sets
     // patch vertices when tessellated and supported, the clip distances, and marks the

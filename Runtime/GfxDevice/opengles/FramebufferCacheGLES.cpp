@@ -183,12 +183,90 @@ void FramebufferCacheGLES::ApplyPending()
 {
     if (m_Dirty || !SameTargets(m_Pending, m_Bound))
     {
+        if (!SameTargets(m_Pending, m_Bound))
+            InvalidateLeavingSurfaces();
         const uint32_t framebuffer = FramebufferFor(m_Pending);
         m_Device.GetGL().BindFramebuffer(0, framebuffer, m_Context);
         m_Bound = m_Pending;
         m_Dirty = false;
+        // Rendering into the textures before has ended: their mips are made now; these
+        // targets' once they are left in turn.
+        m_Device.RegeneratePendingMips();
+        for (int i = 0; i < m_Bound.colorCount && i < kGfxMaxRenderTargets; ++i)
+            if (m_Bound.color[i] != nullptr && (m_Bound.color[i]->flags & kSurfaceMipsAfterRendering) ==
+                                                   kSurfaceMipsAfterRendering)
+                m_Device.AddPendingMipSurface(m_Bound.color[i]);
     }
     IssueViewportAndScissor();
+}
+
+// The bound surfaces whose contents were discarded are invalidated as they are left.
+void FramebufferCacheGLES::InvalidateLeavingSurfaces()
+{
+    uint32_t colors = 0;
+    bool depth = false;
+    for (int i = 0; i < m_Bound.colorCount && i < kGfxMaxRenderTargets; ++i)
+        if (m_Bound.color[i] != nullptr && m_Bound.color[i]->keepState == 1)
+        {
+            m_Bound.color[i]->keepState = 0;
+            colors |= 1u << i;
+        }
+    if (m_Bound.depth != nullptr && m_Bound.depth->keepState == 1)
+    {
+        m_Bound.depth->keepState = 0;
+        depth = true;
+    }
+    if (colors != 0 || depth)
+        InvalidateAttachments(colors, depth);
+}
+
+void FramebufferCacheGLES::InvalidateAttachments(uint32_t colorMask, bool depth)
+{
+    if (!GetGraphicsCaps().gl.hasInvalidateFramebuffer)
+        return;
+    GLWrapperGLES& gl = m_Device.GetGL();
+    if (gl.gl.glInvalidateFramebuffer == nullptr)
+        return;
+    const bool defaultFramebuffer = gl.GetFramebufferBinding(0).name == 0;
+    GLenum attachments[kGfxMaxRenderTargets + 2];
+    GLsizei count = 0;
+    for (int i = 0; i < kGfxMaxRenderTargets; ++i)
+        if ((colorMask & (1u << i)) != 0)
+            attachments[count++] = defaultFramebuffer ? GL_COLOR : GL_COLOR_ATTACHMENT0 + (GLenum)i;
+    if (depth)
+    {
+        const RenderSurfaceGLES* surface = AsGLES(m_Bound.depth);
+        const bool hasDepth = !defaultFramebuffer || (surface != nullptr && surface->row >= 0 &&
+                                                      (gl.GetFormatRow(surface->row).flags & kFormatFlagDepth) != 0);
+        if (hasDepth)
+        {
+            attachments[count++] = defaultFramebuffer ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+            attachments[count++] = defaultFramebuffer ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+        }
+    }
+    if (count > 0)
+        gl.gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
+}
+
+void FramebufferCacheGLES::DiscardBackBufferDepth(bool onlyIfBound)
+{
+    if (!GetGraphicsCaps().gl.hasInvalidateFramebuffer)
+        return;
+    GLWrapperGLES& gl = m_Device.GetGL();
+    const GLBindingGLES bound = gl.GetFramebufferBinding(0);
+    const uint32_t back = GetBackBufferFramebuffer();
+    const bool isBound = !m_Dirty && bound.name == back && m_Bound.colorCount > 0 && m_Bound.color[0] == &m_BackColor->head;
+    if (onlyIfBound && !isBound)
+        return;
+    const RenderTargetSetup previous = m_Bound;
+    if (!isBound)
+        gl.BindFramebuffer(0, back, m_Context);
+    RenderSurfaceBase* color = &m_BackColor->head;
+    m_Bound = MakeRenderTargetSetup(1, &color, &m_BackDepth->head);
+    InvalidateAttachments(0, true);
+    m_Bound = previous;
+    if (!isBound)
+        gl.BindFramebuffer(0, bound.name, bound.context);
 }
 
 void FramebufferCacheGLES::IssueViewportAndScissor()
@@ -366,8 +444,13 @@ void FramebufferCacheGLES::Blit(uint32_t source, uint32_t destination, uint32_t 
 
 void FramebufferCacheGLES::DiscardContents(RenderSurfaceBase* surface)
 {
-    if (surface != nullptr)
-        surface->storeState = kRenderTargetDontCareLoad;
+    if (surface == nullptr)
+        return;
+    surface->storeState = kRenderTargetDontCareLoad;
+    bool active = m_Pending.depth == surface;
+    for (int i = 0; i < m_Pending.colorCount && i < kGfxMaxRenderTargets; ++i)
+        active = active || m_Pending.color[i] == surface;
+    surface->keepState = active && GetGraphicsCaps().gl.hasInvalidateFramebuffer ? 1 : 0;
 }
 
 // [SECTION] ContextMapGLES

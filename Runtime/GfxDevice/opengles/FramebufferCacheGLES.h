@@ -59,7 +59,10 @@ public:
     // then scaled from there (linear).
     void Blit(uint32_t source, uint32_t destination, uint32_t intermediate, const RectInt& from, const RectInt& to,
               uint32_t mask);
+    // The surface's next load is don't-care; bound now, it is invalidated once it is left.
     void DiscardContents(RenderSurfaceBase* surface);
+    // Invalidates the back buffer's depth and stencil (bound or not, unless onlyIfBound).
+    void DiscardBackBufferDepth(bool onlyIfBound);
 
     // The framebuffer a setup renders into (made on first use); 0 when it cannot be made.
     uint32_t FramebufferFor(const RenderTargetSetup& setup);
@@ -80,6 +83,9 @@ private:
     };
     uint32_t MakeFramebuffer(const RenderTargetSetup& setup);
     void IssueViewportAndScissor();
+    void InvalidateLeavingSurfaces();
+    // Of the bound framebuffer: the colours of the mask, depth and stencil with depth.
+    void InvalidateAttachments(uint32_t colorMask, bool depth);
 
     GfxDeviceGLES& m_Device;
     uint64_t m_Context;

@@ -371,11 +371,11 @@ void GLWrapperGLES::LoadEntryPoints(uint32_t level)
         fill(kGLEntry_glFlushMappedBufferRange, "glFlushMappedBufferRangeEXT");
         fill(kGLEntry_glUnmapBuffer, "glUnmapBufferOES");
         fill(kGLEntry_glUnmapBuffer, "glUnmapBufferEXT");
-        if (has("GL_OES_map_buffer"))
-        {
-            fill(kGLEntry_glMapBufferOES, "glMapBufferOES");
-            fill(kGLEntry_glUnmapBuffer, "glUnmapBufferOES");
-        }
+    }
+    if (has("GL_OES_mapbuffer"))
+    {
+        fill(kGLEntry_glMapBufferOES, "glMapBufferOES");
+        fill(kGLEntry_glUnmapBuffer, "glUnmapBufferOES");
     }
     if (has("GL_OES_get_program_binary"))
     {

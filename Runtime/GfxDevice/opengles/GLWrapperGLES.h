@@ -50,6 +50,11 @@ enum
     kGLTextureDimensionFirst = 2,
     kGLTextureDimensionCount = 6,  // dimensions 2 (2D) to 7 (buffer)
     kGLLabelKindCount = 10,
+    // Label kinds (the object identifiers of SetObjectLabel).
+    kGLLabelBuffer = 0,
+    kGLLabelProgram = 2,
+    kGLLabelTexture = 7,
+    kGLLabelRenderbuffer = 8,
     kGLVertexFormatCount = 5,
 };
 

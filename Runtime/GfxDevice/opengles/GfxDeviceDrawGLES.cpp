@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -78,6 +79,19 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc, const void* in
     return buffer;
 }
 
+DataBufferGLES* GfxDeviceGLES::BufferStorage(GfxBuffer* buffer, bool whole)
+{
+    BufferGLES* gles = static_cast<BufferGLES*>(buffer);
+    if (gles == nullptr)
+        return nullptr;
+    if (!whole)
+        return gles->data;
+    DataBufferGLES* storage = EnsureStorage(*gles, gles->GetDesc().size);
+    if (storage != nullptr)
+        storage->EnsureSize(gles->GetDesc().size);
+    return storage;
+}
+
 void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t)
 {
     BufferGLES* gles = static_cast<BufferGLES*>(buffer);
@@ -134,6 +148,13 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     MORVA_DELETE(gles, kMemGfxDevice);
 }
 
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    const BufferGLES* gles = static_cast<const BufferGLES*>(buffer);
+    if (gles != nullptr && gles->data != nullptr && name != nullptr)
+        m_GL.SetObjectLabel(kGLLabelBuffer, gles->data->GetName(), name);
+}
+
 void* GfxDeviceGLES::GetNativeVertexBufferPointer(GfxBuffer* buffer)
 {
     const BufferGLES* gles = static_cast<const BufferGLES*>(buffer);
@@ -147,6 +168,9 @@ void* GfxDeviceGLES::GetNativeIndexBufferPointer(GfxBuffer* buffer)
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
+    if (GetGraphicsCaps().gl.subAllocateDynamicBuffers)
+        return MORVA_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, GenericDynamicVBO::kModeSubAllocate, 0x100000,
+                                                           0x10000);
     return MORVA_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, GenericDynamicVBO::kModeBufferPerAllocation, 0, 0);
 }
 
@@ -260,13 +284,70 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuP
     {
         m_State.m_Program = nullptr;
         m_State.m_ProgramParams = nullptr;
+        BuildBuiltinMatrixTable();
         return;
     }
     if (m_State.m_Program != glsl)
         m_State.m_BuiltinsDirty = true;
     m_State.m_Program = glsl;
     m_State.m_ProgramParams = params;
-    glsl->ApplyValues(m_GL, m_State, *params, values != nullptr ? values[kShaderStageVertex] : nullptr);
+    const uint8_t* rest = glsl->ApplyValues(m_GL, m_State, *params, values != nullptr ? values[kShaderStageVertex] : nullptr);
+    BindProgramBuffers(*params, rest);
+    BuildBuiltinMatrixTable();
+}
+
+// The buffer records after the textures of a value block: each buffer parameter's compute
+// buffer, read by the draw.
+void GfxDeviceGLES::BindProgramBuffers(const GpuProgramParameters& params, const uint8_t* p)
+{
+    if (p == nullptr || !GetGraphicsCaps().hasComputeShaders)
+        return;
+    int32_t textures = 0;
+    memcpy(&textures, p, 4);
+    p += 4 + (size_t)(textures > 0 ? textures : 0) * 12;
+    const dynamic_array<GpuProgramBufferParam>& buffers = params.GetBufferParams();
+    for (;;)
+    {
+        int32_t position = -1;
+        memcpy(&position, p, 4);
+        if (position < 0 || (size_t)position >= buffers.size())
+            return;
+        int32_t id = 0;
+        memcpy(&id, p + 4, 4);
+        p += 8;
+        const GpuProgramBufferParam& param = buffers[position];
+        BindComputeBuffer(id, (uint32_t)param.binding, ComputeBufferCounter{param.counterBinding, param.counterOffset},
+                          true, false);
+    }
+}
+
+// Where the six object and camera matrices of the bound program go: a plain uniform, or
+// the constant buffer of the set holding them.
+void GfxDeviceGLES::BuildBuiltinMatrixTable()
+{
+    const GpuProgramParameters* params = m_State.m_ProgramParams;
+    for (int m = 0; m < kBuiltinObjectMatrixCount; ++m)
+    {
+        BuiltinMatrixUniformGLES& entry = m_BuiltinMatrixUniforms[m];
+        entry = BuiltinMatrixUniformGLES{};
+        if (params == nullptr)
+            continue;
+        entry.description = &params->GetBuiltinMatrix(m);
+        entry.used = entry.description->index >= 0;
+        if (!entry.used || entry.description->constantBufferRef == -1)
+            continue;
+        for (int b = 0; b < params->GetConstantBufferCount(); ++b)
+        {
+            const GpuProgramConstantBuffer& buffer = params->GetConstantBuffer(b);
+            const int32_t identity = (int32_t)(((uint32_t)buffer.nameID & 0xFFFF) | ((uint32_t)buffer.bindIndex << 16));
+            if (identity == entry.description->constantBufferRef)
+            {
+                entry.uniformBufferIndex = m_State.m_UniformBuffers.SetBindIndex((uint32_t)buffer.nameID,
+                                                                                 buffer.bindIndex, (uint32_t)buffer.size);
+                break;
+            }
+        }
+    }
 }
 
 void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
@@ -277,6 +358,12 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
     WriteSheetParameterValues(*m_State.m_ProgramParams, properties, block);
     if (!block.empty())
         const_cast<GlslGpuProgramGLES*>(m_State.m_Program)->ApplyValues(m_GL, m_State, *m_State.m_ProgramParams, block.data());
+}
+
+void GfxDeviceGLES::SetConstantBufferInfo(int nameId, int size, const void* data)
+{
+    if (size > 0)
+        m_State.m_UniformBuffers.AddBuffer((uint32_t)nameId, (uint32_t)size, data);
 }
 
 void GfxDeviceGLES::SetShadersMainThread(const Pictrix::SubProgram* const*, const ShaderPropertySheet*, const void*)
@@ -312,45 +399,54 @@ namespace
     }
 }
 
+void GfxDeviceGLES::UploadBuiltinMatrix(int index, const Matrix4x4f& matrix)
+{
+    const BuiltinMatrixUniformGLES& entry = m_BuiltinMatrixUniforms[index];
+    if (!entry.used)
+        return;
+    const GpuProgramBuiltinMatrix& builtin = *entry.description;
+    if (entry.uniformBufferIndex != -1)
+        m_State.m_UniformBuffers.SetData(entry.uniformBufferIndex, (uint32_t)builtin.index, matrix.GetPtr(), 64);
+    else if (builtin.flag != 0)
+        m_GL.gl.glUniform4fv(builtin.index, 4, matrix.GetPtr());
+    else
+        m_GL.gl.glUniformMatrix4fv(builtin.index, 1, GL_FALSE, matrix.GetPtr());
+}
+
 void GfxDeviceGLES::BeforeDrawCall()
 {
     GetFramebufferCache().ApplyPending();
-    const GpuProgramParameters* params = m_State.m_ProgramParams;
-    if (params == nullptr)
+    if (m_State.m_ProgramParams != nullptr)
     {
-        m_State.m_BuiltinsDirty = false;
-        return;
-    }
-    auto upload = [&](int index, const Matrix4x4f& matrix) {
-        const GpuProgramBuiltinMatrix& builtin = params->GetBuiltinMatrix(index);
-        if (builtin.index < 0)
-            return;
-        if (builtin.flag != 0)
-            m_GL.gl.glUniform4fv(builtin.index, 4, matrix.GetPtr());
-        else
-            m_GL.gl.glUniformMatrix4fv(builtin.index, 1, GL_FALSE, matrix.GetPtr());
-    };
-    if (m_State.m_BuiltinsDirty)
-    {
-        upload(kShaderObjectMatObjectToWorld, m_WorldMatrix);
-        if (params->GetBuiltinMatrix(kShaderObjectMatWorldToObject).index >= 0)
+        if (m_State.m_BuiltinsDirty)
         {
-            Matrix4x4f inverse;
-            Matrix4x4f::InvertGeneral3D(m_WorldMatrix, inverse);
-            upload(kShaderObjectMatWorldToObject, inverse);
+            UploadBuiltinMatrix(kShaderObjectMatObjectToWorld, m_WorldMatrix);
+            if (m_BuiltinMatrixUniforms[kShaderObjectMatWorldToObject].used)
+            {
+                Matrix4x4f inverse;
+                Matrix4x4f::InvertGeneral3D(m_WorldMatrix, inverse);
+                UploadBuiltinMatrix(kShaderObjectMatWorldToObject, inverse);
+            }
+        }
+        // A program bound since the last draw has not seen the camera matrices either.
+        const uint32_t dirty = m_BuiltinDirtyFlags;
+        const BuiltinShaderParamValues& values = GetBuiltinParamValues();
+        if (dirty != 0 || m_State.m_BuiltinsDirty)
+        {
+            UploadBuiltinMatrix(kShaderObjectMatView, values.GetMatrix(kShaderMatView));
+            UploadBuiltinMatrix(kShaderObjectMatInverseView, values.GetMatrix(kShaderMatInverseView));
+            UploadBuiltinMatrix(kShaderObjectMatProjection, values.GetMatrix(kShaderMatProjection));
+            UploadBuiltinMatrix(kShaderObjectMatViewProjection, values.GetMatrix(kShaderMatViewProjection));
+            m_BuiltinDirtyFlags = 0;
         }
     }
-    const uint32_t dirty = m_BuiltinDirtyFlags;
-    const BuiltinShaderParamValues& values = GetBuiltinParamValues();
-    if (dirty != 0 || m_State.m_BuiltinsDirty)
-    {
-        upload(kShaderObjectMatView, values.GetMatrix(kShaderMatView));
-        upload(kShaderObjectMatInverseView, values.GetMatrix(kShaderMatInverseView));
-        upload(kShaderObjectMatProjection, values.GetMatrix(kShaderMatProjection));
-        upload(kShaderObjectMatViewProjection, values.GetMatrix(kShaderMatViewProjection));
-        m_BuiltinDirtyFlags = 0;
-    }
     m_State.m_BuiltinsDirty = false;
+    m_State.m_UniformBuffers.UploadAndBind();
+    if (GetGraphicsCaps().hasComputeShaders)
+    {
+        BindRandomWriteTargets();
+        FlushBarriers();
+    }
 }
 
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
@@ -385,6 +481,9 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertex
             }
             baseVertex = 0;
         }
+        const bool points = range.topology == 5 && GetGraphicsCaps().gl.enableProgramPointSize;
+        if (points)
+            m_GL.Enable(kGLCapProgramPointSize);
         if (indexBuffer != nullptr)
         {
             const BufferGLES* index = static_cast<const BufferGLES*>(indexBuffer);
@@ -393,6 +492,8 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertex
         }
         else
             m_GL.DrawArrays(range.topology, (int32_t)range.firstVertex, (int32_t)range.vertexCount, instances);
+        if (points)
+            m_GL.Disable(kGLCapProgramPointSize);
 
         const uint32_t counted = indexBuffer != nullptr ? range.indexCount : range.vertexCount;
         const uint64_t countedInstances = range.instanceCount == 0 ? 1 : range.instanceCount;
@@ -404,10 +505,43 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertex
         if (r == 0)
             ++counters.batches;
     }
+    MarkDrawBuffersUsed(indexBuffer, vertexStreams, streamCount);
+}
+
+void GfxDeviceGLES::MarkDrawBuffersUsed(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount)
+{
     if (indexBuffer != nullptr && static_cast<BufferGLES*>(indexBuffer)->data != nullptr)
         static_cast<BufferGLES*>(indexBuffer)->data->MarkUsed();
     for (int s = 0; s < streamCount; ++s)
         if (vertexStreams[s] != nullptr && static_cast<BufferGLES*>(vertexStreams[s])->data != nullptr)
             static_cast<BufferGLES*>(vertexStreams[s])->data->MarkUsed();
+    m_State.m_UniformBuffers.MarkUsed();
     AfterDrawCall();
+}
+
+void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+                                        VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer,
+                                        uint32_t argsOffset)
+{
+    const uint32_t arguments = IndirectArgumentsBuffer(argsBuffer);
+    if (arguments == 0 || vertexDeclaration == nullptr)
+        return;
+    m_State.m_BarrierMask = kBarrierMaskIndirectDraw;
+    if (GetGraphicsCaps().gl.hasDrawBaseVertex)
+        BindVertexAttributes(vertexStreams, streamCount, vertexDeclaration, 0, 0);
+    BeforeDrawCall();
+    const bool points = topology == 5 && GetGraphicsCaps().gl.enableProgramPointSize;
+    if (points)
+        m_GL.Enable(kGLCapProgramPointSize);
+    if (indexBuffer != nullptr)
+    {
+        const BufferGLES* index = static_cast<const BufferGLES*>(indexBuffer);
+        m_GL.BindElementArrayBuffer(index->data != nullptr ? index->data->GetName() : 0);
+        m_GL.DrawElementsIndirect(topology, arguments, argsOffset);
+    }
+    else
+        m_GL.DrawArraysIndirect(topology, arguments, argsOffset);
+    if (points)
+        m_GL.Disable(kGLCapProgramPointSize);
+    MarkDrawBuffersUsed(indexBuffer, vertexStreams, streamCount);
 }

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -115,6 +116,16 @@ RenderSurfaceBase* GLESCreateRenderSurface(RenderSurfaceBase* surface, bool isCo
     record->format = format;
     GfxBackEndRecordAdd("GLESCreateRenderSurface(%s, %d, %u, %u, 0x%X, %d, %d, %d)", isColor ? "color" : "depth", dim,
                         texture, renderbuffer, format, width, height, samples);
+    if (GfxDeviceGLES* device = ActiveGlesDevice())
+    {
+        // The texture gets its id and record first; the device then wraps what the shell made.
+        const TextureID id = texture != 0 ? device->RegisterExternalTexture(&record->head, texture) : 0;
+        const GfxDeviceGLES::ExternalSurfaceSize size = {width, height, 1, samples, 1};
+        device->CreateExternalRenderSurface(&record->head, isColor, dim, id, renderbuffer,
+                                            RowFromInternalFormat(format), 0, size);
+        record->texture = texture;
+        record->external = 1;
+    }
     return &record->head;
 }
 
@@ -125,6 +136,12 @@ RenderSurfaceBase* GLESCreateStoragelessSurface(RenderSurfaceBase* surface, bool
     record->texture = record->renderbuffer = record->format = 0;
     GfxBackEndRecordAdd("GLESCreateStoragelessSurface(%s, %d, %d, %d)", isColor ? "color" : "depth", width, height,
                         samples);
+    if (GfxDeviceGLES* device = ActiveGlesDevice())
+    {
+        const GfxDeviceGLES::ExternalSurfaceSize size = {width, height, 1, samples, 1};
+        device->CreateExternalRenderSurface(&record->head, isColor, 2, 0, 0, -1, kSurfaceCreationFailed, size);
+        record->external = 1;
+    }
     return &record->head;
 }
 
@@ -136,6 +153,9 @@ void GLESDestroyRenderSurface(RenderSurfaceBase* surface)
     // No framebuffer of the device may keep using it.
     if (GfxDeviceGLES* device = ActiveGlesDevice())
         device->DestroyRenderSurfacePlatform(surface);
+    RenderSurfaceGLES* record = reinterpret_cast<RenderSurfaceGLES*>(surface);
+    if (record->refCount != nullptr)
+        MORVA_DELETE(record->refCount, kMemGfxDevice);
     MORVA_DELETE(reinterpret_cast<RenderSurfaceGLES*>(surface), kMemGfxDevice);
     --s_LiveSurfaces;
 }
@@ -195,6 +215,15 @@ int GLESLiveSurfaceCount()
     return s_LiveSurfaces;
 }
 
+namespace
+{
+    int ClampSamples(int samples)
+    {
+        const int most = GetGraphicsCaps().gl.maxSamples > 0 ? GetGraphicsCaps().gl.maxSamples : 1;
+        return samples < 1 ? 1 : samples > most ? most : samples;
+    }
+}
+
 // [SECTION] GfxDeviceGLES: start and end
 GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
 {
@@ -204,8 +233,10 @@ GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
 GfxDeviceGLES::~GfxDeviceGLES()
 {
     MakeMasterContextCurrent();
+    ReleaseTransformFeedbackPrograms(m_GL);
     DeleteDefaultChannelBuffers();
     DeleteDynamicVBO();
+    ReleaseComputeResources();
     m_State.m_UniformBuffers.Clear();
     ReleaseVertexDeclarations();
     DataBufferPoolGLES::Destroy();
@@ -319,6 +350,7 @@ void GfxDeviceGLES::SetActiveContext(void* context)
     m_BackBufferDepth = &cache.GetBackBufferDepth()->head;
     m_State.ResetDeviceState(m_ContextMap);
     ApplyFrontFace();
+    RegeneratePendingMips();
     cache.MakeBackBufferPending();
     cache.MarkDirty();
     m_BackBufferColor = &cache.GetBackBufferColor()->head;
@@ -458,6 +490,7 @@ void GfxDeviceGLES::BeginFrame()
 
 void GfxDeviceGLES::EndFrame()
 {
+    GetFramebufferCache().DiscardBackBufferDepth(true);
     DataBufferPoolGLES::Get().AdvanceFrame();
     m_InsideFrame = false;
 }
@@ -523,6 +556,9 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
 void GfxDeviceGLES::ReloadResources()
 {
     DataBufferPoolGLES::Get().ReleaseAll();
+    ReleaseTransformFeedbackPrograms(m_GL);
+    // Made again on its next use.
+    DeleteDynamicVBO();
     ReloadGraphicsResources(kGfxReloadRenderTextures | kGfxReloadShaders | kGfxReloadTextures);
     InvalidateState();
 }
@@ -615,6 +651,51 @@ void GfxDeviceGLES::InstallSurface(RenderSurfaceBase* color)
     GetFramebufferCache().MarkDirty();
 }
 
+RenderSurfaceBase* GfxDeviceGLES::CreateExternalRenderSurface(RenderSurfaceBase* surface, bool color, int dimension,
+                                                              TextureID texture, uint32_t renderbuffer, int formatRow,
+                                                              uint32_t flags, const ExternalSurfaceSize& size)
+{
+    const bool given = surface != nullptr;
+    if (surface == nullptr)
+        surface = AllocRenderSurface(color);
+    RenderSurfaceGLES* gles = reinterpret_cast<RenderSurfaceGLES*>(surface);
+    surface->colorSurface = color ? 1 : 0;
+    surface->width = size.width;
+    surface->height = size.height;
+    surface->backBuffer = size.backBuffer;
+    gles->external = 1;  // the GL objects stay the shell's
+    if (gles->refCount == nullptr)
+        gles->refCount = MORVA_NEW(int32_t, kMemGfxDevice)(1);
+    if ((flags & kSurfaceCreationFailed) != 0)
+    {
+        surface->dim = 2;
+        surface->depth = 1;
+        surface->samples = 1;
+        surface->flags = kSurfaceCreationFailed;
+        return surface;
+    }
+    surface->textureID = texture;
+    surface->flags = flags;
+    surface->dim = dimension;
+    surface->depth = size.depth;
+    surface->samples = ClampSamples(size.samples);
+    gles->renderbuffer = renderbuffer;
+    gles->row = formatRow;
+    gles->format = formatRow >= 0 ? m_GL.GetFormatRow(formatRow).internalFormat : 0;
+    if (texture != 0 && renderbuffer == 0)
+    {
+        TextureGLES* record = EnsureTexture(texture, m_GL.translate.TextureTarget(dimension));
+        if (formatRow >= 0)
+            record->m_Format = (uint32_t)formatRow;
+        record->m_Width = given ? (uint32_t)size.width : 1u;
+        record->m_Height = given ? (uint32_t)size.height : 1u;
+        record->m_Depth = 1;
+        record->m_MipCount = 1;
+        gles->texture = record->m_GLName;
+    }
+    return surface;
+}
+
 TextureID GfxDeviceGLES::RegisterExternalTexture(RenderSurfaceBase* surface, uint32_t glTexture)
 {
     TextureID id = surface != nullptr ? surface->textureID : 0;
@@ -638,15 +719,6 @@ TextureID GfxDeviceGLES::RegisterExternalTexture(RenderSurfaceBase* surface, uin
 }
 
 // [SECTION] Render surfaces of render textures
-namespace
-{
-    int ClampSamples(int samples)
-    {
-        const int most = GetGraphicsCaps().gl.maxSamples > 0 ? GetGraphicsCaps().gl.maxSamples : 1;
-        return samples < 1 ? 1 : samples > most ? most : samples;
-    }
-}
-
 uint32_t GfxDeviceGLES::MakeRenderbuffer(int samples, uint32_t internalFormat, int width, int height)
 {
     uint32_t name = 0;
@@ -670,6 +742,7 @@ void GfxDeviceGLES::RegisterSurfaceTexture(RenderSurfaceBase* surface, uint32_t 
         record->m_Format = (uint32_t)row;
         record->m_Width = (uint32_t)surface->width;
         record->m_Height = (uint32_t)surface->height;
+        record->m_ImageFormat = m_GL.GetFormatRow(row).internalFormat;
     }
 }
 
@@ -690,9 +763,17 @@ bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int f
         gles->renderbuffer = MakeRenderbuffer(surface->samples, info.internalFormat, surface->width, surface->height);
     else
     {
-        gles->texture = m_GL.CreateTexture(GL_TEXTURE_2D, row, 1, surface->width, surface->height, 1);
+        // With mips: the whole chain, made again after rendering when asked (flag 0x80).
+        int mips = 1;
+        if ((surface->flags & kSurfaceWithMips) != 0)
+            for (int extent = surface->width > surface->height ? surface->width : surface->height; extent > 1;
+                 extent >>= 1)
+                ++mips;
+        gles->texture = m_GL.CreateTexture(GL_TEXTURE_2D, row, mips, surface->width, surface->height, 1);
         // Sampling the render texture finds its GL texture by the texture id.
         RegisterSurfaceTexture(surface, gles->texture, row);
+        if (TextureGLES* record = static_cast<TextureGLES*>(TextureIdMap::Find(surface->textureID)))
+            record->m_MipCount = (uint32_t)mips;
     }
     return true;
 }
@@ -750,10 +831,17 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     if (surface == nullptr)
         return;
     m_ContextMap->ForgetSurfaceInOtherContexts(surface);
+    ForgetPendingMipSurface(surface);
     GetFramebufferCache().ForgetSurface(surface);
     RenderSurfaceGLES* gles = reinterpret_cast<RenderSurfaceGLES*>(surface);
     if (gles->external != 0)
+    {
+        // The GL objects are the shell's; only the count the device gave the surface goes.
+        if (gles->refCount != nullptr)
+            MORVA_DELETE(gles->refCount, kMemGfxDevice);
+        gles->refCount = nullptr;
         return;
+    }
     if (gles->refCount != nullptr && __atomic_sub_fetch(gles->refCount, 1, __ATOMIC_ACQ_REL) > 0)
     {
         // Another surface still holds the GL objects: only this id's record goes.

@@ -85,13 +85,27 @@ struct VertexDeclarationCacheGLES;
 struct TextureGLES;
 class FramebufferCacheGLES;
 struct ColorRGBAf;
+struct ComputeResourcesGLES;
+class DataBufferGLES;
+struct GpuProgramBuiltinMatrix;
+struct ComputeBufferCounter;
 
 // The GL names behind one render surface: a surface the device made for a render texture
 // or one over the shell's objects (GLESCreateRenderSurface). framebuffer is the shell's
 // framebuffer for a shell surface, 0 otherwise.
 enum : uint32_t
 {
+    kSurfaceWithMips = 2,
     kSurfaceShadowComparison = 8,  // a depth texture sampled with comparison
+    kSurfaceMipsAfterRendering = 0x82,  // with mips, made again after rendering into it
+};
+
+// Where the bound program reads one of the six object and camera matrices.
+struct BuiltinMatrixUniformGLES
+{
+    bool used = false;
+    const GpuProgramBuiltinMatrix* description = nullptr;
+    int32_t uniformBufferIndex = -1;  // the constant buffer set's entry; -1 a plain uniform
 };
 
 struct RenderSurfaceGLES
@@ -150,6 +164,8 @@ public:
 
     // [SECTION] Shaders
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Declares a constant buffer of the bound programs to the device's set.
+    void SetConstantBufferInfo(int nameId, int size, const void* data) override;
     void SetShadersMainThread(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
                               const void* parameterData) override;
     bool IsShaderActive(int shaderStage) const override;
@@ -169,6 +185,18 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
                      const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
                      uint32_t channelMask) override;
+    // Without base-vertex draws the attributes stay as the last draw bound them.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+                             VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer,
+                             uint32_t argsOffset) override;
+
+    // [SECTION] Transform-feedback skinning (TransformFeedbackSkinningGLES.cpp): pose buffers
+    // only with hasTransformFeedbackSkinning; jobs queue until one asks for the flush.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    // Waits for the job computing the matrices first.
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const GPUSkinPoseData* bones) override;
+    void SkinOnGPU(const GPUSkinningInfo& info) override;
 
     // [SECTION] Render surfaces and targets
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
@@ -200,6 +228,28 @@ public:
     void UnregisterNativeTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
     void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, int sourceMipCount,
+                            TextureID destination, int destinationElement, int destinationMip,
+                            int destinationMipCount) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceMipCount, int sourceX,
+                           int sourceY, int width, int height, TextureID destination, int destinationElement,
+                           int destinationMip, int destinationX, int destinationY) override;
+    // sliceSize / faceSize: the bytes of one slice / face with all its mips.
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceSize, int width, int height,
+                              int depth, int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceSize, int width, int cubeCount,
+                                int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    // {1, 1} when the GPU has no sparse textures or the size is not a multiple of the tile.
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                          int colorSpace) override;
+    // dataStride: the bytes between rows of data (0: tight); short data is refused.
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, int dataSize,
+                                 int dataStride) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     bool CaptureScreenshotSupported() const override { return true; }
 
     // [SECTION] Frames
@@ -226,6 +276,40 @@ public:
     int GetDefaultRenderTextureFormat() const override;
     int GetDefaultHDRRenderTextureFormat() const override;
 
+    // [SECTION] Compute, random-write targets and barriers (ComputeGLES.cpp). Nothing
+    // happens without compute support; unknown ids and null programs are skipped.
+    void* GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
+    // Copies at most the buffer's count x stride bytes.
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() const override;
+    // code: the GLSL compute source.
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void ResolveComputeProgramResources(ComputeProgram* program, ComputeKernelRecord& kernel) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* outBuffers) override;
+    void DestroyComputeConstantBuffers(int count, const ComputeBufferID* buffers) override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) override;
+    void SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, size_t size,
+                           const void* data) override;
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
+    void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID buffer, uint32_t offset) override;
+    void DrawProcedural(int topology, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(int topology, ComputeBufferID buffer, uint32_t offset) override;
+    void DrawProceduralIndexed(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount) override;
+    void DrawProceduralIndexedIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID argsBuffer,
+                                       uint32_t offset) override;
+
     // [SECTION] Own operations
     // Makes or adopts the context, initialises the wrapper for it and the state records.
     virtual bool Init(uint32_t level);
@@ -237,6 +321,19 @@ public:
     // A GL texture the shell made gets a texture id (the surface's, else a new one) and a
     // record; 0 without either.
     TextureID RegisterExternalTexture(RenderSurfaceBase* surface, uint32_t glTexture);
+    // The shell's GL objects as a surface (the record given, else one from
+    // AllocRenderSurface): with flag kSurfaceCreationFailed a placeholder of the size with
+    // one sample; otherwise the texture id, renderbuffer, format row, size (samples limited
+    // to the caps') and back-buffer byte as given, the texture id's record sized like the
+    // surface passed in (1 x 1 without one).
+    struct ExternalSurfaceSize
+    {
+        int32_t width, height, depth, samples;
+        uint8_t backBuffer;
+    };
+    RenderSurfaceBase* CreateExternalRenderSurface(RenderSurfaceBase* surface, bool color, int dimension,
+                                                   TextureID texture, uint32_t renderbuffer, int formatRow,
+                                                   uint32_t flags, const ExternalSurfaceSize& size);
 
     GLWrapperGLES& GetGL() { return m_GL; }
     DeviceStateGLES& GetState() { return m_State; }
@@ -244,6 +341,35 @@ public:
 
 private:
     friend class FramebufferCacheGLES;
+    // Barriers: owed when something reads a resource written (epoch) after the kind's
+    // last barrier, issued now before CPU-side reads and copies, flushed before draws and
+    // dispatches under m_State.m_BarrierMask.
+    void OweBarrier(int kind, uint64_t epoch);
+    void IssueBarrier(int kind, uint64_t epoch);
+    void FlushBarriers();
+    void MarkWritten(uint64_t& epoch);
+    void BindImageTexture(int unit, TextureID texture);
+    void BindComputeBuffer(ComputeBufferID id, uint32_t binding, ComputeBufferCounter counter, bool used, bool written);
+    void BindRandomWriteTargets();
+    ComputeResourcesGLES& Compute();
+    void BindProgramBuffers(const GpuProgramParameters& params, const uint8_t* records);
+    void BuildBuiltinMatrixTable();
+    void UploadBuiltinMatrix(int index, const Matrix4x4f& matrix);
+    void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount);
+    // The GL buffer of a buffer the device made; whole: storage for all of it (renamed when
+    // the GPU may still read it).
+    DataBufferGLES* BufferStorage(GfxBuffer* buffer, bool whole);
+    void RunSkinningJobs();
+    // Layers of an array texture (the elements, or every face of every cube), each
+    // layerSize bytes with all its mips.
+    void UploadTextureLayers(TextureID texture, uint32_t target, const uint8_t* data, size_t layerSize, int layers,
+                             int width, int height, int format, int mipCount, int colorSpace);
+    // Render textures whose mips are made again once rendering into them ends.
+    void RegeneratePendingMips();
+    void AddPendingMipSurface(RenderSurfaceBase* surface);
+    void ForgetPendingMipSurface(const RenderSurfaceBase* surface);
+    void ReleaseComputeResources();
+    uint32_t IndirectArgumentsBuffer(ComputeBufferID id);
     // The colour, depth and stencil parts the framebuffer cache found clearable.
     void ClearBody(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil);
     // The shell's master context (its hook), else the one current at Init, made current here.
@@ -281,6 +407,9 @@ private:
     VertexDeclarationCacheGLES* m_VertexDeclarations = nullptr;
     RenderSurfaceBase* m_ShellColor = nullptr;  // the pair of the last CreateSurfaceFramebuffers
     RenderSurfaceBase* m_ShellDepth = nullptr;
+    ComputeResourcesGLES* m_Compute = nullptr;  // compute and constant buffers, counters
+    BuiltinMatrixUniformGLES m_BuiltinMatrixUniforms[6];
+    dynamic_array<RenderSurfaceBase*> m_PendingMipSurfaces{kMemGfxDevice};
 };
 
 // Renderer kinds 8 (level ES 2.0), 11 (ES 3.1 lowered to what the shell chose) and 17

@@ -111,6 +111,14 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const char* source, size_t sourceSize, Cr
         else
             gl->UseProgram(m_GLProgram, false);
         FillGlslProgramParameters(*gl, m_GLProgram, *output.parameters, nullptr);
+        // The device's set holds a CPU copy and a GL buffer per declared block.
+        if (state != nullptr)
+            for (int i = 0; i < output.parameters->GetConstantBufferCount(); ++i)
+            {
+                const GpuProgramConstantBuffer& buffer = output.parameters->GetConstantBuffer(i);
+                if (state->m_UniformBuffers.Find((uint32_t)buffer.nameID, (uint32_t)buffer.size) < 0)
+                    state->m_UniformBuffers.AddBuffer((uint32_t)buffer.nameID, (uint32_t)buffer.size, nullptr);
+            }
         BuildUniformValueCache(m_Cache, *output.parameters);
         const int units = GetGraphicsCaps().maxTextureUnits;
         if ((int)output.parameters->GetTextureParams().size() > units)
@@ -285,33 +293,94 @@ void GlslGpuProgramGLES::UploadSection(GLWrapperGLES& gl, const GpuProgramValueP
     }
 }
 
+// One constant buffer's records into the set's CPU copy at each parameter's byte offset: a
+// single element is columns x 4 bytes, array elements sit 16 bytes apart, integers are
+// converted from the stream's floats, 4 x 4 matrices take 64 bytes and 3 x 3 ones three
+// 16-byte columns (the block layout GL reports offsets for). Answers false when the stream
+// names a parameter the list lacks.
+static bool WriteConstantBufferSection(UniformBufferSetGLES& set, int setIndex, const GpuProgramValueParams& list,
+                                       const uint8_t*& p)
+{
+    for (;;)
+    {
+        uint32_t header;
+        memcpy(&header, p, 4);
+        p += 4;
+        if ((header & 0xFFFF) == 0xFFFF)
+            return true;
+        const uint32_t position = header & 0xFFFF;
+        if (position >= list.size())
+        {
+            ErrorString("GLES: parameter value stream names an unknown parameter");
+            return false;
+        }
+        const GpuProgramValueParam& param = list[position];
+        const int count = (int)(header >> 16);
+        const uint8_t* data = p;
+        const size_t element = param.IsMatrix() ? 64 : param.columns == 1 ? 4 : 16;
+        p += (size_t)count * element;
+        if (setIndex < 0 || param.index < 0)
+            continue;
+        const uint32_t base = (uint32_t)param.index;
+        if (param.IsMatrix())
+        {
+            for (int e = 0; e < count; ++e)
+            {
+                const float* m = reinterpret_cast<const float*>(data + (size_t)e * 64);
+                if (param.rows == 4 && param.columns == 4)
+                    set.SetData(setIndex, base + (uint32_t)e * 64, m, 64);
+                else if (param.rows == 3 && param.columns == 3)
+                {
+                    float columns[12] = {};
+                    for (int c = 0; c < 3; ++c)
+                        memcpy(&columns[c * 4], &m[c * 4], 12);
+                    set.SetData(setIndex, base + (uint32_t)e * 48, columns, 48);
+                }
+            }
+            continue;
+        }
+        const bool integer = param.baseType != kGpuParamFloat;
+        const uint32_t bytes = (uint32_t)param.columns * 4;
+        for (int e = 0; e < count; ++e)
+        {
+            uint32_t words[4];
+            memcpy(words, data + (size_t)e * element, bytes);
+            if (integer)
+                for (int c = 0; c < param.columns; ++c)
+                {
+                    float f;
+                    memcpy(&f, &words[c], 4);
+                    const int32_t i = (int32_t)f;
+                    memcpy(&words[c], &i, 4);
+                }
+            set.SetData(setIndex, base + (uint32_t)e * 16, words, bytes);
+        }
+    }
+}
+
 const uint8_t* GlslGpuProgramGLES::ApplyValues(GLWrapperGLES& gl, DeviceStateGLES& state,
                                                const GpuProgramParameters& params, const uint8_t* values)
 {
     if (m_GLProgram == 0)
         return values;
     state.ApplyProgram(gl, m_GLProgram, false, 0, 0);
+    state.m_UniformBuffers.ResetBindIndices();
+    int setIndices[64];
+    const int buffers = params.GetConstantBufferCount() < 64 ? params.GetConstantBufferCount() : 64;
+    for (int i = 0; i < buffers; ++i)
+    {
+        const GpuProgramConstantBuffer& buffer = params.GetConstantBuffer(i);
+        setIndices[i] = state.m_UniformBuffers.SetBindIndex((uint32_t)buffer.nameID, buffer.bindIndex,
+                                                            (uint32_t)buffer.size);
+    }
     if (values == nullptr)
         return values;
     const uint8_t* p = values;
     UploadSection(gl, params.GetValueParams(), 0, p);
-    // Constant-buffer sections are not uploaded by this program kind yet: skipped whole.
     for (int i = 0; i < params.GetConstantBufferCount(); ++i)
-        for (;;)
-        {
-            uint32_t header;
-            memcpy(&header, p, 4);
-            p += 4;
-            if ((header & 0xFFFF) == 0xFFFF)
-                break;
-            const GpuProgramValueParams& list = params.GetConstantBuffer(i).valueParams;
-            const uint32_t position = header & 0xFFFF;
-            if (position >= list.size())
-                return p;
-            const GpuProgramValueParam& param = list[position];
-            const int count = (int)(header >> 16);
-            p += (size_t)count * (param.IsMatrix() ? 64 : param.columns == 1 ? 4 : 16);
-        }
+        if (!WriteConstantBufferSection(state.m_UniformBuffers, i < buffers ? setIndices[i] : -1,
+                                        params.GetConstantBuffer(i).valueParams, p))
+            return nullptr;
     return p;
 }
 

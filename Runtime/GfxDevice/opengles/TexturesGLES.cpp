@@ -4,12 +4,17 @@
 
 #include <string.h>
 
+#include <map>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Textures/Decompression/TextureDecompression.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -102,6 +107,7 @@ uint64_t UploadTextureGLES(GLWrapperGLES& gl, int textureId, TextureGLES& record
     record.m_Depth = (uint32_t)(record.m_Target == GL_TEXTURE_CUBE_MAP ? 6 : depth);
     int levels = complete;
     const FormatRowGLES& rowInfo = gl.GetFormatRow(row);
+    record.m_ImageFormat = rowInfo.internalFormat;
     if (arrays || (rowInfo.flags & kFormatFlagStorage) != 0)
         levels = gl.AllocateTextureStorage(record.m_GLName, record.m_Target, row, complete, width, height,
                                            arrays ? faces : depth);
@@ -165,6 +171,37 @@ uint64_t UploadTextureGLES(GLWrapperGLES& gl, int textureId, TextureGLES& record
     return total;
 }
 
+// The sparse textures' tile layouts by texture id.
+namespace
+{
+    struct SparseTextureGLES
+    {
+        int32_t width, height, tileWidth, tileHeight, tiledMips, row;
+    };
+
+    std::map<TextureID, SparseTextureGLES>* s_SparseTextures = nullptr;
+
+    std::map<TextureID, SparseTextureGLES>& SparseTextures()
+    {
+        if (s_SparseTextures == nullptr)
+            s_SparseTextures = new std::map<TextureID, SparseTextureGLES>();
+        return *s_SparseTextures;
+    }
+
+    void CleanupSparseTextures(void*)
+    {
+        delete s_SparseTextures;
+        s_SparseTextures = nullptr;
+    }
+    InitializeAndCleanupRegistrar s_SparseRegistrar(nullptr, &CleanupSparseTextures);
+
+    void ForgetSparseTexture(TextureID texture)
+    {
+        if (s_SparseTextures != nullptr)
+            s_SparseTextures->erase(texture);
+    }
+}
+
 // [SECTION] Records
 namespace
 {
@@ -202,7 +239,10 @@ void GfxDeviceGLES::SetTextures(int, int count, const GfxTextureBinding* binding
     {
         const TextureGLES* record = FindRecord(bindings[i].texture);
         if (record != nullptr && record->m_GLName != kGLInvalidName)
+        {
+            OweBarrier(kBarrierTextureFetch, record->m_LastWriteEpoch);
             m_State.SetTextureUnit(record->m_GLName, record->m_Target, bindings[i].unit, 4);
+        }
         else
             m_State.SetTextureUnit(0, GL_TEXTURE_2D, bindings[i].unit, 4);
     }
@@ -247,6 +287,7 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, const uint8_t* data, size
                                     int format, int mipCount, uint32_t, int colorSpace)
 {
     TextureGLES* record = EnsureTexture(texture, GL_TEXTURE_2D);
+    OweBarrier(kBarrierTextureUpdate, record->m_LastWriteEpoch);
     UploadTextureGLES(m_GL, texture, *record, format, data, size, 0, 1, width, height, 1, mipCount, colorSpace);
     InvalidateTextureUnit(0);
 }
@@ -255,6 +296,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
                                       int format, int mipCount, uint32_t, int colorSpace)
 {
     TextureGLES* record = EnsureTexture(texture, GL_TEXTURE_CUBE_MAP);
+    OweBarrier(kBarrierTextureUpdate, record->m_LastWriteEpoch);
     UploadTextureGLES(m_GL, texture, *record, format, data, size, faceSize, 6, width, width, 1, mipCount, colorSpace);
     InvalidateTextureUnit(0);
 }
@@ -263,6 +305,7 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
                                     int depth, int format, int mipCount, uint32_t)
 {
     TextureGLES* record = EnsureTexture(texture, GL_TEXTURE_3D);
+    OweBarrier(kBarrierTextureUpdate, record->m_LastWriteEpoch);
     UploadTextureGLES(m_GL, texture, *record, format, data, size, 0, 1, width, height, depth, mipCount, 0);
     InvalidateTextureUnit(0);
 }
@@ -318,6 +361,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     TextureGLES* record = FindRecord(texture);
     if (record == nullptr)
         return;
+    ForgetSparseTexture(texture);
     ForgetTextureName(record->m_GLName);
     TextureIdMap::Remove(texture);
     m_GL.DeleteTexture(record->m_GLName);
@@ -363,4 +407,200 @@ void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
     m_GL.CopyTextureImage(from->m_GLName, from->m_Target, to->m_GLName, to->m_Target, 0, 0, 0, 0, 0, 0, 0, 0,
                           (int)from->m_Width, (int)from->m_Height, from->m_Target == GL_TEXTURE_3D ? (int)from->m_Depth : 1,
                           elements, (int)from->m_MipCount);
+}
+
+void GfxDeviceGLES::CopyTextureElement(TextureID source, int sourceElement, int sourceMip, int, TextureID destination,
+                                       int destinationElement, int destinationMip, int)
+{
+    const TextureGLES* from = nullptr;
+    const TextureGLES* to = nullptr;
+    if (!CheckCopyTextures(source, destination, from, to))
+        return;
+    auto halve = [sourceMip](uint32_t extent) { return (int)(extent >> sourceMip) > 1 ? (int)(extent >> sourceMip) : 1; };
+    m_GL.CopyTextureImage(from->m_GLName, from->m_Target, to->m_GLName, to->m_Target, sourceMip, destinationMip,
+                          sourceElement, destinationElement, 0, 0, 0, 0, halve(from->m_Width), halve(from->m_Height),
+                          from->m_Target == GL_TEXTURE_3D ? halve(from->m_Depth) : 1, 1, 1);
+}
+
+void GfxDeviceGLES::CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int, int sourceX,
+                                      int sourceY, int width, int height, TextureID destination,
+                                      int destinationElement, int destinationMip, int destinationX, int destinationY)
+{
+    const TextureGLES* from = nullptr;
+    const TextureGLES* to = nullptr;
+    if (!CheckCopyTextures(source, destination, from, to))
+        return;
+    m_GL.CopyTextureImage(from->m_GLName, from->m_Target, to->m_GLName, to->m_Target, sourceMip, destinationMip,
+                          sourceElement, destinationElement, sourceX, sourceY, destinationX, destinationY, width,
+                          height, 1, 1, 1);
+}
+
+// [SECTION] Array uploads
+void GfxDeviceGLES::UploadTextureLayers(TextureID texture, uint32_t target, const uint8_t* data, size_t layerSize,
+                                        int layers, int width, int height, int format, int mipCount, int colorSpace)
+{
+    if (layers <= 0)
+        return;
+    TextureGLES* record = EnsureTexture(texture, target);
+    OweBarrier(kBarrierTextureUpdate, record->m_LastWriteEpoch);
+    UploadTextureGLES(m_GL, texture, *record, format, data, layerSize * (size_t)layers, layerSize, layers, width,
+                      height, 1, mipCount, colorSpace);
+    record->m_Depth = (uint32_t)layers;
+    InvalidateTextureUnit(0);
+}
+
+void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceSize, int width,
+                                         int height, int depth, int format, int mipCount, uint32_t, int colorSpace)
+{
+    UploadTextureLayers(texture, GL_TEXTURE_2D_ARRAY, data, sliceSize, depth, width, height, format, mipCount,
+                        colorSpace);
+}
+
+void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceSize, int width,
+                                           int cubeCount, int format, int mipCount, uint32_t, int colorSpace)
+{
+    // Every face of every cube is one layer.
+    UploadTextureLayers(texture, GL_TEXTURE_CUBE_MAP_ARRAY, data, faceSize, cubeCount > 0 ? cubeCount * 6 : 0,
+                        width, width, format, mipCount, colorSpace);
+}
+
+// [SECTION] Mip regeneration after rendering
+void GfxDeviceGLES::GenerateMips(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    const TextureGLES* record = FindRecord(surface->textureID);
+    if (record != nullptr && record->m_GLName != 0 && record->m_GLName != kGLInvalidName)
+        m_GL.GenerateMipmaps(record->m_GLName, record->m_Target);
+}
+
+void GfxDeviceGLES::RegeneratePendingMips()
+{
+    if (m_PendingMipSurfaces.empty())
+        return;
+    // A surface that goes meanwhile leaves the list (DestroyRenderSurfacePlatform).
+    for (RenderSurfaceBase* surface : m_PendingMipSurfaces)
+        GenerateMips(surface);
+    m_PendingMipSurfaces.clear();
+}
+
+void GfxDeviceGLES::AddPendingMipSurface(RenderSurfaceBase* surface)
+{
+    m_PendingMipSurfaces.push_back(surface);
+}
+
+void GfxDeviceGLES::ForgetPendingMipSurface(const RenderSurfaceBase* surface)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_PendingMipSurfaces.size(); ++i)
+        if (m_PendingMipSurfaces[i] != surface)
+            m_PendingMipSurfaces[kept++] = m_PendingMipSurfaces[i];
+    m_PendingMipSurfaces.resize_without_fill(kept);
+}
+
+// [SECTION] Debug labels (only with hasDebugLabel; the wrapper checks)
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
+{
+    const TextureGLES* record = FindRecord(texture);
+    if (record != nullptr && name != nullptr && record->m_GLName != 0 && record->m_GLName != kGLInvalidName)
+        m_GL.SetObjectLabel(kGLLabelTexture, record->m_GLName, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    if (surface == nullptr || name == nullptr || (surface->flags & kSurfaceCreationFailed) != 0)
+        return;
+    if (surface->textureID == 0)
+    {
+        const RenderSurfaceGLES* gles = reinterpret_cast<const RenderSurfaceGLES*>(surface);
+        if (gles->renderbuffer != 0)
+            m_GL.SetObjectLabel(kGLLabelRenderbuffer, gles->renderbuffer, name);
+        return;
+    }
+    SetTextureName(surface->textureID, name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (program == nullptr || name == nullptr || !program->IsSupported() || program->m_Stage != kShaderStageAllLinked)
+        return;
+    const uint32_t gl = static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram();
+    if (gl != 0)
+        m_GL.SetObjectLabel(kGLLabelProgram, gl, name);
+}
+
+// [SECTION] Sparse textures
+SparseTextureInfo GfxDeviceGLES::CreateSparseTexture(TextureID texture, int width, int height, int format,
+                                                     int mipCount, int colorSpace)
+{
+    ForgetSparseTexture(texture);
+    const SparseTextureInfo failed = {1, 1};
+    if (!GetGraphicsCaps().hasSparseTextures || width <= 0 || height <= 0)
+        return failed;
+    const int row = TextureFormatRow(format, colorSpace == 1);
+    TextureGLES* record = EnsureTexture(texture, GL_TEXTURE_2D);
+    record->m_Format = (uint32_t)row;
+    record->m_Width = (uint32_t)width;
+    record->m_Height = (uint32_t)height;
+    record->m_Depth = 1;
+    record->m_MipCount = (uint32_t)(mipCount > 0 ? mipCount : 1);
+    GfxTextureBinding binding = {};
+    binding.unit = 0;
+    binding.texture = texture;
+    SetTextures(kShaderStageFragment, 1, &binding);
+    int tileWidth = 0, tileHeight = 0, tail = 0;
+    if (!m_GL.CreateSparseTexture(record->m_Target, row, (int)record->m_MipCount, width, height, &tileWidth,
+                                  &tileHeight, &tail) ||
+        tileWidth <= 0 || tileHeight <= 0)
+        return failed;
+    SparseTextures()[texture] = SparseTextureGLES{width, height, tileWidth, tileHeight, tail, row};
+    return SparseTextureInfo{tileWidth, tileHeight};
+}
+
+void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                            int dataSize, int dataStride)
+{
+    if (s_SparseTextures == nullptr || tileX < 0 || tileY < 0 || mip < 0)
+        return;
+    const auto found = s_SparseTextures->find(texture);
+    if (found == s_SparseTextures->end())
+        return;
+    const SparseTextureGLES info = found->second;
+    GfxTextureBinding binding = {};
+    binding.unit = 0;
+    binding.texture = texture;
+    SetTextures(kShaderStageFragment, 1, &binding);
+    const TextureGLES* record = FindRecord(texture);
+    if (record == nullptr)
+        return;
+    const int x = tileX * info.tileWidth, y = tileY * info.tileHeight;
+    if (mip < info.tiledMips)
+        m_GL.CommitTexturePages(record->m_Target, mip, x, y, 0, info.tileWidth, info.tileHeight, 1, data != nullptr);
+    if (data == nullptr)
+        return;
+    const int levelWidth = info.width >> mip > 1 ? info.width >> mip : 1;
+    const int levelHeight = info.height >> mip > 1 ? info.height >> mip : 1;
+    const int width = info.tileWidth < levelWidth ? info.tileWidth : levelWidth;
+    const int height = info.tileHeight < levelHeight ? info.tileHeight : levelHeight;
+    // The caller's rows: at least the tile's bytes, never read past the data given.
+    const FormatRowGLES& format = m_GL.GetFormatRow(info.row);
+    const bool compressed = (format.flags & kFormatFlagCompressed) != 0;
+    const uint64_t rowBytes = compressed ? 0 : (uint64_t)width * format.bytes;
+    const uint64_t stride = dataStride > 0 && !compressed ? (uint64_t)dataStride : rowBytes;
+    const uint64_t needed = compressed ? (uint64_t)dataSize : stride * (uint64_t)(height - 1) + rowBytes;
+    if (dataSize < 0 || (uint64_t)dataSize < needed || (!compressed && stride < rowBytes))
+    {
+        ErrorString(Format("Sparse texture %d: tile data holds %d bytes, %llu are needed", texture, dataSize,
+                           (unsigned long long)needed)
+                        .c_str());
+        return;
+    }
+    const bool padded = !compressed && stride != rowBytes && format.bytes > 0;
+    if (padded)
+        m_GL.gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(stride / format.bytes));
+    m_GL.UploadTextureSubImage(record->m_GLName, record->m_Target, info.row, mip, x, y, 0, width, height, 1, dataSize,
+                               data);
+    if (padded)
+        m_GL.gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    InvalidateTextureUnit(0);
 }

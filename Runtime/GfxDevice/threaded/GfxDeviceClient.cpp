@@ -686,7 +686,11 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const void* sourc
 {
     if (m_RealDevice == nullptr)
         return GfxDevice::CreateGpuProgram(programType, source, sourceSize, output);
-    if (!m_RenderThreaded || !m_Worker->IsThreaded() || IsRealGfxDeviceThread())
+    // Directly on the render thread, or while the calling thread borrows the device; until
+    // the worker has taken the device after its start, the owner record still names the
+    // thread that gave it up.
+    if (!m_RenderThreaded || !m_Worker->IsThreaded() || m_Worker->IsWorkerThread() ||
+        (!m_RecordCommands && IsRealGfxDeviceThread()))
         return m_RealDevice->CreateGpuProgram(programType, source, sourceSize, output);
 
     // The render thread makes it; the source is copied, the caller's may go away.

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -1318,12 +1319,54 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, const ComputeBuffe
 
 // The bindings record belongs to the compute back ends, which have not defined it: the
 // real device is borrowed for the call.
+// The payload: each group's count, then its entries; the 64-bit counters follow their
+// entry's 32-bit cells without 8-alignment (two cells, low first).
 void GfxDeviceClient::UpdateComputeResources(const ComputeResourceBindings& bindings)
 {
-    if (m_RealDevice == nullptr)
+    if (!m_RecordCommands)
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->UpdateComputeResources(bindings);
         return;
-    ForwardScope scope(this);
-    m_RealDevice->UpdateComputeResources(bindings);
+    }
+    ThreadedStreamBuffer& stream = *m_CommandStream;
+    auto cell = [&stream](uint32_t value) { stream.WriteValueType<uint32_t>(value); };
+    auto counter = [&cell](const ComputeBufferCounter& c) {
+        cell((uint32_t)c.binding);
+        cell((uint32_t)c.offset);
+    };
+    WriteCommand(kGfxCommandUpdateComputeResources);
+    const int textures = ClampComputeCount((int)bindings.textureCount);
+    cell((uint32_t)textures);
+    for (int i = 0; i < textures; ++i)
+    {
+        cell((uint32_t)bindings.textures[i]);
+        cell((uint32_t)bindings.textureDimensions[i]);
+        cell(bindings.textureUnits[i]);
+    }
+    const int samplers = ClampComputeCount((int)bindings.samplerCount);
+    cell((uint32_t)samplers);
+    for (int i = 0; i < samplers; ++i)
+        cell(bindings.samplers[i]);
+    const int buffers = ClampComputeCount((int)bindings.bufferCount);
+    cell((uint32_t)buffers);
+    for (int i = 0; i < buffers; ++i)
+    {
+        cell((uint32_t)bindings.buffers[i]);
+        cell(bindings.bufferBindings[i]);
+        counter(bindings.bufferCounters[i]);
+    }
+    const int targets = ClampComputeCount((int)bindings.randomWriteCount);
+    cell((uint32_t)targets);
+    for (int i = 0; i < targets; ++i)
+    {
+        cell((uint32_t)bindings.randomWriteBuffers[i]);
+        cell((uint32_t)bindings.randomWriteTextures[i]);
+        cell((uint32_t)bindings.randomWriteDimensions[i]);
+        cell(bindings.randomWriteBindings[i]);
+        counter(bindings.randomWriteCounters[i]);
+    }
+    Publish();
 }
 
 void GfxDeviceClient::DrawProcedural(int topology, int vertexCount, int instanceCount)

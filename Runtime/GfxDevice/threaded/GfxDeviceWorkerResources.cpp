@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
@@ -548,6 +549,67 @@ bool GfxDeviceWorker::RunResourceCommand(uint32_t id)
             device.UpdateComputeConstantBuffers(kept, ids, dirtyMask, bytes != 0 ? m_UploadBuffer.data() : nullptr,
                                                 sizes, offsets, bindPoints);
             m_UploadBuffer.free_memory();
+            return true;
+        }
+        case kGfxCommandUpdateComputeResources:
+        {
+            // Each column into its own zero-filled array; counts past the arrays are read and dropped.
+            ComputeResourceBindings bindings;
+            memset(&bindings, 0, sizeof(bindings));
+            auto cell = [&stream]() { return stream.ReadValueType<uint32_t>(); };
+            auto counter = [&cell]() {
+                ComputeBufferCounter c;
+                c.binding = (int32_t)cell();
+                c.offset = (int32_t)cell();
+                return c;
+            };
+            const uint32_t kMax = kComputeMaxResourceBindings;
+            const uint32_t textures = cell();
+            for (uint32_t i = 0; i < textures; ++i)
+            {
+                const uint32_t id = cell(), dimension = cell(), unit = cell();
+                if (i >= kMax)
+                    continue;
+                bindings.textures[i] = (TextureID)id;
+                bindings.textureDimensions[i] = (int32_t)dimension;
+                bindings.textureUnits[i] = unit;
+            }
+            bindings.textureCount = textures < kMax ? textures : kMax;
+            const uint32_t samplers = cell();
+            for (uint32_t i = 0; i < samplers; ++i)
+            {
+                const uint32_t mode = cell();
+                if (i < kMax)
+                    bindings.samplers[i] = mode;
+            }
+            bindings.samplerCount = samplers < kMax ? samplers : kMax;
+            const uint32_t buffers = cell();
+            for (uint32_t i = 0; i < buffers; ++i)
+            {
+                const uint32_t id = cell(), binding = cell();
+                const ComputeBufferCounter c = counter();
+                if (i >= kMax)
+                    continue;
+                bindings.buffers[i] = (ComputeBufferID)id;
+                bindings.bufferBindings[i] = binding;
+                bindings.bufferCounters[i] = c;
+            }
+            bindings.bufferCount = buffers < kMax ? buffers : kMax;
+            const uint32_t targets = cell();
+            for (uint32_t i = 0; i < targets; ++i)
+            {
+                const uint32_t buffer = cell(), texture = cell(), dimension = cell(), binding = cell();
+                const ComputeBufferCounter c = counter();
+                if (i >= kMax)
+                    continue;
+                bindings.randomWriteBuffers[i] = (ComputeBufferID)buffer;
+                bindings.randomWriteTextures[i] = (TextureID)texture;
+                bindings.randomWriteDimensions[i] = (int32_t)dimension;
+                bindings.randomWriteBindings[i] = binding;
+                bindings.randomWriteCounters[i] = c;
+            }
+            bindings.randomWriteCount = targets < kMax ? targets : kMax;
+            device.UpdateComputeResources(bindings);
             return true;
         }
         case kGfxCommandBeginComputeEncoding:

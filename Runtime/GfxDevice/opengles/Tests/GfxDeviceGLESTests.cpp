@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -16,12 +18,14 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 
@@ -43,42 +47,23 @@ namespace
     protected:
         void SetUp() override
         {
-            ReleaseGraphicsCaps();
-            RecordingGLES::Reset();
-            RecordingGLES::SetString(GL_VENDOR, "Tests");
-            RecordingGLES::SetString(GL_RENDERER, "Recorder");
-            RecordingGLES::SetString(GL_VERSION, "OpenGL ES 3.2 Recorder");
-            RecordingGLES::SetInteger(GL_MAJOR_VERSION, 3);
-            RecordingGLES::SetInteger(GL_MINOR_VERSION, 2);
-            RecordingGLES::SetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32);
-            RecordingGLES::SetInteger(GL_MAX_VERTEX_ATTRIBS, 16);
-            RecordingGLES::SetInteger(GL_MAX_COLOR_ATTACHMENTS, 4);
-            RecordingGLES::SetInteger(GL_MAX_SAMPLES, 4);
-            TextureIdMap::Initialize();
-            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
-            device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
-            ASSERT_TRUE(device->Init(kGLContextLevelES30));
-            RecordingGLES::ClearCalls();
+            ASSERT_TRUE(holder.Start(kGLContextLevelES30));
+            device = holder.device;
         }
-        void TearDown() override
-        {
-            MORVA_DELETE(device, kMemGfxDevice);
-            TextureIdMap::Uninitialize();
-            ReleaseGraphicsCaps();
-            g_GraphicsCapsGL = nullptr;
-        }
+        void TearDown() override { holder.Stop(); }
         std::vector<std::string> Calls() const { return RecordingGLES::Calls(); }
 
         gles_test::LogCapture log;
+        gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
     };
 
     TEST_F(GfxDeviceGLESRecorded, InitAnnouncesTheDeviceWithItsLevelAndWholeHandle)
     {
-        MORVA_DELETE(device, kMemGfxDevice);
-        device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
-        device->GetGL().SetResolver(&RecordingGLES::Resolve, nullptr);
-        ASSERT_TRUE(device->Init(kGLContextLevelES30));
+        holder.Stop();
+        log.console.clear();
+        ASSERT_TRUE(holder.Start(kGLContextLevelES30));
+        device = holder.device;
         const std::string expected =
             "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.0> ; Context handle ";
         ASSERT_NE(log.console.find(expected), std::string::npos) << log.console;
@@ -222,6 +207,35 @@ namespace
     }
 
 
+
+    // The dynamic vertex buffer's mode follows the capability: one exactly sized buffer per
+    // chunk, or chunks sub-allocated from buffers of at least 1 MiB (vertices) and 64 KiB.
+    TEST_F(GfxDeviceGLESRecorded, TheDynamicBufferModeFollowsTheCapability)
+    {
+        struct Case
+        {
+            bool subAllocate;
+            int mode;
+            uint64_t vertexBytes, indexBytes;
+        };
+        for (const Case& c : {Case{false, GenericDynamicVBO::kModeBufferPerAllocation, 100, 12},
+                              Case{true, GenericDynamicVBO::kModeSubAllocate, 0x100000, 0x10000}})
+        {
+            GetGraphicsCaps().gl.subAllocateDynamicBuffers = c.subAllocate;
+            DynamicVBO* made = device->CreateDynamicVBO();
+            GenericDynamicVBO& vbo = *static_cast<GenericDynamicVBO*>(made);
+            EXPECT_EQ(vbo.GetMode(), c.mode);
+            DynamicChunkHandle chunk;
+            ASSERT_TRUE(vbo.AcquireChunk(20, 5, 6, 0, chunk));
+            vbo.ReleaseChunk(chunk, 5, 6);
+            ASSERT_EQ(vbo.GetVertexBuffers().size(), 1u);
+            ASSERT_EQ(vbo.GetIndexBuffers().size(), 1u);
+            EXPECT_EQ(vbo.GetVertexBuffers()[0]->GetDesc().size, c.vertexBytes) << c.mode;
+            EXPECT_EQ(vbo.GetIndexBuffers()[0]->GetDesc().size, c.indexBytes) << c.mode;
+            MORVA_DELETE(made, kMemGfxDevice);
+        }
+        GetGraphicsCaps().gl.subAllocateDynamicBuffers = false;
+    }
 
     TEST_F(GfxDeviceGLESRecorded, AScaledBlitOfAMultisampledSourceResolvesThroughTheIntermediate)
     {
@@ -519,18 +533,14 @@ namespace
     {
     protected:
         static constexpr int kSize = 64;
+        static constexpr int kBufferVertices = 6;
 
         void SetUp() override
         {
-            if (gles_test::RealContext() == nullptr)
-                GTEST_SKIP() << "no OpenGL ES context on this machine";
-            ReleaseGraphicsCaps();
-            TextureIdMap::Initialize();
-            RecordingGLES::Reset();
-            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
             // Real pixels, and every call logged on the way.
-            device->GetGL().SetResolver(&RecordingGLES::ResolvePassThrough, nullptr);
-            ASSERT_TRUE(device->Init(kGLContextLevelES30));
+            if (!holder.Start(kGLContextLevelES30, true))
+                GTEST_SKIP() << "no OpenGL ES context on this machine";
+            device = holder.device;
             auto& gl = device->GetGL().gl;
             gl.glGenRenderbuffers(2, renderbuffers);
             gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
@@ -560,7 +570,7 @@ namespace
             ASSERT_TRUE(program->IsSupported());
             EXPECT_EQ(output.channelMask, 1u);
 
-            GfxBufferDesc desc = {sizeof(float) * 3 * 6, kGfxBufferTargetVertex, 1, 0, 0};
+            GfxBufferDesc desc = {sizeof(float) * 3 * kBufferVertices, kGfxBufferTargetVertex, 1, 0, 0};
             vertices = device->CreateBuffer(desc, nullptr, 0);
             VertexChannelLayout layout;
             memset(&layout, 0, sizeof(layout));
@@ -578,10 +588,7 @@ namespace
             gl.glDeleteRenderbuffers(2, renderbuffers);
             GLESDestroyRenderSurface(color);
             GLESDestroyRenderSurface(depth);
-            MORVA_DELETE(device, kMemGfxDevice);
-            TextureIdMap::Uninitialize();
-            ReleaseGraphicsCaps();
-            g_GraphicsCapsGL = nullptr;
+            holder.Stop();
         }
 
         // Binds the colour program with _Color and draws the triangles given in pixels.
@@ -594,6 +601,8 @@ namespace
                 ndc.push_back(pixelXY[i + 1] / (kSize / 2.0f) - 1.0f);
                 ndc.push_back(z);
             }
+            // UpdateBuffer reads the whole buffer: six vertices.
+            ndc.resize(std::max(ndc.size(), (size_t)kBufferVertices * 3), 0.0f);
             device->UpdateBuffer(vertices, ndc.data(), 0);
             std::vector<uint8_t> block(4 + 16 + 4 + 4 + 4);
             const uint32_t header = (1u << 16) | 0u;
@@ -625,6 +634,7 @@ namespace
             EXPECT_TRUE(pixel_test::Compare(Read(), expected, tolerance, name, message)) << message;
         }
 
+        gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
         uint32_t renderbuffers[2] = {};
         uint32_t framebuffer = 0;
@@ -857,6 +867,81 @@ namespace
         EXPECT_EQ(RecordingGLES::CallsStartingWith("glUniform4fv").size(), 2u);
     }
 
+
+    // A uniform block: the value goes into the device's constant buffer at its offset, the
+    // view-projection matrix the device keeps too; both reach the draw.
+    TEST_F(GfxDeviceGLESPixels, AUniformBlockTakesItsValueAndTheViewProjectionMatrix)
+    {
+        const char* source =
+            "#version 300 es\n"
+            "layout(std140) uniform Params { vec4 _Tint; mat4 morva_MatrixVP; };\n"
+            "#ifdef VERTEX\n"
+            "in vec4 in_POSITION0;\n"
+            "void main() { gl_Position = morva_MatrixVP * in_POSITION0; }\n"
+            "#endif\n"
+            "#ifdef FRAGMENT\n"
+            "out vec4 fragColor;\n"
+            "void main() { fragColor = _Tint; }\n"
+            "#endif\n";
+        GpuProgramParameters blockParams;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &blockParams;
+        GlslGpuProgramGLES* blockProgram =
+            static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(4, source, strlen(source), output));
+        ASSERT_TRUE(blockProgram->IsSupported());
+        ASSERT_EQ(blockParams.GetConstantBufferCount(), 1);
+        const GpuProgramValueParams& list = blockParams.GetConstantBuffer(0).valueParams;
+        FastPropertyName tint;
+        tint.Init("_Tint");
+        int position = -1;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].nameID == tint.index)
+                position = (int)i;
+        ASSERT_GE(position, 0);
+
+        // x mirrored: the triangle of the left half lands on the right half.
+        Matrix4x4f mirror;
+        mirror.SetIdentity();
+        mirror.Get(0, 0) = -1.0f;
+        device->GetBuiltinParamValues().GetMatrix(kShaderMatViewProjection) = mirror;
+        const float in[2][2] = {{2.25f, 2.25f}, {30.25f, 2.25f}};
+        std::vector<float> ndc = {in[0][0] / 32 - 1, in[0][1] / 32 - 1, 0, in[1][0] / 32 - 1, in[1][1] / 32 - 1, 0,
+                                  in[0][0] / 32 - 1, 60.25f / 32 - 1, 0};
+        ndc.resize((size_t)kBufferVertices * 3, 0.0f);
+        device->UpdateBuffer(vertices, ndc.data(), 0);
+        const float magenta[4] = {1, 0, 1, 1};
+        std::vector<uint8_t> block;
+        auto word = [&block](uint32_t value) { block.insert(block.end(), (uint8_t*)&value, (uint8_t*)&value + 4); };
+        word(0xFFFF);  // no global values
+        word((1u << 16) | (uint32_t)position);
+        block.insert(block.end(), (const uint8_t*)magenta, (const uint8_t*)magenta + 16);
+        word(0xFFFF);
+        word(0);  // no textures
+        word(0xFFFFFFFF);
+        GpuProgram* programs[kShaderStageCount] = {nullptr, blockProgram};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &blockParams};
+        const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
+        device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        device->SetShadersThreadable(programs, parameters, values);
+        RecordingGLES::ClearCalls();
+        DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        EXPECT_NE(RecordingGLES::Find("glBindBufferBase(0x8A11, 0, "), -1) << "the block's buffer bound";
+        EXPECT_EQ(RecordingGLES::Find("glUniform"), -1) << "nothing of the block goes as a plain uniform";
+        const float a[2] = {64 - in[0][0], in[0][1]}, b[2] = {64 - in[1][0], in[1][1]}, c[2] = {64 - in[0][0], 60.25f};
+        const uint8_t inside[4] = {255, 0, 255, 255}, outside[4] = {0, 0, 0, 255};
+        ExpectImage(pixel_test::Analytic(kSize, kSize,
+                                         [&](float x, float y) { return pixel_test::InsideTriangle(x, y, a, b, c); },
+                                         inside, outside),
+                    0, "uniform-block");
+        // Drawn again unchanged: the buffer is not uploaded a second time.
+        RecordingGLES::ClearCalls();
+        device->SetShadersThreadable(programs, parameters, values);
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        EXPECT_EQ(RecordingGLES::Find("glBufferSubData"), -1);
+        EXPECT_EQ(RecordingGLES::Find("glBufferData"), -1);
+        MORVA_DELETE(blockProgram, kMemGfxDevice);
+    }
 
     TEST_F(GfxDeviceGLESPixels, TheShellsSurfacesGetAFramebufferAndBecomeTheBackBuffer)
     {
@@ -1387,6 +1472,122 @@ namespace
         EXPECT_EQ(memcmp(behind.rgba.data(), direct.rgba.data(), direct.rgba.size()), 0);
         EXPECT_EQ(direct.At(10, 20)[2], 255);
         EXPECT_EQ(direct.At(40, 40)[0], 255);
+    }
+
+    // A frame with a program: clear, a triangle in _Color from a property sheet, read back.
+    // Directly the program is bound the threadable way; behind the client through the
+    // sub-program record it reads.
+    struct TriangleFrame
+    {
+        pixel_test::Image image;
+        std::vector<std::string> calls;  // the GL calls of the frame, after the resources exist
+    };
+
+    TriangleFrame DrawColouredTriangle(GfxDevice& target, bool direct, int size)
+    {
+        TriangleFrame frame;
+        GpuProgramParameters params;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &params;
+        GpuProgram* program = target.CreateGpuProgram(4, kColorShader, strlen(kColorShader), output);
+        EXPECT_NE(program, nullptr);
+        const float a[2] = {10.25f, 10.25f}, b[2] = {50.25f, 14.25f}, c[2] = {28.25f, 54.25f};
+        std::vector<float> ndc;
+        for (const float* p : {a, b, c})
+        {
+            ndc.push_back(p[0] / (size / 2.0f) - 1.0f);
+            ndc.push_back(p[1] / (size / 2.0f) - 1.0f);
+            ndc.push_back(0.0f);
+        }
+        GfxBufferDesc desc = {ndc.size() * 4, kGfxBufferTargetVertex, 1, 0, 0};
+        GfxBuffer* vertices = target.CreateBuffer(desc, ndc.data(), 0);
+        VertexChannelLayout layout;
+        memset(&layout, 0, sizeof(layout));
+        layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
+        VertexDeclaration* declaration = target.GetVertexDeclaration(layout);
+        ShaderPropertySheet sheet(kMemGfxDevice);
+        FastPropertyName color;
+        color.Init("_Color");
+        sheet.SetVector(color.index, Vector4f(1.0f, 0.5f, 0.0f, 1.0f), 0);
+        target.Finish();
+
+        // Twice: the second frame meets the caches as the first left them, in either mode.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            RecordingGLES::ClearCalls();
+            target.SetViewport(RectInt{0, 0, size, size});
+            target.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+            if (direct)
+            {
+                dynamic_array<uint8_t> block(kMemGfxDevice);
+                WriteSheetParameterValues(params, sheet, block);
+                GpuProgram* programs[kShaderStageCount] = {nullptr, program};
+                const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &params};
+                const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
+                static_cast<GfxThreadableDevice&>(target).SetShadersThreadable(programs, parameters, values);
+            }
+            else
+            {
+                const SubProgramHead head = {&params, nullptr, program};
+                const Pictrix::SubProgram* stages[kShaderStageCount] = {
+                    nullptr, reinterpret_cast<const Pictrix::SubProgram*>(&head)};
+                target.SetShadersMainThread(stages, &sheet, nullptr);
+            }
+            DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
+            target.DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+            frame.image = pixel_test::Image(size, size);
+            ImageView view(size, size, size * 4, kTexFormatRGBA32, frame.image.rgba.data());
+            EXPECT_TRUE(target.ReadbackImage(view, 0, 0, size, size, 0, 0));
+            target.Finish();
+        }
+        // The buffer's GL name is the run's own.
+        const std::string name = std::to_string((uintptr_t)target.GetNativeVertexBufferPointer(vertices)) + ")";
+        for (std::string call : RecordingGLES::Calls())
+        {
+            if (call.rfind("glBindBuffer(", 0) == 0 && call.size() > name.size() &&
+                call.compare(call.size() - name.size(), name.size(), name) == 0)
+                call = call.substr(0, call.size() - name.size()) + "vertices)";
+            frame.calls.push_back(call);
+        }
+
+        target.DeleteBuffer(vertices);
+        target.DestroyGpuProgram(program);
+        target.Finish();
+        return frame;
+    }
+
+    TEST_P(GfxDeviceGLESBehindClient, AProgramDrawsTheSamePixelsWithTheSameCalls)
+    {
+        const TriangleFrame direct = DrawColouredTriangle(*device, true, kSize);
+        const float a[2] = {10.25f, 10.25f}, b[2] = {50.25f, 14.25f}, c[2] = {28.25f, 54.25f};
+        const uint8_t in[4] = {255, 128, 0, 255}, out[4] = {0, 0, 0, 255};
+        std::string message;
+        EXPECT_TRUE(pixel_test::Compare(direct.image,
+                                        pixel_test::Analytic(kSize, kSize,
+                                                             [&](float x, float y) {
+                                                                 return pixel_test::InsideTriangle(x, y, a, b, c);
+                                                             },
+                                                             in, out),
+                                        0, "client-direct", message))
+            << message;
+
+        const bool threaded = GetParam() == 1;
+        // Registered as the platform device: programs are then made on the thread owning it.
+        SetRealGfxDevice(device);
+        GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, 0, 0x100000);
+        client->AttachRealDevice(device, false);
+        if (threaded)
+            ASSERT_TRUE(client->StartWorkerThread());
+        const TriangleFrame behind = DrawColouredTriangle(*client, false, kSize);
+        MORVA_DELETE(client, kMemGfxDevice);
+        SetRealGfxDevice(nullptr);
+        device->AcquireThreadOwnership();
+        ASSERT_EQ(behind.image.rgba.size(), direct.image.rgba.size());
+        EXPECT_EQ(memcmp(behind.image.rgba.data(), direct.image.rgba.data(), direct.image.rgba.size()), 0);
+        // The render thread's hand-over flushes; nothing else differs.
+        std::vector<std::string> calls = behind.calls;
+        calls.erase(std::remove(calls.begin(), calls.end(), std::string("glFlush()")), calls.end());
+        EXPECT_EQ(calls, direct.calls);
     }
 
     INSTANTIATE_TEST_SUITE_P(Modes, GfxDeviceGLESBehindClient, ::testing::Values(0, 1));

@@ -12,9 +12,12 @@
 
 #include "Platform/Host/HostGraphics.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/RecordingGLES.h"
 
@@ -142,4 +145,51 @@ namespace gles_test
             host::MakeGLContextCurrent(context);
         return context;
     }
+
+    // A device of its own with fresh caps and texture map: over the recording GL scripted as
+    // an ES 3.2 driver, or passing every call through to the process's Mesa context.
+    struct DeviceHolder
+    {
+        // False when the device's Init fails (or, real, when there is no context). script adds
+        // to the recorder's answers before Init.
+        bool Start(uint32_t level, bool real = false, void (*script)() = nullptr)
+        {
+            ReleaseGraphicsCaps();
+            RecordingGLES::Reset();
+            if (real && RealContext() == nullptr)
+                return false;
+            if (!real)
+            {
+                RecordingGLES::SetString(GL_VENDOR, "Tests");
+                RecordingGLES::SetString(GL_RENDERER, "Recorder");
+                RecordingGLES::SetString(GL_VERSION, "OpenGL ES 3.2 Recorder");
+                RecordingGLES::SetInteger(GL_MAJOR_VERSION, 3);
+                RecordingGLES::SetInteger(GL_MINOR_VERSION, 2);
+                RecordingGLES::SetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32);
+                RecordingGLES::SetInteger(GL_MAX_VERTEX_ATTRIBS, 16);
+                RecordingGLES::SetInteger(GL_MAX_COLOR_ATTACHMENTS, 4);
+                RecordingGLES::SetInteger(GL_MAX_SAMPLES, 4);
+            }
+            if (script != nullptr)
+                script();
+            TextureIdMap::Initialize();
+            device = MORVA_NEW(GfxDeviceGLES, kMemGfxDevice)();
+            device->GetGL().SetResolver(real ? &RecordingGLES::ResolvePassThrough : &RecordingGLES::Resolve, nullptr);
+            const bool started = device->Init(level);
+            RecordingGLES::ClearCalls();
+            return started;
+        }
+        void Stop()
+        {
+            if (device == nullptr)
+                return;
+            MORVA_DELETE(device, kMemGfxDevice);
+            device = nullptr;
+            TextureIdMap::Uninitialize();
+            ReleaseGraphicsCaps();
+            g_GraphicsCapsGL = nullptr;
+        }
+
+        GfxDeviceGLES* device = nullptr;
+    };
 }
