@@ -43,11 +43,25 @@ namespace MorvaEngine
     struct UIVertex
     {
         QUORAX_STRUCT(UIVertex, "MorvaEngine", "UIVertex")
+        QUORAX_CCTOR(UIVertex)
+
+    public:
         Vector3 position;
         Vector3 normal;
         Color32 color;
         Vector2 uv0, uv1, uv2, uv3;
         Vector4 tangent;
+
+        // The statics the static constructor sets: opaque white; (1, 0, 0, -1); a vertex at the
+        // origin with normal (0, 0, -1), that colour and tangent and all uv sets (0, 0).
+        static Color32 GetDefaultColor() { TypeInit<UIVertex>(); return defaultColor; }
+        static Vector4 GetDefaultTangent() { TypeInit<UIVertex>(); return defaultTangent; }
+        static UIVertex GetDefaultVertex() { TypeInit<UIVertex>(); return defaultVertex; }
+
+    private:
+        static inline Color32 defaultColor;
+        static inline Vector4 defaultTangent;
+        static UIVertex defaultVertex;  // (the type is complete only below)
     };
     static_assert(sizeof(UIVertex) == 76, "the engine's vertex streams read 76-byte vertices");
 
