@@ -86,7 +86,7 @@ namespace MorvaEngine
         // Each angle into about [0, 360).
         static Vector3 Internal_MakePositive(Vector3 euler);
     };
-    static_assert(sizeof(Quaternion) == 16);
+    static_assert(sizeof(Quaternion) == 16 && __builtin_offsetof(Quaternion, w) == 12);
 
     // [SECTION] Ray
     struct Ray
@@ -104,7 +104,7 @@ namespace MorvaEngine
         Vector3 GetPoint(float distance) const { return m_Origin + m_Direction * distance; }
         Ref<System::String> ToString() const;
     };
-    static_assert(sizeof(Ray) == 24);
+    static_assert(sizeof(Ray) == 24 && __builtin_offsetof(Ray, m_Direction) == 12);
 
     // [SECTION] Rect: x, y the lower-left corner; width and height may be negative.
     struct Rect
@@ -171,7 +171,7 @@ namespace MorvaEngine
         // The same area with non-negative extents.
         static Rect OrderMinMax(Rect rect);
     };
-    static_assert(sizeof(Rect) == 16);
+    static_assert(sizeof(Rect) == 16 && __builtin_offsetof(Rect, m_Width) == 8 && __builtin_offsetof(Rect, m_Height) == 12);
 
     inline bool operator==(Rect a, Rect b) { return Rect::op_Equality(a, b); }
     inline bool operator!=(Rect a, Rect b) { return Rect::op_Inequality(a, b); }
@@ -197,7 +197,7 @@ namespace MorvaEngine
         // parallel to it, false with a negative enter for a plane behind the origin.
         bool Raycast(Ray ray, float& enter) const;
     };
-    static_assert(sizeof(Plane) == 16);
+    static_assert(sizeof(Plane) == 16 && __builtin_offsetof(Plane, m_Distance) == 12);
 
     // [SECTION] LayerMask
     struct LayerMask

@@ -87,7 +87,7 @@ namespace MorvaEngine
         bool Equals(Ref<System::Object> other) const;
         Ref<System::String> ToString() const;
     };
-    static_assert(sizeof(Vector2) == 8);
+    static_assert(sizeof(Vector2) == 8 && __builtin_offsetof(Vector2, y) == 4);
 
     // [SECTION] Vector3
     struct Vector3
@@ -155,7 +155,7 @@ namespace MorvaEngine
         bool Equals(Ref<System::Object> other) const;
         Ref<System::String> ToString() const;
     };
-    static_assert(sizeof(Vector3) == 12);
+    static_assert(sizeof(Vector3) == 12 && __builtin_offsetof(Vector3, z) == 8);
 
     inline Vector2 Vector2::op_Implicit(Vector3 v) { return Vector2(v.x, v.y); }
     inline Vector3 Vector2::op_Implicit(Vector2 v) { return Vector3(v.x, v.y, 0.0f); }
@@ -195,7 +195,7 @@ namespace MorvaEngine
         bool Equals(Ref<System::Object> other) const;
         Ref<System::String> ToString() const;
     };
-    static_assert(sizeof(Vector4) == 16);
+    static_assert(sizeof(Vector4) == 16 && __builtin_offsetof(Vector4, w) == 12);
 
     // C++ spellings of the managed operators.
     inline Vector2 operator+(Vector2 a, Vector2 b) { return Vector2::op_Addition(a, b); }

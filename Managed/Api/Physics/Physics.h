@@ -149,6 +149,8 @@ namespace MorvaEngine
         Ref<Transform> get_transform() const;
     };
     static_assert(sizeof(RaycastHit) == 48, "the engine writes 48-byte hits");
+    static_assert(__builtin_offsetof(RaycastHit, m_FaceIndex) == 24 && __builtin_offsetof(RaycastHit, m_Distance) == 28 &&
+                  __builtin_offsetof(RaycastHit, m_Barycentric) == 32 && __builtin_offsetof(RaycastHit, m_Collider) == 40);
 
     // Six families of ray queries, each in four overloads by their trailing arguments: all
     // three, no trigger mode (UseGlobal), only the distance (DefaultRaycastLayers too), none

@@ -42,6 +42,8 @@ namespace MorvaEngine
         Ref<Collider2D> get_collider() const { return m_Collider; }
     };
     static_assert(sizeof(RaycastHit2D) == 40, "the 2D physics engine writes 40-byte hits");
+    static_assert(__builtin_offsetof(RaycastHit2D, m_Normal) == 16 && __builtin_offsetof(RaycastHit2D, m_Distance) == 24 &&
+                  __builtin_offsetof(RaycastHit2D, m_Fraction) == 28 && __builtin_offsetof(RaycastHit2D, m_Collider) == 32);
 
     // The 2D ray queries pass their contact filter by address in its managed layout (28 bytes);
     // the legacy overloads build it from the mask and depth range (CreateLegacyFilter).

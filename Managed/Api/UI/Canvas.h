@@ -64,6 +64,8 @@ namespace MorvaEngine
         static UIVertex defaultVertex;  // (the type is complete only below)
     };
     static_assert(sizeof(UIVertex) == 76, "the engine's vertex streams read 76-byte vertices");
+    static_assert(__builtin_offsetof(UIVertex, color) == 24 && __builtin_offsetof(UIVertex, uv0) == 28 &&
+                  __builtin_offsetof(UIVertex, tangent) == 60);
 
     class Canvas final : public Behaviour
     {
