@@ -77,10 +77,11 @@ namespace
     }
     BENCHMARK(BM_Vector3Equality);
 
-    void BM_QuaternionfProduct(benchmark::State& state)
+    template<class Q>
+    void ProductLoop(benchmark::State& state)
     {
-        const std::vector<Quaternionf> a = RandomRotations<Quaternionf>(3), b = RandomRotations<Quaternionf>(4);
-        std::vector<Quaternionf> out(kCount);
+        const std::vector<Q> a = RandomRotations<Q>(3), b = RandomRotations<Q>(4);
+        std::vector<Q> out(kCount);
         for (auto _ : state)
         {
             for (size_t i = 0; i < kCount; ++i)
@@ -90,21 +91,10 @@ namespace
         }
         state.SetItemsProcessed(state.iterations() * kCount);
     }
+
+    void BM_QuaternionfProduct(benchmark::State& state) { ProductLoop<Quaternionf>(state); }
     BENCHMARK(BM_QuaternionfProduct);
 
-    void BM_QuaternionProduct(benchmark::State& state)
-    {
-        const std::vector<MorvaEngine::Quaternion> a = RandomRotations<MorvaEngine::Quaternion>(3),
-                                                   b = RandomRotations<MorvaEngine::Quaternion>(4);
-        std::vector<MorvaEngine::Quaternion> out(kCount);
-        for (auto _ : state)
-        {
-            for (size_t i = 0; i < kCount; ++i)
-                out[i] = a[i] * b[i];
-            benchmark::DoNotOptimize(out.data());
-            benchmark::ClobberMemory();
-        }
-        state.SetItemsProcessed(state.iterations() * kCount);
-    }
+    void BM_QuaternionProduct(benchmark::State& state) { ProductLoop<MorvaEngine::Quaternion>(state); }
     BENCHMARK(BM_QuaternionProduct);
 }
