@@ -175,4 +175,19 @@ namespace MorvaEngine::ApiTexts
                           "(:[0-9]{1,5})?([/?#].*)?$");
     }
     StringRef NoMessageSubscriber() { return QUORAX_STR("No subscriber for the player connection message "); }
+
+    StringRef Vector2IndexOutOfRange() { return QUORAX_STR("A Vector2 index is 0 or 1."); }
+    StringRef Vector3IndexOutOfRange() { return QUORAX_STR("A Vector3 index is 0, 1 or 2."); }
+    StringRef Vector4IndexOutOfRange() { return QUORAX_STR("A Vector4 index is 0, 1, 2 or 3."); }
+    StringRef QuaternionFormat() { return QUORAX_STR("({0:F1}, {1:F1}, {2:F1}, {3:F1})"); }
+    StringRef RectFormat() { return QUORAX_STR("(x {0:F2}, y {1:F2}, width {2:F2}, height {3:F2})"); }
+    StringRef RayFormat() { return QUORAX_STR("Ray from {0} along {1}"); }
+    StringRef RectOffsetFormat() { return QUORAX_STR("RectOffset (left {0}, right {1}, top {2}, bottom {3})"); }
+    StringRef RectTransformParentProperty()
+    {
+        return QUORAX_STR("A rect transform's parent was set through the parent property, which keeps its world placement and "
+                          "scale. SetParent(parent, false) keeps its local layout values instead, as UI elements expect.");
+    }
+    StringRef LocalCornersArray() { return QUORAX_STR("GetLocalCorners needs an array of at least four corners."); }
+    StringRef WorldCornersArray() { return QUORAX_STR("GetWorldCorners needs an array of at least four corners."); }
 }

@@ -187,4 +187,20 @@ namespace MorvaEngine::ApiTexts
     StringRef DomainPattern();
     // PlayerConnection: a message nobody subscribed to, followed by the message's GUID.
     StringRef NoMessageSubscriber();      // "No subscriber for the player connection message "
+
+    // [SECTION] Vectors, rotations, rectangles and transforms
+    // The indexers of Vector2, Vector3 and Vector4 past their components.
+    StringRef Vector2IndexOutOfRange();  // "A Vector2 index is 0 or 1."
+    StringRef Vector3IndexOutOfRange();  // "A Vector3 index is 0, 1 or 2."
+    StringRef Vector4IndexOutOfRange();  // "A Vector4 index is 0, 1, 2 or 3."
+    // Text forms, each through StringHelper.Format.
+    StringRef QuaternionFormat();  // "({0:F1}, {1:F1}, {2:F1}, {3:F1})"
+    StringRef RectFormat();        // "(x {0:F2}, y {1:F2}, width {2:F2}, height {3:F2})"
+    StringRef RayFormat();         // "Ray from {0} along {1}"
+    StringRef RectOffsetFormat();  // "RectOffset (left {0}, right {1}, top {2}, bottom {3})"
+    // Transform.set_parent on a rect transform (a warning; the parent is still set).
+    StringRef RectTransformParentProperty();
+    // RectTransform.GetLocalCorners and GetWorldCorners without an array of four.
+    StringRef LocalCornersArray();  // "GetLocalCorners needs an array of at least four corners."
+    StringRef WorldCornersArray();  // "GetWorldCorners needs an array of at least four corners."
 }

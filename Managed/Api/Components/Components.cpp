@@ -275,22 +275,6 @@ namespace MorvaEngine
         return Wrap<GameObject>(QUORAX_ICALL("MorvaEngine.GameObject::Find(System.String)", QuoraxObject* (*)(QuoraxObject*))(name.GetObject()));
     }
 
-    // [SECTION] Transform
-    Ref<Transform> Transform::get_parentInternal()
-    {
-        return Wrap<Transform>(QUORAX_ICALL("MorvaEngine.Transform::get_parentInternal()", ObjectGetter)(this));
-    }
-
-    // [SECTION] RectTransform
-    void RectTransform::add_reapplyDriven(Ref<ReapplyHandler> value) { reapplyDriven.Add(value); }
-    void RectTransform::remove_reapplyDriven(Ref<ReapplyHandler> value) { reapplyDriven.Remove(value); }
-
-    void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform> driven)
-    {
-        Ref<ReapplyHandler> handler = reapplyDriven.Get();
-        if (handler.Get() != nullptr)
-            handler->Invoke(driven);
-    }
 }
 
 using namespace MorvaEngine;
@@ -341,24 +325,6 @@ QUORAX_REGISTER(MorvaEngine::Behaviour, MorvaEngine::kImage)
     QUORAX_METHOD(get_enabled);
     QUORAX_METHOD(set_enabled);
     QUORAX_METHOD(get_isActiveAndEnabled);
-}
-
-QUORAX_REGISTER(MorvaEngine::Transform, MorvaEngine::kImage)
-{
-    QUORAX_METHOD(get_parent);
-    QUORAX_METHOD(get_parentInternal, QUORAX_PRIVATE);
-}
-QUORAX_REGISTER(MorvaEngine::RectTransform::ReapplyHandler, MorvaEngine::kImage)
-{
-    QUORAX_METHOD(Invoke);
-}
-QUORAX_REGISTER(MorvaEngine::RectTransform, MorvaEngine::kImage)
-{
-    QUORAX_FIELD(reapplyDriven, QUORAX_PRIVATE);
-    QUORAX_METHOD(add_reapplyDriven);
-    QUORAX_METHOD(remove_reapplyDriven);
-    QUORAX_METHOD(SendReapplyDrivenProperties);
-    QUORAX_NESTED(MorvaEngine::RectTransform::ReapplyHandler);
 }
 
 QUORAX_REGISTER(MorvaEngine::GameObject, MorvaEngine::kImage)

@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] The scene graph as scripts see it: MorvaEngine.Component, Behaviour,
-// ManagedBehaviour (the script base), Transform and GameObject.
+// ManagedBehaviour (the script base), Transform, RectTransform and GameObject.
 //
 // Every member is a thin forwarder to the engine's implementation bound by full name, or an
 // overload that fills in fixed defaults and converts the result; the classes add no managed
@@ -20,6 +20,8 @@
 
 #include "Managed/Api/Core/Coroutine.h"
 #include "Managed/Api/Core/Object.h"
+#include "Managed/Api/Math/Matrix4x4.h"
+#include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace System::Collections::Generic
@@ -152,28 +154,186 @@ namespace MorvaEngine
         void StopCoroutine_Auto(Ref<Coroutine> routine);
     };
 
+    // [SECTION] Transform
+    // The frame an operation is relative to.
+    enum class Space : int32_t
+    {
+        World = 0,
+        Self = 1,
+    };
+    QUORAX_ENUM(Space, "MorvaEngine", "Space")
+
+    // The native transform's position, rotation and scale in the hierarchy; no managed state.
+    // Almost every member is one engine call (values by address). Managed here:
+    //   Translate(v, World) adds v; any other space adds TransformDirection(v).
+    //   Rotate(e, Self) multiplies the local rotation by Euler(e) on the right; any other space
+    //     sets the world rotation r * (Inverse(r) * Euler(e) * r), r read afresh each time.
+    //   RotateAround moves the position about the axis through point, then turns the rotation
+    //     (the engine, in radians).
+    //   LookAt(target, up) does nothing for a missing target.
+    //   set_parent warns when the object is exactly a RectTransform, then sets the parent
+    //     keeping the world pose.
+    // The for-each over a transform walks its direct children by index, asking the child count
+    // afresh at each step (nothing is copied).
     class Transform : public Component
     {
-        QUORAX_CLASS(Transform, "MorvaEngine", "Transform", Component)
+        QUORAX_CLASS(Transform, "MorvaEngine", "Transform", Component, System::Collections::IEnumerable)
 
     public:
-        // The parent, null for a root (the UI's event chain walks it).
-        Ref<Transform> get_parent() { return get_parentInternal(); }
+        Vector3 get_position();
+        void set_position(Vector3 value);
+        Vector3 get_localPosition();
+        void set_localPosition(Vector3 value);
+        Quaternion get_rotation();
+        void set_rotation(Quaternion value);
+        Quaternion get_localRotation();
+        void set_localRotation(Quaternion value);
+        Vector3 get_eulerAngles();  // degrees
+        void set_eulerAngles(Vector3 value);
+        Vector3 get_localEulerAngles();
+        void set_localEulerAngles(Vector3 value);
+        // The world rotation applied to (1, 0, 0), (0, 1, 0), (0, 0, 1).
+        Vector3 get_right();
+        Vector3 get_up();
+        Vector3 get_forward();
+        Vector3 get_localScale();
+        void set_localScale(Vector3 value);
+        Ref<Transform> get_parent();  // null for a root
+        void set_parent(Ref<Transform> value);
+        void SetParent(Ref<Transform> parent);  // keeps the world pose
+        // worldPositionStays false keeps the local values; a null parent makes a root.
+        void SetParent(Ref<Transform> parent, bool worldPositionStays);
+        Matrix4x4 get_worldToLocalMatrix();
+
+        void Translate(Vector3 translation);  // in Space::Self
+        void Translate(Vector3 translation, Space relativeTo);
+        void Translate(float x, float y, float z, Space relativeTo);
+        void Rotate(Vector3 eulerAngles);  // degrees, in Space::Self
+        void Rotate(Vector3 eulerAngles, Space relativeTo);
+        void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo);
+        void RotateAround(Vector3 point, Vector3 axis, float angle);  // degrees
+        void LookAt(Ref<Transform> target, Vector3 worldUp);
+        void LookAt(Vector3 worldPosition, Vector3 worldUp);
+        void LookAt(Vector3 worldPosition);  // up (0, 1, 0)
+
+        Vector3 TransformDirection(Vector3 direction);
+        Vector3 TransformPoint(Vector3 position);
+        Vector3 InverseTransformPoint(Vector3 position);
+
+        int32_t get_childCount();
+        int32_t GetChildCount();
+        // MorvaException "Transform child out of bounds" outside 0..childCount - 1.
+        Ref<Transform> GetChild(int32_t index);
+        void SetAsFirstSibling();
+        void SetAsLastSibling();
+        void SetSiblingIndex(int32_t index);  // past the end: the last place
+        int32_t GetSiblingIndex();             // 0 for a root
+        // A descendant by a "/"-separated path of names, or null.
+        Ref<Transform> Find(Ref<System::String> name);
+        bool IsChildOf(Ref<Transform> parent);  // this transform counts
+        Ref<System::Collections::IEnumerator> GetEnumerator();
+
+        // The enumerator over the direct children.
+        class Enumerator final : public System::Object
+        {
+            QUORAX_CLASS(Enumerator, "MorvaEngine", "Enumerator", System::Object, System::Collections::IEnumerator)
+
+        public:
+            explicit Enumerator(Ref<Transform> outer);
+            bool MoveNext();
+            // GetChild's error before the first MoveNext and past the end.
+            Ref<System::Object> get_Current();
+            void Reset() { currentIndex = -1; }
+
+        private:
+            Ref<Transform> outer;
+            int32_t currentIndex;
+        };
+
+        // The engine's calls (values by address; the result through the last argument).
+        static void INTERNAL_CALL_RotateAroundInternal(Ref<Transform> self, Vector3& axis, float angle);
+        static void INTERNAL_CALL_LookAt(Ref<Transform> self, Vector3& worldPosition, Vector3& worldUp);
+        static void INTERNAL_CALL_TransformDirection(Ref<Transform> self, Vector3& direction, Vector3& value);
+        static void INTERNAL_CALL_TransformPoint(Ref<Transform> self, Vector3& position, Vector3& value);
+        static void INTERNAL_CALL_InverseTransformPoint(Ref<Transform> self, Vector3& position, Vector3& value);
+
+    private:
         Ref<Transform> get_parentInternal();
+        void set_parentInternal(Ref<Transform> value);
+        void RotateAroundInternal(Vector3 axis, float angle);  // radians
+        void INTERNAL_get_position(Vector3& value);
+        void INTERNAL_set_position(Vector3& value);
+        void INTERNAL_get_localPosition(Vector3& value);
+        void INTERNAL_set_localPosition(Vector3& value);
+        void INTERNAL_get_rotation(Quaternion& value);
+        void INTERNAL_set_rotation(Quaternion& value);
+        void INTERNAL_get_localRotation(Quaternion& value);
+        void INTERNAL_set_localRotation(Quaternion& value);
+        void INTERNAL_get_localScale(Vector3& value);
+        void INTERNAL_set_localScale(Vector3& value);
+        void INTERNAL_get_worldToLocalMatrix(Matrix4x4& value);
     };
 
-    // The engine's UI transform. The engine calls SendReapplyDrivenProperties by name when the
-    // values a driver sets must be applied again.
+    // [SECTION] RectTransform
+    // The engine's UI transform: its five stored vectors and its rect are engine calls; the
+    // offsets, corners and edge and size helpers are managed arithmetic over them, each vector
+    // read through its call when it is used:
+    //   offsetMin = anchoredPosition - Scale(sizeDelta, pivot)
+    //   offsetMax = anchoredPosition + Scale(sizeDelta, one - pivot)
+    // Corners are lower-left, upper-left, upper-right, lower-right. The engine calls
+    // SendReapplyDrivenProperties by name when the values a driver sets must be applied again.
     class RectTransform : public Transform
     {
         QUORAX_CLASS(RectTransform, "MorvaEngine", "RectTransform", Transform)
 
     public:
+        enum class Edge : int32_t
+        {
+            Left = 0,
+            Right = 1,
+            Top = 2,
+            Bottom = 3,
+        };
+        friend QUORAX_ENUM(Edge, "MorvaEngine", "Edge")
+        enum class Axis : int32_t
+        {
+            Horizontal = 0,
+            Vertical = 1,
+        };
+        friend QUORAX_ENUM(Axis, "MorvaEngine", "Axis")
+
         class ReapplyHandler final : public System::MulticastDelegate,
                                      public quorax::DelegateType<ReapplyHandler, void(Ref<RectTransform>)>
         {
             QUORAX_CLASS(ReapplyHandler, "MorvaEngine", "ReapplyHandler", System::MulticastDelegate)
         };
+
+        Rect get_rect();  // in the transform's own space
+        Vector2 get_anchorMin();
+        void set_anchorMin(Vector2 value);
+        Vector2 get_anchorMax();
+        void set_anchorMax(Vector2 value);
+        Vector2 get_anchoredPosition();
+        void set_anchoredPosition(Vector2 value);
+        Vector2 get_sizeDelta();
+        void set_sizeDelta(Vector2 value);
+        Vector2 get_pivot();
+        void set_pivot(Vector2 value);
+        Vector2 get_offsetMin();
+        // Moves the lower-left corner: the size grows by as much and the position follows.
+        void set_offsetMin(Vector2 value);
+        Vector2 get_offsetMax();
+        void set_offsetMax(Vector2 value);
+
+        // Into the caller's four-element array (a null or shorter one: an error logged,
+        // nothing written); the world form through TransformPoint.
+        void GetLocalCorners(Ref<Array<Vector3>> fourCornersArray);
+        void GetWorldCorners(Ref<Array<Vector3>> fourCornersArray);
+        // Anchors both corners to one parent edge, inset from it, with the size along its axis.
+        void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+        // The size along the axis with the anchors kept (a parent that is no rect transform
+        // counts as size 0).
+        void SetSizeWithCurrentAnchors(Axis axis, float size);
 
         static void add_reapplyDriven(Ref<ReapplyHandler> value);
         static void remove_reapplyDriven(Ref<ReapplyHandler> value);
@@ -181,6 +341,19 @@ namespace MorvaEngine
         static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
 
     private:
+        Vector2 GetParentSize();
+        void INTERNAL_get_rect(Rect& value);
+        void INTERNAL_get_anchorMin(Vector2& value);
+        void INTERNAL_set_anchorMin(Vector2& value);
+        void INTERNAL_get_anchorMax(Vector2& value);
+        void INTERNAL_set_anchorMax(Vector2& value);
+        void INTERNAL_get_anchoredPosition(Vector2& value);
+        void INTERNAL_set_anchoredPosition(Vector2& value);
+        void INTERNAL_get_sizeDelta(Vector2& value);
+        void INTERNAL_set_sizeDelta(Vector2& value);
+        void INTERNAL_get_pivot(Vector2& value);
+        void INTERNAL_set_pivot(Vector2& value);
+
         static inline quorax::Event<ReapplyHandler> reapplyDriven;
     };
 

@@ -59,6 +59,174 @@ namespace MorvaEngine
 
     Ref<Transform> ControllerColliderHit::get_transform() { return m_Collider->get_transform(); }
 
+    // [SECTION] RaycastHit
+    Ref<Rigidbody> RaycastHit::get_rigidbody() const
+    {
+        if (Object::op_Inequality(m_Collider, nullptr))
+            return m_Collider->get_attachedRigidbody();
+        return nullptr;
+    }
+
+    Ref<Transform> RaycastHit::get_transform() const
+    {
+        Ref<Rigidbody> body = get_rigidbody();
+        if (Object::op_Inequality(body, nullptr))
+            return body->get_transform();
+        if (Object::op_Inequality(m_Collider, nullptr))
+            return m_Collider->get_transform();
+        return nullptr;
+    }
+
+    // [SECTION] Physics
+    namespace
+    {
+        constexpr float kInfinity = __builtin_inff();
+        constexpr QueryTriggerInteraction kUseGlobal = QueryTriggerInteraction::UseGlobal;
+    }
+
+    bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask, QueryTriggerInteraction q)
+    {
+        return Internal_RaycastTest(origin, direction, maxDistance, layerMask, q);
+    }
+    bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask)
+    {
+        return Internal_RaycastTest(origin, direction, maxDistance, layerMask, kUseGlobal);
+    }
+    bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance)
+    {
+        return Internal_RaycastTest(origin, direction, maxDistance, DefaultRaycastLayers, kUseGlobal);
+    }
+    bool Physics::Raycast(Vector3 origin, Vector3 direction)
+    {
+        return Internal_RaycastTest(origin, direction, kInfinity, DefaultRaycastLayers, kUseGlobal);
+    }
+
+    bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance, int32_t layerMask,
+                          QueryTriggerInteraction q)
+    {
+        return Internal_Raycast(origin, direction, hitInfo, maxDistance, layerMask, q);
+    }
+    bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance, int32_t layerMask)
+    {
+        return Internal_Raycast(origin, direction, hitInfo, maxDistance, layerMask, kUseGlobal);
+    }
+    bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance)
+    {
+        return Internal_Raycast(origin, direction, hitInfo, maxDistance, DefaultRaycastLayers, kUseGlobal);
+    }
+    bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo)
+    {
+        return Internal_Raycast(origin, direction, hitInfo, kInfinity, DefaultRaycastLayers, kUseGlobal);
+    }
+
+    bool Physics::Raycast(Ray ray, float maxDistance, int32_t layerMask, QueryTriggerInteraction q)
+    {
+        return Internal_RaycastTest(ray.get_origin(), ray.get_direction(), maxDistance, layerMask, q);
+    }
+    bool Physics::Raycast(Ray ray, float maxDistance, int32_t layerMask)
+    {
+        return Internal_RaycastTest(ray.get_origin(), ray.get_direction(), maxDistance, layerMask, kUseGlobal);
+    }
+    bool Physics::Raycast(Ray ray, float maxDistance)
+    {
+        return Internal_RaycastTest(ray.get_origin(), ray.get_direction(), maxDistance, DefaultRaycastLayers, kUseGlobal);
+    }
+    bool Physics::Raycast(Ray ray)
+    {
+        return Internal_RaycastTest(ray.get_origin(), ray.get_direction(), kInfinity, DefaultRaycastLayers, kUseGlobal);
+    }
+
+    bool Physics::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance, int32_t layerMask, QueryTriggerInteraction q)
+    {
+        return Internal_Raycast(ray.get_origin(), ray.get_direction(), hitInfo, maxDistance, layerMask, q);
+    }
+    bool Physics::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance, int32_t layerMask)
+    {
+        return Internal_Raycast(ray.get_origin(), ray.get_direction(), hitInfo, maxDistance, layerMask, kUseGlobal);
+    }
+    bool Physics::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance)
+    {
+        return Internal_Raycast(ray.get_origin(), ray.get_direction(), hitInfo, maxDistance, DefaultRaycastLayers, kUseGlobal);
+    }
+    bool Physics::Raycast(Ray ray, RaycastHit& hitInfo)
+    {
+        return Internal_Raycast(ray.get_origin(), ray.get_direction(), hitInfo, kInfinity, DefaultRaycastLayers, kUseGlobal);
+    }
+
+    Ref<Array<RaycastHit>> Physics::RaycastAll(Ray ray, float maxDistance, int32_t layerMask, QueryTriggerInteraction q)
+    {
+        return RaycastAll(ray.get_origin(), ray.get_direction(), maxDistance, layerMask, q);
+    }
+    Ref<Array<RaycastHit>> Physics::RaycastAll(Ray ray, float maxDistance, int32_t layerMask)
+    {
+        return RaycastAll(ray.get_origin(), ray.get_direction(), maxDistance, layerMask, kUseGlobal);
+    }
+    Ref<Array<RaycastHit>> Physics::RaycastAll(Ray ray, float maxDistance)
+    {
+        return RaycastAll(ray.get_origin(), ray.get_direction(), maxDistance, DefaultRaycastLayers, kUseGlobal);
+    }
+    Ref<Array<RaycastHit>> Physics::RaycastAll(Ray ray)
+    {
+        return RaycastAll(ray.get_origin(), ray.get_direction(), kInfinity, DefaultRaycastLayers, kUseGlobal);
+    }
+
+    Ref<Array<RaycastHit>> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                                               QueryTriggerInteraction q)
+    {
+        return INTERNAL_CALL_RaycastAll(origin, direction, maxDistance, layerMask, q);
+    }
+    Ref<Array<RaycastHit>> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask)
+    {
+        return INTERNAL_CALL_RaycastAll(origin, direction, maxDistance, layerMask, kUseGlobal);
+    }
+    Ref<Array<RaycastHit>> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance)
+    {
+        return INTERNAL_CALL_RaycastAll(origin, direction, maxDistance, DefaultRaycastLayers, kUseGlobal);
+    }
+    Ref<Array<RaycastHit>> Physics::RaycastAll(Vector3 origin, Vector3 direction)
+    {
+        return INTERNAL_CALL_RaycastAll(origin, direction, kInfinity, DefaultRaycastLayers, kUseGlobal);
+    }
+
+    bool Physics::Internal_RaycastTest(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                                       QueryTriggerInteraction q)
+    {
+        return INTERNAL_CALL_Internal_RaycastTest(origin, direction, maxDistance, layerMask, q);
+    }
+
+    bool Physics::Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance, int32_t layerMask,
+                                   QueryTriggerInteraction q)
+    {
+        return INTERNAL_CALL_Internal_Raycast(origin, direction, hitInfo, maxDistance, layerMask, q);
+    }
+
+    bool Physics::INTERNAL_CALL_Internal_RaycastTest(Vector3& origin, Vector3& direction, float maxDistance, int32_t layerMask,
+                                                     QueryTriggerInteraction q)
+    {
+        return QUORAX_ICALL("MorvaEngine.Physics::INTERNAL_CALL_Internal_RaycastTest(MorvaEngine.Vector3&,MorvaEngine.Vector3&,"
+                            "System.Single,System.Int32,MorvaEngine.QueryTriggerInteraction)",
+                            bool (*)(Vector3*, Vector3*, float, int32_t, QueryTriggerInteraction))(&origin, &direction, maxDistance, layerMask, q);
+    }
+
+    bool Physics::INTERNAL_CALL_Internal_Raycast(Vector3& origin, Vector3& direction, RaycastHit& hitInfo, float maxDistance,
+                                                 int32_t layerMask, QueryTriggerInteraction q)
+    {
+        return QUORAX_ICALL("MorvaEngine.Physics::INTERNAL_CALL_Internal_Raycast(MorvaEngine.Vector3&,MorvaEngine.Vector3&,"
+                            "MorvaEngine.RaycastHit&,System.Single,System.Int32,MorvaEngine.QueryTriggerInteraction)",
+                            bool (*)(Vector3*, Vector3*, RaycastHit*, float, int32_t, QueryTriggerInteraction))(
+                   &origin, &direction, &hitInfo, maxDistance, layerMask, q);
+    }
+
+    Ref<Array<RaycastHit>> Physics::INTERNAL_CALL_RaycastAll(Vector3& origin, Vector3& direction, float maxDistance, int32_t layerMask,
+                                                             QueryTriggerInteraction q)
+    {
+        return Ref<Array<RaycastHit>>::FromObject(
+            QUORAX_ICALL("MorvaEngine.Physics::INTERNAL_CALL_RaycastAll(MorvaEngine.Vector3&,MorvaEngine.Vector3&,System.Single,"
+                         "System.Int32,MorvaEngine.QueryTriggerInteraction)",
+                         QuoraxObject* (*)(Vector3*, Vector3*, float, int32_t, QueryTriggerInteraction))(&origin, &direction, maxDistance,
+                                                                                                         layerMask, q));
+    }
+
     // [SECTION] Marshalling
     void Marshalling::CollisionToNative(Ref<Collision>)
     {
@@ -121,6 +289,64 @@ QUORAX_REGISTER(Collision::ContactEnumerator, kImage)
     QUORAX_METHOD(MoveNext);
     QUORAX_METHOD(get_Current);
     QUORAX_METHOD(Reset);
+}
+
+QUORAX_REGISTER_TYPE(QueryTriggerInteraction, kImage);
+
+QUORAX_REGISTER(RaycastHit, kImage)
+{
+    QUORAX_FIELD(m_Point, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Normal, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_FaceIndex, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Distance, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Barycentric, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Collider, QUORAX_PRIVATE);
+    QUORAX_METHOD(get_point);
+    QUORAX_METHOD(get_normal);
+    QUORAX_METHOD(get_distance);
+    QUORAX_METHOD(get_collider);
+    QUORAX_METHOD(get_rigidbody);
+    QUORAX_METHOD(get_transform);
+}
+
+namespace
+{
+    using QTI = QueryTriggerInteraction;
+    using HitArray = Ref<Array<RaycastHit>>;
+}
+
+QUORAX_REGISTER(Physics, kImage)
+{
+    QUORAX_FIELD(DefaultRaycastLayers);
+    QUORAX_OVERLOAD(Raycast, bool(Vector3, Vector3, float, int32_t, QTI));
+    QUORAX_OVERLOAD(Raycast, bool(Vector3, Vector3, float, int32_t));
+    QUORAX_OVERLOAD(Raycast, bool(Vector3, Vector3, float));
+    QUORAX_OVERLOAD(Raycast, bool(Vector3, Vector3));
+    QUORAX_OVERLOAD(Raycast, bool(Vector3, Vector3, RaycastHit&, float, int32_t, QTI));
+    QUORAX_OVERLOAD(Raycast, bool(Vector3, Vector3, RaycastHit&, float, int32_t));
+    QUORAX_OVERLOAD(Raycast, bool(Vector3, Vector3, RaycastHit&, float));
+    QUORAX_OVERLOAD(Raycast, bool(Vector3, Vector3, RaycastHit&));
+    QUORAX_OVERLOAD(Raycast, bool(Ray, float, int32_t, QTI));
+    QUORAX_OVERLOAD(Raycast, bool(Ray, float, int32_t));
+    QUORAX_OVERLOAD(Raycast, bool(Ray, float));
+    QUORAX_OVERLOAD(Raycast, bool(Ray));
+    QUORAX_OVERLOAD(Raycast, bool(Ray, RaycastHit&, float, int32_t, QTI));
+    QUORAX_OVERLOAD(Raycast, bool(Ray, RaycastHit&, float, int32_t));
+    QUORAX_OVERLOAD(Raycast, bool(Ray, RaycastHit&, float));
+    QUORAX_OVERLOAD(Raycast, bool(Ray, RaycastHit&));
+    QUORAX_OVERLOAD(RaycastAll, HitArray(Ray, float, int32_t, QTI));
+    QUORAX_OVERLOAD(RaycastAll, HitArray(Ray, float, int32_t));
+    QUORAX_OVERLOAD(RaycastAll, HitArray(Ray, float));
+    QUORAX_OVERLOAD(RaycastAll, HitArray(Ray));
+    QUORAX_OVERLOAD(RaycastAll, HitArray(Vector3, Vector3, float, int32_t, QTI));
+    QUORAX_OVERLOAD(RaycastAll, HitArray(Vector3, Vector3, float, int32_t));
+    QUORAX_OVERLOAD(RaycastAll, HitArray(Vector3, Vector3, float));
+    QUORAX_OVERLOAD(RaycastAll, HitArray(Vector3, Vector3));
+    QUORAX_METHOD(Internal_RaycastTest, QUORAX_PRIVATE);
+    QUORAX_METHOD(Internal_Raycast, QUORAX_PRIVATE);
+    QUORAX_METHOD(INTERNAL_CALL_Internal_RaycastTest, QUORAX_PRIVATE);
+    QUORAX_METHOD(INTERNAL_CALL_Internal_Raycast, QUORAX_PRIVATE);
+    QUORAX_METHOD(INTERNAL_CALL_RaycastAll, QUORAX_PRIVATE);
 }
 
 QUORAX_REGISTER(ControllerColliderHit, kImage)

@@ -5,6 +5,7 @@
 // method: MorvaEngine.ContactPoint, MorvaEngine.Collision and MorvaEngine.ControllerColliderHit.
 // The records never check; accessors that go through a null collider or body raise
 // NullReferenceException. They cannot cross to native code by value (Marshalling below).
+// The ray queries of MorvaEngine.Physics with their hit record MorvaEngine.RaycastHit.
 
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Vector.h"
@@ -114,6 +115,94 @@ namespace MorvaEngine
         Vector3 m_MoveDirection;
         float m_MoveLength;
         int32_t m_Push;
+    };
+
+    // [SECTION] Ray queries
+    // How trigger colliders take part in a query.
+    enum class QueryTriggerInteraction : int32_t
+    {
+        UseGlobal = 0,  // the physics settings' choice
+        Ignore = 1,
+        Collide = 2,
+    };
+    QUORAX_ENUM(QueryTriggerInteraction, "MorvaEngine", "QueryTriggerInteraction")
+
+    // 48 bytes, filled in place by the engine; it holds a reference, so it is never copied into
+    // native memory and arrays of it are scanned by the collector.
+    struct RaycastHit
+    {
+        QUORAX_STRUCT(RaycastHit, "MorvaEngine", "RaycastHit")
+        Vector3 m_Point;
+        Vector3 m_Normal;
+        int32_t m_FaceIndex;      // the hit triangle, -1 for a collider that is no mesh
+        float m_Distance;         // from the ray's origin
+        Vector2 m_Barycentric;    // inside the hit triangle
+        Ref<Collider> m_Collider; // null when nothing was hit
+
+        Vector3 get_point() const { return m_Point; }
+        Vector3 get_normal() const { return m_Normal; }
+        float get_distance() const { return m_Distance; }
+        Ref<Collider> get_collider() const { return m_Collider; }
+        // The collider's body; null without a (live) collider.
+        Ref<Rigidbody> get_rigidbody() const;
+        // The body's transform, else the collider's, else null.
+        Ref<Transform> get_transform() const;
+    };
+    static_assert(sizeof(RaycastHit) == 48, "the engine writes 48-byte hits");
+    static_assert(__builtin_offsetof(RaycastHit, m_FaceIndex) == 24 && __builtin_offsetof(RaycastHit, m_Distance) == 28 &&
+                  __builtin_offsetof(RaycastHit, m_Barycentric) == 32 && __builtin_offsetof(RaycastHit, m_Collider) == 40);
+
+    // Six families of ray queries, each in four overloads by their trailing arguments: all
+    // three, no trigger mode (UseGlobal), only the distance (DefaultRaycastLayers too), none
+    // (distance +infinity as well). The distance goes to the engine unchanged.
+    class Physics final : public System::Object
+    {
+        QUORAX_CLASS(Physics, "MorvaEngine", "Physics", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        static constexpr int32_t DefaultRaycastLayers = -5;  // every layer but 2
+
+        static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask, QueryTriggerInteraction q);
+        static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask);
+        static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance);
+        static bool Raycast(Vector3 origin, Vector3 direction);
+        static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance, int32_t layerMask,
+                            QueryTriggerInteraction q);
+        static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance, int32_t layerMask);
+        static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance);
+        static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo);
+        static bool Raycast(Ray ray, float maxDistance, int32_t layerMask, QueryTriggerInteraction q);
+        static bool Raycast(Ray ray, float maxDistance, int32_t layerMask);
+        static bool Raycast(Ray ray, float maxDistance);
+        static bool Raycast(Ray ray);
+        static bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance, int32_t layerMask, QueryTriggerInteraction q);
+        static bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance, int32_t layerMask);
+        static bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance);
+        static bool Raycast(Ray ray, RaycastHit& hitInfo);
+        // Every hit; an empty array (never null) for a zero direction.
+        static Ref<Array<RaycastHit>> RaycastAll(Ray ray, float maxDistance, int32_t layerMask, QueryTriggerInteraction q);
+        static Ref<Array<RaycastHit>> RaycastAll(Ray ray, float maxDistance, int32_t layerMask);
+        static Ref<Array<RaycastHit>> RaycastAll(Ray ray, float maxDistance);
+        static Ref<Array<RaycastHit>> RaycastAll(Ray ray);
+        static Ref<Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                                                 QueryTriggerInteraction q);
+        static Ref<Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask);
+        static Ref<Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance);
+        static Ref<Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction);
+
+        static bool INTERNAL_CALL_Internal_RaycastTest(Vector3& origin, Vector3& direction, float maxDistance, int32_t layerMask,
+                                                       QueryTriggerInteraction q);
+        static bool INTERNAL_CALL_Internal_Raycast(Vector3& origin, Vector3& direction, RaycastHit& hitInfo, float maxDistance,
+                                                   int32_t layerMask, QueryTriggerInteraction q);
+        static Ref<Array<RaycastHit>> INTERNAL_CALL_RaycastAll(Vector3& origin, Vector3& direction, float maxDistance, int32_t layerMask,
+                                                               QueryTriggerInteraction q);
+
+    private:
+        static bool Internal_RaycastTest(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                                         QueryTriggerInteraction q);
+        static bool Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance, int32_t layerMask,
+                                     QueryTriggerInteraction q);
     };
 
     namespace Marshalling

@@ -25,6 +25,99 @@ namespace MorvaEngine
             QUORAX_ICALL("MorvaEngine.Physics2D::GetRigidbodyFromInstanceID(System.Int32)", QuoraxObject* (*)(int32_t))(instanceID));
     }
 
+    // [SECTION] Physics2D's ray queries
+    namespace
+    {
+        constexpr float kInfinity = __builtin_inff();
+        constexpr int32_t kDefaultRaycastLayers = -5;
+    }
+
+    RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth,
+                                    float maxDepth)
+    {
+        const ContactFilter2D filter = ContactFilter2D::CreateLegacyFilter(layerMask, minDepth, maxDepth);
+        RaycastHit2D hit{};
+        Internal_Raycast(origin, direction, distance, filter, hit);
+        return hit;
+    }
+    RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth)
+    {
+        return Raycast(origin, direction, distance, layerMask, minDepth, kInfinity);
+    }
+    RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask)
+    {
+        return Raycast(origin, direction, distance, layerMask, -kInfinity, kInfinity);
+    }
+    RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance)
+    {
+        return Raycast(origin, direction, distance, kDefaultRaycastLayers, -kInfinity, kInfinity);
+    }
+    RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction)
+    {
+        return Raycast(origin, direction, kInfinity, kDefaultRaycastLayers, -kInfinity, kInfinity);
+    }
+
+    int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter, Ref<Array<RaycastHit2D>> results,
+                               float distance)
+    {
+        return Internal_RaycastNonAlloc(origin, direction, distance, contactFilter, results);
+    }
+    int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter, Ref<Array<RaycastHit2D>> results)
+    {
+        return Internal_RaycastNonAlloc(origin, direction, kInfinity, contactFilter, results);
+    }
+
+    Ref<Array<RaycastHit2D>> Physics2D::GetRayIntersectionAll(Ray ray, float distance, int32_t layerMask)
+    {
+        return INTERNAL_CALL_GetRayIntersectionAll(ray, distance, layerMask);
+    }
+    Ref<Array<RaycastHit2D>> Physics2D::GetRayIntersectionAll(Ray ray, float distance)
+    {
+        return INTERNAL_CALL_GetRayIntersectionAll(ray, distance, kDefaultRaycastLayers);
+    }
+    Ref<Array<RaycastHit2D>> Physics2D::GetRayIntersectionAll(Ray ray)
+    {
+        return INTERNAL_CALL_GetRayIntersectionAll(ray, kInfinity, kDefaultRaycastLayers);
+    }
+
+    void Physics2D::Internal_Raycast(Vector2 origin, Vector2 direction, float distance, ContactFilter2D contactFilter,
+                                     RaycastHit2D& raycastHit)
+    {
+        INTERNAL_CALL_Internal_Raycast(origin, direction, distance, contactFilter, raycastHit);
+    }
+
+    int32_t Physics2D::Internal_RaycastNonAlloc(Vector2 origin, Vector2 direction, float distance, ContactFilter2D contactFilter,
+                                                Ref<Array<RaycastHit2D>> results)
+    {
+        return INTERNAL_CALL_Internal_RaycastNonAlloc(origin, direction, distance, contactFilter, results);
+    }
+
+    void Physics2D::INTERNAL_CALL_Internal_Raycast(Vector2& origin, Vector2& direction, float distance, ContactFilter2D& contactFilter,
+                                                   RaycastHit2D& raycastHit)
+    {
+        // The engine's answer (whether it hit) says no more than the record's collider.
+        QUORAX_ICALL("MorvaEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(MorvaEngine.Vector2&,MorvaEngine.Vector2&,System.Single,"
+                     "MorvaEngine.ContactFilter2D&,MorvaEngine.RaycastHit2D&)",
+                     void (*)(Vector2*, Vector2*, float, ContactFilter2D*, RaycastHit2D*))(&origin, &direction, distance, &contactFilter,
+                                                                                          &raycastHit);
+    }
+
+    int32_t Physics2D::INTERNAL_CALL_Internal_RaycastNonAlloc(Vector2& origin, Vector2& direction, float distance,
+                                                             ContactFilter2D& contactFilter, Ref<Array<RaycastHit2D>> results)
+    {
+        return QUORAX_ICALL("MorvaEngine.Physics2D::INTERNAL_CALL_Internal_RaycastNonAlloc(MorvaEngine.Vector2&,MorvaEngine.Vector2&,"
+                            "System.Single,MorvaEngine.ContactFilter2D&,MorvaEngine.RaycastHit2D[])",
+                            int32_t (*)(Vector2*, Vector2*, float, ContactFilter2D*, QuoraxObject*))(&origin, &direction, distance,
+                                                                                                    &contactFilter, results.GetObject());
+    }
+
+    Ref<Array<RaycastHit2D>> Physics2D::INTERNAL_CALL_GetRayIntersectionAll(Ray& ray, float distance, int32_t layerMask)
+    {
+        return Ref<Array<RaycastHit2D>>::FromObject(
+            QUORAX_ICALL("MorvaEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll(MorvaEngine.Ray&,System.Single,System.Int32)",
+                         QuoraxObject* (*)(Ray*, float, int32_t))(&ray, distance, layerMask));
+    }
+
     // [SECTION] Collision2D
     Ref<Transform> Collision2D::get_transform()
     {
@@ -129,11 +222,46 @@ using namespace MorvaEngine;
 QUORAX_REGISTER_TYPE(Collider2D, kImage);
 QUORAX_REGISTER_TYPE(Rigidbody2D, kImage);
 
+QUORAX_REGISTER(RaycastHit2D, kImage)
+{
+    QUORAX_FIELD(m_Centroid, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Point, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Normal, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Distance, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Fraction, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Collider, QUORAX_PRIVATE);
+    QUORAX_METHOD(get_point);
+    QUORAX_METHOD(get_normal);
+    QUORAX_METHOD(get_fraction);
+    QUORAX_METHOD(get_collider);
+}
+
+namespace
+{
+    using Hit2D = MorvaEngine::RaycastHit2D;
+    using Hits2D = Ref<Array<MorvaEngine::RaycastHit2D>>;
+}
+
 QUORAX_REGISTER(Physics2D, kImage)
 {
     QUORAX_METHOD(get_queriesHitTriggers);
     QUORAX_METHOD(GetColliderFromInstanceID, QUORAX_PRIVATE);
     QUORAX_METHOD(GetRigidbodyFromInstanceID, QUORAX_PRIVATE);
+    QUORAX_OVERLOAD(Raycast, Hit2D(Vector2, Vector2, float, int32_t, float, float));
+    QUORAX_OVERLOAD(Raycast, Hit2D(Vector2, Vector2, float, int32_t, float));
+    QUORAX_OVERLOAD(Raycast, Hit2D(Vector2, Vector2, float, int32_t));
+    QUORAX_OVERLOAD(Raycast, Hit2D(Vector2, Vector2, float));
+    QUORAX_OVERLOAD(Raycast, Hit2D(Vector2, Vector2));
+    QUORAX_OVERLOAD(Raycast, int32_t(Vector2, Vector2, ContactFilter2D, Hits2D, float));
+    QUORAX_OVERLOAD(Raycast, int32_t(Vector2, Vector2, ContactFilter2D, Hits2D));
+    QUORAX_OVERLOAD(GetRayIntersectionAll, Hits2D(Ray, float, int32_t));
+    QUORAX_OVERLOAD(GetRayIntersectionAll, Hits2D(Ray, float));
+    QUORAX_OVERLOAD(GetRayIntersectionAll, Hits2D(Ray));
+    QUORAX_METHOD(Internal_Raycast, QUORAX_PRIVATE);
+    QUORAX_METHOD(Internal_RaycastNonAlloc, QUORAX_PRIVATE);
+    QUORAX_METHOD(INTERNAL_CALL_Internal_Raycast, QUORAX_PRIVATE);
+    QUORAX_METHOD(INTERNAL_CALL_Internal_RaycastNonAlloc, QUORAX_PRIVATE);
+    QUORAX_METHOD(INTERNAL_CALL_GetRayIntersectionAll, QUORAX_PRIVATE);
 }
 
 QUORAX_REGISTER(ContactPoint2D, kImage)

@@ -3,7 +3,8 @@
 // MorvaEngine.Rigidbody2D (classes only, so far), MorvaEngine.Physics2D's lookups by instance
 // ID and its trigger setting, the record MorvaEngine.Collision2D (with its
 // MorvaEngine.ContactPoint2D elements) that the 2D physics engine fills before it calls a
-// script's collision method, and the query filter MorvaEngine.ContactFilter2D.
+// script's collision method, the query filter MorvaEngine.ContactFilter2D, and the 2D ray
+// queries with their hit record MorvaEngine.RaycastHit2D.
 
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Geometry.h"
@@ -21,6 +22,33 @@ namespace MorvaEngine
         QUORAX_CLASS(Rigidbody2D, "MorvaEngine", "Rigidbody2D", Component)
     };
 
+    struct ContactFilter2D;
+
+    // 40 bytes, filled in place by the engine (a reference inside: never copied into native
+    // memory, arrays of it scanned). A null collider means no hit.
+    struct RaycastHit2D
+    {
+        QUORAX_STRUCT(RaycastHit2D, "MorvaEngine", "RaycastHit2D")
+        Vector2 m_Centroid;  // the cast's position at the hit (a ray's: the point)
+        Vector2 m_Point;
+        Vector2 m_Normal;
+        float m_Distance;    // from the origin (0 when the fraction is 0)
+        float m_Fraction;    // along the cast, as the engine reports it
+        Ref<Collider2D> m_Collider;
+
+        Vector2 get_point() const { return m_Point; }
+        Vector2 get_normal() const { return m_Normal; }
+        float get_fraction() const { return m_Fraction; }
+        Ref<Collider2D> get_collider() const { return m_Collider; }
+    };
+    static_assert(sizeof(RaycastHit2D) == 40, "the 2D physics engine writes 40-byte hits");
+    static_assert(__builtin_offsetof(RaycastHit2D, m_Normal) == 16 && __builtin_offsetof(RaycastHit2D, m_Distance) == 24 &&
+                  __builtin_offsetof(RaycastHit2D, m_Fraction) == 28 && __builtin_offsetof(RaycastHit2D, m_Collider) == 32);
+
+    // The 2D ray queries pass their contact filter by address in its managed layout (28 bytes);
+    // the legacy overloads build it from the mask and depth range (CreateLegacyFilter).
+    // Omitted arguments: distance +infinity, mask Physics.DefaultRaycastLayers (-5), depths
+    // -infinity and +infinity.
     class Physics2D final : public System::Object
     {
         QUORAX_CLASS(Physics2D, "MorvaEngine", "Physics2D", System::Object)
@@ -32,6 +60,33 @@ namespace MorvaEngine
         // The live collider or body with that instance ID, or null.
         static Ref<Collider2D> GetColliderFromInstanceID(int32_t instanceID);
         static Ref<Rigidbody2D> GetRigidbodyFromInstanceID(int32_t instanceID);
+
+        // The first hit (a null collider when none).
+        static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth, float maxDepth);
+        static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth);
+        static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask);
+        static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance);
+        static RaycastHit2D Raycast(Vector2 origin, Vector2 direction);
+        // Up to results' length hits into results; how many were written.
+        static int32_t Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter, Ref<Array<RaycastHit2D>> results,
+                               float distance);
+        static int32_t Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter, Ref<Array<RaycastHit2D>> results);
+        // Every 2D collider the 3D ray passes through.
+        static Ref<Array<RaycastHit2D>> GetRayIntersectionAll(Ray ray, float distance, int32_t layerMask);
+        static Ref<Array<RaycastHit2D>> GetRayIntersectionAll(Ray ray, float distance);
+        static Ref<Array<RaycastHit2D>> GetRayIntersectionAll(Ray ray);
+
+        static void INTERNAL_CALL_Internal_Raycast(Vector2& origin, Vector2& direction, float distance, ContactFilter2D& contactFilter,
+                                                   RaycastHit2D& raycastHit);
+        static int32_t INTERNAL_CALL_Internal_RaycastNonAlloc(Vector2& origin, Vector2& direction, float distance,
+                                                             ContactFilter2D& contactFilter, Ref<Array<RaycastHit2D>> results);
+        static Ref<Array<RaycastHit2D>> INTERNAL_CALL_GetRayIntersectionAll(Ray& ray, float distance, int32_t layerMask);
+
+    private:
+        static void Internal_Raycast(Vector2 origin, Vector2 direction, float distance, ContactFilter2D contactFilter,
+                                     RaycastHit2D& raycastHit);
+        static int32_t Internal_RaycastNonAlloc(Vector2 origin, Vector2 direction, float distance, ContactFilter2D contactFilter,
+                                                Ref<Array<RaycastHit2D>> results);
     };
 
     struct ContactPoint2D
@@ -79,7 +134,8 @@ namespace MorvaEngine
         int32_t m_Enabled;
     };
 
-    // 28 bytes here, 44 as the 2D physics queries read it (Marshalling below).
+    // 28 bytes here (the 2D queries' internal calls take it so, by address), 44 when
+    // marshalled to plain native code (Marshalling below).
     struct ContactFilter2D
     {
         QUORAX_STRUCT(ContactFilter2D, "MorvaEngine", "ContactFilter2D")

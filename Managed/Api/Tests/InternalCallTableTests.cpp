@@ -12,6 +12,7 @@
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/ModuleFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/Api/Tests/InternalCallTable.h"
 
 using namespace api_test;
@@ -68,9 +69,11 @@ namespace
             ApiTest::SetUp();
             fake_engine::ModuleFakes::Get().Install();
             fake_engine::SettingsFakes::Get().Install();
+            fake_engine::SpatialFakes::Get().Install();
         }
         void TearDown() override
         {
+            fake_engine::SpatialFakes::Get().Reset();
             fake_engine::SettingsFakes::Get().Reset();
             fake_engine::ModuleFakes::Get().Reset();
             ApiTest::TearDown();

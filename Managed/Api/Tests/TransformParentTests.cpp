@@ -1,8 +1,6 @@
 // The transform's parent, which the UI's event chain walks.
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
-#include "Managed/Api/Tests/InternalCallTable.h"
-
 using namespace api_test;
 using namespace MorvaEngine;
 
@@ -14,12 +12,4 @@ TEST_F(ApiTest, TheParentIsTheParentsTransformAndNullAtTheRoot)
     EXPECT_TRUE(root->get_transform()->get_parent().Get() == nullptr);
     Engine().Destroy(child);
     Raised<System::NullReferenceException>([&] { child->get_transform(); });
-}
-
-namespace
-{
-    const api_test::InternalCallRow kTransformRows[] = {
-        { "MorvaEngine.Transform.parent", [] { FakeEngine::Get().CreateGameObject("T")->get_transform()->get_parent(); } },
-    };
-    api_test::InternalCallBlock s_TransformBlock(kTransformRows);
 }

@@ -7,6 +7,9 @@
 #include "Managed/Api/Math/Bounds.h"
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Physics/Physics2D.h"
+#include "Managed/Api/UI/Canvas.h"
 
 using namespace api_test;
 using namespace MorvaEngine;
@@ -75,6 +78,127 @@ TEST_F(ValueTypeTest, Vector3Arithmetic)
     EXPECT_EQ("(1.0, -2.0, 3.0)", Utf8(Box(a)->ToString()));
 }
 
+TEST_F(ValueTypeTest, NormalizeLeavesShortVectorsAtZero)
+{
+    EXPECT_TRUE(Vector3::Normalize(Vector3(0.000005f, 0.0f, 0.0f)).Equals(Vector3::get_zero()));
+    EXPECT_TRUE(Vector3::Normalize(Vector3(0.00002f, 0.0f, 0.0f)).Equals(Vector3(1.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(Vector3(0.0f, 3.0f, 4.0f).get_normalized().Equals(Vector3(0.0f, 0.6f, 0.8f)));
+    Vector3 v(0.0f, 0.0f, -2.0f);
+    v.Normalize();
+    EXPECT_TRUE(v.Equals(Vector3(0.0f, 0.0f, -1.0f))) << "in place";
+    EXPECT_EQ(0x3727C5ACu, BitsOf(kNormalizeThreshold));
+}
+
+struct Vector3Case
+{
+    const char* what;
+    Vector3 actual;
+    Vector3 expected;
+};
+
+TEST_F(ValueTypeTest, InterpolationAndMoves)
+{
+    const Vector3 a(1.0f, 2.0f, 3.0f), b(5.0f, -2.0f, 3.0f);
+    const Vector3Case cases[] = {
+        { "Lerp past 1 is b", Vector3::Lerp(a, b, 2.0f), b },
+        { "Lerp below 0 is a", Vector3::Lerp(a, b, -1.0f), a },
+        { "Lerp half way", Vector3::Lerp(a, b, 0.5f), Vector3(3.0f, 0.0f, 3.0f) },
+        { "MoveTowards by 3", Vector3::MoveTowards(Vector3::get_zero(), Vector3(10.0f, 0.0f, 0.0f), 3.0f), Vector3(3.0f, 0.0f, 0.0f) },
+        { "MoveTowards past it", Vector3::MoveTowards(Vector3::get_zero(), Vector3(10.0f, 0.0f, 0.0f), 20.0f), Vector3(10.0f, 0.0f, 0.0f) },
+        { "MoveTowards onto itself", Vector3::MoveTowards(a, a, 1.0f), a },
+        { "MoveTowards away", Vector3::MoveTowards(Vector3::get_zero(), Vector3(10.0f, 0.0f, 0.0f), -2.0f), Vector3(-2.0f, 0.0f, 0.0f) },
+        { "Project", Vector3::Project(Vector3(2.0f, 3.0f, 4.0f), Vector3(0.0f, 2.0f, 0.0f)), Vector3(0.0f, 3.0f, 0.0f) },
+        { "Project on a tiny normal", Vector3::Project(Vector3(2.0f, 3.0f, 4.0f), Vector3(1e-20f, 0.0f, 0.0f)), Vector3::get_zero() },
+        { "Scale", Vector3::Scale(a, b), Vector3(5.0f, -4.0f, 9.0f) },
+        { "negation", -a, Vector3(-1.0f, -2.0f, -3.0f) },
+        { "d * v", 2.0f * a, Vector3(2.0f, 4.0f, 6.0f) },
+        { "v / d", a / 2.0f, Vector3(0.5f, 1.0f, 1.5f) },
+        { "from two floats", Vector3(7.0f, 8.0f), Vector3(7.0f, 8.0f, 0.0f) },
+    };
+    for (const Vector3Case& c : cases)
+        EXPECT_TRUE(c.expected.Equals(c.actual)) << c.what << ": " << Utf8(c.actual.ToString());
+    // Lerp lets a NaN factor through.
+    EXPECT_TRUE(isnan(Vector3::Lerp(a, b, NAN).x));
+}
+
+TEST_F(ValueTypeTest, AnglesDistancesAndLengths)
+{
+    const Vector3 x(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(0.0f, Vector3::Angle(x, x));
+    // Normalised, these two have a dot product just above 1 in single precision.
+    EXPECT_EQ(0.0f, Vector3::Angle(Vector3(0.3f, 0.3f, 0.3f), Vector3(0.3f, 0.3f, 0.3f)));
+    EXPECT_NEAR(180.0f, Vector3::Angle(x, Vector3(-1.0f, 0.0f, 0.0f)), 1e-4f);
+    EXPECT_NEAR(90.0f, Vector3::Angle(x, Vector3::get_zero()), 1e-4f) << "a zero vector";
+    EXPECT_EQ(5.0f, Vector3::Distance(Vector3(1.0f, 1.0f, 1.0f), Vector3(4.0f, 5.0f, 1.0f)));
+    EXPECT_EQ(5.0f, Vector3(3.0f, 4.0f, 0.0f).get_magnitude());
+    EXPECT_EQ(25.0f, Vector3::SqrMagnitude(Vector3(3.0f, 4.0f, 0.0f)));
+    EXPECT_EQ(32.0f, Vector3::Dot(Vector3(1.0f, 2.0f, 3.0f), Vector3(4.0f, 5.0f, 6.0f)));
+    EXPECT_EQ(11.0f, Vector2::Dot(Vector2(1.0f, 2.0f), Vector2(3.0f, 4.0f)));
+    EXPECT_EQ(5.0f, Vector2(1.0f, 2.0f).get_sqrMagnitude());
+    EXPECT_EQ(30.0f, Vector4(1.0f, 2.0f, 3.0f, 4.0f).get_sqrMagnitude());
+    EXPECT_EQ(20.0f, Vector4::Dot(Vector4(1.0f, 2.0f, 3.0f, 4.0f), Vector4(4.0f, 3.0f, 2.0f, 1.0f)));
+}
+
+TEST_F(ValueTypeTest, IndexersReadWriteAndRaisePastTheirComponents)
+{
+    Vector2 v2(1.0f, 2.0f);
+    Vector3 v3(1.0f, 2.0f, 3.0f);
+    Vector4 v4(1.0f, 2.0f, 3.0f, 4.0f);
+    EXPECT_EQ(2.0f, v2.get_Item(1));
+    EXPECT_EQ(3.0f, v3.get_Item(2));
+    EXPECT_EQ(4.0f, v4.get_Item(3)) << "index 3 of a Vector4 is w";
+    v3.set_Item(0, 9.0f);
+    EXPECT_EQ(9.0f, v3.x);
+    const std::string e2 = RaisedMessage<System::IndexOutOfRangeException>([&] { v2.get_Item(2); });
+    const std::string e3 = RaisedMessage<System::IndexOutOfRangeException>([&] { v3.get_Item(3); });
+    const std::string e4 = RaisedMessage<System::IndexOutOfRangeException>([&] { v4.set_Item(4, 0.0f); });
+    RaisedMessage<System::IndexOutOfRangeException>([&] { v3.set_Item(-1, 0.0f); });
+    EXPECT_TRUE(e2 != e3 && e3 != e4 && !e2.empty()) << "a text per type";
+}
+
+TEST_F(ValueTypeTest, NamedVectorsConversionsAndVector2Arithmetic)
+{
+    const Vector3Case named[] = {
+        { "one", Vector3::get_one(), Vector3(1.0f, 1.0f, 1.0f) },       { "forward", Vector3::get_forward(), Vector3(0.0f, 0.0f, 1.0f) },
+        { "back", Vector3::get_back(), Vector3(0.0f, 0.0f, -1.0f) },    { "up", Vector3::get_up(), Vector3(0.0f, 1.0f, 0.0f) },
+        { "down", Vector3::get_down(), Vector3(0.0f, -1.0f, 0.0f) },    { "left", Vector3::get_left(), Vector3(-1.0f, 0.0f, 0.0f) },
+        { "right", Vector3::get_right(), Vector3(1.0f, 0.0f, 0.0f) },
+        { "Vector2 to Vector3", Vector2::op_Implicit(Vector2(1.0f, 2.0f)), Vector3(1.0f, 2.0f, 0.0f) },
+    };
+    for (const Vector3Case& c : named)
+        EXPECT_TRUE(c.expected.Equals(c.actual)) << c.what;
+    EXPECT_TRUE(Vector2::op_Implicit(Vector3(1.0f, 2.0f, 3.0f)).Equals(Vector2(1.0f, 2.0f))) << "z dropped";
+    EXPECT_TRUE(Vector2::get_one().Equals(Vector2(1.0f, 1.0f)));
+    EXPECT_TRUE(Vector2::get_up().Equals(Vector2(0.0f, 1.0f)));
+    EXPECT_TRUE(Vector2::get_right().Equals(Vector2(1.0f, 0.0f)));
+    EXPECT_TRUE(Vector4::get_zero().Equals(Vector4(0.0f, 0.0f, 0.0f, 0.0f)));
+    const Vector2 a(1.0f, 2.0f), b(3.0f, -4.0f);
+    EXPECT_TRUE((a + b).Equals(Vector2(4.0f, -2.0f)));
+    EXPECT_TRUE((a - b).Equals(Vector2(-2.0f, 6.0f)));
+    EXPECT_TRUE((a * 3.0f).Equals(Vector2(3.0f, 6.0f)));
+    EXPECT_TRUE((a / 2.0f).Equals(Vector2(0.5f, 1.0f)));
+    EXPECT_TRUE(Vector2::Scale(a, b).Equals(Vector2(3.0f, -8.0f)));
+    EXPECT_TRUE(a != b);
+    EXPECT_TRUE((Vector4(4.0f, 4.0f, 4.0f, 4.0f) - Vector4(1.0f, 2.0f, 3.0f, 4.0f)).Equals(Vector4(3.0f, 2.0f, 1.0f, 0.0f)));
+    EXPECT_TRUE((Vector4(2.0f, 4.0f, 6.0f, 8.0f) / 2.0f).Equals(Vector4(1.0f, 2.0f, 3.0f, 4.0f)));
+    EXPECT_TRUE(isinf((a / 0.0f).x)) << "division by zero is not guarded";
+    EXPECT_EQ("(1.0, 2.0)", Utf8(a.ToString()));
+    EXPECT_EQ("(1.0, 2.0, 3.0, 4.0)", Utf8(Vector4(1.0f, 2.0f, 3.0f, 4.0f).ToString()));
+}
+
+TEST_F(ValueTypeTest, UIVertexDefaults)
+{
+    const UIVertex v = UIVertex::GetDefaultVertex();
+    EXPECT_TRUE(v.position.Equals(Vector3(0.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(v.normal.Equals(Vector3(0.0f, 0.0f, -1.0f)));
+    EXPECT_TRUE(v.tangent.Equals(Vector4(1.0f, 0.0f, 0.0f, -1.0f)));
+    EXPECT_TRUE(UIVertex::GetDefaultTangent().Equals(v.tangent));
+    for (const Color32& c : { v.color, UIVertex::GetDefaultColor() })
+        EXPECT_TRUE(c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) << "opaque white";
+    for (const Vector2& uv : { v.uv0, v.uv1, v.uv2, v.uv3 })
+        EXPECT_TRUE(uv.Equals(Vector2(0.0f, 0.0f)));
+}
+
 // [SECTION] Rect, LayerMask, Quaternion, Ray, RectOffset
 TEST_F(ValueTypeTest, RectEdgesAndContains)
 {
@@ -123,6 +247,205 @@ TEST_F(ValueTypeTest, RectOffsetLivesInAnEngineBlock)
 
     Ref<RectOffset> missing = New<RectOffset>(nullptr, System::IntPtr{ nullptr });
     EXPECT_EQ("GetRef", RaisedMessage<System::NullReferenceException>([&] { missing->get_left(); }));
+}
+
+struct RectCase
+{
+    const char* what;
+    Rect actual;
+    Rect expected;
+};
+
+TEST_F(ValueTypeTest, MovingAnEdgeKeepsTheOppositeOne)
+{
+    auto with = [](void (Rect::*set)(float), float v) {
+        Rect r(0.0f, 0.0f, 10.0f, 10.0f);
+        (r.*set)(v);
+        return r;
+    };
+    const RectCase cases[] = {
+        { "xMin", with(&Rect::set_xMin, 4.0f), Rect(4.0f, 0.0f, 6.0f, 10.0f) },
+        { "xMax", with(&Rect::set_xMax, 4.0f), Rect(0.0f, 0.0f, 4.0f, 10.0f) },
+        { "yMin", with(&Rect::set_yMin, 4.0f), Rect(0.0f, 4.0f, 10.0f, 6.0f) },
+        { "yMax", with(&Rect::set_yMax, 4.0f), Rect(0.0f, 0.0f, 10.0f, 4.0f) },
+        { "xMin past the right edge", with(&Rect::set_xMin, 12.0f), Rect(12.0f, 0.0f, -2.0f, 10.0f) },
+        { "from position and size", Rect(Vector2(1.0f, 2.0f), Vector2(3.0f, 4.0f)), Rect(1.0f, 2.0f, 3.0f, 4.0f) },
+    };
+    for (const RectCase& c : cases)
+        EXPECT_TRUE(c.expected == c.actual) << c.what << ": " << Utf8(c.actual.ToString());
+    const Rect r(1.0f, 2.0f, 4.0f, 6.0f);
+    EXPECT_TRUE(r.get_position().Equals(Vector2(1.0f, 2.0f)));
+    EXPECT_TRUE(r.get_size().Equals(Vector2(4.0f, 6.0f)));
+    EXPECT_TRUE(r.get_min().Equals(Vector2(1.0f, 2.0f)));
+    EXPECT_TRUE(r.get_max().Equals(Vector2(5.0f, 8.0f)));
+    EXPECT_TRUE(r.get_center().Equals(Vector2(3.0f, 5.0f)));
+    EXPECT_TRUE(r.Contains(Vector3(1.0f, 2.0f, 99.0f))) << "z is not looked at";
+}
+
+struct OverlapCase
+{
+    const char* what;
+    Rect a, b;
+    bool overlaps, overlapsInverse;
+};
+
+TEST_F(ValueTypeTest, OverlapsIsStrictAndOrdersInvertedRectsOnlyWhenAsked)
+{
+    const OverlapCase cases[] = {
+        { "sharing an edge", Rect(0.0f, 0.0f, 10.0f, 10.0f), Rect(10.0f, 0.0f, 5.0f, 5.0f), false, false },
+        { "sharing a corner", Rect(0.0f, 0.0f, 10.0f, 10.0f), Rect(10.0f, 10.0f, 5.0f, 5.0f), false, false },
+        { "crossing", Rect(0.0f, 0.0f, 10.0f, 10.0f), Rect(9.5f, 9.5f, 5.0f, 5.0f), true, true },
+        { "inside", Rect(0.0f, 0.0f, 10.0f, 10.0f), Rect(2.0f, 1.0f, 1.0f, 1.0f), true, true },
+        { "negative width", Rect(10.0f, 0.0f, -10.0f, 5.0f), Rect(2.0f, 1.0f, 1.0f, 1.0f), false, true },
+        { "negative height, other side", Rect(2.0f, 1.0f, 1.0f, 1.0f), Rect(0.0f, 5.0f, 10.0f, -5.0f), false, true },
+        { "apart", Rect(0.0f, 0.0f, 1.0f, 1.0f), Rect(5.0f, 5.0f, 1.0f, 1.0f), false, false },
+    };
+    for (const OverlapCase& c : cases)
+    {
+        EXPECT_EQ(c.overlaps, c.a.Overlaps(c.b)) << c.what;
+        EXPECT_EQ(c.overlaps, c.a.Overlaps(c.b, false)) << c.what;
+        EXPECT_EQ(c.overlapsInverse, c.a.Overlaps(c.b, true)) << c.what << ", allowInverse";
+    }
+}
+
+TEST_F(ValueTypeTest, RectComparesPlainlyAndEqualsExactly)
+{
+    const Rect a(1.0f, 2.0f, 3.0f, 4.0f), nan(NAN, 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(a == Rect(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_TRUE(a != Rect(1.0f, 2.0f, 3.0f, 4.000001f));
+    EXPECT_FALSE(nan == nan) << "plain float comparison";
+    EXPECT_TRUE(nan.Equals(Box(nan)));
+    EXPECT_TRUE(Rect(0.0f, 0.0f, 1.0f, 1.0f).Equals(Box(Rect(-0.0f, 0.0f, 1.0f, 1.0f))));
+    EXPECT_FALSE(a.Equals(Box(Vector4(1.0f, 2.0f, 3.0f, 4.0f))));
+    EXPECT_EQ(H(1.0f) ^ (int32_t)((uint32_t)H(3.0f) << 2) ^ (H(2.0f) >> 2) ^ (H(4.0f) >> 1), a.GetHashCode()) << "x, width, y, height";
+    EXPECT_EQ(a.GetHashCode(), Box(a)->GetHashCode());
+    EXPECT_EQ("(x 1.00, y 2.00, width 3.00, height 4.00)", Utf8(Box(a)->ToString()));
+}
+
+TEST_F(ValueTypeTest, QuaternionEqualityIsADotProductTest)
+{
+    const float h = 0.70710677f;
+    const Quaternion q(0.0f, h, 0.0f, h), minus(-0.0f, -h, -0.0f, -h);
+    EXPECT_TRUE(q == q);
+    EXPECT_FALSE(q == minus) << "the same rotation, yet unequal";
+    EXPECT_TRUE(q != minus);
+    const Quaternion nan(NAN, 0.0f, 0.0f, 1.0f);
+    EXPECT_FALSE(nan == nan);
+    EXPECT_TRUE(nan != nan);
+    EXPECT_TRUE(nan.Equals(Box(nan)));
+    EXPECT_EQ(0.99999899f, 0.999999f);
+    // Just inside and just outside the threshold.
+    EXPECT_TRUE(Quaternion::get_identity() == Quaternion(0.0f, 0.0f, 0.0f, 0.9999992f));
+    EXPECT_FALSE(Quaternion::get_identity() == Quaternion(0.0f, 0.0f, 0.0f, 0.999998f));
+    EXPECT_EQ(1.0f * 5.0f + 2.0f * 6.0f + 3.0f * 7.0f + 4.0f * 8.0f,
+              Quaternion::Dot(Quaternion(1.0f, 2.0f, 3.0f, 4.0f), Quaternion(5.0f, 6.0f, 7.0f, 8.0f)));
+}
+
+TEST_F(ValueTypeTest, QuaternionProductPointHashAndText)
+{
+    const Quaternion a(1.0f, 2.0f, 3.0f, 4.0f), b(-2.0f, 0.5f, 1.0f, 3.0f);
+    EXPECT_TRUE((a * b).Equals(Quaternion(4.0f * -2.0f + 1.0f * 3.0f + 2.0f * 1.0f - 3.0f * 0.5f,
+                                          4.0f * 0.5f + 2.0f * 3.0f + 3.0f * -2.0f - 1.0f * 1.0f,
+                                          4.0f * 1.0f + 3.0f * 3.0f + 1.0f * 0.5f - 2.0f * -2.0f,
+                                          4.0f * 3.0f - 1.0f * -2.0f - 2.0f * 0.5f - 3.0f * 1.0f)));
+    // A quarter turn about z takes x to y; the identity changes nothing; no normalisation.
+    const float h = 0.70710677f;
+    const Vector3 turned = Quaternion(0.0f, 0.0f, h, h) * Vector3(1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(0.0f, turned.x, 1e-6f);
+    EXPECT_NEAR(1.0f, turned.y, 1e-6f);
+    EXPECT_TRUE((Quaternion::get_identity() * Vector3(1.0f, 2.0f, 3.0f)).Equals(Vector3(1.0f, 2.0f, 3.0f)));
+    EXPECT_TRUE((Quaternion(0.0f, 0.0f, 0.0f, 2.0f) * Vector3(1.0f, 2.0f, 3.0f)).Equals(Vector3(1.0f, 2.0f, 3.0f)))
+        << "a pure scalar part turns nothing, whatever its length";
+    EXPECT_TRUE((Quaternion(0.0f, 0.0f, 2.0f, 0.0f) * Vector3(1.0f, 0.0f, 0.0f)).Equals(Vector3(-7.0f, 0.0f, 0.0f)))
+        << "a long vector part scales";
+    EXPECT_EQ(H(1.0f) ^ (int32_t)((uint32_t)H(2.0f) << 2) ^ (H(3.0f) >> 2) ^ (H(4.0f) >> 1), a.GetHashCode());
+    EXPECT_FALSE(a.Equals(Box(Vector4(1.0f, 2.0f, 3.0f, 4.0f))));
+    EXPECT_TRUE(a.Equals(Box(a)));
+    EXPECT_EQ("(1.0, 2.0, 3.0, 4.0)", Utf8(Box(a)->ToString()));
+}
+
+TEST_F(ValueTypeTest, RaysNormaliseTheirDirection)
+{
+    const Ray ray(Vector3(1.0f, 2.0f, 3.0f), Vector3(0.0f, 0.0f, 5.0f));
+    EXPECT_TRUE(ray.get_direction().Equals(Vector3(0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(ray.get_origin().Equals(Vector3(1.0f, 2.0f, 3.0f)));
+    EXPECT_TRUE(ray.GetPoint(2.0f).Equals(Vector3(1.0f, 2.0f, 5.0f)));
+    EXPECT_TRUE(Ray(Vector3::get_zero(), Vector3::get_zero()).get_direction().Equals(Vector3::get_zero())) << "zero stays zero";
+    EXPECT_EQ("Ray from (1.0, 2.0, 3.0) along (0.0, 0.0, 1.0)", Utf8(Box(ray)->ToString()));
+}
+
+struct PlaneCase
+{
+    const char* what;
+    Ray ray;
+    bool hit;
+    float enter;
+};
+
+TEST_F(ValueTypeTest, PlaneRaycast)
+{
+    const Plane plane(Vector3(0.0f, 0.0f, -4.0f), Vector3(7.0f, 8.0f, 10.0f));  // z = 10, facing -z
+    EXPECT_TRUE(plane.get_normal().Equals(Vector3(0.0f, 0.0f, -1.0f)));
+    EXPECT_EQ(10.0f, plane.get_distance());
+    const PlaneCase cases[] = {
+        { "ahead", Ray(Vector3(1.0f, 1.0f, 4.0f), Vector3(0.0f, 0.0f, 1.0f)), true, 6.0f },
+        { "parallel", Ray(Vector3(1.0f, 1.0f, 4.0f), Vector3(1.0f, 0.0f, 0.0f)), false, 0.0f },
+        { "behind", Ray(Vector3(1.0f, 1.0f, 14.0f), Vector3(0.0f, 0.0f, 1.0f)), false, -4.0f },
+        { "slanted", Ray(Vector3(0.0f, 0.0f, 7.0f), Vector3(0.0f, 3.0f, 4.0f)), true, 3.75f },
+    };
+    for (const PlaneCase& c : cases)
+    {
+        float enter = 99.0f;
+        EXPECT_EQ(c.hit, plane.Raycast(c.ray, enter)) << c.what;
+        EXPECT_NEAR(c.enter, enter, 1e-5f) << c.what;
+    }
+}
+
+TEST_F(ValueTypeTest, RectOffsetRemoveTextAndFinaliser)
+{
+    Ref<RectOffset> offset = New<RectOffset>();
+    offset->set_left(2);
+    offset->set_right(3);
+    offset->set_top(4);
+    offset->set_bottom(5);
+    EXPECT_TRUE(offset->Remove(Rect(10.0f, 20.0f, 100.0f, 50.0f)).Equals(Rect(12.0f, 24.0f, 95.0f, 41.0f)));
+    EXPECT_EQ("RectOffset (left 2, right 3, top 4, bottom 5)", Utf8(offset->ToString()));
+    Ref<RectOffset> missing = New<RectOffset>(nullptr, System::IntPtr{ nullptr });
+    EXPECT_EQ("GetRef", RaisedMessage<System::NullReferenceException>([&] { missing->Remove(Rect()); }));
+
+    if (!Collects())
+        GTEST_SKIP() << "nothing is finalised without collections";
+    constexpr int kMany = 200;
+    static int32_t s_StyleBlock[4] = { 1, 2, 3, 4 };
+    const int32_t cleanups = fake_engine::RectOffsetCleanups(), foreign = fake_engine::ForeignRectOffsetCleanups();
+    RunAttached([] {
+        Ref<System::Object> style = New<System::Object>();
+        for (int i = 0; i < kMany; ++i)
+            New<RectOffset>(style, System::IntPtr{ s_StyleBlock });
+    });
+    CollectAll();
+    EXPECT_EQ(foreign, fake_engine::ForeignRectOffsetCleanups()) << "a style's block is never freed by its offsets";
+    RunAttached([] {
+        for (int i = 0; i < kMany; ++i)
+            New<RectOffset>();
+    });
+    CollectAll();
+    EXPECT_GE(fake_engine::RectOffsetCleanups() - cleanups, kMany / 2) << "own blocks are freed";
+    EXPECT_EQ(foreign, fake_engine::ForeignRectOffsetCleanups());
+}
+
+TEST_F(ValueTypeTest, HitRecordsAreScannedPlainValuesNeedNotBe)
+{
+    for (const QuoraxClass* hit : { ClassOf<RaycastHit>(), ClassOf<RaycastHit2D>() })
+    {
+        EXPECT_EQ(0u, hit->flags & kQuoraxClassPointerFree) << hit->name;
+        EXPECT_EQ(0u, QuoraxArrayClassOf(hit)->flags & kQuoraxClassPointerFree) << hit->name << "[]";
+    }
+    // Offsets as reflection and the engine see them (a box's fields count its header).
+    EXPECT_EQ(16 + 40, QuoraxFieldGetOffset(FieldOf(TypeOf<RaycastHit>(), "m_Collider")->Field()));
+    EXPECT_EQ(16 + 32, QuoraxFieldGetOffset(FieldOf(TypeOf<RaycastHit2D>(), "m_Collider")->Field()));
+    EXPECT_EQ(16 + 12, QuoraxFieldGetOffset(FieldOf(TypeOf<Plane>(), "m_Distance")->Field()));
+    EXPECT_EQ(16 + 12, QuoraxFieldGetOffset(FieldOf(TypeOf<Ray>(), "m_Direction")->Field()));
 }
 
 // [SECTION] Colours

@@ -222,6 +222,22 @@ namespace MorvaEngine
     }
 }
 
+MorvaEngine::UIVertex MorvaEngine::UIVertex::defaultVertex;
+
+void MorvaEngine::UIVertex::StaticConstructor()
+{
+    defaultColor = Color32(255, 255, 255, 255);
+    defaultTangent = Vector4(1.0f, 0.0f, 0.0f, -1.0f);
+    defaultVertex.position = Vector3::get_zero();
+    defaultVertex.normal = Vector3::get_back();
+    defaultVertex.color = defaultColor;
+    defaultVertex.uv0 = Vector2::get_zero();
+    defaultVertex.uv1 = Vector2::get_zero();
+    defaultVertex.uv2 = Vector2::get_zero();
+    defaultVertex.uv3 = Vector2::get_zero();
+    defaultVertex.tangent = defaultTangent;
+}
+
 QUORAX_REGISTER(MorvaEngine::UIVertex, MorvaEngine::kImage)
 {
     QUORAX_FIELD(position);
@@ -232,6 +248,9 @@ QUORAX_REGISTER(MorvaEngine::UIVertex, MorvaEngine::kImage)
     QUORAX_FIELD(uv2);
     QUORAX_FIELD(uv3);
     QUORAX_FIELD(tangent);
+    QUORAX_FIELD(defaultColor, QUORAX_PRIVATE, QUORAX_READONLY);
+    QUORAX_FIELD(defaultTangent, QUORAX_PRIVATE, QUORAX_READONLY);
+    QUORAX_FIELD(defaultVertex, QUORAX_READONLY);
 }
 
 QUORAX_REGISTER(MorvaEngine::ICanvasRaycastFilter, MorvaEngine::kImage)

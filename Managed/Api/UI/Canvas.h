@@ -43,13 +43,29 @@ namespace MorvaEngine
     struct UIVertex
     {
         QUORAX_STRUCT(UIVertex, "MorvaEngine", "UIVertex")
+        QUORAX_CCTOR(UIVertex)
+
+    public:
         Vector3 position;
         Vector3 normal;
         Color32 color;
         Vector2 uv0, uv1, uv2, uv3;
         Vector4 tangent;
+
+        // The statics the static constructor sets: opaque white; (1, 0, 0, -1); a vertex at the
+        // origin with normal (0, 0, -1), that colour and tangent and all uv sets (0, 0).
+        static Color32 GetDefaultColor() { TypeInit<UIVertex>(); return defaultColor; }
+        static Vector4 GetDefaultTangent() { TypeInit<UIVertex>(); return defaultTangent; }
+        static UIVertex GetDefaultVertex() { TypeInit<UIVertex>(); return defaultVertex; }
+
+    private:
+        static inline Color32 defaultColor;
+        static inline Vector4 defaultTangent;
+        static UIVertex defaultVertex;  // (the type is complete only below)
     };
     static_assert(sizeof(UIVertex) == 76, "the engine's vertex streams read 76-byte vertices");
+    static_assert(__builtin_offsetof(UIVertex, color) == 24 && __builtin_offsetof(UIVertex, uv0) == 28 &&
+                  __builtin_offsetof(UIVertex, tangent) == 60);
 
     class Canvas final : public Behaviour
     {

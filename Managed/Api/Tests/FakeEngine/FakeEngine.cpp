@@ -525,13 +525,29 @@ namespace fake_engine
             }
             Throw(New<System::OutOfMemoryException>());
         }
+        static inline std::atomic<int32_t> s_RectOffsetCleanups, s_ForeignRectOffsetCleanups;
         static void RectOffsetCleanup(QuoraxObject* self)
         {
             int32_t* block = static_cast<int32_t*>(NativeSlot(self));
+            bool pooled = false;
             for (int i = 0; i < kBlocks; ++i)
                 if (block == s_Blocks[i])
+                {
                     s_BlockUsed[i].store(false);
+                    pooled = true;
+                }
+            ++s_RectOffsetCleanups;
+            if (!pooled && block != nullptr)
+                ++s_ForeignRectOffsetCleanups;
             NativeSlot(self) = nullptr;
+        }
+        static void RectOffsetRemove(QuoraxObject* self, Rect* rect, Rect* value)
+        {
+            Recorder().Call<void>("MorvaEngine.RectOffset::INTERNAL_CALL_Remove(MorvaEngine.RectOffset,MorvaEngine.Rect&,MorvaEngine.Rect&)",
+                                  self, rect->m_XMin, rect->m_YMin, rect->m_Width, rect->m_Height);
+            const int32_t* b = Block(self);
+            *value = Rect(rect->m_XMin + (float)b[0], rect->m_YMin + (float)b[2], rect->m_Width - (float)b[0] - (float)b[1],
+                          rect->m_Height - (float)b[2] - (float)b[3]);
         }
         template<int I> static int32_t GetMargin(QuoraxObject* self) { return Block(self)[I]; }
         template<int I> static void SetMargin(QuoraxObject* self, int32_t value) { Block(self)[I] = value; }
@@ -783,6 +799,7 @@ namespace fake_engine
             FAKE("MorvaEngine.RectOffset::set_bottom(System.Int32)", SetMargin<3>),
             FAKE("MorvaEngine.RectOffset::get_horizontal()", Horizontal),
             FAKE("MorvaEngine.RectOffset::get_vertical()", Vertical),
+            FAKE("MorvaEngine.RectOffset::INTERNAL_CALL_Remove(MorvaEngine.RectOffset,MorvaEngine.Rect&,MorvaEngine.Rect&)", RectOffsetRemove),
             FAKE("MorvaEngine.Screen::get_width()", ScreenWidth),
             FAKE("MorvaEngine.Screen::get_height()", ScreenHeight),
             FAKE("MorvaEngine.Time::get_deltaTime()", DeltaTime),
@@ -878,6 +895,9 @@ namespace fake_engine
         Bind(native, wrapper);
         return native;
     }
+
+    int32_t RectOffsetCleanups() { return Natives::s_RectOffsetCleanups.load(); }
+    int32_t ForeignRectOffsetCleanups() { return Natives::s_ForeignRectOffsetCleanups.load(); }
 
     QuoraxObject* FakeEngine::WrapperOf(const NativeObject* native)
     {

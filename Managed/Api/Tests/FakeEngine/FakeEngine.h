@@ -143,6 +143,12 @@ namespace fake_engine
         void Bind(NativeObject* native, QuoraxObject* wrapper);
     };
 
+    // RectOffset.Cleanup calls so far, and those of blocks the fake did not hand out (a
+    // style's; a missing block is not counted). Process-wide, never reset: finalisers run
+    // when the collector decides.
+    int32_t RectOffsetCleanups();
+    int32_t ForeignRectOffsetCleanups();
+
     // Captures the engine log entries written while it lives (off the console).
     class LogSink
     {

@@ -1,6 +1,7 @@
 #include "Managed/Api/Tests/FakeEngine/ModuleFakes.h"
 
 #include "Managed/Api/Core/Object.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace fake_engine
@@ -60,7 +61,11 @@ namespace fake_engine
         }
 
         static QuoraxObject* FindFromInstanceID(int32_t instanceID) { return ModuleFakes::FindByInstanceID(F().m_Findable, instanceID); }
-        static bool QueriesHitTriggers() { return F().queriesHitTriggers; }
+        static bool QueriesHitTriggers()
+        {
+            Recorder().Call<void>("MorvaEngine.Physics2D::get_queriesHitTriggers()");
+            return F().queriesHitTriggers;
+        }
         static int32_t CursorLockState() { return F().cursorLockState; }
 
         // [SECTION] Releases

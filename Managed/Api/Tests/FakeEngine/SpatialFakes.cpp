@@ -1,0 +1,286 @@
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+
+#include <algorithm>
+
+#include "Managed/Api/Core/MorvaException.h"
+#include "Managed/Api/Particles/ParticleSystem.h"
+#include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Physics/Physics2D.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+
+namespace fake_engine
+{
+    using namespace MorvaEngine;
+    using Q = QuoraxObject*;
+
+    struct SpatialNatives
+    {
+        static SpatialFakes& F() { return SpatialFakes::Get(); }
+
+        // [SECTION] Children of the fake scene's transforms
+        static std::vector<NativeGameObject*>& ChildrenOf(Q self)
+        {
+            NativeObject* native = FakeEngine::Get().NativeOf(Ref<MorvaEngine::Object>::FromObject(self));
+            NativeComponent* transform = dynamic_cast<NativeComponent*>(native);
+            if (transform == nullptr)
+                Throw(New<System::NullReferenceException>());
+            return transform->gameObject->children;
+        }
+        static int32_t ChildCount(Q self)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::get_childCount()", self);
+            return (int32_t)ChildrenOf(self).size();
+        }
+        static int32_t GetChildCount(Q self)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::GetChildCount()", self);
+            return (int32_t)ChildrenOf(self).size();
+        }
+        static Q GetChild(Q self, int32_t index)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::GetChild(System.Int32)", self, index);
+            std::vector<NativeGameObject*>& children = ChildrenOf(self);
+            if (index < 0 || index >= (int32_t)children.size())
+                Throw(New<MorvaException>(QUORAX_STR("Transform child out of bounds")));
+            return FakeEngine::WrapperOf(children[(size_t)index]->components[0]);
+        }
+
+        // [SECTION] Ray queries
+        static bool RaycastTest(Vector3* origin, Vector3* direction, float maxDistance, int32_t layerMask, QueryTriggerInteraction q)
+        {
+            Recorder().Call<void>("MorvaEngine.Physics::INTERNAL_CALL_Internal_RaycastTest(MorvaEngine.Vector3&,MorvaEngine.Vector3&,"
+                                  "System.Single,System.Int32,MorvaEngine.QueryTriggerInteraction)",
+                                  origin->x, origin->y, origin->z, direction->x, direction->y, direction->z, maxDistance, layerMask, q);
+            return !F().m_Hits.empty();
+        }
+        static void Fill(RaycastHit& out, const SpatialFakes::Hit& hit)
+        {
+            out.m_Point = hit.point;
+            out.m_Normal = hit.normal;
+            out.m_FaceIndex = -1;
+            out.m_Distance = hit.distance;
+            out.m_Barycentric = Vector2(0.0f, 0.0f);
+            out.m_Collider = Ref<Collider>::FromObject(QuoraxGCHandleGetTarget(hit.collider));
+        }
+        static bool Raycast(Vector3* origin, Vector3* direction, RaycastHit* hitInfo, float maxDistance, int32_t layerMask,
+                            QueryTriggerInteraction q)
+        {
+            Recorder().Call<void>("MorvaEngine.Physics::INTERNAL_CALL_Internal_Raycast(MorvaEngine.Vector3&,MorvaEngine.Vector3&,"
+                                  "MorvaEngine.RaycastHit&,System.Single,System.Int32,MorvaEngine.QueryTriggerInteraction)",
+                                  origin->x, origin->y, origin->z, direction->x, direction->y, direction->z, maxDistance, layerMask, q);
+            hitInfo->m_Collider = nullptr;
+            if (F().m_Hits.empty())
+                return false;
+            Fill(*hitInfo, F().m_Hits.front());
+            return true;
+        }
+        static Q RaycastAll(Vector3* origin, Vector3* direction, float maxDistance, int32_t layerMask, QueryTriggerInteraction q)
+        {
+            Recorder().Call<void>("MorvaEngine.Physics::INTERNAL_CALL_RaycastAll(MorvaEngine.Vector3&,MorvaEngine.Vector3&,System.Single,"
+                                  "System.Int32,MorvaEngine.QueryTriggerInteraction)",
+                                  origin->x, origin->y, origin->z, direction->x, direction->y, direction->z, maxDistance, layerMask, q);
+            Ref<Array<RaycastHit>> hits = Array<RaycastHit>::New((int32_t)F().m_Hits.size());
+            for (size_t i = 0; i < F().m_Hits.size(); ++i)
+                Fill(hits->at((int32_t)i), F().m_Hits[i]);
+            return hits.GetObject();
+        }
+
+        static void Fill(RaycastHit2D& out, const SpatialFakes::Hit2D& hit)
+        {
+            out.m_Centroid = hit.point;
+            out.m_Point = hit.point;
+            out.m_Normal = hit.normal;
+            out.m_Distance = hit.fraction;
+            out.m_Fraction = hit.fraction;
+            out.m_Collider = Ref<Collider2D>::FromObject(QuoraxGCHandleGetTarget(hit.collider));
+        }
+        // The filter's flags, mask and depth range.
+        static void Record2D(const char* name, Vector2* origin, Vector2* direction, float distance, const ContactFilter2D* filter,
+                             int32_t extra)
+        {
+            Recorder().Call<void>(name, origin->x, origin->y, direction->x, direction->y, distance, filter->useTriggers, filter->useLayerMask,
+                                  filter->useDepth, filter->layerMask.m_Mask, filter->minDepth, filter->maxDepth, extra);
+        }
+        static void Raycast2D(Vector2* origin, Vector2* direction, float distance, ContactFilter2D* filter, RaycastHit2D* hit)
+        {
+            Record2D("MorvaEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(MorvaEngine.Vector2&,MorvaEngine.Vector2&,System.Single,"
+                     "MorvaEngine.ContactFilter2D&,MorvaEngine.RaycastHit2D&)",
+                     origin, direction, distance, filter, -1);
+            if (!F().m_Hits2D.empty())
+                Fill(*hit, F().m_Hits2D.front());
+        }
+        static int32_t RaycastNonAlloc(Vector2* origin, Vector2* direction, float distance, ContactFilter2D* filter, Q results)
+        {
+            Ref<Array<RaycastHit2D>> array = Ref<Array<RaycastHit2D>>::FromObject(results);
+            Record2D("MorvaEngine.Physics2D::INTERNAL_CALL_Internal_RaycastNonAlloc(MorvaEngine.Vector2&,MorvaEngine.Vector2&,"
+                     "System.Single,MorvaEngine.ContactFilter2D&,MorvaEngine.RaycastHit2D[])",
+                     origin, direction, distance, filter, array->get_Length());
+            const int32_t count = std::min(array->get_Length(), (int32_t)F().m_Hits2D.size());
+            for (int32_t i = 0; i < count; ++i)
+                Fill(array->at(i), F().m_Hits2D[(size_t)i]);
+            return count;
+        }
+        static Q RayIntersectionAll(Ray* ray, float distance, int32_t layerMask)
+        {
+            Recorder().Call<void>("MorvaEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll(MorvaEngine.Ray&,System.Single,System.Int32)",
+                                  ray->m_Origin.x, ray->m_Origin.y, ray->m_Origin.z, ray->m_Direction.x, ray->m_Direction.y,
+                                  ray->m_Direction.z, distance, layerMask);
+            Ref<Array<RaycastHit2D>> hits = Array<RaycastHit2D>::New((int32_t)F().m_Hits2D.size());
+            for (size_t i = 0; i < F().m_Hits2D.size(); ++i)
+                Fill(hits->at((int32_t)i), F().m_Hits2D[i]);
+            return hits.GetObject();
+        }
+
+        // [SECTION] Particles
+        static bool Play(Q self)
+        {
+            Recorder().Call<void>("MorvaEngine.ParticleSystem::Internal_Play(MorvaEngine.ParticleSystem)", self);
+            // Read from the fake's own records: the managed members would make calls of their own.
+            NativeComponent* system = dynamic_cast<NativeComponent*>(FakeEngine::Get().NativeOf(Ref<MorvaEngine::Object>::FromObject(self)));
+            if (system == nullptr)
+                Throw(New<System::NullReferenceException>());
+            F().played.push_back(system->gameObject->name);
+            const std::vector<int32_t>& yes = F().m_AnswerTrue;
+            return std::find(yes.begin(), yes.end(), system->instanceID) != yes.end();
+        }
+    };
+
+    namespace
+    {
+#define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&SpatialNatives::function) }
+        using V3 = Vector3*;
+        using V2 = Vector2*;
+        using Rot = Quaternion*;
+        const CallRegistration kRegistrations[] = {
+            // Transform
+            RECORDED("MorvaEngine.Transform::INTERNAL_get_position(MorvaEngine.Vector3&)", void, Q, V3),
+            RECORDED("MorvaEngine.Transform::INTERNAL_set_position(MorvaEngine.Vector3&)", void, Q, V3),
+            RECORDED("MorvaEngine.Transform::INTERNAL_get_localPosition(MorvaEngine.Vector3&)", void, Q, V3),
+            RECORDED("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)", void, Q, V3),
+            RECORDED("MorvaEngine.Transform::INTERNAL_get_rotation(MorvaEngine.Quaternion&)", void, Q, Rot),
+            RECORDED("MorvaEngine.Transform::INTERNAL_set_rotation(MorvaEngine.Quaternion&)", void, Q, Rot),
+            RECORDED("MorvaEngine.Transform::INTERNAL_get_localRotation(MorvaEngine.Quaternion&)", void, Q, Rot),
+            RECORDED("MorvaEngine.Transform::INTERNAL_set_localRotation(MorvaEngine.Quaternion&)", void, Q, Rot),
+            RECORDED("MorvaEngine.Transform::INTERNAL_get_localScale(MorvaEngine.Vector3&)", void, Q, V3),
+            RECORDED("MorvaEngine.Transform::INTERNAL_set_localScale(MorvaEngine.Vector3&)", void, Q, V3),
+            RECORDED("MorvaEngine.Transform::get_parentInternal()", Q, Q),
+            RECORDED("MorvaEngine.Transform::set_parentInternal(MorvaEngine.Transform)", void, Q, Q),
+            RECORDED("MorvaEngine.Transform::SetParent(MorvaEngine.Transform,System.Boolean)", void, Q, Q, int32_t),
+            RECORDED("MorvaEngine.Transform::INTERNAL_get_worldToLocalMatrix(MorvaEngine.Matrix4x4&)", void, Q, Matrix4x4*),
+            RECORDED("MorvaEngine.Transform::INTERNAL_CALL_RotateAroundInternal(MorvaEngine.Transform,MorvaEngine.Vector3&,System.Single)",
+                     void, Q, V3, float),
+            RECORDED("MorvaEngine.Transform::INTERNAL_CALL_LookAt(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)", void, Q,
+                     V3, V3),
+            RECORDED("MorvaEngine.Transform::INTERNAL_CALL_TransformDirection(MorvaEngine.Transform,MorvaEngine.Vector3&,"
+                     "MorvaEngine.Vector3&)",
+                     void, Q, V3, V3),
+            RECORDED("MorvaEngine.Transform::INTERNAL_CALL_TransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
+                     void, Q, V3, V3),
+            RECORDED("MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,"
+                     "MorvaEngine.Vector3&)",
+                     void, Q, V3, V3),
+            FAKE("MorvaEngine.Transform::get_childCount()", ChildCount),
+            FAKE("MorvaEngine.Transform::GetChildCount()", GetChildCount),
+            FAKE("MorvaEngine.Transform::GetChild(System.Int32)", GetChild),
+            RECORDED("MorvaEngine.Transform::SetAsFirstSibling()", void, Q),
+            RECORDED("MorvaEngine.Transform::SetAsLastSibling()", void, Q),
+            RECORDED("MorvaEngine.Transform::SetSiblingIndex(System.Int32)", void, Q, int32_t),
+            RECORDED("MorvaEngine.Transform::GetSiblingIndex()", int32_t, Q),
+            RECORDED("MorvaEngine.Transform::Find(System.String)", Q, Q, Q),
+            RECORDED("MorvaEngine.Transform::IsChildOf(MorvaEngine.Transform)", bool, Q, Q),
+            // RectTransform
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", void, Q, Rect*),
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_get_anchorMin(MorvaEngine.Vector2&)", void, Q, V2),
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_set_anchorMin(MorvaEngine.Vector2&)", void, Q, V2),
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_get_anchorMax(MorvaEngine.Vector2&)", void, Q, V2),
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_set_anchorMax(MorvaEngine.Vector2&)", void, Q, V2),
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_get_anchoredPosition(MorvaEngine.Vector2&)", void, Q, V2),
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_set_anchoredPosition(MorvaEngine.Vector2&)", void, Q, V2),
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_get_sizeDelta(MorvaEngine.Vector2&)", void, Q, V2),
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_set_sizeDelta(MorvaEngine.Vector2&)", void, Q, V2),
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_get_pivot(MorvaEngine.Vector2&)", void, Q, V2),
+            RECORDED("MorvaEngine.RectTransform::INTERNAL_set_pivot(MorvaEngine.Vector2&)", void, Q, V2),
+            RECORDED("MorvaEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(MorvaEngine.RectTransform,"
+                     "MorvaEngine.Vector2&,MorvaEngine.Camera)",
+                     bool, Q, V2, Q),
+            RECORDED("MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(MorvaEngine.Vector2&,MorvaEngine.Transform,"
+                     "MorvaEngine.Canvas,MorvaEngine.Vector2&)",
+                     void, V2, Q, Q, V2),
+            RECORDED("MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(MorvaEngine.RectTransform,MorvaEngine.Canvas,"
+                     "MorvaEngine.Rect&)",
+                     void, Q, Q, Rect*),
+            // Rotations
+            RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_AngleAxis(System.Single,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)", void,
+                     float, V3, Rot),
+            RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_LookRotation(MorvaEngine.Vector3&,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
+                     void, V3, V3, Rot),
+            RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_Inverse(MorvaEngine.Quaternion&,MorvaEngine.Quaternion&)", void, Rot, Rot),
+            RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(MorvaEngine.Quaternion&,MorvaEngine.Vector3&)", void, Rot,
+                     V3),
+            RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(MorvaEngine.Vector3&,MorvaEngine.Quaternion&)", void, V3,
+                     Rot),
+            // Ray queries and particles
+            FAKE("MorvaEngine.Physics::INTERNAL_CALL_Internal_RaycastTest(MorvaEngine.Vector3&,MorvaEngine.Vector3&,System.Single,"
+                 "System.Int32,MorvaEngine.QueryTriggerInteraction)",
+                 RaycastTest),
+            FAKE("MorvaEngine.Physics::INTERNAL_CALL_Internal_Raycast(MorvaEngine.Vector3&,MorvaEngine.Vector3&,MorvaEngine.RaycastHit&,"
+                 "System.Single,System.Int32,MorvaEngine.QueryTriggerInteraction)",
+                 Raycast),
+            FAKE("MorvaEngine.Physics::INTERNAL_CALL_RaycastAll(MorvaEngine.Vector3&,MorvaEngine.Vector3&,System.Single,System.Int32,"
+                 "MorvaEngine.QueryTriggerInteraction)",
+                 RaycastAll),
+            FAKE("MorvaEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(MorvaEngine.Vector2&,MorvaEngine.Vector2&,System.Single,"
+                 "MorvaEngine.ContactFilter2D&,MorvaEngine.RaycastHit2D&)",
+                 Raycast2D),
+            FAKE("MorvaEngine.Physics2D::INTERNAL_CALL_Internal_RaycastNonAlloc(MorvaEngine.Vector2&,MorvaEngine.Vector2&,System.Single,"
+                 "MorvaEngine.ContactFilter2D&,MorvaEngine.RaycastHit2D[])",
+                 RaycastNonAlloc),
+            FAKE("MorvaEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionAll(MorvaEngine.Ray&,System.Single,System.Int32)",
+                 RayIntersectionAll),
+            FAKE("MorvaEngine.ParticleSystem::Internal_Play(MorvaEngine.ParticleSystem)", Play),
+        };
+#undef FAKE
+    }
+
+    SpatialFakes& SpatialFakes::Get()
+    {
+        static SpatialFakes s_Fakes;
+        return s_Fakes;
+    }
+
+    void SpatialFakes::Install()
+    {
+        if (!m_Installed)
+        {
+            for (const CallRegistration& r : kRegistrations)
+                QuoraxAddInternalCall(r.name, r.function);
+            m_Installed = true;
+        }
+        Reset();
+    }
+
+    void SpatialFakes::Reset()
+    {
+        for (const Hit& hit : m_Hits)
+            QuoraxGCHandleFree(hit.collider);
+        for (const Hit2D& hit : m_Hits2D)
+            QuoraxGCHandleFree(hit.collider);
+        m_Hits.clear();
+        m_Hits2D.clear();
+        m_AnswerTrue.clear();
+        played.clear();
+    }
+
+    void SpatialFakes::AddHit(Vector3 point, Vector3 normal, float distance, Ref<MorvaEngine::Object> collider)
+    {
+        m_Hits.push_back({ point, normal, distance, QuoraxGCHandleNew(collider.GetObject(), false) });
+    }
+
+    void SpatialFakes::AddHit2D(Vector2 point, Vector2 normal, float fraction, Ref<MorvaEngine::Object> collider)
+    {
+        m_Hits2D.push_back({ point, normal, fraction, QuoraxGCHandleNew(collider.GetObject(), false) });
+    }
+
+    void SpatialFakes::AnswerTrueFor(Ref<MorvaEngine::Object> system) { m_AnswerTrue.push_back(FakeEngine::Get().NativeOf(system)->instanceID); }
+}

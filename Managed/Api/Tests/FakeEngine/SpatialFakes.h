@@ -1,0 +1,67 @@
+#pragma once
+// [SECTION] Fakes of the engine's spatial calls, registered under their internal-call names
+// as the bindings would be, for the API's tests that have no engine behind them:
+//   - transforms, rect transforms, the rotation calls and the rect-transform utility are
+//     recorded (CallRecorder.h); a transform's children (get_childCount, GetChildCount,
+//     GetChild) are read from the fake scene (FakeEngine) and recorded too;
+//   - the 3D and 2D ray queries record what they received (as text, vectors and filters
+//     spelled out component by component) and answer scripted hits;
+//   - ParticleSystem's Internal_Play records the system it started (its game object's name)
+//     and answers false, or true for the systems a test chose.
+// The engine's own transforms and rotations are tested on the engine (the scripting tests).
+//
+//   SpatialFakes& fakes = SpatialFakes::Get();
+//   fakes.Install();                                   // once per process; Reset() between tests
+//   fakes.AddHit(point, normal, 2.0f, collider);       // 3D queries answer it
+//   Recorder().Last("MorvaEngine.Physics::INTERNAL_CALL_RaycastAll(...)")->args == "0, 0, 0, 0, 0, 1, inf, -5, 0"
+
+#include <string>
+#include <vector>
+
+#include "Managed/Api/Math/Geometry.h"
+
+namespace MorvaEngine
+{
+    class Object;
+}
+
+namespace fake_engine
+{
+    using namespace quorax;
+
+    class SpatialFakes
+    {
+    public:
+        static SpatialFakes& Get();
+
+        void Install();
+        void Reset();
+
+        // [SECTION] Scripted hits (the collider held through a strong handle; null: none)
+        void AddHit(MorvaEngine::Vector3 point, MorvaEngine::Vector3 normal, float distance, Ref<MorvaEngine::Object> collider);
+        void AddHit2D(MorvaEngine::Vector2 point, MorvaEngine::Vector2 normal, float fraction, Ref<MorvaEngine::Object> collider);
+
+        // [SECTION] Particles
+        std::vector<std::string> played;  // the names of the started systems' game objects, in order
+        void AnswerTrueFor(Ref<MorvaEngine::Object> system);
+
+    private:
+        friend struct SpatialNatives;
+        struct Hit
+        {
+            MorvaEngine::Vector3 point, normal;
+            float distance;
+            QuoraxGCHandle collider;
+        };
+        struct Hit2D
+        {
+            MorvaEngine::Vector2 point, normal;
+            float fraction;
+            QuoraxGCHandle collider;
+        };
+        std::vector<Hit> m_Hits;
+        std::vector<Hit2D> m_Hits2D;
+        std::vector<int32_t> m_AnswerTrue;  // instance IDs
+        bool m_Installed = false;
+    };
+}
