@@ -82,9 +82,7 @@ bool ThreadBlockCacheOwner::AttachCurrentThread()
     for (ThreadBlockCache::List& list : cache.lists)
         list = ThreadBlockCache::List();
     cache.usedDelta = cache.usedHighWater = 0;
-    cache.lookupRange = cache.lookupWideRange = 0;
-    cache.lookupTable = cache.lookupWideTable = nullptr;
-    cache.lookupGeneration = 1;  // odd: never a valid generation
+    ForgetLookups(cache, 1);  // odd: never a valid generation
     cache.chunk = ThreadBlockCache::Chunk();
     cache.chunk.block = -1;
     cache.previous = nullptr;
