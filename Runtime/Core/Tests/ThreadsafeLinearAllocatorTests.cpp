@@ -186,6 +186,44 @@ namespace
         EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
     }
 
+    // With every block full, a block is not idle until its last allocation goes, and then
+    // the next request takes it at once, however few releases came before.
+    TEST_F(JobTempAllocatorTest, WithEveryBlockFullTheBlockOfTheLastReleaseServesTheNextRequest)
+    {
+        const size_t third = 87000;  // three to a block
+        std::vector<void*> live;
+        for (int i = 0; i < kMaxBlocks * 3; ++i)
+            live.push_back(jobTemp.Allocate(third, 16));
+        ASSERT_EQ(jobTemp.GetBlockCount(), kMaxBlocks);
+        ASSERT_EQ(overflow.allocator.allocateCalls, 0);
+        std::vector<void*> spilled;
+        spilled.push_back(jobTemp.Allocate(third, 16));
+        EXPECT_EQ(overflow.allocator.allocateCalls, 1);
+        void* const blockFiveStart = live[15];
+
+        for (int i : { 15, 16 })  // block 5 keeps one
+        {
+            jobTemp.Deallocate(live[i]);
+            live[i] = nullptr;
+            spilled.push_back(jobTemp.Allocate(third, 16));
+            EXPECT_EQ(overflow.allocator.allocateCalls, (int)spilled.size()) << "after releasing " << i;
+        }
+        jobTemp.Deallocate(live[17]);
+        live[17] = nullptr;
+        void* reused = jobTemp.Allocate(third, 16);
+        EXPECT_EQ(overflow.allocator.allocateCalls, (int)spilled.size()) << "block 5 is idle";
+        EXPECT_EQ(reused, blockFiveStart) << "block 5 starts again";
+
+        jobTemp.Deallocate(reused);
+        for (void* p : live)
+            jobTemp.Deallocate(p);
+        for (void* p : spilled)
+            jobTemp.Deallocate(p);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+    }
+
     TEST_F(JobTempAllocatorTest, IdleBlocksAreReusedBeforeNewOnesAreMade)
     {
         const size_t quarter = kBlockSize / 4 - 64;
