@@ -10,7 +10,8 @@
 // A cache serves one heap at a time (owner). Its blocks go back to that heap when the
 // thread ends (a thread-specific key, so threads the engine did not start are covered
 // too), when an engine thread detaches from the memory manager, and when the heap is
-// destroyed first (then the heap takes every thread's cache back at once).
+// destroyed first (then the heap takes every thread's cache back at once). Once a
+// thread's caches went back at its end, it takes none again.
 //
 // Size classes (request sizes 1..kMaxCachedSize, alignment 16):
 //   0..15    16, 32, ... 256          steps of 16

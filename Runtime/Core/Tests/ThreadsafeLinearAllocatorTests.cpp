@@ -2,6 +2,7 @@
 // allocator. Routing of label 2 through the memory manager is tested with the manager.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +19,7 @@
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Tests/RecordingAllocator.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
 using memory_test::OutputCapture;
 using memory_test::ScopedRecordingOverflow;
@@ -535,5 +537,68 @@ namespace
         EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
         EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
         EXPECT_EQ(overflow.allocator.unknownFrees, 0);
+    }
+}
+
+namespace
+{
+    // A thread may still allocate after its caches were given back at its end: in the
+    // destructor of a thread-specific value that runs after theirs, up to the last round
+    // the system makes. It must not take a cache again then: its record would stay linked
+    // while the thread's storage goes to the next thread, which would link it again, into
+    // itself or over others' records (counts lost: a block started again under live
+    // allocations).
+    struct LateUse
+    {
+        static inline ThreadsafeLinearAllocator* s_JobTemp = nullptr;
+        static inline pthread_key_t s_Key;
+        static inline std::mutex s_Mutex;
+        static inline std::vector<void*> s_Handed;  // freed by the test's thread
+
+        static void Destructor(void* value)
+        {
+            const intptr_t round = (intptr_t)value;
+            void* kept = s_JobTemp->Allocate(48, 16);
+            s_JobTemp->Deallocate(s_JobTemp->Allocate(64, 16));
+            {
+                std::lock_guard<std::mutex> lock(s_Mutex);
+                s_Handed.push_back(kept);
+            }
+            if (round < PTHREAD_DESTRUCTOR_ITERATIONS)
+                pthread_setspecific(s_Key, (void*)(round + 1));
+        }
+    };
+
+    TEST(JobTempAllocatorStressTest, ThreadsUsingItInTheirLastExitHooksLeaveNoRecordBehind)
+    {
+        threads_test::Watchdog watchdog("a thread's record linked after its end", 60);
+        OutputCapture capture;
+        ScopedRecordingOverflow overflow;
+        ThreadsafeLinearAllocator jobTemp(16 * 1024, 8, "ALLOC_TEMP_JOB", TestServices());
+        // This thread takes a record first, so the exit hook's key precedes the one below.
+        jobTemp.Deallocate(jobTemp.Allocate(64, 16));
+        LateUse::s_JobTemp = &jobTemp;
+        ASSERT_EQ(pthread_key_create(&LateUse::s_Key, LateUse::Destructor), 0);
+
+        for (int i = 0; i < 24; ++i)
+        {
+            std::thread thread([&] {
+                jobTemp.Deallocate(jobTemp.Allocate(100, 16));
+                pthread_setspecific(LateUse::s_Key, (void*)1);
+            });
+            thread.join();
+            jobTemp.OnFrameEnd(false);  // counts over every linked record
+        }
+        pthread_key_delete(LateUse::s_Key);
+
+        EXPECT_GT(jobTemp.GetUsedBytes(), 0u) << "the kept allocations";
+        for (void* p : LateUse::s_Handed)
+            jobTemp.Deallocate(p);
+        LateUse::s_Handed.clear();
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        jobTemp.OnFrameEnd(true);
+        EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 0);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
     }
 }
