@@ -87,10 +87,9 @@ public:
     {
         if (pointer != m_Top || pointer == nullptr)
             return false;
-        Header* header = HeaderOf(pointer);
-        const uint32_t sizeWord = header->sizeWord;
-        RemoveAllocationStatistics(sizeWord >> 1);
-        header->sizeWord = sizeWord | kFreedFlag;
+        // Popped at once, so its freed flag would never be read.
+        const Header* header = HeaderOf(pointer);
+        RemoveAllocationStatistics(header->sizeWord >> 1);
         char* const oldEnd = m_FreePosition;
         Pop(header->link);
         MarkUnusable(m_FreePosition, oldEnd);

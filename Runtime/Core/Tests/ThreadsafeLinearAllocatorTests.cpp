@@ -550,6 +550,13 @@ namespace
     // allocations).
     struct LateUse
     {
+#if defined(MORVA_TSAN)
+        // The thread sanitizer ends its own record of a thread in the last round: nothing
+        // instrumented may run there.
+        static const int kRounds = PTHREAD_DESTRUCTOR_ITERATIONS - 1;
+#else
+        static const int kRounds = PTHREAD_DESTRUCTOR_ITERATIONS;
+#endif
         static inline ThreadsafeLinearAllocator* s_JobTemp = nullptr;
         static inline pthread_key_t s_Key;
         static inline std::mutex s_Mutex;
@@ -564,7 +571,7 @@ namespace
                 std::lock_guard<std::mutex> lock(s_Mutex);
                 s_Handed.push_back(kept);
             }
-            if (round < PTHREAD_DESTRUCTOR_ITERATIONS)
+            if (round < kRounds)
                 pthread_setspecific(s_Key, (void*)(round + 1));
         }
     };
