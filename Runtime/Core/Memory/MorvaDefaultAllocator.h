@@ -183,7 +183,7 @@ namespace default_allocator
     }
 
     // Release (a heap with caches): a live block of a cached size that the calling thread's
-    // recent table lookups cover (its 8 KiB, or its 256 KiB) goes into the thread's
+    // recent table lookups cover (its 8 KiB range, or its 256 KiB one) goes into the thread's
     // list while the list has room. False, with nothing changed: take the heap's full path
     // (another range, a pointer the heap does not own, a parked block, a full list).
     __attribute__((always_inline)) inline bool ParkFreed(const FastRoute& route, void* pointer)
@@ -194,20 +194,21 @@ namespace default_allocator
         if (__builtin_expect(LoadCacheOwner(cache) != route.owner || ((generation & 1) | (generation ^ cache.lookupGeneration)) != 0, 0))
             return false;
         const Level4* l4;
-        if (__builtin_expect(cache.lookupRange == address >> 13, 1))
+        const unsigned narrow = LookupEntry<ThreadBlockCache::kNarrowLookups>(address >> 13);
+        if (__builtin_expect(cache.lookupRanges[narrow] == address >> 13, 1))
         {
-            l4 = static_cast<const Level4*>(cache.lookupTable);
+            l4 = static_cast<const Level4*>(cache.lookupTables[narrow]);
         }
         else
         {
-            const unsigned entry = (unsigned)(address >> 18) & (ThreadBlockCache::kWideLookups - 1);
-            if (cache.lookupWideRanges[entry] != address >> 18)
+            const unsigned wide = LookupEntry<ThreadBlockCache::kWideLookups>(address >> 18);
+            if (cache.lookupWideRanges[wide] != address >> 18)
                 return false;
-            l4 = Acquire(static_cast<const Level3*>(cache.lookupWideTables[entry])->children[Index3(address)]);
+            l4 = Acquire(static_cast<const Level3*>(cache.lookupWideTables[wide])->children[Index3(address)]);
             if (l4 == nullptr)
                 return false;
-            cache.lookupRange = address >> 13;
-            cache.lookupTable = l4;
+            cache.lookupRanges[narrow] = address >> 13;
+            cache.lookupTables[narrow] = l4;
         }
         if ((Acquire(l4->words[Index4(address)]) & BitOf(address)) == 0 || Acquire(route.tableGeneration) != generation)
             return false;

@@ -40,7 +40,7 @@ namespace default_allocator
 // 1 or 0, or -1 when tables changed meanwhile or the side set must be asked (the caller
 // then looks under the mutex). With a thread cache, the tables found are remembered with
 // the generation they were found in (ThreadBlockCache::lookupGeneration): an address in a
-// remembered 8 KiB range needs one table read, in a remembered 256 KiB range two, in the
+// remembered 8 KiB range needs one table read, in a remembered 256 KiB range two, in a
 // remembered 32 MiB range three. Entries made while tables change are never used: the
 // generation has moved on by then.
 template<class LowLevel>
@@ -63,13 +63,14 @@ inline int MorvaDefaultAllocator<LowLevel>::IsRegisteredLockFree(uintptr_t addre
     {
         if (cache->lookupGeneration != generation)
             ForgetLookups(*cache, generation);
-        if (cache->lookupRange == address >> 13)
+        const unsigned narrow = LookupEntry<ThreadBlockCache::kNarrowLookups>(address >> 13);
+        if (cache->lookupRanges[narrow] == address >> 13)
         {
-            l4 = static_cast<const Level4*>(cache->lookupTable);
+            l4 = static_cast<const Level4*>(cache->lookupTables[narrow]);
         }
         else
         {
-            const unsigned entry = (unsigned)(address >> 18) & (ThreadBlockCache::kWideLookups - 1);
+            const unsigned entry = LookupEntry<ThreadBlockCache::kWideLookups>(address >> 18);
             const Level3* l3;
             if (cache->lookupWideRanges[entry] == address >> 18)
             {
@@ -78,9 +79,10 @@ inline int MorvaDefaultAllocator<LowLevel>::IsRegisteredLockFree(uintptr_t addre
             else
             {
                 const Level2* l2;
-                if (cache->lookupRegion == address >> 25)
+                const unsigned region = LookupEntry<ThreadBlockCache::kRegionLookups>(address >> 25);
+                if (cache->lookupRegions[region] == address >> 25)
                 {
-                    l2 = static_cast<const Level2*>(cache->lookupRegionTable);
+                    l2 = static_cast<const Level2*>(cache->lookupRegionTables[region]);
                 }
                 else
                 {
@@ -89,8 +91,8 @@ inline int MorvaDefaultAllocator<LowLevel>::IsRegisteredLockFree(uintptr_t addre
                     l2 = l1 ? Acquire(l1->children[Index1(address)]) : nullptr;
                     if (l2 != nullptr)
                     {
-                        cache->lookupRegion = address >> 25;
-                        cache->lookupRegionTable = l2;
+                        cache->lookupRegions[region] = address >> 25;
+                        cache->lookupRegionTables[region] = l2;
                     }
                 }
                 l3 = l2 ? Acquire(l2->children[Index2(address)]) : nullptr;
@@ -103,8 +105,8 @@ inline int MorvaDefaultAllocator<LowLevel>::IsRegisteredLockFree(uintptr_t addre
             l4 = l3 ? Acquire(l3->children[Index3(address)]) : nullptr;
             if (l4 != nullptr)
             {
-                cache->lookupRange = address >> 13;
-                cache->lookupTable = l4;
+                cache->lookupRanges[narrow] = address >> 13;
+                cache->lookupTables[narrow] = l4;
             }
         }
     }

@@ -107,15 +107,15 @@ struct ThreadBlockCache
     int64_t usedDelta;             // atomic: bytes handed out minus freed here since the last fold
     int64_t usedHighWater;         // atomic: highest usedDelta since the last fold
     // The heap's ownership lookups on this thread, valid while the heap's table generation
-    // is lookupGeneration: the level-4 table of the last 8 KiB range looked up, level-3
-    // tables of recent 256 KiB ranges (an entry per range modulo kWideLookups) and the
-    // level-2 table of the last 32 MiB range. A range of ~0 is no entry.
-    enum { kWideLookups = 8 };
+    // is lookupGeneration: level-4 tables of recent 8 KiB ranges, level-3 tables of recent
+    // 256 KiB ranges and level-2 tables of recent 32 MiB ranges, each in the entry its range
+    // hashes to (LookupEntry). A range of ~0 is no entry.
+    enum { kNarrowLookups = 32, kWideLookups = 32, kRegionLookups = 8 };
     uint32_t lookupGeneration;
-    uintptr_t lookupRange;
-    const void* lookupTable;
-    uintptr_t lookupRegion;
-    const void* lookupRegionTable;
+    uintptr_t lookupRegions[kRegionLookups];
+    const void* lookupRegionTables[kRegionLookups];
+    uintptr_t lookupRanges[kNarrowLookups];
+    const void* lookupTables[kNarrowLookups];
     uintptr_t lookupWideRanges[kWideLookups];
     const void* lookupWideTables[kWideLookups];
     List lists[block_cache::kClassCount];
@@ -144,12 +144,31 @@ inline ThreadBlockCache& CurrentThreadBlockCache(int slot)
     return t_ThreadBlockCaches[slot];
 }
 
+// The entry that remembers a range (an address shifted right): the range number is hashed,
+// since the system allocator's per-thread heaps put their blocks at the same offsets of
+// 64 MiB-aligned regions, which plain low bits would all map onto the same few entries.
+template<unsigned Entries>
+inline unsigned LookupEntry(uintptr_t range)
+{
+    static_assert(Entries >= 2 && Entries <= 65536 && (Entries & (Entries - 1)) == 0, "a power of two");
+    constexpr unsigned bits = __builtin_ctz(Entries);
+    return (unsigned)(((uint32_t)range * 0x9E3779B1u) >> (32 - bits));
+}
+
 // Drops every remembered lookup; they are made again under `generation`.
 inline void ForgetLookups(ThreadBlockCache& cache, uint32_t generation)
 {
     cache.lookupGeneration = generation;
-    cache.lookupRange = cache.lookupRegion = ~(uintptr_t)0;
-    cache.lookupTable = cache.lookupRegionTable = nullptr;
+    for (int i = 0; i < ThreadBlockCache::kRegionLookups; ++i)
+    {
+        cache.lookupRegions[i] = ~(uintptr_t)0;
+        cache.lookupRegionTables[i] = nullptr;
+    }
+    for (int i = 0; i < ThreadBlockCache::kNarrowLookups; ++i)
+    {
+        cache.lookupRanges[i] = ~(uintptr_t)0;
+        cache.lookupTables[i] = nullptr;
+    }
     for (int i = 0; i < ThreadBlockCache::kWideLookups; ++i)
     {
         cache.lookupWideRanges[i] = ~(uintptr_t)0;
