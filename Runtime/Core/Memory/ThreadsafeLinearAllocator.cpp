@@ -491,9 +491,19 @@ void ThreadsafeLinearAllocator::RetireChunk(ThreadBlockCache& cache)
 // room. Under the mutex, so that no block is chosen for reuse halfway.
 bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t needed)
 {
+    // Most claims find room in the current block: they need this allocator's mutex only.
+    // The counts over every thread's record, for which the registry lock comes first, are
+    // taken below when the block is full or none is current.
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        RetireChunk(cache);
+        const int index = Load(m_CurrentBlock);
+        int32_t used;
+        if (index >= 0 && Load(m_Blocks[index].usedBytes) <= m_BlockSize - m_ChunkSize && TakeChunk(cache, index, needed, used))
+            return true;
+    }
     RegistryLock registry;
     Mutex::AutoLock lock(m_Mutex);
-    RetireChunk(cache);
     if (m_LiveCounts == nullptr)
         return false;
     bool counted = false;
@@ -515,18 +525,9 @@ bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t neede
             continue;
         }
         Block& block = m_Blocks[index];
-        const int32_t used = AddFetch(block.usedBytes, m_ChunkSize);
-        const int32_t start = used - m_ChunkSize;
-        const int32_t end = used < m_BlockSize ? used : m_BlockSize;
-        if (start < m_BlockSize && (size_t)(end - start) >= needed)
-        {
-            ThreadBlockCache::Chunk& chunk = cache.chunk;
-            SetOwn(chunk.position, block.memory + start);
-            SetOwn(chunk.end, block.memory + end);
-            SetOwn(chunk.made, 0u);
-            SetOwn(chunk.block, (int32_t)index);
+        int32_t used;
+        if (TakeChunk(cache, index, needed, used))
             return true;
-        }
         // Started again (or given room back) before this thread took the lock; no one
         // lowers the counter while it holds it.
         if (Load(block.usedBytes) < used)
@@ -548,6 +549,24 @@ bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t neede
             return false;
         }
     }
+}
+
+// Mutex held: the next chunk of a block, unless what is left of it is too short. The
+// counter moves either way (a block that is full stays full until it starts again).
+bool ThreadsafeLinearAllocator::TakeChunk(ThreadBlockCache& cache, int index, size_t needed, int32_t& used)
+{
+    Block& block = m_Blocks[index];
+    used = AddFetch(block.usedBytes, m_ChunkSize);
+    const int32_t start = used - m_ChunkSize;
+    const int32_t end = used < m_BlockSize ? used : m_BlockSize;
+    if (start >= m_BlockSize || (size_t)(end - start) < needed)
+        return false;
+    ThreadBlockCache::Chunk& chunk = cache.chunk;
+    SetOwn(chunk.position, block.memory + start);
+    SetOwn(chunk.end, block.memory + end);
+    SetOwn(chunk.made, 0u);
+    SetOwn(chunk.block, (int32_t)index);
+    return true;
 }
 
 // Registry lock held (the thread ends or detaches, or the allocator goes): the chunk goes

@@ -119,6 +119,8 @@ private:
     BaseAllocator* OverflowAllocator() const;
     ThreadBlockCache* AttachedCache();
     bool ClaimChunk(ThreadBlockCache& cache, size_t needed);
+    // Mutex held; used receives the block's counter after the claim.
+    bool TakeChunk(ThreadBlockCache& cache, int index, size_t needed, int32_t& used);
     void RetireChunk(ThreadBlockCache& cache);  // mutex held
     // A block may be current again (none is, and a release happened since the last look).
     void LookForIdleBlock();
