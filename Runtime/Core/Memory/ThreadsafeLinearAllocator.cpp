@@ -263,6 +263,10 @@ void ThreadsafeLinearAllocator::IndexBlock(int index)
 // after the pointer was handed out cannot hold it.
 bool ThreadsafeLinearAllocator::InAnyBlock(const void* pointer) const
 {
+    // Most pointers asked about come from the current block.
+    const int current = Load(m_CurrentBlock);
+    if (current >= 0 && (const char*)pointer >= m_Blocks[current].memory && (const char*)pointer < m_Blocks[current].memory + m_BlockSize)
+        return true;
     const int count = Load(m_BlockCount);
     if (m_BlockWindows != nullptr)
     {
