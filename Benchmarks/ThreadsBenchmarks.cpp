@@ -86,14 +86,19 @@ namespace
         {
             StreamSink* self = (StreamSink*)data;
             std::vector<char> item(self->itemSize);
-            for (int read = 1;; ++read)
+            // A count down, not a remainder: a division per message would cost more than
+            // the message (the mutex ring's side counts the same way).
+            for (int left = self->batch;;)
             {
                 memcpy(item.data(), self->buffer->GetReadDataPointer(self->itemSize, 4), self->itemSize);
                 benchmark::DoNotOptimize(item.data());
                 if (item[0] == kLast)
                     break;
-                if (read % self->batch == 0)
+                if (--left == 0)
+                {
                     self->buffer->ReadReleaseData();
+                    left = self->batch;
+                }
             }
             self->buffer->ReadReleaseData();
             return nullptr;
@@ -180,12 +185,15 @@ namespace
         reader.Run(StreamSink::Entry, &sink);
 
         std::vector<char> item(itemSize, kMore);
-        int64_t written = 0;
+        int left = batch;
         for (auto _ : state)
         {
             memcpy(buffer.GetWriteDataPointer(itemSize, 4), item.data(), itemSize);
-            if (++written % batch == 0)
+            if (--left == 0)
+            {
                 buffer.WriteSubmitData();
+                left = batch;
+            }
         }
         item[0] = kLast;
         memcpy(buffer.GetWriteDataPointer(itemSize, 4), item.data(), itemSize);

@@ -580,21 +580,27 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
     AddInt(m_PendingJobs, jobs);
     group->mode = mode;
 
-    if (mode == kJobScheduleDirect)
+    // A queued group with a real dependency is started here as a direct one would be: all
+    // a worker would do with it is attach its jobs to the dependency (or, once that has
+    // completed, make them ready). Jobs that wait as dependents wake no worker: the
+    // thread that completes their dependency runs the first of them, and wakes others
+    // for the rest.
+    if (mode == kJobScheduleDirect || HasRealDependency(group))
     {
         // The workers may finish and recycle the group as soon as its jobs are ready.
         JobNode* last = group->lastJob;
         group->list.ClearIfUnchanged(head, tag);
+        bool ready = true;
         if (HasRealDependency(group))
-            AttachToDependency(group, static_cast<JobNode*>(head), last);
+            ready = AttachToDependency(group, static_cast<JobNode*>(head), last);
         else
             PushReady(static_cast<JobNode*>(head), last);
+        if (ready)
+            WakeWorkers(jobs);
+        return fence;
     }
-    else
-    {
-        __atomic_fetch_or(&group->remaining, kQueueReference, __ATOMIC_ACQ_REL);
-        m_PendingGroups->Enqueue(group->holder);
-    }
+    __atomic_fetch_or(&group->remaining, kQueueReference, __ATOMIC_ACQ_REL);
+    m_PendingGroups->Enqueue(group->holder);
     WakeWorkers(jobs);
     return fence;
 }
@@ -657,7 +663,7 @@ void JobQueue::PushReady(JobNode* first, JobNode* last)
         m_ReadyJobs->PushAll(first, last);
 }
 
-void JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last)
+bool JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last)
 {
     JobGroup* dependency = group->dependency;
     int32_t version = group->dependencyVersion;
@@ -678,19 +684,22 @@ void JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last
                 dependency = dependency->dependency;
                 continue;
             }
-            if (!dependency->list.Add(first, last, tag + 1))
-                PushReady(first, last);
-            return;
+            if (dependency->list.Add(first, last, tag + 1))
+                return false;
+            PushReady(first, last);
+            return true;
         }
         if (TagIs(tag, version, -1))
         {
-            if (!dependency->list.Add(first, last, tag))
-                PushReady(first, last);  // completed meanwhile
-            return;
+            if (dependency->list.Add(first, last, tag))
+                return false;
+            PushReady(first, last);  // completed meanwhile
+            return true;
         }
         break;  // completed
     }
     PushReady(first, last);
+    return true;
 }
 
 // [SECTION] Running jobs
@@ -876,7 +885,7 @@ bool JobQueue::ExecuteJob(JobNode* node, uint32_t delta, Runner& runner)
 {
     ++runner.finishedJobs;
     JobGroup* group = node->group;
-    if (HasRealDependency(group))
+    if (HasRealDependency(group) && !IsGroupDone(group->dependency, group->dependencyVersion))
         EnsureDependencyComplete(group);
 
     RunJobFunction(node);
@@ -885,7 +894,7 @@ bool JobQueue::ExecuteJob(JobNode* node, uint32_t delta, Runner& runner)
     {
         if (runner.deferredGroup != group)
         {
-            FinishDeferred(runner);
+            FinishDeferred(runner, false);
             runner.deferredGroup = group;
         }
         runner.deferredDelta += delta;
@@ -894,9 +903,11 @@ bool JobQueue::ExecuteJob(JobNode* node, uint32_t delta, Runner& runner)
     return FinishJobs(group, delta, runner);
 }
 
-void JobQueue::FinishDeferred(Runner& runner)
+void JobQueue::FinishDeferred(Runner& runner, bool flushPending)
 {
-    if (runner.finishedJobs != 0)
+    // The pending jobs are only a hint (batch sizes, whether to sleep): a runner that
+    // moves from group to group, as along a chain, tells them in batches.
+    if (runner.finishedJobs != 0 && (flushPending || runner.finishedJobs >= kMaxBatch))
     {
         AddInt(m_PendingJobs, -runner.finishedJobs);
         runner.finishedJobs = 0;
@@ -909,6 +920,13 @@ void JobQueue::FinishDeferred(Runner& runner)
         runner.deferredDelta = 0;
         FinishJobs(group, delta, runner);
     }
+}
+
+bool JobQueue::DeferredCompletesGroup(const Runner& runner)
+{
+    const JobGroup* group = runner.deferredGroup;
+    const uint32_t left = (LoadRemaining(group) & ~kQueueReference) - (group->combine != nullptr ? 1 : 0);
+    return left <= runner.deferredDelta;
 }
 
 // Subtracts finished jobs from their group; the thread that leaves only the combine runs
@@ -1019,8 +1037,21 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
     while (TagIs(group->list.Tag(), version, -1))
     {
         JobNode* job = TakeJob(runner);
+        // The counts this thread deferred may complete their group (the group waited
+        // for, or a link of a chain whose next link this thread then runs): then they
+        // are finished first, since nothing is gained by holding them.
+        if (job == nullptr && runner.deferredGroup != nullptr && DeferredCompletesGroup(runner))
+        {
+            FinishDeferred(runner, false);
+            continue;
+        }
         if (job == nullptr && TakeBatch(runner))
             job = TakeJob(runner);
+        if (job == nullptr && runner.deferredGroup != nullptr)
+        {
+            FinishDeferred(runner, false);
+            continue;
+        }
         if (job == nullptr)
             job = StealJob(-1);
         if (job != nullptr)

@@ -153,10 +153,15 @@ private:
     JobNode* StealJob(int thief);
     void ReturnPrivateJobs(Runner& runner);
     bool ExecuteJob(JobNode* node, uint32_t delta, Runner& runner);
-    void FinishDeferred(Runner& runner);
+    // The counts the runner deferred, subtracted; the pending jobs told of the jobs it ran
+    // when flushPending (or when many are due).
+    void FinishDeferred(Runner& runner, bool flushPending = true);
+    static bool DeferredCompletesGroup(const Runner& runner);
     bool FinishJobs(JobGroup* group, uint32_t delta, Runner& runner);
     int StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32_t delta, Runner& runner);
-    void AttachToDependency(JobGroup* group, JobNode* first, JobNode* last);
+    // True when the chain (or the chain of a group it started) went to the ready stack,
+    // false when it waits among a dependency's dependents.
+    bool AttachToDependency(JobGroup* group, JobNode* first, JobNode* last);
     void CompleteGroup(JobGroup* group, Runner& runner);
     void EnsureDependencyComplete(JobGroup* group);
     bool ProcessPendingGroup(Runner& runner);

@@ -161,39 +161,39 @@ void MemoryManager::CreateAllocators()
 
     if (!m_DebugAllocatorMode)
     {
-        BaseAllocator* defaultAllocator = ConstructInArena<DefaultHeap>("ALLOC_DEFAULT", true);
+        DefaultHeap* defaultAllocator = ConstructInArena<DefaultHeap>("ALLOC_DEFAULT", true);
         AddAllocator(defaultAllocator);
-        PointEveryLabelAt(defaultAllocator);
+        PointEveryLabelAt(defaultAllocator, defaultAllocator->GetFastRoute());
 
         BaseAllocator* jobTemp = ConstructInArena<ThreadsafeLinearAllocator>(kJobTempBlockSize, kJobTempMaxBlocks, "ALLOC_TEMP_JOB");
         AddAllocator(jobTemp);
-        m_LabelMap[kMemTempJobAlloc].allocator = jobTemp;
+        SetLabelAllocator(kMemTempJobAlloc, jobTemp, nullptr);
 
         NewDeleteAllocator* newDelete = ConstructInArena<NewDeleteAllocator>("IOS new_delete", true);
         AddAllocator(newDelete);
-        m_LabelMap[kMemNewDelete].allocator = newDelete;
+        SetLabelAllocator(kMemNewDelete, newDelete, nullptr);
         m_NewDeleteAllocator = newDelete;
         s_NewDeleteAllocator = newDelete;
 
-        BaseAllocator* gameObject = ConstructInArena<DefaultHeap>("ALLOC_GAMEOBJECT", true);
+        DefaultHeap* gameObject = ConstructInArena<DefaultHeap>("ALLOC_GAMEOBJECT", true);
         AddAllocator(gameObject);
-        m_LabelMap[kMemBaseObject].allocator = gameObject;
+        SetLabelAllocator(kMemBaseObject, gameObject, gameObject->GetFastRoute());
 
-        BaseAllocator* gfx = ConstructInArena<DefaultHeap>("ALLOC_GFX", true);
+        DefaultHeap* gfx = ConstructInArena<DefaultHeap>("ALLOC_GFX", true);
         AddAllocator(gfx);
         for (MemLabelIdentifier label : { kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
                                           kMemBatchedGeometry, kMemTexture })
-            m_LabelMap[label].allocator = gfx;
+            SetLabelAllocator(label, gfx, gfx->GetFastRoute());
 
-        BaseAllocator* profiler = ConstructInArena<DefaultHeap>("ALLOC_PROFILER", true);
+        DefaultHeap* profiler = ConstructInArena<DefaultHeap>("ALLOC_PROFILER", true);
         AddAllocator(profiler);
         for (MemLabelIdentifier label : { kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString })
-            m_LabelMap[label].allocator = profiler;
+            SetLabelAllocator(label, profiler, profiler->GetFastRoute());
     }
 
     BaseAllocator* threadScratch = ConstructInArena<ThreadScratchAllocator>("ALLOC_TEMP_THREAD");
     m_ThreadScratchAllocator = threadScratch;
-    m_LabelMap[kMemTempAlloc].allocator = threadScratch;
+    SetLabelAllocator(kMemTempAlloc, threadScratch, nullptr);
     m_LabelMap[kMemTempAlloc].redirect = kMemTempJobAlloc;
     AddAllocator(threadScratch);
 
@@ -261,13 +261,20 @@ void MemoryManager::AddAllocator(BaseAllocator* allocator)
     m_Allocators[m_AllocatorCount++] = allocator;
 }
 
-void MemoryManager::PointEveryLabelAt(BaseAllocator* allocator)
+void MemoryManager::PointEveryLabelAt(BaseAllocator* allocator, const default_allocator::FastRoute* route)
 {
     for (int label = 0; label < kMemLabelCount; ++label)
     {
         m_LabelMap[label].allocator = allocator;
+        m_LabelMap[label].route = route;
         m_LabelMap[label].redirect = 0;
     }
+}
+
+void MemoryManager::SetLabelAllocator(MemLabelIdentifier label, BaseAllocator* allocator, const default_allocator::FastRoute* route)
+{
+    m_LabelMap[label].allocator = allocator;
+    m_LabelMap[label].route = route;
 }
 
 // [SECTION] Label lookup
@@ -305,28 +312,48 @@ BaseAllocator* MemoryManager::ServingAllocator(MemLabelIdentifier label) const
 }
 
 // [SECTION] Routing
-// The common requests first: a built-in label other than 1 with a small size and an
-// alignment of at most 16 (which every allocator rounds to 16) needs no overflow test and
-// goes straight to the label map's allocator; label 1 tries the thread's stack inline.
-// The label map already holds the debug allocator for every label in that mode.
-inline void* MemoryManager::AllocateFast(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
-                                         const char* file, int line)
+// The common requests first, inline in the engine-wide functions below with nothing but a
+// tail call to the rest, so that they save no registers: a built-in label whose
+// allocator is a default heap with thread caches, a small size and an alignment of at
+// most 16 (which every allocator rounds to 16) take the heap's inline path. Off that
+// route, such a request needs no overflow test and goes straight to the label map's
+// allocator; label 1 tries the thread's stack. The label map already holds the debug
+// allocator (without a route) for every label in that mode.
+__attribute__((always_inline)) inline void* MemoryManager::AllocateFast(size_t size, size_t alignment, MemLabelIdentifier label,
+                                                                       uint32_t options, const char* file, int line)
 {
-    if (__builtin_expect(m_Initialized && size - 1 < kFastRouteSize && alignment <= 16, 1))
+    if (__builtin_expect(m_Initialized && size - 1 < kFastRouteSize && alignment <= 16 && (uint32_t)label < (uint32_t)kMemLabelCount, 1))
     {
-        if (__builtin_expect((uint32_t)label < (uint32_t)kMemLabelCount && label != kMemTempAlloc, 1))
-        {
-            if (void* pointer = m_LabelMap[label].allocator->Allocate(size, 16))
+        const default_allocator::FastRoute* route = m_LabelMap[label].route;
+        if (route != nullptr && size <= block_cache::kMaxCachedSize)
+            if (void* pointer = default_allocator::TakeParked(*route, size))
                 return pointer;
-            ReportFailure(options, size, 16, label, line, file);
-            return nullptr;
+    }
+    return AllocateOffRoute(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateOffRoute(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file,
+                                     int line)
+{
+    MemoryManager& manager = GetMemoryManager();
+    if (manager.m_Initialized && size - 1 < kFastRouteSize && alignment <= 16)
+    {
+        if ((uint32_t)label < (uint32_t)kMemLabelCount && label != kMemTempAlloc)
+        {
+            const LabelEntry& entry = manager.m_LabelMap[label];
+            // A route is only ever a default heap's, whose inline path found nothing.
+            void* pointer = entry.route != nullptr ? static_cast<DefaultHeap*>(entry.allocator)->AllocateSlow(size, 16)
+                                                   : entry.allocator->Allocate(size, 16);
+            if (pointer == nullptr)
+                manager.ReportFailure(options, size, 16, label, line, file);
+            return pointer;
         }
-        if (label == kMemTempAlloc && !m_DebugAllocatorMode)
+        if (label == kMemTempAlloc && !manager.m_DebugAllocatorMode)
             if (StackAllocator* stack = t_CurrentThreadStack)
                 if (void* pointer = stack->TryAllocate(size, alignment))
                     return pointer;
     }
-    return AllocateRouted(size, alignment, label, options, file, line);
+    return manager.AllocateRouted(size, alignment, label, options, file, line);
 }
 
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line)
@@ -359,17 +386,33 @@ void* MemoryManager::AllocateRouted(size_t size, size_t alignment, MemLabelIdent
     return pointer;
 }
 
-inline void MemoryManager::DeallocateFast(void* pointer, MemLabelIdentifier label)
+__attribute__((always_inline)) inline void MemoryManager::DeallocateFast(void* pointer, MemLabelIdentifier label)
 {
-    // Labels 4..131: the label's allocator if it owns the block, else the owner.
-    if (__builtin_expect(m_Initialized && (uint32_t)label - 4u < (uint32_t)kMemLabelCount - 4u, 1))
+    if (__builtin_expect(m_Initialized && (uint32_t)label - 4u < (uint32_t)kMemLabelCount - 4u && pointer != nullptr, 1))
     {
-        if (pointer == nullptr || m_LabelMap[label].allocator->DeallocateIfOwned(pointer))
+        const default_allocator::FastRoute* route = m_LabelMap[label].route;
+        if (route != nullptr && default_allocator::ParkFreed(*route, pointer))
             return;
-        DeallocateByOwner(pointer);
+    }
+    DeallocateOffRoute(pointer, label);
+}
+
+void MemoryManager::DeallocateOffRoute(void* pointer, MemLabelIdentifier label)
+{
+    MemoryManager& manager = GetMemoryManager();
+    // Labels 4..131: the label's allocator if it owns the block, else the owner.
+    if (manager.m_Initialized && (uint32_t)label - 4u < (uint32_t)kMemLabelCount - 4u)
+    {
+        if (pointer == nullptr)
+            return;
+        const LabelEntry& entry = manager.m_LabelMap[label];
+        const bool released = entry.route != nullptr ? static_cast<DefaultHeap*>(entry.allocator)->DeallocateSlow(pointer)
+                                                     : entry.allocator->DeallocateIfOwned(pointer);
+        if (!released)
+            manager.DeallocateByOwner(pointer);
         return;
     }
-    if (m_Initialized && !m_DebugAllocatorMode)
+    if (manager.m_Initialized && !manager.m_DebugAllocatorMode)
     {
         if (label == kMemTempAlloc)
         {
@@ -379,13 +422,13 @@ inline void MemoryManager::DeallocateFast(void* pointer, MemLabelIdentifier labe
         }
         else if (label == kMemTempJobAlloc && pointer != nullptr)
         {
-            BaseAllocator* jobTemp = m_LabelMap[kMemTempJobAlloc].allocator;
+            BaseAllocator* jobTemp = manager.m_LabelMap[kMemTempJobAlloc].allocator;
             assert(jobTemp->Owns(pointer) && "block freed under a temporary label that did not allocate it");
             jobTemp->Deallocate(pointer);
             return;
         }
     }
-    DeallocateRouted(pointer, label);
+    manager.DeallocateRouted(pointer, label);
 }
 
 void MemoryManager::Deallocate(void* pointer, MemLabelIdentifier label)

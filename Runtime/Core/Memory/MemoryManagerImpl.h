@@ -29,6 +29,7 @@
 
 class BaseAllocator;
 struct LowLevelAllocator;
+namespace default_allocator { struct FastRoute; }
 template<class System> class IphoneNewLabelAllocator;
 typedef IphoneNewLabelAllocator<LowLevelAllocator> NewDeleteAllocator;
 
@@ -89,6 +90,9 @@ private:
     struct LabelEntry
     {
         BaseAllocator* allocator;
+        // The inline paths of a default heap with thread caches, taken before the call to
+        // the allocator; null for every other allocator.
+        const default_allocator::FastRoute* route;
         int32_t redirect;  // 0: none
     };
 
@@ -104,8 +108,14 @@ private:
     __attribute__((noinline)) void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
                                                    const char* file, int line);
     __attribute__((noinline)) void DeallocateRouted(void* pointer, MemLabelIdentifier label);
+    // Everything the inline paths do not take. Static, so that the inline paths reach them
+    // with every argument in a register.
+    __attribute__((noinline)) static void* AllocateOffRoute(size_t size, size_t alignment, MemLabelIdentifier label,
+                                                            uint32_t options, const char* file, int line);
+    __attribute__((noinline)) static void DeallocateOffRoute(void* pointer, MemLabelIdentifier label);
     void AddAllocator(BaseAllocator* allocator);
-    void PointEveryLabelAt(BaseAllocator* allocator);
+    void PointEveryLabelAt(BaseAllocator* allocator, const default_allocator::FastRoute* route = nullptr);
+    void SetLabelAllocator(MemLabelIdentifier label, BaseAllocator* allocator, const default_allocator::FastRoute* route);
     void ReportFailure(uint32_t options, size_t size, size_t alignment, MemLabelIdentifier label, int line, const char* file);
 
     BaseAllocator* m_Allocators[kMaxAllocators];  // ownership search and maintenance order

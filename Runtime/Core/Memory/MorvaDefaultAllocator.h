@@ -40,7 +40,9 @@
 // MorvaDefaultAllocator.inl; the system instance is compiled in MorvaDefaultAllocator.cpp.
 
 #include <stdint.h>
+#include <string.h>
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/LargeBlockHeader.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/ThreadBlockCache.h"
 #include "Runtime/Core/Threads/Mutex.h"
@@ -100,6 +102,134 @@ namespace default_allocator
 
     // A cached block's header word while it waits in a cache: no requested size has it.
     const uint64_t kCachedHeaderWord = ~(uint64_t)0;
+
+    inline uint32_t WindowTag(uintptr_t address) { return (uint32_t)((uint64_t)address >> 32); }
+    inline unsigned Index1(uintptr_t a) { return (unsigned)(a >> 25) & 127; }
+    inline unsigned Index2(uintptr_t a) { return (unsigned)(a >> 18) & 127; }
+    inline unsigned Index3(uintptr_t a) { return (unsigned)(a >> 13) & 31; }
+    inline unsigned Index4(uintptr_t a) { return (unsigned)(a >> 9) & 15; }
+    inline uint64_t BitOf(uintptr_t a) { return uint64_t(1) << ((a >> kGranuleShift) & 31); }
+
+    // Table links, bit words and window fields are read without the lock: acquire loads
+    // here, release stores under the mutex.
+    template<class T>
+    inline T Acquire(const T& field) { return __atomic_load_n(&field, __ATOMIC_ACQUIRE); }
+    template<class T>
+    inline void Release(T& field, T value) { __atomic_store_n(&field, value, __ATOMIC_RELEASE); }
+
+    // A thread cache's own counters: written by its thread, summed by others.
+    inline int64_t Own(const int64_t& field) { return __atomic_load_n(&field, __ATOMIC_RELAXED); }
+    inline void SetOwn(int64_t& field, int64_t value) { __atomic_store_n(&field, value, __ATOMIC_RELAXED); }
+
+    // Cacheable blocks start 16 bytes before their user pointer: 4 gap bytes, the gap
+    // length (8) and the header word.
+    const size_t kCachedOffset = 16;
+
+    // Atomic, because a statistics query reads the header words of parked and live blocks
+    // while their threads move them in and out of their caches.
+    inline void SetHeaderWord(void* pointer, uint64_t word)
+    {
+        __atomic_store_n(reinterpret_cast<uint64_t*>(static_cast<char*>(pointer) - 8), word, __ATOMIC_RELAXED);
+    }
+    inline bool IsParked(uintptr_t address)
+    {
+        return __atomic_load_n(reinterpret_cast<const uint64_t*>(address - 8), __ATOMIC_RELAXED) == kCachedHeaderWord;
+    }
+    inline uint32_t GapWord(const void* pointer)
+    {
+        uint32_t gap;
+        memcpy(&gap, static_cast<const char*>(pointer) - 12, sizeof(gap));
+        return gap;
+    }
+    inline void SetListCount(ThreadBlockCache::List& list, uint32_t count) { __atomic_store_n(&list.count, count, __ATOMIC_RELAXED); }
+    inline uint32_t ListCount(const ThreadBlockCache::List& list) { return __atomic_load_n(&list.count, __ATOMIC_RELAXED); }
+
+    // A parked block becomes live: its header, and the thread's used-bytes delta.
+    inline void MakeLive(ThreadBlockCache& cache, void* pointer, size_t size)
+    {
+        SetHeaderWord(pointer, (uint64_t)size * 2 | large_block::kGapFlag);
+        const int64_t used = Own(cache.usedDelta) + (int64_t)size;
+        SetOwn(cache.usedDelta, used);
+        if (used > Own(cache.usedHighWater))
+            SetOwn(cache.usedHighWater, used);
+    }
+
+    // What the fast paths need of a heap with thread caches, on a cache line that only
+    // table changes write. The memory manager keeps a pointer to it beside each label it
+    // routes to such a heap, and takes the same paths inline.
+    struct alignas(64) FastRoute
+    {
+        uint32_t tableGeneration;  // atomic: odd while tables are linked or unlinked
+        int32_t cacheSlot;         // -1: no thread caches
+        const ThreadBlockCacheOwner* owner;
+    };
+
+    // Allocation (size <= kMaxCachedSize, alignment <= 16, a heap with caches): a parked
+    // block of the size's class from the calling thread's cache. Null: take the heap's
+    // slow path.
+    __attribute__((always_inline)) inline void* TakeParked(const FastRoute& route, size_t size)
+    {
+        ThreadBlockCache& cache = CurrentThreadBlockCache(route.cacheSlot);
+        if (__builtin_expect(LoadCacheOwner(cache) != route.owner, 0))
+            return nullptr;
+        ThreadBlockCache::List& list = cache.lists[block_cache::ClassOf(size)];
+        void* pointer = list.head;
+        if (__builtin_expect(pointer == nullptr, 0))
+            return nullptr;
+        list.head = block_cache::NextOf(pointer);
+        SetListCount(list, list.count - 1);
+        MakeLive(cache, pointer, size);
+        return pointer;
+    }
+
+    // Release (a heap with caches): a live block of a cached size that the calling thread's
+    // recent table lookups cover (its 8 KiB range, or its 256 KiB one) goes into the thread's
+    // list while the list has room. False, with nothing changed: take the heap's full path
+    // (another range, a pointer the heap does not own, a parked block, a full list).
+    __attribute__((always_inline)) inline bool ParkFreed(const FastRoute& route, void* pointer)
+    {
+        ThreadBlockCache& cache = CurrentThreadBlockCache(route.cacheSlot);
+        const uintptr_t address = (uintptr_t)pointer;
+        const uint32_t generation = Acquire(route.tableGeneration);
+        if (__builtin_expect(LoadCacheOwner(cache) != route.owner || ((generation & 1) | (generation ^ cache.lookupGeneration)) != 0, 0))
+            return false;
+        const Level4* l4;
+        const unsigned narrow = LookupEntry<ThreadBlockCache::kNarrowLookups>(address >> 13);
+        if (__builtin_expect(cache.lookupRanges[narrow] == address >> 13, 1))
+        {
+            l4 = static_cast<const Level4*>(cache.lookupTables[narrow]);
+        }
+        else
+        {
+            const unsigned wide = LookupEntry<ThreadBlockCache::kWideLookups>(address >> 18);
+            if (cache.lookupWideRanges[wide] != address >> 18)
+                return false;
+            l4 = Acquire(static_cast<const Level3*>(cache.lookupWideTables[wide])->children[Index3(address)]);
+            if (l4 == nullptr)
+                return false;
+            cache.lookupRanges[narrow] = address >> 13;
+            cache.lookupTables[narrow] = l4;
+        }
+        if ((Acquire(l4->words[Index4(address)]) & BitOf(address)) == 0 || Acquire(route.tableGeneration) != generation)
+            return false;
+        // Our own block: its header may be read. A parked one reads as too large.
+        const uint64_t word = large_block::HeaderWord(pointer);
+        const size_t size = (size_t)(word >> 1);
+        if (__builtin_expect(size > block_cache::kMaxCachedSize || (word & large_block::kGapFlag) == 0 ||
+                                 GapWord(pointer) != kCachedOffset - 8 || (address & 15) != 0, 0))
+            return false;
+        const uint32_t sizeClass = block_cache::ClassOf(size);
+        ThreadBlockCache::List& list = cache.lists[sizeClass];
+        const uint32_t count = list.count + 1;
+        if (__builtin_expect(count > block_cache::ClassLimit(sizeClass), 0))
+            return false;
+        SetHeaderWord(pointer, kCachedHeaderWord);
+        block_cache::SetNext(pointer, list.head);
+        list.head = pointer;
+        SetListCount(list, count);
+        SetOwn(cache.usedDelta, Own(cache.usedDelta) - (int64_t)size);
+        return true;
+    }
 }
 
 template<class LowLevel>
@@ -131,6 +261,12 @@ public:
     // Blocks kept outside the windows (sixth window and beyond).
     size_t GetSideSetCount() const;
     bool HasThreadCaches() const { return GetCacheSlot() >= 0; }
+    // The inline paths of this heap, while it has thread caches; else null.
+    default_allocator::FastRoute* GetFastRoute() { return HasThreadCaches() ? &m_Route : nullptr; }
+    // What Allocate and DeallocateIfOwned do after their inline paths found nothing; the
+    // memory manager calls them after taking the same paths itself.
+    __attribute__((noinline)) void* AllocateSlow(size_t size, size_t alignment);
+    __attribute__((noinline)) bool DeallocateSlow(void* pointer);
     // Blocks held for reuse: in the shared lists, and in the calling thread's cache.
     size_t GetSharedCachedBlockCount() const;
     size_t GetCurrentThreadCachedBlockCount() const;
@@ -165,8 +301,6 @@ private:
     bool SideSetContains(uintptr_t address) const;
 
     // [SECTION] Thread caches
-    __attribute__((noinline)) void* AllocateSlow(size_t size, size_t alignment);
-    __attribute__((noinline)) bool DeallocateSlow(void* pointer);
     void* AllocateSystemBlock(size_t size, size_t alignment);
     void FreeSystemBlock(void* pointer);
     bool IsCacheable(const void* pointer, size_t size) const;
@@ -182,10 +316,10 @@ private:
     Totals SumStatistics() const;
     size_t TableBytesOfLiveBlocks() const;  // mutex held
 
+    default_allocator::FastRoute m_Route;  // the table generation among it
     default_allocator::Window m_Windows[default_allocator::kWindowCount];
-    mutable Mutex m_Mutex;  // statistics, windows, tables, the side set and the shared lists
+    alignas(64) mutable Mutex m_Mutex;  // statistics, windows, tables, the side set and the shared lists
     size_t m_TableBytes;  // of the tables linked now, part of m_BookkeepingBytes
-    uint32_t m_TableGeneration;  // atomic: odd while tables are linked or unlinked
     default_allocator::RetiredTables m_RetiredTables[4];  // released tables, all zero, reused
 
     enum { kSideSetInlineCapacity = 4 };

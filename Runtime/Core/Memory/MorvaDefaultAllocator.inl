@@ -10,57 +10,6 @@
 
 namespace default_allocator
 {
-    inline uint32_t WindowTag(uintptr_t address) { return (uint32_t)((uint64_t)address >> 32); }
-    inline unsigned Index1(uintptr_t a) { return (unsigned)(a >> 25) & 127; }
-    inline unsigned Index2(uintptr_t a) { return (unsigned)(a >> 18) & 127; }
-    inline unsigned Index3(uintptr_t a) { return (unsigned)(a >> 13) & 31; }
-    inline unsigned Index4(uintptr_t a) { return (unsigned)(a >> 9) & 15; }
-    inline uint64_t BitOf(uintptr_t a) { return uint64_t(1) << ((a >> kGranuleShift) & 31); }
-
-    // Table links, bit words and window fields are read without the lock: acquire loads
-    // here, release stores under the mutex.
-    template<class T>
-    inline T Acquire(const T& field) { return __atomic_load_n(&field, __ATOMIC_ACQUIRE); }
-    template<class T>
-    inline void Release(T& field, T value) { __atomic_store_n(&field, value, __ATOMIC_RELEASE); }
-
-    // A thread cache's own counters: written by its thread, summed by others.
-    inline int64_t Own(const int64_t& field) { return __atomic_load_n(&field, __ATOMIC_RELAXED); }
-    inline void SetOwn(int64_t& field, int64_t value) { __atomic_store_n(&field, value, __ATOMIC_RELAXED); }
-
-    // Cacheable blocks start 16 bytes before their user pointer: 4 gap bytes, the gap
-    // length (8) and the header word.
-    const size_t kCachedOffset = 16;
-
-    // Atomic, because a statistics query reads the header words of parked and live blocks
-    // while their threads move them in and out of their caches.
-    inline void SetHeaderWord(void* pointer, uint64_t word)
-    {
-        __atomic_store_n(reinterpret_cast<uint64_t*>(static_cast<char*>(pointer) - 8), word, __ATOMIC_RELAXED);
-    }
-    inline bool IsParked(uintptr_t address)
-    {
-        return __atomic_load_n(reinterpret_cast<const uint64_t*>(address - 8), __ATOMIC_RELAXED) == kCachedHeaderWord;
-    }
-    inline uint32_t GapWord(const void* pointer)
-    {
-        uint32_t gap;
-        memcpy(&gap, static_cast<const char*>(pointer) - 12, sizeof(gap));
-        return gap;
-    }
-    inline void SetListCount(ThreadBlockCache::List& list, uint32_t count) { __atomic_store_n(&list.count, count, __ATOMIC_RELAXED); }
-    inline uint32_t ListCount(const ThreadBlockCache::List& list) { return __atomic_load_n(&list.count, __ATOMIC_RELAXED); }
-
-    // A parked block becomes live: its header, and the thread's used-bytes delta.
-    inline void MakeLive(ThreadBlockCache& cache, void* pointer, size_t size)
-    {
-        SetHeaderWord(pointer, (uint64_t)size * 2 | large_block::kGapFlag);
-        const int64_t used = Own(cache.usedDelta) + (int64_t)size;
-        SetOwn(cache.usedDelta, used);
-        if (used > Own(cache.usedHighWater))
-            SetOwn(cache.usedHighWater, used);
-    }
-
     // Tables come zero-filled; a count times size product that overflows is refused.
     template<class LowLevel>
     void* AllocateZeroed(size_t count, size_t elementSize)
@@ -89,49 +38,82 @@ namespace default_allocator
 }
 
 // 1 or 0, or -1 when tables changed meanwhile or the side set must be asked (the caller
-// then looks under the mutex). With a thread cache, the level-4 and level-3 tables of the
-// last lookup are remembered with the generation they were found in: the next address in
-// the same 8 KiB needs one table read, in the same 256 KiB two.
+// then looks under the mutex). With a thread cache, the tables found are remembered with
+// the generation they were found in (ThreadBlockCache::lookupGeneration): an address in a
+// remembered 8 KiB range needs one table read, in a remembered 256 KiB range two, in a
+// remembered 32 MiB range three. Entries made while tables change are never used: the
+// generation has moved on by then.
 template<class LowLevel>
 inline int MorvaDefaultAllocator<LowLevel>::IsRegisteredLockFree(uintptr_t address, ThreadBlockCache* cache) const
 {
     using namespace default_allocator;
-    const uint32_t generation = Acquire(m_TableGeneration);
+    const uint32_t generation = Acquire(m_Route.tableGeneration);
     if ((generation & 1) != 0)
         return -1;
     const Level4* l4;
-    if (cache != nullptr && cache->lookupGeneration == generation && cache->lookupRange == address >> 13)
+    if (cache == nullptr)
     {
-        l4 = static_cast<const Level4*>(cache->lookupTable);
+        const Window* window = FindWindow(address);
+        const Level1* l1 = window ? Acquire(window->table) : nullptr;
+        const Level2* l2 = l1 ? Acquire(l1->children[Index1(address)]) : nullptr;
+        const Level3* l3 = l2 ? Acquire(l2->children[Index2(address)]) : nullptr;
+        l4 = l3 ? Acquire(l3->children[Index3(address)]) : nullptr;
     }
     else
     {
-        const Level3* l3;
-        if (cache != nullptr && cache->lookupGeneration == generation && cache->lookupWideRange == address >> 18)
+        if (cache->lookupGeneration != generation)
+            ForgetLookups(*cache, generation);
+        const unsigned narrow = LookupEntry<ThreadBlockCache::kNarrowLookups>(address >> 13);
+        if (cache->lookupRanges[narrow] == address >> 13)
         {
-            l3 = static_cast<const Level3*>(cache->lookupWideTable);
+            l4 = static_cast<const Level4*>(cache->lookupTables[narrow]);
         }
         else
         {
-            const Window* window = FindWindow(address);
-            const Level1* l1 = window ? Acquire(window->table) : nullptr;
-            const Level2* l2 = l1 ? Acquire(l1->children[Index1(address)]) : nullptr;
-            l3 = l2 ? Acquire(l2->children[Index2(address)]) : nullptr;
-        }
-        l4 = l3 ? Acquire(l3->children[Index3(address)]) : nullptr;
-        if (cache != nullptr && l4 != nullptr)
-        {
-            cache->lookupRange = address >> 13;
-            cache->lookupTable = l4;
-            cache->lookupWideRange = address >> 18;
-            cache->lookupWideTable = l3;
-            cache->lookupGeneration = generation;
+            const unsigned entry = LookupEntry<ThreadBlockCache::kWideLookups>(address >> 18);
+            const Level3* l3;
+            if (cache->lookupWideRanges[entry] == address >> 18)
+            {
+                l3 = static_cast<const Level3*>(cache->lookupWideTables[entry]);
+            }
+            else
+            {
+                const Level2* l2;
+                const unsigned region = LookupEntry<ThreadBlockCache::kRegionLookups>(address >> 25);
+                if (cache->lookupRegions[region] == address >> 25)
+                {
+                    l2 = static_cast<const Level2*>(cache->lookupRegionTables[region]);
+                }
+                else
+                {
+                    const Window* window = FindWindow(address);
+                    const Level1* l1 = window ? Acquire(window->table) : nullptr;
+                    l2 = l1 ? Acquire(l1->children[Index1(address)]) : nullptr;
+                    if (l2 != nullptr)
+                    {
+                        cache->lookupRegions[region] = address >> 25;
+                        cache->lookupRegionTables[region] = l2;
+                    }
+                }
+                l3 = l2 ? Acquire(l2->children[Index2(address)]) : nullptr;
+                if (l3 != nullptr)
+                {
+                    cache->lookupWideRanges[entry] = address >> 18;
+                    cache->lookupWideTables[entry] = l3;
+                }
+            }
+            l4 = l3 ? Acquire(l3->children[Index3(address)]) : nullptr;
+            if (l4 != nullptr)
+            {
+                cache->lookupRanges[narrow] = address >> 13;
+                cache->lookupTables[narrow] = l4;
+            }
         }
     }
     const int answer = l4 != nullptr && (Acquire(l4->words[Index4(address)]) & BitOf(address)) != 0 ? 1 : 0;
     if (answer == 0 && Acquire(m_SideSetCount) != 0)
         return -1;
-    return Acquire(m_TableGeneration) == generation ? answer : -1;
+    return Acquire(m_Route.tableGeneration) == generation ? answer : -1;
 }
 
 template<class LowLevel>
@@ -144,8 +126,8 @@ struct MorvaDefaultAllocator<LowLevel>::Totals
 template<class LowLevel>
 MorvaDefaultAllocator<LowLevel>::MorvaDefaultAllocator(const char* name, bool threadCaches)
     : BaseAllocator(name)
+    , m_Route()
     , m_TableBytes(0)
-    , m_TableGeneration(0)
     , m_SideSet(m_SideSetInline)
     , m_SideSetCount(0)
     , m_SideSetCapacity(kSideSetInlineCapacity)
@@ -158,6 +140,8 @@ MorvaDefaultAllocator<LowLevel>::MorvaDefaultAllocator(const char* name, bool th
     memset(m_Shared, 0, sizeof(m_Shared));
     if (threadCaches)
         EnableThreadCaches();
+    m_Route.cacheSlot = GetCacheSlot();
+    m_Route.owner = this;
 }
 
 // Live blocks stay with whoever holds them; parked blocks go back to the system, and the
@@ -273,24 +257,9 @@ bool MorvaDefaultAllocator<LowLevel>::IsCacheable(const void* pointer, size_t si
 template<class LowLevel>
 void* MorvaDefaultAllocator<LowLevel>::Allocate(size_t size, size_t alignment)
 {
-    using namespace default_allocator;
-    const int slot = GetCacheSlot();
-    if (__builtin_expect(alignment <= 16 && size <= block_cache::kMaxCachedSize && slot >= 0, 1))
-    {
-        ThreadBlockCache& cache = CurrentThreadBlockCache(slot);
-        if (__builtin_expect(LoadCacheOwner(cache) == static_cast<ThreadBlockCacheOwner*>(this), 1))
-        {
-            ThreadBlockCache::List& list = cache.lists[block_cache::ClassOf(size)];
-            void* pointer = list.head;
-            if (__builtin_expect(pointer != nullptr, 1))
-            {
-                list.head = block_cache::NextOf(pointer);
-                SetListCount(list, list.count - 1);
-                MakeLive(cache, pointer, size);
-                return pointer;
-            }
-        }
-    }
+    if (__builtin_expect(alignment <= 16 && size <= block_cache::kMaxCachedSize && m_Route.cacheSlot >= 0, 1))
+        if (void* pointer = default_allocator::TakeParked(m_Route, size))
+            return pointer;
     return AllocateSlow(size, alignment);
 }
 
@@ -331,39 +300,10 @@ void MorvaDefaultAllocator<LowLevel>::Deallocate(void* pointer)
 template<class LowLevel>
 bool MorvaDefaultAllocator<LowLevel>::DeallocateIfOwned(void* pointer)
 {
-    using namespace default_allocator;
     if (pointer == nullptr)
         return true;
-    const int slot = GetCacheSlot();
-    if (__builtin_expect(slot >= 0, 1))
-    {
-        ThreadBlockCache& cache = CurrentThreadBlockCache(slot);
-        const bool attached = LoadCacheOwner(cache) == static_cast<ThreadBlockCacheOwner*>(this);
-        const int owned = IsRegisteredLockFree((uintptr_t)pointer, attached ? &cache : nullptr);
-        if (owned == 0)
-            return false;
-        if (__builtin_expect(owned > 0, 1))
-        {
-            // Our own block: its header may be read. A parked one reads as too large.
-            const uint64_t word = large_block::HeaderWord(pointer);
-            const size_t size = (size_t)(word >> 1);
-            if (__builtin_expect(size <= block_cache::kMaxCachedSize && (word & large_block::kGapFlag) != 0 &&
-                                     GapWord(pointer) == kCachedOffset - 8 && ((uintptr_t)pointer & 15) == 0 && attached, 1))
-            {
-                const uint32_t sizeClass = block_cache::ClassOf(size);
-                SetHeaderWord(pointer, kCachedHeaderWord);
-                ThreadBlockCache::List& list = cache.lists[sizeClass];
-                block_cache::SetNext(pointer, list.head);
-                list.head = pointer;
-                SetOwn(cache.usedDelta, Own(cache.usedDelta) - (int64_t)size);
-                const uint32_t count = list.count + 1;
-                SetListCount(list, count);
-                if (__builtin_expect(count > block_cache::ClassLimit(sizeClass), 0))
-                    return Drain(cache, sizeClass);
-                return true;
-            }
-        }
-    }
+    if (__builtin_expect(m_Route.cacheSlot >= 0, 1) && default_allocator::ParkFreed(m_Route, pointer))
+        return true;
     return DeallocateSlow(pointer);
 }
 
@@ -383,7 +323,10 @@ bool MorvaDefaultAllocator<LowLevel>::DeallocateSlow(void* pointer)
         return true;
     }
 
-    if (!IsOwnAddress((uintptr_t)pointer))
+    // The lock-free lookup remembers its tables in an attached cache for the next release.
+    ThreadBlockCache& own = CurrentThreadBlockCache(GetCacheSlot());
+    const int owned = IsRegisteredLockFree((uintptr_t)pointer, LoadCacheOwner(own) == this ? &own : nullptr);
+    if (owned == 0 || (owned < 0 && !IsOwnAddress((uintptr_t)pointer)))
         return false;
     const uint64_t word = large_block::HeaderWord(pointer);
     // Freed twice: it waits in a cache already. (-debugallocator, which has no caches,
@@ -958,13 +901,13 @@ default_allocator::Window* MorvaDefaultAllocator<LowLevel>::ClaimWindow(uintptr_
 template<class LowLevel>
 void MorvaDefaultAllocator<LowLevel>::BeginTableChange()
 {
-    __atomic_fetch_add(&m_TableGeneration, 1, __ATOMIC_ACQ_REL);
+    __atomic_fetch_add(&m_Route.tableGeneration, 1, __ATOMIC_ACQ_REL);
 }
 
 template<class LowLevel>
 void MorvaDefaultAllocator<LowLevel>::EndTableChange()
 {
-    __atomic_fetch_add(&m_TableGeneration, 1, __ATOMIC_RELEASE);
+    __atomic_fetch_add(&m_Route.tableGeneration, 1, __ATOMIC_RELEASE);
 }
 
 template<class LowLevel>

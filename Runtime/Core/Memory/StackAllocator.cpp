@@ -45,13 +45,24 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabe
     , m_DesiredBlockSize(blockSize)
     , m_OverflowLabel(overflowLabel)
     , m_Top(nullptr)
+    , m_FreePosition(nullptr)
+    , m_BlockLimit(nullptr)
     , m_Services(services)
 {
     m_Block = (char*)m_Services.systemMalloc(blockSize);
     if (m_Block != nullptr)
         m_BlockSize = blockSize;
     m_ReservedBytes = m_BlockSize;
+    ResetPositions();
     MarkUnusable(m_Block, m_Block + m_BlockSize);
+}
+
+void StackAllocator::ResetPositions()
+{
+    m_FreePosition = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
+    m_BlockLimit = (char*)(((uintptr_t)m_Block + m_BlockSize) & ~(uintptr_t)15);
+    if (m_BlockLimit < m_Block)
+        m_BlockLimit = m_Block;  // a block of under 16 bytes takes nothing inline
 }
 
 StackAllocator::~StackAllocator()
@@ -69,7 +80,7 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
     const uintptr_t blockStart = (uintptr_t)m_Block;
     const uintptr_t blockEnd = blockStart + m_BlockSize;
-    const uintptr_t freePosition = m_Top != nullptr ? (uintptr_t)m_Top + SizeOf(m_Top) : blockStart;
+    const uintptr_t freePosition = (uintptr_t)m_FreePosition;
     const uintptr_t aligned = AlignUp(freePosition, alignment);
 
     if (size <= kMaxStackAllocationSize && aligned >= freePosition && aligned < blockEnd)
@@ -85,6 +96,7 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
             header->sizeWord = (uint32_t)(size * 2);
             header->unused = 0;
             m_Top = pointer;
+            m_FreePosition = pointer + size;
             AddStatistics(size, 1);
             return pointer;
         }
@@ -109,10 +121,8 @@ bool StackAllocator::DeallocateIfOwned(void* pointer)
         header->sizeWord |= kFreedFlag;
         if (pointer == m_Top)
         {
-            do
-                m_Top = HeaderOf(m_Top)->link;
-            while (m_Top != nullptr && (HeaderOf(m_Top)->sizeWord & kFreedFlag) != 0);
-            MarkUnusable(FreePosition(), (char*)pointer + size);
+            Pop(header->link);
+            MarkUnusable(m_FreePosition, (char*)pointer + size);
         }
         else
         {
@@ -163,6 +173,8 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
         else
             MarkUnusable((char*)pointer + size, (char*)pointer + oldSize);
         header->sizeWord = (uint32_t)(size * 2) | (header->sizeWord & kFreedFlag);
+        if (pointer == m_Top)
+            m_FreePosition = (char*)pointer + size;
         AddStatistics(size - oldSize, 0);
         return pointer;
     }
@@ -228,5 +240,6 @@ void StackAllocator::OnFrameEnd(bool /*cleanup*/)
     m_Block = resized;
     MarkUnusable(m_Block, m_Block + m_DesiredBlockSize);
     m_BlockSize = m_DesiredBlockSize;
+    ResetPositions();
     StoreRelaxed(m_ReservedBytes, m_BlockSize);
 }

@@ -68,18 +68,18 @@ public:
     {
         if (alignment > 16 || size - 1 >= kMaxInlineSize)
             return nullptr;
-        const uintptr_t freePosition = m_Top != nullptr ? (uintptr_t)m_Top + SizeOf(m_Top) : (uintptr_t)m_Block;
-        const uintptr_t aligned = (freePosition + 15) & ~(uintptr_t)15;
+        char* const aligned = (char*)(((uintptr_t)m_FreePosition + 15) & ~(uintptr_t)15);
         const size_t needed = (size + kHeaderSize + 15) & ~(size_t)15;
-        if (aligned + needed > (uintptr_t)m_Block + m_BlockSize || aligned + needed < aligned)
+        if (m_BlockLimit - aligned < (ptrdiff_t)needed)
             return nullptr;
-        char* pointer = (char*)aligned + kHeaderSize;
+        char* pointer = aligned + kHeaderSize;
         Header* header = HeaderOf(pointer);
         MarkUsable(header, kHeaderSize + size);
         header->link = m_Top;
         header->sizeWord = (uint32_t)(size * 2);
         m_Top = pointer;
-        AddStatistics(size, 1);
+        m_FreePosition = pointer + size;
+        AddAllocationStatistics(size);
         return pointer;
     }
     // Releases the top allocation; false (nothing done): take DeallocateIfOwned.
@@ -87,14 +87,12 @@ public:
     {
         if (pointer != m_Top || pointer == nullptr)
             return false;
-        Header* header = HeaderOf(pointer);
-        AddStatistics(0 - (size_t)(header->sizeWord >> 1), -1);
-        header->sizeWord |= kFreedFlag;
-        char* const oldEnd = (char*)pointer + (header->sizeWord >> 1);
-        do
-            m_Top = HeaderOf(m_Top)->link;
-        while (m_Top != nullptr && (HeaderOf(m_Top)->sizeWord & kFreedFlag) != 0);
-        MarkUnusable(FreePosition(), oldEnd);
+        // Popped at once, so its freed flag would never be read.
+        const Header* header = HeaderOf(pointer);
+        RemoveAllocationStatistics(header->sizeWord >> 1);
+        char* const oldEnd = m_FreePosition;
+        Pop(header->link);
+        MarkUnusable(m_FreePosition, oldEnd);
         return true;
     }
 
@@ -122,7 +120,25 @@ private:
 
     static Header* HeaderOf(const void* pointer) { return (Header*)((char*)pointer - kHeaderSize); }
     static size_t SizeOf(const void* pointer) { return HeaderOf(pointer)->sizeWord >> 1; }
-    char* FreePosition() const { return m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block; }
+    // The top becomes `below` and, while it is flagged, its link; the free position follows.
+    void Pop(char* below)
+    {
+        while (below != nullptr)
+        {
+            const uint32_t sizeWord = HeaderOf(below)->sizeWord;
+            if ((sizeWord & kFreedFlag) == 0)
+            {
+                m_Top = below;
+                m_FreePosition = below + (sizeWord >> 1);
+                return;
+            }
+            below = HeaderOf(below)->link;
+        }
+        m_Top = nullptr;
+        m_FreePosition = m_Block;
+    }
+    // After the block changed: the end of the top allocation, or the block start.
+    void ResetPositions();
 
     // Sanitizer poisoning; nothing in other builds.
 #if defined(MORVA_ASAN)
@@ -151,11 +167,21 @@ private:
         if (used > m_PeakUsedBytes)
             m_PeakUsedBytes = used;
     }
+    void AddAllocationStatistics(size_t size) { AddStatistics(size, 1); }
+    void RemoveAllocationStatistics(size_t size)
+    {
+        __atomic_store_n(&m_UsedBytes, m_UsedBytes - size, __ATOMIC_RELAXED);
+        __atomic_store_n(&m_NumAllocations, m_NumAllocations - 1, __ATOMIC_RELAXED);
+    }
 
     char* m_Block;
     size_t m_BlockSize;
     size_t m_DesiredBlockSize;
     MemLabelIdentifier m_OverflowLabel;
     char* m_Top;  // user pointer of the topmost live allocation, null when empty
+    // The end of the top allocation (the block start when empty), and the block's end
+    // rounded down to 16: what the inline allocation needs without reading a header.
+    char* m_FreePosition;
+    char* m_BlockLimit;
     Services m_Services;
 };

@@ -16,12 +16,19 @@ namespace
     pthread_key_t s_ExitKey;
 
     const uintptr_t kAttachedMarker = 1;
+
+    // Set once the ending thread's caches went back: what it allocates and frees after
+    // that (in later destructors of thread-specific values, or another round of them)
+    // takes the heaps' own paths. A record attached then would outlive the thread, linked
+    // in its heap's list while the thread's storage passes to the next thread.
+    constinit thread_local bool t_CachesClosed = false;
 }
 
 // The thread-specific key's destructor: the ending thread's caches go back to their heaps.
 void ReleaseThreadBlockCaches(void*)
 {
     Mutex::AutoLock lock(s_RegistryMutex);
+    t_CachesClosed = true;
     for (uint32_t slot = 0; slot < block_cache::kSlotCount; ++slot)
     {
         ThreadBlockCache& cache = t_ThreadBlockCaches[slot];
@@ -62,7 +69,7 @@ void ThreadBlockCacheOwner::EnableThreadCaches()
 
 bool ThreadBlockCacheOwner::AttachCurrentThread()
 {
-    if (m_CacheSlot < 0)
+    if (m_CacheSlot < 0 || t_CachesClosed)
         return false;
     Mutex::AutoLock lock(s_RegistryMutex);
     ThreadBlockCache& cache = t_ThreadBlockCaches[m_CacheSlot];
@@ -82,9 +89,7 @@ bool ThreadBlockCacheOwner::AttachCurrentThread()
     for (ThreadBlockCache::List& list : cache.lists)
         list = ThreadBlockCache::List();
     cache.usedDelta = cache.usedHighWater = 0;
-    cache.lookupRange = cache.lookupWideRange = 0;
-    cache.lookupTable = cache.lookupWideTable = nullptr;
-    cache.lookupGeneration = 1;  // odd: never a valid generation
+    ForgetLookups(cache, 1);  // odd: never a valid generation
     cache.chunk = ThreadBlockCache::Chunk();
     cache.chunk.block = -1;
     cache.previous = nullptr;

@@ -10,7 +10,8 @@
 // A cache serves one heap at a time (owner). Its blocks go back to that heap when the
 // thread ends (a thread-specific key, so threads the engine did not start are covered
 // too), when an engine thread detaches from the memory manager, and when the heap is
-// destroyed first (then the heap takes every thread's cache back at once).
+// destroyed first (then the heap takes every thread's cache back at once). Once a
+// thread's caches went back at its end, it takes none again.
 //
 // Size classes (request sizes 1..kMaxCachedSize, alignment 16):
 //   0..15    16, 32, ... 256          steps of 16
@@ -32,13 +33,15 @@ namespace block_cache
         kMaxCachedSize = 4096,
     };
 
-    inline uint32_t ClassOf(size_t size)
+    constexpr uint32_t ComputeClassOf(size_t size)
     {
         if (size <= 256)
             return size == 0 ? 0 : (uint32_t)((size - 1) >> 4);
         // 256 < size <= 4096: the doubling (9..12) and its quarter.
         const size_t s = size - 1;
-        const uint32_t top = 63 - (uint32_t)__builtin_clzll(s);  // 8..11
+        uint32_t top = 8;  // 8..11
+        while ((s >> (top + 1)) != 0)
+            ++top;
         const uint32_t quarter = (uint32_t)(s >> (top - 2)) & 3;
         return 16 + (top - 8) * 4 + quarter;
     }
@@ -55,22 +58,28 @@ namespace block_cache
              : 32768 / ComputeClassSize(sizeClass) < 8  ? 8
                                                          : (uint32_t)(32768 / ComputeClassSize(sizeClass));
     }
+    // Class boundaries are multiples of 16, so a class is looked up by size in 16-byte steps.
     struct ClassTable
     {
         uint32_t sizes[kClassCount];
         uint32_t limits[kClassCount];
-        constexpr ClassTable() : sizes(), limits()
+        uint8_t bySixteenths[kMaxCachedSize / 16 + 1];  // index (size + 15) / 16
+        constexpr ClassTable() : sizes(), limits(), bySixteenths()
         {
             for (uint32_t c = 0; c < kClassCount; ++c)
             {
                 sizes[c] = (uint32_t)ComputeClassSize(c);
                 limits[c] = ComputeClassLimit(c);
             }
+            for (size_t i = 0; i <= kMaxCachedSize / 16; ++i)
+                bySixteenths[i] = (uint8_t)ComputeClassOf(i * 16);
         }
     };
     inline constexpr ClassTable kClasses;
     static_assert(kClasses.sizes[15] == 256 && kClasses.sizes[16] == 320 && kClasses.sizes[31] == kMaxCachedSize, "class sizes");
 
+    // Request sizes 0..kMaxCachedSize.
+    inline uint32_t ClassOf(size_t size) { return kClasses.bySixteenths[(size + 15) >> 4]; }
     inline size_t ClassSize(uint32_t sizeClass) { return kClasses.sizes[sizeClass]; }
     inline uint32_t ClassLimit(uint32_t sizeClass) { return kClasses.limits[sizeClass]; }
 
@@ -97,13 +106,18 @@ struct ThreadBlockCache
     ThreadBlockCache* next;
     int64_t usedDelta;             // atomic: bytes handed out minus freed here since the last fold
     int64_t usedHighWater;         // atomic: highest usedDelta since the last fold
-    // The heap's last ownership lookup on this thread: the 8 KiB and 256 KiB address
-    // ranges and their tables, valid while the heap's table generation is unchanged.
-    uintptr_t lookupRange;
-    const void* lookupTable;
-    uintptr_t lookupWideRange;
-    const void* lookupWideTable;
+    // The heap's ownership lookups on this thread, valid while the heap's table generation
+    // is lookupGeneration: level-4 tables of recent 8 KiB ranges, level-3 tables of recent
+    // 256 KiB ranges and level-2 tables of recent 32 MiB ranges, each in the entry its range
+    // hashes to (LookupEntry). A range of ~0 is no entry.
+    enum { kNarrowLookups = 32, kWideLookups = 32, kRegionLookups = 8 };
     uint32_t lookupGeneration;
+    uintptr_t lookupRegions[kRegionLookups];
+    const void* lookupRegionTables[kRegionLookups];
+    uintptr_t lookupRanges[kNarrowLookups];
+    const void* lookupTables[kNarrowLookups];
+    uintptr_t lookupWideRanges[kWideLookups];
+    const void* lookupWideTables[kWideLookups];
     List lists[block_cache::kClassCount];
 
     // The job-temporary allocator's use of the record: the piece of a block this thread
@@ -128,6 +142,38 @@ extern __thread ThreadBlockCache t_ThreadBlockCaches[block_cache::kSlotCount];
 inline ThreadBlockCache& CurrentThreadBlockCache(int slot)
 {
     return t_ThreadBlockCaches[slot];
+}
+
+// The entry that remembers a range (an address shifted right): the range number is hashed,
+// since the system allocator's per-thread heaps put their blocks at the same offsets of
+// 64 MiB-aligned regions, which plain low bits would all map onto the same few entries.
+template<unsigned Entries>
+inline unsigned LookupEntry(uintptr_t range)
+{
+    static_assert(Entries >= 2 && Entries <= 65536 && (Entries & (Entries - 1)) == 0, "a power of two");
+    constexpr unsigned bits = __builtin_ctz(Entries);
+    return (unsigned)(((uint32_t)range * 0x9E3779B1u) >> (32 - bits));
+}
+
+// Drops every remembered lookup; they are made again under `generation`.
+inline void ForgetLookups(ThreadBlockCache& cache, uint32_t generation)
+{
+    cache.lookupGeneration = generation;
+    for (int i = 0; i < ThreadBlockCache::kRegionLookups; ++i)
+    {
+        cache.lookupRegions[i] = ~(uintptr_t)0;
+        cache.lookupRegionTables[i] = nullptr;
+    }
+    for (int i = 0; i < ThreadBlockCache::kNarrowLookups; ++i)
+    {
+        cache.lookupRanges[i] = ~(uintptr_t)0;
+        cache.lookupTables[i] = nullptr;
+    }
+    for (int i = 0; i < ThreadBlockCache::kWideLookups; ++i)
+    {
+        cache.lookupWideRanges[i] = ~(uintptr_t)0;
+        cache.lookupWideTables[i] = nullptr;
+    }
 }
 
 inline ThreadBlockCacheOwner* LoadCacheOwner(const ThreadBlockCache& cache)

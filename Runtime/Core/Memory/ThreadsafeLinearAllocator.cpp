@@ -112,7 +112,11 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
     , m_RetiredFrees(nullptr)
     , m_LiveCounts(nullptr)
     , m_ChunkSize(0)
+    , m_BlockWindows(nullptr)
+    , m_WindowShift(0)
+    , m_UnindexedBlocks(0)
     , m_LookForIdle(0)
+    , m_ReleasesBeforeLook(1)
     , m_CurrentBlock(-1)
     , m_BlockCount(0)
     , m_OverflowCount(0)
@@ -137,6 +141,14 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
     else
     {
         m_MaxBlocks = 0;  // every request overflows
+    }
+    if (m_MaxBlocks > 0)
+    {
+        while (m_WindowShift < 62 && ((int64_t)1 << m_WindowShift) < (int64_t)m_BlockSize)
+            ++m_WindowShift;
+        m_BlockWindows = (WindowSlot*)m_Services.systemMalloc(sizeof(WindowSlot) * kWindowSlots);
+        if (m_BlockWindows != nullptr)
+            memset(m_BlockWindows, 0, sizeof(WindowSlot) * kWindowSlots);
     }
     // Four chunks to a block at least, so that a block serves several threads.
     m_ChunkSize = m_BlockSize / 4 < kChunkBytes ? (m_BlockSize / 4) & ~15 : kChunkBytes;
@@ -163,6 +175,7 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     for (int i = 0; i < m_BlockCount; ++i)
         m_Services.systemFree(m_Blocks[i].memory);
     m_Services.systemFree(m_BlockTable);
+    m_Services.systemFree(m_BlockWindows);
     m_Services.systemFree(m_RetiredFrees);
     m_Services.systemFree(m_LiveCounts);
 }
@@ -212,21 +225,115 @@ bool ThreadsafeLinearAllocator::MakeNewCurrentBlock(const LiveCounts& live)
     m_Blocks[count].allocations = 0;
     m_Blocks[count].sharedFrees = 0;
     m_RetiredFrees[count] = 0;
+    IndexBlock(count);
     Store(m_BlockCount, count + 1);
     Store(m_CurrentBlock, count);
     return true;
 }
 
+void ThreadsafeLinearAllocator::IndexBlock(int index)
+{
+    const uintptr_t first = (uintptr_t)m_Blocks[index].memory >> m_WindowShift;
+    const uintptr_t last = ((uintptr_t)m_Blocks[index].memory + (uintptr_t)m_BlockSize - 1) >> m_WindowShift;
+    for (uintptr_t window = first; window <= last; ++window)
+    {
+        bool placed = false;
+        if (m_BlockWindows != nullptr)
+        {
+            WindowSlot& slot = m_BlockWindows[window % kWindowSlots];
+            for (int16_t& entry : slot.blocks)
+            {
+                if (__atomic_load_n(&entry, __ATOMIC_RELAXED) == 0)
+                {
+                    __atomic_store_n(&entry, (int16_t)(index + 1), __ATOMIC_RELEASE);
+                    placed = true;
+                    break;
+                }
+            }
+        }
+        if (!placed)
+        {
+            Store(m_UnindexedBlocks, Load(m_UnindexedBlocks) + 1);
+            return;
+        }
+    }
+}
+
+// Nothing before the pointer is read: it may be freed or foreign memory. A block made
+// after the pointer was handed out cannot hold it.
+bool ThreadsafeLinearAllocator::InAnyBlock(const void* pointer) const
+{
+    // Most pointers asked about come from the current block.
+    const int current = Load(m_CurrentBlock);
+    if (current >= 0 && (const char*)pointer >= m_Blocks[current].memory && (const char*)pointer < m_Blocks[current].memory + m_BlockSize)
+        return true;
+    const int count = Load(m_BlockCount);
+    if (m_BlockWindows != nullptr)
+    {
+        const WindowSlot& slot = m_BlockWindows[((uintptr_t)pointer >> m_WindowShift) % kWindowSlots];
+        for (const int16_t& entry : slot.blocks)
+        {
+            const int index = __atomic_load_n(&entry, __ATOMIC_ACQUIRE) - 1;
+            if (index < 0 || index >= count)
+                continue;
+            const char* memory = m_Blocks[index].memory;
+            if ((const char*)pointer >= memory && (const char*)pointer < memory + m_BlockSize)
+                return true;
+        }
+        if (Load(m_UnindexedBlocks) == 0)
+            return false;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const char* memory = m_Blocks[i].memory;
+        if ((const char*)pointer >= memory && (const char*)pointer < memory + m_BlockSize)
+            return true;
+    }
+    return false;
+}
+
+// A release takes one from one block's live count: no block reaches 0 before as many
+// releases as the smallest live count the last look found (a chunk given up, which ends
+// a block's carving, asks for a look at once). Releases counted here come after the
+// counts they are measured against: the count of them is cleared before those are taken.
+void ThreadsafeLinearAllocator::NoteNoIdleBlock(const LiveCounts& live)
+{
+    const int count = Load(m_BlockCount);
+    int64_t smallest = INT32_MAX;
+    for (int i = 0; i < count; ++i)
+        if (!live.carving[i] && live.live[i] < smallest)
+            smallest = live.live[i];
+    // An idle block that could not start again (a thread moved its counter meanwhile) is
+    // looked at again by the next request.
+    if (smallest < 0)
+        smallest = 0;
+    Store(m_ReleasesBeforeLook, smallest == INT32_MAX ? 1 : (int32_t)smallest);
+}
+
+void ThreadsafeLinearAllocator::NoteRelease()
+{
+    if (Load(m_LookForIdle) < Load(m_ReleasesBeforeLook))
+        AddFetch(m_LookForIdle, 1);
+}
+
+bool ThreadsafeLinearAllocator::MayHaveIdleBlock() const
+{
+    return Load(m_LookForIdle) >= Load(m_ReleasesBeforeLook);
+}
+
 void ThreadsafeLinearAllocator::LookForIdleBlock()
 {
-    if (Load(m_LookForIdle) == 0 || Exchange(m_LookForIdle, 0) == 0)
+    if (!MayHaveIdleBlock())
         return;
     RegistryLock registry;
     Mutex::AutoLock lock(m_Mutex);
-    if (Load(m_CurrentBlock) != -1 || m_LiveCounts == nullptr)
+    // Another thread may have looked meanwhile.
+    if (Load(m_CurrentBlock) != -1 || m_LiveCounts == nullptr || !MayHaveIdleBlock())
         return;
+    Store(m_LookForIdle, 0);
     CountLive(*m_LiveCounts);
-    MakeNewCurrentBlock(*m_LiveCounts);
+    if (!MakeNewCurrentBlock(*m_LiveCounts))
+        NoteNoIdleBlock(*m_LiveCounts);
 }
 
 // [SECTION] Allocation
@@ -337,9 +444,11 @@ void* ThreadsafeLinearAllocator::AllocateShared(size_t size, size_t alignment, s
             if (Load(block.usedBytes) < used)
                 continue;
             // Taking back the count may have left this block idle, as a release would.
+            Store(m_LookForIdle, 0);
             CountLive(*m_LiveCounts);
             if (!MakeNewCurrentBlock(*m_LiveCounts))
             {
+                NoteNoIdleBlock(*m_LiveCounts);
                 Store(m_CurrentBlock, -1);
                 break;
             }
@@ -378,7 +487,7 @@ void ThreadsafeLinearAllocator::RetireChunk(ThreadBlockCache& cache)
     SetOwn(chunk.position, (char*)nullptr);
     SetOwn(chunk.end, (char*)nullptr);
     if (Load(m_CurrentBlock) == -1)
-        Store(m_LookForIdle, 1);
+        Store(m_ReleasesBeforeLook, 0);  // its block may be idle now
 }
 
 // The next chunk of the current block (the last one of a block may be shorter, as long as
@@ -386,9 +495,19 @@ void ThreadsafeLinearAllocator::RetireChunk(ThreadBlockCache& cache)
 // room. Under the mutex, so that no block is chosen for reuse halfway.
 bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t needed)
 {
+    // Most claims find room in the current block: they need this allocator's mutex only.
+    // The counts over every thread's record, for which the registry lock comes first, are
+    // taken below when the block is full or none is current.
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        RetireChunk(cache);
+        const int index = Load(m_CurrentBlock);
+        int32_t used;
+        if (index >= 0 && Load(m_Blocks[index].usedBytes) <= m_BlockSize - m_ChunkSize && TakeChunk(cache, index, needed, used))
+            return true;
+    }
     RegistryLock registry;
     Mutex::AutoLock lock(m_Mutex);
-    RetireChunk(cache);
     if (m_LiveCounts == nullptr)
         return false;
     bool counted = false;
@@ -397,27 +516,22 @@ bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t neede
         int index = Load(m_CurrentBlock);
         if (index < 0)
         {
-            // Nothing current: a block may have gone idle since a release said so.
-            if (Exchange(m_LookForIdle, 0) == 0)
+            // Nothing current: a block may have gone idle since enough releases came.
+            if (!MayHaveIdleBlock())
                 return false;
+            Store(m_LookForIdle, 0);
             CountLive(*m_LiveCounts);
             if (!MakeNewCurrentBlock(*m_LiveCounts))
+            {
+                NoteNoIdleBlock(*m_LiveCounts);
                 return false;
+            }
             continue;
         }
         Block& block = m_Blocks[index];
-        const int32_t used = AddFetch(block.usedBytes, m_ChunkSize);
-        const int32_t start = used - m_ChunkSize;
-        const int32_t end = used < m_BlockSize ? used : m_BlockSize;
-        if (start < m_BlockSize && (size_t)(end - start) >= needed)
-        {
-            ThreadBlockCache::Chunk& chunk = cache.chunk;
-            SetOwn(chunk.position, block.memory + start);
-            SetOwn(chunk.end, block.memory + end);
-            SetOwn(chunk.made, 0u);
-            SetOwn(chunk.block, (int32_t)index);
+        int32_t used;
+        if (TakeChunk(cache, index, needed, used))
             return true;
-        }
         // Started again (or given room back) before this thread took the lock; no one
         // lowers the counter while it holds it.
         if (Load(block.usedBytes) < used)
@@ -425,17 +539,38 @@ bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t neede
         // The block is full; it stays full until it is reused.
         if (counted)
         {
+            NoteNoIdleBlock(*m_LiveCounts);
             Store(m_CurrentBlock, -1);
             return false;
         }
+        Store(m_LookForIdle, 0);
         CountLive(*m_LiveCounts);
         counted = true;
         if (!MakeNewCurrentBlock(*m_LiveCounts))
         {
+            NoteNoIdleBlock(*m_LiveCounts);
             Store(m_CurrentBlock, -1);
             return false;
         }
     }
+}
+
+// Mutex held: the next chunk of a block, unless what is left of it is too short. The
+// counter moves either way (a block that is full stays full until it starts again).
+bool ThreadsafeLinearAllocator::TakeChunk(ThreadBlockCache& cache, int index, size_t needed, int32_t& used)
+{
+    Block& block = m_Blocks[index];
+    used = AddFetch(block.usedBytes, m_ChunkSize);
+    const int32_t start = used - m_ChunkSize;
+    const int32_t end = used < m_BlockSize ? used : m_BlockSize;
+    if (start >= m_BlockSize || (size_t)(end - start) < needed)
+        return false;
+    ThreadBlockCache::Chunk& chunk = cache.chunk;
+    SetOwn(chunk.position, block.memory + start);
+    SetOwn(chunk.end, block.memory + end);
+    SetOwn(chunk.made, 0u);
+    SetOwn(chunk.block, (int32_t)index);
+    return true;
 }
 
 // Registry lock held (the thread ends or detaches, or the allocator goes): the chunk goes
@@ -518,7 +653,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* pointer)
     else
         __atomic_add_fetch(&m_Blocks[blockIndex].sharedFrees, 1u, __ATOMIC_ACQ_REL);
     if (Load(m_CurrentBlock) == -1)
-        Store(m_LookForIdle, 1);
+        NoteRelease();
 }
 
 bool ThreadsafeLinearAllocator::DeallocateIfOwned(void* pointer)
@@ -530,22 +665,8 @@ bool ThreadsafeLinearAllocator::DeallocateIfOwned(void* pointer)
 // [SECTION] Queries
 bool ThreadsafeLinearAllocator::Owns(const void* pointer) const
 {
-    const int count = Load(m_BlockCount);
-    // Most pointers asked about come from the current block. Nothing before the pointer
-    // is read here: it may be freed or foreign memory.
-    const int current = Load(m_CurrentBlock);
-    if (current >= 0)
-    {
-        const char* memory = m_Blocks[current].memory;
-        if ((const char*)pointer >= memory && (const char*)pointer < memory + m_BlockSize)
-            return true;
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        const char* memory = m_Blocks[i].memory;
-        if ((const char*)pointer >= memory && (const char*)pointer < memory + m_BlockSize)
-            return true;
-    }
+    if (InAnyBlock(pointer))
+        return true;
     if (pointer == nullptr || Load(m_OverflowCount) <= 0)
         return false;
     // Label 3 knows the block it handed out, which starts before our header: ask it

@@ -93,8 +93,24 @@ private:
         uint32_t sharedFrees;  // atomic, only grows: releases of threads without a chunk record
     };
     struct LiveCounts;
+    // Blocks by the windows of 2^m_WindowShift bytes their memory overlaps (two at most,
+    // as a window is at least a block long), two entries to a slot: the block of an
+    // address without a search.
+    enum { kWindowSlots = 512 };
+    struct WindowSlot
+    {
+        int16_t blocks[2];  // atomic: block index + 1, 0 = none
+    };
 
     bool MakeNewCurrentBlock(const LiveCounts& live);  // registry lock and mutex held
+    void IndexBlock(int index);                        // mutex held
+    bool InAnyBlock(const void* pointer) const;
+    // Registry lock and mutex held, no block current: the counts just taken found none
+    // idle, so none can be before as many releases as the smallest live count.
+    void NoteNoIdleBlock(const LiveCounts& live);
+    // A release while no block is current, and whether enough came to look again.
+    void NoteRelease();
+    bool MayHaveIdleBlock() const;
     bool ResetIfUnmoved(int index, const LiveCounts& live);  // registry lock and mutex held
     void* AllocateOverflow(size_t needed, size_t alignment, size_t size);
     __attribute__((noinline)) void* AllocateSlow(size_t size, size_t alignment);
@@ -103,6 +119,8 @@ private:
     BaseAllocator* OverflowAllocator() const;
     ThreadBlockCache* AttachedCache();
     bool ClaimChunk(ThreadBlockCache& cache, size_t needed);
+    // Mutex held; used receives the block's counter after the claim.
+    bool TakeChunk(ThreadBlockCache& cache, int index, size_t needed, int32_t& used);
     void RetireChunk(ThreadBlockCache& cache);  // mutex held
     // A block may be current again (none is, and a release happened since the last look).
     void LookForIdleBlock();
@@ -115,7 +133,11 @@ private:
     uint32_t* m_RetiredFrees; // mutex: per block, releases of threads gone
     LiveCounts* m_LiveCounts; // mutex: where the sums are taken
     int32_t m_ChunkSize;      // bytes a thread claims at once; 0: no chunks
-    int32_t m_LookForIdle;    // atomic: 1 when a release came while no block was current
+    WindowSlot* m_BlockWindows;  // null: blocks are searched
+    int32_t m_WindowShift;
+    int32_t m_UnindexedBlocks;   // atomic: blocks whose windows had no room; then searched too
+    int32_t m_LookForIdle;       // atomic: releases (and chunks given up) since the last look, while no block was current
+    int32_t m_ReleasesBeforeLook;  // atomic: how many must come before a block can be idle
     int32_t m_CurrentBlock;   // atomic; -1: no block to allocate from
     int32_t m_BlockCount;     // atomic
     int32_t m_OverflowCount;  // atomic: live allocations served by label 3

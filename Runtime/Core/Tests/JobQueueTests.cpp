@@ -159,7 +159,9 @@ namespace
         struct Data
         {
             JobGroup* group = nullptr;
+            std::atomic<int> started{ 0 };
             std::atomic<int> finished{ 0 };
+            std::atomic<bool> waitsEnded{ true };
             std::atomic<int> combines{ 0 };
             int finishedAtCombine = -1;
             ThreadId lastJobThread = 0;
@@ -168,11 +170,17 @@ namespace
         } data;
         JobForEachFunc* job = [](void* p, unsigned index) {
             Data* d = (Data*)p;
+            // Each job on a thread of its own: a thread that ran another job of the group
+            // may leave its count until it runs out of work.
+            ++d->started;
+            if (!WaitUntil([d] { return d->started.load() == 3; }))
+                d->waitsEnded = false;
             if (index == 2)
             {
                 // Finish last: after the other two have left their counts.
-                WaitUntil([d] { return d->ready.load(); });
-                WaitUntil([d] { return (__atomic_load_n(&d->group->remaining, __ATOMIC_ACQUIRE) & 0x7FFFFFFF) == 2; });
+                if (!WaitUntil([d] { return d->ready.load(); }) ||
+                    !WaitUntil([d] { return (__atomic_load_n(&d->group->remaining, __ATOMIC_ACQUIRE) & 0x7FFFFFFF) == 2; }))
+                    d->waitsEnded = false;
                 d->lastJobThread = Thread::GetCurrentThreadID();
             }
             ++d->finished;
@@ -193,6 +201,7 @@ namespace
         JobFence fence = Queue().ScheduleGroup(group, kDirect);
         Wait(fence);
 
+        EXPECT_TRUE(data.waitsEnded) << "the jobs did not run side by side, or the other counts never came";
         EXPECT_EQ(data.combines, 1);
         EXPECT_EQ(data.finishedAtCombine, 3);
         EXPECT_TRUE(pthread_equal(data.combineThread, data.lastJobThread));

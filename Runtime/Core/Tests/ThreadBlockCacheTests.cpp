@@ -57,8 +57,35 @@ namespace
     };
 }
 
+namespace
+{
+    // Blocks where the test puts them, in a 256 KiB-aligned arena; every other request (the
+    // heap's tables, class blocks) from malloc.
+    struct PlacedSystem
+    {
+        static void* Malloc(size_t size)
+        {
+            void* p = s_Place;
+            s_Place = nullptr;
+            return p != nullptr ? p : malloc(size);
+        }
+        static void* Realloc(void* pointer, size_t size) { return InArena(pointer) ? nullptr : realloc(pointer, size); }
+        static void Free(void* pointer)
+        {
+            if (!InArena(pointer))
+                free(pointer);
+        }
+        static bool InArena(const void* p) { return p >= s_Arena && p < s_Arena + kArenaSize; }
+
+        static const size_t kArenaSize = 256 * 1024;
+        static inline unsigned char* s_Arena = nullptr;
+        static inline void* s_Place = nullptr;
+    };
+}
+
 template class MorvaDefaultAllocator<CountingSystem>;
 template class IphoneNewLabelAllocator<CountingSystem>;
+template class MorvaDefaultAllocator<PlacedSystem>;
 
 namespace
 {
@@ -314,6 +341,40 @@ namespace
         worker.join();
         EXPECT_EQ(stage.load(), 3);
         ExpectNoSystemBlocksLeft();
+    }
+
+    // A thread remembers the tables of its recent lookups. Once a block's tables are
+    // released and taken again for another range, with the other block's bit where the
+    // first one's was, what the thread remembered must not make the freed address its own.
+    TEST_F(ThreadBlockCacheTest, RememberedLookupsDieWithTheirTables)
+    {
+        PlacedSystem::s_Arena = static_cast<unsigned char*>(aligned_alloc(PlacedSystem::kArenaSize, PlacedSystem::kArenaSize));
+        ASSERT_NE(PlacedSystem::s_Arena, nullptr);
+        {
+            MorvaDefaultAllocator<PlacedSystem> heap("placed", true);
+            heap.Deallocate(heap.Allocate(64, 16));  // this thread's cache serves the heap now
+
+            // Too large for the caches: released to the system, and its tables with it. The
+            // release looks the address up first, and remembers what it found.
+            PlacedSystem::s_Place = PlacedSystem::s_Arena;
+            void* first = heap.Allocate(8000, 16);
+            ASSERT_EQ(first, PlacedSystem::s_Arena + 16);
+            EXPECT_TRUE(heap.DeallocateIfOwned(first));
+            EXPECT_FALSE(heap.Owns(first));
+
+            // 64 KiB further on, at the same place in its 8 KiB: the released tables serve it.
+            PlacedSystem::s_Place = PlacedSystem::s_Arena + 65536;
+            void* second = heap.Allocate(8000, 16);
+            ASSERT_EQ(second, PlacedSystem::s_Arena + 65536 + 16);
+            EXPECT_FALSE(heap.Owns(first));
+            EXPECT_FALSE(heap.DeallocateIfOwned(first)) << "a lookup remembered from the old tables answered";
+            EXPECT_TRUE(heap.Owns(second));
+            EXPECT_EQ(heap.GetAllocationCount(), 1);
+            EXPECT_TRUE(heap.DeallocateIfOwned(second));
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+        }
+        free(PlacedSystem::s_Arena);
+        PlacedSystem::s_Arena = nullptr;
     }
 
     // [SECTION] The new/delete allocator

@@ -2,6 +2,7 @@
 // allocator. Routing of label 2 through the memory manager is tested with the manager.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +19,7 @@
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Tests/RecordingAllocator.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
 using memory_test::OutputCapture;
 using memory_test::ScopedRecordingOverflow;
@@ -183,6 +185,44 @@ namespace
             jobTemp.Deallocate(p);
         EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
         EXPECT_EQ(jobTemp.GetBlockCount(), kMaxBlocks);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+    }
+
+    // With every block full, a block is not idle until its last allocation goes, and then
+    // the next request takes it at once, however few releases came before.
+    TEST_F(JobTempAllocatorTest, WithEveryBlockFullTheBlockOfTheLastReleaseServesTheNextRequest)
+    {
+        const size_t third = 87000;  // three to a block
+        std::vector<void*> live;
+        for (int i = 0; i < kMaxBlocks * 3; ++i)
+            live.push_back(jobTemp.Allocate(third, 16));
+        ASSERT_EQ(jobTemp.GetBlockCount(), kMaxBlocks);
+        ASSERT_EQ(overflow.allocator.allocateCalls, 0);
+        std::vector<void*> spilled;
+        spilled.push_back(jobTemp.Allocate(third, 16));
+        EXPECT_EQ(overflow.allocator.allocateCalls, 1);
+        void* const blockFiveStart = live[15];
+
+        for (int i : { 15, 16 })  // block 5 keeps one
+        {
+            jobTemp.Deallocate(live[i]);
+            live[i] = nullptr;
+            spilled.push_back(jobTemp.Allocate(third, 16));
+            EXPECT_EQ(overflow.allocator.allocateCalls, (int)spilled.size()) << "after releasing " << i;
+        }
+        jobTemp.Deallocate(live[17]);
+        live[17] = nullptr;
+        void* reused = jobTemp.Allocate(third, 16);
+        EXPECT_EQ(overflow.allocator.allocateCalls, (int)spilled.size()) << "block 5 is idle";
+        EXPECT_EQ(reused, blockFiveStart) << "block 5 starts again";
+
+        jobTemp.Deallocate(reused);
+        for (void* p : live)
+            jobTemp.Deallocate(p);
+        for (void* p : spilled)
+            jobTemp.Deallocate(p);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
         EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
     }
 
@@ -497,5 +537,75 @@ namespace
         EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
         EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
         EXPECT_EQ(overflow.allocator.unknownFrees, 0);
+    }
+}
+
+namespace
+{
+    // A thread may still allocate after its caches were given back at its end: in the
+    // destructor of a thread-specific value that runs after theirs, up to the last round
+    // the system makes. It must not take a cache again then: its record would stay linked
+    // while the thread's storage goes to the next thread, which would link it again, into
+    // itself or over others' records (counts lost: a block started again under live
+    // allocations).
+    struct LateUse
+    {
+#if defined(MORVA_TSAN)
+        // The thread sanitizer ends its own record of a thread in the last round: nothing
+        // instrumented may run there.
+        static const int kRounds = PTHREAD_DESTRUCTOR_ITERATIONS - 1;
+#else
+        static const int kRounds = PTHREAD_DESTRUCTOR_ITERATIONS;
+#endif
+        static inline ThreadsafeLinearAllocator* s_JobTemp = nullptr;
+        static inline pthread_key_t s_Key;
+        static inline std::mutex s_Mutex;
+        static inline std::vector<void*> s_Handed;  // freed by the test's thread
+
+        static void Destructor(void* value)
+        {
+            const intptr_t round = (intptr_t)value;
+            void* kept = s_JobTemp->Allocate(48, 16);
+            s_JobTemp->Deallocate(s_JobTemp->Allocate(64, 16));
+            {
+                std::lock_guard<std::mutex> lock(s_Mutex);
+                s_Handed.push_back(kept);
+            }
+            if (round < kRounds)
+                pthread_setspecific(s_Key, (void*)(round + 1));
+        }
+    };
+
+    TEST(JobTempAllocatorStressTest, ThreadsUsingItInTheirLastExitHooksLeaveNoRecordBehind)
+    {
+        threads_test::Watchdog watchdog("a thread's record linked after its end", 60);
+        OutputCapture capture;
+        ScopedRecordingOverflow overflow;
+        ThreadsafeLinearAllocator jobTemp(16 * 1024, 8, "ALLOC_TEMP_JOB", TestServices());
+        // This thread takes a record first, so the exit hook's key precedes the one below.
+        jobTemp.Deallocate(jobTemp.Allocate(64, 16));
+        LateUse::s_JobTemp = &jobTemp;
+        ASSERT_EQ(pthread_key_create(&LateUse::s_Key, LateUse::Destructor), 0);
+
+        for (int i = 0; i < 24; ++i)
+        {
+            std::thread thread([&] {
+                jobTemp.Deallocate(jobTemp.Allocate(100, 16));
+                pthread_setspecific(LateUse::s_Key, (void*)1);
+            });
+            thread.join();
+            jobTemp.OnFrameEnd(false);  // counts over every linked record
+        }
+        pthread_key_delete(LateUse::s_Key);
+
+        EXPECT_GT(jobTemp.GetUsedBytes(), 0u) << "the kept allocations";
+        for (void* p : LateUse::s_Handed)
+            jobTemp.Deallocate(p);
+        LateUse::s_Handed.clear();
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        jobTemp.OnFrameEnd(true);
+        EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 0);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
     }
 }
