@@ -188,23 +188,23 @@ namespace
         }
     };
 
+    // The walks as the hierarchy does them: the running value in registers.
     void NaiveLocalToWorld(const NaiveNode* node, Matrix4x4f& out)
     {
-        TransformMath::SetTRS(node->t, node->q, node->s, out);
-        Matrix4x4f level;
+        TransformMath::Affine m = TransformMath::LevelAffine(node->t, node->q, node->s);
         for (const NaiveNode* a = node->parent; a != nullptr; a = a->parent)
-        {
-            TransformMath::SetTRS(a->t, a->q, a->s, level);
-            TransformMath::AffineMultiply(level, out, out);
-        }
+            m = TransformMath::MultiplyAffine(TransformMath::LevelAffine(a->t, a->q, a->s), m);
+        TransformMath::StoreAffine(m, out);
     }
 
     Vector3f NaivePosition(const NaiveNode* node)
     {
-        Vector3f p = node->t;
+        if (node->parent == nullptr)
+            return node->t;
+        __m128 p = TransformMath::LoadVector3(node->t);
         for (const NaiveNode* a = node->parent; a != nullptr; a = a->parent)
             p = TransformMath::ApplyLevel(a->t, a->q, a->s, p);
-        return p;
+        return TransformMath::StoreVector3(p);
     }
 
     void BM_TransformGetLocalToWorldMatrix(benchmark::State& state)

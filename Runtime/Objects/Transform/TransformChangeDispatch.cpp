@@ -9,17 +9,13 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TempMemoryHolder.h"
 
+TransformChangeDispatch* g_TransformChangeDispatch = nullptr;
+
 namespace
 {
-    TransformChangeDispatch* s_ChangeDispatch = nullptr;
     TransformHierarchyChangeDispatch* s_HierarchyChangeDispatch = nullptr;
 
     const MemLabelIdentifier kDispatchLabel = kMemBaseObject;
-}
-
-TransformChangeDispatch* GetTransformChangeDispatch()
-{
-    return s_ChangeDispatch;
 }
 
 TransformHierarchyChangeDispatch* GetTransformHierarchyChangeDispatch()
@@ -29,19 +25,19 @@ TransformHierarchyChangeDispatch* GetTransformHierarchyChangeDispatch()
 
 void CreateTransformDispatchers()
 {
-    if (s_ChangeDispatch == nullptr)
-        s_ChangeDispatch = MORVA_NEW(TransformChangeDispatch, kDispatchLabel)();
+    if (g_TransformChangeDispatch == nullptr)
+        g_TransformChangeDispatch = MORVA_NEW(TransformChangeDispatch, kDispatchLabel)();
     if (s_HierarchyChangeDispatch == nullptr)
         s_HierarchyChangeDispatch = MORVA_NEW(TransformHierarchyChangeDispatch, kDispatchLabel)();
 }
 
 void DestroyTransformDispatchers()
 {
-    if (s_ChangeDispatch != nullptr)
-        MORVA_DELETE(s_ChangeDispatch, kDispatchLabel);
+    if (g_TransformChangeDispatch != nullptr)
+        MORVA_DELETE(g_TransformChangeDispatch, kDispatchLabel);
     if (s_HierarchyChangeDispatch != nullptr)
         MORVA_DELETE(s_HierarchyChangeDispatch, kDispatchLabel);
-    s_ChangeDispatch = nullptr;
+    g_TransformChangeDispatch = nullptr;
     s_HierarchyChangeDispatch = nullptr;
 }
 
@@ -114,10 +110,8 @@ bool TransformChangeDispatch::IsInterested(const TransformHierarchy& hierarchy, 
     return (uint32_t)system < (uint32_t)kMaxSystems && (hierarchy.systemInterested[slot] & (1u << system)) != 0;
 }
 
-void TransformChangeDispatch::QueueHierarchy(TransformHierarchy& hierarchy)
+void TransformChangeDispatch::AppendToQueue(TransformHierarchy& hierarchy)
 {
-    if (hierarchy.queueIndex != -1 || (hierarchy.combinedSystemChanged & ~m_NonQueueingSystems) == 0)
-        return;
     if (m_Queue.size() == m_Queue.capacity())
         m_Queue.reserve(m_Queue.capacity() == 0 ? 1 : m_Queue.capacity() * 2);
     hierarchy.queueIndex = (int32_t)m_Queue.size();
