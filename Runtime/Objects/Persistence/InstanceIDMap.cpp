@@ -2,6 +2,36 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/Objects/InstanceIDDenseHashMap.h"
+
+namespace
+{
+    // Never paired: 0 names no object and odd IDs are never handed out.
+    const InstanceID kEmptyID = 0;
+    const InstanceID kDeletedID = 1;
+    bool IsTableKey(InstanceID id) { return id == kEmptyID || id == kDeletedID; }
+}
+
+struct InstanceIDMap::ByID
+{
+    InstanceIDDenseHashMap<SerializedObjectKey> keys;
+
+    ByID() : keys(kMemSerialization)
+    {
+        keys.set_empty_key(kEmptyID);
+        keys.set_deleted_key(kDeletedID);
+    }
+};
+
+InstanceIDMap::InstanceIDMap() : m_ByID(MORVA_NEW(ByID, kMemSerialization)())
+{
+}
+
+InstanceIDMap::~InstanceIDMap()
+{
+    MORVA_DELETE(m_ByID, kMemSerialization);
+}
+
 InstanceID InstanceIDMap::KeyToInstanceID(const SerializedObjectKey& key)
 {
     if (key.serializedFileIndex == -1)
@@ -14,12 +44,15 @@ InstanceID InstanceIDMap::KeyToInstanceID(const SerializedObjectKey& key)
             return kInstanceIDNone;
         return (InstanceID)((int64_t)m_ReservedFirst + 2 * key.localID);
     }
-    auto it = m_ByKey.find(key);
-    if (it != m_ByKey.end())
+    // One search: a new key goes in where the search ended (files are mostly read in
+    // ascending local IDs, so that is the end and the insertion takes constant time).
+    auto it = m_ByKey.lower_bound(key);
+    if (it != m_ByKey.end() && it->first == key)
         return it->second;
     m_HighestID += 2;
-    m_ByKey.emplace(key, m_HighestID);
-    m_ByID.emplace(m_HighestID, key);
+    m_ByKey.emplace_hint(it, key, m_HighestID);
+    if (!IsTableKey(m_HighestID))
+        m_ByID->keys[m_HighestID] = key;
     return m_HighestID;
 }
 
@@ -31,11 +64,14 @@ bool InstanceIDMap::InstanceIDToKey(InstanceID instanceID, SerializedObjectKey& 
         key.localID = ((int64_t)instanceID - m_ReservedFirst) / 2;
         return true;
     }
-    auto it = m_ByID.find(instanceID);
-    if (it != m_ByID.end())
+    if (!IsTableKey(instanceID))
     {
-        key = it->second;
-        return true;
+        auto it = m_ByID->keys.find(instanceID);
+        if (it != m_ByID->keys.end())
+        {
+            key = it->second;
+            return true;
+        }
     }
     key = SerializedObjectKey();
     return false;
@@ -43,11 +79,13 @@ bool InstanceIDMap::InstanceIDToKey(InstanceID instanceID, SerializedObjectKey& 
 
 void InstanceIDMap::RemoveInstanceID(InstanceID instanceID)
 {
-    auto it = m_ByID.find(instanceID);
-    if (it == m_ByID.end())
+    if (IsTableKey(instanceID))
+        return;
+    auto it = m_ByID->keys.find(instanceID);
+    if (it == m_ByID->keys.end())
         return;
     m_ByKey.erase(it->second);
-    m_ByID.erase(it);
+    m_ByID->keys.erase(it);
 }
 
 void InstanceIDMap::RemoveFile(int32_t serializedFileIndex, dynamic_array<InstanceID>* removed)
@@ -56,7 +94,8 @@ void InstanceIDMap::RemoveFile(int32_t serializedFileIndex, dynamic_array<Instan
     auto last = first;
     for (; last != m_ByKey.end() && last->first.serializedFileIndex == serializedFileIndex; ++last)
     {
-        m_ByID.erase(last->second);
+        if (!IsTableKey(last->second))
+            m_ByID->keys.erase(last->second);
         if (removed != nullptr)
             removed->push_back(last->second);
     }

@@ -18,7 +18,8 @@
 class InstanceIDMap
 {
 public:
-    InstanceIDMap() = default;
+    InstanceIDMap();
+    ~InstanceIDMap();
     InstanceIDMap(const InstanceIDMap&) = delete;
     InstanceIDMap& operator=(const InstanceIDMap&) = delete;
 
@@ -60,8 +61,11 @@ public:
     size_t Size() const { return m_ByKey.size(); }
 
 private:
+    // By ID: an open-addressing table (InstanceIDMap.cpp), no node per pairing.
+    struct ByID;
+
     SerializationMap<SerializedObjectKey, InstanceID> m_ByKey;
-    SerializationMap<InstanceID, SerializedObjectKey> m_ByID;
+    ByID* m_ByID;
     int32_t m_HighestID = 0;
     int32_t m_ReservedFirst = 0;
     int32_t m_ReservedLast = 0;
