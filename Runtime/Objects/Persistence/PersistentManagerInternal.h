@@ -77,6 +77,8 @@ struct PersistentManager::ActivationQueue
         if (Queueable(instanceID))
             entries.erase(instanceID);
     }
+    // Room for extra more entries without the table growing on the way.
+    void Reserve(size_t extra) { entries.resize(entries.size() + extra); }
 };
 
 namespace persistence

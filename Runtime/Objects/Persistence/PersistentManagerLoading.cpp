@@ -392,9 +392,14 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, cons
     }
     else
     {
+        m_InstanceIDMap->Reserve(index, (size_t)count);
         for (int i = 0; i < count; ++i)
             instanceIDs[i] = m_InstanceIDMap->KeyToInstanceID(SerializedObjectKey{index, localIDs[i]});
         RemoveLoadedOrQueuedIDs(instanceIDs, count);
+    }
+    {
+        Mutex::AutoLock queueLock(m_QueueLock);
+        m_ActivationQueue->Reserve((size_t)count);
     }
 
     dynamic_array<uint8_t> repeated(kMemTempAlloc);
