@@ -171,13 +171,25 @@ namespace
 
     // [SECTION] Stores: exact float comparison of the prepared value; equal values are
     // left as they are.
-    bool StorePosition(TransformTRS& entry, const Vector3f& p)
+    // A new value is read one float at a time (volatile, so that the compiler does not
+    // merge the loads): however the caller stored it, each load then takes its bytes from a
+    // single store instead of waiting for the stores to reach the cache.
+    Vector3f LoadByFloats(const Vector3f& v)
     {
-        if (entry.t.x == p.x && entry.t.y == p.y && entry.t.z == p.z)
+        const volatile float* in = &v.x;
+        return Vector3f(in[0], in[1], in[2]);
+    }
+    bool StoreVector(Vector3f& stored, const Vector3f& value)
+    {
+        const Vector3f v = LoadByFloats(value);
+        if (stored.x == v.x && stored.y == v.y && stored.z == v.z)
             return false;
-        entry.t = p;
+        stored.x = v.x;
+        stored.y = v.y;
+        stored.z = v.z;
         return true;
     }
+    bool StorePosition(TransformTRS& entry, const Vector3f& p) { return StoreVector(entry.t, p); }
     bool StoreRotation(TransformTRS& entry, const Quaternionf& q)
     {
         if (entry.q.x == q.x && entry.q.y == q.y && entry.q.z == q.z && entry.q.w == q.w)
@@ -188,10 +200,9 @@ namespace
     bool StoreScale(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& s)
     {
         TransformTRS& entry = hierarchy.LocalTransforms()[slot];
-        if (entry.s.x == s.x && entry.s.y == s.y && entry.s.z == s.z)
+        if (!StoreVector(entry.s, s))
             return false;
-        entry.s = s;
-        hierarchy.transformType[slot] = Transform::ComputeTransformType(s);
+        hierarchy.transformType[slot] = Transform::ComputeTransformType(entry.s);
         return true;
     }
 
