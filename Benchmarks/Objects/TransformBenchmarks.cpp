@@ -7,13 +7,22 @@
 // - GetAndClearChangedTransforms over 100,000 changed nodes in 1,000 hierarchies, on one
 //   thread and in jobs (aim: 2x or better with 4 or more workers). Reports the hierarchy's
 //   bytes per node (about 100).
+//   With oneTBB (MORVA_BENCH_HAVE_TBB), the same pass as a parallel_for on 1 thread and on
+//   the job system's workers plus the calling thread: the speed-up this machine allows.
 // The one-thread collection runs before the job system starts (the jobs benchmark starts
 // it), so keep the order when filtering.
 // Quick run: morva_objects_bench --benchmark_filter=Transform --benchmark_min_time=0.2
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <vector>
+
+#if defined(MORVA_BENCH_HAVE_TBB)
+#include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#endif
 
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
@@ -188,23 +197,23 @@ namespace
         }
     };
 
+    // The walks as the hierarchy does them: the running value in registers.
     void NaiveLocalToWorld(const NaiveNode* node, Matrix4x4f& out)
     {
-        TransformMath::SetTRS(node->t, node->q, node->s, out);
-        Matrix4x4f level;
+        TransformMath::Affine m = TransformMath::LevelAffine(node->t, node->q, node->s);
         for (const NaiveNode* a = node->parent; a != nullptr; a = a->parent)
-        {
-            TransformMath::SetTRS(a->t, a->q, a->s, level);
-            TransformMath::AffineMultiply(level, out, out);
-        }
+            m = TransformMath::MultiplyAffine(TransformMath::LevelAffine(a->t, a->q, a->s), m);
+        TransformMath::StoreAffine(m, out);
     }
 
     Vector3f NaivePosition(const NaiveNode* node)
     {
-        Vector3f p = node->t;
+        if (node->parent == nullptr)
+            return node->t;
+        __m128 p = TransformMath::LoadVector3(node->t);
         for (const NaiveNode* a = node->parent; a != nullptr; a = a->parent)
             p = TransformMath::ApplyLevel(a->t, a->q, a->s, p);
-        return p;
+        return TransformMath::StoreVector3(p);
     }
 
     void BM_TransformGetLocalToWorldMatrix(benchmark::State& state)
@@ -359,13 +368,19 @@ namespace
         }
     };
 
+    // Per-job output on a cache line of its own, as callers keep it: jobs writing into one
+    // shared line would measure the line's transfers between cores.
     struct Counts
     {
-        int64_t perJob[kMaxJobRanges];
+        struct alignas(64) PerJob
+        {
+            int64_t count;
+        };
+        PerJob perJob[kMaxJobRanges];
     };
     void CountChanged(void* user, int jobIndex, const TransformHierarchyHandle*, int count)
     {
-        static_cast<Counts*>(user)->perJob[jobIndex] += count;
+        static_cast<Counts*>(user)->perJob[jobIndex].count += count;
     }
 
     void RunCollection(benchmark::State& state, CollectionSet& set)
@@ -380,8 +395,8 @@ namespace
             Counts counts = {};
             state.ResumeTiming();
             GetTransformChangeDispatch()->GetAndClearChangedTransforms(set.system, &CountChanged, &counts, nullptr);
-            for (int64_t c : counts.perJob)
-                collected += c;
+            for (const Counts::PerJob& c : counts.perJob)
+                collected += c.count;
         }
         state.SetItemsProcessed(collected);
         state.counters["bytes/slot"] = set.BytesPerSlot();
@@ -408,6 +423,70 @@ namespace
         CollectionSet set;
         RunCollection(state, set);
     }
+
+#if defined(MORVA_BENCH_HAVE_TBB)
+    // The yardstick of the speed-up: the same pass over the queued hierarchies (walk the
+    // chain, clear the system's bit, batches of 32 to the callback) as a oneTBB parallel_for
+    // with 1 thread and with the job system's workers plus the calling thread. The
+    // dispatcher then drops the emptied hierarchies from its queue, untimed.
+    void IgnoreChanged(void*, int, const TransformHierarchyHandle*, int) {}
+
+    void TbbCollectHierarchy(TransformHierarchy& hierarchy, uint32_t bit, uint32_t nonQueueing, int64_t& collected)
+    {
+        TransformHierarchyHandle list[TransformChangeDispatch::kMaxTransformsPerCallback];
+        int count = 0;
+        if ((hierarchy.combinedSystemChanged & bit) != 0)
+        {
+            for (int32_t slot = 0; slot != -1; slot = hierarchy.nextIndices[slot])
+            {
+                if ((hierarchy.systemChanged[slot] & bit) == 0)
+                    continue;
+                hierarchy.systemChanged[slot] &= ~bit;
+                list[count++] = TransformHierarchyHandle{&hierarchy, slot};
+                if (count == TransformChangeDispatch::kMaxTransformsPerCallback)
+                {
+                    collected += count;
+                    benchmark::DoNotOptimize(list);
+                    count = 0;
+                }
+            }
+        }
+        hierarchy.markedSystems &= ~bit;
+        hierarchy.combinedSystemChanged &= ~(bit | nonQueueing);
+        collected += count;
+        benchmark::DoNotOptimize(list);
+    }
+
+    void BM_GetAndClearChangedTransformsTbb(benchmark::State& state)
+    {
+        const int threads = state.range(0) == 0 ? GetJobQueueThreadCount() + 1 : (int)state.range(0);
+        tbb::global_control control(tbb::global_control::max_allowed_parallelism, (size_t)threads);
+        CollectionSet set;
+        TransformChangeDispatch& dispatch = *GetTransformChangeDispatch();
+        const uint32_t bit = 1u << set.system;
+        const uint32_t nonQueueing = dispatch.GetNonQueueingSystems();
+        float value = 0.0f;
+        std::atomic<int64_t> collected{0};
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            value += 1.0f;
+            set.ChangeAll(value);
+            state.ResumeTiming();
+            tbb::parallel_for(tbb::blocked_range<int>(0, dispatch.GetQueueLength()), [&](const tbb::blocked_range<int>& range) {
+                int64_t local = 0;
+                for (int q = range.begin(); q != range.end(); ++q)
+                    TbbCollectHierarchy(*dispatch.GetQueuedHierarchy(q), bit, nonQueueing, local);
+                collected += local;
+            });
+            state.PauseTiming();
+            dispatch.GetAndClearChangedTransforms(set.system, &IgnoreChanged, nullptr, nullptr);
+            state.ResumeTiming();
+        }
+        state.SetItemsProcessed(collected.load());
+        state.counters["threads"] = threads;
+    }
+#endif
 }
 
 BENCHMARK(BM_TransformSetLocalPosition)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
@@ -420,3 +499,7 @@ BENCHMARK(BM_TransformHandleGetLocalToWorldMatrix)->Arg(0)->Arg(1)->Arg(8)->Arg(
 BENCHMARK(BM_TransformHandleGetPosition)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
 BENCHMARK(BM_GetAndClearChangedTransformsOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetAndClearChangedTransformsJobs)->Unit(benchmark::kMillisecond);
+#if defined(MORVA_BENCH_HAVE_TBB)
+// Arg 0: the job system's workers plus the calling thread.
+BENCHMARK(BM_GetAndClearChangedTransformsTbb)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+#endif

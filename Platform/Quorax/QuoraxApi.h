@@ -81,6 +81,10 @@ size_t QuoraxUTF16ToUTF8(const char16_t* chars, size_t length, char* out);
 // [SECTION] Arrays (one-dimensional)
 const QuoraxClass* QuoraxArrayClassOf(const QuoraxClass* elementClass);
 QuoraxArray* QuoraxArrayNew(const QuoraxClass* elementClass, int32_t length);  // OverflowException below 0
+// As QuoraxArrayNew, with the first count elements copied from source (an array of the same
+// element class, or null for none); IndexOutOfRangeException when count exceeds either length.
+QuoraxArray* QuoraxArrayNewCopying(const QuoraxClass* elementClass, int32_t length, const QuoraxArray* source,
+                                   int32_t count);
 int32_t QuoraxArrayLength(const QuoraxArray* array);  // 0 for null
 
 // [SECTION] Classes

@@ -26,7 +26,8 @@ protected:
     ~QuoraxArray() = default;
 
     friend struct quorax::detail::Access;
-    friend QuoraxArray* QuoraxArrayNew(const QuoraxClass* elementClass, int32_t length);
+    friend QuoraxArray* QuoraxArrayNewCopying(const QuoraxClass* elementClass, int32_t length, const QuoraxArray* source,
+                                              int32_t count);
 
     void* m_Bounds;           // 16
     int32_t m_Length;         // 24
@@ -47,6 +48,12 @@ namespace quorax
         static Ref<Array> New(int32_t length)
         {
             return Ref<Array>(static_cast<Array*>(QuoraxArrayNew(ClassOf<T>(), length)));
+        }
+        // A new array of length holding the first count elements of source (null: none), the
+        // rest default; IndexOutOfRangeException when count exceeds either length.
+        static Ref<Array> NewCopying(int32_t length, const Array* source, int32_t count)
+        {
+            return Ref<Array>(static_cast<Array*>(QuoraxArrayNewCopying(ClassOf<T>(), length, source, count)));
         }
 
         // IndexOutOfRangeException outside 0..length-1.

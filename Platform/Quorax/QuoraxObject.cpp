@@ -271,18 +271,35 @@ const QuoraxClass* QuoraxArrayClassOf(const QuoraxClass* elementClass)
 
 QuoraxArray* QuoraxArrayNew(const QuoraxClass* elementClass, int32_t length)
 {
+    return QuoraxArrayNewCopying(elementClass, length, nullptr, 0);
+}
+
+// Pointer-free arrays come uncleared from the collector: only what the copy leaves is
+// cleared (a list that grows clears its new half, not the whole array).
+QuoraxArray* QuoraxArrayNewCopying(const QuoraxClass* elementClass, int32_t length, const QuoraxArray* source,
+                                   int32_t count)
+{
     if (elementClass == nullptr)
         ThrowArgumentNull("elementType");
     if (length < 0)
         detail::ThrowOverflow();
+    if (source == nullptr || count < 0)
+        count = 0;
+    if (count > length || (source != nullptr && count > source->m_Length))
+        detail::ThrowIndexOutOfRange();
     const QuoraxClass* arrayClass = QuoraxArrayClassOf(elementClass);
-    const size_t bytes = sizeof(QuoraxArray) + (size_t)length * elementClass->valueSize;
+    const size_t elementBytes = (size_t)length * elementClass->valueSize;
+    const size_t copied = (size_t)count * elementClass->valueSize;
+    const size_t bytes = sizeof(QuoraxArray) + elementBytes;
     void* memory;
     if ((arrayClass->flags & kQuoraxClassPointerFree) != 0)
     {
         memory = GC_malloc_atomic(bytes);
         if (memory != nullptr)
-            memset(memory, 0, bytes);
+        {
+            memset(memory, 0, sizeof(QuoraxArray));
+            memset(static_cast<char*>(memory) + sizeof(QuoraxArray) + copied, 0, elementBytes - copied);
+        }
     }
     else
     {
@@ -294,6 +311,8 @@ QuoraxArray* QuoraxArrayNew(const QuoraxClass* elementClass, int32_t length)
     array->m_Bounds = nullptr;
     array->m_Length = length;
     array->m_ClassIndex = arrayClass->arrayClassIndex;
+    if (copied != 0)
+        memcpy(static_cast<char*>(memory) + sizeof(QuoraxArray), reinterpret_cast<const char*>(source) + sizeof(QuoraxArray), copied);
     return array;
 }
 

@@ -53,10 +53,18 @@ namespace System::Collections::Generic
                 quorax::collections::ThrowCapacityBelowCount();
             if (value == get_Capacity())
                 return;
-            quorax::Ref<Items> items = value > 0 ? Items::New(value) : EmptyItems();
-            if (_size > 0)
-                CopyElements(items->data(), _items->data(), _size);
-            _items = items;
+            if constexpr (std::is_trivially_copyable_v<T>)
+            {
+                // One step: the collector clears only what the copy leaves.
+                _items = value > 0 ? Items::NewCopying(value, _items.Get(), _size) : EmptyItems();
+            }
+            else
+            {
+                quorax::Ref<Items> items = value > 0 ? Items::New(value) : EmptyItems();
+                if (_size > 0)
+                    CopyElements(items->data(), _items->data(), _size);
+                _items = items;
+            }
         }
         bool get_IsReadOnly() const { return false; }
 

@@ -132,6 +132,57 @@ TEST(QuoraxChecks, ArrayAndStringIndexesOutsideTheBoundsRaise)
     Raised<System::OverflowException>([] { Array<int32_t>::New(-1); });
 }
 
+namespace
+{
+    // Arrays of the same size, filled and dropped: what the collector reuses is not clean.
+    void LeaveDirtyArraysBehind(int32_t length)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            Ref<Array<int32_t>> dirty = Array<int32_t>::New(length);
+            for (int32_t k = 0; k < length; ++k)
+                dirty->data()[k] = 0x7F7F7F7F;
+        }
+        QuoraxGCCollect();
+    }
+}
+
+// A copying array holds the source's first elements and defaults after them, on reused
+// memory too; a count past either length raises.
+TEST(QuoraxChecks, ACopyingArrayKeepsItsPrefixAndDefaultsTheRest)
+{
+    struct Case
+    {
+        int32_t sourceLength, count, length;
+    };
+    for (const Case& c : {Case{8, 8, 16}, Case{8, 3, 16}, Case{8, 0, 5}, Case{4, 4, 4}, Case{0, 0, 7}})
+    {
+        LeaveDirtyArraysBehind(c.length);
+        Ref<Array<int32_t>> source = Array<int32_t>::New(c.sourceLength);
+        Ref<Array<Ref<System::Object>>> references = Array<Ref<System::Object>>::New(c.sourceLength);
+        for (int32_t i = 0; i < c.sourceLength; ++i)
+        {
+            source->data()[i] = 100 + i;
+            references->data()[i] = Box(i);
+        }
+        Ref<Array<int32_t>> copy = Array<int32_t>::NewCopying(c.length, source.Get(), c.count);
+        Ref<Array<Ref<System::Object>>> referenceCopy =
+            Array<Ref<System::Object>>::NewCopying(c.length, references.Get(), c.count);
+        ASSERT_EQ(c.length, copy->get_Length());
+        ASSERT_EQ(c.length, referenceCopy->get_Length());
+        for (int32_t i = 0; i < c.length; ++i)
+        {
+            EXPECT_EQ(i < c.count ? 100 + i : 0, copy->data()[i]) << c.count << " of " << c.length << " at " << i;
+            EXPECT_EQ(i < c.count ? references->data()[i].Get() : nullptr, referenceCopy->data()[i].Get()) << i;
+        }
+    }
+    Ref<Array<int32_t>> four = Array<int32_t>::New(4);
+    Raised<System::IndexOutOfRangeException>([&] { Array<int32_t>::NewCopying(3, four.Get(), 4); });
+    Raised<System::IndexOutOfRangeException>([&] { Array<int32_t>::NewCopying(8, four.Get(), 5); });
+    Raised<System::OverflowException>([&] { Array<int32_t>::NewCopying(-1, four.Get(), 0); });
+    EXPECT_EQ(0, Array<int32_t>::NewCopying(2, nullptr, 2)->data()[1]) << "no source copies nothing";
+}
+
 TEST(QuoraxChecks, FailedCastsNameBothTypesAndAsAnswersNull)
 {
     Ref<System::Object> animal = New<Animal>();

@@ -32,6 +32,8 @@ namespace
     template<class Condition>
     bool SpinUntil(Condition done)
     {
+        if (done())
+            return true;  // a block read ahead in time: no clock read
         const int64_t start = MonotonicNanoseconds();
         for (unsigned spin = 1;; ++spin)
         {

@@ -1,6 +1,9 @@
 #include "Runtime/Core/Objects/BatchDelete.h"
 
+#include <stdint.h>
 #include <stdlib.h>
+
+#include <algorithm>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -14,6 +17,9 @@
 namespace
 {
     enum : size_t { kBatchDeleteStreamSize = 1024 * 1024 };
+    // Objects and table buckets of a batch lie anywhere: each is asked for this many
+    // entries before it is needed.
+    enum : uint32_t { kLookAhead = 8 };
 
     struct BatchDeleteManager
     {
@@ -53,13 +59,15 @@ namespace
         Object* object;
         uint32_t position;
     };
-    int CompareSlotRefs(const void* a, const void* b)
+    // By object, then position: a total order, so the sort's result is the same whatever
+    // its algorithm. Compared inline (a function-pointer sort costs a call per comparison).
+    bool BySlotRef(const SlotRef& x, const SlotRef& y)
     {
-        const SlotRef& x = *static_cast<const SlotRef*>(a);
-        const SlotRef& y = *static_cast<const SlotRef*>(b);
-        if (x.object != y.object)
-            return x.object < y.object ? -1 : 1;
-        return x.position < y.position ? -1 : (x.position > y.position ? 1 : 0);
+        // Integer compare: pointers into different objects have no order in the language.
+        const uintptr_t a = (uintptr_t)x.object, b = (uintptr_t)y.object;
+        if (a != b)
+            return a < b;
+        return x.position < y.position;
     }
 
     // Keeps the first slot of each object; later repeats become null (one object, one free).
@@ -74,7 +82,7 @@ namespace
         }
         if (n < 2)
             return;
-        qsort(refs, n, sizeof(SlotRef), &CompareSlotRefs);
+        std::sort(refs, refs + n, [](const SlotRef& x, const SlotRef& y) { return BySlotRef(x, y); });
         for (uint32_t i = 1; i < n; ++i)
         {
             if (refs[i].object == refs[i - 1].object)
@@ -151,6 +159,8 @@ void CommitBatchDelete(BatchDelete& batch)
         ObjectTableAutoLock lock;
         for (uint64_t i = 0; i < filled; ++i)
         {
+            if (i + kLookAhead < filled && batch.objects[i + kLookAhead] != nullptr)
+                __builtin_prefetch(batch.objects[i + kLookAhead]);
             if (batch.objects[i] != nullptr)
                 batch.objects[i]->PrepareForDelete();
         }
@@ -198,7 +208,16 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
         BatchDelete batch = CreateBatchDelete(round);
         const InstanceIDTable* table = GetInstanceIDTable();
         for (uint32_t i = 0; i < round; ++i)
-            batch.objects[i] = table != nullptr ? table->Lookup(instanceIDs[done + i]) : nullptr;
+        {
+            if (table == nullptr)
+            {
+                batch.objects[i] = nullptr;
+                continue;
+            }
+            if (i + kLookAhead < round)
+                table->PrefetchBucket(instanceIDs[done + i + kLookAhead]);
+            batch.objects[i] = table->Lookup(instanceIDs[done + i]);
+        }
         NullRepeatedSlots(batch.objects, round);
         batch.objectCount = round;
         CommitBatchDelete(batch);

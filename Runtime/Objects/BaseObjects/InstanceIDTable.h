@@ -62,6 +62,13 @@ public:
 
     // The object registered under the ID, or null.
     Object* Lookup(int32_t instanceID) const;
+    // Asks the cache for the bucket where the ID's probe starts: a run of lookups of IDs
+    // known ahead then waits less for the table's memory.
+    void PrefetchBucket(int32_t instanceID) const
+    {
+        if (m_BucketCount != 0)
+            __builtin_prefetch(m_Buckets + (JenkinsIntHash32((uint32_t)instanceID) & (m_BucketCount - 1)) * kBucketSize);
+    }
 
     Position Find(int32_t instanceID) const;
     Position Begin() const { return SkipEmptyBuckets(0); }

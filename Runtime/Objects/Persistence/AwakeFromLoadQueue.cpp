@@ -60,9 +60,29 @@ bool RuleMatches(const QueueRule& rule, const TypeRecord& type)
     return &type == rule.type;
 }
 
-bool ByAscendingInstanceID(const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b)
+// A functor, not a function pointer: the sort then compares inline.
+struct ByAscendingInstanceID
 {
-    return a.instanceID < b.instanceID;
+    bool operator()(const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b) const
+    {
+        return a.instanceID < b.instanceID;
+    }
+};
+
+int QueueOfRules(const TypeRecord& type)
+{
+    for (const QueueRule& rule : kQueueRules)
+    {
+        if (RuleMatches(rule, type))
+            return rule.queue;
+    }
+    return AwakeFromLoadQueue::kDefaultQueue;
+}
+
+int QueueOfBridge(const TypeRecord* type)
+{
+    const int32_t bridgeQueue = GetTypeAwakeQueue(type);
+    return bridgeQueue != AwakeFromLoadQueue::kNoQueueOverride && bridgeQueue >= 0 && bridgeQueue < AwakeFromLoadQueue::kQueueCount ? bridgeQueue : -1;
 }
 
 struct ScriptOrderedItem
@@ -114,15 +134,8 @@ int AwakeFromLoadQueue::QueueIndexForType(const TypeRecord* type)
 {
     if (type == nullptr)
         return kDefaultQueue;
-    const int32_t bridgeQueue = GetTypeAwakeQueue(type);
-    if (bridgeQueue != kNoQueueOverride && bridgeQueue >= 0 && bridgeQueue < kQueueCount)
-        return bridgeQueue;
-    for (const QueueRule& rule : kQueueRules)
-    {
-        if (RuleMatches(rule, *type))
-            return rule.queue;
-    }
-    return kDefaultQueue;
+    const int bridgeQueue = QueueOfBridge(type);
+    return bridgeQueue != -1 ? bridgeQueue : QueueOfRules(*type);
 }
 
 void AwakeFromLoadQueue::Reserve(size_t count)
@@ -138,7 +151,21 @@ void AwakeFromLoadQueue::Add(Object& object)
 
 void AwakeFromLoadQueue::Add(Object& object, const TypeRecord* type)
 {
-    m_Queues[QueueIndexForType(type)].PushBack(Item{&object, object.GetInstanceID(), type});
+    int queue = kDefaultQueue;
+    if (type != nullptr)
+    {
+        queue = QueueOfBridge(type);
+        if (queue == -1)
+        {
+            if (type != m_RuleType)
+            {
+                m_RuleQueue = QueueOfRules(*type);
+                m_RuleType = type;
+            }
+            queue = m_RuleQueue;
+        }
+    }
+    m_Queues[queue].PushBack(Item{&object, object.GetInstanceID(), type});
 }
 
 void AwakeFromLoadQueue::RegisterObjects()
@@ -175,7 +202,7 @@ void AwakeFromLoadQueue::AwakeAll()
     for (int i = 0; i < kQueueCount; ++i)
     {
         ItemArray& queue = m_Queues[i];
-        std::sort(queue.begin(), queue.end(), ByAscendingInstanceID);
+        std::sort(queue.begin(), queue.end(), ByAscendingInstanceID());
         if (i == kGameObjectQueue)
         {
             // Added, not replaced: an awake run from inside a physics callback keeps that

@@ -112,4 +112,7 @@ private:
     void AwakeQueue(int queueIndex, int awakeMode, bool checkConsistency);
 
     ItemArray m_Queues[kQueueCount];
+    // The rules' answer for the type last added: loads add runs of one type.
+    const TypeRecord* m_RuleType = nullptr;
+    int m_RuleQueue = 0;
 };

@@ -12,13 +12,14 @@
 
 #include <stdint.h>
 
-#include "Runtime/Objects/Persistence/PersistenceContainers.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 
 class InstanceIDMap
 {
 public:
-    InstanceIDMap() = default;
+    InstanceIDMap();
+    ~InstanceIDMap();
     InstanceIDMap(const InstanceIDMap&) = delete;
     InstanceIDMap& operator=(const InstanceIDMap&) = delete;
 
@@ -31,14 +32,24 @@ public:
     void RemoveInstanceID(InstanceID instanceID);
     // Every pairing of the file; the removed IDs are appended to removed when given.
     void RemoveFile(int32_t serializedFileIndex, dynamic_array<InstanceID>* removed = nullptr);
-    // Calls visit(key, id) for every pairing of the file, in key order.
+    // One pairing of a file.
+    struct Pairing
+    {
+        int64_t localID;
+        InstanceID instanceID;
+    };
+    // Calls visit(key, id) for every pairing of the file, in key order; the pairings are
+    // listed first, so visit may change the map.
     template<class Visitor>
     void ForEachOfFile(int32_t serializedFileIndex, Visitor&& visit) const
     {
-        auto it = m_ByKey.lower_bound(SerializedObjectKey{serializedFileIndex, INT64_MIN});
-        for (; it != m_ByKey.end() && it->first.serializedFileIndex == serializedFileIndex; ++it)
-            visit(it->first, it->second);
+        dynamic_array<Pairing> pairings(kMemTempAlloc);
+        ListFile(serializedFileIndex, pairings);
+        for (const Pairing& pairing : pairings)
+            visit(SerializedObjectKey{serializedFileIndex, pairing.localID}, pairing.instanceID);
     }
+    // The file's pairings in ascending local ID.
+    void ListFile(int32_t serializedFileIndex, dynamic_array<Pairing>& out) const;
 
     // Each request's key from its ID ({-1, 0} and ID 0 for an ID without one); with sort,
     // ordered by file index, then local ID.
@@ -57,11 +68,25 @@ public:
     void ClearReservedRange() { SetReservedRange(0, 0, -1); }
     bool HasReservedRange() const { return m_ReservedFileIndex != -1; }
 
-    size_t Size() const { return m_ByKey.size(); }
+    size_t Size() const { return m_Count; }
+    // Room for extra more pairings of the file without the tables growing on the way.
+    void Reserve(int32_t serializedFileIndex, size_t extra);
 
 private:
-    SerializationMap<SerializedObjectKey, InstanceID> m_ByKey;
-    SerializationMap<InstanceID, SerializedObjectKey> m_ByID;
+    // Open-addressing tables (InstanceIDMap.cpp), no node per pairing: by ID, and by key as
+    // one table of local IDs per file (the key order is made when a file is listed).
+    struct ByID;
+    struct FileKeys;
+    struct Files;
+
+    FileKeys* FindFile(int32_t serializedFileIndex) const;
+    FileKeys& FileOf(int32_t serializedFileIndex);
+
+    ByID* m_ByID;
+    Files* m_Files;
+    mutable FileKeys* m_LastFile = nullptr;  // the file of the last call: loads ask for one file at a time
+    mutable int32_t m_LastFileIndex = -1;
+    size_t m_Count = 0;
     int32_t m_HighestID = 0;
     int32_t m_ReservedFirst = 0;
     int32_t m_ReservedLast = 0;

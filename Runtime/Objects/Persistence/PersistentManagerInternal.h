@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "Runtime/Core/Objects/InstanceIDDenseHashMap.h"
 #include "Runtime/Objects/Persistence/InstanceIDMap.h"
 #include "Runtime/Objects/Persistence/PersistenceContainers.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
@@ -48,15 +49,36 @@ struct PersistentManager::QueuedObject
     bool scheduled = false;  // reading it was asked for (false: produced for a reference only)
 };
 
+// By instance ID in an open-addressing table, so that queueing an object allocates nothing
+// per object. An entry's address holds until the next insertion. IDs 0 and 1 mark empty and
+// erased buckets: 0 names no object and odd IDs are never handed out, so neither is queued.
 struct PersistentManager::ActivationQueue
 {
-    SerializationHashMap<InstanceID, QueuedObject> entries;
+    InstanceIDDenseHashMap<QueuedObject> entries;
+
+    ActivationQueue() : entries(kMemSerialization)
+    {
+        entries.set_empty_key(kInstanceIDNone);
+        entries.set_deleted_key(1);
+    }
+    static bool Queueable(InstanceID instanceID) { return instanceID != kInstanceIDNone && instanceID != 1; }
 
     QueuedObject* Find(InstanceID instanceID)
     {
+        if (!Queueable(instanceID))
+            return nullptr;
         auto it = entries.find(instanceID);
         return it != entries.end() ? &it->second : nullptr;
     }
+    // The entry of the ID, made when new; null for an ID that cannot be queued.
+    QueuedObject* Insert(InstanceID instanceID) { return Queueable(instanceID) ? &entries[instanceID] : nullptr; }
+    void Erase(InstanceID instanceID)
+    {
+        if (Queueable(instanceID))
+            entries.erase(instanceID);
+    }
+    // Room for extra more entries without the table growing on the way.
+    void Reserve(size_t extra) { entries.resize(entries.size() + extra); }
 };
 
 namespace persistence

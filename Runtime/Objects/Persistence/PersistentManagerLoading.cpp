@@ -82,10 +82,12 @@ PersistentManager::QueuedObject* PersistentManager::ProduceQueuedObject(Serializ
             entry->scheduled = true;
         return entry;
     }
+    if (!ActivationQueue::Queueable(instanceID))
+        return nullptr;
     Object* object = ProduceObject(file, fileIndex, localID, instanceID);
     if (object == nullptr)
         return nullptr;
-    QueuedObject& entry = m_ActivationQueue->entries[instanceID];
+    QueuedObject& entry = *m_ActivationQueue->Insert(instanceID);
     entry.instanceID = instanceID;
     entry.object = object;
     entry.read = false;
@@ -297,6 +299,52 @@ void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int c
     LoadRemainingQueuedObjects();
 }
 
+namespace
+{
+    // Whether some ID is listed twice; then repeated[i] is 1 for every listing after an
+    // ID's first. A list in ascending order (a file's IDs as they were handed out) has no
+    // repeats, which one pass shows.
+    bool MarkRepeatedIDs(const InstanceID* ids, int count, dynamic_array<uint8_t>& repeated)
+    {
+        bool ascending = true;
+        bool any = false;
+        InstanceID last = 0;
+        for (int i = 0; i < count && ascending; ++i)
+        {
+            if (ids[i] == kInstanceIDNone)
+                continue;
+            ascending = !any || ids[i] > last;
+            last = ids[i];
+            any = true;
+        }
+        if (ascending)
+            return false;
+        struct Listing
+        {
+            InstanceID id;
+            int index;
+            bool operator<(const Listing& other) const { return id != other.id ? id < other.id : index < other.index; }
+        };
+        dynamic_array<Listing> order(kMemTempAlloc);
+        order.reserve((size_t)count);
+        for (int i = 0; i < count; ++i)
+            if (ids[i] != kInstanceIDNone)
+                order.push_back(Listing{ids[i], i});
+        std::sort(order.begin(), order.end());
+        repeated.resize((size_t)count, 0);
+        bool found = false;
+        for (size_t k = 1; k < order.size(); ++k)
+        {
+            if (order[k].id == order[k - 1].id)
+            {
+                repeated[(size_t)order[k].index] = 1;
+                found = true;
+            }
+        }
+        return found;
+    }
+}
+
 int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, const int64_t* localIDs,
                                                   InstanceID* instanceIDs, int count, bool reserve,
                                                   LoadProgress& progress)
@@ -344,17 +392,23 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, cons
     }
     else
     {
+        m_InstanceIDMap->Reserve(index, (size_t)count);
         for (int i = 0; i < count; ++i)
             instanceIDs[i] = m_InstanceIDMap->KeyToInstanceID(SerializedObjectKey{index, localIDs[i]});
         RemoveLoadedOrQueuedIDs(instanceIDs, count);
     }
+    {
+        Mutex::AutoLock queueLock(m_QueueLock);
+        m_ActivationQueue->Reserve((size_t)count);
+    }
 
-    SerializationSet<InstanceID> seen;
+    dynamic_array<uint8_t> repeated(kMemTempAlloc);
+    const bool anyRepeated = MarkRepeatedIDs(instanceIDs, count, repeated);
     for (int i = 0; i < count; ++i)
     {
         progress.Step();
         const InstanceID id = instanceIDs[i];
-        if (id == kInstanceIDNone || !seen.insert(id).second)
+        if (id == kInstanceIDNone || (anyRepeated && repeated[(size_t)i] != 0))
             continue;
         if (Object* object = ReadObjectThreaded(id, SerializedObjectKey{index, localIDs[i]}, file, !reserve))
             progress.Notify(object);
@@ -444,7 +498,7 @@ Object* PersistentManager::IntegrateQueuedObject(InstanceID instanceID)
         return nullptr;
     }
     Object* object = entry->object;
-    m_ActivationQueue->entries.erase(instanceID);
+    m_ActivationQueue->Erase(instanceID);
     {
         ObjectTableAutoLock objectLock;
         object->RegisterLoadedObject();
@@ -517,6 +571,6 @@ void PersistentManager::MoveObjectsToAwakeQueue(const InstanceID* instanceIDs, i
             continue;
         if (entry->object != nullptr)
             queue.Add(*entry->object);
-        m_ActivationQueue->entries.erase(instanceIDs[i]);
+        m_ActivationQueue->Erase(instanceIDs[i]);
     }
 }

@@ -137,7 +137,7 @@ void CachedReader::OutOfBoundsCheck(uint64_t position, uint64_t n)
         Fail();
 }
 
-bool CachedReader::CheckReadLength(uint64_t n)
+bool CachedReader::CheckReadLengthSlow(uint64_t n)
 {
     if (m_OutOfBounds)
         return false;
@@ -218,14 +218,8 @@ void CachedReader::ReadSlow(void* destination, size_t n)
     }
 }
 
-void CachedReader::ReadDirect(void* destination, size_t n)
+void CachedReader::ReadDirectSlow(void* destination, size_t n)
 {
-    if (Fits(n))
-    {
-        memcpy(destination, m_Cursor, n);
-        m_Cursor += n;
-        return;
-    }
     uint8_t* out = static_cast<uint8_t*>(destination);
     uint64_t position = GetPosition();
     OutOfBoundsCheck(position, n);

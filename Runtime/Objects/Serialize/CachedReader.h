@@ -97,7 +97,16 @@ public:
             ReadSlow(destination, n);
     }
     // Any length: whole blocks go straight from the back end into the destination.
-    void ReadDirect(void* destination, size_t n);
+    void ReadDirect(void* destination, size_t n)
+    {
+        if (Fits(n))
+        {
+            memcpy(destination, m_Cursor, n);
+            m_Cursor += n;
+        }
+        else
+            ReadDirectSlow(destination, n);
+    }
 
     // Typed reads at an absolute position; the cursor ends behind the value.
     template<class T>
@@ -130,7 +139,12 @@ public:
     // False when n bytes from the position would leave the range: then the reader fails
     // as any read past its range does (message unless already failed, zeros from then on).
     // Containers check their stored counts with it before allocating.
-    bool CheckReadLength(uint64_t n);
+    bool CheckReadLength(uint64_t n)
+    {
+        if (!m_OutOfBounds && n <= GetBytesLeft())
+            return true;
+        return CheckReadLengthSlow(n);
+    }
 
     bool IsOutOfBounds() const { return m_OutOfBounds; }
     uint64_t GetMinimumPosition() const { return m_Minimum; }
@@ -153,6 +167,8 @@ public:
 private:
     bool Fits(size_t n) const { return m_Cursor <= m_WindowEnd && n <= (size_t)(m_WindowEnd - m_Cursor); }
     void ReadSlow(void* destination, size_t n);
+    void ReadDirectSlow(void* destination, size_t n);
+    bool CheckReadLengthSlow(uint64_t n);
     void ReadBlockPiece(uint8_t* destination, size_t n);
     void LockBlock(int32_t block);
     void UnlockBlock();

@@ -48,7 +48,8 @@ void FileCacherRead::Issue(Slot& slot, int32_t block)
 
 void FileCacherRead::Complete(Slot& slot)
 {
-    AsyncReadManager::WaitForCompletion(slot.request);
+    if (InProgress(slot))
+        AsyncReadManager::WaitForCompletion(slot.request);
     if (slot.request.GetStatus() == kFileReadFailed && slot.expected != 0)
         memset(slot.buffer, 0, (size_t)slot.expected);
 }

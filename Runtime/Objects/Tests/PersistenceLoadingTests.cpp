@@ -246,6 +246,44 @@ TEST_F(PersistenceTest, AReservedWholeFileLoadGivesComputedIDsWithoutKeys)
     EXPECT_EQ(3u, pm.GetQueuedObjectCount());
 }
 
+// A listed file load reads each object once, at its first listing, whether the list
+// repeats objects or names objects paired earlier (their IDs then come out of order).
+struct ListedLoadCase
+{
+    std::vector<int64_t> listed;
+    std::vector<int64_t> pairedFirst;  // asked for before the load
+    std::vector<int64_t> readOrder;
+};
+
+class PersistenceListedLoad : public PersistenceTest, public ::testing::WithParamInterface<ListedLoadCase>
+{
+};
+
+TEST_P(PersistenceListedLoad, EachObjectIsReadOnceAtItsFirstListing)
+{
+    const ListedLoadCase& c = GetParam();
+    WriteThings("listed.assets", {1, 2, 3, 4});
+    for (int64_t localID : c.pairedFirst)
+        IDOf("listed.assets", localID);
+    std::vector<InstanceID> ids(c.listed.size());
+    int notified = 0;
+    LoadProgress progress;
+    progress.callbacks.push_back({[](Object*, void* n) { ++*static_cast<int*>(n); }, &notified});
+    EXPECT_EQ(0, Manager().LoadFileCompletelyThreaded("listed.assets", c.listed.data(), ids.data(), (int)ids.size(),
+                                                       false, progress));
+    std::vector<InstanceID> expected;
+    for (int64_t localID : c.readOrder)
+        expected.push_back(IDOf("listed.assets", localID));
+    EXPECT_EQ(expected, GetJournal().Reads());
+    EXPECT_EQ((int)c.readOrder.size(), notified);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Persistence, PersistenceListedLoad,
+    ::testing::Values(ListedLoadCase{{1, 2, 3, 4}, {}, {1, 2, 3, 4}}, ListedLoadCase{{3, 1, 3, 2, 1}, {}, {3, 1, 2}},
+                      ListedLoadCase{{1, 2, 3, 4}, {4, 2}, {1, 2, 3, 4}},
+                      ListedLoadCase{{1, 4, 2, 4, 1, 3}, {4}, {1, 4, 2, 3}}, ListedLoadCase{{2, 2, 2}, {}, {2}}));
+
 struct OverflowCase
 {
     int32_t highestID;

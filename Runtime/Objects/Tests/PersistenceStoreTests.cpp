@@ -3,6 +3,7 @@
 // built-in resource files and the refusal of unsafe externals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,52 @@ TEST(InstanceIDMap, KeysArePairedInOrderOfFirstUseAndNeverTwice)
 
     map.RemoveInstanceID(2);
     EXPECT_EQ(6, map.KeyToInstanceID({0, 7})) << "a forgotten key gets a new ID";
+}
+
+// Any 64-bit local ID pairs, the extremes included, and a file lists its pairings in key
+// order whatever the order they were made or forgotten in.
+TEST(InstanceIDMap, AnyLocalIDPairsAndFilesListInKeyOrder)
+{
+    InstanceIDMap map;
+    const int64_t localIDs[] = {INT64_MAX, 4096, INT64_MIN, -1, 0, INT64_MIN + 1, 8192, 1, INT64_MIN + 2, 1 << 20};
+    std::vector<std::pair<int64_t, InstanceID>> expected;
+    for (int64_t localID : localIDs)
+    {
+        const InstanceID id = map.KeyToInstanceID({2, localID});
+        EXPECT_EQ(id, map.KeyToInstanceID({2, localID})) << localID;
+        SerializedObjectKey key;
+        ASSERT_TRUE(map.InstanceIDToKey(id, key)) << localID;
+        EXPECT_EQ(2, key.serializedFileIndex);
+        EXPECT_EQ(localID, key.localID);
+        expected.push_back({localID, id});
+    }
+    map.KeyToInstanceID({3, 5});
+    EXPECT_EQ(11u, map.Size());
+
+    // Forget one ordinary and one extreme local ID.
+    map.RemoveInstanceID(map.KeyToInstanceID({2, 4096}));
+    map.RemoveInstanceID(map.KeyToInstanceID({2, INT64_MIN}));
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const std::pair<int64_t, InstanceID>& p) { return p.first == 4096 || p.first == INT64_MIN; }),
+                   expected.end());
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::pair<int64_t, InstanceID>> listed;
+    map.ForEachOfFile(2, [&](const SerializedObjectKey& key, InstanceID id) {
+        EXPECT_EQ(2, key.serializedFileIndex);
+        listed.push_back({key.localID, id});
+    });
+    EXPECT_EQ(expected, listed);
+    EXPECT_EQ(9u, map.Size());
+
+    dynamic_array<InstanceID> removed(kMemDefault);
+    map.RemoveFile(2, &removed);
+    ASSERT_EQ(expected.size(), removed.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i].second, removed[i]);
+    EXPECT_EQ(1u, map.Size());
+    map.ForEachOfFile(2, [](const SerializedObjectKey&, InstanceID) { ADD_FAILURE() << "the file was removed"; });
+    const InstanceID again = map.KeyToInstanceID({2, INT64_MAX});
+    EXPECT_NE(expected.back().second, again) << "a removed file's keys pair anew";
 }
 
 TEST(InstanceIDMap, AReservedRangeIsArithmeticAndLeavesNoEntry)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/Tests/GameObjectTestSupport.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
 
@@ -249,6 +250,42 @@ TEST_F(TransformDispatch, CollectionRunsInJobsAndDeliversEveryChangeOnce)
     for (GameObject* root : roots)
         EXPECT_EQ(-1, T(root).GetHierarchy()->queueIndex);
     EXPECT_EQ(0, CollectFor(s_SystemA).CallCount());
+}
+
+// Re-parenting inside a tree and a freed slot leave the chain out of slot order; the
+// collection still follows the chain (depth first, children in order).
+TEST_F(TransformDispatch, CollectionFollowsAChainThatLeftSlotOrder)
+{
+    GameObject* root = Make("root");
+    std::vector<GameObject*> branches;
+    for (int b = 0; b < 3; ++b)
+    {
+        branches.push_back(Make("branch", &T(root)));
+        for (int l = 0; l < 3; ++l)
+            Make("leaf", &T(branches.back()));
+    }
+    ASSERT_TRUE(T(branches[0]).SetParent(&T(branches[2]), false));
+    DestroyObjectImmediate(T(branches[1]).GetChild(1).GetGameObjectPtr(), false);
+    Make("late", &T(branches[1]));  // takes the freed slot
+    std::vector<Transform*> expected;
+    std::vector<Transform*> pending{&T(root)};
+    while (!pending.empty())
+    {
+        Transform* t = pending.back();
+        pending.pop_back();
+        expected.push_back(t);
+        for (int i = t->GetChildrenCount() - 1; i >= 0; --i)
+            pending.push_back(&t->GetChild(i));
+    }
+    TransformHierarchy& h = *T(root).GetHierarchy();
+    int inOrder = 0;
+    for (int32_t slot = 0; h.nextIndices[slot] != -1; slot = h.nextIndices[slot])
+        inOrder += h.nextIndices[slot] == slot + 1;
+    ASSERT_LT(inOrder + 1, (int)expected.size()) << "the chain should have left slot order";
+
+    Interest(T(root), s_SystemB);
+    T(root).SetLocalPosition(Vector3f(5, 0, 0));
+    EXPECT_EQ(expected, CollectFor(s_SystemB).Transforms());
 }
 
 TEST_F(TransformDispatch, SilentWritesMarkWithoutMessageOrQueue)

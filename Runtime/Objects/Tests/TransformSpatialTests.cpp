@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <random>
 
@@ -360,6 +361,90 @@ TEST(TransformMathTest, PolynomialSineAndCosineAreWithinOneMillionthOfTheLibrary
         worst = std::max(worst, fabs((double)TransformMath::PolynomialCos(angle) - cos((double)angle)));
     }
     EXPECT_LE(worst, 1e-6);
+}
+
+namespace
+{
+    // The scalar forms of one level and of the affine product, term by term as written:
+    // the four-lane forms must give the same bits.
+    void ScalarTRS(const Vector3f& t, const Quaternionf& q, const Vector3f& s, float d[16])
+    {
+        const float x = q.x * 2.0f, y = q.y * 2.0f, z = q.z * 2.0f;
+        const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
+        const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
+        const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+        const float values[16] = {(1.0f - (yy + zz)) * s.x, (xy + wz) * s.x, (xz - wy) * s.x, 0.0f,
+                                  (xy - wz) * s.y, (1.0f - (xx + zz)) * s.y, (yz + wx) * s.y, 0.0f,
+                                  (xz + wy) * s.z, (yz - wx) * s.z, (1.0f - (xx + yy)) * s.z, 0.0f,
+                                  t.x, t.y, t.z, 1.0f};
+        memcpy(d, values, sizeof(values));
+    }
+    void ScalarAffineMultiply(const float* A, const float* B, float r[16])
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            for (int i = 0; i < 3; ++i)
+                r[c * 4 + i] = A[i] * B[c * 4] + A[4 + i] * B[c * 4 + 1] + A[8 + i] * B[c * 4 + 2];
+            r[c * 4 + 3] = 0.0f;
+        }
+        for (int i = 0; i < 3; ++i)
+            r[12 + i] = A[i] * B[12] + A[4 + i] * B[13] + A[8 + i] * B[14] + A[12 + i];
+        r[15] = 1.0f;
+    }
+    ::testing::AssertionResult SameBits(const float* expected, const float* got, int count)
+    {
+        if (memcmp(expected, got, sizeof(float) * (size_t)count) == 0)
+            return ::testing::AssertionSuccess();
+        for (int i = 0; i < count; ++i)
+            if (memcmp(&expected[i], &got[i], sizeof(float)) != 0)
+                return ::testing::AssertionFailure() << "element " << i << ": " << expected[i] << " expected, " << got[i];
+        return ::testing::AssertionFailure();
+    }
+}
+
+TEST(TransformMathTest, FourLaneLevelsProductsAndRotationsGiveTheScalarFormsBits)
+{
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    // Signed zeros and negative scales decide the signs of zero terms.
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-20f, -3.5f};
+    auto pick = [&](int i) { return i % 3 == 0 ? specials[random() % 6] : unit(random) * 4.0f; };
+    for (int i = 0; i < 2000; ++i)
+    {
+        const Vector3f t(pick(i), pick(i + 1), pick(i + 2));
+        const Quaternionf q = i % 5 == 0 ? Quaternionf(pick(i), pick(i + 1), pick(i + 2), pick(i))
+                                         : TransformMath::NormalizeSafe(Quaternionf(unit(random), unit(random), unit(random), unit(random)));
+        const Vector3f s(pick(i + 1), pick(i), pick(i + 2));
+        const Vector3f v(pick(i + 2), pick(i + 1), pick(i));
+
+        float expected[16];
+        ScalarTRS(t, q, s, expected);
+        Matrix4x4f level;
+        TransformMath::SetTRS(t, q, s, level);
+        ASSERT_TRUE(SameBits(expected, level.m_Data, 16)) << "level " << i;
+
+        float other[16], product[16];
+        ScalarTRS(v, TransformMath::NormalizeSafe(Quaternionf(unit(random), unit(random), unit(random), unit(random))), s, other);
+        ScalarAffineMultiply(expected, other, product);
+        Matrix4x4f b;
+        memcpy(b.m_Data, other, sizeof(other));
+        TransformMath::AffineMultiply(level, b, b);  // in place, as the walks use it
+        ASSERT_TRUE(SameBits(product, b.m_Data, 16)) << "product " << i;
+
+        // Rotation of a vector: the rotation columns of the level matrix without scale.
+        float rotation[16];
+        ScalarTRS(Vector3f(0, 0, 0), q, Vector3f(1, 1, 1), rotation);
+        const float rotated[3] = {rotation[0] * v.x + rotation[4] * v.y + rotation[8] * v.z,
+                                  rotation[1] * v.x + rotation[5] * v.y + rotation[9] * v.z,
+                                  rotation[2] * v.x + rotation[6] * v.y + rotation[10] * v.z};
+        const Vector3f got = TransformMath::RotateVectorByQuat(q, v);
+        ASSERT_TRUE(SameBits(rotated, &got.x, 3)) << "rotation " << i;
+        const Vector3f scaled(s.x * v.x, s.y * v.y, s.z * v.z);
+        const Vector3f turned = TransformMath::RotateVectorByQuat(q, scaled);
+        const float applied[3] = {t.x + turned.x, t.y + turned.y, t.z + turned.z};
+        const Vector3f level3 = TransformMath::ApplyLevel(t, q, s, v);
+        ASSERT_TRUE(SameBits(applied, &level3.x, 3)) << "point " << i;
+    }
 }
 
 // [SECTION] Reads

@@ -153,7 +153,7 @@ void Transform::AwakeAfterLoad(int mode)
     if (mode == 0 && m_Hierarchy != nullptr)
     {
         TransformHierarchy& hierarchy = *m_Hierarchy;
-        TransformTRS& entry = hierarchy.localTransforms[m_HierarchyIndex];
+        TransformTRS& entry = hierarchy.LocalTransforms()[m_HierarchyIndex];
         entry.t = m_LocalPosition;
         entry.q = m_LocalRotation;
         entry.s = m_LocalScale;
@@ -711,7 +711,7 @@ void Transform::BuildHierarchy()
             hierarchy->changeFlags[slot] = 0;
             if (previous != nullptr)
             {
-                hierarchy->localTransforms[slot] = previous->localTransforms[previousSlot];
+                hierarchy->LocalTransforms()[slot] = previous->LocalTransforms()[previousSlot];
                 hierarchy->transformType[slot] = previous->transformType[previousSlot];
                 hierarchy->SetChangeMessageBit(slot, previous->HasChangeMessageBit(previousSlot));
                 hierarchy->systemChanged[slot] = previous->systemChanged[previousSlot];
@@ -722,7 +722,7 @@ void Transform::BuildHierarchy()
             }
             else
             {
-                TransformTRS& entry = hierarchy->localTransforms[slot];
+                TransformTRS& entry = hierarchy->LocalTransforms()[slot];
                 entry.t = t->m_LocalPosition;
                 entry.q = t->m_LocalRotation;
                 entry.s = t->m_LocalScale;
@@ -759,7 +759,7 @@ void Transform::CopyHierarchyEntryToSerialized()
 {
     if (m_Hierarchy == nullptr)
         return;
-    const TransformTRS& entry = m_Hierarchy->localTransforms[m_HierarchyIndex];
+    const TransformTRS& entry = m_Hierarchy->LocalTransforms()[m_HierarchyIndex];
     m_LocalPosition = entry.t;
     m_LocalRotation = entry.q;
     m_LocalScale = entry.s;

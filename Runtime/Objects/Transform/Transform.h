@@ -242,7 +242,7 @@ private:
     void JoinSceneAsRoot(MorvaScene* scene);
     void LeaveScene();
 
-    TransformHierarchy* m_Hierarchy;
+    alignas(16) TransformHierarchy* m_Hierarchy;  // with the index in one 16-byte unit: one cache line
     int32_t m_HierarchyIndex;
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

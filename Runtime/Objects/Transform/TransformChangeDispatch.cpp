@@ -9,17 +9,13 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TempMemoryHolder.h"
 
+TransformChangeDispatch* g_TransformChangeDispatch = nullptr;
+
 namespace
 {
-    TransformChangeDispatch* s_ChangeDispatch = nullptr;
     TransformHierarchyChangeDispatch* s_HierarchyChangeDispatch = nullptr;
 
     const MemLabelIdentifier kDispatchLabel = kMemBaseObject;
-}
-
-TransformChangeDispatch* GetTransformChangeDispatch()
-{
-    return s_ChangeDispatch;
 }
 
 TransformHierarchyChangeDispatch* GetTransformHierarchyChangeDispatch()
@@ -29,19 +25,19 @@ TransformHierarchyChangeDispatch* GetTransformHierarchyChangeDispatch()
 
 void CreateTransformDispatchers()
 {
-    if (s_ChangeDispatch == nullptr)
-        s_ChangeDispatch = MORVA_NEW(TransformChangeDispatch, kDispatchLabel)();
+    if (g_TransformChangeDispatch == nullptr)
+        g_TransformChangeDispatch = MORVA_NEW(TransformChangeDispatch, kDispatchLabel)();
     if (s_HierarchyChangeDispatch == nullptr)
         s_HierarchyChangeDispatch = MORVA_NEW(TransformHierarchyChangeDispatch, kDispatchLabel)();
 }
 
 void DestroyTransformDispatchers()
 {
-    if (s_ChangeDispatch != nullptr)
-        MORVA_DELETE(s_ChangeDispatch, kDispatchLabel);
+    if (g_TransformChangeDispatch != nullptr)
+        MORVA_DELETE(g_TransformChangeDispatch, kDispatchLabel);
     if (s_HierarchyChangeDispatch != nullptr)
         MORVA_DELETE(s_HierarchyChangeDispatch, kDispatchLabel);
-    s_ChangeDispatch = nullptr;
+    g_TransformChangeDispatch = nullptr;
     s_HierarchyChangeDispatch = nullptr;
 }
 
@@ -114,10 +110,8 @@ bool TransformChangeDispatch::IsInterested(const TransformHierarchy& hierarchy, 
     return (uint32_t)system < (uint32_t)kMaxSystems && (hierarchy.systemInterested[slot] & (1u << system)) != 0;
 }
 
-void TransformChangeDispatch::QueueHierarchy(TransformHierarchy& hierarchy)
+void TransformChangeDispatch::AppendToQueue(TransformHierarchy& hierarchy)
 {
-    if (hierarchy.queueIndex != -1 || (hierarchy.combinedSystemChanged & ~m_NonQueueingSystems) == 0)
-        return;
     if (m_Queue.size() == m_Queue.capacity())
         m_Queue.reserve(m_Queue.capacity() == 0 ? 1 : m_Queue.capacity() * 2);
     hierarchy.queueIndex = (int32_t)m_Queue.size();
@@ -164,20 +158,46 @@ void TransformChangeDispatch::CollectRangeJob(void* contextPointer, unsigned ran
     size_t kept = first;
     for (size_t q = first; q < end; ++q)
     {
+        // The hierarchies lie apart in memory: ask for the next one's fields and the one
+        // after's arrays while this one is walked.
+        if (q + 2 < end)
+            __builtin_prefetch(queue[q + 2]);
+        if (q + 1 < end)
+        {
+            const TransformHierarchy& next = *queue[q + 1];
+            __builtin_prefetch(next.nextIndices);
+            __builtin_prefetch(next.systemChanged, 1);
+        }
         TransformHierarchy& hierarchy = *queue[q];
         uint32_t remaining = hierarchy.combinedSystemChanged & ~context.nonQueueingSystems;
         if ((remaining & bit) != 0)
         {
-            for (int32_t slot = 0; slot != -1; slot = hierarchy.nextIndices[slot])
+            const int32_t* next = hierarchy.nextIndices;
+            uint32_t* changed = hierarchy.systemChanged;
+            for (int32_t slot = 0; slot != -1;)
             {
-                if ((hierarchy.systemChanged[slot] & bit) == 0)
-                    continue;
-                hierarchy.systemChanged[slot] &= ~bit;
-                list[listCount++] = TransformHierarchyHandle{&hierarchy, slot};
-                if (listCount == kMaxTransformsPerCallback)
+                if ((changed[slot] & bit) != 0)
                 {
-                    context.callback(context.userData, (int)rangeIndex, list, listCount);
-                    listCount = 0;
+                    changed[slot] &= ~bit;
+                    list[listCount++] = TransformHierarchyHandle{&hierarchy, slot};
+                    if (listCount == kMaxTransformsPerCallback)
+                    {
+                        context.callback(context.userData, (int)rangeIndex, list, listCount);
+                        listCount = 0;
+                    }
+                }
+                // The chain mostly runs in slot order: on the guess slot + 1 the next
+                // node's test starts before the link has been read (the empty asm keeps
+                // the branch, which the compiler would otherwise fold into the load).
+                const int32_t link = next[slot];
+                if (__builtin_expect(link == slot + 1, 1))
+                {
+                    ++slot;
+                    asm("" : "+r"(slot));
+                }
+                else
+                {
+                    slot = link;
                 }
             }
             remaining &= ~bit;

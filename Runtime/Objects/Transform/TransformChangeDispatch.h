@@ -60,8 +60,13 @@ public:
     void CopyCategoryMasks(TransformHierarchy& hierarchy) const;
 
     // [SECTION] Queue
-    // Appends when not queued and a queueing system has changes in it.
-    void QueueHierarchy(TransformHierarchy& hierarchy);
+    // Appends when not queued and a queueing system has changes in it. Inline: most writes
+    // find the hierarchy queued already or holding only the reserved system's changes.
+    void QueueHierarchy(TransformHierarchy& hierarchy)
+    {
+        if (hierarchy.queueIndex == -1 && (hierarchy.combinedSystemChanged & ~m_NonQueueingSystems) != 0)
+            AppendToQueue(hierarchy);
+    }
     // Takes a queued hierarchy out; the last queued one moves into its place.
     void RemoveFromQueue(TransformHierarchy& hierarchy);
     int GetQueueLength() const { return (int)m_Queue.size(); }
@@ -75,6 +80,7 @@ public:
 private:
     struct JobContext;
     static void CollectRangeJob(void* context, unsigned rangeIndex);
+    void AppendToQueue(TransformHierarchy& hierarchy);
 
     dynamic_array<TransformHierarchy*> m_Queue;
     uint32_t m_CategorySystems[4];
@@ -84,7 +90,11 @@ private:
 };
 
 // The process dispatcher; null outside the Transform class's life.
-TransformChangeDispatch* GetTransformChangeDispatch();
+extern TransformChangeDispatch* g_TransformChangeDispatch;
+inline TransformChangeDispatch* GetTransformChangeDispatch()
+{
+    return g_TransformChangeDispatch;
+}
 
 // [SECTION] TransformHierarchyChangeDispatch
 class TransformHierarchyChangeDispatch

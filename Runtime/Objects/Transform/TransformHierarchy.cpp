@@ -21,7 +21,7 @@ namespace
     void CopyNode(const TransformHierarchy& source, int32_t from, TransformHierarchy& target, int32_t to,
                   uint32_t addedSystems, bool cloning)
     {
-        target.localTransforms[to] = source.localTransforms[from];
+        target.LocalTransforms()[to] = source.LocalTransforms()[from];
         target.transformType[to] = source.transformType[from];
         target.deepChildCount[to] = source.deepChildCount[from];
         target.transforms[to] = source.transforms[from];
@@ -50,9 +50,13 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity)
     if (capacity == 0)
         capacity = 1;
     TransformHierarchy* hierarchy = nullptr;
+    // The fields, then the entries at kTransformTRSOffset: CombinedAllocation lays entries
+    // out in the order they are added, each at the next multiple of its alignment.
+    static_assert(sizeof(TransformHierarchy) % alignof(TransformTRS) == 0, "the entries follow the fields unpadded");
+    TransformTRS* entries = nullptr;
     CombinedAllocation allocation;
-    allocation.Add(&hierarchy, 1, 16);
-    AddArray<TransformTRS>(allocation, offsetof(TransformHierarchy, localTransforms), capacity, 16);
+    allocation.Add(&hierarchy, 1, alignof(TransformHierarchy));
+    allocation.Add(&entries, capacity, alignof(TransformTRS));
     AddArray<int32_t>(allocation, offsetof(TransformHierarchy, parentIndices), capacity);
     AddArray<uint32_t>(allocation, offsetof(TransformHierarchy, deepChildCount), capacity);
     AddArray<uint32_t>(allocation, offsetof(TransformHierarchy, changeMessageBits), (capacity + 31) / 32);

@@ -49,7 +49,10 @@ struct alignas(16) TransformTRS
 static_assert(sizeof(TransformTRS) == 48, "three four-float vectors");
 
 // [SECTION] The store
-struct TransformHierarchy
+// The TRS entries directly follow these fields in the block, at a fixed offset: a node's
+// entry is found from the hierarchy's address and the slot alone, without a load of the
+// header, so reading a root or writing any node waits for one cache line, not two.
+struct alignas(16) TransformHierarchy
 {
     // What a write reads comes first, within one cache line.
     uint32_t capacity;
@@ -62,7 +65,6 @@ struct TransformHierarchy
     uint32_t positionSystems;            // the dispatcher's category masks, cached
     uint32_t rotationSystems;
     uint32_t scaleSystems;
-    TransformTRS* localTransforms;
     int32_t* parentIndices;              // -1 for the root
     uint32_t* deepChildCount;            // subtree size, the node included
     uint32_t* changeMessageBits;         // (capacity + 31) / 32 words: handles "OnTransformChanged"
@@ -74,6 +76,10 @@ struct TransformHierarchy
     uint32_t* transformType;             // scale classification of the node alone
     int32_t* nextIndices;                // chain links (used or free chain)
     int32_t* prevIndices;
+
+    // The TRS entries, one per slot.
+    TransformTRS* LocalTransforms();
+    const TransformTRS* LocalTransforms() const;
 
     // [SECTION] Creation
     // All slots free and chained in slot order; category masks copied from the dispatcher.
@@ -147,3 +153,16 @@ struct TransformHierarchy
     static bool SetWorldTRS(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position,
                             const Quaternionf& rotation, const Matrix3x3f& rotationAndScale);
 };
+
+// Where the TRS entries start: the first array after the fields (TransformHierarchy::Create).
+constexpr size_t kTransformTRSOffset = (sizeof(TransformHierarchy) + alignof(TransformTRS) - 1) & ~(alignof(TransformTRS) - 1);
+
+inline TransformTRS* TransformHierarchy::LocalTransforms()
+{
+    return reinterpret_cast<TransformTRS*>(reinterpret_cast<char*>(this) + kTransformTRSOffset);
+}
+
+inline const TransformTRS* TransformHierarchy::LocalTransforms() const
+{
+    return reinterpret_cast<const TransformTRS*>(reinterpret_cast<const char*>(this) + kTransformTRSOffset);
+}

@@ -6,6 +6,8 @@
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
+#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -31,15 +33,112 @@ namespace TransformMath
     // -1 below 0, else +1 (0 and -0 give +1).
     inline float SignBelowZero(float f) { return f < 0.0f ? -1.0f : 1.0f; }
 
+    // [SECTION] Four-float columns
+    // The rotation matrix of a unit quaternion as three columns (fourth lane 0): with
+    // x2 = 2x ..., xx = x·x2, xy = x·y2, wz = w·z2 ..., column 0 is (1 − (yy + zz), xy + wz,
+    // xz − wy), column 1 (xy − wz, 1 − (xx + zz), yz + wx), column 2 (xz + wy, yz − wx,
+    // 1 − (xx + yy)). Every lane is computed with the operations, in the order, of that
+    // scalar form, so results do not depend on which form a caller uses.
+    struct Columns3
+    {
+        __m128 c0, c1, c2;
+    };
+    // The 3x4 part of an affine matrix (fourth row 0 0 0 1), column by column.
+    struct Affine
+    {
+        __m128 c0, c1, c2, c3;
+    };
+
+    inline __m128 LoadVector3(const Vector3f& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
+    inline Vector3f StoreVector3(__m128 v)
+    {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v);
+        return Vector3f(f[0], f[1], f[2]);
+    }
+    // Lanes 0-2 kept, lane 3 +0.
+    inline __m128 ClearW(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))); }
+    template<int Lane>
+    inline __m128 Broadcast(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)); }
+
+    inline Columns3 RotationColumns(const Quaternionf& rotation)
+    {
+        const __m128 q = _mm_loadu_ps(&rotation.x);  // x y z w
+        const __m128 q2 = _mm_add_ps(q, q);          // 2x 2y 2z 2w (exactly q·2)
+        const __m128 squares = _mm_mul_ps(q, q2);    // xx yy zz
+        const __m128 xxy = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 1, 0, 0));
+        const __m128 yzz = _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 2, 2, 1));
+        const __m128 products = _mm_mul_ps(xxy, yzz);  // xy xz yz
+        const __m128 w = Broadcast<3>(q);
+        const __m128 wzyx = _mm_mul_ps(w, _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 0, 1, 2)));  // wz wy wx
+        const __m128 sums = _mm_add_ps(products, wzyx);        // xy+wz xz+wy yz+wx
+        const __m128 differences = _mm_sub_ps(products, wzyx); // xy-wz xz-wy yz-wx
+        // yy+zz, xx+zz, xx+yy
+        const __m128 first = _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 0, 0, 1));
+        const __m128 second = _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 1, 2, 2));
+        const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(first, second));
+        // Columns from (d0 d1 d2), (s0 s1 s2), (e0 e1 e2): (d0 s0 e1), (e0 d1 s2), (s1 e2 d2).
+        const __m128 d0s0 = _mm_unpacklo_ps(diagonal, sums);      // d0 s0 d1 s1
+        const __m128 e1 = _mm_shuffle_ps(differences, differences, _MM_SHUFFLE(1, 1, 1, 1));
+        Columns3 r;
+        r.c0 = ClearW(_mm_shuffle_ps(d0s0, e1, _MM_SHUFFLE(0, 0, 1, 0)));                 // d0 s0 e1
+        const __m128 e0d1 = _mm_shuffle_ps(differences, diagonal, _MM_SHUFFLE(1, 1, 0, 0)); // e0 e0 d1 d1
+        r.c1 = ClearW(_mm_shuffle_ps(e0d1, sums, _MM_SHUFFLE(2, 2, 2, 0)));               // e0 d1 s2
+        const __m128 s1e2 = _mm_shuffle_ps(sums, differences, _MM_SHUFFLE(2, 2, 1, 1));    // s1 s1 e2 e2
+        r.c2 = ClearW(_mm_shuffle_ps(s1e2, diagonal, _MM_SHUFFLE(2, 2, 2, 0)));           // s1 e2 d2
+        return r;
+    }
+
+    // c0·v.x + c1·v.y + c2·v.z, summed left to right.
+    inline __m128 MultiplyColumns(const Columns3& m, __m128 v)
+    {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c0, Broadcast<0>(v)), _mm_mul_ps(m.c1, Broadcast<1>(v))),
+                          _mm_mul_ps(m.c2, Broadcast<2>(v)));
+    }
+
+    // T·R·S of one level.
+    inline Affine LevelAffine(const Vector3f& t, const Quaternionf& q, const Vector3f& s)
+    {
+        const Columns3 r = RotationColumns(q);
+        Affine m;
+        m.c0 = _mm_mul_ps(r.c0, _mm_set1_ps(s.x));
+        m.c1 = _mm_mul_ps(r.c1, _mm_set1_ps(s.y));
+        m.c2 = _mm_mul_ps(r.c2, _mm_set1_ps(s.z));
+        m.c0 = ClearW(m.c0);
+        m.c1 = ClearW(m.c1);
+        m.c2 = ClearW(m.c2);
+        m.c3 = _mm_setr_ps(t.x, t.y, t.z, 1.0f);
+        return m;
+    }
+
+    // a · b for affine matrices.
+    inline Affine MultiplyAffine(const Affine& a, const Affine& b)
+    {
+        const Columns3 left{a.c0, a.c1, a.c2};
+        Affine r;
+        r.c0 = ClearW(MultiplyColumns(left, b.c0));
+        r.c1 = ClearW(MultiplyColumns(left, b.c1));
+        r.c2 = ClearW(MultiplyColumns(left, b.c2));
+        r.c3 = _mm_add_ps(MultiplyColumns(left, b.c3), a.c3);  // lane 3: 0 + 1
+        return r;
+    }
+
+    inline void StoreAffine(const Affine& a, Matrix4x4f& m)
+    {
+        _mm_storeu_ps(m.m_Data + 0, a.c0);
+        _mm_storeu_ps(m.m_Data + 4, a.c1);
+        _mm_storeu_ps(m.m_Data + 8, a.c2);
+        _mm_storeu_ps(m.m_Data + 12, a.c3);
+    }
+    inline Affine LoadAffine(const Matrix4x4f& m)
+    {
+        return Affine{_mm_loadu_ps(m.m_Data + 0), _mm_loadu_ps(m.m_Data + 4), _mm_loadu_ps(m.m_Data + 8),
+                      _mm_loadu_ps(m.m_Data + 12)};
+    }
+
     inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
     {
-        const float x = q.x * 2.0f, y = q.y * 2.0f, z = q.z * 2.0f;
-        const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
-        const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
-        const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
-        return Vector3f((1.0f - (yy + zz)) * v.x + (xy - wz) * v.y + (xz + wy) * v.z,
-                        (xy + wz) * v.x + (1.0f - (xx + zz)) * v.y + (yz - wx) * v.z,
-                        (xz - wy) * v.x + (yz + wx) * v.y + (1.0f - (xx + yy)) * v.z);
+        return StoreVector3(MultiplyColumns(RotationColumns(q), LoadVector3(v)));
     }
     // By the inverse of a unit quaternion.
     inline Vector3f InverseRotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
@@ -75,9 +174,14 @@ namespace TransformMath
     }
 
     // [SECTION] One level applied to a point / a matrix
+    // On a point held in four lanes: T + R·(S ∘ p).
+    inline __m128 ApplyLevel(const Vector3f& t, const Quaternionf& r, const Vector3f& s, __m128 p)
+    {
+        return _mm_add_ps(LoadVector3(t), MultiplyColumns(RotationColumns(r), _mm_mul_ps(LoadVector3(s), p)));
+    }
     inline Vector3f ApplyLevel(const Vector3f& t, const Quaternionf& r, const Vector3f& s, const Vector3f& p)
     {
-        return t + RotateVectorByQuat(r, Scale(s, p));
+        return StoreVector3(ApplyLevel(t, r, s, LoadVector3(p)));
     }
     // (R^T (p - T)) ⊘ S'
     inline Vector3f ApplyLevelInverse(const Vector3f& t, const Quaternionf& r, const Vector3f& s, const Vector3f& p)
@@ -88,49 +192,13 @@ namespace TransformMath
     // The 3x4 part of T·R·S, column-major; the fourth row (0, 0, 0, 1).
     inline void SetTRS(const Vector3f& t, const Quaternionf& q, const Vector3f& s, Matrix4x4f& m)
     {
-        const float x = q.x * 2.0f, y = q.y * 2.0f, z = q.z * 2.0f;
-        const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
-        const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
-        const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
-        float* d = m.m_Data;
-        d[0] = (1.0f - (yy + zz)) * s.x;
-        d[1] = (xy + wz) * s.x;
-        d[2] = (xz - wy) * s.x;
-        d[3] = 0.0f;
-        d[4] = (xy - wz) * s.y;
-        d[5] = (1.0f - (xx + zz)) * s.y;
-        d[6] = (yz + wx) * s.y;
-        d[7] = 0.0f;
-        d[8] = (xz + wy) * s.z;
-        d[9] = (yz - wx) * s.z;
-        d[10] = (1.0f - (xx + yy)) * s.z;
-        d[11] = 0.0f;
-        d[12] = t.x;
-        d[13] = t.y;
-        d[14] = t.z;
-        d[15] = 1.0f;
+        StoreAffine(LevelAffine(t, q, s), m);
     }
 
     // out = a * b for affine matrices (bottom rows taken as 0 0 0 1); out may alias b.
     inline void AffineMultiply(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
     {
-        const float* A = a.m_Data;
-        const float* B = b.m_Data;
-        float r[16];
-        for (int c = 0; c < 3; ++c)
-        {
-            const float b0 = B[c * 4 + 0], b1 = B[c * 4 + 1], b2 = B[c * 4 + 2];
-            r[c * 4 + 0] = A[0] * b0 + A[4] * b1 + A[8] * b2;
-            r[c * 4 + 1] = A[1] * b0 + A[5] * b1 + A[9] * b2;
-            r[c * 4 + 2] = A[2] * b0 + A[6] * b1 + A[10] * b2;
-            r[c * 4 + 3] = 0.0f;
-        }
-        const float t0 = B[12], t1 = B[13], t2 = B[14];
-        r[12] = A[0] * t0 + A[4] * t1 + A[8] * t2 + A[12];
-        r[13] = A[1] * t0 + A[5] * t1 + A[9] * t2 + A[13];
-        r[14] = A[2] * t0 + A[6] * t1 + A[10] * t2 + A[14];
-        r[15] = 1.0f;
-        memcpy(out.m_Data, r, sizeof(r));
+        StoreAffine(MultiplyAffine(LoadAffine(a), LoadAffine(b)), out);
     }
 
     // S'^-1 · R^T · translation(-T), the inverse of one level.

@@ -67,66 +67,74 @@ namespace
         return slot == 0 ? -1 : hierarchy.parentIndices[slot];
     }
 
-    Vector3f ApplyAncestors(const TransformHierarchy& hierarchy, int32_t slot, Vector3f p)
+    Vector3f ApplyAncestors(const TransformHierarchy& hierarchy, int32_t slot, Vector3f point)
     {
-        for (int32_t a = ParentOf(hierarchy, slot); a != -1; a = hierarchy.parentIndices[a])
+        int32_t a = ParentOf(hierarchy, slot);
+        if (a == -1)
+            return point;
+        const TransformTRS* entries = hierarchy.LocalTransforms();
+        __m128 p = LoadVector3(point);
+        for (; a != -1; a = hierarchy.parentIndices[a])
         {
-            const TransformTRS& e = hierarchy.localTransforms[a];
+            const TransformTRS& e = entries[a];
             p = ApplyLevel(e.t, e.q, e.s, p);
         }
-        return p;
+        return StoreVector3(p);
     }
 
     Vector3f CalculatePosition(const TransformHierarchy& hierarchy, int32_t slot)
     {
-        return ApplyAncestors(hierarchy, slot, hierarchy.localTransforms[slot].t);
+        return ApplyAncestors(hierarchy, slot, hierarchy.LocalTransforms()[slot].t);
     }
 
     Quaternionf CalculateRotation(const TransformHierarchy& hierarchy, int32_t slot)
     {
-        Quaternionf q = hierarchy.localTransforms[slot].q;
+        Quaternionf q = hierarchy.LocalTransforms()[slot].q;
         for (int32_t a = ParentOf(hierarchy, slot); a != -1; a = hierarchy.parentIndices[a])
         {
-            const TransformTRS& e = hierarchy.localTransforms[a];
+            const TransformTRS& e = hierarchy.LocalTransforms()[a];
             q = e.q * FlipBySign(q, e.s);
         }
         return q;
     }
 
-    void CalculatePositionAndRotation(const TransformHierarchy& hierarchy, int32_t slot, Vector3f& p, Quaternionf& q)
+    void CalculatePositionAndRotation(const TransformHierarchy& hierarchy, int32_t slot, Vector3f& position, Quaternionf& q)
     {
-        p = hierarchy.localTransforms[slot].t;
-        q = hierarchy.localTransforms[slot].q;
+        const TransformTRS* entries = hierarchy.LocalTransforms();
+        __m128 p = LoadVector3(entries[slot].t);
+        q = entries[slot].q;
         for (int32_t a = ParentOf(hierarchy, slot); a != -1; a = hierarchy.parentIndices[a])
         {
-            const TransformTRS& e = hierarchy.localTransforms[a];
+            const TransformTRS& e = entries[a];
             p = ApplyLevel(e.t, e.q, e.s, p);
             q = e.q * FlipBySign(q, e.s);
         }
+        position = StoreVector3(p);
     }
 
+    // The running product stays in registers: M = TRS(A)·M level by level.
     void CalculateLocalToWorld(const TransformHierarchy& hierarchy, int32_t slot, Matrix4x4f& out)
     {
-        const TransformTRS& node = hierarchy.localTransforms[slot];
-        SetTRS(node.t, node.q, node.s, out);
-        Matrix4x4f level;
+        const TransformTRS* entries = hierarchy.LocalTransforms();
+        const TransformTRS& node = entries[slot];
+        Affine m = LevelAffine(node.t, node.q, node.s);
         for (int32_t a = ParentOf(hierarchy, slot); a != -1; a = hierarchy.parentIndices[a])
         {
-            const TransformTRS& e = hierarchy.localTransforms[a];
-            SetTRS(e.t, e.q, e.s, level);
-            AffineMultiply(level, out, out);
+            const TransformTRS& e = entries[a];
+            m = MultiplyAffine(LevelAffine(e.t, e.q, e.s), m);
         }
+        StoreAffine(m, out);
     }
 
     Matrix4x4f CalculateWorldToLocal(const TransformHierarchy& hierarchy, int32_t slot)
     {
         Matrix4x4f m;
-        const TransformTRS& node = hierarchy.localTransforms[slot];
+        const TransformTRS& node = hierarchy.LocalTransforms()[slot];
         SetInverseTRS(node.t, node.q, node.s, m);
         Matrix4x4f level;
         for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
         {
-            const TransformTRS& e = hierarchy.localTransforms[a];
+            const TransformTRS& e = hierarchy.LocalTransforms()[a];
             SetInverseTRS(e.t, e.q, e.s, level);
             AffineMultiply(m, level, m);
         }
@@ -136,12 +144,12 @@ namespace
     Matrix3x3f CalculateWorldRotationAndScale(const TransformHierarchy& hierarchy, int32_t slot)
     {
         Matrix3x3f w;
-        const TransformTRS& node = hierarchy.localTransforms[slot];
+        const TransformTRS& node = hierarchy.LocalTransforms()[slot];
         SetRotationScale3x3(node.q, node.s, w);
         Matrix3x3f level;
         for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
         {
-            const TransformTRS& e = hierarchy.localTransforms[a];
+            const TransformTRS& e = hierarchy.LocalTransforms()[a];
             SetRotationScale3x3(e.q, e.s, level);
             Multiply3x3(level, w, w);
         }
@@ -163,13 +171,25 @@ namespace
 
     // [SECTION] Stores: exact float comparison of the prepared value; equal values are
     // left as they are.
-    bool StorePosition(TransformTRS& entry, const Vector3f& p)
+    // A new value is read one float at a time (volatile, so that the compiler does not
+    // merge the loads): however the caller stored it, each load then takes its bytes from a
+    // single store instead of waiting for the stores to reach the cache.
+    Vector3f LoadByFloats(const Vector3f& v)
     {
-        if (entry.t.x == p.x && entry.t.y == p.y && entry.t.z == p.z)
+        const volatile float* in = &v.x;
+        return Vector3f(in[0], in[1], in[2]);
+    }
+    bool StoreVector(Vector3f& stored, const Vector3f& value)
+    {
+        const Vector3f v = LoadByFloats(value);
+        if (stored.x == v.x && stored.y == v.y && stored.z == v.z)
             return false;
-        entry.t = p;
+        stored.x = v.x;
+        stored.y = v.y;
+        stored.z = v.z;
         return true;
     }
+    bool StorePosition(TransformTRS& entry, const Vector3f& p) { return StoreVector(entry.t, p); }
     bool StoreRotation(TransformTRS& entry, const Quaternionf& q)
     {
         if (entry.q.x == q.x && entry.q.y == q.y && entry.q.z == q.z && entry.q.w == q.w)
@@ -179,11 +199,10 @@ namespace
     }
     bool StoreScale(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& s)
     {
-        TransformTRS& entry = hierarchy.localTransforms[slot];
-        if (entry.s.x == s.x && entry.s.y == s.y && entry.s.z == s.z)
+        TransformTRS& entry = hierarchy.LocalTransforms()[slot];
+        if (!StoreVector(entry.s, s))
             return false;
-        entry.s = s;
-        hierarchy.transformType[slot] = Transform::ComputeTransformType(s);
+        hierarchy.transformType[slot] = Transform::ComputeTransformType(entry.s);
         return true;
     }
 
@@ -194,15 +213,21 @@ namespace
     // Notifying: mark, send, queue.
     // The tests in front repeat the callees' own early answers, so that the common write
     // (tree marked already, nobody to tell, queued already or nothing to queue) calls nothing.
-    void Notify(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flags)
+    // Every call of the inline part below is a tail call, so that a write keeps no
+    // registers across calls and needs no stack frame.
+    __attribute__((noinline)) void MarkSendAndQueue(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flags)
     {
-        if ((systems & ~hierarchy.markedSystems) != 0)
-            TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
-        if (hierarchy.changeMessageCount != 0 || hierarchy.deferredFlags != 0)
-            TransformHierarchy::SendTransformChanged(hierarchy, slot, flags);
-        if (hierarchy.queueIndex == -1 && hierarchy.combinedSystemChanged != 0)
-            if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
-                dispatch->QueueHierarchy(hierarchy);
+        TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
+        TransformHierarchy::SendTransformChanged(hierarchy, slot, flags);
+        if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+            dispatch->QueueHierarchy(hierarchy);
+    }
+    __attribute__((always_inline)) inline void Notify(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flags)
+    {
+        if (__builtin_expect(((systems & ~hierarchy.markedSystems) | hierarchy.changeMessageCount | hierarchy.deferredFlags) != 0, 0))
+            return MarkSendAndQueue(hierarchy, slot, systems, flags);
+        if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+            dispatch->QueueHierarchy(hierarchy);
     }
     // Deferred: mark and leave the flag in the node's byte.
     void Defer(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flag)
@@ -231,7 +256,7 @@ Quaternionf TransformHierarchy::WorldToLocalRotation(const TransformHierarchy& h
     RootDownChain chain(hierarchy, parentSlot);
     for (int i = 0; i < chain.Count(); ++i)
     {
-        const TransformTRS& e = hierarchy.localTransforms[chain[i]];
+        const TransformTRS& e = hierarchy.LocalTransforms()[chain[i]];
         rotation = FlipBySign(Conjugate(e.q) * rotation, e.s);
     }
     return rotation;
@@ -244,7 +269,7 @@ Vector3f TransformHierarchy::WorldToLocalPoint(const TransformHierarchy& hierarc
     RootDownChain chain(hierarchy, parentSlot);
     for (int i = 0; i < chain.Count(); ++i)
     {
-        const TransformTRS& e = hierarchy.localTransforms[chain[i]];
+        const TransformTRS& e = hierarchy.LocalTransforms()[chain[i]];
         point = ApplyLevelInverse(e.t, e.q, e.s, point);
     }
     return point;
@@ -258,7 +283,7 @@ void TransformHierarchy::WorldToLocalPositionAndRotation(const TransformHierarch
     RootDownChain chain(hierarchy, parentSlot);
     for (int i = 0; i < chain.Count(); ++i)
     {
-        const TransformTRS& e = hierarchy.localTransforms[chain[i]];
+        const TransformTRS& e = hierarchy.LocalTransforms()[chain[i]];
         position = ApplyLevelInverse(e.t, e.q, e.s, position);
         rotation = FlipBySign(Conjugate(e.q) * rotation, e.s);
     }
@@ -272,7 +297,7 @@ bool TransformHierarchy::SetWorldTRS(TransformHierarchy& hierarchy, int32_t slot
     Quaternionf q = rotation;
     WorldToLocalPositionAndRotation(hierarchy, parent, p, q);
     q = NormalizeSafe(q);
-    TransformTRS& entry = hierarchy.localTransforms[slot];
+    TransformTRS& entry = hierarchy.LocalTransforms()[slot];
     const bool positionChanged = StorePosition(entry, p);
     const bool rotationChanged = StoreRotation(entry, q);
     if (positionChanged || rotationChanged)
@@ -283,7 +308,7 @@ bool TransformHierarchy::SetWorldTRS(TransformHierarchy& hierarchy, int32_t slot
     Matrix3x3f level;
     for (int32_t a = parent; a != -1; a = hierarchy.parentIndices[a])
     {
-        const TransformTRS& e = hierarchy.localTransforms[a];
+        const TransformTRS& e = hierarchy.LocalTransforms()[a];
         SetInverseRotationScale3x3(e.q, e.s, level);
         Multiply3x3(parentInverse, level, parentInverse);
     }
@@ -359,19 +384,19 @@ uint32_t Transform::GetTransformType(const TransformHierarchyHandle& handle)
 Vector3f Transform::GetLocalPosition() const
 {
     MORVA_TRANSFORM_NODE_OR(m_LocalPosition);
-    return hierarchy.localTransforms[slot].t;
+    return hierarchy.LocalTransforms()[slot].t;
 }
 
 Quaternionf Transform::GetLocalRotation() const
 {
     MORVA_TRANSFORM_NODE_OR(m_LocalRotation);
-    return hierarchy.localTransforms[slot].q;
+    return hierarchy.LocalTransforms()[slot].q;
 }
 
 Vector3f Transform::GetLocalScale() const
 {
     MORVA_TRANSFORM_NODE_OR(m_LocalScale);
-    return hierarchy.localTransforms[slot].s;
+    return hierarchy.LocalTransforms()[slot].s;
 }
 
 Vector3f Transform::GetPosition() const
@@ -485,7 +510,7 @@ uint32_t Transform::GetTransformType() const
 Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
     MORVA_TRANSFORM_NODE_OR(ApplyLevel(m_LocalPosition, m_LocalRotation, m_LocalScale, point));
-    const TransformTRS& e = hierarchy.localTransforms[slot];
+    const TransformTRS& e = hierarchy.LocalTransforms()[slot];
     return ApplyAncestors(hierarchy, slot, ApplyLevel(e.t, e.q, e.s, point));
 }
 
@@ -496,7 +521,7 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
     Vector3f p = point;
     for (int i = 0; i < chain.Count(); ++i)
     {
-        const TransformTRS& e = hierarchy.localTransforms[chain[i]];
+        const TransformTRS& e = hierarchy.LocalTransforms()[chain[i]];
         p = ApplyLevelInverse(e.t, e.q, e.s, p);
     }
     return p;
@@ -505,10 +530,10 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
 Vector3f Transform::TransformDirection(const Vector3f& direction) const
 {
     MORVA_TRANSFORM_NODE_OR(RotateVectorByQuat(m_LocalRotation, direction));
-    Vector3f d = RotateVectorByQuat(hierarchy.localTransforms[slot].q, direction);
+    Vector3f d = RotateVectorByQuat(hierarchy.LocalTransforms()[slot].q, direction);
     for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
     {
-        const TransformTRS& e = hierarchy.localTransforms[a];
+        const TransformTRS& e = hierarchy.LocalTransforms()[a];
         d = RotateVectorByQuat(e.q, Vector3f(d.x * SignBelowZero(e.s.x), d.y * SignBelowZero(e.s.y), d.z * SignBelowZero(e.s.z)));
     }
     return d;
@@ -521,21 +546,21 @@ Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
     Vector3f d = direction;
     for (int i = 0; i + 1 < chain.Count(); ++i)
     {
-        const TransformTRS& e = hierarchy.localTransforms[chain[i]];
+        const TransformTRS& e = hierarchy.LocalTransforms()[chain[i]];
         const Vector3f r = InverseRotateVectorByQuat(e.q, d);
         d = Vector3f(r.x * SignBelowZero(e.s.x), r.y * SignBelowZero(e.s.y), r.z * SignBelowZero(e.s.z));
     }
-    return InverseRotateVectorByQuat(hierarchy.localTransforms[slot].q, d);
+    return InverseRotateVectorByQuat(hierarchy.LocalTransforms()[slot].q, d);
 }
 
 Vector3f Transform::TransformVector(const Vector3f& vector) const
 {
     MORVA_TRANSFORM_NODE_OR(RotateVectorByQuat(m_LocalRotation, Scale(m_LocalScale, vector)));
-    const TransformTRS& node = hierarchy.localTransforms[slot];
+    const TransformTRS& node = hierarchy.LocalTransforms()[slot];
     Vector3f v = RotateVectorByQuat(node.q, Scale(node.s, vector));
     for (int32_t a = hierarchy.parentIndices[slot]; a != -1; a = hierarchy.parentIndices[a])
     {
-        const TransformTRS& e = hierarchy.localTransforms[a];
+        const TransformTRS& e = hierarchy.LocalTransforms()[a];
         v = RotateVectorByQuat(e.q, Scale(e.s, v));
     }
     return v;
@@ -545,7 +570,7 @@ Vector3f Transform::TransformVector(const Vector3f& vector) const
 void Transform::SetLocalPosition(const Vector3f& position)
 {
     MORVA_TRANSFORM_NODE_OR();
-    if (StorePosition(hierarchy.localTransforms[slot], position))
+    if (StorePosition(hierarchy.LocalTransforms()[slot], position))
         Notify(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
 }
 
@@ -553,14 +578,14 @@ void Transform::SetPosition(const Vector3f& position)
 {
     MORVA_TRANSFORM_NODE_OR();
     const Vector3f local = TransformHierarchy::WorldToLocalPoint(hierarchy, hierarchy.parentIndices[slot], position);
-    if (StorePosition(hierarchy.localTransforms[slot], local))
+    if (StorePosition(hierarchy.LocalTransforms()[slot], local))
         Notify(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
     MORVA_TRANSFORM_NODE_OR();
-    if (StoreRotation(hierarchy.localTransforms[slot], NormalizeSafe(rotation)))
+    if (StoreRotation(hierarchy.LocalTransforms()[slot], NormalizeSafe(rotation)))
         Notify(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
 }
 
@@ -568,7 +593,7 @@ void Transform::SetRotation(const Quaternionf& rotation)
 {
     MORVA_TRANSFORM_NODE_OR();
     const Quaternionf local = TransformHierarchy::WorldToLocalRotation(hierarchy, hierarchy.parentIndices[slot], rotation);
-    if (StoreRotation(hierarchy.localTransforms[slot], NormalizeSafe(local)))
+    if (StoreRotation(hierarchy.LocalTransforms()[slot], NormalizeSafe(local)))
         Notify(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
 }
 
@@ -600,7 +625,7 @@ void Transform::RotateAround(const Vector3f& worldAxis, float radians)
     }
     const Quaternionf world = rotation * CalculateRotation(hierarchy, slot);
     const Quaternionf local = TransformHierarchy::WorldToLocalRotation(hierarchy, hierarchy.parentIndices[slot], world);
-    if (StoreRotation(hierarchy.localTransforms[slot], NormalizeSafe(local)))
+    if (StoreRotation(hierarchy.LocalTransforms()[slot], NormalizeSafe(local)))
         Notify(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
 }
 
@@ -617,7 +642,7 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     Vector3f p = position;
     Quaternionf q = rotation;
     TransformHierarchy::WorldToLocalPositionAndRotation(hierarchy, hierarchy.parentIndices[slot], p, q);
-    TransformTRS& entry = hierarchy.localTransforms[slot];
+    TransformTRS& entry = hierarchy.LocalTransforms()[slot];
     const bool positionChanged = StorePosition(entry, p);
     const bool rotationChanged = StoreRotation(entry, NormalizeSafe(q));
     if (positionChanged || rotationChanged)
@@ -628,7 +653,7 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
 void Transform::SetLocalPositionRotationAndScale(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
     MORVA_TRANSFORM_NODE_OR();
-    TransformTRS& entry = hierarchy.localTransforms[slot];
+    TransformTRS& entry = hierarchy.LocalTransforms()[slot];
     const bool positionChanged = StorePosition(entry, position);
     const bool rotationChanged = StoreRotation(entry, NormalizeSafe(rotation));
     const bool scaleChanged = StoreScale(hierarchy, slot, scale);
@@ -650,14 +675,14 @@ void Transform::MoveLocalPointToWorldPosition(const Vector3f& localPoint, const 
 void Transform::SetLocalPositionDeferred(const Vector3f& position)
 {
     MORVA_TRANSFORM_NODE_OR();
-    if (StorePosition(hierarchy.localTransforms[slot], position))
+    if (StorePosition(hierarchy.LocalTransforms()[slot], position))
         Defer(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
 }
 
 void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
 {
     MORVA_TRANSFORM_NODE_OR();
-    if (StoreRotation(hierarchy.localTransforms[slot], NormalizeSafe(rotation)))
+    if (StoreRotation(hierarchy.LocalTransforms()[slot], NormalizeSafe(rotation)))
         Defer(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
 }
 
@@ -673,7 +698,7 @@ void Transform::SetPositionSilently(const Vector3f& position)
 {
     MORVA_TRANSFORM_NODE_OR();
     const Vector3f local = TransformHierarchy::WorldToLocalPoint(hierarchy, hierarchy.parentIndices[slot], position);
-    if (StorePosition(hierarchy.localTransforms[slot], local))
+    if (StorePosition(hierarchy.LocalTransforms()[slot], local))
         TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, PositionSystems(hierarchy));
 }
 
@@ -681,7 +706,7 @@ void Transform::SetRotationSilently(const Quaternionf& rotation)
 {
     MORVA_TRANSFORM_NODE_OR();
     const Quaternionf local = TransformHierarchy::WorldToLocalRotation(hierarchy, hierarchy.parentIndices[slot], rotation);
-    if (StoreRotation(hierarchy.localTransforms[slot], NormalizeSafe(local)))
+    if (StoreRotation(hierarchy.LocalTransforms()[slot], NormalizeSafe(local)))
         TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, RotationSystems(hierarchy));
 }
 
@@ -691,7 +716,7 @@ void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Q
     Vector3f p = position;
     Quaternionf q = rotation;
     TransformHierarchy::WorldToLocalPositionAndRotation(hierarchy, hierarchy.parentIndices[slot], p, q);
-    TransformTRS& entry = hierarchy.localTransforms[slot];
+    TransformTRS& entry = hierarchy.LocalTransforms()[slot];
     const bool positionChanged = StorePosition(entry, p);
     const bool rotationChanged = StoreRotation(entry, NormalizeSafe(q));
     if (positionChanged || rotationChanged)
