@@ -109,7 +109,6 @@ QUORAX_REGISTER(MPC::MessageSubscription, MorvaEngine::kImage)
     QUORAX_FIELD(messageCallback);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_MessageTypeId);
-    QUORAX_METHOD(set_MessageTypeId);
 }
 
 QUORAX_REGISTER(MPC::PlayerConnectionEvents, MorvaEngine::kImage)
@@ -129,7 +128,6 @@ QUORAX_REGISTER(MPC::PlayerConnection, MorvaEngine::kImage)
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(GetInstance, QUORAX_PRIVATE);
-    QUORAX_METHOD(get_instance);
     QUORAX_METHOD(get_events);
     QUORAX_METHOD(get_connectedPlayers);
     QUORAX_METHOD(ConnectedCallbackInternal, QUORAX_PRIVATE);

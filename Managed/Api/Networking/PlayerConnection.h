@@ -54,7 +54,6 @@ namespace MorvaEngine::Networking::PlayerConnection
         MessageSubscription();
         // messageTypeId parsed at every read (FormatException when malformed).
         System::Guid get_MessageTypeId();
-        void set_MessageTypeId(System::Guid value) { messageTypeId = value.ToString(); }
 
         Ref<System::String> messageTypeId;  // the message type as GUID text
         int32_t subscriberCount;
@@ -86,7 +85,6 @@ namespace MorvaEngine::Networking::PlayerConnection
 
         // The instance; made (CreateInstance, hide flags 61) when it counts as null.
         static Ref<PlayerConnection> GetInstance();
-        static Ref<PlayerConnection> get_instance() { return GetInstance(); }
 
         Ref<PlayerConnectionEvents> get_events() const { return events; }
         Ref<System::Collections::Generic::List<int32_t>> get_connectedPlayers() const { return connectedPlayers; }

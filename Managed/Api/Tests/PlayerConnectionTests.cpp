@@ -68,7 +68,7 @@ namespace
         Ref<MessageSubscription> Subscribe(const char* guid, Ref<Listener> listener)
         {
             Ref<MessageSubscription> s = New<MessageSubscription>();
-            s->set_MessageTypeId(System::Guid::Parse(Str(guid)));
+            s->messageTypeId = Str(guid);  // as a subscription's data holds it: parsed at every match
             s->messageCallback->AddListener(Events::MorvaAction<Ref<MessageArgs>>::Bind<&Listener::OnMessage>(listener));
             PlayerConnection::GetInstance()->get_events()->subscriptions->Add(s);
             return s;

@@ -267,6 +267,28 @@ TEST_F(WWWTest, InitialUrlsAreMadeAbsoluteOnTheLocalBase)
     EXPECT_EQ(Utf8(error->get_Message()), "Invalid URI: Invalid port specified.");
 }
 
+// What the engine's redirect handling does: find the resolver by its names in the engine
+// image and call it; a malformed location comes back as the call's exception.
+TEST_F(WWWTest, TheEngineFindsTheRedirectResolverByName)
+{
+    const QuoraxClass* utils = QuoraxClassFromName(QuoraxImageFromName("MorvaEngine.dll"), "MorvaEngineInternal", "WebRequestUtils");
+    ASSERT_NE(utils, nullptr);
+    const MethodInfo* redirectTo = QuoraxClassGetMethodFromName(utils, "RedirectTo", 2);
+    ASSERT_NE(redirectTo, nullptr);
+    Ref<System::String> base = Str("http://a/b/c/d;p?q");
+    Ref<System::String> location = Str("../g?y");
+    void* arguments[] = { base.GetObject(), location.GetObject() };
+    QuoraxObject* exception = nullptr;
+    QuoraxObject* result = QuoraxRuntimeInvoke(redirectTo, nullptr, arguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(Utf8(Ref<System::String>(reinterpret_cast<QuoraxString*>(result))), "http://a/b/g?y");
+    Ref<System::String> bad = Str("http://h:99999/");
+    void* badArguments[] = { base.GetObject(), bad.GetObject() };
+    QuoraxRuntimeInvoke(redirectTo, nullptr, badArguments, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_TRUE(As<System::UriFormatException>(Ref<System::Object>::FromObject(exception)).Get() != nullptr);
+}
+
 namespace
 {
     Ref<WWW> FreshWWW()

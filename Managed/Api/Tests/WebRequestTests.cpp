@@ -195,6 +195,38 @@ TEST_F(WebRequestTest, HandlerBodies)
               "Cannot create a data handler without payload data");
 }
 
+namespace
+{
+    // A handler of the game's own that only supplies its bytes: the base class makes the text.
+    class BodyHandler final : public DownloadHandler
+    {
+        QUORAX_CLASS(BodyHandler, "", "WebRequestTestBodyHandler", DownloadHandler)
+
+    public:
+        Ref<Bytes> body;
+
+    protected:
+        Ref<Bytes> GetData() override { return body; }
+    };
+}
+
+TEST_F(WebRequestTest, TheBaseHandlersTextIsItsDataAsUtf8AndNeverNull)
+{
+    Ref<BodyHandler> handler = New<BodyHandler>();
+    for (Ref<DownloadHandler::Bytes> empty : { Ref<DownloadHandler::Bytes>(), Array<uint8_t>::New(0) })
+    {
+        handler->body = empty;
+        Ref<System::String> text = handler->get_text();
+        ASSERT_TRUE(text.Get() != nullptr);
+        EXPECT_EQ(text->get_Length(), 0);
+    }
+    const std::string utf8 = "\xE4\xBD\xA0 \xC3\xA9";
+    handler->body = Array<uint8_t>::New((int32_t)utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i)
+        handler->body->at((int32_t)i) = (uint8_t)utf8[i];
+    EXPECT_EQ(Utf8(handler->get_text()), utf8);
+}
+
 TEST_F(WebRequestTest, ASentRequestRefusesEverySetter)
 {
     Ref<MorvaWebRequest> request = Request();
@@ -333,3 +365,5 @@ namespace
     };
     api_test::InternalCallBlock s_WebBlock(kWebRows);
 }
+
+QUORAX_REGISTER_TYPE(BodyHandler, "Assembly-CSharp.dll");

@@ -65,6 +65,33 @@ namespace MorvaEngine::EventSystems
         template<class T> static Ref<GameObject> GetEventHandler(Ref<GameObject> root);
 
     private:
+        // What a dispatch asks of a component's class, kept per handler type T: a class's
+        // bases and interfaces never change, so each class is looked at once. The key is the
+        // object's word 0, its class's C++ virtual table, which saves asking the object for
+        // its class; only arrays share one table between classes, and no array implements a
+        // handler interface or is a behaviour. A small table by address: a class that
+        // collides is looked at again. Main thread only.
+        enum ClassFact : uint8_t
+        {
+            kImplements = 1,  // implements T
+            kBehaviour = 2,   // derives from Behaviour
+        };
+        template<class T> struct FactTable
+        {
+            static constexpr uint32_t kSize = 64;
+            static inline const void* s_Keys[kSize];
+            static inline uint8_t s_Facts[kSize];
+        };
+        template<class T> static uint8_t FactsOf(const QuoraxObject* object)
+        {
+            const void* key = *reinterpret_cast<const void* const*>(object);
+            const uint32_t slot = (uint32_t)((uintptr_t)key >> 3) & (FactTable<T>::kSize - 1);
+            if (FactTable<T>::s_Keys[slot] == key)
+                return FactTable<T>::s_Facts[slot];
+            return LearnFacts<T>(object, key, slot);
+        }
+        template<class T> [[gnu::noinline]] static uint8_t LearnFacts(const QuoraxObject* object, const void* key, uint32_t slot);
+
         static void ClearList(Ref<HandlerList> list) { list->Clear(); }
         static Ref<UI::ObjectPool<HandlerList>> HandlerPool()
         {
@@ -94,13 +121,33 @@ namespace MorvaEngine::EventSystems
         return typed;
     }
 
+    template<class T> uint8_t ExecuteEvents::LearnFacts(const QuoraxObject* object, const void* key, uint32_t slot)
+    {
+        const QuoraxClass* klass = object->QuoraxGetClass();
+        uint8_t facts = 0;
+        if (QuoraxClassIsAssignableFrom(ClassOf<T>(), klass))
+            facts |= kImplements;
+        if (QuoraxClassHasParent(klass, ClassOf<Behaviour>()))
+            facts |= kBehaviour;
+        FactTable<T>::s_Facts[slot] = facts;
+        FactTable<T>::s_Keys[slot] = key;
+        return facts;
+    }
+
     template<class T> bool ExecuteEvents::ShouldSendToComponent(Ref<Component> component)
     {
-        if (As<T>(component).Get() == nullptr)
+        QuoraxObject* object = component.GetObject();
+        if (object == nullptr)
             return false;
-        Ref<Behaviour> behaviour = As<Behaviour>(component);
-        if (!Object::CompareObjects(behaviour, nullptr))
-            return behaviour->get_isActiveAndEnabled();
+        const uint8_t facts = FactsOf<T>(object);
+        if ((facts & kImplements) == 0)
+            return false;
+        if ((facts & kBehaviour) != 0)
+        {
+            Ref<Behaviour> behaviour = Ref<Behaviour>::FromObject(object);
+            if (!Object::CompareObjects(behaviour, nullptr))
+                return behaviour->get_isActiveAndEnabled();
+        }
         return true;
     }
 
@@ -131,14 +178,21 @@ namespace MorvaEngine::EventSystems
         GetEventList<T>(target, handlers);
         for (int32_t i = 0; i < handlers->get_Count(); ++i)
         {
+            Ref<IEventSystemHandler> entry = handlers->get_Item(i);
             Ref<T> handler;
             try
             {
-                handler = Cast<T>(handlers->get_Item(i));
+                // The class's facts answer the cast's type test; Cast itself raises the
+                // conversion error for anything else.
+                QuoraxObject* object = entry.GetObject();
+                if (object != nullptr && (FactsOf<T>(object) & kImplements) != 0)
+                    handler = Ref<T>::FromObject(object);
+                else
+                    handler = Cast<T>(entry);
             }
             catch (const QuoraxExceptionWrapper& w)
             {
-                LogHandlerMismatch(TypeOf<T>(), handlers->get_Item(i), w.Exception());
+                LogHandlerMismatch(TypeOf<T>(), entry, w.Exception());
                 continue;
             }
             try

@@ -164,7 +164,6 @@ namespace fake_engine
             RECORDED("MorvaEngine.Transform::INTERNAL_set_localRotation(MorvaEngine.Quaternion&)", void, Q, Rot),
             RECORDED("MorvaEngine.Transform::INTERNAL_get_localScale(MorvaEngine.Vector3&)", void, Q, V3),
             RECORDED("MorvaEngine.Transform::INTERNAL_set_localScale(MorvaEngine.Vector3&)", void, Q, V3),
-            RECORDED("MorvaEngine.Transform::get_parentInternal()", Q, Q),
             RECORDED("MorvaEngine.Transform::set_parentInternal(MorvaEngine.Transform)", void, Q, Q),
             RECORDED("MorvaEngine.Transform::SetParent(MorvaEngine.Transform,System.Boolean)", void, Q, Q, int32_t),
             RECORDED("MorvaEngine.Transform::INTERNAL_get_worldToLocalMatrix(MorvaEngine.Matrix4x4&)", void, Q, Matrix4x4*),

@@ -3,7 +3,8 @@
 // as the bindings would be, for the API's tests that have no engine behind them:
 //   - transforms, rect transforms, the rotation calls and the rect-transform utility are
 //     recorded (CallRecorder.h); a transform's children (get_childCount, GetChildCount,
-//     GetChild) are read from the fake scene (FakeEngine) and recorded too;
+//     GetChild) are read from the fake scene (FakeEngine) and recorded too, and its parent
+//     is left to the fake scene's own binding (the UI's event chain walks it);
 //   - the 3D and 2D ray queries record what they received (as text, vectors and filters
 //     spelled out component by component) and answer scripted hits;
 //   - ParticleSystem's Internal_Play records the system it started (its game object's name)
