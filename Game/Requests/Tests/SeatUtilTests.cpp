@@ -142,7 +142,16 @@ namespace
         for (const SeatCase& c : kCases)
         {
             SeatUtil::set_playerCount(c.players);
-            EXPECT_EQ(c.run(), c.expected) << c.what << " with " << c.players << " players";
+            std::string result;
+            try
+            {
+                result = c.run();
+            }
+            catch (const QuoraxExceptionWrapper& w)
+            {
+                result = "raised " + FullName(w.Exception()->QuoraxGetClass());
+            }
+            EXPECT_EQ(result, c.expected) << c.what << " with " << c.players << " players";
         }
     }
 
