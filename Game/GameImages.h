@@ -12,6 +12,7 @@ namespace game
     inline constexpr const char* kGameImage = "Assembly-CSharp.dll";  // the game's scripts
     inline constexpr const char* kPackImage = "GamePack.dll";         // message records and their helpers
     inline constexpr const char* kComDcImage = "nativeComDC.dll";     // the compressed-stream helper
+    inline constexpr const char* kBaseFunImage = "baseFun.dll";       // the shared base services (Common/baseFun)
 
     // Static classes: abstract and sealed, never instantiated.
     inline constexpr uint32_t kStaticClassFlags = kQuoraxClassAbstract | kQuoraxClassSealed;

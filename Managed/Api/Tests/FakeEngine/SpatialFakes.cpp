@@ -8,6 +8,7 @@
 #include "Managed/Api/Physics/Physics2D.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Runtime/Core/Math/Rotation.h"
 
 namespace fake_engine
 {
@@ -44,6 +45,23 @@ namespace fake_engine
             if (index < 0 || index >= (int32_t)children.size())
                 Throw(New<MorvaException>(QUORAX_STR("Transform child out of bounds")));
             return FakeEngine::WrapperOf(children[(size_t)index]->components[0]);
+        }
+
+        // [SECTION] Rotations
+        static void LookRotation(Vector3* forward, Vector3* upwards, Quaternion* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Quaternion::INTERNAL_CALL_LookRotation(MorvaEngine.Vector3&,MorvaEngine.Vector3&,"
+                                  "MorvaEngine.Quaternion&)",
+                                  forward, upwards, value);
+            if (F().lookRotationAnswer.has_value())
+            {
+                *value = *F().lookRotationAnswer;
+                return;
+            }
+            Quaternionf q(0.0f, 0.0f, 0.0f, 1.0f);
+            if (!LookRotationToQuaternion(Vector3f(forward->x, forward->y, forward->z), Vector3f(upwards->x, upwards->y, upwards->z), q))
+                q = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+            *value = Quaternion(q.x, q.y, q.z, q.w);
         }
 
         // [SECTION] Ray queries
@@ -212,8 +230,8 @@ namespace fake_engine
             // Rotations
             RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_AngleAxis(System.Single,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)", void,
                      float, V3, Rot),
-            RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_LookRotation(MorvaEngine.Vector3&,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
-                     void, V3, V3, Rot),
+            FAKE("MorvaEngine.Quaternion::INTERNAL_CALL_LookRotation(MorvaEngine.Vector3&,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
+                 LookRotation),
             RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_Inverse(MorvaEngine.Quaternion&,MorvaEngine.Quaternion&)", void, Rot, Rot),
             RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(MorvaEngine.Quaternion&,MorvaEngine.Vector3&)", void, Rot,
                      V3),
@@ -269,6 +287,7 @@ namespace fake_engine
         m_Hits2D.clear();
         m_AnswerTrue.clear();
         played.clear();
+        lookRotationAnswer.reset();
     }
 
     void SpatialFakes::AddHit(Vector3 point, Vector3 normal, float distance, Ref<MorvaEngine::Object> collider)

@@ -5,6 +5,8 @@
 //     recorded (CallRecorder.h); a transform's children (get_childCount, GetChildCount,
 //     GetChild) are read from the fake scene (FakeEngine) and recorded too, and its parent
 //     is left to the fake scene's own binding (the UI's event chain walks it);
+//   - LookRotation is recorded and answers the core math's look rotation (the identity where
+//     that has none), or the rotation a test scripted;
 //   - the 3D and 2D ray queries record what they received (as text, vectors and filters
 //     spelled out component by component) and answer scripted hits;
 //   - ParticleSystem's Internal_Play records the system it started (its game object's name)
@@ -16,6 +18,7 @@
 //   fakes.AddHit(point, normal, 2.0f, collider);       // 3D queries answer it
 //   Recorder().Last("MorvaEngine.Physics::INTERNAL_CALL_RaycastAll(...)")->args == "0, 0, 0, 0, 0, 1, inf, -5, 0"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,9 @@ namespace fake_engine
         // [SECTION] Scripted hits (the collider held through a strong handle; null: none)
         void AddHit(MorvaEngine::Vector3 point, MorvaEngine::Vector3 normal, float distance, Ref<MorvaEngine::Object> collider);
         void AddHit2D(MorvaEngine::Vector2 point, MorvaEngine::Vector2 normal, float fraction, Ref<MorvaEngine::Object> collider);
+
+        // [SECTION] Look rotations: what LookRotation answers instead of computing (until Reset).
+        std::optional<MorvaEngine::Quaternion> lookRotationAnswer;
 
         // [SECTION] Particles
         std::vector<std::string> played;  // the names of the started systems' game objects, in order

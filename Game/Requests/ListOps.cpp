@@ -1,0 +1,3 @@
+#include "Game/Requests/ListOps.h"
+
+QUORAX_REGISTER_TYPE(game::ListOps, game::kGameImage);
