@@ -46,17 +46,17 @@ namespace MorvaEngine
         // [SECTION] The null rule
         // Both null, or one null and the other's native object gone: equal; else identity.
         // Inline: every comparison of engine objects in managed code comes here.
+        // Ordered for the common case, two distinct live handles: one comparison of the two
+        // and one test that neither is null decide it, without reading either object.
         static bool CompareObjects(Ref<Object> lhs, Ref<Object> rhs)
         {
-            const bool lhsNull = lhs.Get() == nullptr;
-            const bool rhsNull = rhs.Get() == nullptr;
-            if (lhsNull && rhsNull)
-                return true;
-            if (rhsNull)
-                return !IsNativeAlive(lhs);
-            if (lhsNull)
-                return !IsNativeAlive(rhs);
-            return lhs.Get() == rhs.Get();
+            Object* const l = lhs.Get();
+            Object* const r = rhs.Get();
+            if (l == r)
+                return true;  // the same handle, or both null
+            if ((l != nullptr) & (r != nullptr))
+                return false;
+            return (l != nullptr ? l : r)->nativePtr == nullptr;
         }
         // The native object still exists; NullReferenceException for null.
         static bool IsNativeAlive(Ref<Object> o) { return o->nativePtr != nullptr; }

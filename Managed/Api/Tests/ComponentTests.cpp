@@ -200,7 +200,7 @@ TEST_F(ComponentTest, InParentNeverIncludesInactiveParents)
     EXPECT_EQ(1, chip->GetComponentsInParent(TypeOf<Seat>(), true)->get_Length());
 }
 
-TEST_F(ComponentTest, GenericGetComponentAnswersNullWhenAbsent)
+TEST_F(ComponentTest, GenericFormsAnswerNullWhenAbsentOrOfAnotherClass)
 {
     Ref<Chip> none = table->GetComponent<Chip>();
     EXPECT_EQ(nullptr, none.Get());
@@ -208,6 +208,12 @@ TEST_F(ComponentTest, GenericGetComponentAnswersNullWhenAbsent)
     EXPECT_TRUE(ReferenceEquals(seat, found));
     Ref<Chip> added = table->AddComponent<Chip>();
     EXPECT_TRUE(ReferenceEquals(added, table->GetComponent<Chip>()));
+
+    // The engine answering a component of another class: null, no cast error.
+    Ref<GameObject> other = Engine().CreateGameObject("Other");
+    Engine().addedComponentClass = ClassOf<Chip>();
+    EXPECT_EQ(nullptr, other->AddComponent<Seat>().Get());
+    EXPECT_TRUE(other->GetComponent<Chip>() != nullptr) << "the engine's answer was made";
 }
 
 TEST_F(ComponentTest, FastPathOnADestroyedReceiverRaisesWithAnEmptyMessage)

@@ -13,6 +13,7 @@
 #include "Managed/Api/Tests/FakeEngine/ModuleFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Managed/Api/Tests/FakeGui/FakeGui.h"
 #include "Managed/Api/Tests/InternalCallTable.h"
 
 using namespace api_test;
@@ -70,9 +71,11 @@ namespace
             fake_engine::ModuleFakes::Get().Install();
             fake_engine::SettingsFakes::Get().Install();
             fake_engine::SpatialFakes::Get().Install();
+            fake_gui::FakeGui::Get().Install();
         }
         void TearDown() override
         {
+            fake_gui::FakeGui::Get().Reset();
             fake_engine::SpatialFakes::Get().Reset();
             fake_engine::SettingsFakes::Get().Reset();
             fake_engine::ModuleFakes::Get().Reset();

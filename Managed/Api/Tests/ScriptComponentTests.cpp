@@ -11,6 +11,7 @@
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/InternalCallTable.h"
+#include "Platform/ClassLibrary/Iterator.h"
 
 using namespace api_test;
 using namespace MorvaEngine;
@@ -36,8 +37,8 @@ namespace
         Ref<Dealer> dealer;
     };
 
-    // A routine the engine would step; the recorder never does.
-    Ref<System::Collections::IEnumerator> Routine() { return New<WaitForRealtimeSeconds>(1.0f); }
+    // A routine the engine would step; the recorder never does. Making it calls nothing.
+    Ref<System::Collections::IEnumerator> Routine() { co_yield nullptr; }
 
     constexpr const char* kPrefix = "MorvaEngine.ManagedBehaviour::";
     std::string Call(const char* member) { return std::string(kPrefix) + member; }
@@ -77,7 +78,7 @@ TEST_F(ScriptComponentTest, CoroutineStartersPassTheRoutineOrANullArgument)
     dealer->StartCoroutine_Auto(routine);
     const std::string auto_ = Call("StartCoroutine_Auto_Internal(System.Collections.IEnumerator)");
     ASSERT_EQ(2u, Recorder().Count(auto_.c_str()));
-    EXPECT_EQ("<Dealer>, <WaitForRealtimeSeconds>", Recorder().Last(auto_.c_str())->args);
+    EXPECT_EQ("<Dealer>, <Iterator>", Recorder().Last(auto_.c_str())->args);
 
     const std::string byName = Call("StartCoroutine(System.String,System.Object)");
     dealer->StartCoroutine(QUORAX_STR("Shuffle"));
@@ -94,7 +95,7 @@ TEST_F(ScriptComponentTest, EachStopFormHasItsOwnCall)
     dealer->StopCoroutine(Ref<Coroutine>());
     dealer->StopAllCoroutines();
     EXPECT_EQ("<Dealer>, \"Shuffle\"", Recorder().Last(Call("StopCoroutine(System.String)").c_str())->args);
-    EXPECT_EQ("<Dealer>, <WaitForRealtimeSeconds>",
+    EXPECT_EQ("<Dealer>, <Iterator>",
               Recorder().Last(Call("StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)").c_str())->args);
     EXPECT_EQ("<Dealer>, null", Recorder().Last(Call("StopCoroutine_Auto(MorvaEngine.Coroutine)").c_str())->args);
     EXPECT_EQ(1u, Recorder().Count(Call("StopAllCoroutines()").c_str()));

@@ -320,6 +320,9 @@ namespace
         { "MorvaEngine.Physics2D.GetRayIntersectionAll(Ray,Single,Int32)", [] { Physics2D::GetRayIntersectionAll(kRay, 1.0f, 1); } },
         { "MorvaEngine.Physics2D.GetRayIntersectionAll(Ray,Single)", [] { Physics2D::GetRayIntersectionAll(kRay, 1.0f); } },
         { "MorvaEngine.Physics2D.GetRayIntersectionAll(Ray)", [] { Physics2D::GetRayIntersectionAll(kRay); } },
+        { "MorvaEngine.Physics2D.get_queriesHitTriggers()", [] { Physics2D::get_queriesHitTriggers(); } },
+        { "MorvaEngine.Physics2D.GetColliderFromInstanceID(Int32)", [] { Physics2D::GetColliderFromInstanceID(4); } },
+        { "MorvaEngine.Physics2D.GetRigidbodyFromInstanceID(Int32)", [] { Physics2D::GetRigidbodyFromInstanceID(4); } },
         { "MorvaEngine.ParticleSystem.Play(Boolean)",
           [] { Cast<ParticleSystem>(FakeEngine::Get().AddComponent(FakeEngine::Get().CreateGameObject("Smoke"), ClassOf<ParticleSystem>()))->Play(false); } },
     };

@@ -81,6 +81,7 @@ namespace
             EXPECT_TRUE(up >= 0 && up < 10) << up;
             const int32_t down = RandomBindings::RandomRangeInt(10, 0);
             EXPECT_TRUE(down > 0 && down <= 10) << down;
+            EXPECT_EQ(RandomBindings::RandomRangeInt(0, 1), 0) << "a range of one value";
             sawTen |= down == 10;
         }
         EXPECT_TRUE(sawTen);

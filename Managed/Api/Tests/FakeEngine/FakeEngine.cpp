@@ -380,7 +380,7 @@ namespace fake_engine
                 ErrorString("AddComponent asking for a null type");
                 return nullptr;
             }
-            return FakeEngine::WrapperOf(E().MakeComponent(go, klass, nullptr));
+            return FakeEngine::WrapperOf(E().MakeComponent(go, E().addedComponentClass != nullptr ? E().addedComponentClass : klass, nullptr));
         }
         static QuoraxObject* GameObjectGetComponent(QuoraxObject* self, QuoraxObject* type)
         {
@@ -565,12 +565,36 @@ namespace fake_engine
             Recorder().Call<void>("MorvaEngine.Screen::get_height()");
             return E().screenHeight;
         }
-        static float DeltaTime() { return E().deltaTime; }
-        static float Realtime() { return E().realtimeSinceStartup; }
-        static float GameTime() { return E().time; }
-        static float UnscaledTime() { return E().unscaledTime; }
-        static float UnscaledDeltaTime() { return E().unscaledDeltaTime; }
-        static void SetTimeScale(float value) { E().timeScale = value; }
+        static float DeltaTime()
+        {
+            Recorder().Call<void>("MorvaEngine.Time::get_deltaTime()");
+            return E().deltaTime;
+        }
+        static float Realtime()
+        {
+            Recorder().Call<void>("MorvaEngine.Time::get_realtimeSinceStartup()");
+            return E().realtimeSinceStartup;
+        }
+        static float GameTime()
+        {
+            Recorder().Call<void>("MorvaEngine.Time::get_time()");
+            return E().time;
+        }
+        static float UnscaledTime()
+        {
+            Recorder().Call<void>("MorvaEngine.Time::get_unscaledTime()");
+            return E().unscaledTime;
+        }
+        static float UnscaledDeltaTime()
+        {
+            Recorder().Call<void>("MorvaEngine.Time::get_unscaledDeltaTime()");
+            return E().unscaledDeltaTime;
+        }
+        static void SetTimeScale(float value)
+        {
+            Recorder().Call<void>("MorvaEngine.Time::set_timeScale(System.Single)", value);
+            E().timeScale = value;
+        }
         static int32_t PropertyToID(QuoraxObject* name)
         {
             static std::vector<std::string> s_Names;  // native strings only

@@ -105,6 +105,9 @@ namespace fake_engine
         std::vector<ComponentQuery> queries;
         std::vector<MessageCall> messages;
         std::vector<const QuoraxClass*> addedTypes;  // null for a null type
+        // What AddComponent makes in place of the asked class (null: the asked one), as an engine
+        // may answer a component of its own choice.
+        const QuoraxClass* addedComponentClass = nullptr;
         std::vector<int32_t> keyCodes;               // as GetKeyDownInt / GetKeyUpInt received them
         int32_t instanceIdOffsetCalls = 0;
         int32_t clearDeveloperConsoleCalls = 0;

@@ -60,7 +60,16 @@ namespace fake_engine
             return nullptr;
         }
 
-        static QuoraxObject* FindFromInstanceID(int32_t instanceID) { return ModuleFakes::FindByInstanceID(F().m_Findable, instanceID); }
+        static QuoraxObject* FindColliderFromInstanceID(int32_t instanceID)
+        {
+            Recorder().Call<void>("MorvaEngine.Physics2D::GetColliderFromInstanceID(System.Int32)", instanceID);
+            return ModuleFakes::FindByInstanceID(F().m_Findable, instanceID);
+        }
+        static QuoraxObject* FindRigidbodyFromInstanceID(int32_t instanceID)
+        {
+            Recorder().Call<void>("MorvaEngine.Physics2D::GetRigidbodyFromInstanceID(System.Int32)", instanceID);
+            return ModuleFakes::FindByInstanceID(F().m_Findable, instanceID);
+        }
         static bool QueriesHitTriggers()
         {
             Recorder().Call<void>("MorvaEngine.Physics2D::get_queriesHitTriggers()");
@@ -130,8 +139,8 @@ namespace fake_engine
             FAKE("MorvaEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)", RelativeMouseAt),
             FAKE("MorvaEngine.Collider::set_enabled(System.Boolean)", ColliderSetEnabled),
             FAKE("MorvaEngine.Collider::get_attachedRigidbody()", AttachedRigidbody),
-            FAKE("MorvaEngine.Physics2D::GetColliderFromInstanceID(System.Int32)", FindFromInstanceID),
-            FAKE("MorvaEngine.Physics2D::GetRigidbodyFromInstanceID(System.Int32)", FindFromInstanceID),
+            FAKE("MorvaEngine.Physics2D::GetColliderFromInstanceID(System.Int32)", FindColliderFromInstanceID),
+            FAKE("MorvaEngine.Physics2D::GetRigidbodyFromInstanceID(System.Int32)", FindRigidbodyFromInstanceID),
             FAKE("MorvaEngine.Physics2D::get_queriesHitTriggers()", QueriesHitTriggers),
             FAKE("MorvaEngine.Cursor::get_lockState()", CursorLockState),
             FAKE("MorvaEngine.Coroutine::ReleaseCoroutine()", ReleaseCoroutine),

@@ -182,6 +182,7 @@ namespace fake_engine
             RECORDED("MorvaEngine.Transform::INTERNAL_set_localRotation(MorvaEngine.Quaternion&)", void, Q, Rot),
             RECORDED("MorvaEngine.Transform::INTERNAL_get_localScale(MorvaEngine.Vector3&)", void, Q, V3),
             RECORDED("MorvaEngine.Transform::INTERNAL_set_localScale(MorvaEngine.Vector3&)", void, Q, V3),
+            // The parent getter is the fake engine's working one, which records too.
             RECORDED("MorvaEngine.Transform::set_parentInternal(MorvaEngine.Transform)", void, Q, Q),
             RECORDED("MorvaEngine.Transform::SetParent(MorvaEngine.Transform,System.Boolean)", void, Q, Q, int32_t),
             RECORDED("MorvaEngine.Transform::INTERNAL_get_worldToLocalMatrix(MorvaEngine.Matrix4x4&)", void, Q, Matrix4x4*),

@@ -8,6 +8,7 @@
 #include "Managed/Api/GUI/GUISkin.h"
 #include "Managed/Api/GUI/GUIStyle.h"
 #include "Managed/Api/GUI/TouchScreenKeyboard.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Runtime/Text/GUIStyle.h"
 
 namespace fake_gui
@@ -558,7 +559,11 @@ namespace fake_gui
             return G().hitElement != kQuoraxGCHandleNone ? QuoraxGCHandleGetTarget(G().hitElement) : nullptr;
         }
 
-        // [SECTION] TouchScreenKeyboard
+        // [SECTION] TouchScreenKeyboard (every call but Destroy, which only the finaliser makes, at
+        // any time, is recorded too)
+        static constexpr const char* kKeyboardConstruct =
+            "MorvaEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper("
+            "MorvaEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)";
         static FakeKeyboard* Keyboard(QuoraxObject* self)
         {
             if (self == nullptr)
@@ -573,6 +578,7 @@ namespace fake_gui
         static void KeyboardConstruct(QuoraxObject* self, const MorvaEngine::TouchScreenKeyboard_InternalConstructorHelperArguments* args,
                                       QuoraxObject* text, QuoraxObject* placeholder)
         {
+            fake_engine::Recorder().Call<void>(kKeyboardConstruct, self, args, text, placeholder);
             FakeKeyboard* k = NewBlock<FakeKeyboard>();
             k->text = Text16(text);
             k->placeholder = Text16(placeholder);
@@ -586,6 +592,7 @@ namespace fake_gui
         }
         static void KeyboardDestroy(QuoraxObject* self)
         {
+            ++FakeGui::keyboardsDestroyed;
             // Keyboards stay readable for the test that opened them; the reset frees them.
             if (FakeKeyboard* k = Keyboard(self))
                 k->destroyed = true;
@@ -593,18 +600,56 @@ namespace fake_gui
         }
         static QuoraxObject* KeyboardText(QuoraxObject* self)
         {
+            fake_engine::Recorder().Call<void>("MorvaEngine.TouchScreenKeyboard::get_text()", self);
             FakeKeyboard* k = Keyboard(self);
             return k != nullptr ? QuoraxStringNewUTF16(k->text.data(), (int32_t)k->text.size()) : QuoraxStringNew("");
         }
         static void SetKeyboardText(QuoraxObject* self, QuoraxObject* text)
         {
+            fake_engine::Recorder().Call<void>("MorvaEngine.TouchScreenKeyboard::set_text(System.String)", self, text);
             if (FakeKeyboard* k = Keyboard(self))
                 k->text = Text16(text);
         }
         static bool KeyboardDone(QuoraxObject* self)
         {
+            fake_engine::Recorder().Call<void>("MorvaEngine.TouchScreenKeyboard::get_done()", self);
             FakeKeyboard* k = Keyboard(self);
             return k != nullptr && k->done;
+        }
+        static void SetKeyboardHideInput(bool value)
+        {
+            fake_engine::Recorder().Call<void>("MorvaEngine.TouchScreenKeyboard::set_hideInput(System.Boolean)", value);
+            G().keyboardInputHidden = value;
+        }
+        static bool KeyboardActive(QuoraxObject* self)
+        {
+            fake_engine::Recorder().Call<void>("MorvaEngine.TouchScreenKeyboard::get_active()", self);
+            FakeKeyboard* k = Keyboard(self);
+            return k != nullptr && k->active;
+        }
+        static void SetKeyboardActive(QuoraxObject* self, bool value)
+        {
+            fake_engine::Recorder().Call<void>("MorvaEngine.TouchScreenKeyboard::set_active(System.Boolean)", self, value);
+            if (FakeKeyboard* k = Keyboard(self))
+                k->active = value;
+        }
+        static bool KeyboardCanceled(QuoraxObject* self)
+        {
+            fake_engine::Recorder().Call<void>("MorvaEngine.TouchScreenKeyboard::get_wasCanceled()", self);
+            FakeKeyboard* k = Keyboard(self);
+            return k != nullptr && k->canceled;
+        }
+        static bool KeyboardCanGetSelection()
+        {
+            fake_engine::Recorder().Call<void>("MorvaEngine.TouchScreenKeyboard::get_canGetSelection()");
+            return G().keyboardSelectionReadable;
+        }
+        static void KeyboardSelection(int32_t* start, int32_t* length)
+        {
+            fake_engine::Recorder().Call<void>("MorvaEngine.TouchScreenKeyboard::GetSelectionInternal(System.Int32&,System.Int32&)", start,
+                                               length);
+            *start = G().keyboardSelection[0];
+            *length = G().keyboardSelection[1];
         }
 
         // [SECTION] GUIStyleState
@@ -748,13 +793,17 @@ namespace fake_gui
             GUI_FAKE("MorvaEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,MorvaEngine.GUIContent,System.Single)", CalcHeight),
             GUI_FAKE("MorvaEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,MorvaEngine.GUIContent,System.Single&,System.Single&)",
                      CalcMinMaxWidth),
-            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper("
-                     "MorvaEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)",
-                     KeyboardConstruct),
+            GUI_FAKE(GuiNatives::kKeyboardConstruct, KeyboardConstruct),
             GUI_FAKE("MorvaEngine.TouchScreenKeyboard::Destroy()", KeyboardDestroy),
             GUI_FAKE("MorvaEngine.TouchScreenKeyboard::get_text()", KeyboardText),
             GUI_FAKE("MorvaEngine.TouchScreenKeyboard::set_text(System.String)", SetKeyboardText),
             GUI_FAKE("MorvaEngine.TouchScreenKeyboard::get_done()", KeyboardDone),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::set_hideInput(System.Boolean)", SetKeyboardHideInput),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::get_active()", KeyboardActive),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::set_active(System.Boolean)", SetKeyboardActive),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::get_wasCanceled()", KeyboardCanceled),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::get_canGetSelection()", KeyboardCanGetSelection),
+            GUI_FAKE("MorvaEngine.TouchScreenKeyboard::GetSelectionInternal(System.Int32&,System.Int32&)", KeyboardSelection),
             GUI_FAKE("MorvaEngine.GUIStyleState::Init()", StateInit),
             GUI_FAKE("MorvaEngine.GUIStyleState::Cleanup()", StateCleanup),
             GUI_FAKE("MorvaEngine.GUIStyleState::GetBackgroundInternal()", Background),

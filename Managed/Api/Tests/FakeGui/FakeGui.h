@@ -86,6 +86,8 @@ namespace fake_gui
         std::u16string placeholder;
         uint32_t keyboardType = 0, autocorrection = 0, multiline = 0, secure = 0, alert = 0;
         bool done = false;
+        bool canceled = false;
+        bool active = false;
         bool destroyed = false;
     };
 
@@ -143,6 +145,7 @@ namespace fake_gui
         // Written by finalisers on their own thread.
         static inline std::atomic<int> stateCleanups{0};  // GUIStyleState::Cleanup calls
         static inline std::atomic<int> stylesFreed{0};
+        static inline std::atomic<int> keyboardsDestroyed{0};  // TouchScreenKeyboard::Destroy calls
         bool textFieldInput = false;
         std::string copyBuffer;
         QuoraxGCHandle defaultFont = kQuoraxGCHandleNone;  // what SetDefaultFont received last
@@ -151,6 +154,11 @@ namespace fake_gui
         // Keyboards opened since the reset, oldest first (owned by the fake).
         std::vector<FakeKeyboard*> keyboards;
         static FakeKeyboard* KeyboardOf(const void* managedKeyboard);
+        // The shell's one keyboard: its input line hidden, whether its selection can be read,
+        // and the selection (start, length).
+        bool keyboardInputHidden = false;
+        bool keyboardSelectionReadable = false;
+        int32_t keyboardSelection[2] = {};
 
         // GUILayer.HitTest: what it answers (strong; freed by the reset) and the position it got.
         QuoraxGCHandle hitElement = kQuoraxGCHandleNone;
