@@ -44,6 +44,10 @@ if(MORVA_SANITIZE)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       # Checks left out inside foreign headers (Tools/ubsan-ignorelist.txt says which and why).
       add_compile_options(-fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/Tools/ubsan-ignorelist.txt)
+      # clang 14 cannot emit the function-type check's prologue data for a coroutine whose
+      # split parts land in separate sections ("Cannot represent a difference across
+      # sections"); the check only covers calls through a pointer of another function type.
+      add_compile_options(-fno-sanitize=function)
     endif()
   endif()
 endif()

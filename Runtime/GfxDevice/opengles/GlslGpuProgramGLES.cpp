@@ -598,7 +598,7 @@ void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramPa
             pending.nameId = NameId(name);
             pending.binding = blockIndex >= 0 && blockIndex < (GLint)counterBindings.size() ? counterBindings[blockIndex] : -1;
             pending.offset = location;
-            strncpy(pending.name, name, sizeof(pending.name) - 1);
+            snprintf(pending.name, sizeof(pending.name), "%s", name);
             counters.push_back(pending);
             continue;
         }
@@ -647,7 +647,7 @@ void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramPa
             if (binding < 0 || binding > 1024)
                 continue;
             Slot slot = {true, {}, -1, -1};
-            strncpy(slot.name, name, sizeof(slot.name) - 1);
+            snprintf(slot.name, sizeof(slot.name), "%s", name);
             const int32_t id = NameId(name);
             for (size_t c = 0; c < counters.size(); ++c)
                 if (counters[c].nameId == id)

@@ -511,7 +511,9 @@ namespace
             EXPECT_EQ(device->GetViewport(), (RectInt{0, 0, 64, 64}));
             EXPECT_EQ(device->IsScissorEnabled(), scissored);
             if (scissored)
+            {
                 EXPECT_EQ(device->GetScissorRect(), (RectInt{4, 4, 10, 10}));
+            }
         }
         blit.Release();
     }
@@ -1463,7 +1465,9 @@ namespace
         GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, 0, 0x100000);
         client->AttachRealDevice(device, false);
         if (threaded)
+        {
             ASSERT_TRUE(client->StartWorkerThread());
+        }
         const pixel_test::Image behind = DrawScissoredClears(*client, kSize);
         client->Finish();
         MORVA_DELETE(client, kMemGfxDevice);
@@ -1577,7 +1581,9 @@ namespace
         GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, 0, 0x100000);
         client->AttachRealDevice(device, false);
         if (threaded)
+        {
             ASSERT_TRUE(client->StartWorkerThread());
+        }
         const TriangleFrame behind = DrawColouredTriangle(*client, false, kSize);
         MORVA_DELETE(client, kMemGfxDevice);
         SetRealGfxDevice(nullptr);

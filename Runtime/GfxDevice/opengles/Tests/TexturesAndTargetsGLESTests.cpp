@@ -207,7 +207,9 @@ namespace
             const std::vector<std::string> labels = RecordingGLES::CallsStartingWith("glLabelObjectEXT(");
             ASSERT_EQ(labels.size(), c.label != nullptr ? 1u : 0u) << ::testing::PrintToString(RecordingGLES::Calls());
             if (c.label != nullptr)
+            {
                 EXPECT_EQ(labels[0].rfind(c.label, 0), 0u) << labels[0];
+            }
         }
         device->DeleteBuffer(buffer);
         device->DestroyRenderSurface(withTexture);
@@ -240,7 +242,9 @@ namespace
             const int invalidate = RecordingGLES::Find("glInvalidateFramebuffer(0x8D40, 1, ");
             EXPECT_EQ(invalidate != -1, bound);
             if (bound)
+            {
                 EXPECT_LT(invalidate, RecordingGLES::Find("glBindFramebuffer(")) << "while its framebuffer is bound";
+            }
         }
         // The frame's end drops the back buffer's depth and stencil when it is bound.
         RecordingGLES::ClearCalls();

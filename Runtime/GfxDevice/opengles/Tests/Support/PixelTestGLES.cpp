@@ -2,6 +2,9 @@
 
 #include <png.h>
 #include <stdio.h>
+
+#include <filesystem>
+#include <system_error>
 #include <stdlib.h>
 
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
@@ -88,10 +91,15 @@ namespace pixel_test
             }
         if (mismatches == 0)
             return true;
-        WritePng(actual, name + "-actual.png");
-        WritePng(expected, name + "-expected.png");
-        WritePng(diff, name + "-diff.png");
-        message = std::to_string(mismatches) + " pixels differ; " + first + "; images written as " + name + "-*.png";
+        // Under the temporary folder, so a failing run leaves nothing in the source tree.
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "morva-pixel-tests";
+        std::filesystem::create_directories(folder, error);
+        const std::string stem = (folder / name).string();
+        WritePng(actual, stem + "-actual.png");
+        WritePng(expected, stem + "-expected.png");
+        WritePng(diff, stem + "-diff.png");
+        message = std::to_string(mismatches) + " pixels differ; " + first + "; images written as " + stem + "-*.png";
         return false;
     }
 

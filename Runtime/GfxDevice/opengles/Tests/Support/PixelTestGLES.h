@@ -32,7 +32,7 @@ namespace pixel_test
                    const uint8_t outsideColor[4]);
 
     // True when every channel is within tolerance; otherwise describes the first mismatch
-    // and how many pixels differ in `message`, and writes <name>-actual/-expected/-diff.png.
+    // and how many pixels differ in `message`, and writes <name>-actual/-expected/-diff.png under the temporary folder.
     bool Compare(const Image& actual, const Image& expected, int tolerance, const std::string& name,
                  std::string& message);
 
