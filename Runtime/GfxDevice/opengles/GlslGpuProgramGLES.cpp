@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -387,6 +389,15 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GLWrapperGLES& gl, DeviceStateGLE
 // [SECTION] Reflection
 namespace
 {
+    // A reflected name kept in a record's fixed buffer: longer names are cut, always ended.
+    template <size_t N>
+    void CopyName(char (&destination)[N], const char* name)
+    {
+        const size_t length = std::min(strlen(name), N - 1);
+        memcpy(destination, name, length);
+        destination[length] = 0;
+    }
+
     int32_t NameId(const char* name)
     {
         FastPropertyName id;
@@ -598,7 +609,7 @@ void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramPa
             pending.nameId = NameId(name);
             pending.binding = blockIndex >= 0 && blockIndex < (GLint)counterBindings.size() ? counterBindings[blockIndex] : -1;
             pending.offset = location;
-            snprintf(pending.name, sizeof(pending.name), "%s", name);
+            CopyName(pending.name, name);
             counters.push_back(pending);
             continue;
         }
@@ -647,7 +658,7 @@ void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramPa
             if (binding < 0 || binding > 1024)
                 continue;
             Slot slot = {true, {}, -1, -1};
-            snprintf(slot.name, sizeof(slot.name), "%s", name);
+            CopyName(slot.name, name);
             const int32_t id = NameId(name);
             for (size_t c = 0; c < counters.size(); ++c)
                 if (counters[c].nameId == id)
