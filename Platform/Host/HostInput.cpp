@@ -419,38 +419,36 @@ void UpdateTouches(const host::TouchSet& touches, const host::TouchSet& allTouch
 
 void PublishTouches()
 {
+    // One pass: a slot without an event this frame turns stationary (or takes its waiting
+    // end), is published, and is freed once it is published ended or cancelled.
     const uint32_t frame = s_TouchFrame.load(std::memory_order_relaxed);
-    for (unsigned i = 0; i < s_SlotHighWater; ++i)
-    {
-        TouchSlot& slot = s_Slots[i];
-        if (slot.lastFrame >= frame || slot.touch == 0 || IsDone(slot.record.phase))
-            continue;
-        if (IsDone(slot.pendingPhase))
-        {
-            slot.record.phase = slot.pendingPhase;
-            slot.pendingPhase = 0;
-        }
-        else
-            slot.record.phase = TouchRecord::kStationary;
-        slot.record.deltaPosition[0] = slot.record.deltaPosition[1] = 0.0f;
-        slot.lastFrame = frame;
-    }
     int published = 0;
-    for (unsigned i = 0; i < s_SlotHighWater; ++i)
-        if (s_Slots[i].touch != 0)
-            s_Published[published++] = s_Slots[i].record;
-    s_PublishedCount = published;
-    s_TouchFrame.store(frame + 1, std::memory_order_relaxed);
-
     unsigned highWater = 0;
     for (unsigned i = 0; i < s_SlotHighWater; ++i)
     {
         TouchSlot& slot = s_Slots[i];
-        if (slot.lastFrame < frame + 1 && (slot.touch == 0 || IsDone(slot.record.phase)))
+        if (slot.touch == 0)
+            continue;
+        if (slot.lastFrame < frame && !IsDone(slot.record.phase))
+        {
+            if (IsDone(slot.pendingPhase))
+            {
+                slot.record.phase = slot.pendingPhase;
+                slot.pendingPhase = 0;
+            }
+            else
+                slot.record.phase = TouchRecord::kStationary;
+            slot.record.deltaPosition[0] = slot.record.deltaPosition[1] = 0.0f;
+            slot.lastFrame = frame;
+        }
+        s_Published[published++] = slot.record;
+        if (IsDone(slot.record.phase))
             slot.touch = 0;
-        if (slot.touch != 0)
+        else
             highWater = i + 1;
     }
+    s_PublishedCount = published;
+    s_TouchFrame.store(frame + 1, std::memory_order_relaxed);
     s_SlotHighWater = highWater;
 }
 
