@@ -2,10 +2,10 @@
 // An allocation counter for benchmarks (one program includes it once): counts every
 // allocation made through the memory manager's allocators once InstallAllocationCounter
 // has answered true.
-// Every engine allocation ends in slot 2 (Allocate) or 3 (Reallocate) of one of the
-// manager's allocators. The hook gives each allocator object a copy of its virtual
-// table with those two slots pointing at counting forwarders, once, before any
-// benchmark thread starts. (The global operator new calls its allocator directly and
+// With the manager's inline routes turned off, every engine allocation ends in slot 2
+// (Allocate) or 3 (Reallocate) of one of the manager's allocators. The hook gives each
+// allocator object a copy of its virtual table with those two slots pointing at counting
+// forwarders, once, before any benchmark thread starts. (The global operator new calls its allocator directly and
 // is not seen; engine code allocates through labels.)
 
 #include <string.h>
@@ -67,6 +67,8 @@ namespace benchalloc
         bool InstallAllocationCounter()
         {
             MemoryManager& manager = GetMemoryManager();
+            // The default heaps' inline paths would pass the hooked tables by.
+            manager.RouteEveryRequestThroughAllocators();
             for (int i = 0; i < manager.GetAllocatorCount(); ++i)
                 Hook(manager.GetAllocator(i));
             Hook(manager.GetFallbackAllocator());

@@ -4,6 +4,7 @@
 
 #include "Classes/Morva/WWWConnection.h"
 #include "Classes/MorvaAppController.h"
+#include "Classes/PlatformBridge/BridgeImages.h"
 #include "Classes/PlatformBridge/BridgeSettings.h"
 #include "Classes/PlatformBridge/WXApiManager.h"
 #include "Platform/Host/HostBundle.h"
@@ -18,7 +19,8 @@ const char kWXLinkTagName[] = "WECHAT_TAG_JUMP_SHOWRANK";
 
 namespace
 {
-    // [SECTION] The test thumbnail: one blocking GET, its body kept when the answer is 2xx.
+    // [SECTION] The test thumbnail: one blocking GET, its body kept when the answer is 2xx and
+    // a picture.
     struct PictureFetch
     {
         Mutex lock;
@@ -70,6 +72,13 @@ namespace
             WarningString(Format("The test thumbnail could not be fetched (%s); the picture goes without one",
                                  fetch.failure.empty() ? Format("status %d", (int)fetch.status).c_str() : fetch.failure.c_str())
                               .c_str());
+            return WXBytes();
+        }
+        // The body becomes the thumbnail only as a picture; anything else leaves none.
+        BridgePicture picture;
+        if (!DecodeBridgePicture(fetch.bytes, picture))
+        {
+            WarningString("The test thumbnail is not a JPEG or PNG picture; the picture goes without one");
             return WXBytes();
         }
         return fetch.bytes;

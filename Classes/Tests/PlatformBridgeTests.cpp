@@ -272,10 +272,14 @@ namespace
         };
         for (const auto& c : cases)
         {
+            testing::internal::CaptureStdout();
             char* result = BridgeResolveHostAddress(c.host, "80");
+            const std::string printed = testing::internal::GetCapturedStdout();
             if (c.expected == nullptr)
             {
                 EXPECT_EQ(result, nullptr) << c.host;
+                EXPECT_EQ(printed.rfind("getaddrinfo error: ", 0), 0u) << printed;
+                EXPECT_EQ(printed.back(), '\n') << printed;
             }
             else
             {
@@ -447,6 +451,7 @@ namespace
         server.AddRoute(httptest::MakeRoute("/thumb.jpg", 200, std::string(thumb.begin(), thumb.end()),
                                             {{"Content-Type", "image/jpeg"}}));
         server.AddRoute(httptest::MakeRoute("/missing.jpg", 404, "not here"));
+        server.AddRoute(httptest::MakeRoute("/page.jpg", 200, "<html>not a picture</html>", {{"Content-Type", "text/html"}}));
         ASSERT_TRUE(server.Start());
         const struct
         {
@@ -456,6 +461,7 @@ namespace
         } cases[] = {
             {"/thumb.jpg", thumb, 1},
             {"/missing.jpg", {}, 1},
+            {"/page.jpg", {}, 1},
             {"", {}, 0},
         };
         for (const auto& c : cases)

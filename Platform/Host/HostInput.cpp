@@ -81,6 +81,7 @@ namespace
     // Main-thread state in constant-initialised static storage: events allocate nothing.
     TouchSlot s_Slots[kMaxTouchSlots];
     unsigned s_SlotHighWater;
+    unsigned s_FindHint;  // the slot FindSlot tries first
     TouchRecord s_Published[kMaxTouchSlots];  // every one has a touch
     int s_PublishedCount;
     std::atomic<uint32_t> s_TouchFrame{1};
@@ -137,25 +138,46 @@ namespace
         return s_Caps;
     }
 
-    // A point of view's bounds in engine pixels, origin bottom left.
-    void Convert(host::Point p, const host::View* view, float out[2])
+    typedef float Float4 __attribute__((vector_size(16)));
+    typedef int32_t Int4 __attribute__((vector_size(16)));
+
+    // Two points of view's bounds (x, y, x, y) in engine pixels, origin bottom left: the
+    // same single-precision steps for each lane as one point at a time, in one division.
+    Float4 Convert(Float4 points, const host::View* view)
     {
         const host::Rect bounds = view != nullptr ? view->GetBounds() : host::Rect{};
         const float width = (float)bounds.size.width;
         const float height = (float)bounds.size.height;
-        out[0] = width != 0.0f ? (float)s_ScreenWidth * ((float)p.x / width) : 0.0f;
-        out[1] = height != 0.0f ? (float)s_ScreenHeight * (1.0f - (float)p.y / height) : 0.0f;
+        const Float4 size = {width, height, width, height};
+        const Int4 empty = size == 0.0f;
+        // An empty side divides by one and is zeroed after.
+        const Float4 ratio = points / (empty ? Float4{1.0f, 1.0f, 1.0f, 1.0f} : size);
+        const Float4 flipped = {ratio[0], 1.0f - ratio[1], ratio[2], 1.0f - ratio[3]};
+        const float sw = (float)s_ScreenWidth, sh = (float)s_ScreenHeight;
+        const Float4 pixels = Float4{sw, sh, sw, sh} * flipped;
+        return empty ? Float4{} : pixels;
+    }
+
+    // Whether the slot still follows the touch: not ended in this frame.
+    bool Follows(const TouchSlot& slot, uint64_t identity, uint32_t frame)
+    {
+        return slot.touch == identity && !IsDone(slot.pendingPhase) && (slot.lastFrame < frame || !IsDone(slot.record.phase));
     }
 
     TouchSlot* FindSlot(uint64_t identity, uint32_t frame)
     {
+        // At most one slot follows a touch: a new one is taken only when none does, and one
+        // that stopped following in a frame is freed when that frame is published. So the
+        // slot after the last one found, where the system's next touch mostly is, may be
+        // tried first.
+        if (s_FindHint < s_SlotHighWater && Follows(s_Slots[s_FindHint], identity, frame))
+            return &s_Slots[s_FindHint++];
         for (unsigned i = 0; i < s_SlotHighWater; ++i)
-        {
-            TouchSlot& slot = s_Slots[i];
-            if (slot.touch == identity && !IsDone(slot.pendingPhase) &&
-                (slot.lastFrame < frame || !IsDone(slot.record.phase)))
-                return &slot;
-        }
+            if (Follows(s_Slots[i], identity, frame))
+            {
+                s_FindHint = i + 1;
+                return &s_Slots[i];
+            }
         for (unsigned i = 0; i < kMaxTouchSlots; ++i)
         {
             if (s_Slots[i].touch == 0)
@@ -163,6 +185,7 @@ namespace
                 s_Slots[i].touch = identity;
                 if (i + 1 > s_SlotHighWater)
                     s_SlotHighWater = i + 1;
+                s_FindHint = i + 1;
                 return &s_Slots[i];
             }
         }
@@ -284,15 +307,14 @@ namespace
             location = t.LocationInView(in);
             previous = t.PreviousLocationInView(in);
         }
-        float now[2], before[2];
-        Convert(location, in, now);
-        Convert(previous, in, before);
-        r.position[0] = now[0];
-        r.position[1] = now[1];
-        r.rawPosition[0] = (float)location.x;
-        r.rawPosition[1] = (float)location.y;
-        r.deltaPosition[0] += now[0] - before[0];
-        r.deltaPosition[1] += now[1] - before[1];
+        const Float4 raw = {(float)location.x, (float)location.y, (float)previous.x, (float)previous.y};
+        const Float4 pixels = Convert(raw, in);
+        r.position[0] = pixels[0];
+        r.position[1] = pixels[1];
+        r.rawPosition[0] = raw[0];
+        r.rawPosition[1] = raw[1];
+        r.deltaPosition[0] += pixels[0] - pixels[2];
+        r.deltaPosition[1] += pixels[1] - pixels[3];
 
         if (caps.atLeast8_0)
         {
@@ -327,6 +349,7 @@ void ResetTouchInput()
 void ClearTouchSlots()
 {
     s_SlotHighWater = 0;
+    s_FindHint = 0;
     s_SweptListValid = false;
     s_PublishedCount = 0;
     for (unsigned i = 0; i < kMaxTouchSlots; ++i)
@@ -396,38 +419,36 @@ void UpdateTouches(const host::TouchSet& touches, const host::TouchSet& allTouch
 
 void PublishTouches()
 {
+    // One pass: a slot without an event this frame turns stationary (or takes its waiting
+    // end), is published, and is freed once it is published ended or cancelled.
     const uint32_t frame = s_TouchFrame.load(std::memory_order_relaxed);
-    for (unsigned i = 0; i < s_SlotHighWater; ++i)
-    {
-        TouchSlot& slot = s_Slots[i];
-        if (slot.lastFrame >= frame || slot.touch == 0 || IsDone(slot.record.phase))
-            continue;
-        if (IsDone(slot.pendingPhase))
-        {
-            slot.record.phase = slot.pendingPhase;
-            slot.pendingPhase = 0;
-        }
-        else
-            slot.record.phase = TouchRecord::kStationary;
-        slot.record.deltaPosition[0] = slot.record.deltaPosition[1] = 0.0f;
-        slot.lastFrame = frame;
-    }
     int published = 0;
-    for (unsigned i = 0; i < s_SlotHighWater; ++i)
-        if (s_Slots[i].touch != 0)
-            s_Published[published++] = s_Slots[i].record;
-    s_PublishedCount = published;
-    s_TouchFrame.store(frame + 1, std::memory_order_relaxed);
-
     unsigned highWater = 0;
     for (unsigned i = 0; i < s_SlotHighWater; ++i)
     {
         TouchSlot& slot = s_Slots[i];
-        if (slot.lastFrame < frame + 1 && (slot.touch == 0 || IsDone(slot.record.phase)))
+        if (slot.touch == 0)
+            continue;
+        if (slot.lastFrame < frame && !IsDone(slot.record.phase))
+        {
+            if (IsDone(slot.pendingPhase))
+            {
+                slot.record.phase = slot.pendingPhase;
+                slot.pendingPhase = 0;
+            }
+            else
+                slot.record.phase = TouchRecord::kStationary;
+            slot.record.deltaPosition[0] = slot.record.deltaPosition[1] = 0.0f;
+            slot.lastFrame = frame;
+        }
+        s_Published[published++] = slot.record;
+        if (IsDone(slot.record.phase))
             slot.touch = 0;
-        if (slot.touch != 0)
+        else
             highWater = i + 1;
     }
+    s_PublishedCount = published;
+    s_TouchFrame.store(frame + 1, std::memory_order_relaxed);
     s_SlotHighWater = highWater;
 }
 

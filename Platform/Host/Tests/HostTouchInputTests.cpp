@@ -215,6 +215,42 @@ TEST_F(HostTouchInput, PointsAreConvertedToEnginePixelsFromTheBottomLeft)
     EXPECT_EQ(r.fingerId, 0);
 }
 
+// Both points of a touch are converted at once; each axis keeps the single-precision
+// steps of one point at a time, and an empty side gives 0 on that axis only.
+TEST_F(HostTouchInput, ConversionKeepsEachAxisApart)
+{
+    const struct
+    {
+        double width, height, x, y, previousX, previousY;
+    } cases[] = {
+        {320, 568, 100.3, 17.7, 99.1, 20.9},
+        {0, 568, 100.3, 17.7, 99.1, 20.9},
+        {320, 0, 100.3, 17.7, 99.1, 20.9},
+        {0, 0, 5, 5, 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        host::View view{host::MakeRect(0, 0, c.width, c.height)};
+        host::Touch t = Finger(1, host::kTouchPhaseBegan, c.x, c.y);
+        t.view = &view;
+        t.previousLocation = host::Point{c.previousX, c.previousY};
+        Callback({t});
+        PublishTouches();
+        const float w = (float)c.width, h = (float)c.height;
+        const float x = w != 0.0f ? 640.0f * ((float)c.x / w) : 0.0f;
+        const float y = h != 0.0f ? 1136.0f * (1.0f - (float)c.y / h) : 0.0f;
+        const float px = w != 0.0f ? 640.0f * ((float)c.previousX / w) : 0.0f;
+        const float py = h != 0.0f ? 1136.0f * (1.0f - (float)c.previousY / h) : 0.0f;
+        const TouchRecord r = Published(0);
+        EXPECT_EQ(r.position[0], x) << c.width << " x " << c.height;
+        EXPECT_EQ(r.position[1], y) << c.width << " x " << c.height;
+        EXPECT_EQ(r.deltaPosition[0], x - px) << c.width << " x " << c.height;
+        EXPECT_EQ(r.deltaPosition[1], y - py) << c.width << " x " << c.height;
+        EXPECT_EQ(r.rawPosition[0], (float)c.x);
+        ResetTouchInput();
+    }
+}
+
 TEST_F(HostTouchInput, ViewModesDropOrRelocateTouches)
 {
     m_Main.AddSubview(&m_Child);
@@ -319,6 +355,53 @@ TEST_F(HostTouchInput, FingersDownSkipIndirectEndedAndCancelledTouches)
     EXPECT_EQ(PublishedPhases(), (std::vector<int>{TouchRecord::kStationary, TouchRecord::kStationary,
                                                    TouchRecord::kEnded, TouchRecord::kCancelled}));
     EXPECT_EQ(CountActiveNonIndirectTouches(), 1);
+}
+
+// The slot search tries the slot after the last one it found first; callbacks in any
+// order, and a touch that begins again after ending in the same frame, must still find
+// the slots a search from the start finds.
+TEST_F(HostTouchInput, EachFingerKeepsItsSlotWhateverTheOrderOfCallbacks)
+{
+    Callback({Finger(1, host::kTouchPhaseBegan), Finger(2, host::kTouchPhaseBegan), Finger(3, host::kTouchPhaseBegan),
+              Finger(4, host::kTouchPhaseBegan)});
+    PublishTouches();
+    const std::vector<host::Touch> all = {Finger(1, host::kTouchPhaseStationary), Finger(2, host::kTouchPhaseStationary),
+                                          Finger(3, host::kTouchPhaseStationary), Finger(4, host::kTouchPhaseStationary)};
+    for (uint64_t id : {3, 1, 4, 2, 2, 3})
+    {
+        std::vector<host::Touch> others;
+        for (const host::Touch& t : all)
+            if (t.identity != id)
+                others.push_back(t);
+        Callback({Finger(id, host::kTouchPhaseMoved, 10.0 * (double)id, 284)}, others);
+    }
+    PublishTouches();
+    ASSERT_EQ(GetTouchCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(Published(i).fingerId, i);
+        EXPECT_EQ(Published(i).phase, TouchRecord::kMoved) << i;
+        EXPECT_EQ(Published(i).position[0], 20.0f * (float)(i + 1)) << i;
+    }
+}
+
+TEST_F(HostTouchInput, ATouchBeginningAgainAfterItsEndInOneFrameTakesANewSlot)
+{
+    Callback({Finger(1, host::kTouchPhaseBegan), Finger(2, host::kTouchPhaseBegan)});
+    PublishTouches();
+    Callback({Finger(2, host::kTouchPhaseMoved)}, {Finger(1, host::kTouchPhaseStationary)});
+    Callback({Finger(1, host::kTouchPhaseMoved)}, {Finger(2, host::kTouchPhaseStationary)});
+    Callback({Finger(2, host::kTouchPhaseEnded)}, {Finger(1, host::kTouchPhaseStationary)});
+    Callback({Finger(1, host::kTouchPhaseMoved)}, {Finger(2, host::kTouchPhaseEnded)});
+    // The slot after the last one found is finger 2's ended one.
+    Callback({Finger(2, host::kTouchPhaseBegan, 100, 284)}, {Finger(1, host::kTouchPhaseStationary)});
+    PublishTouches();
+    EXPECT_EQ(PublishedPhases(), (std::vector<int>{TouchRecord::kMoved, TouchRecord::kEnded, TouchRecord::kBegan}));
+    EXPECT_EQ(Published(2).fingerId, 2);
+    EXPECT_EQ(Published(2).position[0], 200.0f);
+    PublishTouches();
+    EXPECT_EQ(PublishedPhases(), (std::vector<int>{TouchRecord::kStationary, TouchRecord::kStationary}));
+    EXPECT_EQ(Published(1).fingerId, 2);
 }
 
 TEST_F(HostTouchInput, AFreedSlotIsTakenByTheNextFinger)

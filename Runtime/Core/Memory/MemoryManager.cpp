@@ -561,6 +561,12 @@ void MemoryManager::OutOfMemoryReport(size_t size, size_t alignment, MemLabelIde
     WriteOutOfMemoryReport(size, alignment, label, line, file, m_Allocators, m_AllocatorCount, buffer);
 }
 
+void MemoryManager::RouteEveryRequestThroughAllocators()
+{
+    for (LabelEntry& entry : m_LabelMap)
+        entry.route = nullptr;
+}
+
 // [SECTION] The engine-wide allocation interface
 void* AllocateWithLabelRouted(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line)
 {

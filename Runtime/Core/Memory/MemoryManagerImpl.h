@@ -86,6 +86,13 @@ public:
     // The same, without reaching the manager first (the global operator new and delete).
     static NewDeleteAllocator* CurrentNewDeleteAllocator() { return s_NewDeleteAllocator; }
 
+    // [SECTION] Counting
+    // Every later request of a label reaches its allocator's virtual Allocate, Reallocate and
+    // Deallocate: the default heaps' inline paths are no longer taken, so an allocation
+    // counter hooked on the allocators sees them all. For benchmarks; call while one thread
+    // runs, after the allocators exist. There is no way back.
+    void RouteEveryRequestThroughAllocators();
+
 private:
     struct LabelEntry
     {
