@@ -36,16 +36,14 @@ int GetShaderPropertyElementSize(int kind)
 
 // [SECTION] Life
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label)
-    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexMask(0), m_IndexShift(32), m_Hash(0),
+    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexSize(0), m_Hash(0),
       m_LayoutHash(0), m_Label(label), m_DeviceFlag(1)
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label, const ShaderPropertySheet& source)
-    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexMask(source.m_IndexMask),
-      m_IndexShift(source.m_IndexShift),
-      m_Hash(source.m_Hash),
-      m_LayoutHash(source.m_LayoutHash), m_Label(label), m_DeviceFlag(source.m_DeviceFlag)
+    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexSize(source.m_IndexSize),
+      m_Hash(source.m_Hash), m_LayoutHash(source.m_LayoutHash), m_Label(label), m_DeviceFlag(source.m_DeviceFlag)
 {
     memcpy(m_Bounds, source.m_Bounds, sizeof(m_Bounds));
     m_Names = source.m_Names;
@@ -65,8 +63,7 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)
     m_Descriptors = source.m_Descriptors;
     m_Values = source.m_Values;
     m_Index = source.m_Index;
-    m_IndexMask = source.m_IndexMask;
-    m_IndexShift = source.m_IndexShift;
+    m_IndexSize = source.m_IndexSize;
     m_Hash = source.m_Hash;
     m_LayoutHash = source.m_LayoutHash;
     m_DeviceFlag = source.m_DeviceFlag;
@@ -76,7 +73,7 @@ void ShaderPropertySheet::Clear(bool keepMemory)
 {
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
-    m_IndexMask = 0;
+    m_IndexSize = 0;
     if (keepMemory)
     {
         m_Names.clear();
@@ -96,30 +93,60 @@ void ShaderPropertySheet::Clear(bool keepMemory)
 void ShaderPropertySheet::RebuildIndex()
 {
     const int count = GetPropertyCount();
-    if (count <= kLinearSearchLimit)
+    // Entries hold 24-bit property indices: a larger sheet (only a flat block can make one)
+    // is searched linearly.
+    if (count <= kLinearSearchLimit || (uint64_t)count > kIndexEntryPropertyMask)
     {
         m_Index.clear();
-        m_IndexMask = 0;
+        m_IndexSize = 0;
         return;
     }
-    size_t size = 32;
-    m_IndexShift = 27;
-    while (size < (size_t)count * 2)
-        size *= 2, --m_IndexShift;
+    uint32_t size = 16;
+    while (size < (uint32_t)count * 2)
+        size *= 2;
     m_Index.resize_without_fill(size);
-    for (size_t slot = 0; slot < size; ++slot)
+    for (uint32_t slot = 0; slot < size; ++slot)
         m_Index[slot] = kEmptyIndexEntry;
-    m_IndexMask = (uint32_t)size - 1;
+    m_IndexSize = size;
+    // In index order, so a name listed twice in a kind is found at its first place, as a
+    // linear search finds it.
     for (int kind = 0; kind < kShaderPropKindCount; ++kind)
     {
         for (int i = m_Bounds[kind]; i < m_Bounds[kind + 1]; ++i)
         {
-            uint32_t slot = IndexSlot(m_Names[i]);
+            uint32_t slot = IndexSlot(m_Names[i], size);
             while (m_Index[slot] != kEmptyIndexEntry)
-                slot = (slot + 1) & m_IndexMask;
+                slot = (slot + 1) & (size - 1);
             m_Index[slot] = IndexKey(m_Names[i], kind) | (uint64_t)i;
         }
     }
+}
+
+void ShaderPropertySheet::IndexAddedProperty(int index, int kind)
+{
+    const uint32_t count = (uint32_t)GetPropertyCount();
+    // Growing past half full (or crossing into or out of indexed sizes): built anew.
+    if (m_IndexSize == 0 || count * 2 > m_IndexSize || count > kIndexEntryPropertyMask)
+    {
+        RebuildIndex();
+        return;
+    }
+    uint64_t* entries = m_Index.data();
+    if ((uint32_t)index + 1 < count)
+    {
+        for (uint32_t slot = 0; slot < m_IndexSize; ++slot)
+        {
+            if (entries[slot] != kEmptyIndexEntry && (entries[slot] & kIndexEntryPropertyMask) >= (uint64_t)index)
+                ++entries[slot];
+        }
+    }
+    // Probing from its name's slot it lands after any earlier entry of the same name and
+    // kind, so a duplicate is still found at its first place.
+    const int32_t nameID = m_Names[index];
+    uint32_t slot = IndexSlot(nameID, m_IndexSize);
+    while (entries[slot] != kEmptyIndexEntry)
+        slot = (slot + 1) & (m_IndexSize - 1);
+    entries[slot] = IndexKey(nameID, kind) | (uint64_t)index;
 }
 
 // [SECTION] Sections
@@ -167,7 +194,7 @@ int ShaderPropertySheet::AddProperty(int32_t nameID, int kind, int arraySize)
     if (m_Values.capacity() < offset + bytes)
         m_Values.reserve(offset + bytes);
     m_Values.resize_without_fill(offset + bytes);
-    RebuildIndex();
+    IndexAddedProperty(index, kind);
     return index;
 }
 
@@ -627,7 +654,7 @@ bool ShaderPropertySheet::ReadFlat(const void* flat, size_t size)
     m_Descriptors.free_memory();
     m_Values.free_memory();
     m_Index.free_memory();
-    m_IndexMask = 0;
+    m_IndexSize = 0;
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
 

@@ -2,7 +2,9 @@
 // [SECTION] ShaderPropertySheet: shader property values keyed by interned names.
 // The block of values a draw hands to the device. Built for many small sheets: names and
 // descriptors in flat arrays grouped by kind and searched linearly, the values packed into
-// one byte buffer, two hashes so sheets compare without touching their contents.
+// one byte buffer, two hashes so sheets compare without touching their contents. Sheets
+// above four properties also keep a name index, rebuilt or updated with every change of
+// the sections; it answers exactly what the linear search would.
 //
 // Properties lie in sections by kind, in kind order (float, vector, matrix, texture,
 // buffer); six bounds give the sections: begin of floats (0), then the end of each kind.
@@ -181,17 +183,19 @@ public:
     {
         if (!IsKind(kind))
             return -1;
-        if (m_IndexMask != 0)
+        // The expected outcomes are laid out straight: a taken branch less per look-up.
+        if (__builtin_expect(m_IndexSize != 0, 1))
         {
             const uint64_t key = IndexKey(nameID, kind);
             const uint64_t* entries = m_Index.data();
-            for (uint32_t slot = IndexSlot(nameID);; slot = (slot + 1) & m_IndexMask)
+            for (uint32_t slot = IndexSlot(nameID, m_IndexSize);; slot = (slot + 1) & (m_IndexSize - 1))
             {
                 // Name and kind equal: what is left is the property index.
-                const uint64_t rest = entries[slot] ^ key;
-                if (rest <= kIndexEntryPropertyMask)
+                const uint64_t entry = entries[slot];
+                const uint64_t rest = entry ^ key;
+                if (__builtin_expect(rest <= kIndexEntryPropertyMask, 1))
                     return (int)rest;
-                if (entries[slot] == kEmptyIndexEntry)
+                if (entry == kEmptyIndexEntry)
                     return -1;
             }
         }
@@ -228,7 +232,7 @@ public:
     int SetFloat(int32_t nameID, uint32_t flags, float value)
     {
         const int index = FindProperty(nameID, kShaderPropFloat);
-        if (index < 0 || (flags | (m_Descriptors[index] & kShaderPropGammaColor)) != 0)
+        if (__builtin_expect(index < 0 || (flags | (m_Descriptors[index] & kShaderPropGammaColor)) != 0, 0))
             return StoreFloat(nameID, index, flags, value);
         // Typed stores: a byte copy would make the compiler reload the sheet after each one.
         *reinterpret_cast<float*>(GetValuePointer(index)) = value;
@@ -237,7 +241,7 @@ public:
     int SetVector(int32_t nameID, const Vector4f& value, uint32_t flags)
     {
         const int index = FindProperty(nameID, kShaderPropVector);
-        if (index < 0 || (flags | (m_Descriptors[index] & kShaderPropGammaColor)) != 0)
+        if (__builtin_expect(index < 0 || (flags | (m_Descriptors[index] & kShaderPropGammaColor)) != 0, 0))
             return StoreVector(nameID, index, value, flags);
         *reinterpret_cast<Vector4f*>(GetValuePointer(index)) = value;
         return index;
@@ -326,17 +330,23 @@ public:
 
 protected:
     // Sheets up to this size are searched linearly; larger ones keep an index.
-    static constexpr int kLinearSearchLimit = 8;
+    static constexpr int kLinearSearchLimit = 4;
     // An index entry: property index (bits 0-23), kind (24-31), name (32-63); all ones when
     // empty (no kind 255).
     static constexpr uint64_t kIndexEntryPropertyMask = 0xFFFFFF;
     static constexpr uint64_t kEmptyIndexEntry = ~(uint64_t)0;
     static uint64_t IndexKey(int32_t nameID, int kind) { return (uint64_t)(uint32_t)nameID << 32 | (uint64_t)kind << 24; }
     // Multiplicative hashing of the name (a name's kinds share its probe run): the product's
-    // top bits pick the slot.
-    uint32_t IndexSlot(int32_t nameID) const { return ((uint32_t)nameID * 0x9E3779B1u) >> m_IndexShift; }
-    // Rebuilt after every change of the sections (dropped for small sheets).
+    // top bits pick the slot, scaled by the power-of-two size (a multiply, not a variable shift).
+    static uint32_t IndexSlot(int32_t nameID, uint32_t size)
+    {
+        return (uint32_t)(((uint64_t)((uint32_t)nameID * 0x9E3779B1u) * size) >> 32);
+    }
+    // Rebuilt after a change of the sections (dropped for small sheets).
     void RebuildIndex();
+    // Keeps the index in step with one property added at index (the arrays and bounds already
+    // hold it): later properties' entries move up by one, then the new one is entered.
+    void IndexAddedProperty(int index, int kind);
 
     static bool IsKind(int kind) { return kind >= 0 && kind < kShaderPropKindCount; }
     int CapArraySize(int32_t nameID, int count) const;
@@ -357,10 +367,9 @@ protected:
     dynamic_array<int32_t> m_Names;
     dynamic_array<uint32_t> m_Descriptors;
     dynamic_array<uint8_t, 16> m_Values;
-    // Open addressing over (name, kind), at most half full; m_IndexMask 0 without one.
+    // Open addressing over (name, kind), at most half full.
     dynamic_array<uint64_t> m_Index;
-    uint32_t m_IndexMask;  // the index size - 1
-    uint32_t m_IndexShift;  // 32 - log2 of the index size
+    uint32_t m_IndexSize;  // a power of two; 0 without an index
     uint32_t m_Hash;
     uint32_t m_LayoutHash;
     MemLabelIdentifier m_Label;

@@ -5,6 +5,9 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -485,25 +488,57 @@ TEST(DynamicPropertySheet, FlushPendingAppendsToEachKindAndMovesLaterGroups)
     EXPECT_EQ(sheet.GetVector(3).x, 1.0f);
 }
 
-// Large sheets find through their name index: every property must be found at the index a
-// linear search gives, after each way the sections change, and absent names nowhere.
+// Large sheets find through their name index: every look-up must answer what a linear
+// search of the kind's section answers (the first place of a name listed twice, -1 when
+// absent), after each way the sections change.
 namespace
 {
+    int LinearFind(const ShaderPropertySheet& sheet, int32_t nameID, int kind)
+    {
+        for (int i = sheet.GetKindBegin(kind); i < sheet.GetKindEnd(kind); ++i)
+        {
+            if (sheet.GetNameID(i) == nameID)
+                return i;
+        }
+        return -1;
+    }
+
+    // Every name of the sheet and of extra in every kind; one failure line for the first
+    // difference, with the number of differences.
+    void ExpectIndexInStep(const ShaderPropertySheet& sheet, const std::vector<int32_t>& extra, const std::string& step)
+    {
+        std::vector<int32_t> names = extra;
+        for (int i = 0; i < sheet.GetPropertyCount(); ++i)
+            names.push_back(sheet.GetNameID(i));
+        names.push_back(Id("_IndexAbsent"));
+        int differences = 0;
+        std::string first;
+        for (int kind = 0; kind < kShaderPropKindCount; ++kind)
+        {
+            for (int32_t name : names)
+            {
+                const int expected = LinearFind(sheet, name, kind);
+                const int found = sheet.FindProperty(name, kind);
+                if (found != expected && differences++ == 0)
+                    first = step + ": " + FastPropertyName(name).GetName() + " of kind " + std::to_string(kind) +
+                            " found at " + std::to_string(found) + ", linear search " + std::to_string(expected) + " (" +
+                            std::to_string(sheet.GetPropertyCount()) + " properties)";
+            }
+        }
+        EXPECT_EQ(differences, 0) << first;
+    }
+
     void ExpectEveryPropertyFound(const ShaderPropertySheet& sheet, const char* step)
     {
-        for (int kind = 0; kind < kShaderPropKindCount; ++kind)
-            for (int i = sheet.GetKindBegin(kind); i < sheet.GetKindEnd(kind); ++i)
-            {
-                int first = i;  // a name listed twice in a kind is found at its first place
-                while (first > sheet.GetKindBegin(kind) && sheet.GetNameID(first - 1) != sheet.GetNameID(i))
-                    --first;
-                if (sheet.GetNameID(first) != sheet.GetNameID(i))
-                    first = i;
-                EXPECT_EQ(sheet.FindProperty(sheet.GetNameID(i), kind), first) << step << ", kind " << kind << ", index " << i;
-            }
-        EXPECT_EQ(sheet.FindProperty(Id("_IndexAbsent"), kShaderPropFloat), -1) << step;
-        EXPECT_EQ(sheet.FindProperty(Id("_IndexAbsent"), kShaderPropVector), -1) << step;
+        ExpectIndexInStep(sheet, {}, step);
     }
+
+    // The index's slot function, for names that collide on purpose.
+    struct IndexedSheet : ShaderPropertySheet
+    {
+        using ShaderPropertySheet::IndexSlot;
+        using ShaderPropertySheet::kLinearSearchLimit;
+    };
 }
 
 TEST(ShaderPropertySheet, LargeSheetsFindEveryPropertyAfterEveryChange)
@@ -552,4 +587,159 @@ TEST(ShaderPropertySheet, LargeSheetsFindEveryPropertyAfterEveryChange)
     ExpectEveryPropertyFound(dynamic, "pending floats flushed");
     EXPECT_EQ(dynamic.FindProperty(names[16], kShaderPropFloat), 0);
     EXPECT_EQ(dynamic.FindProperty(names[0], kShaderPropVector), 24);
+}
+
+TEST(ShaderPropertySheet, IndexProbeRunsWrapPastTheEndAndDuplicatesFindTheirFirstPlace)
+{
+    // Eight floats whose names all start at the last slot of a 16-entry index (the size
+    // for 5 to 8 properties): their run wraps to the front.
+    static_assert(IndexedSheet::kLinearSearchLimit < 8);
+    std::vector<int32_t> colliding;
+    int32_t absent = -1;
+    for (int i = 0; colliding.size() < 8 || absent < 0; ++i)
+    {
+        const int32_t id = Id(("_IndexWrap" + std::to_string(i)).c_str());
+        if (IndexedSheet::IndexSlot(id, 16) != 15)
+            continue;
+        if (colliding.size() < 8)
+            colliding.push_back(id);
+        else
+            absent = id;
+    }
+    ShaderPropertySheet sheet(kMemTest);
+    for (size_t i = 0; i < colliding.size(); ++i)
+    {
+        EXPECT_EQ(sheet.SetFloat(colliding[i], 0, (float)i), (int)i);
+        ExpectIndexInStep(sheet, colliding, "colliding float " + std::to_string(i));
+    }
+    EXPECT_EQ(sheet.FindProperty(absent, kShaderPropFloat), -1) << "the whole run is probed, then the empty slot";
+    for (size_t i = 0; i < colliding.size(); ++i)
+        EXPECT_EQ(sheet.GetFloat(sheet.FindProperty(colliding[i], kShaderPropFloat)), (float)i);
+
+    // A name listed twice in one kind (only AddProperty and pending entries make that): both
+    // kept, the first found, also once a float added later moves both up and after copies.
+    const int32_t twice = colliding[3];
+    const int second = sheet.AddProperty(twice, kShaderPropVector, 1);
+    const int first = sheet.AddProperty(twice, kShaderPropVector, 1) - 1;
+    EXPECT_EQ(second, 8);
+    EXPECT_EQ(sheet.FindProperty(twice, kShaderPropVector), first);
+    sheet.SetFloat(absent, 0, 1.0f);
+    EXPECT_EQ(sheet.FindProperty(twice, kShaderPropVector), first + 1);
+    ExpectIndexInStep(sheet, colliding, "duplicates moved up");
+    ShaderPropertySheet copy(kMemTest, sheet);
+    ExpectIndexInStep(copy, colliding, "duplicates copied");
+    std::vector<uint8_t> flat(sheet.GetFlatSize());
+    sheet.WriteFlat(flat.data());
+    ShaderPropertySheet read(kMemTest);
+    ASSERT_TRUE(read.ReadFlat(flat.data(), flat.size()));
+    ExpectIndexInStep(read, colliding, "duplicates read flat");
+}
+
+// Random changes of every kind against a linear search after each one: sheets cross the
+// indexed size both ways, grow their index, are copied over each other, cleared, read from
+// flat blocks (in place and copied) and merge pending entries.
+TEST(ShaderPropertySheet, TheIndexStaysInStepWithEveryChange)
+{
+    threads_test::LogCapture log;  // arrays met again with larger counts warn
+    std::vector<int32_t> pool;
+    for (int i = 0; i < 24; ++i)
+        pool.push_back(Id(("_IndexPool" + std::to_string(i)).c_str()));
+    std::mt19937 random(77);
+    auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
+    auto name = [&] { return pool[(size_t)pick((int)pool.size())]; };
+    const int kindsWithoutTextures[] = {kShaderPropFloat, kShaderPropVector, kShaderPropMatrix, kShaderPropBuffer};
+
+    std::unique_ptr<ShaderPropertySheet> sheets[2] = {std::make_unique<ShaderPropertySheet>(kMemTest),
+                                                      std::make_unique<ShaderPropertySheet>(kMemTest)};
+    const float matrix[16] = {};
+    DynamicPropertySheet dynamic(kMemTest);
+    dynamic.SetMatrix(name(), matrix, 0);  // pending entries address its values
+    std::vector<std::vector<uint8_t>> blocks;  // read-in-place blocks outlive their sheets
+    int peak = 0;
+    for (int step = 0; step < 3000; ++step)
+    {
+        const int which = pick(2);
+        ShaderPropertySheet& sheet = *sheets[which];
+        ShaderPropertySheet& other = *sheets[1 - which];
+        const int32_t nameID = name();
+        std::string what;
+        switch (pick(20))
+        {
+            case 0: case 1: case 2: what = "SetFloat"; sheet.SetFloat(nameID, (uint32_t)pick(2), 0.5f); break;
+            case 3: case 4: what = "SetVector"; sheet.SetVector(nameID, Vector4f(1, 2, 3, 4), (uint32_t)pick(2)); break;
+            case 5: what = "SetMatrix"; sheet.SetMatrix(nameID, matrix, 0); break;
+            case 6: what = "SetBuffer"; sheet.SetBuffer(nameID, 3, 0); break;
+            case 7: what = "SetArray"; sheet.SetArray(nameID, kindsWithoutTextures[pick(4)], nullptr, 1 + pick(3)); break;
+            case 8: what = "ReserveArray"; sheet.ReserveArray(nameID, kindsWithoutTextures[pick(4)], 1 + pick(3)); break;
+            case 9: what = "SetVectorComponent"; sheet.SetVectorComponent(nameID, pick(4), Vector4f(0, 0, 0, 1), 0, 2.0f); break;
+            case 10:
+            {
+                what = "AddProperty";  // may list a name twice in its kind
+                const int kind = kindsWithoutTextures[pick(4)];
+                const int index = sheet.AddProperty(nameID, kind, 1);
+                if (index >= 0)
+                    memset(sheet.GetValuePointer(index), 0, (size_t)GetShaderPropertyElementSize(kind));
+                break;
+            }
+            case 11: what = "AddTextureProperty"; sheet.AddTextureProperty(nameID, nullptr); break;
+            case 12: what = "SetTextureID"; sheet.SetTextureID(nameID, 7, kTexPropDim2D, 0); break;
+            case 13:
+                what = "CopyTextureWithAuxiliaries";
+                if (other.FindTextureValue(nameID) != nullptr)
+                    sheet.CopyTextureWithAuxiliaries(other, nameID);
+                break;
+            case 14: what = "ClearTextureReferences and ComputeHash"; sheet.ClearTextureReferences(7); sheet.ComputeHash(); break;
+            case 15:
+                if (pick(4) == 0)
+                {
+                    what = "CopyFrom";
+                    sheet.CopyFrom(other);
+                }
+                else
+                {
+                    what = "copied";
+                    sheets[which] = std::make_unique<ShaderPropertySheet>(kMemTest, other);
+                }
+                break;
+            case 16:
+                if (pick(6) == 0)
+                {
+                    what = "Clear";
+                    sheet.Clear(pick(2) == 0);
+                }
+                break;
+            case 17:
+            {
+                what = "ReadFlat";
+                const size_t shift = (size_t)pick(2);  // 1: off alignment, copied
+                blocks.emplace_back(sheet.GetFlatSize() + shift);
+                sheet.WriteFlat(blocks.back().data() + shift);
+                ShaderPropertySheet& target = pick(2) == 0 ? sheet : other;
+                EXPECT_TRUE(target.ReadFlat(blocks.back().data() + shift, blocks.back().size() - shift));
+                ExpectIndexInStep(target, pool, "ReadFlat target, step " + std::to_string(step));
+                break;
+            }
+            default:
+            {
+                what = "dynamic sheet";
+                for (int n = pick(6); n > 0; --n)
+                    dynamic.AddPending(pick(3), name(), 1u << kShaderPropArraySizeShift);  // offset 0, one element
+                if (pick(3) == 0)
+                    dynamic.SetVector(name(), Vector4f(0, 0, 0, 0), 0);
+                dynamic.FlushPending();
+                if (dynamic.GetPropertyCount() > 60)
+                {
+                    dynamic.Clear(true);
+                    dynamic.SetMatrix(name(), matrix, 0);
+                }
+                ExpectIndexInStep(dynamic, pool, "dynamic, step " + std::to_string(step));
+                break;
+            }
+        }
+        ExpectIndexInStep(*sheets[which], pool, what + ", step " + std::to_string(step));
+        if (HasFailure())
+            return;
+        peak = std::max(peak, sheets[which]->GetPropertyCount());
+    }
+    EXPECT_GT(peak, 40) << "the sheets grew their index more than once";
 }
