@@ -13,7 +13,8 @@
 // compare-and-swap from null: the loser of a race frees its own and uses the winner's.
 // Commands may take the commands that follow them off the shared iterator: structural ones
 // their nested commands, and the plain-value commands of the binary kinds the run of fields
-// that follow with the same command (one call for a run of ints).
+// that follow with the same command (one call for a run of ints), or, where the fields lie
+// back to back in memory in the native-order kinds, the whole run as one copy.
 //
 // Index: keys | commands | targets | providers | building | running | entry points.
 
