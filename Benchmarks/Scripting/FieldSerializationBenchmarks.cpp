@@ -2,7 +2,9 @@
 // the same fields over the same CachedReader / CachedWriter: 500 objects of a 20-field class
 // (ints, floats, a Vector3, a string, a reference), 10,000 fields per iteration (aim: at most
 // 1.5x each). The "builds" counter is the number of command caches built while measuring
-// (aim: 0, the class's lists are built by the first object).
+// (aim: 0, the class's lists are built by the first object). Reads make 500 managed strings
+// an iteration, so each read starts from a collected heap: the collector's state would
+// otherwise weigh more than the fields.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
@@ -199,6 +201,7 @@ namespace
         World& world = EnsureWorld();
         dynamic_array<uint8_t>& bytes = WrittenOnce();
         const int32_t builds = GetSerializationCommandCacheBuildCount();
+        QuoraxGCCollect();
         for (auto _ : state)
         {
             MemoryCacheReader cacher(bytes);
@@ -216,6 +219,7 @@ namespace
     {
         World& world = EnsureWorld();
         dynamic_array<uint8_t>& bytes = WrittenOnce();
+        QuoraxGCCollect();
         for (auto _ : state)
         {
             MemoryCacheReader cacher(bytes);

@@ -150,9 +150,20 @@ namespace
                 TransferPlainField<T, V>(transfer, data, target);
                 return;
             }
-            TransferPlainBytes<T, V>(transfer, data, holder + data.fieldOffset);
             const SerializationCommand* next = target.current;
             const SerializationCommand* end = target.end;
+            if (data.runCommands > 1 && next + (data.runCommands - 1) <= end)
+            {
+                // Fields back to back in memory and in the stream: one copy for the run.
+                if constexpr (kIsWrite<T>)
+                    transfer.GetCachedWriter().Write(holder + data.fieldOffset, (size_t)data.runBytes);
+                else
+                    transfer.GetCachedReader().Read(holder + data.fieldOffset, (size_t)data.runBytes);
+                target.current = next + (data.runCommands - 1);
+                target.remaining = (int32_t)(end - target.current);
+                return;
+            }
+            TransferPlainBytes<T, V>(transfer, data, holder + data.fieldOffset);
             if (next >= end || next->callback != &PlainFieldCommand<T, V>)
                 return;
             do
@@ -165,6 +176,16 @@ namespace
         }
         else
             TransferPlainField<T, V>(target.GetTransfer<T>(), data, target);
+    }
+
+    // The size a field of the row adds to a run of plain fields in this kind (0: none).
+    template<class T, class V>
+    constexpr int32_t PlainRunSize()
+    {
+        if constexpr ((__is_same(T, BinaryReadTransfer) || kIsWrite<T>) && kMemoryIsStreamForm<V> && sizeof(V) % 4 == 0)
+            return (int32_t)sizeof(V);
+        else
+            return 0;
     }
 
     // The array's state: its array and element count, or none (-1).
@@ -1036,6 +1057,7 @@ namespace
         entry.single = &PlainFieldCommand<T, V>;
         entry.element = &PlainArrayCommand<T, V>;
         entry.form = &form;
+        entry.plainSize = PlainRunSize<T, V>();
         if (entry.klass != nullptr && ScriptingClassGetArrayElementSize(entry.klass) == sizeof(V))
             provider.entries.push_back(entry);
     }
@@ -1049,6 +1071,7 @@ namespace
         entry.element = &PlainArrayCommand<T, V>;
         entry.metaFlags = metaFlags;
         entry.form = &form;
+        entry.plainSize = PlainRunSize<T, V>();
         if (entry.klass != nullptr)
             provider.entries.push_back(entry);
     }

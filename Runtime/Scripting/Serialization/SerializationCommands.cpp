@@ -345,6 +345,7 @@ void AddFieldCommand(const SerializationBuildContext& context, SerializationFiel
         command.callback = entry->single;
         command.data = DataFromField(info);
         command.data.form = entry->form;
+        command.data.plainSize = entry->plainSize;
         list.commands.push_back(command);
         return;
     }
@@ -437,6 +438,49 @@ void BuildSerializationCommands(const SerializationBuildContext& context, Serial
         AddSerializationCallbackCommand(context, klass, false, list);
 }
 
+// [SECTION] Runs of plain fields
+namespace
+{
+    void MarkRuns(SerializationCommand* begin, SerializationCommand* end)
+    {
+        SerializationCommand* command = begin;
+        while (command < end)
+        {
+            SerializationCommandData& data = command->data;
+            if (data.nestedCommandCount > 0)
+            {
+                SerializationCommand* nestedEnd = command + 1 + data.nestedCommandCount;
+                if (nestedEnd > end)
+                    nestedEnd = end;
+                MarkRuns(command + 1, nestedEnd);
+                command = nestedEnd;
+                continue;
+            }
+            SerializationCommand* next = command + 1;
+            if (data.plainSize == 0)
+            {
+                command = next;
+                continue;
+            }
+            int32_t bytes = data.plainSize;
+            while (next < end && next->data.plainSize != 0 && next->data.nestedCommandCount == 0 &&
+                   next->data.fieldOffset == data.fieldOffset + bytes)
+            {
+                bytes += next->data.plainSize;
+                ++next;
+            }
+            data.runBytes = next - command > 1 ? bytes : 0;
+            data.runCommands = next - command > 1 ? (int32_t)(next - command) : 0;
+            command = next;
+        }
+    }
+}
+
+void MarkPlainFieldRuns(SerializationCommandList& list)
+{
+    MarkRuns(list.commands.begin(), list.commands.end());
+}
+
 // [SECTION] The cache
 void BuildCommandsForKind(TransferKindKey key, ManagedScriptCache* record, SerializationCommandCache& cache, uint8_t& depthWarning)
 {
@@ -452,6 +496,7 @@ void BuildCommandsForKind(TransferKindKey key, ManagedScriptCache* record, Seria
     context.key = key;
     context.provider = GetSerializationCommandProvider(key);
     BuildSerializationCommands(context, list, nullptr, false);
+    MarkPlainFieldRuns(list);
     depthWarning = list.depthWarningReported;
 }
 

@@ -13,7 +13,8 @@
 // compare-and-swap from null: the loser of a race frees its own and uses the winner's.
 // Commands may take the commands that follow them off the shared iterator: structural ones
 // their nested commands, and the plain-value commands of the binary kinds the run of fields
-// that follow with the same command (one call for a run of ints).
+// that follow with the same command (one call for a run of ints), or, where the fields lie
+// back to back in memory in the native-order kinds, the whole run as one copy.
 //
 // Index: keys | commands | targets | providers | building | running | entry points.
 
@@ -89,6 +90,12 @@ struct SerializationCommandData
     // List fields: where the list keeps its items array and its size (-1: an array field).
     int32_t listItemsOffset = -1;
     int32_t listSizeOffset = -1;
+    // Plain rows of the native-order binary kinds whose memory is their stream form with no
+    // padding: the value's size (0 otherwise). The first command of a run of such fields
+    // lying back to back in memory holds the run's bytes and commands: one copy for all.
+    int32_t plainSize = 0;
+    int32_t runBytes = 0;
+    int32_t runCommands = 0;
 };
 
 struct SerializationCommand
@@ -152,6 +159,7 @@ struct SerializationProviderEntry
     uint32_t metaFlags = 0;
     uint32_t mayReference = 0;
     const SerializedValueForm* form = nullptr;
+    int32_t plainSize = 0;  // as SerializationCommandData::plainSize
 };
 
 struct SerializationCommandProvider
@@ -205,6 +213,8 @@ bool ShouldSerializeField(SerializationCommandList& list, ScriptingClassPtr klas
 void AddFieldCommand(const SerializationBuildContext& context, SerializationFieldInfo& info, SerializationCommandList& list);
 void BuildSerializationCommands(const SerializationBuildContext& context, SerializationCommandList& list,
                                 const SerializationFieldInfo* enclosing, bool baseClass);
+// Marks the runs of plain fields lying back to back (each nesting level on its own).
+void MarkPlainFieldRuns(SerializationCommandList& list);
 // Builds the key's list for the record's class into the cache's next slot.
 void BuildCommandsForKind(TransferKindKey key, ManagedScriptCache* record, SerializationCommandCache& cache, uint8_t& depthWarning);
 // The cached list of the key (the cache is built on first use); null when not cached.

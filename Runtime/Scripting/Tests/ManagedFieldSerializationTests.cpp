@@ -104,6 +104,23 @@ namespace FieldTest
         Point p;
     };
 
+    // Plain fields back to back, broken by a bool, a nested struct and a string.
+    class Packed : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Packed, "FieldTest", "Packed", MorvaEngine::ManagedBehaviour)
+    public:
+        int32_t a;
+        int32_t b;
+        float c;
+        MorvaEngine::Vector3 v;
+        bool flag;
+        int32_t d;
+        Point p;
+        Ref<System::String> s;
+        int32_t e;
+        int32_t f;
+    };
+
     class Everything : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(Everything, "FieldTest", "Everything", MorvaEngine::ManagedBehaviour)
@@ -350,6 +367,20 @@ QUORAX_REGISTER(FieldTest::Pair, "Game.dll")
     QUORAX_CONSTRUCTOR();
     QUORAX_FIELD(a);
     QUORAX_FIELD(b);
+}
+QUORAX_REGISTER(FieldTest::Packed, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(a);
+    QUORAX_FIELD(b);
+    QUORAX_FIELD(c);
+    QUORAX_FIELD(v);
+    QUORAX_FIELD(flag);
+    QUORAX_FIELD(d);
+    QUORAX_FIELD(p);
+    QUORAX_FIELD(s);
+    QUORAX_FIELD(e);
+    QUORAX_FIELD(f);
 }
 QUORAX_REGISTER(FieldTest::Selection, "Game.dll")
 {
@@ -754,6 +785,96 @@ namespace scripting_test
                   "Script Base size=5 flags=0x8000\n"
                   "  UInt8 a size=1 flags=0x4100\n"
                   "  int b size=4 flags=0x0\n");
+    }
+
+    // Plain fields lying back to back are copied as one run in the native binary kinds, each
+    // nesting level on its own; the stream is the one field by field gives.
+    TEST_F(ManagedFieldTest, PlainFieldsBackToBackRunAsOneCopyWithTheSameStream)
+    {
+        ManagedScriptCache* cache = CacheOf<Packed>();
+        struct Run
+        {
+            std::string field;
+            int32_t commands;
+            int32_t bytes;
+        };
+        auto runs = [&](TransferKindKey key) {
+            std::vector<Run> found;
+            for (const SerializationCommand& command : GetSerializationCommands(cache, key)->commands)
+                if (command.data.runCommands != 0)
+                    found.push_back({command.data.fieldName, command.data.runCommands, command.data.runBytes});
+            return found;
+        };
+        for (TransferKindKey key : {kTransferKindBinaryWrite, kTransferKindBinaryRead})
+        {
+            const std::vector<Run> found = runs(key);
+            ASSERT_EQ(found.size(), 3u) << key;
+            EXPECT_EQ(found[0].field, "a");
+            EXPECT_EQ(found[0].commands, 4) << "a, b, c, v; the bool ends it";
+            EXPECT_EQ(found[0].bytes, 24);
+            EXPECT_EQ(found[1].field, "x") << "the struct's own fields";
+            EXPECT_EQ(found[1].commands, 2);
+            EXPECT_EQ(found[2].field, "e");
+            EXPECT_EQ(found[2].commands, 2);
+        }
+        EXPECT_TRUE(runs(kTransferKindTypeTree).empty());
+        EXPECT_TRUE(runs(kTransferKindConvertingRead).empty());
+
+        Ref<Packed> source = Make<Packed>();
+        source->a = 1;
+        source->b = 2;
+        source->c = 3.5f;
+        source->v.x = 4;
+        source->v.y = 5;
+        source->v.z = 6;
+        source->flag = true;
+        source->d = 7;
+        source->p = Point{8, 9};
+        source->s = QUORAX_STR("t");
+        source->e = 10;
+        source->f = 11;
+        dynamic_array<uint8_t> bytes = Write(source, cache);
+        ASSERT_EQ(bytes.size(), 56u);
+        const int32_t ints[] = {1, 2};
+        const float floats[] = {3.5f, 4, 5, 6};
+        EXPECT_EQ(memcmp(bytes.data(), ints, 8), 0);
+        EXPECT_EQ(memcmp(bytes.data() + 8, floats, 16), 0);
+        EXPECT_EQ(bytes[24], 1);
+        for (const auto& [at, value] : std::vector<std::pair<size_t, int32_t>>{{28, 7}, {32, 8}, {36, 9}, {40, 1}, {48, 10}, {52, 11}})
+            EXPECT_EQ(At<int32_t>(bytes, at), value) << at;
+        EXPECT_EQ(bytes[44], 't');
+
+        TypeTree tree;
+        MakeTree(source, cache, tree);
+        dynamic_array<uint8_t> swapped = bytes;
+        ASSERT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size()));
+        struct Reader
+        {
+            const char* name;
+            std::function<void(Ref<Packed>)> read;
+        };
+        const Reader readers[] = {
+            {"binary", [&](Ref<Packed> r) { EXPECT_EQ(Read<BinaryReadTransfer>(bytes, r, cache), bytes.size()); }},
+            {"swapped", [&](Ref<Packed> r) { EXPECT_EQ(Read<SwappedBinaryReadTransfer>(swapped, r, cache), swapped.size()); }},
+            {"converting", [&](Ref<Packed> r) { ConvertingRead(tree, bytes, r, cache); }},
+        };
+        for (const Reader& reader : readers)
+        {
+            SCOPED_TRACE(reader.name);
+            Ref<Packed> copy = Make<Packed>();
+            reader.read(copy);
+            EXPECT_EQ(copy->a, 1);
+            EXPECT_EQ(copy->b, 2);
+            EXPECT_EQ(copy->c, 3.5f);
+            EXPECT_EQ(copy->v.z, 6.0f);
+            EXPECT_TRUE(copy->flag);
+            EXPECT_EQ(copy->d, 7);
+            EXPECT_EQ(copy->p.x, 8);
+            EXPECT_EQ(copy->p.y, 9);
+            EXPECT_EQ(ScriptingStringToCore((ScriptingStringPtr)copy->s.Get()), core::string("t"));
+            EXPECT_EQ(copy->e, 10);
+            EXPECT_EQ(copy->f, 11);
+        }
     }
 
     // A stored byte of 2 for a bool: the managed bool holds 1, alone and in arrays; a byte
