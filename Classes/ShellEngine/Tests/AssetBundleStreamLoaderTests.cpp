@@ -89,6 +89,15 @@ namespace
         }
     };
 
+    // The text of the sample bundle's "readme" asset, "" without one.
+    std::string ReadmeOf(AssetBundle& bundle)
+    {
+        AssetBundle::AssetInfoList found(kMemTempAlloc);
+        bundle.GetAssetsForName("readme", found);
+        TextAsset* loaded = found.size() == 1 ? PPtr<TextAsset>::FromInstanceID(found[0]->asset.GetInstanceID()).Get() : nullptr;
+        return loaded != nullptr ? std::string(loaded->GetScript().c_str()) : std::string();
+    }
+
     void FeedInPieces(StreamedBundleLoad& record, const std::vector<uint8_t>& bytes, size_t piece)
     {
         for (size_t at = 0; at < bytes.size(); at += piece)
@@ -119,12 +128,7 @@ TEST_F(AssetBundleStreamLoaderTest, ABundleFedInPiecesIsTakenWithItsAssets)
     EXPECT_EQ(id, record->TakeBundle());
     AssetBundle* bundle = PPtr<AssetBundle>::FromInstanceID(id).Get();
     ASSERT_NE(nullptr, bundle);
-    AssetBundle::AssetInfoList found(kMemTempAlloc);
-    bundle->GetAssetsForName("readme", found);
-    ASSERT_EQ(1u, found.size());
-    TextAsset* loaded = PPtr<TextAsset>::FromInstanceID(found[0]->asset.GetInstanceID()).Get();
-    ASSERT_NE(nullptr, loaded);
-    EXPECT_EQ("streamed", std::string(loaded->GetScript().c_str()));
+    EXPECT_EQ("streamed", ReadmeOf(*bundle));
     record->Release();
     UnloadAssetBundleFiles(*bundle, true);
 }
@@ -263,12 +267,7 @@ TEST_F(CachedStreamLoaderTest, ACachedDownloadsBundleReadsFromTheCachesPlaceForI
     EXPECT_STREQ(place.c_str(), bundle->GetDataFolder().c_str());
     EXPECT_TRUE(IsFileCreated(AppendPathName(place, core::string("__data")).c_str()));
     EXPECT_FALSE(IsFileCreated(AppendPathName(place, core::string("__lock")).c_str()));
-    AssetBundle::AssetInfoList found(kMemTempAlloc);
-    bundle->GetAssetsForName("readme", found);
-    ASSERT_EQ(1u, found.size());
-    TextAsset* loaded = PPtr<TextAsset>::FromInstanceID(found[0]->asset.GetInstanceID()).Get();
-    ASSERT_NE(nullptr, loaded);
-    EXPECT_EQ("streamed", std::string(loaded->GetScript().c_str()));
+    EXPECT_EQ("streamed", ReadmeOf(*bundle));
     record->Release();
     UnloadAssetBundleFiles(*bundle, true);
 }
