@@ -62,13 +62,14 @@ namespace
 
     void BM_BundleCRCPass(benchmark::State& state)
     {
+        const Bundle& files = Files();
         ArchiveStorageReader* reader = MORVA_NEW(ArchiveStorageReader, kMemFile)();
-        if (reader->Open(Files().path.c_str(), 0) != 0)
+        if (reader->Open(files.path.c_str(), 0) != 0)
             state.SkipWithError("the bundle did not open");
         for (auto _ : state)
         {
             uint32_t crc = 0;
-            if (!ComputeArchiveDataCRC(*reader, crc) || crc != Files().expected)
+            if (!ComputeArchiveDataCRC(*reader, crc) || crc != files.expected)
                 state.SkipWithError("wrong CRC");
             benchmark::DoNotOptimize(crc);
         }
@@ -80,11 +81,13 @@ namespace
 
     void BM_DirectLz4AndCrc32(benchmark::State& state)
     {
+        // Built before the timing starts, as in the pass's benchmark.
+        const Bundle& files = Files();
         std::vector<char> buffer(kBlockSize);
         for (auto _ : state)
         {
             uLong crc = crc32(0, nullptr, 0);
-            for (const std::string& block : Files().blocks)
+            for (const std::string& block : files.blocks)
             {
                 const int produced =
                     LZ4_decompress_safe(block.data(), buffer.data(), int(block.size()), int(buffer.size()));
@@ -92,7 +95,7 @@ namespace
                     state.SkipWithError("LZ4 failed");
                 crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), (uInt)produced);
             }
-            if ((uint32_t)crc != Files().expected)
+            if ((uint32_t)crc != files.expected)
                 state.SkipWithError("wrong CRC");
             benchmark::DoNotOptimize(crc);
         }

@@ -9,11 +9,16 @@
 
 #include "Classes/ShellEngine/AssetBundleStreamLoader.h"
 #include "Classes/ShellEngine/StreamedBundleLoad.h"
+#include "Platform/Host/HostPathsStandIn.h"
 #include "Platform/Host/HostPlatformQueues.h"
+#include "Runtime/Core/Objects/CacheFolder.h"
+#include "Runtime/Core/Objects/CachingManager.h"
+#include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Files/AssetBundles/AssetBundle.h"
 #include "Runtime/Files/AssetBundles/AssetBundleLoadOperations.h"
 #include "Runtime/Files/AssetBundles/AssetBundleUnload.h"
+#include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -84,6 +89,15 @@ namespace
         }
     };
 
+    // The text of the sample bundle's "readme" asset, "" without one.
+    std::string ReadmeOf(AssetBundle& bundle)
+    {
+        AssetBundle::AssetInfoList found(kMemTempAlloc);
+        bundle.GetAssetsForName("readme", found);
+        TextAsset* loaded = found.size() == 1 ? PPtr<TextAsset>::FromInstanceID(found[0]->asset.GetInstanceID()).Get() : nullptr;
+        return loaded != nullptr ? std::string(loaded->GetScript().c_str()) : std::string();
+    }
+
     void FeedInPieces(StreamedBundleLoad& record, const std::vector<uint8_t>& bytes, size_t piece)
     {
         for (size_t at = 0; at < bytes.size(); at += piece)
@@ -114,12 +128,7 @@ TEST_F(AssetBundleStreamLoaderTest, ABundleFedInPiecesIsTakenWithItsAssets)
     EXPECT_EQ(id, record->TakeBundle());
     AssetBundle* bundle = PPtr<AssetBundle>::FromInstanceID(id).Get();
     ASSERT_NE(nullptr, bundle);
-    AssetBundle::AssetInfoList found(kMemTempAlloc);
-    bundle->GetAssetsForName("readme", found);
-    ASSERT_EQ(1u, found.size());
-    TextAsset* loaded = PPtr<TextAsset>::FromInstanceID(found[0]->asset.GetInstanceID()).Get();
-    ASSERT_NE(nullptr, loaded);
-    EXPECT_EQ("streamed", std::string(loaded->GetScript().c_str()));
+    EXPECT_EQ("streamed", ReadmeOf(*bundle));
     record->Release();
     UnloadAssetBundleFiles(*bundle, true);
 }
@@ -201,4 +210,82 @@ TEST_F(AssetBundleStreamLoaderTest, AStreamWhoseIntegrationFailsHasNoBundleOnceT
     second->Release();
     first->Release();
     UnloadAssetBundleFiles(*PPtr<AssetBundle>::FromInstanceID(id).Get(), true);
+}
+
+namespace
+{
+    // The asset cache in a folder of the test's own, made afresh.
+    class CachedStreamLoaderTest : public AssetBundleStreamLoaderTest
+    {
+    protected:
+        void SetUp() override
+        {
+            AssetBundleStreamLoaderTest::SetUp();
+            char pattern[] = "/tmp/morva_streamed_cache_XXXXXX";
+            ASSERT_NE(nullptr, mkdtemp(pattern));
+            m_Root = pattern;
+            ASSERT_TRUE(HostStandInSetFolders("/x/App", (m_Root + "/Library").c_str(), nullptr));
+            DestroyCachingManager();
+            GetCachingManager().GetCurrentCache().WaitForIndex();
+        }
+        void TearDown() override
+        {
+            AssetBundleStreamLoaderTest::TearDown();
+            DestroyCachingManager();
+            HostStandInResetFolders();
+            std::error_code ignored;
+            std::filesystem::remove_all(m_Root, ignored);
+        }
+
+        std::string m_Root;
+    };
+}
+
+TEST_F(CachedStreamLoaderTest, ACachedDownloadsBundleReadsFromTheCachesPlaceForItsURLAndVersion)
+{
+    const char* url = "http://bundles.test/cached.bundle?v=3";
+    Hash128 version;
+    version.u64[0] = 0x0123456789abcdefull;
+    version.u64[1] = 7;
+    StreamedBundleLoad* record = StreamedBundleLoad::Create(url, version, 0, true);
+    record->AddRef();
+    FeedInPieces(*record, SampleBundle(), 1021);
+    ASSERT_FALSE(record->IsFailed()) << record->GetError().c_str();
+    EXPECT_TRUE(record->HasBundle());
+    PlatformEventQueueDeliver();
+    EXPECT_TRUE(record->IsDone());
+    EXPECT_FALSE(StreamedBundleLoad::IsListed(record)) << "closed by the platform-event pass";
+
+    TestDownload download;
+    download.record = record;
+    AssetBundle* bundle = GetAssetBundleOfDownload(download);
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_TRUE(record->HasBundle());
+    CacheFolder& cache = GetCachingManager().GetCurrentCache();
+    const core::string place = cache.GetPath(BuildCacheEntryName(cache, url, version).c_str(), false);
+    EXPECT_TRUE(bundle->IsDataFolderCached());
+    EXPECT_STREQ(place.c_str(), bundle->GetDataFolder().c_str());
+    EXPECT_TRUE(IsFileCreated(AppendPathName(place, core::string("__data")).c_str()));
+    EXPECT_FALSE(IsFileCreated(AppendPathName(place, core::string("__lock")).c_str()));
+    EXPECT_EQ("streamed", ReadmeOf(*bundle));
+    record->Release();
+    UnloadAssetBundleFiles(*bundle, true);
+}
+
+TEST_F(AssetBundleStreamLoaderTest, ADownloadWithTheWrongCRCHasNoBundle)
+{
+    StreamedBundleLoad* record = StreamedBundleLoad::Create("http://bundles.test/crc.bundle", Hash128(), 0x1234u, false);
+    record->AddRef();
+    FeedInPieces(*record, SampleBundle(), 7);
+    EXPECT_TRUE(record->IsFailed());
+    EXPECT_TRUE(record->IsDone());
+    EXPECT_FALSE(record->HasBundle());
+    const std::string error = record->GetError().c_str();
+    EXPECT_EQ(0u, error.rfind("CRC Mismatch. Provided 1234, calculated ", 0)) << error;
+    TestDownload download;
+    download.record = record;
+    EXPECT_EQ(nullptr, GetAssetBundleOfDownload(download));
+    PlatformEventQueueDeliver();
+    EXPECT_TRUE(StreamedBundleLoad::IsListed(record)) << "a failed record stays until its download lets go";
+    record->Release();
 }

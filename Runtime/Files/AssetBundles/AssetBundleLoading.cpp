@@ -269,7 +269,6 @@ InstanceID IntegrateAssetBundle(AssetBundleIntegration& integration, AssetBundle
     {
         bundle = static_cast<AssetBundle*>(Object::CreateInstanceOfType(TypeOf<AssetBundle>(), kInstanceIDNone,
                                                                        kMemBaseObject, kCreateObjectDefault));
-        bundle->AssignNewInstanceID();
         bundle->Reset();
         bundle->AwakeAfterLoad(4);
         bundle->m_RuntimeCompatibility = 0;

@@ -10,7 +10,9 @@
 #include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
 #include "Runtime/Core/ScriptBindings/AsyncOperationBindings.h"
 #include "Runtime/Files/AssetBundles/AssetBundle.h"
+#include "Runtime/Files/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Files/AssetBundles/AssetBundleManifest.h"
+#include "Runtime/Files/AssetBundles/AssetBundleUnload.h"
 #include "Runtime/Files/ScriptBindings/AssetBundleBindings.h"
 #include "Runtime/Files/ScriptBindings/AssetBundleCreateRequestBindings.h"
 #include "Runtime/Files/ScriptBindings/AssetBundleManifestBindings.h"
@@ -229,6 +231,46 @@ TEST_F(AssetBundleBindingsTest, UnloadingDestroysTheBundleAndAFreedRequestRaises
     AsyncOperationBindings::InternalDestroy(request);
     EXPECT_EQ("GetRef", RaisedMessage<System::NullReferenceException>([&] { CR::get_assetBundle(request); }));
     EXPECT_EQ("GetRef", RaisedMessage<System::NullReferenceException>([&] { CR::DisableCompatibilityChecks(request); }));
+}
+
+namespace
+{
+    // Integrated ahead of the bundle load: frees the script's request while get_assetBundle
+    // waits for it. The request sits in static storage, where the collector looks.
+    ScriptingObjectPtr s_RequestToFree = nullptr;
+    class FreeRequestOperation final : public PreloadManagerOperation
+    {
+    public:
+        void Perform() override {}
+        void IntegrateOnMainThread() override
+        {
+            AsyncOperationBindings::InternalDestroy(s_RequestToFree);
+            s_RequestToFree = nullptr;
+        }
+    };
+}
+
+TEST_F(AssetBundleBindingsTest, ARequestFreedWhileItsBundleIsAwaitedRaises)
+{
+    const std::string path = WriteSample("freed");
+    FreeRequestOperation* freeing = new FreeRequestOperation();
+    GetPreloadManager().Enqueue(freeing);
+    freeing->Release();
+    ScriptingObjectPtr request = AB::LoadFromFileAsync(SStr(path.c_str()), 0, 0);
+    ASSERT_NE(nullptr, request);
+    s_RequestToFree = request;
+    EXPECT_EQ("GetRef", RaisedMessage<System::NullReferenceException>([&] { CR::get_assetBundle(request); }));
+    EXPECT_EQ(nullptr, s_RequestToFree) << "freed by the wait's own integration step";
+
+    // The load itself still completes; its bundle is unloaded here, as nobody holds it.
+    GetPreloadManager().CompleteAll();
+    AssetBundle* bundle = nullptr;
+    {
+        ReadWriteLock::AutoReadLock lock(GetAssetBundleManager().GetLock());
+        bundle = GetAssetBundleManager().FindAssetBundleByName("freed");
+    }
+    ASSERT_NE(nullptr, bundle);
+    UnloadAssetBundleFiles(*bundle, true);
 }
 
 TEST_F(AssetBundleBindingsTest, ManifestNamesComeBackSortedByTheirBytes)

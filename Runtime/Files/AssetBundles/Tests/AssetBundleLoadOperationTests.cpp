@@ -2,6 +2,9 @@
 // converted into a memory folder, through the preload manager to the main thread.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -12,6 +15,7 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/LocalFileSystem.h"
 #include "Platform/Host/HostPathsStandIn.h"
 #include "Runtime/Core/Objects/CacheFolder.h"
 #include "Runtime/Core/Objects/CachingManager.h"
@@ -413,6 +417,75 @@ TEST_F(BundleCache, AFullCacheFallsBackToMemory)
     EXPECT_FALSE(BundleOf(id)->IsDataFolderCached());
     EXPECT_TRUE(BeginsWith(BundleOf(id)->GetDataFolder().c_str(), "mem:/CAB-full"));
     EXPECT_FALSE(IsDirectoryCreated(Path("Library/MorvaCache/Shared/entry-4").c_str()));
+}
+
+namespace
+{
+    // Serves the paths below its prefix like the local file system but refuses to delete
+    // anything there: tests run as root, so permissions cannot keep a file in place.
+    class UndeletableHandler final : public LocalFileSystemPosix
+    {
+    public:
+        explicit UndeletableHandler(std::string prefix) : m_Prefix(std::move(prefix)) {}
+        bool IsPathHandled(const char* path) const override
+        {
+            return strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0;
+        }
+        bool Delete(FileSystemEntry&, bool) override
+        {
+            ++m_Refused;
+            return false;
+        }
+        bool DeleteRecursive(FileSystemEntry&) override
+        {
+            ++m_Refused;
+            return false;
+        }
+        int GetRefusedCount() const { return m_Refused; }
+
+    private:
+        std::string m_Prefix;
+        int m_Refused = 0;
+    };
+}
+
+TEST_F(BundleCache, ADestinationThatCannotBeDeletedFallsBackToMemory)
+{
+    const std::string destination = Path("Library/MorvaCache/Shared/entry-6");
+    for (const bool asFolder : {false, true})
+    {
+        SCOPED_TRACE(asFolder ? "an existing folder" : "an existing file");
+        std::error_code ignored;
+        std::filesystem::remove_all(destination, ignored);
+        if (asFolder)
+        {
+            ASSERT_TRUE(CreateDirectoryRecursive((destination + "/old").c_str()));
+        }
+        else
+        {
+            ASSERT_TRUE(CreateDirectoryRecursive(Path("Library/MorvaCache/Shared").c_str()));
+            std::ofstream(destination) << "stale";
+        }
+        UndeletableHandler handler(destination);
+        ASSERT_TRUE(GetFileSystem()->Mount(&handler));
+        LogCapture capture;
+        AssetBundleLoadFromStreamAsyncOperation* op = nullptr;
+        const InstanceID id = LoadCached(WriteBundle(asFolder ? "kept-folder" : "kept-file", Packing::LzmaStream), "entry-6", op);
+        EXPECT_TRUE(GetFileSystem()->Unmount(&handler));
+        EXPECT_LE(1, handler.GetRefusedCount());
+        EXPECT_EQ(1, capture.Count(("Couldn't remove existing cached file '" + destination + "'.").c_str()));
+        EXPECT_EQ(0, capture.Count("Not enough space in cache to write file."));
+        EXPECT_TRUE(op->GetCacheKey().empty()) << "no longer cached";
+        op->Release();
+        ASSERT_NE(kInstanceIDNone, id);
+        ExpectContents(id);
+        EXPECT_FALSE(BundleOf(id)->IsDataFolderCached());
+        EXPECT_TRUE(BeginsWith(BundleOf(id)->GetDataFolder().c_str(), asFolder ? "mem:/CAB-kept-folder" : "mem:/CAB-kept-file"));
+        // The old destination is left as it was.
+        EXPECT_EQ(asFolder, IsDirectoryCreated((destination + "/old").c_str()));
+        EXPECT_EQ(!asFolder, IsFileCreated(destination.c_str()));
+        Unload(id, true);
+    }
 }
 
 TEST_F(BundleCache, ACommitThatCannotMoveTheDataFailsWithItsOwnText)

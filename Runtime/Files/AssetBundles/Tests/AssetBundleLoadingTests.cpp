@@ -2,6 +2,7 @@
 // the refusals with their texts, the mount prefixes, and unloading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -216,6 +217,11 @@ TEST_F(BundleLoading, ABundleWithoutItsObjectOrCompatibilityIsRefusedUnlessCheck
         const InstanceID id = LoadNow(path, result, 0, false);
         ASSERT_NE(kInstanceIDNone, id) << result.GetMessage().c_str();
         EXPECT_EQ(c.omitObject ? 0u : 2u, BundleOf(id)->m_Container.size());
+        // A bundle object made here is in the object table once: a second entry would stay
+        // behind, pointing at freed memory, once the bundle is unloaded.
+        dynamic_array<Object*> bundles(kMemTempAlloc);
+        Object::FindObjectsOfType(TypeOf<AssetBundle>(), bundles);
+        EXPECT_EQ(1, std::count(bundles.begin(), bundles.end(), static_cast<Object*>(BundleOf(id))));
         Unload(id, true);
     }
 }

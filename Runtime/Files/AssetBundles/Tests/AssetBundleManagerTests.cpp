@@ -6,7 +6,12 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/AssetBundles/Tests/AssetBundleTestSupport.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Persistence/PreloadData.h"
+#include "Runtime/Objects/Scenes/MorvaScene.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/ManagedScript.h"
 
 using bundletest::BundleFixture;
@@ -234,6 +239,49 @@ TEST_F(RegistryFiles, ASceneIsFoundByNameOrPathAndTheSceneLoaderResolvesIt)
     EXPECT_STREQ("Assets/Scenes/Level1.morva", resolved.path.c_str());
     EXPECT_STREQ("archive:/CAB-scenes/BuildPlayer-Level1", resolved.levelFilePath.c_str());
     EXPECT_STREQ("archive:/CAB-scenes/BuildPlayer-Level1.sharedAssets", resolved.sharedAssetsPath.c_str());
+}
+
+TEST_F(RegistryFiles, TheSceneLoaderLoadsASceneFromAStreamedSceneBundle)
+{
+    const bool ownsSceneManager = GetSceneManagerPtr() == nullptr;
+    if (ownsSceneManager)
+        CreateSceneManager();
+    AssetBundleWriter writer("levels");
+    writer.SetStreamedScenes(true);
+    GameObject* root = CreateTestObject<GameObject>();
+    root->Reset();
+    root->SetName("BundleRoot");
+    Transform* transform = CreateTestObject<Transform>();
+    transform->Reset();
+    root->InsertTransformFirst(*transform);
+    PreloadData* preload = CreateTestObject<PreloadData>();
+    writer.AddSceneFile("BuildPlayer-Level1", {root, transform});
+    writer.AddSceneFile("BuildPlayer-Level1.sharedAssets", {preload});
+    TextAsset* placeholder = Source("Level1");
+    writer.AddObject(*placeholder);
+    writer.AddAsset("Assets/Scenes/Level1.morva", *placeholder, {});
+    ASSERT_TRUE(writer.Write(Path("levels.bundle").c_str()));
+    for (Object* written : {static_cast<Object*>(root), static_cast<Object*>(preload)})
+        DestroyObjectImmediate(written, true);  // the game object takes its transform along
+    ASSERT_NE(kInstanceIDNone, LoadNow(Path("levels.bundle")));
+
+    ResolvedSceneFiles resolved;
+    ASSERT_TRUE(ResolveSceneFiles(core::string("Level1"), -1, resolved));
+    RuntimeSceneManager& scenes = GetSceneManager();
+    MorvaScene* scene = scenes.LoadSceneNow(resolved, kSceneLoadAdditive);
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ(kSceneLoaded, scene->GetLoadState());
+    EXPECT_STREQ("Assets/Scenes/Level1.morva", scene->GetPath().c_str());
+    std::vector<std::string> roots;
+    for (TransformSceneRootNode* node = scene->GetRoots().front(); node != nullptr; node = scene->GetRoots().next(*node))
+        roots.push_back(node->GetOwner()->GetGameObjectPtr()->GetName());
+    EXPECT_EQ((std::vector<std::string>{"BundleRoot"}), roots);
+
+    scene->DestroyRoots();
+    scene->DestroyLevelManagers();
+    scenes.RemoveScene(scene);
+    if (ownsSceneManager)
+        DestroySceneManager();
 }
 
 // [SECTION] Threads
