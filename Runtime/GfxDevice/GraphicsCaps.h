@@ -195,7 +195,9 @@ struct GraphicsCaps
     bool hasHalfFloatVertexAttribs = false;
     bool hasSparseTextures = false;
     bool hasVertexTextures = false;
-    bool hasNativeQuad = false;  // quads drawn as such; else dynamic buffers make triangles
+    bool hasNativeQuad = false;
+    // Compressed textures need power-of-two sides where non-power-of-two support is restricted.
+    bool compressedTexturesNeedPowerOfTwo = false;  // quads drawn as such; else dynamic buffers make triangles
     // Channels a draw may read from the device's default vertex buffers when the geometry
     // lacks them; Color unless the back end says otherwise.
     uint32_t defaultStreamChannelMask = 0x04;
