@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Managers/ScreenManagerHeadless.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -304,5 +305,21 @@ namespace
         pair.Allocate(desc);
         EXPECT_EQ(pair.GetEye(1), pair.GetEye(0));
         EXPECT_EQ(pair.GetEye(0)->GetRenderTextureDesc().width, 256);
+    }
+}
+
+namespace
+{
+    TEST(ScreenLowResBlitTextureTest, MadeOnceHiddenAndOwned)
+    {
+        ScreenManagerHeadless* screen = MORVA_NEW(ScreenManagerHeadless, kMemNewDelete)();
+        Object* texture = screen->GetLowResBlitTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_TRUE(texture->IsDerivedFrom(*TypeOf<LowerResBlitTexture>()));
+        EXPECT_EQ(texture->GetHideFlags(), 61);
+        EXPECT_EQ(screen->GetLowResBlitTexture(), texture);
+        const InstanceID id = texture->GetInstanceID();
+        MORVA_DELETE(screen, kMemNewDelete);
+        EXPECT_EQ(Object::IDToPointer(id), nullptr);
     }
 }
