@@ -19,6 +19,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureRecords.h"
 
@@ -753,4 +754,53 @@ namespace
         EXPECT_EQ(t->GetPixelData()->GetData()[1000], 3);
         EXPECT_STREQ(t->GetName(), "old");
     }
+}
+
+namespace
+{
+    // [SECTION] Streamed uploads
+    TEST_F(Texture2DTest, StreamedRequestCarriesTheLevelsAndConversion)
+    {
+        GetGraphicsCaps().npotSupport = 0;
+        Header h;
+        h.width = 300;
+        h.height = 200;
+        h.completeSize = 300 * 200 * 4;
+        h.readable = false;
+        h.pixels.clear();
+        h.path = "archive:/CAB-1/CAB-1.resS";
+        Texture2D* t = Make("t");
+        ASSERT_TRUE(ReadInto(*t, BuildRecord(h)));
+        AsyncUploadCommand command;
+        t->FillStreamedUploadRequest(&command, 0);
+        EXPECT_EQ(command.width, 300);
+        EXPECT_EQ(command.imageSize, 300u * 200u * 4u);
+        EXPECT_EQ(std::string(command.filePath.c_str()), h.path);
+        EXPECT_NE(command.flags & kAsyncUploadConvert, 0u);
+        EXPECT_NE(command.flags & kAsyncUploadSecondImage, 0u);
+        EXPECT_EQ(command.mainImage.width, 512);
+        EXPECT_TRUE(t->HasUnscaledCopy());
+        EXPECT_TRUE(t->IsUploaded());
+    }
+
+    class Texture2DStreamPathTest : public Texture2DTest, public ::testing::WithParamInterface<const char*> {};
+
+    TEST_P(Texture2DStreamPathTest, PathsLeavingTheirFolderAreRefused)
+    {
+        Header h;
+        h.readable = false;
+        h.pixels.clear();
+        h.path = GetParam();
+        Texture2D* t = Make("t");
+        ASSERT_TRUE(ReadInto(*t, BuildRecord(h)));
+        threads_test::LogCapture log;
+        t->AwakeAfterLoadThreaded();
+        EXPECT_TRUE(log.Contains(std::string("Texture 't': streamed data path '") + GetParam() + "' is refused"));
+        void* pending = nullptr;
+        uint32_t generation = 0;
+        EXPECT_FALSE(t->GetPendingUpload(pending, generation));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Paths, Texture2DStreamPathTest,
+                             ::testing::Values("/etc/passwd", "../secret.resS", "archive:/CAB/../../x", "a\\..\\b"));
 }
