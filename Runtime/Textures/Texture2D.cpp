@@ -14,6 +14,7 @@
 #include "Runtime/Textures/Image/ImageMipMaps.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/Image/TextureDataUtilities.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureRecords.h"
 
 MORVA_ATTACH_CLASS(Texture2D, 28);
@@ -903,20 +904,7 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
         ErrorStringObject("Unable to retrieve image reference", GetInstanceID());
         return;
     }
-    if (x < 0)
-    {
-        width += x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        height += y;
-        y = 0;
-    }
-    if (width > m_DataWidth - destX)
-        width = m_DataWidth - destX;
-    if (height > m_DataHeight - destY)
-        height = m_DataHeight - destY;
+    RenderTexture::ClipRect(x, y, width, height, m_DataWidth - destX, m_DataHeight - destY);
     if (width <= 0 || height <= 0 || device == nullptr)
         return;
     device->ReadbackImage(level, x, y, width, height, destX, destY);
