@@ -661,12 +661,12 @@ void RenderTexture::CleanupBeforeDestroy()
 // [SECTION] Active target and engine-wide state
 void RenderTexture::SetActive(RenderTexture* rt, int mipLevel, int cubeFace, int depthSlice, uint32_t options)
 {
-    NoteBackBufferActivation(rt == nullptr);
     GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (rt != nullptr && device != nullptr && !rt->EnsureSurfaces())
+        rt = nullptr;
+    NoteBackBufferActivation(rt == nullptr);
     if (device == nullptr)
         return;
-    if (rt != nullptr && !rt->EnsureSurfaces())
-        rt = nullptr;
     RenderSurfaceBase* color = nullptr;
     RenderSurfaceBase* depth = nullptr;
     int mip = 0;
