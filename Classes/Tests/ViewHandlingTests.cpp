@@ -365,7 +365,7 @@ TEST_F(ViewHandling, TheSurfaceIsRecreatedWhenTheRequestOrSettingsChange)
     view->recreateGLESSurfaceIfNeeded();
     EXPECT_EQ(controller->mainDisplay()->recreateSurfaceCount(), recreations) << "nothing changed";
 
-    PlayerRecordingScreenManager()->RequestResolution(800, 600);
+    PlayerRecordingScreenManager()->RequestResolution(800, 600, -1, -1);
     view->recreateGLESSurfaceIfNeeded();
     EXPECT_EQ(controller->mainDisplay()->recreateSurfaceCount(), ++recreations);
     EXPECT_EQ(surface->targetWidth, 800u);

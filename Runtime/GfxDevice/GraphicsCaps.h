@@ -195,7 +195,21 @@ struct GraphicsCaps
     bool hasHalfFloatVertexAttribs = false;
     bool hasSparseTextures = false;
     bool hasVertexTextures = false;
-    bool hasNativeQuad = false;  // quads drawn as such; else dynamic buffers make triangles
+    bool hasNativeQuad = false;
+    // Compressed textures need power-of-two sides where non-power-of-two support is restricted.
+    bool compressedTexturesNeedPowerOfTwo = false;
+    // Render textures: what they can be made as and sampled with.
+    bool hasRenderToCubemap = false;
+    bool hasRenderTo3D = false;
+    bool hasMipmappedRenderTextures = false;
+    bool noMipmappedShadowMaps = false;
+    bool hasSampledDepth = false;       // depth surfaces can carry a texture
+    bool hasDepthFiltering = false;
+    bool hasMultisampled2DArrays = false;
+    bool hasSampledMultisampled2D = false;
+    bool hasSampledMultisampled2DArray = false;
+    bool renderTexturesNeedNoFlip = false;  // rendering into a texture keeps the projection's Y
+    bool readbackNeedsFlip = false;     // read-back rows come upside down  // quads drawn as such; else dynamic buffers make triangles
     // Channels a draw may read from the device's default vertex buffers when the geometry
     // lacks them; Color unless the back end says otherwise.
     uint32_t defaultStreamChannelMask = 0x04;

@@ -1,6 +1,7 @@
 #include "Runtime/Renderers/RenderBufferManager.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -11,6 +12,22 @@ void RenderBufferManager::ReleaseTemporaryBuffers(int framesUnused)
 {
     ++m_ReleaseCallCount;
     m_LastFramesUnused = framesUnused;
+}
+
+RenderTexture* RenderBufferManager::GetTempBuffer(const RenderTextureDesc& desc)
+{
+    RenderTexture* texture = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+    texture->AssignNewInstanceID();
+    texture->SetHideFlags(61);  // hidden and never saved
+    texture->SetRenderTextureDesc(desc);
+    texture->AwakeAfterLoad(0);
+    return texture;
+}
+
+void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture)
+{
+    if (texture != nullptr)
+        DeleteObjectInternal(texture);
 }
 
 void InitializeRenderBufferManager()

@@ -1,22 +1,15 @@
 #include "Runtime/Textures/RenderTarget.h"
 
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/RenderSurface.h"
-
 namespace
 {
     constinit int s_BackBufferActivations = 0;
     constinit int s_TextureManagerUpdates = 0;
 }
 
-void SetBackBufferActive()
+void NoteBackBufferActivation(bool backBuffer)
 {
-    ++s_BackBufferActivations;
-    GfxDevice* device = GetUncheckedGraphicsDevice();
-    if (device == nullptr)
-        return;
-    RenderSurfaceBase* color = device->GetBackBufferColorSurface();
-    SetRenderTargets(*device, MakeRenderTargetSetup(1, &color, device->GetBackBufferDepthSurface()));
+    if (backBuffer)
+        ++s_BackBufferActivations;
 }
 
 void UpdateTextureManager()

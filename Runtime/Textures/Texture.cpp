@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Textures/AsyncUploadManager.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
 
 class ProceduralTexture;
 
@@ -102,6 +104,57 @@ void Texture::ApplySettings()
 }
 
 void Texture::FillStreamedUploadRequest(void*, int) {}
+
+namespace
+{
+    // The streamed path is data of the asset: it must stay below the folder it names.
+    bool IsSafeStreamPath(const core::string& path)
+    {
+        if (path.empty() || path[0] == '/' || path[0] == '\\')
+            return false;
+        size_t start = 0;
+        for (size_t i = 0; i <= path.size(); ++i)
+        {
+            if (i < path.size() && path[i] != '/' && path[i] != '\\')
+                continue;
+            if (i - start == 2 && path[start] == '.' && path[start + 1] == '.')
+                return false;
+            start = i + 1;
+        }
+        return true;
+    }
+}
+
+void Texture::QueueStreamedUpload(int kind, int skipLevels)
+{
+    if (m_StreamData.path.empty())
+        return;
+    if (!IsSafeStreamPath(m_StreamData.path))
+    {
+        ErrorStringObject(Format("Texture '%s': streamed data path '%s' is refused", GetName(), m_StreamData.path.c_str()).c_str(),
+                          GetInstanceID());
+        return;
+    }
+    AsyncUploadManager* manager = GetAsyncUploadManager();
+    if (manager == nullptr)
+        return;
+    AsyncUploadCommand* command = manager->AcquireCommand();
+    command->textureID = m_TexID;
+    command->textureName = GetName();
+    command->imageWidth = GetDataWidth();
+    command->imageHeight = GetDataHeight();
+    command->width = GetDataWidth();
+    command->height = GetDataHeight();
+    command->depth = GetDataDepth();
+    command->mipBias = m_TextureSettings.m_MipBias;
+    command->flags = PackAsyncUploadFlags(*this);
+    command->texture = this;
+    command->classArgument = kind == 0 ? skipLevels : 0;
+    FillStreamedUploadRequest(command, kind == 1 ? skipLevels : 0);
+    const uint32_t generation = command->GetGeneration();
+    manager->QueueCommand(command);
+    SetPendingUpload(command, generation);
+}
 
 bool Texture::UploadFromStream()
 {

@@ -124,6 +124,12 @@ public:
         m_PendingUploadValue = generation;
     }
 
+    // Loading thread: a streamed upload request for this texture (nothing without a streamed
+    // path or an upload manager). kind 1: 2D textures (skipLevels is handed to the class),
+    // 0: arrays and volumes (skipLevels is their mip count). A path that is absolute or
+    // climbs out with ".." is refused.
+    void QueueStreamedUpload(int kind, int skipLevels);
+
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
     StreamingInfo& GetStreamDataForLoading() { return m_StreamData; }
 

@@ -49,10 +49,12 @@ uint8_t* AllocateTexturePixels(uint32_t size);
 // count N (0 when a converting read finds none), calls beforeReplace(N) so the class can
 // release what depends on the old pixels, frees the old buffer, makes the new one (or
 // leaves it absent, see above), reads the bytes and the streaming range. The bytes named
-// by the range are not read here.
+// by the range are not read here. A beforeReplace answering bool refuses the stored bytes
+// with false: they are skipped and the buffer stays absent. The buffer has extraBytes
+// more than the count (unfilled).
 template<class TransferFunction, class BeforeReplace>
 void TransferTexturePixelPayload(TransferFunction& transfer, TexturePixelData& pixels, StreamingInfo& stream,
-                                 bool readable, BeforeReplace&& beforeReplace)
+                                 bool readable, BeforeReplace&& beforeReplace, uint32_t extraBytes = 0)
 {
     uint32_t size = pixels.size;
     transfer.TransferTypeless(&size, "image data", kHideInEditorMask);
@@ -60,11 +62,17 @@ void TransferTexturePixelPayload(TransferFunction& transfer, TexturePixelData& p
     {
         if (!transfer.DidReadLastField())
             size = 0;
-        beforeReplace(size);
+        bool accepted = true;
+        if constexpr (__is_same(decltype(beforeReplace(size)), bool))
+            accepted = beforeReplace(size);
+        else
+            beforeReplace(size);
         FreeTexturePixelData(pixels);
-        if (size != 0 || !MayLeaveTexturePixelsAbsent(readable, transfer.GetFlags()))
-            pixels.data = AllocateTexturePixels(size);
-        pixels.size = size;
+        if (accepted && (size != 0 || !MayLeaveTexturePixelsAbsent(readable, transfer.GetFlags())))
+        {
+            pixels.data = AllocateTexturePixels(size + extraBytes);
+            pixels.size = size;
+        }
     }
     transfer.TransferTypelessData(size, pixels.data, kHideInEditorMask);
     transfer.Transfer(stream, "m_StreamData");

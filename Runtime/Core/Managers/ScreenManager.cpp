@@ -43,25 +43,86 @@ ScreenManager::~ScreenManager()
     // At quit the object is deleted with the others; before that it is the manager's.
     if (Object* hidden = Object::IDToPointer(m_HiddenObject))
         DeleteObjectInternal(hidden);
+    if (Object* texture = Object::IDToPointer(m_LowResBlitTexture))
+        DeleteObjectInternal(texture);
 }
 
 // [SECTION] Size and resolution requests
-void ScreenManager::RequestResolution(int width, int height)
+void ScreenManager::RequestResolution(int width, int height, int fullScreen, int refreshRate)
 {
     m_RequestedWidth = width;
     m_RequestedHeight = height;
+    m_RequestedFullScreen = fullScreen;
+    m_RequestedRefreshRate = refreshRate;
+}
+
+namespace
+{
+    struct ResolutionValues
+    {
+        int width, height, fullScreen, refreshRate;
+    };
+}
+
+static ResolutionValues RequestedOrCurrent(const ScreenManager& screen)
+{
+    ResolutionValues v;
+    v.width = screen.GetRequestedWidth() != -1 ? screen.GetRequestedWidth() : screen.GetWidth();
+    v.height = screen.GetRequestedHeight() != -1 ? screen.GetRequestedHeight() : screen.GetHeight();
+    v.fullScreen = screen.GetRequestedFullScreen() != -1 ? (screen.GetRequestedFullScreen() == 1 ? 1 : 0)
+                                                         : (screen.GetFullScreen() ? 1 : 0);
+    v.refreshRate = screen.GetRequestedRefreshRate() != -1 ? screen.GetRequestedRefreshRate()
+                                                           : screen.GetCurrentResolution().refreshRate;
+    return v;
 }
 
 bool ScreenManager::ApplyPendingResolution()
 {
-    if (m_RequestedWidth == -1 && m_RequestedHeight == -1)
+    if (m_RequestedWidth == -1 && m_RequestedHeight == -1 && m_RequestedFullScreen == -1 && m_RequestedRefreshRate == -1)
         return false;
-    const int width = m_RequestedWidth != -1 ? m_RequestedWidth : GetWidth();
-    const int height = m_RequestedHeight != -1 ? m_RequestedHeight : GetHeight();
-    m_RequestedWidth = -1;
-    m_RequestedHeight = -1;
-    SetResolutionImmediate(width, height);
+    const ResolutionValues v = RequestedOrCurrent(*this);
+    SetResolutionImmediate(v.width, v.height, v.fullScreen, v.refreshRate);
+    m_RequestedWidth = m_RequestedHeight = m_RequestedFullScreen = m_RequestedRefreshRate = -1;
     return true;
+}
+
+void ScreenManager::ReRequestResolution()
+{
+    const ResolutionValues v = RequestedOrCurrent(*this);
+    RequestResolution(v.width, v.height, v.fullScreen, v.refreshRate);
+}
+
+// [SECTION] State and focus
+void ScreenManager::SetStateFlag(bool value)
+{
+    m_StateFlag = value;
+    const bool saved = m_DefaultFlag;
+    SetStateHook(IsStateHookAllowed() && GetFocusHookMode() != 1);
+    m_DefaultFlag = saved;
+}
+
+void ScreenManager::SetFocusFlag(bool focused)
+{
+    m_FocusFlag = focused;
+    if (!focused)
+        SetFocusHook(false);
+}
+
+// [SECTION] Lower-resolution blit texture
+Object* ScreenManager::GetLowResBlitTexture()
+{
+    if (Object* existing = Object::IDToPointer(m_LowResBlitTexture))
+        return existing;
+    const TypeRegistry* registry = GetTypeRegistryIfExists();
+    const TypeRecord* type = registry != nullptr ? registry->FindTypeByName("LowerResBlitTexture") : nullptr;
+    Object* object = Object::CreateInstanceOfType(type, kInstanceIDNone, kMemTexture, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    object->Reset();
+    object->AwakeAfterLoad(4);
+    object->SetHideFlags(kHiddenObjectHideFlags);
+    m_LowResBlitTexture = object->GetInstanceID();
+    return object;
 }
 
 // [SECTION] Orientation
@@ -87,6 +148,7 @@ void ScreenManager::SetAllowedOrientation(int maskBit, bool enabled)
         m_AllowedOrientationMask |= maskBit;
     else
         m_AllowedOrientationMask &= ~maskBit;
+    OnAllowedOrientationsChanged();
 }
 
 void ScreenManager::RequestOrientation(int orientation)

@@ -16,6 +16,8 @@
 
 #include <stdint.h>
 
+class Object;
+
 struct ScreenResolution
 {
     int width;
@@ -49,17 +51,32 @@ public:
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
 
-    // Stores the request (-1: keep that value); the player loop's resolution step applies it.
-    virtual void RequestResolution(int width, int height);
+    // Stores the request (-1: keep that value; full screen 1 is full screen, any other
+    // value windowed); the player loop's resolution step applies it.
+    virtual void RequestResolution(int width, int height, int fullScreen, int refreshRate);
     // -1 while nothing is requested.
     int GetRequestedWidth() const { return m_RequestedWidth; }
     int GetRequestedHeight() const { return m_RequestedHeight; }
-    // With a request: fills what was not requested from the current size, changes the
+    int GetRequestedFullScreen() const { return m_RequestedFullScreen; }
+    int GetRequestedRefreshRate() const { return m_RequestedRefreshRate; }
+    // With a request: fills what was not requested from the current state, changes the
     // resolution (SetResolutionImmediate), clears the request and answers true. Without
     // one, false and nothing changes.
     bool ApplyPendingResolution();
+    // Requests again what is requested, the current values in place of the missing ones.
+    virtual void ReRequestResolution();
+    // The resolutions the display offers (the base: none); answers the count written.
+    virtual int GetResolutions(ScreenResolution* out, int capacity) const
+    {
+        (void)out;
+        (void)capacity;
+        return 0;
+    }
+    virtual ScreenResolution GetCurrentResolutionCopy() const { return GetCurrentResolution(); }
     // The size and refresh rate rendered at (the base: the screen size, rate 0).
     virtual ScreenResolution GetCurrentResolution() const { return ScreenResolution{GetWidth(), GetHeight(), 0}; }
+    // Full screen as the platform knows it (the base: a flag, false).
+    virtual bool GetFullScreen() const { return m_FullScreenFlag; }
     // Seconds of inactivity before the screen dims; -1 never. The base only keeps the value.
     virtual int GetSleepTimeout() const { return m_SleepTimeout; }
     virtual void SetSleepTimeout(int seconds) { m_SleepTimeout = seconds; }
@@ -74,7 +91,8 @@ public:
     // The player settings' default orientation: 0, 1, 2, 3 request orientation 1, 2, 4, 3;
     // 4 requests automatic rotation (5); any other value requests nothing.
     void SetDefaultOrientation(int setting);
-    // Sets or clears maskBit in the allowed-orientation mask.
+    // Sets or clears maskBit in the allowed-orientation mask, then lets the platform
+    // re-evaluate the interface orientation.
     void SetAllowedOrientation(int maskBit, bool enabled);
     int GetAllowedOrientationMask() const { return m_AllowedOrientationMask; }
 
@@ -105,6 +123,21 @@ public:
     virtual int GetCursorLockState() const { return 0; }
     virtual void LeaveFullscreen() {}
 
+    // [SECTION] State and focus
+    // The state flag; setting it passes (state hook allowed and focus hook mode not 1) to
+    // the platform's state hook, keeping the first default flag as it was.
+    virtual bool GetStateFlag() const { return m_StateFlag; }
+    virtual void SetStateFlag(bool value);
+    // Focus changes and quit: stores the flag; losing focus tells the focus hook false.
+    void SetFocusFlag(bool focused);
+    bool GetFocusFlag() const { return m_FocusFlag; }
+
+    // [SECTION] Lower-resolution blit texture
+    // The texture standing for the native texture of a lower-resolution blit: made on the
+    // first call (by class record, awakened with mode 4, hide flags 61) and owned by the
+    // manager; later calls answer the same object. Null when its class is not registered.
+    Object* GetLowResBlitTexture();
+
     // [SECTION] Displays
     void SetCurrentDisplay(int display) { m_CurrentDisplay = display; }
     int GetCurrentDisplay() const { return m_CurrentDisplay; }
@@ -119,16 +152,31 @@ public:
 
 protected:
     // Changes the resolution at once; false when the platform cannot.
-    virtual bool SetResolutionImmediate(int width, int height)
+    virtual bool SetResolutionImmediate(int width, int height, int fullScreen, int refreshRate)
     {
         (void)width;
         (void)height;
+        (void)fullScreen;
+        (void)refreshRate;
         return false;
     }
+    // Platform hooks whose meaning the platform's manager gives; the base answers these.
+    virtual bool IsStateHookAllowed() const { return true; }
+    virtual void SetStateHook(bool enabled) { (void)enabled; }
+    virtual int GetFocusHookMode() const { return 0; }
+    virtual void SetFocusHook(bool enabled) { (void)enabled; }
+    virtual void OnAllowedOrientationsChanged() {}
 
 private:
     int m_RequestedWidth = -1;
     int m_RequestedHeight = -1;
+    int m_RequestedFullScreen = -1;
+    int m_RequestedRefreshRate = -1;
+    bool m_DefaultFlag = true;
+    bool m_FocusFlag = true;
+    bool m_StateFlag = false;
+    bool m_FullScreenFlag = false;
+    int32_t m_LowResBlitTexture = 0;
     int m_SleepTimeout = -1;
     int m_AllowedOrientationMask = 0;
     int m_ScreenOrientation = kPortrait;

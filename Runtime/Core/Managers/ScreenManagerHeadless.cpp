@@ -2,11 +2,11 @@
 
 int ScreenManagerHeadless::UpdateOrientationAndSize(int orientation, int width, int height)
 {
-    SetResolutionImmediate(width, height);
+    SetResolutionImmediate(width, height, -1, -1);
     return ScreenManager::UpdateOrientationAndSize(orientation, width, height);
 }
 
-bool ScreenManagerHeadless::SetResolutionImmediate(int width, int height)
+bool ScreenManagerHeadless::SetResolutionImmediate(int width, int height, int, int)
 {
     if (width <= 0 || height <= 0)
         return false;

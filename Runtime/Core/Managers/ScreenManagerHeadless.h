@@ -24,7 +24,7 @@ public:
 
 protected:
     // A size with a side of 0 or less is refused.
-    bool SetResolutionImmediate(int width, int height) override;
+    bool SetResolutionImmediate(int width, int height, int fullScreen, int refreshRate) override;
 
 private:
     int m_Width = 0;

@@ -94,15 +94,15 @@ void ClearScreenOrientationRequest()
 }
 
 // [SECTION] The manager
-void ScreenManagerIPhone::RequestResolution(int width, int height)
+void ScreenManagerIPhone::RequestResolution(int width, int height, int fullScreen, int refreshRate)
 {
-    ScreenManager::RequestResolution(width, height);
+    ScreenManager::RequestResolution(width, height, fullScreen, refreshRate);
     s_State.requestedWidth = width;
     s_State.requestedHeight = height;
     OrientRequestedSize(s_State.orientationRequestPending ? s_State.requestedOrientation : s_State.orientation);
 }
 
-bool ScreenManagerIPhone::SetResolutionImmediate(int /*width*/, int /*height*/)
+bool ScreenManagerIPhone::SetResolutionImmediate(int /*width*/, int /*height*/, int /*fullScreen*/, int /*refreshRate*/)
 {
     return true;
 }

@@ -53,7 +53,7 @@ public:
     ScreenManagerIPhone() = default;
     ~ScreenManagerIPhone() override = default;
 
-    void RequestResolution(int width, int height) override;
+    void RequestResolution(int width, int height, int fullScreen, int refreshRate) override;
     ScreenResolution GetCurrentResolution() const override;
     // 15 while the system idle timer is on, -1 while it is off.
     int GetSleepTimeout() const override;
@@ -71,5 +71,5 @@ public:
 
 protected:
     // The shell renders at the requested size by itself.
-    bool SetResolutionImmediate(int width, int height) override;
+    bool SetResolutionImmediate(int width, int height, int fullScreen, int refreshRate) override;
 };

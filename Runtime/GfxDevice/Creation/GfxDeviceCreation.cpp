@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
-#include "Runtime/Textures/RenderTarget.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -97,7 +97,7 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
         SetGfxDevice(device);
         GetGraphicsCaps().FinishSetup();
         TextureIdMap::Initialize();
-        SetBackBufferActive();
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
         RegisterGfxJobsPlayerLoopCallbacks();
     }
     else

@@ -31,7 +31,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Textures/EngineSplashScreen.h"
-#include "Runtime/Textures/RenderTarget.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -182,7 +182,7 @@ void RecreateGlesSurface(void* surface, void* secondSurface, int32_t width, int3
     }
 
     SetRenderingSize(width, height);
-    SetBackBufferActive();
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     if (metal)
         MetalBackEndRecreateSurfaceExtraBuffers(surface);
 

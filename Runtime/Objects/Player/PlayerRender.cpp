@@ -12,7 +12,7 @@
 #include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
-#include "Runtime/Textures/RenderTarget.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -57,7 +57,7 @@ void PlayerRenderFrame(bool presentNow)
 
     RenderManager& renderManager = GetRenderManager();
     renderManager.RenderOffscreenCameras();
-    SetBackBufferActive();
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     if (!device.IsInsideFrame())
         device.BeginFrame();
 
@@ -85,7 +85,7 @@ void PlayerRenderFrame(bool presentNow)
     }
 
     device.EndOfRenderingBookkeeping();
-    SetBackBufferActive();
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     SetFrameRenderedNotPresented(true);
     if (presentNow)
     {

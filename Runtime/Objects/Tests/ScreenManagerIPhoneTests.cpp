@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, ScreenSizeReports,
 TEST_F(ScreenManagerIPhoneTest, AWideViewTurnsAPendingRequestedSize)
 {
     m_Screen.RequestOrientation(ScreenManager::kPortrait);
-    m_Screen.RequestResolution(640, 1136);
+    m_Screen.RequestResolution(640, 1136, -1, -1);
     EXPECT_EQ(SetScreenSizeAndOrientation(1334, 750, ScreenManager::kPortrait), ScreenManager::kLandscapeLeft);
     EXPECT_EQ(State().requestedWidth, 1136);
     EXPECT_EQ(State().requestedHeight, 640);
@@ -83,7 +83,7 @@ TEST_F(ScreenManagerIPhoneTest, AWideViewTurnsAPendingRequestedSize)
 TEST_F(ScreenManagerIPhoneTest, ARequestedSizeIsTurnedToTheOrientationAndRenderedAtTheNextReport)
 {
     SetScreenSizeAndOrientation(750, 1334, ScreenManager::kPortrait);
-    m_Screen.RequestResolution(800, 600);
+    m_Screen.RequestResolution(800, 600, -1, -1);
     EXPECT_EQ(State().requestedWidth, 600);
     EXPECT_EQ(State().requestedHeight, 800);
     EXPECT_EQ(m_Screen.GetWidth(), 750) << "rendered at the view's size until the shell reports again";
@@ -98,7 +98,7 @@ TEST_F(ScreenManagerIPhoneTest, ARequestedSizeIsTurnedToTheOrientationAndRendere
 TEST_F(ScreenManagerIPhoneTest, AnUnknownOrientationStoresOnlyTheSizeAndTheCode)
 {
     SetScreenSizeAndOrientation(750, 1334, ScreenManager::kPortrait);
-    m_Screen.RequestResolution(1136, 640);
+    m_Screen.RequestResolution(1136, 640, -1, -1);
     EXPECT_EQ(SetScreenSizeAndOrientation(1334, 750, ScreenManager::kOrientationUnknown), 0);
     EXPECT_EQ(State().orientation, 0);
     EXPECT_EQ(State().screenWidth, 1334);
@@ -109,7 +109,7 @@ TEST_F(ScreenManagerIPhoneTest, AnUnknownOrientationStoresOnlyTheSizeAndTheCode)
 TEST_F(ScreenManagerIPhoneTest, OrientationRequestsWaitForTheShell)
 {
     SetScreenSizeAndOrientation(750, 1334, ScreenManager::kPortrait);
-    m_Screen.RequestResolution(640, 1136);
+    m_Screen.RequestResolution(640, 1136, -1, -1);
     m_Screen.RequestOrientation(ScreenManager::kLandscapeRight);
     EXPECT_TRUE(State().orientationRequestPending);
     EXPECT_FALSE(State().autorotate);

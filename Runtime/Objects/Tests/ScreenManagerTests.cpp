@@ -3,6 +3,9 @@
 // the process instance's creation and destruction.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Managers/ScreenManagerHeadless.h"
@@ -28,7 +31,7 @@ TEST_F(ScreenManagerTest, ApplyingWithoutARequestChangesNothing)
     EXPECT_EQ(m_Screen.GetRequestedWidth(), -1);
     EXPECT_EQ(m_Screen.GetRequestedHeight(), -1);
     EXPECT_FALSE(m_Screen.ApplyPendingResolution());
-    m_Screen.RequestResolution(-1, -1);
+    m_Screen.RequestResolution(-1, -1, -1, -1);
     EXPECT_FALSE(m_Screen.ApplyPendingResolution());
     EXPECT_EQ(m_Screen.GetWidth(), 1280);
     EXPECT_EQ(m_Screen.GetHeight(), 720);
@@ -36,7 +39,7 @@ TEST_F(ScreenManagerTest, ApplyingWithoutARequestChangesNothing)
 
 TEST_F(ScreenManagerTest, ARequestIsAppliedOnceThenCleared)
 {
-    m_Screen.RequestResolution(640, 480);
+    m_Screen.RequestResolution(640, 480, -1, -1);
     EXPECT_EQ(m_Screen.GetRequestedWidth(), 640);
     EXPECT_EQ(m_Screen.GetRequestedHeight(), 480);
     EXPECT_EQ(m_Screen.GetWidth(), 1280) << "a request waits for the resolution step";
@@ -51,12 +54,12 @@ TEST_F(ScreenManagerTest, ARequestIsAppliedOnceThenCleared)
 
 TEST_F(ScreenManagerTest, AValueNotRequestedKeepsTheCurrentOne)
 {
-    m_Screen.RequestResolution(800, -1);
+    m_Screen.RequestResolution(800, -1, -1, -1);
     EXPECT_TRUE(m_Screen.ApplyPendingResolution());
     EXPECT_EQ(m_Screen.GetWidth(), 800);
     EXPECT_EQ(m_Screen.GetHeight(), 720);
 
-    m_Screen.RequestResolution(-1, 600);
+    m_Screen.RequestResolution(-1, 600, -1, -1);
     EXPECT_TRUE(m_Screen.ApplyPendingResolution());
     EXPECT_EQ(m_Screen.GetWidth(), 800);
     EXPECT_EQ(m_Screen.GetHeight(), 600);
@@ -64,7 +67,7 @@ TEST_F(ScreenManagerTest, AValueNotRequestedKeepsTheCurrentOne)
 
 TEST_F(ScreenManagerTest, TheHeadlessScreenRefusesAnEmptySize)
 {
-    m_Screen.RequestResolution(0, 480);
+    m_Screen.RequestResolution(0, 480, -1, -1);
     EXPECT_TRUE(m_Screen.ApplyPendingResolution()) << "the request was taken, though the size is refused";
     EXPECT_EQ(m_Screen.GetWidth(), 1280);
     EXPECT_EQ(m_Screen.GetHeight(), 720);
@@ -127,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, ScreenDefaultOrientationTest,
                                            DefaultOrientationCase{3, true, ScreenManager::kLandscapeLeft, false},
                                            DefaultOrientationCase{4, true, ScreenManager::kAutoRotation, true},
                                            DefaultOrientationCase{5, false, ScreenManager::kOrientationUnknown, false},
+                                           DefaultOrientationCase{7, false, ScreenManager::kOrientationUnknown, false},
                                            DefaultOrientationCase{-1, false, ScreenManager::kOrientationUnknown, false}));
 
 TEST_F(ScreenManagerTest, ClearingARequestKeepsAutorotation)
@@ -199,6 +203,99 @@ TEST_F(ScreenAllowedOrientationTest, WithoutPlayerSettingsNothingIsRegistered)
     screen.SetAllowedOrientation(8, true);
     screen.RegisterDefaultOrientations();
     EXPECT_EQ(screen.GetAllowedOrientationMask(), 8);
+}
+
+TEST_F(ScreenAllowedOrientationTest, SettingsAreRegisteredInTheirOrder)
+{
+    // Each change reaches the platform; the masks show the order 1, 2, 8, 4.
+    struct Recording : ScreenManagerHeadless
+    {
+        std::vector<int> masks;
+        void OnAllowedOrientationsChanged() override { masks.push_back(GetAllowedOrientationMask()); }
+    } screen;
+    m_Settings->allowedAutorotateToPortrait = true;
+    m_Settings->allowedAutorotateToPortraitUpsideDown = true;
+    m_Settings->allowedAutorotateToLandscapeRight = true;
+    m_Settings->allowedAutorotateToLandscapeLeft = true;
+    screen.RegisterDefaultOrientations();
+    EXPECT_EQ(screen.masks, (std::vector<int>{1, 3, 11, 15}));
+}
+
+// [SECTION] Four-value requests, state and focus
+namespace
+{
+    // Records what the resolution step hands the platform, and the hook calls.
+    struct RecordingScreen : ScreenManagerHeadless
+    {
+        struct Applied
+        {
+            int width, height, fullScreen, refreshRate;
+        };
+        std::vector<Applied> applied;
+        std::vector<std::string> hooks;
+        bool fullScreen = false;
+        int focusMode = 0;
+        bool GetFullScreen() const override { return fullScreen; }
+        ScreenResolution GetCurrentResolution() const override { return ScreenResolution{GetWidth(), GetHeight(), 60}; }
+
+    protected:
+        bool SetResolutionImmediate(int width, int height, int full, int rate) override
+        {
+            applied.push_back(Applied{width, height, full, rate});
+            return ScreenManagerHeadless::SetResolutionImmediate(width, height, full, rate);
+        }
+        void SetStateHook(bool enabled) override { hooks.push_back(enabled ? "state(true)" : "state(false)"); }
+        int GetFocusHookMode() const override { return focusMode; }
+        void SetFocusHook(bool enabled) override { hooks.push_back(enabled ? "focus(true)" : "focus(false)"); }
+    };
+}
+
+TEST(ScreenFourValueTest, MissingValuesComeFromTheCurrentState)
+{
+    RecordingScreen screen;
+    screen.UpdateOrientationAndSize(ScreenManager::kPortrait, 640, 960);
+    screen.applied.clear();  // the shell's size report goes the same way
+    screen.fullScreen = true;
+    screen.RequestResolution(800, -1, -1, -1);
+    EXPECT_TRUE(screen.ApplyPendingResolution());
+    ASSERT_EQ(screen.applied.size(), 1u);
+    EXPECT_EQ(screen.applied[0].width, 800);
+    EXPECT_EQ(screen.applied[0].height, 960);
+    EXPECT_EQ(screen.applied[0].fullScreen, 1);
+    EXPECT_EQ(screen.applied[0].refreshRate, 60);
+    EXPECT_EQ(screen.GetRequestedFullScreen(), -1);
+
+    // A refresh rate alone is a request too; full screen 2 means windowed.
+    screen.RequestResolution(-1, -1, 2, 30);
+    EXPECT_TRUE(screen.ApplyPendingResolution());
+    EXPECT_EQ(screen.applied[1].fullScreen, 0);
+    EXPECT_EQ(screen.applied[1].refreshRate, 30);
+    EXPECT_EQ(screen.applied[1].width, 800);
+
+    screen.RequestResolution(-1, 500, -1, -1);
+    screen.ReRequestResolution();
+    EXPECT_EQ(screen.GetRequestedWidth(), 800);
+    EXPECT_EQ(screen.GetRequestedHeight(), 500);
+    EXPECT_EQ(screen.GetRequestedFullScreen(), 1);
+    EXPECT_EQ(screen.GetRequestedRefreshRate(), 60);
+    EXPECT_EQ(screen.applied.size(), 2u) << "re-requesting applies nothing";
+}
+
+TEST(ScreenFourValueTest, StateAndFocusReachTheHooks)
+{
+    RecordingScreen screen;
+    EXPECT_FALSE(screen.GetStateFlag());
+    screen.SetStateFlag(true);
+    EXPECT_TRUE(screen.GetStateFlag());
+    screen.focusMode = 1;
+    screen.SetStateFlag(false);
+    EXPECT_EQ(screen.hooks, (std::vector<std::string>{"state(true)", "state(false)"}));
+    EXPECT_TRUE(screen.GetFocusFlag());
+    screen.SetFocusFlag(true);
+    screen.SetFocusFlag(false);
+    EXPECT_FALSE(screen.GetFocusFlag());
+    EXPECT_EQ(screen.hooks.back(), "focus(false)");
+    EXPECT_EQ(screen.hooks.size(), 3u);
 }
 
 // [SECTION] Hidden object

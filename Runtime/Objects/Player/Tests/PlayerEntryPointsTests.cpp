@@ -315,7 +315,7 @@ TEST(PlayerEntryPoints, OrientationQueriesReadTheScreenManager)
     RequestedResolution(&width, &height);
     EXPECT_EQ(width, screen.GetWidth());
     EXPECT_EQ(height, screen.GetHeight());
-    screen.RequestResolution(800, -1);
+    screen.RequestResolution(800, -1, -1, -1);
     RequestedResolution(&width, &height);
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, screen.GetHeight());

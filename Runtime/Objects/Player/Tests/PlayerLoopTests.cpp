@@ -665,7 +665,7 @@ TEST_F(PlayerLoopTest, AnAppliedResolutionChangeForcesTheNextPresent)
     Pass();
     EXPECT_EQ(presentsAt94, 0);  // this device presents at the next pass's start
 
-    GetScreenManager().RequestResolution(640, 480);
+    GetScreenManager().RequestResolution(640, 480, -1, -1);
     Pass();
     EXPECT_EQ(presentsAt94, 0);
     EXPECT_FALSE(pendingAfter97);  // the frame at the old size is dropped

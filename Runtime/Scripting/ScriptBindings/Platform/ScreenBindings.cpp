@@ -4,10 +4,10 @@
 
 namespace ScreenBindings
 {
-    void SetResolution(int32_t width, int32_t height, ScriptingBool /*fullscreen*/, int32_t /*preferredRefreshRate*/)
+    void SetResolution(int32_t width, int32_t height, ScriptingBool fullscreen, int32_t preferredRefreshRate)
     {
         if (ScreenManager* screen = GetScreenManagerPtr())
-            screen->RequestResolution(width, height);
+            screen->RequestResolution(width, height, fullscreen ? 1 : 0, preferredRefreshRate);
     }
 
     int32_t get_width()
