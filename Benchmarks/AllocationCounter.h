@@ -5,8 +5,9 @@
 // Every engine allocation ends in slot 2 (Allocate) or 3 (Reallocate) of one of the
 // manager's allocators. The hook gives each allocator object a copy of its virtual
 // table with those two slots pointing at counting forwarders, once, before any
-// benchmark thread starts. (The global operator new calls its allocator directly and
-// is not seen; engine code allocates through labels.)
+// benchmark thread starts; the default heaps' inline paths are dropped first. (The
+// global operator new calls its allocator directly and is not seen; engine code
+// allocates through labels.)
 
 #include <string.h>
 
@@ -67,6 +68,8 @@ namespace benchalloc
         bool InstallAllocationCounter()
         {
             MemoryManager& manager = GetMemoryManager();
+            // The default heaps' inline paths would serve small requests without a call.
+            manager.DropInlineRoutes();
             for (int i = 0; i < manager.GetAllocatorCount(); ++i)
                 Hook(manager.GetAllocator(i));
             Hook(manager.GetFallbackAllocator());

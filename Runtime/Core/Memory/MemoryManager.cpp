@@ -271,6 +271,12 @@ void MemoryManager::PointEveryLabelAt(BaseAllocator* allocator, const default_al
     }
 }
 
+void MemoryManager::DropInlineRoutes()
+{
+    for (LabelEntry& entry : m_LabelMap)
+        entry.route = nullptr;
+}
+
 void MemoryManager::SetLabelAllocator(MemLabelIdentifier label, BaseAllocator* allocator, const default_allocator::FastRoute* route)
 {
     m_LabelMap[label].allocator = allocator;

@@ -65,6 +65,10 @@ public:
     void OnFrameEnd(bool cleanup);
     // Frame maintenance of the calling thread's scratch stack only (loading thread).
     void OnThreadScratchFrameEnd();
+    // For allocation counters that hook the allocators' virtual calls (benchmarks): the
+    // default heaps' inline paths are dropped, so every later request reaches its
+    // allocator. Call before other threads allocate.
+    void DropInlineRoutes();
     // Around the marking phase of unloading unused assets.
     void EnterCollectionHook() {}
     void LeaveCollectionHook() {}
