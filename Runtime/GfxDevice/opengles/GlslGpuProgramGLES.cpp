@@ -60,6 +60,14 @@ namespace
         }
     }
 
+    // A GL resource name into a record's field, cut to fit.
+    template <size_t N>
+    void CopyName(char (&to)[N], const char* from)
+    {
+        const size_t n = strnlen(from, N - 1);
+        memcpy(to, from, n);
+        to[n] = 0;
+    }
 }
 
 core::string PatchFragmentSourceGLES(const core::string& source, uint32_t level)
@@ -598,7 +606,7 @@ void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramPa
             pending.nameId = NameId(name);
             pending.binding = blockIndex >= 0 && blockIndex < (GLint)counterBindings.size() ? counterBindings[blockIndex] : -1;
             pending.offset = location;
-            snprintf(pending.name, sizeof(pending.name), "%s", name);
+            CopyName(pending.name, name);
             counters.push_back(pending);
             continue;
         }
@@ -647,7 +655,7 @@ void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramPa
             if (binding < 0 || binding > 1024)
                 continue;
             Slot slot = {true, {}, -1, -1};
-            snprintf(slot.name, sizeof(slot.name), "%s", name);
+            CopyName(slot.name, name);
             const int32_t id = NameId(name);
             for (size_t c = 0; c < counters.size(); ++c)
                 if (counters[c].nameId == id)
