@@ -4,7 +4,7 @@
 // a child two levels deep (its world position walks the hierarchy). The object model, the
 // bridge's hooks, a scripting manager and the engine's bindings are brought up on first use,
 // as the player has them. Under load, compare instruction counts:
-//   valgrind --tool=callgrind --toggle-collect='*Position*' morva_managed_api_bench \
+//   valgrind --tool=callgrind --toggle-collect='*Position*' morva_managed_api_bench
 //       --benchmark_filter=Position --benchmark_min_time=0.05
 #include <benchmark/benchmark.h>
 

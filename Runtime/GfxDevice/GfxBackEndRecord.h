@@ -1,12 +1,12 @@
 #pragma once
 // [SECTION] The record of calls that reached the back ends' stand-ins.
-// The OpenGL ES and Metal back ends of this build are recording stand-ins: each forward
-// the shell's entry points make into them appends one entry, the function's name and its
+// The Metal back end of this build is a recording stand-in, and the OpenGL ES device
+// records the two shell forwards it has no operation for (a surface call by index, the
+// context callback): each such forward appends one entry, the function's name and its
 // arguments in call order, integers in decimal, pointers in hexadecimal:
 //   "GlesBackEndSurfaceCall(3, 7)"
-//   "GlesBackEndCreateSurfaceFramebuffers(0x1000, 0x0, 2)"
 //   "MetalBackEndRecreateSurfaceExtraBuffers(0x2000)"
-// The newest 1024 entries are kept. Main thread (rendering is direct).
+// The newest 1024 entries are kept. Main thread.
 
 int GfxBackEndRecordCount();
 // Null outside [0, count). Valid until the next entry or clear.

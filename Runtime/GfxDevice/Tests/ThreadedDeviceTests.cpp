@@ -370,7 +370,9 @@ TEST(GfxDeviceClientThreaded, UploadsLargerThanTheRingArriveWhole)
 TEST(GfxDeviceClientThreaded, CubeArraySizesAreCheckedIn64Bits)
 {
     ClientFixture f(true);
-    std::vector<uint8_t> faces(4096 * 6 * 2, 3);
+    std::vector<uint8_t> faces(4096 * 6 * 2);
+    for (size_t i = 0; i < faces.size(); ++i)
+        faces[i] = (uint8_t)(i * 5 + i / 4096);
     f.client->UploadTextureCubeArray(7, faces.data(), 4096, 32, 2, 4, 1, 0, 0);
     threads_test::LogCapture log;
     f.client->UploadTextureCubeArray(8, faces.data(), (size_t)1 << 30, 32, 2, 4, 1, 0, 0);
@@ -378,6 +380,9 @@ TEST(GfxDeviceClientThreaded, CubeArraySizesAreCheckedIn64Bits)
     const std::vector<std::string> lines = f.Drain();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("UploadTextureCubeArray(7, ptr, 4096, 32, 2", 0), 0u);
+    // Six faces of two cubes arrive: 49152 bytes, as they were.
+    EXPECT_EQ(f.real->GetLastCubeArrayBytes().size(), 49152u);
+    EXPECT_EQ(f.real->GetLastCubeArrayBytes(), faces);
 }
 
 TEST(GfxDeviceClientThreaded, CPUFences)

@@ -3,8 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <algorithm>
-
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -62,6 +60,14 @@ namespace
         }
     }
 
+    // A GL resource name into a record's field, cut to fit.
+    template <size_t N>
+    void CopyName(char (&to)[N], const char* from)
+    {
+        const size_t n = strnlen(from, N - 1);
+        memcpy(to, from, n);
+        to[n] = 0;
+    }
 }
 
 core::string PatchFragmentSourceGLES(const core::string& source, uint32_t level)
@@ -389,15 +395,6 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GLWrapperGLES& gl, DeviceStateGLE
 // [SECTION] Reflection
 namespace
 {
-    // A reflected name kept in a record's fixed buffer: longer names are cut, always ended.
-    template <size_t N>
-    void CopyName(char (&destination)[N], const char* name)
-    {
-        const size_t length = std::min(strlen(name), N - 1);
-        memcpy(destination, name, length);
-        destination[length] = 0;
-    }
-
     int32_t NameId(const char* name)
     {
         FastPropertyName id;

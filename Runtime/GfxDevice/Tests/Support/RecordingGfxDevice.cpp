@@ -1090,6 +1090,10 @@ void RecordingGfxDevice::UploadTexture2DArray(TextureID texture, const uint8_t* 
 void RecordingGfxDevice::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceSize, int width, int cubeCount, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
     Record(CallLine(*this, "UploadTextureCubeArray") << texture << data << faceSize << width << cubeCount << format << mipCount << uploadFlags << colorSpace);
+    if (data != nullptr && cubeCount > 0)
+        m_LastCubeArrayBytes.assign(data, data + faceSize * (size_t)cubeCount * 6u);
+    else
+        m_LastCubeArrayBytes.clear();
     GfxDevice::UploadTextureCubeArray(texture, data, faceSize, width, cubeCount, format, mipCount, uploadFlags, colorSpace);
 }
 

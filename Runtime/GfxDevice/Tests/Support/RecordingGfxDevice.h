@@ -61,6 +61,8 @@ public:
     int GetLiveBufferCount() const;
     // The bytes a buffer made here holds; null for other buffers.
     const std::vector<uint8_t>* GetBufferBytes(const GfxBuffer* buffer) const;
+    // The bytes the last UploadTextureCubeArray was handed: six faces per cube.
+    const std::vector<uint8_t>& GetLastCubeArrayBytes() const { return m_LastCubeArrayBytes; }
     bool GetOddNegativeScale() const { return m_OddNegativeScale; }
 
     enum { kFakeSurfaceSize = 64, kShaderStageCount = 6 };
@@ -326,6 +328,7 @@ private:
     std::unordered_map<std::string, int> m_KindCounts;    // under m_LogMutex
 
     std::vector<DeviceBlendState*> m_BlendStates;
+    std::vector<uint8_t> m_LastCubeArrayBytes;
     std::vector<DeviceDepthState*> m_DepthStates;
     std::vector<DeviceStencilState*> m_StencilStates;
     std::vector<DeviceRasterState*> m_RasterStates;

@@ -319,6 +319,53 @@ namespace
         EXPECT_EQ(device->GetNativeTexturePointer(first), nullptr);
     }
 
+    // [SECTION] Grabs (recording GL)
+    TEST_F(GfxDeviceGLESRecorded, AWholeMultisampledTargetOfTheSameFormatIsResolvedOnceIntoTheGrab)
+    {
+        RenderSurfaceBase* source = device->CreateRenderColorSurface(device->CreateTextureID(), 32, 32, 4, 1, 2, 0, 0);
+        RenderSurfaceBase* grabbed = device->CreateRenderColorSurface(device->CreateTextureID(), 32, 32, 1, 1, 2, 0, 0);
+        device->SetRenderTargetsImpl(MakeRenderTargetSetup(1, &source, nullptr));
+        RecordingGLES::ClearCalls();
+        device->GrabIntoRenderTexture(grabbed, nullptr, 0, 0, 32, 32);
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glBlitFramebuffer"),
+                  std::vector<std::string>{"glBlitFramebuffer(0, 0, 32, 32, 0, 0, 32, 32, 0x4000, 0x2600)"});
+        EXPECT_EQ(RecordingGLES::Find("glCopyTexSubImage2D"), -1);
+        EXPECT_EQ(device->GetFrameStats().GetCounters().resolves, 1u);
+        device->DestroyRenderSurface(source);
+        device->DestroyRenderSurface(grabbed);
+    }
+
+    // Without framebuffer blits a half-float target reaches an 8-bit grab only by a read
+    // into RGBA8 (row 3); any other destination is refused.
+    TEST_F(GfxDeviceGLESRecorded, AHalfFloatTargetGrabbedWithoutBlitsReachesOnlyAnRGBA8Texture)
+    {
+        GetGraphicsCaps().gl.hasBlitFramebuffer = false;
+        struct Case
+        {
+            int format;  // of the grab's render texture
+            bool read;
+            const char* error;
+        };
+        const Case cases[] = {{0, true, nullptr}, {16, false, "Unsupported render texture format :12"}};
+        RenderSurfaceBase* source = device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 1, 2, 2, 0);
+        device->SetRenderTargetsImpl(MakeRenderTargetSetup(1, &source, nullptr));
+        for (const Case& c : cases)
+        {
+            RenderSurfaceBase* grabbed =
+                device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 1, 2, c.format, 0);
+            log.messages.clear();
+            RecordingGLES::ClearCalls();
+            device->GrabIntoRenderTexture(grabbed, nullptr, 0, 0, 16, 16);
+            EXPECT_EQ(RecordingGLES::Find("glReadPixels(0, 0, 16, 16, 0x1908, 0x1401") != -1, c.read) << c.format;
+            EXPECT_EQ(RecordingGLES::Find("glCopyTexSubImage2D"), -1) << c.format;
+            EXPECT_EQ(RecordingGLES::Find("glBlitFramebuffer"), -1) << c.format;
+            EXPECT_EQ(log.messages, c.error != nullptr ? std::vector<std::string>{c.error} : std::vector<std::string>{})
+                << c.format;
+            device->DestroyRenderSurface(grabbed);
+        }
+        device->DestroyRenderSurface(source);
+    }
+
     // [SECTION] Textures (recording GL)
     TEST_F(GfxDeviceGLESRecorded, AnIdWithoutRecordBindsTextureZero)
     {
@@ -1042,6 +1089,76 @@ namespace
                     "default-colour");
         device->DeleteBuffer(stream);
         MORVA_DELETE(many, kMemGfxDevice);
+    }
+
+    const char* kPositionAndUVShader =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "in vec2 in_TEXCOORD0;\n"
+        "out vec2 uv;\n"
+        "void main() { gl_Position = in_POSITION0; uv = in_TEXCOORD0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "in mediump vec2 uv;\n"
+        "out vec4 fragColor;\n"
+        "void main() { fragColor = vec4(uv, 0.0, 1.0); }\n"
+        "#endif\n";
+
+    // Channels 0 and 3 read at locations 0 and 1; a location an earlier draw enabled (2) is
+    // disabled, and none above 1 is enabled.
+    TEST_F(GfxDeviceGLESPixels, TwoChannelsTakeTheFirstTwoLocationsAndTheOthersAreDisabled)
+    {
+        VertexChannelLayout layout;
+        memset(&layout, 0, sizeof(layout));
+        layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[2] = {0, 20, kChannelFormatColor, 4};
+        layout.channels[3] = {0, 12, kChannelFormatFloat, 2};
+        VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+        GfxBufferDesc desc = {24 * 3, kGfxBufferTargetVertex, 1, 0, 0};
+        GfxBuffer* stream = device->CreateBuffer(desc, nullptr, 0);
+        const float white = []() {
+            const uint32_t bits = 0xFFFFFFFFu;
+            float f;
+            memcpy(&f, &bits, 4);
+            return f;
+        }();
+        const float data[] = {-1, -1, 0, 0, 0, white, 3, -1, 0, 0, 0, white, -1, 3, 0, 0, 0, white};
+        device->UpdateBuffer(stream, data, 0);
+        DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
+        const int32_t block[2] = {0xFFFF, -1};
+        const uint8_t* values[kShaderStageCount] = {nullptr, reinterpret_cast<const uint8_t*>(block)};
+        auto draw = [&](const char* source) {
+            GpuProgramParameters params;
+            CreateGpuProgramOutput output = {};
+            output.parameters = &params;
+            GlslGpuProgramGLES* program =
+                static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(4, source, strlen(source), output));
+            EXPECT_TRUE(program->IsSupported());
+            GpuProgram* programs[kShaderStageCount] = {nullptr, program};
+            const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &params};
+            device->SetShadersThreadable(programs, parameters, values);
+            RecordingGLES::ClearCalls();
+            device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, output.channelMask);
+            const std::vector<std::string> calls = RecordingGLES::Calls();
+            device->SetShadersThreadable(nullptr, nullptr, nullptr);
+            MORVA_DELETE(program, kMemGfxDevice);
+            return std::make_pair(output.channelMask, calls);
+        };
+        draw(kManyChannelShader);  // locations 0, 1 and 2 in use
+        const auto [mask, calls] = draw(kPositionAndUVShader);
+        EXPECT_EQ(mask, (1u << 0) | (1u << 3));
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "glVertexAttribPointer(1, 2, 0x1406, 0, 24, 12)"), calls.end());
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "glDisableVertexAttribArray(2)"), calls.end());
+        for (const std::string& call : calls)
+        {
+            EXPECT_EQ(call.rfind("glVertexAttribPointer(1, 4", 0), std::string::npos) << "the colour is not read";
+            if (call.rfind("glEnableVertexAttribArray(", 0) == 0)
+            {
+                EXPECT_LT(std::stoi(call.substr(26)), 2) << call;
+            }
+        }
+        device->DeleteBuffer(stream);
     }
 
     TEST_F(GfxDeviceGLESRecorded, TooManyVertexAttributesAreReportedAndTheProgramStillLinks)

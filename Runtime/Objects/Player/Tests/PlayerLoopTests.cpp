@@ -22,6 +22,7 @@
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Managers/ScreenManagerIPhone.h"
+#include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
@@ -178,6 +179,15 @@ int RunDelayedProbe(Object*, void* userData)
     probe->ranInSlots.push_back(s_Record.current);
     probe->manager->Schedule(&RunDelayedProbe, probe->target, probe, nullptr, 0.0f, probe->mode, 0.0f);
     return 0;
+}
+
+// Schedules the probe in mode for target's object; it runs in every walk of that mode.
+void StartProbe(DelayedProbe& probe, DelayedCallManager* manager, InstanceID target, int mode)
+{
+    probe.manager = manager;
+    probe.target = target;
+    probe.mode = mode;
+    manager->Schedule(&RunDelayedProbe, target, &probe, nullptr, 0.0f, mode, 0.0f);
 }
 
 double s_Now = 0;
@@ -495,10 +505,7 @@ TEST_P(PlayerLoopRenderFlagsTest, SlotsOfTheRenderPhaseFollowBatchModeAndRenderi
     const RenderFlagsCase& c = GetParam();
     SettleClock();
     DelayedProbe probe;
-    probe.manager = m_Calls;
-    probe.target = m_Time->GetInstanceID();
-    probe.mode = kDelayedCallEndOfFrame;
-    m_Calls->Schedule(&RunDelayedProbe, probe.target, &probe, nullptr, 0.0f, probe.mode, 0.0f);
+    StartProbe(probe, m_Calls, m_Time->GetInstanceID(), kDelayedCallEndOfFrame);
 
     SetBatchMode(c.batchMode);
     SetFrameRenderingEnabled(c.renderingEnabled);
@@ -525,10 +532,7 @@ TEST_F(PlayerLoopTest, HostStepInBatchModeDrawsNothingButRunsCameraWorkAndEndOfF
 {
     SettleClock();
     DelayedProbe probe;
-    probe.manager = m_Calls;
-    probe.target = m_Time->GetInstanceID();
-    probe.mode = kDelayedCallEndOfFrame;
-    m_Calls->Schedule(&RunDelayedProbe, probe.target, &probe, nullptr, 0.0f, probe.mode, 0.0f);
+    StartProbe(probe, m_Calls, m_Time->GetInstanceID(), kDelayedCallEndOfFrame);
     RenderManager& renderManager = GetRenderManager();
     const int presents = m_Device.GetPresentCount();
     const int onscreen = renderManager.GetCallCount(RenderManager::kRenderOnscreenCameras);
@@ -607,16 +611,43 @@ TEST_P(PlayerLoopDelayedCallTest, EachModeRunsInItsPhases)
     // The probe schedules itself again each time it runs: a record made during a walk waits
     // for the next walk of its mask.
     DelayedProbe probe;
-    probe.manager = m_Calls;
-    probe.target = m_Time->GetInstanceID();
-    probe.mode = c.mode;
-    m_Calls->Schedule(&RunDelayedProbe, probe.target, &probe, nullptr, 0.0f, probe.mode, 0.0f);
+    StartProbe(probe, m_Calls, m_Time->GetInstanceID(), c.mode);
     Pass();
     EXPECT_EQ(probe.ranInSlots, c.slots);
     m_Calls->ClearAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlayerLoopDelayedCallTest, ::testing::ValuesIn(kDelayedPhaseCases));
+
+namespace
+{
+// Each drain: its slot, and how often the frame-mode probe had run by then.
+std::vector<std::pair<int, size_t>> s_Drains;
+const DelayedProbe* s_DrainWitness = nullptr;
+void RecordDrain()
+{
+    s_Drains.emplace_back(s_Record.current, s_DrainWitness->ranInSlots.size());
+}
+}  // namespace
+
+// What managed finalizers posted (coroutine records) is released once a frame on the main
+// thread, in slot 58 before the delayed calls that may resume it.
+TEST_F(PlayerLoopTest, PostedReleasesAreDrainedBeforeTheDelayedCallsAfterUpdate)
+{
+    WrapFilledSlots();
+    DelayedProbe probe;
+    StartProbe(probe, m_Calls, m_Time->GetInstanceID(), kDelayedCallFrame);
+    ScriptingHooks& hooks = GetScriptingHooks();
+    void (*const saved)() = hooks.drainMainThreadReleases;
+    hooks.drainMainThreadReleases = &RecordDrain;
+    s_DrainWitness = &probe;
+    s_Drains.clear();
+    Pass();
+    hooks.drainMainThreadReleases = saved;
+    EXPECT_EQ(s_Drains, (std::vector<std::pair<int, size_t>>{{58, 0}}));
+    EXPECT_EQ(probe.ranInSlots, (std::vector<int>{58, 75}));
+    m_Calls->ClearAll();
+}
 
 // [SECTION] Present
 TEST_F(PlayerLoopTest, ADeviceThatPresentsLaterPresentsThePendingFrameAtTheStartOfTheNextPass)
@@ -943,10 +974,7 @@ void RecordProbeRunsAtVRHook() { s_ProbeRunsWhenVRHookRan = s_ProbeSeenByVRHook-
 TEST_F(PlayerRenderTest, EndOfFrameCoroutinesRunBeforeTheVRHookAndTheHookOnlyWhenAsked)
 {
     DelayedProbe probe;
-    probe.manager = m_Calls;
-    probe.target = m_Time->GetInstanceID();
-    probe.mode = kDelayedCallEndOfFrame;
-    m_Calls->Schedule(&RunDelayedProbe, probe.target, &probe, nullptr, 0.0f, probe.mode, 0.0f);
+    StartProbe(probe, m_Calls, m_Time->GetInstanceID(), kDelayedCallEndOfFrame);
     s_ProbeSeenByVRHook = &probe;
     s_ProbeRunsWhenVRHookRan = 99;
     GetPlayerLoopSlots().slots[118] = &RecordProbeRunsAtVRHook;
