@@ -1,6 +1,7 @@
 #include "Game/Common/debug/LevelLog.h"
 
 #include "Managed/Api/Logging/Debug.h"
+#include "Platform/ClassLibrary/Format.h"
 
 namespace game
 {
@@ -13,7 +14,7 @@ namespace game
         const Ref<LevelLogSink> target = sink;
         if (target.Get() == nullptr)
             return;
-        target->Invoke(level, message->ToString());
+        target->Invoke(level, System::detail::ToStringOf(message, nullptr));  // boxed numbers as their decimal text
     }
 
     void LevelLog::EngineSink(int32_t level, Ref<System::Object> message)
