@@ -95,6 +95,15 @@ namespace
         return keyBytes == 16 ? EVP_aes_128_ecb() : keyBytes == 24 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
     }
 
+    void CheckKeyAndIV(const ByteArray& key, const ByteArray& iv, CipherMode mode, int32_t keyBytes, int32_t blockBytes);
+
+    // A transform with copies of the key and IV; des: 8-byte key and block, else AES.
+    Ref<ICryptoTransform> MakeTransform(const ByteArray& key, const ByteArray& iv, CipherMode mode, PaddingMode padding, bool encrypt, bool des)
+    {
+        CheckKeyAndIV(key, iv, mode, des ? 8 : 16, des ? 8 : 16);
+        return New<SymmetricTransform>(Copy(key), iv.Get() != nullptr ? Copy(iv) : ByteArray(), mode, padding, encrypt, des);
+    }
+
     void CheckKeyAndIV(const ByteArray& key, const ByteArray& iv, CipherMode mode, int32_t keyBytes, int32_t blockBytes)
     {
         if (key.Get() == nullptr)
@@ -183,14 +192,12 @@ Ref<Aes> Aes::Create() { return New<AesCryptoServiceProvider>(); }
 
 Ref<ICryptoTransform> AesCryptoServiceProvider::CreateEncryptor(ByteArray rgbKey, ByteArray rgbIV)
 {
-    CheckKeyAndIV(rgbKey, rgbIV, m_Mode, 16, 16);
-    return New<SymmetricTransform>(Copy(rgbKey), rgbIV.Get() != nullptr ? Copy(rgbIV) : ByteArray(), m_Mode, m_Padding, true, false);
+    return MakeTransform(rgbKey, rgbIV, m_Mode, m_Padding, true, false);
 }
 
 Ref<ICryptoTransform> AesCryptoServiceProvider::CreateDecryptor(ByteArray rgbKey, ByteArray rgbIV)
 {
-    CheckKeyAndIV(rgbKey, rgbIV, m_Mode, 16, 16);
-    return New<SymmetricTransform>(Copy(rgbKey), rgbIV.Get() != nullptr ? Copy(rgbIV) : ByteArray(), m_Mode, m_Padding, false, false);
+    return MakeTransform(rgbKey, rgbIV, m_Mode, m_Padding, false, false);
 }
 
 // [SECTION] DES
@@ -204,14 +211,12 @@ Ref<DES> DES::Create() { return New<DESCryptoServiceProvider>(); }
 
 Ref<ICryptoTransform> DESCryptoServiceProvider::CreateEncryptor(ByteArray rgbKey, ByteArray rgbIV)
 {
-    CheckKeyAndIV(rgbKey, rgbIV, m_Mode, 8, 8);
-    return New<SymmetricTransform>(Copy(rgbKey), rgbIV.Get() != nullptr ? Copy(rgbIV) : ByteArray(), m_Mode, m_Padding, true, true);
+    return MakeTransform(rgbKey, rgbIV, m_Mode, m_Padding, true, true);
 }
 
 Ref<ICryptoTransform> DESCryptoServiceProvider::CreateDecryptor(ByteArray rgbKey, ByteArray rgbIV)
 {
-    CheckKeyAndIV(rgbKey, rgbIV, m_Mode, 8, 8);
-    return New<SymmetricTransform>(Copy(rgbKey), rgbIV.Get() != nullptr ? Copy(rgbIV) : ByteArray(), m_Mode, m_Padding, false, true);
+    return MakeTransform(rgbKey, rgbIV, m_Mode, m_Padding, false, true);
 }
 
 // [SECTION] The transform

@@ -54,14 +54,7 @@ namespace
     constexpr const char* kPlatform = "MorvaEngine.Application::get_platform()";
 
     Ref<System::String> S(const std::string& utf8) { return Ref<System::String>(QuoraxStringNew(utf8.c_str())); }
-    std::string U(const Ref<System::String>& s)
-    {
-        if (s.Get() == nullptr)
-            return "<null>";
-        std::string out(QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), nullptr), '\0');
-        QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), out.data());
-        return out;
-    }
+    using quorax_test::Utf8;
 
     class BaseFunTest : public GameTest
     {
@@ -98,7 +91,7 @@ namespace
         Ref<StoredRecord> record = BaseFun::LoadObject<StoredRecord>(S(folder + "/r.json"));
         ASSERT_NE(nullptr, record.Get());
         EXPECT_EQ(7, record->id);
-        EXPECT_EQ("名字", U(record->name));
+        EXPECT_EQ("名字", Utf8(record->name));
         EXPECT_EQ(nullptr, BaseFun::LoadObject<StoredRecord>(S(folder + "/missing.json")).Get());
         EXPECT_FALSE(System::IO::File::Exists(S(folder + "/missing.json")));  // nothing created
         std::ofstream(folder + "/empty.json").close();
@@ -121,7 +114,7 @@ namespace
         EXPECT_EQ(nullptr, BaseFun::OpenInflater(nullptr, 4).Get());
         EXPECT_EQ(nullptr, BaseFun::GetSharedBuffer().Get());
         EXPECT_EQ(nullptr, BaseFun::LoadObject<StoredRecord>(S("p")).Get());
-        EXPECT_EQ("a text, no load result", U(Cast<System::String>(BaseFun::WriteFile(S("p"), S("d")))));
+        EXPECT_EQ("a text, no load result", Utf8(Cast<System::String>(BaseFun::WriteFile(S("p"), S("d")))));
         const std::vector<std::string> expected = { "0:2:0", "6:2:0", "11:2:0", "12:0:0", "7:1:0", "3:2:0" };
         EXPECT_EQ(expected, s_Seen);
 
@@ -179,16 +172,16 @@ namespace
         EXPECT_EQ(123, BaseFun::ParseEngineVersion(S("12.345")));
 
         BaseFun::noHost = true;
-        EXPECT_EQ("standalone", U(BaseFun::GetModeText()));
+        EXPECT_EQ("standalone", Utf8(BaseFun::GetModeText()));
         BaseFun::noHost = false;
         EXPECT_EQ('f', BaseFun::ModeText()->Chars()[0]);
         EXPECT_EQ(936, BaseFun::GetTextEncoding()->get_CodePage());
 
         Ref<System::Collections::Generic::List<Ref<System::String>>> items = New<System::Collections::Generic::List<Ref<System::String>>>();
-        EXPECT_EQ("", U(BaseFun::JoinWithSeparator(items, S(","))));
+        EXPECT_EQ("", Utf8(BaseFun::JoinWithSeparator(items, S(","))));
         items->Add(S("a"));
         items->Add(S("b"));
-        EXPECT_EQ("a,b,", U(BaseFun::JoinWithSeparator(items, S(","))));
+        EXPECT_EQ("a,b,", Utf8(BaseFun::JoinWithSeparator(items, S(","))));
         for (int i = 0; i < 100; ++i)
         {
             const int32_t r = BaseFun::RandomRange(3, 5);
@@ -253,8 +246,8 @@ namespace
         EXPECT_EQ(0, lines->Count());
         lines->AddLines(S("one\r\ntwo\n\nfour"));
         EXPECT_EQ(4, lines->Count());
-        EXPECT_EQ("", U(lines->get_Item(2)));
-        EXPECT_EQ("one\ntwo\n\nfour\n", U(lines->Join()));
+        EXPECT_EQ("", Utf8(lines->get_Item(2)));
+        EXPECT_EQ("one\ntwo\n\nfour\n", Utf8(lines->Join()));
         EXPECT_TRUE(Raises<System::ArgumentOutOfRangeException>([] { New<game::TextLineList>(-1); }));
     }
 }

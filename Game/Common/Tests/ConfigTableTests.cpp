@@ -18,14 +18,7 @@ using game::ConfigTable;
 namespace
 {
     Ref<System::String> S(const std::string& utf8) { return Ref<System::String>(QuoraxStringNew(utf8.c_str())); }
-    std::string U(const Ref<System::String>& s)
-    {
-        if (s.Get() == nullptr)
-            return "<null>";
-        std::string out(QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), nullptr), '\0');
-        QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), out.data());
-        return out;
-    }
+    using quorax_test::Utf8;
     std::string Raw(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -56,34 +49,34 @@ namespace
     TEST_F(ConfigTableTest, KeysMatchWithoutCaseAndTheFirstCarrierWins)
     {
         Ref<ConfigTable> t = New<ConfigTable>();
-        EXPECT_EQ("", U(t->GetValue(S("key"))));
+        EXPECT_EQ("", Utf8(t->GetValue(S("key"))));
         t->AddLine(S("Key"));
         t->AddLine(S("key=A"));
         t->AddLine(S("KEY=B"));
         t->AddLine(S("empty="));
         t->AddLine(S("keyX"));
         t->AddLine(S("volume=3"));
-        EXPECT_EQ("A", U(t->GetValue(S("key"))));
-        EXPECT_EQ("A", U(t->GetValue(S("KeY"))));
-        EXPECT_EQ("", U(t->GetValue(S("empty"))));
-        EXPECT_EQ("", U(t->GetValue(S("vol"))));  // a longer key is no match
+        EXPECT_EQ("A", Utf8(t->GetValue(S("key"))));
+        EXPECT_EQ("A", Utf8(t->GetValue(S("KeY"))));
+        EXPECT_EQ("", Utf8(t->GetValue(S("empty"))));
+        EXPECT_EQ("", Utf8(t->GetValue(S("vol"))));  // a longer key is no match
         EXPECT_EQ(5, t->IndexOfKey(S("vol")));     // but IndexOfKey finds it
         EXPECT_EQ(0, t->IndexOfKey(S("KEY")));
         EXPECT_EQ(-1, t->IndexOfKey(S("none")));
         t->SetValue(S("VOLUME"), S("7"));
-        EXPECT_EQ("VOLUME=7", U(t->GetLine(5)));   // replaced in place, in the new case
+        EXPECT_EQ("VOLUME=7", Utf8(t->GetLine(5)));   // replaced in place, in the new case
         t->SetValue(S("new"), S("1"));
         EXPECT_EQ(7, t->Count());
-        EXPECT_EQ("new=1", U(t->GetLine(6)));
+        EXPECT_EQ("new=1", Utf8(t->GetLine(6)));
         t->SetValueAt(-1, S("x"), S("y"));
         t->SetValueAt(0, S("a"), S("b"));
-        EXPECT_EQ("a=b", U(t->GetLine(0)));
-        EXPECT_EQ("x=y", U(t->GetLine(7)));
+        EXPECT_EQ("a=b", Utf8(t->GetLine(0)));
+        EXPECT_EQ("x=y", Utf8(t->GetLine(7)));
         EXPECT_TRUE(Raises<System::InvalidOperationException>([&] { t->GetLine(8); }));
         EXPECT_TRUE(Raises<System::InvalidOperationException>([&] { t->SetLine(8, S("z")); }));
         EXPECT_TRUE(Raises<System::ArgumentOutOfRangeException>([&] { t->GetLine(-1); }));
         t->Clear();
-        EXPECT_EQ("", U(t->GetText()));
+        EXPECT_EQ("", Utf8(t->GetText()));
     }
 
     TEST_F(ConfigTableTest, FilesRoundTripAnyLineEndAndFailuresAreLogged)
@@ -98,11 +91,11 @@ namespace
         EXPECT_EQ("a=1\n名=值\nraw line\n", Raw(path));
         Ref<ConfigTable> back = New<ConfigTable>();
         EXPECT_TRUE(back->Load(S(path), true));
-        EXPECT_EQ("a=1名=值raw line", U(back->GetText()));
+        EXPECT_EQ("a=1名=值raw line", Utf8(back->GetText()));
         std::ofstream(m_Folder + "/crlf.txt", std::ios::binary) << "a=1\r\nb=2\r\n";
         EXPECT_TRUE(back->Load(S(m_Folder + "/crlf.txt"), true));
         EXPECT_EQ(2, back->Count());
-        EXPECT_EQ("2", U(back->GetValue(S("b"))));
+        EXPECT_EQ("2", Utf8(back->GetValue(S("b"))));
 
         EXPECT_FALSE(back->Load(S(m_Folder + "/missing.txt"), true));
         EXPECT_EQ(0, back->Count());  // emptied
@@ -115,7 +108,7 @@ namespace
         EXPECT_EQ(3, t->Count());
         EXPECT_TRUE(t->LoadFromText(S("a=1\nb=2\n")));
         EXPECT_EQ(3, t->Count());
-        EXPECT_EQ("", U(t->GetLine(2)));
+        EXPECT_EQ("", Utf8(t->GetLine(2)));
         EXPECT_FALSE(t->Load(S("no loader"), false));  // no asset loader installed: as a missing asset
         EXPECT_EQ(3, t->Count());
     }
@@ -123,9 +116,9 @@ namespace
     TEST_F(ConfigTableTest, TheTextAssetFormGoesThroughTheAssetLoader)
     {
         ConfigTable::assetBytesLoader = game::AssetBytesLoader::Create([](Ref<System::String> name) -> Ref<Array<uint8_t>> {
-            if (U(name) == "empty")
+            if (Utf8(name) == "empty")
                 return Array<uint8_t>::New(0);
-            if (U(name) != "settings")
+            if (Utf8(name) != "settings")
                 return nullptr;
             const char text[] = "k=v\nlast\n";
             Ref<Array<uint8_t>> bytes = Array<uint8_t>::New((int32_t)sizeof(text) - 1);
@@ -139,7 +132,7 @@ namespace
         EXPECT_EQ(1, t->Count());
         EXPECT_TRUE(t->Load(S("settings"), false));
         EXPECT_EQ(3, t->Count());
-        EXPECT_EQ("v", U(t->GetValue(S("K"))));
+        EXPECT_EQ("v", Utf8(t->GetValue(S("K"))));
         ConfigTable::assetBytesLoader = nullptr;
     }
 
@@ -182,7 +175,7 @@ namespace
         }
         Ref<game::SettingsFile> base = New<game::SettingsFile>(New<ConfigTable>());
         EXPECT_EQ(-1, base->GetInt());
-        EXPECT_EQ("", U(base->GetText()));
+        EXPECT_EQ("", Utf8(base->GetText()));
     }
 
     TEST(RoomNoticeTextsTest, ThirtyOneTexts)

@@ -34,14 +34,7 @@ namespace
         return t;
     }
 
-    std::string U(const Ref<System::String>& s)
-    {
-        if (s.Get() == nullptr)
-            return "<null>";
-        std::string out(QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), nullptr), '\0');
-        QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), out.data());
-        return out;
-    }
+    using quorax_test::Utf8;
 
     class DataTableTest : public GameTest
     {
@@ -62,20 +55,20 @@ namespace
         EXPECT_EQ(kFixture, BuildDataTable(FixtureTable()));
         LoadAs(1, kFixture);
         EXPECT_EQ(9, DataTableReader::GetInt(1, 9, 0, true));
-        EXPECT_EQ("ab", U(DataTableReader::GetText(1, 7, 1, true)));
+        EXPECT_EQ("ab", Utf8(DataTableReader::GetText(1, 7, 1, true)));
         EXPECT_EQ(-2.0f, DataTableReader::GetFloat(1, 1, 2, false));
         EXPECT_EQ(-1, DataTableReader::GetInt(1, 5, -1, true));
         EXPECT_EQ(1, DataTableReader::GetInt(1, 9, -1, true));
-        EXPECT_EQ("中", U(DataTableReader::GetText(1, 1, 1, false)));
-        EXPECT_EQ("5", U(DataTableReader::GetText(1, 5, -1, false)));
+        EXPECT_EQ("中", Utf8(DataTableReader::GetText(1, 1, 1, false)));
+        EXPECT_EQ("5", Utf8(DataTableReader::GetText(1, 5, -1, false)));
         EXPECT_EQ(2, DataTableReader::GetRowCount(1));
         EXPECT_EQ(dt::kInt32, DataTableReader::GetColumnType(1, 0));
         EXPECT_EQ(dt::kText, DataTableReader::GetColumnType(1, 1));
         EXPECT_EQ(-1.0f, DataTableReader::GetFloat(1, 8, 2, true));          // missing key
-        EXPECT_EQ(dt::kFallbackText, U(DataTableReader::GetText(1, 8, 1, true)));
-        EXPECT_EQ(dt::kFallbackText, U(DataTableReader::GetText(1, 0, 0, false)));  // no text column
+        EXPECT_EQ(dt::kFallbackText, Utf8(DataTableReader::GetText(1, 8, 1, true)));
+        EXPECT_EQ(dt::kFallbackText, Utf8(DataTableReader::GetText(1, 0, 0, false)));  // no text column
         EXPECT_EQ(0, DataTableReader::GetInt(1, 0, 1, false));                      // wrong type
-        EXPECT_EQ("<null>", U(DataTableReader::GetText(1, 2, 1, false)));          // row out of range
+        EXPECT_EQ("<null>", Utf8(DataTableReader::GetText(1, 2, 1, false)));          // row out of range
     }
 
     TEST_F(DataTableTest, EveryCodeAndBothKeyKindsRoundTripCellByCell)
@@ -103,15 +96,15 @@ namespace
         EXPECT_EQ(-1, DataTableReader::GetInt(2, 1, 1, false));  // 12 FF FF
         EXPECT_EQ(INT32_MIN, DataTableReader::GetInt(2, 1, 5, false));
         EXPECT_EQ(-1e30f, DataTableReader::GetFloat(2, 1, 6, false));
-        EXPECT_EQ("第一行", U(DataTableReader::GetText(2, 0, 8, false)));  // the marker is removed
-        EXPECT_EQ("", U(DataTableReader::GetText(2, 1, 8, false)));
+        EXPECT_EQ("第一行", Utf8(DataTableReader::GetText(2, 0, 8, false)));  // the marker is removed
+        EXPECT_EQ("", Utf8(DataTableReader::GetText(2, 1, 8, false)));
         // The text key: the first of two equal keys wins.
-        EXPECT_EQ("第一行", U(DataTableReader::GetTextByName(2, S("钥匙"), 8, true)));
+        EXPECT_EQ("第一行", Utf8(DataTableReader::GetTextByName(2, S("钥匙"), 8, true)));
         EXPECT_EQ(1, DataTableReader::GetIntByName(2, S("key2"), -1, true));
         EXPECT_EQ(0x7FFFFFFF, DataTableReader::GetIntByName(2, S("key2"), 2, true));
         EXPECT_EQ(-1, DataTableReader::GetIntByName(2, S("none"), 2, true));
         EXPECT_EQ(-32768, DataTableReader::GetIntByName(2, S("ignored"), 1, false));  // row 0
-        EXPECT_EQ(dt::kFallbackText, U(DataTableReader::GetTextByName(2, S("none"), 8, true)));
+        EXPECT_EQ(dt::kFallbackText, Utf8(DataTableReader::GetTextByName(2, S("none"), 8, true)));
     }
 
     TEST_F(DataTableTest, ColumnZeroIsTheKeyWhenNoneIsMarkedAndTheFirstDuplicateWins)
@@ -148,8 +141,8 @@ namespace
         GameLogCapture log;
         EXPECT_EQ(0, DataTableReader::GetInt(400, 1, 0, false));
         EXPECT_EQ(0.0f, DataTableReader::GetFloat(400, 1, 0, true));
-        EXPECT_EQ("<null>", U(DataTableReader::GetText(400, 1, 0, false)));
-        EXPECT_EQ("<null>", U(DataTableReader::GetTextByName(400, S("a"), 0, true)));
+        EXPECT_EQ("<null>", Utf8(DataTableReader::GetText(400, 1, 0, false)));
+        EXPECT_EQ("<null>", Utf8(DataTableReader::GetTextByName(400, S("a"), 0, true)));
         EXPECT_EQ(0, DataTableReader::GetRowCount(400));
         EXPECT_EQ(0, DataTableReader::GetColumnType(400, 0));
         EXPECT_TRUE(log.Contains("not loaded"));
@@ -163,7 +156,7 @@ namespace
         EXPECT_FALSE(DataTableReader::IsReadable());
         EXPECT_EQ(0, DataTableReader::GetInt(4, 0, 0, false));
         EXPECT_EQ(0.0f, DataTableReader::GetFloat(4, 0, 2, false));
-        EXPECT_EQ(dt::kFallbackText, U(DataTableReader::GetText(4, 0, 1, false)));
+        EXPECT_EQ(dt::kFallbackText, Utf8(DataTableReader::GetText(4, 0, 1, false)));
         EXPECT_EQ(1, DataTableReader::GetInt(4, 9, -1, true));  // the key index was built while readable
         game::BaseFun::noHost = false;
         EXPECT_TRUE(DataTableReader::IsReadable());

@@ -35,14 +35,7 @@ namespace
     using game_util_test::SeatRecord;
 
     Ref<System::String> S(const std::string& utf8) { return Ref<System::String>(QuoraxStringNew(utf8.c_str())); }
-    std::string U(const Ref<System::String>& s)
-    {
-        if (s.Get() == nullptr)
-            return "<null>";
-        std::string out(QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), nullptr), '\0');
-        QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), out.data());
-        return out;
-    }
+    using quorax_test::Utf8;
     Ref<Array<uint8_t>> Bytes(std::initializer_list<uint8_t> values)
     {
         Ref<Array<uint8_t>> b = Array<uint8_t>::New((int32_t)values.size());
@@ -87,18 +80,18 @@ namespace
     TEST_F(GameUtilTest, TheCipherRoundTripsAndRefusesWhatItDidNotMake)
     {
         GameLogCapture log;
-        EXPECT_EQ("", U(GameUtil::EncryptText(S("secret"))));  // no key yet
+        EXPECT_EQ("", Utf8(GameUtil::EncryptText(S("secret"))));  // no key yet
         EXPECT_EQ(1u, log.Messages().size());
-        EXPECT_EQ("", U(GameUtil::DecryptText(S("AAAAAAAAAAA="))));
+        EXPECT_EQ("", Utf8(GameUtil::DecryptText(S("AAAAAAAAAAA="))));
         EXPECT_EQ(2u, log.Messages().size());
 
         GameUtil::SetCipherKeyText(S("k9#z"));
         const Ref<System::String> sealed = GameUtil::EncryptText(S("口令 pass123"));
-        EXPECT_NE("", U(sealed));
-        EXPECT_EQ("口令 pass123", U(GameUtil::DecryptText(sealed)));
-        EXPECT_EQ("", U(GameUtil::EncryptText(S(""))));
-        EXPECT_EQ("", U(GameUtil::DecryptText(nullptr)));
-        EXPECT_EQ("", U(GameUtil::DecryptText(S("not base64!"))));
+        EXPECT_NE("", Utf8(sealed));
+        EXPECT_EQ("口令 pass123", Utf8(GameUtil::DecryptText(sealed)));
+        EXPECT_EQ("", Utf8(GameUtil::EncryptText(S(""))));
+        EXPECT_EQ("", Utf8(GameUtil::DecryptText(nullptr)));
+        EXPECT_EQ("", Utf8(GameUtil::DecryptText(S("not base64!"))));
         // The format: DES-CBC, key = IV = the UTF-16LE bytes of the key text.
         Ref<System::Security::Cryptography::DES> des = System::Security::Cryptography::DES::Create();
         Ref<Array<uint8_t>> key = Bytes({ 'k', 0, '9', 0, '#', 0, 'z', 0 });
@@ -110,7 +103,7 @@ namespace
         EXPECT_TRUE(Raises<System::Security::Cryptography::CryptographicException>(
             [] { GameUtil::DecryptText(System::Convert::ToBase64String(Bytes({ 1, 2, 3, 4, 5, 6, 7, 8 }))); }));
         GameUtil::SetCipherKeyText(S("other"));  // not 4 characters: as no key
-        EXPECT_EQ("", U(GameUtil::EncryptText(S("x"))));
+        EXPECT_EQ("", Utf8(GameUtil::EncryptText(S("x"))));
     }
 
     TEST_F(GameUtilTest, LengthPrefixesAndBytes)
@@ -118,20 +111,20 @@ namespace
         const Ref<System::String> prefixed = GameUtil::PrefixLength(S("a b"));
         ASSERT_EQ(4, prefixed->get_Length());
         EXPECT_EQ(3, prefixed->Chars()[0]);
-        EXPECT_EQ("a b", U(GameUtil::StripLengthPrefix(prefixed)));
-        EXPECT_EQ("abc", U(GameUtil::StripLengthPrefix(S("abc"))));  // every character 47 or above
-        EXPECT_EQ("", U(GameUtil::PrefixLength(nullptr)));
-        EXPECT_EQ("", U(GameUtil::StripLengthPrefix(S(""))));
+        EXPECT_EQ("a b", Utf8(GameUtil::StripLengthPrefix(prefixed)));
+        EXPECT_EQ("abc", Utf8(GameUtil::StripLengthPrefix(S("abc"))));  // every character 47 or above
+        EXPECT_EQ("", Utf8(GameUtil::PrefixLength(nullptr)));
+        EXPECT_EQ("", Utf8(GameUtil::StripLengthPrefix(S(""))));
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([] { GameUtil::StripLengthPrefix(S("\x09" "ab")); }));
-        EXPECT_EQ("AB", U(GameUtil::BytesToText(Bytes({ 65, 66, 0, 67 }))));
-        EXPECT_EQ("中", U(GameUtil::BytesToText(Bytes({ 0xd6, 0xd0 }))));
-        EXPECT_EQ("", U(GameUtil::BytesToText(nullptr)));
-        EXPECT_EQ("é", U(GameUtil::Utf8ToText(Bytes({ 0xc3, 0xa9 }))));
+        EXPECT_EQ("AB", Utf8(GameUtil::BytesToText(Bytes({ 65, 66, 0, 67 }))));
+        EXPECT_EQ("中", Utf8(GameUtil::BytesToText(Bytes({ 0xd6, 0xd0 }))));
+        EXPECT_EQ("", Utf8(GameUtil::BytesToText(nullptr)));
+        EXPECT_EQ("é", Utf8(GameUtil::Utf8ToText(Bytes({ 0xc3, 0xa9 }))));
         Ref<Array<char16_t>> chars = Array<char16_t>::New(2);
         chars->at(0) = u'o';
         chars->at(1) = u'k';
-        EXPECT_EQ("ok", U(GameUtil::CharsToText(chars)));
-        EXPECT_EQ("", U(GameUtil::CharsToText(nullptr)));
+        EXPECT_EQ("ok", Utf8(GameUtil::CharsToText(chars)));
+        EXPECT_EQ("", Utf8(GameUtil::CharsToText(nullptr)));
     }
 
     TEST_F(GameUtilTest, RecordsRoundTripThroughTheirNativeBytes)

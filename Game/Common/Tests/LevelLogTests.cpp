@@ -39,12 +39,7 @@ namespace
     };
     std::vector<Received> s_Received;
 
-    std::string U(const Ref<System::String>& s)
-    {
-        std::string out(QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), nullptr), '\0');
-        QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), out.data());
-        return out;
-    }
+    using quorax_test::Utf8;
 
     class LevelLogTest : public GameTest
     {
@@ -54,7 +49,7 @@ namespace
             GameTest::SetUp();
             s_Received.clear();
             CountingMessage::s_Conversions = 0;
-            LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { s_Received.push_back({ level, U(text) }); });
+            LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { s_Received.push_back({ level, Utf8(text) }); });
         }
         void TearDown() override
         {
@@ -74,7 +69,7 @@ namespace
         EXPECT_EQ(1, s_Received[1].level);
         EXPECT_EQ(2, s_Received[2].level);
         EXPECT_EQ("-42", s_Received[2].text);
-        EXPECT_EQ("111", U(LevelLog::levelMask));
+        EXPECT_EQ("111", Utf8(LevelLog::levelMask));
     }
 
     TEST_F(LevelLogTest, AZeroInTheMaskSilencesThatLevelBeforeAnyConversion)

@@ -300,70 +300,64 @@ namespace game
         return table->columnTypes->data()[column];
     }
 
+    namespace
+    {
+        // The cell of a getter, or the row itself for column -1.
+        int32_t CellOf(const Ref<DataTableReader>& t, int32_t row, int32_t column, int32_t*)
+        {
+            return column == -1 ? row : t->ReadCellInt(row, column);
+        }
+        float CellOf(const Ref<DataTableReader>& t, int32_t row, int32_t column, float*)
+        {
+            return column == -1 ? (float)row : t->ReadCellFloat(row, column);
+        }
+        StringRef CellOf(const Ref<DataTableReader>& t, int32_t row, int32_t column, StringRef*)
+        {
+            return column == -1 ? System::ToString(row) : t->ReadCellText(row, column);
+        }
+
+        // R for table n: empty for an empty slot; by key, missing for an absent key.
+        template<class R, class Find>
+        R Get(int32_t n, int32_t row, int32_t column, bool byKey, R empty, R missing, Find find)
+        {
+            const Ref<DataTableReader> table = DataTableReader::GetTable(n);
+            if (table.Get() == nullptr)
+                return empty;
+            if (byKey && (row = find(table)) < 0)
+                return missing;
+            return CellOf(table, row, column, (R*)nullptr);
+        }
+    }
+
     int32_t DataTableReader::GetInt(int32_t n, int32_t rowOrKey, int32_t column, bool byKey)
     {
-        const Ref<DataTableReader> table = Slot(n);
-        if (table.Get() == nullptr)
-            return 0;
-        int32_t row = rowOrKey;
-        if (byKey && (row = table->FindRowByKey(rowOrKey)) < 0)
-            return -1;
-        return column == -1 ? row : table->ReadCellInt(row, column);
+        return Get<int32_t>(n, rowOrKey, column, byKey, 0, -1, [&](const Ref<DataTableReader>& t) { return t->FindRowByKey(rowOrKey); });
     }
 
     float DataTableReader::GetFloat(int32_t n, int32_t rowOrKey, int32_t column, bool byKey)
     {
-        const Ref<DataTableReader> table = Slot(n);
-        if (table.Get() == nullptr)
-            return 0.0f;
-        int32_t row = rowOrKey;
-        if (byKey && (row = table->FindRowByKey(rowOrKey)) < 0)
-            return -1.0f;
-        return column == -1 ? (float)row : table->ReadCellFloat(row, column);
+        return Get<float>(n, rowOrKey, column, byKey, 0.0f, -1.0f, [&](const Ref<DataTableReader>& t) { return t->FindRowByKey(rowOrKey); });
     }
 
     StringRef DataTableReader::GetText(int32_t n, int32_t rowOrKey, int32_t column, bool byKey)
     {
-        const Ref<DataTableReader> table = Slot(n);
-        if (table.Get() == nullptr)
-            return nullptr;
-        int32_t row = rowOrKey;
-        if (byKey && (row = table->FindRowByKey(rowOrKey)) < 0)
-            return Fallback();
-        return column == -1 ? System::ToString(row) : table->ReadCellText(row, column);
+        return Get<StringRef>(n, rowOrKey, column, byKey, StringRef(), Fallback(), [&](const Ref<DataTableReader>& t) { return t->FindRowByKey(rowOrKey); });
     }
 
+    // The by-name forms read row 0 unless byKey.
     int32_t DataTableReader::GetIntByName(int32_t n, StringRef key, int32_t column, bool byKey)
     {
-        const Ref<DataTableReader> table = Slot(n);
-        if (table.Get() == nullptr)
-            return 0;
-        int32_t row = 0;
-        if (byKey && (row = table->FindRowByTextKey(key)) < 0)
-            return -1;
-        return column == -1 ? row : table->ReadCellInt(row, column);
+        return Get<int32_t>(n, 0, column, byKey, 0, -1, [&](const Ref<DataTableReader>& t) { return t->FindRowByTextKey(key); });
     }
 
     float DataTableReader::GetFloatByName(int32_t n, StringRef key, int32_t column, bool byKey)
     {
-        const Ref<DataTableReader> table = Slot(n);
-        if (table.Get() == nullptr)
-            return 0.0f;
-        int32_t row = 0;
-        if (byKey && (row = table->FindRowByTextKey(key)) < 0)
-            return -1.0f;
-        return column == -1 ? (float)row : table->ReadCellFloat(row, column);
+        return Get<float>(n, 0, column, byKey, 0.0f, -1.0f, [&](const Ref<DataTableReader>& t) { return t->FindRowByTextKey(key); });
     }
 
     StringRef DataTableReader::GetTextByName(int32_t n, StringRef key, int32_t column, bool byKey)
     {
-        const Ref<DataTableReader> table = Slot(n);
-        if (table.Get() == nullptr)
-            return nullptr;
-        int32_t row = 0;
-        if (byKey && (row = table->FindRowByTextKey(key)) < 0)
-            return Fallback();
-        return column == -1 ? System::ToString(row) : table->ReadCellText(row, column);
+        return Get<StringRef>(n, 0, column, byKey, StringRef(), Fallback(), [&](const Ref<DataTableReader>& t) { return t->FindRowByTextKey(key); });
     }
 }
 

@@ -22,14 +22,7 @@ using StringRef = Ref<System::String>;
 namespace
 {
     StringRef S(const std::string& utf8) { return StringRef(QuoraxStringNew(utf8.c_str())); }
-    std::string U(const StringRef& s)
-    {
-        if (s.Get() == nullptr)
-            return "<null>";
-        std::string out(QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), nullptr), '\0');
-        QuoraxUTF16ToUTF8(s->Chars(), (size_t)s->get_Length(), out.data());
-        return out;
-    }
+    using quorax_test::Utf8;
     std::string Raw(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -39,19 +32,8 @@ namespace
     }
     void WriteRaw(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-    template<class E>
-    bool Raises(const std::function<void()>& body)
-    {
-        try
-        {
-            body();
-        }
-        catch (const QuoraxExceptionWrapper& w)
-        {
-            return As<E>(w.Exception()).Get() != nullptr;
-        }
-        return false;
-    }
+    template<class E, class F>
+    bool Raises(F body) { return quorax_test::Raised<E>(body).Get() != nullptr; }
 
     class FileTest : public ::testing::Test
     {
@@ -78,15 +60,15 @@ namespace
         EXPECT_EQ("a=1\n\n中文\n", Raw(At("lines.txt")));
         Ref<quorax::Array<StringRef>> back = File::ReadAllLines(S(At("lines.txt")));
         ASSERT_EQ(3, back->get_Length());
-        EXPECT_EQ("中文", U(back->at(2)));
+        EXPECT_EQ("中文", Utf8(back->at(2)));
 
         WriteRaw(At("mixed.txt"), "\xEF\xBB\xBFone\r\ntwo\rthree\nfour");
         back = File::ReadAllLines(S(At("mixed.txt")));
         ASSERT_EQ(4, back->get_Length());
-        EXPECT_EQ("one", U(back->at(0)));
-        EXPECT_EQ("two", U(back->at(1)));
-        EXPECT_EQ("three", U(back->at(2)));
-        EXPECT_EQ("four", U(back->at(3)));
+        EXPECT_EQ("one", Utf8(back->at(0)));
+        EXPECT_EQ("two", Utf8(back->at(1)));
+        EXPECT_EQ("three", Utf8(back->at(2)));
+        EXPECT_EQ("four", Utf8(back->at(3)));
     }
 
     TEST_F(FileTest, BytesExistsMoveAndDelete)
@@ -137,7 +119,7 @@ namespace
         WriteRaw(deep + "/x.txt", "x");
         Ref<quorax::Array<StringRef>> files = Directory::GetFiles(S(deep));
         ASSERT_EQ(2, files->get_Length());
-        EXPECT_EQ(deep + "/x.txt", U(files->at(0)));
+        EXPECT_EQ(deep + "/x.txt", Utf8(files->at(0)));
         EXPECT_TRUE(Raises<IOException>([&] { Directory::Delete(S(At("a")), false); }));
         Directory::Delete(S(At("a")), true);
         EXPECT_FALSE(Directory::Exists(S(At("a"))));
@@ -146,18 +128,18 @@ namespace
 
     TEST(PathTest, PartsOfAPath)
     {
-        EXPECT_EQ("a/b", U(Path::Combine(S("a"), S("b"))));
-        EXPECT_EQ("a/b", U(Path::Combine(S("a/"), S("b"))));
-        EXPECT_EQ("/b", U(Path::Combine(S("a"), S("/b"))));
-        EXPECT_EQ("b", U(Path::Combine(S(""), S("b"))));
-        EXPECT_EQ("c.txt", U(Path::GetFileName(S("/a/b/c.txt"))));
-        EXPECT_EQ("c", U(Path::GetFileNameWithoutExtension(S("/a/b/c.txt"))));
-        EXPECT_EQ(".txt", U(Path::GetExtension(S("/a.d/c.txt"))));
-        EXPECT_EQ("", U(Path::GetExtension(S("/a.d/c"))));
-        EXPECT_EQ("/a/b", U(Path::GetDirectoryName(S("/a/b/c.txt"))));
-        EXPECT_EQ("/", U(Path::GetDirectoryName(S("/a"))));
-        EXPECT_EQ("<null>", U(Path::GetDirectoryName(S("/"))));
-        EXPECT_EQ("", U(Path::GetDirectoryName(S("c.txt"))));
+        EXPECT_EQ("a/b", Utf8(Path::Combine(S("a"), S("b"))));
+        EXPECT_EQ("a/b", Utf8(Path::Combine(S("a/"), S("b"))));
+        EXPECT_EQ("/b", Utf8(Path::Combine(S("a"), S("/b"))));
+        EXPECT_EQ("b", Utf8(Path::Combine(S(""), S("b"))));
+        EXPECT_EQ("c.txt", Utf8(Path::GetFileName(S("/a/b/c.txt"))));
+        EXPECT_EQ("c", Utf8(Path::GetFileNameWithoutExtension(S("/a/b/c.txt"))));
+        EXPECT_EQ(".txt", Utf8(Path::GetExtension(S("/a.d/c.txt"))));
+        EXPECT_EQ("", Utf8(Path::GetExtension(S("/a.d/c"))));
+        EXPECT_EQ("/a/b", Utf8(Path::GetDirectoryName(S("/a/b/c.txt"))));
+        EXPECT_EQ("/", Utf8(Path::GetDirectoryName(S("/a"))));
+        EXPECT_EQ("<null>", Utf8(Path::GetDirectoryName(S("/"))));
+        EXPECT_EQ("", Utf8(Path::GetDirectoryName(S("c.txt"))));
     }
 
     TEST_F(FileTest, FileStreamModes)
@@ -200,19 +182,19 @@ namespace
         WriteRaw(At("r.txt"), "\xEF\xBB\xBF" "a\r\n\nb");
         Ref<StreamReader> reader = New<StreamReader>(S(At("r.txt")));
         EXPECT_EQ('a', reader->Peek());
-        EXPECT_EQ("a", U(reader->ReadLine()));
-        EXPECT_EQ("", U(reader->ReadLine()));
+        EXPECT_EQ("a", Utf8(reader->ReadLine()));
+        EXPECT_EQ("", Utf8(reader->ReadLine()));
         EXPECT_FALSE(reader->get_EndOfStream());
-        EXPECT_EQ("b", U(reader->ReadLine()));
-        EXPECT_EQ("<null>", U(reader->ReadLine()));
+        EXPECT_EQ("b", Utf8(reader->ReadLine()));
+        EXPECT_EQ("<null>", Utf8(reader->ReadLine()));
         EXPECT_TRUE(reader->get_EndOfStream());
         reader->Close();
 
         Ref<quorax::Array<uint8_t>> gbk = System::Text::Encoding::GetEncoding(936)->GetBytes(S("中\n文"));
         WriteRaw(At("g.txt"), std::string(reinterpret_cast<const char*>(gbk->data()), (size_t)gbk->get_Length()));
         reader = New<StreamReader>(New<FileStream>(S(At("g.txt")), FileMode::Open, FileAccess::Read), System::Text::Encoding::GetEncoding(936));
-        EXPECT_EQ("中", U(reader->ReadLine()));
-        EXPECT_EQ("文", U(reader->ReadToEnd()));
+        EXPECT_EQ("中", Utf8(reader->ReadLine()));
+        EXPECT_EQ("文", Utf8(reader->ReadToEnd()));
         reader->Close();
     }
 }

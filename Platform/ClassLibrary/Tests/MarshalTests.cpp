@@ -76,19 +76,8 @@ namespace
 {
     using marshal_test::Record;
 
-    template<class E>
-    bool Raises(const std::function<void()>& body)
-    {
-        try
-        {
-            body();
-        }
-        catch (const QuoraxExceptionWrapper& w)
-        {
-            return As<E>(w.Exception()).Get() != nullptr;
-        }
-        return false;
-    }
+    template<class E, class F>
+    bool Raises(F body) { return quorax_test::Raised<E>(body).Get() != nullptr; }
 
     TEST(MarshalTest, SequentialLayoutWithNaturalAlignmentAndInlineArrays)
     {
