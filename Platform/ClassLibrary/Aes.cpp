@@ -1,9 +1,12 @@
-// [SECTION] AES over OpenSSL's EVP ciphers; each transform runs one whole message.
+// [SECTION] AES and DES over OpenSSL's EVP ciphers; each transform runs one whole message.
 
 #include "Platform/ClassLibrary/Aes.h"
 
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 #include <openssl/rand.h>
+
+#include <mutex>
 
 #include "Platform/ClassLibrary/Format.h"
 
@@ -13,15 +16,15 @@ using ByteArray = SymmetricAlgorithm::ByteArray;
 
 namespace System::Security::Cryptography
 {
-    // One direction of AES with a fixed key, IV, mode and padding.
-    class AesTransform final : public Object
+    // One direction of AES or DES with a fixed key, IV, mode and padding.
+    class SymmetricTransform final : public Object
     {
-        QUORAX_CLASS(AesTransform, "System.Security.Cryptography", "AesTransform", Object, ICryptoTransform)
+        QUORAX_CLASS(SymmetricTransform, "System.Security.Cryptography", "SymmetricTransform", Object, ICryptoTransform)
 
     public:
-        AesTransform(ByteArray key, ByteArray iv, CipherMode mode, PaddingMode padding, bool encrypt);
-        int32_t get_InputBlockSize() { return 16; }
-        int32_t get_OutputBlockSize() { return 16; }
+        SymmetricTransform(ByteArray key, ByteArray iv, CipherMode mode, PaddingMode padding, bool encrypt, bool des);
+        int32_t get_InputBlockSize() { return m_Des ? 8 : 16; }
+        int32_t get_OutputBlockSize() { return m_Des ? 8 : 16; }
         ByteArray TransformFinalBlock(ByteArray inputBuffer, int32_t inputOffset, int32_t inputCount);
         void Dispose() {}
 
@@ -31,6 +34,7 @@ namespace System::Security::Cryptography
         CipherMode m_Mode;
         PaddingMode m_Padding;
         bool m_Encrypt;
+        bool m_Des;
     };
 }
 
@@ -59,22 +63,54 @@ namespace
         return bytes;
     }
 
-    bool ValidKeyLength(int32_t bytes) { return bytes == 16 || bytes == 24 || bytes == 32; }
 
-    const EVP_CIPHER* CipherOf(int32_t keyBytes, CipherMode mode)
+    // DES lives in OpenSSL's legacy provider; it is loaded into a library context of our
+    // own, once, so nothing else in the process gets the legacy algorithms.
+    struct DesCiphers
     {
+        EVP_CIPHER* cbc = nullptr;
+        EVP_CIPHER* ecb = nullptr;
+    };
+
+    const DesCiphers& Des()
+    {
+        static DesCiphers ciphers;
+        static std::once_flag once;
+        std::call_once(once, [] {
+            OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
+            if (context == nullptr || OSSL_PROVIDER_load(context, "legacy") == nullptr || OSSL_PROVIDER_load(context, "default") == nullptr)
+                return;
+            ciphers.cbc = EVP_CIPHER_fetch(context, "DES-CBC", nullptr);
+            ciphers.ecb = EVP_CIPHER_fetch(context, "DES-ECB", nullptr);
+        });
+        return ciphers;
+    }
+
+    const EVP_CIPHER* CipherOf(int32_t keyBytes, CipherMode mode, bool des)
+    {
+        if (des)
+            return mode == CipherMode::CBC ? Des().cbc : Des().ecb;
         if (mode == CipherMode::CBC)
             return keyBytes == 16 ? EVP_aes_128_cbc() : keyBytes == 24 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
         return keyBytes == 16 ? EVP_aes_128_ecb() : keyBytes == 24 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
     }
 
-    void CheckKeyAndIV(const ByteArray& key, const ByteArray& iv, CipherMode mode)
+    void CheckKeyAndIV(const ByteArray& key, const ByteArray& iv, CipherMode mode, int32_t keyBytes, int32_t blockBytes);
+
+    // A transform with copies of the key and IV; des: 8-byte key and block, else AES.
+    Ref<ICryptoTransform> MakeTransform(const ByteArray& key, const ByteArray& iv, CipherMode mode, PaddingMode padding, bool encrypt, bool des)
+    {
+        CheckKeyAndIV(key, iv, mode, des ? 8 : 16, des ? 8 : 16);
+        return New<SymmetricTransform>(Copy(key), iv.Get() != nullptr ? Copy(iv) : ByteArray(), mode, padding, encrypt, des);
+    }
+
+    void CheckKeyAndIV(const ByteArray& key, const ByteArray& iv, CipherMode mode, int32_t keyBytes, int32_t blockBytes)
     {
         if (key.Get() == nullptr)
             ThrowArgumentNull("rgbKey");
-        if (!ValidKeyLength(key->get_Length()))
+        if (keyBytes == 8 ? key->get_Length() != 8 : !(key->get_Length() == 16 || key->get_Length() == 24 || key->get_Length() == 32))
             Raise("Specified key is not a valid size for this algorithm.");
-        if (mode == CipherMode::CBC && (iv.Get() == nullptr || iv->get_Length() != 16))
+        if (mode == CipherMode::CBC && (iv.Get() == nullptr || iv->get_Length() != blockBytes))
             Raise("Specified initialization vector (IV) does not match the block size for this algorithm.");
     }
 }
@@ -87,6 +123,7 @@ CryptographicException::CryptographicException(Ref<String> message) : SystemExce
 SymmetricAlgorithm::SymmetricAlgorithm()
 {
     m_KeySize = 256;
+    m_BlockSize = 128;
     m_Mode = CipherMode::CBC;
     m_Padding = PaddingMode::PKCS7;
 }
@@ -102,7 +139,7 @@ void SymmetricAlgorithm::set_Key(ByteArray value)
 {
     if (value.Get() == nullptr)
         ThrowArgumentNull("value");
-    if (!ValidKeyLength(value->get_Length()))
+    if (!IsLegalKeyLength(value->get_Length()))
         Raise("Specified key is not a valid size for this algorithm.");
     m_Key = Copy(value);
     m_KeySize = value->get_Length() * 8;
@@ -111,7 +148,7 @@ void SymmetricAlgorithm::set_Key(ByteArray value)
 ByteArray SymmetricAlgorithm::get_IV()
 {
     if (m_IV.Get() == nullptr)
-        m_IV = Random(16);
+        m_IV = Random(m_BlockSize / 8);
     return Copy(m_IV);
 }
 
@@ -119,7 +156,7 @@ void SymmetricAlgorithm::set_IV(ByteArray value)
 {
     if (value.Get() == nullptr)
         ThrowArgumentNull("value");
-    if (value->get_Length() != 16)
+    if (value->get_Length() != m_BlockSize / 8)
         Raise("Specified initialization vector (IV) does not match the block size for this algorithm.");
     m_IV = Copy(value);
 }
@@ -138,6 +175,8 @@ void SymmetricAlgorithm::set_Padding(PaddingMode value)
     m_Padding = value;
 }
 
+bool SymmetricAlgorithm::IsLegalKeyLength(int32_t bytes) { return bytes == 16 || bytes == 24 || bytes == 32; }
+
 Ref<ICryptoTransform> SymmetricAlgorithm::CreateEncryptor() { return CreateEncryptor(get_Key(), get_IV()); }
 Ref<ICryptoTransform> SymmetricAlgorithm::CreateDecryptor() { return CreateDecryptor(get_Key(), get_IV()); }
 
@@ -153,43 +192,65 @@ Ref<Aes> Aes::Create() { return New<AesCryptoServiceProvider>(); }
 
 Ref<ICryptoTransform> AesCryptoServiceProvider::CreateEncryptor(ByteArray rgbKey, ByteArray rgbIV)
 {
-    CheckKeyAndIV(rgbKey, rgbIV, m_Mode);
-    return New<AesTransform>(Copy(rgbKey), rgbIV.Get() != nullptr ? Copy(rgbIV) : ByteArray(), m_Mode, m_Padding, true);
+    return MakeTransform(rgbKey, rgbIV, m_Mode, m_Padding, true, false);
 }
 
 Ref<ICryptoTransform> AesCryptoServiceProvider::CreateDecryptor(ByteArray rgbKey, ByteArray rgbIV)
 {
-    CheckKeyAndIV(rgbKey, rgbIV, m_Mode);
-    return New<AesTransform>(Copy(rgbKey), rgbIV.Get() != nullptr ? Copy(rgbIV) : ByteArray(), m_Mode, m_Padding, false);
+    return MakeTransform(rgbKey, rgbIV, m_Mode, m_Padding, false, false);
+}
+
+// [SECTION] DES
+DES::DES()
+{
+    m_KeySize = 64;
+    m_BlockSize = 64;
+}
+
+Ref<DES> DES::Create() { return New<DESCryptoServiceProvider>(); }
+
+Ref<ICryptoTransform> DESCryptoServiceProvider::CreateEncryptor(ByteArray rgbKey, ByteArray rgbIV)
+{
+    return MakeTransform(rgbKey, rgbIV, m_Mode, m_Padding, true, true);
+}
+
+Ref<ICryptoTransform> DESCryptoServiceProvider::CreateDecryptor(ByteArray rgbKey, ByteArray rgbIV)
+{
+    return MakeTransform(rgbKey, rgbIV, m_Mode, m_Padding, false, true);
 }
 
 // [SECTION] The transform
-AesTransform::AesTransform(ByteArray key, ByteArray iv, CipherMode mode, PaddingMode padding, bool encrypt)
+SymmetricTransform::SymmetricTransform(ByteArray key, ByteArray iv, CipherMode mode, PaddingMode padding, bool encrypt, bool des)
 {
     m_Key = key;
     m_IV = iv;
     m_Mode = mode;
     m_Padding = padding;
     m_Encrypt = encrypt;
+    m_Des = des;
 }
 
-ByteArray AesTransform::TransformFinalBlock(ByteArray inputBuffer, int32_t inputOffset, int32_t inputCount)
+ByteArray SymmetricTransform::TransformFinalBlock(ByteArray inputBuffer, int32_t inputOffset, int32_t inputCount)
 {
     if (inputBuffer.Get() == nullptr)
         ThrowArgumentNull("inputBuffer");
     if (inputOffset < 0 || inputCount < 0 || inputOffset > inputBuffer->get_Length() - inputCount)
         System::detail::ThrowArgumentOutOfRange("inputOffset", "Value was invalid.");
     const bool padded = m_Padding == PaddingMode::PKCS7;
-    if ((!m_Encrypt || !padded) && inputCount % 16 != 0)
+    const int32_t block = get_InputBlockSize();
+    if ((!m_Encrypt || !padded) && inputCount % block != 0)
         Raise("The input data is not a complete block.");
+    const EVP_CIPHER* cipher = CipherOf(m_Key->get_Length(), m_Mode, m_Des);
+    if (cipher == nullptr)
+        Raise("The cipher is not available.");
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     if (context == nullptr)
         System::detail::ThrowOutOfMemory();
     // At most one block more than the input (encryption adds the padding).
     static const uint8_t kNothing = 0;
-    ByteArray output = quorax::Array<uint8_t>::New(inputCount + 16);
+    ByteArray output = quorax::Array<uint8_t>::New(inputCount + block);
     int written = 0, tail = 0;
-    bool ok = EVP_CipherInit_ex(context, CipherOf(m_Key->get_Length(), m_Mode), nullptr, m_Key->data(),
+    bool ok = EVP_CipherInit_ex(context, cipher, nullptr, m_Key->data(),
                                 m_Mode == CipherMode::CBC ? m_IV->data() : nullptr, m_Encrypt ? 1 : 0) == 1;
     ok = ok && EVP_CIPHER_CTX_set_padding(context, padded ? 1 : 0) == 1;
     ok = ok && EVP_CipherUpdate(context, output->data(), &written, inputCount > 0 ? inputBuffer->data() + inputOffset : &kNothing, inputCount) == 1;
@@ -223,6 +284,7 @@ QUORAX_REGISTER(System::Security::Cryptography::SymmetricAlgorithm, kCorlib)
     QUORAX_FIELD(m_Key, QUORAX_PRIVATE);
     QUORAX_FIELD(m_IV, QUORAX_PRIVATE);
     QUORAX_FIELD(m_KeySize, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_BlockSize, QUORAX_PRIVATE);
     QUORAX_FIELD(m_Mode, QUORAX_PRIVATE);
     QUORAX_FIELD(m_Padding, QUORAX_PRIVATE);
     QUORAX_METHOD(get_Key);
@@ -239,11 +301,14 @@ QUORAX_REGISTER(System::Security::Cryptography::SymmetricAlgorithm, kCorlib)
 }
 QUORAX_REGISTER(System::Security::Cryptography::Aes, kCorlib) { QUORAX_METHOD(Create); }
 QUORAX_REGISTER(System::Security::Cryptography::AesCryptoServiceProvider, kCorlib) { QUORAX_CONSTRUCTOR(); }
-QUORAX_REGISTER(System::Security::Cryptography::AesTransform, kCorlib)
+QUORAX_REGISTER(System::Security::Cryptography::DES, kCorlib) { QUORAX_METHOD(Create); }
+QUORAX_REGISTER(System::Security::Cryptography::DESCryptoServiceProvider, kCorlib) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(System::Security::Cryptography::SymmetricTransform, kCorlib)
 {
     QUORAX_FIELD(m_Key, QUORAX_PRIVATE);
     QUORAX_FIELD(m_IV, QUORAX_PRIVATE);
     QUORAX_FIELD(m_Mode, QUORAX_PRIVATE);
     QUORAX_FIELD(m_Padding, QUORAX_PRIVATE);
     QUORAX_FIELD(m_Encrypt, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Des, QUORAX_PRIVATE);
 }

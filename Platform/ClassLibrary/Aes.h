@@ -1,6 +1,7 @@
 #pragma once
-// [SECTION] System.Security.Cryptography: SymmetricAlgorithm, Aes and its transforms over
-// OpenSSL's EVP ciphers. CBC (the default) and ECB; PKCS#7 padding (the default) or none.
+// [SECTION] System.Security.Cryptography: SymmetricAlgorithm, Aes, DES and their transforms
+// over OpenSSL's EVP ciphers (DES from the legacy provider, in a library context of our own
+// so the process's default context is left as it is). CBC (the default) and ECB; PKCS#7 padding (the default) or none.
 //   Ref<Aes> aes = Aes::Create();
 //   aes->set_Key(key);  aes->set_IV(iv);               // 16, 24 or 32 key bytes; 16 IV bytes
 //   Ref<ICryptoTransform> t = aes->CreateEncryptor();
@@ -84,7 +85,7 @@ namespace System::Security::Cryptography
         ByteArray get_IV();
         void set_IV(ByteArray value);
         int32_t get_KeySize() { return m_KeySize; }
-        int32_t get_BlockSize() { return 128; }
+        int32_t get_BlockSize() { return m_BlockSize; }
         CipherMode get_Mode() { return m_Mode; }
         void set_Mode(CipherMode value);
         PaddingMode get_Padding() { return m_Padding; }
@@ -100,10 +101,13 @@ namespace System::Security::Cryptography
 
     protected:
         SymmetricAlgorithm();
+        // The algorithm's sizes: a legal key length in bytes, the key size made at random.
+        virtual bool IsLegalKeyLength(int32_t bytes);
 
         ByteArray m_Key;
         ByteArray m_IV;
-        int32_t m_KeySize;  // bits
+        int32_t m_KeySize;    // bits
+        int32_t m_BlockSize;  // bits
         CipherMode m_Mode;
         PaddingMode m_Padding;
     };
@@ -120,6 +124,32 @@ namespace System::Security::Cryptography
     class AesCryptoServiceProvider final : public Aes
     {
         QUORAX_CLASS(AesCryptoServiceProvider, "System.Security.Cryptography", "AesCryptoServiceProvider", Aes)
+
+    public:
+        quorax::Ref<ICryptoTransform> CreateEncryptor(ByteArray rgbKey, ByteArray rgbIV) override;
+        quorax::Ref<ICryptoTransform> CreateDecryptor(ByteArray rgbKey, ByteArray rgbIV) override;
+        using SymmetricAlgorithm::CreateDecryptor;
+        using SymmetricAlgorithm::CreateEncryptor;
+    };
+
+    // DES (8-byte key and block), for stored values that already use it. Weak keys are
+    // accepted: the values were made with whatever key the product chose.
+    class DES : public SymmetricAlgorithm
+    {
+        QUORAX_CLASS(DES, "System.Security.Cryptography", "DES", SymmetricAlgorithm)
+
+    public:
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
+        static quorax::Ref<DES> Create();
+
+    protected:
+        DES();
+        bool IsLegalKeyLength(int32_t bytes) override { return bytes == 8; }
+    };
+
+    class DESCryptoServiceProvider final : public DES
+    {
+        QUORAX_CLASS(DESCryptoServiceProvider, "System.Security.Cryptography", "DESCryptoServiceProvider", DES)
 
     public:
         quorax::Ref<ICryptoTransform> CreateEncryptor(ByteArray rgbKey, ByteArray rgbIV) override;

@@ -104,4 +104,27 @@ namespace
         EXPECT_EQ(aes->get_IV()->get_Length(), 16);
         EXPECT_EQ(HexOf(Transform(aes->CreateDecryptor(), Transform(aes->CreateEncryptor(), Hex("abcdef")))), "abcdef");
     }
+
+    // FIPS 81's CBC example, then PKCS#7 padding and the DES errors.
+    TEST(DesTest, PublishedVectorPaddingAndErrors)
+    {
+        Ref<DES> des = DES::Create();
+        EXPECT_EQ(64, des->get_BlockSize());
+        des->set_Key(Hex("0123456789abcdef"));
+        des->set_IV(Hex("1234567890abcdef"));
+        des->set_Padding(PaddingMode::None);
+        const char* plain = "4e6f77206973207468652074696d6520666f7220616c6c20";  // "Now is the time for all "
+        const Bytes sealed = Transform(des->CreateEncryptor(), Hex(plain));
+        EXPECT_EQ("e5c7cdde872bf27c43e934008c389c0f683788499a7c05f6", HexOf(sealed));
+        EXPECT_EQ(plain, HexOf(Transform(des->CreateDecryptor(), sealed)));
+
+        des->set_Padding(PaddingMode::PKCS7);
+        const Bytes padded = Transform(des->CreateEncryptor(), Hex("01020304"));
+        EXPECT_EQ(8, padded->get_Length());
+        EXPECT_EQ("01020304", HexOf(Transform(des->CreateDecryptor(), padded)));
+        EXPECT_TRUE(RaisesCrypto([&] { des->set_Key(Hex("0123456789abcdef0123456789abcdef")); }));
+        EXPECT_TRUE(RaisesCrypto([&] { des->set_IV(Hex("000102030405060708090a0b0c0d0e0f")); }));
+        EXPECT_TRUE(RaisesCrypto([&] { Transform(des->CreateDecryptor(), Hex("0102030405060708")); }));  // bad padding
+        EXPECT_TRUE(RaisesCrypto([&] { Transform(des->CreateDecryptor(), Hex("0102")); }));              // cut block
+    }
 }

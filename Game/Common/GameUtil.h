@@ -1,0 +1,66 @@
+#pragma once
+// [SECTION] GameUtil: the game's data helpers (tables, texts, bytes, records, numbers).
+//   - The text cipher: DES-CBC with PKCS#7, key = IV = the UTF-16LE bytes of the 4-character
+//     cipherKeyText, Base64 outside. The key is a start-up setting (SetCipherKeyText) with no
+//     built-in value: unset (or not 4 characters), Encrypt and Decrypt give "" and log one
+//     warning. Not Base64: ""; a bad padding: CryptographicException.
+//   - BytesToStruct and StructToBytes go through unmanaged memory by the record's native
+//     layout (Marshal); too few bytes: the argument error, after the memory is freed.
+
+#include "Game/GameImages.h"
+
+namespace game
+{
+    class GameUtil final : public System::Object
+    {
+        QUORAX_CLASS(GameUtil, "", "GameUtil", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        using StringRef = Ref<System::String>;
+        using Bytes = Ref<Array<uint8_t>>;
+        static constexpr int32_t kRangeCount = 100;
+        static constexpr int32_t kNameCount = 30;
+
+        static int32_t FindRangeIndex(int32_t value);  // 1-based range; 0 outside
+        static int32_t ScaleByRange(int32_t amount, int32_t value);
+        static int32_t IndexOfName(StringRef text);
+        static void SetCipherKeyText(StringRef keyText);
+        static StringRef EncryptText(StringRef plain);
+        static StringRef DecryptText(StringRef sealed);
+        static StringRef CharsToText(Ref<Array<char16_t>> chars);
+        static StringRef PrefixLength(StringRef text);
+        static StringRef StripLengthPrefix(StringRef text);  // IndexOutOfRangeException for a short text
+        static StringRef BytesToText(Bytes bytes);           // up to the first zero, in the base encoding
+        static StringRef Utf8ToText(Bytes bytes);
+        template<class T>
+        static T BytesToStruct(Bytes bytes);
+        template<class T>
+        static Bytes StructToBytes(const T& record) { return StructToBytes(ClassOf<T>(), &record); }
+        static Bytes StructToBytes(const QuoraxClass* type, const void* record);
+        static int32_t PercentOf(int32_t percentOrAmount, int32_t base);
+        static int32_t ParseIntOr(StringRef text, int32_t fallback);
+        static int32_t StepDown(int32_t a, int32_t b, int32_t c);
+
+        static Ref<Array<int32_t>> get_RangeThresholds();
+        static Ref<Array<StringRef>> get_Names();
+
+    private:
+        static Ref<System::Object> Cipher();  // the DES algorithm, null without a key
+
+        static inline Ref<Array<int32_t>> rangeThresholds;
+        static inline Ref<Array<StringRef>> names;
+        static inline StringRef cipherKeyText;
+    };
+}
+
+#include "Game/Common/baseFun/BaseFun.h"
+
+namespace game
+{
+    template<class T>
+    T GameUtil::BytesToStruct(Bytes bytes)
+    {
+        return BaseFun::BytesToStruct<T>(bytes, 0);
+    }
+}

@@ -1,0 +1,149 @@
+// Marshal: the native layout of registered records, round trips through unmanaged memory,
+// inline arrays, and the records it refuses.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+
+#include "Platform/ClassLibrary/InteropServices/Marshal.h"
+#include "Platform/ClassLibrary/String.h"
+#include "Platform/Quorax/Tests/QuoraxTestSupport.h"
+
+using namespace quorax;
+using namespace System::Runtime::InteropServices;
+
+namespace marshal_test
+{
+    struct Inner
+    {
+        QUORAX_STRUCT(Inner, "ClassLibraryTests", "MarshalInner")
+        int16_t a;
+        int8_t b;
+    };
+
+    struct Record
+    {
+        QUORAX_STRUCT(Record, "ClassLibraryTests", "MarshalRecord")
+        uint8_t tag;       // native 0
+        int32_t value;     // native 4
+        bool flag;         // native 8, 4 bytes
+        bool small;        // native 12, 1 byte (MarshalAs U1)
+        double real;       // native 16
+        Inner inner;       // native 24, 4 bytes (alignment 2)
+        Ref<quorax::Array<int16_t>> codes;  // native 28, 3 x 2 bytes
+        int64_t wide;      // native 40
+    };
+
+    struct WithText
+    {
+        QUORAX_STRUCT(WithText, "ClassLibraryTests", "MarshalWithText")
+        int32_t id;
+        Ref<System::String> name;
+    };
+
+    struct WithLooseArray
+    {
+        QUORAX_STRUCT(WithLooseArray, "ClassLibraryTests", "MarshalWithLooseArray")
+        Ref<quorax::Array<int32_t>> values;
+    };
+}
+
+QUORAX_REGISTER(marshal_test::Inner, "ClassLibraryTests.dll")
+{
+    QUORAX_FIELD(a);
+    QUORAX_FIELD(b);
+}
+QUORAX_REGISTER(marshal_test::Record, "ClassLibraryTests.dll")
+{
+    QUORAX_FIELD(tag);
+    QUORAX_FIELD(value);
+    QUORAX_FIELD(flag);
+    QUORAX_FIELD(small, QUORAX_ATTRIBUTE(MarshalAsAttribute, UnmanagedType::U1));
+    QUORAX_FIELD(real);
+    QUORAX_FIELD(inner);
+    QUORAX_FIELD(codes, QUORAX_ATTRIBUTE(MarshalAsAttribute, UnmanagedType::ByValArray, 3));
+    QUORAX_FIELD(wide);
+}
+QUORAX_REGISTER(marshal_test::WithText, "ClassLibraryTests.dll")
+{
+    QUORAX_FIELD(id);
+    QUORAX_FIELD(name);
+}
+QUORAX_REGISTER(marshal_test::WithLooseArray, "ClassLibraryTests.dll") { QUORAX_FIELD(values); }
+
+namespace
+{
+    using marshal_test::Record;
+
+    template<class E, class F>
+    bool Raises(F body) { return quorax_test::Raised<E>(body).Get() != nullptr; }
+
+    TEST(MarshalTest, SequentialLayoutWithNaturalAlignmentAndInlineArrays)
+    {
+        EXPECT_EQ(4, Marshal::SizeOf<marshal_test::Inner>());
+        EXPECT_EQ(48, Marshal::SizeOf<Record>());
+        EXPECT_EQ(48, Marshal::SizeOf(System::Type::FromClass(ClassOf<Record>())));
+
+        Record record{};
+        record.tag = 0xAB;
+        record.value = -2;
+        record.flag = true;
+        record.small = true;
+        record.real = 1.5;
+        record.inner.a = 0x1234;
+        record.inner.b = -1;
+        record.codes = quorax::Array<int16_t>::New(2);  // one short of the size: a zero follows
+        record.codes->at(0) = 7;
+        record.codes->at(1) = -7;
+        record.wide = 0x0102030405060708LL;
+        uint8_t* native = static_cast<uint8_t*>(Marshal::AllocHGlobal(48));
+        memset(native, 0xEE, 48);
+        Marshal::StructureToPtr(record, native, false);
+        int32_t value, flag;
+        memcpy(&value, native + 4, 4);
+        memcpy(&flag, native + 8, 4);
+        EXPECT_EQ(0xAB, native[0]);
+        EXPECT_EQ(-2, value);
+        EXPECT_EQ(1, flag);
+        EXPECT_EQ(1, native[12]);
+        double real;
+        memcpy(&real, native + 16, 8);
+        EXPECT_EQ(1.5, real);
+        int16_t codes[3];
+        memcpy(codes, native + 28, 6);
+        EXPECT_EQ(7, codes[0]);
+        EXPECT_EQ(-7, codes[1]);
+        EXPECT_EQ(0, codes[2]);
+        int64_t wide;
+        memcpy(&wide, native + 40, 8);
+        EXPECT_EQ(record.wide, wide);
+
+        const Record back = Marshal::PtrToStructure<Record>(native);
+        EXPECT_EQ(record.value, back.value);
+        EXPECT_TRUE(back.flag);
+        EXPECT_TRUE(back.small);
+        EXPECT_EQ(-1, back.inner.b);
+        ASSERT_EQ(3, back.codes->get_Length());
+        EXPECT_EQ(-7, back.codes->at(1));
+        EXPECT_EQ(record.wide, back.wide);
+
+        Ref<System::Object> boxed = Marshal::PtrToStructure(native, System::Type::FromClass(ClassOf<Record>()));
+        Marshal::FreeHGlobal(native);
+        uint8_t again[48] = {};
+        Marshal::StructureToPtr(boxed, again, false);
+        EXPECT_EQ(0xAB, again[0]);
+        Marshal::FreeHGlobal(nullptr);
+    }
+
+    TEST(MarshalTest, RefusedRecords)
+    {
+        EXPECT_TRUE(Raises<MarshalDirectiveException>([] { Marshal::SizeOf<marshal_test::WithText>(); }));
+        EXPECT_TRUE(Raises<MarshalDirectiveException>([] { Marshal::SizeOf<marshal_test::WithLooseArray>(); }));
+        EXPECT_TRUE(Raises<System::ArgumentException>([] { Marshal::SizeOf(ClassOf<System::String>()); }));
+        EXPECT_TRUE(Raises<System::ArgumentOutOfRangeException>([] { Marshal::AllocHGlobal(-1); }));
+        uint8_t native[8];
+        EXPECT_TRUE(Raises<System::ArgumentOutOfRangeException>(
+            [&] { Marshal::Copy(quorax::Array<uint8_t>::New(4), 1, native, 4); }));
+    }
+}
