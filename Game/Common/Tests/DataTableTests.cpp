@@ -107,6 +107,50 @@ namespace
         EXPECT_EQ(dt::kFallbackText, Utf8(DataTableReader::GetTextByName(2, S("none"), 8, true)));
     }
 
+    // Reads by row: outside the rows and columns, the row itself, and cells of another type.
+    TEST_F(DataTableTest, ReadsByRowAnswerZeroOutsideTheCellsAndForOtherTypes)
+    {
+        DataTable t;
+        t.columns = { { dt::kUInt16 }, { dt::kFloat32 }, { dt::kText }, { dt::kInt8 } };
+        t.rows = { { int64_t(40000), 2.5, std::string("a"), int64_t(-3) }, { int64_t(7), -0.5, std::string("b"), int64_t(5) } };
+        LoadAs(8, BuildDataTable(t));
+        EXPECT_EQ(40000, DataTableReader::GetInt(8, 0, 0, false));
+        EXPECT_EQ(5, DataTableReader::GetInt(8, 1, 3, false));  // the last cell of the rows
+        EXPECT_EQ(-0.5f, DataTableReader::GetFloat(8, 1, 1, false));
+        for (const int32_t row : { -1, 2, INT32_MIN, INT32_MAX })
+        {
+            EXPECT_EQ(0, DataTableReader::GetInt(8, row, 0, false)) << row;
+            EXPECT_EQ(0.0f, DataTableReader::GetFloat(8, row, 1, false)) << row;
+        }
+        for (const int32_t column : { -2, 4, INT32_MIN, INT32_MAX })
+        {
+            EXPECT_EQ(0, DataTableReader::GetInt(8, 0, column, false)) << column;
+            EXPECT_EQ(0.0f, DataTableReader::GetFloat(8, 0, column, false)) << column;
+        }
+        EXPECT_EQ(1, DataTableReader::GetInt(8, 1, -1, false));  // column -1: the row, in range or not
+        EXPECT_EQ(9.0f, DataTableReader::GetFloat(8, 9, -1, false));
+        EXPECT_EQ(0, DataTableReader::GetInt(8, 0, 1, false));  // float, text: no int
+        EXPECT_EQ(0, DataTableReader::GetInt(8, 0, 2, false));
+        EXPECT_EQ(0.0f, DataTableReader::GetFloat(8, 0, 0, false));  // int, text: no float
+        EXPECT_EQ(0.0f, DataTableReader::GetFloat(8, 0, 2, false));
+        EXPECT_EQ(0.0f, DataTableReader::GetFloat(8, 0, 3, false));
+
+        // An unknown code of width 3 in the fixture's float column: no number, the row still sound.
+        std::vector<uint8_t> unknown = kFixture;
+        unknown[28] = 13;
+        LoadAs(9, unknown);
+        ASSERT_NE(nullptr, DataTableReader::GetTable(9).Get());
+        EXPECT_EQ(13, DataTableReader::GetColumnType(9, 2));
+        EXPECT_EQ(0, DataTableReader::GetInt(9, 1, 2, false));
+        EXPECT_EQ(0.0f, DataTableReader::GetFloat(9, 1, 2, false));
+        EXPECT_EQ(9, DataTableReader::GetInt(9, 1, 0, false));
+
+        // A reloaded slot is read from its new table.
+        t.rows[0][0] = int64_t(12);
+        LoadAs(8, BuildDataTable(t));
+        EXPECT_EQ(12, DataTableReader::GetInt(8, 0, 0, false));
+    }
+
     TEST_F(DataTableTest, ColumnZeroIsTheKeyWhenNoneIsMarkedAndTheFirstDuplicateWins)
     {
         DataTable t;

@@ -4,8 +4,6 @@
 
 #include <string_view>
 
-#include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Common/baseFun/DataTableFormat.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Encoding.h"
@@ -69,6 +67,7 @@ namespace game
             return "column codes past the end";
         columnTypes = Array<int32_t>::New(columnCount);
         columnOffsets = Array<int32_t>::New(columnCount + 1);
+        columnDecoders = Array<uint8_t>::New(columnCount);
         keyColumn = 0;
         int64_t offset = 0;
         for (int32_t c = 0; c < columnCount; ++c)
@@ -85,6 +84,7 @@ namespace game
                 keyColumn = c;
             }
             columnTypes->data()[c] = code;
+            columnDecoders->data()[c] = DecoderOf(code);
             columnOffsets->data()[c] = (int32_t)offset;
             offset += code >= 1 ? code % 10 : 0;
         }
@@ -95,6 +95,9 @@ namespace game
             return "rows past the end";
         if (rowCount > size)  // rows of no bytes: a count no file can back
             return "more rows than bytes";
+        cells = b + dataStart;
+        cellOffsets = columnOffsets->data();
+        cellDecoders = columnDecoders->data();
         if (textSectionOffset + 4 > size)
             return "text section past the end";
         textColumnCount = Word(b, textSectionOffset);
@@ -125,6 +128,21 @@ namespace game
         return nullptr;
     }
 
+    DataTableReader::Decoder DataTableReader::DecoderOf(int32_t code)
+    {
+        switch (code)
+        {
+            case data_table::kInt8: return kReadInt8;
+            case data_table::kInt16: return kReadInt16;
+            case data_table::kInt32:
+            case data_table::kUInt32: return kReadInt32;  // read as int32, as stored
+            case data_table::kUInt8: return kReadUInt8;
+            case data_table::kUInt16: return kReadUInt16;
+            case data_table::kFloat32: return kReadFloat32;
+            default: return kNoNumber;
+        }
+    }
+
     void DataTableReader::BuildKeyIndex()
     {
         if (columnCount == 0)
@@ -144,50 +162,6 @@ namespace game
                     intKeyIndex->Add(key, row);
             }
         }
-    }
-
-    bool DataTableReader::IsReadable()
-    {
-        // The first character of the mode text, without making the text.
-        return (BaseFun::noHost ? BaseFun::kModeTextNoHost : BaseFun::kModeTextHost)[0] == 'f';
-    }
-
-    int32_t DataTableReader::ReadCellInt(int32_t row, int32_t column)
-    {
-        if (row < 0 || column < 0 || row >= rowCount || column >= columnCount || !IsReadable())
-            return 0;
-        const uint8_t* cell = bytes->data() + dataStart + (int64_t)row * rowSize + columnOffsets->data()[column];
-        switch (columnTypes->data()[column])
-        {
-            case data_table::kInt8: return (int8_t)cell[0];
-            case data_table::kInt16:
-            {
-                int16_t v;
-                memcpy(&v, cell, 2);
-                return v;
-            }
-            case data_table::kInt32:
-            case data_table::kUInt32: return Word(cell, 0);
-            case data_table::kUInt8: return cell[0];
-            case data_table::kUInt16:
-            {
-                uint16_t v;
-                memcpy(&v, cell, 2);
-                return v;
-            }
-            default: return 0;
-        }
-    }
-
-    float DataTableReader::ReadCellFloat(int32_t row, int32_t column)
-    {
-        if (row < 0 || column < 0 || row >= rowCount || column >= columnCount || !IsReadable())
-            return 0.0f;
-        if (columnTypes->data()[column] != data_table::kFloat32)
-            return 0.0f;
-        float v;
-        memcpy(&v, bytes->data() + dataStart + (int64_t)row * rowSize + columnOffsets->data()[column], 4);
-        return v;
     }
 
     int32_t DataTableReader::TextSlotOf(int32_t column)
@@ -329,12 +303,12 @@ namespace game
         }
     }
 
-    int32_t DataTableReader::GetInt(int32_t n, int32_t rowOrKey, int32_t column, bool byKey)
+    int32_t DataTableReader::GetIntSlow(int32_t n, int32_t rowOrKey, int32_t column, bool byKey)
     {
         return Get<int32_t>(n, rowOrKey, column, byKey, 0, -1, [&](const Ref<DataTableReader>& t) { return t->FindRowByKey(rowOrKey); });
     }
 
-    float DataTableReader::GetFloat(int32_t n, int32_t rowOrKey, int32_t column, bool byKey)
+    float DataTableReader::GetFloatSlow(int32_t n, int32_t rowOrKey, int32_t column, bool byKey)
     {
         return Get<float>(n, rowOrKey, column, byKey, 0.0f, -1.0f, [&](const Ref<DataTableReader>& t) { return t->FindRowByKey(rowOrKey); });
     }
@@ -378,6 +352,7 @@ QUORAX_REGISTER(game::DataTableReader, game::kBaseFunImage)
     QUORAX_FIELD(keyColumn, QUORAX_PRIVATE);
     QUORAX_FIELD(keyIsText, QUORAX_PRIVATE);
     QUORAX_FIELD(name, QUORAX_PRIVATE);
+    QUORAX_FIELD(columnDecoders, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_CONSTRUCTOR(Ref<Array<uint8_t>>, Ref<System::String>);
     QUORAX_METHOD(Load);
