@@ -388,6 +388,7 @@ namespace
     struct WaitingBody
     {
         Semaphore* semaphore = nullptr;
+        double spinSeconds = -1;  // 0 or more: WaitSpinning
         std::atomic<pid_t> tid{ 0 };
         std::atomic<bool> returned{ false };
 
@@ -395,7 +396,10 @@ namespace
         {
             WaitingBody* self = (WaitingBody*)data;
             self->tid = KernelThreadID();
-            self->semaphore->Wait();
+            if (self->spinSeconds >= 0)
+                self->semaphore->WaitSpinning(self->spinSeconds);
+            else
+                self->semaphore->Wait();
             self->returned = true;
             return nullptr;
         }
@@ -442,22 +446,50 @@ namespace
         sigaction(SIGUSR1, &previous, nullptr);
     }
 
+    TEST(Semaphore, TryWaitAndWaitSpinningTakeOneSignalEach)
+    {
+        Semaphore semaphore;
+        EXPECT_FALSE(semaphore.TryWait());
+        semaphore.Signal();
+        semaphore.Signal();
+        semaphore.Signal();
+        EXPECT_TRUE(semaphore.TryWait());
+        semaphore.WaitSpinning(0.0);
+        semaphore.WaitSpinning(1.0);  // a pending signal ends the spin at once
+        EXPECT_FALSE(semaphore.TryWait());
+    }
+
+    // A thread waits (spinSeconds as in WaitingBody): it must fall asleep without
+    // returning, and return once signalled.
+    void ExpectSleepsUntilSignalled(Semaphore& semaphore, double spinSeconds, const char* fault)
+    {
+        WaitingBody body;
+        body.semaphore = &semaphore;
+        body.spinSeconds = spinSeconds;
+        Thread thread;
+        ASSERT_TRUE(thread.Run(WaitingBody::Entry, &body));
+        ASSERT_TRUE(WaitUntil([&] { return body.tid != 0 && IsSleepingInTheKernel(body.tid); }));
+        EXPECT_FALSE(body.returned) << fault;
+
+        semaphore.Signal();
+        thread.WaitForExit(false);
+        EXPECT_TRUE(body.returned);
+    }
+
+    TEST(Semaphore, WaitSpinningSleepsOnceItsSpinIsOver)
+    {
+        Semaphore semaphore;
+        ExpectSleepsUntilSignalled(semaphore, 0.001, "WaitSpinning returned without a signal");
+        EXPECT_FALSE(semaphore.TryWait()) << "the signal was not taken";
+    }
+
     TEST(Semaphore, ResetDropsPendingSignals)
     {
         Semaphore semaphore;
         semaphore.Signal();
         semaphore.Signal();
         semaphore.Reset();
-        WaitingBody body;
-        body.semaphore = &semaphore;
-        Thread thread;
-        ASSERT_TRUE(thread.Run(WaitingBody::Entry, &body));
-        ASSERT_TRUE(WaitUntil([&] { return body.tid != 0 && IsSleepingInTheKernel(body.tid); }));
-        EXPECT_FALSE(body.returned) << "a signal from before the reset was still counted";
-
-        semaphore.Signal();
-        thread.WaitForExit(false);
-        EXPECT_TRUE(body.returned);
+        ExpectSleepsUntilSignalled(semaphore, -1, "a signal from before the reset was still counted");
     }
 
     // [SECTION] Processor count

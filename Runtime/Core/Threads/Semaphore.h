@@ -13,6 +13,11 @@ public:
     Semaphore& operator=(const Semaphore&) = delete;
 
     void Wait();  // an interrupting signal does not end the wait
+    // Checks for a signal for up to spinSeconds, pausing between checks and yielding the
+    // processor now and then, before it sleeps as Wait does: a signal due soon then costs
+    // no wake-up.
+    void WaitSpinning(double spinSeconds);
+    bool TryWait();  // takes a pending signal without blocking
     void Signal();
     // Drops pending signals: the semaphore is made again with count 0. Not while a thread
     // waits on it.

@@ -21,6 +21,10 @@
 namespace
 {
     const int kCommandsPerRelease = 128;
+    // A client waiting for a reply (Finish, synchronous calls) spins this long before it
+    // sleeps: the worker often answers within a batch's time, and on a loaded machine a
+    // wake-up costs hundreds of microseconds.
+    const double kReplySpinSeconds = 0.002;
 
     // The worker whose thread is the render thread, for the queries of GfxDeviceSetup.
     std::atomic<GfxDeviceWorker*> s_RenderThreadWorker{nullptr};
@@ -585,7 +589,7 @@ void GfxDeviceWorker::WaitForPresent()
 
 void GfxDeviceWorker::WaitForReply()
 {
-    m_ReplySemaphore->Wait();
+    m_ReplySemaphore->WaitSpinning(kReplySpinSeconds);
 }
 
 void GfxDeviceWorker::WaitForFence()
