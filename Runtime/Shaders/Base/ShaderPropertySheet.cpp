@@ -36,20 +36,21 @@ int GetShaderPropertyElementSize(int kind)
 
 // [SECTION] Life
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label)
-    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexSize(0), m_Hash(0),
-      m_LayoutHash(0), m_Label(label), m_DeviceFlag(1)
+    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexEntries(kNoIndexEntries),
+      m_IndexSize(0), m_Hash(0), m_LayoutHash(0), m_Label(label), m_DeviceFlag(1)
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label, const ShaderPropertySheet& source)
-    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexSize(source.m_IndexSize),
-      m_Hash(source.m_Hash), m_LayoutHash(source.m_LayoutHash), m_Label(label), m_DeviceFlag(source.m_DeviceFlag)
+    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexEntries(kNoIndexEntries),
+      m_IndexSize(0), m_Hash(source.m_Hash), m_LayoutHash(source.m_LayoutHash), m_Label(label), m_DeviceFlag(source.m_DeviceFlag)
 {
     memcpy(m_Bounds, source.m_Bounds, sizeof(m_Bounds));
     m_Names = source.m_Names;
     m_Descriptors = source.m_Descriptors;
     m_Values = source.m_Values;
     m_Index = source.m_Index;
+    SetIndexSize(source.m_IndexSize);
 }
 
 ShaderPropertySheet::~ShaderPropertySheet() = default;
@@ -63,7 +64,7 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)
     m_Descriptors = source.m_Descriptors;
     m_Values = source.m_Values;
     m_Index = source.m_Index;
-    m_IndexSize = source.m_IndexSize;
+    SetIndexSize(source.m_IndexSize);
     m_Hash = source.m_Hash;
     m_LayoutHash = source.m_LayoutHash;
     m_DeviceFlag = source.m_DeviceFlag;
@@ -73,7 +74,7 @@ void ShaderPropertySheet::Clear(bool keepMemory)
 {
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
-    m_IndexSize = 0;
+    SetIndexSize(0);
     if (keepMemory)
     {
         m_Names.clear();
@@ -97,7 +98,7 @@ void ShaderPropertySheet::RebuildIndex()
     if (count <= kLinearSearchLimit || (uint64_t)count > kMaxIndexedProperties)
     {
         m_Index.clear();
-        m_IndexSize = 0;
+        SetIndexSize(0);
         return;
     }
     uint32_t size = 16;
@@ -106,7 +107,7 @@ void ShaderPropertySheet::RebuildIndex()
     m_Index.resize_without_fill(size);
     for (uint32_t slot = 0; slot < size; ++slot)
         m_Index[slot] = IndexEntry{kEmptyIndexEntry, 0, 0};
-    m_IndexSize = size;
+    SetIndexSize(size);
     // In index order, so a name listed twice in a kind is found at its first place, as a
     // linear search finds it.
     for (int kind = 0; kind < kShaderPropKindCount; ++kind)
@@ -677,7 +678,7 @@ bool ShaderPropertySheet::ReadFlat(const void* flat, size_t size)
     m_Descriptors.free_memory();
     m_Values.free_memory();
     m_Index.free_memory();
-    m_IndexSize = 0;
+    SetIndexSize(0);
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
 

@@ -327,6 +327,9 @@ protected:
         uint32_t property;
         uint32_t bits;
     };
+    // What a sheet without an index probes: one empty entry (slot 0 for size 0), so a look-up
+    // tests for the index only after a miss.
+    static constexpr IndexEntry kNoIndexEntries[1] = {{kEmptyIndexEntry, 0, 0}};
     // FindProperty, also giving the property's descriptor bits (only the value offset and the
     // gamma-colour bit hold when the index answers). An absent property gives the gamma bit,
     // so one test sends a setter to its full path for both.
@@ -336,22 +339,21 @@ protected:
         if (!IsKind(kind))
             return -1;
         // The expected outcomes are laid out straight: a taken branch less per look-up.
-        if (__builtin_expect(m_IndexSize != 0, 1))
+        const uint64_t key = IndexKey(nameID, kind);
+        const IndexEntry* entries = m_IndexEntries;
+        for (uint32_t slot = IndexSlot(nameID, m_IndexSize);; slot = (slot + 1) & (m_IndexSize - 1))
         {
-            const uint64_t key = IndexKey(nameID, kind);
-            const IndexEntry* entries = m_Index.data();
-            for (uint32_t slot = IndexSlot(nameID, m_IndexSize);; slot = (slot + 1) & (m_IndexSize - 1))
+            const IndexEntry& entry = entries[slot];
+            if (__builtin_expect(entry.key == key, 1))
             {
-                const IndexEntry& entry = entries[slot];
-                if (__builtin_expect(entry.key == key, 1))
-                {
-                    bits = entry.bits;
-                    return (int)entry.property;
-                }
-                if (entry.key == kEmptyIndexEntry)
-                    return -1;
+                bits = entry.bits;
+                return (int)entry.property;
             }
+            if (entry.key == kEmptyIndexEntry)
+                break;
         }
+        if (__builtin_expect(m_IndexSize != 0, 1))
+            return -1;
         const int32_t* names = m_Names.data();
         for (int i = m_Bounds[kind], end = m_Bounds[kind + 1]; i < end; ++i)
         {
@@ -365,6 +367,12 @@ protected:
     }
     // ORs flags into property index's descriptor, and into its index entry's copy.
     void SetDescriptorFlags(int index, uint32_t flags);
+    // Every change of m_Index's size or memory ends here: the probe pointer follows.
+    void SetIndexSize(uint32_t size)
+    {
+        m_IndexSize = size;
+        m_IndexEntries = size != 0 ? m_Index.data() : kNoIndexEntries;
+    }
     static uint64_t IndexKey(int32_t nameID, int kind) { return (uint64_t)(uint32_t)nameID | (uint64_t)kind << 32; }
     // Multiplicative hashing of the name (a name's kinds share its probe run): the product's
     // top bits pick the slot, scaled by the power-of-two size (a multiply, not a variable shift).
@@ -400,7 +408,8 @@ protected:
     dynamic_array<uint8_t, 16> m_Values;
     // Open addressing over (name, kind), at most half full.
     dynamic_array<IndexEntry> m_Index;
-    uint32_t m_IndexSize;  // a power of two; 0 without an index
+    const IndexEntry* m_IndexEntries;  // m_Index's entries, or kNoIndexEntries
+    uint32_t m_IndexSize;              // a power of two; 0 without an index
     uint32_t m_Hash;
     uint32_t m_LayoutHash;
     MemLabelIdentifier m_Label;
