@@ -36,20 +36,21 @@ int GetShaderPropertyElementSize(int kind)
 
 // [SECTION] Life
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label)
-    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexSize(0), m_Hash(0),
-      m_LayoutHash(0), m_Label(label), m_DeviceFlag(1)
+    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexEntries(kNoIndexEntries),
+      m_IndexSize(0), m_Hash(0), m_LayoutHash(0), m_Label(label), m_DeviceFlag(1)
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label, const ShaderPropertySheet& source)
-    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexSize(source.m_IndexSize),
-      m_Hash(source.m_Hash), m_LayoutHash(source.m_LayoutHash), m_Label(label), m_DeviceFlag(source.m_DeviceFlag)
+    : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexEntries(kNoIndexEntries),
+      m_IndexSize(0), m_Hash(source.m_Hash), m_LayoutHash(source.m_LayoutHash), m_Label(label), m_DeviceFlag(source.m_DeviceFlag)
 {
     memcpy(m_Bounds, source.m_Bounds, sizeof(m_Bounds));
     m_Names = source.m_Names;
     m_Descriptors = source.m_Descriptors;
     m_Values = source.m_Values;
     m_Index = source.m_Index;
+    SetIndexSize(source.m_IndexSize);
 }
 
 ShaderPropertySheet::~ShaderPropertySheet() = default;
@@ -63,7 +64,7 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)
     m_Descriptors = source.m_Descriptors;
     m_Values = source.m_Values;
     m_Index = source.m_Index;
-    m_IndexSize = source.m_IndexSize;
+    SetIndexSize(source.m_IndexSize);
     m_Hash = source.m_Hash;
     m_LayoutHash = source.m_LayoutHash;
     m_DeviceFlag = source.m_DeviceFlag;
@@ -73,7 +74,7 @@ void ShaderPropertySheet::Clear(bool keepMemory)
 {
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
-    m_IndexSize = 0;
+    SetIndexSize(0);
     if (keepMemory)
     {
         m_Names.clear();
@@ -93,12 +94,11 @@ void ShaderPropertySheet::Clear(bool keepMemory)
 void ShaderPropertySheet::RebuildIndex()
 {
     const int count = GetPropertyCount();
-    // Entries hold 24-bit property indices: a larger sheet (only a flat block can make one)
-    // is searched linearly.
-    if (count <= kLinearSearchLimit || (uint64_t)count > kIndexEntryPropertyMask)
+    // A larger sheet than the index takes (only a flat block can make one) is searched linearly.
+    if (count <= kLinearSearchLimit || (uint64_t)count > kMaxIndexedProperties)
     {
         m_Index.clear();
-        m_IndexSize = 0;
+        SetIndexSize(0);
         return;
     }
     uint32_t size = 16;
@@ -106,8 +106,8 @@ void ShaderPropertySheet::RebuildIndex()
         size *= 2;
     m_Index.resize_without_fill(size);
     for (uint32_t slot = 0; slot < size; ++slot)
-        m_Index[slot] = kEmptyIndexEntry;
-    m_IndexSize = size;
+        m_Index[slot] = IndexEntry{kEmptyIndexEntry, 0, 0};
+    SetIndexSize(size);
     // In index order, so a name listed twice in a kind is found at its first place, as a
     // linear search finds it.
     for (int kind = 0; kind < kShaderPropKindCount; ++kind)
@@ -115,9 +115,9 @@ void ShaderPropertySheet::RebuildIndex()
         for (int i = m_Bounds[kind]; i < m_Bounds[kind + 1]; ++i)
         {
             uint32_t slot = IndexSlot(m_Names[i], size);
-            while (m_Index[slot] != kEmptyIndexEntry)
+            while (m_Index[slot].key != kEmptyIndexEntry)
                 slot = (slot + 1) & (size - 1);
-            m_Index[slot] = IndexKey(m_Names[i], kind) | (uint64_t)i;
+            m_Index[slot] = IndexEntry{IndexKey(m_Names[i], kind), (uint32_t)i, m_Descriptors[i] & kIndexEntryDescriptorBits};
         }
     }
 }
@@ -126,27 +126,49 @@ void ShaderPropertySheet::IndexAddedProperty(int index, int kind)
 {
     const uint32_t count = (uint32_t)GetPropertyCount();
     // Growing past half full (or crossing into or out of indexed sizes): built anew.
-    if (m_IndexSize == 0 || count * 2 > m_IndexSize || count > kIndexEntryPropertyMask)
+    if (m_IndexSize == 0 || count * 2 > m_IndexSize || count > kMaxIndexedProperties)
     {
         RebuildIndex();
         return;
     }
-    uint64_t* entries = m_Index.data();
+    IndexEntry* entries = m_Index.data();
     if ((uint32_t)index + 1 < count)
     {
         for (uint32_t slot = 0; slot < m_IndexSize; ++slot)
         {
-            if (entries[slot] != kEmptyIndexEntry && (entries[slot] & kIndexEntryPropertyMask) >= (uint64_t)index)
-                ++entries[slot];
+            if (entries[slot].key != kEmptyIndexEntry && entries[slot].property >= (uint32_t)index)
+                ++entries[slot].property;
         }
     }
     // Probing from its name's slot it lands after any earlier entry of the same name and
     // kind, so a duplicate is still found at its first place.
     const int32_t nameID = m_Names[index];
     uint32_t slot = IndexSlot(nameID, m_IndexSize);
-    while (entries[slot] != kEmptyIndexEntry)
+    while (entries[slot].key != kEmptyIndexEntry)
         slot = (slot + 1) & (m_IndexSize - 1);
-    entries[slot] = IndexKey(nameID, kind) | (uint64_t)index;
+    entries[slot] = IndexEntry{IndexKey(nameID, kind), (uint32_t)index, m_Descriptors[index] & kIndexEntryDescriptorBits};
+}
+
+void ShaderPropertySheet::SetDescriptorFlags(int index, uint32_t flags)
+{
+    m_Descriptors[index] |= flags;
+    if (m_IndexSize == 0 || (flags & kIndexEntryDescriptorBits) == 0)
+        return;
+    int kind = 0;
+    while (index >= m_Bounds[kind + 1])
+        ++kind;
+    // The property's own entry (a name listed twice in a kind has one per place).
+    const uint64_t key = IndexKey(m_Names[index], kind);
+    IndexEntry* entries = m_Index.data();
+    for (uint32_t slot = IndexSlot(m_Names[index], m_IndexSize); entries[slot].key != kEmptyIndexEntry;
+         slot = (slot + 1) & (m_IndexSize - 1))
+    {
+        if (entries[slot].key == key && entries[slot].property == (uint32_t)index)
+        {
+            entries[slot].bits |= flags & kIndexEntryDescriptorBits;
+            return;
+        }
+    }
 }
 
 // [SECTION] Sections
@@ -248,12 +270,13 @@ int ShaderPropertySheet::SetArray(int32_t nameID, int kind, const void* values, 
 bool ShaderPropertySheet::ConvertsGamma(int index, uint32_t flags)
 {
     if ((flags & kShaderPropSetGammaColor) != 0)
-        m_Descriptors[index] |= kShaderPropGammaColor;
+        SetDescriptorFlags(index, kShaderPropGammaColor);
     return (m_Descriptors[index] & kShaderPropGammaColor) != 0 && GetActiveColorSpace() == 1;
 }
 
-int ShaderPropertySheet::StoreFloat(int32_t nameID, int index, uint32_t flags, float value)
+int ShaderPropertySheet::StoreFloat(int32_t nameID, uint32_t flags, float value)
 {
+    int index = FindProperty(nameID, kShaderPropFloat);
     if (index < 0 && (index = AddProperty(nameID, kShaderPropFloat, 1)) < 0)
         return -1;
     if (ConvertsGamma(index, flags))
@@ -262,8 +285,9 @@ int ShaderPropertySheet::StoreFloat(int32_t nameID, int index, uint32_t flags, f
     return index;
 }
 
-int ShaderPropertySheet::StoreVector(int32_t nameID, int index, const Vector4f& value, uint32_t flags)
+int ShaderPropertySheet::StoreVector(int32_t nameID, const Vector4f& value, uint32_t flags)
 {
+    int index = FindProperty(nameID, kShaderPropVector);
     if (index < 0 && (index = AddProperty(nameID, kShaderPropVector, 1)) < 0)
         return -1;
     Vector4f stored = value;
@@ -479,7 +503,7 @@ bool ShaderPropertySheet::StoreTextureAuxiliary(int valueOffset, int32_t nameID,
         const int index = FindOrAddProperty(auxiliaryID, kShaderPropVector, 1);
         if (index < 0)
             return false;
-        m_Descriptors[index] |= kShaderPropAuxiliary;
+        SetDescriptorFlags(index, kShaderPropAuxiliary);
         relative = index - m_Bounds[kShaderPropVector];
         WriteTextureRecord(valueOffset, record);
     }
@@ -590,7 +614,7 @@ void ShaderPropertySheet::CopyTextureWithAuxiliaries(const ShaderPropertySheet& 
         if (vector < 0)
             continue;
         memcpy(GetValuePointer(vector), source.GetValuePointer(sourceVector), sizeof(Vector4f));
-        m_Descriptors[vector] |= source.m_Descriptors[sourceVector] & (kShaderPropGammaColor | kShaderPropAuxiliary);
+        SetDescriptorFlags(vector, source.m_Descriptors[sourceVector] & (kShaderPropGammaColor | kShaderPropAuxiliary));
     }
 }
 
@@ -654,7 +678,7 @@ bool ShaderPropertySheet::ReadFlat(const void* flat, size_t size)
     m_Descriptors.free_memory();
     m_Values.free_memory();
     m_Index.free_memory();
-    m_IndexSize = 0;
+    SetIndexSize(0);
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
 

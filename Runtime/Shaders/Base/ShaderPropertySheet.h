@@ -4,7 +4,8 @@
 // descriptors in flat arrays grouped by kind and searched linearly, the values packed into
 // one byte buffer, two hashes so sheets compare without touching their contents. Sheets
 // above four properties also keep a name index, rebuilt or updated with every change of
-// the sections; it answers exactly what the linear search would.
+// the sections; it answers exactly what the linear search would, and carries each
+// property's value offset and gamma-colour bit so a set of an existing value is one lookup.
 //
 // Properties lie in sections by kind, in kind order (float, vector, matrix, texture,
 // buffer); six bounds give the sections: begin of floats (0), then the end of each kind.
@@ -181,31 +182,8 @@ public:
     // Inline: every setter and the device's parameter binding start with it.
     int FindProperty(int32_t nameID, int kind) const
     {
-        if (!IsKind(kind))
-            return -1;
-        // The expected outcomes are laid out straight: a taken branch less per look-up.
-        if (__builtin_expect(m_IndexSize != 0, 1))
-        {
-            const uint64_t key = IndexKey(nameID, kind);
-            const uint64_t* entries = m_Index.data();
-            for (uint32_t slot = IndexSlot(nameID, m_IndexSize);; slot = (slot + 1) & (m_IndexSize - 1))
-            {
-                // Name and kind equal: what is left is the property index.
-                const uint64_t entry = entries[slot];
-                const uint64_t rest = entry ^ key;
-                if (__builtin_expect(rest <= kIndexEntryPropertyMask, 1))
-                    return (int)rest;
-                if (entry == kEmptyIndexEntry)
-                    return -1;
-            }
-        }
-        const int32_t* names = m_Names.data();
-        for (int i = m_Bounds[kind], end = m_Bounds[kind + 1]; i < end; ++i)
-        {
-            if (names[i] == nameID)
-                return i;
-        }
-        return -1;
+        uint32_t bits;
+        return FindPropertyBits(nameID, kind, bits);
     }
 
     // Whether the name occurs in any kind.
@@ -231,19 +209,21 @@ public:
     // colours take the out-of-line path.
     int SetFloat(int32_t nameID, uint32_t flags, float value)
     {
-        const int index = FindProperty(nameID, kShaderPropFloat);
-        if (__builtin_expect(index < 0 || (flags | (m_Descriptors[index] & kShaderPropGammaColor)) != 0, 0))
-            return StoreFloat(nameID, index, flags, value);
+        uint32_t bits;
+        const int index = FindPropertyBits(nameID, kShaderPropFloat, bits);
+        if (__builtin_expect((flags | (bits & kShaderPropGammaColor)) != 0, 0))
+            return StoreFloat(nameID, flags, value);
         // Typed stores: a byte copy would make the compiler reload the sheet after each one.
-        *reinterpret_cast<float*>(GetValuePointer(index)) = value;
+        *reinterpret_cast<float*>(m_Values.data() + (bits & kShaderPropOffsetMask)) = value;
         return index;
     }
     int SetVector(int32_t nameID, const Vector4f& value, uint32_t flags)
     {
-        const int index = FindProperty(nameID, kShaderPropVector);
-        if (__builtin_expect(index < 0 || (flags | (m_Descriptors[index] & kShaderPropGammaColor)) != 0, 0))
-            return StoreVector(nameID, index, value, flags);
-        *reinterpret_cast<Vector4f*>(GetValuePointer(index)) = value;
+        uint32_t bits;
+        const int index = FindPropertyBits(nameID, kShaderPropVector, bits);
+        if (__builtin_expect((flags | (bits & kShaderPropGammaColor)) != 0, 0))
+            return StoreVector(nameID, value, flags);
+        *reinterpret_cast<Vector4f*>(m_Values.data() + (bits & kShaderPropOffsetMask)) = value;
         return index;
     }
     // One component (0-3) of a vector; a new vector starts from defaultValue (given in
@@ -331,11 +311,69 @@ public:
 protected:
     // Sheets up to this size are searched linearly; larger ones keep an index.
     static constexpr int kLinearSearchLimit = 4;
-    // An index entry: property index (bits 0-23), kind (24-31), name (32-63); all ones when
-    // empty (no kind 255).
-    static constexpr uint64_t kIndexEntryPropertyMask = 0xFFFFFF;
+    // Bounds the index's size (twice the count, a power of two, in 32 bits).
+    static constexpr uint32_t kMaxIndexedProperties = 0xFFFFFF;
+    // An index entry: the key, name (bits 0-31) and kind (32-63), all ones when empty; the
+    // property index; and the property's value offset and gamma-colour bit, a copy of its
+    // descriptor's so a set needs no descriptor load. Entries are made from the descriptors
+    // (additions, rebuilds) and copied with them; every later change of those bits goes
+    // through SetDescriptorFlags, which keeps the copy in step. A float's key is its name:
+    // one compare with the entry.
     static constexpr uint64_t kEmptyIndexEntry = ~(uint64_t)0;
-    static uint64_t IndexKey(int32_t nameID, int kind) { return (uint64_t)(uint32_t)nameID << 32 | (uint64_t)kind << 24; }
+    static constexpr uint32_t kIndexEntryDescriptorBits = kShaderPropOffsetMask | kShaderPropGammaColor;
+    struct IndexEntry
+    {
+        uint64_t key;
+        uint32_t property;
+        uint32_t bits;
+    };
+    // What a sheet without an index probes: one empty entry (slot 0 for size 0), so a look-up
+    // tests for the index only after a miss.
+    static constexpr IndexEntry kNoIndexEntries[1] = {{kEmptyIndexEntry, 0, 0}};
+    // FindProperty, also giving the property's descriptor bits (only the value offset and the
+    // gamma-colour bit hold when the index answers). An absent property gives the gamma bit,
+    // so one test sends a setter to its full path for both.
+    int FindPropertyBits(int32_t nameID, int kind, uint32_t& bits) const
+    {
+        bits = kShaderPropGammaColor;
+        if (!IsKind(kind))
+            return -1;
+        // The expected outcomes are laid out straight: a taken branch less per look-up.
+        const uint64_t key = IndexKey(nameID, kind);
+        const IndexEntry* entries = m_IndexEntries;
+        for (uint32_t slot = IndexSlot(nameID, m_IndexSize);; slot = (slot + 1) & (m_IndexSize - 1))
+        {
+            const IndexEntry& entry = entries[slot];
+            if (__builtin_expect(entry.key == key, 1))
+            {
+                bits = entry.bits;
+                return (int)entry.property;
+            }
+            if (entry.key == kEmptyIndexEntry)
+                break;
+        }
+        if (__builtin_expect(m_IndexSize != 0, 1))
+            return -1;
+        const int32_t* names = m_Names.data();
+        for (int i = m_Bounds[kind], end = m_Bounds[kind + 1]; i < end; ++i)
+        {
+            if (names[i] == nameID)
+            {
+                bits = m_Descriptors[i];
+                return i;
+            }
+        }
+        return -1;
+    }
+    // ORs flags into property index's descriptor, and into its index entry's copy.
+    void SetDescriptorFlags(int index, uint32_t flags);
+    // Every change of m_Index's size or memory ends here: the probe pointer follows.
+    void SetIndexSize(uint32_t size)
+    {
+        m_IndexSize = size;
+        m_IndexEntries = size != 0 ? m_Index.data() : kNoIndexEntries;
+    }
+    static uint64_t IndexKey(int32_t nameID, int kind) { return (uint64_t)(uint32_t)nameID | (uint64_t)kind << 32; }
     // Multiplicative hashing of the name (a name's kinds share its probe run): the product's
     // top bits pick the slot, scaled by the power-of-two size (a multiply, not a variable shift).
     static uint32_t IndexSlot(int32_t nameID, uint32_t size)
@@ -352,9 +390,10 @@ protected:
     int CapArraySize(int32_t nameID, int count) const;
     // Marks the gamma-colour bit when flags ask; whether values convert.
     bool ConvertsGamma(int index, uint32_t flags);
-    // The setters' full path: adds the property when index is -1, then marks and converts.
-    int StoreFloat(int32_t nameID, int index, uint32_t flags, float value);
-    int StoreVector(int32_t nameID, int index, const Vector4f& value, uint32_t flags);
+    // The setters' full path: finds the property again (the inline path keeps no index for
+    // it) or adds it, then marks and converts.
+    int StoreFloat(int32_t nameID, uint32_t flags, float value);
+    int StoreVector(int32_t nameID, const Vector4f& value, uint32_t flags);
 
     TexturePropertyValue ReadTextureRecord(int valueOffset) const;
     void WriteTextureRecord(int valueOffset, const TexturePropertyValue& value);
@@ -368,8 +407,9 @@ protected:
     dynamic_array<uint32_t> m_Descriptors;
     dynamic_array<uint8_t, 16> m_Values;
     // Open addressing over (name, kind), at most half full.
-    dynamic_array<uint64_t> m_Index;
-    uint32_t m_IndexSize;  // a power of two; 0 without an index
+    dynamic_array<IndexEntry> m_Index;
+    const IndexEntry* m_IndexEntries;  // m_Index's entries, or kNoIndexEntries
+    uint32_t m_IndexSize;              // a power of two; 0 without an index
     uint32_t m_Hash;
     uint32_t m_LayoutHash;
     MemLabelIdentifier m_Label;

@@ -528,6 +528,52 @@ namespace
         EXPECT_EQ(differences, 0) << first;
     }
 
+    // A plain set of every float and vector (at the place a look-up finds) must store where
+    // the descriptor says, converted when the descriptor marks a gamma colour: the inline
+    // setters read both from the index's copy. Run in linear colour space.
+    void ExpectSetsStoreAsDescriptorsSay(ShaderPropertySheet& sheet, const std::string& step)
+    {
+        const float linearTwo = powf(2.0f, 2.2f);
+        for (int kind : {kShaderPropFloat, kShaderPropVector})
+        {
+            for (int i = sheet.GetKindBegin(kind); i < sheet.GetKindEnd(kind); ++i)
+            {
+                const int32_t name = sheet.GetNameID(i);
+                if (LinearFind(sheet, name, kind) != i)
+                    continue;  // a later place of a name listed twice
+                const bool gamma = (sheet.GetDescriptor(i) & kShaderPropGammaColor) != 0;
+                const std::string where = step + ": " + FastPropertyName(name).GetName() + " of kind " +
+                                          std::to_string(kind) + (gamma ? " (gamma)" : " (plain)");
+                // Its neighbours' values stay: an entry's stale offset would write over one.
+                std::vector<uint8_t> before(sheet.GetValueBuffer(), sheet.GetValueBuffer() + sheet.GetValueBufferSize());
+                const size_t offset = sheet.GetDescriptor(i) & kShaderPropOffsetMask;
+                Vector4f stored;
+                if (kind == kShaderPropFloat)
+                {
+                    ASSERT_EQ(sheet.SetFloat(name, 0, 2.0f), i) << where;
+                    memcpy(&stored.x, sheet.GetValuePointer(i), sizeof(float));
+                    EXPECT_NEAR(sheet.GetFloat(i), 2.0f, 1e-5f) << where;
+                    memcpy(&before[offset], &stored.x, sizeof(float));
+                }
+                else
+                {
+                    ASSERT_EQ(sheet.SetVector(name, Vector4f(2.0f, 2.0f, 2.0f, 0.5f), 0), i) << where;
+                    memcpy(&stored, sheet.GetValuePointer(i), sizeof(stored));
+                    EXPECT_EQ(stored.w, 0.5f) << where;
+                    memcpy(&before[offset], &stored, sizeof(stored));
+                }
+                if (gamma)
+                    EXPECT_FLOAT_EQ(stored.x, linearTwo) << where;
+                else
+                    EXPECT_EQ(stored.x, 2.0f) << where;
+                EXPECT_TRUE(memcmp(before.data(), sheet.GetValueBuffer(), before.size()) == 0)
+                    << where << ": another property's values changed";
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
+
     void ExpectEveryPropertyFound(const ShaderPropertySheet& sheet, const char* step)
     {
         ExpectIndexInStep(sheet, {}, step);
@@ -641,9 +687,16 @@ TEST(ShaderPropertySheet, IndexProbeRunsWrapPastTheEndAndDuplicatesFindTheirFirs
 TEST(ShaderPropertySheet, TheIndexStaysInStepWithEveryChange)
 {
     threads_test::LogCapture log;  // arrays met again with larger counts warn
+    ColorSpaceScope linear(1);     // gamma colours convert: a set must see the gamma bit
     std::vector<int32_t> pool;
     for (int i = 0; i < 24; ++i)
         pool.push_back(Id(("_IndexPool" + std::to_string(i)).c_str()));
+    // Companion vectors of a few pool textures, so their gamma bits are set and copied too.
+    for (int i = 0; i < 4; ++i)
+    {
+        for (const char* suffix : {"_ST", "_TexelSize", "_HDR"})
+            pool.push_back(Id(("_IndexPool" + std::to_string(i) + suffix).c_str()));
+    }
     std::mt19937 random(77);
     auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
     auto name = [&] { return pool[(size_t)pick((int)pool.size())]; };
@@ -717,6 +770,7 @@ TEST(ShaderPropertySheet, TheIndexStaysInStepWithEveryChange)
                 ShaderPropertySheet& target = pick(2) == 0 ? sheet : other;
                 EXPECT_TRUE(target.ReadFlat(blocks.back().data() + shift, blocks.back().size() - shift));
                 ExpectIndexInStep(target, pool, "ReadFlat target, step " + std::to_string(step));
+                ExpectSetsStoreAsDescriptorsSay(target, "ReadFlat target, step " + std::to_string(step));
                 break;
             }
             default:
@@ -733,13 +787,37 @@ TEST(ShaderPropertySheet, TheIndexStaysInStepWithEveryChange)
                     dynamic.SetMatrix(name(), matrix, 0);
                 }
                 ExpectIndexInStep(dynamic, pool, "dynamic, step " + std::to_string(step));
+                ExpectSetsStoreAsDescriptorsSay(dynamic, "dynamic, step " + std::to_string(step));
                 break;
             }
         }
         ExpectIndexInStep(*sheets[which], pool, what + ", step " + std::to_string(step));
+        ExpectSetsStoreAsDescriptorsSay(*sheets[which], what + ", step " + std::to_string(step));
         if (HasFailure())
             return;
         peak = std::max(peak, sheets[which]->GetPropertyCount());
     }
     EXPECT_GT(peak, 40) << "the sheets grew their index more than once";
+}
+
+TEST(ShaderPropertySheet, CopiedCompanionGammaBitsReachTheIndexedSetters)
+{
+    ColorSpaceScope linear(1);
+    ShaderPropertySheet source(kMemTest);
+    source.AddTextureProperty(Id("_CopyGamma"), nullptr);
+    source.SetVector(Id("_CopyGamma_HDR"), Vector4f(0.5f, 0.5f, 0.5f, 1), kShaderPropSetGammaColor);
+    for (const bool present : {false, true})
+    {
+        ShaderPropertySheet target(kMemTest);
+        for (int i = 0; i < 6; ++i)  // indexed
+            target.SetFloat(Id(("_CopyGammaFloat" + std::to_string(i)).c_str()), 0, 0.0f);
+        if (present)
+            target.SetVector(Id("_CopyGamma_HDR"), Vector4f(0, 0, 0, 0), 0);
+        target.CopyTextureWithAuxiliaries(source, Id("_CopyGamma"));
+        const int index = target.SetVector(Id("_CopyGamma_HDR"), Vector4f(2, 2, 2, 1), 0);
+        ASSERT_GE(index, 0);
+        Vector4f stored;
+        memcpy(&stored, target.GetValuePointer(index), sizeof(stored));
+        EXPECT_FLOAT_EQ(stored.x, powf(2.0f, 2.2f)) << (present ? "present before the copy" : "added by the copy");
+    }
 }
