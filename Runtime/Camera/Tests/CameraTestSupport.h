@@ -1,0 +1,75 @@
+#pragma once
+// Test support for cameras: a headless screen of a chosen size, the recording device, and
+// camera game objects (Transform and Camera, reset, enabled, active) destroyed at the end.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Managers/ScreenManagerHeadless.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace cameratest
+{
+    // How many captured messages contain the text.
+    inline int CountMessages(threads_test::LogCapture& log, const char* text)
+    {
+        int count = 0;
+        for (const std::string& message : log.Messages())
+            count += message.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    class CameraFixture : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            m_SavedCaps = GetGraphicsCaps();
+            GraphicsCaps& caps = GetGraphicsCaps();
+            caps.maxRenderbufferSize = 4096;
+            caps.npotRenderTextureSupport = 2;
+            for (bool& f : caps.supportsRenderTextureFormat)
+                f = true;
+            SetGfxDevice(&m_Device);
+            m_Screen.UpdateOrientationAndSize(1, 1280, 720);
+            SetScreenManager(&m_Screen);
+        }
+        void TearDown() override
+        {
+            for (GameObject* go : m_GameObjects)
+                DestroyObjectImmediate(go);
+            GetRenderManager().SetCurrentCamera(nullptr, nullptr);
+            SetScreenManager(nullptr);
+            SetGfxDevice(nullptr);
+            GetGraphicsCaps() = m_SavedCaps;
+        }
+
+        // A camera on a new active game object; enabled unless asked otherwise.
+        Camera* MakeCamera(const char* name = "Camera", bool enabled = true)
+        {
+            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
+            m_GameObjects.push_back(go);
+            Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*go, TypeOf<Camera>()));
+            if (!enabled)
+                camera->SetEnabled(false);
+            return camera;
+        }
+
+        void SetScreenSize(int width, int height) { m_Screen.UpdateOrientationAndSize(1, width, height); }
+
+        GraphicsCaps m_SavedCaps;
+        RecordingGfxDevice m_Device;
+        ScreenManagerHeadless m_Screen;
+        std::vector<GameObject*> m_GameObjects;
+    };
+}
