@@ -44,6 +44,10 @@ namespace
         float t = value + 0.5f;
         if (t < 0.0f)
             t -= 0.99999994f;
+        if (!(t > -2147483648.0f))
+            return INT32_MIN;  // also NaN: no undefined conversion
+        if (t >= 2147483647.0f)
+            return INT32_MAX;
         return (int)t;
     }
 

@@ -46,8 +46,9 @@ namespace cameratest
         }
         void TearDown() override
         {
-            for (GameObject* go : m_GameObjects)
-                DestroyObjectImmediate(go);
+            for (InstanceID id : m_GameObjects)
+                if (Object* go = Object::IDToPointer(id))
+                    DestroyObjectImmediate(go);
             GetRenderManager().SetCurrentCamera(nullptr, nullptr);
             SetScreenManager(nullptr);
             SetGfxDevice(nullptr);
@@ -58,7 +59,7 @@ namespace cameratest
         Camera* MakeCamera(const char* name = "Camera", bool enabled = true)
         {
             GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
-            m_GameObjects.push_back(go);
+            m_GameObjects.push_back(go->GetInstanceID());
             Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*go, TypeOf<Camera>()));
             if (!enabled)
                 camera->SetEnabled(false);
@@ -70,6 +71,6 @@ namespace cameratest
         GraphicsCaps m_SavedCaps;
         RecordingGfxDevice m_Device;
         ScreenManagerHeadless m_Screen;
-        std::vector<GameObject*> m_GameObjects;
+        std::vector<InstanceID> m_GameObjects;  // destroyed at the end when still alive
     };
 }
