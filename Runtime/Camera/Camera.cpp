@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VRDevice.h"
@@ -37,6 +38,15 @@ namespace
     void ForgetTexture(RenderTexture* texture)
     {
         Camera::OnRenderTextureDestroyed(texture);
+    }
+
+    void CopyTransparencySort(int32_t& mode, Vector3f& axis)
+    {
+        if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        {
+            mode = settings->GetTransparencySortMode();
+            axis = settings->GetTransparencySortAxis();
+        }
     }
 }
 
@@ -82,6 +92,7 @@ Camera::Camera(MemLabelIdentifier label, CreationMode mode)
         m_StereoProjectionMatrices[eye].SetIdentity();
         m_StereoWorldToClipMatrices[eye].SetIdentity();
     }
+    CopyTransparencySort(m_TransparencySortMode, m_TransparencySortAxis);
     m_RenderLoop = CreateRenderLoop();
     AllCameras().push_back(this);
 }
@@ -149,6 +160,7 @@ void Camera::Reset()
     m_AllowMSAA = true;
     m_ForceIntoRT = false;
     m_Aspect = 1.0f;
+    CopyTransparencySort(m_TransparencySortMode, m_TransparencySortAxis);
     m_ImplicitTransparencySortSettings = true;
     m_OpaqueSortMode = 0;
     m_SavedFieldOfView = -1.0f;

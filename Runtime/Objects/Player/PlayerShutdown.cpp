@@ -200,7 +200,9 @@ void CleanupEngine()
 
     GetGlobalCallbacks().cleanupModules.Invoke();
 
-    GetRenderManager().ReleaseShadowResources();
+    // The graphics settings' class clean-up destroyed the render manager; none is made anew.
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+        renderManager->ReleaseShadowResources();
     CleanupRenderBufferManager();
     CleanupEngineGraphics();
     CleanupBatchDelete();
