@@ -3,17 +3,15 @@
 // after the size is resolved), beside what the pool saves its callers: making a render
 // texture with its surfaces and destroying it again. Counters: "allocs" (memory-manager
 // allocations per take-and-release pair, expected 0) and "created" (textures the pool made
-// per pair, expected 0). Both run on the null device.
+// per pair, expected 0). Both run on the null device; the object model starts as the
+// player's does (Benchmarks/Objects/ObjectsBenchmarkMain.cpp).
 //
 //   morva_renderers_bench --benchmark_filter=TempBuffer
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/AllocationCounter.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Objects/BaseObjects/ClassList.h"
-#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -106,20 +104,4 @@ namespace
         state.SetItemsProcessed(pairs);
     }
     BENCHMARK(BM_TempBufferCreateDestroyYardstick);
-}
-
-// The engine core and the class list, as the player starts them: pooled buffers are engine
-// objects.
-int main(int argc, char** argv)
-{
-    GetMemoryManager().AttachThread(1024 * 1024);
-    ExecuteInitializations();
-    RegisterBuiltinClasses();
-    GetTypeRegistry().AssignRuntimeTypeIndices();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

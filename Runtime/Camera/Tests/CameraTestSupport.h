@@ -1,6 +1,7 @@
 #pragma once
-// Test support for cameras: a headless screen of a chosen size, the recording device, and
-// camera game objects (Transform and Camera, reset, enabled, active) destroyed at the end.
+// Test support for cameras and the settings the rendering library reads: a headless screen
+// of a chosen size, the recording device, camera game objects (Transform and Camera, reset,
+// enabled, active) destroyed at the end, and converting reads of older layouts.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Objects/Serialize/MemoryCacherRead.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
 namespace cameratest
@@ -27,6 +32,27 @@ namespace cameratest
         for (const std::string& message : log.Messages())
             count += message.find(text) != std::string::npos ? 1 : 0;
         return count;
+    }
+
+    // Reads bytes laid out by storedTree into the object by field name.
+    inline void ConvertingRead(Object& object, const TypeTree& storedTree, const dynamic_array<uint8_t>& bytes)
+    {
+        MemoryCacheReader cacher(bytes);
+        ConvertingReadTransfer transfer(storedTree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
+        object.TransferConvertingRead(transfer);
+        transfer.End();
+    }
+
+    // Reads a value standing for an older or partial layout (its type string the class
+    // name) into the object by field name.
+    template<class Stored>
+    void ConvertingReadFrom(Object& object, Stored& stored)
+    {
+        TypeTree tree;
+        GenerateTypeTree(stored, "Base", tree);
+        dynamic_array<uint8_t> bytes(kMemDefault);
+        WriteValueToMemory(stored, bytes);
+        ConvertingRead(object, tree, bytes);
     }
 
     class CameraFixture : public ::testing::Test

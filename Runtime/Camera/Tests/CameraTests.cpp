@@ -60,10 +60,7 @@ namespace
             dynamic_array<uint8_t> source(kMemDefault);
             for (uint8_t b : bytes)
                 source.push_back(b);
-            MemoryCacheReader cacher(source);
-            ConvertingReadTransfer transfer(tree.Root(), cacher, 0, source.size(), kNoTransferFlags, kMemDefault);
-            camera.TransferConvertingRead(transfer);
-            transfer.End();
+            cameratest::ConvertingRead(camera, tree, source);
         }
     };
 
@@ -222,11 +219,7 @@ namespace
     {
         Camera* camera = MakeCamera();
         FormerCamera stored;
-        TypeTree tree;
-        GenerateTypeTree(stored, "Base", tree);
-        dynamic_array<uint8_t> bytes(kMemDefault);
-        WriteValueToMemory(stored, bytes);
-        ConvertingRead(*camera, tree, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        cameratest::ConvertingReadFrom(*camera, stored);
         EXPECT_TRUE(camera->GetOrthographic());
         EXPECT_EQ(camera->GetFov(), 33.0f);
         EXPECT_EQ(camera->GetFar(), 1000.0f) << "absent fields keep their values";

@@ -40,19 +40,6 @@ namespace
             m_Made.push_back(s);
             return s;
         }
-        template<class Stored>
-        void ConvertingReadFrom(GraphicsSettings& settings, Stored& stored)
-        {
-            TypeTree tree;
-            GenerateTypeTree(stored, "Base", tree);
-            dynamic_array<uint8_t> bytes(kMemDefault);
-            WriteValueToMemory(stored, bytes);
-            MemoryCacheReader cacher(bytes);
-            ConvertingReadTransfer transfer(tree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
-            settings.TransferConvertingRead(transfer);
-            transfer.End();
-        }
-
         GameManager* m_Previous = nullptr;
         GraphicsSettings* m_Settings = nullptr;
         std::vector<GraphicsSettings*> m_Made;
@@ -105,7 +92,7 @@ namespace
     TEST_F(GraphicsSettingsTest, TheBuiltinIndexFollowsTheStoredNames)
     {
         StoredSettings<12, true> stored;
-        ConvertingReadFrom(*m_Settings, stored);
+        cameratest::ConvertingReadFrom(*m_Settings, stored);
         for (int kind = 0; kind < 8; ++kind)
             EXPECT_EQ(m_Settings->GetBuiltinShaderSettings(kind).m_Mode, 10 + kind) << kind;
         EXPECT_EQ(m_Settings->GetBuiltinShaderSettings(3).m_Mode, 13) << "screen-space shadows";
@@ -119,7 +106,7 @@ namespace
     TEST_F(GraphicsSettingsTest, Version10DataLoadsTheLightFlagsOff)
     {
         StoredSettings<10, true> stored;
-        ConvertingReadFrom(*m_Settings, stored);
+        cameratest::ConvertingReadFrom(*m_Settings, stored);
         EXPECT_FALSE(m_Settings->GetLightsUseLinearIntensity());
         EXPECT_FALSE(m_Settings->GetLightsUseColorTemperature());
         EXPECT_EQ(m_Settings->GetTierSettings(0).renderingPath, 1) << "the rest loads";
@@ -128,7 +115,7 @@ namespace
     TEST_F(GraphicsSettingsTest, AMissingTierKeepsItsZeros)
     {
         StoredSettings<12, false> stored;
-        ConvertingReadFrom(*m_Settings, stored);
+        cameratest::ConvertingReadFrom(*m_Settings, stored);
         EXPECT_EQ(m_Settings->GetTierSettings(0).renderingPath, 1);
         EXPECT_EQ(m_Settings->GetTierSettings(1).renderingPath, 0);
         EXPECT_FALSE(m_Settings->GetTierSettings(1).useHDR);
@@ -164,12 +151,7 @@ namespace
             else if (kind == 1)
                 EXPECT_TRUE(ReadObjectFromMemory(*copy, swapped, kNoTransferFlags, nullptr, true));
             else
-            {
-                MemoryCacheReader cacher(bytes);
-                ConvertingReadTransfer transfer(tree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
-                copy->TransferConvertingRead(transfer);
-                transfer.End();
-            }
+                cameratest::ConvertingRead(*copy, tree, bytes);
             EXPECT_EQ(copy->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Mode, 0) << kind;
             EXPECT_EQ(copy->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader.GetInstanceID(), 1234) << kind;
             ASSERT_EQ(copy->GetAlwaysIncludedShaders().size(), 1u) << kind;

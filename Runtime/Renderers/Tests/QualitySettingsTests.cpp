@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
-#include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
-#include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/AsyncUploadManager.h"
@@ -47,18 +45,10 @@ namespace
             Texture::SetAnisotropicFilteringMode(1, false);
         }
 
-        // Reads data an older layout wrote into the manager by field name.
         template<class Stored>
         void ConvertingReadFrom(Stored& stored)
         {
-            TypeTree tree;
-            GenerateTypeTree(stored, "Base", tree);
-            dynamic_array<uint8_t> bytes(kMemDefault);
-            WriteValueToMemory(stored, bytes);
-            MemoryCacheReader cacher(bytes);
-            ConvertingReadTransfer transfer(tree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
-            m_Settings->TransferConvertingRead(transfer);
-            transfer.End();
+            cameratest::ConvertingReadFrom(*m_Settings, stored);
         }
 
         GameManager* m_Previous = nullptr;
