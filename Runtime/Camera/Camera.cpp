@@ -423,6 +423,17 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int count, RenderSurfaceBa
     }
 }
 
+void Camera::ResetTargetBuffers()
+{
+    for (int i = 0; i < kMaxColorTargets; ++i)
+    {
+        m_TargetColorBuffers[i] = nullptr;
+        m_TargetBuffersOriginatedFrom[i] = nullptr;
+    }
+    m_TargetColorBufferCount = 1;
+    m_TargetDepthBuffer = nullptr;
+}
+
 void Camera::OnRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* texture)
 {
     for (Camera* camera : AllCameras())
@@ -432,15 +443,7 @@ void Camera::OnRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* 
             explicitTarget |= surface != nullptr && camera->m_TargetColorBuffers[i] == surface;
         const bool isTarget = texture != nullptr && camera->m_TargetTexture.GetInstanceID() == texture->GetInstanceID();
         if (isTarget || explicitTarget)
-        {
-            for (int i = 0; i < kMaxColorTargets; ++i)
-            {
-                camera->m_TargetColorBuffers[i] = nullptr;
-                camera->m_TargetBuffersOriginatedFrom[i] = nullptr;
-            }
-            camera->m_TargetColorBufferCount = 1;
-            camera->m_TargetDepthBuffer = nullptr;
-        }
+            camera->ResetTargetBuffers();
         if (texture != nullptr && camera->m_CurrentTargetTexture == texture)
             camera->m_CurrentTargetTexture = nullptr;
         if (explicitTarget && camera->m_TargetTexture.GetInstanceID() == kInstanceIDNone && camera->GetEnabled())

@@ -147,6 +147,8 @@ public:
     RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     bool GetExplicitTargetBuffers() const { return m_ExplicitTargetBuffers; }
+    // One null colour target (the back buffer) and no depth target; the target texture stays.
+    void ResetTargetBuffers();
     // The render-texture code's notifications: every camera forgets the texture or surface.
     static void OnRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* texture);
     static void OnRenderTextureDestroyed(RenderTexture* texture);

@@ -313,8 +313,9 @@ void RenderManager::ResetCamerasRenderingInto(void* colorSurface, void* depthSur
         bool uses = camera->GetTargetDepthBuffer() == depthSurface && depthSurface != nullptr;
         for (int i = 0; i < camera->GetTargetColorBufferCount(); ++i)
             uses |= colorSurface != nullptr && camera->GetTargetColorBuffer(i) == colorSurface;
+        // The surfaces are about to go: the camera takes whatever back buffer comes next.
         if (uses)
-            camera->SetTargetTexture(nullptr);
+            camera->ResetTargetBuffers();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -172,5 +173,38 @@ namespace
         RenderManager::RemoveOnGUIBehaviour(added);
         for (NamedObject* o : objects)
             DeleteObjectInternal(o);
+    }
+}
+
+namespace
+{
+    TEST_F(RenderManagerTest, CamerasDrawingIntoDroppedSurfacesTakeTheNextBackBuffer)
+    {
+        Camera* onColor = MakeCamera("OnColor");
+        Camera* onDepth = MakeCamera("OnDepth");
+        Camera* elsewhere = MakeCamera("Elsewhere");
+        RenderSurfaceBase color{}, depth{}, other{};
+        RenderSurfaceBase* colorTarget = &color;
+        RenderSurfaceBase* otherTarget = &other;
+        onColor->SetTargetBuffers(nullptr, 1, &colorTarget, nullptr, nullptr);
+        onDepth->SetTargetBuffers(nullptr, 1, &otherTarget, &depth, nullptr);
+        elsewhere->SetTargetBuffers(nullptr, 1, &otherTarget, nullptr, nullptr);
+
+        GetRenderManager().ResetCamerasRenderingInto(&color, &depth);
+        EXPECT_EQ(onColor->GetTargetColorBuffer(0), nullptr);
+        EXPECT_EQ(onDepth->GetTargetColorBuffer(0), nullptr);
+        EXPECT_EQ(onDepth->GetTargetDepthBuffer(), nullptr);
+        EXPECT_EQ(elsewhere->GetTargetColorBuffer(0), &other);
+    }
+
+    TEST_F(RenderManagerTest, AScreenSizeChangeRefreshesOnlyImplicitAspects)
+    {
+        Camera* follows = MakeCamera("Follows");
+        Camera* fixed = MakeCamera("Fixed");
+        fixed->SetAspect(2.0f);
+        SetScreenSize(800, 800);
+        GetRenderManager().RefreshCameraAspects();
+        EXPECT_EQ(follows->GetAspect(), 1.0f);
+        EXPECT_EQ(fixed->GetAspect(), 2.0f);
     }
 }
