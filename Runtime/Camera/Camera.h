@@ -44,12 +44,13 @@ struct CameraMatrixState
     uint8_t implicitNonJitteredProjection;
 };
 
-// A ray: origin and unit direction.
+// A ray: origin and unit direction (the managed Ray's layout).
 struct CameraRay
 {
     Vector3f origin;
     Vector3f direction;
 };
+static_assert(sizeof(CameraRay) == 24);
 
 // Called at a camera event with the camera and the entry's user data (video playback).
 class Camera;

@@ -67,3 +67,39 @@ namespace
         EXPECT_EQ(shorter->at(0).GetObject(), nullptr) << "nothing written";
     }
 }
+
+namespace
+{
+    TEST_F(CameraBindingsTest, PropertiesReachTheCamera)
+    {
+        Camera* camera = MakeCamera("Props");
+        ScriptingObjectPtr self = GetOrCreateManagedWrapper(camera);
+        CameraBindings::set_fieldOfView(self, 45.0f);
+        EXPECT_EQ(CameraBindings::get_fieldOfView(self), 45.0f);
+        EXPECT_EQ(CameraBindings::get_nearClipPlane(self), 0.3f);
+        EXPECT_EQ(CameraBindings::get_farClipPlane(self), 1000.0f);
+        CameraBindings::set_allowMSAA(self, 0);
+        EXPECT_FALSE(camera->GetAllowMSAA());
+        CameraBindings::set_depth(self, 3.0f);
+        EXPECT_EQ(CameraBindings::get_depth(self), 3.0f);
+        EXPECT_EQ(CameraBindings::get_cullingMask(self), -1);
+        EXPECT_EQ(CameraBindings::get_clearFlags(self), 1);
+        EXPECT_EQ(CameraBindings::get_targetTexture(self), nullptr);
+
+        Matrix4x4f projection = Matrix4x4f::identity;
+        projection[0] = 2.0f;
+        CameraBindings::INTERNAL_set_projectionMatrix(self, &projection);
+        Matrix4x4f read;
+        CameraBindings::INTERNAL_get_projectionMatrix(self, &read);
+        EXPECT_EQ(read[0], 2.0f);
+
+        Rectf pixels(1, 2, 3, 4);
+        CameraBindings::INTERNAL_get_pixelRect(self, &pixels);
+        EXPECT_EQ(pixels, camera->GetPixelRect(true));
+        const Vector3f viewport(0.25f, 0.5f, 7.0f);
+        Vector3f screen;
+        CameraBindings::INTERNAL_CALL_ViewportToScreenPoint(self, &viewport, &screen);
+        EXPECT_EQ(screen.x, camera->ViewportToScreenPoint(viewport).x);
+        EXPECT_EQ(screen.z, 7.0f);
+    }
+}
