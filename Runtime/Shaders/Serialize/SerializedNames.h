@@ -8,8 +8,9 @@
 //
 //   transfer.Transfer(m_Name, "name");  transfer.Align();   // a FastPropertyName
 //   TransferStringMap(transfer, m_Tags, "tags");             // a StringMap
+//   TransferTextMap(transfer, m_NameIndices, "m_NameIndices"); // any map keyed by text
 //
-// Sections: property names, string pairs, string maps.
+// Sections: property names, text pairs, string maps.
 
 #include <map>
 #include <vector>
@@ -49,11 +50,13 @@ struct FastPropertyNameLess
     bool operator()(const FastPropertyName& a, const FastPropertyName& b) const { return a.index < b.index; }
 };
 
-// [SECTION] String pairs: one stored element of a string map.
-struct SerializedStringPair
+// [SECTION] Text pairs: one stored element of a map keyed by text ("first" a string,
+// aligned; "second" the value, aligned when it is a string).
+template<class Value>
+struct SerializedTextPair
 {
     core::string first;
-    core::string second;
+    Value second{};
 
     static constexpr bool kMightContainPPtr = false;
     static const char* GetTypeString() { return "pair"; }
@@ -63,27 +66,29 @@ struct SerializedStringPair
         transfer.Transfer(first, "first");
         transfer.Align();
         transfer.Transfer(second, "second");
-        transfer.Align();
+        if constexpr (kAlignAfterEachElement<Value>)
+            transfer.Align();
     }
 };
 
 // [SECTION] String maps: keys compared as unsigned bytes (core::string's order).
 typedef std::map<core::string, core::string> StringMap;
 
-// True when the map was read or written (false: a reading kind found no such field).
-template<class TransferFunction>
-bool TransferStringMap(TransferFunction& transfer, StringMap& map, const char* name)
+// Any map keyed by text, in key order; true when the map was read or written (false: a
+// reading kind found no such field and left the map as it was).
+template<class TransferFunction, class Value>
+bool TransferTextMap(TransferFunction& transfer, std::map<core::string, Value>& map, const char* name)
 {
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
         return true;
     else
     {
-        std::vector<SerializedStringPair> pairs;
+        std::vector<SerializedTextPair<Value>> pairs;
         if constexpr (TransferFunction::IsWriting())
         {
             pairs.reserve(map.size());
             for (const auto& entry : map)
-                pairs.push_back(SerializedStringPair{entry.first, entry.second});
+                pairs.push_back(SerializedTextPair<Value>{entry.first, entry.second});
         }
         transfer.TransferWithTypeString(pairs, name, "map");
         if constexpr (TransferFunction::IsReading())
@@ -92,8 +97,14 @@ bool TransferStringMap(TransferFunction& transfer, StringMap& map, const char* n
                 return false;
             map.clear();
             for (auto& pair : pairs)
-                map.emplace(static_cast<core::string&&>(pair.first), static_cast<core::string&&>(pair.second));
+                map.emplace(static_cast<core::string&&>(pair.first), static_cast<Value&&>(pair.second));
         }
         return true;
     }
+}
+
+template<class TransferFunction>
+bool TransferStringMap(TransferFunction& transfer, StringMap& map, const char* name)
+{
+    return TransferTextMap(transfer, map, name);
 }
