@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Benchmarks/Shaders/LiveAllocations.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
@@ -22,17 +22,7 @@ namespace
 {
     constexpr size_t kPartBytes = 1024 * 1024;
 
-    int64_t LiveAllocations()
-    {
-        MemoryManager& memory = GetMemoryManager();
-        int64_t count = 0;
-        for (int i = 0; i < memory.GetAllocatorCount(); ++i)
-        {
-            if (BaseAllocator* allocator = memory.GetAllocator(i))
-                count += allocator->GetAllocationCount();
-        }
-        return count;
-    }
+    using shaderbench::LiveAllocations;
 
     class RendererDevice : public GfxDeviceNull
     {

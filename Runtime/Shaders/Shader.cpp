@@ -115,8 +115,11 @@ bool DecompressShaderPlatformData(IDecompressor& decompressor, const dynamic_arr
     if (compressedLength == 0 || decompressedLength == 0 || offset >= compressedBlob.size())
         return true;
     // The part must lie inside the blob and fill exactly the announced length: anything
-    // else would read outside the blob or leave bytes undefined.
-    if ((uint64_t)offset + compressedLength > (uint64_t)compressedBlob.size())
+    // else would read outside the blob or leave bytes undefined. A length no LZ4 block of
+    // that size can make (each byte expands at most 255 times) is refused before anything
+    // is reserved for it.
+    if ((uint64_t)offset + compressedLength > (uint64_t)compressedBlob.size() ||
+        (uint64_t)decompressedLength > (uint64_t)compressedLength * 255u + 255u)
     {
         platformBlob.clear();
         return false;

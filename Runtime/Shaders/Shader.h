@@ -91,8 +91,8 @@ uint32_t GetShaderCompilerPlatformOfRenderer(int renderer);
 uint32_t FindShaderPlatformIndex(const dynamic_array<uint32_t>& platforms);
 // Decompresses the part at [offset, offset + compressedLength) of compressedBlob into
 // platformBlob. A zero length or an offset at or past the blob's end changes nothing; a part
-// that runs past the blob or does not decompress to exactly decompressedLength leaves the
-// platform blob empty. False in those last cases.
+// that runs past the blob, announces more than LZ4 can make of it, or does not decompress to
+// exactly decompressedLength leaves the platform blob empty. False in those last cases.
 bool DecompressShaderPlatformData(IDecompressor& decompressor, const dynamic_array<uint8_t>& compressedBlob,
                                   dynamic_array<uint8_t>& platformBlob, uint32_t decompressedLength,
                                   uint32_t compressedLength, uint32_t offset);

@@ -28,73 +28,67 @@ SerializedSubProgram::SerializedSubProgram()
     m_TextureParams.reserve(4);
 }
 
+namespace
+{
+    // Appends a record with its name and index; m_NameIndex stays -1.
+    template<class Record>
+    Record& AppendNamed(std::vector<Record>& list, const char* name, int32_t index)
+    {
+        list.emplace_back();
+        Record& record = list.back();
+        record.m_Name = name;
+        record.m_Index = index;
+        return record;
+    }
+}
+
 void SerializedSubProgram::AddConstantBuffer(const char* name, int32_t size)
 {
-    ConstantBuffer buffer;
-    buffer.m_Name = name;
-    buffer.m_Size = size;
-    m_ConstantBuffers.push_back(static_cast<ConstantBuffer&&>(buffer));
+    m_ConstantBuffers.emplace_back();
+    m_ConstantBuffers.back().m_Name = name;
+    m_ConstantBuffers.back().m_Size = size;
 }
 
 void SerializedSubProgram::AddConstantBufferBinding(const char* name, int32_t index)
 {
-    BufferBinding binding;
-    binding.m_Name = name;
-    binding.m_Index = index;
-    m_ConstantBufferBindings.push_back(static_cast<BufferBinding&&>(binding));
+    AppendNamed(m_ConstantBufferBindings, name, index);
 }
 
 void SerializedSubProgram::AddVectorParam(const char* name, int32_t index, int32_t arraySize, int32_t type,
                                           int32_t dimension)
 {
-    VectorParameter param;
-    param.m_Name = name;
-    param.m_Index = index;
+    VectorParameter& param =
+        AppendNamed(m_ConstantBuffers.empty() ? m_VectorParams : m_ConstantBuffers.back().m_VectorParams, name, index);
     param.m_ArraySize = arraySize;
     param.m_Type = type;
     param.m_Dim = dimension;
-    std::vector<VectorParameter>& list = m_ConstantBuffers.empty() ? m_VectorParams : m_ConstantBuffers.back().m_VectorParams;
-    list.push_back(static_cast<VectorParameter&&>(param));
 }
 
 void SerializedSubProgram::AddMatrixParam(const char* name, int32_t index, int32_t arraySize, int32_t type,
                                           int32_t rowCount)
 {
-    MatrixParameter param;
-    param.m_Name = name;
-    param.m_Index = index;
+    MatrixParameter& param =
+        AppendNamed(m_ConstantBuffers.empty() ? m_MatrixParams : m_ConstantBuffers.back().m_MatrixParams, name, index);
     param.m_ArraySize = arraySize;
     param.m_Type = type;
     param.m_RowCount = rowCount;
-    std::vector<MatrixParameter>& list = m_ConstantBuffers.empty() ? m_MatrixParams : m_ConstantBuffers.back().m_MatrixParams;
-    list.push_back(static_cast<MatrixParameter&&>(param));
 }
 
 void SerializedSubProgram::AddTextureParam(const char* name, int32_t index, int32_t samplerIndex, int32_t dimension)
 {
-    TextureParameter param;
-    param.m_Name = name;
-    param.m_Index = index;
+    TextureParameter& param = AppendNamed(m_TextureParams, name, index);
     param.m_SamplerIndex = samplerIndex;
     param.m_Dim = dimension;
-    m_TextureParams.push_back(static_cast<TextureParameter&&>(param));
 }
 
 void SerializedSubProgram::AddRandomWriteParam(const char* name, int32_t index, int32_t originalIndex)
 {
-    UAVParameter param;
-    param.m_Name = name;
-    param.m_Index = index;
-    param.m_OriginalIndex = originalIndex;
-    m_UAVParams.push_back(static_cast<UAVParameter&&>(param));
+    AppendNamed(m_UAVParams, name, index).m_OriginalIndex = originalIndex;
 }
 
 void SerializedSubProgram::AddBufferParam(const char* name, int32_t index)
 {
-    BufferBinding binding;
-    binding.m_Name = name;
-    binding.m_Index = index;
-    m_BufferParams.push_back(static_cast<BufferBinding&&>(binding));
+    AppendNamed(m_BufferParams, name, index);
 }
 
 namespace

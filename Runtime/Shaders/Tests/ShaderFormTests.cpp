@@ -187,6 +187,7 @@ TEST(SerializedShaderForm, OnlyAPartInsideTheBlobThatFillsItsLengthIsDecompresse
         {"a length that wraps 32 bits", 12, 0xFFFFFFFFu, 1, true},
         {"decompressing short", 13, length, 1, true},
         {"decompressing long", 11, length, 1, true},
+        {"more than LZ4 can make of the part", 0xFFFFFFF0u, length, 1, true},
     };
     for (const Case& c : cases)
     {
@@ -388,4 +389,42 @@ TEST(SerializedShaderForm, APassRoundTripsAndTheSwappedReadAgrees)
     SerializedShader converted;
     ConvertingRead(shader, converted);
     EXPECT_EQ(Write(converted), bytes);
+}
+
+TEST(SerializedShaderForm, AHandAssembledShaderReadsAsExpected)
+{
+    // An LZ4 block of literals only: token 0x50 (five literals), then the five bytes.
+    const uint8_t part[] = {0x50, 'h', 'e', 'l', 'l', 'o'};
+    ByteBuilder b;
+    b.Text("Hand");
+    b.U32(0).U32(0);                 // m_PropInfo.m_Props, m_SubShaders
+    b.Text("Hand/Made").Text("").Text("Hand/Fallback");
+    b.U32(1).Text("Fallback").Text("Hand/Other");  // m_Dependencies of the parsed form
+    b.Byte(1).Align();               // m_DisableNoSubshadersMessage
+    b.U32(1).U32(9);                 // platforms
+    b.U32(1).U32(2);                 // offsets: two bytes of something else first
+    b.U32(1).U32(sizeof(part));      // compressedLengths
+    b.U32(1).U32(5);                 // decompressedLengths
+    b.U32(2 + sizeof(part)).Byte(0xEE).Byte(0xEE);
+    for (uint8_t x : part)
+        b.Byte(x);
+    b.Align();
+    b.U32(1).Ref(77);                // m_Dependencies: instance ID 77 as stored without remapping
+    b.Byte(1).Align();               // m_ShaderIsBaked
+
+    ScopedDevice device(kGfxRendererOpenGLES3x);
+    Shader* shader = NewShader();
+    ASSERT_TRUE(ReadObjectFromMemory(*shader, ToArray(b.bytes)));
+    EXPECT_STREQ(shader->GetName(), "Hand");
+    EXPECT_EQ(shader->GetParsedName(), core::string("Hand/Made"));
+    const SerializedShader& form = *shader->GetParsedForm();
+    EXPECT_EQ(form.m_FallbackName, core::string("Hand/Fallback"));
+    ASSERT_EQ(form.m_Dependencies.size(), 1u);
+    EXPECT_EQ(form.m_Dependencies[0].to, core::string("Hand/Other"));
+    EXPECT_TRUE(form.m_DisableNoSubshadersMessage);
+    EXPECT_EQ(std::string(shader->GetPlatformBlob().begin(), shader->GetPlatformBlob().end()), "hello");
+    ASSERT_EQ(shader->GetDependencies().size(), 1u);
+    EXPECT_EQ(shader->GetDependencies()[0].GetInstanceID(), 77);
+    EXPECT_TRUE(shader->IsBaked());
+    DeleteObjectInternal(shader);
 }
