@@ -428,3 +428,71 @@ TEST(SerializedShaderForm, AHandAssembledShaderReadsAsExpected)
     EXPECT_TRUE(shader->IsBaked());
     DeleteObjectInternal(shader);
 }
+
+namespace
+{
+    // "type name flags" of the root's children, one a line.
+    template<class T>
+    std::string TopFields(T& value)
+    {
+        TypeTree tree;
+        GenerateTypeTree(value, "Base", tree);
+        std::string out;
+        char flags[16];
+        for (int i = 0; i < tree.GetNodeCount(); ++i)
+        {
+            const TypeTreeIterator it(&tree, i);
+            if (it.GetNode().depth != 1)
+                continue;
+            snprintf(flags, sizeof(flags), "0x%x", it.GetNode().metaFlags);
+            out += std::string(it.GetType()) + " " + it.GetName() + " " + flags + "\n";
+        }
+        return out;
+    }
+}
+
+TEST(SerializedShaderForm, PassAndStateTreesListTheStoredFieldsInOrder)
+{
+    SerializedPass pass;
+    EXPECT_EQ(TopFields(pass),
+              "map m_NameIndices 0x8000\n"
+              "int m_Type 0x0\n"
+              "SerializedShaderState m_State 0x8000\n"
+              "unsigned int m_ProgramMask 0x0\n"
+              "SerializedProgram progVertex 0x8000\n"
+              "SerializedProgram progFragment 0x8000\n"
+              "SerializedProgram progGeometry 0x8000\n"
+              "SerializedProgram progHull 0x8000\n"
+              "SerializedProgram progDomain 0x8000\n"
+              "bool m_HasInstancingVariant 0x4000\n"
+              "string m_UseName 0x4000\n"
+              "string m_Name 0x4000\n"
+              "string m_TextureName 0x4000\n"
+              "SerializedTagMap m_Tags 0x8000\n");
+    SerializedShaderState state;
+    std::string expected = "string m_Name 0x4000\n";
+    for (int i = 0; i < 8; ++i)
+        expected += "SerializedShaderRTBlendState rtBlend" + std::to_string(i) + " 0x8000\n";
+    expected += "bool rtSeparateBlend 0x4000\n";
+    for (const char* name : {"zTest", "zWrite", "culling", "offsetFactor", "offsetUnits", "alphaToMask"})
+        expected += std::string("SerializedShaderFloatValue ") + name + " 0x8000\n";
+    for (const char* name : {"stencilOp", "stencilOpFront", "stencilOpBack"})
+        expected += std::string("SerializedStencilOp ") + name + " 0x8000\n";
+    for (const char* name : {"stencilReadMask", "stencilWriteMask", "stencilRef", "fogStart", "fogEnd", "fogDensity"})
+        expected += std::string("SerializedShaderFloatValue ") + name + " 0x8000\n";
+    expected += "SerializedShaderVectorValue fogColor 0x8000\n"
+                "int fogMode 0x0\n"
+                "int gpuProgramID 0x0\n"
+                "SerializedTagMap m_Tags 0x8000\n"
+                "int m_LOD 0x0\n"
+                "bool lighting 0x4000\n";
+    EXPECT_EQ(TopFields(state), expected);
+    SerializedShaderFloatValue value;
+    EXPECT_EQ(TreeOf(value),
+              "SerializedShaderFloatValue Base size=-1 flags=0x8000\n"
+              "  float val size=4 flags=0x0\n"
+              "  string name size=-1 flags=0x4000\n"
+              "    Array Array size=-1 array flags=0x1\n"
+              "      int size size=4 flags=0x1\n"
+              "      char data size=1 flags=0x1\n");
+}
