@@ -153,6 +153,7 @@ TEST(SerializedShaderForm, PlatformChoiceFollowsTheRenderer)
         EXPECT_TRUE(log.Messages().empty());
     }
     ScopedDevice metal(kGfxRendererMetal);
+    EXPECT_EQ(FindShaderPlatformIndex(U32List({5, 9, 14})), 2u);
     threads_test::LogCapture log;
     EXPECT_EQ(FindShaderPlatformIndex(U32List({5, 9})), 0u);
     EXPECT_TRUE(log.Contains("Desired shader compiler platform 14 is not available in shader blob"));
