@@ -30,14 +30,6 @@ namespace
         return results;
     }
 
-    std::vector<int32_t> Values(const Ref<Array<int32_t>>& a)
-    {
-        std::vector<int32_t> out;
-        for (int32_t i = 0; i < a->get_Length(); ++i)
-            out.push_back(a->at(i));
-        return out;
-    }
-
     // [SECTION] RoomSession
     TEST_F(RoomTest, MemberNamesComeFromTheCurrentRoom)
     {

@@ -164,6 +164,14 @@ namespace room_test
         return a;
     }
 
+    inline std::vector<int32_t> Values(const Ref<Array<int32_t>>& a)
+    {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < a->get_Length(); ++i)
+            out.push_back(a->at(i));
+        return out;
+    }
+
     inline std::vector<std::string> Calls()
     {
         std::vector<std::string> out;
