@@ -415,31 +415,10 @@ namespace
         EXPECT_EQ(Sent(30001)->body, "");
     }
 
-    // The engine's coroutine step as the test drives it: the routine of the last start, and
-    // whether its owner still runs it (a deactivated owner stops its coroutines).
-    struct Started
-    {
-        static inline Ref<System::Collections::IEnumerator> routine;
-        static QuoraxObject* Start(QuoraxObject*, QuoraxObject* routineObject)
-        {
-            routine = Ref<System::Collections::IEnumerator>::FromObject(routineObject);
-            return nullptr;
-        }
-    };
-    constexpr const char* kStartCall = "MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)";
-
     TEST_F(RoomServerTest, TheRoomEndTimerQueriesTheRoomTwoSecondsAfterTheLastRound)
     {
         Serve({});
-        struct FakeStart
-        {
-            FakeStart() { QuoraxAddInternalCall(kStartCall, reinterpret_cast<const void*>(&Started::Start)); }
-            ~FakeStart()
-            {
-                FakeEngine::Get().Reinstall(kStartCall);
-                Started::routine = nullptr;
-            }
-        } fakeStart;
+        CoroutineCatcher started;
         Ref<RoomInfo> room = UseRoom(FourRoom());
         Ref<SeatView> owner = AddScript<SeatView>("Owner");
         room->FinishedRounds = 7;
@@ -451,17 +430,20 @@ namespace
         controller->IsSeated = true;
         for (bool deactivate : { true, false })
         {
-            Started::routine = nullptr;
+            started.routine = nullptr;
             ASSERT_TRUE(SessionController::TryStartRoomTimer(owner, kGame));
-            ASSERT_NE(Started::routine.Get(), nullptr);
-            ASSERT_TRUE(Started::routine->MoveNext());
-            Ref<MorvaEngine::WaitForSeconds> wait = As<MorvaEngine::WaitForSeconds>(Started::routine->get_Current());
+            ASSERT_NE(started.routine.Get(), nullptr);
+            ASSERT_TRUE(started.routine->MoveNext());
+            Ref<MorvaEngine::WaitForSeconds> wait = As<MorvaEngine::WaitForSeconds>(started.routine->get_Current());
             ASSERT_NE(wait.Get(), nullptr);
             EXPECT_EQ(wait->seconds, 2.0f);
             EXPECT_EQ(Notices().back(), Utf8(game::session_texts::RoomEnding()));
             owner->get_gameObject()->SetActive(!deactivate);
+            // The engine resumes the routine only while its owner is active.
             if (owner->get_gameObject()->get_activeSelf())
-                EXPECT_FALSE(Started::routine->MoveNext());
+            {
+                EXPECT_FALSE(started.routine->MoveNext());
+            }
         }
         ASSERT_TRUE(WaitSent(kBase + 5020));
         EXPECT_EQ(Sent(kBase + 5020)->body, R"({"Kind":1,"GameId":12})");

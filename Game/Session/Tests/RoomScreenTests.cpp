@@ -369,6 +369,27 @@ namespace
         EXPECT_EQ(Utf8(item->CardText->get_text()), Utf8(game::session_texts::CardPrefix()) + "9");
     }
 
+    TEST_F(RoomTest, TheWaitingMarkShowsWhileNoRoundHasBegun)
+    {
+        CoroutineCatcher started;
+        Ref<RoomInfo> room = UseRoom(FourRoom());
+        Ref<game::RoomStatusItem> item = controller->RoomStatusItem;
+        item->WaitingMark->SetActive(false);
+        item->StartWatcher();
+        ASSERT_NE(started.routine.Get(), nullptr);
+        ASSERT_TRUE(started.routine->MoveNext());
+        EXPECT_EQ(As<MorvaEngine::WaitForSeconds>(started.routine->get_Current())->seconds, 0.2f);
+        ASSERT_TRUE(started.routine->MoveNext());
+        EXPECT_TRUE(item->WaitingMark->get_activeSelf());
+        room->FinishedRounds = 1;
+        ASSERT_TRUE(started.routine->MoveNext());
+        EXPECT_FALSE(item->WaitingMark->get_activeSelf());
+        room->FinishedRounds = 0;
+        game::ResumeState::get_Instance()->Resuming = true;
+        ASSERT_TRUE(started.routine->MoveNext());
+        EXPECT_FALSE(item->WaitingMark->get_activeSelf());
+    }
+
     // [SECTION] Expiry, room-end timer and vote
     TEST_F(RoomTest, ARoomExpiresAtTheFullHourTwoHoursOnKeepingTheFraction)
     {

@@ -198,6 +198,30 @@ namespace room_test
         return false;
     }
 
+    // Coroutines started while it lives are kept for the test to step (the engine would step
+    // them, and stop them with their owner's deactivation); the fake engine's start comes back
+    // at its end.
+    class CoroutineCatcher
+    {
+    public:
+        static constexpr const char* kStartCall =
+            "MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)";
+        CoroutineCatcher() { QuoraxAddInternalCall(kStartCall, reinterpret_cast<const void*>(&Start)); }
+        ~CoroutineCatcher()
+        {
+            FakeEngine::Get().Reinstall(kStartCall);
+            routine = nullptr;
+        }
+        static inline Ref<System::Collections::IEnumerator> routine;  // the last one started
+
+    private:
+        static QuoraxObject* Start(QuoraxObject*, QuoraxObject* routineObject)
+        {
+            routine = Ref<System::Collections::IEnumerator>::FromObject(routineObject);
+            return nullptr;
+        }
+    };
+
     // A seat view of the room panel.
     class SeatView final : public MorvaEngine::ManagedBehaviour
     {
