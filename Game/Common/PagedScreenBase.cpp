@@ -1,6 +1,8 @@
 #include "Game/Common/PagedScreenBase.h"
 
+#include "Game/Common/CallRecord.h"
 #include "Game/Common/ListView.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game
@@ -10,6 +12,7 @@ namespace game
         CurrentPage = -1;
         Pages = New<PageList>();
         ParamNodes = New<NodeList>();
+        PageCanvases = New<CanvasList>();
     }
 
     void PagedScreenBase::Show(ObjectArray)
@@ -38,6 +41,19 @@ namespace game
 
     void PagedScreenBase::Refresh() {}
 
+    void PagedScreenBase::InitCanvas()
+    {
+        PageCanvases->Clear();
+        for (int32_t i = 0; i < Pages->get_Count(); ++i)
+            PageCanvases->Add(Pages->get_Item(i)->GetComponent<MorvaEngine::Canvas>());
+    }
+
+    bool PagedScreenBase::BindPages()
+    {
+        CallRecord::Add(QUORAX_STR("PagedScreenBase.BindPages()"));
+        return true;
+    }
+
     bool PagedScreenBase::IsShown() { return MorvaEngine::Object::op_Implicit(Root) && Root->get_activeSelf(); }
 }
 
@@ -48,10 +64,13 @@ QUORAX_REGISTER(game::PagedScreenBase, game::kGameImage)
     QUORAX_FIELD(PreviousPage);
     QUORAX_FIELD(Pages);
     QUORAX_FIELD(ParamNodes);
+    QUORAX_FIELD(PageCanvases);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Show);
     QUORAX_METHOD(Close);
     QUORAX_METHOD(SelectPage);
     QUORAX_METHOD(Refresh);
+    QUORAX_METHOD(InitCanvas);
+    QUORAX_METHOD(BindPages);
     QUORAX_METHOD(IsShown);
 }

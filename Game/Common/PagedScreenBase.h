@@ -5,6 +5,9 @@
 //     PreviousPage = the old CurrentPage and CurrentPage = index.
 //   - Show and Close activate and deactivate Root; Refresh does nothing; IsShown is whether
 //     Root is active (the input hub's registration comes with the UI framework).
+//   - InitCanvas keeps each page object's canvas (PageCanvases, page order); BindPages, the
+//     binding of every page's child handlers, records "PagedScreenBase.BindPages()" and
+//     answers true until the UI framework's handlers land.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -12,6 +15,11 @@
 namespace System::Collections::Generic
 {
     template<class T> class List;
+}
+
+namespace MorvaEngine
+{
+    class Canvas;
 }
 
 namespace game
@@ -26,6 +34,7 @@ namespace game
         using ObjectArray = Ref<Array<Ref<System::Object>>>;
         using PageList = System::Collections::Generic::List<Ref<MorvaEngine::GameObject>>;
         using NodeList = System::Collections::Generic::List<Ref<ParamNode>>;
+        using CanvasList = System::Collections::Generic::List<Ref<MorvaEngine::Canvas>>;
 
         PagedScreenBase();
 
@@ -33,6 +42,8 @@ namespace game
         virtual void Close();
         virtual void SelectPage(int32_t index, ObjectArray args);
         virtual void Refresh();
+        virtual void InitCanvas();
+        virtual bool BindPages();
         bool IsShown();
 
         Ref<MorvaEngine::GameObject> Root;
@@ -40,5 +51,6 @@ namespace game
         int32_t PreviousPage;
         Ref<PageList> Pages;
         Ref<NodeList> ParamNodes;
+        Ref<CanvasList> PageCanvases;
     };
 }

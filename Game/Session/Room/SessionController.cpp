@@ -18,6 +18,7 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -89,6 +90,20 @@ namespace game
         int32_t kind;
         if (System::TryParse<int32_t>(text, kind))
             PlatformBridge::get_Extra()->Kind = kind;
+    }
+
+    void SessionController::InitCanvas()
+    {
+        PagedScreenBase::InitCanvas();
+        PanelCanvas->set_overrideSorting(false);
+        SortingOrder = PanelCanvas->get_sortingOrder();
+    }
+
+    bool SessionController::BindPages()
+    {
+        if (!IsShown() && !EndResultPanel->get_gameObject()->get_activeSelf())
+            return false;
+        return PagedScreenBase::BindPages();
     }
 
     // [SECTION] Queries
@@ -338,6 +353,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_FIELD(PanelRef11, QUORAX_PRIVATE);
     QUORAX_FIELD(GameRecord);
     QUORAX_FIELD(PageObject);
+    QUORAX_FIELD(PanelCanvas);
     QUORAX_FIELD(PageState);
     QUORAX_FIELD(LastStamp);
     QUORAX_FIELD(SortingOrder);
@@ -401,6 +417,8 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(SetPanelFlag);
     QUORAX_METHOD(SetOpenedFromRecord);
     QUORAX_METHOD(SetKindText);
+    QUORAX_METHOD(InitCanvas);
+    QUORAX_METHOD(BindPages);
     QUORAX_METHOD(GetGameType);
     QUORAX_METHOD(CurrentGameType);
     QUORAX_METHOD(CurrentUserId);

@@ -141,6 +141,8 @@ namespace game
         void SetPanelFlag(bool value);
         void SetOpenedFromRecord(bool value);
         void SetKindText(StringRef text);
+        void InitCanvas() override;  // the pages' canvases, then the panel's sorting order
+        bool BindPages() override;   // false while neither the panel nor the result panel shows
 
         // [SECTION] Queries
         int32_t GetGameType();
@@ -244,6 +246,7 @@ namespace game
         Ref<MorvaEngine::Component> PanelRef11;
         Ref<GameEntry> GameRecord;
         Ref<MorvaEngine::GameObject> PageObject;
+        Ref<MorvaEngine::Canvas> PanelCanvas;
         int32_t PageState;
         float LastStamp;
         int32_t SortingOrder;

@@ -14,6 +14,7 @@
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
@@ -336,15 +337,7 @@ namespace
             server = std::make_unique<LoopbackGameServer>(options);
             server->AddScripts(scripts);
             ASSERT_TRUE(server->Start());
-            Ref<RequestApi> api = RequestApi::get_Instance();
-            api->servers = Array<Ref<game::ServerEntry>>::New(1);
-            Ref<game::ServerEntry> e = New<game::ServerEntry>();
-            e->host = Str("127.0.0.1");
-            e->port = server->Port();
-            e->binaryPort = server->Port();
-            api->servers->at(0) = e;
-            api->serverIndex = 0;
-            api->currentServer = nullptr;
+            UseLoopbackServers(server->Port(), 1);
             client->Connect();
             ASSERT_TRUE(client->get_IsConnected());
         }

@@ -5,6 +5,7 @@
 
 #include "Game/Common/RoomTexts.h"
 #include "Game/Common/UiBroadcast.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Managed/Api/Core/YieldInstruction.h"
@@ -316,6 +317,25 @@ namespace
         SessionController::SetCoordXText(Str("2.5"));
         SessionController::SetCoordXText(Str("north"));
         EXPECT_EQ(game::PlatformBridge::get_Extra()->X, 2.5);
+    }
+
+    TEST_F(RoomTest, TheCanvasKeepsItsSortingOrderAndPagesBindOnlyWhenShown)
+    {
+        controller->PanelCanvas = Cast<MorvaEngine::Canvas>(Engine().AddComponent(Object("Canvas"), ClassOf<MorvaEngine::Canvas>()));
+        fake_engine::Recorder().SetResult("MorvaEngine.Canvas::get_sortingOrder()", (int32_t)42);
+        controller->InitCanvas();
+        EXPECT_EQ(controller->get_SortingOrder(), 42);
+        EXPECT_NE(fake_engine::Recorder().Last("MorvaEngine.Canvas::set_overrideSorting(System.Boolean)")->args.find("false"), std::string::npos);
+        EXPECT_EQ(controller->PageCanvases->get_Count(), 4);
+        controller->EndResultPanel->get_gameObject()->SetActive(false);
+        EXPECT_FALSE(controller->BindPages());
+        EXPECT_TRUE(Calls().empty());
+        controller->EndResultPanel->get_gameObject()->SetActive(true);
+        EXPECT_TRUE(controller->BindPages());
+        controller->EndResultPanel->get_gameObject()->SetActive(false);
+        controller->Root->SetActive(true);
+        EXPECT_TRUE(controller->BindPages());
+        EXPECT_EQ(CallRecord::Count(Str("PagedScreenBase.BindPages()")), 2);
     }
 
     TEST_F(RoomTest, SwitchingPagesHidesTheStartHelperAndPageThreeObject)
