@@ -54,6 +54,27 @@ namespace
 
     const char* const kHide = "GameUi.HideAllPanels()";
 
+    int32_t Subscribers()
+    {
+        Ref<SocketClient::MessageHandler> handlers = SocketClient::get_Instance()->MessageReceived.Get();
+        return handlers.Get() != nullptr ? handlers->GetInvocationList()->get_Length() : 0;
+    }
+
+    TEST_F(RoomTest, RegisteringTwiceSubscribesTheRouterOnce)
+    {
+        Ref<SocketClient> client = SocketClient::get_Instance();
+        Ref<SocketClient::MessageHandler> handlers = client->MessageReceived.Get();
+        const int32_t before = Subscribers();
+        MessageRouter::Register();
+        MessageRouter::Register();
+        EXPECT_EQ(Subscribers(), before + 1);
+        // Later tests drive the connection with handlers of their own.
+        client->MessageReceived.Clear();
+        if (handlers.Get() != nullptr)
+            client->MessageReceived.Add(handlers);
+        EXPECT_EQ(Subscribers(), before);
+    }
+
     // [SECTION] By exact id
     TEST_F(RoomTest, TheHeartbeatReplyStampsAndRunsOnlyThePanelAction)
     {
