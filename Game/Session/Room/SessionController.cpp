@@ -192,7 +192,7 @@ namespace game
         {
             Ref<ReqG5020> query = New<ReqG5020>();
             query->Kind = 0;
-            query->GameId = RequestApi::get_Instance()->currentEntry->GameId;
+            query->GameId = RequestApi::get_Instance()->currentEntry->QueryValue;  // the entry's query value
             session->OwnQuery = query;
         }
         session->OwnQuery->Room = session->CurrentRoom;

@@ -286,6 +286,13 @@ namespace
         EXPECT_EQ(RequestApi::get_Instance()->roundSlot, 6);
         EXPECT_TRUE(Called("TableViewBase.OnRoundEnd()"));
         EXPECT_TRUE(Called("RequestApi.RefreshTable()"));
+        players->get_Item(0)->Slots->at(5) = 4;
+        Route(kBase + 5009, "");
+        EXPECT_EQ(players->get_Item(0)->Slots->at(5), -1);
+        EXPECT_EQ(players->get_Item(0)->Kind, 2);
+        controller->IsSeated = false;
+        Route(kBase + 5009, "");
+        EXPECT_EQ(players->get_Item(2)->Kind, 1);
         players->get_Item(2)->Slots->at(5) = 4;
         Route(kBase + 5010, R"({"Key":42,"Kind":3})");
         EXPECT_EQ(players->get_Item(2)->Kind, 3);

@@ -114,7 +114,10 @@ namespace
     {
         UseRoom(MakeRoom("123456", { { 700, "Ann" }, { kMe, "Me" }, { 702, "Bo" } }, { 0, 1, 2 }, { { 4, -1, -3 }, { 0, 2, -2 } }));
         Ref<Array<Ref<game::RoundRow>>> rows;
-        controller->GetRoomQuery();
+        Ref<ReqG5020> own = controller->GetRoomQuery();
+        EXPECT_EQ(own->Kind, 0);
+        EXPECT_EQ(own->GameId, 1200);
+        EXPECT_EQ(own->Room.Get(), RoomSession::get_Instance()->CurrentRoom.Get());
         rows = controller->BuildRoundRows();
         ASSERT_EQ(rows->get_Length(), 2);
         EXPECT_EQ(rows->at(1)->Index, 1);

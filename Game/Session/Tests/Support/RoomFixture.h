@@ -280,6 +280,7 @@ namespace room_test
             api->gameEntries->Clear();
             entry = New<game::GameEntry>();
             entry->GameId = kGame;
+            entry->QueryValue = 1200;
             entry->Name = Str("Twelve");
             entry->RoundAction = 1;
             entry->ScoreUnit = 1;
