@@ -61,7 +61,7 @@ namespace game
 
     Ref<String> SeatScore::ToString()
     {
-        Ref<Array<Ref<System::Object>>> v = Array<Ref<System::Object>>::New(9);
+        Ref<Array<Ref<System::Object>>> v = Array<Ref<System::Object>>::New(10);
         v->at(0) = Box(UserId);
         v->at(1) = Name;
         v->at(2) = Box(SlotState);
@@ -71,8 +71,9 @@ namespace game
         v->at(6) = Box(IsOwner);
         v->at(7) = Box(AvatarKind);
         v->at(8) = Box(Filled);
+        v->at(9) = AvatarUrl;
         return String::Format(QUORAX_STR("UserId: {0}\nName: {1}\nSlotState: {2}\nTotal: {3}\nViewIndex: {4}\nMemberIndex: {5}\n"
-                                         "IsOwner: {6}\nAvatarKind: {7}\nFilled: {8}"),
+                                         "IsOwner: {6}\nAvatarKind: {7}\nFilled: {8}\nAvatarUrl: {9}"),
                               v);
     }
 

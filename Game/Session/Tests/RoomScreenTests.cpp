@@ -151,6 +151,7 @@ namespace
         EXPECT_EQ(board->at(3)->Total, -7);
         EXPECT_TRUE(board->at(1)->IsOwner);
         EXPECT_EQ(board->at(1)->Filled, 1);
+        EXPECT_NE(Utf8(board->at(1)->ToString()).find("Total: 4\nViewIndex: 1"), std::string::npos);
         // The same key refills in place: an unchanged id keeps its name, a new id takes its own.
         Ref<RoomInfo> next = MakeRoom("123456", { { 700, "Renamed" }, { kMe, "Me" }, { 0, "" }, { 704, "Dee" } });
         UseRoom(next);
