@@ -26,12 +26,15 @@ namespace game
 
         StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
 
-        int32_t Word(const uint8_t* bytes, int64_t at)
+        // A cell of type T as stored (little-endian), widened to int32.
+        template<class T> int32_t LoadStored(const uint8_t* at)
         {
-            int32_t value;
-            memcpy(&value, bytes + at, 4);
-            return value;
+            T value;
+            memcpy(&value, at, sizeof(T));
+            return (int32_t)value;
         }
+
+        int32_t Word(const uint8_t* bytes, int64_t at) { return LoadStored<int32_t>(bytes + at); }
 
         StringRef Fallback() { return QUORAX_STR("--"); }
         static_assert(std::string_view(data_table::kFallbackText) == "--" && std::string_view(data_table::kMarkerText) == "[#]",
@@ -159,26 +162,11 @@ namespace game
         const uint8_t* cell = Cell(row, column);
         switch (DecoderOf(columnTypes->data()[column]))
         {
-            case kReadInt8: return (int8_t)cell[0];
-            case kReadInt16:
-            {
-                int16_t v;
-                memcpy(&v, cell, 2);
-                return v;
-            }
-            case kReadInt32:
-            {
-                int32_t v;
-                memcpy(&v, cell, 4);
-                return v;
-            }
-            case kReadUInt8: return cell[0];
-            case kReadUInt16:
-            {
-                uint16_t v;
-                memcpy(&v, cell, 2);
-                return v;
-            }
+            case kReadInt8: return LoadStored<int8_t>(cell);
+            case kReadInt16: return LoadStored<int16_t>(cell);
+            case kReadInt32: return LoadStored<int32_t>(cell);
+            case kReadUInt8: return LoadStored<uint8_t>(cell);
+            case kReadUInt16: return LoadStored<uint16_t>(cell);
             default: return 0;
         }
     }
