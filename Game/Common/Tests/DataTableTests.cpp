@@ -151,6 +151,22 @@ namespace
         EXPECT_EQ(12, DataTableReader::GetInt(8, 0, 0, false));
     }
 
+    // Rows that start inside the header (a crafted file the checks let through): the cells
+    // are the header's own bytes, read one by one, never before the file's first byte.
+    TEST_F(DataTableTest, RowsOverlappingTheHeaderReadTheirOwnBytes)
+    {
+        std::vector<uint8_t> bytes(0x1F4, 0);  // the text section at 0x1F0: no text columns
+        const int32_t header[] = { 0x1F0, 1, 3, 0, 7, dt::kInt8, dt::kUInt16, dt::kInt32 };
+        memcpy(bytes.data(), header, sizeof(header));
+        LoadAs(10, bytes);
+        ASSERT_NE(nullptr, DataTableReader::GetTable(10).Get());
+        EXPECT_EQ(-16, DataTableReader::GetInt(10, 0, 0, false));  // 0xF0
+        EXPECT_EQ(1, DataTableReader::GetInt(10, 0, 1, false));    // 01 00
+        EXPECT_EQ(256, DataTableReader::GetInt(10, 0, 2, false));  // 00 01 00 00
+        EXPECT_EQ(0.0f, DataTableReader::GetFloat(10, 0, 2, false));
+        EXPECT_EQ(0, DataTableReader::GetInt(10, 1, 0, false));
+    }
+
     TEST_F(DataTableTest, ColumnZeroIsTheKeyWhenNoneIsMarkedAndTheFirstDuplicateWins)
     {
         DataTable t;
@@ -231,6 +247,8 @@ namespace
         expectKept(patched(0x34, 3), "text column number past the columns");
         expectKept(patched(8, 0x40000000), "column count past the end");
         expectKept(patched(0, 1 << 30), "text section past the end");
+        EXPECT_EQ(9, DataTableReader::GetInt(5, 1, 0, false));  // reads by row still go to the kept table
+        EXPECT_EQ(-2.0f, DataTableReader::GetFloat(5, 1, 2, false));
         EXPECT_TRUE(log.Contains("data table rejected: t/5.bytes"));
         EXPECT_TRUE(Raises<System::IO::InvalidDataException>([] { New<DataTableReader>(Array<uint8_t>::New(3), Ref<System::String>()); }));
     }

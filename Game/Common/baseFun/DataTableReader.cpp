@@ -26,12 +26,15 @@ namespace game
 
         StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
 
-        int32_t Word(const uint8_t* bytes, int64_t at)
+        // A cell of type T as stored (little-endian), widened to int32.
+        template<class T> int32_t LoadStored(const uint8_t* at)
         {
-            int32_t value;
-            memcpy(&value, bytes + at, 4);
-            return value;
+            T value;
+            memcpy(&value, at, sizeof(T));
+            return (int32_t)value;
         }
+
+        int32_t Word(const uint8_t* bytes, int64_t at) { return LoadStored<int32_t>(bytes + at); }
 
         StringRef Fallback() { return QUORAX_STR("--"); }
         static_assert(std::string_view(data_table::kFallbackText) == "--" && std::string_view(data_table::kMarkerText) == "[#]",
@@ -67,9 +70,10 @@ namespace game
             return "column codes past the end";
         columnTypes = Array<int32_t>::New(columnCount);
         columnOffsets = Array<int32_t>::New(columnCount + 1);
-        columnDecoders = Array<uint8_t>::New(columnCount);
+        columnReaders = Array<int32_t>::New(kReaderWords * columnCount);  // fits: the header bounds columnCount below 2^29 - 5
         keyColumn = 0;
         int64_t offset = 0;
+        bool wordsInside = true;
         for (int32_t c = 0; c < columnCount; ++c)
         {
             int32_t code = Word(b, data_table::kHeaderBytes + 4 * (int64_t)c);
@@ -84,8 +88,9 @@ namespace game
                 keyColumn = c;
             }
             columnTypes->data()[c] = code;
-            columnDecoders->data()[c] = DecoderOf(code);
             columnOffsets->data()[c] = (int32_t)offset;
+            if (!SetColumnReader(c, offset, code))
+                wordsInside = false;
             offset += code >= 1 ? code % 10 : 0;
         }
         columnOffsets->data()[columnCount] = (int32_t)offset;
@@ -95,9 +100,7 @@ namespace game
             return "rows past the end";
         if (rowCount > size)  // rows of no bytes: a count no file can back
             return "more rows than bytes";
-        cells = b + dataStart;
-        cellOffsets = columnOffsets->data();
-        cellDecoders = columnDecoders->data();
+        view = RowView{rowCount, wordsInside ? columnCount : 0, rowSize, b + dataStart, columnReaders->data()};
         if (textSectionOffset + 4 > size)
             return "text section past the end";
         textColumnCount = Word(b, textSectionOffset);
@@ -126,6 +129,55 @@ namespace game
         keyIsText = columnCount > 0 && columnTypes->data()[keyColumn] == data_table::kText;
         BuildKeyIndex();
         return nullptr;
+    }
+
+    bool DataTableReader::SetColumnReader(int32_t column, int64_t offset, int32_t code)
+    {
+        int32_t* reader = columnReaders->data() + kReaderWords * (int64_t)column;
+        const int64_t width = code >= 1 ? code % 10 : 0;
+        int32_t intMask = 0;
+        int32_t floatMask = 0;
+        int64_t bytes = 4;  // the word ends at the cell's end, or a 4-byte cell is the word
+        switch (DecoderOf(code))
+        {
+            case kReadInt8:
+            case kReadInt16:
+            case kReadInt32: intMask = -1, bytes = width; break;
+            case kReadUInt8:
+            case kReadUInt16: intMask = (int32_t)((1u << (8 * width)) - 1), bytes = width; break;
+            case kReadFloat32: floatMask = -1; break;
+            default: bytes = width < 4 ? width : 4; break;  // read as 0: any word inside the row's reach
+        }
+        reader[0] = (int32_t)(offset + bytes - 4);
+        reader[1] = intMask != 0 ? (int32_t)(32 - 8 * bytes) : 0;
+        reader[2] = intMask;
+        reader[3] = floatMask;
+        return dataStart + offset + bytes - 4 >= 0;
+    }
+
+    int32_t DataTableReader::ReadIntChecked(int32_t row, int32_t column) const
+    {
+        if (!InRange(row, column))
+            return 0;
+        const uint8_t* cell = Cell(row, column);
+        switch (DecoderOf(columnTypes->data()[column]))
+        {
+            case kReadInt8: return LoadStored<int8_t>(cell);
+            case kReadInt16: return LoadStored<int16_t>(cell);
+            case kReadInt32: return LoadStored<int32_t>(cell);
+            case kReadUInt8: return LoadStored<uint8_t>(cell);
+            case kReadUInt16: return LoadStored<uint16_t>(cell);
+            default: return 0;
+        }
+    }
+
+    float DataTableReader::ReadFloatChecked(int32_t row, int32_t column) const
+    {
+        if (!InRange(row, column) || columnTypes->data()[column] != data_table::kFloat32)
+            return 0.0f;
+        float v;
+        memcpy(&v, Cell(row, column), 4);
+        return v;
     }
 
     DataTableReader::Decoder DataTableReader::DecoderOf(int32_t code)
@@ -227,6 +279,7 @@ namespace game
             return;
         }
         Slots()->at(n) = table;
+        rowViews[n] = table->view;
     }
 
     void DataTableReader::LoadRange(int32_t count, StringRef folder)
@@ -352,7 +405,7 @@ QUORAX_REGISTER(game::DataTableReader, game::kBaseFunImage)
     QUORAX_FIELD(keyColumn, QUORAX_PRIVATE);
     QUORAX_FIELD(keyIsText, QUORAX_PRIVATE);
     QUORAX_FIELD(name, QUORAX_PRIVATE);
-    QUORAX_FIELD(columnDecoders, QUORAX_PRIVATE);
+    QUORAX_FIELD(columnReaders, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_CONSTRUCTOR(Ref<Array<uint8_t>>, Ref<System::String>);
     QUORAX_METHOD(Load);

@@ -10,9 +10,10 @@
 //     slot or a bad column: 0 and a log; a table number outside 0..511
 //     IndexOutOfRangeException.
 //   - Reads answer 0 and the fallback text unless the game registered its host (IsReadable).
-//   - Reads by row run inline: the slot, the row and column test and the cell's decoder
-//     (chosen per column at parse time; the parse checks bound every cell, so no other
-//     range test is needed). Every other case goes to the out-of-line path.
+//   - Reads by row run inline from a plain copy of each slot's table view: the row and
+//     column test, then one load, a shift and a mask (columns set up at parse time; the parse
+//     checks bound every cell and every load, so no other range test is needed). Every other
+//     case goes to the out-of-line path.
 //   See DataTableFormat.h for the fixed texts.
 
 #include "Game/Common/baseFun/BaseFun.h"
@@ -48,16 +49,14 @@ namespace game
         static int32_t GetColumnType(int32_t n, int32_t column);
         static int32_t GetInt(int32_t n, int32_t rowOrKey, int32_t column, bool byKey)
         {
-            const DataTableReader* table = LoadedSlot(n);
-            if (table != nullptr && !byKey && column >= 0)
-                return table->ReadInt(rowOrKey, column);
+            if (!byKey && (uint32_t)n < (uint32_t)data_table::kTableCount && rowViews[n].Has(rowOrKey, column))
+                return rowViews[n].Int(rowOrKey, column);
             return GetIntSlow(n, rowOrKey, column, byKey);
         }
         static float GetFloat(int32_t n, int32_t rowOrKey, int32_t column, bool byKey)
         {
-            const DataTableReader* table = LoadedSlot(n);
-            if (table != nullptr && !byKey && column >= 0)
-                return table->ReadFloat(rowOrKey, column);
+            if (!byKey && (uint32_t)n < (uint32_t)data_table::kTableCount && rowViews[n].Has(rowOrKey, column))
+                return rowViews[n].Float(rowOrKey, column);
             return GetFloatSlow(n, rowOrKey, column, byKey);
         }
         static StringRef GetText(int32_t n, int32_t rowOrKey, int32_t column, bool byKey);
@@ -83,58 +82,72 @@ namespace game
         // How a column's cell is read, chosen from its code at parse time.
         enum Decoder : uint8_t { kNoNumber, kReadInt8, kReadInt16, kReadInt32, kReadUInt8, kReadUInt16, kReadFloat32 };
         static Decoder DecoderOf(int32_t code);
+        // A column's reader (see RowView): the word's offset in the row, the shift, the mask
+        // of a whole-number read and the mask of a float read.
+        static constexpr int kReaderWords = 4;
+        // False when the word would start before the file (a crafted file whose data
+        // overlaps the header).
+        bool SetColumnReader(int32_t column, int64_t offset, int32_t code);
 
-        // The loaded table of slot n, or null for an empty slot, a number outside 0..511 or
-        // slots not made yet (the out-of-line path then answers or raises).
-        static const DataTableReader* LoadedSlot(int32_t n)
+        // What a read by row touches, as plain data: the counts and raw views of bytes (from
+        // dataStart) and columnReaders, which keep them alive (the collector does not move
+        // objects). A number cell is one 4-byte load, an arithmetic shift and a mask, with no
+        // branch on the column's code: the word ends at a whole-number cell's last byte, the
+        // shift drops the bytes before the cell, the mask the sign of unsigned codes; cells
+        // that read as 0 (floats read as whole numbers and the reverse, texts, unknown codes)
+        // have mask 0. Parse places every column's word inside the file, or leaves
+        // columnCount 0 so that every read takes the checked path. All zero: no table.
+        struct RowView
         {
-            if ((uint32_t)n >= (uint32_t)data_table::kTableCount || tables.Get() == nullptr)
-                return nullptr;
-            return tables->data()[n].Get();
-        }
+            int32_t rowCount;
+            int32_t columnCount;
+            int32_t rowSize;
+            const uint8_t* cells;
+            const int32_t* readers;
+
+            bool Has(int32_t row, int32_t column) const
+            {
+                return (uint32_t)row < (uint32_t)rowCount && (uint32_t)column < (uint32_t)columnCount && IsReadable();
+            }
+            int32_t Word(int32_t row, const int32_t* reader) const
+            {
+                int32_t raw;
+                memcpy(&raw, cells + (int64_t)row * rowSize + reader[0], 4);
+                return raw;
+            }
+            int32_t Int(int32_t row, int32_t column) const
+            {
+                const int32_t* reader = readers + kReaderWords * (int64_t)column;
+                return (Word(row, reader) >> reader[1]) & reader[2];
+            }
+            float Float(int32_t row, int32_t column) const
+            {
+                const int32_t* reader = readers + kReaderWords * (int64_t)column;
+                const int32_t bits = Word(row, reader) & reader[3];
+                float v;
+                memcpy(&v, &bits, 4);
+                return v;
+            }
+        };
+
         bool InRange(int32_t row, int32_t column) const
         {
             return (uint32_t)row < (uint32_t)rowCount && (uint32_t)column < (uint32_t)columnCount && IsReadable();
         }
-        const uint8_t* Cell(int32_t row, int32_t column) const { return cells + (int64_t)row * rowSize + cellOffsets[column]; }
+        const uint8_t* Cell(int32_t row, int32_t column) const
+        {
+            return view.cells + (int64_t)row * view.rowSize + columnOffsets->data()[column];
+        }
         int32_t ReadInt(int32_t row, int32_t column) const
         {
-            if (!InRange(row, column))
-                return 0;
-            const uint8_t* cell = Cell(row, column);
-            switch (cellDecoders[column])
-            {
-                case kReadInt8: return (int8_t)cell[0];
-                case kReadInt16:
-                {
-                    int16_t v;
-                    memcpy(&v, cell, 2);
-                    return v;
-                }
-                case kReadInt32:
-                {
-                    int32_t v;
-                    memcpy(&v, cell, 4);
-                    return v;
-                }
-                case kReadUInt8: return cell[0];
-                case kReadUInt16:
-                {
-                    uint16_t v;
-                    memcpy(&v, cell, 2);
-                    return v;
-                }
-                default: return 0;
-            }
+            return view.Has(row, column) ? view.Int(row, column) : ReadIntChecked(row, column);
         }
         float ReadFloat(int32_t row, int32_t column) const
         {
-            if (!InRange(row, column) || cellDecoders[column] != kReadFloat32)
-                return 0.0f;
-            float v;
-            memcpy(&v, Cell(row, column), 4);
-            return v;
+            return view.Has(row, column) ? view.Float(row, column) : ReadFloatChecked(row, column);
         }
+        int32_t ReadIntChecked(int32_t row, int32_t column) const;
+        float ReadFloatChecked(int32_t row, int32_t column) const;
         static int32_t GetIntSlow(int32_t n, int32_t rowOrKey, int32_t column, bool byKey);
         static float GetFloatSlow(int32_t n, int32_t rowOrKey, int32_t column, bool byKey);
 
@@ -160,13 +173,12 @@ namespace game
         int32_t keyColumn;
         bool keyIsText;
         StringRef name;
-        Ref<Array<uint8_t>> columnDecoders;
-        // Raw views of bytes (from dataStart), columnOffsets and columnDecoders, which keep
-        // them alive; the collector does not move objects.
-        const uint8_t* cells;
-        const int32_t* cellOffsets;
-        const uint8_t* cellDecoders;
+        Ref<Array<int32_t>> columnReaders;  // kReaderWords per column (see RowView)
+        RowView view = {};
 
         static inline Ref<Array<Ref<DataTableReader>>> tables;
+        // Each slot's table's view, written with the slot: reads by row go from the slot
+        // number straight to the cells (tables keeps what they point at alive).
+        static inline RowView rowViews[data_table::kTableCount] = {};
     };
 }

@@ -754,33 +754,45 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
 {
     GpuProgram* programs[kGfxShaderStageSlots] = {};
     const GpuProgramParameters* parameters[kGfxShaderStageSlots] = {};
+    // The capture goes straight into the command's payload with one store per entry: the
+    // payload copied from the local arrays afterwards reloaded them wider than they were
+    // stored, which stalls store forwarding.
+    GfxCmdShaders* payload = nullptr;
+    if (m_RecordCommands)
+    {
+        WriteCommand(kGfxCommandSetShadersMainThread);
+        payload = (GfxCmdShaders*)m_CommandStream->GetWriteDataPointer(sizeof(GfxCmdShaders), 8);
+    }
+    // Byte stores into the context, never read back here (a wider reload of bytes just
+    // stored stalls too).
     RecordingContext& context = *m_CurrentContext;
-    memset(context.activeStages, 0, sizeof(context.activeStages));
+    uint8_t* active = context.activeStages;
+    memset(active, 0, sizeof(context.activeStages));
     for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
     {
         const SubProgramHead* head = stagePrograms != nullptr ? (const SubProgramHead*)stagePrograms[stage] : nullptr;
-        if (head == nullptr || head->program == nullptr)
-            continue;
-        programs[stage] = head->program;
-        parameters[stage] = head->parameters;
-        context.activeStages[stage] = head->program->m_Stage == stage;
-        if (head->program->m_Stage == kShaderStageAllLinked)
+        GpuProgram* program = head != nullptr ? head->program : nullptr;
+        const GpuProgramParameters* programParameters = program != nullptr ? head->parameters : nullptr;
+        if (payload != nullptr)
         {
-            context.activeStages[kShaderStageVertex] = 1;
-            context.activeStages[kShaderStageFragment] = 1;
+            payload->programs[stage] = GfxPointerBits(program);
+            payload->parameters[stage] = GfxPointerBits(programParameters);
+        }
+        if (program == nullptr)
+            continue;
+        programs[stage] = program;
+        parameters[stage] = programParameters;
+        active[stage] = (uint8_t)(program->m_Stage == stage);
+        if (program->m_Stage == kShaderStageAllLinked)
+        {
+            active[kShaderStageVertex] = 1;
+            active[kShaderStageFragment] = 1;
         }
     }
     context.shadersSet = true;
 
-    if (m_RecordCommands)
+    if (payload != nullptr)
     {
-        WriteCommand(kGfxCommandSetShadersMainThread);
-        GfxCmdShaders* payload = (GfxCmdShaders*)m_CommandStream->GetWriteDataPointer(sizeof(GfxCmdShaders), 8);
-        for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
-        {
-            payload->programs[stage] = GfxPointerBits(programs[stage]);
-            payload->parameters[stage] = GfxPointerBits(parameters[stage]);
-        }
         for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
         {
             if (programs[stage] == nullptr)
