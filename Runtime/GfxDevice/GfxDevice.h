@@ -629,6 +629,14 @@ protected:
     // Likewise the dynamic vertex buffer, whose buffers go back through DeleteBuffer.
     void DeleteDynamicVBO();
 
+private:
+    // Immediate mode: a fresh chunk for the open primitive (writePtr null on failure), and
+    // the release and draw of what the chunk holds, which closes it.
+    bool AcquireImmediateChunk();
+    void DrawImmediateChunk();
+
+protected:
+
     // [SECTION] Base state
     MemLabelIdentifier m_MemoryLabel;
     BuiltinShaderParamValues m_BuiltinParamValues;
