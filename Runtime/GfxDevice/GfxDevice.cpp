@@ -17,18 +17,13 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeState.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
-
-// The geometry jobs' table; the jobs themselves arrive with the geometry-job code.
-struct GeometryJobTable
-{
-    Mutex mutex;
-};
 
 // Byte buffers and an ordered set the back ends may park data in; emptied only when the
 // device dies.
@@ -193,7 +188,7 @@ GfxDevice::GfxDevice(MemLabelIdentifier label)
       m_FrameStatsDestination(nullptr)
 {
     InitBuiltinParamValues(m_BuiltinParamValues);
-    m_GeometryJobs = MORVA_NEW(GeometryJobTable, label)();
+    m_GeometryJobs = MORVA_NEW(GeometryJobTable, label)(label);
     m_Retained = MORVA_NEW(GfxDeviceRetainedData, label)(label);
     m_Immediate = MORVA_NEW(ImmediateModeState, label)();
     m_Immediate->device = this;
@@ -204,7 +199,8 @@ GfxDevice::GfxDevice(MemLabelIdentifier label)
 
 GfxDevice::~GfxDevice()
 {
-    SyncAllGeometryJobs();
+    // The back end's buffer operations are gone by now: wait for the jobs only.
+    WaitForGeometryJobs();
     delete m_DynamicVBO;  // made with the global new by the back end's CreateDynamicVBO
     m_DynamicVBO = nullptr;
     m_Buffers.clear();
@@ -417,25 +413,6 @@ void GfxDevice::DrawBuffersIndirect(GfxBuffer*, GfxBuffer* const*, int, VertexDe
 {
 }
 
-// Geometry jobs and dynamic batching arrive with their own code; the base schedules and
-// batches nothing yet.
-void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc*, const GeometryJobInstruction*, int)
-{
-}
-
-void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc*, GeometryJobCombineFunc*, void (*)(void*),
-                                               DynamicVBOGeometryJobInstruction*, int, int, DynamicChunkHandle*)
-{
-}
-
-void GfxDevice::SyncGeometryJob(uint32_t)
-{
-}
-
-void GfxDevice::SyncAllGeometryJobs()
-{
-}
-
 void GfxDevice::SyncPendingJobFences()
 {
     for (size_t i = m_PendingJobFences.size(); i-- > 0;)
@@ -444,19 +421,6 @@ void GfxDevice::SyncPendingJobFences()
     PlayerSettings* settings = GetPlayerSettingsIfExists();
     if (settings != nullptr && settings->graphicsJobs)
         OnFramePresentHook();
-}
-
-void GfxDevice::BeginDynamicBatching(uint32_t, uint32_t, uint32_t, const VertexFormat*, uint32_t, uint32_t, int)
-{
-}
-
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const void*, uint32_t, uint32_t, const uint16_t*, uint32_t, int,
-                                 const void*)
-{
-}
-
-void GfxDevice::EndDynamicBatching(int)
-{
 }
 
 void GfxDevice::AddSetPassCall()

@@ -634,6 +634,11 @@ private:
     // the release and draw of what the chunk holds, which closes it.
     bool AcquireImmediateChunk();
     void DrawImmediateChunk();
+    // Geometry jobs: waits for an entry's job and unmaps its ranges; the dynamic-buffer
+    // chunk after its jobs; every job without unmapping (destruction).
+    void SyncGeometryJobEntry(uint32_t index);
+    void ReleaseGeometryJobChunk();
+    void WaitForGeometryJobs();
 
 protected:
 

@@ -231,7 +231,7 @@ void GfxDeviceClient::SyncGeometryJob(uint32_t fenceId)
     }
     else if (m_RealDevice != nullptr)
     {
-        m_RealDevice->SyncGeometryJob(fenceId);
+        m_RealDevice->SyncGeometryJob(fenceId & VersionedIndexAllocator::kIndexMask);
     }
 }
 
