@@ -129,7 +129,10 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc* jobFunction, const Geometr
         }
         if (job.jobData != nullptr)
             memcpy(job.jobData, &mapping, sizeof(mapping));
-        dispatcher.ScheduleJobDepends(entry.fence, jobFunction, job.jobData, JobFence());
+        if (GetJobQueue() == nullptr)
+            jobFunction(job.jobData);  // without the job system (tools, tests) the job runs here
+        else
+            dispatcher.ScheduleJobDepends(entry.fence, jobFunction, job.jobData, JobFence());
     }
     dispatcher.KickJobs();
 }
@@ -254,7 +257,14 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc* jobFunction, Geo
     table.vboCombineFunction = combineFunction;
     table.vboJobs = jobs;
     const bool needed = vertexCount != 0 || indexCount != 0;
-    if (count > 0 && (haveChunk || !needed))
+    if (count > 0 && (haveChunk || !needed) && GetJobQueue() == nullptr)
+    {
+        // Without the job system (tools, tests) the jobs run here.
+        for (int i = 0; i < count; ++i)
+            RunDynamicVBOJob(&table, (unsigned)i);
+        CombineDynamicVBOJobs(&table);
+    }
+    else if (count > 0 && (haveChunk || !needed))
     {
         ScheduleJobForEach(table.vboJobFence, RunDynamicVBOJob, &table, count, CombineDynamicVBOJobs,
                            kJobScheduleQueued);
