@@ -63,6 +63,13 @@ enum RenderNodeRendererFlags : uint32_t
     kRendererNeverBatch = 1u << 2,         // never batched dynamically
 };
 
+// One thing to draw: a render node, by its index in the loop's node array, and its sub-mesh.
+struct RenderNodeRef
+{
+    uint32_t nodeIndex;
+    int32_t subMesh;
+};
+
 struct RenderNode
 {
     Matrix4x4f worldMatrix;  // object to world

@@ -174,12 +174,19 @@ uint32_t TransformBatchVertices(void* destination, const Matrix4x4f& matrix, con
 uint32_t CopyBatchIndices(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t firstVertex,
                           uint32_t verticesBefore, bool joinStrip)
 {
+    const bool joins = joinStrip && verticesBefore > 0 && count > 0;
+    return CopyBatchIndicesAfter(destination, source, count, firstVertex, verticesBefore, joinStrip,
+                                 joins ? destination[-1] : (uint16_t)0);
+}
+
+uint32_t CopyBatchIndicesAfter(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t firstVertex,
+                               uint32_t verticesBefore, bool joinStrip, uint16_t previous)
+{
     const uint32_t delta = verticesBefore - firstVertex;
     uint16_t* out = destination;
     if (joinStrip && verticesBefore > 0 && count > 0)
     {
-        const uint16_t last = destination[-1];
-        *out++ = last;
+        *out++ = previous;
         *out++ = (uint16_t)(source[0] + delta);
     }
     for (uint32_t i = 0; i < count; ++i)

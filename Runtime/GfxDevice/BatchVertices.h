@@ -44,6 +44,9 @@ uint32_t TransformBatchVertices(void* destination, const Matrix4x4f& matrix, con
 // Answers the indices written.
 uint32_t CopyBatchIndices(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t firstVertex,
                           uint32_t verticesBefore, bool joinStrip);
+// The same with the index before destination given (it may be another job's to write).
+uint32_t CopyBatchIndicesAfter(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t firstVertex,
+                               uint32_t verticesBefore, bool joinStrip, uint16_t previous);
 
 // The indices a mesh of count indices takes in a batch: quads 6 per 4; a strip one more when
 // odd and 2 joining indices unless it is the first.

@@ -20,7 +20,7 @@
 
 class GpuProgramParameters;
 class ShaderPropertySheet;
-struct InstanceDrawItem;  // Drawing/InstancedDrawing.h: a render node and sub-mesh to draw
+struct RenderNodeRef;     // a render node and sub-mesh to draw
 struct RenderNode;        // the render loop's record of a renderer
 
 enum InstancedPropertyKind : int32_t
@@ -72,7 +72,7 @@ public:
     ShaderPropertySheet* CreateInstanceSheet(int count) const;
     // Writes count consecutive elements of every array from element first on, one per
     // item; every item shares the first item's block layout. Defined with the drawing code.
-    void FillInstanceSheet(ShaderPropertySheet& sheet, int first, const InstanceDrawItem* items, int count,
+    void FillInstanceSheet(ShaderPropertySheet& sheet, int first, const RenderNodeRef* items, int count,
                            const RenderNode* nodes) const;
 
     // The entry of a name, or null.

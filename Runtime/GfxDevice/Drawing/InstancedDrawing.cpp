@@ -55,7 +55,7 @@ namespace
         float spriteValues[4];
     };
 
-    GeometryKey KeyOf(const RenderNode& node, const InstanceDrawItem& item, bool sprites)
+    GeometryKey KeyOf(const RenderNode& node, const RenderNodeRef& item, bool sprites)
     {
         GeometryKey key = {node.meshID, item.subMesh, 0, {}};
         if (sprites)
@@ -80,7 +80,7 @@ namespace
     }
 
     // Splits the items into runs (block layouts) and draws (geometry) inside batches of max.
-    void SplitItems(const RenderNode* nodes, const InstanceDrawItem* items, int count, uint32_t max, bool sprites,
+    void SplitItems(const RenderNode* nodes, const RenderNodeRef* items, int count, uint32_t max, bool sprites,
                     dynamic_array<InstanceRun>& runs, dynamic_array<InstancedDraw>& draws)
     {
         InstanceRun run = {0, 0, 0};
@@ -130,7 +130,7 @@ namespace
         device.SetShaderPropertiesCopied(perDraw);
     }
 
-    void DrawInstanced(const InstancedPropertyLayout& layout, const RenderNode* nodes, const InstanceDrawItem* items,
+    void DrawInstanced(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
                        int itemCount, uint32_t channels, bool sprites)
     {
         const uint32_t max = layout.m_MaxInstanceCount;
@@ -225,20 +225,20 @@ namespace
     }
 }
 
-void DrawInstancedNodes(const InstancedPropertyLayout& layout, const RenderNode* nodes, const InstanceDrawItem* items,
+void DrawInstancedNodes(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
                         int itemCount, uint32_t shaderChannels)
 {
     DrawInstanced(layout, nodes, items, itemCount, shaderChannels, false);
 }
 
-void DrawInstancedSprites(const InstancedPropertyLayout& layout, const RenderNode* nodes, const InstanceDrawItem* items,
+void DrawInstancedSprites(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
                           int itemCount, uint32_t shaderChannels)
 {
     DrawInstanced(layout, nodes, items, itemCount, shaderChannels, true);
 }
 
 // [SECTION] Filling an instance sheet
-void InstancedPropertyLayout::FillInstanceSheet(ShaderPropertySheet& sheet, int first, const InstanceDrawItem* items,
+void InstancedPropertyLayout::FillInstanceSheet(ShaderPropertySheet& sheet, int first, const RenderNodeRef* items,
                                                 int count, const RenderNode* nodes) const
 {
     if (count <= 0)

@@ -16,14 +16,8 @@ class ShaderPropertySheet;
 struct DrawBuffersRange;
 struct MeshBuffers;
 struct RenderNode;
+struct RenderNodeRef;
 class VertexDeclaration;
-
-// One thing to draw: a render node and its sub-mesh.
-struct InstanceDrawItem
-{
-    uint32_t nodeIndex;
-    int32_t subMesh;
-};
 
 // Consecutive items whose blocks share one layout, inside one batch; first element: where
 // the run's first instance sits in the batch's arrays.
@@ -44,10 +38,10 @@ struct InstancedDraw
 };
 
 // Mesh renderers' nodes (layout's m_DefaultValues: the material's sheet).
-void DrawInstancedNodes(const InstancedPropertyLayout& layout, const RenderNode* nodes, const InstanceDrawItem* items,
+void DrawInstancedNodes(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
                         int itemCount, uint32_t shaderChannels);
 // Sprite renderers' nodes: their colours and flips feed the sprite arrays.
-void DrawInstancedSprites(const InstancedPropertyLayout& layout, const RenderNode* nodes, const InstanceDrawItem* items,
+void DrawInstancedSprites(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
                           int itemCount, uint32_t shaderChannels);
 // A command buffer's mesh drawn once per matrix of block's "morva_ObjectToWorldArray";
 // per-instance arrays come from the block where it has them, else from the material.

@@ -110,7 +110,7 @@ namespace
                 node.worldMatrix[12] = (float)i;
                 node.meshID = 1;
                 node.geometry = QuadGeometry;
-                items.push_back(InstanceDrawItem{(uint32_t)i, 0});
+                items.push_back(RenderNodeRef{(uint32_t)i, 0});
             }
         }
 
@@ -121,7 +121,7 @@ namespace
         InstancedPropertyLayout layout;
         ShaderPropertySheet material;
         std::vector<RenderNode> nodes;
-        std::vector<InstanceDrawItem> items;
+        std::vector<RenderNodeRef> items;
     };
 }
 
