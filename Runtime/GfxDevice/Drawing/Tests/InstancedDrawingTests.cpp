@@ -280,3 +280,55 @@ TEST_F(InstancedFixture, ABlockWithEveryArrayIsAppliedAsItIsWithItsInverses)
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].instanceCount, 100u);
 }
+
+namespace
+{
+    bool SpriteBuffers(const RenderNode& node, uint32_t, int, MeshBuffers& buffers, DrawBuffersRange&)
+    {
+        const SpriteNodeRecord& sprite = *(const SpriteNodeRecord*)node.rendererData;
+        // A sprite without indices has no index buffer.
+        buffers.indexBuffer = sprite.renderData->indexBufferBytes != 0 ? (GfxBuffer*)(void*)sprite.renderData : nullptr;
+        return true;
+    }
+}
+
+TEST_F(InstancedFixture, SpritesShareADrawWhileTheirGeometryMatchesAndTakeTheirColours)
+{
+    GpuProgramParameters spriteParams;
+    const int buffer = spriteParams.AddConstantBuffer(Id("MorvaInstancingProps"), 0, 0, 1);
+    spriteParams.AddVectorParam("morva_SpriteRendererColorArray", 0, 64, kGpuParamFloat, 4, buffer, nullptr);
+    spriteParams.Finalize();
+    const GpuProgramParameters* stages[kInstancingStageCount] = {nullptr, &spriteParams};
+    layout.Build(stages);
+
+    SpriteRenderData quads = {12, 4, nullptr, {kGfxTopologyQuads, 0, 4, 0, 4, 100, 6}};
+    SpriteRenderData empty = {0, 0, nullptr, {kGfxTopologyTriangles, 0, 0, 0, 0, 0, 0}};
+    SpriteNodeRecord sprites[4] = {};
+    for (int i = 0; i < 4; ++i)
+    {
+        sprites[i].renderData = &quads;
+        sprites[i].color[0] = (float)i;
+    }
+    sprites[1].spriteValues[0] = 1e-6f;  // within the tolerance of sprite 0's
+    sprites[2].spriteValues[0] = 1.0f;   // another geometry
+    sprites[3].renderData = &empty;      // no indices: skipped
+    MakeNodes(4);
+    for (int i = 0; i < 4; ++i)
+    {
+        nodes[(size_t)i].rendererData = &sprites[i];
+        nodes[(size_t)i].geometry = SpriteBuffers;
+    }
+    DrawInstancedSprites(layout, nodes.data(), items.data(), 4, 1);
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[0].instanceCount, 2u);
+    EXPECT_EQ(device.draws[0].topology, kGfxTopologyTriangles) << "quads drawn from their triangle form";
+    EXPECT_EQ(device.draws[0].firstIndexByte, 100u);
+    EXPECT_EQ(device.draws[0].indexCount, 6u);
+    EXPECT_EQ(device.draws[1].baseInstance, 2u);
+    ASSERT_EQ(device.shared.size(), 1u);
+    const ShaderPropertySheet& sheet = *device.shared[0];
+    const int colors = sheet.FindProperty(Id("morva_SpriteRendererColorArray"), kShaderPropVector);
+    ASSERT_GE(colors, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(((const Vector4f*)sheet.GetValuePointer(colors))[i].x, (float)i);
+}

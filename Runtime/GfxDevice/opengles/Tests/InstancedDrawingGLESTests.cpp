@@ -14,12 +14,14 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
-#include "Runtime/GfxDevice/opengles/FramebufferCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
+#include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
@@ -59,7 +61,7 @@ namespace
         return true;
     }
 
-    class InstancedDrawingGLES : public ::testing::Test
+    class InstancedDrawingGLES : public ::testing::TestWithParam<bool>
     {
     protected:
         void SetUp() override
@@ -79,21 +81,31 @@ namespace
             device->SetBackBufferSurfaces(color, nullptr);
             device->InvalidateState();
             device->SetRasterState(device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
-            SetGfxDevice(device);
+            // Behind the threaded client when the parameter asks.
+            target = device;
+            if (GetParam())
+            {
+                SetRealGfxDevice(device);
+                client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, 0x400000);
+                client->AttachRealDevice(device, false);
+                ASSERT_TRUE(client->StartWorkerThread());
+                target = client;
+            }
+            SetGfxDevice(target);
 
             CreateGpuProgramOutput output = {};
             output.parameters = &params;
-            program = device->CreateGpuProgram(4, kInstancedShader, strlen(kInstancedShader), output);
+            program = target->CreateGpuProgram(4, kInstancedShader, strlen(kInstancedShader), output);
             ASSERT_NE(program, nullptr);
 
             // A unit quad, two triangles.
             const float quad[18] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0};
             GfxBufferDesc desc = {sizeof(quad), kGfxBufferTargetVertex, 1, 0, 0};
-            s_Quad.vertices = device->CreateBuffer(desc, quad, 0);
+            s_Quad.vertices = target->CreateBuffer(desc, quad, 0);
             VertexChannelLayout layout;
             memset(&layout, 0, sizeof(layout));
             layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
-            s_Quad.declaration = device->GetVertexDeclaration(layout);
+            s_Quad.declaration = target->GetVertexDeclaration(layout);
 
             // Node i covers 3 x 3 pixels of cell i.
             nodes.assign(kQuads, RenderNode{});
@@ -120,9 +132,16 @@ namespace
             if (device == nullptr)
                 return;
             SetGfxDevice(nullptr);
-            device->DeleteBuffer(s_Quad.vertices);
+            target->DeleteBuffer(s_Quad.vertices);
             if (program != nullptr)
-                device->DestroyGpuProgram(program);
+                target->DestroyGpuProgram(program);
+            if (client != nullptr)
+            {
+                client->Finish();
+                MORVA_DELETE(client, kMemGfxDevice);
+                SetRealGfxDevice(nullptr);
+                device->AcquireThreadOwnership();
+            }
             auto& gl = device->GetGL().gl;
             gl.glDeleteFramebuffers(1, &framebuffer);
             gl.glDeleteRenderbuffers(1, &renderbuffer);
@@ -133,6 +152,14 @@ namespace
         void BindProgram()
         {
             ShaderPropertySheet empty(kMemGfxDevice);
+            if (client != nullptr)
+            {
+                const SubProgramHead head = {&params, nullptr, program};
+                const Pictrix::SubProgram* stages[kShaderStageCount] = {
+                    nullptr, reinterpret_cast<const Pictrix::SubProgram*>(&head)};
+                client->SetShadersMainThread(stages, &empty, nullptr);
+                return;
+            }
             dynamic_array<uint8_t> block(kMemGfxDevice);
             WriteSheetParameterValues(params, empty, block);
             GpuProgram* programs[kShaderStageCount] = {nullptr, program};
@@ -143,8 +170,8 @@ namespace
 
         pixel_test::Image Frame(bool oneByOne)
         {
-            device->SetViewport(RectInt{0, 0, kSize, kSize});
-            device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+            target->SetViewport(RectInt{0, 0, kSize, kSize});
+            target->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
             BindProgram();
             const GpuProgramParameters* stages[kInstancingStageCount] = {nullptr, &params};
             InstancedPropertyLayout layout;
@@ -155,13 +182,16 @@ namespace
                     DrawInstancedNodes(layout, nodes.data(), &refs[(size_t)i], 1, 1);
             else
                 DrawInstancedNodes(layout, nodes.data(), refs.data(), kQuads, 1);
-            device->GetFramebufferCache().ApplyPending();
-            device->GetGL().BindFramebuffer(1, framebuffer, device->GetGL().GetContextHandle());
-            return pixel_test::ReadFramebuffer(kSize, kSize);
+            pixel_test::Image image(kSize, kSize);
+            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
+            EXPECT_TRUE(target->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
+            return image;
         }
 
         gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
+        GfxDeviceClient* client = nullptr;
+        GfxDevice* target = nullptr;
         uint32_t renderbuffer = 0;
         uint32_t framebuffer = 0;
         RenderSurfaceBase* color = nullptr;
@@ -172,7 +202,7 @@ namespace
     };
 }
 
-TEST_F(InstancedDrawingGLES, AThousandInstancedQuadsMatchTheSameQuadsDrawnOneByOne)
+TEST_P(InstancedDrawingGLES, AThousandInstancedQuadsMatchTheSameQuadsDrawnOneByOne)
 {
     const uint8_t orange[4] = {255, 128, 0, 255}, black[4] = {0, 0, 0, 255};
     const pixel_test::Image expected = pixel_test::Analytic(
@@ -188,3 +218,5 @@ TEST_F(InstancedDrawingGLES, AThousandInstancedQuadsMatchTheSameQuadsDrawnOneByO
     EXPECT_TRUE(pixel_test::Compare(instanced, expected, 0, "instanced-quads", message)) << message;
     EXPECT_TRUE(pixel_test::Compare(instanced, single, 0, "instanced-vs-single", message)) << message;
 }
+
+INSTANTIATE_TEST_SUITE_P(DirectAndThreaded, InstancedDrawingGLES, ::testing::Bool());
