@@ -75,14 +75,12 @@ namespace
     }
 }
 
-const InstancingPropertyNames& GetInstancingPropertyNames()
+InstancingPropertyNames GetInstancingPropertyNames()
 {
-    static InstancingPropertyNames names;
-    names = InstancingPropertyNames{s_DrawCallInfo.index,       s_BaseInstanceID.index,
+    return InstancingPropertyNames{s_DrawCallInfo.index,       s_BaseInstanceID.index,
                                     s_ObjectToWorldArray.index, s_WorldToObjectArray.index,
                                     s_LODFadeArray.index,       s_SpriteRendererColorArray.index,
                                     s_SpriteFlipArray.index};
-    return names;
 }
 
 void InstancingOnGraphicsCapsChanged()

@@ -104,7 +104,7 @@ struct InstancingPropertyNames
     int32_t spriteRendererColorArray;
     int32_t spriteFlipArray;
 };
-const InstancingPropertyNames& GetInstancingPropertyNames();
+InstancingPropertyNames GetInstancingPropertyNames();
 
 // A copy of GraphicsCaps::hasInstancing, refreshed whenever the capabilities are computed;
 // render loops read it. False until the first computation.
