@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/Drawing/BatchedMeshDrawing.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
@@ -27,7 +28,7 @@ namespace
     {
         FakeMesh(uint32_t vertexCount, uint32_t channels, std::vector<std::pair<uint32_t, uint32_t>> ranges,
                  uint8_t uvFormat = kChannelFormatFloat)
-            : data(new SharedMeshData(kMemTempAlloc))
+            : data(MORVA_NEW(SharedMeshData, kMemVertexData)(kMemVertexData))
         {
             VertexChannelFormatAndDimension formats[kShaderChannelCount];
             memcpy(formats, kDefaultVertexChannelFormats, sizeof(formats));

@@ -40,10 +40,12 @@ namespace
             draws.push_back(ranges[0]);
             events.push_back('D');
         }
-        ~CapturingDevice() override
+        ~CapturingDevice() override { ClearShared(); }
+        void ClearShared()
         {
             for (ShaderPropertySheet* sheet : shared)
                 delete sheet;
+            shared.clear();
         }
 
         // A float array element of a captured sheet.
@@ -248,7 +250,7 @@ TEST_F(InstancedFixture, ABlockOfSixHundredMatricesDrawsInBatchesWithItsArraysWh
     EXPECT_EQ(third.GetArraySize(matrices3), 100);
 
     // A per-instance array the block lacks: one sheet of the material's values first.
-    device.shared.clear();
+    device.ClearShared();
     ShaderPropertySheet noGlow;
     noGlow.SetArray(Id("morva_ObjectToWorldArray"), kShaderPropMatrix, matrices.data(), 10);
     DrawMeshInstancedFromBlock(layout, noGlow, buffers, range, 1);
