@@ -17,18 +17,13 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeState.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
-
-// The geometry jobs' table; the jobs themselves arrive with the geometry-job code.
-struct GeometryJobTable
-{
-    Mutex mutex;
-};
 
 // Byte buffers and an ordered set the back ends may park data in; emptied only when the
 // device dies.
@@ -53,6 +48,49 @@ void ImmediateModeState::ResetCurrentVertex()
     current = ImmediateVertexData{};
     for (int i = 0; i < 4; ++i)
         current.color[i] = 1.0f;
+}
+
+VertexChannelLayout ImmediateModeState::GetLayout(uint32_t mask) const
+{
+    VertexChannelLayout layout = {};
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        if ((mask & (1u << channel)) != 0)
+            layout.channels[channel] = format.channels[channel];
+    }
+    return layout;
+}
+
+namespace
+{
+    VertexChannelLayout MakeImmediateFormat()
+    {
+        VertexChannelLayout layout = {};
+        const uint8_t offsets[7] = {offsetof(ImmediateVertexData, position), offsetof(ImmediateVertexData, normal),
+                                    offsetof(ImmediateVertexData, color),
+                                    offsetof(ImmediateVertexData, texCoords[0]),
+                                    offsetof(ImmediateVertexData, texCoords[1]),
+                                    offsetof(ImmediateVertexData, texCoords[2]),
+                                    offsetof(ImmediateVertexData, texCoords[3])};
+        for (int channel = 0; channel < 7; ++channel)
+            layout.channels[channel] = ChannelInfo{0, offsets[channel], kChannelFormatFloat,
+                                                   (uint8_t)(channel == kShaderChannelColor ? 4 : 3)};
+        return layout;
+    }
+
+    int ImmediatePrimitiveCount(int mode, int count)
+    {
+        switch (mode)
+        {
+            case 0: return count / 3;
+            case 1: return count > 2 ? count - 2 : 0;
+            case 2: return count / 4;
+            case 3: return count / 2;
+            case 4: return count > 1 ? count - 1 : 0;
+            case 5: return count;
+            default: return 0;
+        }
+    }
 }
 
 namespace
@@ -150,17 +188,19 @@ GfxDevice::GfxDevice(MemLabelIdentifier label)
       m_FrameStatsDestination(nullptr)
 {
     InitBuiltinParamValues(m_BuiltinParamValues);
-    m_GeometryJobs = MORVA_NEW(GeometryJobTable, label)();
+    m_GeometryJobs = MORVA_NEW(GeometryJobTable, label)(label);
     m_Retained = MORVA_NEW(GfxDeviceRetainedData, label)(label);
     m_Immediate = MORVA_NEW(ImmediateModeState, label)();
     m_Immediate->device = this;
+    m_Immediate->format = MakeImmediateFormat();
     m_Immediate->ResetCurrentVertex();
     m_DynamicBatch.chunkIndex = -1;
 }
 
 GfxDevice::~GfxDevice()
 {
-    SyncAllGeometryJobs();
+    // The back end's buffer operations are gone by now: wait for the jobs only.
+    WaitForGeometryJobs();
     delete m_DynamicVBO;  // made with the global new by the back end's CreateDynamicVBO
     m_DynamicVBO = nullptr;
     m_Buffers.clear();
@@ -373,25 +413,6 @@ void GfxDevice::DrawBuffersIndirect(GfxBuffer*, GfxBuffer* const*, int, VertexDe
 {
 }
 
-// Geometry jobs and dynamic batching arrive with their own code; the base schedules and
-// batches nothing yet.
-void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc*, const GeometryJobInstruction*, int)
-{
-}
-
-void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc*, GeometryJobCombineFunc*, void (*)(void*),
-                                               DynamicVBOGeometryJobInstruction*, int, int, DynamicChunkHandle*)
-{
-}
-
-void GfxDevice::SyncGeometryJob(uint32_t)
-{
-}
-
-void GfxDevice::SyncAllGeometryJobs()
-{
-}
-
 void GfxDevice::SyncPendingJobFences()
 {
     for (size_t i = m_PendingJobFences.size(); i-- > 0;)
@@ -400,19 +421,6 @@ void GfxDevice::SyncPendingJobFences()
     PlayerSettings* settings = GetPlayerSettingsIfExists();
     if (settings != nullptr && settings->graphicsJobs)
         OnFramePresentHook();
-}
-
-void GfxDevice::BeginDynamicBatching(uint32_t, uint32_t, uint32_t, const VertexFormat*, uint32_t, uint32_t, int)
-{
-}
-
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const void*, uint32_t, uint32_t, const uint16_t*, uint32_t, int,
-                                 const void*)
-{
-}
-
-void GfxDevice::EndDynamicBatching(int)
-{
 }
 
 void GfxDevice::AddSetPassCall()
@@ -720,9 +728,43 @@ void GfxDevice::ReleaseThreadOwnership()
 }
 
 // [SECTION] Immediate mode
-// Vertices are written into a dynamic-buffer chunk. No chunk can be had before the
-// dynamic buffer hands out chunks, so an opened primitive is dropped, as when a chunk
-// request fails.
+// Vertices are written straight into a dynamic-buffer chunk of kImmediateChunkVertices.
+bool GfxDevice::AcquireImmediateChunk()
+{
+    ImmediateModeState& state = *m_Immediate;
+    state.chunk = DynamicChunkHandle();
+    state.writePtr = nullptr;
+    DynamicVBO* vbo = GetDynamicVBO();
+    if (vbo == nullptr ||
+        !vbo->AcquireChunk(sizeof(ImmediateVertexData), kImmediateChunkVertices, 0, state.mode, state.chunk))
+        return false;
+    state.writePtr = (uint8_t*)state.chunk.vertexPointer;
+    return state.writePtr != nullptr;
+}
+
+void GfxDevice::DrawImmediateChunk()
+{
+    ImmediateModeState& state = *m_Immediate;
+    const int primitives = ImmediatePrimitiveCount(state.mode, state.count);
+    bool allowed = true;
+    if (!state.skipPassCheck && !IsShaderActive(kShaderStageVertex))
+    {
+        ErrorString("GL.End requires material.SetPass before!");
+        allowed = false;
+    }
+    VertexDeclaration* declaration = GetVertexDeclaration(state.GetLayout(state.channels));
+    DynamicVBO* vbo = GetDynamicVBO();
+    if (vbo != nullptr)
+    {
+        vbo->ReleaseChunk(state.chunk, (uint32_t)state.count, 0);
+        if (primitives > 0 && allowed)
+            vbo->DrawChunk(state.chunk, state.channels, kImmediateChannels, declaration);
+    }
+    state.chunk = DynamicChunkHandle();
+    state.writePtr = nullptr;
+    state.count = 0;
+}
+
 void GfxDevice::ImmediateVertex(float x, float y, float z)
 {
     ImmediateModeState& state = *m_Immediate;
@@ -731,6 +773,24 @@ void GfxDevice::ImmediateVertex(float x, float y, float z)
     state.current.position[0] = x;
     state.current.position[1] = y;
     state.current.position[2] = z;
+    memcpy(state.writePtr, &state.current, sizeof(ImmediateVertexData));
+    state.writePtr += sizeof(ImmediateVertexData);
+    ++state.count;
+    const bool strip = state.mode == 1;
+    if (strip && state.count == kImmediateChunkVertices - 1)
+        state.saved = state.current;
+    if (state.count < kImmediateChunkVertices)
+        return;
+
+    // Full: draw what it holds and go on in a new chunk; a strip repeats its last two
+    // vertices there so that no triangle is lost between the chunks.
+    DrawImmediateChunk();
+    if (!AcquireImmediateChunk() || !strip)
+        return;
+    memcpy(state.writePtr, &state.saved, sizeof(ImmediateVertexData));
+    memcpy(state.writePtr + sizeof(ImmediateVertexData), &state.current, sizeof(ImmediateVertexData));
+    state.writePtr += 2 * sizeof(ImmediateVertexData);
+    state.count = 2;
 }
 
 void GfxDevice::ImmediateNormal(float x, float y, float z)
@@ -771,20 +831,19 @@ void GfxDevice::ImmediateBegin(int mode, int channels)
     ImmediateModeState& state = *m_Immediate;
     if (state.writePtr != nullptr)
         return;  // a primitive is open: it goes on
-    state.channels = channels == -1 ? 127u : (uint32_t)channels;
+    state.channels = channels == -1 ? (uint32_t)kImmediateChannels : (uint32_t)channels;
     state.mode = mode;
     state.skipPassCheck = false;
     state.count = 0;
+    AcquireImmediateChunk();
     state.ResetCurrentVertex();
 }
 
 void GfxDevice::ImmediateEnd()
 {
-    ImmediateModeState& state = *m_Immediate;
-    if (state.writePtr == nullptr)
+    if (m_Immediate->writePtr == nullptr)
         return;
-    state.writePtr = nullptr;
-    state.count = 0;
+    DrawImmediateChunk();
 }
 
 // [SECTION] Read-back and draw hooks

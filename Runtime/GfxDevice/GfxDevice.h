@@ -629,6 +629,19 @@ protected:
     // Likewise the dynamic vertex buffer, whose buffers go back through DeleteBuffer.
     void DeleteDynamicVBO();
 
+private:
+    // Immediate mode: a fresh chunk for the open primitive (writePtr null on failure), and
+    // the release and draw of what the chunk holds, which closes it.
+    bool AcquireImmediateChunk();
+    void DrawImmediateChunk();
+    // Geometry jobs: waits for an entry's job and unmaps its ranges; the dynamic-buffer
+    // chunk after its jobs; every job without unmapping (destruction).
+    void SyncGeometryJobEntry(uint32_t index);
+    void ReleaseGeometryJobChunk();
+    void WaitForGeometryJobs();
+
+protected:
+
     // [SECTION] Base state
     MemLabelIdentifier m_MemoryLabel;
     BuiltinShaderParamValues m_BuiltinParamValues;

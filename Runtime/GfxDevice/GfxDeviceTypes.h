@@ -105,6 +105,17 @@ struct GfxTextureBinding
     TextureID texture;
 };
 
+// Primitive types of draws, immediate mode and batches.
+enum GfxTopology
+{
+    kGfxTopologyTriangles = 0,
+    kGfxTopologyStrip = 1,
+    kGfxTopologyQuads = 2,
+    kGfxTopologyLines = 3,
+    kGfxTopologyLineStrip = 4,
+    kGfxTopologyPoints = 5,
+};
+
 // One draw of DrawBuffers (32 bytes).
 struct DrawBuffersRange
 {

@@ -116,20 +116,6 @@ TEST(GfxDeviceBase, InvalidateStateForgetsCullingAndTheImmediateVertex)
         EXPECT_EQ(current.texCoords[unit][0], 0.0f);
 }
 
-TEST(GfxDeviceBase, ImmediatePrimitiveWithoutAChunkDrawsNothing)
-{
-    RecordingGfxDevice device;
-    device.ImmediateColor(0.5f, 0.5f, 0.5f, 1.0f);
-    device.ImmediateBegin(0, -1);
-    EXPECT_EQ(device.GetImmediateModeState().channels, 127u);
-    EXPECT_EQ(device.GetImmediateModeState().current.color[0], 1.0f) << "Begin resets the current vertex";
-    for (int i = 0; i < 3; ++i)
-        device.ImmediateVertex((float)i, 0, 0);
-    device.ImmediateEnd();
-    EXPECT_EQ(device.CountCalls("DrawBuffers"), 0);
-    EXPECT_EQ(device.GetImmediateModeState().count, 0);
-}
-
 // [SECTION] Ids
 TEST(GfxDeviceBase, TextureAndComputeBufferIdsAreUniqueAcrossThreads)
 {

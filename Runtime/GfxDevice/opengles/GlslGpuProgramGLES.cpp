@@ -8,6 +8,7 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/GfxDevice/ShaderSourceSections.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
@@ -480,7 +481,6 @@ void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramPa
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool blocks = caps.gl.hasUniformBuffers && gl.gl.glGetActiveUniformBlockiv != nullptr;
     const bool compute = caps.hasComputeShaders && gl.gl.glGetProgramInterfaceiv != nullptr;
-    const int32_t drawCallInfo = NameId("MorvaDrawCallInfo");
 
     // Uniform blocks: block i binds to point i, so block and constant-buffer indices agree.
     if (blocks)
@@ -496,7 +496,7 @@ void FillGlslProgramParameters(GLWrapperGLES& gl, uint32_t program, GpuProgramPa
             GLint size = 0;
             gl.gl.glGetActiveUniformBlockiv(program, (GLuint)i, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
             const int32_t id = NameId(name);
-            const bool instancing = id == drawCallInfo || strncmp(name, "MorvaInstancing", 15) == 0;
+            const bool instancing = IsInstancingConstantBufferName(name);
             gl.gl.glUniformBlockBinding(program, (GLuint)i, (GLuint)i);
             params.AddConstantBuffer(id, size, i, instancing ? 1 : 0);
         }

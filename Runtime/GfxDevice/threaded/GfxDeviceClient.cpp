@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientRecording.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
@@ -96,7 +97,7 @@ namespace
 GfxDeviceClient::GfxDeviceClient(MemLabelIdentifier label, bool threaded, uint32_t creationFlags, size_t streamSize)
     : GfxDevice(label), m_CreationFlags(creationFlags), m_Worker(nullptr), m_RealDevice(nullptr),
       m_OwnsRealDevice(false), m_RenderThreaded(false), m_RecordCommands(false), m_CommandStream(nullptr),
-      m_CurrentContext(nullptr), m_InlineLimit(GetGfxInlineBlockLimit(streamSize)), m_StateCaches(nullptr),
+      m_CurrentContext(nullptr), m_RecordingDepth(0), m_InlineLimit(GetGfxInlineBlockLimit(streamSize)), m_StateCaches(nullptr),
       m_VertexDeclarations(nullptr), m_ActiveColorSurfaces(), m_ActiveDepthSurface(nullptr), m_ActiveColorCount(1),
       m_Viewport(), m_ScissorRect(), m_ScissorState(-1), m_ThreadOwnershipDepth(0),
       m_LastCPUFence(0), m_PresentCount(0), m_PresentPending(false), m_Wireframe(false), m_SRGBWrite(false),
@@ -116,6 +117,11 @@ GfxDeviceClient::GfxDeviceClient(MemLabelIdentifier label, bool threaded, uint32
     }
     m_Contexts[1].stream = MORVA_NEW(ThreadedStreamBuffer, kMemGfxThread)();
     m_Contexts[1].stream->Create(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread);
+    for (RecordingContext& context : m_Contexts)
+    {
+        context.patches = MORVA_NEW(DisplayListPatchLists, kMemGfxThread)(kMemGfxThread);
+        context.calledLists = MORVA_NEW(dynamic_array<ThreadedDisplayList*>, kMemGfxThread)(kMemGfxThread);
+    }
     m_CurrentContext = &m_Contexts[0];
     m_CommandStream = m_Contexts[0].stream;
 
@@ -177,6 +183,12 @@ GfxDeviceClient::~GfxDeviceClient()
     {
         MORVA_DELETE(context.stream, kMemGfxThread);
         context.stream = nullptr;
+        for (ThreadedDisplayList* list : *context.calledLists)
+            list->Release(kMemGfxDevice);
+        MORVA_DELETE(context.calledLists, kMemGfxThread);
+        MORVA_DELETE(context.patches, kMemGfxThread);
+        context.calledLists = nullptr;
+        context.patches = nullptr;
     }
     m_CommandStream = nullptr;
     m_CurrentContext = nullptr;
@@ -791,6 +803,9 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
     }
     context.shadersSet = true;
 
+    // Given, parameterData is the property source the values are read through, properties
+    // its per-draw data.
+    const ShaderPropertySource* source = (const ShaderPropertySource*)parameterData;
     if (payload != nullptr)
     {
         for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
@@ -803,6 +818,25 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
             if (size == 0)
                 continue;
             uint8_t* region = (uint8_t*)m_CommandStream->GetWriteDataPointer(GfxPaddedSize(size), 4);
+            if (source != nullptr)
+            {
+                // Per-draw values: a display list notes where they sit, to rewrite them at
+                // each play; elsewhere they are written as they are now.
+                const size_t position = (size_t)(region - (uint8_t*)m_CommandStream->GetReadBuffer());
+                DisplayListPatchLists* sink = m_RecordingDisplayList ? m_CurrentContext->patches : nullptr;
+                bool usesPatches = false;
+                dynamic_array<uint8_t> block(kMemGfxThread);
+                block.assign_external(region, region + GfxPaddedSize(size));
+                block.clear();
+                WriteParameterValues(*parameters[stage], *source, properties, block, position, sink, usesPatches);
+                if (!block.owns_storage())
+                    memset(region + block.size(), 0, GfxPaddedSize(size) - block.size());
+                else
+                    block.free_memory();  // cannot happen: the block is sized by the program
+                if (usesPatches && sink == nullptr)
+                    MarkUncacheable();
+                continue;
+            }
             WriteParameterBlockInPlace(*parameters[stage], properties, region, GfxPaddedSize(size));
         }
         Publish();
@@ -848,6 +882,7 @@ bool GfxDeviceClient::IsShaderActive(int shaderStage) const
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
+    MarkUncacheable();
     if (!m_RenderThreaded || IsRealGfxDeviceThread() || !m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -1074,7 +1109,8 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vert
         return;
     const uint32_t streams = streamCount > 0 ? (uint32_t)streamCount : 0u;
     const uint32_t ranges = drawRangeCount > 0 && drawRanges != nullptr ? (uint32_t)drawRangeCount : 0u;
-    if (!m_RecordCommands)
+    // Recorded only when threaded: a display list recorded without threading draws at once.
+    if (!m_RecordCommands || !m_RenderThreaded)
     {
         if (m_RealDevice == nullptr)
             return;
@@ -1098,7 +1134,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* con
     if (!StreamCountFits(streamCount))
         return;
     const uint32_t streams = streamCount > 0 ? (uint32_t)streamCount : 0u;
-    if (!m_RecordCommands)
+    if (!m_RecordCommands || !m_RenderThreaded)
     {
         if (m_RealDevice == nullptr)
             return;
@@ -1120,6 +1156,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* con
 void GfxDeviceClient::UploadTexture2D(TextureID texture, const uint8_t* data, size_t size, int width, int height,
                                       int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
+    MarkUncacheable();
     if (!m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -1144,6 +1181,7 @@ void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* d
                                              int cubeCount, int format, int mipCount, uint32_t uploadFlags,
                                              int colorSpace)
 {
+    MarkUncacheable();
     if (!m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -1453,6 +1491,7 @@ void* GfxDeviceClient::GetNativeComputeBufferPointer(ComputeBufferID buffer)
 // [SECTION] Compute data
 void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size)
 {
+    MarkUncacheable();
     if (!m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -1575,4 +1614,124 @@ int GfxDeviceClient::GetActiveRenderTargetHeight() const
 bool GfxDeviceClient::IsActiveRenderTargetBackBuffer() const
 {
     return m_ActiveColorSurfaces[0] != nullptr && m_ActiveColorSurfaces[0]->backBuffer != 0;
+}
+
+// [SECTION] Display lists
+bool GfxDeviceClient::BeginRecording()
+{
+    // Two contexts: a second recording would select a third.
+    if (m_RecordingDepth != 0)
+    {
+        ErrorString("BeginRecording: a display list is already being recorded");
+        return false;
+    }
+    const RecordingContext& parent = *m_CurrentContext;
+    m_RecordingDepth = 1;
+    m_RecordingDisplayList = true;
+    RecordingContext& context = m_Contexts[m_RecordingDepth];
+    memcpy(context.activeStages, parent.activeStages, sizeof(context.activeStages));
+    context.shadersSet = false;
+    context.stereoFlag = 0;
+    m_CurrentContext = &context;
+    m_CommandStream = context.stream;
+    m_RecordCommands = true;
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const ShaderPropertySheet* parameters)
+{
+    if (m_RecordingDepth == 0)
+    {
+        ErrorString("EndRecording: no display list is being recorded");
+        if (outList != nullptr)
+            *outList = nullptr;
+        return false;
+    }
+    WriteCommand(kGfxCommandEndRecording);
+    RecordingContext& context = *m_CurrentContext;
+    const bool uncacheable = context.uncacheable;
+    ThreadedStreamBuffer& stream = *context.stream;
+    ThreadedDisplayList* list = MORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(
+        stream.GetReadBuffer(), stream.GetRecordedSize(), *context.patches, context.shadersSet, context.activeStages,
+        context.stereoFlag, 1 + context.callDepth, context.calledLists->data(), context.calledLists->size());
+
+    // The context is ready for the next recording; its storage stays.
+    context.stereoFlag = 0;
+    context.uncacheable = false;
+    context.shadersSet = false;
+    memset(context.activeStages, 0, sizeof(context.activeStages));
+    stream.ResetGrowable();
+    context.patches->Clear();
+    context.calledLists->clear();
+    context.callDepth = 0;
+
+    --m_RecordingDepth;
+    m_RecordingDisplayList = m_RecordingDepth != 0;
+    m_RecordCommands = m_RecordingDepth != 0 || (m_RenderThreaded && m_ThreadOwnershipDepth == 0);
+    m_CurrentContext = &m_Contexts[m_RecordingDepth];
+    m_CommandStream = m_CurrentContext->stream;
+
+    // The caller sees the recorded state as if it had not recorded.
+    CallDisplayList(*list, parameters);
+    if (uncacheable)
+    {
+        list->Release(kMemGfxDevice);
+        if (outList != nullptr)
+            *outList = nullptr;
+        return false;
+    }
+    if (outList != nullptr)
+        *outList = list;
+    else
+        list->Release(kMemGfxDevice);
+    return true;
+}
+
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties)
+{
+    // The worker plays at most kMaxDisplayListDepth levels.
+    if (m_RecordingDepth > 0 && 1 + list.GetDepth() > kMaxDisplayListDepth)
+    {
+        ErrorString("Display list nesting deeper than 4 levels is not supported");
+        return;
+    }
+    if (m_RecordCommands)
+    {
+        list.Retain();
+        if (m_RecordingDepth > 0)
+        {
+            // The recording list owns this reference from now on.
+            m_CurrentContext->calledLists->push_back(&list);
+            if (list.GetDepth() > m_CurrentContext->callDepth)
+                m_CurrentContext->callDepth = list.GetDepth();
+        }
+        WriteCommand(kGfxCommandCallDisplayList);
+        WriteGfxPayload(*m_CommandStream, GfxCmdPointer{GfxPointerBits(&list)});
+        for (int kind = 0; kind < kPatchKindCount; ++kind)
+        {
+            const size_t size = list.GetPatchBlockSize(kind);
+            if (size != 0)
+                list.ResolvePatches(kind, properties, m_BuiltinParamValues,
+                                    (uint8_t*)m_CommandStream->GetWriteDataPointer(size, 4));
+        }
+        Publish();
+    }
+    else if (m_Worker != nullptr && m_RealDevice != nullptr)
+    {
+        const BuiltinShaderParamValues& builtins = m_RealDevice->GetBuiltinParamValues();
+        dynamic_array<uint8_t> values(kMemTempAlloc);
+        for (int kind = 0; kind < kPatchKindCount; ++kind)
+        {
+            const size_t size = list.GetPatchBlockSize(kind);
+            if (size == 0)
+                continue;
+            values.resize_without_fill(size);
+            list.ResolvePatches(kind, properties, builtins, values.data());
+            list.ApplyPatches(kind, values.data());
+        }
+        m_Worker->PlayDisplayListNow(list);
+    }
+    if (list.GetShadersSet())
+        memcpy(m_CurrentContext->activeStages, list.GetActiveStages(), sizeof(m_CurrentContext->activeStages));
+    SetStereoRenderFlag(list.GetStereoFlag());
 }

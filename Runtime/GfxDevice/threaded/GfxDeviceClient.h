@@ -31,7 +31,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class GfxDeviceWorker;
+class GfxDisplayList;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
+struct DisplayListPatchLists;
 class ThreadedVertexDeclarationCache;
 struct GfxDeviceClientStateCaches;
 struct ThreadedComputeConstantBuffer;
@@ -50,13 +53,18 @@ struct SubProgramHead
 // that kind when it is null or has none.
 void SubstituteRealSurfaces(RenderTargetSetup& setup, const GfxDevice& device);
 
-// One recording level: context 0 is the stream to the worker.
+// One recording level: context 0 is the stream to the worker, context 1 a display list's.
 struct RecordingContext
 {
     ThreadedStreamBuffer* stream = nullptr;
     bool shadersSet = false;
     uint8_t activeStages[6] = {};
     int32_t stereoFlag = 0;
+    bool uncacheable = false;  // something was recorded that a replay cannot repeat
+    DisplayListPatchLists* patches = nullptr;  // per-draw values to rewrite at each play
+    // The lists the recording calls (one reference each) and the deepest of them.
+    dynamic_array<ThreadedDisplayList*>* calledLists = nullptr;
+    int32_t callDepth = 0;
 };
 
 class GfxDeviceClient : public GfxDevice
@@ -85,6 +93,23 @@ public:
     uint64_t GetRealComputeConstantBuffer(ComputeBufferID buffer) const;
     // Tests: the fence the next InsertCPUFence advances from.
     void SetLastCPUFenceForTests(uint32_t fence) { m_LastCPUFence = fence; }
+
+    // [SECTION] Display lists
+    // Threaded or not, the operations from here to EndRecording are recorded into a display
+    // list (those that go to the render thread only when threaded still reach the real
+    // device at once without threading). One list at a time: false, with an error, while
+    // one is open.
+    virtual bool BeginRecording();
+    // Ends the recording and applies the list once now, with parameters as its property
+    // values. True, the list stored in outList (one reference for the caller), when it may
+    // be kept; false and null when something uncacheable was recorded or no recording was
+    // open.
+    virtual bool EndRecording(GfxDisplayList** outList, const ShaderPropertySheet* parameters);
+    // A play of list (ThreadedDisplayList::Call): recorded with its patch values when this
+    // client records, else patched and played at once.
+    void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties);
+    int GetRecordingDepth() const { return m_RecordingDepth; }
+    const RecordingContext& GetCurrentContext() const { return *m_CurrentContext; }
 
     // [SECTION] Operations
     void InvalidateState() override;
@@ -317,6 +342,8 @@ private:
     void WriteDebugName(uint32_t id, const void* object, const char* name);
     void MarkActiveTargets(uint32_t colorMark, uint32_t depthMark, bool colors, bool depth);
     void MarkBackBuffers(uint32_t mark);
+    // The operation cannot be replayed from a display list.
+    void MarkUncacheable() { m_CurrentContext->uncacheable = true; }
     // Handles of the constant-buffer ids this client handed out.
     ThreadedComputeConstantBuffer* FindConstantBuffer(ComputeBufferID buffer) const;
     void BuildParameterBlock(const GpuProgramParameters* parameters, const ShaderPropertySheet* properties);
@@ -332,6 +359,7 @@ private:
     ThreadedStreamBuffer* m_CommandStream;
     RecordingContext m_Contexts[2];
     RecordingContext* m_CurrentContext;
+    int32_t m_RecordingDepth;
     size_t m_InlineLimit;
     GfxDeviceClientStateCaches* m_StateCaches;
     ThreadedVertexDeclarationCache* m_VertexDeclarations;

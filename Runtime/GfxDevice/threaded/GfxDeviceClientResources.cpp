@@ -159,6 +159,7 @@ void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& prope
 
 void GfxDeviceClient::DestroySubProgram(Pictrix::SubProgram* subProgram)
 {
+    MarkUncacheable();
     RecordOrForward(kGfxCommandDestroySubProgram, &GfxDevice::DestroySubProgram, subProgram);
 }
 
@@ -231,7 +232,7 @@ void GfxDeviceClient::SyncGeometryJob(uint32_t fenceId)
     }
     else if (m_RealDevice != nullptr)
     {
-        m_RealDevice->SyncGeometryJob(fenceId);
+        m_RealDevice->SyncGeometryJob(fenceId & VersionedIndexAllocator::kIndexMask);
     }
 }
 
@@ -693,6 +694,7 @@ void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x,
                                              int y, int width, int height, int format, int colorSpace)
 {
+    MarkUncacheable();
     if (!m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -717,6 +719,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
 void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceSize, int width,
                                         int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
+    MarkUncacheable();
     if (!m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -741,6 +744,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height,
                                       int depth, int format, int mipCount, uint32_t uploadFlags)
 {
+    MarkUncacheable();
     if (!m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -765,6 +769,7 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* dat
                                            int height, int depth, int format, int mipCount, uint32_t uploadFlags,
                                            int colorSpace)
 {
+    MarkUncacheable();
     if (!m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -790,6 +795,7 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* dat
 
 void GfxDeviceClient::CopyTexture(TextureID source, TextureID destination)
 {
+    MarkUncacheable();
     RecordOrForward(kGfxCommandCopyTexture, &GfxDevice::CopyTexture, source, destination);
 }
 
@@ -797,6 +803,7 @@ void GfxDeviceClient::CopyTextureElement(TextureID source, int sourceElement, in
                                          TextureID destination, int destinationElement, int destinationMip,
                                          int destinationMipCount)
 {
+    MarkUncacheable();
     RecordOrForward(kGfxCommandCopyTextureElement, &GfxDevice::CopyTextureElement, source, sourceElement, sourceMip,
                     sourceMipCount, destination, destinationElement, destinationMip, destinationMipCount);
 }
@@ -805,6 +812,7 @@ void GfxDeviceClient::CopyTextureRegion(TextureID source, int sourceElement, int
                                         int sourceX, int sourceY, int width, int height, TextureID destination,
                                         int destinationElement, int destinationMip, int destinationX, int destinationY)
 {
+    MarkUncacheable();
     RecordOrForward(kGfxCommandCopyTextureRegion, &GfxDevice::CopyTextureRegion, source, sourceElement, sourceMip,
                     sourceMipCount, sourceX, sourceY, width, height, destination, destinationElement, destinationMip,
                     destinationX, destinationY);
@@ -813,6 +821,7 @@ void GfxDeviceClient::CopyTextureRegion(TextureID source, int sourceElement, int
 SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, int format,
                                                        int mipCount, int colorSpace)
 {
+    MarkUncacheable();
     if (!m_RecordCommands)
     {
         if (m_RealDevice == nullptr)
@@ -831,6 +840,7 @@ SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int wi
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
                                               int dataSize, int dataStride)
 {
+    MarkUncacheable();
     if (!m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -989,6 +999,7 @@ void GfxDeviceClient::WriteDebugName(uint32_t id, const void* object, const char
 
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
+    MarkUncacheable();
     if (!m_RecordCommands)
     {
         if (m_RealDevice != nullptr)
@@ -1005,6 +1016,7 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 
 void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
+    MarkUncacheable();
     if (m_RecordCommands)
         WriteDebugName(kGfxCommandSetRenderSurfaceName, surface, name);
     else if (m_RealDevice != nullptr)
@@ -1013,6 +1025,7 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const cha
 
 void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
 {
+    MarkUncacheable();
     if (m_RecordCommands)
         WriteDebugName(kGfxCommandSetBufferName, buffer, name);
     else if (m_RealDevice != nullptr)
@@ -1021,6 +1034,7 @@ void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
 
 void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 {
+    MarkUncacheable();
     if (m_RecordCommands)
         WriteDebugName(kGfxCommandSetGpuProgramName, program, name);
     else if (m_RealDevice != nullptr)
@@ -1098,6 +1112,7 @@ void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID buffer)
 // A cell the real program arrives in; the caller holds the cell.
 ComputeProgram* GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t size)
 {
+    MarkUncacheable();
     if (m_RecordCommands && size > kGfxMaxUploadSize)
     {
         ErrorString("CreateComputeProgram: data size overflows");

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedStates.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 
@@ -66,7 +67,8 @@ GfxDeviceWorker* GetRenderThreadWorker()
 }
 
 GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream, size_t ringSize)
-    : m_MainStream(mainStream), m_CurrentStream(mainStream), m_InlineLimit(GetGfxInlineBlockLimit(ringSize)),
+    : m_MainStream(mainStream), m_CurrentStream(mainStream), m_PlaybackLists(), m_PlaybackStreams(),
+      m_PlaybackDepth(0), m_InlineLimit(GetGfxInlineBlockLimit(ringSize)),
       m_RealDevice(nullptr), m_OwnsRealDevice(false), m_Threaded(false), m_Quit(false), m_LastCommand(0),
       m_PendingCommandId(0), m_CommandsSinceRelease(0), m_CommandWrapper(nullptr), m_Thread(nullptr),
       m_PresentSemaphore(new Semaphore()), m_FenceSemaphore(new Semaphore()), m_ReplySemaphore(new Semaphore()),
@@ -81,6 +83,14 @@ GfxDeviceWorker::~GfxDeviceWorker()
         m_Thread->WaitForExit(false);
         delete m_Thread;
         m_Thread = nullptr;
+    }
+    for (int level = m_PlaybackDepth; level-- > 0;)
+        m_PlaybackLists[level]->Release(kMemGfxDevice);
+    for (ThreadedStreamBuffer*& stream : m_PlaybackStreams)
+    {
+        if (stream != nullptr)
+            MORVA_DELETE(stream, kMemGfxThread);
+        stream = nullptr;
     }
     GfxDeviceWorker* self = this;
     s_RenderThreadWorker.compare_exchange_strong(self, nullptr);
@@ -189,8 +199,71 @@ void GfxDeviceWorker::RunCommandThunk(void* data)
 
 void GfxDeviceWorker::ReleaseRead()
 {
-    m_CurrentStream->ReadReleaseData();
+    // A display list's bytes are not the ring's: nothing to hand back while one plays.
+    if (m_PlaybackDepth == 0)
+        m_CurrentStream->ReadReleaseData();
     m_CommandsSinceRelease = 0;
+}
+
+// [SECTION] Display lists
+void GfxDeviceWorker::PushPlayback(ThreadedDisplayList* list)
+{
+    if (m_PlaybackDepth >= kMaxDisplayListDepth)
+    {
+        // Refused when recorded; a list that still gets here is not played.
+        ErrorString("Display list nesting deeper than 4 levels is not supported");
+        list->Release(kMemGfxDevice);
+        return;
+    }
+    ThreadedStreamBuffer*& stream = m_PlaybackStreams[m_PlaybackDepth];
+    if (stream == nullptr)
+        stream = MORVA_NEW(ThreadedStreamBuffer, kMemGfxThread)();
+    else
+        stream->Destroy();
+    stream->CreateReadOnly(list->GetData().data(), list->GetData().size());
+    m_PlaybackLists[m_PlaybackDepth] = list;
+    m_CurrentStream = stream;
+    ++m_PlaybackDepth;
+}
+
+void GfxDeviceWorker::DoCallDisplayList()
+{
+    ThreadedStreamBuffer& stream = *m_CurrentStream;
+    ThreadedDisplayList* list = GfxPointerFromBits<ThreadedDisplayList>(ReadGfxPayload<GfxCmdPointer>(stream).value);
+    for (int kind = 0; kind < kPatchKindCount; ++kind)
+    {
+        const size_t size = list->GetPatchBlockSize(kind);
+        if (size != 0)
+            list->ApplyPatches(kind, (const uint8_t*)stream.GetReadDataPointer(size, 4));
+    }
+    // A call from inside a list: the enclosing list keeps its own reference, so every play
+    // takes one of its own, dropped at the inner EndRecording. From the live stream the
+    // command carries the reference its Call took.
+    if (m_PlaybackDepth > 0)
+        list->Retain();
+    PushPlayback(list);
+}
+
+void GfxDeviceWorker::DoEndRecording()
+{
+    if (m_PlaybackDepth == 0)
+        return;  // a stray marker in the live stream
+    --m_PlaybackDepth;
+    ThreadedDisplayList* list = m_PlaybackLists[m_PlaybackDepth];
+    m_PlaybackLists[m_PlaybackDepth] = nullptr;
+    m_CurrentStream = m_PlaybackDepth > 0 ? m_PlaybackStreams[m_PlaybackDepth - 1] : m_MainStream;
+    list->Release(kMemGfxDevice);
+    if (m_PlaybackDepth == 0 && m_Threaded)
+        m_CurrentStream->ReadReleaseData();
+}
+
+void GfxDeviceWorker::PlayDisplayListNow(ThreadedDisplayList& list)
+{
+    list.Retain();
+    const int base = m_PlaybackDepth;
+    PushPlayback(&list);
+    while (m_PlaybackDepth > base)
+        ExecuteCommand();
 }
 
 void GfxDeviceWorker::Reply()
@@ -251,28 +324,35 @@ void GfxDeviceWorker::RunCommand(uint32_t id)
         }
         case kGfxCommandSetBlendState:
         {
-            ThreadedBlendState* proxy = GfxPointerFromBits<ThreadedBlendState>(ReadGfxPayload<GfxCmdPointer>(stream).value);
-            device.SetBlendState(proxy != nullptr ? proxy->real : nullptr);
+            const uint64_t bits = ReadGfxPayload<GfxCmdPointer>(stream).value;
+            ThreadedBlendState* proxy = GfxPointerFromBits<ThreadedBlendState>(bits);
+            device.SetBlendState(!m_Threaded ? GfxPointerFromBits<DeviceBlendState>(bits)
+                                 : proxy != nullptr ? proxy->real : nullptr);
             break;
         }
         case kGfxCommandSetDepthState:
         {
-            ThreadedDepthState* proxy = GfxPointerFromBits<ThreadedDepthState>(ReadGfxPayload<GfxCmdPointer>(stream).value);
-            device.SetDepthState(proxy != nullptr ? proxy->real : nullptr);
+            const uint64_t bits = ReadGfxPayload<GfxCmdPointer>(stream).value;
+            ThreadedDepthState* proxy = GfxPointerFromBits<ThreadedDepthState>(bits);
+            device.SetDepthState(!m_Threaded ? GfxPointerFromBits<DeviceDepthState>(bits)
+                                 : proxy != nullptr ? proxy->real : nullptr);
             break;
         }
         case kGfxCommandSetRasterState:
         {
-            ThreadedRasterState* proxy =
-                GfxPointerFromBits<ThreadedRasterState>(ReadGfxPayload<GfxCmdPointer>(stream).value);
-            device.SetRasterState(proxy != nullptr ? proxy->real : nullptr);
+            const uint64_t bits = ReadGfxPayload<GfxCmdPointer>(stream).value;
+            ThreadedRasterState* proxy = GfxPointerFromBits<ThreadedRasterState>(bits);
+            device.SetRasterState(!m_Threaded ? GfxPointerFromBits<DeviceRasterState>(bits)
+                                  : proxy != nullptr ? proxy->real : nullptr);
             break;
         }
         case kGfxCommandSetStencilState:
         {
             const GfxCmdPointerU32 payload = ReadGfxPayload<GfxCmdPointerU32>(stream);
             ThreadedStencilState* proxy = GfxPointerFromBits<ThreadedStencilState>(payload.pointer);
-            device.SetStencilState(proxy != nullptr ? proxy->real : nullptr, (int)payload.value);
+            device.SetStencilState(!m_Threaded ? GfxPointerFromBits<DeviceStencilState>(payload.pointer)
+                                   : proxy != nullptr ? proxy->real : nullptr,
+                                   (int)payload.value);
             break;
         }
         case kGfxCommandSetSRGBWrite: device.SetSRGBWrite(ReadGfxPayload<GfxCmdU32>(stream).value != 0); break;
@@ -441,6 +521,8 @@ void GfxDeviceWorker::RunCommand(uint32_t id)
             break;
         }
         case kGfxCommandSetDynamicVBOFrame: device.SetDynamicVBOFrame(ReadGfxPayload<GfxCmdU32>(stream).value); break;
+        case kGfxCommandCallDisplayList: DoCallDisplayList(); break;
+        case kGfxCommandEndRecording: DoEndRecording(); break;
         default:
         {
             if (RunResourceCommand(id))

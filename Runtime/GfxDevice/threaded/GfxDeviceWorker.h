@@ -28,6 +28,7 @@ class AtomicQueue;
 class Semaphore;
 class Thread;
 class ThreadedStreamBuffer;
+class ThreadedDisplayList;
 struct CreateGpuProgramOutput;
 class GpuProgram;
 
@@ -71,6 +72,10 @@ public:
 
     // Reads and runs one command from the current stream.
     void ExecuteCommand();
+    // Not threaded: plays list here and now, nested lists included.
+    void PlayDisplayListNow(ThreadedDisplayList& list);
+    // Display lists being played (0 in the main stream).
+    int GetPlaybackDepth() const { return m_PlaybackDepth; }
     bool HasQuit() const { return m_Quit; }
 
     // [SECTION] What the client waits for
@@ -104,6 +109,10 @@ private:
     void DoDrawBuffersIndirect();
     void DoPresent();
     void DoInsertCPUFence();
+    // A display list's commands come next (up to four levels); EndRecording returns.
+    void PushPlayback(ThreadedDisplayList* list);
+    void DoCallDisplayList();
+    void DoEndRecording();
     const void* ReadUpload(uint32_t flags, size_t size);
     // The block of count stream records and rangeCount draw ranges: the real buffers into
     // streams (answers how many it kept), the ranges in place.
@@ -114,6 +123,9 @@ private:
 
     ThreadedStreamBuffer* m_MainStream;
     ThreadedStreamBuffer* m_CurrentStream;
+    ThreadedDisplayList* m_PlaybackLists[4];
+    ThreadedStreamBuffer* m_PlaybackStreams[4];
+    int32_t m_PlaybackDepth;
     size_t m_InlineLimit;
     GfxDevice* m_RealDevice;
     bool m_OwnsRealDevice;

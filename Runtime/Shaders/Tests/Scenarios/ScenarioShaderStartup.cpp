@@ -11,6 +11,7 @@
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderStaticState.h"
@@ -87,9 +88,12 @@ int main()
     }
     Check(buffers, "the eight buffer names resolve in their order");
     Check(strcmp(GetBuiltinConstantBufferName(8).GetName(), "MorvaDrawCallInfo") == 0, "buffer 8 is the draw-call info");
-    // "", the early names, "_GrabTexture" and the buffer names: the next is the count.
+    // "", the early names, "_GrabTexture", the buffer names and the six per-instance names
+    // of the device's instancing ("MorvaDrawCallInfo" is buffer 8): the next is the count.
     const int32_t next = PropertyNameToIndex("_FirstAfterStart");
-    Check(next == 1 + kEarlyCount + 1 + kBuiltinConstantBufferCount, "the first new name follows the recorded ones");
+    Check(next == 1 + kEarlyCount + 1 + kBuiltinConstantBufferCount + 6, "the first new name follows the recorded ones");
+    Check(strcmp(FastPropertyName(GetInstancingPropertyNames().spriteFlipArray).GetName(), "morva_SpriteFlipArray") == 0,
+          "the instancing names are registered at start-up");
 
     GraphicsCaps* caps = GetGraphicsCapsIfExists();
     Check(caps != nullptr, "start-up makes the capability record");

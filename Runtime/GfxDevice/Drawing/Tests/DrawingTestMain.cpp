@@ -1,0 +1,12 @@
+// The device's drawing of render nodes is tested with the engine core started and the
+// object model up, as the running engine has them.
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+
+int main(int argc, char** argv)
+{
+    StartEngineCoreForTests(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+    return RUN_ALL_TESTS();
+}
