@@ -184,6 +184,19 @@ TEST_F(FoundationTest, UnregisteringDuringTheLayoutPassLeavesTheLayoutSide)
     Raised<System::NullReferenceException>([] { CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(nullptr); });
 }
 
+TEST_F(FoundationTest, EachFlagIsUpOnlyDuringItsPass)
+{
+    Ref<TraceElement> a = Element(u'A');
+    a->action = RebuildAction::RecordFlags;
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(E(a));
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(E(a));
+    EXPECT_FALSE(CanvasUpdateRegistry::IsRebuildingLayout());
+    Frame();
+    const std::string layout = "layout=1 graphics=0", graphics = "layout=0 graphics=1";
+    EXPECT_EQ(Trace(), (Strings{ "A0", layout, "A1", layout, "A2", layout, "A:L", "A3", graphics, "A4", graphics, "A:G" }));
+    EXPECT_FALSE(CanvasUpdateRegistry::IsRebuildingGraphics());
+}
+
 TEST_F(FoundationTest, AnEmptyFrameStillClipsAndEndsIdle)
 {
     Ref<TraceClipper> clipper = New<TraceClipper>();

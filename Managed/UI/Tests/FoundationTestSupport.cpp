@@ -21,6 +21,12 @@ namespace ui_test
     void TraceElement::Rebuild(CanvasUpdate executing)
     {
         Trace().push_back(Letter(letter) + std::to_string((int)executing));
+        if (action == RebuildAction::RecordFlags)
+        {
+            Trace().push_back(std::string("layout=") + (CanvasUpdateRegistry::IsRebuildingLayout() ? "1" : "0") +
+                              " graphics=" + (CanvasUpdateRegistry::IsRebuildingGraphics() ? "1" : "0"));
+            return;
+        }
         if ((int32_t)executing != actionStage)
             return;
         switch (action)
@@ -40,6 +46,8 @@ namespace ui_test
             break;
         case RebuildAction::DestroyTarget:
             fake_engine::FakeEngine::Get().Destroy(Ref<MorvaEngine::Object>::FromObject(actionTarget.GetObject()));
+            break;
+        case RebuildAction::RecordFlags:
             break;
         }
     }

@@ -35,6 +35,7 @@ namespace ui_test
         RegisterForLayout,
         Unregister,
         DestroyTarget,  // the engine destroys target's component
+        RecordFlags,    // "layout=1 graphics=0": what IsRebuildingLayout/Graphics answer
     };
 
     class TraceElement final : public System::Object
