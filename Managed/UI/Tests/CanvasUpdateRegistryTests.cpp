@@ -199,6 +199,7 @@ TEST_F(FoundationTest, EachFlagIsUpOnlyDuringItsPass)
 
 TEST_F(FoundationTest, AnEmptyFrameStillClipsAndEndsIdle)
 {
+    CanvasUpdateRegistry::get_instance();  // the pass is subscribed from the registry's first use on
     Ref<TraceClipper> clipper = New<TraceClipper>();
     ClipperRegistry::Register(Ref<IClipper>(clipper));
     Frame();
