@@ -15,24 +15,14 @@
 #include <xxhash.h>
 
 #include "Benchmarks/BenchmarkMain.h"
-#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Benchmarks/Shaders/LiveAllocations.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
 namespace
 {
-    int64_t LiveAllocations()
-    {
-        MemoryManager& memory = GetMemoryManager();
-        int64_t count = 0;
-        for (int i = 0; i < memory.GetAllocatorCount(); ++i)
-        {
-            if (BaseAllocator* allocator = memory.GetAllocator(i))
-                count += allocator->GetAllocationCount();
-        }
-        return count;
-    }
+    using shaderbench::LiveAllocations;
 
     std::vector<int32_t> Names(int count)
     {

@@ -15,8 +15,8 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
-#include "Runtime/Objects/GameManagers/QualitySettings.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
+#include "Runtime/Renderers/QualitySettings.h"
 
 namespace
 {
@@ -90,8 +90,8 @@ bool PlayerSettingDisableDepthAndStencil()
 int32_t QualityAntiAliasingSamples(int32_t defaultSamples)
 {
     int32_t samples = defaultSamples;
-    if (const QualitySettings* quality = static_cast<const QualitySettings*>(GetGameManagerIfExists(kQualitySettingsSlot)))
-        samples = quality->GetCurrentLevelAntiAliasing();
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+        samples = quality->GetCurrent().antiAliasing;
     return Clamp(samples, 0, kMaxAntiAliasingSamples);
 }
 

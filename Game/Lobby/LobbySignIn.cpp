@@ -1,5 +1,7 @@
 #include "Game/Lobby/LobbySignIn.h"
 
+#include "Game/Common/CallRecord.h"
+
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -29,4 +31,13 @@ namespace game
     }
 }
 
-QUORAX_REGISTER(game::LobbySignIn, game::kGameImage) { QUORAX_METHOD(Start); }
+namespace game
+{
+    void LobbySignIn::OnTableJoined() { CallRecord::Add(QUORAX_STR("LobbySignIn.OnTableJoined()")); }
+}
+
+QUORAX_REGISTER(game::LobbySignIn, game::kGameImage)
+{
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(OnTableJoined);
+}

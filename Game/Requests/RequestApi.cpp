@@ -1,6 +1,11 @@
 #include "Game/Requests/RequestApi.h"
 
+#include "Game/Common/CallRecord.h"
+#include "Game/Common/GameUi.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/TableViewBase.h"
+#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Logging/Debug.h"
@@ -25,6 +30,9 @@ namespace game
         TypeInit<RequestApi>();
         serverIndex = -1;
         pendingMessages = New<MessageList>();
+        players = New<PlayerList>();
+        gameEntries = New<GameEntryList>();
+        rooms = New<RoomEntryList>();
     }
 
     Ref<RequestApi> RequestApi::get_Instance()
@@ -102,6 +110,87 @@ namespace game
     }
 }
 
+namespace game
+{
+    Ref<GameEntry> RequestApi::FindGameEntry(int32_t id)
+    {
+        for (int32_t i = 0; i < gameEntries->get_Count(); ++i)
+        {
+            Ref<GameEntry> entry = gameEntries->get_Item(i);
+            if (entry.Get() != nullptr && entry->GameId == id)
+                return entry;
+        }
+        Debug::LogWarning(String::Concat(QUORAX_STR("No game entry for game "), System::ToString(id)));
+        return Ref<GameEntry>();
+    }
+
+    Ref<RoomEntry> RequestApi::FindRoomById(int32_t id)
+    {
+        for (int32_t i = 0; i < rooms->get_Count(); ++i)
+        {
+            Ref<RoomEntry> room = rooms->get_Item(i);
+            if (room.Get() != nullptr && room->Id == id)
+                return room;
+        }
+        return Ref<RoomEntry>();
+    }
+
+    void RequestApi::ChangeScene(int32_t index, int32_t value)
+    {
+        sceneIndex = index;
+        CallRecord::Add(String::Concat(QUORAX_STR("RequestApi.ChangeScene("), System::ToString(index), QUORAX_STR(","),
+                                       String::Concat(System::ToString(value), QUORAX_STR(")"))));
+    }
+
+    void RequestApi::SendLogin()
+    {
+        const int32_t id = get_IdBase() + 5000;
+        SocketClient::get_Instance()->SendMessage(New<MsgHead>(id), pendingJoin);
+        Debug::Log(String::Concat(QUORAX_STR("Enter-game request sent: "), System::ToString(id)));
+    }
+
+    void RequestApi::SendSessionStart()
+    {
+        Debug::Log(QUORAX_STR("Session start sent."));
+        SocketClient::get_Instance()->SendMessage(New<MsgHead>(30001), Ref<System::Object>());
+    }
+
+    void RequestApi::CloseWithNotice()
+    {
+        SocketClient::get_Instance()->Close(false);
+        GameUi::ShowMessageBox(session_texts::BoxTitle(), session_texts::ConnectionEnded(), Ref<String>(), 0, 2, nullptr);
+    }
+
+    void RequestApi::CloseToStart()
+    {
+        SocketClient::get_Instance()->Close(false);
+        currentTable = nullptr;
+        ChangeScene(0, -1);
+    }
+
+    void RequestApi::RefreshTable() { CallRecord::Add(QUORAX_STR("RequestApi.RefreshTable()")); }
+
+    System::DateTime RequestApi::GetNow() { return System::DateTime::get_Now(); }
+}
+
+QUORAX_REGISTER(game::GameEntry, game::kGameImage)
+{
+    QUORAX_FIELD(QueryValue);
+    QUORAX_FIELD(GameId);
+    QUORAX_FIELD(Name);
+    QUORAX_FIELD(Mode);
+    QUORAX_FIELD(ScoreUnit);
+    QUORAX_FIELD(RoundAction);
+    QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(game::RoomEntry, game::kGameImage)
+{
+    QUORAX_FIELD(Id);
+    QUORAX_FIELD(Name);
+    QUORAX_CONSTRUCTOR();
+}
+
 QUORAX_REGISTER(game::ServerAddress, game::kGameImage)
 {
     QUORAX_FIELD(host);
@@ -121,6 +210,14 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(gameId);
     QUORAX_FIELD(sceneIndex);
     QUORAX_FIELD(myPlayer);
+    QUORAX_FIELD(players);
+    QUORAX_FIELD(currentTable);
+    QUORAX_FIELD(tableView);
+    QUORAX_FIELD(gameEntries);
+    QUORAX_FIELD(currentEntry);
+    QUORAX_FIELD(rooms);
+    QUORAX_FIELD(pendingJoin);
+    QUORAX_FIELD(roundSlot);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Random, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
@@ -132,4 +229,15 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(set_SceneIndex);
     QUORAX_METHOD(GetServerEndPoint);
     QUORAX_METHOD(NextServer);
+    QUORAX_METHOD(get_Players);
+    QUORAX_METHOD(set_Players);
+    QUORAX_METHOD(FindGameEntry);
+    QUORAX_METHOD(FindRoomById);
+    QUORAX_METHOD(ChangeScene);
+    QUORAX_METHOD(SendLogin);
+    QUORAX_METHOD(SendSessionStart);
+    QUORAX_METHOD(CloseWithNotice);
+    QUORAX_METHOD(CloseToStart);
+    QUORAX_METHOD(RefreshTable);
+    QUORAX_METHOD(GetNow);
 }

@@ -119,6 +119,12 @@ namespace game_test
         }
         ~TestClock() { System::DateTime::SetClock(nullptr); }
         void Advance(double seconds) { __atomic_add_fetch(&s_Ticks, (int64_t)(seconds * 1e7 + 0.5), __ATOMIC_RELAXED); }
+        // The clock at a local date and time (DateTime.Now then reads it back).
+        void SetLocal(System::DateTime local)
+        {
+            __atomic_store_n(&s_Ticks, System::DateTime(local.get_Ticks(), System::DateTimeKind::Local).ToUniversalTime().get_Ticks(),
+                             __ATOMIC_RELAXED);
+        }
 
     private:
         static int64_t Now() { return __atomic_load_n(&s_Ticks, __ATOMIC_RELAXED); }

@@ -1,11 +1,34 @@
 #pragma once
-// [SECTION] RenderManager: renders the cameras (first cut).
-// The player loop's view of the cameras: off-screen cameras (those drawing into render
-// textures), each display's on-screen cameras, the per-frame camera work without drawing
-// (batch mode), the renderer bookkeeping before rendering, the renderer scene's per-frame
-// and end-of-frame steps, previous-frame matrices, stereo set-up and shadow resources.
-// No camera exists yet: every operation has nothing to draw, and each is counted so tests
-// can see what a frame asked for. Main thread.
+// [SECTION] RenderManager: the registry of cameras and the driver that renders them.
+// Enabled cameras sit in two depth-sorted lists: those without a target texture (drawn to
+// a display) and the off-screen ones (their target texture resolves). Changes made while
+// a render loop runs wait until the loop's end, removals first. It also knows the camera
+// being culled or rendered, keeps the active projectors by render queue and the script
+// components with an immediate-mode GUI method. One instance, made on first use and
+// destroyed by the graphics settings' class clean-up. Main thread.
+//
+// Drawing comes with camera rendering: a render loop walks its cameras, makes each the
+// current camera and calls the per-camera hook; the player operations not yet real are
+// counted so tests can see what a frame asked for.
+//
+// Index: [SECTION] Cameras, Render loops, Projectors, GUI behaviours, Player operations.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
+
+typedef int32_t InstanceID;
+class Camera;
+class Object;
+struct CameraStackRenderingState;
+
+// A script component's entry in the GUI list; the scripting bridge owns it.
+struct OnGUIBehaviourNode : public ListElement
+{
+    explicit OnGUIBehaviourNode(Object* owner) : behaviour(owner) {}
+    Object* behaviour;
+};
 
 class RenderManager
 {
@@ -26,13 +49,64 @@ public:
         kOperationCount
     };
 
-    constexpr RenderManager() = default;
+    RenderManager();
+    RenderManager(const RenderManager&) = delete;
+    RenderManager& operator=(const RenderManager&) = delete;
 
-    // Whether an enabled camera has camera flag 4 (it needs last frame's matrices).
-    bool AnyCameraNeedsPreviousMatrices() const { return false; }
-    void RecordPreviousMatrices();
+    // [SECTION] Cameras
+    // Null when none, or when it no longer resolves.
+    Camera* GetCurrentCamera() const;
+    void SetCurrentCamera(Camera* camera);
+    void SetCurrentCamera(Camera* camera, CameraStackRenderingState* stack);
+    CameraStackRenderingState* GetCurrentCameraStack() const { return m_CurrentCameraStack; }
+    // Into the on-screen or off-screen list by depth (after equal depths); deferred while
+    // a render loop runs.
+    void AddCamera(Camera& camera);
+    void RemoveCamera(Camera& camera);
+    // Instance IDs, ascending by depth.
+    const dynamic_array<InstanceID>& GetOnscreenCameras() const { return m_Cameras; }
+    const dynamic_array<InstanceID>& GetOffscreenCameras() const { return m_OffScreenCameras; }
+    // The on-screen list, then the off-screen one; entries that no longer resolve left out.
+    void GetAllCameras(dynamic_array<Camera*>& out) const;
+    // The sum of both list lengths.
+    int GetAllCameraCount() const { return (int)(m_Cameras.size() + m_OffScreenCameras.size()); }
+    bool IsInsideRenderOrCull() const { return m_InsideRenderOrCull; }
+
+    // [SECTION] Render loops
+    // Called after each camera; may change the camera lists (the change waits).
+    typedef void (*PerCameraHook)(Camera& camera, void* userData);
     void RenderOffscreenCameras();
+    void RenderOffscreenCameras(PerCameraHook hook, void* userData);
+    // The on-screen cameras that target the display.
     void RenderOnscreenCameras(int display);
+    void RenderCameras(int display, PerCameraHook hook, void* userData);
+    // Some camera of either list asks for motion vectors (depth-texture mode bit 4).
+    bool AnyCameraRequiresMotionVectors() const;
+    // Every on-screen, then off-screen camera records its view-projection as the previous.
+    void UpdatePreviousViewProjection();
+    // Cameras whose aspect follows their pixel rectangle take it again.
+    void OnScreenSizeChanged();
+
+    // [SECTION] Projectors: ordered by render queue, equal queues in insertion order.
+    void AddProjector(Object& projector, int renderQueue);
+    // Every entry naming it.
+    void RemoveProjector(Object& projector);
+    int GetProjectorCount() const { return (int)m_Projectors.size(); }
+    Object* GetProjector(int index, int* renderQueue = nullptr) const;
+
+    // [SECTION] GUI behaviours
+    typedef void (*OnGUIInvoker)(Object& behaviour);
+    void AddOnGUIBehaviour(OnGUIBehaviourNode& node) { m_OnGUIBehaviours.push_back(node); }
+    static void RemoveOnGUIBehaviour(OnGUIBehaviourNode& node) { node.RemoveFromList(); }
+    // The scripting bridge's call of a behaviour's GUI method.
+    void SetOnGUIInvoker(OnGUIInvoker invoker) { m_OnGUIInvoker = invoker; }
+    // Every listed behaviour once; one added or removed during a call never breaks the walk.
+    void InvokeOnGUI();
+
+    // [SECTION] Player operations
+    // Whether an enabled camera has camera flag 4 (it needs last frame's matrices).
+    bool AnyCameraNeedsPreviousMatrices() const { return AnyCameraRequiresMotionVectors(); }
+    void RecordPreviousMatrices();
     // Batch mode: every camera's per-frame work, nothing drawn.
     void UpdateCamerasWithoutRendering();
     void UpdateRenderersBeforeRendering();
@@ -54,8 +128,36 @@ public:
     void ResetCallCounts();
 
 private:
+    struct ProjectorEntry
+    {
+        int32_t renderQueue;
+        Object* projector;
+    };
+
+    void AddCameraNow(Camera& camera);
+    void RemoveCameraNow(Camera& camera);
+    void RenderList(const dynamic_array<InstanceID>& list, int display, PerCameraHook hook, void* userData);
+    void ApplyPendingCameraChanges();
+
+    InstanceID m_CurrentCamera = 0;
+    CameraStackRenderingState* m_CurrentCameraStack = nullptr;
+    dynamic_array<InstanceID> m_Cameras;
+    dynamic_array<InstanceID> m_OffScreenCameras;
+    dynamic_array<InstanceID> m_CamerasToAdd;
+    dynamic_array<InstanceID> m_CamerasToRemove;
+    bool m_InsideRenderOrCull = false;
+    dynamic_array<ProjectorEntry> m_Projectors;
+    List<OnGUIBehaviourNode> m_OnGUIBehaviours;
+    OnGUIInvoker m_OnGUIInvoker = nullptr;
+
     int m_CallCounts[kOperationCount] = {};
     int m_LastOnscreenDisplay = -1;
 };
 
+// Made on first use.
 RenderManager& GetRenderManager();
+RenderManager* GetRenderManagerPtr();
+// The graphics settings' class hooks: create at start-up, destroy at shut-down (a later
+// use makes a new one).
+void InitializeRenderManager();
+void DestroyRenderManager();

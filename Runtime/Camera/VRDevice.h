@@ -5,3 +5,29 @@
 // VR device is loaded, which is always so in this build (no VR module).
 
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+
+class Camera;
+
+// What cameras ask of the device. Tests install a fake through SetIVRDevice.
+class IVRDevice
+{
+public:
+    virtual ~IVRDevice() = default;
+
+    virtual bool GetActive() const = 0;
+    // The device dictates the field of view (and keeps it in GetFieldOfView).
+    virtual bool ControlsFieldOfView() const = 0;
+    virtual float GetFieldOfView() const = 0;
+    // False: the device has no separation of its own.
+    virtual bool GetStereoSeparation(float& separation) const = 0;
+    virtual int GetEyeTextureWidth() const = 0;
+    virtual int GetEyeTextureHeight() const = 0;
+    virtual Matrix4x4f GetEyeViewMatrix(int eye) const = 0;
+    virtual Matrix4x4f GetEyeProjectionMatrix(int eye) const = 0;
+    // 2 and 5 are the single-pass kinds.
+    virtual int GetStereoRenderingPath() const = 0;
+    virtual void AddCamera(Camera& camera) = 0;
+    virtual void RemoveCamera(Camera& camera) = 0;
+};

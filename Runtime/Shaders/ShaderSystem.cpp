@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 
 #include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
 namespace
@@ -58,6 +59,8 @@ void ReleaseAllMaterialGraphicsState()
 void ReapplyCurrentQualityLevel()
 {
     ++s_Counts.reapplyQualityLevel;
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings();
 }
 
 const ShaderSystemCallCounts& GetShaderSystemCallCounts()

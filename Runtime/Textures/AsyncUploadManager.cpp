@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/Scenes/SceneUploadHooks.h"
+#include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Textures/Decompression/TextureDecompression.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/Texture.h"
@@ -20,7 +21,7 @@
 
 namespace
 {
-    // Quality levels carry no fields yet; every level has these upload values.
+    // Without quality settings: the default levels' upload values.
     const int kDefaultAsyncUploadTimeSliceMs = 2;
     const int kDefaultAsyncUploadBufferSizeMB = 4;
     const int kWaitSliceMs = 2;
@@ -785,12 +786,14 @@ void DestroyAsyncUploadManager()
 
 int GetAsyncUploadTimeSlice()
 {
-    return kDefaultAsyncUploadTimeSliceMs;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().asyncUploadTimeSlice : kDefaultAsyncUploadTimeSliceMs;
 }
 
 int GetAsyncUploadBufferSize()
 {
-    return kDefaultAsyncUploadBufferSizeMB;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().asyncUploadBufferSize : kDefaultAsyncUploadBufferSizeMB;
 }
 
 void AsyncUploadFrameStep()

@@ -238,6 +238,6 @@ void DestroyAsyncUploadManager();
 // The frame step: the device's upload pass with the current quality level's time slice
 // and buffer size; nothing without a device.
 void AsyncUploadFrameStep();
-// The quality level's values, until quality levels carry them.
+// The current quality level's values (the default levels' 2 and 4 without quality settings).
 int GetAsyncUploadTimeSlice();     // milliseconds
 int GetAsyncUploadBufferSize();    // megabytes

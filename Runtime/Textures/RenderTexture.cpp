@@ -523,7 +523,7 @@ void RenderTexture::DestroySurfaces()
         if (*surface == nullptr)
             continue;
         if (s_Hooks.forgetSurface != nullptr)
-            s_Hooks.forgetSurface(*surface);
+            s_Hooks.forgetSurface(*surface, this);
         if (device != nullptr)
             device->DestroyRenderSurface(*surface);
         *surface = nullptr;

@@ -145,11 +145,12 @@ public:
     // Bytes render-texture surfaces hold now.
     static uint64_t GetRenderTextureMemoryTotal();
 
-    // The cameras' hooks: forget a surface about to be destroyed, forget a texture about to
-    // go, and the back buffer's viewport (false: the whole back buffer). Null: nothing.
+    // The cameras' hooks: forget a surface about to be destroyed (with the texture it belongs
+    // to), forget a texture about to go, and the back buffer's viewport (false: the whole
+    // back buffer). Null: nothing.
     struct CameraHooks
     {
-        void (*forgetSurface)(RenderSurfaceBase* surface) = nullptr;
+        void (*forgetSurface)(RenderSurfaceBase* surface, RenderTexture* texture) = nullptr;
         void (*forgetTexture)(RenderTexture* texture) = nullptr;
         bool (*backBufferViewport)(int rect[4]) = nullptr;
     };

@@ -21,8 +21,10 @@ void StereoRenderTexture::Allocate(const RenderTextureDesc& desc)
     }
     m_Allocated = true;
     RenderBufferManager& pool = GetRenderBufferManager();
-    m_First = pool.GetTempBuffer(desc);
-    m_Second = desc.vrUsage == 1 ? pool.GetTempBuffer(desc) : nullptr;
+    RenderTextureDesc first = desc;
+    m_First = pool.GetTempBufferFromDesc(first);
+    RenderTextureDesc second = desc;
+    m_Second = desc.vrUsage == 1 ? pool.GetTempBufferFromDesc(second) : nullptr;
 }
 
 void StereoRenderTexture::Release()

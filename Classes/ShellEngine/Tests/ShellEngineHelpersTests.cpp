@@ -20,7 +20,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
-#include "Runtime/Objects/GameManagers/QualitySettings.h"
+#include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 
 namespace
@@ -82,7 +82,7 @@ TEST(ShellEngineHelpers, TheReadersFollowThePlayerAndQualitySettings)
     const struct { int level; int32_t expected; } cases[] = {{8, 4}, {2, 2}, {0, 0}, {-1, 0}};
     for (const auto& c : cases)
     {
-        quality->SetCurrentLevelAntiAliasing(c.level);
+        quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].antiAliasing = c.level;
         EXPECT_EQ(QualityAntiAliasingSamples(1), c.expected) << "level " << c.level << ": the default is not used";
     }
 }

@@ -21,6 +21,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Game/Session/Wire/WireSettings.h"
 #include "Managed/Api/Core/Time.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -38,7 +39,6 @@ using game::RoomInfo;
 using game::MsgHead;
 using game::NoticeService;
 using game::RequestApi;
-using game::ServerEntry;
 using game::SocketClient;
 using game::WireSettings;
 using loopback::FrameSpec;
@@ -193,22 +193,7 @@ namespace
             UseServers(server->Port(), entries);
             client->BinaryFrames = !text;
         }
-        void UseServers(int port, int entries)
-        {
-            Ref<RequestApi> api = RequestApi::get_Instance();
-            api->servers = Array<Ref<ServerEntry>>::New(entries);
-            for (int i = 0; i < entries; ++i)
-            {
-                Ref<ServerEntry> e = New<ServerEntry>();
-                e->id = 41 + i;
-                e->host = Str("127.0.0.1");
-                e->port = port;
-                e->binaryPort = port;
-                api->servers->at(i) = e;
-            }
-            api->serverIndex = 0;
-            api->currentServer = nullptr;
-        }
+        void UseServers(int port, int entries) { UseLoopbackServers(port, entries); }
 
         void SetTime(float t) { Engine().time = t; }
         void DrainRoot()

@@ -146,18 +146,26 @@ void BlitProgramGLES::DrawRect(GfxDeviceGLES& device, int textureWidth, int text
 {
     if (textureWidth <= 0 || textureHeight <= 0)
         return;
-    const bool scissored = device.IsScissorEnabled();
-    const RectInt scissor = device.GetScissorRect();
-    const RectInt viewport = device.GetViewport();
+    // The caller's viewport and scissor come back however the draw is left.
+    struct Restore
+    {
+        GfxDeviceGLES& device;
+        const bool scissored = device.IsScissorEnabled();
+        const RectInt scissor = device.GetScissorRect();
+        const RectInt viewport = device.GetViewport();
+        ~Restore()
+        {
+            device.SetViewport(viewport);
+            if (scissored)
+                device.SetScissorRect(scissor);
+        }
+    } restore{device};
     device.SetViewport(destination);
     device.DisableScissor();
     const float width = (float)textureWidth, height = (float)textureHeight;
     const float uv[4] = {(float)sourceX / width, (float)sourceY / height, (float)sourceWidth / width,
                          (float)sourceHeight / height};
     Draw(device, texture, uv);
-    device.SetViewport(viewport);
-    if (scissored)
-        device.SetScissorRect(scissor);
 }
 
 void BlitProgramGLES::Release()

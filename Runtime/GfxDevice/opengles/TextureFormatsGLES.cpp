@@ -269,6 +269,6 @@ void BuildFormatRowsGLES(FormatRowGLES* rows, const GraphicsCaps& caps, uint32_t
         for (int row = 39; row <= 44; ++row)
             rows[row].flags &= ~(uint32_t)S;
     if (gl.etc2WithoutTextureStorage)
-        for (int row = 62; row <= 67; ++row)
+        for (int row = 62; row <= 71; ++row)  // ETC2 and the EAC rows after them
             rows[row].flags &= ~(uint32_t)S;  // the 4-pixel mip floor stays
 }

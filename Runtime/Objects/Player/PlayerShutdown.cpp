@@ -200,7 +200,9 @@ void CleanupEngine()
 
     GetGlobalCallbacks().cleanupModules.Invoke();
 
-    GetRenderManager().ReleaseShadowResources();
+    // The graphics settings' class clean-up destroyed the render manager; none is made anew.
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+        renderManager->ReleaseShadowResources();
     CleanupRenderBufferManager();
     CleanupEngineGraphics();
     CleanupBatchDelete();
@@ -257,12 +259,10 @@ void CleanupAllObjects()
 
     ShutDownScriptComponents();
 
-    {
-        ObjectTableAutoLock lock;
-        // The text module is not linked: it has no caches to drop.
-        if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
-            buffers->ReleaseTemporaryBuffers(0);
-    }
+    // The text module is not linked: it has no caches to drop. Every temporary buffer goes,
+    // taken ones too; each deletion takes the object lock itself.
+    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+        buffers->Cleanup();
     // Each deletion below takes the object lock itself, after the persistent manager forgot
     // the object: holding it across them would take the manager's lock inside the object
     // lock, against the engine's lock order. The loading thread has stopped by now.

@@ -16,9 +16,7 @@
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/GameManagers/GameManagerLoading.h"
-#include "Runtime/Objects/GameManagers/GraphicsSettings.h"
 #include "Runtime/Core/Managers/InputManager.h"
-#include "Runtime/Objects/GameManagers/QualitySettings.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Persistence/PreloadData.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
@@ -46,6 +44,23 @@ public:
     GameManagerTestAsset(MemLabelIdentifier label, CreationMode mode) : EditorExtension(label, mode) {}
     void AwakeAfterLoad(int) override { s_AwakeOrder.push_back(GetInstanceID()); }
 };
+
+// The graphics and quality settings are built in the rendering library, above the object
+// model: these producible stand-ins take their rows here.
+class GraphicsSettings : public GlobalGameManager
+{
+    MORVA_OBJECT_CLASS(GraphicsSettings, GlobalGameManager)
+public:
+    GraphicsSettings(MemLabelIdentifier label, CreationMode mode) : GlobalGameManager(label, mode) {}
+};
+class QualitySettings : public GlobalGameManager
+{
+    MORVA_OBJECT_CLASS(QualitySettings, GlobalGameManager)
+public:
+    QualitySettings(MemLabelIdentifier label, CreationMode mode) : GlobalGameManager(label, mode) {}
+};
+MORVA_ATTACH_CLASS(GraphicsSettings, 30);
+MORVA_ATTACH_CLASS(QualitySettings, 47);
 
 MORVA_ADD_CLASS_ROW(GameManagerTestGlobal, "", 900510, 6, false);
 MORVA_ADD_CLASS_ROW(GameManagerTestAsset, "", 900511, 18, false);

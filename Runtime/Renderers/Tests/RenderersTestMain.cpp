@@ -1,17 +1,12 @@
-// The renderers area's tests run with the engine core started, as the running engine has
-// it: the command line is stored, the main thread is attached with its 1 MiB scratch stack
-// and the registrar's initialisers have run.
+// The renderers area's tests run with the engine core started and the object model up, as
+// the running engine has them: pooled render textures are engine objects.
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Memory/MemoryManagerImpl.h"
-#include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    SetupArgv(argc, argv);
-    GetMemoryManager().AttachThread(1024 * 1024);
-    ExecuteInitializations();
+    StartEngineCoreForTests(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
+#include "Runtime/Scripting/CGProgram.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -112,6 +113,30 @@ TEST(TextAssets, AnyBytesRoundTripWithTheirPadding)
         EXPECT_STREQ(copy->GetName(), "bin");
         EXPECT_EQ(copy->GetScriptClassName(), "");
     }
+}
+
+TEST(TextAssets, AShaderProgramAssetLoadsAsATextAsset)
+{
+    const TypeRecord* type = TypeOf<CGProgram>();
+    ASSERT_EQ(type->classID, 109);
+    ASSERT_NE(type->factory, nullptr);
+    EXPECT_TRUE(type->IsDerivedFrom(*TypeOf<TextAsset>()));
+
+    Owned<TextAsset> text;
+    text->SetName("prog");
+    text->SetScript("Pass {}");
+    text->SetPathName("Assets/prog.cginc");
+    Object* made = type->factory(kMemDefault, kCreateObjectDefault);
+    ASSERT_NE(made, nullptr);
+    made->AssignNewInstanceID();
+    CGProgram* program = static_cast<CGProgram*>(made);
+    EXPECT_EQ(DumpTreeOf(*program).substr(DumpTreeOf(*program).find('\n')), DumpTreeOf(*text).substr(DumpTreeOf(*text).find('\n')));
+    ASSERT_TRUE(ReadObject(*program, WriteObject(*text)));
+    EXPECT_STREQ(program->GetName(), "prog");
+    EXPECT_EQ(program->GetScript(), "Pass {}");
+    EXPECT_EQ(program->GetPathName(), "Assets/prog.cginc");
+    EXPECT_EQ(program->GetProgramText(), "");
+    DeleteObjectInternal(program);
 }
 
 TEST(ScriptAssets, TheTreeIsTheSerializedForm)

@@ -63,7 +63,7 @@ namespace
         const char* className;
     };
     const ExpectedManager kExpectedManagers[] = {
-        {1, "PlayerSettings"},   {2, "InputManager"},     {3, "TagManager"},
+        {1, "PlayerSettings"},   {2, "InputManager"},     {3, "TagManager"},       {5, "ScriptMapper"},
         {7, "GraphicsSettings"}, {8, "TimeManager"},      {9, "DelayedCallManager"},
         {11, "BuildSettings"},   {12, "QualitySettings"}, {20, "RuntimeInitializeOnLoadManager"},
     };

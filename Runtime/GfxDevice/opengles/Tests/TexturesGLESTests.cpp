@@ -152,13 +152,13 @@ TEST(TextureFormatRows, CompressedFamiliesCanBeKeptOffImmutableStorage)
         auto storage = [&rows](int row) { return (rows[row].flags & kFormatFlagStorage) != 0; };
         for (int row = 39; row <= 44; ++row)
             EXPECT_EQ(storage(row), !c.s3tc) << row;
-        for (int row = 62; row <= 67; ++row)
+        for (int row = 62; row <= 71; ++row)  // ETC2, then EAC
         {
             EXPECT_EQ(storage(row), !c.etc2) << row;
             EXPECT_NE(rows[row].flags & kFormatFlagMinimumMip4, 0u) << row;
         }
         // Neither switch reaches the rows without its note.
-        for (int row : {3, 45, 60, 61, 68, 71, 72})
+        for (int row : {3, 38, 45, 60, 61, 72})
             EXPECT_TRUE(storage(row)) << row;
     }
 }

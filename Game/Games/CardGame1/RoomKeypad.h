@@ -1,0 +1,27 @@
+#pragma once
+// [SECTION] RoomKeypad: the room-number keypad. First cut: the entered count, the digit texts
+// and Clear (count 0, every digit text empty), which also records "RoomKeypad.Clear()".
+
+#include "Game/GameImages.h"
+#include "Managed/Api/Components/Components.h"
+
+namespace System
+{
+    template<class... T> class Action;
+}
+
+namespace game
+{
+    class RoomKeypad : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(RoomKeypad, "", "RoomKeypad", MorvaEngine::ManagedBehaviour)
+
+    public:
+        RoomKeypad() {}
+        void Clear();
+
+        Ref<System::Action<int32_t>> Completed;  // the completion callback
+        int32_t Count;
+        Ref<Array<Ref<System::String>>> Digits;
+    };
+}

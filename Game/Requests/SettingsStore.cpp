@@ -1,0 +1,21 @@
+#include "Game/Requests/SettingsStore.h"
+
+namespace game
+{
+    Ref<Array<bool>> SettingsStore::Flags()
+    {
+        if (s_Flags.Get() == nullptr)
+            s_Flags = Array<bool>::New(kFlagCount);
+        return s_Flags;
+    }
+
+    void SettingsStore::SetFlag(int32_t index, bool value) { Flags()->at(index) = value; }
+    bool SettingsStore::GetFlag(int32_t index) { return Flags()->at(index); }
+}
+
+QUORAX_REGISTER(game::SettingsStore, game::kGameImage)
+{
+    QUORAX_FIELD(s_Flags, QUORAX_PRIVATE);
+    QUORAX_METHOD(SetFlag);
+    QUORAX_METHOD(GetFlag);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// [SECTION] The room screen's panels.
+//   - RoomStatusItem: the round counter (Mode 1) or the member counter (Mode 0) of the room
+//     the user is in, with a waiting mark; outside a room, the user's card count. The mode's
+//     sprite is read with checked access (a Mode outside ModeSprites raises).
+//   - ResultPanel, first cut: the end-of-room result panel; Show activates it and records
+//     "ResultPanel.Show(<count>)" (its layouts come with the room panels).
+
+#include "Game/GameImages.h"
+#include "Managed/Api/Components/Components.h"
+
+namespace MorvaEngine::UI
+{
+    class Text;
+    class Image;
+}
+
+namespace game
+{
+    class SeatScore;
+
+    class RoomStatusItem : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(RoomStatusItem, "", "RoomStatusItem", MorvaEngine::ManagedBehaviour)
+
+    public:
+        static constexpr float kWatchSeconds = 0.2f;
+
+        RoomStatusItem() {}
+        void Show(bool show, int32_t mode);
+        void Refresh();  // needs SessionController.Instance
+        void ShowCounts();
+        void HideWaitingMark();
+        void SetPosition(float x, float y);
+        void StartWatcher();
+
+        int32_t Mode;
+        Ref<MorvaEngine::UI::Text> CountText;
+        Ref<MorvaEngine::UI::Text> CardText;
+        Ref<MorvaEngine::UI::Text> TotalText;
+        Ref<MorvaEngine::GameObject> InRoomGroup;
+        Ref<Array<Ref<MorvaEngine::Object>>> ModeSprites;
+        Ref<MorvaEngine::UI::Image> ModeImage;
+        Ref<MorvaEngine::GameObject> WaitingMark;
+
+    private:
+        Ref<System::Collections::IEnumerator> Watch();
+    };
+
+    class ResultPanel : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(ResultPanel, "", "ResultPanel", MorvaEngine::ManagedBehaviour)
+
+    public:
+        ResultPanel() {}
+        void Show(Ref<Array<Ref<SeatScore>>> scores);
+    };
+}

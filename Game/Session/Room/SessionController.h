@@ -1,0 +1,289 @@
+#pragma once
+// [SECTION] SessionController: the private-room screen (one instance, kept across scenes).
+// It holds the room and seat state, the two score boards, the room panels' references and
+// five events, and dispatches the room and session messages (Dispatch).
+//   - Rooms are known by a key text: game type, separator, room number, separator, user id.
+//     A board is rebuilt (new array) only when its key changes; otherwise its entries are
+//     refilled in place, so a member's Name survives refills for an unchanged user id. When
+//     the current and queried keys are equal the two boards are one array.
+//   - Indices that come from the server (seats, member indices, score and vote indices, the
+//     mode's sprite) are read with checked access: an index outside raises
+//     IndexOutOfRangeException, the frame's invocation logs it, and nothing after it is
+//     written.
+//   - The saved room file (one per game type): persistent data path + the file-name text +
+//     the game type in decimal; int32 7 little-endian, then the RoomRule JSON in UTF-8.
+//   - IsRoomExpired: the start time + 2 hours, truncated to the hour (the fraction of a
+//     second stays); a room started in the hour after midnight, or whose State is not 0,
+//     never expires.
+//   - The vote prompt asks only when every member was asked (no MemberVotes entry is -1) and
+//     the user's own slot has not answered; a user who is no member gets a log line.
+// Sections: data | life cycle and events | state | queries | dispatcher | boards and the
+// saved room | room queries and round rows | expiry, room-end timer and vote | pages.
+
+#include "Game/Common/PagedScreenBase.h"
+#include "Managed/Api/Math/Vector.h"
+#include "Platform/ClassLibrary/Delegate.h"
+
+namespace System
+{
+    template<class... T> class Action;
+}
+
+namespace MorvaEngine::UI
+{
+    class Text;
+}
+
+namespace game
+{
+    class MsgHead;
+    class RoomInfo;
+    class ReqG5020;
+    class GameEntry;
+    class ListView;
+    class RoomKeypad;
+    class RoomStatusItem;
+    class ResultPanel;
+
+    // One member slot's score entry.
+    class SeatScore final : public System::Object
+    {
+        QUORAX_CLASS(SeatScore, "", "SeatScore", System::Object)
+
+    public:
+        SeatScore() { UserId = -1; }
+        // From Members[memberIndex] of room (IndexOutOfRangeException outside), the total over
+        // Rounds of Scores[memberIndex]. A null slot: UserId 0, SlotState -2, Total 0.
+        void Fill(Ref<RoomInfo> room, int32_t memberIndex, int32_t viewIndex, int32_t ownerId);
+        bool get_IsOccupied() { return UserId > 0; }
+        Ref<System::String> ToString() override;
+
+        int32_t UserId;
+        Ref<System::String> Name;
+        int32_t SlotState;
+        int32_t Total;
+        int32_t ViewIndex;
+        int32_t MemberIndex;
+        bool IsOwner;
+        int32_t AvatarKind;
+        int32_t Filled;
+        Ref<System::String> AvatarUrl;
+    };
+
+    // A score of one round in the round list, and the seat view slot it belongs to.
+    class RoundCell final : public System::Object
+    {
+        QUORAX_CLASS(RoundCell, "", "RoundCell", System::Object)
+
+    public:
+        int32_t Score;
+        int32_t ViewSlot;
+    };
+
+    // One row of the round list: one finished round.
+    class RoundRow final : public System::Object
+    {
+        QUORAX_CLASS(RoundRow, "", "RoundRow", System::Object)
+
+    public:
+        int32_t Index;
+        bool ShowAction;
+        bool ActionEnabled;
+        Ref<Array<Ref<RoundCell>>> Cells;
+    };
+
+    class SessionController : public PagedScreenBase
+    {
+        QUORAX_CLASS(SessionController, "", "SessionController", PagedScreenBase)
+        QUORAX_CCTOR(SessionController)
+
+    public:
+        using Callback = System::Action<>;
+        using VoiceCallback = System::Action<uint8_t, uint8_t, bool>;
+        using ScoreArray = Array<Ref<SeatScore>>;
+        using RoomRef = Ref<RoomInfo>;
+        using StringRef = Ref<System::String>;
+        static constexpr int32_t kQueriedPageCode = 411145;
+        static constexpr int32_t kCurrentPageCode = 51212;
+        static constexpr int32_t kSharingPageCode = 222;
+
+        SessionController();
+
+        // [SECTION] Events
+        void add_Closed(Ref<Callback> h) { Closed.Add(h); }
+        void remove_Closed(Ref<Callback> h) { Closed.Remove(h); }
+        void add_Code5041Received(Ref<Callback> h) { Code5041Received.Add(h); }
+        void remove_Code5041Received(Ref<Callback> h) { Code5041Received.Remove(h); }
+        void add_Code5042Received(Ref<Callback> h) { Code5042Received.Add(h); }
+        void remove_Code5042Received(Ref<Callback> h) { Code5042Received.Remove(h); }
+        void add_Code5025Callback(Ref<Callback> h) { Code5025Callback.Add(h); }
+        void remove_Code5025Callback(Ref<Callback> h) { Code5025Callback.Remove(h); }
+        void add_Code5029Callback(Ref<Callback> h) { Code5029Callback.Add(h); }
+        void remove_Code5029Callback(Ref<Callback> h) { Code5029Callback.Remove(h); }
+
+        // [SECTION] State
+        bool get_IsSeated() { return IsSeated; }
+        void set_IsSeated(bool value) { IsSeated = value; }
+        int32_t get_PlayMode() { return PlayMode; }
+        void set_PlayMode(int32_t value) { PlayMode = value; }
+        Ref<GameEntry> get_GameRecord() { return GameRecord; }
+        void set_GameRecord(Ref<GameEntry> value) { GameRecord = value; }
+        int32_t get_ShownRoomView() { return ShownRoomView; }
+        void set_ShownRoomView(int32_t value) { ShownRoomView = value; }
+        bool get_InputLocked() { return InputLocked; }
+        void set_InputLocked(bool value) { InputLocked = value; }
+        int32_t get_PageState() { return PageState; }
+        int32_t get_SortingOrder() { return SortingOrder; }
+        bool get_PanelFlag() { return PanelFlag; }
+        bool get_OpenedFromRecord() { return OpenedFromRecord; }
+        StringRef get_KindText() { return KindText; }
+        void SetPageState(int32_t state);
+        void SetPanelFlag(bool value);
+        void SetOpenedFromRecord(bool value);
+        void SetKindText(StringRef text);
+        void InitCanvas() override;  // the pages' canvases, then the panel's sorting order
+        bool BindPages() override;   // false while neither the panel nor the result panel shows
+
+        // [SECTION] Queries
+        int32_t GetGameType();
+        static int32_t CurrentGameType();
+        static int32_t CurrentUserId();
+        static bool IsUserInRoom(RoomRef room);
+        static bool HasGameEntry();
+        static bool IsEntryModeOne();
+        static bool HasPlayer();
+        int32_t CardCount();
+        bool EntryHasRoundAction();
+        int32_t ScoreUnit();
+        int32_t ScoreUnit2() { return ScoreUnit(); }
+        static StringRef GameName(int32_t type);
+        StringRef CurrentGameName();
+        Ref<ReqG5020> GetRoomQuery();
+        static RoomRef CurrentRoomRecord();
+        static StringRef CoordYText();
+        static void SetCoordYText(StringRef text);
+        static StringRef CoordXText();
+        static void SetCoordXText(StringRef text);
+        static StringRef ExtraTextC();
+        static void SetExtraTextC(StringRef value);
+        static StringRef ExtraTextH();
+        static void SetExtraTextH(StringRef value);
+        static void ShowBusyNotice();
+        void JoinRoomByNumber(int32_t number);
+        void ShowRoomTitle(int32_t kind, bool skip);
+
+        // [SECTION] Dispatcher
+        void Dispatch(Ref<MsgHead> header, StringRef body);
+
+        // [SECTION] Boards and the saved room
+        StringRef CurrentRoomKeyText();
+        StringRef QueriedRoomKeyText();
+        bool IsCurrentBoardValid();
+        bool IsQueriedBoardValid();
+        void BuildCurrentBoard(bool force);
+        void BuildQueriedBoard();
+        void FillBoard(bool queried, RoomRef room);
+        Ref<System::Object> AvatarForScore(int32_t index);
+        void SetParamValues(Ref<Array<Ref<System::Object>>> values);
+        void OnQueryResult(bool ok);
+        void FillRoundList();
+        static int32_t MemberCount();
+        static Ref<Array<int32_t>> EmptySeatMap();
+        static Ref<Array<int32_t>> SeatMap(int32_t seats, int32_t first);
+        StringRef SavedRoomPath();
+        void LoadSavedRoom();
+        void SaveRoom();
+
+        // [SECTION] Room queries and round rows
+        static StringRef GameVariantName(int32_t kind, int32_t gameType);
+        static int32_t IndexOfMember(int32_t userId, RoomRef room);
+        static int32_t FindNewMember(RoomRef previous, RoomRef current);
+        static int32_t MemberSeat(int32_t index, RoomRef room);
+        static StringRef MemberNameAt(int32_t index, RoomRef room);
+        static StringRef MemberNameAtSeat(int32_t seat);
+        static StringRef ResumeMemberName(int32_t index);
+        static StringRef ResumeRoundMemberName(int32_t index);
+        static int32_t TotalForSeat(int32_t seat);
+        static int32_t LastRoundScore(int32_t index);
+        static void RecomputeTotals(RoomRef room);
+        static int32_t IndexOf(Ref<Array<int32_t>> values, int32_t value);
+        void RefillSeatScores();
+        Ref<System::Object> AvatarAtSeat(int32_t seat);
+        Ref<Array<Ref<RoundRow>>> BuildRoundRows();
+
+        // [SECTION] Expiry, room-end timer and vote
+        static bool IsRoomExpired();
+        static bool TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour> owner, int32_t value);
+        static void PromptRoomVote();
+        void SendRoomQuery(int32_t value, int32_t kind);
+
+        // [SECTION] Pages
+        void SwitchPage(int32_t page, ObjectArray args);
+        void SelectPage(int32_t index, ObjectArray args) override;  // the base's callers reach SwitchPage
+        static void ShowRoomPage();
+
+        // [SECTION] Data (declaration order of the screen)
+        static inline int32_t PageCode;
+        static inline Ref<SessionController> Instance;
+        static inline Ref<Array<StringRef>> DirectionNames;
+
+        Ref<MorvaEngine::Component> AutoStartControl;
+        Ref<Array<Ref<MorvaEngine::ManagedBehaviour>>> SeatViews;
+        Ref<Array<MorvaEngine::Vector3>> SeatHomePositions;
+        Ref<MorvaEngine::Component> PanelRef2;
+        Ref<MorvaEngine::Component> RoomTitleItem;
+        Ref<MorvaEngine::Component> PanelRef4;
+        Ref<MorvaEngine::GameObject> StartControl;
+        Ref<MorvaEngine::Component> StartHelper;
+        Ref<MorvaEngine::GameObject> RoomWidget;
+        Ref<MorvaEngine::GameObject> PageThreeHidden;
+        Event<Callback> Closed;
+        Event<Callback> Code5041Received;
+        Event<Callback> Code5042Received;
+        Ref<ListView> RoundList;
+        Ref<MorvaEngine::UI::Text> TitleLabel;
+        int32_t PlayMode;
+        Ref<MorvaEngine::Component> PanelRef11;
+        Ref<GameEntry> GameRecord;
+        Ref<MorvaEngine::GameObject> PageObject;
+        Ref<MorvaEngine::Canvas> PanelCanvas;
+        int32_t PageState;
+        float LastStamp;
+        int32_t SortingOrder;
+        Ref<Callback> ExitCallback;
+        Ref<Callback> FlagChangedToFalse;
+        Ref<Callback> FlagChangedToTrue;
+        bool PanelFlag;
+        int32_t PendingValue;
+        bool InputLocked;
+        bool OpenedFromRecord;
+        bool IsSeated;
+        int32_t RequestedRoomView;
+        int32_t ShownRoomView;
+        int32_t LoadedGameType;
+        Ref<MorvaEngine::UI::Text> CodeLabel;
+        Ref<MorvaEngine::UI::Text> CodeHint;
+        StringRef CurrentRoomKey;
+        Ref<ScoreArray> CurrentScores;
+        StringRef QueriedRoomKey;
+        Ref<ScoreArray> QueriedScores;
+        Ref<RoomKeypad> DigitPad;
+        Ref<game::RoomStatusItem> RoomStatusItem;
+        int32_t GameRoomPanelType;
+        Ref<ResultPanel> EndResultPanel;
+        StringRef LabelTextA;
+        StringRef LabelTextB;
+        StringRef LabelTextA2;
+        StringRef LabelTextUnset;
+        StringRef LabelTextC;
+        StringRef KindText;
+        Event<Callback> Code5025Callback;
+        Event<Callback> Code5029Callback;
+        Ref<VoiceCallback> VoicePlayer;
+
+    private:
+        StringRef RoomKey(RoomRef room);
+        void UpdateRoom(int32_t code, Ref<MsgHead> header, StringRef body);
+        void MemberLeft(Ref<MsgHead> header);
+    };
+}

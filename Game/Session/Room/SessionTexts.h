@@ -1,0 +1,104 @@
+#pragma once
+// [SECTION] SessionTexts: the fixed texts of the router, the room screen and the room
+// records (log lines, notices, titles, the room key separator, the saved room file's name
+// and the room number's pad, the room error texts, the unknown-player text), chosen once.
+// Nothing here is a secret: the session text and message bodies are never part of a line.
+
+#include "Game/GameImages.h"
+
+namespace game::session_texts
+{
+    // [SECTION] Room records
+#define MORVA_SESSION_TEXT(name, text) \
+    inline Ref<System::String> name() { return QUORAX_STR(text); }
+    MORVA_SESSION_TEXT(UnknownPlayer, "Unknown player")
+    MORVA_SESSION_TEXT(KeySeparator, "_")
+    MORVA_SESSION_TEXT(RoomNumberPad, "0")
+    MORVA_SESSION_TEXT(SavedRoomFile, "/saved_room_")
+    inline constexpr int32_t kSavedRoomVersion = 7;
+
+    // [SECTION] Router notices and message boxes
+    MORVA_SESSION_TEXT(BoxTitle, "Notice")
+    MORVA_SESSION_TEXT(ClubResultFormat, "Club request finished: {0} / {1}")
+    MORVA_SESSION_TEXT(EntryRefused, "The table could not be entered.")
+    MORVA_SESSION_TEXT(RoomEntryFormat, "You are still in the room {0}.")
+    MORVA_SESSION_TEXT(RoomEntryUnknown, "The room could not be entered.")
+    MORVA_SESSION_TEXT(ServerNotice, "A message from the server.")
+    MORVA_SESSION_TEXT(CoinsTaken, "Your coins were corrected by the server.")
+    MORVA_SESSION_TEXT(ConnectionEnded, "The connection to the game server was closed.")
+    MORVA_SESSION_TEXT(SessionRejected, "Your session was rejected; please sign in again.")
+    MORVA_SESSION_TEXT(SessionElsewhere, "Your account signed in on another device.")
+    MORVA_SESSION_TEXT(SessionExpired, "Your session has expired; please sign in again.")
+    MORVA_SESSION_TEXT(SessionBusy, "The server is busy; please wait.")
+
+    // [SECTION] Dispatcher notices
+    MORVA_SESSION_TEXT(MemberJoinedA, "Player ")
+    MORVA_SESSION_TEXT(MemberJoinedB, " joined the room.")
+    MORVA_SESSION_TEXT(MemberLeftA, "Player ")
+    MORVA_SESSION_TEXT(MemberLeftB, " left the room.")
+    MORVA_SESSION_TEXT(VoteFailedA, "The vote failed: ")
+    MORVA_SESSION_TEXT(VoteFailedB, ".")
+    MORVA_SESSION_TEXT(VotePassedA, "The vote passed: ")
+    MORVA_SESSION_TEXT(VotePassedB, ".")
+    MORVA_SESSION_TEXT(VotePassedEvent, "room_vote_passed")
+    MORVA_SESSION_TEXT(NoQueriedRoom, "The room was not found.")
+    MORVA_SESSION_TEXT(ScoreChangeA, "Your room cards changed by ")
+    MORVA_SESSION_TEXT(ScoreChangeB, ".")
+    MORVA_SESSION_TEXT(RoomNotice5026, "The room's rules were changed.")
+    MORVA_SESSION_TEXT(RoomNotice5027, "The room's seats were changed.")
+    MORVA_SESSION_TEXT(RoomNotice5028, "The room was updated.")
+    MORVA_SESSION_TEXT(RoomNotice5034, "The room's owner changed.")
+    MORVA_SESSION_TEXT(MemberOffline, " is offline.")
+    MORVA_SESSION_TEXT(LeftBegunRoom, " left the room that has begun.")
+
+    // [SECTION] Room screen
+    MORVA_SESSION_TEXT(QueryFailedPrefix, "Room query failed: ")
+    MORVA_SESSION_TEXT(RoomTitleQueried, "Room record")
+    MORVA_SESSION_TEXT(RoomTitleClub, "Club room")
+    MORVA_SESSION_TEXT(RoomTitlePrefix, "Room ")
+    MORVA_SESSION_TEXT(CardPrefix, "Cards: ")
+    MORVA_SESSION_TEXT(RoundsSuffix, " rounds")
+    MORVA_SESSION_TEXT(SeatsSuffix, " players")
+    MORVA_SESSION_TEXT(RoomEnding, "All rounds are played; the room is closing.")
+    MORVA_SESSION_TEXT(VoteTitle, "Room vote")
+    MORVA_SESSION_TEXT(VoteText, "A player asks to end the room. Do you agree?")
+    MORVA_SESSION_TEXT(VoteData, "room_vote")
+#undef MORVA_SESSION_TEXT
+
+    // [SECTION] The room error texts, indexed by the error code of a failed room query.
+    inline constexpr const char* kRoomErrors[] = {
+        "The room does not exist.",
+        "The room is full.",
+        "The room has ended.",
+        "The room has already begun.",
+        "You are already in another room.",
+        "Not enough room cards.",
+        "The room number is invalid.",
+        "The room was closed by its owner.",
+        "You were removed from the room.",
+        "The room's game is not available.",
+        "The room's server is busy.",
+        "The room belongs to a club you are not in.",
+        "The club has no room cards left.",
+        "The room's rules are not supported by this version.",
+        "You cannot join your own room twice.",
+        "The room is being dissolved.",
+        "The room's seat is taken.",
+        "Your account cannot join rooms now.",
+        "The room has expired.",
+        "The room's query failed.",
+        "The room is locked.",
+        "The room needs a newer client.",
+        "Too many rooms are open.",
+        "The room's owner is offline.",
+        "The room is reserved.",
+        "Your location could not be checked.",
+        "A player nearby is already in the room.",
+        "The room's entry limit was reached.",
+        "The room's game is being updated.",
+        "The room is not open yet.",
+        "Unknown room error.",
+    };
+    inline constexpr int32_t kRoomErrorCount = (int32_t)(sizeof(kRoomErrors) / sizeof(kRoomErrors[0]));
+    static_assert(kRoomErrorCount == 31);
+}

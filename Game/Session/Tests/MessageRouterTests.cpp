@@ -1,0 +1,537 @@
+// The router: by exact id (club, sign-in, record-screen and session messages), then by code
+// (the table's player messages, the room codes to the dispatcher), the panel action after
+// every handled message; and, against the loopback game server, what the room screen sends
+// and a whole room session from the session start to a room query reply.
+#include "Game/Session/Tests/Support/RoomFixture.h"
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Game/Common/GameRoot.h"
+#include "Game/Requests/SettingsStore.h"
+#include "Game/Session/MessageRouter.h"
+#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Session/SocketClient.h"
+#include "Game/Session/Tests/Support/LoopbackServers.h"
+#include "Managed/Api/Core/YieldInstruction.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/PackBodies.h"
+
+namespace
+{
+    using namespace room_test;
+    using game::MessageRouter;
+    using game::MsgHead;
+    using game::PlayerInfoBase;
+    using game::RequestApi;
+    using game::SocketClient;
+    using loopback::FrameSpec;
+    using loopback::LoopbackGameServer;
+    using loopback::Script;
+    using loopback::Step;
+
+    constexpr int kWaitMs = 5000;
+    constexpr int32_t kBase = kGame * 10000;
+
+    void Route(int32_t id, const char* body, Ref<Array<int32_t>> args = nullptr, Ref<Array<Ref<System::String>>> texts = nullptr)
+    {
+        Ref<MsgHead> header = New<MsgHead>(id);
+        header->Args = args;
+        header->Texts = texts;
+        MessageRouter::OnMessage(header, body != nullptr ? Str(body) : Ref<System::String>());
+    }
+
+    Ref<PlayerInfoBase> Player(int32_t userId, int32_t key)
+    {
+        Ref<PlayerInfoBase> p = New<game::PlayerInfo>();
+        p->UserId = userId;
+        p->Slots->at(4) = key;
+        return p;
+    }
+
+    const char* const kHide = "GameUi.HideAllPanels()";
+
+    int32_t Subscribers()
+    {
+        Ref<SocketClient::MessageHandler> handlers = SocketClient::get_Instance()->MessageReceived.Get();
+        return handlers.Get() != nullptr ? handlers->GetInvocationList()->get_Length() : 0;
+    }
+
+    TEST_F(RoomTest, RegisteringTwiceSubscribesTheRouterOnce)
+    {
+        Ref<SocketClient> client = SocketClient::get_Instance();
+        Ref<SocketClient::MessageHandler> handlers = client->MessageReceived.Get();
+        const int32_t before = Subscribers();
+        MessageRouter::Register();
+        MessageRouter::Register();
+        EXPECT_EQ(Subscribers(), before + 1);
+        // Later tests drive the connection with handlers of their own.
+        client->MessageReceived.Clear();
+        if (handlers.Get() != nullptr)
+            client->MessageReceived.Add(handlers);
+        EXPECT_EQ(Subscribers(), before);
+    }
+
+    // [SECTION] By exact id
+    TEST_F(RoomTest, TheHeartbeatReplyStampsAndRunsOnlyThePanelAction)
+    {
+        Engine().time = 7.5f;
+        SocketClient::LastReceiveTime = 0.0f;
+        Route(30006, "");
+        EXPECT_EQ(SocketClient::LastReceiveTime, 7.5f);
+        EXPECT_EQ(Calls(), (std::vector<std::string>{ kHide }));
+        EXPECT_TRUE(Notices().empty());
+    }
+
+    TEST_F(RoomTest, ANullHeaderIsLoggedAndStampsNothing)
+    {
+        Engine().time = 9.0f;
+        SocketClient::LastReceiveTime = 1.0f;
+        MessageRouter::OnMessage(nullptr, Str("{}"));
+        EXPECT_EQ(SocketClient::LastReceiveTime, 1.0f);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(Logged(2, "without a header"));
+    }
+
+    TEST_F(RoomTest, FixedIdsGoToTheClubHandlerTheRecordScreenOrTheGameRouter)
+    {
+        struct Case
+        {
+            int32_t id;
+            std::vector<std::string> calls;
+        };
+        const Case cases[] = {
+            { 70001, { "ClubHandler.OnMessage(70001)", kHide } },
+            { 70002, { kHide } },
+            { 70003, { "ClubHandler.OnMessage(70003)", kHide } },
+            { 70027, { "ClubHandler.OnMessage(70027)", kHide } },
+            { 70031, { kHide } },
+            { 80001, { "RecordScreen.OnMessage(80001)", kHide } },
+            { 80007, { "RecordScreen.OnMessage(80007)", kHide } },
+            { 80008, { kHide } },  // code 8: nothing
+            { kBase + 5039, { "VoiceChat.OnMessage(125039)", kHide } },
+            { kBase + 5021, { "ResumeState.ApplyRoomList()", kHide } },
+            { kBase + 5004, { "MessageRouter.OnPlayerUpdate()", kHide } },
+            { kBase + 5030, { "MessageRouter.OnRoomCardReply()", kHide } },
+        };
+        for (const Case& c : cases)
+        {
+            CallRecord::Clear();
+            Route(c.id, "{}");
+            EXPECT_EQ(Calls(), c.calls) << c.id;
+        }
+    }
+
+    TEST_F(RoomTest, Message70032ShowsTwoNumbersOrNothingAtAll)
+    {
+        Route(70032, R"({"First":2,"Second":3})");
+        EXPECT_EQ(Calls(), (std::vector<std::string>{ "GameUi.ShowMessageBox(1,-1,Club request finished: 2 / 3)", kHide }));
+        for (const char* bad : { "{broken", static_cast<const char*>(nullptr) })
+        {
+            CallRecord::Clear();
+            Route(70032, bad);
+            EXPECT_TRUE(Calls().empty());
+        }
+    }
+
+    TEST_F(RoomTest, SessionRepliesContinueCloseOrWait)
+    {
+        static int s_runs;
+        s_runs = 0;
+        SocketClient::get_Instance()->PendingCallback = System::Action<>::Create([] { ++s_runs; });
+        Route(30001, R"({"Type":1})");
+        Route(30001, R"({"Type":1})");
+        EXPECT_EQ(s_runs, 1);
+        for (int32_t type : { -1, -3, -4 })
+        {
+            CallRecord::Clear();
+            Route(30001, ("{\"Type\":" + std::to_string(type) + "}").c_str());
+            ASSERT_EQ(Calls().size(), 3u) << type;
+            EXPECT_EQ(Calls()[0], "RequestApi.ChangeScene(0,-1)");
+            EXPECT_EQ(Calls()[1].rfind("GameUi.ShowMessageBox(1,-1,", 0), 0u);
+        }
+        CallRecord::Clear();
+        Route(30001, R"({"Type":-2})");
+        EXPECT_EQ(Calls(), (std::vector<std::string>{ "GameUi.ShowMessageBox(2,0," + Utf8(game::session_texts::SessionBusy()) + ")", kHide }));
+        CallRecord::Clear();
+        Route(30001, R"({"Type":5})");
+        EXPECT_EQ(Calls(), (std::vector<std::string>{ kHide }));
+    }
+
+    TEST_F(RoomTest, RoomEntryRepliesRefreshTheLobbyChangeSceneOrShowABox)
+    {
+        game::LobbyView::set_Instance(AddScript<game::LobbyView>("Lobby"));
+        Ref<game::RoomEntry> room = New<game::RoomEntry>();
+        room->Id = 9;
+        room->Name = Str("Lucky");
+        RequestApi::get_Instance()->rooms->Add(room);
+        struct Case
+        {
+            const char* body;
+            std::string first;
+        };
+        const Case cases[] = {
+            { R"({"Result":0,"Expected":3})", "LobbyView.Refresh()" },
+            { R"({"Result":4,"Expected":4})", "RequestApi.ChangeScene(6,-1)" },
+            { R"({"Result":4,"Expected":3})", "GameUi.ShowMessageBox(2,4," + Utf8(game::session_texts::EntryRefused()) + ")" },
+            { R"({"Result":9,"Expected":3})", "GameUi.ShowMessageBox(2,9,You are still in the room Lucky.)" },
+            { R"({"Result":8,"Expected":3})", "GameUi.ShowMessageBox(1,-1," + Utf8(game::session_texts::RoomEntryUnknown()) + ")" },
+        };
+        for (const Case& c : cases)
+        {
+            CallRecord::Clear();
+            Route(2, c.body);
+            ASSERT_FALSE(Calls().empty()) << c.body;
+            EXPECT_EQ(Calls()[0], c.first) << c.body;
+        }
+        EXPECT_TRUE(Logged(0, R"({"Result":8,"Expected":3})"));
+    }
+
+    TEST_F(RoomTest, SignInRepliesCopyThePlayerAndChooseTheScene)
+    {
+        Route(3, R"({"Type":2,"Player":{"UserId":501,"Nickname":"Neo","Coins":70,"TableValue":3,"Slots":[654321,0,0,0,0,0]}})",
+              Ints({ 0, 5 }));
+        Ref<game::PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        EXPECT_EQ(Utf8(me->Nickname), "Neo");
+        EXPECT_EQ(me->Coins, 70);
+        EXPECT_TRUE(Called("RequestApi.ChangeScene(4,654321)"));
+        EXPECT_TRUE(game::SettingsStore::GetFlag(0));
+        ASSERT_EQ(Notices().size(), 1u);
+        EXPECT_EQ(Notices()[0], Utf8(game::CodeNotice::get_Texts()->at(5)));
+        Route(3, R"({"Type":3,"Player":{"UserId":501,"TableValue":0}})");
+        EXPECT_FALSE(game::SettingsStore::GetFlag(0));
+        me->Kind = 3;
+        Route(3, R"({"Type":0})");
+        EXPECT_EQ(me->Kind, 0);
+        EXPECT_TRUE(Called("RequestApi.ChangeScene(1,-1)"));
+    }
+
+    TEST_F(RoomTest, SmallIdsTakeCoinsShowTextsAndClose)
+    {
+        Ref<game::PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        me->Coins = 2000000005LL;
+        Route(6, "");
+        EXPECT_EQ(me->Coins, 5);
+        EXPECT_TRUE(Called("RequestApi.ChangeScene(1,-1)"));
+        Ref<Array<Ref<System::String>>> texts = Array<Ref<System::String>>::New(1);
+        texts->at(0) = Str("Maintenance at noon");
+        Route(7, "", nullptr, texts);
+        EXPECT_EQ(Notices(), (std::vector<std::string>{ "Maintenance at noon" }));
+        CallRecord::Clear();
+        Route(8, "");
+        EXPECT_EQ(Calls(), (std::vector<std::string>{ "GameUi.ShowMessageBox(2,0," + Utf8(game::session_texts::ConnectionEnded()) + ")", kHide }));
+    }
+
+    // [SECTION] By code
+    TEST_F(RoomTest, TheTableEntryReplyStoresTheRecordAndTheSession)
+    {
+        Ref<MsgHead> header = New<MsgHead>(kBase + 5002);
+        header->Session = Str("S-77");
+        MessageRouter::OnMessage(header, Str(R"({"ruleText":"r"})"));
+        EXPECT_EQ(Utf8(RequestApi::get_Instance()->currentTable->ruleText), "r");
+        EXPECT_EQ(Utf8(RequestApi::get_Instance()->sessionText), "S-77");
+        EXPECT_TRUE(Called("LobbySignIn.OnTableJoined()"));
+    }
+
+    TEST_F(RoomTest, PlayerListChangesSeatLeaveAndReplaceTheTable)
+    {
+        Ref<RequestApi::PlayerList> players = RequestApi::get_Instance()->get_Players();
+        for (int i = 0; i < 4; ++i)
+            players->Add(nullptr);
+        players->set_Item(1, Player(700, 0));
+        Route(kBase + 5005, R"({"Kind":0,"Seat":3,"Players":[{"UserId":700,"Nickname":"again"}]})");
+        EXPECT_EQ(Utf8(players->get_Item(1)->Nickname), "again");
+        EXPECT_EQ(players->get_Item(3).Get(), nullptr);
+        Route(kBase + 5005, R"({"Kind":0,"Seat":2,"Players":[{"UserId":702}]})");
+        EXPECT_EQ(players->get_Item(2)->UserId, 702);
+        Route(kBase + 5005, R"({"Kind":1,"Seat":2})");
+        EXPECT_EQ(players->get_Item(2).Get(), nullptr);
+        EXPECT_EQ(CallRecord::Count(Str("TableViewBase.RefreshSeat(2)")), 2);
+        // One record keeps the list; the seats are refreshed all the same.
+        Route(kBase + 5005, R"({"Kind":2,"Players":[{"UserId":9}]})");
+        EXPECT_EQ(RequestApi::get_Instance()->get_Players().Get(), players.Get());
+        Route(kBase + 5005, R"({"Kind":2,"Players":[{"UserId":9},null,{"UserId":501}]})");
+        Ref<RequestApi::PlayerList> table = RequestApi::get_Instance()->get_Players();
+        ASSERT_NE(table.Get(), players.Get());
+        ASSERT_EQ(table->get_Count(), 3);
+        EXPECT_EQ(table->get_Item(1).Get(), nullptr);
+        EXPECT_EQ(table->get_Item(2)->UserId, 501);
+        EXPECT_EQ(CallRecord::Count(Str("TableViewBase.RefreshSeat(-1)")), 2);
+        Route(kBase + 5005, R"({"Kind":9})");
+        EXPECT_TRUE(Logged(2, "kind 9"));
+        for (int32_t seat : { 99, -1 })
+        {
+            const std::string body = R"({"Kind":0,"Seat":)" + std::to_string(seat) + R"(,"Players":[{"UserId":88}]})";
+            EXPECT_TRUE(Raises<System::ArgumentOutOfRangeException>([&] { Route(kBase + 5005, body.c_str()); })) << seat;
+        }
+        EXPECT_EQ(table->get_Count(), 3);
+    }
+
+    TEST_F(RoomTest, RoundEndStatesAndExtrasOfTheTablePlayers)
+    {
+        Ref<RequestApi::PlayerList> players = RequestApi::get_Instance()->get_Players();
+        players->Add(Player(700, 41));
+        players->Add(nullptr);
+        players->Add(Player(kMe, 42));
+        RequestApi::get_Instance()->get_MyPlayer()->Slots->at(2) = 6;
+        Ref<RoomInfo> room = UseRoom(FourRoom());
+        room->FinishedRounds = 2;
+        controller->IsSeated = true;
+        Route(kBase + 5008, "");
+        EXPECT_EQ(players->get_Item(0)->Kind, 4);
+        EXPECT_EQ(room->CurrentRound, 3);
+        EXPECT_EQ(RequestApi::get_Instance()->roundSlot, 6);
+        EXPECT_TRUE(Called("TableViewBase.OnRoundEnd()"));
+        EXPECT_TRUE(Called("RequestApi.RefreshTable()"));
+        players->get_Item(0)->Slots->at(5) = 4;
+        Route(kBase + 5009, "");
+        EXPECT_EQ(players->get_Item(0)->Slots->at(5), -1);
+        EXPECT_EQ(players->get_Item(0)->Kind, 2);
+        controller->IsSeated = false;
+        Route(kBase + 5009, "");
+        EXPECT_EQ(players->get_Item(2)->Kind, 1);
+        players->get_Item(2)->Slots->at(5) = 4;
+        Route(kBase + 5010, R"({"Key":42,"Kind":3})");
+        EXPECT_EQ(players->get_Item(2)->Kind, 3);
+        EXPECT_EQ(players->get_Item(2)->Slots->at(5), -1);
+        EXPECT_TRUE(Called("TableViewBase.OnPlayerState(42)"));
+        CallRecord::Clear();
+        Route(kBase + 5010, R"({"Key":43,"Kind":1})");
+        EXPECT_EQ(Calls(), (std::vector<std::string>{ kHide }));
+        Route(kBase + 5038, R"([{"Kind":7,"TextH":"h0"},{"Kind":8},{"Kind":9,"TextH":"h2"}])");
+        EXPECT_EQ(players->get_Item(0)->Extra->Kind, 7);
+        EXPECT_EQ(Utf8(players->get_Item(2)->Extra->TextH), "h2");
+        EXPECT_TRUE(Logged(2, "No player record at index 1"));
+        EXPECT_TRUE(Raises<System::ArgumentOutOfRangeException>([&] { Route(kBase + 5038, R"([{},{},{},{"Kind":1}])"); }));
+    }
+
+    TEST_F(RoomTest, RoomCodesReachTheDispatcher)
+    {
+        UseRoom(FourRoom());
+        Route(kBase + 5036, "", nullptr, [] {
+            Ref<Array<Ref<System::String>>> t = Array<Ref<System::String>>::New(1);
+            t->at(0) = Str("from the server");
+            return t;
+        }());
+        EXPECT_EQ(Notices(), (std::vector<std::string>{ "from the server" }));
+        Route(kBase + 5016, R"({"RoomNumber":"222222","Members":[{"UserId":501,"Name":"Me"}]})");
+        EXPECT_EQ(Utf8(RoomSession::get_Instance()->CurrentRoom->RoomNumber), "222222");
+    }
+
+    // [SECTION] Against the loopback server
+    class RoomServerTest : public RoomTest
+    {
+    protected:
+        void SetUp() override
+        {
+            RoomTest::SetUp();
+            clock = std::make_unique<TestClock>();
+            if (game::GameRoot::get_Instance().Get() == nullptr)
+                AddScript<game::GameRoot>("Root")->Awake();
+            root = game::GameRoot::get_Instance();
+            client = SocketClient::get_Instance();
+            client->Close(false);
+            Drain();
+            client->DispatchReceived();
+            client->BinaryFrames = true;
+            client->PendingCallback = nullptr;
+            client->ConnectionLost = false;
+            client->ReconnectRequested = false;
+            root->EndDelayedAction();
+            handler = SocketClient::MessageHandler::Create(&MessageRouter::OnMessage);
+            client->add_MessageReceived(handler);
+            RequestApi::get_Instance()->sessionText = Str("S-1");
+        }
+        void TearDown() override
+        {
+            client->Close(false);
+            Drain();
+            client->remove_MessageReceived(handler);
+            Ref<RequestApi> api = RequestApi::get_Instance();
+            api->servers = nullptr;
+            api->currentServer = nullptr;
+            api->serverIndex = -1;
+            server.reset();
+            clock.reset();
+            RoomTest::TearDown();
+        }
+        void Serve(const std::vector<Script>& scripts)
+        {
+            loopback::ServerOptions options;
+            options.maxSeconds = 60;
+            server = std::make_unique<LoopbackGameServer>(options);
+            server->AddScripts(scripts);
+            ASSERT_TRUE(server->Start());
+            UseLoopbackServers(server->Port(), 1);
+            client->Connect();
+            ASSERT_TRUE(client->get_IsConnected());
+        }
+        void Drain()
+        {
+            for (int i = 0; i < 8; ++i)
+                root->Update();
+        }
+        template<class F>
+        bool Pump(F done)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+            for (;;)
+            {
+                root->Update();
+                client->DispatchReceived();
+                if (done())
+                    return true;
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        const loopback::Frame* Sent(int32_t id, size_t nth = 0)
+        {
+            static loopback::Frame s_frame;
+            size_t seen = 0;
+            for (const loopback::Frame& f : server->Frames())
+                if (f.msgId == id && seen++ == nth)
+                {
+                    s_frame = f;
+                    return &s_frame;
+                }
+            return nullptr;
+        }
+        bool WaitSent(int32_t id, size_t nth = 0)
+        {
+            return Pump([&] { return Sent(id, nth) != nullptr; });
+        }
+
+        std::unique_ptr<TestClock> clock;
+        std::unique_ptr<LoopbackGameServer> server;
+        static inline Ref<game::GameRoot> root;
+        static inline Ref<SocketClient> client;
+        static inline Ref<SocketClient::MessageHandler> handler;
+    };
+
+    TEST_F(RoomServerTest, JoinsSeatRequestsAndEnterGameReachTheServer)
+    {
+        Serve({});
+        game::PlatformBridge::get_Extra()->Kind = 2;
+        controller->JoinRoomByNumber(123456);
+        EXPECT_TRUE(Called("RoomKeypad.Clear()"));
+        ASSERT_TRUE(WaitSent(kBase + 5013));
+        loopback::EnterRoomRequest join;
+        ASSERT_TRUE(loopback::ReadEnterRoom(Sent(kBase + 5013)->body, &join));
+        EXPECT_EQ(join.roomNumber, "123456");
+        EXPECT_EQ(join.second, "");
+        EXPECT_TRUE(join.hasLocation);
+        EXPECT_EQ(join.locationKind, 2);
+        RoomSession::get_Instance()->SendSeatRequest(Str("k1"), 2 + 1);  // the third row
+        ASSERT_TRUE(WaitSent(kBase + 5021));
+        EXPECT_EQ(Sent(kBase + 5021)->body, R"({"RoomKey":"k1","Position":3})");
+        Route(2, R"({"Result":3,"Expected":3})");
+        EXPECT_TRUE(WaitSent(kBase + 5000));
+        Route(30007, "");
+        ASSERT_TRUE(WaitSent(30001));
+        EXPECT_EQ(Sent(30001)->body, "");
+    }
+
+    TEST_F(RoomServerTest, TheRoomEndTimerQueriesTheRoomTwoSecondsAfterTheLastRound)
+    {
+        Serve({});
+        CoroutineCatcher started;
+        Ref<RoomInfo> room = UseRoom(FourRoom());
+        Ref<SeatView> owner = AddScript<SeatView>("Owner");
+        room->FinishedRounds = 7;
+        controller->IsSeated = true;
+        EXPECT_FALSE(SessionController::TryStartRoomTimer(owner, kGame));
+        room->FinishedRounds = 8;
+        controller->IsSeated = false;
+        EXPECT_FALSE(SessionController::TryStartRoomTimer(owner, kGame));
+        controller->IsSeated = true;
+        for (bool deactivate : { true, false })
+        {
+            started.routine = nullptr;
+            ASSERT_TRUE(SessionController::TryStartRoomTimer(owner, kGame));
+            ASSERT_NE(started.routine.Get(), nullptr);
+            ASSERT_TRUE(started.routine->MoveNext());
+            Ref<MorvaEngine::WaitForSeconds> wait = As<MorvaEngine::WaitForSeconds>(started.routine->get_Current());
+            ASSERT_NE(wait.Get(), nullptr);
+            EXPECT_EQ(wait->seconds, 2.0f);
+            EXPECT_EQ(Notices().back(), Utf8(game::session_texts::RoomEnding()));
+            owner->get_gameObject()->SetActive(!deactivate);
+            // The engine resumes the routine only while its owner is active.
+            if (owner->get_gameObject()->get_activeSelf())
+            {
+                EXPECT_FALSE(started.routine->MoveNext());
+            }
+        }
+        ASSERT_TRUE(WaitSent(kBase + 5020));
+        EXPECT_EQ(Sent(kBase + 5020)->body, R"({"Kind":1,"GameId":12})");
+        EXPECT_EQ(Sent(kBase + 5020, 1), nullptr);
+        EXPECT_EQ(controller->RequestedRoomView, 1);
+    }
+
+    TEST_F(RoomServerTest, AWholeRoomSessionLeavesTheRoomBoardsAndPromptsAsScripted)
+    {
+        const std::string members =
+            R"("Members":[{"UserId":700,"Name":"Ann"},{"UserId":501,"Name":"Me"},{"UserId":702,"Name":"Bo"}],"MemberSeats":[0,1,2])";
+        loopback::RoomSample sample;
+        sample.roomKey = "rk";
+        sample.roomNumber = "123456";
+        sample.ownerId = 700;
+        sample.totalRounds = 8;
+        sample.members = { { 700, "Ann" }, { kMe, "Me" }, { 702, "Bo" } };
+        std::vector<Script> scripts = loopback::SessionStartScripts();
+        for (const Script& s : loopback::TableEntryScripts(kGame, "S-TABLE"))
+            scripts.push_back(s);
+        scripts.push_back(Script::OnMessage(
+            kBase + 5013,
+            { Step::SendAll({
+                FrameSpec(kBase + 5016, loopback::RoomInfoBody(sample)),
+                FrameSpec(kBase + 5017, "{\"Mode\":1,\"Value\":702,\"Text\":\"Bo\"," + members + ",\"MemberVotes\":[-1,-1,-1]}"),
+                FrameSpec(kBase + 5018, R"({"Mode":0,"Rounds":[{"RoundNumber":1,"Scores":[3,-1,-2],"Seats":[0,1,2]}]})"),
+                FrameSpec(kBase + 5018, R"({"Mode":1,"Rounds":[{"RoundNumber":2,"Scores":[-4,6,-2],"Seats":[0,1,2]}]})"),
+                FrameSpec(kBase + 5019, R"({"Mode":1,"Value":700,"Count":2,"Flag":true})"),
+            }) }));
+        scripts.push_back(Script::OnMessage(
+            kBase + 5020, { Step::SendAll({
+                              FrameSpec(kBase + 5019, R"({"Mode":2,"Text":"Bo said no"})"),
+                              FrameSpec(kBase + 5019, R"({"Mode":3,"Text":"all agreed"})"),
+                              FrameSpec(kBase + 5020, R"({"Kind":1,"GameId":12,"Room":{"RoomKey":"rk","RoomNumber":"123456","OwnerId":700,)" +
+                                                          members + R"(,"Rounds":[{"RoundNumber":1,"Scores":[3,-1,-2],"Seats":[0,1,2]}]}})"),
+                          }) }));
+        RoomSession::get_Instance()->Callback = System::Action<bool>::Bind<&SessionController::OnQueryResult>(controller);
+        controller->IsSeated = true;
+        Serve(scripts);
+        ASSERT_TRUE(Pump([] { return Called("LobbySignIn.OnTableJoined()"); }));
+        EXPECT_EQ(Utf8(RequestApi::get_Instance()->sessionText), "S-TABLE");
+        EXPECT_NE(Sent(kBase + 5000), nullptr);
+        controller->JoinRoomByNumber(123456);
+        Ref<RoomSession> session = RoomSession::get_Instance();
+        ASSERT_TRUE(Pump([&] { return session->CurrentRoom.Get() != nullptr && session->CurrentRoom->VoteOpen; }));
+        Ref<RoomInfo> room = session->CurrentRoom;
+        EXPECT_EQ(room->Rounds->get_Count(), 2);
+        EXPECT_EQ(Values(session->MemberTotals), (std::vector<int32_t>{ -1, 5, -4 }));
+        EXPECT_EQ(controller->CurrentScores->at(1)->Total, 5);
+        EXPECT_EQ(Utf8(controller->CurrentScores->at(2)->Name), "Bo");
+        EXPECT_EQ(controller->CurrentPage, 2);
+        // Nobody has been asked yet (every vote -1): the vote opened without a dialog.
+        EXPECT_EQ(CallRecord::Count(Str(("GameUi.ShowMessageBox(2,2," + Utf8(game::session_texts::VoteText()) + ")").c_str())), 0);
+        room->MemberVotes = Ints({ 1, 0, 0 });
+        SessionController::PromptRoomVote();
+        EXPECT_EQ(CallRecord::Count(Str(("GameUi.ShowMessageBox(2,2," + Utf8(game::session_texts::VoteText()) + ")").c_str())), 1);
+        controller->SendRoomQuery(kGame, 1);
+        ASSERT_TRUE(Pump([&] { return session->QueriedRoom.Get() != nullptr; }));
+        // The queried room is the current one: both boards are one array, refilled from the reply.
+        EXPECT_EQ(controller->QueriedScores.Get(), controller->CurrentScores.Get());
+        EXPECT_EQ(controller->QueriedScores->at(1)->Total, -1);
+        EXPECT_EQ(controller->ShownRoomView, 1);
+        EXPECT_EQ(controller->RoundList->Items->get_Length(), 1);
+        EXPECT_FALSE(room->VoteOpen);
+        EXPECT_EQ(Values(room->MemberVotes), (std::vector<int32_t>{ 0, 0, 0 }));
+        EXPECT_EQ(Utf8(session->LastQuery->Room->RoomKey), "rk");
+        EXPECT_EQ(Notices(), (std::vector<std::string>{ "Player Bo joined the room.", "The vote failed: Bo said no.", "The vote passed: all agreed." }));
+        EXPECT_EQ(session->QueriedRoom->Rounds->get_Count(), 1);
+    }
+}

@@ -1,0 +1,374 @@
+#pragma once
+// The room screen's test fixture: a session controller on a game object with the scene
+// references its prefab gives it (pages, status item, lists, seat views, keypad, result
+// panel), stored in SessionController.Instance as its creation stores it; the user (501) and
+// the current game entry (game 12) of the request API; rooms built from short descriptions;
+// and a host file handler over a temporary persistent data folder behind BaseFun.ReadFile and
+// BaseFun.WriteBytes.
+
+#include "Game/Tests/GameTestSupport.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/Common/CallRecord.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/CardGame1/RoomKeypad.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/LobbyServices.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Requests/TableViewBase.h"
+#include "Game/Session/Pack/PackHead.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomPanels.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+namespace room_test
+{
+    using namespace game_test;
+    using game::CallRecord;
+    using game::RoomInfo;
+    using game::RoomSession;
+    using game::SessionController;
+
+    constexpr int32_t kMe = 501;
+    constexpr int32_t kGame = 12;
+
+    // A host handler that reads and writes files under one folder (operations 6 and 1).
+    class FolderHost
+    {
+    public:
+        FolderHost()
+        {
+            char pattern[] = "/tmp/morva-room-XXXXXX";
+            m_Folder = mkdtemp(pattern);
+            game::BaseFun::noHost = false;
+            game::BaseFun::hostHandler = game::HostHandler::Create([](int32_t op, game::ObjectArray args, game::ObjectArray) {
+                return Answer(op, args);
+            });
+            fake_engine::Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", Str(m_Folder.c_str()).Get());
+        }
+        ~FolderHost()
+        {
+            game::BaseFun::hostHandler = nullptr;
+            std::error_code ignored;
+            std::filesystem::remove_all(m_Folder, ignored);
+        }
+        const std::string& Folder() const { return m_Folder; }
+        std::vector<uint8_t> Read(const std::string& path) const
+        {
+            std::ifstream in(path, std::ios::binary);
+            return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        }
+        void Write(const std::string& path, const std::vector<uint8_t>& bytes) const
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+        }
+
+    private:
+        static Ref<System::Object> Answer(int32_t op, const game::ObjectArray& args)
+        {
+            const std::string path = Utf8(Cast<System::String>(args->at(0)));
+            if (op == game::BaseFun::kOpWriteBytes)
+            {
+                Ref<Array<uint8_t>> bytes = Cast<Array<uint8_t>>(args->at(1));
+                std::ofstream out(path, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(bytes->data()), bytes->get_Length());
+                return nullptr;
+            }
+            Ref<game::LoadResult> result = New<game::LoadResult>();
+            if (op != game::BaseFun::kOpReadFile)
+                return nullptr;
+            std::ifstream in(path, std::ios::binary);
+            if (in)
+            {
+                std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), {});
+                result->status = game::LoadResult::kDone;
+                result->bytes = Array<uint8_t>::New((int32_t)data.size());
+                if (!data.empty())
+                    memcpy(result->bytes->data(), data.data(), data.size());
+            }
+            return result;
+        }
+        std::string m_Folder;
+    };
+
+    struct Member
+    {
+        int32_t id;  // 0: a null slot; negative: an empty member record
+        const char* name;
+    };
+
+    inline Ref<RoomInfo> MakeRoom(const char* number, const std::vector<Member>& members, const std::vector<int32_t>& seats = {},
+                                  const std::vector<std::vector<int32_t>>& rounds = {})
+    {
+        Ref<RoomInfo> room = New<RoomInfo>();
+        room->RoomNumber = Str(number);
+        room->RoomKey = Str((std::string("key-") + number).c_str());
+        room->Rules = New<game::RoomRule>();
+        room->Rules->TotalRounds = 8;
+        room->Rules->GameId = kGame;
+        room->Members = Array<Ref<game::RoomMember>>::New((int32_t)members.size());
+        for (size_t i = 0; i < members.size(); ++i)
+        {
+            if (members[i].id == 0)
+                continue;
+            Ref<game::RoomMember> m = New<game::RoomMember>();
+            m->UserId = members[i].id < 0 ? 0 : members[i].id;
+            m->Name = Str(members[i].name);
+            room->Members->at((int32_t)i) = m;
+        }
+        if (!seats.empty())
+        {
+            room->MemberSeats = Array<int32_t>::New((int32_t)seats.size());
+            for (size_t i = 0; i < seats.size(); ++i)
+                room->MemberSeats->at((int32_t)i) = seats[i];
+        }
+        for (size_t r = 0; r < rounds.size(); ++r)
+        {
+            Ref<game::RoundRecord> round = New<game::RoundRecord>();
+            round->RoundNumber = (int32_t)r + 1;
+            round->Scores = Array<int32_t>::New((int32_t)rounds[r].size());
+            round->Seats = Array<int32_t>::New((int32_t)rounds[r].size());
+            for (size_t i = 0; i < rounds[r].size(); ++i)
+            {
+                round->Scores->at((int32_t)i) = rounds[r][i];
+                round->Seats->at((int32_t)i) = (int32_t)i;
+            }
+            room->Rounds->Add(round);
+        }
+        return room;
+    }
+
+    inline Ref<Array<int32_t>> Ints(const std::vector<int32_t>& values)
+    {
+        Ref<Array<int32_t>> a = Array<int32_t>::New((int32_t)values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            a->at((int32_t)i) = values[i];
+        return a;
+    }
+
+    inline std::vector<int32_t> Values(const Ref<Array<int32_t>>& a)
+    {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < a->get_Length(); ++i)
+            out.push_back(a->at(i));
+        return out;
+    }
+
+    inline std::vector<std::string> Calls()
+    {
+        std::vector<std::string> out;
+        Ref<CallRecord::TextList> calls = CallRecord::get_Calls();
+        for (int32_t i = 0; i < calls->get_Count(); ++i)
+            out.push_back(Utf8(calls->get_Item(i)));
+        return out;
+    }
+
+    inline std::vector<std::string> Notices()
+    {
+        std::vector<std::string> out;
+        Ref<game::NoticeService::TextList> shown = game::NoticeService::get_ShownTexts();
+        for (int32_t i = 0; i < shown->get_Count(); ++i)
+            out.push_back(Utf8(shown->get_Item(i)));
+        return out;
+    }
+
+    inline bool Called(const std::string& call)
+    {
+        for (const std::string& c : Calls())
+            if (c == call)
+                return true;
+        return false;
+    }
+
+    // Coroutines started while it lives are kept for the test to step (the engine would step
+    // them, and stop them with their owner's deactivation); the fake engine's start comes back
+    // at its end.
+    class CoroutineCatcher
+    {
+    public:
+        static constexpr const char* kStartCall =
+            "MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)";
+        CoroutineCatcher() { QuoraxAddInternalCall(kStartCall, reinterpret_cast<const void*>(&Start)); }
+        ~CoroutineCatcher()
+        {
+            FakeEngine::Get().Reinstall(kStartCall);
+            routine = nullptr;
+        }
+        static inline Ref<System::Collections::IEnumerator> routine;  // the last one started
+
+    private:
+        static QuoraxObject* Start(QuoraxObject*, QuoraxObject* routineObject)
+        {
+            routine = Ref<System::Collections::IEnumerator>::FromObject(routineObject);
+            return nullptr;
+        }
+    };
+
+    // A seat view of the room panel.
+    class SeatView final : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(SeatView, "", "SeatView", MorvaEngine::ManagedBehaviour)
+
+    public:
+        SeatView() {}
+    };
+
+    // The levelled log's lines while a room test runs: (level, text).
+    inline std::vector<std::pair<int32_t, std::string>>& LevelLines()
+    {
+        static std::vector<std::pair<int32_t, std::string>> lines;
+        return lines;
+    }
+    inline bool Logged(int32_t level, const std::string& part)
+    {
+        for (const auto& line : LevelLines())
+            if (line.first == level && line.second.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    class RoomTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            LevelLines().clear();
+            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+                LevelLines().emplace_back(level, Utf8(text));
+            });
+            CallRecord::Clear();
+            game::NoticeService::get_ShownTexts()->Clear();
+            Ref<RoomSession> session = RoomSession::get_Instance();
+            session->Callback = nullptr;
+            session->CurrentRoom = nullptr;
+            session->QueriedRoom = nullptr;
+            session->LastQuery = nullptr;
+            session->OwnQuery = nullptr;
+            session->MemberTotals = nullptr;
+            Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
+            resume->Resuming = false;
+            resume->RoomFlag = true;
+            resume->RoundIndex = -1;
+            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+            Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
+            me->UserId = kMe;
+            me->ValueD = 9;
+            api->myPlayer = me;
+            api->gameId = kGame;
+            api->players = New<game::RequestApi::PlayerList>();
+            api->currentTable = nullptr;
+            api->tableView = AddScript<game::TableViewBase>("Table");
+            api->gameEntries->Clear();
+            entry = New<game::GameEntry>();
+            entry->GameId = kGame;
+            entry->QueryValue = 1200;
+            entry->Name = Str("Twelve");
+            entry->RoundAction = 1;
+            entry->ScoreUnit = 1;
+            api->gameEntries->Add(entry);
+            api->currentEntry = entry;
+            api->rooms->Clear();
+            game::ClubStore::get_Instance()->SelectedIndex = -1;
+            game::ClubStore::get_Instance()->Counts->Clear();
+            MakeController();
+        }
+
+        void TearDown() override
+        {
+            SessionController::Instance = nullptr;
+            game::LevelLog::sink = nullptr;
+            game::RequestApi::get_Instance()->tableView = nullptr;
+            game::LobbyView::set_Instance(nullptr);
+            GameTest::TearDown();
+        }
+
+        template<class T>
+        Ref<T> Child(const char* name)
+        {
+            return AddScript<T>(name);
+        }
+        Ref<MorvaEngine::GameObject> Object(const char* name) { return Engine().CreateGameObject(name); }
+
+        void MakeController()
+        {
+            controller = AddScript<SessionController>("Session");
+            SessionController::Instance = controller;
+            controller->Root = Object("Root");
+            controller->Root->SetActive(false);
+            for (int i = 0; i < 4; ++i)
+                controller->Pages->Add(Object("Page"));
+            for (int i = 0; i < 4; ++i)
+                controller->ParamNodes->Add(Child<game::ParamNode>("Node"));
+            controller->PageObject = Object("PageObject");
+            controller->PageThreeHidden = Object("PageThreeHidden");
+            controller->StartControl = Object("StartControl");
+            controller->RoomWidget = Object("RoomWidget");
+            controller->StartHelper = Child<SeatView>("StartHelper");
+            controller->RoomTitleItem = Child<SeatView>("Title");
+            controller->RoundList = Child<game::ListView>("Rounds");
+            controller->DigitPad = Child<game::RoomKeypad>("Keypad");
+            controller->EndResultPanel = Child<game::ResultPanel>("Result");
+            controller->SeatViews = Array<Ref<MorvaEngine::ManagedBehaviour>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                controller->SeatViews->at(i) = Child<SeatView>("Seat");
+            Ref<game::RoomStatusItem> item = Child<game::RoomStatusItem>("Status");
+            item->CountText = Child<MorvaEngine::UI::Text>("Count");
+            item->CardText = Child<MorvaEngine::UI::Text>("Cards");
+            item->TotalText = Child<MorvaEngine::UI::Text>("Total");
+            item->InRoomGroup = Object("InRoom");
+            item->ModeImage = Child<MorvaEngine::UI::Image>("ModeImage");
+            item->ModeSprites = Array<Ref<MorvaEngine::Object>>::New(2);
+            item->ModeSprites->at(0) = Object("Waiting");
+            item->ModeSprites->at(1) = Object("Rounds");
+            item->WaitingMark = Object("WaitingMark");
+            controller->RoomStatusItem = item;
+        }
+
+        // The user in a room of four (slot 1 the user).
+        Ref<RoomInfo> UseRoom(Ref<RoomInfo> room)
+        {
+            RoomSession::get_Instance()->CurrentRoom = room;
+            return room;
+        }
+        Ref<RoomInfo> FourRoom()
+        {
+            return MakeRoom("123456", { { 700, "Ann" }, { kMe, "Me" }, { 702, "Bo" }, { 703, "Cy" } }, { 0, 1, 2, 3 });
+        }
+
+        void Dispatch(int32_t code, const char* body, Ref<Array<int32_t>> args = nullptr)
+        {
+            Ref<game::MsgHead> header = New<game::MsgHead>(kGame * 10000 + code);
+            header->Args = args;
+            try
+            {
+                controller->Dispatch(header, body != nullptr ? Str(body) : Ref<System::String>());
+            }
+            catch (const QuoraxExceptionWrapper& e)
+            {
+                ADD_FAILURE() << "Dispatch " << code << " raised " << Utf8(e.Exception()->ToString());
+            }
+        }
+
+        static inline Ref<SessionController> controller;
+        static inline Ref<game::GameEntry> entry;
+    };
+}

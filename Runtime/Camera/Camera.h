@@ -1,0 +1,336 @@
+#pragma once
+// [SECTION] Camera: the behaviour that renders the scene for a display or into a render
+// texture. It holds the view, projection, target and clear settings; while it is enabled
+// and its game object is active it sits in the render manager's depth-sorted lists
+// (RenderManager.h). Matrices are cached with an implicit flag (derived from the settings)
+// and a dirty flag (CameraProjection.cpp). Every constructed camera is in s_AllCameras,
+// which the render-texture notifications walk. Main thread.
+//
+//   camera->SetFov(45);                       // projection, world-to-clip stale
+//   Matrix4x4f clip = camera->GetWorldToClipMatrix();
+//   RectInt pixels = camera->GetPixelRectInt();
+//
+// Index: [SECTION] Records, Camera (object overrides, settings, targets, render events,
+// projection and conversions, VR), free helpers.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Math/BitField.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Objects/BaseObjects/Behaviour.h"
+#include "Runtime/Objects/BaseObjects/PPtr.h"
+
+class RenderTexture;
+class Shader;
+struct MessageData;
+struct RenderSurfaceBase;
+struct RenderLoop;  // the camera's render-loop record (RenderLoops/RenderLoop.h)
+
+// [SECTION] Records
+// A camera's matrices and their implicit flags, saved and restored around special renders.
+struct CameraMatrixState
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Matrix4x4f nonJitteredProjection;
+    uint8_t implicitWorldToCamera;
+    uint8_t implicitProjection;
+    uint8_t implicitNonJitteredProjection;
+};
+
+// A ray: origin and unit direction (the managed Ray's layout).
+struct CameraRay
+{
+    Vector3f origin;
+    Vector3f direction;
+};
+static_assert(sizeof(CameraRay) == 24);
+
+// Called at a camera event with the camera and the entry's user data (video playback).
+class Camera;
+typedef void (*CameraRenderEventCallback)(Camera& camera, void* userData);
+
+// [SECTION] Camera
+class Camera : public Behaviour
+{
+    MORVA_OBJECT_CLASS(Camera, Behaviour)
+    MORVA_DECLARE_TRANSFERS()
+public:
+    enum { kClassID = 20, kMaxColorTargets = 8 };
+
+    Camera(MemLabelIdentifier label, CreationMode mode);
+
+    // The "OnTransformChanged" handler and the former field name "is ortho graphic".
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // [SECTION] Object overrides
+    void AwakeAfterLoad(int mode) override;
+    void CleanupBeforeDestroy() override;
+    // Rendering path into -1..3; a perspective near plane at least 0.01; far at least
+    // near + 0.01.
+    void CheckConsistency() override;
+    void Reset() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // [SECTION] Settings
+    float GetFov() const;
+    // Refused with a warning while the VR device controls the field of view.
+    void SetFov(float fieldOfView);
+    void RestoreFovAfterVR();
+    bool IsFovControlledByVR() const;
+    float GetNear() const { return m_NearClip; }
+    void SetNear(float nearClip);
+    float GetFar() const { return m_FarClip; }
+    void SetFar(float farClip);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool orthographic);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size);
+    float GetAspect() const { return m_Aspect; }
+    void SetAspect(float aspect);
+    // Pixel width / height (1 when the height is 0); the aspect follows the target again.
+    void ResetAspect();
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    float GetDepth() const { return m_Depth; }
+    // Re-sorts the camera in the render manager when it is a member.
+    void SetDepth(float depth);
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    int GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(int display) { m_TargetDisplay = display; }
+    int GetStereoTargetEye() const { return m_TargetEye; }
+    // Tells the VR device to add (eye not 0) or remove the camera when the value changes.
+    void SetStereoTargetEye(int eye);
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetAllowMSAA() const { return m_AllowMSAA; }
+    void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    float GetSavedFieldOfView() const { return m_SavedFieldOfView; }
+    int GetCameraType() const { return m_CameraType; }
+    void SetCameraType(int type) { m_CameraType = type; }
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    bool GetImplicitTransparencySortSettings() const { return m_ImplicitTransparencySortSettings; }
+    bool IsCurrentlyRendering() const { return m_IsRendering; }
+    InstanceID GetReplacementShaderID() const { return m_ReplacementShader.GetInstanceID(); }
+
+    // [SECTION] Targets
+    RenderTexture* GetTargetTexture() const;
+    // Created on the device first; null renders to the back buffer.
+    void SetTargetTexture(RenderTexture* texture);
+    void SetTargetBuffers(RenderTexture* texture, int count, RenderSurfaceBase* const* colorSurfaces,
+                          RenderSurfaceBase* depthSurface, RenderTexture* const* owners);
+    int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceBase* GetTargetColorBuffer(int index) const { return m_TargetColorBuffers[index]; }
+    RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    bool GetExplicitTargetBuffers() const { return m_ExplicitTargetBuffers; }
+    // One null colour target (the back buffer) and no depth target; the target texture stays.
+    void ResetTargetBuffers();
+    // The render-texture code's notifications: every camera forgets the texture or surface.
+    static void OnRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* texture);
+    static void OnRenderTextureDestroyed(RenderTexture* texture);
+
+    // [SECTION] Render events
+    // A null function or a triple already listed is ignored.
+    void AddRenderEventCallback(CameraRenderEventCallback function, void* userData, int eventType);
+    // The first matching triple; the rest keep their order.
+    void RemoveRenderEventCallback(CameraRenderEventCallback function, void* userData, int eventType);
+    void InvokeRenderEventCallbacks(int eventType);
+    int GetRenderEventCallbackCount() const { return (int)m_RenderEventCallbacks.size(); }
+    RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
+
+    // [SECTION] Projection and conversions (CameraProjection.cpp)
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix();
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    // The override the render loops set, else the projection.
+    const Matrix4x4f& GetRenderProjectionMatrix() const;
+    void SetRenderProjectionOverride(const Matrix4x4f* matrix);
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    const Matrix4x4f& GetCullingMatrix() const;
+    void SetCullingMatrix(const Matrix4x4f& matrix);
+    void ResetCullingMatrix();
+    const Matrix4x4f& GetNonJitteredProjectionMatrix() const;
+    void GetNonJitteredProjectionMatrixWithNear(float nearPlane, Matrix4x4f& out) const;
+    void CalculateProjectionMatrix(Matrix4x4f& out, float nearPlane, float farPlane, float fieldOfView,
+                                   float aspect) const;
+    const Matrix4x4f& GetPreviousViewProjectionMatrix() const { return m_PreviousViewProjectionMatrix; }
+    // The current projection times view becomes the previous one.
+    void UpdatePreviousViewProjection();
+    CameraMatrixState GetMatrixState() const;
+    void SetMatrixState(const CameraMatrixState& state);
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    Rectf GetPixelRect(bool stereoAware = true) const;
+    RectInt GetPixelRectInt() const;
+    bool IsValidToRender() const;
+    void WindowSizeHasChanged();
+    // Six planes (left, right, bottom, top, near, far); baseFarDistance is what per-layer
+    // cull distances are added to.
+    void CalculateFrustumPlanes(Vector4f planes[6], const Matrix4x4f& cullingMatrix, float& baseFarDistance,
+                                bool forceCameraPlanes, float farDistance) const;
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& point) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    CameraRay ScreenPointToRay(float x, float y) const;
+    bool UnprojectScreenPoint(const Vector3f& screen, Vector3f& out) const;
+    float CalculateFarPlaneWorldSpaceLength() const;
+    Vector3f GetPosition() const;
+
+    // [SECTION] VR
+    bool GetStereoEnabled() const;
+    bool GetSinglePassStereo() const;
+    bool GetStereoCullingCombined() const;
+    float GetStereoSeparation() const;
+    const Matrix4x4f& GetStereoViewMatrix(int eye) const;
+    const Matrix4x4f& GetStereoProjectionMatrix(int eye) const;
+    const Matrix4x4f& GetStereoWorldToClipMatrix(int eye) const;
+
+    // [SECTION] All cameras
+    static const dynamic_array<Camera*>& GetAllCameras();
+
+    // The dirty flags, for tests of what a change marks stale.
+    bool IsWorldToCameraDirty() const { return m_DirtyWorldToCamera; }
+    bool IsProjectionDirty() const { return m_DirtyProjection; }
+    bool IsWorldToClipDirty() const { return m_DirtyWorldToClip; }
+    bool IsNonJitteredProjectionDirty() const { return m_DirtyNonJitteredProjection; }
+    bool IsAspectImplicit() const { return m_ImplicitAspect; }
+    bool IsNonJitteredProjectionImplicit() const { return m_ImplicitNonJitteredProjection; }
+
+protected:
+    ~Camera() override;
+
+private:
+    void MarkProjectionDirty();
+    void OnTransformChanged();
+    static void OnTransformChangedMessage(Object* receiver, int, MessageData& data);
+
+    struct RenderEventCallbackEntry
+    {
+        CameraRenderEventCallback function;
+        void* userData;
+        int32_t eventType;
+    };
+
+    // Settings (serialized)
+    uint32_t m_ClearFlags = 1;
+    ColorRGBAf m_BackGroundColor{0, 0, 0, 0};
+    Rectf m_NormalizedViewPortRect{0, 0, 0, 0};
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    float m_FieldOfView = 60.0f;
+    bool m_Orthographic = false;
+    float m_OrthographicSize = 5.0f;
+    float m_Depth = 0.0f;
+    BitField m_CullingMask{0xFFFFFFFFu};
+    int32_t m_RenderingPath = -1;
+    PPtr<RenderTexture> m_TargetTexture;
+    int32_t m_TargetDisplay = 0;
+    int32_t m_TargetEye = 3;
+    bool m_HDR = true;
+    bool m_AllowMSAA = true;
+    bool m_ForceIntoRT = false;
+    bool m_OcclusionCulling = true;
+    float m_StereoConvergence = 10.0f;
+    float m_StereoSeparation = 0.022f;
+    bool m_StereoMirrorMode = false;
+
+    // Run-time state
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    PPtr<Shader> m_ReplacementShader;
+    float m_LayerCullDistances[32] = {};
+    bool m_LayerCullSpherical = false;
+    float m_Aspect = 1.0f;
+    int32_t m_TransparencySortMode = 0;
+    Vector3f m_TransparencySortAxis{0, 0, 1};
+    bool m_ImplicitTransparencySortSettings = true;
+    int32_t m_OpaqueSortMode = 0;
+    bool m_ClearStencilAfterLightingPass = false;
+    bool m_UsingHDR = false;
+    uint32_t m_DepthTextureMode = 0;
+    int32_t m_CameraType = 1;
+    RenderSurfaceBase* m_TargetColorBuffers[kMaxColorTargets] = {};
+    int32_t m_TargetColorBufferCount = 1;
+    RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
+    RenderTexture* m_TargetBuffersOriginatedFrom[kMaxColorTargets] = {};
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    Vector3f m_Velocity{0, 0, 0};
+    Vector3f m_LastPosition{0, 0, 0};
+
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    mutable Matrix4x4f m_NonJitteredProjectionMatrix;
+    mutable Matrix4x4f m_CullingMatrix;
+    Matrix4x4f m_PreviousViewProjectionMatrix;
+    mutable Matrix4x4f m_StereoViewMatrices[2];
+    mutable Matrix4x4f m_StereoProjectionMatrices[2];
+    mutable Matrix4x4f m_StereoWorldToClipMatrices[2];
+    Matrix4x4f m_RenderProjectionOverride;
+    bool m_HasRenderProjectionOverride = false;
+    mutable float m_SavedFieldOfView = -1.0f;
+
+    bool m_ImplicitWorldToCamera = true;
+    bool m_ImplicitProjection = true;
+    bool m_ImplicitNonJitteredProjection = true;
+    bool m_ImplicitCullingMatrix = true;
+    bool m_ImplicitAspect = true;
+    bool m_ImplicitStereoView = true;
+    bool m_ImplicitStereoProjection = true;
+    mutable bool m_DirtyWorldToCamera = true;
+    mutable bool m_DirtyProjection = true;
+    mutable bool m_DirtyWorldToClip = true;
+    mutable bool m_DirtyNonJitteredProjection = true;
+
+    bool m_IsCulling = false;
+    bool m_IsRendering = false;
+    bool m_IsRenderingStandalone = false;
+    bool m_IsRenderingEyes = false;
+    bool m_ExplicitTargetBuffers = false;
+
+    // Owned
+    RenderLoop* m_RenderLoop = nullptr;
+    dynamic_array<RenderEventCallbackEntry> m_RenderEventCallbacks;
+};
+
+// [SECTION] Free helpers
+// Edges rounded to whole pixels; an edge below 0 gives 0.
+RectInt RectfToRectInt(const Rectf& rect);
+// Six normalised planes of a projection-times-view matrix: left, right, bottom, top, near, far.
+void ExtractProjectionPlanes(const Matrix4x4f& matrix, Vector4f planes[6]);
+// The camera of the first active game object tagged "MainCamera" whose camera is enabled.
+Camera* FindMainCameraComponent();

@@ -1,0 +1,105 @@
+#include "Runtime/Camera/ScriptBindings/CameraBindings.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+    Camera& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Camera>(self); }
+
+    const char kArrayTooSmall[] = "Passed in array to fill with cameras is to small to hold the number of cameras. "
+                                  "Use Camera.allCamerasCount to get the needed size.";
+
+    // The wrappers of both lists' cameras, in order.
+    dynamic_array<ScriptingObjectPtr> CameraWrappers()
+    {
+        dynamic_array<Camera*> cameras(kMemTempAlloc);
+        GetRenderManager().GetAllCameras(cameras);
+        dynamic_array<ScriptingObjectPtr> wrappers(kMemTempAlloc);
+        for (Camera* camera : cameras)
+            wrappers.push_back(GetOrCreateManagedWrapper(camera));
+        return wrappers;
+    }
+}
+
+namespace CameraBindings
+{
+    float get_fieldOfView(ScriptingObjectPtr self) { return Self(self).GetFov(); }
+    void set_fieldOfView(ScriptingObjectPtr self, float value) { Self(self).SetFov(value); }
+    float get_nearClipPlane(ScriptingObjectPtr self) { return Self(self).GetNear(); }
+    float get_farClipPlane(ScriptingObjectPtr self) { return Self(self).GetFar(); }
+    void set_allowMSAA(ScriptingObjectPtr self, ScriptingBool value) { Self(self).SetAllowMSAA(ScriptingBoolToNative(value)); }
+    float get_depth(ScriptingObjectPtr self) { return Self(self).GetDepth(); }
+    void set_depth(ScriptingObjectPtr self, float value) { Self(self).SetDepth(value); }
+    int32_t get_cullingMask(ScriptingObjectPtr self) { return (int32_t)Self(self).GetCullingMask(); }
+    int32_t get_eventMask(ScriptingObjectPtr self) { return (int32_t)Self(self).GetEventMask(); }
+    int32_t get_clearFlags(ScriptingObjectPtr self) { return (int32_t)Self(self).GetClearFlags(); }
+    int32_t get_targetDisplay(ScriptingObjectPtr self) { return Self(self).GetTargetDisplay(); }
+    void INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* value) { *value = Self(self).GetPixelRect(true); }
+
+    ScriptingObjectPtr get_targetTexture(ScriptingObjectPtr self)
+    {
+        RenderTexture* texture = Self(self).GetTargetTexture();
+        return texture != nullptr ? GetOrCreateManagedWrapper(texture) : nullptr;
+    }
+
+    void set_targetTexture(ScriptingObjectPtr self, ScriptingObjectPtr value)
+    {
+        Camera& camera = Self(self);
+        camera.SetTargetTexture(ScriptingOptionalObjectToNative<RenderTexture>(value));
+    }
+
+    void INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* value) { *value = Self(self).GetProjectionMatrix(); }
+    void INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f* value) { Self(self).SetProjectionMatrix(*value); }
+
+    void INTERNAL_CALL_WorldToViewportPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
+    {
+        *result = Self(self).WorldToViewportPoint(*position);
+    }
+    void INTERNAL_CALL_ScreenToWorldPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
+    {
+        *result = Self(self).ScreenToWorldPoint(*position);
+    }
+    void INTERNAL_CALL_ScreenToViewportPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
+    {
+        *result = Self(self).ScreenToViewportPoint(*position);
+    }
+    void INTERNAL_CALL_ViewportToScreenPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
+    {
+        *result = Self(self).ViewportToScreenPoint(*position);
+    }
+    void INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* position, CameraRay* result)
+    {
+        *result = Self(self).ScreenPointToRay(position->x, position->y);
+    }
+
+    ScriptingObjectPtr get_main()
+    {
+        Camera* camera = FindMainCameraComponent();
+        return camera != nullptr ? GetOrCreateManagedWrapper(camera) : nullptr;
+    }
+
+    int32_t get_allCamerasCount()
+    {
+        return GetRenderManager().GetAllCameraCount();
+    }
+
+    ScriptingArrayPtr get_allCameras()
+    {
+        const dynamic_array<ScriptingObjectPtr> wrappers = CameraWrappers();
+        ScriptingClassPtr klass = GetManagedManager().ClassForNativeType(TypeOf<Camera>());
+        ScriptingArrayPtr array = ScriptingArrayNew(klass, sizeof(ScriptingObjectPtr), (int32_t)wrappers.size());
+        FillCallerArray(array, wrappers.data(), (int32_t)wrappers.size(), kArrayTooSmall);
+        return array;
+    }
+
+    int32_t GetAllCameras(ScriptingArrayPtr cameras)
+    {
+        const dynamic_array<ScriptingObjectPtr> wrappers = CameraWrappers();
+        return FillCallerArray(cameras, wrappers.data(), (int32_t)wrappers.size(), kArrayTooSmall);
+    }
+}

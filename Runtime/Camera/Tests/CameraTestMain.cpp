@@ -1,0 +1,12 @@
+// The camera area's tests run with the engine core started and the object model up, as the
+// running engine has them: cameras are components of game objects.
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+
+int main(int argc, char** argv)
+{
+    StartEngineCoreForTests(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+    return RUN_ALL_TESTS();
+}

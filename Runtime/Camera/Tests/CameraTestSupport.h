@@ -1,0 +1,102 @@
+#pragma once
+// Test support for cameras and the settings the rendering library reads: a headless screen
+// of a chosen size, the recording device, camera game objects (Transform and Camera, reset,
+// enabled, active) destroyed at the end, and converting reads of older layouts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Managers/ScreenManagerHeadless.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Objects/Serialize/MemoryCacherRead.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Serialize/TypeTree.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace cameratest
+{
+    // How many captured messages contain the text.
+    inline int CountMessages(threads_test::LogCapture& log, const char* text)
+    {
+        int count = 0;
+        for (const std::string& message : log.Messages())
+            count += message.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    // Reads bytes laid out by storedTree into the object by field name.
+    inline void ConvertingRead(Object& object, const TypeTree& storedTree, const dynamic_array<uint8_t>& bytes)
+    {
+        MemoryCacheReader cacher(bytes);
+        ConvertingReadTransfer transfer(storedTree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
+        object.TransferConvertingRead(transfer);
+        transfer.End();
+    }
+
+    // Reads a value standing for an older or partial layout (its type string the class
+    // name) into the object by field name.
+    template<class Stored>
+    void ConvertingReadFrom(Object& object, Stored& stored)
+    {
+        TypeTree tree;
+        GenerateTypeTree(stored, "Base", tree);
+        dynamic_array<uint8_t> bytes(kMemDefault);
+        WriteValueToMemory(stored, bytes);
+        ConvertingRead(object, tree, bytes);
+    }
+
+    class CameraFixture : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            m_SavedCaps = GetGraphicsCaps();
+            GraphicsCaps& caps = GetGraphicsCaps();
+            caps.maxRenderbufferSize = 4096;
+            caps.npotRenderTextureSupport = 2;
+            for (bool& f : caps.supportsRenderTextureFormat)
+                f = true;
+            SetGfxDevice(&m_Device);
+            m_Screen.UpdateOrientationAndSize(1, 1280, 720);
+            SetScreenManager(&m_Screen);
+        }
+        void TearDown() override
+        {
+            for (InstanceID id : m_GameObjects)
+                if (Object* go = Object::IDToPointer(id))
+                    DestroyObjectImmediate(go);
+            GetRenderManager().SetCurrentCamera(nullptr, nullptr);
+            SetScreenManager(nullptr);
+            SetGfxDevice(nullptr);
+            GetGraphicsCaps() = m_SavedCaps;
+        }
+
+        // A camera on a new active game object; enabled unless asked otherwise.
+        Camera* MakeCamera(const char* name = "Camera", bool enabled = true)
+        {
+            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*go, TypeOf<Camera>()));
+            if (!enabled)
+                camera->SetEnabled(false);
+            return camera;
+        }
+
+        void SetScreenSize(int width, int height) { m_Screen.UpdateOrientationAndSize(1, width, height); }
+
+        GraphicsCaps m_SavedCaps;
+        RecordingGfxDevice m_Device;
+        ScreenManagerHeadless m_Screen;
+        std::vector<InstanceID> m_GameObjects;  // destroyed at the end when still alive
+    };
+}

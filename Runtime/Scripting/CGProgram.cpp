@@ -1,0 +1,3 @@
+#include "Runtime/Scripting/CGProgram.h"
+
+MORVA_ATTACH_CLASS(CGProgram, 109);

@@ -1,0 +1,233 @@
+#include "Runtime/Shaders/ScriptMapper.h"
+
+#include <string.h>
+
+#include <vector>
+
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/Shader.h"
+
+MORVA_ATTACH_CLASS(ScriptMapper, 94);
+
+namespace
+{
+    // One stored table entry: the reference, then the name, aligned.
+    struct StoredShaderName
+    {
+        PPtr<Shader> first;
+        core::string second;
+
+        static const char* GetTypeString() { return "pair"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(first, "first");
+            transfer.Transfer(second, "second");
+            transfer.Align();
+        }
+    };
+
+    // Hidden and not saved.
+    const int kHiddenAndUnsavedFlags = 61;
+}
+
+void NameToObjectMap::Add(PPtr<Shader> shader, const core::string& name)
+{
+    if (m_ObjectToName.emplace(shader, name).second)
+        m_NameToObject.emplace(name, shader);
+}
+
+void NameToObjectMap::RebuildNameIndex()
+{
+    m_NameToObject.clear();
+    for (const auto& entry : m_ObjectToName)
+        m_NameToObject.emplace(entry.second, entry.first);
+}
+
+template<class TransferFunction>
+void NameToObjectMap::Transfer(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        // A changed key moves: the entry is re-inserted under its new ID with its name.
+        std::vector<std::pair<PPtr<Shader>, core::string>> moved;
+        for (auto it = m_ObjectToName.begin(); it != m_ObjectToName.end();)
+        {
+            PPtr<Shader> reference = it->first;
+            transfer.Transfer(reference, "first");
+            if (reference != it->first)
+            {
+                moved.emplace_back(reference, it->second);
+                it = m_ObjectToName.erase(it);
+            }
+            else
+                ++it;
+        }
+        for (auto& entry : moved)
+            m_ObjectToName.emplace(entry.first, static_cast<core::string&&>(entry.second));
+        if (!moved.empty())
+            RebuildNameIndex();
+    }
+    else
+    {
+        std::vector<StoredShaderName> pairs;
+        if constexpr (TransferFunction::IsWriting())
+        {
+            pairs.reserve(m_ObjectToName.size());
+            for (const auto& entry : m_ObjectToName)
+                pairs.push_back(StoredShaderName{entry.first, entry.second});
+        }
+        transfer.TransferWithTypeString(pairs, "m_ObjectToName", "map");
+        if constexpr (TransferFunction::IsReading())
+        {
+            if (transfer.DidReadLastField())
+            {
+                m_ObjectToName.clear();
+                for (auto& pair : pairs)
+                    m_ObjectToName.emplace(pair.first, static_cast<core::string&&>(pair.second));
+            }
+            RebuildNameIndex();
+        }
+    }
+}
+
+template<class TransferFunction>
+void ScriptMapper::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    // The in-memory flag decides, also for a read (the stored flag comes after the table).
+    if ((transfer.GetFlags() & kTableOnlyWhenPreloadingFlag) == 0 || m_PreloadShaders)
+        transfer.Transfer(m_Shaders, "m_Shaders");
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+        transfer.Transfer(m_PreloadShaders, "m_PreloadShaders");
+}
+
+MORVA_IMPLEMENT_TRANSFERS(ScriptMapper)
+
+Shader* ScriptMapper::FindShader(const core::string& name)
+{
+    if (Shader* shader = FindShaderInMap(name))
+        return shader;
+    if (const char* alternative = GetAlternativeShaderName(name.c_str()))
+        return FindShaderInMap(core::string(alternative));
+    return nullptr;
+}
+
+Shader* ScriptMapper::FindShaderInMap(const core::string& name)
+{
+    Shader* result = nullptr;
+    const auto range = m_Shaders.m_NameToObject.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        Shader* shader = it->second.Get();
+        if (shader == nullptr)
+            continue;
+        if (result != nullptr && (shader->GetHideFlags() & kHiddenAndUnsavedFlags) == kHiddenAndUnsavedFlags)
+            continue;
+        result = shader;
+    }
+    return result;
+}
+
+ScriptMapper* GetScriptMapper()
+{
+    GameManager* manager = GetGameManagerIfExists(kScriptMapperSlot);
+    if (manager == nullptr || !manager->IsDerivedFrom(*TypeOf<ScriptMapper>()))
+        return nullptr;
+    return static_cast<ScriptMapper*>(manager);
+}
+
+namespace
+{
+    struct AlternativeName
+    {
+        const char* oldName;
+        const char* newName;
+    };
+
+    // Old names that gained the "Legacy Shaders/" prefix.
+    const char* const kLegacyNames[] = {
+        "Diffuse", "Bumped Specular", "Bumped Diffuse", "VertexLit", "Parallax Specular", "Parallax Diffuse",
+        "Specular", "Diffuse Detail", "Decal", "Reflective/Bumped Diffuse", "Reflective/VertexLit",
+        "Reflective/Parallax Specular", "Reflective/Parallax Diffuse", "Reflective/Specular", "Reflective/Diffuse",
+        "Reflective/Bumped VertexLit", "Reflective/Bumped Specular", "Reflective/Bumped Unlit",
+        "Self-Illumin/Bumped Diffuse", "Self-Illumin/Parallax Specular", "Self-Illumin/Parallax Diffuse",
+        "Self-Illumin/Specular", "Self-Illumin/Diffuse", "Self-Illumin/Bumped Specular", "Self-Illumin/VertexLit",
+        "Transparent/Bumped Diffuse", "Transparent/VertexLit", "Transparent/Parallax Specular",
+        "Transparent/Parallax Diffuse", "Transparent/Specular", "Transparent/Diffuse", "Transparent/Bumped Specular",
+        "Transparent/Cutout/VertexLit", "Transparent/Cutout/Soft Edge Unlit", "Transparent/Cutout/Specular",
+        "Transparent/Cutout/Diffuse", "Transparent/Cutout/Bumped Specular", "Transparent/Cutout/Bumped Diffuse",
+        "Lightmapped/VertexLit", "Lightmapped/Diffuse", "Lightmapped/Specular", "Lightmapped/Bumped Diffuse",
+        "Lightmapped/Bumped Specular", "Diffuse Fast",
+    };
+    static_assert(sizeof(kLegacyNames) / sizeof(kLegacyNames[0]) == 44);
+
+    const AlternativeName kRenamed[] = {
+        {"RenderFX/Skybox Cubed", "Skybox/Cubemap"},
+        {"RenderFX/Skybox", "Skybox/6 Sided"},
+        {" VertexLit", "Legacy Shaders/VertexLit"},
+        {" Diffuse", "Legacy Shaders/Diffuse"},
+        {" Glossy", "Legacy Shaders/Specular"},
+        {" Bumped", "Legacy Shaders/Bumped Diffuse"},
+        {" BumpedSpecular", "Legacy Shaders/Bumped Specular"},
+        {"ParallaxBump/Diffuse", "Legacy Shaders/Parallax Diffuse"},
+        {"ParallaxBump/Specular", "Legacy Shaders/Parallax Specular"},
+        {"Alpha/VertexLit", "Legacy Shaders/Transparent/VertexLit"},
+        {"Alpha/Diffuse", "Legacy Shaders/Transparent/Diffuse"},
+        {"Alpha/Glossy", "Legacy Shaders/Transparent/Specular"},
+        {"Alpha/Bumped", "Legacy Shaders/Transparent/Bumped Diffuse"},
+        {"Alpha/BumpedSpecular", "Legacy Shaders/Transparent/Bumped Specular"},
+        {"ParallaxBump/AlphaDiffuse", "Legacy Shaders/Transparent/Parallax Diffuse"},
+        {"ParallaxBump/AlphaSpecular", "Legacy Shaders/Transparent/Parallax Specular"},
+        {"Reflective/Glossy", "Legacy Shaders/Reflective/Specular"},
+        {"Reflective/Bumped", "Legacy Shaders/Reflective/Bumped Diffuse"},
+        {"Reflective/BumpedSpecular", "Legacy Shaders/Reflective/Bumped Specular"},
+        {"ParallaxBump/ReflectDiffuse", "Legacy Shaders/Reflective/Parallax Diffuse"},
+        {"ParallaxBump/ReflectSpecular", "Legacy Shaders/Reflective/Parallax Specular"},
+        {"Lightmapped/Glossy", "Legacy Shaders/Lightmapped/Specular"},
+        {"Lightmapped/Bumped", "Legacy Shaders/Lightmapped/Bumped Diffuse"},
+        {"Lightmapped/BumpedSpecular", "Legacy Shaders/Lightmapped/Bumped Specular"},
+        {"Self-Illumin/Glossy", "Legacy Shaders/Self-Illumin/Specular"},
+        {"Self-Illumin/Bumped", "Legacy Shaders/Self-Illumin/Bumped Diffuse"},
+        {"Self-Illumin/BumpedSpecular", "Legacy Shaders/Self-Illumin/Bumped Specular"},
+        {"ParallaxBump/IlluminDiffuse", "Legacy Shaders/Self-Illumin/Parallax Diffuse"},
+        {"ParallaxBump/IlluminSpecular", "Legacy Shaders/Self-Illumin/Parallax Specular"},
+        {" DiffuseDetail", "Legacy Shaders/Diffuse Detail"},
+        {" Diffuse (fast)", "Legacy Shaders/Diffuse Fast"},
+        {" Decal", "Legacy Shaders/Decal"},
+        {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Nature/Terrain/Diffuse"},
+        {"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
+    };
+    static_assert(sizeof(kRenamed) / sizeof(kRenamed[0]) == 34);
+
+    // The 78 rows in order: the prefixed names first, then the renamed ones. The texts of
+    // the prefixed rows are made once and live for the process.
+    const std::vector<AlternativeName>& GetAlternativeNames()
+    {
+        static const std::vector<AlternativeName> rows = [] {
+            static std::vector<core::string> prefixed;
+            std::vector<AlternativeName> made;
+            prefixed.reserve(44);
+            for (const char* name : kLegacyNames)
+                prefixed.push_back(core::string("Legacy Shaders/") + name);
+            for (size_t i = 0; i < 44; ++i)
+                made.push_back(AlternativeName{kLegacyNames[i], prefixed[i].c_str()});
+            for (const AlternativeName& row : kRenamed)
+                made.push_back(row);
+            return made;
+        }();
+        return rows;
+    }
+}
+
+const char* GetAlternativeShaderName(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const AlternativeName& row : GetAlternativeNames())
+    {
+        if (strcmp(row.oldName, name) == 0)
+            return row.newName;
+    }
+    return nullptr;
+}
