@@ -15,5 +15,12 @@ namespace MorvaEngine::UI::UITexts
     // ExecuteEvents.Execute, a handler that is not of the event's kind: {0} the kind, {1} the handler's type.
     StringRef HandlerTypeMismatch();    // "Type {0} expected, {1} received."
     // ObjectPool.Release of the element already on top.
-    StringRef PoolReleasedTwice();      // "Internal error: an element was released to its pool twice."
+    StringRef PoolReleasedTwice();      // "Internal error: trying to release an object that is already in the pool."
+    // IndexedSet.Insert.
+    StringRef IndexedSetInsert();       // "IndexedSet does not support Insert; use Add or AddUnique."
+    // CanvasUpdateRegistry: {0} the element.
+    StringRef GraphicRebuildDuringPass();  // "Trying to add {0} for graphic rebuild while already inside a graphic rebuild loop. This is not supported."
+    StringRef UnregisterDuringPass();      // "Trying to remove {0} from a rebuild list while inside a rebuild loop. This is not supported."
+    // TweenRunner.StartTween before Init.
+    StringRef TweenRunnerNoContainer();    // "Coroutine container not configured; call Init on the TweenRunner before StartTween."
 }

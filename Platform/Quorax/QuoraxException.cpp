@@ -119,6 +119,7 @@ QUORAX_DEFINE_EXCEPTION(DivideByZeroException, "Attempted to divide by zero.", 0
 QUORAX_DEFINE_EXCEPTION(OverflowException, "Arithmetic operation resulted in an overflow.", 0x80131516u)
 QUORAX_DEFINE_EXCEPTION(InvalidOperationException, "Operation is not valid due to the current state of the object.", 0x80131509u)
 QUORAX_DEFINE_EXCEPTION(NotSupportedException, "Specified method is not supported.", 0x80131515u)
+QUORAX_DEFINE_EXCEPTION(NotImplementedException, "The method or operation is not implemented.", 0x80004001u)
 QUORAX_DEFINE_EXCEPTION(OutOfMemoryException, "Insufficient memory to continue the execution of the program.", 0x8007000Eu)
 QUORAX_DEFINE_EXCEPTION(SynchronizationLockException,
                         "Object synchronization method was called from an unsynchronized block of code.", 0x80131518u)

@@ -92,6 +92,7 @@ namespace System
     QUORAX_RUNTIME_EXCEPTION(OverflowException, ArithmeticException);
     QUORAX_RUNTIME_EXCEPTION(InvalidOperationException, SystemException);
     QUORAX_RUNTIME_EXCEPTION(NotSupportedException, SystemException);
+    QUORAX_RUNTIME_EXCEPTION(NotImplementedException, SystemException);
     QUORAX_RUNTIME_EXCEPTION(OutOfMemoryException, SystemException);
     QUORAX_RUNTIME_EXCEPTION(SynchronizationLockException, SystemException);
     QUORAX_RUNTIME_EXCEPTION(MemberAccessException, SystemException);

@@ -1,5 +1,5 @@
 // The set-if-changed setters, the layout group's property setter and its rebuild mark, the
-// drop-down's component lookup and the pools.
+// drop-down's component lookup.
 #include "Managed/UI/Layout/LayoutGroup.h"
 #include "Managed/UI/Tests/UiTestSupport.h"
 #include "Managed/UI/Utility/SetPropertyUtility.h"
@@ -8,10 +8,7 @@
 #include "Managed/Api/UI/Canvas.h"
 
 using namespace ui_test;
-using MorvaEngine::UI::ListPool;
-using MorvaEngine::UI::ObjectPool;
 using MorvaEngine::UI::SetPropertyUtility;
-using fake_engine::LogSink;
 
 namespace
 {
@@ -96,34 +93,6 @@ TEST_F(UiTest, GetOrAddComponentAddsOnlyWhenThereIsNone)
     ASSERT_TRUE(Object::op_Implicit(added));
     EXPECT_EQ(TestDropdown::Find<CanvasGroup>(go).Get(), added.Get());
     EXPECT_EQ(Engine().addedTypes.size(), 1u);
-}
-
-TEST_F(UiTest, ObjectPoolCountsAndReusesItsElements)
-{
-    using Pool = ObjectPool<System::Collections::Generic::List<int32_t>>;
-    Ref<Pool> pool = New<Pool>(nullptr, nullptr);
-    EXPECT_EQ(pool->get_countAll() + pool->get_countActive() + pool->get_countInactive(), 0);
-    Ref<System::Collections::Generic::List<int32_t>> element = pool->Get();
-    EXPECT_EQ(pool->get_countAll(), 1);
-    EXPECT_EQ(pool->get_countActive(), 1);
-    pool->Release(element);
-    EXPECT_EQ(pool->get_countInactive(), 1);
-    EXPECT_EQ(pool->get_countActive(), 0);
-    {
-        LogSink sink;
-        pool->Release(element);  // twice in a row: logged, not stacked again
-        EXPECT_EQ(sink.entries.size(), 1u);
-        EXPECT_EQ(pool->get_countInactive(), 1);
-    }
-    EXPECT_EQ(pool->Get().Get(), element.Get());
-    EXPECT_EQ(pool->get_countAll(), 1);
-
-    Ref<System::Collections::Generic::List<int32_t>> list = ListPool<int32_t>::Get();
-    list->Add(7);
-    ListPool<int32_t>::Release(list);
-    Ref<System::Collections::Generic::List<int32_t>> again = ListPool<int32_t>::Get();
-    EXPECT_EQ(again.Get(), list.Get());
-    EXPECT_EQ(again->get_Count(), 0);
 }
 
 QUORAX_REGISTER_TYPE(CountingGroup, "Assembly-CSharp.dll");

@@ -4,8 +4,9 @@
 //   - Get pops the most recently released element, or makes a new T (countAll grows); the
 //     get action runs on it.
 //   - Release runs the release action and pushes the element. Releasing the element that is
-//     already on top logs an error and leaves the pool as it is (stacking it again would
-//     hand one element to two users).
+//     already on top logs an error and leaves the pool as it is: the release action does not
+//     run again and the element is not stacked twice (that would hand it to two users). An
+//     earlier duplicate goes unnoticed.
 //   - ListPool<T> is one pool of List<T> per element type, made on first use, whose release
 //     empties the list (its capacity stays).
 
@@ -14,6 +15,7 @@
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/UITexts.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Collections/Stack.h"
 
 namespace MorvaEngine::UI
 {
@@ -27,7 +29,7 @@ namespace MorvaEngine::UI
 
         ObjectPool(Ref<Action> actionOnGet, Ref<Action> actionOnRelease)
         {
-            m_Stack = New<System::Collections::Generic::List<Ref<T>>>();
+            m_Stack = New<System::Collections::Generic::Stack<Ref<T>>>();
             m_ActionOnGet = actionOnGet;
             m_ActionOnRelease = actionOnRelease;
         }
@@ -39,17 +41,13 @@ namespace MorvaEngine::UI
         Ref<T> Get()
         {
             Ref<T> element;
-            const int32_t count = m_Stack->get_Count();
-            if (count == 0)
+            if (m_Stack->get_Count() == 0)
             {
                 element = New<T>();
                 ++countAll;
             }
             else
-            {
-                element = m_Stack->get_Item(count - 1);
-                m_Stack->RemoveAt(count - 1);
-            }
+                element = m_Stack->Pop();
             if (m_ActionOnGet.Get() != nullptr)
                 m_ActionOnGet->Invoke(element);
             return element;
@@ -57,19 +55,18 @@ namespace MorvaEngine::UI
 
         void Release(Ref<T> element)
         {
-            const int32_t count = m_Stack->get_Count();
-            if (count > 0 && ReferenceEquals(m_Stack->get_Item(count - 1), element))
+            if (m_Stack->get_Count() > 0 && ReferenceEquals(m_Stack->Peek(), element))
             {
                 Debug::LogError(UITexts::PoolReleasedTwice());
                 return;
             }
             if (m_ActionOnRelease.Get() != nullptr)
                 m_ActionOnRelease->Invoke(element);
-            m_Stack->Add(element);
+            m_Stack->Push(element);
         }
 
     private:
-        Ref<System::Collections::Generic::List<Ref<T>>> m_Stack;
+        Ref<System::Collections::Generic::Stack<Ref<T>>> m_Stack;
         Ref<Action> m_ActionOnGet;
         Ref<Action> m_ActionOnRelease;
         int32_t countAll;

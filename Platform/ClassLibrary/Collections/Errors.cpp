@@ -64,6 +64,7 @@ void quorax::collections::ThrowDuplicateKey()
 }
 
 void quorax::collections::ThrowQueueEmpty() { Throw(New<System::InvalidOperationException>(QUORAX_STR("Queue empty."))); }
+void quorax::collections::ThrowStackEmpty() { Throw(New<System::InvalidOperationException>(QUORAX_STR("Stack empty."))); }
 
 void quorax::collections::ThrowReadOnlyView(bool keys)
 {

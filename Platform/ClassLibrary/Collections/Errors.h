@@ -30,6 +30,7 @@ namespace quorax::collections
     [[noreturn]] void ThrowKeyNotFound();                     // KeyNotFoundException
     [[noreturn]] void ThrowDuplicateKey();                    // ArgumentException
     [[noreturn]] void ThrowQueueEmpty();                      // InvalidOperationException "Queue empty."
+    [[noreturn]] void ThrowStackEmpty();                      // InvalidOperationException "Stack empty."
     [[noreturn]] void ThrowReadOnlyView(bool keys);           // NotSupportedException: a dictionary's key or value view
     [[noreturn]] void ThrowComparerFailed(const QuoraxExceptionWrapper& inner);  // InvalidOperationException around it
 }

@@ -1,4 +1,4 @@
-// Queue<T>, and the object collections Hashtable and ArrayList as engine code sees them
+// Queue<T>, Stack<T>, and the object collections Hashtable and ArrayList as engine code sees them
 // (interfaces, methods by name).
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
+#include "Platform/ClassLibrary/Collections/Stack.h"
 #include "Platform/ClassLibrary/String.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
@@ -15,6 +16,7 @@ using namespace quorax_test;
 using System::Collections::ArrayList;
 using System::Collections::Hashtable;
 using System::Collections::Generic::Queue;
+using System::Collections::Generic::Stack;
 using ObjectRef = Ref<System::Object>;
 
 namespace
@@ -73,6 +75,34 @@ namespace
         ASSERT_EQ(all->get_Length(), 1);
         EXPECT_EQ(all->data()[0], 2);
         EXPECT_EQ(Ref<System::Collections::ICollection>(q)->get_Count(), 1);
+    }
+
+    TEST(StackTest, LastInFirstOutAcrossGrowthAndEmptyRaises)
+    {
+        Ref<Stack<Ref<QuoraxString>>> s = New<Stack<Ref<QuoraxString>>>();
+        EXPECT_EQ(RaisedMessage<System::InvalidOperationException>([&] { s->Pop(); }), "Stack empty.");
+        EXPECT_EQ(RaisedMessage<System::InvalidOperationException>([&] { s->Peek(); }), "Stack empty.");
+        for (const char* text : { "a", "b", "c", "d", "e" })  // past the first capacity of 4
+            s->Push(Str(text));
+        EXPECT_EQ(s->get_Count(), 5);
+        EXPECT_TRUE(s->Contains(Str("c")));
+        std::string walked;
+        for (Ref<QuoraxString> item : *s)
+            walked += Utf8(item);
+        EXPECT_EQ(walked, "edcba");  // from the top
+        EXPECT_EQ(Utf8(s->Peek()), "e");
+        EXPECT_EQ(Utf8(s->Pop()), "e");
+        EXPECT_EQ(Utf8(s->Pop()), "d");
+        Ref<Array<Ref<QuoraxString>>> all = s->ToArray();
+        ASSERT_EQ(all->get_Length(), 3);
+        EXPECT_EQ(Utf8(all->data()[0]), "c");
+        Ref<Stack<Ref<QuoraxString>>::Enumerator> e = s->GetEnumerator();
+        ASSERT_TRUE(e->MoveNext());
+        s->Push(Str("f"));
+        Raised<System::InvalidOperationException>([&] { e->MoveNext(); });
+        s->Clear();
+        EXPECT_EQ(s->get_Count(), 0);
+        EXPECT_FALSE(s->Contains(Str("a")));
     }
 
     TEST(HashtableTest, MissingKeysReadNullAndDuplicatesRaise)

@@ -1,0 +1,131 @@
+#pragma once
+// The UI foundations' fixtures: canvas elements and clippers that record into one shared
+// call trace, a behaviour that records the engine's messages, a graphic, a coroutine driver
+// in place of the engine's (started routines take their first step at once and one more per
+// Frame, on the fake clock), and rect transforms whose rectangles the test sets (world and
+// canvas space coincide).
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/UI/Core/ClipperRegistry.h"
+#include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/Tests/UiTestSupport.h"
+
+namespace ui_test
+{
+    using MorvaEngine::UI::CanvasUpdate;
+    using MorvaEngine::UI::ICanvasElement;
+    using MorvaEngine::UI::IClipper;
+
+    // "A0" a rebuild of A at stage 0, "A:L" its LayoutComplete, "A:G" its GraphicUpdateComplete,
+    // "K" a clipper's PerformClipping (test memory: no references).
+    std::vector<std::string>& Trace();
+
+    // What an element does from inside its Rebuild at one stage.
+    enum class RebuildAction : int32_t
+    {
+        None,
+        Throw,
+        RegisterForGraphic,  // TryRegister... of target; the result kept in actionResult
+        RegisterForLayout,
+        Unregister,
+        DestroyTarget,  // the engine destroys target's component
+        RecordFlags,    // "layout=1 graphics=0": what IsRebuildingLayout/Graphics answer
+    };
+
+    class TraceElement final : public System::Object
+    {
+        QUORAX_CLASS(TraceElement, "", "TraceElement", System::Object, ICanvasElement)
+
+    public:
+        TraceElement() {}
+        void Rebuild(CanvasUpdate executing);
+        Ref<Transform> get_transform() { return transform; }
+        void LayoutComplete();
+        void GraphicUpdateComplete();
+        bool IsDestroyed() { return destroyed; }
+
+        char16_t letter;
+        bool destroyed;
+        int32_t actionStage;
+        RebuildAction action;
+        bool actionResult;
+        Ref<ICanvasElement> actionTarget;
+        Ref<Transform> transform;
+    };
+
+    // An engine-object element: valid only while the engine object exists.
+    class ComponentElement final : public ManagedBehaviour
+    {
+        QUORAX_CLASS(ComponentElement, "", "ComponentElement", ManagedBehaviour, ICanvasElement)
+
+    public:
+        void Rebuild(CanvasUpdate executing);
+        void LayoutComplete();
+        void GraphicUpdateComplete();
+        bool IsDestroyed() { return false; }  // left to the registry's validity test
+
+        char16_t letter;
+    };
+
+    class TraceClipper final : public System::Object
+    {
+        QUORAX_CLASS(TraceClipper, "", "TraceClipper", System::Object, IClipper)
+
+    public:
+        TraceClipper() {}
+        void PerformClipping();
+    };
+
+    // Records "<message>" for the engine messages it overrides.
+    class ProbeBehaviour final : public MorvaEngine::EventSystems::UIBehaviour
+    {
+        QUORAX_CLASS(ProbeBehaviour, "", "ProbeBehaviour", MorvaEngine::EventSystems::UIBehaviour)
+
+    protected:
+        void OnEnable() override;
+        void OnCanvasGroupChanged() override;
+        void OnRectTransformDimensionsChange() override;
+    };
+
+    class TestGraphic final : public MorvaEngine::UI::Graphic
+    {
+        QUORAX_CLASS(TestGraphic, "", "TestGraphic", MorvaEngine::UI::Graphic)
+    };
+
+    // Steps the coroutines the components started, as the engine's coroutine phase does.
+    class CoroutineDriver
+    {
+    public:
+        static void Install();
+        static void Frame(float deltaTime);  // the clock's frame time, then one step of each
+        static void StopAll();
+        static int32_t Running();
+    };
+
+    // A rect transform's local rectangle as the engine would report it; the transforms' points
+    // map to themselves.
+    void InstallRectNatives();
+    void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect);
+
+    // A script component of klass on go, its constructor run after binding, as the engine
+    // makes one (the fake's wrappers skip the constructor).
+    Ref<Component> AddScript(Ref<GameObject> go, const QuoraxClass* klass);
+
+    // Calls the method the engine's message lookup finds by name on the component's class.
+    void SendEngineMessage(Ref<Component> component, const char* message);
+
+    class FoundationTest : public UiTest
+    {
+    protected:
+        void SetUp() override;
+        void TearDown() override;
+        Ref<TraceElement> Element(char16_t letter, Ref<GameObject> go = nullptr);
+        static void Frame() { MorvaEngine::Canvas::SendWillRenderCanvases(); }
+    };
+}

@@ -1,0 +1,159 @@
+#pragma once
+// [SECTION] MorvaEngine.UI.IndexedSet<T>: a list with a parallel item-to-index dictionary, so
+// membership, add and removal by value are constant time. Sameness is the element's own
+// Equals/GetHashCode (the default comparer). Removal swaps the last element into the hole,
+// so order is kept only when the last element goes. Users iterate by index and Count:
+// enumeration raises NotImplementedException, Insert NotSupportedException. Main thread only.
+//   Ref<IndexedSet<Ref<IClipper>>> set = New<IndexedSet<Ref<IClipper>>>();
+//   if (set->AddUnique(clipper)) ...;   for (int32_t i = 0; i < set->get_Count(); ++i) set->get_Item(i);
+
+#include "Managed/UI/UICommon.h"
+#include "Managed/UI/UITexts.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/Dictionary.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+namespace MorvaEngine::UI
+{
+    namespace detail
+    {
+        [[noreturn]] void ThrowIndexedSetInsert();
+        [[noreturn]] void ThrowIndexedSetEnumeration();
+    }
+
+    template<class T>
+    class IndexedSet final : public System::Object
+    {
+        QUORAX_GENERIC_CLASS(IndexedSet, kUiImage, "MorvaEngine.UI", "IndexedSet`1", System::Object,
+                             System::Collections::Generic::IList<T>)
+
+    public:
+        using ListOfT = System::Collections::Generic::List<T>;
+        using Lookup = System::Collections::Generic::Dictionary<T, int32_t>;
+
+        IndexedSet()
+        {
+            m_List = New<ListOfT>();
+            m_Dictionary = New<Lookup>();
+        }
+
+        // Appends; the item must not be in the set.
+        void Add(T item)
+        {
+            m_List->Add(item);
+            m_Dictionary->Add(item, m_List->get_Count() - 1);
+        }
+        bool AddUnique(T item)
+        {
+            if (m_Dictionary->ContainsKey(item))
+                return false;
+            Add(item);
+            return true;
+        }
+        bool Remove(T item)
+        {
+            int32_t index = -1;
+            if (!m_Dictionary->TryGetValue(item, index))
+                return false;
+            RemoveAt(index);
+            return true;
+        }
+        // The former last element takes the freed index.
+        // A null entry (the look-up cannot hold one) leaves only the list.
+        void RemoveAt(int32_t index)
+        {
+            T item = m_List->get_Item(index);
+            if (!IsNull(item))
+                m_Dictionary->Remove(item);
+            const int32_t last = m_List->get_Count() - 1;
+            if (index != last)
+            {
+                T moved = m_List->get_Item(last);
+                m_List->set_Item(index, moved);
+                m_Dictionary->set_Item(moved, index);
+            }
+            m_List->RemoveAt(last);
+        }
+        bool Contains(T item) { return m_Dictionary->ContainsKey(item); }
+        int32_t IndexOf(T item)
+        {
+            int32_t index = -1;
+            return m_Dictionary->TryGetValue(item, index) ? index : -1;
+        }
+        void Clear()
+        {
+            m_List->Clear();
+            m_Dictionary->Clear();
+        }
+        int32_t get_Count() const { return m_List->get_Count(); }
+        bool get_IsReadOnly() const { return false; }
+        T get_Item(int32_t index) const { return m_List->get_Item(index); }
+        // The value must not be in the set at another index (the lookup refuses a second key).
+        void set_Item(int32_t index, T value)
+        {
+            T old = m_List->get_Item(index);
+            m_Dictionary->Remove(old);
+            m_List->set_Item(index, value);
+            m_Dictionary->Add(value, index);
+        }
+        void CopyTo(Ref<quorax::Array<T>> array, int32_t arrayIndex) { m_List->CopyTo(array, arrayIndex); }
+        // Each removal refills index i with the former last element, so i is examined again.
+        void RemoveAll(Ref<System::Predicate<T>> match)
+        {
+            int32_t i = 0;
+            while (i < m_List->get_Count())
+            {
+                T item = m_List->get_Item(i);
+                if (match->Invoke(item))
+                    Remove(item);
+                else
+                    ++i;
+            }
+        }
+        void Sort(Ref<System::Comparison<T>> sortLayoutFunction)
+        {
+            m_List->Sort(sortLayoutFunction);
+            const int32_t count = m_List->get_Count();
+            for (int32_t i = 0; i < count; ++i)
+                m_Dictionary->set_Item(m_List->get_Item(i), i);
+        }
+        [[noreturn]] void Insert(int32_t, T) { detail::ThrowIndexedSetInsert(); }
+        [[noreturn]] Ref<System::Collections::Generic::IEnumerator<T>> GetEnumerator() { detail::ThrowIndexedSetEnumeration(); }
+
+    private:
+        static bool IsNull(const T& item)
+        {
+            if constexpr (quorax::detail::IsRefType<T>::value)
+                return item.Get() == nullptr;
+            else
+                return false;
+        }
+
+        Ref<ListOfT> m_List;
+        Ref<Lookup> m_Dictionary;
+    };
+
+    template<class T>
+    QUORAX_DESCRIBE(IndexedSet<T>)
+    {
+        QUORAX_FIELD(m_List, QUORAX_PRIVATE, QUORAX_READONLY);
+        QUORAX_FIELD(m_Dictionary, QUORAX_PRIVATE);
+        QUORAX_CONSTRUCTOR();
+        QUORAX_METHOD(Add);
+        QUORAX_METHOD(AddUnique);
+        QUORAX_METHOD(Remove);
+        QUORAX_METHOD(RemoveAt);
+        QUORAX_METHOD(Contains);
+        QUORAX_METHOD(IndexOf);
+        QUORAX_METHOD(Clear);
+        QUORAX_METHOD(get_Count);
+        QUORAX_METHOD(get_IsReadOnly);
+        QUORAX_METHOD(get_Item);
+        QUORAX_METHOD(set_Item);
+        QUORAX_METHOD(CopyTo);
+        QUORAX_METHOD(RemoveAll);
+        QUORAX_METHOD(Sort);
+        QUORAX_METHOD(Insert);
+        QUORAX_METHOD(GetEnumerator);
+    }
+}
