@@ -16,6 +16,7 @@
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
+#include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
@@ -805,6 +806,7 @@ namespace fake_engine
         Register(kRegistrations, nullptr);
         Register(AnimationFakes(), nullptr);
         Register(MeshFakes(), nullptr);
+        InstallRenderingFakes();
     }
 
     void ReinstallForwarderFake(const char* name)
@@ -812,6 +814,7 @@ namespace fake_engine
         Register(kRegistrations, name);
         Register(AnimationFakes(), name);
         Register(MeshFakes(), name);
+        ReinstallRenderingFake(name);
     }
 
     void ResetForwarderFakes()
@@ -825,6 +828,7 @@ namespace fake_engine
         s_State = ForwarderState{};
         Recorder().Reset();
         ResetAnimationFakes();
+        ResetRenderingFakes();
         {
             std::lock_guard<std::mutex> lock(s_HookMutex);
             GetEngineCallbacks().logCallbacks.Unregister(LogHook);
