@@ -2,10 +2,13 @@
 // check, lazy result lists and measurements over the fake generator.
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
+#include <math.h>
+
 #include <functional>
 #include <string>
 
 #include "Managed/Api/ApiTexts.h"
+#include "Managed/Api/Math/Mathf.h"
 #include "Managed/Api/Text/TextAsset.h"
 #include "Managed/Api/Text/TextGenerator.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
@@ -106,6 +109,20 @@ TEST_F(TextGeneratorTest, SettingsCompareColoursRelativelyAndEveryFieldTakesPart
         right.color.g = c.b;
         EXPECT_EQ(c.equal, left.Equals(right)) << c.a << " against " << c.b;
     }
+
+    // Every float field compares as Mathf.Approximately does, the odd values included.
+    const float odd[] = { 0.0f, -0.0f, 1e-45f, 1e-38f, 1.0f, 1.0000001f, 1e30f, 1.00001e30f, INFINITY, -INFINITY, NAN };
+    for (float a : odd)
+        for (float b : odd)
+            for (int field = 0; field < 4; ++field)
+            {
+                TextGenerationSettings left = base, right = base;
+                float* l[] = { &left.color.a, &left.scaleFactor, &left.lineSpacing, &left.pivot.y };
+                float* r[] = { &right.color.a, &right.scaleFactor, &right.lineSpacing, &right.pivot.y };
+                *l[field] = a;
+                *r[field] = b;
+                EXPECT_EQ(Mathf::Approximately(a, b), left.Equals(right)) << a << " against " << b << " in field " << field;
+            }
 
     Ref<Font> other = Ref<Font>::FromObject(fake_engine::NewEngineObject(ClassOf<Font>(), "Other"));
     const std::function<void(TextGenerationSettings&)> changes[] = {

@@ -12,15 +12,42 @@ namespace MorvaEngine
 
     namespace
     {
-        bool CompareColors(const Color& left, const Color& right)
+        // Mathf.Approximately on four lanes at once, with its floor (Epsilon * 8) read once per
+        // comparison of records: |b - a| < max(0.000001 * max(|a|, |b|), floor), each max
+        // being "x > y ? x : y" and NaN comparing unequal, as the scalar form. The records'
+        // comparison has no side effects, so every lane is evaluated.
+        typedef float Lanes __attribute__((vector_size(16)));
+        typedef int32_t LaneMask __attribute__((vector_size(16)));
+
+        inline Lanes Load(const float* p)
         {
-            return Mathf::Approximately(left.r, right.r) && Mathf::Approximately(left.g, right.g) && Mathf::Approximately(left.b, right.b) &&
-                   Mathf::Approximately(left.a, right.a);
+            Lanes v;
+            __builtin_memcpy(&v, p, sizeof(v));
+            return v;
         }
 
-        bool CompareVector2(const Vector2& left, const Vector2& right)
+        inline Lanes Abs(Lanes v)
         {
-            return Mathf::Approximately(left.x, right.x) && Mathf::Approximately(left.y, right.y);
+            LaneMask bits;
+            __builtin_memcpy(&bits, &v, sizeof(bits));
+            bits &= 0x7fffffff;
+            __builtin_memcpy(&v, &bits, sizeof(v));
+            return v;
+        }
+
+        inline LaneMask Near(Lanes a, Lanes b, float floor)
+        {
+            const Lanes absA = Abs(a), absB = Abs(b);
+            const Lanes larger = absA > absB ? absA : absB;
+            const Lanes scaled = larger * 1e-6f;
+            const Lanes floors = { floor, floor, floor, floor };
+            return Abs(b - a) < (scaled > floors ? scaled : floors);
+        }
+
+        inline bool AllNear(Lanes a, Lanes b, float floor)
+        {
+            const LaneMask near = Near(a, b, floor);
+            return (near[0] & near[1] & near[2] & near[3]) != 0;
         }
 
         Ref<Array<Ref<System::Object>>> OneArgument(Ref<System::Object> argument)
@@ -34,14 +61,22 @@ namespace MorvaEngine
     // [SECTION] Settings
     bool TextGenerationSettings::Equals(const TextGenerationSettings& other) const
     {
-        return CompareColors(color, other.color) && fontSize == other.fontSize && Mathf::Approximately(scaleFactor, other.scaleFactor) &&
-               resizeTextMinSize == other.resizeTextMinSize && resizeTextMaxSize == other.resizeTextMaxSize &&
-               Mathf::Approximately(lineSpacing, other.lineSpacing) && fontStyle == other.fontStyle && richText == other.richText &&
+        static_assert(__builtin_offsetof(TextGenerationSettings, pivot) == __builtin_offsetof(TextGenerationSettings, generationExtents) + 8,
+                      "extents and pivot are read as four lanes");
+        const float floor = Mathf::GetEpsilon() * 8.0f;
+        // The 18 steps: colour; font size; scale factor; best-fit sizes; line spacing; style;
+        // rich text; anchor; align by geometry; best fit; update bounds; out of bounds;
+        // overflows; extents; pivot; font.
+        const Lanes scalars = { scaleFactor, lineSpacing, 0.0f, 0.0f };
+        const Lanes otherScalars = { other.scaleFactor, other.lineSpacing, 0.0f, 0.0f };
+        return AllNear(Load(&color.r), Load(&other.color.r), floor) && fontSize == other.fontSize &&
+               AllNear(scalars, otherScalars, floor) && resizeTextMinSize == other.resizeTextMinSize &&
+               resizeTextMaxSize == other.resizeTextMaxSize && fontStyle == other.fontStyle && richText == other.richText &&
                textAnchor == other.textAnchor && alignByGeometry == other.alignByGeometry &&
                resizeTextForBestFit == other.resizeTextForBestFit && updateBounds == other.updateBounds &&
                generateOutOfBounds == other.generateOutOfBounds && horizontalOverflow == other.horizontalOverflow &&
-               verticalOverflow == other.verticalOverflow && CompareVector2(generationExtents, other.generationExtents) &&
-               CompareVector2(pivot, other.pivot) && Object::op_Equality(font, other.font);
+               verticalOverflow == other.verticalOverflow && AllNear(Load(&generationExtents.x), Load(&other.generationExtents.x), floor) &&
+               Object::op_Equality(font, other.font);
     }
 
     // [SECTION] Generator
@@ -111,7 +146,7 @@ namespace MorvaEngine
         return get_rectExtents().get_height();
     }
 
-    bool TextGenerator::PopulateWithErrors(Ref<System::String> str, TextGenerationSettings settings, Ref<GameObject> context)
+    bool TextGenerator::PopulateWithErrors(Ref<System::String> str, const TextGenerationSettings& settings, Ref<GameObject> context)
     {
         const TextGenerationError error = PopulateWithError(str, settings);
         if (error == TextGenerationError::None)
@@ -123,12 +158,12 @@ namespace MorvaEngine
         return false;
     }
 
-    bool TextGenerator::Populate(Ref<System::String> str, TextGenerationSettings settings)
+    bool TextGenerator::Populate(Ref<System::String> str, const TextGenerationSettings& settings)
     {
         return PopulateWithError(str, settings) == TextGenerationError::None;
     }
 
-    TextGenerationError TextGenerator::PopulateWithError(Ref<System::String> str, TextGenerationSettings settings)
+    TextGenerationError TextGenerator::PopulateWithError(Ref<System::String> str, const TextGenerationSettings& settings)
     {
         if (m_HasGenerated && System::String::op_Equality(str, m_LastString) && settings.Equals(m_LastSettings))
             return m_LastValid;
@@ -136,7 +171,7 @@ namespace MorvaEngine
         return m_LastValid;
     }
 
-    TextGenerationError TextGenerator::PopulateAlways(Ref<System::String> str, TextGenerationSettings settings)
+    TextGenerationError TextGenerator::PopulateAlways(Ref<System::String> str, const TextGenerationSettings& settings)
     {
         m_LastString = str;
         m_HasGenerated = true;

@@ -87,10 +87,10 @@ namespace MorvaEngine
 
         float GetPreferredWidth(Ref<System::String> str, TextGenerationSettings settings);
         float GetPreferredHeight(Ref<System::String> str, TextGenerationSettings settings);
-        bool PopulateWithErrors(Ref<System::String> str, TextGenerationSettings settings, Ref<GameObject> context);
-        bool Populate(Ref<System::String> str, TextGenerationSettings settings);
-        TextGenerationError PopulateWithError(Ref<System::String> str, TextGenerationSettings settings);
-        TextGenerationError PopulateAlways(Ref<System::String> str, TextGenerationSettings settings);
+        bool PopulateWithErrors(Ref<System::String> str, const TextGenerationSettings& settings, Ref<GameObject> context);
+        bool Populate(Ref<System::String> str, const TextGenerationSettings& settings);
+        TextGenerationError PopulateWithError(Ref<System::String> str, const TextGenerationSettings& settings);
+        TextGenerationError PopulateAlways(Ref<System::String> str, const TextGenerationSettings& settings);
 
         Ref<ListOf<UIVertex>> get_verts();
         Ref<ListOf<UICharInfo>> get_characters();
