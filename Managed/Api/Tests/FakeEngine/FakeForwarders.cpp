@@ -16,7 +16,6 @@
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
-#include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
@@ -806,7 +805,7 @@ namespace fake_engine
         Register(kRegistrations, nullptr);
         Register(AnimationFakes(), nullptr);
         Register(MeshFakes(), nullptr);
-        InstallRenderingFakes();
+        Register(RenderingFakes(), nullptr);
     }
 
     void ReinstallForwarderFake(const char* name)
@@ -814,7 +813,7 @@ namespace fake_engine
         Register(kRegistrations, name);
         Register(AnimationFakes(), name);
         Register(MeshFakes(), name);
-        ReinstallRenderingFake(name);
+        Register(RenderingFakes(), name);
     }
 
     void ResetForwarderFakes()

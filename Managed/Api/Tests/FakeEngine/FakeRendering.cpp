@@ -3,8 +3,6 @@
 
 #include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
 
-#include <string.h>
-
 #include <atomic>
 #include <mutex>
 
@@ -371,14 +369,9 @@ namespace fake_engine
 #undef FAKE
 #undef LIMIT
 #undef OUT_VALUE
-
-        void Register(const char* only)
-        {
-            for (const CallRegistration& r : kRegistrations)
-                if (only == nullptr || strcmp(r.name, only) == 0)
-                    QuoraxAddInternalCall(r.name, r.function);
-        }
     }
+
+    std::span<const CallRegistration> RenderingFakes() { return kRegistrations; }
 
     NativeTexture* NativeTextureOf(QuoraxObject* texture) { return dynamic_cast<NativeTexture*>(static_cast<NativeObject*>(NativeSlot(texture))); }
 
@@ -403,9 +396,6 @@ namespace fake_engine
     }
 
     MicrophoneState& Microphones() { return s_Microphones; }
-
-    void InstallRenderingFakes() { Register(nullptr); }
-    void ReinstallRenderingFake(const char* name) { Register(name); }
 
     void ResetRenderingFakes()
     {

@@ -55,8 +55,4 @@ namespace fake_engine
         int32_t minFrequency = 0, maxFrequency = 0;
     };
     MicrophoneState& Microphones();
-
-    void InstallRenderingFakes();
-    void ReinstallRenderingFake(const char* name);
-    void ResetRenderingFakes();
 }
