@@ -190,4 +190,13 @@ namespace MorvaEngine::ApiTexts
     }
     StringRef LocalCornersArray() { return QUORAX_STR("GetLocalCorners needs an array of at least four corners."); }
     StringRef WorldCornersArray() { return QUORAX_STR("GetWorldCorners needs an array of at least four corners."); }
+
+    StringRef TextureSizeReadOnly() { return QUORAX_STR("A texture's size cannot be set: make a new texture of the size instead."); }
+    StringRef FontSizeStyleNotDynamic()
+    {
+        return QUORAX_STR("Font size and style overrides are only supported for dynamic fonts. Font '{0}' is not dynamic.");
+    }
+    StringRef FontBestFitNotDynamic() { return QUORAX_STR("Best fit is only supported for dynamic fonts. Font '{0}' is not dynamic."); }
+    StringRef FontSizeNotSupported() { return QUORAX_STR("Font '{0}' is not dynamic, which is required to override its size."); }
+    StringRef FontStyleNotSupported() { return QUORAX_STR("Font '{0}' is not dynamic, which is required to override its style."); }
 }

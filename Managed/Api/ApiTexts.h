@@ -203,4 +203,14 @@ namespace MorvaEngine::ApiTexts
     // RectTransform.GetLocalCorners and GetWorldCorners without an array of four.
     StringRef LocalCornersArray();  // "GetLocalCorners needs an array of at least four corners."
     StringRef WorldCornersArray();  // "GetWorldCorners needs an array of at least four corners."
+
+    // [SECTION] Textures and text generation
+    // Texture.width and Texture.height setters (the size of a texture never changes).
+    StringRef TextureSizeReadOnly();  // "A texture's size cannot be set: make a new texture of the size instead."
+    // TextGenerator's settings check on a font that is not dynamic: {0} the font's name.
+    StringRef FontSizeStyleNotDynamic();  // "Font size and style overrides are only supported for dynamic fonts. Font '{0}' is not dynamic."
+    StringRef FontBestFitNotDynamic();    // "Best fit is only supported for dynamic fonts. Font '{0}' is not dynamic."
+    // PopulateWithErrors' reports of the generation's error flags 1 and 2: {0} the font's name.
+    StringRef FontSizeNotSupported();     // "Font '{0}' is not dynamic, which is required to override its size."
+    StringRef FontStyleNotSupported();    // "Font '{0}' is not dynamic, which is required to override its style."
 }

@@ -502,9 +502,7 @@ namespace MorvaEngine
 }
 
 QUORAX_REGISTER_TYPE(MorvaEngine::ImagePosition, MorvaEngine::kImage);
-QUORAX_REGISTER_TYPE(MorvaEngine::TextAnchor, MorvaEngine::kImage);
 QUORAX_REGISTER_TYPE(MorvaEngine::TextClipping, MorvaEngine::kImage);
-QUORAX_REGISTER_TYPE(MorvaEngine::FontStyle, MorvaEngine::kImage);
 
 QUORAX_REGISTER(MorvaEngine::Internal_DrawArguments, MorvaEngine::kImage)
 {

@@ -9,6 +9,7 @@
 
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Text/TextTypes.h"
 
 namespace MorvaEngine
 {
@@ -18,12 +19,8 @@ namespace MorvaEngine
 
     enum class ImagePosition : int32_t { ImageLeft = 0, ImageAbove = 1, ImageOnly = 2, TextOnly = 3 };
     QUORAX_ENUM(ImagePosition, "MorvaEngine", "ImagePosition")
-    enum class TextAnchor : int32_t {};     // passed through unchanged
-    QUORAX_ENUM(TextAnchor, "MorvaEngine", "TextAnchor")
     enum class TextClipping : int32_t {};   // passed through unchanged
     QUORAX_ENUM(TextClipping, "MorvaEngine", "TextClipping")
-    enum class FontStyle : int32_t {};      // passed through unchanged
-    QUORAX_ENUM(FontStyle, "MorvaEngine", "FontStyle")
 
     // The argument records of the drawing calls, byte for byte as the native side reads them.
     struct Internal_DrawArguments

@@ -5,6 +5,36 @@
 
 namespace MorvaEngine
 {
+    // [SECTION] Rigidbody
+    void Rigidbody::set_isKinematic(bool value)
+    {
+        QUORAX_ICALL("MorvaEngine.Rigidbody::set_isKinematic(System.Boolean)", void (*)(QuoraxObject*, bool))(this, value);
+    }
+
+    void Rigidbody::AddForce(Vector3 force) { INTERNAL_CALL_AddForce(Ref<Rigidbody>(this), force, ForceMode::Force); }
+
+    void Rigidbody::INTERNAL_CALL_AddForce(Ref<Rigidbody> self, Vector3& force, ForceMode mode)
+    {
+        QUORAX_ICALL("MorvaEngine.Rigidbody::INTERNAL_CALL_AddForce(MorvaEngine.Rigidbody,MorvaEngine.Vector3&,MorvaEngine.ForceMode)",
+                     void (*)(QuoraxObject*, Vector3*, ForceMode))(self.GetObject(), &force, mode);
+    }
+
+    void Rigidbody::MovePosition(Vector3 position) { INTERNAL_CALL_MovePosition(Ref<Rigidbody>(this), position); }
+
+    void Rigidbody::INTERNAL_CALL_MovePosition(Ref<Rigidbody> self, Vector3& position)
+    {
+        QUORAX_ICALL("MorvaEngine.Rigidbody::INTERNAL_CALL_MovePosition(MorvaEngine.Rigidbody,MorvaEngine.Vector3&)",
+                     void (*)(QuoraxObject*, Vector3*))(self.GetObject(), &position);
+    }
+
+    void Rigidbody::MoveRotation(Quaternion rot) { INTERNAL_CALL_MoveRotation(Ref<Rigidbody>(this), rot); }
+
+    void Rigidbody::INTERNAL_CALL_MoveRotation(Ref<Rigidbody> self, Quaternion& rot)
+    {
+        QUORAX_ICALL("MorvaEngine.Rigidbody::INTERNAL_CALL_MoveRotation(MorvaEngine.Rigidbody,MorvaEngine.Quaternion&)",
+                     void (*)(QuoraxObject*, Quaternion*))(self.GetObject(), &rot);
+    }
+
     // [SECTION] Collider
     void Collider::set_enabled(bool value)
     {
@@ -241,7 +271,16 @@ namespace MorvaEngine
 
 using namespace MorvaEngine;
 
-QUORAX_REGISTER(Rigidbody, kImage) {}
+QUORAX_REGISTER(Rigidbody, kImage)
+{
+    QUORAX_METHOD(set_isKinematic);
+    QUORAX_METHOD(AddForce);
+    QUORAX_METHOD(INTERNAL_CALL_AddForce, QUORAX_PRIVATE);
+    QUORAX_METHOD(MovePosition);
+    QUORAX_METHOD(INTERNAL_CALL_MovePosition, QUORAX_PRIVATE);
+    QUORAX_METHOD(MoveRotation);
+    QUORAX_METHOD(INTERNAL_CALL_MoveRotation, QUORAX_PRIVATE);
+}
 
 QUORAX_REGISTER(Collider, kImage)
 {

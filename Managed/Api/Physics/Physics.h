@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] The 3D physics classes scripts see: MorvaEngine.Collider (its switch and body),
-// MorvaEngine.Rigidbody and MorvaEngine.CharacterController (classes only, so far), and the
+// MorvaEngine.Rigidbody (kinematic switch, forces and moves: the vector and rotation travel as
+// references to copies) and MorvaEngine.CharacterController (class only, so far), and the
 // records the physics engine fills before it calls a script's collision or controller-hit
 // method: MorvaEngine.ContactPoint, MorvaEngine.Collision and MorvaEngine.ControllerColliderHit.
 // The records never check; accessors that go through a null collider or body raise
@@ -8,14 +9,26 @@
 // The ray queries of MorvaEngine.Physics with their hit record MorvaEngine.RaycastHit.
 
 #include "Managed/Api/Components/Components.h"
-#include "Managed/Api/Math/Vector.h"
+#include "Managed/Api/Math/Geometry.h"
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 
 namespace MorvaEngine
 {
+    enum class ForceMode : int32_t { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration = 5 };
+    QUORAX_ENUM(ForceMode, "MorvaEngine", "ForceMode")
+
     class Rigidbody : public Component
     {
         QUORAX_CLASS(Rigidbody, "MorvaEngine", "Rigidbody", Component)
+
+    public:
+        void set_isKinematic(bool value);
+        void AddForce(Vector3 force);  // ForceMode.Force
+        static void INTERNAL_CALL_AddForce(Ref<Rigidbody> self, Vector3& force, ForceMode mode);
+        void MovePosition(Vector3 position);
+        static void INTERNAL_CALL_MovePosition(Ref<Rigidbody> self, Vector3& position);
+        void MoveRotation(Quaternion rot);
+        static void INTERNAL_CALL_MoveRotation(Ref<Rigidbody> self, Quaternion& rot);
     };
 
     class Collider : public Component

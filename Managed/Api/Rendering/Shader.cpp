@@ -2,16 +2,19 @@
 
 namespace MorvaEngine
 {
+    Ref<Shader> Shader::Find(Ref<System::String> name)
+    {
+        return Ref<Shader>::FromObject(QUORAX_ICALL("MorvaEngine.Shader::Find(System.String)", QuoraxObject* (*)(QuoraxObject*))(name.GetObject()));
+    }
+
     int32_t Shader::PropertyToID(Ref<System::String> name)
     {
         return QUORAX_ICALL("MorvaEngine.Shader::PropertyToID(System.String)", int32_t (*)(QuoraxObject*))(name.GetObject());
     }
 }
 
-QUORAX_REGISTER_TYPE(MorvaEngine::Texture, MorvaEngine::kImage);
-QUORAX_REGISTER_TYPE(MorvaEngine::Texture2D, MorvaEngine::kImage);
-
 QUORAX_REGISTER(MorvaEngine::Shader, MorvaEngine::kImage)
 {
+    QUORAX_METHOD(Find);
     QUORAX_METHOD(PropertyToID);
 }

@@ -1,27 +1,18 @@
 #pragma once
-// [SECTION] MorvaEngine.Texture and MorvaEngine.Shader, as far as the API needs them yet: the
-// texture as the type of an image, shader property names turned into IDs.
+// [SECTION] MorvaEngine.Shader: shaders found by name, shader property names turned into IDs.
+// (Texture.h, included here, holds the textures that materials and cameras name.)
 
-#include "Managed/Api/Core/Object.h"
+#include "Managed/Api/Rendering/Texture.h"
 
 namespace MorvaEngine
 {
-    class Texture : public Object
-    {
-        QUORAX_CLASS(Texture, "MorvaEngine", "Texture", Object)
-    };
-
-    // A 2D image (first cut: the type of a downloaded picture).
-    class Texture2D final : public Texture
-    {
-        QUORAX_CLASS(Texture2D, "MorvaEngine", "Texture2D", Texture)
-    };
-
     class Shader final : public Object
     {
         QUORAX_CLASS(Shader, "MorvaEngine", "Shader", Object)
 
     public:
+        // The shader of that name, or null.
+        static Ref<Shader> Find(Ref<System::String> name);
         // The engine's ID of a property name; the same name always gives the same ID.
         static int32_t PropertyToID(Ref<System::String> name);
     };

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Managed/Api/Text/TextAsset.h"
 #include "Runtime/Core/ScriptBindings/AsyncOperationBindings.h"
 #include "Runtime/Files/AssetBundles/AssetBundle.h"
 #include "Runtime/Files/AssetBundles/AssetBundleManager.h"
@@ -110,7 +110,7 @@ namespace
             return bundle;
         }
 
-        static ScriptingObjectPtr TypeOfText() { return ScriptingClassGetTypeObject(ManagedClassOf<TestEngine::TextAsset>()); }
+        static ScriptingObjectPtr TypeOfText() { return ScriptingClassGetTypeObject(ManagedClassOf<MorvaEngine::TextAsset>()); }
         static ScriptingObjectPtr TypeOfObject() { return ScriptingClassGetTypeObject(ManagedClassOf<MorvaEngine::Object>()); }
         static ScriptingObjectPtr TypeOfTexture() { return ScriptingClassGetTypeObject(ManagedClassOf<MorvaEngine::Texture>()); }
 

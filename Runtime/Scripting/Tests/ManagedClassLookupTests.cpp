@@ -147,9 +147,8 @@ TEST_F(ManagedClassLookups, OneStartUpRebuildsEachTableOnceAndOptionalRowsStaySi
     EXPECT_EQ(log.Count(missingVideo), 0);
     const AnimationManagedClassLookup* animation = GetAnimationManagedClassLookup();
     EXPECT_NE(animation->animator, nullptr) << "an optional row that exists is found";
-    EXPECT_EQ(log.Count("Unable to find type [MorvaEngine.dll]MorvaEngine.SkeletonBone"), 1)
-        << "a required row of the animation table the API does not hold yet, logged at its one build";
-    EXPECT_EQ(log.CountStartingWith("Unable to find"), 4) << "and the audio table's first build";
+    EXPECT_EQ(log.Count("Unable to find type [MorvaEngine.dll]MorvaEngine.SkeletonBone"), 0) << "a required row of the animation table";
+    EXPECT_EQ(log.CountStartingWith("Unable to find"), 3) << "only the audio table's first build";
 }
 
 TEST_F(ManagedClassLookups, ABuilderIsListedOnceAndARebuildKeepsTheEarlierTableReadable)

@@ -13,6 +13,7 @@
 
 #include "Platform/Host/HostShell.h"
 #include "Managed/Api/Rendering/Light.h"
+#include "Managed/Api/Rendering/Renderer.h"
 #include "Runtime/Core/Logging/CrashReportRecord.h"
 
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
@@ -318,7 +319,7 @@ TEST(ClassTable, ATypeGetsItsOwnClassOrItsNearestBasesBelowObject)
         {"Camera", &ManagedClassOf<MorvaEngine::Camera>},
         {"Light", &ManagedClassOf<MorvaEngine::Light>},
         {"Projector", &ManagedClassOf<MorvaEngine::Behaviour>},       // Behaviour
-        {"MeshRenderer", &ManagedClassOf<MorvaEngine::Component>},    // Renderer, Component
+        {"MeshRenderer", &ManagedClassOf<MorvaEngine::Renderer>},     // Renderer
         {"Texture2D", &ManagedClassOf<MorvaEngine::Texture2D>},
         {"Cubemap", &ManagedClassOf<MorvaEngine::Texture2D>},         // Texture2D
         {"ScriptingTestWidget", &ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>},

@@ -19,11 +19,6 @@ namespace CacheTest
     using namespace quorax;
     using Enumerator = Ref<System::Collections::IEnumerator>;
 
-    class RenderTextureStandIn : public MorvaEngine::Object
-    {
-        QUORAX_CLASS(RenderTextureStandIn, "MorvaEngine", "RenderTexture", MorvaEngine::Object)
-    };
-
     class Plain : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(Plain, "CacheTest", "Plain", MorvaEngine::ManagedBehaviour)
@@ -104,7 +99,6 @@ namespace CacheTest
     };
 }
 
-QUORAX_REGISTER(CacheTest::RenderTextureStandIn, "MorvaEngine.dll") {}
 QUORAX_REGISTER(CacheTest::Plain, "Game.dll")
 {
     QUORAX_METHOD(Update);

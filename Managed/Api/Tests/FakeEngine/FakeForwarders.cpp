@@ -805,6 +805,7 @@ namespace fake_engine
         Register(kRegistrations, nullptr);
         Register(AnimationFakes(), nullptr);
         Register(MeshFakes(), nullptr);
+        Register(RenderingFakes(), nullptr);
     }
 
     void ReinstallForwarderFake(const char* name)
@@ -812,6 +813,7 @@ namespace fake_engine
         Register(kRegistrations, name);
         Register(AnimationFakes(), name);
         Register(MeshFakes(), name);
+        Register(RenderingFakes(), name);
     }
 
     void ResetForwarderFakes()
@@ -825,6 +827,7 @@ namespace fake_engine
         s_State = ForwarderState{};
         Recorder().Reset();
         ResetAnimationFakes();
+        ResetRenderingFakes();
         {
             std::lock_guard<std::mutex> lock(s_HookMutex);
             GetEngineCallbacks().logCallbacks.Unregister(LogHook);

@@ -1,6 +1,6 @@
 #pragma once
 // The forwarder fakes' shared helpers and their per-area tables (FakeForwarders.cpp,
-// FakeAnimation.cpp, FakeMesh.cpp). Not for tests.
+// FakeAnimation.cpp, FakeMesh.cpp, FakeRendering.cpp). Not for tests.
 
 #include <span>
 #include <string>
@@ -32,5 +32,7 @@ namespace fake_engine
 
     std::span<const CallRegistration> AnimationFakes();
     std::span<const CallRegistration> MeshFakes();
+    std::span<const CallRegistration> RenderingFakes();  // FakeRendering.cpp
     void ResetAnimationFakes();
+    void ResetRenderingFakes();
 }

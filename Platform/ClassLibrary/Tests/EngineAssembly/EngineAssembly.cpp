@@ -554,7 +554,6 @@ namespace
     constexpr const char* kImage = "MorvaEngine.dll";
 }
 
-QUORAX_REGISTER_TYPE(TestEngine::TextAsset, kImage);
 QUORAX_REGISTER(TestEngine::PropertyName, kImage) { QUORAX_FIELD(id, QUORAX_PRIVATE); }
 
 QUORAX_REGISTER(TestEngine::SocialPlatforms::GameCenter::GcUserProfileData, kImage)

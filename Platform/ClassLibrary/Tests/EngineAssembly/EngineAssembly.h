@@ -2,7 +2,7 @@
 // [SECTION] The test engine assembly: the classes of "MorvaEngine.dll" that the managed API
 // (Managed/Api, morva::managed_api) does not hold yet, for the test executables that run the
 // scripting bridge over the real API: the property name and exposed reference records, the
-// text asset, the mouse events' entry points, the Game Center
+// mouse events' entry points, the Game Center
 // platform with its records and leaderboard, and the stack-trace helpers the engine calls by
 // name (StackTraceUtility). Each goes once the API holds it: no executable may hold two
 // classes of one name. Entry points count their calls (CallCount), so that a test can see
@@ -38,12 +38,6 @@ namespace TestEngine
 
     using MorvaEngine::kStaticClassFlags;
     using MorvaEngine::Texture;
-
-    // [SECTION] Engine objects
-    class TextAsset final : public MorvaEngine::Object
-    {
-        QUORAX_CLASS(TextAsset, "MorvaEngine", "TextAsset", MorvaEngine::Object)
-    };
 
     // [SECTION] Records
     struct PropertyName

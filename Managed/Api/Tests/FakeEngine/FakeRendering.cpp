@@ -1,0 +1,405 @@
+// [SECTION] The fake engine behind textures, renderers, sprites, rigid bodies, terrain, text
+// generation, text assets and the microphone (FakeRendering.h).
+
+#include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "Managed/Api/Math/Color.h"
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+namespace fake_engine
+{
+    using namespace MorvaEngine;
+    using namespace detail;
+
+    namespace
+    {
+        using Q = QuoraxObject*;
+        using S = QuoraxString*;
+
+        TextGenerationScript s_Script;
+        std::atomic<int32_t> s_Disposed{ 0 };
+        std::mutex s_TerrainMutex;
+        std::vector<std::string> s_TerrainCalls;
+        MicrophoneState s_Microphones;
+
+        // [SECTION] Values filled through a reference: what the test set as the call's result.
+        template<CallName Name, class T>
+        void OutValue(Q self, T* out)
+        {
+            *out = Recorder().Call<T>(Name.text, self);
+        }
+#define OUT_VALUE(Name, Type) CallRegistration { Name, reinterpret_cast<const void*>(&OutValue<Name, Type>) }
+
+        // [SECTION] Textures
+        NativeTexture* SizedReceiver(Q self)
+        {
+            NativeTexture* texture = dynamic_cast<NativeTexture*>(Receiver(self));
+            if (texture == nullptr)
+                Throw(New<System::NullReferenceException>(QUORAX_STR("")));
+            return texture;
+        }
+
+        template<CallName Name>
+        int32_t Width(Q self)
+        {
+            Recorder().Call<void>(Name.text, self);
+            return SizedReceiver(self)->width;
+        }
+        template<CallName Name>
+        int32_t Height(Q self)
+        {
+            Recorder().Call<void>(Name.text, self);
+            return SizedReceiver(self)->height;
+        }
+
+        void CreateTexture2D(Q self, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear, void* nativeTex)
+        {
+            Recorder().Call<void>("MorvaEngine.Texture2D::Internal_Create(MorvaEngine.Texture2D,System.Int32,System.Int32,"
+                                  "MorvaEngine.TextureFormat,System.Boolean,System.Boolean,System.IntPtr)",
+                                  self, width, height, format, mipmap, linear, (uintptr_t)nativeTex);
+            NativeTexture* texture = new NativeTexture();
+            texture->width = width;
+            texture->height = height;
+            FakeEngine::Get().Adopt(self, texture);
+        }
+
+        void GetPixelBilinear(Q self, float u, float v, Color* value)
+        {
+            *value = Recorder().Call<Color>("MorvaEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(MorvaEngine.Texture2D,System.Single,"
+                                            "System.Single,MorvaEngine.Color&)",
+                                            self, u, v);
+        }
+
+        void ReadPixels(Q self, Rect* source, int32_t destX, int32_t destY, bool recalculateMipMaps)
+        {
+            Recorder().Call<void>("MorvaEngine.Texture2D::INTERNAL_CALL_ReadPixels(MorvaEngine.Texture2D,MorvaEngine.Rect&,System.Int32,"
+                                  "System.Int32,System.Boolean)",
+                                  self, source->m_XMin, source->m_YMin, source->m_Width, source->m_Height, destX, destY, recalculateMipMaps);
+        }
+
+        void CreateRenderTexture(Q self)
+        {
+            Recorder().Call<void>("MorvaEngine.RenderTexture::Internal_CreateRenderTexture(MorvaEngine.RenderTexture)", self);
+            FakeEngine::Get().Adopt(self, new NativeTexture());
+        }
+        void SetRenderTextureWidth(Q self, int32_t width)
+        {
+            Recorder().Call<void>("MorvaEngine.RenderTexture::Internal_SetWidth(MorvaEngine.RenderTexture,System.Int32)", self, width);
+            SizedReceiver(self)->width = width;
+        }
+        void SetRenderTextureHeight(Q self, int32_t height)
+        {
+            Recorder().Call<void>("MorvaEngine.RenderTexture::Internal_SetHeight(MorvaEngine.RenderTexture,System.Int32)", self, height);
+            SizedReceiver(self)->height = height;
+        }
+
+        // [SECTION] Rigid bodies: the values that arrived; the fake then scribbles over them, so
+        // a caller that passed its own storage would see it change.
+        void AddForce(Q self, Vector3* force, int32_t mode)
+        {
+            Recorder().Call<void>("MorvaEngine.Rigidbody::INTERNAL_CALL_AddForce(MorvaEngine.Rigidbody,MorvaEngine.Vector3&,MorvaEngine.ForceMode)",
+                                  self, force->x, force->y, force->z, mode);
+            *force = Vector3(-1.0f, -1.0f, -1.0f);
+        }
+        void MovePosition(Q self, Vector3* position)
+        {
+            Recorder().Call<void>("MorvaEngine.Rigidbody::INTERNAL_CALL_MovePosition(MorvaEngine.Rigidbody,MorvaEngine.Vector3&)", self,
+                                  position->x, position->y, position->z);
+            *position = Vector3(-1.0f, -1.0f, -1.0f);
+        }
+        void MoveRotation(Q self, Quaternion* rotation)
+        {
+            Recorder().Call<void>("MorvaEngine.Rigidbody::INTERNAL_CALL_MoveRotation(MorvaEngine.Rigidbody,MorvaEngine.Quaternion&)", self,
+                                  rotation->x, rotation->y, rotation->z, rotation->w);
+            *rotation = Quaternion(-1.0f, -1.0f, -1.0f, -1.0f);
+        }
+
+        // [SECTION] Terrain limits: the engine's constants.
+        template<CallName Name, int32_t Value>
+        int32_t Limit()
+        {
+            {
+                std::lock_guard<std::mutex> lock(s_TerrainMutex);
+                s_TerrainCalls.push_back(Name.text);
+            }
+            Recorder().Call<void>(Name.text);
+            return Value;
+        }
+#define LIMIT(Name, Value) CallRegistration { Name, reinterpret_cast<const void*>(&Limit<Name, Value>) }
+
+        // [SECTION] Sprites
+        Q CreateSprite(Q texture, Rect* rect, Vector2* pivot, float pixelsPerUnit, uint32_t extrude, int32_t meshType, Vector4* border)
+        {
+            return Recorder().Call<Q>("MorvaEngine.Sprite::INTERNAL_CALL_Create(MorvaEngine.Texture2D,MorvaEngine.Rect&,MorvaEngine.Vector2&,"
+                                      "System.Single,System.UInt32,MorvaEngine.SpriteMeshType,MorvaEngine.Vector4&)",
+                                      texture, rect->m_XMin, rect->m_YMin, rect->m_Width, rect->m_Height, pivot->x, pivot->y, pixelsPerUnit,
+                                      extrude, meshType, border->x, border->y, border->z, border->w);
+        }
+        void SetSpriteColor(Q self, Color* color)
+        {
+            Recorder().Call<void>("MorvaEngine.SpriteRenderer::INTERNAL_set_color(MorvaEngine.Color&)", self, color->r, color->g, color->b,
+                                  color->a);
+        }
+
+        // [SECTION] Text generator
+        struct NativeGenerator
+        {
+            TextGenerationScript result;
+            bool generated = false;
+        };
+
+        NativeGenerator* GeneratorOf(Q self)
+        {
+            if (self == nullptr || NativeSlot(self) == nullptr)
+                Throw(New<System::NullReferenceException>(QUORAX_STR("")));
+            return static_cast<NativeGenerator*>(NativeSlot(self));
+        }
+
+        void InitGenerator(Q self)
+        {
+            Recorder().Call<void>("MorvaEngine.TextGenerator::Init()", self);
+            NativeSlot(self) = new NativeGenerator();
+        }
+
+        void DisposeGenerator(Q self)
+        {
+            if (Thread::CurrentThreadIsMainThread())
+                Recorder().Call<void>("MorvaEngine.TextGenerator::Dispose_cpp()", self);
+            if (self == nullptr)
+                return;
+            delete static_cast<NativeGenerator*>(NativeSlot(self));
+            NativeSlot(self) = nullptr;
+            s_Disposed.fetch_add(1);
+        }
+
+        bool Populate(Q self, S str, Q font, Color* color, int32_t fontSize, float scaleFactor, float lineSpacing, int32_t style,
+                      bool richText, bool bestFit, int32_t minSize, int32_t maxSize, int32_t verticalOverflow, int32_t horizontalOverflow,
+                      bool updateBounds, int32_t anchor, float extentsX, float extentsY, float pivotX, float pivotY, bool generateOutOfBounds,
+                      bool alignByGeometry, uint32_t* error)
+        {
+            Recorder().Call<void>("MorvaEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp(MorvaEngine.TextGenerator,System.String,"
+                                  "MorvaEngine.Font,MorvaEngine.Color&,System.Int32,System.Single,System.Single,MorvaEngine.FontStyle,"
+                                  "System.Boolean,System.Boolean,System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,"
+                                  "MorvaEngine.TextAnchor,System.Single,System.Single,System.Single,System.Single,System.Boolean,"
+                                  "System.Boolean,System.UInt32&)",
+                                  self, (Q)str, font, color->r, color->g, color->b, color->a, fontSize, scaleFactor, lineSpacing, style,
+                                  richText, bestFit, minSize, maxSize, verticalOverflow, horizontalOverflow, updateBounds, anchor, extentsX,
+                                  extentsY, pivotX, pivotY, generateOutOfBounds, alignByGeometry);
+            NativeGenerator* generator = GeneratorOf(self);
+            generator->result = s_Script;
+            generator->generated = true;
+            *error = s_Script.errorFlags;
+            return s_Script.valid;
+        }
+
+        void RectExtents(Q self, Rect* value)
+        {
+            Recorder().Call<void>("MorvaEngine.TextGenerator::INTERNAL_get_rectExtents(MorvaEngine.Rect&)", self);
+            const NativeGenerator* g = GeneratorOf(self);
+            *value = Rect(0.0f, 0.0f, g->result.extentsWidth, g->result.extentsHeight);
+        }
+
+        int32_t CharacterCount(Q self)
+        {
+            Recorder().Call<void>("MorvaEngine.TextGenerator::get_characterCount()", self);
+            const NativeGenerator* g = GeneratorOf(self);
+            return g->generated && g->result.valid ? g->result.characterCount : 0;
+        }
+
+        int32_t LineCount(Q self)
+        {
+            Recorder().Call<void>("MorvaEngine.TextGenerator::get_lineCount()", self);
+            const NativeGenerator* g = GeneratorOf(self);
+            return g->generated && g->result.valid ? g->result.lineCount : 0;
+        }
+
+        void FillList(const char* name, Q self, Q list, int32_t TextGenerationScript::*count)
+        {
+            Recorder().Call<void>(name, self, list);
+            if (list == nullptr)
+                Throw(New<System::ArgumentException>(QUORAX_STR("The results list cannot be null")));
+            const NativeGenerator* g = GeneratorOf(self);
+            ResizeList(list, g->generated ? g->result.*count : 0);
+        }
+        void GetVertices(Q self, Q list)
+        {
+            FillList("MorvaEngine.TextGenerator::GetVerticesInternal(System.Object)", self, list, &TextGenerationScript::vertexCount);
+        }
+        void GetCharacters(Q self, Q list)
+        {
+            FillList("MorvaEngine.TextGenerator::GetCharactersInternal(System.Object)", self, list, &TextGenerationScript::characterCount);
+        }
+        void GetLines(Q self, Q list)
+        {
+            FillList("MorvaEngine.TextGenerator::GetLinesInternal(System.Object)", self, list, &TextGenerationScript::lineCount);
+        }
+
+        // [SECTION] Microphone: the engine's device resolution (no device at all: nothing).
+        void DeviceCaps(S name, int32_t* minFrequency, int32_t* maxFrequency)
+        {
+            Recorder().Call<void>("MorvaEngine.Microphone::GetDeviceCaps(System.String,System.Int32&,System.Int32&)", (Q)name);
+            if (s_Microphones.devices.empty())
+                return;
+            *minFrequency = s_Microphones.minFrequency;
+            *maxFrequency = s_Microphones.maxFrequency;
+        }
+
+#define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
+        const CallRegistration kRegistrations[] = {
+            // Textures
+            FAKE("MorvaEngine.Texture::Internal_GetWidth(MorvaEngine.Texture)", Width<"MorvaEngine.Texture::Internal_GetWidth(MorvaEngine.Texture)">),
+            FAKE("MorvaEngine.Texture::Internal_GetHeight(MorvaEngine.Texture)",
+                 Height<"MorvaEngine.Texture::Internal_GetHeight(MorvaEngine.Texture)">),
+            RECORDED("MorvaEngine.Texture::get_wrapMode()", int32_t, Q),
+            RECORDED("MorvaEngine.Texture::set_mipMapBias(System.Single)", void, Q, float),
+            OUT_VALUE("MorvaEngine.Texture::INTERNAL_get_texelSize(MorvaEngine.Vector2&)", Vector2),
+            FAKE("MorvaEngine.Texture2D::Internal_Create(MorvaEngine.Texture2D,System.Int32,System.Int32,MorvaEngine.TextureFormat,"
+                 "System.Boolean,System.Boolean,System.IntPtr)",
+                 CreateTexture2D),
+            RECORDED("MorvaEngine.Texture2D::get_whiteTexture()", Q),
+            FAKE("MorvaEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(MorvaEngine.Texture2D,System.Single,System.Single,MorvaEngine.Color&)",
+                 GetPixelBilinear),
+            RECORDED("MorvaEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,MorvaEngine.Color[],System.Int32)",
+                     void, Q, int32_t, int32_t, int32_t, int32_t, Q, int32_t),
+            RECORDED("MorvaEngine.Texture2D::LoadImage(System.Byte[],System.Boolean)", bool, Q, Q, bool),
+            RECORDED("MorvaEngine.Texture2D::Apply(System.Boolean,System.Boolean)", void, Q, bool, bool),
+            RECORDED("MorvaEngine.Texture2D::PackTextures(MorvaEngine.Texture2D[],System.Int32,System.Int32,System.Boolean)", Q, Q, Q, int32_t,
+                     int32_t, bool),
+            FAKE("MorvaEngine.Texture2D::INTERNAL_CALL_ReadPixels(MorvaEngine.Texture2D,MorvaEngine.Rect&,System.Int32,System.Int32,"
+                 "System.Boolean)",
+                 ReadPixels),
+            RECORDED("MorvaEngine.Texture2D::EncodeToPNG()", Q, Q),
+            RECORDED("MorvaEngine.Texture2D::EncodeToJPG(System.Int32)", Q, Q, int32_t),
+            // Render textures
+            FAKE("MorvaEngine.RenderTexture::Internal_CreateRenderTexture(MorvaEngine.RenderTexture)", CreateRenderTexture),
+            FAKE("MorvaEngine.RenderTexture::Internal_GetWidth(MorvaEngine.RenderTexture)",
+                 Width<"MorvaEngine.RenderTexture::Internal_GetWidth(MorvaEngine.RenderTexture)">),
+            FAKE("MorvaEngine.RenderTexture::Internal_GetHeight(MorvaEngine.RenderTexture)",
+                 Height<"MorvaEngine.RenderTexture::Internal_GetHeight(MorvaEngine.RenderTexture)">),
+            FAKE("MorvaEngine.RenderTexture::Internal_SetWidth(MorvaEngine.RenderTexture,System.Int32)", SetRenderTextureWidth),
+            FAKE("MorvaEngine.RenderTexture::Internal_SetHeight(MorvaEngine.RenderTexture,System.Int32)", SetRenderTextureHeight),
+            RECORDED("MorvaEngine.RenderTexture::Internal_SetSRGBReadWrite(MorvaEngine.RenderTexture,System.Boolean)", void, Q, bool),
+            RECORDED("MorvaEngine.RenderTexture::set_depth(System.Int32)", void, Q, int32_t),
+            RECORDED("MorvaEngine.RenderTexture::set_format(MorvaEngine.RenderTextureFormat)", void, Q, int32_t),
+            RECORDED("MorvaEngine.RenderTexture::get_active()", Q),
+            RECORDED("MorvaEngine.RenderTexture::set_active(MorvaEngine.RenderTexture)", void, Q),
+            // Shaders (PropertyToID is the fake engine's)
+            RECORDED("MorvaEngine.Shader::Find(System.String)", Q, Q),
+            // Renderers
+            RECORDED("MorvaEngine.Renderer::get_enabled()", bool, Q),
+            RECORDED("MorvaEngine.Renderer::set_enabled(System.Boolean)", void, Q, bool),
+            RECORDED("MorvaEngine.Renderer::set_shadowCastingMode(MorvaEngine.Rendering.ShadowCastingMode)", void, Q, int32_t),
+            RECORDED("MorvaEngine.Renderer::set_receiveShadows(System.Boolean)", void, Q, bool),
+            RECORDED("MorvaEngine.Renderer::get_material()", Q, Q),
+            RECORDED("MorvaEngine.Renderer::set_material(MorvaEngine.Material)", void, Q, Q),
+            RECORDED("MorvaEngine.Renderer::get_materials()", Q, Q),
+            RECORDED("MorvaEngine.Renderer::set_materials(MorvaEngine.Material[])", void, Q, Q),
+            RECORDED("MorvaEngine.Renderer::set_lightProbeUsage(MorvaEngine.Rendering.LightProbeUsage)", void, Q, int32_t),
+            RECORDED("MorvaEngine.Renderer::set_reflectionProbeUsage(MorvaEngine.Rendering.ReflectionProbeUsage)", void, Q, int32_t),
+            RECORDED("MorvaEngine.Renderer::get_sortingLayerID()", int32_t, Q),
+            RECORDED("MorvaEngine.Renderer::get_sortingOrder()", int32_t, Q),
+            RECORDED("MorvaEngine.SkinnedMeshRenderer::get_bones()", Q, Q),
+            RECORDED("MorvaEngine.SkinnedMeshRenderer::set_bones(MorvaEngine.Transform[])", void, Q, Q),
+            RECORDED("MorvaEngine.SkinnedMeshRenderer::get_sharedMesh()", Q, Q),
+            RECORDED("MorvaEngine.SkinnedMeshRenderer::set_sharedMesh(MorvaEngine.Mesh)", void, Q, Q),
+            // Rigid bodies
+            RECORDED("MorvaEngine.Rigidbody::set_isKinematic(System.Boolean)", void, Q, bool),
+            FAKE("MorvaEngine.Rigidbody::INTERNAL_CALL_AddForce(MorvaEngine.Rigidbody,MorvaEngine.Vector3&,MorvaEngine.ForceMode)", AddForce),
+            FAKE("MorvaEngine.Rigidbody::INTERNAL_CALL_MovePosition(MorvaEngine.Rigidbody,MorvaEngine.Vector3&)", MovePosition),
+            FAKE("MorvaEngine.Rigidbody::INTERNAL_CALL_MoveRotation(MorvaEngine.Rigidbody,MorvaEngine.Quaternion&)", MoveRotation),
+            // Terrain
+            RECORDED("MorvaEngine.Terrain::GetTerrainDataInternal()", Q, Q),
+            LIMIT("MorvaEngine.TerrainData::Internal_GetMaximumResolution()", 34816),
+            LIMIT("MorvaEngine.TerrainData::Internal_GetMinimumDetailResolutionPerPatch()", 8),
+            LIMIT("MorvaEngine.TerrainData::Internal_GetMaximumDetailResolutionPerPatch()", 1000),
+            LIMIT("MorvaEngine.TerrainData::Internal_GetMaximumDetailPatchCount()", 10000),
+            LIMIT("MorvaEngine.TerrainData::Internal_GetMinimumAlphamapResolution()", 16),
+            LIMIT("MorvaEngine.TerrainData::Internal_GetMaximumAlphamapResolution()", 2048),
+            LIMIT("MorvaEngine.TerrainData::Internal_GetMinimumBaseMapResolution()", 16),
+            LIMIT("MorvaEngine.TerrainData::Internal_GetMaximumBaseMapResolution()", 2048),
+            RECORDED("MorvaEngine.TerrainData::GetAlphamapResolutionInternal()", float, Q),
+            // Sprites and sorting layers
+            FAKE("MorvaEngine.Sprite::INTERNAL_CALL_Create(MorvaEngine.Texture2D,MorvaEngine.Rect&,MorvaEngine.Vector2&,System.Single,"
+                 "System.UInt32,MorvaEngine.SpriteMeshType,MorvaEngine.Vector4&)",
+                 CreateSprite),
+            OUT_VALUE("MorvaEngine.Sprite::INTERNAL_get_rect(MorvaEngine.Rect&)", Rect),
+            RECORDED("MorvaEngine.Sprite::get_pixelsPerUnit()", float, Q),
+            RECORDED("MorvaEngine.Sprite::get_texture()", Q, Q),
+            RECORDED("MorvaEngine.Sprite::get_associatedAlphaSplitTexture()", Q, Q),
+            OUT_VALUE("MorvaEngine.Sprite::INTERNAL_get_textureRect(MorvaEngine.Rect&)", Rect),
+            RECORDED("MorvaEngine.Sprite::get_packed()", bool, Q),
+            OUT_VALUE("MorvaEngine.Sprite::INTERNAL_get_border(MorvaEngine.Vector4&)", Vector4),
+            RECORDED("MorvaEngine.SpriteRenderer::SetSprite_INTERNAL(MorvaEngine.Sprite)", void, Q, Q),
+            FAKE("MorvaEngine.SpriteRenderer::INTERNAL_set_color(MorvaEngine.Color&)", SetSpriteColor),
+            OUT_VALUE("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV(MorvaEngine.Sprite,MorvaEngine.Vector4&)", Vector4),
+            OUT_VALUE("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV(MorvaEngine.Sprite,MorvaEngine.Vector4&)", Vector4),
+            OUT_VALUE("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding(MorvaEngine.Sprite,MorvaEngine.Vector4&)", Vector4),
+            OUT_VALUE("MorvaEngine.Sprites.DataUtility::Internal_GetMinSize(MorvaEngine.Sprite,MorvaEngine.Vector2&)", Vector2),
+            RECORDED("MorvaEngine.SortingLayer::GetLayerValueFromID(System.Int32)", int32_t, int32_t),
+            // Text
+            RECORDED("MorvaEngine.TextAsset::get_text()", Q, Q),
+            RECORDED("MorvaEngine.TextAsset::get_bytes()", Q, Q),
+            FAKE("MorvaEngine.TextGenerator::Init()", InitGenerator),
+            FAKE("MorvaEngine.TextGenerator::Dispose_cpp()", DisposeGenerator),
+            FAKE("MorvaEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp(MorvaEngine.TextGenerator,System.String,MorvaEngine.Font,"
+                 "MorvaEngine.Color&,System.Int32,System.Single,System.Single,MorvaEngine.FontStyle,System.Boolean,System.Boolean,"
+                 "System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,MorvaEngine.TextAnchor,System.Single,System.Single,"
+                 "System.Single,System.Single,System.Boolean,System.Boolean,System.UInt32&)",
+                 Populate),
+            FAKE("MorvaEngine.TextGenerator::INTERNAL_get_rectExtents(MorvaEngine.Rect&)", RectExtents),
+            FAKE("MorvaEngine.TextGenerator::get_characterCount()", CharacterCount),
+            FAKE("MorvaEngine.TextGenerator::get_lineCount()", LineCount),
+            FAKE("MorvaEngine.TextGenerator::GetVerticesInternal(System.Object)", GetVertices),
+            FAKE("MorvaEngine.TextGenerator::GetCharactersInternal(System.Object)", GetCharacters),
+            FAKE("MorvaEngine.TextGenerator::GetLinesInternal(System.Object)", GetLines),
+            RECORDED("MorvaEngine.TextMesh::set_text(System.String)", void, Q, Q),
+            // Microphone
+            RECORDED("MorvaEngine.Microphone::Start(System.String,System.Boolean,System.Int32,System.Int32)", Q, Q, bool, int32_t, int32_t),
+            RECORDED("MorvaEngine.Microphone::End(System.String)", void, Q),
+            RECORDED("MorvaEngine.Microphone::get_devices()", Q),
+            RECORDED("MorvaEngine.Microphone::IsRecording(System.String)", bool, Q),
+            RECORDED("MorvaEngine.Microphone::GetPosition(System.String)", int32_t, Q),
+            FAKE("MorvaEngine.Microphone::GetDeviceCaps(System.String,System.Int32&,System.Int32&)", DeviceCaps),
+        };
+#undef FAKE
+#undef LIMIT
+#undef OUT_VALUE
+    }
+
+    std::span<const CallRegistration> RenderingFakes() { return kRegistrations; }
+
+    NativeTexture* NativeTextureOf(QuoraxObject* texture) { return dynamic_cast<NativeTexture*>(static_cast<NativeObject*>(NativeSlot(texture))); }
+
+    QuoraxObject* NewTexture(const QuoraxClass* klass, const char* name, int32_t width, int32_t height)
+    {
+        QuoraxObject* texture = QuoraxObjectNew(klass);
+        NativeTexture* native = new NativeTexture();
+        native->name = name;
+        native->width = width;
+        native->height = height;
+        FakeEngine::Get().Adopt(texture, native);
+        return texture;
+    }
+
+    TextGenerationScript& TextGeneration() { return s_Script; }
+    int32_t DisposedGenerators() { return s_Disposed.load(); }
+
+    std::vector<std::string> TerrainLimitCalls()
+    {
+        std::lock_guard<std::mutex> lock(s_TerrainMutex);
+        return s_TerrainCalls;
+    }
+
+    MicrophoneState& Microphones() { return s_Microphones; }
+
+    void ResetRenderingFakes()
+    {
+        s_Script = TextGenerationScript{};
+        s_Microphones = MicrophoneState{};
+    }
+}

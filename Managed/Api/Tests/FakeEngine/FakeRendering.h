@@ -1,0 +1,58 @@
+#pragma once
+// [SECTION] The fake engine behind textures, render textures, renderers, sprites, rigid bodies,
+// terrain, the text generator, text assets and the microphone. Every call is recorded
+// (CallRecorder.h) under its full name; the few whose answers the managed side depends on
+// work on small native records:
+//   - textures and render textures keep their size (Texture2D.Internal_Create and the render
+//     texture's setters write it; the width and height getters read it);
+//   - a text generator's native record (Init makes it, Dispose_cpp frees it) takes the
+//     scripted result of each populate (error flags, counts, extents) and fills result lists
+//     with that many elements; get_characterCount answers 0 after an invalid generation;
+//   - the terrain limits answer the engine's constants and append to a log that is never
+//     reset (they are read once per process, by TerrainData's static constructor);
+//   - calls that fill a value through a reference write the result the test set for them
+//     (Recorder().SetResult(name, value)).
+// Dispose_cpp is recorded only on the main thread: finalisers call it from theirs whenever
+// the collector decides.
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+
+namespace fake_engine
+{
+    struct NativeTexture : NativeObject
+    {
+        int32_t width = 0, height = 0;
+    };
+    NativeTexture* NativeTextureOf(QuoraxObject* texture);  // null when it has no sized record
+    // A texture wrapper of klass (Texture2D, RenderTexture, ...) with that size.
+    QuoraxObject* NewTexture(const QuoraxClass* klass, const char* name, int32_t width, int32_t height);
+
+    // What the next text generations answer.
+    struct TextGenerationScript
+    {
+        uint32_t errorFlags = 0;
+        bool valid = true;
+        int32_t characterCount = 0, lineCount = 0, vertexCount = 0;
+        float extentsWidth = 0.0f, extentsHeight = 0.0f;
+    };
+    TextGenerationScript& TextGeneration();
+    int32_t DisposedGenerators();  // process-wide: finalisers count too
+
+    // The terrain limit calls so far, by name, in call order (process-wide, never reset).
+    std::vector<std::string> TerrainLimitCalls();
+
+    // Microphone: the device table the calls resolve in (empty: no recording device at all)
+    // and the caps GetDeviceCaps writes.
+    struct MicrophoneState
+    {
+        std::vector<std::string> devices;
+        int32_t minFrequency = 0, maxFrequency = 0;
+    };
+    MicrophoneState& Microphones();
+}
