@@ -100,7 +100,8 @@ namespace TextRendering
         bool GetCharacterRenderInfo(int unicode, int size, int style, int& flags, float scale, Rectf& vert, Rectf& uv,
                                     bool& flipped) const;
         float GetCharacterAdvance(int unicode, int size, int style, int& flags, float scale) const;
-        // Stamps the record with the current frame; false without one.
+        // Stamps the record with the current frame (in the lookup table, which keeps the use
+        // stamps); false without one.
         bool MarkCharacterUsed(int unicode, int size, int style, float scale);
         bool HasCharacter(int unicode);
         float GetKerning(uint16_t first, uint16_t second) const;

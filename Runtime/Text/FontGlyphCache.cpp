@@ -390,7 +390,8 @@ namespace TextRendering
                     const int frame = CurrentFrame();
                     double cachedArea = 0;
                     const size_t before = needed.size();
-                    for (const CharacterInfo& info : m_CharacterRects)
+                    // The lookup table holds each key once, with its use stamps.
+                    for (const CharacterInfo& info : m_LookupTable)
                     {
                         cachedArea += (double)info.size * info.size;
                         if (info.lastUsedFrame != frame)
@@ -403,7 +404,7 @@ namespace TextRendering
                         largest = std::max<int64_t>(largest, info.size);
                         sumOfSquares += (double)info.size * info.size;
                     }
-                    const double density = m_CharacterRects.empty() ? 2.0 : cachedArea / ((double)m_TextureWidth * m_TextureHeight);
+                    const double density = m_LookupTable.empty() ? 2.0 : cachedArea / ((double)m_TextureWidth * m_TextureHeight);
                     const double area = floor(sumOfSquares / density * 1.1 + 0.5);
                     const int grownSize = RoundedInt((double)largest * (double)scale);
                     while ((double)m_TextureWidth * m_TextureHeight < area && m_TextureWidth <= kMaxFontTextureSize &&
