@@ -13,6 +13,8 @@
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -55,28 +57,60 @@ namespace
         int width = 0, height = 0;
     };
 
-    // One request into a new font over the face's bytes; the packed rectangles come back.
-    Run CacheOnce(const std::vector<char>& bytes, const std::u16string& text, int size)
+    // A new dynamic font over the face's bytes, with a texture of its own.
+    struct TestFont
     {
-        Texture2D* texture = Make<Texture2D>();
-        TextRendering::Font* font = Make<TextRendering::Font>();
-        TextRendering::FontImpl& impl = font->GetImpl();
-        font->m_FontSize = size;
-        impl.m_ConvertCase = TextRendering::FontImpl::kDynamicConvertCase;
-        impl.m_FontData.reserve(bytes.size());
-        for (char c : bytes)
-            impl.m_FontData.push_back(c);
-        font->m_Texture = PPtr<Texture>(texture);
-        font->AwakeAfterLoad(1);
-        impl.CacheFontForText(text.data(), (int)text.size(), 0, 0, nullptr, 0, 1.0f);
-        Run run;
-        run.width = impl.m_TextureWidth;
-        run.height = impl.m_TextureHeight;
-        for (const TextRendering::CharacterInfo& info : impl.m_CharacterRects)
-            run.rects.push_back({(int)(info.uv.width * run.width + 0.5f), (int)(-info.uv.height * run.height + 0.5f)});
-        DeleteObjectInternal(font);
-        DeleteObjectInternal(texture);
-        return run;
+        TestFont(const std::vector<char>& bytes, int size)
+        {
+            texture = Make<Texture2D>();
+            font = Make<TextRendering::Font>();
+            TextRendering::FontImpl& impl = font->GetImpl();
+            font->m_FontSize = size;
+            impl.m_ConvertCase = TextRendering::FontImpl::kDynamicConvertCase;
+            impl.m_FontData.resize_without_fill(bytes.size());
+            memcpy(impl.m_FontData.data(), bytes.data(), bytes.size());
+            font->m_Texture = PPtr<Texture>(texture);
+            font->AwakeAfterLoad(1);
+        }
+        ~TestFont()
+        {
+            DeleteObjectInternal(font);
+            DeleteObjectInternal(texture);
+        }
+        Run Packed() const
+        {
+            const TextRendering::FontImpl& impl = font->GetImpl();
+            Run run;
+            run.width = impl.m_TextureWidth;
+            run.height = impl.m_TextureHeight;
+            for (const TextRendering::CharacterInfo& info : impl.m_CharacterRects)
+                run.rects.push_back({(int)(info.uv.width * run.width + 0.5f), (int)(-info.uv.height * run.height + 0.5f)});
+            return run;
+        }
+        Texture2D* texture;
+        TextRendering::Font* font;
+    };
+
+    // The packer's own fill: the smallest texture of the growth sequence it fits the request
+    // into without growing (the request's growth estimate may overshoot that size).
+    double OwnFill(const std::vector<char>& bytes, const std::u16string& text, int size, double glyphArea)
+    {
+        for (int width = 256, height = 256; width <= 4096;)
+        {
+            TestFont font(bytes, size);
+            TextRendering::FontImpl& impl = font.font->GetImpl();
+            impl.m_TextureWidth = width;
+            impl.m_TextureHeight = height;
+            impl.ResetCachedTexture();
+            impl.CacheFontForText(text.data(), (int)text.size(), 0, 0, nullptr, 0, 1.0f);
+            if (impl.m_TextureWidth == width && impl.m_TextureHeight == height)
+                return glyphArea / ((double)width * height);
+            if (width < height)
+                width *= 2;
+            else
+                height *= 2;
+        }
+        return 0;
     }
 
     std::u16string Text()
@@ -129,13 +163,25 @@ namespace
             return;
         }
         const std::u16string text = Text();
+        const int size = (int)state.range(0);
         Run run;
         for (auto _ : state)
-            run = CacheOnce(bytes, text, (int)state.range(0));
+        {
+            state.PauseTiming();
+            TestFont* font = new TestFont(bytes, size);
+            state.ResumeTiming();
+            font->font->GetImpl().CacheFontForText(text.data(), (int)text.size(), 0, 0, nullptr, 0, 1.0f);
+            state.PauseTiming();
+            run = font->Packed();
+            delete font;
+            state.ResumeTiming();
+        }
         state.SetItemsProcessed(state.iterations() * kCount);
-        state.counters["fill_percent"] = 100.0 * Area(run) / ((double)run.width * run.height);
+        state.counters["request_fill_percent"] = 100.0 * Area(run) / ((double)run.width * run.height);
+        state.counters["packer_fill_percent"] = 100.0 * OwnFill(bytes, text, size, Area(run));
         state.counters["stb_fill_percent"] = 100.0 * StbFill(run);
-        state.counters["texture_side"] = (double)run.width;
+        state.counters["texture_width"] = (double)run.width;
+        state.counters["texture_height"] = (double)run.height;
     }
     BENCHMARK(BM_CacheFontForText)->Arg(16)->Arg(24)->Arg(48)->Unit(benchmark::kMillisecond);
 

@@ -164,16 +164,22 @@ namespace TextRendering
                                 renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
         const SharedTextureData* pixels = texture->GetPixelData();
         const bool sameSize = texture->GetDataWidth() == m_TextureWidth && texture->GetDataHeight() == m_TextureHeight;
+        const size_t bytes = (size_t)m_TextureWidth * (size_t)m_TextureHeight;
+        bool cleared = false;
         if (everyReset || !sameSize || pixels == nullptr || !pixels->HasBuffer())
         {
-            if (!texture->InitTexture(m_TextureWidth, m_TextureHeight, kTexFormatAlpha8, 0, 1, 1, 0))
+            if (!texture->InitTexture(m_TextureWidth, m_TextureHeight, kTexFormatAlpha8, Texture2D::kNoFill, 1, 1, 0))
                 return false;
+            // The new image is cleared in place, so the upload that applies it is the clear.
+            SharedTextureData* data = texture->GetPixelData();
+            cleared = data != nullptr && data->HasBuffer() && data->GetDataSize() >= bytes;
+            if (cleared)
+                memset(data->GetImageData(0), 0, bytes);
             texture->Apply(false, false);
         }
 
-        const size_t bytes = (size_t)m_TextureWidth * (size_t)m_TextureHeight;
         uint8_t small[2000];
-        uint8_t* zeros = bytes < sizeof(small) ? small
+        uint8_t* zeros = cleared ? nullptr : bytes < sizeof(small) ? small
                                                : static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempAlloc,
                                                                                          kAllocateOptionNone, __FILE__, __LINE__));
         if (zeros != nullptr)
