@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Memory/MemoryManagerImpl.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
@@ -69,6 +68,7 @@ namespace
             impl.m_ConvertCase = TextRendering::FontImpl::kDynamicConvertCase;
             impl.m_FontData.resize_without_fill(bytes.size());
             memcpy(impl.m_FontData.data(), bytes.data(), bytes.size());
+            impl.m_FontNames.push_back(core::string("Arial"));
             font->m_Texture = PPtr<Texture>(texture);
             font->AwakeAfterLoad(1);
         }
@@ -219,15 +219,4 @@ namespace
 
 // The engine core and the object model, as the player starts them: fonts are engine objects
 // and their class start-up makes the FreeType library.
-int main(int argc, char** argv)
-{
-    GetMemoryManager().AttachThread(1024 * 1024);
-    ExecuteInitializations();
-    StartObjectModel();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+MORVA_BENCHMARK_MAIN_AFTER(StartObjectModel())

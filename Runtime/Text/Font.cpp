@@ -11,6 +11,7 @@
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -443,6 +444,15 @@ namespace TextRendering
         }
         if ((mode & 1) == 0)
             RunFontChangeHooks();
+    }
+
+    ScriptingObjectPtr Font::GetMaterialForScripting() const
+    {
+        // Materials are not engine objects of their own yet: the reference is resolved by ID.
+        Object* material = ResolveInstanceID(m_DefaultMaterial.GetInstanceID());
+        if (material == nullptr || !material->IsDerivedFrom(*TypeOf<Material>()))
+            return nullptr;
+        return GetOrCreateManagedWrapper(material);
     }
 
     MORVA_IMPLEMENT_TRANSFERS(Font)

@@ -31,6 +31,7 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/BaseObjects/NamedObject.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class Material;
 class Texture;
@@ -173,6 +174,13 @@ namespace TextRendering
 
         FontImpl& GetImpl() { return *m_Impl; }
         const FontImpl& GetImpl() const { return *m_Impl; }
+
+        // The native side of MorvaEngine.Font's get_material (the material's managed object,
+        // null when unset), HasCharacter, get_dynamic and get_fontSize.
+        ScriptingObjectPtr GetMaterialForScripting() const;
+        bool HasCharacterForScripting(char16_t c) { return m_Impl->HasCharacter(c); }
+        bool IsDynamicForScripting() const { return m_Impl->IsDynamic(); }
+        int GetFontSizeForScripting() const { return m_FontSize; }
 
         float m_LineSpacing = 0.1f;
         int32_t m_FontSize = 0;

@@ -373,6 +373,7 @@ namespace TextRendering
                     break;
         if (face != nullptr)
         {
+            face->generic.data = nullptr;  // the size set for rasterising is gone
             FT_Set_Pixel_Sizes(face, 0, (FT_UInt)(font.m_FontSize > 0 ? font.m_FontSize : 0));
             const float ppem = face->size != nullptr ? (float)face->size->metrics.y_ppem : 0.0f;
             const float units = face->units_per_EM != 0 ? (float)face->units_per_EM : 1.0f;
@@ -467,8 +468,17 @@ namespace TextRendering
         if ((style & kStyleItalic) != 0 && (faceStyle & kStyleItalic) == 0)
             transform.xy = 0x4000;  // shear 0.25
         FT_Set_Transform(face, &transform, nullptr);
-        if (FT_Set_Char_Size(face, 0, ToFixed26((double)size * (double)scale), 72, 72) != 0)
-            return false;
+        // The face remembers the height last set on it (its client word), so a run of glyphs at
+        // one size sets it once.
+        const FT_F26Dot6 height = ToFixed26((double)size * (double)scale);
+        const intptr_t sizeKey = (intptr_t)height + 1;
+        if ((intptr_t)face->generic.data != sizeKey)
+        {
+            face->generic.data = nullptr;
+            if (FT_Set_Char_Size(face, 0, height, 72, 72) != 0)
+                return false;
+            face->generic.data = (void*)sizeKey;
+        }
 
         const FT_UInt glyphIndex = FT_Get_Char_Index(face, c);
         if (glyphIndex == 0)

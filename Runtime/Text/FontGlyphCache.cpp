@@ -282,11 +282,19 @@ namespace TextRendering
             ResetPacker();
         }
 
+        // Slide left, then up, as far as it still fits: to the nearest edge in the way (the
+        // same place a one-pixel-at-a-time slide reaches).
         int x = m_FreeCorners[chosen].x, y = m_FreeCorners[chosen].y;
-        while (fits(x - 1, y))
-            --x;
-        while (fits(x, y - 1))
-            --y;
+        int left = 0;
+        for (const PackedRect& placed : m_PlacedRects)
+            if (placed.y < y + packedHeight && y < placed.y + placed.height && placed.x + placed.width <= x)
+                left = std::max(left, placed.x + placed.width);
+        x = left;
+        int top = 0;
+        for (const PackedRect& placed : m_PlacedRects)
+            if (placed.x < x + packedWidth && x < placed.x + placed.width && placed.y + placed.height <= y)
+                top = std::max(top, placed.y + placed.height);
+        y = top;
         m_PlacedRects.push_back(PackedRect{x, y, packedWidth, packedHeight});
         m_FreeCorners.erase(m_FreeCorners.begin() + chosen);
         const bool cursorAtEnd = chosen >= (int)m_FreeCorners.size();

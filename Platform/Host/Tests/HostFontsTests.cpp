@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -103,7 +104,8 @@ namespace
     protected:
         void SetUp() override
         {
-            m_Folder = std::filesystem::path(::testing::TempDir()) / "morva_host_fonts";
+            // One folder per process: ctest runs the cases side by side.
+            m_Folder = std::filesystem::path(::testing::TempDir()) / ("morva_host_fonts_" + std::to_string(getpid()));
             std::filesystem::remove_all(m_Folder);
             std::filesystem::create_directories(m_Folder / "cache");
         }

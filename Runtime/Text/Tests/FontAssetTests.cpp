@@ -479,3 +479,16 @@ TEST(FontAsset, ResetKeepsTheSizeAndSetsTheDefaults)
     EXPECT_EQ(font->GetImpl().m_CharacterPadding, 4);
     EXPECT_EQ(TypeOf<Font>()->classID, 128);
 }
+
+TEST(FontAsset, TheManagedCallsAnswerFromTheFont)
+{
+    Scoped<Font> font;
+    font->m_FontSize = 22;
+    EXPECT_EQ(font->GetFontSizeForScripting(), 22);
+    EXPECT_FALSE(font->IsDynamicForScripting());
+    EXPECT_EQ(font->GetMaterialForScripting(), nullptr) << "no material set";
+    font->GetImpl().m_ConvertCase = FontImpl::kDynamicConvertCase;
+    EXPECT_TRUE(font->IsDynamicForScripting());
+    EXPECT_TRUE(font->HasCharacterForScripting(u'中'));
+    EXPECT_FALSE(font->HasCharacterForScripting(u'\t'));
+}

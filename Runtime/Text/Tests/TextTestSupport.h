@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,7 +92,8 @@ namespace texttest
     public:
         explicit PrivateFonts(const std::vector<const char*>& files)
         {
-            m_Folder = std::filesystem::path(::testing::TempDir()) / "morva_text_fonts";
+            // One folder per process: ctest runs the cases of this binary side by side.
+            m_Folder = std::filesystem::path(::testing::TempDir()) / ("morva_text_fonts_" + std::to_string(getpid()));
             std::filesystem::remove_all(m_Folder);
             std::filesystem::create_directories(m_Folder);
             for (const char* file : files)
