@@ -9,11 +9,17 @@
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 
-#define MORVA_BENCHMARK_MAIN()                                        \
+#define MORVA_BENCHMARK_MAIN() MORVA_BENCHMARK_MAIN_AFTER((void)0)
+
+// The same with a start-up step of the program's own after the initialisers (for example
+// StartObjectModel()):
+//   MORVA_BENCHMARK_MAIN_AFTER(StartObjectModel())
+#define MORVA_BENCHMARK_MAIN_AFTER(setup)                             \
     int main(int argc, char** argv)                                   \
     {                                                                 \
         GetMemoryManager().AttachThread(1024 * 1024);                 \
         ExecuteInitializations();                                     \
+        setup;                                                        \
         benchmark::Initialize(&argc, argv);                           \
         if (benchmark::ReportUnrecognizedArguments(argc, argv))       \
             return 1;                                                 \

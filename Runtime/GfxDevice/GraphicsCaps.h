@@ -209,6 +209,9 @@ struct GraphicsCaps
     bool hasSampledMultisampled2D = false;
     bool hasSampledMultisampled2DArray = false;
     bool renderTexturesNeedNoFlip = false;  // rendering into a texture keeps the projection's Y
+    // Small texture updates go into the texture's CPU image, which is then applied, instead of
+    // sub-image uploads.
+    bool usesCPUTextureUpdates = false;
     bool readbackNeedsFlip = false;     // read-back rows come upside down  // quads drawn as such; else dynamic buffers make triangles
     // Channels a draw may read from the device's default vertex buffers when the geometry
     // lacks them; Color unless the back end says otherwise.

@@ -1,19 +1,12 @@
-// The text area's tests run with the engine core started, as the running engine does: the
-// command line is stored, the main thread is attached with its 1 MiB scratch stack and the
-// registrar's initialisers have run.
+// The text area's tests run with the engine core started and the object model up (fonts are
+// engine objects), as the running engine has them.
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Memory/MemoryManagerImpl.h"
-#include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
 int main(int argc, char** argv)
 {
-    // The test framework takes its own flags out of argv (moving the rest down), so the
-    // engine stores what is left.
-    ::testing::InitGoogleTest(&argc, argv);
-    SetupArgv(argc, argv);
-    GetMemoryManager().AttachThread(1024 * 1024);
-    ExecuteInitializations();
+    StartEngineCoreForTests(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,217 @@
+#pragma once
+// [SECTION] TextRendering::Font (class 128, "Font"): the asset every text is drawn with.
+// A static font carries a glyph texture with one CharacterInfo per character, kerning pairs
+// and metrics; a dynamic font (m_ConvertCase -2) carries a font file (m_FontData) and family
+// names, and rasterises glyphs at run time into a growing alpha texture (FontGlyphCache.cpp)
+// from faces that FontFaces.h finds.
+//
+//   FontImpl& impl = font->GetImpl();
+//   impl.CacheFontForText(text, n, 0, 0, nullptr, 1.0f);   // dynamic fonts: fill the texture
+//   Rectf vert, uv; bool flipped;
+//   impl.GetCharacterRenderInfo('A', 0, 0, flags, 1.0f, vert, uv, flipped);
+//
+// Serialized form (version 5; CharacterInfo version 2): m_Name; m_LineSpacing, m_DefaultMaterial,
+// m_FontSize (a float), m_Texture, align; m_AsciiStartOffset, m_Tracking, m_CharacterSpacing,
+// m_CharacterPadding, m_ConvertCase; m_CharacterRects (empty for dynamic fonts);
+// m_KerningValues; m_PixelScale, align; m_FontData, align; m_Ascent, m_Descent, m_DefaultStyle;
+// m_FontNames, m_FallbackFonts, align; m_FontRenderingMode, m_UseLegacyBoundsCalculation.
+// Older data: v1 line spacing + 1; v4 and below m_Descent = m_Ascent - m_LineSpacing; v3 and
+// below grid fonts become one record per cell; CharacterInfo v1 takes advance = vert width.
+//
+// Main thread, but the transfers (loading thread).
+//
+// Index: [SECTION] CharacterInfo, FontImpl, Font.
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Objects/BaseObjects/NamedObject.h"
+#include "Runtime/Objects/BaseObjects/PPtr.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class Material;
+class Texture;
+class Texture2D;
+struct FormatChange;
+
+namespace TextRendering
+{
+    class Font;
+    class FontFaceMap;  // FontFaces.h
+
+    // [SECTION] CharacterInfo: one glyph record.
+    struct CharacterInfo
+    {
+        int32_t index = -1;  // code minus m_AsciiStartOffset; -1 stored: the array position
+        Rectf uv = Rectf(0, 0, 0, 0);    // dynamic glyphs: y the bottom edge, height negative
+        Rectf vert = Rectf(0, 0, 0, 0);  // quad from the pen on the baseline, y up
+        float advance = 0.0f;
+        int32_t size = 0;  // 0 stored: m_FontSize
+        int32_t style = 0;
+        float scale = 1.0f;
+        int32_t lastUsedFrame = 0;
+        bool flipped = false;  // stored transposed in the texture
+
+        static const char* GetTypeString() { return "CharacterInfo"; }
+        static constexpr bool kMightContainPPtr = false;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+    };
+
+    // Ordering of the lookup table: (index, size, style, scale).
+    bool CharacterKeyLess(const CharacterInfo& a, const CharacterInfo& b);
+
+    struct KerningPair
+    {
+        uint16_t first;
+        uint16_t second;
+        float offset;
+    };
+
+    struct PackedRect
+    {
+        int32_t x, y, width, height;
+    };
+    struct PackCorner
+    {
+        int32_t x, y;
+    };
+
+    // [SECTION] FontImpl: the record behind a font. Arrays in the "Font" label.
+    class FontImpl
+    {
+    public:
+        enum { kMaxFontSize = 500, kDynamicConvertCase = -2 };
+        // The caller's error word of NormalizeRequest.
+        enum { kSizeReduced = 1 << 0, kStyleReduced = 1 << 1 };
+
+        FontImpl(Font* owner, MemLabelIdentifier label);
+        ~FontImpl();
+        FontImpl(const FontImpl&) = delete;
+        FontImpl& operator=(const FontImpl&) = delete;
+
+        // [SECTION] Queries (size 0 means m_FontSize; above 500 counts as 500)
+        int GetCharacterIndex(int unicode) const;
+        void NormalizeRequest(int& size, int& style, int& flags) const;
+        // Zero rectangles and false without a record.
+        bool GetCharacterRenderInfo(int unicode, int size, int style, int& flags, float scale, Rectf& vert, Rectf& uv,
+                                    bool& flipped) const;
+        float GetCharacterAdvance(int unicode, int size, int style, int& flags, float scale) const;
+        // Stamps the record with the current frame (in the lookup table, which keeps the use
+        // stamps); false without one.
+        bool MarkCharacterUsed(int unicode, int size, int style, float scale);
+        bool HasCharacter(int unicode);
+        float GetKerning(uint16_t first, uint16_t second) const;
+        void AddCharacterInfo(int unicode, const Rectf& uv, const Rectf& vert, float advance, bool flipped, int size,
+                              int style, float scale);
+        // The record of a key; null when absent.
+        CharacterInfo* FindCharacter(int index, int size, int style, float scale);
+        const CharacterInfo* FindCharacter(int index, int size, int style, float scale) const;
+        // m_Texture, else the default material's "_MainTex" (no material class yet: none).
+        Texture* GetTexture() const;
+        bool IsDynamic() const { return m_ConvertCase == kDynamicConvertCase; }
+        // Sorts and de-duplicates m_KerningValues (the first of equal pairs stays).
+        void SortKerning();
+        // From m_CharacterRects: -1 indices take their position, size 0 m_FontSize.
+        void RebuildLookupTable();
+        int EffectiveSize(int size) const;
+
+        // [SECTION] Glyph cache (FontGlyphCache.cpp)
+        bool ResetCachedTexture();
+        bool CacheFontForText(const char16_t* text, int count, int size, int style, const FormatChange* changes,
+                              int changeCount, float scale);
+        bool AddCharacterToTexture(int unicode, int size, int style, float scale);
+        void GrowTexture(int largestGlyphSize);
+        void ResetPacker();
+        // Nested rebuilds notify managed code once: the outermost one.
+        void NotifyTextureRebuilt();
+
+        Font* m_Owner;
+        dynamic_array<KerningPair> m_KerningValues;
+        float m_Tracking = 1.0f;
+        int32_t m_CharacterSpacing = 0;
+        int32_t m_CharacterPadding = 1;
+        int32_t m_AsciiStartOffset = 0;
+        bool m_UseLegacyBoundsCalculation = false;
+        int32_t m_ConvertCase = 0;
+        float m_PixelScale = 0.1f;
+        dynamic_array<CharacterInfo> m_CharacterRects;
+        dynamic_array<CharacterInfo> m_LookupTable;  // sorted by CharacterKeyLess
+        dynamic_array<char> m_FontData;
+        std::vector<core::string> m_FontNames;
+        dynamic_array<PPtr<Font>> m_FallbackFonts;
+        // Glyph-cache state.
+        dynamic_array<PackedRect> m_PlacedRects;
+        dynamic_array<PackCorner> m_FreeCorners;  // ordered by x + y, then x
+        int32_t m_CornerCursor = 0;
+        int32_t m_TextureWidth = 256;
+        int32_t m_TextureHeight = 256;
+        int32_t m_BlockIndex = 0;
+        int32_t m_BlockSize = 1;
+        bool m_PendingApply = false;  // CPU-side glyph writes not applied yet
+        uint32_t m_DefaultStyle = 0;
+        float m_Ascent = 0.0f;
+        float m_Descent = 0.0f;
+        int32_t m_FontRenderingMode = 0;
+        FontFaceMap* m_FaceMap;
+    };
+
+    // [SECTION] Font
+    class Font : public NamedObject
+    {
+        MORVA_OBJECT_CLASS(Font, NamedObject)
+        MORVA_DECLARE_TRANSFERS()
+    public:
+        enum { kClassID = 128, kVersion = 5 };
+        Font(MemLabelIdentifier label, CreationMode mode);
+
+        void AwakeAfterLoad(int mode) override;
+        void Reset() override;
+
+        FontImpl& GetImpl() { return *m_Impl; }
+        const FontImpl& GetImpl() const { return *m_Impl; }
+
+        // The native side of MorvaEngine.Font's get_material (the material's managed object,
+        // null when unset), HasCharacter, get_dynamic and get_fontSize.
+        ScriptingObjectPtr GetMaterialForScripting() const;
+        bool HasCharacterForScripting(char16_t c) { return m_Impl->HasCharacter(c); }
+        bool IsDynamicForScripting() const { return m_Impl->IsDynamic(); }
+        int GetFontSizeForScripting() const { return m_FontSize; }
+
+        float m_LineSpacing = 0.1f;
+        int32_t m_FontSize = 0;
+        PPtr<Material> m_DefaultMaterial;
+        PPtr<Texture> m_Texture;
+
+    protected:
+        ~Font() override;
+
+    private:
+        template<class TransferFunction>
+        void TransferGridFont(TransferFunction& transfer);
+
+        FontImpl* m_Impl;
+    };
+
+    // Calls the managed MorvaEngine.Font::InvokeTextureRebuilt_Internal with the font's
+    // managed object (nothing when it has none or the method is not there).
+    void InvokeManagedTextureRebuilt(Font& font);
+
+    // [SECTION] Hooks the text generation fills: the generator cache flush and the text-mesh
+    // regeneration after a font texture changed. Null until installed.
+    struct FontChangeHooks
+    {
+        void (*flushGenerators)();
+        void (*regenerateTextMeshes)();
+    };
+    void SetFontChangeHooks(const FontChangeHooks& hooks);
+    // Both hooks, in that order.
+    void RunFontChangeHooks();
+
+    // Every font's texture again, then the hooks (after the device recreated its resources).
+    void UpdateAllFontTextures();
+}
