@@ -486,8 +486,9 @@ TEST_P(BothModes, AbsentComputeObjectsRecordNothing)
     client.DispatchComputeProgram(nullptr, 1, 1, 1);
     client.DispatchComputeProgramIndirect(nullptr, 3, 0);
     client.BeginComputeEncoding(nullptr);
-    ComputeKernelRecord* kernel = nullptr;
-    client.ResolveComputeProgramResources(nullptr, *kernel);
+    ComputeKernelRecord kernel;
+    client.ResolveComputeProgramResources(nullptr, kernel);
+    EXPECT_TRUE(kernel.constantBuffers.empty());
     client.DestroyComputeBuffer(0);
     ComputeBufferID ids[1] = {1};
     uint32_t sizes[1] = {16};
