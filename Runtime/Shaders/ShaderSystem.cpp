@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/ShaderStaticState.h"
 
 namespace
 {
@@ -69,9 +70,25 @@ void SetShaderTimeValues(float time)
     vectors[kShaderVecDeltaTime] = BuiltinVector{d, 1.0f / d, s, 1.0f / s};
 }
 
-void ProcessDeferredShaderUpdates()
+void QueueShaderForReset(InstanceID shader)
 {
-    ++s_Counts.processDeferredUpdates;
+    GetShaderResetList().push_back(static_cast<int32_t>(shader));
+}
+
+void QueueShaderForRecheck(InstanceID shader)
+{
+    GetShaderRecheckList().push_back(static_cast<int32_t>(shader));
+}
+
+void ProcessQueuedShaderChanges()
+{
+    ++s_Counts.processQueuedShaderChanges;
+    dynamic_array<int32_t>& recheck = GetShaderRecheckList();
+    dynamic_array<int32_t>& reset = GetShaderResetList();
+    if (recheck.empty() && reset.empty())
+        return;
+    recheck.free_memory();
+    reset.free_memory();
 }
 
 void ReleaseAllMaterialGraphicsState()

@@ -6,6 +6,10 @@
 // every material's graphics state at quit and re-applying the current quality level. Each
 // call is counted so tests can see the player's sequence. Main thread.
 
+#include <stdint.h>
+
+typedef int32_t InstanceID;
+
 // After the job system's workers started; makes the global shader state
 // (GlobalShaderState.h).
 void InitializeShaderSystem();
@@ -22,7 +26,14 @@ void SetShaderTimeValues(float time);
 // The delta clamp of the time values: into [0.005, 0.2], NaN to 0.2.
 float ClampShaderDeltaTime(float delta);
 
-void ProcessDeferredShaderUpdates();
+// Queue a shader's instance id (0 for null) for a later reset to the default runtime shader
+// or a recheck of what it can run; the render path cannot change shaders while it draws.
+void QueueShaderForReset(InstanceID shader);
+void QueueShaderForRecheck(InstanceID shader);
+// Between frames: nothing when both queues are empty, else works through the recheck queue,
+// then the reset queue, and empties both, freeing their memory. Shaders carry no runtime form
+// yet, so every queued shader is on the default one and is passed over.
+void ProcessQueuedShaderChanges();
 void ReleaseAllMaterialGraphicsState();
 // Applies the current quality level again without changing it (level -1).
 void ReapplyCurrentQualityLevel();
@@ -33,7 +44,7 @@ struct ShaderSystemCallCounts
     int initialize;
     int releaseGraphicsState;
     int setShaderTimeValues;
-    int processDeferredUpdates;
+    int processQueuedShaderChanges;
     int releaseMaterialGraphicsState;
     int reapplyQualityLevel;
 };

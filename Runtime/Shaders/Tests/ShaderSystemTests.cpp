@@ -9,6 +9,7 @@
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Shaders/ShaderStaticState.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 
 namespace
@@ -153,4 +154,24 @@ TEST_F(ShaderTimeTest, WithoutADeviceNothingIsWritten)
     SetGfxDevice(nullptr);
     SetShaderTimeValues(5.0f);
     EXPECT_EQ(Vec(kShaderVecTime).y, 0.0f);
+}
+
+TEST(ShaderQueues, ProcessingEmptiesBothQueuesAndFreesThem)
+{
+    ProcessQueuedShaderChanges();
+    const int before = GetShaderSystemCallCounts().processQueuedShaderChanges;
+    ProcessQueuedShaderChanges();  // both empty: nothing to do
+    EXPECT_EQ(GetShaderSystemCallCounts().processQueuedShaderChanges, before + 1);
+
+    QueueShaderForReset(0);
+    QueueShaderForRecheck(12345);
+    QueueShaderForRecheck(12345);
+    ASSERT_EQ(GetShaderResetList().size(), 1u);
+    ASSERT_EQ(GetShaderRecheckList().size(), 2u);
+    EXPECT_EQ(GetShaderRecheckList()[0], 12345);
+    ProcessQueuedShaderChanges();
+    EXPECT_TRUE(GetShaderResetList().empty());
+    EXPECT_TRUE(GetShaderRecheckList().empty());
+    EXPECT_EQ(GetShaderResetList().capacity(), 0u);
+    EXPECT_EQ(GetShaderRecheckList().capacity(), 0u);
 }
