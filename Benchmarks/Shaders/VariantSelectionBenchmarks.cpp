@@ -1,8 +1,10 @@
 // Variant selection: a FindSubProgram cache hit against scoring every variant of a program
 // (SelectSubProgram) for 8, 32 and 128 variants; the cache should win from 8 on. Each
-// variant carries two of 40 keywords; the request enables three.
+// variant carries two of 40 keywords; the request enables three. "live_allocs" is the change
+// in live engine allocations across the cache-hit loop (0: a hit allocates nothing).
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Shaders/LiveAllocations.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Shaders/PictrixProgram.h"
@@ -45,8 +47,10 @@ namespace
         ShaderKeywordSet refused;
         int status = 0;
         p.program->FindSubProgram(p.requested, refused, status);
+        const int64_t before = shaderbench::LiveAllocations();
         for (auto _ : state)
             benchmark::DoNotOptimize(p.program->FindSubProgram(p.requested, refused, status));
+        state.counters["live_allocs"] = (double)(shaderbench::LiveAllocations() - before);
     }
 
     void BM_ScoreEveryVariant(benchmark::State& state)
