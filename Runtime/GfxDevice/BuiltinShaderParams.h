@@ -35,6 +35,11 @@ enum BuiltinVectorParam
 {
     kShaderVecLightPosition0 = 8,   // ... kShaderVecLightPosition0 + 7
     kShaderVecProjectionParams = 38,  // "_ProjectionParams"
+    kShaderVecTime = 73,              // "_Time", "_SinTime", "_CosTime", "_PiTime", "morva_DeltaTime"
+    kShaderVecSinTime = 74,
+    kShaderVecCosTime = 75,
+    kShaderVecPiTime = 76,
+    kShaderVecDeltaTime = 77,
     kShaderVecStereoEyeIndex = 111,   // "morva_StereoEyeIndex"
     kShaderVecStereoScaleOffset = 112,  // "morva_StereoScaleOffset"
 };

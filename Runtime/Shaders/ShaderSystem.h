@@ -1,11 +1,14 @@
 #pragma once
-// [SECTION] The shader system's player-facing operations (first cut).
+// [SECTION] The shader system's player-facing operations.
 // What graphics start-up, the player loop and shut-down ask of shaders and materials:
-// initialisation once the job queue runs, release of the graphics state, the global time
-// parameters, the deferred shader and material updates of the frame's end, the release of
-// every material's graphics state at quit and re-applying the current quality level. No
-// shader is compiled yet; each call is counted so tests can see the player's sequence.
-// Main thread.
+// initialisation once the job queue runs, release of the graphics state, the shader time
+// values, the deferred shader and material updates of the frame's end, the release of
+// every material's graphics state at quit and re-applying the current quality level. Each
+// call is counted so tests can see the player's sequence. Main thread.
+
+#include <stdint.h>
+
+typedef int32_t InstanceID;
 
 // After the job system's workers started; makes the global shader state
 // (GlobalShaderState.h).
@@ -14,12 +17,23 @@ bool IsShaderSystemInitialized();
 // The shader system's shut-down: frees the global shader state.
 void ReleaseShaderSystemGraphicsState();
 
-// The shaders' global time; -1: the time manager's current time (0 without one).
-void SetGlobalShaderTimeParameters(double time);
-// The time the last call set; 0 before any.
-double GetGlobalShaderTime();
+// Writes "_Time", "_SinTime", "_CosTime", "_PiTime" and "morva_DeltaTime" into the current
+// device's built-in block (nothing without a device). A time of 0 or more is the shader time
+// t; a negative one takes the time manager's time plus its level-load offset, so t counts
+// from the last scene load (0 without a time manager). The time manager's delta and smoothed
+// delta are clamped into [0.005, 0.2], NaN to 0.2.
+void SetShaderTimeValues(float time);
+// The delta clamp of the time values: into [0.005, 0.2], NaN to 0.2.
+float ClampShaderDeltaTime(float delta);
 
-void ProcessDeferredShaderUpdates();
+// Queue a shader's instance id (0 for null) for a later reset to the default runtime shader
+// or a recheck of what it can run; the render path cannot change shaders while it draws.
+void QueueShaderForReset(InstanceID shader);
+void QueueShaderForRecheck(InstanceID shader);
+// Between frames: nothing when both queues are empty, else works through the recheck queue,
+// then the reset queue, and empties both, freeing their memory. Shaders carry no runtime form
+// yet, so every queued shader is on the default one and is passed over.
+void ProcessQueuedShaderChanges();
 void ReleaseAllMaterialGraphicsState();
 // Applies the current quality level again without changing it (level -1).
 void ReapplyCurrentQualityLevel();
@@ -29,8 +43,8 @@ struct ShaderSystemCallCounts
 {
     int initialize;
     int releaseGraphicsState;
-    int setGlobalTimeParameters;
-    int processDeferredUpdates;
+    int setShaderTimeValues;
+    int processQueuedShaderChanges;
     int releaseMaterialGraphicsState;
     int reapplyQualityLevel;
 };

@@ -290,7 +290,7 @@ bool PlayerInitEngineGraphics()
         return false;
     }
 
-    SetGlobalShaderTimeParameters(-1.0);
+    SetShaderTimeValues(-1.0f);
     GetEngineCallbacks().playerGraphicsInitialized.Invoke();
     return true;
 }

@@ -331,9 +331,9 @@ namespace
         GetGUIEventManager().Clear();
     }
 
-    void DeferredShaderUpdates()  // slot 100
+    void QueuedShaderChanges()  // slot 100
     {
-        ProcessDeferredShaderUpdates();
+        ProcessQueuedShaderChanges();
     }
 
     void ResetInputAfterTextFieldTookFocus()  // slot 101
@@ -411,7 +411,7 @@ namespace
         {97, ApplyPendingResolution},
         {98, ClearFrameInput},
         {99, GUIEndOfFrame},
-        {100, DeferredShaderUpdates},
+        {100, QueuedShaderChanges},
         {101, ResetInputAfterTextFieldTookFocus},
         {104, MemoryFrameMaintenance},
         {105, GameCenterDelivery},

@@ -842,7 +842,7 @@ TEST_F(PlayerLoopTest, APassReachesEachCoreService)
     EXPECT_TRUE(m_Input->GetKey(98));       // the key is still held
     EXPECT_FALSE(m_Device.GetAsyncUploadPersistentBuffer());
     EXPECT_EQ(GetTextureManagerUpdateCount(), 1);
-    EXPECT_EQ(GetShaderSystemCallCounts().processDeferredUpdates, 1);
+    EXPECT_EQ(GetShaderSystemCallCounts().processQueuedShaderChanges, 1);
     EXPECT_EQ(GetBackBufferActivationCount(), 2);  // before and after the displays
     EXPECT_EQ(renderManager.GetCallCount(RenderManager::kRendererSceneFrameUpdate), 1);
     EXPECT_EQ(renderManager.GetCallCount(RenderManager::kUpdateRenderersBeforeRendering), 1);

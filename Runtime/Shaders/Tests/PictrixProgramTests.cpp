@@ -1,0 +1,225 @@
+// Variant selection: scores, ties, the selection cache, removals and device refusals, on a
+// device double that refuses chosen programs (the first code byte names the variant).
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/PictrixProgram.h"
+
+namespace
+{
+    enum { kA = 20, kB = 21, kC = 22 };
+
+    ShaderKeywordSet Set(std::initializer_list<int> keywords)
+    {
+        ShaderKeywordSet set;
+        for (int k : keywords)
+            set.Enable(k);
+        return set;
+    }
+
+    class RefusingDevice : public GfxDeviceNull
+    {
+    public:
+        explicit RefusingDevice(int renderer) { m_Renderer = renderer; }
+        GpuProgram* CreateGpuProgram(int, const void* source, size_t size, CreateGpuProgramOutput& output) override
+        {
+            ++created;
+            const uint8_t tag = size != 0 ? *static_cast<const uint8_t*>(source) : 0;
+            GpuProgram* program = MORVA_NEW(GpuProgram, kMemGfxDevice)();
+            program->m_NotSupported = refused.count(tag) != 0;
+            output.channelMask = 0x9;
+            return program;
+        }
+        std::set<uint8_t> refused;
+        int created = 0;
+    };
+
+    class ProgramTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { SetGfxDevice(&m_Device); }
+        void TearDown() override
+        {
+            if (m_Program != nullptr)
+                m_Program->Release();
+            SetGfxDevice(nullptr);
+        }
+
+        // One variant per entry, its code byte the entry's position.
+        Pictrix::Program& MakeProgram(std::initializer_list<ShaderKeywordSet> variants)
+        {
+            m_Program = MORVA_NEW(Pictrix::Program, kMemShader)((int)variants.size(), 1);
+            uint8_t tag = 0;
+            for (const ShaderKeywordSet& keywords : variants)
+            {
+                m_Program->AddSubProgram(MORVA_NEW(Pictrix::SubProgram, kMemShader)("Test", kGpuProgramGLFirst, &tag, 1, keywords));
+                ++tag;
+            }
+            return *m_Program;
+        }
+        int Chosen(const ShaderKeywordSet& requested, int* status = nullptr)
+        {
+            ShaderKeywordSet refused;
+            int s = 0;
+            Pictrix::SubProgram* v = m_Program->FindSubProgram(requested, refused, s);
+            if (status != nullptr)
+                *status = s;
+            return v == nullptr ? -1 : IndexOf(v);
+        }
+        int IndexOf(const Pictrix::SubProgram* v) const
+        {
+            for (int i = 0; i < m_Program->GetSubProgramCount(); ++i)
+                if (m_Program->GetSubProgram(i) == v)
+                    return i;
+            return -2;
+        }
+
+        RefusingDevice m_Device{kGfxRendererOpenGLES3x};
+        Pictrix::Program* m_Program = nullptr;
+    };
+}
+
+TEST(PictrixScore, MatchedKeywordsCountOneAndUnrequestedOnesSixteen)
+{
+    EXPECT_EQ(Pictrix::ScoreVariant(Set({}), Set({kA})), 0);
+    EXPECT_EQ(Pictrix::ScoreVariant(Set({kA}), Set({kA})), 1);
+    EXPECT_EQ(Pictrix::ScoreVariant(Set({kA}), Set({})), -16);
+    EXPECT_EQ(Pictrix::ScoreVariant(Set({kA, 200}), Set({kA, kB, 200})), 2);
+    EXPECT_EQ(Pictrix::ScoreVariant(Set({kA, 130}), Set({kA})), 1 - 16);
+}
+
+TEST_F(ProgramTest, TheBestScoreWinsAndTiesKeepTheEarlierVariant)
+{
+    struct Case { std::initializer_list<ShaderKeywordSet> variants; ShaderKeywordSet requested; int chosen; };
+    const Case cases[] = {
+        {{Set({}), Set({kA})}, Set({kA}), 1},
+        {{Set({}), Set({kA})}, Set({}), 0},
+        {{Set({}), Set({kA})}, Set({kB}), 0},
+        {{Set({kA}), Set({kB})}, Set({}), 0},
+        {{Set({kB}), Set({kA})}, Set({}), 0},
+        {{Set({kA}), Set({kA, kB})}, Set({kA, kB, kC}), 1},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        if (m_Program != nullptr)
+            m_Program->Release();
+        MakeProgram(cases[i].variants);
+        EXPECT_EQ(Chosen(cases[i].requested), cases[i].chosen) << "case " << i;
+    }
+}
+
+TEST_F(ProgramTest, RepeatedRequestsHitTheCacheAndTheCacheGrows)
+{
+    MakeProgram({Set({}), Set({kA})});
+    EXPECT_EQ(Chosen(Set({kA})), 1);
+    EXPECT_EQ(m_Device.created, 1);
+    EXPECT_EQ(m_Program->GetCachedCount(), 1);
+    EXPECT_EQ(Chosen(Set({kA})), 1);
+    EXPECT_EQ(m_Program->GetCachedCount(), 1);
+    // Forty distinct requests: the 32 buckets double once more than half are used.
+    for (int k = 0; k < 40; ++k)
+        EXPECT_EQ(Chosen(Set({kA, 100 + k})), 1) << k;
+    EXPECT_EQ(m_Program->GetCachedCount(), 41);
+    EXPECT_EQ(m_Program->GetCacheBucketCount(), 128);
+    for (int k = 0; k < 40; ++k)
+        EXPECT_EQ(Chosen(Set({kA, 100 + k})), 1) << "after growth " << k;
+    EXPECT_EQ(m_Program->GetCachedCount(), 41);
+}
+
+TEST_F(ProgramTest, OnlyTheChosenVariantGetsAGpuProgram)
+{
+    MakeProgram({Set({}), Set({kA}), Set({kB})});
+    EXPECT_EQ(Chosen(Set({kB})), 2);
+    EXPECT_EQ(m_Program->GetSubProgram(0)->GetGpuProgram(), nullptr);
+    EXPECT_EQ(m_Program->GetSubProgram(1)->GetGpuProgram(), nullptr);
+    Pictrix::SubProgram& made = *m_Program->GetSubProgram(2);
+    ASSERT_NE(made.GetGpuProgram(), nullptr);
+    EXPECT_TRUE(made.GetCode().empty()) << "the code goes once the program exists";
+    EXPECT_EQ(made.GetChannelMask(), 0x9);
+}
+
+TEST_F(ProgramTest, ARemovalMovesTheLastVariantIntoTheGapAndEmptiesTheCache)
+{
+    MakeProgram({Set({}), Set({kA}), Set({kB}), Set({kC})});
+    Pictrix::SubProgram* last = m_Program->GetSubProgram(3);
+    EXPECT_EQ(Chosen(Set({kA})), 1);
+    dynamic_array<ShaderKeywordSet> list(kMemTempAlloc);
+    list.push_back(Set({kA}));
+    m_Program->RemoveRefused(list);
+    ASSERT_EQ(m_Program->GetSubProgramCount(), 3);
+    EXPECT_EQ(m_Program->GetSubProgram(1), last);
+    EXPECT_EQ(m_Program->GetKeywordSet(1), Set({kC}));
+    EXPECT_EQ(m_Program->GetCachedCount(), 0);
+    EXPECT_EQ(Chosen(Set({kA})), 0);
+}
+
+TEST_F(ProgramTest, ARefusedVariantIsNeverChosenAgainAndTheRetryGetsTheNextBest)
+{
+    m_Device.refused = {1};
+    MakeProgram({Set({}), Set({kA})});
+    int status = 0;
+    ShaderKeywordSet refused;
+    Pictrix::SubProgram* v = m_Program->FindSubProgram(Set({kA}), refused, status);
+    EXPECT_EQ(IndexOf(v), 1);
+    EXPECT_EQ(status, Pictrix::kSubProgramRefused);
+    EXPECT_EQ(refused, Set({kA}));
+    EXPECT_EQ(m_Program->GetCachedCount(), 0) << "a refusal is not cached";
+    EXPECT_TRUE(m_Program->IsUnsupportedSet(Set({kA})));
+
+    EXPECT_EQ(Chosen(Set({kA}), &status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Chosen(Set({kA, kB}), &status), 0);
+}
+
+TEST_F(ProgramTest, TheNullDeviceKeepsARefusedVariant)
+{
+    RefusingDevice null(kGfxRendererNone);
+    null.refused = {0};
+    SetGfxDevice(&null);
+    MakeProgram({Set({})});
+    int status = 0;
+    EXPECT_EQ(Chosen(Set({}), &status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(m_Program->GetCachedCount(), 1);
+    m_Program->Release();  // its programs go to the device that made them
+    m_Program = nullptr;
+}
+
+TEST_F(ProgramTest, AddingAnUnsupportedVariantRecordsItsSetAndDropsIt)
+{
+    m_Device.refused = {7};
+    m_Program = MORVA_NEW(Pictrix::Program, kMemShader)(2, 2);
+    const uint8_t good = 0, bad = 7;
+    auto* first = MORVA_NEW(Pictrix::SubProgram, kMemShader)("Test", kGpuProgramGLFirst, &good, 1, Set({}));
+    auto* second = MORVA_NEW(Pictrix::SubProgram, kMemShader)("Test", kGpuProgramGLFirst, &bad, 1, Set({kA, 5}));
+    first->CreateGpuProgram();
+    second->CreateGpuProgram();
+    m_Program->AddSubProgram(first);
+    m_Program->AddSubProgram(second);
+    EXPECT_TRUE(m_Program->IsFilled());
+    EXPECT_EQ(m_Program->GetSubProgramCount(), 1);
+    EXPECT_TRUE(m_Program->IsUnsupportedSet(Set({kA, 5})));
+    EXPECT_FALSE(m_Program->HasShadowVariants()) << "the dropped variant's shadow keyword does not count";
+}
+
+TEST_F(ProgramTest, ShadowKeywordsMarkShadowVariants)
+{
+    MakeProgram({Set({}), Set({6})});
+    EXPECT_TRUE(m_Program->HasShadowVariants());
+    m_Program->Release();
+    MakeProgram({Set({}), Set({4, 8})});
+    EXPECT_FALSE(m_Program->HasShadowVariants());
+}
+
+TEST_F(ProgramTest, AnEmptyProgramWithoutIDChoosesNothing)
+{
+    MakeProgram({});
+    int status = 5;
+    EXPECT_EQ(Chosen(Set({}), &status), -1);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(m_Program->IsFilled());
+}
