@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(UI::Canvas, 223, &UI::Canvas::InitializeClass, nullptr, &UI::Canvas::CleanupClass);
@@ -300,6 +301,13 @@ void Canvas::RecomputeSortingLayerValue()
 {
     const TagManager* tags = GetTagManagerIfExists();
     m_SortingLayerValue = tags != nullptr ? (int16_t)tags->GetSortingLayerValueFromUniqueID((uint32_t)m_SortingLayerID) : 0;
+}
+
+float Canvas::GetCanvasAlpha() const
+{
+    if (m_ParentCanvas == nullptr)
+        return GroupAlpha(GetTransformPtr(), nullptr, 1.0f);
+    return GroupAlpha(GetTransformPtr(), m_ParentCanvas->GetTransformPtr(), m_ParentCanvas->GetCanvasAlpha());
 }
 
 // [SECTION] Derived values

@@ -93,6 +93,9 @@ public:
     // Ignored in overlay mode; an ID the tag manager does not know becomes 0.
     void SetSortingLayerID(int id);
     int GetRootTargetDisplay() const { return GetRootCanvas().m_TargetDisplay; }
+    // The canvas groups' alpha over this canvas's object and up to its parent canvas's,
+    // times the parent's canvas alpha; a root walks to the top.
+    float GetCanvasAlpha() const;
 
     // [SECTION] Derived values
     Canvas& GetRootCanvas();
