@@ -2,7 +2,9 @@
 
 #include <math.h>
 
+#include "Platform/Host/HostShell.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -109,7 +111,10 @@ void Canvas::AwakeAfterLoad(int mode)
     Super::AwakeAfterLoad(mode);
     MarkHierarchyAndBatchesDirty();
     if ((mode & (1 | 4)) != 0 && IsAddedToManager())
+    {
+        UpdateCanvasRectTransform(true);
         BroadcastToHierarchy(EngineMessages::OnRectTransformDimensionsChange);
+    }
     if ((mode & (1 | 4 | 8)) != 0)
         RecomputeSortingLayerValue();
     if ((mode & (1 | 2)) != 0)
@@ -245,6 +250,7 @@ void Canvas::SetScaleFactor(float value)
     if (value == root.m_ScaleFactor)
         return;
     root.m_ScaleFactor = value;
+    root.UpdateCanvasRectTransform(true);
     root.BroadcastToHierarchy(EngineMessages::OnRectTransformDimensionsChange);
 }
 
@@ -301,6 +307,135 @@ void Canvas::RecomputeSortingLayerValue()
 {
     const TagManager* tags = GetTagManagerIfExists();
     m_SortingLayerValue = tags != nullptr ? (int16_t)tags->GetSortingLayerValueFromUniqueID((uint32_t)m_SortingLayerID) : 0;
+}
+
+// [SECTION] Rect transform driving
+namespace
+{
+    // The target display's size; the screen's outside the display list.
+    void TargetDisplaySize(int display, float& width, float& height)
+    {
+        if (display > 0 && display < HostDisplayCount())
+        {
+            if (const DisplaySize* size = HostGetDisplaySize(HostGetDisplayHandle(display)))
+            {
+                width = (float)size->width;
+                height = (float)size->height;
+                return;
+            }
+        }
+        const ScreenManager* screen = GetScreenManagerPtr();
+        width = screen != nullptr ? (float)screen->GetWidth() : 0.0f;
+        height = screen != nullptr ? (float)screen->GetHeight() : 0.0f;
+    }
+}
+
+void Canvas::UpdateCanvasRectTransform(bool placeInFront)
+{
+    GameObject* go = GetGameObjectPtr();
+    RectTransform* rect = go != nullptr ? go->QueryComponent<RectTransform>() : nullptr;
+    if (IsRootCanvas() && rect != nullptr &&
+        (m_RenderMode == kRenderModeScreenOverlay || m_RenderMode == kRenderModeScreenCamera))
+    {
+        int flags = 0;
+        if (m_RenderMode == kRenderModeScreenOverlay)
+        {
+            Vector3f position = rect->GetLocalPosition();
+            if (fabsf(position.z) > 0.000001f)
+            {
+                position.z = 0.0f;
+                rect->SetLocalPositionRotationAndScaleSilently(position, rect->GetLocalRotation(), rect->GetLocalScale());
+                flags = kPositionChanged;
+            }
+        }
+        rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+        rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
+        rect->SetPivot(Vector2f(0.5f, 0.5f));
+
+        const bool cameraMode = GetRenderMode() == kRenderModeScreenCamera;
+        float width = 0.0f, height = 0.0f, scale = 1.0f;
+        if (cameraMode)
+        {
+            const Camera* camera = GetCamera();
+            const Rectf pixels = camera->GetPixelRect();
+            width = pixels.width;
+            height = pixels.height;
+            if (height != 0.0f && !isnan(height))
+            {
+                const double halfAngle = camera->GetFov() * 0.5f / 360.0f * 2.0f * 3.1415927f;
+                const float extent = camera->GetOrthographic() ? 2.0f * camera->GetOrthographicSize()
+                                                               : m_PlaneDistance * 2.0f * (float)tan(halfAngle);
+                scale = extent / height;
+            }
+            scale *= m_ScaleFactor;
+        }
+        else
+        {
+            TargetDisplaySize(m_TargetDisplay, width, height);
+            scale = m_ScaleFactor;
+        }
+
+        const Vector2f sizeDelta(width / m_ScaleFactor, height / m_ScaleFactor);
+        if (rect->GetSizeDelta() != sizeDelta)
+            rect->SetSizeDelta(sizeDelta);
+
+        const Vector3f scales(scale, scale, scale);
+        if (cameraMode)
+        {
+            if (rect->GetLocalScale() != scales)
+            {
+                rect->SetLocalPositionRotationAndScaleSilently(rect->GetLocalPosition(), rect->GetLocalRotation(), scales);
+                flags |= kScaleChanged;
+            }
+            if (placeInFront)
+                flags |= PlaceInFrontOfCamera();
+        }
+        else
+        {
+            rect->SetAnchoredPosition(Vector2f(width * 0.5f, height * 0.5f));
+            const Vector3f position(width * 0.5f, height * 0.5f, 0.0f);
+            if (rect->GetLocalScale() != scales)
+                flags |= kScaleChanged;
+            if (rect->GetLocalRotation() != Quaternionf::identity)
+                flags |= kRotationChanged;
+            if (rect->GetLocalPosition() != position)
+                flags |= kPositionChanged;
+            rect->SetLocalPositionRotationAndScaleSilently(position, Quaternionf::identity, scales);
+        }
+        if (flags != 0)
+            rect->MarkChanged(flags);
+    }
+    for (Canvas* nested : m_NestedCanvases)
+        nested->UpdateCanvasRectTransform(true);
+}
+
+int Canvas::PlaceInFrontOfCamera()
+{
+    if (!IsRootCanvas() || GetRenderMode() != kRenderModeScreenCamera)
+        return 0;
+    Transform* transform = GetTransformPtr();
+    Camera* camera = GetCamera();
+    Transform* cameraTransform = camera->GetGameObjectPtr() != nullptr ? camera->GetGameObject().QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr || cameraTransform == nullptr || cameraTransform->IsChildOf(*transform))
+        return 0;
+    Vector3f cameraPosition;
+    Quaternionf q;
+    cameraTransform->GetPositionAndRotation(cameraPosition, q);
+    const Vector3f forward(2.0f * (q.x * q.z + q.y * q.w), 2.0f * (q.y * q.z - q.x * q.w), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    const Vector3f target(cameraPosition.x + m_PlaneDistance * forward.x, cameraPosition.y + m_PlaneDistance * forward.y,
+                          cameraPosition.z + m_PlaneDistance * forward.z);
+    int flags = 0;
+    if (transform->GetPosition() != target)
+    {
+        transform->SetPositionSilently(target);
+        flags |= kPositionChanged;
+    }
+    if (transform->GetRotation() != q)
+    {
+        transform->SetRotationSilently(q);
+        flags |= kRotationChanged;
+    }
+    return flags;
 }
 
 float Canvas::GetCanvasAlpha() const

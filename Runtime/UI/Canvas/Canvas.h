@@ -97,6 +97,14 @@ public:
     // times the parent's canvas alpha; a root walks to the top.
     float GetCanvasAlpha() const;
 
+    // [SECTION] Rect transform driving
+    // A screen-space root sizes, pins and places its rect transform (camera mode in front of
+    // its camera when placeInFront); nested canvases follow, placed in front.
+    void UpdateCanvasRectTransform(bool placeInFront);
+    // A camera-mode root moves to its camera's plane; the transform change flags it caused
+    // (the caller raises them). Never moves a canvas that is an ancestor of its camera.
+    int PlaceInFrontOfCamera();
+
     // [SECTION] Derived values
     Canvas& GetRootCanvas();
     const Canvas& GetRootCanvas() const;
