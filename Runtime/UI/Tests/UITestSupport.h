@@ -24,13 +24,14 @@ namespace uitest
             UI::DestroyCanvasManager();
         }
 
-        // A game object with a rect transform, under parent when given.
+        // A game object with a rect transform, under parent (keeping its local values) when
+        // given.
         GameObject* MakeUIObject(const char* name, GameObject* parent = nullptr)
         {
             GameObject* go = CreateGameObjectWithComponents(name, "RectTransform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
             if (parent != nullptr)
-                TransformOf(*go).SetParent(&TransformOf(*parent));
+                TransformOf(*go).SetParent(&TransformOf(*parent), false);
             return go;
         }
 
