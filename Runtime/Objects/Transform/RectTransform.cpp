@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include "Runtime/Core/Managers/ScriptingHooks.h"
+#include "Runtime/Core/Objects/GenericPropertyBinding.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
@@ -40,6 +42,24 @@ namespace
         static_cast<UI::RectTransform*>(receiver)->OnTransformChanged(data.GetData<int>());
     }
 
+    GenericPropertyBinding* s_PropertyBinding = nullptr;
+
+    float GetLocalZ(Object* target, const BoundCurve&)
+    {
+        return static_cast<UI::RectTransform*>(target)->GetLocalPosition().z;
+    }
+
+    void SetLocalZ(Object* target, float z)
+    {
+        UI::RectTransform* rect = static_cast<UI::RectTransform*>(target);
+        Vector3f position = rect->GetLocalPosition();
+        if (position.z == z)
+            return;
+        position.z = z;
+        rect->SetLocalPositionRotationAndScaleSilently(position, rect->GetLocalRotation(), rect->GetLocalScale());
+        rect->AwakeAfterLoad(16);
+    }
+
     bool IsRectTransform(const Transform& transform)
     {
         return transform.GetTypeRecord() == TypeOf<UI::RectTransform>();
@@ -65,10 +85,23 @@ void RectTransform::InitializeClass()
     RegisterRenamedField("RectTransform", "m_Position", "m_AnchoredPosition");
     GetMessageHandler().RegisterMessageCallback(*TypeOf<RectTransform>(), EngineMessages::OnTransformChanged,
                                                 &OnTransformChangedMessage, TypeOf<int>());
+    // Binding kind 28 is entered through the animation module's interface, which comes
+    // with that module; the binding is made only when the module is there.
+    if (GetIAnimation() != nullptr && s_PropertyBinding == nullptr)
+        s_PropertyBinding = CreatePropertyBinding();
 }
 
 void RectTransform::CleanupClass()
 {
+    delete s_PropertyBinding;
+    s_PropertyBinding = nullptr;
+}
+
+GenericPropertyBinding* RectTransform::CreatePropertyBinding()
+{
+    GenericPropertyBinding* binding = new GenericPropertyBinding();
+    binding->RegisterProperty("m_LocalPosition.z", TypeOf<float>(), &GetLocalZ, &SetLocalZ);
+    return binding;
 }
 
 // [SECTION] Transfers

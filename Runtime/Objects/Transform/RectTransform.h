@@ -29,6 +29,8 @@
 // (0 against -0).
 bool CompareApproximatelyVector2(const Vector2f& a, const Vector2f& b);
 
+class GenericPropertyBinding;
+
 namespace UI
 {
 class RectTransform : public Transform
@@ -38,10 +40,13 @@ class RectTransform : public Transform
 public:
     RectTransform(MemLabelIdentifier label, CreationMode mode);
 
-    // The earlier field name, the "OnTransformChanged" handler. Without the animation
-    // module there is no property binding to create or free.
+    // The earlier field name, the "OnTransformChanged" handler, and with the animation
+    // module present the property binding (freed by the clean-up).
     static void InitializeClass();
     static void CleanupClass();
+    // A new binding with the one property "m_LocalPosition.z": a changed value is written
+    // into the hierarchy entry and the awake runs with 16. The caller owns it.
+    static GenericPropertyBinding* CreatePropertyBinding();
 
     // [SECTION] Object overrides
     // The transform's awake; the rect is updated with notification unless mode has any of

@@ -214,6 +214,9 @@ public:
     void SetPositionSilently(const Vector3f& position);
     void SetRotationSilently(const Quaternionf& rotation);
     void SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation);
+    // The local entry written whole; the subtree is marked changed, nothing is sent.
+    void SetLocalPositionRotationAndScaleSilently(const Vector3f& position, const Quaternionf& rotation,
+                                                  const Vector3f& scale);
 
     // [SECTION] Scene roots (the scene manager links and unlinks these)
     TransformSceneRootNode& GetSceneRootNode() { return m_SceneRootNode; }

@@ -710,6 +710,22 @@ void Transform::SetRotationSilently(const Quaternionf& rotation)
         TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, RotationSystems(hierarchy));
 }
 
+void Transform::SetLocalPositionRotationAndScaleSilently(const Vector3f& position, const Quaternionf& rotation,
+                                                         const Vector3f& scale)
+{
+    MORVA_TRANSFORM_NODE_OR();
+    TransformTRS& entry = hierarchy.LocalTransforms()[slot];
+    const bool positionChanged = StorePosition(entry, position);
+    const bool rotationChanged = StoreRotation(entry, NormalizeSafe(rotation));
+    const bool scaleChanged = StoreScale(hierarchy, slot, scale);
+    if (!positionChanged && !rotationChanged && !scaleChanged)
+        return;
+    uint32_t systems = rotationChanged ? RotationSystems(hierarchy) : PositionSystems(hierarchy);
+    if (scaleChanged)
+        systems = ScaleSystems(hierarchy);
+    TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, systems);
+}
+
 void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation)
 {
     MORVA_TRANSFORM_NODE_OR();

@@ -1,0 +1,12 @@
+// The UI area's tests run with the engine core started and the object model up: canvases
+// are components of game objects.
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+
+int main(int argc, char** argv)
+{
+    StartEngineCoreForTests(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+    return RUN_ALL_TESTS();
+}
