@@ -188,6 +188,14 @@ namespace Pictrix
                 out.push_back(set);
     }
 
+    bool Program::HoldsAnyKeywordSet(const dynamic_array<ShaderKeywordSet>& list) const
+    {
+        for (const ShaderKeywordSet& set : m_KeywordSets)
+            if (Contains(list, set))
+                return true;
+        return false;
+    }
+
     SubProgram* Program::SelectSubProgram(const ShaderKeywordSet& requested)
     {
         if (m_SubPrograms.empty())

@@ -101,6 +101,8 @@ namespace Pictrix
         bool IsUnsupportedSet(const ShaderKeywordSet& set);
         // Appends the sets of the unsupported list that out lacks.
         void MergeUnsupportedSetsInto(dynamic_array<ShaderKeywordSet>& out);
+        // Some variant's keyword set is in list.
+        bool HoldsAnyKeywordSet(const dynamic_array<ShaderKeywordSet>& list) const;
 
         int GetSubProgramCount() const { return (int)m_SubPrograms.size(); }
         SubProgram* GetSubProgram(int index) const { return m_SubPrograms[index]; }

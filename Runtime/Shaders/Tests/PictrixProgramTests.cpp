@@ -1,13 +1,17 @@
-// Variant selection: scores, ties, the selection cache, removals and device refusals, on a
-// device double that refuses chosen programs (the first code byte names the variant).
+// Variant selection: scores, ties, the selection cache, removals and device refusals, and
+// the pass state's program slots, on a device double that refuses chosen programs (the
+// first code byte names the variant).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/PictrixProgram.h"
+#include "Runtime/Shaders/PictrixShaderState.h"
 
 namespace
 {
@@ -222,4 +226,142 @@ TEST_F(ProgramTest, AnEmptyProgramWithoutIDChoosesNothing)
     EXPECT_EQ(Chosen(Set({}), &status), -1);
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(m_Program->IsFilled());
+}
+
+namespace
+{
+    // Programs for the slots of one pass state; the state goes before the device does.
+    class StateTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { SetGfxDevice(&m_Device); }
+        void TearDown() override
+        {
+            m_State.reset();
+            for (Pictrix::Program* program : m_Programs)
+                program->Release();
+            SetGfxDevice(nullptr);
+        }
+
+        // Variants tagged firstTag, firstTag + 1, ...; their GPU programs are made at load
+        // (as the loader does for the first), so a refused tag is dropped there.
+        Pictrix::Program* MakeProgram(int slot, std::initializer_list<ShaderKeywordSet> variants, uint8_t firstTag)
+        {
+            auto* program = MORVA_NEW(Pictrix::Program, kMemShader)((int)variants.size(), slot);
+            uint8_t tag = firstTag;
+            for (const ShaderKeywordSet& keywords : variants)
+            {
+                auto* variant = MORVA_NEW(Pictrix::SubProgram, kMemShader)("Test", kGpuProgramGLFirst, &tag, 1, keywords);
+                variant->CreateGpuProgram();
+                program->AddSubProgram(variant);
+                ++tag;
+            }
+            m_Programs.push_back(program);
+            return program;
+        }
+
+        RefusingDevice m_Device{kGfxRendererOpenGLES3x};
+        std::unique_ptr<Pictrix::ShaderState> m_State = std::make_unique<Pictrix::ShaderState>();
+        std::vector<Pictrix::Program*> m_Programs;
+    };
+}
+
+TEST_F(StateTest, AStoredProgramIsReferencedAndBringsItsRefusedSets)
+{
+    m_Device.refused = {1};
+    Pictrix::Program* vertex = MakeProgram(1, {Set({}), Set({kA})}, 0);
+    ASSERT_EQ(vertex->GetSubProgramCount(), 1);
+    Pictrix::SetStateProgram(*m_State, 1, vertex);
+    EXPECT_EQ(m_State->GetProgram(1), vertex);
+    EXPECT_EQ(vertex->GetReferenceCount(), 2);
+    EXPECT_FALSE(m_State->IsUnsupported());
+    EXPECT_TRUE(m_State->IsUnsupportedSet(Set({kA})));
+    EXPECT_EQ(m_State->GetUnsupportedSetCount(), 1);
+
+    // A second program refusing the same set does not list it twice.
+    Pictrix::SetStateProgram(*m_State, 2, MakeProgram(2, {Set({kA}), Set({})}, 1));
+    EXPECT_EQ(m_State->GetUnsupportedSetCount(), 1);
+
+    Pictrix::Program* replacement = MakeProgram(1, {Set({})}, 0);
+    Pictrix::SetStateProgram(*m_State, 1, replacement);
+    EXPECT_EQ(vertex->GetReferenceCount(), 1) << "the replaced program's reference is given back";
+    m_State.reset();
+    EXPECT_EQ(replacement->GetReferenceCount(), 1);
+}
+
+TEST_F(StateTest, ProgramsWithNothingToDrawMakeTheStateUnsupported)
+{
+    Pictrix::SetStateProgram(*m_State, 0, nullptr);
+    EXPECT_FALSE(m_State->IsUnsupported()) << "a missing program is no fault";
+
+    Pictrix::Program* unfilled = MakeProgram(1, {}, 0);
+    Pictrix::SetStateProgram(*m_State, 1, unfilled);
+    EXPECT_TRUE(m_State->IsUnsupported());
+    EXPECT_EQ(m_State->GetProgram(1), nullptr);
+    EXPECT_EQ(unfilled->GetReferenceCount(), 1);
+
+    // Every variant refused at load.
+    m_State = std::make_unique<Pictrix::ShaderState>();
+    m_Device.refused = {3, 4};
+    Pictrix::Program* refused = MakeProgram(2, {Set({}), Set({kA})}, 3);
+    EXPECT_TRUE(refused->IsFilled());
+    Pictrix::SetStateProgram(*m_State, 2, refused);
+    EXPECT_TRUE(m_State->IsUnsupported());
+    EXPECT_EQ(m_State->GetProgram(2), nullptr);
+}
+
+TEST_F(StateTest, ASetRefusedInOneSlotIsRemovedFromEverySlot)
+{
+    m_Device.refused = {11};
+    Pictrix::Program* vertex = MakeProgram(1, {Set({}), Set({kA}), Set({kB})}, 0);
+    Pictrix::Program* fragment = MakeProgram(2, {Set({}), Set({kA})}, 10);
+    ASSERT_EQ(fragment->GetSubProgramCount(), 1);
+    Pictrix::SetStateProgram(*m_State, 1, vertex);
+    Pictrix::SetStateProgram(*m_State, 2, fragment);
+    ShaderKeywordSet none;
+    int status = 0;
+    vertex->FindSubProgram(Set({kB}), none, status);
+    ASSERT_EQ(vertex->GetCachedCount(), 1);
+
+    Pictrix::RemoveUnsupportedSubPrograms(*m_State);
+    ASSERT_EQ(vertex->GetSubProgramCount(), 2);
+    EXPECT_EQ(vertex->GetKeywordSet(0), Set({}));
+    EXPECT_EQ(vertex->GetKeywordSet(1), Set({kB})) << "the last variant took the removed one's place";
+    EXPECT_EQ(vertex->GetCachedCount(), 0);
+    EXPECT_EQ(fragment->GetSubProgramCount(), 1);
+    EXPECT_FALSE(m_State->IsUnsupported());
+
+    // Nothing left to remove: the programs and their caches stay as they are.
+    vertex->FindSubProgram(Set({kB}), none, status);
+    Pictrix::RemoveUnsupportedSubPrograms(*m_State);
+    EXPECT_EQ(vertex->GetSubProgramCount(), 2);
+    EXPECT_EQ(vertex->GetCachedCount(), 1);
+}
+
+TEST_F(StateTest, ARemovalThatEmptiesAProgramMakesTheStateUnsupported)
+{
+    m_Device.refused = {1};
+    Pictrix::Program* vertex = MakeProgram(1, {Set({}), Set({kA})}, 0);
+    Pictrix::Program* fragment = MakeProgram(2, {Set({kA})}, 10);
+    Pictrix::SetStateProgram(*m_State, 1, vertex);
+    Pictrix::SetStateProgram(*m_State, 2, fragment);
+    EXPECT_FALSE(m_State->IsUnsupported());
+
+    Pictrix::RemoveUnsupportedSubPrograms(*m_State);
+    EXPECT_EQ(fragment->GetSubProgramCount(), 0);
+    EXPECT_EQ(vertex->GetSubProgramCount(), 1);
+    EXPECT_TRUE(m_State->IsUnsupported());
+}
+
+TEST_F(StateTest, MergingGathersTheSetsRefusedSinceLoad)
+{
+    Pictrix::Program* vertex = MakeProgram(1, {Set({}), Set({kA})}, 0);
+    Pictrix::SetStateProgram(*m_State, 1, vertex);
+    EXPECT_EQ(m_State->GetUnsupportedSetCount(), 0);
+    vertex->AddUnsupportedSet(Set({kA}));
+    vertex->AddUnsupportedSet(Set({kA, kB}));
+    m_State->MergeProgramUnsupportedSets();
+    m_State->MergeProgramUnsupportedSets();
+    EXPECT_EQ(m_State->GetUnsupportedSetCount(), 2);
+    EXPECT_TRUE(m_State->IsUnsupportedSet(Set({kA, kB})));
 }
