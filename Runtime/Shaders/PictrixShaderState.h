@@ -10,14 +10,25 @@
 //   Pictrix::SetStateProgram(state, 1, vertexProgram);    // the loader, per slot
 //   Pictrix::SetStateProgram(state, 2, fragmentProgram);
 //   Pictrix::RemoveUnsupportedSubPrograms(state);          // once the pass is set
+//   Pictrix::SubProgram* chosen[Pictrix::kProgramSlotCount];
+//   Pictrix::ChooseSubPrograms(state, shaderID, chosen, context, errorPass);  // each draw
+
+#include <stdint.h>
 
 #include "Runtime/Core/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
 
+struct ShaderPassContext;
+typedef int32_t InstanceID;
+
 namespace Pictrix
 {
     class Program;
+    class SubProgram;
+
+    // Selection rounds before a pass gives up and draws with the error shader.
+    enum { kMaxChooseAttempts = 10 };
 
     enum { kProgramSlotCount = 6 };
 
@@ -39,10 +50,13 @@ namespace Pictrix
         // Merges the unsupported sets of every slot's program into the state's list
         // (the state's lock exclusively, then each program's shared).
         void MergeProgramUnsupportedSets();
+        // Some slot's program still holds a variant whose set is in the state's list.
+        bool HoldsRefusedVariant();
 
     private:
         friend void SetStateProgram(ShaderState& state, int slot, Program* program);
         friend void RemoveUnsupportedSubPrograms(ShaderState& state);
+        friend void ChooseSubPrograms(ShaderState&, InstanceID, SubProgram**, const ShaderPassContext&, ShaderState*);
 
         Program* m_Programs[kProgramSlotCount];
         bool m_Unsupported;
@@ -58,4 +72,13 @@ namespace Pictrix
     // When some slot's program still holds a variant whose set is in the state's list,
     // every program removes those variants; a program left empty marks the state unsupported.
     void RemoveUnsupportedSubPrograms(ShaderState& state);
+
+    // Fills out with the variant of every slot for the context's keywords (none for an empty
+    // slot). A refused variant is recorded in every slot's program and the choice starts
+    // over; the refused variants are removed between rounds unless rendering jobs run.
+    // After ten rounds with refusals, or when the state is left unsupported, the slots take
+    // the first variants of errorPass (the error shader's pass; null gives none) and shader
+    // is queued: for a recheck when refused variants remain to be pruned, else for a reset.
+    void ChooseSubPrograms(ShaderState& state, InstanceID shader, SubProgram* out[kProgramSlotCount],
+                           const ShaderPassContext& context, ShaderState* errorPass);
 }

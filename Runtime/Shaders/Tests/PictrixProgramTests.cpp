@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/PictrixProgram.h"
 #include "Runtime/Shaders/PictrixShaderState.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/ShaderStaticState.h"
 
 namespace
 {
@@ -35,10 +38,13 @@ namespace
             const uint8_t tag = size != 0 ? *static_cast<const uint8_t*>(source) : 0;
             GpuProgram* program = MORVA_NEW(GpuProgram, kMemGfxDevice)();
             program->m_NotSupported = refused.count(tag) != 0;
+            if (linked.count(tag) != 0)
+                program->m_Stage = kShaderStageAllLinked;
             output.channelMask = 0x9;
             return program;
         }
         std::set<uint8_t> refused;
+        std::set<uint8_t> linked;  // tags made as GLSL programs
         int created = 0;
     };
 
@@ -244,15 +250,17 @@ namespace
         }
 
         // Variants tagged firstTag, firstTag + 1, ...; their GPU programs are made at load
-        // (as the loader does for the first), so a refused tag is dropped there.
-        Pictrix::Program* MakeProgram(int slot, std::initializer_list<ShaderKeywordSet> variants, uint8_t firstTag)
+        // unless lazy, so a refused tag is dropped there.
+        Pictrix::Program* MakeProgram(int slot, std::initializer_list<ShaderKeywordSet> variants, uint8_t firstTag,
+                                      bool lazy = false)
         {
             auto* program = MORVA_NEW(Pictrix::Program, kMemShader)((int)variants.size(), slot);
             uint8_t tag = firstTag;
             for (const ShaderKeywordSet& keywords : variants)
             {
                 auto* variant = MORVA_NEW(Pictrix::SubProgram, kMemShader)("Test", kGpuProgramGLFirst, &tag, 1, keywords);
-                variant->CreateGpuProgram();
+                if (!lazy)
+                    variant->CreateGpuProgram();
                 program->AddSubProgram(variant);
                 ++tag;
             }
@@ -364,4 +372,147 @@ TEST_F(StateTest, MergingGathersTheSetsRefusedSinceLoad)
     m_State->MergeProgramUnsupportedSets();
     EXPECT_EQ(m_State->GetUnsupportedSetCount(), 2);
     EXPECT_TRUE(m_State->IsUnsupportedSet(Set({kA, kB})));
+}
+
+namespace
+{
+    class ChooseTest : public StateTest
+    {
+    protected:
+        void SetUp() override
+        {
+            StateTest::SetUp();
+            GetShaderResetList().clear();
+            GetShaderRecheckList().clear();
+            Pictrix::SetStateProgram(*m_ErrorPass, 1, MakeProgram(1, {Set({})}, 200, true));
+            Pictrix::SetStateProgram(*m_ErrorPass, 2, MakeProgram(2, {Set({})}, 201, true));
+        }
+        void TearDown() override
+        {
+            GetShaderResetList().clear();
+            GetShaderRecheckList().clear();
+            m_ErrorPass.reset();
+            StateTest::TearDown();
+        }
+        void Choose(std::initializer_list<int> keywords, bool jobified = false)
+        {
+            m_Context.keywords = Set(keywords);
+            m_Context.jobifiedRendering = jobified;
+            Pictrix::ChooseSubPrograms(*m_State, kShader, m_Out, m_Context, m_ErrorPass.get());
+        }
+        ShaderKeywordSet KeywordsOf(int slot) const
+        {
+            return m_Out[slot] != nullptr ? m_Out[slot]->GetKeywords() : Set({kC, 255});
+        }
+
+        static constexpr InstanceID kShader = 4242;
+        std::unique_ptr<Pictrix::ShaderState> m_ErrorPass = std::make_unique<Pictrix::ShaderState>();
+        ShaderPassContext m_Context;
+        Pictrix::SubProgram* m_Out[Pictrix::kProgramSlotCount] = {};
+    };
+}
+
+TEST_F(ChooseTest, EverySlotTakesItsBestVariant)
+{
+    Pictrix::SetStateProgram(*m_State, 1, MakeProgram(1, {Set({}), Set({kA})}, 0, true));
+    Pictrix::SetStateProgram(*m_State, 2, MakeProgram(2, {Set({}), Set({kA})}, 10, true));
+    Choose({kA});
+    EXPECT_EQ(KeywordsOf(1), Set({kA}));
+    EXPECT_EQ(KeywordsOf(2), Set({kA}));
+    for (int slot : {0, 3, 4, 5})
+        EXPECT_EQ(m_Out[slot], nullptr) << slot;
+    EXPECT_TRUE(GetShaderResetList().empty());
+    EXPECT_TRUE(GetShaderRecheckList().empty());
+}
+
+TEST_F(ChooseTest, ARefusalInOneSlotMovesEverySlotToTheNextBestAndRemovesTheVariants)
+{
+    m_Device.refused = {11};
+    Pictrix::Program* vertex = MakeProgram(1, {Set({}), Set({kA})}, 0, true);
+    Pictrix::Program* fragment = MakeProgram(2, {Set({}), Set({kA})}, 10, true);
+    Pictrix::SetStateProgram(*m_State, 1, vertex);
+    Pictrix::SetStateProgram(*m_State, 2, fragment);
+    Choose({kA});
+    EXPECT_EQ(KeywordsOf(1), Set({})) << "the vertex slot follows the fragment slot's refusal";
+    EXPECT_EQ(KeywordsOf(2), Set({}));
+    EXPECT_EQ(vertex->GetSubProgramCount(), 1);
+    EXPECT_EQ(fragment->GetSubProgramCount(), 1);
+    EXPECT_FALSE(m_State->IsUnsupported());
+    EXPECT_TRUE(GetShaderResetList().empty());
+    EXPECT_TRUE(GetShaderRecheckList().empty());
+}
+
+TEST_F(ChooseTest, WithJobsRunningRefusedVariantsStayAndAWarningIsLogged)
+{
+    m_Device.refused = {11};
+    Pictrix::Program* vertex = MakeProgram(1, {Set({}), Set({kA})}, 0, true);
+    Pictrix::SetStateProgram(*m_State, 1, vertex);
+    Pictrix::SetStateProgram(*m_State, 2, MakeProgram(2, {Set({}), Set({kA})}, 10, true));
+    threads_test::LogCapture log;
+    Choose({kA}, true);
+    EXPECT_TRUE(log.Contains("ShaderProgram is unsupported, but because jobified rendering is enabled the ShaderProgram can not be removed."));
+    EXPECT_EQ(vertex->GetSubProgramCount(), 2);
+    EXPECT_TRUE(m_State->IsUnsupportedSet(Set({kA})));
+    EXPECT_EQ(KeywordsOf(1), Set({kA})) << "the vertex slot's cached choice stands until removals may run";
+    EXPECT_EQ(KeywordsOf(2), Set({}));
+    EXPECT_TRUE(GetShaderRecheckList().empty());
+}
+
+TEST_F(ChooseTest, TenRefusalsDrawWithTheErrorShaderAndQueueTheShaderForPruning)
+{
+    for (uint8_t tag = 10; tag < 22; ++tag)
+        m_Device.refused.insert(tag);
+    Pictrix::SetStateProgram(*m_State, 1, MakeProgram(1, {Set({})}, 0, true));
+    Pictrix::SetStateProgram(*m_State, 2, MakeProgram(2, {Set({30}), Set({31}), Set({32}), Set({33}), Set({34}), Set({35}),
+                                                           Set({36}), Set({37}), Set({38}), Set({39}), Set({40}), Set({41})},
+                                                       10, true));
+    Choose({});
+    EXPECT_EQ(m_Out[1], m_ErrorPass->GetProgram(1)->GetSubProgram(0));
+    EXPECT_EQ(m_Out[2], m_ErrorPass->GetProgram(2)->GetSubProgram(0));
+    EXPECT_NE(m_Out[2]->GetGpuProgram(), nullptr);
+    ASSERT_EQ(GetShaderRecheckList().size(), 1u);
+    EXPECT_EQ(GetShaderRecheckList()[0], kShader);
+    EXPECT_TRUE(GetShaderResetList().empty());
+    EXPECT_EQ(m_State->GetProgram(2)->GetSubProgramCount(), 2) << "ten refused variants were removed";
+}
+
+TEST_F(ChooseTest, AGlslFragmentVariantWithoutVertexVariantFallsBackAndQueuesAReset)
+{
+    m_Device.linked = {10};
+    Pictrix::SetStateProgram(*m_State, 2, MakeProgram(2, {Set({})}, 10, true));
+    Choose({});
+    EXPECT_EQ(m_Out[2], m_ErrorPass->GetProgram(2)->GetSubProgram(0));
+    ASSERT_EQ(GetShaderResetList().size(), 1u);
+    EXPECT_EQ(GetShaderResetList()[0], kShader);
+
+    // Not a linked program: the fragment variant stands alone.
+    m_State = std::make_unique<Pictrix::ShaderState>();
+    GetShaderResetList().clear();
+    Pictrix::Program* fragment = MakeProgram(2, {Set({})}, 12, true);
+    Pictrix::SetStateProgram(*m_State, 2, fragment);
+    Choose({});
+    EXPECT_EQ(m_Out[2], fragment->GetSubProgram(0));
+    EXPECT_TRUE(GetShaderResetList().empty());
+
+    // Without an error pass the slots draw nothing.
+    m_State = std::make_unique<Pictrix::ShaderState>();
+    GetShaderResetList().clear();
+    Pictrix::SetStateProgram(*m_State, 2, MakeProgram(2, {Set({})}, 10, true));
+    m_Context.keywords = Set({});
+    Pictrix::ChooseSubPrograms(*m_State, kShader, m_Out, m_Context, nullptr);
+    EXPECT_EQ(m_Out[2], nullptr);
+    EXPECT_EQ(GetShaderResetList().size(), 1u);
+}
+
+TEST_F(ChooseTest, ARemovalThatEmptiesASlotDrawsWithTheErrorShader)
+{
+    m_Device.refused = {10};
+    Pictrix::SetStateProgram(*m_State, 1, MakeProgram(1, {Set({})}, 0, true));
+    Pictrix::SetStateProgram(*m_State, 2, MakeProgram(2, {Set({})}, 10, true));
+    Choose({});
+    EXPECT_TRUE(m_State->IsUnsupported());
+    EXPECT_EQ(m_Out[1], m_ErrorPass->GetProgram(1)->GetSubProgram(0));
+    EXPECT_EQ(m_Out[2], m_ErrorPass->GetProgram(2)->GetSubProgram(0));
+    ASSERT_EQ(GetShaderRecheckList().size(), 1u);
+    EXPECT_TRUE(GetShaderResetList().empty());
 }
