@@ -193,7 +193,7 @@ void Canvas::CheckConsistency()
 void Canvas::CleanupBeforeDestroy()
 {
     // No batch job or batch data exists yet: the instruction list is all there is to clear.
-    m_InstructionList = UIInstructionList();
+    m_InstructionList.Clear();
     Super::CleanupBeforeDestroy();
 }
 
@@ -218,7 +218,7 @@ void Canvas::RemoveFromManager()
     m_Removed = 1;
     BroadcastToHierarchy(EngineMessages::OnCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
-    m_InstructionList = UIInstructionList();
+    m_InstructionList.Clear();
 }
 
 // [SECTION] Serialized fields
