@@ -1,0 +1,319 @@
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/UI/Canvas/Canvas.h"
+#include "Runtime/UI/Canvas/CanvasManager.h"
+
+MORVA_ATTACH_CLASS(UI::CanvasRenderer, 222);
+
+namespace UI
+{
+namespace
+{
+    const int kMaxSubMeshes = kMaxInstructionSubMeshes;
+    const char* const kMaterialIndexError = "Failed setting material. Index is out of bounds.";
+}
+
+// [SECTION] Dirty registration
+void RegisterDirty(Canvas* canvas, CanvasRenderer& renderer)
+{
+    if (canvas == nullptr)
+        return;
+    GameObject* go = canvas->GetGameObjectPtr();
+    if (go == nullptr || !go->IsActiveInHierarchy())
+        return;
+    GetCanvasManager().GetDirtyRenderers()[canvas].insert(&renderer);
+}
+
+void UnregisterDirty(Canvas* canvas, CanvasRenderer& renderer)
+{
+    CanvasManager* manager = GetCanvasManagerPtr();
+    if (canvas == nullptr || manager == nullptr)
+        return;
+    CanvasManager::DirtyRendererMap& dirty = manager->GetDirtyRenderers();
+    auto found = dirty.find(canvas);
+    if (found != dirty.end())
+        found->second.erase(&renderer);
+}
+
+void MarkCanvasChainHierarchyDirty(Canvas* canvas)
+{
+    for (Canvas* c = canvas; c != nullptr; c = c->GetParentCanvas())
+    {
+        c->GetInstructionList().MarkHierarchyDirty();
+        if (!c->GetInstructionList().instructions.empty())
+            return;
+    }
+}
+
+// [SECTION] Construction
+CanvasRenderer::CanvasRenderer(MemLabelIdentifier label, CreationMode mode)
+    : Morva::Component(label, mode)
+    , m_Color(1, 1, 1, 1)
+    , m_Geometry(nullptr)
+    , m_LocalBounds(EmptyMinMaxAABB())
+    , m_TextureID(0)
+    , m_AlphaTextureID(0)
+    , m_TexelInfo{0, 0, 0, 0}
+    , m_AlphaOnlyTexture(false)
+    , m_DirtyMask(0)
+    , m_Cull(false)
+    , m_RectClipping(false)
+    , m_ClipRect(0, 0, 0, 0)
+    , m_HasPopInstruction(false)
+    , m_Canvas(nullptr)
+    , m_VertexCount(0)
+    , m_IndexCount(0)
+    , m_CanvasMoved(0)
+{
+}
+
+CanvasRenderer::~CanvasRenderer()
+{
+    if (m_Geometry != nullptr)
+        m_Geometry->Release();
+}
+
+template<class TransferFunction>
+void CanvasRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+MORVA_IMPLEMENT_TRANSFERS(CanvasRenderer)
+
+// [SECTION] Object overrides
+void CanvasRenderer::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    GameObject* go = GetGameObjectPtr();
+    const bool active = go != nullptr && go->IsActiveInHierarchy();
+    if (active && (mode & 1) == 0 && !m_InstructionHandle.IsPlaced())
+    {
+        Canvas* canvas = FindCanvas();
+        StoreCanvas(canvas);
+        MarkCanvasChainHierarchyDirty(canvas);
+    }
+    if ((mode & 8) != 0 && active && m_InstructionHandle.IsPlaced())
+        m_InstructionHandle.list->MarkHierarchyDirty();
+}
+
+void CanvasRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_InstructionHandle.IsPlaced())
+        m_InstructionHandle.list->MarkHierarchyDirty();
+}
+
+void CanvasRenderer::CleanupBeforeDestroy()
+{
+    if (m_InstructionHandle.IsPlaced())
+        m_InstructionHandle.list->Release(m_InstructionHandle);
+    if (m_PopHandle.IsPlaced())
+        m_PopHandle.list->Release(m_PopHandle);
+    Clear();
+    UnregisterDirty(m_Canvas, *this);
+    Super::CleanupBeforeDestroy();
+}
+
+void CanvasRenderer::GameObjectWillBeDestroyed()
+{
+    UnregisterDirty(m_Canvas, *this);
+    m_Canvas = nullptr;
+}
+
+Canvas* CanvasRenderer::FindCanvas() const
+{
+    GameObject* go = GetGameObjectPtr();
+    for (Transform* t = go != nullptr ? go->QueryComponent<Transform>() : nullptr; t != nullptr; t = t->GetParent())
+    {
+        if (Canvas* canvas = t->GetGameObject().QueryComponent<Canvas>())
+            return canvas;
+    }
+    return nullptr;
+}
+
+void CanvasRenderer::StoreCanvas(Canvas* canvas)
+{
+    if (canvas != m_Canvas)
+        UnregisterDirty(m_Canvas, *this);
+    m_Canvas = canvas;
+}
+
+// [SECTION] Managed operations
+void CanvasRenderer::MarkDirty(uint16_t bits)
+{
+    m_DirtyMask |= bits;
+    RegisterDirty(m_Canvas, *this);
+}
+
+void CanvasRenderer::SetColor(const ColorRGBAf& color)
+{
+    if (color != m_Color)
+        m_Color = color;
+    MarkDirty(kDirtyColor | kDirtyRebuildBatches);
+}
+
+void CanvasRenderer::EnableRectClipping(const Rectf& rect)
+{
+    if (m_RectClipping && rect == m_ClipRect)
+        return;
+    m_RectClipping = true;
+    m_ClipRect = rect;
+    MarkDirty(kDirtyClipping | kDirtyRebuildBatches);
+}
+
+void CanvasRenderer::DisableRectClipping()
+{
+    if (!m_RectClipping)
+        return;
+    m_RectClipping = false;
+    MarkDirty(kDirtyClipping | kDirtyRebuildBatches);
+}
+
+void CanvasRenderer::SetHasPopInstruction(bool on)
+{
+    if (on == m_HasPopInstruction)
+        return;
+    m_HasPopInstruction = on;
+    if (m_Canvas != nullptr)
+        m_Canvas->GetInstructionList().MarkHierarchyDirty();
+}
+
+void CanvasRenderer::ResizeMaterials(dynamic_array<int>& materials, int count)
+{
+    if (count < 0)
+        count = 0;
+    if (count == (int)materials.size())
+        return;
+    materials.resize((size_t)count, 0);
+    MarkDirty(kDirtyMaterials | kDirtyRebuildBatches);
+}
+
+void CanvasRenderer::SetMaterialIn(dynamic_array<int>& materials, Object* material, int index)
+{
+    // A negative index from managed code would write before the array.
+    if (index < 0 || index >= (int)materials.size())
+    {
+        ErrorStringObject(kMaterialIndexError, GetInstanceID());
+        return;
+    }
+    const int id = material != nullptr ? material->GetInstanceID() : 0;
+    if (materials[index] == id)
+        return;
+    materials[index] = id;
+    MarkDirty(kDirtyMaterials | kDirtyRebuildBatches);
+}
+
+void CanvasRenderer::SetMaterialCount(int count)
+{
+    ResizeMaterials(m_Materials, count);
+}
+
+void CanvasRenderer::SetMaterial(Object* material, int index)
+{
+    SetMaterialIn(m_Materials, material, index);
+}
+
+void CanvasRenderer::SetPopMaterialCount(int count)
+{
+    ResizeMaterials(m_PopMaterials, count);
+}
+
+void CanvasRenderer::SetPopMaterial(Object* material, int index)
+{
+    SetMaterialIn(m_PopMaterials, material, index);
+}
+
+void CanvasRenderer::SetTexture(Texture* texture)
+{
+    const int id = texture != nullptr ? texture->GetTextureID() : 0;
+    bool alphaOnly = false;
+    if (texture != nullptr)
+    {
+        const Vector2f texel = texture->GetTexelSize();
+        m_TexelInfo[0] = texel.x;
+        m_TexelInfo[1] = texel.y;
+        m_TexelInfo[2] = (float)texture->GetGPUWidth();
+        m_TexelInfo[3] = (float)texture->GetGPUHeight();
+        if (texture->Is<Texture2D>())
+            alphaOnly = static_cast<Texture2D*>(texture)->GetTextureFormat() == kTexFormatAlpha8;
+    }
+    else
+    {
+        for (float& value : m_TexelInfo)
+            value = 0;
+    }
+    const bool changed = id != m_TextureID || alphaOnly != m_AlphaOnlyTexture;
+    m_TextureID = id;
+    m_AlphaOnlyTexture = alphaOnly;
+    if (changed)
+        MarkDirty(kDirtyMaterials | kDirtyRebuildBatches);
+}
+
+void CanvasRenderer::SetAlphaTexture(Texture* texture)
+{
+    const int id = texture != nullptr ? texture->GetTextureID() : 0;
+    if (id == m_AlphaTextureID)
+        return;
+    m_AlphaTextureID = id;
+    MarkDirty(kDirtyMaterials | kDirtyRebuildBatches);
+}
+
+void CanvasRenderer::SetMesh(Mesh* mesh)
+{
+    if (m_Geometry != nullptr)
+        m_Geometry->Release();
+    m_Geometry = nullptr;
+    m_SubMeshes.clear();
+    m_LocalBounds = EmptyMinMaxAABB();
+    if (mesh != nullptr)
+    {
+        m_Geometry = mesh->AcquireSharedMeshData();
+        const AABB& bounds = mesh->GetBounds();
+        m_LocalBounds = MinMaxAABB(bounds.GetCenter() - bounds.GetExtent(), bounds.GetCenter() + bounds.GetExtent());
+        const uint32_t count = mesh->GetSubMeshCount();
+        if (count > (uint32_t)kMaxSubMeshes)
+            WarningStringObject(Format("Mesh '%s' has more than the %d submeshes. Extra submeshes will be ignored.",
+                                       mesh->GetName(), kMaxSubMeshes)
+                                    .c_str(),
+                                mesh->GetInstanceID());
+        for (uint32_t i = 0; i < count; ++i)
+            m_SubMeshes.push_back(mesh->GetSubMesh(i));
+    }
+    MarkDirty(kDirtyBounds | kDirtyLocalBounds | kDirtyGeometry | kDirtyRebuildBatches);
+}
+
+void CanvasRenderer::Clear()
+{
+    SetMesh(nullptr);
+    if (m_Color != ColorRGBAf(1, 1, 1, 1))
+        m_Color = ColorRGBAf(1, 1, 1, 1);
+    SetMaterialCount(0);
+    SetTexture(nullptr);
+    SetAlphaTexture(nullptr);
+    MarkDirty(0xc6d);
+}
+
+void CanvasRenderer::SetCull(bool cull)
+{
+    if (cull == m_Cull)
+        return;
+    m_Cull = cull;
+    MarkDirty(kDirtyCull | kDirtyRebuildBatches);
+}
+
+int CanvasRenderer::GetAbsoluteDepth() const
+{
+    return m_InstructionHandle.IsPlaced() ? m_InstructionHandle.absoluteDepth : -1;
+}
+}  // namespace UI

@@ -1,0 +1,254 @@
+// The canvas renderer's state: the dirty mask after each operation, dirty registration
+// with its canvas, the material index checks, the mesh's geometry and sub-mesh warning,
+// and what clean-up gives back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
+#include "Runtime/UI/Tests/UITestSupport.h"
+
+namespace
+{
+    const char* const kIndexError = "Failed setting material. Index is out of bounds.";
+
+    class CanvasRendererTest : public uitest::CanvasFixture
+    {
+    protected:
+        void TearDown() override
+        {
+            for (Mesh* mesh : m_Meshes)
+                DeleteObjectInternal(mesh);
+            CanvasFixture::TearDown();
+        }
+
+        UI::CanvasRenderer* AddRenderer(GameObject& go)
+        {
+            return static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(go, TypeOf<UI::CanvasRenderer>()));
+        }
+
+        // A renderer on a child of an overlay canvas, found by its awake, mask cleared.
+        UI::CanvasRenderer* MakeRenderer(UI::Canvas*& canvas)
+        {
+            canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
+            GameObject* element = MakeUIObject("Element", &ObjectOf(*canvas));
+            UI::CanvasRenderer* renderer = AddRenderer(*element);
+            ForgetDirty(*renderer);
+            return renderer;
+        }
+
+        // A mesh of subMeshCount one-triangle sub-meshes over three vertices.
+        Mesh* MakeMesh(const char* name, uint32_t subMeshCount)
+        {
+            Mesh* mesh = NewMesh();
+            m_Meshes.push_back(mesh);
+            mesh->SetName(name);
+            const Vector3f points[3] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(0, 20, 0)};
+            mesh->SetVertices(points, 3);
+            mesh->SetSubMeshCount(subMeshCount, false);
+            const int32_t triangle[3] = {0, 1, 2};
+            for (uint32_t i = 0; i < subMeshCount; ++i)
+                EXPECT_TRUE(mesh->SetTriangles(triangle, 3, (int32_t)i, true));
+            return mesh;
+        }
+
+        static void ForgetDirty(UI::CanvasRenderer&) { UI::GetCanvasManager().GetDirtyRenderers().clear(); }
+
+        static bool IsDirty(UI::Canvas* canvas, UI::CanvasRenderer* renderer)
+        {
+            auto& dirty = UI::GetCanvasManager().GetDirtyRenderers();
+            auto found = dirty.find(canvas);
+            return found != dirty.end() && found->second.count(renderer) != 0;
+        }
+
+        std::vector<Mesh*> m_Meshes;
+    };
+
+    TEST_F(CanvasRendererTest, EachOperationLeavesItsMaskAndRegistersDirty)
+    {
+        struct Case
+        {
+            const char* name;
+            void (*operation)(UI::CanvasRenderer&, Mesh&);
+            uint16_t mask;
+        };
+        const Case cases[] = {
+            {"SetMesh", [](UI::CanvasRenderer& r, Mesh& m) { r.SetMesh(&m); }, 0x825},
+            {"SetMesh null", [](UI::CanvasRenderer& r, Mesh&) { r.SetMesh(nullptr); }, 0x825},
+            {"Clear", [](UI::CanvasRenderer& r, Mesh&) { r.Clear(); }, 0xc6d},
+            {"set_cull", [](UI::CanvasRenderer& r, Mesh&) { r.SetCull(true); }, 0xa00},
+            {"EnableRectClipping", [](UI::CanvasRenderer& r, Mesh&) { r.EnableRectClipping(Rectf(0, 0, 5, 5)); }, 0x810},
+            {"set_materialCount", [](UI::CanvasRenderer& r, Mesh&) { r.SetMaterialCount(2); }, 0x808},
+            {"set_popMaterialCount", [](UI::CanvasRenderer& r, Mesh&) { r.SetPopMaterialCount(1); }, 0x808},
+            {"SetColor current", [](UI::CanvasRenderer& r, Mesh&) { r.SetColor(ColorRGBAf(1, 1, 1, 1)); }, 0x840},
+            // Operations that change nothing mark nothing.
+            {"set_cull unchanged", [](UI::CanvasRenderer& r, Mesh&) { r.SetCull(false); }, 0},
+            {"DisableRectClipping off", [](UI::CanvasRenderer& r, Mesh&) { r.DisableRectClipping(); }, 0},
+            {"set_materialCount 0", [](UI::CanvasRenderer& r, Mesh&) { r.SetMaterialCount(0); }, 0},
+            {"SetTexture null", [](UI::CanvasRenderer& r, Mesh&) { r.SetTexture(nullptr); }, 0},
+            {"SetAlphaTexture null", [](UI::CanvasRenderer& r, Mesh&) { r.SetAlphaTexture(nullptr); }, 0},
+            {"set_hasPopInstruction", [](UI::CanvasRenderer& r, Mesh&) { r.SetHasPopInstruction(true); }, 0},
+        };
+        Mesh* mesh = MakeMesh("Quad", 1);
+        for (const Case& c : cases)
+        {
+            UI::Canvas* canvas = nullptr;
+            UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+            ASSERT_EQ(renderer->GetCanvas(), canvas);
+            ASSERT_EQ(renderer->GetDirtyMask(), 0) << c.name;
+            c.operation(*renderer, *mesh);
+            EXPECT_EQ(renderer->GetDirtyMask(), c.mask) << c.name;
+            EXPECT_EQ(IsDirty(canvas, renderer), c.mask != 0) << c.name;
+        }
+    }
+
+    TEST_F(CanvasRendererTest, RectClippingMarksOnlyAChange)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+        renderer->EnableRectClipping(Rectf(1, 2, 3, 4));
+        ForgetDirty(*renderer);
+        renderer->EnableRectClipping(Rectf(1, 2, 3, 4));
+        EXPECT_FALSE(IsDirty(canvas, renderer)) << "the same rectangle";
+        renderer->EnableRectClipping(Rectf(1, 2, 3, 5));
+        EXPECT_TRUE(IsDirty(canvas, renderer));
+        EXPECT_EQ(renderer->GetClipRect(), Rectf(1, 2, 3, 5));
+        ForgetDirty(*renderer);
+        renderer->DisableRectClipping();
+        EXPECT_FALSE(renderer->GetRectClipping());
+        EXPECT_TRUE(IsDirty(canvas, renderer));
+    }
+
+    TEST_F(CanvasRendererTest, MaterialIndexOutsideTheCountLogsAndChangesNothing)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+        Mesh* material = MakeMesh("StandsForAMaterial", 1);  // any object: only its instance ID is kept
+        renderer->SetMaterialCount(2);
+        threads_test::LogCapture log;
+        renderer->SetMaterial(material, 2);
+        renderer->SetMaterial(material, -1);
+        renderer->SetPopMaterial(material, 0);  // no pop materials
+        EXPECT_EQ(cameratest::CountMessages(log, kIndexError), 3);
+        EXPECT_EQ(renderer->GetMaterial(0), 0);
+        EXPECT_EQ(renderer->GetMaterial(1), 0);
+
+        renderer->SetMaterial(material, 1);
+        EXPECT_EQ(renderer->GetMaterial(1), material->GetInstanceID());
+        ForgetDirty(*renderer);
+        renderer->SetMaterial(material, 1);
+        EXPECT_FALSE(IsDirty(canvas, renderer)) << "the same material";
+        renderer->SetMaterial(nullptr, 1);
+        EXPECT_EQ(renderer->GetMaterial(1), 0);
+        EXPECT_TRUE(IsDirty(canvas, renderer));
+
+        // A count of 0 and then index 0 is out of range too.
+        renderer->SetMaterialCount(0);
+        renderer->SetMaterial(material, 0);
+        EXPECT_EQ(cameratest::CountMessages(log, kIndexError), 4);
+    }
+
+    TEST_F(CanvasRendererTest, SetMeshHoldsTheGeometryAndWarnsPastEightSubMeshes)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+        Mesh* nine = MakeMesh("Nine", 9);
+        const int before = nine->GetSharedMeshData().GetReferenceCount();
+        threads_test::LogCapture log;
+        renderer->SetMesh(nine);
+        EXPECT_TRUE(log.Contains("Mesh 'Nine' has more than the 8 submeshes. Extra submeshes will be ignored."));
+        EXPECT_EQ(renderer->GetSubMeshes().size(), 9u) << "every descriptor is copied";
+        EXPECT_EQ(renderer->GetGeometry(), &nine->GetSharedMeshData());
+        EXPECT_EQ(nine->GetSharedMeshData().GetReferenceCount(), before + 1);
+        EXPECT_EQ(renderer->GetLocalBounds(), MinMaxAABB(Vector3f(0, 0, 0), Vector3f(10, 20, 0)));
+
+        Mesh* one = MakeMesh("One", 1);
+        renderer->SetMesh(one);
+        EXPECT_EQ(nine->GetSharedMeshData().GetReferenceCount(), before) << "the old geometry is given back";
+        EXPECT_EQ(cameratest::CountMessages(log, "submeshes"), 1);
+
+        renderer->Clear();
+        EXPECT_EQ(renderer->GetGeometry(), nullptr);
+        EXPECT_TRUE(renderer->GetSubMeshes().empty());
+        EXPECT_EQ(renderer->GetLocalBounds(), UI::EmptyMinMaxAABB());
+    }
+
+    TEST_F(CanvasRendererTest, ClearRestoresColourMaterialsAndTextures)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+        renderer->SetColor(ColorRGBAf(0.5f, 0, 0, 1));
+        renderer->SetMaterialCount(3);
+        renderer->Clear();
+        EXPECT_EQ(renderer->GetColor(), ColorRGBAf(1, 1, 1, 1));
+        EXPECT_EQ(renderer->GetMaterialCount(), 0);
+        EXPECT_EQ(renderer->GetTextureID(), 0);
+        EXPECT_EQ(renderer->GetAlphaTextureID(), 0);
+        EXPECT_FALSE(renderer->GetAlphaOnlyTexture());
+    }
+
+    TEST_F(CanvasRendererTest, WithoutAnActiveCanvasTheBitsWaitUnregistered)
+    {
+        // No canvas above: marked, not registered.
+        GameObject* loose = MakeUIObject("Loose");
+        UI::CanvasRenderer* lonely = AddRenderer(*loose);
+        EXPECT_EQ(lonely->GetCanvas(), nullptr);
+        lonely->SetCull(true);
+        EXPECT_EQ(lonely->GetDirtyMask(), 0xa00);
+        EXPECT_TRUE(UI::GetCanvasManager().GetDirtyRenderers().empty());
+
+        // A canvas whose game object is inactive does not take it either.
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+        ObjectOf(*canvas).SetActive(false);
+        ForgetDirty(*renderer);
+        renderer->SetCull(true);
+        EXPECT_EQ(renderer->GetDirtyMask(), 0xa00);
+        EXPECT_FALSE(IsDirty(canvas, renderer));
+        ObjectOf(*canvas).SetActive(true);
+        renderer->SetColor(ColorRGBAf(1, 1, 1, 1));
+        EXPECT_EQ(renderer->GetDirtyMask(), 0xa40) << "the waiting bits are kept";
+        EXPECT_TRUE(IsDirty(canvas, renderer));
+    }
+
+    TEST_F(CanvasRendererTest, DepthAndMovedFollowTheHandleAndTheMask)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+        EXPECT_EQ(renderer->GetAbsoluteDepth(), -1);
+        EXPECT_FALSE(renderer->GetHasMoved());
+        renderer->SetMesh(nullptr);
+        EXPECT_TRUE(renderer->GetHasMoved()) << "0x001 and 0x004 wait";
+
+        canvas->GetInstructionList().Append(renderer->GetInstructionHandle());
+        renderer->GetInstructionHandle().absoluteDepth = 4;
+        EXPECT_EQ(renderer->GetAbsoluteDepth(), 4);
+    }
+
+    TEST_F(CanvasRendererTest, DestroyingTheRendererGivesBackItsInstructionsAndGeometry)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+        Mesh* mesh = MakeMesh("Quad", 1);
+        const int before = mesh->GetSharedMeshData().GetReferenceCount();
+        renderer->SetMesh(mesh);
+        UI::UIInstructionList& list = canvas->GetInstructionList();
+        UI::UIInstruction& main = list.Append(renderer->GetInstructionHandle());
+        UI::UIInstructionList::SetGeometry(main, renderer->GetGeometry());
+        list.Append(renderer->GetPopHandle());
+        EXPECT_EQ(mesh->GetSharedMeshData().GetReferenceCount(), before + 2);
+        list.flags = 0;
+
+        DestroyObjectImmediate(&renderer->GetGameObject());
+        EXPECT_EQ(mesh->GetSharedMeshData().GetReferenceCount(), before);
+        ASSERT_EQ(list.slots.size(), 2u);
+        EXPECT_EQ(list.slots[0], nullptr);
+        EXPECT_EQ(list.slots[1], nullptr);
+        EXPECT_TRUE(list.IsHierarchyDirty());
+        EXPECT_TRUE(list.AreBatchesDirty());
+        EXPECT_FALSE(IsDirty(canvas, renderer));
+    }
+}  // namespace
