@@ -11,6 +11,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/UI/Canvas/Canvas.h"
+#include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
 
 MORVA_ATTACH_CLASS(UI::CanvasRenderer, 222);
@@ -310,6 +311,133 @@ void CanvasRenderer::SetCull(bool cull)
         return;
     m_Cull = cull;
     MarkDirty(kDirtyCull | kDirtyRebuildBatches);
+}
+
+// [SECTION] Instructions
+void CanvasRenderer::Place(CanvasRenderer& renderer, Canvas& canvas, UIInstructionHandle& handle)
+{
+    renderer.StoreCanvas(&canvas);
+    canvas.GetInstructionList().Append(handle);
+    renderer.m_VertexCount = 0;
+    renderer.m_IndexCount = 0;
+    renderer.MarkDirty(0xbff);
+}
+
+void CanvasRenderer::UpdateCounts(UIInstructionList& list)
+{
+    int vertices = 0;
+    int indices = 0;
+    if (!m_Cull)
+    {
+        const size_t count = m_SubMeshes.size() < (size_t)kMaxSubMeshes ? m_SubMeshes.size() : (size_t)kMaxSubMeshes;
+        for (size_t i = 0; i < count; ++i)
+        {
+            vertices += (int)m_SubMeshes[i].vertexCount;
+            indices += (int)m_SubMeshes[i].indexCount;
+        }
+        if (m_HasPopInstruction)
+        {
+            vertices *= 2;
+            indices *= 2;
+        }
+    }
+    list.vertexTotal += (uint32_t)(vertices - m_VertexCount);
+    list.indexTotal += (uint32_t)(indices - m_IndexCount);
+    m_VertexCount = vertices;
+    m_IndexCount = indices;
+}
+
+namespace
+{
+    int InstructionSubMeshCount(size_t subMeshes, size_t materials)
+    {
+        size_t count = subMeshes < materials ? subMeshes : materials;
+        return (int)(count < (size_t)kMaxSubMeshes ? count : (size_t)kMaxSubMeshes);
+    }
+}
+
+void CanvasRenderer::CopyStep(uint16_t step, UIInstruction& instruction, const dynamic_array<int>& materials,
+                              const UIInstructionHandle& handle, const Matrix4x4f& matrix, float groupAlpha)
+{
+    switch (step)
+    {
+        case kDirtyOwnIndex: instruction.ownIndex = handle.instructionIndex; break;
+        case kDirtyMatrix: instruction.matrix = matrix; break;
+        case kDirtyCull: instruction.cull = m_Cull ? 1 : 0; break;
+        case kDirtyGeometry:
+        {
+            UIInstructionList::SetGeometry(instruction, m_Geometry);
+            const size_t count = m_SubMeshes.size() < (size_t)kMaxSubMeshes ? m_SubMeshes.size() : (size_t)kMaxSubMeshes;
+            for (size_t i = 0; i < count; ++i)
+                instruction.subMeshes[i] = m_SubMeshes[i];
+            instruction.subMeshCount = InstructionSubMeshCount(m_SubMeshes.size(), materials.size());
+            break;
+        }
+        case kDirtyLocalBounds: instruction.localBounds = m_LocalBounds; break;
+        case kDirtyBounds: UpdateCanvasBounds(instruction); break;
+        case kDirtyClipping:
+            instruction.rectClipping = m_RectClipping ? 1 : 0;
+            instruction.clipRect = m_ClipRect;
+            break;
+        case kDirtyColor: instruction.color = m_Color; break;
+        case kDirtyGroupAlpha: instruction.inheritedAlpha = groupAlpha; break;
+        case kDirtyMaterials:
+        {
+            for (int i = 0; i < kMaxSubMeshes; ++i)
+                instruction.materials[i] = i < (int)materials.size() ? materials[i] : 0;
+            instruction.textureID = m_TextureID;
+            instruction.alphaTextureID = m_AlphaTextureID;
+            for (int i = 0; i < 4; ++i)
+                instruction.texelInfo[i] = m_TexelInfo[i];
+            instruction.alphaOnlyTexture = m_AlphaOnlyTexture ? 1 : 0;
+            instruction.subMeshCount = InstructionSubMeshCount(m_SubMeshes.size(), materials.size());
+            break;
+        }
+        default: break;
+    }
+}
+
+void CanvasRenderer::SyncToInstructions()
+{
+    if (!m_InstructionHandle.IsPlaced() || m_DirtyMask == 0)
+        return;
+    GameObject* go = GetGameObjectPtr();
+    if ((go == nullptr || !go->IsActiveInHierarchy()) && (m_DirtyMask & kDirtyEvenInactive) == 0)
+        return;
+
+    static const uint16_t kStepOrder[] = {kDirtyOwnIndex, kDirtyMatrix, kDirtyCull, kDirtyGeometry, kDirtyLocalBounds,
+                                          kDirtyBounds, kDirtyClipping, kDirtyColor, kDirtyGroupAlpha, kDirtyMaterials};
+    UIInstructionList& list = *m_InstructionHandle.list;
+    const bool rebuild = (m_DirtyMask & kDirtyRebuildBatches) != 0;
+    Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+    Matrix4x4f matrix = list.canvasMatrix;
+    float groupAlpha = 1;
+    if (transform != nullptr)
+    {
+        if (m_DirtyMask & kDirtyMatrix)
+            matrix *= transform->GetLocalToWorldMatrix();
+        if (m_DirtyMask & kDirtyGroupAlpha)
+        {
+            const Transform* stop = m_Canvas != nullptr ? m_Canvas->GetGameObject().QueryComponent<Transform>() : nullptr;
+            groupAlpha = GroupAlpha(transform, stop, 1);
+        }
+    }
+    UIInstruction* pop = m_PopHandle.IsPlaced() ? &m_PopHandle.list->GetInstruction(m_PopHandle) : nullptr;
+    for (uint16_t step : kStepOrder)
+    {
+        if ((m_DirtyMask & step) == 0)
+            continue;
+        if (step == kDirtyCull || step == kDirtyGeometry)
+            UpdateCounts(list);
+        CopyStep(step, list.GetInstruction(m_InstructionHandle), m_Materials, m_InstructionHandle, matrix, groupAlpha);
+        if (pop != nullptr)
+            CopyStep(step, *pop, m_PopMaterials, m_PopHandle, matrix, groupAlpha);
+        // A move of the whole canvas leaves canvas-space geometry unchanged.
+        const bool moveOnly = step == kDirtyBounds || step == kDirtyMatrix || step == kDirtyClipping;
+        if (!moveOnly || rebuild)
+            list.MarkBatchesDirty();
+    }
+    m_DirtyMask = 0;
 }
 
 int CanvasRenderer::GetAbsoluteDepth() const

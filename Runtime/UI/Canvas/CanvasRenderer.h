@@ -109,6 +109,14 @@ public:
     UIInstructionHandle& GetInstructionHandle() { return m_InstructionHandle; }
     UIInstructionHandle& GetPopHandle() { return m_PopHandle; }
     void SetCanvasMovedMark(bool on) { m_CanvasMoved = on ? 1 : 0; }
+
+    // [SECTION] Instructions
+    // Copies each pending step into the main and pop instructions, in the fixed step order,
+    // then clears the mask. Nothing without a main instruction, without dirty bits, or while
+    // the game object is inactive and 0x400 is not set.
+    void SyncToInstructions();
+    // The renderer's new instruction at the end of canvas's list; counts 0, every step marked.
+    static void Place(CanvasRenderer& renderer, Canvas& canvas, UIInstructionHandle& handle);
     bool GetCanvasMovedMark() const { return m_CanvasMoved != 0; }
 
 protected:
@@ -120,6 +128,9 @@ private:
     void StoreCanvas(Canvas* canvas);
     void SetMaterialIn(dynamic_array<int>& materials, Object* material, int index);
     void ResizeMaterials(dynamic_array<int>& materials, int count);
+    void UpdateCounts(UIInstructionList& list);
+    void CopyStep(uint16_t step, UIInstruction& instruction, const dynamic_array<int>& materials,
+                  const UIInstructionHandle& handle, const Matrix4x4f& matrix, float groupAlpha);
 
     ColorRGBAf m_Color;
     SharedMeshData* m_Geometry;  // one reference while held

@@ -251,4 +251,166 @@ namespace
         EXPECT_TRUE(list.AreBatchesDirty());
         EXPECT_FALSE(IsDirty(canvas, renderer));
     }
+
+    // [SECTION] Placing and syncing
+    class CanvasRendererSyncTest : public CanvasRendererTest
+    {
+    protected:
+        // A placed renderer on a child of an overlay canvas, synced once.
+        UI::CanvasRenderer* MakePlaced(UI::Canvas*& canvas)
+        {
+            UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+            UI::CanvasRenderer::Place(*renderer, *canvas, renderer->GetInstructionHandle());
+            renderer->SyncToInstructions();
+            return renderer;
+        }
+        static UI::UIInstruction& MainOf(UI::CanvasRenderer& renderer)
+        {
+            return renderer.GetInstructionHandle().list->GetInstruction(renderer.GetInstructionHandle());
+        }
+    };
+
+    TEST_F(CanvasRendererSyncTest, PlaceMarksEveryStepAndSyncCopiesThemInOrder)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+        UI::UIInstructionList& list = canvas->GetInstructionList();
+        list.flags = 0;
+        UI::CanvasRenderer::Place(*renderer, *canvas, renderer->GetInstructionHandle());
+        EXPECT_EQ(renderer->GetDirtyMask(), 0xbff);
+        EXPECT_EQ(list.flags, 6);
+        EXPECT_TRUE(IsDirty(canvas, renderer));
+
+        Transform& element = TransformOf(renderer->GetGameObject());
+        element.SetLocalPosition(Vector3f(7, 9, 0));
+        list.canvasMatrix.SetTranslate(Vector3f(100, 0, 0));
+        renderer->SetMesh(MakeMesh("Quad", 1));
+        renderer->SetColor(ColorRGBAf(0, 1, 0, 1));
+        renderer->EnableRectClipping(Rectf(1, 2, 3, 4));
+        renderer->SetCull(true);
+        renderer->SyncToInstructions();
+        EXPECT_EQ(renderer->GetDirtyMask(), 0);
+
+        const UI::UIInstruction& instruction = MainOf(*renderer);
+        Matrix4x4f expected = list.canvasMatrix;
+        expected *= element.GetLocalToWorldMatrix();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(instruction.matrix[i], expected[i]) << i;
+        EXPECT_EQ(instruction.ownIndex, 0);
+        EXPECT_EQ(instruction.localBounds, renderer->GetLocalBounds());
+        // The bounds step follows the matrix and local-bounds steps: it sees both new values.
+        const Vector3f origin = Vector3f(100, 0, 0) + element.GetPosition();
+        EXPECT_EQ(instruction.canvasBounds, MinMaxAABB(origin, origin + Vector3f(10, 20, 0)));
+        EXPECT_EQ(instruction.geometry, renderer->GetGeometry());
+        EXPECT_EQ(instruction.color, ColorRGBAf(0, 1, 0, 1));
+        EXPECT_EQ(instruction.rectClipping, 1);
+        EXPECT_EQ(instruction.clipRect, Rectf(1, 2, 3, 4));
+        EXPECT_EQ(instruction.cull, 1);
+        EXPECT_EQ(instruction.inheritedAlpha, 1.0f);
+    }
+
+    TEST_F(CanvasRendererSyncTest, CountsFollowCullPopAndTheListTotals)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakePlaced(canvas);
+        Mesh* mesh = MakeMesh("Quad", 1);
+        ASSERT_EQ(mesh->GetSubMesh(0).indexCount, 3u);
+        ASSERT_EQ(mesh->GetSubMesh(0).vertexCount, 3u);
+        const UI::UIInstructionList& list = canvas->GetInstructionList();
+        renderer->SetMesh(mesh);
+        renderer->SyncToInstructions();
+        EXPECT_EQ(renderer->GetVertexCount(), 3);
+        EXPECT_EQ(renderer->GetIndexCount(), 3);
+        EXPECT_EQ(list.vertexTotal, 3u);
+        EXPECT_EQ(list.indexTotal, 3u);
+
+        renderer->SetCull(true);
+        renderer->SyncToInstructions();
+        EXPECT_EQ(renderer->GetVertexCount(), 0);
+        EXPECT_EQ(list.vertexTotal, 0u);
+        EXPECT_EQ(list.indexTotal, 0u);
+        renderer->SetCull(false);
+        renderer->SyncToInstructions();
+        EXPECT_EQ(list.vertexTotal, 3u);
+
+        // A pop instruction draws the geometry a second time.
+        renderer->SetHasPopInstruction(true);
+        UI::CanvasRenderer::Place(*renderer, *canvas, renderer->GetPopHandle());
+        renderer->SyncToInstructions();
+        EXPECT_EQ(renderer->GetVertexCount(), 6);
+        EXPECT_EQ(renderer->GetIndexCount(), 6);
+        EXPECT_EQ(list.indexTotal, 9u) << "the placement zeroed the renderer's share, not the list's totals";
+    }
+
+    TEST_F(CanvasRendererSyncTest, AnInstructionDrawsAtMostEightSubMeshesAndThePopTakesThePopMaterials)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakePlaced(canvas);
+        Mesh* material = MakeMesh("StandsForAMaterial", 1);
+        Mesh* popMaterial = MakeMesh("StandsForAPopMaterial", 1);
+        threads_test::LogCapture quiet;  // the nine sub-meshes' warning
+        renderer->SetMesh(MakeMesh("Nine", 9));
+        renderer->SetMaterialCount(9);
+        for (int i = 0; i < 9; ++i)
+            renderer->SetMaterial(material, i);
+        renderer->SetPopMaterialCount(2);
+        renderer->SetPopMaterial(popMaterial, 0);
+        renderer->SetHasPopInstruction(true);
+        UI::CanvasRenderer::Place(*renderer, *canvas, renderer->GetPopHandle());
+        renderer->SyncToInstructions();
+
+        const UI::UIInstruction& main = MainOf(*renderer);
+        EXPECT_EQ(main.subMeshCount, 8);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(main.materials[i], material->GetInstanceID()) << i;
+        const UI::UIInstruction& pop = renderer->GetPopHandle().list->GetInstruction(renderer->GetPopHandle());
+        EXPECT_EQ(pop.subMeshCount, 2);
+        EXPECT_EQ(pop.materials[0], popMaterial->GetInstanceID());
+        EXPECT_EQ(pop.materials[1], 0);
+        EXPECT_EQ(pop.ownIndex, 1);
+        EXPECT_EQ(renderer->GetVertexCount(), 2 * 8 * 3) << "eight sub-meshes, drawn twice";
+    }
+
+    TEST_F(CanvasRendererSyncTest, MoveStepsRebuildBatchesOnlyWithTheRebuildBit)
+    {
+        struct Case
+        {
+            uint16_t bits;
+            bool batchesDirty;
+        };
+        const Case cases[] = {{0x013, false}, {0x813, true}, {0x001, false}, {0x040, true}, {0x004, true}, {0x080, true}};
+        for (const Case& c : cases)
+        {
+            UI::Canvas* canvas = nullptr;
+            UI::CanvasRenderer* renderer = MakePlaced(canvas);
+            UI::UIInstructionList& list = canvas->GetInstructionList();
+            list.flags = 0;
+            renderer->MarkDirty(c.bits);
+            renderer->SyncToInstructions();
+            EXPECT_EQ(list.AreBatchesDirty(), c.batchesDirty) << std::hex << c.bits;
+            EXPECT_EQ(renderer->GetDirtyMask(), 0);
+        }
+    }
+
+    TEST_F(CanvasRendererSyncTest, AnInactiveElementSyncsOnlyWithTheEvenInactiveBit)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakePlaced(canvas);
+        renderer->GetGameObject().SetActive(false);
+        renderer->SetCull(true);
+        renderer->SyncToInstructions();
+        EXPECT_EQ(renderer->GetDirtyMask(), 0xa00) << "kept for later";
+        EXPECT_EQ(MainOf(*renderer).cull, 0);
+        renderer->MarkDirty(0x400);
+        renderer->SyncToInstructions();
+        EXPECT_EQ(renderer->GetDirtyMask(), 0);
+        EXPECT_EQ(MainOf(*renderer).cull, 1);
+
+        // Without an instruction nothing is synced and the bits stay.
+        GameObject* loose = MakeUIObject("Loose", &ObjectOf(*canvas));
+        UI::CanvasRenderer* unplaced = AddRenderer(*loose);
+        unplaced->SetCull(true);
+        unplaced->SyncToInstructions();
+        EXPECT_EQ(unplaced->GetDirtyMask(), 0xa00);
+    }
 }  // namespace
