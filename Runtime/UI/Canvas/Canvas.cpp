@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(UI::Canvas, 223, &UI::Canvas::InitializeClass, nullptr, &UI::Canvas::CleanupClass);
 
@@ -509,7 +510,8 @@ void Canvas::OnTransformChanged(int flags)
         FindParentCanvas();
     if ((flags & kSiblingOrderChanged) != 0 && m_ParentCanvas != nullptr)
         m_ParentCanvas->m_InstructionList.MarkHierarchyDirty();
-    // The canvas renderers' canvas-moved marks come with the canvas renderer.
+    if (Transform* transform = GetTransformPtr())
+        MarkCanvasMoved(*transform);
     UpdateCanvasMatrix();
     MarkHierarchyAndBatchesDirty();
 }

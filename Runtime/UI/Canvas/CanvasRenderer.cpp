@@ -4,7 +4,9 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/Texture.h"
@@ -14,7 +16,8 @@
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
 
-MORVA_ATTACH_CLASS(UI::CanvasRenderer, 222);
+MORVA_ATTACH_CLASS_WITH_HOOKS(UI::CanvasRenderer, 222, &UI::CanvasRenderer::InitializeClass, nullptr,
+                              &UI::CanvasRenderer::CleanupClass);
 
 namespace UI
 {
@@ -46,14 +49,57 @@ void UnregisterDirty(Canvas* canvas, CanvasRenderer& renderer)
         found->second.erase(&renderer);
 }
 
-void MarkCanvasChainHierarchyDirty(Canvas* canvas)
+void MarkAncestorCanvasesHierarchyDirty(Canvas* canvas)
 {
-    for (Canvas* c = canvas; c != nullptr; c = c->GetParentCanvas())
+    for (Canvas* c = canvas != nullptr ? canvas->GetParentCanvas() : nullptr; c != nullptr; c = c->GetParentCanvas())
     {
         c->GetInstructionList().MarkHierarchyDirty();
         if (!c->GetInstructionList().instructions.empty())
             return;
     }
+}
+
+void MarkCanvasMoved(Transform& start)
+{
+    if (CanvasRenderer* renderer = start.GetGameObject().QueryComponent<CanvasRenderer>())
+        renderer->SetCanvasMovedMark(true);
+    for (int i = 0; i < start.GetChildrenCount(); ++i)
+    {
+        Transform& child = start.GetChild(i);
+        if (child.GetGameObject().QueryComponent<Canvas>() == nullptr)
+            MarkCanvasMoved(child);
+    }
+}
+
+// [SECTION] Class hooks
+void CanvasRenderer::InitializeClass()
+{
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(*TypeOf<CanvasRenderer>(), EngineMessages::OnTransformChanged,
+                                    &CanvasRenderer::OnTransformChangedMessage, TypeOf<int>());
+    handler.RegisterMessageCallback(*TypeOf<CanvasRenderer>(), EngineMessages::OnCanvasGroupChanged,
+                                    &CanvasRenderer::OnCanvasGroupChangedMessage, nullptr);
+    handler.RegisterMessageCallback(*TypeOf<CanvasRenderer>(), EngineMessages::OnCanvasHierarchyChanged,
+                                    &CanvasRenderer::OnCanvasHierarchyChangedMessage, nullptr);
+}
+
+void CanvasRenderer::CleanupClass()
+{
+}
+
+void CanvasRenderer::OnTransformChangedMessage(Object* receiver, int, MessageData& data)
+{
+    static_cast<CanvasRenderer*>(receiver)->OnTransformChanged(data.GetData<int>());
+}
+
+void CanvasRenderer::OnCanvasGroupChangedMessage(Object* receiver, int, MessageData&)
+{
+    static_cast<CanvasRenderer*>(receiver)->OnCanvasGroupChanged();
+}
+
+void CanvasRenderer::OnCanvasHierarchyChangedMessage(Object* receiver, int, MessageData&)
+{
+    static_cast<CanvasRenderer*>(receiver)->OnCanvasHierarchyChanged();
 }
 
 // [SECTION] Construction
@@ -102,7 +148,9 @@ void CanvasRenderer::AwakeAfterLoad(int mode)
     {
         Canvas* canvas = FindCanvas();
         StoreCanvas(canvas);
-        MarkCanvasChainHierarchyDirty(canvas);
+        if (canvas != nullptr)
+            canvas->GetInstructionList().MarkHierarchyDirty();
+        MarkAncestorCanvasesHierarchyDirty(canvas);
     }
     if ((mode & 8) != 0 && active && m_InstructionHandle.IsPlaced())
         m_InstructionHandle.list->MarkHierarchyDirty();
@@ -148,6 +196,65 @@ void CanvasRenderer::StoreCanvas(Canvas* canvas)
     if (canvas != m_Canvas)
         UnregisterDirty(m_Canvas, *this);
     m_Canvas = canvas;
+}
+
+bool CanvasRenderer::IsPixelPerfect() const
+{
+    return m_Canvas != nullptr && m_Canvas->GetRenderMode() != kRenderModeWorld && m_Canvas->GetPixelPerfect();
+}
+
+// [SECTION] Messages
+void CanvasRenderer::OnTransformChanged(int flags)
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || (!go->IsActiveInHierarchy() && (flags & kParentChanged) == 0))
+        return;
+    if (m_CanvasMoved != 0)
+    {
+        m_CanvasMoved = 0;
+        // The whole canvas moved: canvas-space geometry is unchanged.
+        if ((flags & kChangedThroughAncestor) != 0 && !IsPixelPerfect())
+        {
+            MarkDirty(kDirtyBounds | kDirtyMatrix | kDirtyClipping);
+            return;
+        }
+    }
+    bool rebuild = true;
+    if ((flags & kParentChanged) != 0)
+    {
+        Canvas* canvas = FindCanvas();
+        StoreCanvas(canvas);
+        UIInstructionList* holder = m_InstructionHandle.list;
+        if (canvas != nullptr)
+        {
+            canvas->GetInstructionList().MarkHierarchyDirty();
+            if (holder != nullptr && holder != &canvas->GetInstructionList())
+                holder->MarkHierarchyDirty();
+            MarkAncestorCanvasesHierarchyDirty(canvas);
+            rebuild = false;
+        }
+        else if (holder != nullptr)
+        {
+            holder->MarkHierarchyDirty();
+            rebuild = false;
+        }
+    }
+    if ((flags & kSiblingOrderChanged) != 0 && m_InstructionHandle.IsPlaced())
+    {
+        m_InstructionHandle.list->MarkHierarchyDirty();
+        rebuild = false;
+    }
+    if ((flags & (kPositionChanged | kRotationChanged | kScaleChanged)) != 0 && IsPixelPerfect())
+        go->SendMessageToComponents(EngineMessages::OnRectTransformDimensionsChange);
+    if (rebuild)
+        MarkDirty(kDirtyBounds | kDirtyMatrix | kDirtyClipping | kDirtyRebuildBatches);
+}
+
+void CanvasRenderer::OnCanvasHierarchyChanged()
+{
+    MarkAncestorCanvasesHierarchyDirty(m_Canvas);
+    UnregisterDirty(m_Canvas, *this);
+    m_Canvas = nullptr;
 }
 
 // [SECTION] Managed operations

@@ -22,6 +22,8 @@
 class Mesh;
 class SharedMeshData;
 class Texture;
+class Transform;
+struct MessageData;
 
 namespace UI
 {
@@ -52,6 +54,10 @@ public:
     enum { kClassID = 222 };
 
     CanvasRenderer(MemLabelIdentifier label, CreationMode mode);
+
+    // The transform, group and canvas-hierarchy handlers.
+    static void InitializeClass();
+    static void CleanupClass();
 
     // [SECTION] Object overrides
     // Finds its canvas when active, not loading (mode bit 1) and not yet placed.
@@ -110,6 +116,11 @@ public:
     UIInstructionHandle& GetPopHandle() { return m_PopHandle; }
     void SetCanvasMovedMark(bool on) { m_CanvasMoved = on ? 1 : 0; }
 
+    // [SECTION] Messages
+    void OnTransformChanged(int flags);
+    void OnCanvasGroupChanged() { MarkDirty(kDirtyGroupAlpha | kDirtyRebuildBatches); }
+    void OnCanvasHierarchyChanged();
+
     // [SECTION] Instructions
     // Copies each pending step into the main and pop instructions, in the fixed step order,
     // then clears the mask. Nothing without a main instruction, without dirty bits, or while
@@ -123,8 +134,13 @@ protected:
     ~CanvasRenderer() override;
 
 private:
-    // The first canvas on the game object or its ancestors becomes the stored one.
+    static void OnTransformChangedMessage(Object* receiver, int, MessageData& data);
+    static void OnCanvasGroupChangedMessage(Object* receiver, int, MessageData& data);
+    static void OnCanvasHierarchyChangedMessage(Object* receiver, int, MessageData& data);
+    // The first canvas on the game object or its ancestors.
     Canvas* FindCanvas() const;
+    // The element's geometry snaps to pixels: a screen-space canvas with pixel perfect on.
+    bool IsPixelPerfect() const;
     void StoreCanvas(Canvas* canvas);
     void SetMaterialIn(dynamic_array<int>& materials, Object* material, int index);
     void ResizeMaterials(dynamic_array<int>& materials, int count);
@@ -158,7 +174,10 @@ private:
 // Adds the renderer to the canvas's dirty set when the canvas's game object is active.
 void RegisterDirty(Canvas* canvas, CanvasRenderer& renderer);
 void UnregisterDirty(Canvas* canvas, CanvasRenderer& renderer);
-// The canvas and each ancestor canvas up to and including the first with instructions
-// become hierarchy-dirty.
-void MarkCanvasChainHierarchyDirty(Canvas* canvas);
+// The canvas's ancestor canvases up to and including the first with instructions become
+// hierarchy-dirty.
+void MarkAncestorCanvasesHierarchyDirty(Canvas* canvas);
+// The canvas-moved mark on every canvas renderer below start, not entering game objects
+// that carry another canvas.
+void MarkCanvasMoved(Transform& start);
 }  // namespace UI

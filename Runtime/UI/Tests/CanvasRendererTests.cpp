@@ -8,6 +8,7 @@
 
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 
@@ -412,5 +413,99 @@ namespace
         unplaced->SetCull(true);
         unplaced->SyncToInstructions();
         EXPECT_EQ(unplaced->GetDirtyMask(), 0xa00);
+    }
+
+    // [SECTION] Messages
+    class CanvasRendererMessageTest : public CanvasRendererSyncTest
+    {
+    protected:
+        // A synced renderer on a child of a canvas in the mode.
+        UI::CanvasRenderer* MakeSyncedUnder(UI::Canvas*& canvas, int renderMode)
+        {
+            canvas = MakeCanvas("Canvas", renderMode);
+            UI::CanvasRenderer* renderer = AddRenderer(*MakeUIObject("Element", &ObjectOf(*canvas)));
+            UI::CanvasRenderer::Place(*renderer, *canvas, renderer->GetInstructionHandle());
+            renderer->SyncToInstructions();
+            ForgetDirty(*renderer);
+            return renderer;
+        }
+    };
+
+    TEST_F(CanvasRendererMessageTest, MovingTheWholeCanvasMarksOnlyTheMoveUnlessPixelPerfect)
+    {
+        UI::Canvas* world = nullptr;
+        UI::CanvasRenderer* renderer = MakeSyncedUnder(world, UI::kRenderModeWorld);
+        TransformOf(ObjectOf(*world)).SetPosition(Vector3f(3, 0, 0));
+        EXPECT_EQ(renderer->GetDirtyMask(), 0x013);
+        EXPECT_TRUE(renderer->GetHasMoved());
+        EXPECT_FALSE(renderer->GetCanvasMovedMark());
+        renderer->SyncToInstructions();
+        EXPECT_FALSE(renderer->GetHasMoved());
+
+        // Moving the element itself rebuilds the batches.
+        TransformOf(renderer->GetGameObject()).SetLocalPosition(Vector3f(0, 4, 0));
+        EXPECT_EQ(renderer->GetDirtyMask(), 0x813);
+
+        UI::Canvas* snapping = nullptr;
+        UI::CanvasRenderer* snapped = MakeSyncedUnder(snapping, UI::kRenderModeScreenOverlay);
+        snapping->SetPixelPerfect(true);
+        TransformOf(ObjectOf(*snapping)).SetPosition(Vector3f(3, 0, 0));
+        EXPECT_EQ(snapped->GetDirtyMask(), 0x813) << "pixel-perfect geometry must snap again";
+    }
+
+    TEST_F(CanvasRendererMessageTest, GroupChangesMarkTheGroupAlpha)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeSyncedUnder(canvas, UI::kRenderModeWorld);
+        UI::CanvasGroup* group =
+            static_cast<UI::CanvasGroup*>(AddComponentUnchecked(renderer->GetGameObject(), TypeOf<UI::CanvasGroup>()));
+        group->SetAlpha(0.5f);
+        EXPECT_EQ(renderer->GetDirtyMask(), 0x880);
+        renderer->SyncToInstructions();
+        EXPECT_EQ(MainOf(*renderer).inheritedAlpha, 0.5f);
+    }
+
+    TEST_F(CanvasRendererMessageTest, ReparentingToAnotherCanvasLeavesTheOldDirtySet)
+    {
+        UI::Canvas* first = nullptr;
+        UI::CanvasRenderer* renderer = MakeSyncedUnder(first, UI::kRenderModeWorld);
+        UI::Canvas* second = MakeCanvas("Second", UI::kRenderModeWorld);
+        renderer->SetCull(true);
+        ASSERT_TRUE(IsDirty(first, renderer));
+        first->GetInstructionList().flags = 0;
+        second->GetInstructionList().flags = 0;
+
+        TransformOf(renderer->GetGameObject()).SetParent(&TransformOf(ObjectOf(*second)), false);
+        EXPECT_EQ(renderer->GetCanvas(), second);
+        EXPECT_FALSE(IsDirty(first, renderer));
+        EXPECT_TRUE(second->GetInstructionList().IsHierarchyDirty());
+        EXPECT_TRUE(first->GetInstructionList().IsHierarchyDirty()) << "the list that holds its instruction";
+        EXPECT_EQ(renderer->GetDirtyMask(), 0xa00) << "no move marked: the rebuild places it again";
+    }
+
+    TEST_F(CanvasRendererMessageTest, AnInactiveElementIgnoresMovesButNotReparenting)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeSyncedUnder(canvas, UI::kRenderModeWorld);
+        GameObject& element = renderer->GetGameObject();
+        element.SetActive(false);
+        renderer->OnTransformChanged(kPositionChanged);
+        EXPECT_EQ(renderer->GetDirtyMask(), 0);
+
+        // Detached from every canvas: the list holding its instruction is rebuilt.
+        canvas->GetInstructionList().flags = 0;
+        TransformOf(element).SetParent(nullptr, false);
+        EXPECT_EQ(renderer->GetCanvas(), nullptr);
+        EXPECT_TRUE(canvas->GetInstructionList().IsHierarchyDirty());
+    }
+
+    TEST_F(CanvasRendererMessageTest, ACanvasHierarchyChangeForgetsTheCanvas)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeSyncedUnder(canvas, UI::kRenderModeWorld);
+        renderer->SetCull(true);
+        renderer->OnCanvasHierarchyChanged();
+        EXPECT_EQ(renderer->GetCanvas(), nullptr);
+        EXPECT_FALSE(IsDirty(canvas, renderer));
     }
 }  // namespace
