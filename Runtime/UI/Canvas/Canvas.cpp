@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 
@@ -193,7 +194,7 @@ void Canvas::CheckConsistency()
 
 void Canvas::CleanupBeforeDestroy()
 {
-    // No batch job or batch data exists yet: the instruction list is all there is to clear.
+    WaitForBatchJob();
     m_InstructionList.Clear();
     Super::CleanupBeforeDestroy();
 }
@@ -219,6 +220,7 @@ void Canvas::RemoveFromManager()
     m_Removed = 1;
     BroadcastToHierarchy(EngineMessages::OnCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
+    WaitForBatchJob();
     m_InstructionList.Clear();
 }
 
@@ -493,6 +495,11 @@ void Canvas::MarkHierarchyAndBatchesDirty()
 {
     m_InstructionList.MarkHierarchyDirty();
     m_InstructionList.MarkBatchesDirty();
+}
+
+void Canvas::WaitForBatchJob()
+{
+    SyncFence(m_BatchFence);
 }
 
 void Canvas::UpdateCanvasMatrix()

@@ -165,6 +165,8 @@ void CanvasRenderer::CheckConsistency()
 
 void CanvasRenderer::CleanupBeforeDestroy()
 {
+    if (m_InstructionHandle.IsPlaced() && m_Canvas != nullptr)
+        m_Canvas->WaitForBatchJob();
     if (m_InstructionHandle.IsPlaced())
         m_InstructionHandle.list->Release(m_InstructionHandle);
     if (m_PopHandle.IsPlaced())
