@@ -11,6 +11,7 @@
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
+#include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
 namespace
 {
@@ -103,6 +104,39 @@ namespace
             c.operation(*renderer, *mesh);
             EXPECT_EQ(renderer->GetDirtyMask(), c.mask) << c.name;
             EXPECT_EQ(IsDirty(canvas, renderer), c.mask != 0) << c.name;
+        }
+    }
+
+    TEST_F(CanvasRendererTest, TheFormIsTheComponentsOnlyAndRoundTrips)
+    {
+        GameObject* go = MakeUIObject("A");
+        UI::CanvasRenderer* renderer = AddRenderer(*go);
+        dynamic_array<uint8_t> bytes(kMemDefault);
+        WriteObjectToMemory(*renderer, bytes);
+        TypeTree tree;
+        GenerateTypeTree(*renderer, tree);
+        std::vector<TypeTreeIterator> children;
+        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+            children.push_back(child);
+        ASSERT_EQ(children.size(), 1u);
+        EXPECT_STREQ(children[0].GetType(), "PPtr<GameObject>");
+        EXPECT_STREQ(children[0].GetName(), "m_GameObject");
+
+        dynamic_array<uint8_t> swapped = bytes;
+        ASSERT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size()));
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            if (kind == 0)
+                EXPECT_TRUE(ReadObjectFromMemory(*renderer, bytes, kNoTransferFlags, nullptr, false));
+            else if (kind == 1)
+                EXPECT_TRUE(ReadObjectFromMemory(*renderer, swapped, kNoTransferFlags, nullptr, true));
+            else
+                cameratest::ConvertingRead(*renderer, tree, bytes);
+            EXPECT_EQ(renderer->GetGameObjectPtr(), go) << kind;
+            dynamic_array<uint8_t> again(kMemDefault);
+            WriteObjectToMemory(*renderer, again);
+            EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), std::vector<uint8_t>(bytes.begin(), bytes.end()))
+                << kind;
         }
     }
 
