@@ -14,7 +14,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
+#include "Runtime/UI/Canvas/CanvasRenderer.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(UI::Canvas, 223, &UI::Canvas::InitializeClass, nullptr, &UI::Canvas::CleanupClass);
 
@@ -192,8 +194,8 @@ void Canvas::CheckConsistency()
 
 void Canvas::CleanupBeforeDestroy()
 {
-    // No batch job or batch data exists yet: the instruction list is all there is to clear.
-    m_InstructionList = UIInstructionList();
+    WaitForBatchJob();
+    m_InstructionList.Clear();
     Super::CleanupBeforeDestroy();
 }
 
@@ -218,7 +220,8 @@ void Canvas::RemoveFromManager()
     m_Removed = 1;
     BroadcastToHierarchy(EngineMessages::OnCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
-    m_InstructionList = UIInstructionList();
+    WaitForBatchJob();
+    m_InstructionList.Clear();
 }
 
 // [SECTION] Serialized fields
@@ -494,6 +497,11 @@ void Canvas::MarkHierarchyAndBatchesDirty()
     m_InstructionList.MarkBatchesDirty();
 }
 
+void Canvas::WaitForBatchJob()
+{
+    SyncFence(m_BatchFence);
+}
+
 void Canvas::UpdateCanvasMatrix()
 {
     if (Transform* transform = GetRootCanvas().GetTransformPtr())
@@ -509,7 +517,8 @@ void Canvas::OnTransformChanged(int flags)
         FindParentCanvas();
     if ((flags & kSiblingOrderChanged) != 0 && m_ParentCanvas != nullptr)
         m_ParentCanvas->m_InstructionList.MarkHierarchyDirty();
-    // The canvas renderers' canvas-moved marks come with the canvas renderer.
+    if (Transform* transform = GetTransformPtr())
+        MarkCanvasMoved(*transform);
     UpdateCanvasMatrix();
     MarkHierarchyAndBatchesDirty();
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/UI/Canvas/UIInstructionList.h"
 
 class Camera;
@@ -120,6 +121,9 @@ public:
     float GetNestedOrderIndex() const { return m_NestedOrderIndex; }
     void SetNestedOrderIndex(float index) { m_NestedOrderIndex = index; }
     UIInstructionList& GetInstructionList() { return m_InstructionList; }
+    // The instructions change only once the batch job reading them has finished.
+    void WaitForBatchJob();
+    JobFence& GetBatchFence() { return m_BatchFence; }
     const UIInstructionList& GetInstructionList() const { return m_InstructionList; }
     // Finds the nearest live ancestor canvas and moves this canvas to its list.
     void FindParentCanvas();
@@ -174,5 +178,6 @@ private:
     float m_CachedBucketSize;
     uint8_t m_HierarchyBoundsDirty;
     UIInstructionList m_InstructionList;
+    JobFence m_BatchFence;  // the batch job that reads the instructions; clear while none runs
 };
 }  // namespace UI
