@@ -82,6 +82,13 @@ namespace game::session_texts
     MORVA_SESSION_TEXT(RulesReadFailed, "Room rules could not be read: ")
     MORVA_SESSION_TEXT(RulesLogSeparator, " | ")
     MORVA_SESSION_TEXT(RulesUnknownType, "No room rules for game type ")
+
+    // [SECTION] Room option helper
+    MORVA_SESSION_TEXT(OptionIndexPast, "The option position is past the option text, whose length is ")
+    MORVA_SESSION_TEXT(RatioDefault, "1")
+    MORVA_SESSION_TEXT(RatioEmpty, "Please enter a ratio; 1 is used.")
+    MORVA_SESSION_TEXT(RatioOutOfRange, "The ratio must be between 0.01 and 99.")
+    MORVA_SESSION_TEXT(RatioNotANumber, "The ratio must be a number.")
 #undef MORVA_SESSION_TEXT
 
     // [SECTION] The room error texts, indexed by the error code of a failed room query.
