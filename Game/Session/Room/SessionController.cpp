@@ -463,6 +463,9 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(LoadSavedRoom);
     QUORAX_METHOD(SaveRoom);
     QUORAX_METHOD(GameVariantName);
+    QUORAX_METHOD(SendRoomRequest5012);
+    QUORAX_METHOD(SendRoomRequest5014);
+    QUORAX_METHOD(SendRoomFlag5015);
     QUORAX_METHOD(IndexOfMember);
     QUORAX_METHOD(FindNewMember);
     QUORAX_METHOD(MemberSeat);
