@@ -89,6 +89,12 @@ namespace game::session_texts
     MORVA_SESSION_TEXT(RatioEmpty, "Please enter a ratio; 1 is used.")
     MORVA_SESSION_TEXT(RatioOutOfRange, "The ratio must be between 0.01 and 99.")
     MORVA_SESSION_TEXT(RatioNotANumber, "The ratio must be a number.")
+
+    // [SECTION] Room times: month, day, hour and minute are each followed by one of these.
+    MORVA_SESSION_TEXT(TimeAfterMonth, "/")
+    MORVA_SESSION_TEXT(TimeAfterDay, " ")
+    MORVA_SESSION_TEXT(TimeAfterHour, ":")
+    MORVA_SESSION_TEXT(TimeAfterMinute, "")
 #undef MORVA_SESSION_TEXT
 
     // [SECTION] The room error texts, indexed by the error code of a failed room query.
