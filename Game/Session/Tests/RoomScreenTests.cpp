@@ -591,4 +591,20 @@ namespace
         EXPECT_EQ(Utf8(game::RoomTimesPanel::FormatTime(time, true)), "3/7 9:5");
         EXPECT_EQ(Utf8(game::RoomTimesPanel::FormatTime(time, false)), "3/7 9:0");
     }
+
+    TEST_F(RoomTest, ActivityIsStampedOnlyAfterMoreThanTenSeconds)
+    {
+        controller->LastStamp = 5;
+        const std::pair<float, float> steps[] = { { 15, 5 }, { 15.5f, 15.5f }, { 25, 15.5f }, { 26, 26 } };
+        for (const auto& [now, stamp] : steps)
+        {
+            Engine().realtimeSinceStartup = now;
+            controller->StampActivity();
+            EXPECT_EQ(controller->LastStamp, stamp) << now;
+        }
+        game::RequestApi::get_Instance()->myPlayer = nullptr;
+        Engine().realtimeSinceStartup = 100;
+        controller->StampActivity();
+        EXPECT_EQ(controller->LastStamp, 26);
+    }
 }
