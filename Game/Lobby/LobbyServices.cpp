@@ -54,6 +54,11 @@ namespace game
     }
 }
 
+QUORAX_REGISTER(game::LobbyScreen, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+}
+
 QUORAX_REGISTER(game::LobbyView, game::kGameImage)
 {
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);

@@ -1,5 +1,6 @@
 #pragma once
 // [SECTION] First cuts of the lobby services the session calls:
+//   - LobbyScreen: the lobby's screen type; so far only its cut-off date (20 September 2018).
 //   - LobbyView: the lobby's view; Refresh records "LobbyView.Refresh()". The instance is the
 //     live view the lobby scene registers (null outside the lobby).
 //   - ClubHandler: the club and lobby messages; OnMessage records "ClubHandler.OnMessage(<id>)".
@@ -9,6 +10,7 @@
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
+#include "Platform/ClassLibrary/DateTime.h"
 
 namespace System::Collections::Generic
 {
@@ -19,6 +21,16 @@ namespace game
 {
     class MsgHead;
     class LocationInfo;
+
+    // First cut of the lobby's screen type: the date from which its old offers end.
+    class LobbyScreen final : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(LobbyScreen, "", "LobbyScreen", MorvaEngine::ManagedBehaviour)
+
+    public:
+        LobbyScreen() {}
+        static inline System::DateTime CutOffDate{ 2018, 9, 20 };
+    };
 
     class LobbyView : public MorvaEngine::ManagedBehaviour
     {

@@ -84,6 +84,26 @@ namespace game
         const int32_t count = scores.Get() != nullptr ? scores->get_Length() : 0;
         CallRecord::Add(String::Concat(QUORAX_STR("ResultPanel.Show("), System::ToString(count), QUORAX_STR(")")));
     }
+
+    int32_t RoomInfoPanel::TabCount()
+    {
+        const int32_t type = SessionController::CurrentGameType();
+        return type == 1001 || type == 1005 ? 3 : 1;
+    }
+
+    Ref<System::String> RoomTimesPanel::FormatTime(System::DateTime time, bool withMinutes)
+    {
+        Ref<Array<Ref<System::Object>>> parts = Array<Ref<System::Object>>::New(8);
+        parts->at(0) = System::ToString(time.get_Month());
+        parts->at(1) = session_texts::TimeAfterMonth();
+        parts->at(2) = System::ToString(time.get_Day());
+        parts->at(3) = session_texts::TimeAfterDay();
+        parts->at(4) = System::ToString(time.get_Hour());
+        parts->at(5) = session_texts::TimeAfterHour();
+        parts->at(6) = System::ToString(withMinutes ? time.get_Minute() : 0);
+        parts->at(7) = session_texts::TimeAfterMinute();
+        return System::String::Concat(parts);
+    }
 }
 
 QUORAX_REGISTER(game::RoomStatusItem, game::kGameImage)
@@ -109,4 +129,16 @@ QUORAX_REGISTER(game::ResultPanel, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Show);
+}
+
+QUORAX_REGISTER(game::RoomInfoPanel, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(TabCount);
+}
+
+QUORAX_REGISTER(game::RoomTimesPanel, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(FormatTime);
 }

@@ -3,11 +3,16 @@
 //   - RoomStatusItem: the round counter (Mode 1) or the member counter (Mode 0) of the room
 //     the user is in, with a waiting mark; outside a room, the user's card count. The mode's
 //     sprite is read with checked access (a Mode outside ModeSprites raises).
+//   - RoomInfoPanel: the room's information panel; so far its tab count (3 for the game types
+//     1001 and 1005, else 1).
+//   - RoomTimesPanel: the room's times; so far FormatTime (month, day, hour and minute in
+//     decimal without padding; the minute 0 unless asked for).
 //   - ResultPanel, first cut: the end-of-room result panel; Show activates it and records
 //     "ResultPanel.Show(<count>)" (its layouts come with the room panels).
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
+#include "Platform/ClassLibrary/DateTime.h"
 
 namespace MorvaEngine::UI
 {
@@ -54,5 +59,23 @@ namespace game
     public:
         ResultPanel() {}
         void Show(Ref<Array<Ref<SeatScore>>> scores);
+    };
+
+    class RoomInfoPanel : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(RoomInfoPanel, "", "RoomInfoPanel", MorvaEngine::ManagedBehaviour)
+
+    public:
+        RoomInfoPanel() {}
+        static int32_t TabCount();  // needs SessionController.Instance
+    };
+
+    class RoomTimesPanel : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(RoomTimesPanel, "", "RoomTimesPanel", MorvaEngine::ManagedBehaviour)
+
+    public:
+        RoomTimesPanel() {}
+        static Ref<System::String> FormatTime(System::DateTime time, bool withMinutes);
     };
 }

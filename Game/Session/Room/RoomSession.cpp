@@ -4,6 +4,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -77,4 +78,5 @@ QUORAX_REGISTER(game::RoomSession, game::kGameImage)
     QUORAX_METHOD(GetMemberName);
     QUORAX_METHOD(SendSeatRequest);
     QUORAX_METHOD(PadRoomNumber);
+    QUORAX_METHOD(CreateRules);
 }

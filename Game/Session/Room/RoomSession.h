@@ -5,7 +5,9 @@
 //     last query reply (LastQuery.Room); OwnQuery is the query record of the current room.
 //   - ApplyQueryReply parses LastQuery.Room.RoomNumber strictly (a text that is not a number
 //     raises FormatException) and calls Callback with whether it is 0 or more.
-// The room-rules descriptions (CreateRules) come with the rules descriptions.
+//   - CreateRules builds the rules description of a game type (-1: the current one), storing
+//     the type code of its table; an unknown type logs an error and gives null. It is defined
+//     with the descriptions (RoomRules.cpp).
 
 #include "Game/GameImages.h"
 
@@ -18,6 +20,7 @@ namespace game
 {
     class RoomInfo;
     class ReqG5020;
+    class RoomRulesDescription;
 
     class RoomSession final : public System::Object
     {
@@ -32,6 +35,7 @@ namespace game
         void SendSeatRequest(Ref<System::String> roomKey, int32_t position);
         // Null: the current room's number. Up to 5 characters get pads to 6.
         Ref<System::String> PadRoomNumber(Ref<System::String> text);
+        static Ref<RoomRulesDescription> CreateRules(Ref<RoomInfo> data, int32_t gameType);
 
         Ref<System::Action<bool>> Callback;
         Ref<RoomInfo> CurrentRoom;

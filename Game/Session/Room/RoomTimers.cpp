@@ -12,6 +12,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
@@ -88,5 +89,31 @@ namespace game
         body->Kind = kind;
         body->GameId = value;
         SocketClient::get_Instance()->SendMessage(New<MsgHead>(RequestApi::get_Instance()->get_IdBase() + 5020), body);
+    }
+
+    namespace
+    {
+        void SendRoomCode(int32_t code, Ref<System::Object> body)
+        {
+            SocketClient::get_Instance()->SendMessage(New<MsgHead>(RequestApi::get_Instance()->get_IdBase() + code), body);
+        }
+    }
+
+    void SessionController::SendRoomRequest5012()
+    {
+        LevelLog::Info(QUORAX_STR("Room request 5012."));
+        SendRoomCode(5012, nullptr);
+    }
+
+    void SessionController::SendRoomRequest5014()
+    {
+        LevelLog::Info(QUORAX_STR("Room request 5014."));
+        SendRoomCode(5014, nullptr);
+    }
+
+    void SessionController::SendRoomFlag5015(bool flag)
+    {
+        LevelLog::Info(System::String::Concat(QUORAX_STR("Room flag 5015: "), System::ToString(flag)));
+        SendRoomCode(5015, quorax::Box(flag));
     }
 }

@@ -18,6 +18,7 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
+#include "Managed/Api/Core/Time.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -150,6 +151,12 @@ namespace game
     bool SessionController::HasGameEntry() { return RequestApi::get_Instance()->currentEntry.Get() != nullptr; }
     bool SessionController::IsEntryModeOne() { return RequestApi::get_Instance()->currentEntry->Mode == 1; }
     bool SessionController::HasPlayer() { return RequestApi::get_Instance()->get_MyPlayer().Get() != nullptr; }
+
+    void SessionController::StampActivity()
+    {
+        if (HasPlayer() && MorvaEngine::Time::get_realtimeSinceStartup() - LastStamp > 10.0f)
+            LastStamp = MorvaEngine::Time::get_realtimeSinceStartup();
+    }
 
     int32_t SessionController::CardCount()
     {
@@ -463,6 +470,10 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(LoadSavedRoom);
     QUORAX_METHOD(SaveRoom);
     QUORAX_METHOD(GameVariantName);
+    QUORAX_METHOD(StampActivity);
+    QUORAX_METHOD(SendRoomRequest5012);
+    QUORAX_METHOD(SendRoomRequest5014);
+    QUORAX_METHOD(SendRoomFlag5015);
     QUORAX_METHOD(IndexOfMember);
     QUORAX_METHOD(FindNewMember);
     QUORAX_METHOD(MemberSeat);

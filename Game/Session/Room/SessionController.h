@@ -216,6 +216,12 @@ namespace game
         static bool TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour> owner, int32_t value);
         static void PromptRoomVote();
         void SendRoomQuery(int32_t value, int32_t kind);
+        // With a player, LastStamp moves to the real time once more than 10 s have passed.
+        void StampActivity();
+        // Each logs one line and sends its code: 5012 and 5014 without a body, 5015 the flag.
+        static void SendRoomRequest5012();
+        static void SendRoomRequest5014();
+        static void SendRoomFlag5015(bool flag);
 
         // [SECTION] Pages
         void SwitchPage(int32_t page, ObjectArray args);

@@ -4,6 +4,8 @@
 // and the room number's pad, the room error texts, the unknown-player text), chosen once.
 // Nothing here is a secret: the session text and message bodies are never part of a line.
 
+#include <iterator>
+
 #include "Game/GameImages.h"
 
 namespace game::session_texts
@@ -63,6 +65,36 @@ namespace game::session_texts
     MORVA_SESSION_TEXT(VoteTitle, "Room vote")
     MORVA_SESSION_TEXT(VoteText, "A player asks to end the room. Do you agree?")
     MORVA_SESSION_TEXT(VoteData, "room_vote")
+
+    // [SECTION] Room rules: line suffixes, summary texts, log lines
+    MORVA_SESSION_TEXT(RulesSeparator, "\n")
+    MORVA_SESSION_TEXT(RulesRoundsSuffix, " rounds")
+    MORVA_SESSION_TEXT(RulesHandsSuffix, " hands")  // variant G's rounds line
+    MORVA_SESSION_TEXT(RulesMultiplierSuffix, "x score")
+    MORVA_SESSION_TEXT(RulesSummaryS1, " rounds, played ")
+    MORVA_SESSION_TEXT(RulesSummaryS2, " of ")
+    MORVA_SESSION_TEXT(RulesSummaryS3, ", ")
+    MORVA_SESSION_TEXT(RulesRoomPrefix, "Room number: ")
+    MORVA_SESSION_TEXT(RulesOwnerPrefix, "Owner: ")
+    MORVA_SESSION_TEXT(RulesCapSuffix, " points cap")       // variant D's table value
+    MORVA_SESSION_TEXT(RulesLeftPrefix, "Cards left: ")    // variant E's text
+    MORVA_SESSION_TEXT(RulesLeftSuffix, ".")
+    MORVA_SESSION_TEXT(RulesReadFailed, "Room rules could not be read: ")
+    MORVA_SESSION_TEXT(RulesLogSeparator, " | ")
+    MORVA_SESSION_TEXT(RulesUnknownType, "No room rules for game type ")
+
+    // [SECTION] Room option helper
+    MORVA_SESSION_TEXT(OptionIndexPast, "The option position is past the option text, whose length is ")
+    MORVA_SESSION_TEXT(RatioDefault, "1")
+    MORVA_SESSION_TEXT(RatioEmpty, "Please enter a ratio; 1 is used.")
+    MORVA_SESSION_TEXT(RatioOutOfRange, "The ratio must be between 0.01 and 99.")
+    MORVA_SESSION_TEXT(RatioNotANumber, "The ratio must be a number.")
+
+    // [SECTION] Room times: month, day, hour and minute are each followed by one of these.
+    MORVA_SESSION_TEXT(TimeAfterMonth, "/")
+    MORVA_SESSION_TEXT(TimeAfterDay, " ")
+    MORVA_SESSION_TEXT(TimeAfterHour, ":")
+    MORVA_SESSION_TEXT(TimeAfterMinute, "")
 #undef MORVA_SESSION_TEXT
 
     // [SECTION] The room error texts, indexed by the error code of a failed room query.
@@ -101,4 +133,40 @@ namespace game::session_texts
     };
     inline constexpr int32_t kRoomErrorCount = (int32_t)(sizeof(kRoomErrors) / sizeof(kRoomErrors[0]));
     static_assert(kRoomErrorCount == 31);
+
+    // [SECTION] Room rules: each variant's texts T1, T2, ... (entry n - 1 is Tn). A null
+    // entry is a text another variant shows, named beside it.
+    inline constexpr const char* kRulesA[] = {
+        "Dealer doubles", "Self-drawn only", "Bonus flowers", "Open hands", "Quick rounds", "Voice chat",
+    };
+    inline constexpr const char* kRulesB[] = {
+        "Score cap", "No cap", "Pass allowed", "Must follow", "Fixed seats",
+    };
+    inline constexpr const char* kRulesC[] = {
+        "Any win", "Big wins only", "Free seats", "Fixed seats", "No bonus round", "One bonus round", "Two bonus rounds",
+    };
+    inline constexpr const char* kRulesD[] = {
+        "Standard deal", "Fast deal", "Scores shown", "Scores hidden", "Classic", "Open start", "Three players",
+        "Bid start", "Four players", "Team play", "Two players",
+    };
+    inline constexpr const char* kRulesE[] = {
+        "Discard win", "Self-drawn doubles", "Dealer stays", "Eight-card start", "Thirteen-card start", "Long game",
+        "Fixed dealer", "Points game", "Winds on", "Chain bonus", "Tile bonus",
+        nullptr,  // C's T1
+        "Two-fan minimum", "Three-fan minimum", "Free play", "Wild tiles", "Big hands", "Single cap", "Double cap",
+        "Cap on", "Cap off",
+    };
+    inline constexpr const char* kRulesF[] = {
+        "Pass on", "Pass off", "Bid by score", "Bid by turn", "Free bid", "Plain bombs", "Double bombs",
+        "Triple bombs", "Hands shown", "Hands hidden",
+    };
+    inline constexpr const char* kRulesG[] = {
+        "Three decks", "Two decks", "One deck", "Mixed decks",
+        nullptr,  // F's T8
+        "Last hand counts double",
+    };
+    static_assert(std::size(kRulesA) == 6 && std::size(kRulesB) == 5 && std::size(kRulesC) == 7 && std::size(kRulesD) == 11 &&
+                  std::size(kRulesE) == 21 && std::size(kRulesF) == 10 && std::size(kRulesG) == 6);
+    // Variant D's values of option 31.
+    inline constexpr int32_t kRulesDValues[6] = { 0, 10, 20, 50, 100, 200 };
 }

@@ -436,6 +436,26 @@ namespace
         EXPECT_EQ(Sent(30001)->body, "");
     }
 
+    TEST_F(RoomServerTest, RoomRequestsAndTheFlagReachTheServer)
+    {
+        Serve({});
+        SessionController::SendRoomRequest5012();
+        SessionController::SendRoomRequest5014();
+        SessionController::SendRoomFlag5015(true);
+        SessionController::SendRoomFlag5015(false);
+        controller->RequestedRoomView = 0;
+        controller->SendRoomQuery(kGame, 3);
+        EXPECT_EQ(controller->RequestedRoomView, 1);
+        ASSERT_TRUE(WaitSent(kBase + 5020));
+        ASSERT_TRUE(WaitSent(kBase + 5015, 1));
+        EXPECT_EQ(Sent(kBase + 5012)->body, "");
+        EXPECT_EQ(Sent(kBase + 5014)->body, "");
+        EXPECT_EQ(Sent(kBase + 5015, 0)->body, "true");
+        EXPECT_EQ(Sent(kBase + 5015, 1)->body, "false");
+        EXPECT_EQ(Sent(kBase + 5020)->body, R"({"Kind":3,"GameId":12})");
+        EXPECT_TRUE(Logged(0, "5015: False"));
+    }
+
     TEST_F(RoomServerTest, TheRoomEndTimerQueriesTheRoomTwoSecondsAfterTheLastRound)
     {
         Serve({});

@@ -577,4 +577,34 @@ namespace
         Dispatch(5029, R"({"RoomNumber":"123456","Members":[{"UserId":501,"Name":"Me"},{"Name":""}]})", Ints({ 700 }));
         EXPECT_EQ(s_left, 1);
     }
+
+    // [SECTION] Room information and times panels
+    TEST_F(RoomTest, InfoTabsAndTimeTexts)
+    {
+        const std::pair<int32_t, int32_t> tabs[] = { { 1005, 3 }, { 1001, 3 }, { 9, 1 }, { 12, 1 } };
+        for (const auto& [type, count] : tabs)
+        {
+            entry->GameId = type;
+            EXPECT_EQ(game::RoomInfoPanel::TabCount(), count) << type;
+        }
+        const System::DateTime time(2024, 3, 7, 9, 5, 30);
+        EXPECT_EQ(Utf8(game::RoomTimesPanel::FormatTime(time, true)), "3/7 9:5");
+        EXPECT_EQ(Utf8(game::RoomTimesPanel::FormatTime(time, false)), "3/7 9:0");
+    }
+
+    TEST_F(RoomTest, ActivityIsStampedOnlyAfterMoreThanTenSeconds)
+    {
+        controller->LastStamp = 5;
+        const std::pair<float, float> steps[] = { { 15, 5 }, { 15.5f, 15.5f }, { 25, 15.5f }, { 26, 26 } };
+        for (const auto& [now, stamp] : steps)
+        {
+            Engine().realtimeSinceStartup = now;
+            controller->StampActivity();
+            EXPECT_EQ(controller->LastStamp, stamp) << now;
+        }
+        game::RequestApi::get_Instance()->myPlayer = nullptr;
+        Engine().realtimeSinceStartup = 100;
+        controller->StampActivity();
+        EXPECT_EQ(controller->LastStamp, 26);
+    }
 }

@@ -16,3 +16,11 @@ QUORAX_REGISTER(MorvaEngine::UI::Image, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(get_sprite);
     QUORAX_METHOD(set_sprite);
 }
+
+QUORAX_REGISTER(MorvaEngine::UI::InputField, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_FIELD(m_Text, QUORAX_PROTECTED);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_text);
+    QUORAX_METHOD(set_text);
+}

@@ -1,6 +1,7 @@
 #pragma once
-// [SECTION] MorvaEngine.UI.Text and MorvaEngine.UI.Image, first cuts: the text a text
-// component shows (virtual setter) and the sprite an image shows. The graphic's rebuild and
+// [SECTION] MorvaEngine.UI.Text, MorvaEngine.UI.Image and MorvaEngine.UI.InputField, first
+// cuts: the text a text component shows (virtual setter), the sprite an image shows and the
+// text an input field holds. The graphic's rebuild and
 // the sprite type come with the UI system's graphics; until then a sprite is any engine
 // object and setting one only marks the image dirty.
 
@@ -37,5 +38,18 @@ namespace MorvaEngine::UI
     protected:
         Ref<Object> m_Sprite;
         bool m_Dirty;
+    };
+
+    class InputField : public EventSystems::UIBehaviour
+    {
+        QUORAX_CLASS(InputField, "MorvaEngine.UI", "InputField", EventSystems::UIBehaviour)
+
+    public:
+        InputField() {}
+        Ref<System::String> get_text() { return m_Text; }
+        void set_text(Ref<System::String> value) { m_Text = value; }
+
+    protected:
+        Ref<System::String> m_Text;
     };
 }

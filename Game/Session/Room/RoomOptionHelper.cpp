@@ -1,0 +1,83 @@
+#include "Game/Session/Room/RoomOptionHelper.h"
+
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Session/Room/SessionTexts.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
+#include "Platform/ClassLibrary/StringBuilder.h"
+
+namespace game
+{
+    using System::String;
+
+    Ref<String> RoomOptionHelper::NewOptionText()
+    {
+        Ref<System::Text::StringBuilder> builder = New<System::Text::StringBuilder>();
+        for (int32_t i = 0; i < kOptionLength; ++i)
+            builder->Append(u'0');
+        return builder->ToString();
+    }
+
+    Ref<String> RoomOptionHelper::SetOptionChar(Ref<String> text, int32_t index, char16_t ch)
+    {
+        const int32_t length = text->get_Length();
+        if (length == 0 || index >= length)
+        {
+            LevelLog::Error(String::Concat(session_texts::OptionIndexPast(), System::ToString(length)));
+            return String::Empty();
+        }
+        if (text->get_Chars(index) == ch)  // a negative index raises here
+            return text;
+        return String::Concat(text->Substring(0, index), System::ToString(ch), text->Substring(index + 1));
+    }
+
+    int32_t RoomOptionHelper::SafeDivide(int32_t a, int32_t b)
+    {
+        if (b == 0)
+            return 0;
+        if (b == -1)
+            return (int32_t)(0u - (uint32_t)a);
+        return a / b;
+    }
+
+    float RoomOptionHelper::ReadRatio()
+    {
+        Ref<String> text = RatioInput->get_text();
+        if (text.Get() == nullptr || text->get_Length() == 0)
+        {
+            RatioInput->set_text(session_texts::RatioDefault());
+            NoticeService::get_Instance()->Show(session_texts::RatioEmpty());
+            return 1;
+        }
+        float value = 0;
+        if (!System::TryParse<float>(text, System::NumberStyles::Any, value))
+        {
+            NoticeService::get_Instance()->Show(session_texts::RatioNotANumber());
+            return -1;
+        }
+        if (value >= 0.01f && value <= 99)
+            return value;
+        NoticeService::get_Instance()->Show(session_texts::RatioOutOfRange());
+        return -1;
+    }
+}
+
+QUORAX_REGISTER(game::RoomOptionHelper, game::kGameImage)
+{
+    QUORAX_FIELD(OptionPanel);
+    QUORAX_FIELD(OptionToggles);
+    QUORAX_FIELD(RatioInput);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(NewOptionText);
+    QUORAX_METHOD(SetOptionChar);
+    QUORAX_METHOD(DigitToChar);
+    QUORAX_METHOD(CharToDigit);
+    QUORAX_METHOD(DigitCode);
+    QUORAX_METHOD(SafeDivide);
+    QUORAX_METHOD(BaseDate);
+    QUORAX_METHOD(ReadRatio);
+    QUORAX_METHOD(get_OptionPanel);
+    QUORAX_METHOD(get_OptionToggles);
+    QUORAX_METHOD(get_RatioInput);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// [SECTION] RoomOptionHelper: the room-creation dialogs' helper: the option text (50 digit
+// characters, one per option; fresh: all '0'), digit conversions, the ratio input and a
+// division that never traps.
+//   - SetOptionChar gives the same text object when the character is already there; an
+//     empty text or a position past the end logs an error and gives the empty text.
+//   - ReadRatio: an empty input is set to the default text (notice, 1); a value of 0.01 to 99
+//     is returned; outside that range or not a number: a notice and -1.
+
+#include "Game/GameImages.h"
+#include "Managed/Api/Components/Components.h"
+#include "Platform/ClassLibrary/DateTime.h"
+
+namespace MorvaEngine::UI
+{
+    class InputField;
+}
+
+namespace game
+{
+    class RoomOptionHelper : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(RoomOptionHelper, "", "RoomOptionHelper", MorvaEngine::ManagedBehaviour)
+
+    public:
+        using StringRef = Ref<System::String>;
+        static constexpr int32_t kOptionLength = 50;
+        static constexpr int32_t MaxSlots = 8;
+
+        RoomOptionHelper() {}
+        static StringRef NewOptionText();
+        static StringRef SetOptionChar(StringRef text, int32_t index, char16_t ch);
+        static char16_t DigitToChar(int32_t d) { return (char16_t)(d + 48); }
+        static int32_t CharToDigit(char16_t c) { return (int32_t)c - 48; }
+        static int32_t DigitCode(char16_t c) { return c >= u'0' && c <= u'9' ? (int32_t)c : 0; }
+        // b -1 negates with wrapping, so the most negative int32 gives itself.
+        static int32_t SafeDivide(int32_t a, int32_t b);
+        static System::DateTime BaseDate() { return System::DateTime(2000, 1, 1); }
+        float ReadRatio();
+
+        Ref<MorvaEngine::Object> get_OptionPanel() { return OptionPanel; }
+        Ref<MorvaEngine::Object> get_OptionToggles() { return OptionToggles; }
+        Ref<MorvaEngine::UI::InputField> get_RatioInput() { return RatioInput; }
+
+        Ref<MorvaEngine::Object> OptionPanel;
+        Ref<MorvaEngine::Object> OptionToggles;
+        Ref<MorvaEngine::UI::InputField> RatioInput;
+    };
+}
