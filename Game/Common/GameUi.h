@@ -4,12 +4,16 @@
 // the panel registry lands:
 //   "GameUi.ShowMessageBox(<mode>,<value>,<text>)", "GameUi.HideAllPanels()",
 //   "GameUi.SetItemVisual(<text>,<mode>)".
+// The component helpers are complete: GetOrAddComponentByTypeName finds a type in the
+// game's image first, then by its full name anywhere; NotifyChildren refreshes every active
+// RefreshableComponent under an object.
 
 #include "Game/GameImages.h"
 
 namespace MorvaEngine
 {
     class Component;
+    class GameObject;
 }
 
 namespace game
@@ -26,5 +30,12 @@ namespace game
                                    int32_t mode, ObjectArray args);
         static void HideAllPanels();  // panel action 2 on every registered panel
         static void SetItemVisual(Ref<MorvaEngine::Component> item, Ref<System::String> text, int32_t mode);
+
+        // Null for an empty or unknown name (nothing logged); of several, the first and one
+        // error line; of none, a new one added.
+        static Ref<MorvaEngine::Component> GetOrAddComponentByTypeName(Ref<MorvaEngine::GameObject> gameObject,
+                                                                     Ref<System::String> typeName);
+        // NullReferenceException for a null object.
+        static void NotifyChildren(Ref<MorvaEngine::GameObject> gameObject);
     };
 }

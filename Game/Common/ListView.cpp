@@ -14,7 +14,24 @@ namespace game
         CallRecord::Add(System::String::Concat(QUORAX_STR("ListViewUtil.Fill("), System::ToString(count), QUORAX_STR(")")));
     }
 
-    void ParamNode::SetRootValue(Ref<ParamNode> node, Ref<System::Object> value) { node->Value = value; }
+    Ref<System::Object> ParamNode::GetValue()
+    {
+        for (ParamNode* n = this;; n = n->parent.Get())
+        {
+            if (n->value.Get() != nullptr)
+                return n->value;
+            if (!MorvaEngine::Object::op_Implicit(n->parent))
+                return nullptr;
+        }
+    }
+
+    void ParamNode::SetRootValue(Ref<System::Object> v)
+    {
+        ParamNode* n = this;
+        while (MorvaEngine::Object::op_Implicit(n->parent))
+            n = n->parent.Get();
+        n->value = v;
+    }
 }
 
 QUORAX_REGISTER(game::ListView, game::kGameImage)
@@ -31,7 +48,9 @@ QUORAX_REGISTER(game::ListViewUtil, game::kGameImage)
 
 QUORAX_REGISTER(game::ParamNode, game::kGameImage)
 {
-    QUORAX_FIELD(Value);
+    QUORAX_FIELD(value);
+    QUORAX_FIELD(parent);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(GetValue);
     QUORAX_METHOD(SetRootValue);
 }

@@ -29,15 +29,19 @@ namespace game
                          Ref<System::Delegate> binder);
     };
 
-    // ParamNode: a UI item's data holder. First cut: a node is its own topmost holder.
+    // ParamNode: a UI item's data holder; a holder without a value of its own reads it up
+    // the chain of live parents.
     class ParamNode : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(ParamNode, "", "ParamNode", MorvaEngine::ManagedBehaviour)
 
     public:
         ParamNode() {}
-        // The value goes to the topmost live holder of the node's chain.
-        static void SetRootValue(Ref<ParamNode> node, Ref<System::Object> value);
-        Ref<System::Object> Value;
+        // The first value up the chain (this holder's own first); null when none has one.
+        Ref<System::Object> GetValue();
+        // Stores in the topmost live holder of the chain.
+        void SetRootValue(Ref<System::Object> v);
+        Ref<System::Object> value;
+        Ref<ParamNode> parent;  // may be null or destroyed: either ends the chain
     };
 }

@@ -6,7 +6,7 @@
 // not scan). Catch QuoraxExceptionWrapper&, test As<X>(w.Exception()), rethrow with throw;.
 //
 // Index: wrapper | System.Exception | the exceptions the runtime raises | Throw |
-// checked arithmetic (Div, Rem, float to integer).
+// checked arithmetic (Div, Rem, add, multiply, float to integer).
 
 #include <limits>
 
@@ -210,6 +210,28 @@ namespace quorax
             }
         }
         return (T)(a % b);
+    }
+
+    // The checked forms of + and *: a result outside T raises OverflowException where
+    // plain arithmetic would wrap (or, signed, be undefined).
+    template<class T>
+    inline T CheckedAdd(T a, std::type_identity_t<T> b)
+    {
+        static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>, "CheckedAdd is for integers");
+        T result;
+        if (__builtin_expect(__builtin_add_overflow(a, b, &result), 0))
+            detail::ThrowOverflow();
+        return result;
+    }
+
+    template<class T>
+    inline T CheckedMul(T a, std::type_identity_t<T> b)
+    {
+        static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>, "CheckedMul is for integers");
+        T result;
+        if (__builtin_expect(__builtin_mul_overflow(a, b, &result), 0))
+            detail::ThrowOverflow();
+        return result;
     }
 
     namespace detail

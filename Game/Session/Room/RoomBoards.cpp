@@ -158,7 +158,7 @@ namespace game
     void SessionController::SetParamValues(ObjectArray values)
     {
         for (int32_t i = 0; i < ParamNodes->get_Count(); ++i)
-            ParamNode::SetRootValue(ParamNodes->get_Item(i), i < values->get_Length() ? values->at(i) : Ref<System::Object>());
+            ParamNodes->get_Item(i)->SetRootValue(i < values->get_Length() ? values->at(i) : Ref<System::Object>());
     }
 
     void SessionController::OnQueryResult(bool ok)

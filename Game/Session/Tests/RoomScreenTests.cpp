@@ -361,8 +361,8 @@ namespace
         controller->BuildCurrentBoard(false);
         controller->ShowRoomTitle(2, false);
         EXPECT_TRUE(Called("GameUi.SetItemVisual(Room 000042,3)"));
-        EXPECT_EQ(Cast<SeatScore>(controller->ParamNodes->get_Item(0)->Value).Get(), controller->CurrentScores->at(0).Get());
-        EXPECT_EQ(controller->ParamNodes->get_Item(1)->Value.Get(), nullptr);
+        EXPECT_EQ(Cast<SeatScore>(controller->ParamNodes->get_Item(0)->value).Get(), controller->CurrentScores->at(0).Get());
+        EXPECT_EQ(controller->ParamNodes->get_Item(1)->value.Get(), nullptr);
         controller->ShowRoomTitle(0, false);
         EXPECT_TRUE(Called("GameUi.SetItemVisual(Twelve,3)"));
         CallRecord::Clear();

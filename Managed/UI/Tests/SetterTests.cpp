@@ -6,6 +6,8 @@
 #include "Managed/UI/Widgets/Dropdown.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 
 using namespace ui_test;
 using MorvaEngine::UI::SetPropertyUtility;
@@ -63,6 +65,21 @@ TEST(SetPropertyUtility, StoresOnlyAChange)
     EXPECT_FALSE(SetPropertyUtility::SetClass(text, Str("a")));  // equal by Equals, another object
     EXPECT_TRUE(SetPropertyUtility::SetClass<System::String>(text, nullptr));
     EXPECT_TRUE(text.Get() == nullptr);
+}
+
+TEST_F(UiTest, TheSpriteSetterStoresOnlyAnotherSprite)
+{
+    using MorvaEngine::Sprite;
+    Ref<Sprite> a = Ref<Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<Sprite>(), "a"));
+    Ref<Sprite> b = Ref<Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<Sprite>(), "b"));
+    Ref<Sprite> current;
+    EXPECT_FALSE(SetPropertyUtility::SetClass<Sprite>(current, nullptr));
+    EXPECT_TRUE(SetPropertyUtility::SetClass(current, a));
+    EXPECT_FALSE(SetPropertyUtility::SetClass(current, a));
+    EXPECT_TRUE(SetPropertyUtility::SetClass(current, b));
+    EXPECT_TRUE(current.Get() == b.Get());
+    EXPECT_TRUE(SetPropertyUtility::SetClass<Sprite>(current, nullptr));
+    EXPECT_TRUE(current.Get() == nullptr);
 }
 
 TEST_F(UiTest, TheLayoutGroupsSetterMarksTheRebuildOnlyOnAChange)

@@ -254,6 +254,23 @@ TEST(QuoraxChecks, DivAndRemRaiseWhereTheProcessorWouldTrap)
     EXPECT_EQ(divide->get_HResult(), (int32_t)0x80020012u);
 }
 
+TEST(QuoraxChecks, CheckedAddAndMulRaiseOnlyWhereTheResultLeavesTheType)
+{
+    const int32_t max32 = std::numeric_limits<int32_t>::max();
+    const int32_t min32 = std::numeric_limits<int32_t>::min();
+    EXPECT_EQ(CheckedAdd(max32 - 1, 1), max32);
+    EXPECT_EQ(CheckedAdd(min32, max32), -1);
+    EXPECT_EQ(CheckedMul(-46341, 46340), -2147441940);
+    EXPECT_EQ(CheckedMul(min32, 1), min32);
+    EXPECT_EQ(CheckedMul<uint32_t>(65536u, 65535u), 4294901760u);
+    EXPECT_EQ(RaisedMessage<System::OverflowException>([&] { CheckedAdd(max32, 1); }), "Arithmetic operation resulted in an overflow.");
+    Raised<System::OverflowException>([&] { CheckedAdd(min32, -1); });
+    Raised<System::OverflowException>([] { CheckedAdd<uint32_t>(4294967295u, 1u); });
+    Raised<System::OverflowException>([] { CheckedMul(46341, 46341); });
+    Raised<System::OverflowException>([&] { CheckedMul(min32, -1); });
+    Raised<System::OverflowException>([] { CheckedMul<int64_t>(int64_t(1) << 62, 2); });
+}
+
 TEST(QuoraxChecks, FloatToIntSaturatesAndCheckedFormRaises)
 {
     const int32_t max32 = std::numeric_limits<int32_t>::max();
