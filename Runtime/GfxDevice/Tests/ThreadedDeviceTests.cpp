@@ -1066,9 +1066,10 @@ TEST(GfxDeviceClientThreaded, UploadPassesAndWaitsRunOnTheWorkerInOrder)
 {
     ClientFixture f(true);
     GfxDeviceClient& client = *f.client;
-    int command = 0;
+    // No command: the device's wait returns at once. (A stand-in object of another type
+    // would be read as a command on the render thread.)
     client.AsyncResourceUpload(2, 4, false);
-    client.SyncAsyncResourceUpload(&command, 7, 4);
+    client.SyncAsyncResourceUpload(nullptr, 7, 4);
     client.SetViewport(RectInt{0, 0, 8, 8});
     const std::vector<std::string> log = f.Drain();
     ASSERT_EQ(log.size(), 3u);
