@@ -192,4 +192,34 @@ namespace gles_test
 
         GfxDeviceGLES* device = nullptr;
     };
+
+    // A size x size RGBA8 renderbuffer behind a framebuffer of its own, made the device's
+    // back buffer: what the pixel tests draw into and read back.
+    struct OffscreenBackBuffer
+    {
+        void Attach(GfxDeviceGLES& device, int size)
+        {
+            auto& gl = device.GetGL().gl;
+            gl.glGenRenderbuffers(1, &renderbuffer);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
+            gl.glGenFramebuffers(1, &framebuffer);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+            color = GLESCreateRenderSurface(nullptr, true, 2, 0, renderbuffer, GL_RGBA8, size, size, 1);
+            GLESAttachFramebuffer(color, nullptr, framebuffer);
+            device.SetBackBufferSurfaces(color, nullptr);
+        }
+        void Release(GfxDeviceGLES& device)
+        {
+            auto& gl = device.GetGL().gl;
+            gl.glDeleteFramebuffers(1, &framebuffer);
+            gl.glDeleteRenderbuffers(1, &renderbuffer);
+            GLESDestroyRenderSurface(color);
+        }
+
+        uint32_t renderbuffer = 0;
+        uint32_t framebuffer = 0;
+        RenderSurfaceBase* color = nullptr;
+    };
 }

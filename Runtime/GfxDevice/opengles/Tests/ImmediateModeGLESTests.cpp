@@ -100,16 +100,7 @@ namespace
             if (!holder.Start(kGLContextLevelES30, true))
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
             device = holder.device;
-            auto& gl = device->GetGL().gl;
-            gl.glGenRenderbuffers(1, &renderbuffer);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-            gl.glGenFramebuffers(1, &framebuffer);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-            color = GLESCreateRenderSurface(nullptr, true, 2, 0, renderbuffer, GL_RGBA8, kSize, kSize, 1);
-            GLESAttachFramebuffer(color, nullptr, framebuffer);
-            device->SetBackBufferSurfaces(color, nullptr);
+            backBuffer.Attach(*device, kSize);
             device->InvalidateState();
             device->SetRasterState(device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
 
@@ -144,10 +135,7 @@ namespace
                 SetRealGfxDevice(nullptr);
                 device->AcquireThreadOwnership();
             }
-            auto& gl = device->GetGL().gl;
-            gl.glDeleteFramebuffers(1, &framebuffer);
-            gl.glDeleteRenderbuffers(1, &renderbuffer);
-            GLESDestroyRenderSurface(color);
+            backBuffer.Release(*device);
             holder.Stop();
         }
 
@@ -184,9 +172,7 @@ namespace
         GfxDeviceGLES* device = nullptr;
         GfxDeviceClient* client = nullptr;
         GfxDevice* target = nullptr;
-        uint32_t renderbuffer = 0;
-        uint32_t framebuffer = 0;
-        RenderSurfaceBase* color = nullptr;
+        gles_test::OffscreenBackBuffer backBuffer;
         GpuProgramParameters params;
         GpuProgram* program = nullptr;
     };
