@@ -8,6 +8,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

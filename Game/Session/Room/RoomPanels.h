@@ -14,6 +14,11 @@
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/DateTime.h"
 
+namespace MorvaEngine
+{
+    class Sprite;
+}
+
 namespace MorvaEngine::UI
 {
     class Text;
@@ -44,7 +49,7 @@ namespace game
         Ref<MorvaEngine::UI::Text> CardText;
         Ref<MorvaEngine::UI::Text> TotalText;
         Ref<MorvaEngine::GameObject> InRoomGroup;
-        Ref<Array<Ref<MorvaEngine::Object>>> ModeSprites;
+        Ref<Array<Ref<MorvaEngine::Sprite>>> ModeSprites;
         Ref<MorvaEngine::UI::Image> ModeImage;
         Ref<MorvaEngine::GameObject> WaitingMark;
 

@@ -54,7 +54,6 @@ namespace MorvaEngine::UI
     }
 }
 
-QUORAX_REGISTER_TYPE(MorvaEngine::UI::Graphic, MorvaEngine::UI::kUiImage);
 QUORAX_REGISTER(MorvaEngine::UI::GraphicRegistry, MorvaEngine::UI::kUiImage)
 {
     QUORAX_FIELD(m_Graphics, QUORAX_PRIVATE, QUORAX_READONLY);

@@ -64,57 +64,6 @@ namespace ui_test
     void ProbeBehaviour::OnCanvasGroupChanged() { Trace().push_back("OnCanvasGroupChanged"); }
     void ProbeBehaviour::OnRectTransformDimensionsChange() { Trace().push_back("OnRectTransformDimensionsChange"); }
 
-    // [SECTION] The coroutine driver
-    namespace
-    {
-        using RoutineList = System::Collections::Generic::List<Ref<System::Collections::IEnumerator>>;
-        Ref<RoutineList> s_Routines;  // static storage: a root
-
-        Ref<RoutineList> Routines()
-        {
-            if (s_Routines.Get() == nullptr)
-                s_Routines = New<RoutineList>();
-            return s_Routines;
-        }
-
-        QuoraxObject* StartRoutine(QuoraxObject*, QuoraxObject* routine)
-        {
-            Ref<System::Collections::IEnumerator> r = Ref<System::Collections::IEnumerator>::FromObject(routine);
-            if (r->MoveNext())
-                Routines()->Add(r);
-            return nullptr;
-        }
-        void StopRoutine(QuoraxObject*, QuoraxObject* routine)
-        {
-            Routines()->Remove(Ref<System::Collections::IEnumerator>::FromObject(routine));
-        }
-    }
-
-    void CoroutineDriver::Install()
-    {
-        QuoraxAddInternalCall("MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)",
-                              reinterpret_cast<const void*>(&StartRoutine));
-        QuoraxAddInternalCall("MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)",
-                              reinterpret_cast<const void*>(&StopRoutine));
-    }
-
-    void CoroutineDriver::Frame(float deltaTime)
-    {
-        fake_engine::FakeEngine::Get().deltaTime = deltaTime;
-        fake_engine::FakeEngine::Get().unscaledDeltaTime = deltaTime;
-        Ref<RoutineList> routines = Routines();
-        for (int32_t i = 0; i < routines->get_Count();)
-        {
-            if (routines->get_Item(i)->MoveNext())
-                ++i;
-            else
-                routines->RemoveAt(i);
-        }
-    }
-
-    void CoroutineDriver::StopAll() { Routines()->Clear(); }
-    int32_t CoroutineDriver::Running() { return Routines()->get_Count(); }
-
     // [SECTION] Rect transforms
     namespace
     {

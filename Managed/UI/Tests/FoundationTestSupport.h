@@ -1,15 +1,15 @@
 #pragma once
 // The UI foundations' fixtures: canvas elements and clippers that record into one shared
-// call trace, a behaviour that records the engine's messages, a graphic, a coroutine driver
-// in place of the engine's (started routines take their first step at once and one more per
-// Frame, on the fake clock), and rect transforms whose rectangles the test sets (world and
-// canvas space coincide).
+// call trace, a behaviour that records the engine's messages, a graphic, the fake engine's
+// coroutine driver, and rect transforms whose rectangles the test sets (world and canvas
+// space coincide).
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/Core/ClipperRegistry.h"
@@ -99,14 +99,7 @@ namespace ui_test
     };
 
     // Steps the coroutines the components started, as the engine's coroutine phase does.
-    class CoroutineDriver
-    {
-    public:
-        static void Install();
-        static void Frame(float deltaTime);  // the clock's frame time, then one step of each
-        static void StopAll();
-        static int32_t Running();
-    };
+    using fake_engine::CoroutineDriver;
 
     // A rect transform's local rectangle as the engine would report it; the transforms' points
     // map to themselves.

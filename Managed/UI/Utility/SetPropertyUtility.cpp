@@ -5,6 +5,7 @@
 // The instances of the value types the widgets set (their own enums and records add theirs).
 QUORAX_REGISTER(MorvaEngine::UI::SetPropertyUtility, MorvaEngine::UI::kUiImage)
 {
+    QUORAX_METHOD(SetColor);
     QUORAX_GENERIC_METHOD(SetStruct, (bool));
     QUORAX_GENERIC_METHOD(SetStruct, (char16_t));
     QUORAX_GENERIC_METHOD(SetStruct, (float));

@@ -3,7 +3,9 @@
 // properties. Each answers whether it stored (the widget refreshes only then).
 //   SetStruct<T>: value types, compared by the default equality comparer of T.
 //   SetClass<T>: references; both null, or current.Equals(value), is no change.
+//   SetColor: colours, unchanged only when all four channels are exactly equal.
 
+#include "Managed/Api/Math/Color.h"
 #include "Managed/UI/UICommon.h"
 #include "Platform/ClassLibrary/Collections/Comparers.h"
 
@@ -15,6 +17,14 @@ namespace MorvaEngine::UI
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
+
+        static bool SetColor(Color& currentValue, Color newValue)
+        {
+            if (currentValue.r == newValue.r && currentValue.g == newValue.g && currentValue.b == newValue.b && currentValue.a == newValue.a)
+                return false;
+            currentValue = newValue;
+            return true;
+        }
 
         template<class T>
         static bool SetStruct(T& currentValue, T newValue)

@@ -1,43 +1,49 @@
 #pragma once
 // [SECTION] MorvaEngine.UI.Text, MorvaEngine.UI.Image and MorvaEngine.UI.InputField, first
-// cuts: the text a text component shows (virtual setter), the sprite an image shows and the
-// text an input field holds. The graphic's rebuild and
-// the sprite type come with the UI system's graphics; until then a sprite is any engine
-// object and setting one only marks the image dirty.
+// cuts: the text a text component shows (virtual setter; a change marks the vertices, and
+// for a non-empty text the layout, dirty), the sprite and override sprite an image shows (a
+// change marks the whole graphic dirty) and the text an input field holds. Text and image
+// are maskable graphics; their own geometry, the text generator's settings and the image's
+// slicing come with the UI system's widgets.
 
-#include "Managed/UI/EventSystems/UIBehaviour.h"
+#include "Managed/UI/Core/MaskableGraphic.h"
+
+namespace MorvaEngine
+{
+    class Sprite;
+}
 
 namespace MorvaEngine::UI
 {
-    class Text : public EventSystems::UIBehaviour
+    class Text : public MaskableGraphic
     {
-        QUORAX_CLASS(Text, "MorvaEngine.UI", "Text", EventSystems::UIBehaviour)
+        QUORAX_CLASS(Text, "MorvaEngine.UI", "Text", MaskableGraphic)
 
     public:
         Text() {}
         virtual Ref<System::String> get_text() { return m_Text; }
-        virtual void set_text(Ref<System::String> value) { m_Text = value; }
+        // Null counts as the empty text.
+        virtual void set_text(Ref<System::String> value);
 
     protected:
         Ref<System::String> m_Text;
     };
 
-    class Image : public EventSystems::UIBehaviour
+    class Image : public MaskableGraphic
     {
-        QUORAX_CLASS(Image, "MorvaEngine.UI", "Image", EventSystems::UIBehaviour)
+        QUORAX_CLASS(Image, "MorvaEngine.UI", "Image", MaskableGraphic)
 
     public:
         Image() {}
-        Ref<Object> get_sprite() { return m_Sprite; }
-        void set_sprite(Ref<Object> value)
-        {
-            m_Sprite = value;
-            m_Dirty = true;
-        }
+        Ref<Sprite> get_sprite() { return m_Sprite; }
+        void set_sprite(Ref<Sprite> value);
+        // Shown in place of sprite while set (the selectable's sprite swap).
+        Ref<Sprite> get_overrideSprite();
+        void set_overrideSprite(Ref<Sprite> value);
 
     protected:
-        Ref<Object> m_Sprite;
-        bool m_Dirty;
+        Ref<Sprite> m_Sprite;
+        Ref<Sprite> m_OverrideSprite;
     };
 
     class InputField : public EventSystems::UIBehaviour

@@ -35,6 +35,8 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -336,9 +338,9 @@ namespace room_test
             item->TotalText = Child<MorvaEngine::UI::Text>("Total");
             item->InRoomGroup = Object("InRoom");
             item->ModeImage = Child<MorvaEngine::UI::Image>("ModeImage");
-            item->ModeSprites = Array<Ref<MorvaEngine::Object>>::New(2);
-            item->ModeSprites->at(0) = Object("Waiting");
-            item->ModeSprites->at(1) = Object("Rounds");
+            item->ModeSprites = Array<Ref<MorvaEngine::Sprite>>::New(2);
+            item->ModeSprites->at(0) = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "Waiting"));
+            item->ModeSprites->at(1) = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "Rounds"));
             item->WaitingMark = Object("WaitingMark");
             controller->RoomStatusItem = item;
         }

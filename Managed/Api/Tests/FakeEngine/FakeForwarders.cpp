@@ -356,7 +356,7 @@ namespace fake_engine
             for (ForwarderState::CanvasRendererState& r : s_State.canvasRenderers)
                 if (r.renderer == native)
                     return r;
-            s_State.canvasRenderers.push_back({ native, 0, {}, kQuoraxGCHandleNone });
+            s_State.canvasRenderers.push_back({ native, 0, {}, kQuoraxGCHandleNone, {} });
             return s_State.canvasRenderers.back();
         }
         int32_t MaterialCount(QuoraxObject* self) { return RendererState(self).materialCount; }
@@ -390,18 +390,17 @@ namespace fake_engine
             QuoraxGCHandleFree(r.texture);
             r.texture = QuoraxGCHandleNew(texture, false);
         }
-        Color s_RendererColor;
         void RendererSetColor(QuoraxObject* self, Color* color)
         {
-            Receiver(self);
-            s_RendererColor = *color;
+            float* c = RendererState(self).color;
+            c[0] = color->r, c[1] = color->g, c[2] = color->b, c[3] = color->a;
         }
         void RendererGetColor(QuoraxObject* self, Color* color)
         {
-            Receiver(self);
+            const float* c = RendererState(self).color;
             if (color->r != 0.0f || color->g != 0.0f || color->b != 0.0f || color->a != 0.0f)
                 s_State.conversionResultWasZero = false;
-            *color = s_RendererColor;
+            *color = Color(c[0], c[1], c[2], c[3]);
         }
         void RendererClipping(QuoraxObject* self, Rect* rect)
         {
@@ -833,6 +832,6 @@ namespace fake_engine
             GetEngineCallbacks().logCallbacks.Unregister(LogHook);
         }
         s_Projection = Matrix4x4{};
-        s_RendererColor = s_LightColor = s_GuiTextureColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
+        s_LightColor = s_GuiTextureColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
     }
 }

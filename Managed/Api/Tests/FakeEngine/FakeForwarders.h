@@ -97,13 +97,15 @@ namespace fake_engine
         int32_t clipsConstructed = 0;
         bool constructReturnsNull = false;
         bool readerSetAtInit = false, positionSetAtInit = false;  // as Init_Internal saw the clip
-        // Canvas renderers: the material count and the materials by index.
+        // Canvas renderers: the material count, the materials by index, the texture and the
+        // colour (r, g, b, a; clear until set).
         struct CanvasRendererState
         {
             const NativeObject* renderer;
             int32_t materialCount;
             std::vector<QuoraxGCHandle> materials;
             QuoraxGCHandle texture;
+            float color[4];
         };
         std::vector<CanvasRendererState> canvasRenderers;
         bool blocksRaycasts = true;

@@ -1,0 +1,58 @@
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Iterator.h"
+
+namespace fake_engine
+{
+    namespace
+    {
+        using RoutineList = System::Collections::Generic::List<quorax::Ref<System::Collections::IEnumerator>>;
+        quorax::Ref<RoutineList> s_Routines;  // static storage: a root
+
+        quorax::Ref<RoutineList> Routines()
+        {
+            if (s_Routines.Get() == nullptr)
+                s_Routines = quorax::New<RoutineList>();
+            return s_Routines;
+        }
+
+        QuoraxObject* StartRoutine(QuoraxObject*, QuoraxObject* routine)
+        {
+            quorax::Ref<System::Collections::IEnumerator> r = quorax::Ref<System::Collections::IEnumerator>::FromObject(routine);
+            if (r->MoveNext())
+                Routines()->Add(r);
+            return nullptr;
+        }
+        void StopRoutine(QuoraxObject*, QuoraxObject* routine)
+        {
+            Routines()->Remove(quorax::Ref<System::Collections::IEnumerator>::FromObject(routine));
+        }
+    }
+
+    void CoroutineDriver::Install()
+    {
+        QuoraxAddInternalCall("MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)",
+                              reinterpret_cast<const void*>(&StartRoutine));
+        QuoraxAddInternalCall("MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)",
+                              reinterpret_cast<const void*>(&StopRoutine));
+    }
+
+    void CoroutineDriver::Frame(float deltaTime)
+    {
+        FakeEngine::Get().deltaTime = deltaTime;
+        FakeEngine::Get().unscaledDeltaTime = deltaTime;
+        quorax::Ref<RoutineList> routines = Routines();
+        for (int32_t i = 0; i < routines->get_Count();)
+        {
+            if (routines->get_Item(i)->MoveNext())
+                ++i;
+            else
+                routines->RemoveAt(i);
+        }
+    }
+
+    void CoroutineDriver::StopAll() { Routines()->Clear(); }
+    int32_t CoroutineDriver::Running() { return Routines()->get_Count(); }
+}

@@ -1,0 +1,412 @@
+#include "Managed/UI/Core/Graphic.h"
+
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Texture.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Managed/Api/UI/RectTransformUtility.h"
+#include "Managed/UI/Core/GraphicRegistry.h"
+#include "Managed/UI/Utility/ObjectPool.h"
+#include "Managed/UI/Utility/SetPropertyUtility.h"
+#include "Managed/UI/Utility/VertexHelper.h"
+
+namespace MorvaEngine::UI
+{
+    namespace
+    {
+        constexpr int32_t kWorldSpace = 2;
+    }
+
+    void Graphic::StaticConstructor()
+    {
+        s_DefaultGraphicMaterial = nullptr;
+        s_WhiteTexture = nullptr;
+        s_VertexHelper = New<VertexHelper>();
+    }
+
+    Graphic::Graphic() : m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_RaycastTarget(true)
+    {
+        TypeInit<Graphic>();
+        if (m_ColorTweenRunner.Get() == nullptr)
+            m_ColorTweenRunner = New<TweenRunner<ColorTween>>();
+        m_ColorTweenRunner->Init(Ref<ManagedBehaviour>(this));
+        useLegacyMeshGeneration = true;
+    }
+
+    void Graphic::set_color(Color value)
+    {
+        if (SetPropertyUtility::SetColor(m_Color, value))
+            SetVerticesDirty();
+    }
+
+    void Graphic::SetAllDirty()
+    {
+        SetLayoutDirty();
+        SetVerticesDirty();
+        SetMaterialDirty();
+    }
+
+    // The layout rebuilder's mark comes with the layout system.
+    void Graphic::SetLayoutDirty()
+    {
+        if (!IsActive())
+            return;
+        Invoke(m_OnDirtyLayoutCallback);
+    }
+
+    void Graphic::SetVerticesDirty()
+    {
+        if (!IsActive())
+            return;
+        m_VertsDirty = true;
+        CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(Ref<ICanvasElement>(Ref<Graphic>(this)));
+        Invoke(m_OnDirtyVertsCallback);
+    }
+
+    void Graphic::SetMaterialDirty()
+    {
+        if (!IsActive())
+            return;
+        m_MaterialDirty = true;
+        CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(Ref<ICanvasElement>(Ref<Graphic>(this)));
+        Invoke(m_OnDirtyMaterialCallback);
+    }
+
+    void Graphic::Invoke(Ref<Events::MorvaAction<>> callback)
+    {
+        if (callback.Get() != nullptr)
+            callback->Invoke();
+    }
+
+    Ref<Material> Graphic::get_defaultGraphicMaterial()
+    {
+        TypeInit<Graphic>();
+        if (Object::CompareObjects(s_DefaultGraphicMaterial, nullptr))
+            s_DefaultGraphicMaterial = Canvas::GetDefaultCanvasMaterial();
+        return s_DefaultGraphicMaterial;
+    }
+
+    Ref<Material> Graphic::get_material() { return Object::op_Implicit(m_Material) ? m_Material : get_defaultMaterial(); }
+
+    void Graphic::set_material(Ref<Material> value)
+    {
+        if (Object::CompareObjects(m_Material, value))
+            return;
+        m_Material = value;
+        SetMaterialDirty();
+    }
+
+    Ref<Texture> Graphic::get_mainTexture()
+    {
+        TypeInit<Graphic>();
+        return s_WhiteTexture;
+    }
+
+    void Graphic::Rebuild(CanvasUpdate update)
+    {
+        if (get_canvasRenderer()->get_cull())
+            return;
+        if (update != CanvasUpdate::PreRender)
+            return;
+        if (m_VertsDirty)
+        {
+            UpdateGeometry();
+            m_VertsDirty = false;
+        }
+        if (m_MaterialDirty)
+        {
+            UpdateMaterial();
+            m_MaterialDirty = false;
+        }
+    }
+
+    void Graphic::UpdateMaterial()
+    {
+        if (!IsActive())
+            return;
+        Ref<CanvasRenderer> renderer = get_canvasRenderer();
+        renderer->set_materialCount(1);
+        renderer->SetMaterial(get_materialForRendering(), 0);
+        renderer->SetTexture(get_mainTexture());
+    }
+
+    void Graphic::UpdateGeometry() { DoMeshGeneration(); }
+
+    // Both generation paths fill the shared helper; the mesh built from it and handed to the
+    // canvas renderer comes with the canvas core.
+    void Graphic::DoMeshGeneration()
+    {
+        Ref<RectTransform> rt = get_rectTransform();
+        Rect rect = Object::op_Implicit(rt) ? rt->get_rect() : Rect();
+        if (Object::op_Implicit(rt) && rect.get_width() >= 0.0f && rect.get_height() >= 0.0f)
+            OnPopulateMesh(get_sharedVertexHelper());
+        else
+            get_sharedVertexHelper()->Clear();
+    }
+
+    void Graphic::OnPopulateMesh(Ref<VertexHelper> vh)
+    {
+        const Rect r = GetPixelAdjustedRect();
+        const float x0 = r.get_x(), y0 = r.get_y();
+        const float x1 = r.get_x() + r.get_width(), y1 = r.get_y() + r.get_height();
+        const Color32 color32 = Color32::op_Implicit(get_color());
+        vh->Clear();
+        vh->AddVert(Vector3(x0, y0), color32, Vector2(0.0f, 0.0f));
+        vh->AddVert(Vector3(x0, y1), color32, Vector2(0.0f, 1.0f));
+        vh->AddVert(Vector3(x1, y1), color32, Vector2(1.0f, 1.0f));
+        vh->AddVert(Vector3(x1, y0), color32, Vector2(1.0f, 0.0f));
+        vh->AddTriangle(0, 1, 2);
+        vh->AddTriangle(2, 3, 0);
+    }
+
+    void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
+    {
+        CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha, true);
+    }
+
+    void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB)
+    {
+        Ref<CanvasRenderer> renderer = get_canvasRenderer();
+        if (Object::CompareObjects(renderer, nullptr) || (!useRGB && !useAlpha))
+            return;
+        Color currentColor = renderer->GetColor();
+        if (currentColor.Equals(targetColor))
+        {
+            m_ColorTweenRunner->StopTween();
+            return;
+        }
+        ColorTweenMode mode = (useRGB && useAlpha) ? ColorTweenMode::All : (useRGB ? ColorTweenMode::RGB : ColorTweenMode::Alpha);
+        ColorTween colorTween{};
+        colorTween.set_duration(duration);
+        colorTween.set_startColor(currentColor);
+        colorTween.set_targetColor(targetColor);
+        colorTween.AddOnChangedCallback(Events::MorvaAction<Color>::Bind<&CanvasRenderer::SetColor>(renderer));
+        colorTween.set_ignoreTimeScale(ignoreTimeScale);
+        colorTween.set_tweenMode(mode);
+        m_ColorTweenRunner->StartTween(colorTween);
+    }
+
+    void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
+    {
+        CrossFadeColor(CreateColorFromAlpha(alpha), duration, ignoreTimeScale, true, false);
+    }
+
+    Color Graphic::CreateColorFromAlpha(float alpha)
+    {
+        Color color = Color::get_black();
+        color.a = alpha;
+        return color;
+    }
+
+    Ref<RectTransform> Graphic::get_rectTransform()
+    {
+        if (Object::CompareObjects(m_RectTransform, nullptr))
+            m_RectTransform = GetComponent<RectTransform>();
+        return m_RectTransform;
+    }
+
+    Ref<Canvas> Graphic::get_canvas()
+    {
+        if (Object::CompareObjects(m_Canvas, nullptr))
+            CacheCanvas();
+        return m_Canvas;
+    }
+
+    Ref<CanvasRenderer> Graphic::get_canvasRenderer()
+    {
+        if (Object::CompareObjects(m_CanvasRenderer, nullptr))
+            m_CanvasRenderer = GetComponent<CanvasRenderer>();
+        return m_CanvasRenderer;
+    }
+
+    Rect Graphic::GetPixelAdjustedRect()
+    {
+        Ref<Canvas> c = get_canvas();
+        if (!Object::op_Implicit(c) || c->get_renderMode() == kWorldSpace || c->get_scaleFactor() == 0.0f || !c->get_pixelPerfect())
+            return get_rectTransform()->get_rect();
+        return RectTransformUtility::PixelAdjustRect(get_rectTransform(), c);
+    }
+
+    void Graphic::CacheCanvas()
+    {
+        Ref<System::Collections::Generic::List<Ref<Canvas>>> list = ListPool<Ref<Canvas>>::Get();
+        get_gameObject()->GetComponentsInParent<Canvas>(false, list);
+        if (list->get_Count() == 0)
+            m_Canvas = nullptr;
+        else
+        {
+            for (int32_t i = 0; i < list->get_Count(); ++i)
+            {
+                if (list->get_Item(i)->get_isActiveAndEnabled())
+                {
+                    m_Canvas = list->get_Item(i);
+                    break;
+                }
+            }
+        }
+        ListPool<Ref<Canvas>>::Release(list);
+    }
+
+    Ref<VertexHelper> Graphic::get_sharedVertexHelper()
+    {
+        TypeInit<Graphic>();
+        return s_VertexHelper;
+    }
+
+    void Graphic::OnEnable()
+    {
+        CacheCanvas();
+        GraphicRegistry::RegisterGraphicForCanvas(get_canvas(), Ref<Graphic>(this));
+        if (Object::CompareObjects(s_WhiteTexture, nullptr))
+            s_WhiteTexture = Texture2D::get_whiteTexture();
+        SetAllDirty();
+    }
+
+    void Graphic::OnDisable()
+    {
+        GraphicRegistry::UnregisterGraphicForCanvas(get_canvas(), Ref<Graphic>(this));
+        CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Ref<ICanvasElement>(Ref<Graphic>(this)));
+        if (Object::op_Implicit(get_canvasRenderer()))
+            get_canvasRenderer()->Clear();
+    }
+
+    void Graphic::OnRectTransformDimensionsChange()
+    {
+        if (!get_gameObject()->get_activeInHierarchy())
+            return;
+        if (CanvasUpdateRegistry::IsRebuildingLayout())
+            SetVerticesDirty();
+        else
+        {
+            SetVerticesDirty();
+            SetLayoutDirty();
+        }
+    }
+
+    void Graphic::OnBeforeTransformParentChanged() { GraphicRegistry::UnregisterGraphicForCanvas(get_canvas(), Ref<Graphic>(this)); }
+
+    void Graphic::OnTransformParentChanged()
+    {
+        m_Canvas = nullptr;
+        if (!IsActive())
+            return;
+        CacheCanvas();
+        GraphicRegistry::RegisterGraphicForCanvas(get_canvas(), Ref<Graphic>(this));
+        SetAllDirty();
+    }
+
+    void Graphic::OnCanvasHierarchyChanged()
+    {
+        Ref<Canvas> previous = m_Canvas;
+        m_Canvas = nullptr;
+        if (!IsActive())
+            return;
+        CacheCanvas();
+        if (Object::op_Inequality(previous, m_Canvas))
+        {
+            GraphicRegistry::UnregisterGraphicForCanvas(previous, Ref<Graphic>(this));
+            if (IsActive())
+                GraphicRegistry::RegisterGraphicForCanvas(get_canvas(), Ref<Graphic>(this));
+        }
+    }
+
+    namespace
+    {
+        template<class D>
+        Ref<D> Combined(Ref<D> current, Ref<D> action, bool add)
+        {
+            Ref<System::Delegate> changed = add ? System::Delegate::Combine(current, action) : System::Delegate::Remove(current, action);
+            return changed.Get() != nullptr ? Cast<D>(changed) : Ref<D>();
+        }
+    }
+
+    void Graphic::RegisterDirtyLayoutCallback(Ref<Events::MorvaAction<>> action)
+    {
+        m_OnDirtyLayoutCallback = Combined(m_OnDirtyLayoutCallback, action, true);
+    }
+    void Graphic::UnregisterDirtyLayoutCallback(Ref<Events::MorvaAction<>> action)
+    {
+        m_OnDirtyLayoutCallback = Combined(m_OnDirtyLayoutCallback, action, false);
+    }
+    void Graphic::RegisterDirtyVerticesCallback(Ref<Events::MorvaAction<>> action)
+    {
+        m_OnDirtyVertsCallback = Combined(m_OnDirtyVertsCallback, action, true);
+    }
+    void Graphic::UnregisterDirtyVerticesCallback(Ref<Events::MorvaAction<>> action)
+    {
+        m_OnDirtyVertsCallback = Combined(m_OnDirtyVertsCallback, action, false);
+    }
+    void Graphic::RegisterDirtyMaterialCallback(Ref<Events::MorvaAction<>> action)
+    {
+        m_OnDirtyMaterialCallback = Combined(m_OnDirtyMaterialCallback, action, true);
+    }
+    void Graphic::UnregisterDirtyMaterialCallback(Ref<Events::MorvaAction<>> action)
+    {
+        m_OnDirtyMaterialCallback = Combined(m_OnDirtyMaterialCallback, action, false);
+    }
+}
+
+QUORAX_REGISTER(MorvaEngine::UI::Graphic, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_FIELD(m_Material, QUORAX_PROTECTED);
+    QUORAX_FIELD(m_Color, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_RaycastTarget, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_RectTransform, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_CanvasRenderer, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_Canvas, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_VertsDirty, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_MaterialDirty, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_OnDirtyLayoutCallback, QUORAX_PROTECTED, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_OnDirtyVertsCallback, QUORAX_PROTECTED, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_OnDirtyMaterialCallback, QUORAX_PROTECTED, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(s_DefaultGraphicMaterial, QUORAX_PROTECTED);
+    QUORAX_FIELD(s_WhiteTexture, QUORAX_PROTECTED);
+    QUORAX_FIELD(s_VertexHelper, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_ColorTweenRunner, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(useLegacyMeshGeneration, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_color);
+    QUORAX_METHOD(set_color);
+    QUORAX_METHOD(get_raycastTarget);
+    QUORAX_METHOD(set_raycastTarget);
+    QUORAX_METHOD(SetAllDirty);
+    QUORAX_METHOD(SetLayoutDirty);
+    QUORAX_METHOD(SetVerticesDirty);
+    QUORAX_METHOD(SetMaterialDirty);
+    QUORAX_METHOD(get_defaultMaterial);
+    QUORAX_METHOD(get_material);
+    QUORAX_METHOD(set_material);
+    QUORAX_METHOD(get_materialForRendering);
+    QUORAX_METHOD(get_mainTexture);
+    QUORAX_METHOD(Rebuild);
+    QUORAX_METHOD(LayoutComplete);
+    QUORAX_METHOD(GraphicUpdateComplete);
+    QUORAX_METHOD(UpdateMaterial, QUORAX_PROTECTED);
+    QUORAX_METHOD(UpdateGeometry, QUORAX_PROTECTED);
+    QUORAX_METHOD(OnPopulateMesh, QUORAX_PROTECTED);
+    QUORAX_METHOD(SetNativeSize);
+    QUORAX_OVERLOAD(CrossFadeColor, void(MorvaEngine::Color, float, bool, bool));
+    QUORAX_OVERLOAD(CrossFadeColor, void(MorvaEngine::Color, float, bool, bool, bool));
+    QUORAX_METHOD(CrossFadeAlpha);
+    QUORAX_METHOD(get_useLegacyMeshGeneration);
+    QUORAX_METHOD(set_useLegacyMeshGeneration);
+    QUORAX_METHOD(get_rectTransform);
+    QUORAX_METHOD(get_canvas);
+    QUORAX_METHOD(get_canvasRenderer);
+    QUORAX_METHOD(get_defaultGraphicMaterial);
+    QUORAX_METHOD(GetPixelAdjustedRect);
+    QUORAX_METHOD(CreateColorFromAlpha);
+    QUORAX_METHOD(RegisterDirtyLayoutCallback);
+    QUORAX_METHOD(UnregisterDirtyLayoutCallback);
+    QUORAX_METHOD(RegisterDirtyVerticesCallback);
+    QUORAX_METHOD(UnregisterDirtyVerticesCallback);
+    QUORAX_METHOD(RegisterDirtyMaterialCallback);
+    QUORAX_METHOD(UnregisterDirtyMaterialCallback);
+    QUORAX_METHOD(get_sharedVertexHelper);
+    QUORAX_METHOD(OnEnable, QUORAX_PROTECTED);
+    QUORAX_METHOD(OnDisable, QUORAX_PROTECTED);
+    QUORAX_METHOD(OnRectTransformDimensionsChange, QUORAX_PROTECTED);
+    QUORAX_METHOD(OnBeforeTransformParentChanged, QUORAX_PROTECTED);
+    QUORAX_METHOD(OnTransformParentChanged, QUORAX_PROTECTED);
+    QUORAX_METHOD(OnDidApplyAnimationProperties, QUORAX_PROTECTED);
+    QUORAX_METHOD(OnCanvasHierarchyChanged, QUORAX_PROTECTED);
+}

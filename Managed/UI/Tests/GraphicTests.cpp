@@ -1,0 +1,334 @@
+// The colour block, the vertex helper, the graphic base's dirtying, default quad and
+// cross-fades, the image and text setters, and the selectable's colour-tint transition.
+#include "Managed/UI/Tests/FoundationTestSupport.h"
+
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/UI/Utility/VertexHelper.h"
+#include "Managed/UI/Widgets/ColorBlock.h"
+#include "Managed/UI/Widgets/Selectable.h"
+#include "Managed/UI/Widgets/Text.h"
+
+using namespace ui_test;
+using MorvaEngine::CanvasRenderer;
+using MorvaEngine::Color;
+using MorvaEngine::Color32;
+using MorvaEngine::Rect;
+using MorvaEngine::Sprite;
+using MorvaEngine::UIVertex;
+using MorvaEngine::Vector2;
+using MorvaEngine::Vector3;
+using MorvaEngine::Vector4;
+using MorvaEngine::UI::ColorBlock;
+using MorvaEngine::UI::Graphic;
+using MorvaEngine::UI::Image;
+using MorvaEngine::UI::Selectable;
+using MorvaEngine::UI::VertexHelper;
+
+namespace
+{
+    bool Same(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+    std::string Text(Color c)
+    {
+        return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " + std::to_string(c.a) + ")";
+    }
+
+    // Counts the graphic's dirty requests that got through, by kind.
+    struct DirtyCounts
+    {
+        int32_t layout = 0, vertices = 0, material = 0;
+    };
+
+    class GraphicTest : public FoundationTest
+    {
+    protected:
+        // An image on a new object with a rect transform of that rect and a canvas renderer
+        // (colour white), its constructor run.
+        Ref<Image> NewImage(const char* name, Rect rect = Rect(0, 0, 100, 100), Ref<GameObject> parent = nullptr)
+        {
+            Ref<GameObject> go = Engine().CreateGameObject(name, parent);
+            SetRect(Cast<RectTransform>(Engine().AddComponent(go, ClassOf<RectTransform>())), rect);
+            Cast<CanvasRenderer>(Engine().AddComponent(go, ClassOf<CanvasRenderer>()))->SetColor(Color::get_white());
+            return Cast<Image>(AddScript(go, ClassOf<Image>()));
+        }
+        static void Watch(Ref<Graphic> graphic, DirtyCounts* counts)
+        {
+            graphic->RegisterDirtyLayoutCallback(MorvaEngine::Events::MorvaAction<>::Create([counts] { ++counts->layout; }));
+            graphic->RegisterDirtyVerticesCallback(MorvaEngine::Events::MorvaAction<>::Create([counts] { ++counts->vertices; }));
+            graphic->RegisterDirtyMaterialCallback(MorvaEngine::Events::MorvaAction<>::Create([counts] { ++counts->material; }));
+        }
+        static Color RendererColor(Ref<Graphic> graphic) { return graphic->get_canvasRenderer()->GetColor(); }
+        static Ref<Sprite> NewSprite(const char* name) { return Ref<Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<Sprite>(), name)); }
+    };
+}
+
+TEST(ColorBlock, TheDefaultBlockAndItsEquality)
+{
+    const ColorBlock block = ColorBlock::get_defaultColorBlock();
+    ColorBlock byHand{};
+    byHand.set_normalColor(Color(1, 1, 1, 1));
+    byHand.set_highlightedColor(Color(0.9607843f, 0.9607843f, 0.9607843f, 1));
+    byHand.set_pressedColor(Color(0.7843137f, 0.7843137f, 0.7843137f, 1));
+    byHand.set_disabledColor(Color(0.7843137f, 0.7843137f, 0.7843137f, 0.5019608f));
+    byHand.set_colorMultiplier(1.0f);
+    byHand.set_fadeDuration(0.1f);
+    EXPECT_TRUE(ColorBlock::op_Equality(block, byHand));
+    EXPECT_EQ(block.GetHashCode(), ColorBlock::get_defaultColorBlock().GetHashCode());
+
+    ColorBlock nudged = block;
+    nudged.set_pressedColor(Color(0.7843137f + 0.000001f, 0.7843137f, 0.7843137f, 1));
+    EXPECT_TRUE(block.Equals(nudged));  // within the engine's colour equality
+    ColorBlock slower = block;
+    slower.set_fadeDuration(0.1f + 1e-7f);
+    EXPECT_TRUE(ColorBlock::op_Inequality(block, slower));
+    ColorBlock stronger = block;
+    stronger.set_colorMultiplier(2.0f);
+    EXPECT_FALSE(block.Equals(stronger));
+
+    EXPECT_TRUE(block.Equals(Box(byHand)));
+    EXPECT_FALSE(block.Equals(Box(Color(1, 1, 1, 1))));
+    EXPECT_FALSE(block.Equals(Ref<System::Object>()));
+}
+
+TEST_F(UiTest, TheVertexHelperKeepsItsChannelsInStep)
+{
+    Ref<VertexHelper> vh = New<VertexHelper>();
+    Ref<Array<UIVertex>> quad = Array<UIVertex>::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        quad->at(i) = UIVertex::GetDefaultVertex();
+        quad->at(i).position = Vector3((float)i, 0);
+        quad->at(i).uv2 = Vector2(5, 5);  // not taken
+    }
+    vh->AddUIVertexQuad(quad);
+    vh->AddUIVertexQuad(quad);
+    EXPECT_EQ(vh->get_currentVertCount(), 8);
+    ASSERT_EQ(vh->get_currentIndexCount(), 12);
+
+    vh->AddVert(Vector3(7, 8, 9), Color32(1, 2, 3, 4), Vector2(0.5f, 0.25f));
+    UIVertex v{};
+    vh->PopulateUIVertex(v, 8);
+    EXPECT_TRUE(v.normal == Vector3(0, 0, -1));
+    EXPECT_TRUE(v.tangent == Vector4(1, 0, 0, -1));
+    EXPECT_TRUE(v.uv1 == Vector2(0, 0) && v.uv2 == Vector2(0, 0) && v.uv3 == Vector2(0, 0));
+    EXPECT_EQ(v.color.a, 4);
+    vh->PopulateUIVertex(v, 3);
+    EXPECT_TRUE(v.position == Vector3(3, 0));
+    EXPECT_TRUE(v.uv2 == Vector2(0, 0));
+
+    v.position = Vector3(-1, -2, -3);
+    v.uv3 = Vector2(0.75f, 0.5f);
+    vh->SetUIVertex(v, 0);
+    UIVertex back{};
+    vh->PopulateUIVertex(back, 0);
+    EXPECT_TRUE(back.position == Vector3(-1, -2, -3) && back.uv3 == Vector2(0.75f, 0.5f));
+    Raised<System::ArgumentOutOfRangeException>([&] { vh->PopulateUIVertex(v, 9); });
+
+    vh->Clear();
+    EXPECT_EQ(vh->get_currentVertCount(), 0);
+    EXPECT_EQ(vh->get_currentIndexCount(), 0);
+    vh->Dispose();
+    Raised<System::NullReferenceException>([&] { vh->get_currentVertCount(); });
+}
+
+TEST_F(GraphicTest, AQuadsIndicesFollowTheVerticesBeforeIt)
+{
+    Ref<VertexHelper> vh = New<VertexHelper>();
+    Ref<Array<UIVertex>> quad = Array<UIVertex>::New(4);
+    vh->AddUIVertexQuad(quad);
+    vh->AddUIVertexQuad(quad);
+    // Read back through a graphic-free path: the indices are the helper's own list.
+    Ref<System::Collections::Generic::List<int32_t>> indices =
+        Cast<System::Collections::Generic::List<int32_t>>(api_test::GetField(vh, TypeOf<VertexHelper>(), "m_Indices"));
+    std::vector<int32_t> got;
+    for (int32_t i = 0; i < indices->get_Count(); ++i)
+        got.push_back(indices->get_Item(i));
+    EXPECT_EQ(got, (std::vector<int32_t>{ 0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4 }));
+}
+
+TEST_F(GraphicTest, OnlyARealColourChangeOfAnActiveGraphicMakesItDirty)
+{
+    Ref<Image> image = NewImage("Icon");
+    DirtyCounts counts;
+    Watch(image, &counts);
+    image->set_color(Color(1, 1, 1, 1));  // what the constructor set
+    EXPECT_EQ(counts.vertices, 0);
+    image->set_color(Color(1, 1, 1, 0.5f));
+    EXPECT_EQ(counts.vertices, 1);
+    image->set_raycastTarget(false);
+    EXPECT_EQ(counts.vertices + counts.layout + counts.material, 1);
+
+    image->set_enabled(false);
+    image->set_color(Color(0, 0, 0, 1));
+    image->SetAllDirty();
+    EXPECT_EQ(counts.vertices + counts.layout + counts.material, 1);
+    EXPECT_TRUE(Same(image->get_color(), Color(0, 0, 0, 1)));  // stored all the same
+}
+
+TEST_F(GraphicTest, TheRebuildFillsTheSharedHelperWithTheDefaultQuad)
+{
+    struct Case
+    {
+        Rect rect;
+        int32_t vertices;
+    };
+    for (const Case& c : { Case{ Rect(10, 20, 100, 50), 4 }, Case{ Rect(5, 5, 0, 0), 4 }, Case{ Rect(0, 0, -1, 10), 0 } })
+    {
+        Ref<Image> image = NewImage("Quad", c.rect);
+        image->set_color(Color(1, 0.5f, 0, 1));
+        Ref<VertexHelper> vh = Graphic::get_sharedVertexHelper();
+        vh->Clear();
+        vh->AddVert(Vector3(), Color32(), Vector2());  // stale geometry the rebuild must replace
+        image->Rebuild(MorvaEngine::UI::CanvasUpdate::Layout);
+        EXPECT_EQ(vh->get_currentVertCount(), 1) << "only the pre-render stage rebuilds";
+        image->Rebuild(MorvaEngine::UI::CanvasUpdate::PreRender);
+        ASSERT_EQ(vh->get_currentVertCount(), c.vertices);
+        if (c.vertices == 0)
+        {
+            EXPECT_EQ(vh->get_currentIndexCount(), 0);
+            continue;
+        }
+        const float x0 = c.rect.get_x(), y0 = c.rect.get_y(), x1 = x0 + c.rect.get_width(), y1 = y0 + c.rect.get_height();
+        const Vector3 corners[] = { Vector3(x0, y0), Vector3(x0, y1), Vector3(x1, y1), Vector3(x1, y0) };
+        const Vector2 uvs[] = { Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0) };
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            UIVertex v{};
+            vh->PopulateUIVertex(v, i);
+            EXPECT_TRUE(v.position == corners[i]) << i;
+            EXPECT_TRUE(v.uv0 == uvs[i]) << i;
+            EXPECT_EQ((int)v.color.r, 255);
+            EXPECT_EQ((int)v.color.g, 127);  // truncated
+            EXPECT_EQ((int)v.color.b, 0);
+        }
+        EXPECT_EQ(vh->get_currentIndexCount(), 6);
+        // A second rebuild without a new request leaves the helper alone.
+        vh->Clear();
+        image->Rebuild(MorvaEngine::UI::CanvasUpdate::PreRender);
+        EXPECT_EQ(vh->get_currentVertCount(), 0);
+    }
+}
+
+TEST_F(GraphicTest, CrossFadesMoveTheRenderersColourNotTheGraphics)
+{
+    Ref<Image> image = NewImage("Fade");
+    image->CrossFadeColor(Color(1, 0, 0, 0.5f), 0.0f, true, false, false);  // neither channel set
+    EXPECT_EQ(CoroutineDriver::Running(), 0);
+    EXPECT_TRUE(Same(RendererColor(image), Color::get_white()));
+
+    image->CrossFadeColor(Color(1, 0, 0, 0.5f), 0.0f, true, true);  // at once
+    EXPECT_TRUE(Same(RendererColor(image), Color(1, 0, 0, 0.5f))) << Text(RendererColor(image));
+    EXPECT_TRUE(Same(image->get_color(), Color::get_white()));
+
+    image->CrossFadeColor(Color(0, 0, 1, 0.25f), 0.0f, true, false);  // colour channels only
+    EXPECT_TRUE(Same(RendererColor(image), Color(0, 0, 1, 0.5f))) << Text(RendererColor(image));
+    image->CrossFadeAlpha(1.0f, 0.0f, true);  // alpha only
+    EXPECT_TRUE(Same(RendererColor(image), Color(0, 0, 1, 1))) << Text(RendererColor(image));
+
+    // Over time: half-way after half the duration; a fade to the current colour stops it.
+    CoroutineDriver::Frame(0.0f);  // the first step comes at the start, one frame time in
+    image->CrossFadeColor(Color(0, 0, 0, 1), 1.0f, true, true);
+    CoroutineDriver::Frame(0.5f);
+    EXPECT_NEAR(RendererColor(image).b, 0.5f, 1e-6f);
+    EXPECT_EQ(CoroutineDriver::Running(), 1);
+    image->CrossFadeColor(RendererColor(image), 1.0f, true, true);
+    EXPECT_EQ(CoroutineDriver::Running(), 0);
+    CoroutineDriver::Frame(0.5f);
+    EXPECT_NEAR(RendererColor(image).b, 0.5f, 1e-6f);
+}
+
+TEST_F(GraphicTest, ImageSpritesMarkTheGraphicDirtyOnlyWhenTheyChange)
+{
+    Ref<Image> image = NewImage("Picture");
+    DirtyCounts counts;
+    Watch(image, &counts);
+    Ref<Sprite> a = NewSprite("a"), b = NewSprite("b");
+    image->set_sprite(a);
+    image->set_sprite(a);
+    EXPECT_EQ(counts.layout, 1);
+    EXPECT_EQ(counts.vertices, 1);
+    EXPECT_EQ(counts.material, 1);
+    EXPECT_EQ(image->get_overrideSprite().Get(), a.Get());  // none set: the sprite
+    image->set_overrideSprite(b);
+    EXPECT_EQ(image->get_overrideSprite().Get(), b.Get());
+    EXPECT_EQ(image->get_sprite().Get(), a.Get());
+    image->set_overrideSprite(nullptr);
+    EXPECT_EQ(image->get_overrideSprite().Get(), a.Get());
+    EXPECT_EQ(counts.vertices, 3);
+}
+
+TEST_F(GraphicTest, ANullTextClearsAndMarksOnlyTheVertices)
+{
+    Ref<GameObject> go = Engine().CreateGameObject("Label");
+    Ref<MorvaEngine::UI::Text> text = Cast<MorvaEngine::UI::Text>(AddScript(go, ClassOf<MorvaEngine::UI::Text>()));
+    DirtyCounts counts;
+    Watch(text, &counts);
+    text->set_text(nullptr);  // empty already
+    EXPECT_EQ(counts.vertices, 0);
+    text->set_text(Str("seat"));
+    text->set_text(Str("seat"));
+    EXPECT_EQ(counts.vertices, 1);
+    EXPECT_EQ(counts.layout, 1);
+    text->set_text(nullptr);
+    EXPECT_EQ(counts.vertices, 2);
+    EXPECT_EQ(counts.layout, 1);
+    EXPECT_EQ(Utf8(text->get_text()), "");
+}
+
+namespace
+{
+    // Exposes the stored state.
+    class ProbeSelectable final : public Selectable
+    {
+        QUORAX_CLASS(ProbeSelectable, "", "ProbeSelectable", Selectable)
+
+    public:
+        SelectionState Stored() { return get_currentSelectionState(); }
+    };
+}
+
+TEST_F(GraphicTest, TheSelectableTintsItsTargetGraphicByState)
+{
+    Ref<Image> image = NewImage("Button");
+    Ref<ProbeSelectable> button = Cast<ProbeSelectable>(AddScript(image->get_gameObject(), ClassOf<ProbeSelectable>()));
+    SendEngineMessage(button, "Awake");
+    EXPECT_EQ(button->get_targetGraphic().Get(), image.Get());  // the graphic on its own object
+    EXPECT_EQ(button->get_image().Get(), image.Get());
+    ColorBlock colors = ColorBlock::get_defaultColorBlock();
+    colors.set_disabledColor(Color(0.5f, 0.5f, 0.5f, 0.5f));
+    colors.set_colorMultiplier(1.5f);
+    button->set_colors(colors);
+    button->set_interactable(false);
+    SendEngineMessage(button, "OnEnable");
+    // Disabled shown at once (multiplied), the stored state kept.
+    EXPECT_TRUE(Same(RendererColor(image), Color(0.75f, 0.75f, 0.75f, 0.75f))) << Text(RendererColor(image));
+    EXPECT_EQ(button->Stored(), Selectable::SelectionState::Normal);
+    EXPECT_EQ(Selectable::get_allSelectables()->get_Count(), 1);
+
+    colors.set_colorMultiplier(1.0f);
+    button->set_colors(colors);  // not instant: one fade duration
+    CoroutineDriver::Frame(0.1f);
+    EXPECT_TRUE(Same(RendererColor(image), Color(0.5f, 0.5f, 0.5f, 0.5f))) << Text(RendererColor(image));
+
+    button->set_interactable(true);
+    button->OnSelect(nullptr);
+    EXPECT_EQ(button->Stored(), Selectable::SelectionState::Highlighted);
+    CoroutineDriver::Frame(0.1f);
+    EXPECT_NEAR(RendererColor(image).r, 0.9607843f, 1e-6f);
+
+    // Disabling clears the flags, shows white at once and leaves the list.
+    SendEngineMessage(button, "OnDisable");
+    EXPECT_TRUE(Same(RendererColor(image), Color::get_white()));
+    EXPECT_EQ(Selectable::get_allSelectables()->get_Count(), 0);
+    SendEngineMessage(button, "OnEnable");
+    EXPECT_EQ(button->Stored(), Selectable::SelectionState::Normal);
+    SendEngineMessage(button, "OnDisable");
+
+    // Without a target graphic the tint does nothing.
+    button->set_targetGraphic(nullptr);
+    button->set_interactable(false);
+    EXPECT_EQ(CoroutineDriver::Running(), 0);
+}
+
+QUORAX_REGISTER_TYPE(ProbeSelectable, "Assembly-CSharp.dll");

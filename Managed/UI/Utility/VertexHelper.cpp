@@ -1,0 +1,151 @@
+#include "Managed/UI/Utility/VertexHelper.h"
+
+#include "Managed/UI/Utility/ObjectPool.h"
+
+namespace MorvaEngine::UI
+{
+    void VertexHelper::StaticConstructor()
+    {
+        s_DefaultTangent = Vector4(1.0f, 0.0f, 0.0f, -1.0f);
+        s_DefaultNormal = Vector3(0.0f, 0.0f, -1.0f);
+    }
+
+    VertexHelper::VertexHelper()
+    {
+        TypeInit<VertexHelper>();
+        m_Positions = ListPool<Vector3>::Get();
+        m_Colors = ListPool<Color32>::Get();
+        m_Uv0S = ListPool<Vector2>::Get();
+        m_Uv1S = ListPool<Vector2>::Get();
+        m_Uv2S = ListPool<Vector2>::Get();
+        m_Uv3S = ListPool<Vector2>::Get();
+        m_Normals = ListPool<Vector3>::Get();
+        m_Tangents = ListPool<Vector4>::Get();
+        m_Indices = ListPool<int32_t>::Get();
+    }
+
+    void VertexHelper::Clear()
+    {
+        m_Positions->Clear();
+        m_Colors->Clear();
+        m_Uv0S->Clear();
+        m_Uv1S->Clear();
+        m_Uv2S->Clear();
+        m_Uv3S->Clear();
+        m_Normals->Clear();
+        m_Tangents->Clear();
+        m_Indices->Clear();
+    }
+
+    void VertexHelper::PopulateUIVertex(UIVertex& vertex, int32_t i)
+    {
+        vertex.position = m_Positions->get_Item(i);
+        vertex.color = m_Colors->get_Item(i);
+        vertex.uv0 = m_Uv0S->get_Item(i);
+        vertex.uv1 = m_Uv1S->get_Item(i);
+        vertex.uv2 = m_Uv2S->get_Item(i);
+        vertex.uv3 = m_Uv3S->get_Item(i);
+        vertex.normal = m_Normals->get_Item(i);
+        vertex.tangent = m_Tangents->get_Item(i);
+    }
+
+    void VertexHelper::SetUIVertex(UIVertex vertex, int32_t i)
+    {
+        m_Positions->set_Item(i, vertex.position);
+        m_Colors->set_Item(i, vertex.color);
+        m_Uv0S->set_Item(i, vertex.uv0);
+        m_Uv1S->set_Item(i, vertex.uv1);
+        m_Uv2S->set_Item(i, vertex.uv2);
+        m_Uv3S->set_Item(i, vertex.uv3);
+        m_Normals->set_Item(i, vertex.normal);
+        m_Tangents->set_Item(i, vertex.tangent);
+    }
+
+    void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
+    {
+        m_Positions->Add(position);
+        m_Colors->Add(color);
+        m_Uv0S->Add(uv0);
+        m_Uv1S->Add(uv1);
+        m_Uv2S->Add(Vector2(0.0f, 0.0f));
+        m_Uv3S->Add(Vector2(0.0f, 0.0f));
+        m_Normals->Add(normal);
+        m_Tangents->Add(tangent);
+    }
+
+    void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0)
+    {
+        AddVert(position, color, uv0, Vector2(0.0f, 0.0f), s_DefaultNormal, s_DefaultTangent);
+    }
+
+    void VertexHelper::AddVert(UIVertex v) { AddVert(v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent); }
+
+    void VertexHelper::AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2)
+    {
+        m_Indices->Add(idx0);
+        m_Indices->Add(idx1);
+        m_Indices->Add(idx2);
+    }
+
+    void VertexHelper::AddUIVertexQuad(Ref<Array<UIVertex>> verts)
+    {
+        const int32_t start = get_currentVertCount();
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const UIVertex& v = verts->at(i);
+            AddVert(v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent);
+        }
+        AddTriangle(start, start + 1, start + 2);
+        AddTriangle(start + 2, start + 3, start);
+    }
+
+    void VertexHelper::Dispose()
+    {
+        ListPool<Vector3>::Release(m_Positions);
+        ListPool<Color32>::Release(m_Colors);
+        ListPool<Vector2>::Release(m_Uv0S);
+        ListPool<Vector2>::Release(m_Uv1S);
+        ListPool<Vector2>::Release(m_Uv2S);
+        ListPool<Vector2>::Release(m_Uv3S);
+        ListPool<Vector3>::Release(m_Normals);
+        ListPool<Vector4>::Release(m_Tangents);
+        ListPool<int32_t>::Release(m_Indices);
+        m_Positions = nullptr;
+        m_Colors = nullptr;
+        m_Uv0S = nullptr;
+        m_Uv1S = nullptr;
+        m_Uv2S = nullptr;
+        m_Uv3S = nullptr;
+        m_Normals = nullptr;
+        m_Tangents = nullptr;
+        m_Indices = nullptr;
+    }
+}
+
+QUORAX_REGISTER(MorvaEngine::UI::VertexHelper, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_FIELD(m_Positions, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Colors, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Uv0S, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Uv1S, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Uv2S, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Uv3S, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Normals, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Tangents, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Indices, QUORAX_PRIVATE);
+    QUORAX_FIELD(s_DefaultTangent, QUORAX_PRIVATE);
+    QUORAX_FIELD(s_DefaultNormal, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Clear);
+    QUORAX_METHOD(get_currentVertCount);
+    QUORAX_METHOD(get_currentIndexCount);
+    QUORAX_METHOD(PopulateUIVertex);
+    QUORAX_METHOD(SetUIVertex);
+    QUORAX_OVERLOAD(AddVert, void(MorvaEngine::Vector3, MorvaEngine::Color32, MorvaEngine::Vector2, MorvaEngine::Vector2,
+                                  MorvaEngine::Vector3, MorvaEngine::Vector4));
+    QUORAX_OVERLOAD(AddVert, void(MorvaEngine::Vector3, MorvaEngine::Color32, MorvaEngine::Vector2));
+    QUORAX_OVERLOAD(AddVert, void(MorvaEngine::UIVertex));
+    QUORAX_METHOD(AddTriangle);
+    QUORAX_METHOD(AddUIVertexQuad);
+    QUORAX_METHOD(Dispose);
+}

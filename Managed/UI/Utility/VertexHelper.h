@@ -1,0 +1,58 @@
+#pragma once
+// [SECTION] MorvaEngine.UI.VertexHelper (first cut): the scratch geometry a UI graphic fills
+// when its mesh is rebuilt, one pooled list per vertex channel plus the triangle indices.
+// Every add appends to all eight vertex lists, so their common length is the vertex count.
+//   vh->Clear();  vh->AddVert(position, color, uv);  ...  vh->AddTriangle(0, 1, 2);
+// Index arguments outside the lists raise the list's out-of-range error; after Dispose every
+// call raises NullReferenceException. The copy into an engine mesh and the bulk stream
+// conversions come with the canvas core. Main thread only.
+
+#include "Managed/Api/Math/Color.h"
+#include "Managed/Api/Math/Vector.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/UICommon.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+namespace MorvaEngine::UI
+{
+    class VertexHelper final : public System::Object
+    {
+        QUORAX_CLASS(VertexHelper, "MorvaEngine.UI", "VertexHelper", System::Object)
+        QUORAX_CCTOR(VertexHelper)
+
+    public:
+        template<class T> using ListOf = System::Collections::Generic::List<T>;
+
+        VertexHelper();
+
+        void Clear();
+        int32_t get_currentVertCount() { return m_Positions->get_Count(); }
+        int32_t get_currentIndexCount() { return m_Indices->get_Count(); }
+        void PopulateUIVertex(UIVertex& vertex, int32_t i);
+        void SetUIVertex(UIVertex vertex, int32_t i);
+        // uv2 and uv3 are (0, 0).
+        void AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent);
+        // uv1 (0, 0), the default normal and tangent.
+        void AddVert(Vector3 position, Color32 color, Vector2 uv0);
+        // The vertex's uv2 and uv3 are not taken.
+        void AddVert(UIVertex v);
+        void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2);
+        // Four vertices and the triangles (0, 1, 2), (2, 3, 0) over them.
+        void AddUIVertexQuad(Ref<Array<UIVertex>> verts);
+        // The lists go back to their pools.
+        void Dispose();
+
+    private:
+        Ref<ListOf<Vector3>> m_Positions;
+        Ref<ListOf<Color32>> m_Colors;
+        Ref<ListOf<Vector2>> m_Uv0S;
+        Ref<ListOf<Vector2>> m_Uv1S;
+        Ref<ListOf<Vector2>> m_Uv2S;
+        Ref<ListOf<Vector2>> m_Uv3S;
+        Ref<ListOf<Vector3>> m_Normals;
+        Ref<ListOf<Vector4>> m_Tangents;
+        Ref<ListOf<int32_t>> m_Indices;
+        static inline Vector4 s_DefaultTangent;
+        static inline Vector3 s_DefaultNormal;
+    };
+}
