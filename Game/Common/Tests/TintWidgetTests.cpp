@@ -11,12 +11,12 @@
 #include "Game/Common/HighlightButton.h"
 #include "Game/Common/StateSelectable.h"
 #include "Managed/Api/Rendering/Sprite.h"
-#include "Managed/Api/Tests/ApiTestSupport.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Managed/UI/Tests/VertexHelperProbe.h"
 #include "Managed/UI/Utility/VertexHelper.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -239,12 +239,7 @@ TEST_F(TintWidgetTest, TheQuadSpansTheRectAndTheWholeTextureAtlasOrNot)
             EXPECT_EQ((int)v.color.g, 255);
             EXPECT_EQ((int)v.color.a, 127);
         }
-        Ref<System::Collections::Generic::List<int32_t>> indices =
-            Cast<System::Collections::Generic::List<int32_t>>(api_test::GetField(vh, TypeOf<VertexHelper>(), "m_Indices"));
-        std::vector<int32_t> got;
-        for (int32_t i = 0; i < indices->get_Count(); ++i)
-            got.push_back(indices->get_Item(i));
-        EXPECT_EQ(got, (std::vector<int32_t>{ 0, 1, 2, 2, 3, 0 }));
+        EXPECT_EQ(ui_test::IndicesOf(vh), (std::vector<int32_t>{ 0, 1, 2, 2, 3, 0 }));
     }
 }
 

@@ -1,6 +1,7 @@
 // The colour block, the vertex helper, the graphic base's dirtying, default quad and
 // cross-fades, the image and text setters, and the selectable's colour-tint transition.
 #include "Managed/UI/Tests/FoundationTestSupport.h"
+#include "Managed/UI/Tests/VertexHelperProbe.h"
 
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
@@ -138,13 +139,7 @@ TEST_F(GraphicTest, AQuadsIndicesFollowTheVerticesBeforeIt)
     Ref<Array<UIVertex>> quad = Array<UIVertex>::New(4);
     vh->AddUIVertexQuad(quad);
     vh->AddUIVertexQuad(quad);
-    // Read back through a graphic-free path: the indices are the helper's own list.
-    Ref<System::Collections::Generic::List<int32_t>> indices =
-        Cast<System::Collections::Generic::List<int32_t>>(api_test::GetField(vh, TypeOf<VertexHelper>(), "m_Indices"));
-    std::vector<int32_t> got;
-    for (int32_t i = 0; i < indices->get_Count(); ++i)
-        got.push_back(indices->get_Item(i));
-    EXPECT_EQ(got, (std::vector<int32_t>{ 0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4 }));
+    EXPECT_EQ(IndicesOf(vh), (std::vector<int32_t>{ 0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4 }));
 }
 
 TEST_F(GraphicTest, OnlyARealColourChangeOfAnActiveGraphicMakesItDirty)
@@ -202,7 +197,7 @@ TEST_F(GraphicTest, TheRebuildFillsTheSharedHelperWithTheDefaultQuad)
             EXPECT_EQ((int)v.color.g, 127);  // truncated
             EXPECT_EQ((int)v.color.b, 0);
         }
-        EXPECT_EQ(vh->get_currentIndexCount(), 6);
+        EXPECT_EQ(IndicesOf(vh), (std::vector<int32_t>{ 0, 1, 2, 2, 3, 0 }));
         // A second rebuild without a new request leaves the helper alone.
         vh->Clear();
         image->Rebuild(MorvaEngine::UI::CanvasUpdate::PreRender);
