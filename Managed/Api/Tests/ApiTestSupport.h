@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "Managed/Api/Core/Serialization.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
@@ -38,6 +42,18 @@ namespace api_test
     inline Ref<System::Object> GetField(Ref<System::Object> target, const Ref<System::Type>& type, const char* name)
     {
         return FieldOf(type, name)->GetValue(target);
+    }
+
+    // The earlier names a stored field is also read from, in declaration order.
+    inline std::vector<std::string> EarlierNamesOf(const Ref<System::Reflection::FieldInfo>& field)
+    {
+        using MorvaEngine::Serialization::FormerlySerializedAsAttribute;
+        Ref<Array<Ref<System::Object>>> earlier =
+            Ref<System::Reflection::MemberInfo>(field)->GetCustomAttributes(TypeOf<FormerlySerializedAsAttribute>(), false);
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < earlier->get_Length(); ++i)
+            names.push_back(Utf8(Cast<FormerlySerializedAsAttribute>(earlier->at(i))->get_oldName()));
+        return names;
     }
 
     inline float FloatFromBits(uint32_t bits)

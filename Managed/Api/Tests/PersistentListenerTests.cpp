@@ -260,11 +260,7 @@ TEST_F(EventTest, ReflectionShowsTheSerializedFieldsWithTheirEarlierNames)
         ASSERT_TRUE(field.Get() != nullptr) << c.field;
         EXPECT_FALSE(field->get_IsNotSerialized()) << c.field;
         EXPECT_TRUE(field->IsDefined(TypeOf<SerializeField>(), false)) << c.field;
-        Ref<Array<Ref<System::Object>>> earlier = Ref<System::Reflection::MemberInfo>(field)->GetCustomAttributes(TypeOf<Serialization::FormerlySerializedAsAttribute>(), false);
-        std::vector<std::string> names;
-        for (int32_t i = 0; i < earlier->get_Length(); ++i)
-            names.push_back(Utf8(Cast<Serialization::FormerlySerializedAsAttribute>(earlier->at(i))->get_oldName()));
-        EXPECT_EQ(c.earlierNames, names) << c.field;
+        EXPECT_EQ(c.earlierNames, api_test::EarlierNamesOf(field)) << c.field;
     }
     for (const char* field : { "m_Calls", "m_PersistentDirty" })
         EXPECT_TRUE(TypeOf<MorvaEventBase>()->GetField(api_test::Str(field), BindingFlags::Instance | BindingFlags::NonPublic)->get_IsNotSerialized())

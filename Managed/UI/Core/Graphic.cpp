@@ -1,5 +1,6 @@
 #include "Managed/UI/Core/Graphic.h"
 
+#include "Managed/Api/Core/Serialization.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/UI/Canvas.h"
@@ -347,9 +348,9 @@ namespace MorvaEngine::UI
 
 QUORAX_REGISTER(MorvaEngine::UI::Graphic, MorvaEngine::UI::kUiImage)
 {
-    QUORAX_FIELD(m_Material, QUORAX_PROTECTED);
-    QUORAX_FIELD(m_Color, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_RaycastTarget, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Material, QUORAX_PROTECTED, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField), QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "m_Mat"));
+    QUORAX_FIELD(m_Color, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
+    QUORAX_FIELD(m_RaycastTarget, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
     QUORAX_FIELD(m_RectTransform, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(m_CanvasRenderer, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(m_Canvas, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);

@@ -3,6 +3,7 @@
 #include "Managed/UI/Tests/FoundationTestSupport.h"
 #include "Managed/UI/Tests/VertexHelperProbe.h"
 
+#include "Managed/Api/Core/Serialization.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/UI/Utility/VertexHelper.h"
@@ -327,3 +328,43 @@ TEST_F(GraphicTest, TheSelectableTintsItsTargetGraphicByState)
 }
 
 QUORAX_REGISTER_TYPE(ProbeSelectable, "Assembly-CSharp.dll");
+
+// What stored scenes keep: the serialized fields and the older names they are also read from.
+TEST(SerializedWidgets, StoredFieldsCarryTheirEarlierNames)
+{
+    struct Case
+    {
+        Ref<System::Type> (*type)();
+        const char* field;
+        std::vector<std::string> earlierNames;
+    };
+    const Case cases[] = {
+        { &TypeOf<Graphic>, "m_Material", { "m_Mat" } },
+        { &TypeOf<Graphic>, "m_Color", {} },
+        { &TypeOf<Graphic>, "m_RaycastTarget", {} },
+        { &TypeOf<ColorBlock>, "m_NormalColor", { "normalColor" } },
+        { &TypeOf<ColorBlock>, "m_HighlightedColor", { "highlightedColor", "m_SelectedColor" } },
+        { &TypeOf<ColorBlock>, "m_PressedColor", { "pressedColor" } },
+        { &TypeOf<ColorBlock>, "m_DisabledColor", { "disabledColor" } },
+        { &TypeOf<ColorBlock>, "m_ColorMultiplier", {} },
+        { &TypeOf<ColorBlock>, "m_FadeDuration", { "fadeDuration" } },
+        { &TypeOf<Selectable>, "m_Transition", { "transition" } },
+        { &TypeOf<Selectable>, "m_Colors", { "colors" } },
+        { &TypeOf<Selectable>, "m_Interactable", {} },
+        { &TypeOf<Selectable>, "m_TargetGraphic", { "highlightGraphic", "m_HighlightGraphic" } },
+        { &TypeOf<Image>, "m_Sprite", {} },
+        { &TypeOf<MorvaEngine::UI::Text>, "m_Text", {} },
+    };
+    using System::Reflection::BindingFlags;
+    for (const Case& c : cases)
+    {
+        Ref<System::Reflection::FieldInfo> field = c.type()->GetField(Str(c.field), BindingFlags::Instance | BindingFlags::NonPublic);
+        ASSERT_TRUE(field.Get() != nullptr) << c.field;
+        EXPECT_FALSE(field->get_IsNotSerialized()) << c.field;
+        EXPECT_TRUE(field->IsDefined(TypeOf<MorvaEngine::SerializeField>(), false)) << c.field;
+        EXPECT_EQ(c.earlierNames, api_test::EarlierNamesOf(field)) << c.field;
+    }
+    EXPECT_TRUE(TypeOf<ColorBlock>()->get_IsSerializable());
+    for (const char* field : { "m_CurrentSelectionState", "isPointerInside", "m_GroupsAllowInteraction" })
+        EXPECT_TRUE(TypeOf<Selectable>()->GetField(Str(field), BindingFlags::Instance | BindingFlags::NonPublic)->get_IsNotSerialized()) << field;
+}

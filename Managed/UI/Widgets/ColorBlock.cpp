@@ -1,5 +1,7 @@
 #include "Managed/UI/Widgets/ColorBlock.h"
 
+#include "Managed/Api/Core/Serialization.h"
+
 namespace MorvaEngine::UI
 {
     namespace
@@ -46,12 +48,14 @@ namespace MorvaEngine::UI
 
 QUORAX_REGISTER(MorvaEngine::UI::ColorBlock, MorvaEngine::UI::kUiImage)
 {
-    QUORAX_FIELD(m_NormalColor, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_HighlightedColor, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_PressedColor, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_DisabledColor, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_ColorMultiplier, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_FadeDuration, QUORAX_PRIVATE);
+    QUORAX_SERIALIZABLE();
+    QUORAX_FIELD(m_NormalColor, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField), QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "normalColor"));
+    QUORAX_FIELD(m_HighlightedColor, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField), QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "highlightedColor"),
+                 QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "m_SelectedColor"));
+    QUORAX_FIELD(m_PressedColor, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField), QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "pressedColor"));
+    QUORAX_FIELD(m_DisabledColor, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField), QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "disabledColor"));
+    QUORAX_FIELD(m_ColorMultiplier, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
+    QUORAX_FIELD(m_FadeDuration, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField), QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "fadeDuration"));
     QUORAX_METHOD(get_normalColor);
     QUORAX_METHOD(set_normalColor);
     QUORAX_METHOD(get_highlightedColor);

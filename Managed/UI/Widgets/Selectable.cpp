@@ -1,5 +1,6 @@
 #include "Managed/UI/Widgets/Selectable.h"
 
+#include "Managed/Api/Core/Serialization.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Utility/SetPropertyUtility.h"
@@ -204,10 +205,11 @@ namespace MorvaEngine::UI
 
 QUORAX_REGISTER(MorvaEngine::UI::Selectable, MorvaEngine::UI::kUiImage)
 {
-    QUORAX_FIELD(m_Transition, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_Colors, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_Interactable, QUORAX_PRIVATE);
-    QUORAX_FIELD(m_TargetGraphic, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Transition, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField), QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "transition"));
+    QUORAX_FIELD(m_Colors, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField), QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "colors"));
+    QUORAX_FIELD(m_Interactable, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
+    QUORAX_FIELD(m_TargetGraphic, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField), QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "highlightGraphic"),
+                 QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "m_HighlightGraphic"));
     QUORAX_FIELD(m_GroupsAllowInteraction, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(m_CurrentSelectionState, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(isPointerInside, QUORAX_PROTECTED, QUORAX_NOT_SERIALIZED);

@@ -1,5 +1,6 @@
 #include "Managed/UI/Widgets/Text.h"
 
+#include "Managed/Api/Core/Serialization.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Utility/SetPropertyUtility.h"
 
@@ -39,7 +40,7 @@ namespace MorvaEngine::UI
 
 QUORAX_REGISTER(MorvaEngine::UI::Text, MorvaEngine::UI::kUiImage)
 {
-    QUORAX_FIELD(m_Text, QUORAX_PROTECTED);
+    QUORAX_FIELD(m_Text, QUORAX_PROTECTED, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_text);
     QUORAX_METHOD(set_text);
@@ -47,7 +48,7 @@ QUORAX_REGISTER(MorvaEngine::UI::Text, MorvaEngine::UI::kUiImage)
 
 QUORAX_REGISTER(MorvaEngine::UI::Image, MorvaEngine::UI::kUiImage)
 {
-    QUORAX_FIELD(m_Sprite, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Sprite, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
     QUORAX_FIELD(m_OverrideSprite, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_sprite);
