@@ -17,7 +17,8 @@ OrthoDrawScope::OrthoDrawScope(GfxDevice& device)
 
 OrthoDrawScope::~OrthoDrawScope()
 {
-    m_Device.SetWorldMatrix(m_World);
-    m_Device.SetViewMatrix(m_View);
+    // Setting the view resets the world matrix: world last.
     m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    m_Device.SetWorldMatrix(m_World);
 }
