@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Material.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <vector>
@@ -91,35 +92,17 @@ namespace
         return material;
     }
 
-    // The CRC's input, gathered in a stack block so zlib sees long runs.
-    class CRCBuffer
-    {
-    public:
-        template<class T>
-        void Add(const T& value) { Add(&value, sizeof(value)); }
-        void Add(const void* data, size_t size)
-        {
-            if (m_Used + size > sizeof(m_Bytes))
-                Flush();
-            memcpy(m_Bytes + m_Used, data, size);
-            m_Used += size;
-        }
-        uint32_t Finish()
-        {
-            Flush();
-            return CRC32End(m_Crc);
-        }
-
-    private:
-        void Flush()
-        {
-            m_Crc = CRC32Update(m_Crc, m_Bytes, m_Used);
-            m_Used = 0;
-        }
-        uint8_t m_Bytes[1024];
-        size_t m_Used = 0;
-        uint32_t m_Crc = CRC32Begin();
-    };
+    // The CRC's layout is the saved maps' memory: each entry is its name ID followed by its
+    // value, packed, so the maps' arrays are checksummed where they lie.
+    typedef MorvaPropertySheet::TexEnvMap::value_type TexEnvEntry;
+    typedef MorvaPropertySheet::FloatMap::value_type FloatEntry;
+    typedef MorvaPropertySheet::ColorMap::value_type ColorEntry;
+    static_assert(sizeof(PPtr<Texture>) == 4 && sizeof(ColorRGBAf) == 16 && sizeof(Vector2f) == 8);
+    static_assert(offsetof(MorvaTexEnv, m_Scale) == 0 && offsetof(MorvaTexEnv, m_Offset) == 8 &&
+                  offsetof(MorvaTexEnv, m_Texture) == 16);
+    static_assert(sizeof(TexEnvEntry) == 24 && offsetof(TexEnvEntry, second) == 4);
+    static_assert(sizeof(FloatEntry) == 8 && offsetof(FloatEntry, second) == 4);
+    static_assert(sizeof(ColorEntry) == 20 && offsetof(ColorEntry, second) == 4);
 }
 
 // [SECTION] Shared data
@@ -748,33 +731,40 @@ Material* Material::GetInstanceForRenderer(Material* material, InstanceID render
 // [SECTION] Other
 uint32_t Material::ComputeCRC() const
 {
-    CRCBuffer crc;
-    crc.Add(m_Shader.GetInstanceID());
+    // zlib runs fastest over one long run: the pieces are gathered in a stack block, and a
+    // piece longer than the block goes to zlib where it lies.
+    struct Gather
+    {
+        uint8_t bytes[4096];
+        size_t used = 0;
+        uint32_t crc = CRC32Begin();
+
+        void Add(const void* data, size_t size)
+        {
+            if (used + size > sizeof(bytes))
+            {
+                crc = CRC32Update(crc, bytes, used);
+                used = 0;
+                if (size > sizeof(bytes))
+                {
+                    crc = CRC32Update(crc, data, size);
+                    return;
+                }
+            }
+            memcpy(bytes + used, data, size);
+            used += size;
+        }
+    } gather;
+    const InstanceID shader = m_Shader.GetInstanceID();
     ShaderKeywordSet keywords;
     if (m_SharedData != nullptr)
         keywords = m_SharedData->keywords;
-    crc.Add(keywords.words, sizeof(keywords.words));
-    for (const auto& entry : m_SavedProperties.m_TexEnvs)
-    {
-        crc.Add(entry.first.index);
-        crc.Add(entry.second.m_Scale.x);
-        crc.Add(entry.second.m_Scale.y);
-        crc.Add(entry.second.m_Offset.x);
-        crc.Add(entry.second.m_Offset.y);
-        crc.Add(entry.second.m_Texture.GetInstanceID());
-    }
-    for (const auto& entry : m_SavedProperties.m_Floats)
-    {
-        crc.Add(entry.first.index);
-        crc.Add(entry.second);
-    }
-    for (const auto& entry : m_SavedProperties.m_Colors)
-    {
-        crc.Add(entry.first.index);
-        const float rgba[4] = {entry.second.r, entry.second.g, entry.second.b, entry.second.a};
-        crc.Add(rgba, sizeof(rgba));
-    }
-    return crc.Finish();
+    gather.Add(&shader, sizeof(shader));
+    gather.Add(keywords.words, sizeof(keywords.words));
+    gather.Add(m_SavedProperties.m_TexEnvs.data(), m_SavedProperties.m_TexEnvs.size() * sizeof(TexEnvEntry));
+    gather.Add(m_SavedProperties.m_Floats.data(), m_SavedProperties.m_Floats.size() * sizeof(FloatEntry));
+    gather.Add(m_SavedProperties.m_Colors.data(), m_SavedProperties.m_Colors.size() * sizeof(ColorEntry));
+    return CRC32End(CRC32Update(gather.crc, gather.bytes, gather.used));
 }
 
 void Material::CollectDependencies(dynamic_array<InstanceID>& out) const

@@ -441,34 +441,48 @@ TEST_F(MaterialTest, ComputeCRCIsZlibsCrc32OverTheDocumentedLayout)
     tex.m_Offset = Vector2f(0.5f, 0.25f);
     tex.m_Texture.SetInstanceID(1234);
 
-    std::vector<uint8_t> layout;
-    auto add = [&](const void* p, size_t n) { layout.insert(layout.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
-    const int32_t shaderID = m_Shader->GetInstanceID();
-    add(&shaderID, 4);
-    add(m->GetSharedData()->keywords.words, 32);
-    for (const auto& e : m->GetSavedProperties().m_TexEnvs)
-    {
-        const float st[4] = {e.second.m_Scale.x, e.second.m_Scale.y, e.second.m_Offset.x, e.second.m_Offset.y};
-        const int32_t texture = e.second.m_Texture.GetInstanceID();
-        add(&e.first.index, 4);
-        add(st, 16);
-        add(&texture, 4);
-    }
-    for (const auto& e : m->GetSavedProperties().m_Floats)
-    {
-        add(&e.first.index, 4);
-        add(&e.second, 4);
-    }
-    for (const auto& e : m->GetSavedProperties().m_Colors)
-    {
-        const float rgba[4] = {e.second.r, e.second.g, e.second.b, e.second.a};
-        add(&e.first.index, 4);
-        add(rgba, 16);
-    }
+    auto layoutOf = [](Material& material) {
+        std::vector<uint8_t> layout;
+        auto add = [&](const void* p, size_t n) {
+            layout.insert(layout.end(), (const uint8_t*)p, (const uint8_t*)p + n);
+        };
+        const int32_t shaderID = material.GetShaderInstanceID();
+        add(&shaderID, 4);
+        add(material.GetSharedData()->keywords.words, 32);
+        for (const auto& e : material.GetSavedProperties().m_TexEnvs)
+        {
+            const float st[4] = {e.second.m_Scale.x, e.second.m_Scale.y, e.second.m_Offset.x, e.second.m_Offset.y};
+            const int32_t texture = e.second.m_Texture.GetInstanceID();
+            add(&e.first.index, 4);
+            add(st, 16);
+            add(&texture, 4);
+        }
+        for (const auto& e : material.GetSavedProperties().m_Floats)
+        {
+            add(&e.first.index, 4);
+            add(&e.second, 4);
+        }
+        for (const auto& e : material.GetSavedProperties().m_Colors)
+        {
+            const float rgba[4] = {e.second.r, e.second.g, e.second.b, e.second.a};
+            add(&e.first.index, 4);
+            add(rgba, 16);
+        }
+        return layout;
+    };
+    const std::vector<uint8_t> layout = layoutOf(*m);
     EXPECT_EQ(layout.size(), 4u + 32u + 24u * m->GetSavedProperties().m_TexEnvs.size() +
                                  8u * m->GetSavedProperties().m_Floats.size() + 20u);
     const uint32_t expected = (uint32_t)crc32(0, layout.data(), (uInt)layout.size());
     EXPECT_EQ(m->ComputeCRC(), expected);
+
+    // Saved values longer than the CRC's gathering block.
+    Material* large = MakeMaterial(m_Shader);
+    for (int i = 0; i < 700; ++i)
+        large->GetSavedProperties().FloatEntry(FastPropertyName(ID(("_CrcFloat" + std::to_string(i)).c_str()))) = (float)i;
+    const std::vector<uint8_t> largeLayout = layoutOf(*large);
+    ASSERT_GT(largeLayout.size(), 5000u);
+    EXPECT_EQ(large->ComputeCRC(), (uint32_t)crc32(0, largeLayout.data(), (uInt)largeLayout.size()));
     m->SetFloat(ID("_Glossiness"), 0.123f);
     EXPECT_NE(m->ComputeCRC(), expected) << "a saved value is covered";
 }
