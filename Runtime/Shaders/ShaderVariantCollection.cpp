@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/Objects/Serialize/RemapMapKeys.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/OrthoDrawScope.h"
@@ -74,21 +75,7 @@ void ShaderVariantCollection::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
     {
         // A changed key moves: the entry is re-inserted under its new ID.
-        std::vector<StoredShaderVariants> moved;
-        for (auto it = m_Shaders.begin(); it != m_Shaders.end();)
-        {
-            PPtr<Shader> reference = it->first;
-            transfer.Transfer(reference, "first");
-            if (reference != it->first)
-            {
-                moved.push_back(StoredShaderVariants{reference, static_cast<ShaderVariantShaderInfo&&>(it->second)});
-                it = m_Shaders.erase(it);
-            }
-            else
-                ++it;
-        }
-        for (StoredShaderVariants& entry : moved)
-            m_Shaders.emplace(entry.first, static_cast<ShaderVariantShaderInfo&&>(entry.second));
+        RemapMapKeys(transfer, m_Shaders, "first");
     }
     else
     {

@@ -13,8 +13,10 @@
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Objects/Serialize/MemoryCacherRead.h"
+#include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
@@ -525,4 +527,115 @@ TEST_F(MaterialTest, DestroyingItsShaderMovesAMaterialToTheErrorShader)
     EXPECT_EQ(m->GetSharedData()->shader, m_ErrorShader);
     EXPECT_EQ(m->GetShader(), m_ErrorShader);
     EXPECT_EQ(other->GetSharedData()->shader, m_Shader) << "other materials keep theirs";
+}
+
+// [SECTION] Copies, remapping and passes
+TEST_F(MaterialTest, CopiesCarryTheSourcesValuesAndSettings)
+{
+    Material* source = MakeMaterial(m_Shader);
+    source->SetName("Source");
+    source->SetFloat(ID("_Glossiness"), 0.9f);
+    source->EnableKeyword("KW_COPY");
+    source->SetCustomRenderQueue(2600);
+    source->SetLightmapFlags(1);
+    source->SetOverrideTag(Pictrix::GetShaderTagID("RenderType"), Pictrix::GetShaderTagID("Cutout"));
+
+    Material* copy = Material::CreateMaterialCopy(*source, 0);
+    Own(copy);
+    EXPECT_STREQ(copy->GetName(), "Source");
+    EXPECT_EQ(copy->GetFloat(ID("_Glossiness")), 0.9f);
+    EXPECT_EQ(copy->GetShaderKeywords(), core::string("KW_COPY"));
+    EXPECT_TRUE(copy->GetSharedData()->keywords.IsEnabled(GetOrCreateKeyword("KW_COPY")));
+    EXPECT_EQ(copy->GetRenderQueue(), 2600);
+    EXPECT_EQ(copy->GetLightmapFlags(), 1u);
+    EXPECT_EQ(copy->GetOverrideTag(Pictrix::GetShaderTagID("RenderType")), Pictrix::GetShaderTagID("Cutout"));
+
+    Material* target = MakeMaterial(MakeShader("Test/Target"));
+    source->SetVector(ID("_RuntimeOnly"), Vector4f(1, 2, 3, 4));
+    target->CopyPropertiesFrom(*source);
+    EXPECT_EQ(target->GetColor(ID("_RuntimeOnly")).b, 3.0f) << "the runtime sheet is copied whole";
+    EXPECT_EQ(*target->GetSavedProperties().FindFloat(FastPropertyName(ID("_Glossiness"))), 0.9f);
+    EXPECT_TRUE(target->GetSharedData()->IsRenderStateStale());
+    EXPECT_EQ(target->GetRenderQueue(), 2600);
+}
+
+TEST_F(MaterialTest, RemappingVisitsTheShaderAndEverySavedTexture)
+{
+    Material* m = MakeMaterial(m_Shader);
+    m->GetSavedProperties().TexEnvEntry(FastPropertyName(ID("_MainTex"))).m_Texture.SetInstanceID(4242);
+    struct Remap : GenerateIDFunctor
+    {
+        std::vector<InstanceID> seen;
+        InstanceID GenerateInstanceID(InstanceID oldID, uint32_t) override
+        {
+            seen.push_back(oldID);
+            return oldID == 4242 ? 4343 : oldID;
+        }
+    } remap;
+    RemapPPtrTransfer transfer(kNoTransferFlags, true, &remap);
+    m->TransferRemapPPtr(transfer);
+    EXPECT_EQ(remap.seen, (std::vector<InstanceID>{m_Shader->GetInstanceID(), 4242}));
+    EXPECT_EQ(m->GetSavedProperties().FindTexEnv(FastPropertyName(ID("_MainTex")))->m_Texture.GetInstanceID(), 4343);
+
+    dynamic_array<InstanceID> dependencies(kMemTest);
+    m->CollectDependencies(dependencies);
+    ASSERT_EQ(dependencies.size(), 2u);
+    EXPECT_EQ(dependencies[0], m_Shader->GetInstanceID());
+    EXPECT_EQ(dependencies[1], 4343);
+}
+
+namespace
+{
+    // What the last applied pass was handed.
+    struct SeenPass
+    {
+        int subShader, pass;
+        uint32_t stateKey;
+        const ShaderPropertySheet* sheet;
+        bool materialKeyword, globalKeyword;
+        static SeenPass last;
+
+        static int Apply(Shader&, int subShader, int pass, uint32_t stateKey, const ShaderPropertySheet& sheet,
+                         ShaderPassContext& context, int)
+        {
+            last.subShader = subShader;
+            last.pass = pass;
+            last.stateKey = stateKey;
+            last.sheet = &sheet;
+            last.materialKeyword = context.keywords.IsEnabled(GetOrCreateKeyword("KW_MATERIAL"));
+            last.globalKeyword = context.keywords.IsEnabled(GetOrCreateKeyword("KW_GLOBAL"));
+            return 0x9;
+        }
+    };
+    SeenPass SeenPass::last{};
+}
+
+TEST_F(MaterialTest, APassSeesTheMaterialsKeywordsAndTheContextGetsItsOwnBack)
+{
+    SetShaderPassApplyFunction(&SeenPass::Apply);
+    Material* m = MakeMaterial(m_Shader);
+    m->EnableKeyword("KW_MATERIAL");
+    ShaderPassContext context;
+    context.keywords.Enable(GetOrCreateKeyword("KW_GLOBAL"));
+    EXPECT_EQ(m->ApplyPass(1, context, 0, 0), 0x9);
+    EXPECT_EQ(SeenPass::last.pass, 1);
+    EXPECT_TRUE(SeenPass::last.materialKeyword);
+    EXPECT_TRUE(SeenPass::last.globalKeyword);
+    EXPECT_EQ(SeenPass::last.sheet, &m->GetSharedData()->properties);
+    EXPECT_EQ(SeenPass::last.stateKey, m->GetSharedData()->stateKey);
+    EXPECT_FALSE(m->GetSharedData()->IsRenderStateStale()) << "the stale keyword change was hashed first";
+    EXPECT_FALSE(context.keywords.IsEnabled(GetOrCreateKeyword("KW_MATERIAL"))) << "the context's set comes back";
+    EXPECT_EQ(m->ApplyPass(5, context, 0, 0), -1) << "a pass the shader lacks";
+    SetShaderPassApplyFunction(nullptr);
+
+    // Only built, fresh data is handed out without a build.
+    m->SetFloat(ID("_Cull"), 0.0f);
+    EXPECT_EQ(m->AcquireSharedDataIfBuilt(), nullptr);
+    m->AcquireSharedData()->Release();
+    SharedMaterialData* fresh = m->AcquireSharedDataIfBuilt();
+    ASSERT_NE(fresh, nullptr);
+    fresh->Release();
+    EXPECT_GT(m->GetRuntimeMemorySize(), 152);
+    m->ClearRuntimeSheet();
+    EXPECT_EQ(m->AcquireSharedDataIfBuilt(), nullptr);
 }
