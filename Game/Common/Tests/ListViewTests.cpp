@@ -5,6 +5,8 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/UI/PanelBase.h"
+#include "Game/UI/RefreshableComponent.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -16,8 +18,23 @@ using game::ListViewUtil;
 using MorvaEngine::GameObject;
 using ObjectArray = Ref<Array<Ref<System::Object>>>;
 
+namespace list_view_test
+{
+    class RefreshCounter final : public game::RefreshableComponent
+    {
+        QUORAX_CLASS(RefreshCounter, "ListViewTests", "RefreshCounter", game::RefreshableComponent)
+
+    public:
+        RefreshCounter() {}
+        void Refresh() override { ++s_Refreshes; }
+        static inline int s_Refreshes = 0;
+    };
+}
+QUORAX_REGISTER(list_view_test::RefreshCounter, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
 namespace
 {
+    using list_view_test::RefreshCounter;
     std::vector<std::string> s_Logged;  // level 2 only
 
     class ListViewTest : public GameTest
@@ -141,5 +158,41 @@ namespace
     {
         list->ScrollTo(Box(1));
         EXPECT_EQ(s_Logged.size(), 1u);
+    }
+
+    TEST_F(ListViewTest, APreviewFillsTheNumbersOnlyWhileThePanelModeIsOn)
+    {
+        list->previewCount = 3;
+        game::PanelRegistry::mode = 1;
+        list->Initialise();
+        ASSERT_EQ(list->items->get_Count(), 3);
+        EXPECT_EQ(Unbox<int32_t>(Entry(2)->data), 2);
+        EXPECT_EQ(list->previewItems->get_Length(), 3);
+
+        game::PanelRegistry::mode = 0;
+        list->items->Clear();
+        list->Initialise();
+        EXPECT_EQ(list->previewCount, 0);
+        EXPECT_EQ(list->items->get_Count(), 0);
+        game::PanelRegistry::mode = 10;
+    }
+
+    TEST_F(ListViewTest, RefreshAsksTheHandlerFirstAndLogsWhatFails)
+    {
+        Engine().AddComponent(list->content, ClassOf<RefreshCounter>());
+        RefreshCounter::s_Refreshes = 0;
+        static bool handled;
+        handled = true;
+        list->refreshHandler = game::ListRefreshHandler::Create([](Ref<ListView>, Ref<ListEntry>) { return handled; });
+        list->RefreshItem(nullptr);
+        EXPECT_EQ(RefreshCounter::s_Refreshes, 0);
+        handled = false;
+        list->RefreshItem(nullptr);
+        EXPECT_EQ(RefreshCounter::s_Refreshes, 1);
+
+        list->refreshHandler = game::ListRefreshHandler::Create([](Ref<ListView>, Ref<ListEntry>) -> bool { quorax::ThrowInvalidOperation("refresh broke"); });
+        GameLogCapture log;
+        list->RefreshItem(nullptr);
+        EXPECT_TRUE(log.Contains("refresh broke"));
     }
 }
