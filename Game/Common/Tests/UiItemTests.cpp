@@ -42,8 +42,8 @@ namespace
                 if (level == 2)
                     s_Logged.push_back(quorax_test::Utf8(text));
             });
-            panel = Add<PanelBase>(Engine().CreateGameObject("Panel"));
-            screen = Add<RecordingScreen>(Engine().CreateGameObject("Screen"));
+            panel = AddScriptTo<PanelBase>(Engine().CreateGameObject("Panel"));
+            screen = AddScriptTo<RecordingScreen>(Engine().CreateGameObject("Screen"));
             panel->handler = screen;
         }
         void TearDown() override
@@ -57,21 +57,10 @@ namespace
             screen = nullptr;
             GameTest::TearDown();
         }
-        // A script on go, its constructor run as the engine runs it.
-        template<class T>
-        Ref<T> Add(Ref<GameObject> go)
-        {
-            Ref<MorvaEngine::Component> c = Engine().AddComponent(go, ClassOf<T>());
-            void** native = reinterpret_cast<void**>(reinterpret_cast<char*>(c.GetObject()) + 16);
-            void* bound = *native;
-            QuoraxObjectRunDefaultConstructor(c.GetObject());
-            *native = bound;
-            return Cast<T>(c);
-        }
         // An item named name under the panel, woken up.
         Ref<UiItem> Item(const char* name)
         {
-            Ref<UiItem> item = Add<UiItem>(Engine().CreateGameObject(name, panel->get_gameObject()));
+            Ref<UiItem> item = AddScriptTo<UiItem>(Engine().CreateGameObject(name, panel->get_gameObject()));
             item->Awake();
             return item;
         }
@@ -116,7 +105,7 @@ namespace
 
     TEST_F(UiItemTest, AClickWithoutAPanelOnlyReachesTheHub)
     {
-        Ref<UiItem> item = Add<UiItem>(Engine().CreateGameObject("Loose"));
+        Ref<UiItem> item = AddScriptTo<UiItem>(Engine().CreateGameObject("Loose"));
         item->Awake();
         item->OnChannel1(nullptr);
         EXPECT_EQ(Calls(), (Strings{ "Awake", "Hub1:null" }));
@@ -196,7 +185,7 @@ namespace
 
     TEST_F(UiItemTest, ABoxAnswerGoesToTheAskingScreensNumberedHook)
     {
-        Ref<RecordingScreen> asking = Add<RecordingScreen>(Engine().CreateGameObject("Asking"));
+        Ref<RecordingScreen> asking = AddScriptTo<RecordingScreen>(Engine().CreateGameObject("Asking"));
         Ref<game::MessageBoxArgs> box = New<game::MessageBoxArgs>();
         box->ownerData = asking;
         panel->record = New<PanelRecord>();
