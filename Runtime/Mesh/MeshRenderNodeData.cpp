@@ -25,18 +25,6 @@ namespace
             object->Release();
         object = nullptr;
     }
-
-    void AppendStreams(MeshBuffers& out, const SharedMeshRenderingData& data)
-    {
-        for (int s = 0; s < kMaxVertexStreams && out.streamCount < MeshBuffers::kMaxStreams; ++s)
-        {
-            if (data.vertexBuffers[s] == nullptr)
-                break;
-            out.vertexStreams[out.streamCount] = data.vertexBuffers[s];
-            out.vertexStrides[out.streamCount] = data.vertexStrides[s];
-            ++out.streamCount;
-        }
-    }
 }
 
 void MeshRenderNodeData::Fill(Mesh& source, Mesh* additional, int32_t rendererID)
@@ -73,13 +61,13 @@ bool MeshRenderNodeData::GetDrawBuffers(MeshBuffers& out, uint32_t channelMask, 
         out.indexBuffer = renderingData->indexBuffer;
         out.streamCount = 0;
     }
-    AppendStreams(out, *renderingData);
+    AppendMeshStreams(out, *renderingData);
     uint32_t available = mesh->GetVertexData().GetChannelMask();
     const VertexFormat* second = nullptr;
     if (additionalRenderingData != nullptr && additionalMesh != nullptr)
     {
         const int before = out.streamCount;
-        AppendStreams(out, *additionalRenderingData);
+        AppendMeshStreams(out, *additionalRenderingData);
         if (out.streamCount > before)
         {
             available |= additionalMesh->GetVertexData().GetChannelMask();
