@@ -326,8 +326,10 @@ namespace
         GfxDevice* saved = GetUncheckedGraphicsDevice();
         SetGfxDevice(device);
         ComputeShader* shader = MORVA_NEW(ComputeShader, kMemShader)(kMemShader, kCreateObjectDefault);
+        ASSERT_EQ(device->GetRendererCode(), kGfxRendererOpenGLES3x);
+        ASSERT_EQ(device->GetDeviceLevel(), (int)kGLContextLevelES31);
         ComputeShaderVariant variant;
-        variant.targetRenderer = device->GetRendererCode();
+        variant.targetRenderer = kGfxRendererOpenGLES3x;
         variant.targetLevel = kGLContextLevelES31;
         ComputeShaderKernel kernel;
         kernel.name.Init("CSMain");
