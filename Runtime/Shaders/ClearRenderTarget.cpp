@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/OrthoDrawScope.h"
+#include "Runtime/Shaders/Base/DeviceMatrices.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 
@@ -44,7 +44,8 @@ void DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color, ShaderPassConte
     if (form == nullptr || form->GetActivePassCount() != kClearShaderPassCount)
         return;
     GfxDevice& device = GetGraphicsDevice();
-    OrthoDrawScope matrices(device);
+    DeviceMatricesScope matrices(device);
+    SetupOrthoMatrices(device, -1.0f, 100.0f);
     const int pass = (int)(clearFlags & 7);
     const int channels = ApplyShaderPass(*shader, form->activeSubShader, pass, 0, form->defaultProperties, context, pass);
 

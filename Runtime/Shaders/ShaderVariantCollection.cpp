@@ -8,8 +8,8 @@
 #include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/Objects/Serialize/RemapMapKeys.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/Base/DeviceMatrices.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
-#include "Runtime/Shaders/OrthoDrawScope.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -130,7 +130,8 @@ void ShaderVariantCollection::WarmUp()
     }
     if (haveChunk)
     {
-        OrthoDrawScope matrices(device);
+        DeviceMatricesScope matrices(device);
+        SetupOrthoMatrices(device, -1.0f, 100.0f);
         DrawVariants(chunk);
     }
     if (beganFrame)
