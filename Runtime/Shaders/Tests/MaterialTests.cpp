@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
@@ -75,28 +76,45 @@ TEST_F(MaterialTest, TheTypeTreeIsTheVersionSixLayout)
     Material* material = MakeMaterial(m_Shader);
     TypeTree tree;
     GenerateTypeTree(*material, tree);
-    EXPECT_EQ(tree.Root().GetNode().version, 6);
-    std::vector<std::string> fields;
-    for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
-        fields.push_back(std::string(child.GetName()) + ":" + child.GetType());
-    const std::vector<std::string> expected = {
-        "m_Name:string", "m_Shader:PPtr<Shader>", "m_ShaderKeywords:string", "m_LightmapFlags:unsigned int",
-        "m_EnableInstancingVariants:bool", "m_DoubleSidedGI:bool", "m_CustomRenderQueue:int", "stringTagMap:map",
-        "disabledShaderPasses:vector", "m_SavedProperties:MorvaPropertySheet"};
-    EXPECT_EQ(fields, expected);
+    // The material's own part, written by hand; the saved properties' tree is their own test's.
+    const char* kString = "    Array Array size=-1 array flags=0x1\n"
+                          "      int size size=4 flags=0x1\n"
+                          "      char data size=1 flags=0x1\n";
+    const std::string expectedTree =
+        std::string("Material Base size=-1 version=6 flags=0x8000\n"
+                    "  string m_Name size=-1 flags=0x4000\n") +
+        kString +
+        "  PPtr<Shader> m_Shader size=12 flags=0x0\n"
+        "    int m_FileID size=4 flags=0x0\n"
+        "    SInt64 m_PathID size=8 flags=0x0\n"
+        "  string m_ShaderKeywords size=-1 flags=0x4000\n" +
+        kString +
+        "  unsigned int m_LightmapFlags size=4 flags=0x0\n"
+        "  bool m_EnableInstancingVariants size=1 flags=0x0\n"
+        "  bool m_DoubleSidedGI size=1 flags=0x4000\n"
+        "  int m_CustomRenderQueue size=4 flags=0x0\n"
+        "  map stringTagMap size=-1 flags=0x8000\n"
+        "    Array Array size=-1 array flags=0x8000\n"
+        "      int size size=4 flags=0x0\n"
+        "      pair data size=-1 flags=0x8000\n"
+        "        string first size=-1 flags=0x4000\n"
+        "          Array Array size=-1 array flags=0x1\n"
+        "            int size size=4 flags=0x1\n"
+        "            char data size=1 flags=0x1\n"
+        "        string second size=-1 flags=0x4000\n"
+        "          Array Array size=-1 array flags=0x1\n"
+        "            int size size=4 flags=0x1\n"
+        "            char data size=1 flags=0x1\n"
+        "  vector disabledShaderPasses size=-1 flags=0x8000\n"
+        "    Array Array size=-1 array flags=0x8000\n"
+        "      int size size=4 flags=0x0\n"
+        "      string data size=-1 flags=0x4000\n"
+        "        Array Array size=-1 array flags=0x1\n"
+        "          int size size=4 flags=0x1\n"
+        "          char data size=1 flags=0x1\n"
+        "  MorvaPropertySheet m_SavedProperties size=-1 version=3 flags=0x8000\n";
     const std::string dump = DumpTypeTree(tree, false).c_str();
-    EXPECT_NE(dump.find("stringTagMap"), std::string::npos);
-    // The tag map's pairs of strings and the pass names' strings, as the hand-written tree has them.
-    TypeTreeIterator tags = tree.Root().FindChild("stringTagMap");
-    ASSERT_FALSE(tags.IsNull());
-    TypeTreeIterator array = tags.FirstChild();
-    EXPECT_STREQ(array.GetType(), "Array");
-    TypeTreeIterator pair = array.FirstChild().NextSibling();
-    EXPECT_STREQ(pair.GetType(), "pair");
-    EXPECT_STREQ(pair.FirstChild().GetType(), "string");
-    EXPECT_STREQ(pair.FirstChild().NextSibling().GetType(), "string");
-    TypeTreeIterator passes = tree.Root().FindChild("disabledShaderPasses").FirstChild();
-    EXPECT_STREQ(passes.FirstChild().NextSibling().GetType(), "string");
+    EXPECT_EQ(dump.substr(0, expectedTree.size()), expectedTree);
 }
 
 TEST_F(MaterialTest, AHandAssembledFormReadsInEveryKindAndWritesBack)
@@ -638,4 +656,20 @@ TEST_F(MaterialTest, APassSeesTheMaterialsKeywordsAndTheContextGetsItsOwnBack)
     EXPECT_GT(m->GetRuntimeMemorySize(), 152);
     m->ClearRuntimeSheet();
     EXPECT_EQ(m->AcquireSharedDataIfBuilt(), nullptr);
+}
+
+TEST_F(MaterialTest, TheReleaseAtQuitForgetsTheCachedMaterialsWithoutDestroyingThem)
+{
+    Material* first = GetDefaultMaterial();
+    Own(first);
+    Material* blank = GetBlankMaterial();
+    Own(blank);
+    ReleaseAllMaterialGraphicsState();
+    EXPECT_EQ(Object::IDToPointer(first->GetInstanceID()), first) << "not destroyed";
+    Material* second = GetDefaultMaterial();
+    Own(second);
+    EXPECT_NE(second, first) << "forgotten: the next call makes one anew";
+    Material* secondBlank = GetBlankMaterial();
+    Own(secondBlank);
+    EXPECT_NE(secondBlank, blank);
 }
