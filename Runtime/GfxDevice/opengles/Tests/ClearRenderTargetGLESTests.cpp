@@ -47,13 +47,7 @@ namespace
     // Binds the stand-in program as an applied pass does.
     int BindClearProgram(Shader&, int, int, uint32_t, const ShaderPropertySheet&, ShaderPassContext&, int)
     {
-        ShaderPropertySheet sheet(kMemGfxDevice);
-        dynamic_array<uint8_t> block(kMemGfxDevice);
-        WriteSheetParameterValues(s_Params, sheet, block);
-        GpuProgram* programs[kShaderStageCount] = {nullptr, s_Program};
-        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &s_Params};
-        const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
-        s_Device->SetShadersThreadable(programs, parameters, values);
+        gles_test::BindProgramDirectly(*s_Device, s_Program, s_Params);
         return -1;
     }
 
