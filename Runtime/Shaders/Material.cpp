@@ -819,11 +819,20 @@ void ReplaceShaderInMaterials(Shader* shader)
 {
     dynamic_array<Object*> materials(kMemTempAlloc);
     Object::FindObjectsOfType(TypeOf<Material>(), materials);
+    // The error shader is looked up only when some material needs it.
+    Shader* errorShader = nullptr;
+    bool lookedUp = false;
     for (Object* object : materials)
     {
         Material* material = static_cast<Material*>(object);
         material->UnshareData();
-        if (material->m_SharedData->shader == shader)
-            material->m_SharedData->shader = FindErrorShaderForMaterials();
+        if (material->m_SharedData->shader != shader)
+            continue;
+        if (!lookedUp)
+        {
+            errorShader = FindErrorShaderForMaterials();
+            lookedUp = true;
+        }
+        material->m_SharedData->shader = errorShader;
     }
 }
