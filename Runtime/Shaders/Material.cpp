@@ -735,7 +735,7 @@ uint32_t Material::ComputeCRC() const
     // piece longer than the block goes to zlib where it lies.
     struct Gather
     {
-        uint8_t bytes[4096];
+        alignas(64) uint8_t bytes[4096];
         size_t used = 0;
         uint32_t crc = CRC32Begin();
 
