@@ -586,6 +586,22 @@ namespace mtl
         Record("setScissorRect %u %u %u %u", x, y, width, height);
     }
     void RenderCommandEncoder::SetCullMode(uint32_t mode) { Record("setCullMode %u", mode); }
+    void RenderCommandEncoder::SetTriangleFillMode(uint32_t mode) { Record("setTriangleFillMode %u", mode); }
+    void RenderCommandEncoder::SetVertexSamplerState(SamplerState* sampler, uint32_t index)
+    {
+        Record("setVertexSamplerState %p %u", (void*)sampler, index);
+    }
+    void RenderCommandEncoder::DrawPrimitivesIndirect(uint32_t primitive, Buffer* indirectBuffer, uint64_t indirectOffset)
+    {
+        Record("drawPrimitivesIndirect %u %p %llu", primitive, (void*)indirectBuffer, (unsigned long long)indirectOffset);
+    }
+    void RenderCommandEncoder::DrawIndexedPrimitivesIndirect(uint32_t primitive, uint32_t indexType, Buffer* indexBuffer,
+                                                             uint64_t indexOffset, Buffer* indirectBuffer,
+                                                             uint64_t indirectOffset)
+    {
+        Record("drawIndexedPrimitivesIndirect %u %u %p %llu %p %llu", primitive, indexType, (void*)indexBuffer,
+               (unsigned long long)indexOffset, (void*)indirectBuffer, (unsigned long long)indirectOffset);
+    }
     void RenderCommandEncoder::SetFrontFacingWinding(uint32_t winding) { Record("setFrontFacingWinding %u", winding); }
     void RenderCommandEncoder::SetDepthBias(float bias, float slopeScale, float clamp)
     {
