@@ -285,6 +285,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     SendGraphicsDeviceEventToPlugins(nullptr, kPluginRendererMetal, kPluginDeviceEventShutdown);
     EndRenderPass();
+    DestroyClearShader();
     DeleteDynamicVBO();
     DeleteDefaultChannelBuffers();
     m_Context->CommitCommandBuffer(true);

@@ -42,6 +42,7 @@ class MetalScratchBuffer;
 class MetalStateCaches;
 class VertexDeclarationCacheMetal;
 class VertexDeclarationMetal;
+struct MetalPipelineKey;
 struct RenderSurfaceMetal;
 
 // [SECTION] Device
@@ -212,6 +213,9 @@ private:
     void UploadTexture(TextureID texture, int dimension, int format, const uint8_t* data, size_t size,
                        size_t sliceSize, int width, int height, int depth, int mipCount, int colorSpace);
     void DrawClearQuad(uint32_t flags, const float color[4], float depth, uint32_t stencil);
+    void DestroyClearShader();
+    // The key's target part: colour, depth and stencil formats and the sample count.
+    void FillTargetKey(MetalPipelineKey& key, bool& hasDepth, bool& hasStencil) const;
 
     mtl::Device* m_Device;  // retained
     MetalDeviceContext* m_Context;

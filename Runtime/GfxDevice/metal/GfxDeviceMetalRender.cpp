@@ -533,22 +533,6 @@ void GfxDeviceMetal::Clear(uint32_t flags, const ColorRGBAf& color, float depth,
     DrawClearQuad(flags, values, depth, stencil);
 }
 
-void GfxDeviceMetal::DrawClearQuad(uint32_t flags, const float color[4], float depth, uint32_t stencil)
-{
-    // Without the drawn clear the pass is restarted: what was drawn is stored, and the new
-    // pass clears what was asked and loads the rest.
-    const RenderTargetSetup setup = m_ActiveSetup;
-    const RectInt viewport = m_Viewport, scissor = m_ScissorRect;
-    EndRenderPass();
-    m_ActiveSetup = setup;
-    for (int i = 0; i < kGfxMaxRenderTargets; ++i)
-        m_ActiveSetup.colorLoadAction[i] = kRenderTargetLoad;
-    m_ActiveSetup.depthLoadAction = kRenderTargetLoad;
-    m_Viewport = viewport;
-    m_ScissorRect = scissor;
-    BeginRenderPass(flags, color, depth, stencil);
-}
-
 // [SECTION] Shaders
 void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet&)
 {
@@ -697,11 +681,32 @@ void GfxDeviceMetal::SetTextures(int shaderStage, int count, const GfxTextureBin
 }
 
 // [SECTION] Draw preparation
+void GfxDeviceMetal::FillTargetKey(MetalPipelineKey& key, bool& hasDepth, bool& hasStencil) const
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    for (int i = 0; i < m_ActiveSetup.colorCount && i < kGfxMaxRenderTargets; ++i)
+    {
+        mtl::Texture* texture = AttachmentTexture(m_ActiveSetup.color[i]);
+        key.colorFormats[i] = texture != nullptr ? (int64_t)texture->GetPixelFormat() : 0;
+    }
+    const RenderSurfaceMetal* depth = m_ActiveSetup.depth != nullptr ? AsMetalSurface(m_ActiveSetup.depth) : nullptr;
+    const bool usable = depth != nullptr && (depth->flags & kSurfaceCreationFailed) == 0;
+    hasDepth = usable && depth->texture != nullptr && depth->texture->GetPixelFormat() != 0;
+    hasStencil = usable && depth->secondTexture != nullptr && depth->secondTexture->GetPixelFormat() != 0;
+    key.depthFormat = hasDepth ? (int64_t)depth->texture->GetPixelFormat() : 0;
+    key.stencilFormat = hasStencil ? (int64_t)depth->secondTexture->GetPixelFormat() : 0;
+    const RenderSurfaceMetal* color0 = m_ActiveSetup.color[0] != nullptr ? AsMetalSurface(m_ActiveSetup.color[0]) : nullptr;
+    key.sampleCount = color0 != nullptr ? color0->samples : 1;
+    if (color0 != nullptr && (color0->metalFlags & kSurfaceSingleSampleFallback) != 0 && !caps.hasStoreAndMultisampleResolve)
+        key.sampleCount = 1;
+}
+
 mtl::RenderPipelineState* GfxDeviceMetal::PrepareDraw(VertexDeclarationMetal* declaration, GfxBuffer* const*,
                                                       int streamCount, uint32_t channelMask)
 {
-    const GraphicsCaps& caps = GetGraphicsCaps();
     MetalPipelineKey key;
+    bool hasDepth = false, hasStencil = false;
+    FillTargetKey(key, hasDepth, hasStencil);
     key.vertexProgram = m_Programs[kShaderStageVertex];
     key.fragmentProgram = m_Programs[kShaderStageFragment];
     key.vertexDeclaration = declaration;
@@ -713,21 +718,6 @@ mtl::RenderPipelineState* GfxDeviceMetal::PrepareDraw(VertexDeclarationMetal* de
         for (int s = streamCount; s < 4; ++s)
             key.streamStrides[s] = 0;
     }
-    for (int i = 0; i < m_ActiveSetup.colorCount && i < kGfxMaxRenderTargets; ++i)
-    {
-        mtl::Texture* texture = AttachmentTexture(m_ActiveSetup.color[i]);
-        key.colorFormats[i] = texture != nullptr ? (int64_t)texture->GetPixelFormat() : 0;
-    }
-    RenderSurfaceMetal* depth = m_ActiveSetup.depth != nullptr ? AsMetalSurface(m_ActiveSetup.depth) : nullptr;
-    const bool usable = depth != nullptr && (depth->flags & kSurfaceCreationFailed) == 0;
-    const bool hasDepth = usable && depth->texture != nullptr && depth->texture->GetPixelFormat() != 0;
-    const bool hasStencil = usable && depth->secondTexture != nullptr && depth->secondTexture->GetPixelFormat() != 0;
-    key.depthFormat = hasDepth ? (int64_t)depth->texture->GetPixelFormat() : 0;
-    key.stencilFormat = hasStencil ? (int64_t)depth->secondTexture->GetPixelFormat() : 0;
-    const RenderSurfaceMetal* color0 = m_ActiveSetup.color[0] != nullptr ? AsMetalSurface(m_ActiveSetup.color[0]) : nullptr;
-    key.sampleCount = color0 != nullptr ? color0->samples : 1;
-    if (color0 != nullptr && (color0->metalFlags & kSurfaceSingleSampleFallback) != 0 && !caps.hasStoreAndMultisampleResolve)
-        key.sampleCount = 1;
     key.depthWrite = hasDepth && m_DepthState != nullptr ? m_DepthState->sourceState.write : 0;
     key.hasStencil = hasStencil ? 1 : 0;
     if (declaration != nullptr)

@@ -1,5 +1,7 @@
 // The Metal device over the stand-in layer and a stand-in shell: creation and destruction,
 // frames and presents, render targets and passes, clears, viewport, state and draws.
+#include <stdio.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -167,6 +169,77 @@ namespace
         EXPECT_EQ(pass.stencilAttachment.loadAction, (uint32_t)mtl::kLoadLoad) << "stencil was not asked";
         EXPECT_EQ(pass.colorAttachments[0].storeAction, (uint32_t)mtl::kStoreStore);
         EXPECT_TRUE(Calls("draw").empty());
+    }
+
+    // [SECTION] Drawn clears
+    class GfxDeviceMetalClearTest : public MetalDeviceFixture
+    {
+    protected:
+        template<class T> T* LastObject(const char* call)
+        {
+            const std::vector<std::string> calls = Calls(call);
+            void* pointer = nullptr;
+            if (!calls.empty())
+                sscanf(calls.back().c_str() + strlen(call), " %p", &pointer);
+            return static_cast<T*>(pointer);
+        }
+        // The z of the first vertex of the last drawn quad.
+        float LastQuadZ()
+        {
+            const std::vector<std::string> binds = Calls("setVertexBuffer ");
+            void* pointer = nullptr;
+            unsigned long long offset = 0;
+            unsigned index = 0;
+            EXPECT_FALSE(binds.empty());
+            if (binds.empty() || sscanf(binds.back().c_str(), "setVertexBuffer %p %llu %u", &pointer, &offset, &index) != 3)
+                return 0.0f;
+            float z = 0;
+            memcpy(&z, static_cast<uint8_t*>(static_cast<mtl::Buffer*>(pointer)->Contents()) + offset + 8, 4);
+            return z;
+        }
+    };
+
+    TEST_F(GfxDeviceMetalClearTest, ASecondClearInThePassIsDrawnAndAColourOnlyClearKeepsDepthAndStencil)
+    {
+        BeginFrame();
+        m_Device->Clear(kGfxClearAll, kBlack, 1.0f, 0);
+        EXPECT_TRUE(Calls("draw").empty());
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+        ASSERT_EQ(Calls("drawPrimitives").size(), 1u);
+        EXPECT_EQ(Calls("drawPrimitives").back(), "drawPrimitives 4 0 4 1");
+        mtl::DepthStencilState* state = LastObject<mtl::DepthStencilState>("setDepthStencilState");
+        ASSERT_NE(state, nullptr);
+        const mtl::DepthStencilDescriptor& desc = state->GetDescriptor();
+        EXPECT_FALSE(desc.depthWriteEnabled);
+        EXPECT_EQ(desc.depthCompareFunction, (uint32_t)mtl::kCompareAlways);
+        EXPECT_EQ(desc.frontFaceStencil.depthStencilPassOperation, (uint32_t)mtl::kStencilKeep);
+        mtl::RenderPipelineState* pipeline = LastObject<mtl::RenderPipelineState>("setRenderPipelineState");
+        ASSERT_NE(pipeline, nullptr);
+        EXPECT_EQ(pipeline->GetDescriptor().colorAttachments[0].pixelFormat, (uint64_t)mtl::kPixelFormatBGRA8Unorm);
+    }
+
+    TEST_F(GfxDeviceMetalClearTest, ADrawnClearWritesTheRequestedDepthAndStencil)
+    {
+        BeginFrame();
+        m_Device->EnsureRenderPass();
+        m_Device->SetStencilState(nullptr, 5);
+        m_Device->Clear(kGfxClearDepth | kGfxClearStencil, kBlack, 0.5f, 3);
+        EXPECT_FLOAT_EQ(LastQuadZ(), 1.0f - 101.0f * 0.5f);
+        EXPECT_EQ(Calls("setStencilReferenceValue").back(), "setStencilReferenceValue 3");
+        mtl::DepthStencilState* state = LastObject<mtl::DepthStencilState>("setDepthStencilState");
+        ASSERT_NE(state, nullptr);
+        EXPECT_TRUE(state->GetDescriptor().depthWriteEnabled);
+        EXPECT_EQ(state->GetDescriptor().frontFaceStencil.depthStencilPassOperation, (uint32_t)mtl::kStencilReplace);
+        mtl::RenderPipelineState* pipeline = LastObject<mtl::RenderPipelineState>("setRenderPipelineState");
+        ASSERT_NE(pipeline, nullptr);
+        EXPECT_EQ(pipeline->GetDescriptor().colorAttachments[0].writeMask, 0u) << "colour was not asked";
+        // The usual clear (far depth, stencil 0) puts the quad at the far end.
+        m_Device->Clear(kGfxClearDepth, kBlack, 1.0f, 0);
+        EXPECT_FLOAT_EQ(LastQuadZ(), -100.0f);
+        // The engine's stencil reference goes out again with its next draw.
+        BindPrograms();
+        m_Device->DrawProcedural(kGfxTopologyTriangles, 3, 1);
+        EXPECT_EQ(Calls("setStencilReferenceValue").back(), "setStencilReferenceValue 5");
     }
 
     TEST_F(GfxDeviceMetalTest, AfterEndRenderPassTargetZeroIsTheBackBuffer)
