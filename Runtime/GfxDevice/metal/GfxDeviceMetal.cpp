@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceContext.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
@@ -61,15 +62,15 @@ namespace
         return record;
     }
 
-    GfxDeviceMetal* RunningMetalDevice()
-    {
-        GfxDevice* device = GetUncheckedRealGraphicsDevice();
-        return device != nullptr && device->GetRendererCode() == kGfxRendererMetal ? static_cast<GfxDeviceMetal*>(device)
-                                                                                     : nullptr;
-    }
-
     // The default attribute: four floats 1.0.
     const float kDefaultAttribute[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+GfxDeviceMetal* GetRunningMetalDevice()
+{
+    GfxDevice* device = GetUncheckedRealGraphicsDevice();
+    return device != nullptr && device->GetRendererCode() == kGfxRendererMetal ? static_cast<GfxDeviceMetal*>(device)
+                                                                                 : nullptr;
 }
 
 // [SECTION] Surface records
@@ -116,7 +117,7 @@ void AliasMetalSurface(RenderSurfaceBase* destination, const RenderSurfaceBase* 
 void MetalBackEndRecreateSurfaceExtraBuffers(void* surface)
 {
     GfxBackEndRecordAdd("MetalBackEndRecreateSurfaceExtraBuffers(0x%llx)", PointerBits(surface));
-    GfxDeviceMetal* device = RunningMetalDevice();
+    GfxDeviceMetal* device = GetRunningMetalDevice();
     RenderSurfaceBase* record = static_cast<RenderSurfaceBase*>(surface);
     if (device == nullptr || record == nullptr)
         return;
@@ -190,7 +191,7 @@ void MetalBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, 
 mtl::CommandBuffer* GetCurrentRenderCommandBuffer()
 {
     GfxBackEndRecordAdd("GetCurrentRenderCommandBuffer");
-    GfxDeviceMetal* device = RunningMetalDevice();
+    GfxDeviceMetal* device = GetRunningMetalDevice();
     return device != nullptr ? device->GetCurrentCommandBuffer() : nullptr;
 }
 
@@ -202,6 +203,7 @@ GfxDevice* CreateGfxDeviceMetal()
     if (device == nullptr)
         return nullptr;
     InitMetalCaps(GetGraphicsCaps(), device);
+    RegisterMetalPluginInterface();  // normally done at start-up already: the first entry stays
     GfxDeviceMetal* result = MORVA_NEW_ALIGNED(GfxDeviceMetal, kMemGfxDevice, 16)(device);
     SendGraphicsDeviceEventToPlugins(device, kPluginRendererMetal, kPluginDeviceEventInitialize);
     return result;

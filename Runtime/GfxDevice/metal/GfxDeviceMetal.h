@@ -48,6 +48,9 @@ struct RenderSurfaceMetal;
 // [SECTION] Device
 // Null, with nothing constructed, when the shell has no Metal device.
 GfxDevice* CreateGfxDeviceMetal();
+class GfxDeviceMetal;
+// The real device when it is the Metal device, else null.
+GfxDeviceMetal* GetRunningMetalDevice();
 
 class GfxDeviceMetal : public GfxThreadableDevice
 {

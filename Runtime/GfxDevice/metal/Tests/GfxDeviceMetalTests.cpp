@@ -422,3 +422,63 @@ namespace
         m_Device->DestroyComputeBuffer(5);
     }
 }
+
+// [SECTION] Plug-in interface
+#include "Runtime/Core/Managers/PluginInterfaceRegistry.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
+
+namespace
+{
+    class MetalPluginInterfaceTest : public MetalDeviceFixture
+    {
+    protected:
+        MetalPluginInterface* Table()
+        {
+            PluginInterfaceRegistry* registry = GetPluginInterfaceRegistry();
+            return registry != nullptr ? static_cast<MetalPluginInterface*>(registry->GetInterfaceSplit(
+                                             kMetalPluginInterfaceHigh, kMetalPluginInterfaceLow))
+                                       : nullptr;
+        }
+    };
+
+    TEST_F(MetalPluginInterfaceTest, TheRegistryAnswersTheMetalTableAndKeepsTheFirstRegistration)
+    {
+        MetalPluginInterface* table = Table();
+        ASSERT_NE(table, nullptr);
+        int other = 0;
+        GetPluginInterfaceRegistry()->RegisterInterfaceSplit(kMetalPluginInterfaceHigh, kMetalPluginInterfaceLow, &other);
+        EXPECT_EQ(Table(), table);
+        RegisterMetalPluginInterface();
+        EXPECT_EQ(Table(), table);
+        EXPECT_EQ(table->PluginMetalDevice(), m_Shell.device);
+    }
+
+    TEST_F(MetalPluginInterfaceTest, EncoderPassAndSurfaceEntries)
+    {
+        MetalPluginInterface* table = Table();
+        ASSERT_NE(table, nullptr);
+        BeginFrame();
+        EXPECT_EQ(table->PluginCommandBuffer(), m_Device->GetCurrentCommandBuffer());
+        EXPECT_EQ(table->PluginRenderEncoder(), nullptr) << "passes open with the first draw";
+        BindPrograms();
+        RenderSurfaceBase* surface = m_Device->CreateRenderColorSurface(11, 16, 8, 1, 1, 2, 0, 0);
+        SetRenderTargets(*m_Device, MakeRenderTargetSetup(1, &surface, m_Device->GetBackBufferDepthRecord()));
+        m_Device->DrawProcedural(kGfxTopologyTriangles, 3, 1);
+        ASSERT_NE(table->PluginRenderEncoder(), nullptr);
+        EXPECT_EQ(table->PluginRenderEncoder()->GetPass().colorAttachments[0].texture, AsMetalSurface(surface)->texture);
+        table->PluginEndRenderPass();
+        EXPECT_EQ(table->PluginRenderEncoder(), nullptr);
+        m_Device->DrawProcedural(kGfxTopologyTriangles, 3, 1);
+        ASSERT_NE(table->PluginRenderEncoder(), nullptr);
+        EXPECT_EQ(table->PluginRenderEncoder()->GetPass().colorAttachments[0].texture,
+                  MetalSurfaceTexture(m_Shell.color))
+            << "the next draw opens a back-buffer pass";
+        EXPECT_EQ(table->PluginSurfaceTexture(surface), AsMetalSurface(surface)->texture);
+        EXPECT_EQ(table->PluginSurfaceResolveTexture(surface), nullptr) << "single-sampled";
+        EXPECT_EQ(table->PluginSurfaceStencilTexture(surface), nullptr) << "a colour surface";
+        EXPECT_EQ(table->PluginSurfaceStencilTexture(m_Device->GetBackBufferDepthRecord()),
+                  MetalSurfaceSecondTexture(m_Shell.depth));
+        EXPECT_EQ(table->PluginSurfaceOfBuffer(m_Shell.color), m_Shell.color);
+        m_Device->DestroyRenderSurface(surface);
+    }
+}
