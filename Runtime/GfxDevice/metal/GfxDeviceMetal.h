@@ -113,6 +113,10 @@ public:
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
                              VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer,
                              uint32_t argsOffset) override;
+    // DrawBuffers with stream 0's stride given (the dynamic vertex buffer's chunks).
+    void DrawBuffersWithStride(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+                               const DrawBuffersRange* drawRanges, int drawRangeCount,
+                               VertexDeclaration* vertexDeclaration, uint32_t channelMask, uint32_t stride);
     void DrawProcedural(int topology, int vertexCount, int instanceCount) override;
     void DrawProceduralIndirect(int topology, ComputeBufferID buffer, uint32_t offset) override;
     void DrawProceduralIndexed(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount) override;
@@ -249,6 +253,7 @@ private:
     bool m_PipelineNeedsDefaultStream;
     int m_FirstVertexBufferIndex;
     uint32_t m_StreamStrides[4];
+    uint32_t m_StreamStrideOverride;  // stream 0's stride when not 0
 
     mtl::Buffer* m_DefaultAttributeBuffer;  // four floats 1.0
     int m_LastBegunFrame;

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceContext.h"
+#include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
@@ -718,6 +719,8 @@ mtl::RenderPipelineState* GfxDeviceMetal::PrepareDraw(VertexDeclarationMetal* de
         for (int s = streamCount; s < 4; ++s)
             key.streamStrides[s] = 0;
     }
+    if (m_StreamStrideOverride != 0 && streamCount > 0)
+        key.streamStrides[0] = m_StreamStrideOverride;
     key.depthWrite = hasDepth && m_DepthState != nullptr ? m_DepthState->sourceState.write : 0;
     key.hasStencil = hasStencil ? 1 : 0;
     if (declaration != nullptr)
@@ -934,7 +937,16 @@ void GfxDeviceMetal::DrawProceduralIndexedIndirect(int topology, GfxBuffer* inde
     m_ConstantRing->CarryForward();
 }
 
+void GfxDeviceMetal::DrawBuffersWithStride(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+                                           const DrawBuffersRange* drawRanges, int drawRangeCount,
+                                           VertexDeclaration* vertexDeclaration, uint32_t channelMask, uint32_t stride)
+{
+    m_StreamStrideOverride = stride;
+    DrawBuffers(indexBuffer, vertexStreams, streamCount, drawRanges, drawRangeCount, vertexDeclaration, channelMask);
+    m_StreamStrideOverride = 0;
+}
+
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
 {
-    return nullptr;
+    return new MetalDynamicVBO(*this, *m_ScratchAllocator);
 }
