@@ -814,6 +814,18 @@ namespace mtl
 
     void ComputeCommandEncoder::SetTexture(Texture* texture, uint32_t index) { Record("setTexture %p %u", (void*)texture, index); }
 
+    void ComputeCommandEncoder::SetSamplerState(SamplerState* sampler, uint32_t index)
+    {
+        Record("setSamplerState %p %u", (void*)sampler, index);
+    }
+
+    void ComputeCommandEncoder::DispatchThreadgroupsIndirect(Buffer* indirectBuffer, uint64_t indirectOffset,
+                                                             const uint32_t threadsPerThreadgroup[3])
+    {
+        Record("dispatchThreadgroupsIndirect %p %llu %u %u %u", (void*)indirectBuffer, (unsigned long long)indirectOffset,
+               threadsPerThreadgroup[0], threadsPerThreadgroup[1], threadsPerThreadgroup[2]);
+    }
+
     void ComputeCommandEncoder::DispatchThreadgroups(const uint32_t threadgroups[3], const uint32_t threadsPerThreadgroup[3])
     {
         Record("dispatchThreadgroups %u %u %u %u %u %u", threadgroups[0], threadgroups[1], threadgroups[2],

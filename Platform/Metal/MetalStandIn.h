@@ -530,7 +530,11 @@ namespace mtl
         void SetComputePipelineState(ComputePipelineState* state);
         void SetBuffer(Buffer* buffer, uint64_t offset, uint32_t index);
         void SetTexture(Texture* texture, uint32_t index);
+        void SetSamplerState(SamplerState* sampler, uint32_t index);
         void DispatchThreadgroups(const uint32_t threadgroups[3], const uint32_t threadsPerThreadgroup[3]);
+        // Recorded only: kernels run for direct dispatches.
+        void DispatchThreadgroupsIndirect(Buffer* indirectBuffer, uint64_t indirectOffset,
+                                          const uint32_t threadsPerThreadgroup[3]);
 
     private:
         friend class CommandBuffer;

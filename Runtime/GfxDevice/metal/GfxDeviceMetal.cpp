@@ -232,6 +232,12 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device)
       m_TexturesDirty(1),
       m_SRGBWrite(0),
       m_CurrentPipeline(nullptr),
+      m_CurrentComputePipeline(nullptr),
+      m_ComputeProgram(nullptr),
+      m_RandomWriteTextures(),
+      m_RandomWriteBuffers(),
+      m_RandomWriteHighest(-1),
+      m_BuiltinSlots(new BuiltinMatrixSlots()),
       m_PipelineNeedsDefaultStream(false),
       m_FirstVertexBufferIndex(0),
       m_StreamStrides(),
@@ -278,6 +284,8 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device)
     m_ActiveSetup.colorCount = 1;
     m_ActiveSetup.cubemapFace = -1;
     InstallMetalGpuProgramMaker(device);
+    const GpuProgramParameters* noTables[kStageSlots] = {};
+    m_BuiltinSlots->Rebuild(noTables);
     ClearRandomWriteTargets();
     InvalidateState();
     m_StencilRef = 0;
@@ -303,6 +311,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_BackBufferColor = nullptr;
     m_BackBufferDepth = nullptr;
     delete m_ConstantRing;
+    delete m_BuiltinSlots;
     delete m_Samplers;
     delete m_Caches;
     objc::Release(m_DefaultAttributeBuffer);

@@ -30,6 +30,7 @@ namespace mtl
     class CommandBuffer;
     class Device;
     class RenderCommandEncoder;
+    class ComputePipelineState;
     class RenderPipelineState;
     class Texture;
 }
@@ -42,6 +43,8 @@ class MetalScratchBuffer;
 class MetalStateCaches;
 class VertexDeclarationCacheMetal;
 class VertexDeclarationMetal;
+struct BuiltinMatrixSlots;
+struct MetalComputeProgram;
 struct MetalPipelineKey;
 struct RenderSurfaceMetal;
 
@@ -182,6 +185,23 @@ public:
     void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
     void* GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
 
+    // Compute programs and random-write targets
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* outBuffers) override;
+    void DestroyComputeConstantBuffers(int count, const ComputeBufferID* buffers) override;
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* buffers, uint32_t dirtyMask, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
+    void BeginComputeEncoding(ComputeProgram* program) override;
+    void DispatchComputeProgram(ComputeProgram* program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgram* program, ComputeBufferID buffer, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() const override { return m_RandomWriteHighest != -1; }
+    int GetHighestRandomWriteIndex() const { return m_RandomWriteHighest; }
+
     // Metal operations of the other parts.
     // The frame's command buffer, made when there is none (queue refreshed from the shell).
     mtl::CommandBuffer* EnsureCommandBuffer();
@@ -219,6 +239,7 @@ private:
     void CountDraw(int topology, uint32_t elements, uint32_t vertices, uint32_t instances);
     void UploadTexture(TextureID texture, int dimension, int format, const uint8_t* data, size_t size,
                        size_t sliceSize, int width, int height, int depth, int mipCount, int colorSpace);
+    void BindRandomWriteTargets();
     void DrawClearQuad(uint32_t flags, const float color[4], float depth, uint32_t stencil);
     void DestroyClearShader();
     // The key's target part: colour, depth and stencil formats and the sample count.
@@ -249,6 +270,12 @@ private:
     uint8_t m_TexturesDirty;
     int m_SRGBWrite;
     mtl::RenderPipelineState* m_CurrentPipeline;
+    mtl::ComputePipelineState* m_CurrentComputePipeline;
+    MetalComputeProgram* m_ComputeProgram;
+    TextureID m_RandomWriteTextures[8];
+    ComputeBufferID m_RandomWriteBuffers[8];
+    int m_RandomWriteHighest;
+    BuiltinMatrixSlots* m_BuiltinSlots;
     TextureID m_BoundTextures[kStageSlots][32];
     bool m_PipelineNeedsDefaultStream;
     int m_FirstVertexBufferIndex;

@@ -104,6 +104,7 @@ void GfxDeviceMetal::InvalidateState()
     m_DepthStencilDirty = 1;
     m_TexturesDirty = 1;
     m_CurrentPipeline = nullptr;
+    m_CurrentComputePipeline = nullptr;
     m_StencilRef = -1;
 }
 
@@ -577,7 +578,7 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const Gpu
 {
     EnsureRenderPass();
     m_ConstantRing->BeginLayout();
-    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    for (int stage = 1; stage < kStageSlots; ++stage)
     {
         m_Programs[stage] = programs != nullptr ? static_cast<GpuProgramMetal*>(programs[stage]) : nullptr;
         m_Parameters[stage] = parameters != nullptr ? parameters[stage] : nullptr;
@@ -591,9 +592,10 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const Gpu
     }
     m_ConstantRing->FinishLayout();
     DeviceSink sink(*this, *m_ConstantRing);
-    for (int stage = 1; stage <= 2; ++stage)
+    for (int stage = 1; stage < kStageSlots; ++stage)
         if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr && values != nullptr && values[stage] != nullptr)
             ApplyMetalProgramParameters(*m_Programs[stage], *m_Parameters[stage], values[stage], sink);
+    m_BuiltinSlots->Rebuild(m_Parameters);
 }
 
 bool GfxDeviceMetal::IsShaderActive(int shaderStage) const
@@ -622,15 +624,41 @@ void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
 
 void GfxDeviceMetal::BeforeDrawCall()
 {
+    (void)GetWorldViewMatrix();  // brings the cached world-view up to date
     EnsureRenderPass();
-    for (int stage = 1; stage <= 2; ++stage)
+    BuiltinMatrixSlots& slots = *m_BuiltinSlots;
+    if (slots.IsUsed(kShaderObjectMatObjectToWorld))
+        slots.Write(*m_ConstantRing, kShaderObjectMatObjectToWorld, m_WorldMatrix.m_Data);
+    if (slots.IsUsed(kShaderObjectMatWorldToObject))
+    {
+        Matrix4x4f inverse;
+        Matrix4x4f::InvertGeneral3D(m_WorldMatrix, inverse);
+        slots.Write(*m_ConstantRing, kShaderObjectMatWorldToObject, inverse.m_Data);
+    }
+    if (m_BuiltinDirtyFlags != 0)
+    {
+        const BuiltinShaderParamValues& values = m_BuiltinParamValues;
+        if ((m_BuiltinDirtyFlags & kGfxBuiltinViewDirty) != 0)
+        {
+            slots.Write(*m_ConstantRing, kShaderObjectMatView, values.GetMatrix(kShaderMatView).m_Data);
+            slots.Write(*m_ConstantRing, kShaderObjectMatInverseView, values.GetMatrix(kShaderMatInverseView).m_Data);
+        }
+        if ((m_BuiltinDirtyFlags & kGfxBuiltinProjectionDirty) != 0)
+            slots.Write(*m_ConstantRing, kShaderObjectMatProjection, values.GetMatrix(kShaderMatProjection).m_Data);
+        slots.Write(*m_ConstantRing, kShaderObjectMatViewProjection, values.GetMatrix(kShaderMatViewProjection).m_Data);
+        m_BuiltinDirtyFlags = 0;
+    }
+    for (int stage = 1; stage < kStageSlots; ++stage)
     {
         const GpuProgramParameters* table = m_Parameters[stage];
-        if (table == nullptr)
+        if (m_Programs[stage] == nullptr || table == nullptr)
             continue;
         for (int b = 0; b < table->GetConstantBufferCount(); ++b)
-            m_ConstantRing->BindConstantBuffer(stage, table->GetConstantBuffer(b).bindIndex);
+            if (table->GetConstantBuffer(b).bindIndex >= 0)
+                m_ConstantRing->BindConstantBuffer(stage, table->GetConstantBuffer(b).bindIndex);
     }
+    m_ConstantRing->CarryForward();
+    BindRandomWriteTargets();
 }
 
 // [SECTION] Textures bound to stages
@@ -661,7 +689,10 @@ bool GfxDeviceMetal::BindTexture(int stage, int textureIndex, int samplerIndex, 
     }
     if (stage == 0)
         if (mtl::ComputeCommandEncoder* compute = m_Context->EnsureComputeEncoder())
+        {
             compute->SetTexture(entry->texture, (uint32_t)textureIndex);
+            compute->SetSamplerState(sampler, (uint32_t)textureIndex);
+        }
     return true;
 }
 
@@ -846,7 +877,6 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* verte
             CountDraw(range.topology, range.vertexCount, range.vertexCount, instances);
         }
     }
-    m_ConstantRing->CarryForward();
 }
 
 void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
@@ -886,7 +916,6 @@ void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* cons
         else
             encoder->DrawPrimitives(PrimitiveType(topology), words[2], words[0], instances);
     }
-    m_ConstantRing->CarryForward();
 }
 
 void GfxDeviceMetal::DrawProcedural(int topology, int vertexCount, int instanceCount)
@@ -897,7 +926,6 @@ void GfxDeviceMetal::DrawProcedural(int topology, int vertexCount, int instanceC
     GetRenderEncoder()->DrawPrimitives(PrimitiveType(topology), 0, (uint32_t)vertexCount, instances);
     ++m_Stats.GetCounters().batches;
     CountDraw(topology, (uint32_t)vertexCount, (uint32_t)vertexCount, instances);
-    m_ConstantRing->CarryForward();
 }
 
 void GfxDeviceMetal::DrawProceduralIndexed(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount)
@@ -910,7 +938,6 @@ void GfxDeviceMetal::DrawProceduralIndexed(int topology, GfxBuffer* indexBuffer,
                                               indices->GetNativeBuffer(), indices->GetStorage().offset, instances);
     ++m_Stats.GetCounters().batches;
     CountDraw(topology, (uint32_t)indexCount, (uint32_t)indexCount, instances);
-    m_ConstantRing->CarryForward();
 }
 
 void GfxDeviceMetal::DrawProceduralIndirect(int topology, ComputeBufferID buffer, uint32_t offset)
@@ -920,7 +947,6 @@ void GfxDeviceMetal::DrawProceduralIndirect(int topology, ComputeBufferID buffer
         return;
     GetRenderEncoder()->DrawPrimitivesIndirect(PrimitiveType(topology), args->GetNativeBuffer(),
                                                args->GetStorage().offset + ComputeBufferMetal::kDataOffset + offset);
-    m_ConstantRing->CarryForward();
 }
 
 void GfxDeviceMetal::DrawProceduralIndexedIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID argsBuffer,
@@ -934,7 +960,6 @@ void GfxDeviceMetal::DrawProceduralIndexedIndirect(int topology, GfxBuffer* inde
                                                       indices->GetNativeBuffer(), indices->GetStorage().offset,
                                                       args->GetNativeBuffer(),
                                                       args->GetStorage().offset + ComputeBufferMetal::kDataOffset + offset);
-    m_ConstantRing->CarryForward();
 }
 
 void GfxDeviceMetal::DrawBuffersWithStride(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
