@@ -677,6 +677,31 @@ namespace mtl
         memcpy(to, from, source->GetLevelByteSize(sourceLevel));
     }
 
+    void BlitCommandEncoder::CopyTextureRegion(Texture* source, uint32_t sourceSlice, uint32_t sourceLevel,
+                                               const Region& region, Texture* destination, uint32_t destinationSlice,
+                                               uint32_t destinationLevel, uint32_t destinationX, uint32_t destinationY)
+    {
+        Record("copyFromTexture %p %u %u %u %u %u %u %p %u %u %u %u", (void*)source, sourceSlice, sourceLevel, region.x,
+               region.y, region.width, region.height, (void*)destination, destinationSlice, destinationLevel,
+               destinationX, destinationY);
+        const PixelFormatInfo* info = source != nullptr ? GetPixelFormatInfo(source->GetPixelFormat()) : nullptr;
+        if (info == nullptr || destination == nullptr || GetPixelFormatInfo(destination->GetPixelFormat()) == nullptr ||
+            GetPixelFormatInfo(destination->GetPixelFormat())->bytesPerBlock != info->bytesPerBlock)
+        {
+            ErrorString("Metal stand-in: texture region copy between mismatched formats");
+            return;
+        }
+        const size_t blocksWide = (region.width + info->blockWidth - 1) / info->blockWidth;
+        const size_t blockRows = (region.height + info->blockHeight - 1) / info->blockHeight;
+        const size_t bytesPerRow = blocksWide * info->bytesPerBlock;
+        std::vector<uint8_t> bytes(bytesPerRow * blockRows * (region.depth > 1 ? region.depth : 1));
+        source->GetBytes(bytes.data(), bytesPerRow, region, sourceLevel, sourceSlice);
+        Region to = region;
+        to.x = destinationX;
+        to.y = destinationY;
+        destination->ReplaceRegion(to, destinationLevel, destinationSlice, bytes.data(), bytesPerRow);
+    }
+
     void BlitCommandEncoder::CopyBufferToTexture(Buffer* source, uint64_t sourceOffset, uint64_t bytesPerRow,
                                                  Texture* destination, uint32_t slice, uint32_t level, const Region& region)
     {

@@ -499,6 +499,11 @@ namespace mtl
                         uint64_t size);
         void CopyTexture(Texture* source, uint32_t sourceSlice, uint32_t sourceLevel, Texture* destination,
                          uint32_t destinationSlice, uint32_t destinationLevel);
+        // A box of a level of a slice; origins and size in pixels (whole blocks for
+        // compressed formats).
+        void CopyTextureRegion(Texture* source, uint32_t sourceSlice, uint32_t sourceLevel, const Region& sourceRegion,
+                               Texture* destination, uint32_t destinationSlice, uint32_t destinationLevel,
+                               uint32_t destinationX, uint32_t destinationY);
         void CopyBufferToTexture(Buffer* source, uint64_t sourceOffset, uint64_t bytesPerRow, Texture* destination,
                                  uint32_t slice, uint32_t level, const Region& region);
         void CopyTextureToBuffer(Texture* source, uint32_t slice, uint32_t level, const Region& region, Buffer* destination,

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceContext.h"
+#include "Runtime/GfxDevice/metal/MetalFinalBlit.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
@@ -132,6 +133,9 @@ RenderSurfaceBase* MetalCreateRenderSurface(RenderSurfaceBase* surface, bool isC
     RenderSurfaceMetal* record = Fill(surface, isColor, width, height, samples);
     Keep(record->texture, texture);
     Keep(record->secondTexture, secondTexture);
+    // With a device running, the shell's colour textures are known under an engine id.
+    if (GfxDeviceMetal* device = GetRunningMetalDevice(); device != nullptr && isColor && texture != nullptr)
+        device->EnsureTextureID(&record->textureID, texture);
     GfxBackEndRecordAdd("MetalCreateRenderSurface(%s, 0x%llx, 0x%llx, %d, %d, %d)", isColor ? "color" : "depth",
                         PointerBits(texture), PointerBits(secondTexture), width, height, samples);
     return record;
@@ -153,6 +157,8 @@ void MetalDestroyRenderSurface(RenderSurfaceBase* surface)
     if (surface == nullptr)
         return;
     GfxBackEndRecordAdd("MetalDestroyRenderSurface(0x%llx)", PointerBits(surface));
+    if (surface->colorSurface != 0 && surface->textureID > 0 && MetalLookupTexture(surface->textureID) == MetalSurfaceTexture(surface))
+        MetalRemoveTexture(surface->textureID);
     ReleaseMetalSurfaceTextures(surface);
     if (surface->colorSurface != 0)
         MORVA_DELETE(AsMetalSurface(surface), kMemGfxDevice);
@@ -186,6 +192,10 @@ void MetalBlitToBackBuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, 
 {
     GfxBackEndRecordAdd("MetalBlitToBackBuffer(0x%llx, 0x%llx, 0x%llx)", PointerBits(source), PointerBits(color),
                         PointerBits(depth));
+    GfxDeviceMetal* device = GetRunningMetalDevice();
+    if (device != nullptr && source != nullptr && color != nullptr)
+        device->FinalBlitToTexture(MetalSurfaceTexture(device->GetRealRenderSurface(source)),
+                                   MetalSurfaceTexture(device->GetRealRenderSurface(color)));
 }
 
 mtl::CommandBuffer* GetCurrentRenderCommandBuffer()
@@ -252,7 +262,9 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device)
       m_PassOpen(false),
       m_BackBufferColorRecord(nullptr),
       m_BackBufferDepthRecord(nullptr),
-      m_Clear(nullptr)
+      m_Clear(nullptr),
+      m_CopyBlit(nullptr),
+      m_ShellBlit(nullptr)
 {
     m_Renderer = kGfxRendererMetal;
     m_IsThreadable = true;
@@ -298,6 +310,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     SendGraphicsDeviceEventToPlugins(nullptr, kPluginRendererMetal, kPluginDeviceEventShutdown);
     EndRenderPass();
     DestroyClearShader();
+    delete m_CopyBlit;
+    delete m_ShellBlit;
     DeleteDynamicVBO();
     DeleteDefaultChannelBuffers();
     m_Context->CommitCommandBuffer(true);

@@ -37,7 +37,9 @@ namespace mtl
 class BufferMetal;
 class ConstantBlockRing;
 class GpuProgramMetal;
+class ImageBuffer;
 class MetalDeviceContext;
+class MetalFinalBlit;
 class MetalSamplerCache;
 class MetalScratchBuffer;
 class MetalStateCaches;
@@ -153,6 +155,14 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, int sourceMipCount,
+                            TextureID destination, int destinationElement, int destinationMip,
+                            int destinationMipCount) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int sourceMipCount, int sourceX,
+                           int sourceY, int width, int height, TextureID destination, int destinationElement,
+                           int destinationMip, int destinationX, int destinationY) override;
     bool CaptureScreenshotSupported() const override { return true; }
     void SetTextureName(TextureID texture, const char* name) override;
     void* GetNativeTexturePointer(TextureID texture) override;
@@ -220,9 +230,29 @@ public:
     bool BindTexture(int stage, int textureIndex, int samplerIndex, TextureID texture);
     MetalSamplerCache& GetSamplerCache() { return *m_Samplers; }
     int GetLastBegunFrame() const { return m_LastBegunFrame; }
+    // The final blits of texture copies and of the shell (null before first use).
+    MetalFinalBlit* GetCopyBlit() const { return m_CopyBlit; }
+    MetalFinalBlit* GetShellBlit() const { return m_ShellBlit; }
+
+    // The shell's display textures and surfaces.
+    // The holder's id (a new one when it has none and a texture is given) gets the texture.
+    TextureID EnsureTextureID(TextureID* holder, mtl::Texture* texture);
+    void RegisterDisplayTexture(TextureID id, mtl::Texture* texture);
+    // A 4 x 4 texture under the id on first use (bilinear, clamped).
+    void PlaceholderTexture(TextureID id);
+    // Fills the surface (allocated on the current device when null) and the real device's
+    // record; with flag 0x40 the records are texture-less.
+    RenderSurfaceBase* SetupExternalSurface(RenderSurfaceBase* surface, bool isColor, int dimension, TextureID texture,
+                                            uint64_t pixelFormat, uint32_t flags, int width, int height, int samples);
+    // The shell's copy of a texture into another through the final blit.
+    void FinalBlitToTexture(mtl::Texture* source, mtl::Texture* destination);
 
 private:
     enum { kStageSlots = 6 };  // shader stages 0 (compute) to 5
+    bool ReadPixels(RenderSurfaceBase* surface, int x, int y, int width, int height, ImageBuffer& out);
+    void CopyTextures(TextureID source, int sourceElement, int sourceMip, int mipCount, int elementCount, int x, int y,
+                      int width, int height, TextureID destination, int destinationElement, int destinationMip,
+                      int destinationX, int destinationY, bool region);
     void CommitFrame();
     void StartFrameCommandBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     void BindRenderTargets(const RenderTargetSetup& setup);
@@ -296,6 +326,8 @@ private:
     // The drawn clear's pipeline per colour format and state (made on first use).
     struct ClearShader;
     ClearShader* m_Clear;
+    MetalFinalBlit* m_CopyBlit;
+    MetalFinalBlit* m_ShellBlit;
 };
 
 // [SECTION] Shell surfaces
