@@ -534,6 +534,7 @@ namespace mtl
             return;
         }
         Record("endEncoding");
+        m_CommandBuffer->GetCommandQueue()->GetDevice()->AppendEncoderLog(m_Calls);
         m_Open = false;
         m_CommandBuffer->m_EncoderOpen = false;
         objc::Release(m_CommandBuffer);
@@ -1357,6 +1358,32 @@ namespace mtl
         m_PipelineFailures = count;
         m_PipelineDescription = description != nullptr ? description : "";
         m_PipelineReason = failureReason != nullptr ? failureReason : "";
+    }
+
+    namespace
+    {
+        std::mutex s_EncoderLogMutex;
+    }
+
+    void Device::SetEncoderLog(bool on)
+    {
+        std::lock_guard<std::mutex> lock(s_EncoderLogMutex);
+        m_EncoderLogOn = on;
+    }
+
+    void Device::AppendEncoderLog(const std::vector<core::string>& calls)
+    {
+        std::lock_guard<std::mutex> lock(s_EncoderLogMutex);
+        if (m_EncoderLogOn)
+            m_EncoderLog.insert(m_EncoderLog.end(), calls.begin(), calls.end());
+    }
+
+    std::vector<core::string> Device::TakeEncoderLog()
+    {
+        std::lock_guard<std::mutex> lock(s_EncoderLogMutex);
+        std::vector<core::string> log;
+        log.swap(m_EncoderLog);
+        return log;
     }
 
     void Device::RegisterKernel(const char* name, const objc::Block<void(const DispatchRecord&)>& kernel)

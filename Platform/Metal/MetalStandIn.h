@@ -662,6 +662,10 @@ namespace mtl
         // Waits until every committed buffer completed (not in manual mode).
         void WaitForIdle();
         int GetPipelineCreationCount() const { return m_PipelineCreations; }
+        // While on, every encoder of the device's command buffers appends its calls here
+        // when it ends (any thread; the log locks).
+        void SetEncoderLog(bool on);
+        std::vector<core::string> TakeEncoderLog();
         int GetLibraryCompileCount() const { return m_LibraryCompiles; }
         // What the last NewLibraryWithSource was given.
         const core::string& GetLastLibrarySource() const { return m_LastSource; }
@@ -689,6 +693,10 @@ namespace mtl
         std::vector<objc::Block<void(const DispatchRecord&)>> m_Kernels;
         int m_PipelineCreations;
         int m_LibraryCompiles;
+        bool m_EncoderLogOn = false;
+        std::vector<core::string> m_EncoderLog;
+        friend class CommandEncoder;
+        void AppendEncoderLog(const std::vector<core::string>& calls);
         core::string m_LastSource;
         CompileOptions m_LastOptions;
     };

@@ -65,6 +65,14 @@ namespace
 
     // The default attribute: four floats 1.0.
     const float kDefaultAttribute[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+    // The engine id of a shell colour texture goes with the texture.
+    void ForgetShellTexture(RenderSurfaceMetal* record)
+    {
+        if (record->colorSurface != 0 && record->textureID > 0 && record->texture != nullptr &&
+            MetalLookupTexture(record->textureID) == record->texture)
+            MetalRemoveTexture(record->textureID);
+    }
 }
 
 GfxDeviceMetal* GetRunningMetalDevice()
@@ -131,6 +139,8 @@ RenderSurfaceBase* MetalCreateRenderSurface(RenderSurfaceBase* surface, bool isC
                                             mtl::Texture* secondTexture, int width, int height, int samples)
 {
     RenderSurfaceMetal* record = Fill(surface, isColor, width, height, samples);
+    if (record->texture != texture)
+        ForgetShellTexture(record);
     Keep(record->texture, texture);
     Keep(record->secondTexture, secondTexture);
     // With a device running, the shell's colour textures are known under an engine id.
@@ -145,6 +155,7 @@ RenderSurfaceBase* MetalCreateStoragelessSurface(RenderSurfaceBase* surface, boo
                                                  int samples)
 {
     RenderSurfaceMetal* record = Fill(surface, isColor, width, height, samples);
+    ForgetShellTexture(record);
     Keep(record->texture, nullptr);
     Keep(record->secondTexture, nullptr);
     GfxBackEndRecordAdd("MetalCreateStoragelessSurface(%s, %d, %d, %d)", isColor ? "color" : "depth", width, height,
@@ -157,8 +168,7 @@ void MetalDestroyRenderSurface(RenderSurfaceBase* surface)
     if (surface == nullptr)
         return;
     GfxBackEndRecordAdd("MetalDestroyRenderSurface(0x%llx)", PointerBits(surface));
-    if (surface->colorSurface != 0 && surface->textureID > 0 && MetalLookupTexture(surface->textureID) == MetalSurfaceTexture(surface))
-        MetalRemoveTexture(surface->textureID);
+    ForgetShellTexture(AsMetalSurface(surface));
     ReleaseMetalSurfaceTextures(surface);
     if (surface->colorSurface != 0)
         MORVA_DELETE(AsMetalSurface(surface), kMemGfxDevice);

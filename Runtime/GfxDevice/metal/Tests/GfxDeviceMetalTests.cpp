@@ -103,7 +103,7 @@ namespace
     {
         BeginFrame();
         BeginFrame();
-        EXPECT_EQ(m_Shell.startFrames, 1);
+        EXPECT_EQ(m_Shell.startFrames.load(), 1);
         EXPECT_EQ(m_Device->GetBackBufferColorRecord()->texture, MetalSurfaceTexture(m_Shell.color));
         EXPECT_EQ(m_Device->GetBackBufferDepthRecord()->secondTexture, MetalSurfaceSecondTexture(m_Shell.depth));
         EXPECT_EQ(m_Device->GetBackBufferColorRecord()->width, kWidth);
@@ -112,10 +112,10 @@ namespace
         m_Device->EndFrame();
         EXPECT_FALSE(m_Device->IsInsideFrame());
         m_Device->PresentFrame(-1);
-        EXPECT_EQ(m_Shell.presents, 1);
-        EXPECT_EQ(m_Shell.endFrames, 1);
+        EXPECT_EQ(m_Shell.presents.load(), 1);
+        EXPECT_EQ(m_Shell.endFrames.load(), 1);
         BeginFrame();
-        EXPECT_EQ(m_Shell.startFrames, 2) << "the next frame takes the next drawable";
+        EXPECT_EQ(m_Shell.startFrames.load(), 2) << "the next frame takes the next drawable";
     }
 
     TEST_F(GfxDeviceMetalTest, TheFifthPresentInARowWaitsForTheFirstFramesCompletion)

@@ -5,7 +5,10 @@
 // objects fail the test.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <string.h>
+
+#include <atomic>
 
 #include <string>
 #include <vector>
@@ -28,9 +31,11 @@ namespace metal_test
         mtl::CommandQueue* queue = nullptr;
         RenderSurfaceBase* color = nullptr;
         RenderSurfaceBase* depth = nullptr;
-        int startFrames = 0;
-        int presents = 0;
-        int endFrames = 0;
+        // The handlers may run on the render thread.
+        std::atomic<int> startFrames{0};
+        std::atomic<int> presents{0};
+        std::atomic<int> endFrames{0};
+        std::atomic<int> startsOnWorker{0};
         static inline StandInShell* s_Current = nullptr;
 
         static void Install(StandInShell* shell)
@@ -41,7 +46,14 @@ namespace metal_test
             handlers.getMainCommandQueue = [] { return (void*)s_Current->queue; };
             handlers.getMainColorBuffer = [] { return (void*)s_Current->color; };
             handlers.getMainDepthBuffer = [] { return (void*)s_Current->depth; };
-            handlers.startFrameRendering = [] { ++s_Current->startFrames; };
+            handlers.startFrameRendering = [] {
+                ++s_Current->startFrames;
+                char name[32] = {};
+                pthread_getname_np(pthread_self(), name, sizeof(name));
+                // The kernel keeps the first 15 characters of "MorvaGfxDeviceWorker".
+                if (strcmp(name, "MorvaGfxDeviceW") == 0)
+                    ++s_Current->startsOnWorker;
+            };
             handlers.present = [](const MorvaFrameStats*) { ++s_Current->presents; };
             handlers.endFrameRendering = [] { ++s_Current->endFrames; };
             HostInstallShellHandlers(shell != nullptr ? &handlers : nullptr);
@@ -108,7 +120,9 @@ namespace metal_test
             objc::Release(m_Shell.queue);
             m_Shell.device->WaitForIdle();
             objc::Release(m_Shell.device);
-            m_Shell = StandInShell();
+            m_Shell.device = nullptr;
+            m_Shell.queue = nullptr;
+            m_Shell.color = m_Shell.depth = nullptr;
             TextureIdMap::Uninitialize();
             delete m_Pool;
             m_Pool = nullptr;
