@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
@@ -10,6 +12,8 @@
 #include "Runtime/GfxDevice/metal/MetalDeviceContext.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/Textures/Decompression/TextureDecompression.h"
+#include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
@@ -114,18 +118,69 @@ void GfxDeviceMetal::SetTextureParams(TextureID texture, int, int filter, int wr
 }
 
 // [SECTION] Uploads
+namespace
+{
+    int LevelExtent(int size, int level)
+    {
+        return size >> level > 0 ? size >> level : 1;
+    }
+
+    // One layer of the level in the upload format: decoded, converted or as it is.
+    const uint8_t* ConvertLayer(int format, int uploadFormat, int width, int height, const uint8_t* source,
+                                size_t available, std::vector<uint8_t>& scratch)
+    {
+        if (uploadFormat == format)
+            return source;
+        const TextureFormat from = (TextureFormat)format;
+        const TextureFormat to = (TextureFormat)uploadFormat;
+        if (IsCompressedTextureFormat(from))
+        {
+            // Decoders write whole blocks: decode into a large enough image, keep the level.
+            const int decodeWidth = width < 16 ? 16 : width, decodeHeight = height < 16 ? 16 : height;
+            std::vector<uint8_t> decoded((size_t)decodeWidth * decodeHeight * 4);
+            if (!DecompressNativeTextureFormat(from, width, height, source, available, decodeWidth, decodeHeight,
+                                               decoded.data()))
+                return nullptr;
+            ImageView all(decodeWidth, decodeHeight, decodeWidth * 4, kTexFormatRGBA32, decoded.data());
+            scratch.assign(GetLevelSize(width, height, to), 0);
+            ImageView level(width, height, (int)GetLevelSize(width, 1, to), to, scratch.data());
+            level.BlitImage(all.GetSubImage(0, 0, width, height), 0);
+            return scratch.data();
+        }
+        scratch.assign(GetLevelSize(width, height, to), 0);
+        ImageView in(width, height, (int)GetLevelSize(width, 1, from), from, const_cast<uint8_t*>(source));
+        ImageView out(width, height, (int)GetLevelSize(width, 1, to), to, scratch.data());
+        out.BlitImage(in, 0);
+        return scratch.data();
+    }
+}
+
 void GfxDeviceMetal::UploadTexture(TextureID texture, int dimension, int format, const uint8_t* data, size_t size,
                                    size_t sliceSize, int width, int height, int depth, int mipCount, int colorSpace)
 {
+    const bool sRGB = colorSpace == 1;
     int uploadFormat = format;
-    const uint64_t pixelFormat = MetalTextureFormat(format, colorSpace == 1, &uploadFormat);
-    if (uploadFormat != format || IsCompressedTextureFormat((TextureFormat)format))
+    uint64_t pixelFormat = 0;
+    if (IsCompressedFormatUnsupported((TextureFormat)format))
     {
-        ErrorString(Format("Metal: texture format %d uploads are not built", format).c_str());
-        return;
+        PrintDecompressionWarning((TextureFormat)format);
+        uploadFormat = kTexFormatRGBA32;
+        pixelFormat = sRGB ? mtl::kPixelFormatRGBA8Unorm_sRGB : mtl::kPixelFormatRGBA8Unorm;
     }
-    const int full = FullMipCount(width, height, dimension == 3 ? depth : 1);
-    const int levels = mipCount < 1 ? 1 : (mipCount > full ? full : mipCount);
+    else
+    {
+        pixelFormat = MetalTextureFormat(format, sRGB, &uploadFormat);
+    }
+    // Levels below the format's smallest extent are dropped (16 for 4-bit PVRTC cubes).
+    const bool cube = dimension == 4 || dimension == 6;
+    const int minimum = cube && (uploadFormat == 32 || uploadFormat == 33)
+                            ? 16
+                            : GetMinimumTextureMipSizeForFormat((TextureFormat)uploadFormat);
+    const int full = CalculateMipMapCount3D(width, height, dimension == 3 ? depth : 1);
+    const int dropped = CalculateMipMapCount(minimum, minimum) - 1;
+    const int wanted = mipCount - dropped > 1 ? mipCount - dropped : 1;
+    const int levels = wanted < full ? wanted : full;
+
     mtl::Texture* target = MetalLookupTexture(texture);
     if (target == nullptr)
     {
@@ -137,10 +192,10 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, int dimension, int format,
         desc.pixelFormat = pixelFormat;
         desc.mipmapLevelCount = (uint32_t)levels;
         desc.usage = GetGraphicsCaps().hasTextureUsage ? 21u : (uint32_t)mtl::kUsageShaderRead;
+        // Cube arrays take the cube type (the layer keeps their faces as slices).
         desc.textureType = dimension == 3 ? mtl::kTexture3D
-                           : dimension == 4 ? mtl::kTextureCube
+                           : cube         ? mtl::kTextureCube
                            : dimension == 5 ? mtl::kTexture2DArray
-                           : dimension == 6 ? mtl::kTextureCube  // cube arrays: the cube-array type
                                             : mtl::kTexture2D;
         mtl::Texture* made = m_Device->NewTexture(desc);
         if (made == nullptr)
@@ -152,49 +207,56 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, int dimension, int format,
         objc::Release(made);
         target = made;
     }
+    if (data == nullptr)
+        return;
     const int slices = dimension == 5 ? depth : dimension == 6 ? depth * 6 : dimension == 4 ? 6 : 1;
-    // Complete levels only: the data is totalled before anything is written.
-    uint64_t needed = 0;
+    // The data is totalled first: only levels complete in every slice are uploaded.
+    const size_t perSliceLimit = sliceSize != 0 ? sliceSize : size;
+    uint64_t needed = 0, sliceBytes = 0;
+    int complete = 0;
     for (int level = 0; level < levels; ++level)
     {
-        const int w = width >> level > 0 ? width >> level : 1, h = height >> level > 0 ? height >> level : 1;
-        const int d = dimension == 3 ? (depth >> level > 0 ? depth >> level : 1) : 1;
-        needed += (uint64_t)GetLevelSize(w, h, (TextureFormat)format) * (uint64_t)d * (uint64_t)slices;
-    }
-    int complete = levels;
-    if (sliceSize == 0 && needed > size)
-    {
-        uint64_t total = 0;
-        complete = 0;
-        for (int level = 0; level < levels; ++level)
-        {
-            const int w = width >> level > 0 ? width >> level : 1, h = height >> level > 0 ? height >> level : 1;
-            const int d = dimension == 3 ? (depth >> level > 0 ? depth >> level : 1) : 1;
-            total += (uint64_t)GetLevelSize(w, h, (TextureFormat)format) * (uint64_t)d * (uint64_t)slices;
-            if (total > size)
-                break;
+        const int d = dimension == 3 ? LevelExtent(depth, level) : 1;
+        sliceBytes += (uint64_t)GetLevelSize(LevelExtent(width, level), LevelExtent(height, level), (TextureFormat)format) * d;
+        needed = sliceSize != 0 ? sliceBytes : sliceBytes * (uint64_t)slices;
+        const bool fits = sliceSize != 0 ? sliceBytes <= perSliceLimit && (uint64_t)sliceSize * (slices - 1) + sliceBytes <= size
+                                         : needed <= size;
+        if (fits && complete == level)
             complete = level + 1;
-        }
-        ErrorString(Format("Texture %d: upload data holds %llu bytes, %llu are needed; %d of %d mip levels uploaded",
-                           texture, (unsigned long long)size, (unsigned long long)needed, complete, levels).c_str());
     }
+    if (sliceSize != 0)
+        needed = (uint64_t)sliceSize * (slices - 1) + sliceBytes;
+    if (complete < levels)
+        ErrorString(Format("Texture %d: upload data holds %llu bytes, %llu are needed; %d of %d mip levels uploaded",
+                           texture, (unsigned long long)size, (unsigned long long)needed, complete, levels)
+                        .c_str());
+
+    std::vector<uint8_t> scratch;
+    const uint8_t* end = data + size;
     const uint8_t* cursor = data;
-    for (int slice = 0; slice < slices && data != nullptr; ++slice)
+    for (int slice = 0; slice < slices; ++slice)
     {
         if (sliceSize != 0)
             cursor = data + (size_t)slice * sliceSize;
         for (int level = 0; level < complete; ++level)
         {
-            const int w = width >> level > 0 ? width >> level : 1, h = height >> level > 0 ? height >> level : 1;
-            const int d = dimension == 3 ? (depth >> level > 0 ? depth >> level : 1) : 1;
-            const size_t layer = (size_t)GetLevelSize(w, h, (TextureFormat)format);
-            if (sliceSize != 0 && (size_t)(cursor - (data + (size_t)slice * sliceSize)) + layer * (size_t)d > sliceSize)
-                break;
+            const int w = LevelExtent(width, level), h = LevelExtent(height, level);
+            const int d = dimension == 3 ? LevelExtent(depth, level) : 1;
+            const size_t layer = GetLevelSize(w, h, (TextureFormat)format);
+            const size_t rows = (size_t)GetLevelSize(w, h, (TextureFormat)uploadFormat) /
+                                ((size_t)GetLevelSize(w, 1, (TextureFormat)uploadFormat) > 0
+                                     ? (size_t)GetLevelSize(w, 1, (TextureFormat)uploadFormat)
+                                     : 1);
             for (int z = 0; z < d; ++z)
             {
-                mtl::Region region = mtl::MakeRegion(0, 0, (uint32_t)w, (uint32_t)h);
-                target->ReplaceRegion(region, (uint32_t)level, dimension == 3 ? (uint32_t)z : (uint32_t)slice, cursor,
-                                      (size_t)layer / (size_t)h);
+                const uint8_t* bytes = ConvertLayer(format, uploadFormat, w, h, cursor, (size_t)(end - cursor), scratch);
+                if (bytes != nullptr)
+                {
+                    const size_t uploadLayer = GetLevelSize(w, h, (TextureFormat)uploadFormat);
+                    target->ReplaceRegion(mtl::MakeRegion(0, 0, (uint32_t)w, (uint32_t)h), (uint32_t)level,
+                                          dimension == 3 ? (uint32_t)z : (uint32_t)slice, bytes,
+                                          uploadLayer / (rows > 0 ? rows : 1));
+                }
                 cursor += layer;
             }
         }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 
@@ -103,6 +104,47 @@ namespace
         EXPECT_EQ(texture->LevelBytes(0, 0)[255], 0x11);
         EXPECT_NE(texture->LevelBytes(1, 0)[0], 0x11) << "the incomplete level was not written";
         m_Device->DeleteTexture(id);
+    }
+
+    TEST_F(MetalTexturesTest, AFourBitPVRTCCubeDropsItsLevelsBelowSixteen)
+    {
+        size_t face = 0;
+        for (int level = 0; level < 7; ++level)
+            face += GetLevelSize(64 >> level, 64 >> level, kTexFormatPVRTC_RGBA4);
+        std::vector<uint8_t> data(face * 6, 0x77);
+        const TextureID id = m_Device->CreateTextureID();
+        m_Device->UploadTextureCube(id, data.data(), data.size(), face, 64, kTexFormatPVRTC_RGBA4, 7, 0, 0);
+        mtl::Texture* texture = MetalLookupTexture(id);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetDescriptor().textureType, (uint32_t)mtl::kTextureCube);
+        EXPECT_EQ(texture->GetDescriptor().mipmapLevelCount, 3u) << "64, 32 and 16";
+        EXPECT_EQ(texture->LevelBytes(2, 5)[0], 0x77) << "the last face's 16 x 16 level";
+        m_Device->DeleteTexture(id);
+    }
+
+    TEST_F(MetalTexturesTest, RGB24IsExpandedAndUnsupportedASTCIsDecoded)
+    {
+        const uint8_t rgb[2 * 2 * 3] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+        const TextureID id = m_Device->CreateTextureID();
+        m_Device->UploadTexture2D(id, rgb, sizeof(rgb), 2, 2, kTexFormatRGB24, 1, 0, 0);
+        mtl::Texture* texture = MetalLookupTexture(id);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetPixelFormat(), (uint64_t)mtl::kPixelFormatRGBA8Unorm);
+        const uint8_t* pixels = texture->LevelBytes(0, 0);
+        EXPECT_EQ(pixels[4], 40);
+        EXPECT_EQ(pixels[6], 60);
+        EXPECT_EQ(pixels[7], 255) << "four bytes a pixel, opaque";
+        m_Device->DeleteTexture(id);
+
+        ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[kTexFormatASTC_RGB_4x4]) << "the default profile";
+        std::vector<uint8_t> astc(GetLevelSize(8, 8, kTexFormatASTC_RGB_4x4), 0);
+        const TextureID decoded = m_Device->CreateTextureID();
+        metal_test::ConsoleCapture console;
+        m_Device->UploadTexture2D(decoded, astc.data(), astc.size(), 8, 8, kTexFormatASTC_RGB_4x4, 1, 0, 0);
+        ASSERT_NE(MetalLookupTexture(decoded), nullptr);
+        EXPECT_EQ(MetalLookupTexture(decoded)->GetPixelFormat(), (uint64_t)mtl::kPixelFormatRGBA8Unorm);
+        EXPECT_FALSE(console.Text().empty()) << "the decompression warning";
+        m_Device->DeleteTexture(decoded);
     }
 
     TEST_F(MetalTexturesTest, FormatTables)
