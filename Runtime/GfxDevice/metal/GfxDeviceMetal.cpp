@@ -130,9 +130,7 @@ void MetalBackEndRecreateSurfaceExtraBuffers(void* surface)
     RenderSurfaceBase* record = static_cast<RenderSurfaceBase*>(surface);
     if (device == nullptr || record == nullptr)
         return;
-    RenderSurfaceMetalDepth* depth = AsMetalDepthSurface(device->GetRealRenderSurface(record));
-    if (depth != nullptr && depth->samples > 1)
-        device->SetSurfaceFlags(depth, depth->metalFlags);
+    device->RecreateSurfaceExtraBuffers(device->GetRealRenderSurface(record));
 }
 
 RenderSurfaceBase* MetalCreateRenderSurface(RenderSurfaceBase* surface, bool isColor, mtl::Texture* texture,

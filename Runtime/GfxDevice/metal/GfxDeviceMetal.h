@@ -244,6 +244,9 @@ public:
     // record; with flag 0x40 the records are texture-less.
     RenderSurfaceBase* SetupExternalSurface(RenderSurfaceBase* surface, bool isColor, int dimension, TextureID texture,
                                             uint64_t pixelFormat, uint32_t flags, int width, int height, int samples);
+    // After the surface changed: a depth surface's single-sample fallbacks are made again
+    // at its present size (colour surfaces keep the shell's resolve texture).
+    void RecreateSurfaceExtraBuffers(RenderSurfaceBase* surface);
     // The shell's copy of a texture into another through the final blit.
     void FinalBlitToTexture(mtl::Texture* source, mtl::Texture* destination);
 
@@ -331,8 +334,9 @@ private:
 };
 
 // [SECTION] Shell surfaces
-// After the surface changed: recreates the surface's extra buffers (the depth surface's
-// fallback textures of the running Metal device; nothing without one).
+// Each also appends its call to the back-end record (GfxBackEndRecord.h).
+// After the surface changed: the running Metal device's extra buffers of the surface
+// (RecreateSurfaceExtraBuffers); nothing without one.
 void MetalBackEndRecreateSurfaceExtraBuffers(void* surface);
 
 // Surfaces over the shell's Metal textures. Colour: the texture and the texture it

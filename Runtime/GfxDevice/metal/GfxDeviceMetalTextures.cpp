@@ -354,6 +354,17 @@ void GfxDeviceMetal::CreateDepthFallbacks(RenderSurfaceMetal* surface, int depth
     }
 }
 
+void GfxDeviceMetal::RecreateSurfaceExtraBuffers(RenderSurfaceBase* surface)
+{
+    RenderSurfaceMetalDepth* depth = AsMetalDepthSurface(surface);
+    if (depth == nullptr)
+        return;
+    Keep(depth->fallbackDepth, nullptr);
+    Keep(depth->fallbackStencil, nullptr);
+    if (depth->samples > 1)
+        CreateDepthFallbacks(depth, depth->depthFormat != 0 ? depth->depthFormat : m_BackEndSurfaceOption);
+}
+
 bool GfxDeviceMetal::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
 {
     RenderSurfaceMetalDepth* record = AsMetalDepthSurface(surface);

@@ -279,6 +279,23 @@ namespace
         m_Device->DestroyRenderSurface(depth);
     }
 
+    TEST_F(GfxDeviceMetalTest, RecreatingExtraBuffersRemakesTheDepthFallbacksAtTheSurfacesSize)
+    {
+        RenderSurfaceBase* depth = m_Device->CreateRenderDepthSurface(12, 16, 8, 4, 1, 2, 2, 0);
+        RenderSurfaceMetalDepth* record = AsMetalDepthSurface(depth);
+        ASSERT_NE(record, nullptr);
+        record->metalFlags = kSurfaceSingleSampleFallback;
+        record->width = 32;
+        record->height = 24;
+        MetalBackEndRecreateSurfaceExtraBuffers(depth);
+        ASSERT_NE(record->fallbackDepth, nullptr);
+        EXPECT_EQ(record->fallbackDepth->GetWidth(), 32u);
+        EXPECT_EQ(record->fallbackDepth->GetDescriptor().sampleCount, 1u);
+        ASSERT_NE(record->fallbackStencil, nullptr) << "depth format 2 has stencil";
+        EXPECT_EQ(record->fallbackStencil->GetPixelFormat(), (uint64_t)mtl::kPixelFormatStencil8);
+        m_Device->DestroyRenderSurface(depth);
+    }
+
     // [SECTION] Viewport and scissor
     TEST_F(GfxDeviceMetalTest, BackBufferViewportsAreFlipped)
     {
