@@ -34,13 +34,6 @@ namespace
 
     constinit int s_LiveSurfaces = 0;
 
-    void Keep(mtl::Texture*& slot, mtl::Texture* texture)
-    {
-        objc::Retain(texture);
-        objc::Release(slot);
-        slot = texture;
-    }
-
     RenderSurfaceMetal* NewShellRecord(bool isColor)
     {
         RenderSurfaceMetal* record = isColor ? (RenderSurfaceMetal*)MORVA_NEW(RenderSurfaceMetal, kMemGfxDevice)()
@@ -83,17 +76,24 @@ GfxDeviceMetal* GetRunningMetalDevice()
 }
 
 // [SECTION] Surface records
+void KeepMetalTexture(mtl::Texture*& slot, mtl::Texture* texture)
+{
+    objc::Retain(texture);
+    objc::Release(slot);
+    slot = texture;
+}
+
 void ReleaseMetalSurfaceTextures(RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
     RenderSurfaceMetal* record = AsMetalSurface(surface);
-    Keep(record->texture, nullptr);
-    Keep(record->secondTexture, nullptr);
+    KeepMetalTexture(record->texture, nullptr);
+    KeepMetalTexture(record->secondTexture, nullptr);
     if (RenderSurfaceMetalDepth* depth = AsMetalDepthSurface(surface))
     {
-        Keep(depth->fallbackDepth, nullptr);
-        Keep(depth->fallbackStencil, nullptr);
+        KeepMetalTexture(depth->fallbackDepth, nullptr);
+        KeepMetalTexture(depth->fallbackStencil, nullptr);
     }
 }
 
@@ -106,8 +106,8 @@ void AliasMetalSurface(RenderSurfaceBase* destination, const RenderSurfaceBase* 
     const bool same = to->textureID == from->textureID && to->width == from->width && to->height == from->height;
     const uint8_t keptFlags = to->metalFlags;
     const uint8_t backBuffer = to->backBuffer;
-    Keep(to->texture, from->texture);
-    Keep(to->secondTexture, from->secondTexture);
+    KeepMetalTexture(to->texture, from->texture);
+    KeepMetalTexture(to->secondTexture, from->secondTexture);
     static_cast<RenderSurfaceBase&>(*to) = static_cast<const RenderSurfaceBase&>(*from);
     to->backBuffer = backBuffer;
     to->metalFlags = same ? keptFlags : from->metalFlags;
@@ -115,8 +115,8 @@ void AliasMetalSurface(RenderSurfaceBase* destination, const RenderSurfaceBase* 
     if (toDepth != nullptr && from->colorSurface == 0)
     {
         const RenderSurfaceMetalDepth* fromDepth = static_cast<const RenderSurfaceMetalDepth*>(from);
-        Keep(toDepth->fallbackDepth, fromDepth->fallbackDepth);
-        Keep(toDepth->fallbackStencil, fromDepth->fallbackStencil);
+        KeepMetalTexture(toDepth->fallbackDepth, fromDepth->fallbackDepth);
+        KeepMetalTexture(toDepth->fallbackStencil, fromDepth->fallbackStencil);
         if (!same)
             toDepth->depthFormat = fromDepth->depthFormat;
     }
@@ -139,8 +139,8 @@ RenderSurfaceBase* MetalCreateRenderSurface(RenderSurfaceBase* surface, bool isC
     RenderSurfaceMetal* record = Fill(surface, isColor, width, height, samples);
     if (record->texture != texture)
         ForgetShellTexture(record);
-    Keep(record->texture, texture);
-    Keep(record->secondTexture, secondTexture);
+    KeepMetalTexture(record->texture, texture);
+    KeepMetalTexture(record->secondTexture, secondTexture);
     // With a device running, the shell's colour textures are known under an engine id.
     if (GfxDeviceMetal* device = GetRunningMetalDevice(); device != nullptr && isColor && texture != nullptr)
         device->EnsureTextureID(&record->textureID, texture);
@@ -154,8 +154,8 @@ RenderSurfaceBase* MetalCreateStoragelessSurface(RenderSurfaceBase* surface, boo
 {
     RenderSurfaceMetal* record = Fill(surface, isColor, width, height, samples);
     ForgetShellTexture(record);
-    Keep(record->texture, nullptr);
-    Keep(record->secondTexture, nullptr);
+    KeepMetalTexture(record->texture, nullptr);
+    KeepMetalTexture(record->secondTexture, nullptr);
     GfxBackEndRecordAdd("MetalCreateStoragelessSurface(%s, %d, %d, %d)", isColor ? "color" : "depth", width, height,
                         samples);
     return record;

@@ -268,11 +268,14 @@ private:
     // The pipeline for the draw (null: skip it) and the state sent before it.
     mtl::RenderPipelineState* PrepareDraw(VertexDeclarationMetal* declaration, GfxBuffer* const* streams,
                                           int streamCount, uint32_t channelMask);
+    void SendDepthStencil(mtl::RenderCommandEncoder* encoder, const DeviceDepthState* depth,
+                          const DeviceStencilState* stencil, uint32_t stencilRef, bool hasDepth, bool hasStencil);
     void BindStreams(GfxBuffer* const* streams, int streamCount, uint32_t baseVertex);
     void CountDraw(int topology, uint32_t elements, uint32_t vertices, uint32_t instances);
     void UploadTexture(TextureID texture, int dimension, int format, const uint8_t* data, size_t size,
                        size_t sliceSize, int width, int height, int depth, int mipCount, int colorSpace);
     void BindRandomWriteTargets();
+    void SetRandomWriteTarget(int index, TextureID texture, ComputeBufferID buffer);
     void DrawClearQuad(uint32_t flags, const float color[4], float depth, uint32_t stencil);
     void DestroyClearShader();
     // The key's target part: colour, depth and stencil formats and the sample count.

@@ -733,6 +733,23 @@ void GfxDeviceMetal::FillTargetKey(MetalPipelineKey& key, bool& hasDepth, bool& 
         key.sampleCount = 1;
 }
 
+void GfxDeviceMetal::SendDepthStencil(mtl::RenderCommandEncoder* encoder, const DeviceDepthState* depth,
+                                      const DeviceStencilState* stencil, uint32_t stencilRef, bool hasDepth,
+                                      bool hasStencil)
+{
+    MetalDepthStencilKey key;
+    key.depthState = depth;
+    key.stencilState = stencil;
+    key.frontFaceFlip = m_InvertProjectionMatrix ? 1 : 0;
+    key.hasDepth = hasDepth ? 1 : 0;
+    key.hasStencil = hasStencil ? 1 : 0;
+    mtl::DepthStencilState* state = m_Caches->GetDepthStencilState(key);
+    // Without a depth target the state is not sent; the reference always is.
+    if (hasDepth)
+        encoder->SetDepthStencilState(state);
+    encoder->SetStencilReferenceValue(stencilRef);
+}
+
 mtl::RenderPipelineState* GfxDeviceMetal::PrepareDraw(VertexDeclarationMetal* declaration, GfxBuffer* const*,
                                                       int streamCount, uint32_t channelMask)
 {
@@ -780,16 +797,7 @@ mtl::RenderPipelineState* GfxDeviceMetal::PrepareDraw(VertexDeclarationMetal* de
     if (m_DepthStencilDirty != 0)
     {
         m_DepthStencilDirty = 0;
-        MetalDepthStencilKey dsKey;
-        dsKey.depthState = m_DepthState;
-        dsKey.stencilState = m_StencilState;
-        dsKey.frontFaceFlip = m_InvertProjectionMatrix ? 1 : 0;
-        dsKey.hasDepth = hasDepth ? 1 : 0;
-        dsKey.hasStencil = hasStencil ? 1 : 0;
-        mtl::DepthStencilState* state = m_Caches->GetDepthStencilState(dsKey);
-        if (hasDepth)
-            encoder->SetDepthStencilState(state);
-        encoder->SetStencilReferenceValue((uint32_t)m_StencilRef);
+        SendDepthStencil(encoder, m_DepthState, m_StencilState, (uint32_t)m_StencilRef, hasDepth, hasStencil);
     }
     if (m_RasterDirty != 0 && m_RasterState != nullptr)
     {

@@ -31,13 +31,6 @@ namespace
         return count;
     }
 
-    void Keep(mtl::Texture*& slot, mtl::Texture* texture)
-    {
-        objc::Retain(texture);
-        objc::Release(slot);
-        slot = texture;
-    }
-
     // The descriptor of a surface's main texture.
     mtl::TextureDescriptor SurfaceDescriptor(const RenderSurfaceMetal& surface, uint64_t pixelFormat)
     {
@@ -359,8 +352,8 @@ void GfxDeviceMetal::RecreateSurfaceExtraBuffers(RenderSurfaceBase* surface)
     RenderSurfaceMetalDepth* depth = AsMetalDepthSurface(surface);
     if (depth == nullptr)
         return;
-    Keep(depth->fallbackDepth, nullptr);
-    Keep(depth->fallbackStencil, nullptr);
+    KeepMetalTexture(depth->fallbackDepth, nullptr);
+    KeepMetalTexture(depth->fallbackStencil, nullptr);
     if (depth->samples > 1)
         CreateDepthFallbacks(depth, depth->depthFormat != 0 ? depth->depthFormat : m_BackEndSurfaceOption);
 }
@@ -444,6 +437,6 @@ void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfac
     RenderSurfaceMetal* to = AsMetalSurface(destination);
     if (from->secondTexture == nullptr)
         return;
-    Keep(to->texture, from->secondTexture);
+    KeepMetalTexture(to->texture, from->secondTexture);
     MetalStoreTexture(to->textureID, to->texture);
 }

@@ -184,16 +184,8 @@ void GfxDeviceMetal::DrawClearQuad(uint32_t flags, const float color[4], float d
     m_ConstantRing->BindConstantBuffer(kShaderStageVertex, 0);
 
     encoder->SetRenderPipelineState(pipeline);
-    MetalDepthStencilKey dsKey;
-    dsKey.depthState = m_Caches->CreateDepthState(depthState);
-    dsKey.stencilState = m_Caches->CreateStencilState(stencilState);
-    dsKey.frontFaceFlip = m_InvertProjectionMatrix ? 1 : 0;
-    dsKey.hasDepth = hasDepth ? 1 : 0;
-    dsKey.hasStencil = hasStencil ? 1 : 0;
-    mtl::DepthStencilState* depthStencil = m_Caches->GetDepthStencilState(dsKey);
-    if (hasDepth)
-        encoder->SetDepthStencilState(depthStencil);
-    encoder->SetStencilReferenceValue(stencil);
+    SendDepthStencil(encoder, m_Caches->CreateDepthState(depthState), m_Caches->CreateStencilState(stencilState), stencil,
+                     hasDepth, hasStencil);
     encoder->SetCullMode(mtl::kCullNone);
     encoder->SetTriangleFillMode(mtl::kFillFill);
     encoder->SetVertexBuffer(vertices.buffer, vertices.offset, 1);

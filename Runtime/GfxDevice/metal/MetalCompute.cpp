@@ -224,7 +224,7 @@ void GfxDeviceMetal::DispatchComputeProgramIndirect(ComputeProgram* program, Com
 }
 
 // [SECTION] Random-write targets
-void GfxDeviceMetal::SetRandomWriteTargetTexture(int index, TextureID texture)
+void GfxDeviceMetal::SetRandomWriteTarget(int index, TextureID texture, ComputeBufferID buffer)
 {
     if (index < 0 || index >= kRandomWriteSlots)
     {
@@ -232,22 +232,19 @@ void GfxDeviceMetal::SetRandomWriteTargetTexture(int index, TextureID texture)
         return;
     }
     m_RandomWriteTextures[index] = texture;
-    m_RandomWriteBuffers[index] = 0;
+    m_RandomWriteBuffers[index] = buffer;
     if (index > m_RandomWriteHighest)
         m_RandomWriteHighest = index;
 }
 
+void GfxDeviceMetal::SetRandomWriteTargetTexture(int index, TextureID texture)
+{
+    SetRandomWriteTarget(index, texture, 0);
+}
+
 void GfxDeviceMetal::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
 {
-    if (index < 0 || index >= kRandomWriteSlots)
-    {
-        ErrorString("Random write target index out of bounds");
-        return;
-    }
-    m_RandomWriteBuffers[index] = buffer;
-    m_RandomWriteTextures[index] = 0;
-    if (index > m_RandomWriteHighest)
-        m_RandomWriteHighest = index;
+    SetRandomWriteTarget(index, 0, buffer);
 }
 
 void GfxDeviceMetal::ClearRandomWriteTargets()

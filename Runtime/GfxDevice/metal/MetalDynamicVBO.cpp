@@ -78,29 +78,27 @@ DynamicChunkRecord* MetalDynamicVBO::GetChunkRecord(const DynamicChunkHandle& ha
     return record != nullptr ? &record->chunk : nullptr;
 }
 
-void* MetalDynamicVBO::AllocateVertexSpace(uint32_t bytes, DynamicChunkHandle& handle)
+void* MetalDynamicVBO::AllocateRegion(MetalAllocation Record::*region, uint32_t bytes, DynamicChunkHandle& handle)
 {
     Record* record = Find(handle, false);
     if (record == nullptr)
         return nullptr;
-    ReleaseAllocation(record->vertices);
-    void* pointer = m_Scratch.Allocate(bytes, &record->vertices, record->chunk.stride);
+    // Indices are aligned to the vertex stride too, as the vertices are.
+    ReleaseAllocation(record->*region);
+    void* pointer = m_Scratch.Allocate(bytes, &(record->*region), record->chunk.stride);
     if (pointer != nullptr)
         ++m_Device.GetFrameStats().GetCounters().dynamicBufferAllocations;
     return pointer;
 }
 
+void* MetalDynamicVBO::AllocateVertexSpace(uint32_t bytes, DynamicChunkHandle& handle)
+{
+    return AllocateRegion(&Record::vertices, bytes, handle);
+}
+
 uint16_t* MetalDynamicVBO::AllocateIndexSpace(uint32_t bytes, DynamicChunkHandle& handle)
 {
-    Record* record = Find(handle, false);
-    if (record == nullptr)
-        return nullptr;
-    ReleaseAllocation(record->indices);
-    // Aligned to the vertex stride too, as the vertices are.
-    void* pointer = m_Scratch.Allocate(bytes, &record->indices, record->chunk.stride);
-    if (pointer != nullptr)
-        ++m_Device.GetFrameStats().GetCounters().dynamicBufferAllocations;
-    return static_cast<uint16_t*>(pointer);
+    return static_cast<uint16_t*>(AllocateRegion(&Record::indices, bytes, handle));
 }
 
 const MetalAllocation* MetalDynamicVBO::GetVertexAllocation(const DynamicChunkHandle& handle)

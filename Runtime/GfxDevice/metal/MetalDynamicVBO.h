@@ -40,6 +40,7 @@ private:
         MetalAllocation indices;
     };
     Record* Find(const DynamicChunkHandle& handle, bool create);
+    void* AllocateRegion(MetalAllocation Record::*region, uint32_t bytes, DynamicChunkHandle& handle);
     void ReleaseRecords();
 
     GfxDeviceMetal& m_Device;

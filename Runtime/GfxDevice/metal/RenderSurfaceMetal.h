@@ -52,6 +52,8 @@ inline RenderSurfaceMetalDepth* AsMetalDepthSurface(RenderSurfaceBase* surface)
     return surface != nullptr && surface->colorSurface == 0 ? static_cast<RenderSurfaceMetalDepth*>(surface) : nullptr;
 }
 
+// slot takes texture (retained), its previous texture released.
+void KeepMetalTexture(mtl::Texture*& slot, mtl::Texture* texture);
 // Releases every texture the record holds and nulls the slots.
 void ReleaseMetalSurfaceTextures(RenderSurfaceBase* surface);
 // destination's textures become source's (retained; the old ones released), the head is
