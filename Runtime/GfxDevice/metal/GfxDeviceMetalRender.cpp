@@ -536,11 +536,6 @@ void GfxDeviceMetal::Clear(uint32_t flags, const ColorRGBAf& color, float depth,
 }
 
 // [SECTION] Shaders
-void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet&)
-{
-    EnsureRenderPass();
-}
-
 void GfxDeviceMetal::SetShadersMainThread(const Pictrix::SubProgram* const*, const ShaderPropertySheet*, const void*)
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
@@ -571,6 +566,22 @@ namespace
         GfxDeviceMetal& m_Device;
         ConstantBlockRing& m_Ring;
     };
+}
+
+void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    EnsureRenderPass();
+    DeviceSink sink(*this, *m_ConstantRing);
+    dynamic_array<uint8_t> block(kMemGfxDevice);
+    for (int stage = 1; stage < kStageSlots; ++stage)
+    {
+        if (m_Programs[stage] == nullptr || m_Parameters[stage] == nullptr)
+            continue;
+        block.clear();
+        WriteSheetParameterValues(*m_Parameters[stage], properties, block);
+        if (!block.empty())
+            ApplyMetalProgramParameters(*m_Programs[stage], *m_Parameters[stage], block.data(), sink);
+    }
 }
 
 void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
