@@ -96,11 +96,11 @@ namespace game_test
         template<class T>
         Ref<T> AddScript(const char* objectName)
         {
-            return AddScript<T>(Engine().CreateGameObject(objectName));
+            return AddScriptTo<T>(Engine().CreateGameObject(objectName));
         }
-        // The same on an existing object.
+        // The same on an existing game object.
         template<class T>
-        Ref<T> AddScript(Ref<MorvaEngine::GameObject> go)
+        Ref<T> AddScriptTo(Ref<MorvaEngine::GameObject> go)
         {
             Ref<MorvaEngine::Component> c = Engine().AddComponent(go, ClassOf<T>());
             // The engine constructs the script before it binds it; a constructor that

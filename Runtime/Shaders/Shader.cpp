@@ -5,7 +5,9 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Serialize/SerializedShader.h"
+#include "Runtime/Shaders/ShaderRuntimeAccess.h"
 
 MORVA_ATTACH_CLASS(Shader, 48);
 
@@ -18,6 +20,14 @@ Shader::Shader(MemLabelIdentifier label, CreationMode mode)
 Shader::~Shader()
 {
     ReleaseParsedForm();
+}
+
+void Shader::CleanupBeforeDestroy()
+{
+    ReleaseShaderRuntimeForm(GetInstanceID());
+    ForgetCachedBuiltinShader(GetInstanceID());
+    ReplaceShaderInMaterials(this);
+    Super::CleanupBeforeDestroy();
 }
 
 void Shader::ReleaseParsedForm()

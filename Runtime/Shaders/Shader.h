@@ -67,6 +67,8 @@ public:
 
     // Frees the parsed form and the platform blob (what a build does once it used them).
     void ReleaseParsedForm();
+    // Gives back the runtime form; the materials that drew with this shader take the error shader.
+    void CleanupBeforeDestroy() override;
 
 protected:
     ~Shader() override;

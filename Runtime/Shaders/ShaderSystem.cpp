@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderStaticState.h"
 
 namespace
@@ -94,6 +95,8 @@ void ProcessQueuedShaderChanges()
 void ReleaseAllMaterialGraphicsState()
 {
     ++s_Counts.releaseMaterialGraphicsState;
+    // Every material is gone by now: the cached built-in ones are forgotten, not destroyed.
+    ForgetBuiltinMaterials();
 }
 
 void ReapplyCurrentQualityLevel()

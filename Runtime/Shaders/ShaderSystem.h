@@ -34,6 +34,8 @@ void QueueShaderForRecheck(InstanceID shader);
 // then the reset queue, and empties both, freeing their memory. Shaders carry no runtime form
 // yet, so every queued shader is on the default one and is passed over.
 void ProcessQueuedShaderChanges();
+// The materials' release at quit, after every object was destroyed: the cached built-in
+// materials are forgotten.
 void ReleaseAllMaterialGraphicsState();
 // Applies the current quality level again without changing it (level -1).
 void ReapplyCurrentQualityLevel();

@@ -146,7 +146,7 @@ namespace
             Ref<GameObject> go = Engine().CreateGameObject(name, parent);
             s_Rects[Engine().AddComponent(go, ClassOf<MorvaEngine::RectTransform>()).GetObject()] = rect;
             Cast<CanvasRenderer>(Engine().AddComponent(go, ClassOf<CanvasRenderer>()))->SetColor(Color::get_white());
-            return AddScript<T>(go);
+            return AddScriptTo<T>(go);
         }
         static Color RendererColor(Ref<MorvaEngine::UI::Graphic> g) { return g->get_canvasRenderer()->GetColor(); }
     };
@@ -227,19 +227,14 @@ TEST_F(TintWidgetTest, TheQuadSpansTheRectAndTheWholeTextureAtlasOrNot)
         Ref<VertexHelper> vh = New<VertexHelper>();
         vh->AddVert(Vector3(), MorvaEngine::Color32(), Vector2());  // cleared first
         image->Populate(vh);
-        ASSERT_EQ(vh->get_currentVertCount(), 4);
-        const Vector3 corners[] = { Vector3(-20, -10), Vector3(-20, 20), Vector3(20, 20), Vector3(20, -10) };
-        const Vector2 uvs[] = { Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0) };
+        EXPECT_TRUE(ui_test::IsDefaultQuad(vh, -20, -10, 20, 20));
         for (int32_t i = 0; i < 4; ++i)
         {
             UIVertex v{};
             vh->PopulateUIVertex(v, i);
-            EXPECT_TRUE(v.position == corners[i]) << i;
-            EXPECT_TRUE(v.uv0 == uvs[i]) << i;
             EXPECT_EQ((int)v.color.g, 255);
             EXPECT_EQ((int)v.color.a, 127);
         }
-        EXPECT_EQ(ui_test::IndicesOf(vh), (std::vector<int32_t>{ 0, 1, 2, 2, 3, 0 }));
     }
 }
 
@@ -255,8 +250,8 @@ namespace
         {
             TintWidgetTest::SetUp();
             groupGo = Engine().CreateGameObject("Group");
-            selectable = AddScript<ProbeSelectable>(groupGo);
-            group = AddScript<game::ColorTintGroup>(groupGo);
+            selectable = AddScriptTo<ProbeSelectable>(groupGo);
+            group = AddScriptTo<game::ColorTintGroup>(groupGo);
             first = AddGraphic<game::GameImage>("First", groupGo);
             Engine().CreateGameObject("Plain", groupGo);
             last = AddGraphic<game::GameImage>("Last", groupGo);
@@ -352,7 +347,7 @@ TEST_F(ColorTintGroupTest, TheSelectablesTransitionsReachTheGroupUntilItIsDestro
 TEST_F(TintWidgetTest, AGroupWithoutASelectableFollowsNothingAndResetsNothing)
 {
     Ref<GameObject> go = Engine().CreateGameObject("Lonely");
-    Ref<game::ColorTintGroup> group = AddScript<game::ColorTintGroup>(go);
+    Ref<game::ColorTintGroup> group = AddScriptTo<game::ColorTintGroup>(go);
     Ref<game::GameImage> child = AddGraphic<game::GameImage>("Child", go);
     group->Awake();
     EXPECT_EQ(group->graphics->get_Count(), 0);
@@ -367,7 +362,7 @@ TEST_F(TintWidgetTest, AGroupWithoutASelectableFollowsNothingAndResetsNothing)
 TEST_F(TintWidgetTest, TheHighlightButtonShowsItsTargetOnlyWhileHighlighted)
 {
     Ref<GameObject> go = Engine().CreateGameObject("Button");
-    Ref<ProbeHighlight> button = AddScript<ProbeHighlight>(go);
+    Ref<ProbeHighlight> button = AddScriptTo<ProbeHighlight>(go);
     Ref<MorvaEngine::UI::Image> target = AddGraphic<MorvaEngine::UI::Image>("Glow", go);
     button->set_targetGraphic(target);
     std::vector<int32_t> states;

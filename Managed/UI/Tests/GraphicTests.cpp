@@ -185,20 +185,13 @@ TEST_F(GraphicTest, TheRebuildFillsTheSharedHelperWithTheDefaultQuad)
             EXPECT_EQ(vh->get_currentIndexCount(), 0);
             continue;
         }
-        const float x0 = c.rect.get_x(), y0 = c.rect.get_y(), x1 = x0 + c.rect.get_width(), y1 = y0 + c.rect.get_height();
-        const Vector3 corners[] = { Vector3(x0, y0), Vector3(x0, y1), Vector3(x1, y1), Vector3(x1, y0) };
-        const Vector2 uvs[] = { Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0) };
-        for (int32_t i = 0; i < 4; ++i)
-        {
-            UIVertex v{};
-            vh->PopulateUIVertex(v, i);
-            EXPECT_TRUE(v.position == corners[i]) << i;
-            EXPECT_TRUE(v.uv0 == uvs[i]) << i;
-            EXPECT_EQ((int)v.color.r, 255);
-            EXPECT_EQ((int)v.color.g, 127);  // truncated
-            EXPECT_EQ((int)v.color.b, 0);
-        }
-        EXPECT_EQ(IndicesOf(vh), (std::vector<int32_t>{ 0, 1, 2, 2, 3, 0 }));
+        const float x0 = c.rect.get_x(), y0 = c.rect.get_y();
+        EXPECT_TRUE(IsDefaultQuad(vh, x0, y0, x0 + c.rect.get_width(), y0 + c.rect.get_height()));
+        UIVertex v{};
+        vh->PopulateUIVertex(v, 2);
+        EXPECT_EQ((int)v.color.r, 255);
+        EXPECT_EQ((int)v.color.g, 127);  // truncated
+        EXPECT_EQ((int)v.color.b, 0);
         // A second rebuild without a new request leaves the helper alone.
         vh->Clear();
         image->Rebuild(MorvaEngine::UI::CanvasUpdate::PreRender);

@@ -56,6 +56,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Textures/EngineSplashScreen.h"
 
 namespace
@@ -310,6 +311,7 @@ bool InitializeEngineGraphics()
     // Numbers the messages' class bits once every class hook registered its handlers.
     GetMessageHandler().BuildHandlerBits();
     InitializeShaderSystem();
+    WarmUpPreloadedShaders();
     if (GetBuiltinResourceManager() != nullptr)
         GetBuiltinResourceManager()->InitializeResources();
     if (HasStereoScreenManager())
