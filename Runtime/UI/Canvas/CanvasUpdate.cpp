@@ -8,6 +8,7 @@
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/UI/Canvas/Canvas.h"
+#include "Runtime/UI/Canvas/CanvasBatching.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 
@@ -130,5 +131,49 @@ void AssignAbsoluteDepths(Canvas& start)
 {
     int counter = 0;
     VisitDepths(start, counter);
+}
+
+void UpdateCanvas(Canvas& canvas, bool updateRect)
+{
+    canvas.WaitForBatchJob();
+    if (updateRect)
+        canvas.UpdateCanvasRectTransform(true);
+    const float alpha = canvas.GetCanvasAlpha();
+    RebuildInstructionList(canvas);
+
+    CanvasManager::DirtyRendererMap& dirty = GetCanvasManager().GetDirtyRenderers();
+    auto found = dirty.find(&canvas);
+    if (found != dirty.end())
+    {
+        // Syncing may register renderers again: work on a copy, then empty the set.
+        std::vector<CanvasRenderer*> renderers(found->second.begin(), found->second.end());
+        for (CanvasRenderer* renderer : renderers)
+            renderer->SyncToInstructions();
+        dirty[&canvas].clear();
+    }
+
+    UIInstructionList& list = canvas.GetInstructionList();
+    if (list.AreBatchesDirty())
+    {
+        BatchBuildInputs inputs;
+        inputs.instructions = alpha > 0 ? list.instructions.data() : nullptr;
+        inputs.instructionCount = alpha > 0 ? (int)list.instructions.size() : 0;
+        inputs.vertexTotal = list.vertexTotal;
+        inputs.indexTotal = list.indexTotal;
+        inputs.screenSpace = canvas.GetRenderMode() != kRenderModeWorld;
+        inputs.normalizedBucketSize = NormalizedBucketSize(canvas);
+        inputs.bucketSize = BucketSize(canvas);
+        inputs.channelFlags = canvas.GetAdditionalShaderChannels();
+        inputs.alpha = alpha;
+        BuildBatches(canvas.GetBatchData(), inputs);
+        list.flags = (uint16_t)(list.flags & ~UIInstructionList::kBatchesDirty);
+        for (Canvas* c = &canvas; c != nullptr; c = c->GetParentCanvas())
+            c->MarkHierarchyBoundsDirty();
+    }
+
+    // A copy: a nested update never changes this list, but stay safe against re-sorting.
+    dynamic_array<Canvas*> nested(canvas.GetNestedCanvases());
+    for (Canvas* child : nested)
+        UpdateCanvas(*child, updateRect);
 }
 }  // namespace UI

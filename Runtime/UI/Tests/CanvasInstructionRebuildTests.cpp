@@ -2,7 +2,10 @@
 // canvases as placeholders, absolute depths across nested lists, and the bucket size.
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 #include "Runtime/UI/Canvas/CanvasUpdate.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
@@ -133,5 +136,64 @@ namespace
         UI::Canvas* bare = static_cast<UI::Canvas*>(AddComponentUnchecked(*plain, TypeOf<UI::Canvas>()));
         ASSERT_EQ(plain->QueryComponent<UI::RectTransform>(), nullptr);
         EXPECT_EQ(UI::BucketSize(*bare), 120);
+    }
+
+    // [SECTION] The whole update
+    class CanvasUpdateTest : public InstructionRebuildTest
+    {
+    protected:
+        void TearDown() override
+        {
+            for (Mesh* mesh : m_Meshes)
+                DeleteObjectInternal(mesh);
+            InstructionRebuildTest::TearDown();
+        }
+        // An element with a one-quad mesh and a live material.
+        UI::CanvasRenderer* AddDrawing(const char* name, GameObject& parent)
+        {
+            UI::CanvasRenderer* renderer = AddElement(name, parent);
+            Mesh* mesh = NewMesh();
+            m_Meshes.push_back(mesh);
+            const Vector3f points[4] = {Vector3f(0, 0, 0), Vector3f(0, 10, 0), Vector3f(10, 10, 0), Vector3f(10, 0, 0)};
+            mesh->SetVertices(points, 4);
+            const int32_t quad[6] = {0, 1, 2, 2, 3, 0};
+            EXPECT_TRUE(mesh->SetTriangles(quad, 6, 0, true));
+            renderer->SetMesh(mesh);
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(mesh, 0);  // any live object stands for a material here
+            return renderer;
+        }
+        std::vector<Mesh*> m_Meshes;
+    };
+
+    TEST_F(CanvasUpdateTest, UpdateSyncsRenderersAndBuildsBatches)
+    {
+        UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeWorld);
+        AddDrawing("A", ObjectOf(*canvas));
+        AddDrawing("B", ObjectOf(*canvas));
+        canvas->ClearHierarchyBoundsDirty();
+        UI::UpdateCanvas(*canvas, false);
+        canvas->WaitForBatchJob();
+        UI::UIInstructionList& list = canvas->GetInstructionList();
+        EXPECT_EQ(list.instructions.size(), 2u);
+        EXPECT_EQ(list.vertexTotal, 8u);
+        EXPECT_FALSE(list.AreBatchesDirty());
+        EXPECT_TRUE(canvas->IsHierarchyBoundsDirty());
+        // Each element's material is its own mesh: one batch each.
+        ASSERT_EQ(canvas->GetBatchData().batches.size(), 2u);
+        EXPECT_EQ(canvas->GetBatchData().subBatchesInUse, 2);
+        EXPECT_TRUE(UI::GetCanvasManager().GetDirtyRenderers()[canvas].empty());
+    }
+
+    TEST_F(CanvasUpdateTest, TransparentCanvasKeepsInstructionsWithoutBatches)
+    {
+        UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeWorld);
+        AddDrawing("A", ObjectOf(*canvas));
+        UI::CanvasGroup* group = static_cast<UI::CanvasGroup*>(AddComponentUnchecked(ObjectOf(*canvas), TypeOf<UI::CanvasGroup>()));
+        group->SetAlpha(0);
+        UI::UpdateCanvas(*canvas, false);
+        canvas->WaitForBatchJob();
+        EXPECT_EQ(canvas->GetInstructionList().instructions.size(), 1u);
+        EXPECT_TRUE(canvas->GetBatchData().batches.empty());
     }
 }
