@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/ColorUtility.h"
@@ -53,52 +55,89 @@ namespace
             holder = MORVA_NEW(SharedGfxBuffer, kMemRenderer)(buffer, size);
     }
 
-    // One source channel of vertex as up to four floats; false when the mesh lacks it.
-    bool ReadChannel(const VertexData& vertices, int channel, uint32_t vertex, float out[4])
+    // One source channel, resolved once per item: base pointer, stride, format.
+    struct ChannelReader
     {
-        if (!vertices.HasChannel(channel))
-            return false;
-        const ChannelInfo& info = vertices.GetChannel(channel);
-        const uint8_t* p = (const uint8_t*)vertices.GetChannelPointer(channel) + (size_t)vertex * vertices.GetChannelStride(channel);
-        for (int i = 0; i < info.dimension && i < 4; ++i)
+        const uint8_t* base = nullptr;  // null: the mesh lacks the channel
+        uint32_t stride = 0;
+        uint8_t format = 0;
+        uint8_t dimension = 0;
+
+        ChannelReader(const VertexData& vertices, int channel)
         {
-            switch (info.format)
+            if (!vertices.HasChannel(channel))
+                return;
+            const ChannelInfo& info = vertices.GetChannel(channel);
+            base = (const uint8_t*)vertices.GetChannelPointer(channel);
+            stride = vertices.GetChannelStride(channel);
+            format = info.format;
+            dimension = info.dimension < 4 ? info.dimension : 4;
+        }
+
+        // Up to four floats of vertex into out; false (out untouched) without the channel.
+        bool Read(uint32_t vertex, float out[4]) const
+        {
+            if (base == nullptr)
+                return false;
+            const uint8_t* p = base + (size_t)vertex * stride;
+            if (format == kChannelFormatFloat)
             {
-                case kChannelFormatFloat: memcpy(&out[i], p + i * 4, 4); break;
-                case kChannelFormatFloat16:
+                // Fixed sizes compile to plain moves.
+                switch (dimension)
                 {
-                    uint16_t h;
-                    memcpy(&h, p + i * 2, 2);
-                    out[i] = HalfToFloat(h);
-                    break;
+                    case 2: memcpy(out, p, 8); break;
+                    case 3: memcpy(out, p, 12); break;
+                    case 4: memcpy(out, p, 16); break;
+                    default: memcpy(out, p, 4); break;
                 }
-                case kChannelFormatColor: out[i] = p[i] / 255.0f; break;
-                case kChannelFormatByte: out[i] = (float)(int8_t)p[i] / 127.0f; break;
-                default: out[i] = 0; break;
+                return true;
             }
+            for (int i = 0; i < dimension; ++i)
+            {
+                switch (format)
+                {
+                    case kChannelFormatFloat16:
+                    {
+                        uint16_t h;
+                        memcpy(&h, p + i * 2, 2);
+                        out[i] = HalfToFloat(h);
+                        break;
+                    }
+                    case kChannelFormatColor: out[i] = p[i] / 255.0f; break;
+                    case kChannelFormatByte: out[i] = (float)(int8_t)p[i] / 127.0f; break;
+                    default: out[i] = 0; break;
+                }
+            }
+            return true;
         }
-        return true;
-    }
 
-    ColorRGBA32 SourceColor(const VertexData& vertices, uint32_t vertex)
-    {
-        if (!vertices.HasChannel(2))
-            return ColorRGBA32(255, 255, 255, 255);
-        const ChannelInfo& info = vertices.GetChannel(2);
-        if (info.format == kChannelFormatColor && info.dimension == 4)
+        // The colour as bytes: read as bytes when stored so, converted from floats otherwise,
+        // white when absent.
+        ColorRGBA32 ReadColor(uint32_t vertex) const
         {
-            const uint8_t* p = (const uint8_t*)vertices.GetChannelPointer(2) + (size_t)vertex * vertices.GetChannelStride(2);
-            return ColorRGBA32(p[0], p[1], p[2], p[3]);
+            if (base == nullptr)
+                return ColorRGBA32(255, 255, 255, 255);
+            if (format == kChannelFormatColor && dimension == 4)
+            {
+                const uint8_t* p = base + (size_t)vertex * stride;
+                return ColorRGBA32(p[0], p[1], p[2], p[3]);
+            }
+            float c[4] = {1, 1, 1, 1};
+            Read(vertex, c);
+            return ColorRGBA32::FromFloatColor(ColorRGBAf(c[0], c[1], c[2], c[3]));
         }
-        float c[4] = {1, 1, 1, 1};
-        ReadChannel(vertices, 2, vertex, c);
-        return ColorRGBA32::FromFloatColor(ColorRGBAf(c[0], c[1], c[2], c[3]));
-    }
+    };
 
-    void Transform3(const Matrix4x4f& m, const float in[3], float w, float out[3])
+    inline void TransformPoint(const Matrix4x4f& m, const float in[3], float out[3])
     {
         for (int r = 0; r < 3; ++r)
-            out[r] = m.Get(r, 0) * in[0] + m.Get(r, 1) * in[1] + m.Get(r, 2) * in[2] + (w != 0 ? m.Get(r, 3) : 0.0f);
+            out[r] = m.Get(r, 0) * in[0] + m.Get(r, 1) * in[1] + m.Get(r, 2) * in[2] + m.Get(r, 3);
+    }
+
+    inline void TransformDirection(const Matrix4x4f& m, const float in[3], float out[3])
+    {
+        for (int r = 0; r < 3; ++r)
+            out[r] = m.Get(r, 0) * in[0] + m.Get(r, 1) * in[1] + m.Get(r, 2) * in[2];
     }
 
     void WriteItem(const UIDrawItem& item, uint8_t* vertexOut, uint16_t* indexOut, uint32_t v, const FillGeometryJobData& job)
@@ -106,56 +145,68 @@ namespace
         const SharedMeshData& mesh = *item.geometry;
         const VertexData& vertices = mesh.GetVertexData();
         const int flags = job.channelFlags;
+        const ChannelReader position(vertices, 0);
+        const ChannelReader normals(vertices, 1);
+        const ChannelReader colors(vertices, 2);
+        const ChannelReader tangents(vertices, 7);
+        const ChannelReader coords[4] = {ChannelReader(vertices, 3), ChannelReader(vertices, 4), ChannelReader(vertices, 5),
+                                         ChannelReader(vertices, 6)};
+        int coordSet[4];
+        int coordSets = 0;
+        for (int uv = 3; uv <= 6; ++uv)
+        {
+            if (HasLayoutChannel(kLayout[uv], flags))
+                coordSet[coordSets++] = uv - 3;
+        }
         const uint32_t first = (uint32_t)item.firstVertex;
         const uint32_t available = vertices.GetVertexCount();
-        for (int j = 0; j < item.vertexCount; ++j)
+        // A sub-mesh reaching beyond its mesh: the vertices past the end are zero.
+        const int inside = first >= available ? 0 : (int)std::min<uint32_t>((uint32_t)item.vertexCount, available - first);
+        if (inside < item.vertexCount)
+            memset(vertexOut + (size_t)(v + (uint32_t)inside) * job.stride, 0, (size_t)(item.vertexCount - inside) * job.stride);
+        const Matrix4x4f matrix = item.matrix;
+        for (int j = 0; j < inside; ++j)
         {
             const uint32_t source = first + (uint32_t)j;
             uint8_t* out = vertexOut + (size_t)(v + (uint32_t)j) * job.stride;
-            if (source >= available)
-            {
-                memset(out, 0, job.stride);  // a sub-mesh beyond its mesh: nothing to copy
-                continue;
-            }
             float in[4] = {0, 0, 0, 1};
             float result[3];
-            ReadChannel(vertices, 0, source, in);
-            Transform3(item.matrix, in, 1, result);
+            position.Read(source, in);
+            TransformPoint(matrix, in, result);
             memcpy(out, result, 12);
             out += 12;
             if (flags & kCanvasChannelNormal)
             {
                 float normal[4] = {0, 0, -1, 0};
-                ReadChannel(vertices, 1, source, normal);
-                Transform3(item.matrix, normal, 0, result);
+                normals.Read(source, normal);
+                TransformDirection(item.matrix, normal, result);
                 memcpy(out, result, 12);
                 out += 12;
             }
-            const ColorRGBA32 src = SourceColor(vertices, source);
+            const ColorRGBA32 src = colors.ReadColor(source);
             float c[4] = {src.r / 255.0f, src.g / 255.0f, src.b / 255.0f, src.a / 255.0f};
-            for (int i = 0; i < 4; ++i)
+            if (job.linear)
             {
-                if (job.linear && i < 3)
+                for (int i = 0; i < 3; ++i)
                     c[i] = GammaToLinear(c[i]);
-                c[i] *= item.color[i];
             }
+            for (int i = 0; i < 4; ++i)
+                c[i] *= item.color[i];
             const ColorRGBA32 color = ColorRGBA32::FromFloatColor(ColorRGBAf(c[0], c[1], c[2], c[3]));
             memcpy(out, &color, 4);
             out += 4;
-            for (int uv = 3; uv <= 6; ++uv)
+            for (int set = 0; set < coordSets; ++set)
             {
-                if (!HasLayoutChannel(kLayout[uv], flags))
-                    continue;
-                float coords[4] = {0, 0, 0, 0};
-                ReadChannel(vertices, uv, source, coords);
-                memcpy(out, coords, 8);
+                float uv[4] = {0, 0, 0, 0};
+                coords[coordSet[set]].Read(source, uv);
+                memcpy(out, uv, 8);
                 out += 8;
             }
             if (flags & kCanvasChannelTangent)
             {
                 float tangent[4] = {1, 0, 0, -1};
-                ReadChannel(vertices, 7, source, tangent);
-                Transform3(item.matrix, tangent, 0, result);
+                tangents.Read(source, tangent);
+                TransformDirection(item.matrix, tangent, result);
                 memcpy(out, result, 12);
                 memcpy(out + 12, &tangent[3], 4);
             }
