@@ -165,7 +165,42 @@ namespace
         if (inside < item.vertexCount)
             memset(vertexOut + (size_t)(v + (uint32_t)inside) * job.stride, 0, (size_t)(item.vertexCount - inside) * job.stride);
         const Matrix4x4f matrix = item.matrix;
-        for (int j = 0; j < inside; ++j)
+        // The common case, the 24-byte layout from float positions, byte colours and float
+        // coordinates: one loop without per-channel dispatch, same arithmetic.
+        const bool common = flags == 0 && position.base != nullptr && position.format == kChannelFormatFloat &&
+                            position.dimension == 3 &&
+                            (colors.base == nullptr || (colors.format == kChannelFormatColor && colors.dimension == 4)) &&
+                            (coords[0].base == nullptr || (coords[0].format == kChannelFormatFloat && coords[0].dimension >= 2));
+        for (int j = 0; common && j < inside; ++j)
+        {
+            const uint32_t source = first + (uint32_t)j;
+            uint8_t* out = vertexOut + (size_t)(v + (uint32_t)j) * 24;
+            float in[3];
+            memcpy(in, position.base + (size_t)source * position.stride, 12);
+            // Stored one float at a time: a 12-byte copy of a just-written temporary stalls
+            // on store forwarding.
+            for (int r = 0; r < 3; ++r)
+            {
+                const float value = matrix.Get(r, 0) * in[0] + matrix.Get(r, 1) * in[1] + matrix.Get(r, 2) * in[2] + matrix.Get(r, 3);
+                memcpy(out + r * 4, &value, 4);
+            }
+            const uint8_t white[4] = {255, 255, 255, 255};
+            const uint8_t* b = colors.base != nullptr ? colors.base + (size_t)source * colors.stride : white;
+            float c[4] = {b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f};
+            if (job.linear)
+            {
+                for (int i = 0; i < 3; ++i)
+                    c[i] = GammaToLinear(c[i]);
+            }
+            const ColorRGBA32 color = ColorRGBA32::FromFloatColor(
+                ColorRGBAf(c[0] * item.color[0], c[1] * item.color[1], c[2] * item.color[2], c[3] * item.color[3]));
+            memcpy(out + 12, &color, 4);
+            if (coords[0].base != nullptr)
+                memcpy(out + 16, coords[0].base + (size_t)source * coords[0].stride, 8);
+            else
+                memset(out + 16, 0, 8);
+        }
+        for (int j = 0; !common && j < inside; ++j)
         {
             const uint32_t source = first + (uint32_t)j;
             uint8_t* out = vertexOut + (size_t)(v + (uint32_t)j) * job.stride;

@@ -391,9 +391,11 @@ namespace
         }
         // Runs the fill job for one draw item over the given vertices into local buffers.
         void Fill(Mesh& mesh, int firstVertex, int vertexCount, int firstIndexByte, int indexCount, int baseVertex,
-                  uint32_t v, bool linear, const float color[4])
+                  uint32_t v, bool linear, const float color[4], int flags = 0)
         {
-            m_Vertices.assign((size_t)(v + vertexCount) * 24, 0);
+            const uint32_t stride = UI::CanvasVertexStride(flags);
+            m_Stride = stride;
+            m_Vertices.assign((size_t)(v + vertexCount) * stride, 0);
             m_Indices.assign((size_t)indexCount, 0xFFFF);
             SharedMeshData* data = const_cast<SharedMeshData*>(&mesh.GetSharedMeshData());
             // A leading invisible item shifts nothing; the running vertex starts at v through a
@@ -419,17 +421,24 @@ namespace
             job.drawItems = draw;
             job.drawItemCount = items;
             job.linear = linear;
-            job.channelFlags = 0;
-            job.stride = 24;
+            job.channelFlags = flags;
+            job.stride = stride;
             job.ownedBlock = block;
             UI::FillGeometry(&job);
         }
-        ColorRGBA32 ColorAt(uint32_t v) const
+        ColorRGBA32 ColorAt(uint32_t v, uint32_t offset = 12) const
         {
             ColorRGBA32 c;
-            memcpy(&c, m_Vertices.data() + (size_t)v * 24 + 12, 4);
+            memcpy(&c, m_Vertices.data() + (size_t)v * m_Stride + offset, 4);
             return c;
         }
+        float FloatAt(uint32_t v, uint32_t offset) const
+        {
+            float f;
+            memcpy(&f, m_Vertices.data() + (size_t)v * m_Stride + offset, 4);
+            return f;
+        }
+        uint32_t m_Stride = 24;
         std::vector<Mesh*> m_Meshes;
         std::vector<uint8_t> m_Vertices;
         std::vector<uint16_t> m_Indices;
@@ -469,6 +478,24 @@ namespace
         EXPECT_NEAR(c.r, 0.2158 * 255, 1.0);
         EXPECT_EQ(c.g, 255);
         EXPECT_EQ(c.a, 128);  // alpha is never converted
+    }
+
+    TEST_F(CanvasGeometryTest, ExtraChannelsGetDefaultsThroughTheMatrix)
+    {
+        const ColorRGBA32 colors[3] = {ColorRGBA32(128, 255, 0, 128), ColorRGBA32(128, 255, 0, 128), ColorRGBA32(128, 255, 0, 128)};
+        Mesh* mesh = MakeMesh(3, colors);
+        const float white[4] = {1, 1, 1, 1};
+        // Coordinate 1, normal, tangent: position 0, normal 12, colour 24, uv0 28, uv1 36, tangent 44.
+        Fill(*mesh, 0, 3, 0, 3, 0, 0, true, white, 25);
+        ASSERT_EQ(m_Stride, 60u);
+        EXPECT_EQ(FloatAt(2, 0), 2);
+        EXPECT_EQ(FloatAt(2, 20), -1);  // normal (0, 0, -1)
+        const ColorRGBA32 c = ColorAt(2, 24);
+        EXPECT_EQ(c.r, ColorRGBA32::FromFloatColor(ColorRGBAf(0.2158605f, 0, 0, 0)).r);
+        EXPECT_EQ(c.a, 128);
+        EXPECT_EQ(FloatAt(2, 36), 0);  // no coordinate 1 in the mesh
+        EXPECT_EQ(FloatAt(2, 44), 1);  // tangent (1, 0, 0, -1)
+        EXPECT_EQ(FloatAt(2, 56), -1);
     }
 
     TEST_F(CanvasGeometryTest, IndicesAreRebasedToTheSubBatch)
