@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResourceHooks.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 
 using TextRenderingPrivate::TextMeshGenerator;
@@ -84,7 +85,10 @@ namespace TextRendering
 {
     void RegenerateAllTextMeshes()
     {
-        // Text meshes rebuild here once the component lands.
+        dynamic_array<Object*> meshes(kMemTempAlloc);
+        Object::FindObjectsOfType(TypeOf<TextRenderingPrivate::TextMesh>(), meshes);
+        for (Object* object : meshes)
+            static_cast<TextRenderingPrivate::TextMesh*>(object)->UpdateMesh();
     }
 }
 

@@ -13,36 +13,21 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
+#include "Runtime/Text/Tests/TextSerializeSupport.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
 using TextRendering::CharacterInfo;
 using TextRendering::Font;
 using TextRendering::FontImpl;
+using texttest::Read;
 using texttest::Scoped;
+using texttest::TopLevelFields;
+using texttest::TreeOf;
+using texttest::Write;
 
 namespace
 {
-    std::vector<uint8_t> Write(Object& object)
-    {
-        dynamic_array<uint8_t> bytes(kMemDefault);
-        WriteObjectToMemory(object, bytes);
-        return serializetest::ToVector(bytes);
-    }
-
-    bool Read(Object& object, const std::vector<uint8_t>& bytes, bool swapped = false)
-    {
-        const dynamic_array<uint8_t> source = serializetest::ToDynamicArray(bytes);
-        return ReadObjectFromMemory(object, source, kNoTransferFlags, nullptr, swapped);
-    }
-
-    TypeTree TreeOf(Object& object)
-    {
-        TypeTree tree;
-        GenerateTypeTree(object, tree);
-        return tree;
-    }
-
     // Reads a value standing for an older layout (its root typed "Font") by field name.
     template<class Stored>
     void ConvertingReadFrom(Object& object, Stored& stored)
@@ -132,15 +117,6 @@ namespace
         EXPECT_EQ(x.m_FallbackFonts.size(), y.m_FallbackFonts.size());
         EXPECT_EQ(x.m_FontRenderingMode, y.m_FontRenderingMode);
         EXPECT_EQ(x.m_UseLegacyBoundsCalculation, y.m_UseLegacyBoundsCalculation);
-    }
-
-    // The names and types of the root's fields, in order.
-    std::vector<std::string> TopLevelFields(const TypeTree& tree)
-    {
-        std::vector<std::string> fields;
-        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
-            fields.push_back(std::string(child.GetType()) + " " + child.GetName());
-        return fields;
     }
 }
 
