@@ -106,6 +106,12 @@ namespace TextRenderingPrivate
             SetCallbackRestrictionFlags(previous);
         }
 
+        // The texture as the request left it (it may have grown).
+        const Texture* texture = m_Font.GetTexture();
+        m_GrowQuads = m_Font.m_CharacterPadding == 0 && texture != nullptr;
+        m_TextureWidth = texture != nullptr ? texture->GetDataWidth() : 0;
+        m_TextureHeight = texture != nullptr ? texture->GetDataHeight() : 0;
+
         int flags = 0;
         float spaceAdvance = m_Font.GetCharacterAdvance(' ', m_PixelSize, m_FontStyle, flags, m_PixelsPerUnit);
         if (spaceAdvance == 0.0f)
@@ -131,6 +137,8 @@ namespace TextRenderingPrivate
         m_VertexStart = 0;
         m_WritePos = 0;
         m_AllFit = true;
+        if (m_Limit > 0)
+            m_Indices[0].reserve(6 * (size_t)m_Limit);
         return cached;
     }
 
@@ -139,6 +147,9 @@ namespace TextRenderingPrivate
     {
         if (!m_PixelSnapping)
             return v;
+        // The usual grid of one unit per pixel needs no division (the same result).
+        if (m_PixelsPerUnit == 1.0f)
+            return floorf(v + 0.5f);
         return floorf(v * m_PixelsPerUnit + 0.5f) / m_PixelsPerUnit;
     }
 
@@ -148,6 +159,16 @@ namespace TextRenderingPrivate
         if (size == 0 || fontSize == 0)
             return metric;
         return metric * (float)std::min(size, (int)TextRendering::FontImpl::kMaxFontSize) / (float)fontSize;
+    }
+
+    float TextMeshGeneratorState::SnappedAscent(int size)
+    {
+        if (size != m_AscentSize)
+        {
+            m_AscentSize = size;
+            m_SnappedAscent = Snap(ScaledMetric(m_Font.m_Ascent, size));
+        }
+        return m_SnappedAscent;
     }
 
     int TextMeshGeneratorState::CurrentSize() const
@@ -211,7 +232,7 @@ namespace TextRenderingPrivate
             m_Index = i;
             m_CharacterSizes[i] = (float)Top().size;
             const int c = i == m_Limit ? '\n' : (int)m_Text[i];
-            m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - Snap(ScaledMetric(m_Font.m_Ascent, CurrentSize())));
+            m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - SnappedAscent(CurrentSize()));
             bool ok = true;
             switch (c)
             {
@@ -302,11 +323,14 @@ namespace TextRenderingPrivate
     {
         const FormatStackEntry& top = Top();
         const float u = m_PixelsPerUnit;
-        Rectf vert, uv;
-        bool flipped = false;
-        m_Font.GetCharacterRenderInfo(c, top.size, (int)top.style, errorWord, u, vert, uv, flipped);
-        int ignored = 0;
-        const float a = Snap(m_Font.GetCharacterAdvance(c, top.size, (int)top.style, ignored, u));
+        // One lookup serves the quad and the advance.
+        int size = top.size, style = (int)top.style;
+        m_Font.NormalizeRequest(size, style, errorWord);
+        const TextRendering::CharacterInfo* info = m_Font.FindCharacter(m_Font.GetCharacterIndex(c), size, style, u);
+        Rectf vert = info != nullptr ? info->vert : Rectf(0, 0, 0, 0);
+        Rectf uv = info != nullptr ? info->uv : Rectf(0, 0, 0, 0);
+        const bool flipped = info != nullptr && info->flipped;
+        const float a = Snap(info != nullptr ? info->advance * m_Font.m_Tracking : 0.0f);
         m_CharacterWidths[i] = a;
         if (vert.width == 0.0f)
         {
@@ -330,19 +354,17 @@ namespace TextRenderingPrivate
             m_WordWidth += k;
         }
 
-        const Texture* texture = m_Font.GetTexture();
-        if (m_Font.m_CharacterPadding == 0 && texture != nullptr)
+        if (m_GrowQuads)
         {
             const float e = 0.5f / u;
             left -= e;
             right += e;
             topEdge -= e;
             bottom += e;
-            const int texWidth = texture->GetDataWidth(), texHeight = texture->GetDataHeight();
-            if (texWidth > 0 && texHeight > 0)
+            if (m_TextureWidth > 0 && m_TextureHeight > 0)
             {
-                const float tw = (uv.width < 0.0f ? -1.0f : 1.0f) / (float)texWidth;
-                const float th = (uv.height < 0.0f ? -1.0f : 1.0f) / (float)texHeight;
+                const float tw = (uv.width < 0.0f ? -1.0f : 1.0f) / (float)m_TextureWidth;
+                const float th = (uv.height < 0.0f ? -1.0f : 1.0f) / (float)m_TextureHeight;
                 uv.x -= 0.5f * tw;
                 uv.width += tw;
                 uv.y -= 0.5f * th;
@@ -352,18 +374,18 @@ namespace TextRenderingPrivate
 
         const float x = m_Pen.x, y = m_Pen.y;
         UIVertex* v = &m_Vertices[4 * (size_t)i];
-        const Vector3f positions[4] = {Vector3f(x + left, y + topEdge, 0), Vector3f(x + right, y + topEdge, 0),
-                                       Vector3f(x + right, y + bottom, 0), Vector3f(x + left, y + bottom, 0)};
-        Vector2f uvs[4] = {Vector2f(uv.x, uv.y + uv.height), Vector2f(uv.x + uv.width, uv.y + uv.height),
-                           Vector2f(uv.x + uv.width, uv.y), Vector2f(uv.x, uv.y)};
-        if (flipped)
-            std::swap(uvs[0], uvs[2]);
+        // Written field by field: copies of small local arrays stall on store forwarding here.
+        v[0].position = Vector3f(x + left, y + topEdge, 0);
+        v[1].position = Vector3f(x + right, y + topEdge, 0);
+        v[2].position = Vector3f(x + right, y + bottom, 0);
+        v[3].position = Vector3f(x + left, y + bottom, 0);
+        const Vector2f corner0(uv.x, uv.y + uv.height), corner2(uv.x + uv.width, uv.y);
+        v[0].uv0 = flipped ? corner2 : corner0;
+        v[1].uv0 = Vector2f(uv.x + uv.width, uv.y + uv.height);
+        v[2].uv0 = flipped ? corner0 : corner2;
+        v[3].uv0 = Vector2f(uv.x, uv.y);
         for (int k = 0; k < 4; ++k)
-        {
-            v[k].position = positions[k];
-            v[k].uv0 = uvs[k];
             v[k].color = top.color;
-        }
         m_WritePos = std::max(m_WritePos, 4 * (size_t)i + 4);
         AddQuadTriangles(i, top.material);
 

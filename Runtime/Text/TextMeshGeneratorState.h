@@ -143,6 +143,8 @@ namespace TextRenderingPrivate
         float Snap(float v) const;
         float ScaledMetric(float metric, int size) const;
         int CurrentSize() const;
+        // Of the last size asked (sizes change only at tags).
+        float SnappedAscent(int size);
         const FormatStackEntry& Top() const { return m_FormatStack[m_FormatStack.size() - 1]; }
         void SetFlatQuad(int i, float x0, float x1);
         void AddQuadTriangles(int i, int material);
@@ -194,6 +196,12 @@ namespace TextRenderingPrivate
         dynamic_array<UILineInfo> m_Lines;
         size_t m_WritePos = 0;
         size_t m_VertexStart = 0;
+        // Fixed by Prepare: padding-0 fonts grow their quads by half a pixel and texel.
+        bool m_GrowQuads = false;
+        int m_TextureWidth = 0;
+        int m_TextureHeight = 0;
+        int m_AscentSize = -1;
+        float m_SnappedAscent = 0.0f;
     };
 
     // [SECTION] Managed generator: the native peer of MorvaEngine.TextGenerator.
