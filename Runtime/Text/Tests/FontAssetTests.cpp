@@ -20,11 +20,11 @@
 using TextRendering::CharacterInfo;
 using TextRendering::Font;
 using TextRendering::FontImpl;
-using texttest::Read;
+using texttest::ReadObject;
 using texttest::Scoped;
 using texttest::TopLevelFields;
 using texttest::TreeOf;
-using texttest::Write;
+using texttest::WriteObject;
 
 namespace
 {
@@ -124,15 +124,15 @@ TEST(FontAsset, VersionFiveRoundTripsInEveryBinaryKind)
 {
     Scoped<Font> source;
     FillStaticFont(*source);
-    const std::vector<uint8_t> bytes = Write(*source);
+    const std::vector<uint8_t> bytes = WriteObject(*source);
     Scoped<Font> plain;
-    ASSERT_TRUE(Read(*plain, bytes));
+    ASSERT_TRUE(ReadObject(*plain, bytes));
     ExpectSameFont(*source, *plain);
 
     std::vector<uint8_t> swapped = bytes;
     ASSERT_TRUE(SwapObjectDataByTree(TreeOf(*source), swapped.data(), swapped.size()));
     Scoped<Font> fromSwapped;
-    ASSERT_TRUE(Read(*fromSwapped, swapped, true));
+    ASSERT_TRUE(ReadObject(*fromSwapped, swapped, true));
     ExpectSameFont(*source, *fromSwapped);
 
     const TypeTree tree = TreeOf(*source);
@@ -158,7 +158,7 @@ TEST(FontAsset, ADynamicFontSavesNoRecords)
     FillStaticFont(*font);
     font->GetImpl().m_ConvertCase = FontImpl::kDynamicConvertCase;
     Scoped<Font> read;
-    ASSERT_TRUE(Read(*read, Write(*font)));
+    ASSERT_TRUE(ReadObject(*read, WriteObject(*font)));
     EXPECT_TRUE(read->GetImpl().m_CharacterRects.empty());
     EXPECT_EQ(read->GetImpl().m_FontNames.size(), 2u);
 }
@@ -172,7 +172,7 @@ TEST(FontAsset, StoredKerningIsSortedAfterReading)
     impl.m_KerningValues.push_back({65, 65, 3.0f});
     impl.m_KerningValues.push_back({65, 86, 7.0f});  // a repeat: the first one wins
     Scoped<Font> read;
-    ASSERT_TRUE(Read(*read, Write(*font)));
+    ASSERT_TRUE(ReadObject(*read, WriteObject(*font)));
     EXPECT_EQ(read->GetImpl().GetKerning(65, 86), -1.5f);
     EXPECT_EQ(read->GetImpl().GetKerning(900, 2), 5.0f);
     EXPECT_EQ(read->GetImpl().GetKerning(65, 65), 3.0f);

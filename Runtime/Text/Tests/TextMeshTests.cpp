@@ -70,16 +70,16 @@ TEST_F(TextMeshComponent, RoundTripsInEveryBinaryKind)
     source->m_Font = PPtr<TextRendering::Font>(&m_Font.font());
     source->m_Color = ColorRGBA32(1, 2, 3, 4);
 
-    const std::vector<uint8_t> bytes = texttest::Write(*source);
+    const std::vector<uint8_t> bytes = texttest::WriteObject(*source);
     Scoped<TextMesh> plain;
-    ASSERT_TRUE(texttest::Read(*plain, bytes));
+    ASSERT_TRUE(texttest::ReadObject(*plain, bytes));
     ExpectSame(*source, *plain);
 
     const TypeTree tree = texttest::TreeOf(*source);
     std::vector<uint8_t> swapped = bytes;
     ASSERT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size()));
     Scoped<TextMesh> fromSwapped;
-    ASSERT_TRUE(texttest::Read(*fromSwapped, swapped, true));
+    ASSERT_TRUE(texttest::ReadObject(*fromSwapped, swapped, true));
     ExpectSame(*source, *fromSwapped);
 
     Scoped<TextMesh> converted;
