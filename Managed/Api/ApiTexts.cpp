@@ -199,4 +199,24 @@ namespace MorvaEngine::ApiTexts
     StringRef FontBestFitNotDynamic() { return QUORAX_STR("Best fit is only supported for dynamic fonts. Font '{0}' is not dynamic."); }
     StringRef FontSizeNotSupported() { return QUORAX_STR("Font '{0}' is not dynamic, which is required to override its size."); }
     StringRef FontStyleNotSupported() { return QUORAX_STR("Font '{0}' is not dynamic, which is required to override its style."); }
+
+    StringRef SocialPlaceholderUserName() { return QUORAX_STR("Uninitialized"); }
+    StringRef SocialDefaultUserID() { return QUORAX_STR("0"); }
+    StringRef SocialPlaceholderAchievement() { return QUORAX_STR("unknown"); }
+    StringRef SocialPlaceholderBoard() { return QUORAX_STR("unknown-board"); }
+    StringRef SocialEmpty() { return QUORAX_STR(""); }
+    StringRef SocialFieldSeparator() { return QUORAX_STR(" - "); }
+    quorax::Ref<quorax::Array<StringRef>> SocialScoreLabels()
+    {
+        static const char* const kLabels[] = { "Rank: '", "' Value: '", "' Category: '", "' PlayerID: '", "' Date: '" };
+        return TextArray(kLabels, 5);
+    }
+    quorax::Ref<quorax::Array<StringRef>> SocialLeaderboardLabels()
+    {
+        static const char* const kLabels[] = {
+            "ID: '", "' Title: '", "' Loading: '", "' Range: [", ",", "] MaxRange: '", "' Scores: '", "' UserScope: '",
+            "' TimeScope: '", "' UserFilter: '",
+        };
+        return TextArray(kLabels, 10);
+    }
 }

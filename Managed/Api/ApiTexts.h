@@ -213,4 +213,17 @@ namespace MorvaEngine::ApiTexts
     // PopulateWithErrors' reports of the generation's error flags 1 and 2: {0} the font's name.
     StringRef FontSizeNotSupported();     // "Font '{0}' is not dynamic, which is required to override its size."
     StringRef FontStyleNotSupported();    // "Font '{0}' is not dynamic, which is required to override its style."
+
+    // [SECTION] Social records
+    StringRef SocialPlaceholderUserName();  // "Uninitialized"
+    StringRef SocialDefaultUserID();        // "0" (profiles and scores)
+    StringRef SocialPlaceholderAchievement();  // "unknown"
+    StringRef SocialPlaceholderBoard();     // "unknown-board" (leaderboard id and title, its local score)
+    StringRef SocialEmpty();                // "" (a new score's formatted value)
+    StringRef SocialFieldSeparator();       // " - " (profiles, achievements, descriptions)
+    // The labels of a score's text form, before rank, value, board, user and date.
+    quorax::Ref<quorax::Array<StringRef>> SocialScoreLabels();
+    // The labels of a leaderboard's text form, before id, title, loading, range start, range
+    // count, maximum range, score count, user scope, time scope and filter count.
+    quorax::Ref<quorax::Array<StringRef>> SocialLeaderboardLabels();
 }
