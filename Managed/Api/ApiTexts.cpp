@@ -219,4 +219,21 @@ namespace MorvaEngine::ApiTexts
         };
         return TextArray(kLabels, 10);
     }
+
+    quorax::Ref<quorax::Array<StringRef>> TextEditorKeyDescriptions()
+    {
+        static const char* const kKeys[] = {
+            "left", "right", "up", "down", "#left", "#right", "#up", "#down", "delete", "backspace", "#backspace",
+            "home", "end", "^left", "^right", "^up", "^down", "&left", "&right", "&up", "&down",
+            "#&left", "#&right", "#&up", "#&down", "#home", "#end", "^delete", "^backspace", "%backspace",
+            "^a", "^x", "^c", "^v", "#delete", "^insert", "#insert",
+        };
+        static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == 37);
+        return TextArray(kKeys, 37);
+    }
+    StringRef TextEditorEmptyClipboard() { return QUORAX_STR(""); }
+    StringRef TextEditorLineBreakPair() { return QUORAX_STR("\r\n"); }
+    StringRef TextEditorLineBreakPairReplacement() { return QUORAX_STR("\n"); }
+    StringRef TextEditorCompositionReplacement() { return QUORAX_STR(""); }
+    StringRef TextEditorUnknownOperation() { return QUORAX_STR("Unknown text editor operation {0}."); }
 }

@@ -226,4 +226,14 @@ namespace MorvaEngine::ApiTexts
     // The labels of a leaderboard's text form, before id, title, loading, range start, range
     // count, maximum range, score count, user scope, time scope and filter count.
     quorax::Ref<quorax::Array<StringRef>> SocialLeaderboardLabels();
+
+    // [SECTION] The immediate-mode text editor
+    // The 37 key descriptions of the editor's key table (Event.KeyboardEvent's syntax), in
+    // the order of the operations they bind (TextEditor.cpp).
+    quorax::Ref<quorax::Array<StringRef>> TextEditorKeyDescriptions();
+    StringRef TextEditorEmptyClipboard();             // "": Paste of this does nothing
+    StringRef TextEditorLineBreakPair();              // "\r\n", made "\n" before a single-line paste
+    StringRef TextEditorLineBreakPairReplacement();   // "\n"
+    StringRef TextEditorCompositionReplacement();     // "": what a key during a composition puts in the selection
+    StringRef TextEditorUnknownOperation();           // "Unknown text editor operation {0}."
 }
