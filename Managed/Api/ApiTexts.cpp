@@ -236,4 +236,56 @@ namespace MorvaEngine::ApiTexts
     StringRef TextEditorLineBreakPairReplacement() { return QUORAX_STR("\n"); }
     StringRef TextEditorCompositionReplacement() { return QUORAX_STR(""); }
     StringRef TextEditorUnknownOperation() { return QUORAX_STR("Unknown text editor operation {0}."); }
+
+    StringRef TraceEmpty() { return QUORAX_STR(""); }
+    StringRef TraceLineEnd() { return QUORAX_STR("\n"); }
+    StringRef TraceNamespaceSep() { return QUORAX_STR("."); }
+    StringRef TraceMemberSep() { return QUORAX_STR(":"); }
+    StringRef TraceParamsOpen() { return QUORAX_STR(" ("); }
+    StringRef TraceParamSep() { return QUORAX_STR(", "); }
+    StringRef TraceClose() { return QUORAX_STR(")"); }
+    StringRef TraceAt() { return QUORAX_STR(" (at "); }
+    StringRef TraceBackslash() { return QUORAX_STR("\\"); }
+    StringRef TraceSlash() { return QUORAX_STR("/"); }
+    StringRef TraceMessageSep() { return QUORAX_STR(": "); }
+    StringRef TraceOuterPrefix() { return QUORAX_STR("Rethrow as "); }
+    StringRef TraceNullException() { return QUORAX_STR("ExtractStringFromExceptionInternal called with a null exception."); }
+    StringRef TraceNotAnException()
+    {
+        return QUORAX_STR("ExtractStringFromExceptionInternal called with an object that is not a System.Exception.");
+    }
+    quorax::Ref<quorax::Array<StringRef>> TraceMarkedPrefixes()
+    {
+        static const char* const kPrefixes[] = {
+            "MorvaEngine.Debug:", "MorvaEngine.Logger:", "MorvaEngine.DebugLogHandler:", "MorvaEngine.Assertions.Assert:",
+            "MorvaEngine.ManagedBehaviour:print", "MorvaEngine.Application:CallLogCallback",
+        };
+        return TextArray(kPrefixes, 6);
+    }
+    StringRef TraceDroppedPrefix() { return QUORAX_STR("(wrapper managed-to-native)"); }
+    StringRef TraceEndPrefix() { return QUORAX_STR("(wrapper runtime-invoke)"); }
+    StringRef TraceCutMarker() { return QUORAX_STR(" (at"); }
+    quorax::Ref<quorax::Array<StringRef>> TraceDroppedContents()
+    {
+        static const char* const kContents[] = {
+            "MorvaEngine.StackTraceUtility:", "System.Diagnostics.StackTrace:", "MorvaEngine.UnhandledExceptionHandler:",
+        };
+        return TextArray(kContents, 3);
+    }
+    StringRef TraceCoroutinePrefix() { return QUORAX_STR("MorvaEngine.SetupCoroutine:"); }
+    StringRef TraceSpanClose() { return QUORAX_STR("]"); }
+    StringRef TraceSpanOpen() { return QUORAX_STR(" [0x"); }
+    StringRef TraceRemoved() { return QUORAX_STR("(wrapper remoting-invoke-with-check) "); }
+    StringRef TraceAtPrefix() { return QUORAX_STR("at "); }
+    StringRef TraceInMarker() { return QUORAX_STR(" in: "); }
+    StringRef TraceLogNamespace() { return QUORAX_STR("MorvaEngine"); }
+    quorax::Ref<quorax::Array<StringRef>> TraceLogTypes()
+    {
+        static const char* const kTypes[] = { "Debug", "Logger", "DebugLogHandler" };
+        return TextArray(kTypes, 3);
+    }
+    StringRef TraceAssertNamespace() { return QUORAX_STR("MorvaEngine.Assertions"); }
+    StringRef TraceAssertType() { return QUORAX_STR("Assert"); }
+    StringRef TracePrintType() { return QUORAX_STR("ManagedBehaviour"); }
+    StringRef TracePrintMethod() { return QUORAX_STR("print"); }
 }

@@ -236,4 +236,39 @@ namespace MorvaEngine::ApiTexts
     StringRef TextEditorLineBreakPairReplacement();   // "\n"
     StringRef TextEditorCompositionReplacement();     // "": what a key during a composition puts in the selection
     StringRef TextEditorUnknownOperation();           // "Unknown text editor operation {0}."
+
+    // [SECTION] Stack-trace formatting (StackTraceUtility); shared labels are one function.
+    StringRef TraceEmpty();           // "" (E)
+    StringRef TraceLineEnd();         // "\n" (NL)
+    StringRef TraceNamespaceSep();    // "." (NS)
+    StringRef TraceMemberSep();       // ":" (TS: type and method; file and line)
+    StringRef TraceParamsOpen();      // " (" (OP)
+    StringRef TraceParamSep();        // ", " (LS)
+    StringRef TraceClose();           // ")" (CL)
+    StringRef TraceAt();              // " (at " (AT)
+    StringRef TraceBackslash();       // "\\" (BS)
+    StringRef TraceSlash();           // "/" (FS)
+    StringRef TraceMessageSep();      // ": " (MS)
+    StringRef TraceOuterPrefix();     // "Rethrow as " (IN)
+    StringRef TraceNullException();   // X1
+    StringRef TraceNotAnException();  // X2
+    // S1 to S6: a line starting with one of them is a frame of the logging machinery.
+    quorax::Ref<quorax::Array<StringRef>> TraceMarkedPrefixes();
+    StringRef TraceDroppedPrefix();   // P1 "(wrapper managed-to-native)"
+    StringRef TraceEndPrefix();       // P2 "(wrapper runtime-invoke)"
+    StringRef TraceCutMarker();       // P3 " (at"
+    quorax::Ref<quorax::Array<StringRef>> TraceDroppedContents();  // D1 to D3
+    StringRef TraceCoroutinePrefix();  // B1
+    StringRef TraceSpanClose();        // B2 "]"
+    StringRef TraceSpanOpen();         // A1 " [0x"
+    StringRef TraceRemoved();          // R1 "(wrapper remoting-invoke-with-check) "
+    StringRef TraceAtPrefix();         // PX "at " (3 characters)
+    StringRef TraceInMarker();         // L5 " in: " (5 characters)
+    // F1 to F5: frames written without a location.
+    StringRef TraceLogNamespace();       // the namespace of F1 to F3 and F5's type: "MorvaEngine"
+    quorax::Ref<quorax::Array<StringRef>> TraceLogTypes();  // F1 to F3: "Debug", "Logger", "DebugLogHandler"
+    StringRef TraceAssertNamespace();    // F4's namespace: "MorvaEngine.Assertions"
+    StringRef TraceAssertType();         // F4: "Assert"
+    StringRef TracePrintType();          // F5's type: "ManagedBehaviour"
+    StringRef TracePrintMethod();        // F5: "print"
 }

@@ -12,7 +12,7 @@
 // initialisation; it brings the managed API). The C++ namespace is TestEngine; the managed
 // names are the engine's.
 //
-// Index: call counts | records | entry points of the engine | the helpers.
+// Index: call counts | records | entry points of the engine.
 
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Rendering/Shader.h"
@@ -25,16 +25,6 @@ namespace TestEngine
     int32_t CallCount(const char* name);
     void ResetCallCounts();
     void CountCall(const char* name);
-
-    // [SECTION] Scripted answers of the helpers, for tests of the engine's error paths.
-    // The helpers count their calls too ("StackTraceUtility.ExtractStackTrace",
-    // "StackTraceUtility.PostprocessStacktrace", "StackTraceUtility.SetProjectFolder",
-    // "StackTraceUtility.ExtractStringFromExceptionInternal"). FailNextCalls makes the next
-    // count calls of the named helper throw InvalidOperationException ("<name> failed"); 0
-    // ends it.
-    void FailNextCalls(const char* name, int32_t count);
-    // What ExtractStackTrace answers from now on (UTF-8; null or "" the empty trace).
-    void SetExtractedStackTrace(const char* trace);
 
     using MorvaEngine::kStaticClassFlags;
     using MorvaEngine::Texture;
@@ -183,29 +173,5 @@ namespace TestEngine
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static void SetMouseMoved();
         static void DoSendMouseEvents(int32_t skipRenderTextureCameras);
-    };
-
-    // [SECTION] The helpers the engine calls by name
-    // Exception texts for the log. C++ code has no managed frames, so stack texts are empty.
-    class StackTraceUtility final : public System::Object
-    {
-        QUORAX_CLASS(StackTraceUtility, "MorvaEngine", "StackTraceUtility", System::Object)
-        QUORAX_CCTOR(StackTraceUtility)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static void SetProjectFolder(Ref<System::String> folder);  // stored with '\' made '/'
-        static Ref<System::String> ExtractStackTrace();            // empty: no managed frames
-        // Each non-empty line trimmed, '\' made '/', ended by "\n"; null gives empty text.
-        static Ref<System::String> PostprocessStacktrace(Ref<System::String> oldString, bool stripFrames);
-        // message: "Type: message" of the innermost exception; stackTrace: the innermost
-        // exception's stack, then for each outer one "Outer exception: Type: message" and its
-        // stack, then the current (empty) stack. ArgumentException for null or a non-exception.
-        static void ExtractStringFromExceptionInternal(Ref<System::Object> exception, Ref<System::String>& message,
-                                                       Ref<System::String>& stackTrace);
-        static Ref<System::String> get_ProjectFolder();
-
-    private:
-        static inline Ref<System::String> s_ProjectRoot;
     };
 }
