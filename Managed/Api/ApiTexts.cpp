@@ -288,4 +288,12 @@ namespace MorvaEngine::ApiTexts
     StringRef TraceAssertType() { return QUORAX_STR("Assert"); }
     StringRef TracePrintType() { return QUORAX_STR("ManagedBehaviour"); }
     StringRef TracePrintMethod() { return QUORAX_STR("print"); }
+
+    StringRef MouseDownMessage() { return QUORAX_STR("OnMouseDown"); }
+    StringRef MouseDragMessage() { return QUORAX_STR("OnMouseDrag"); }
+    StringRef MouseClickMessage() { return QUORAX_STR("OnMouseUpAsButton"); }
+    StringRef MouseUpMessage() { return QUORAX_STR("OnMouseUp"); }
+    StringRef MouseEnterMessage() { return QUORAX_STR("OnMouseEnter"); }
+    StringRef MouseOverMessage() { return QUORAX_STR("OnMouseOver"); }
+    StringRef MouseExitMessage() { return QUORAX_STR("OnMouseExit"); }
 }

@@ -271,4 +271,13 @@ namespace MorvaEngine::ApiTexts
     StringRef TraceAssertType();         // F4: "Assert"
     StringRef TracePrintType();          // F5's type: "ManagedBehaviour"
     StringRef TracePrintMethod();        // F5: "print"
+
+    // [SECTION] Mouse messages to scene objects (script method names)
+    StringRef MouseDownMessage();   // "OnMouseDown"
+    StringRef MouseDragMessage();   // "OnMouseDrag"
+    StringRef MouseClickMessage();  // "OnMouseUpAsButton"
+    StringRef MouseUpMessage();     // "OnMouseUp"
+    StringRef MouseEnterMessage();  // "OnMouseEnter"
+    StringRef MouseOverMessage();   // "OnMouseOver"
+    StringRef MouseExitMessage();   // "OnMouseExit"
 }

@@ -65,8 +65,12 @@ void TestEngine::ResetCallCounts()
 }
 
 // [SECTION] Entry points of the engine
-void SendMouseEvents::SetMouseMoved() { CountCall("SendMouseEvents.SetMouseMoved"); }
-void SendMouseEvents::DoSendMouseEvents(int32_t) { CountCall("SendMouseEvents.DoSendMouseEvents"); }
+void MouseEventsProbe::DoSendMouseEvents(int32_t skipRTCameras)
+{
+    CountCall("SendMouseEvents.DoSendMouseEvents");
+    if (skipRTCameras == 1)
+        CountCall("SendMouseEvents.DoSendMouseEvents(1)");
+}
 
 namespace TestEngine::SocialPlatforms::GameCenter
 {
@@ -390,8 +394,4 @@ QUORAX_REGISTER(TestEngine::SocialPlatforms::GameCenter::GcLeaderboard, kImage)
     QUORAX_METHOD(SetTitle, QUORAX_PRIVATE);
 }
 
-QUORAX_REGISTER(TestEngine::SendMouseEvents, kImage)
-{
-    QUORAX_METHOD(SetMouseMoved, QUORAX_PRIVATE);
-    QUORAX_METHOD(DoSendMouseEvents, QUORAX_PRIVATE);
-}
+QUORAX_REGISTER(TestEngine::MouseEventsProbe, kImage) { QUORAX_METHOD(DoSendMouseEvents); }

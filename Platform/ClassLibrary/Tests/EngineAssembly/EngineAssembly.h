@@ -21,7 +21,7 @@ namespace TestEngine
 {
     using namespace quorax;
 
-    // [SECTION] Call counts of the entry points that do nothing else ("SendMouseEvents.SetMouseMoved").
+    // [SECTION] Call counts of the entry points that do nothing else.
     int32_t CallCount(const char* name);
     void ResetCallCounts();
     void CountCall(const char* name);
@@ -165,13 +165,16 @@ namespace TestEngine
         bool GameCenterCallWasOnMainThread(int32_t index);
     }
 
-    class SendMouseEvents final : public System::Object
+    // Counts its calls ("SendMouseEvents.DoSendMouseEvents", and the argument under
+    // "SendMouseEvents.DoSendMouseEvents(1)" when it is 1) in place of the API's dispatch,
+    // whose camera and input calls the engine tests do not serve: MouseEventsProbe.h points
+    // the engine's lookup row at it.
+    class MouseEventsProbe final : public System::Object
     {
-        QUORAX_CLASS(SendMouseEvents, "MorvaEngine", "SendMouseEvents", System::Object)
+        QUORAX_CLASS(MouseEventsProbe, "TestEngine", "MouseEventsProbe", System::Object)
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static void SetMouseMoved();
-        static void DoSendMouseEvents(int32_t skipRenderTextureCameras);
+        static void DoSendMouseEvents(int32_t skipRTCameras);
     };
 }

@@ -434,17 +434,18 @@ TEST(EngineAssembly, StackTextsArePostprocessedAndCurrentStacksEmpty)
     }
 }
 
-TEST(EngineAssembly, EntryPointsCountTheirCalls)
+TEST(EngineAssembly, TheMouseEventsProbeCountsItsCalls)
 {
     ResetCallCounts();
     QuoraxObject* exception = nullptr;
     int32_t skip = 1;
     void* skipping[] = { &skip };
-    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "SendMouseEvents", "DoSendMouseEvents"), nullptr, skipping, &exception);
-    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "SendMouseEvents", "DoSendMouseEvents"), nullptr, skipping, &exception);
+    QuoraxRuntimeInvoke(EngineMethod("TestEngine", "MouseEventsProbe", "DoSendMouseEvents"), nullptr, skipping, &exception);
+    skip = 0;
+    QuoraxRuntimeInvoke(EngineMethod("TestEngine", "MouseEventsProbe", "DoSendMouseEvents"), nullptr, skipping, &exception);
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents"), 2);
-    EXPECT_EQ(CallCount("SendMouseEvents.SetMouseMoved"), 0);
+    EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents(1)"), 1);
     ResetCallCounts();
     EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents"), 0);
 }
