@@ -8,6 +8,7 @@
 #include "Game/Common/AppMain.h"
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/Tests/Support/TestHost.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -209,30 +210,6 @@ namespace
     constexpr const char* kInvoke = "MorvaEngine.ManagedBehaviour::Invoke(System.String,System.Single)";
     constexpr const char* kInvokeRepeating = "MorvaEngine.ManagedBehaviour::InvokeRepeating(System.String,System.Single,System.Single)";
     constexpr const char* kKeep = "MorvaEngine.Object::DontDestroyOnLoad(MorvaEngine.Object)";
-    constexpr const char* kStartCall = "MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)";
-
-    // The routines started on behaviours while it lives (the last one kept).
-    class StartedRoutines
-    {
-    public:
-        StartedRoutines() { QuoraxAddInternalCall(kStartCall, reinterpret_cast<const void*>(&Start)); }
-        ~StartedRoutines()
-        {
-            FakeEngine::Get().Reinstall(kStartCall);
-            routine = nullptr;
-            count = 0;
-        }
-        static inline Ref<System::Collections::IEnumerator> routine;
-        static inline int count = 0;
-
-    private:
-        static QuoraxObject* Start(QuoraxObject*, QuoraxObject* routineObject)
-        {
-            routine = Ref<System::Collections::IEnumerator>::FromObject(routineObject);
-            ++count;
-            return nullptr;
-        }
-    };
 
     // The root's instance forgotten, as before the first root of a run woke.
     void ForgetInstance()
