@@ -7,6 +7,10 @@
 // The component helpers are complete: GetOrAddComponentByTypeName finds a type in the
 // game's image first, then by its full name anywhere; NotifyChildren refreshes every active
 // RefreshableComponent under an object.
+// Showing and layout: IsShown/SetShown by the layer component (the canvas on the object), by
+// scale (only x collapses) or by the active flag; AnchorsToCorners moves the offsets into the
+// anchors so the rectangle stays and stretches with its parent; InstantiateUnder clones under
+// a parent at local scale 1; SetRotationFrom keeps the rotation when no look rotation exists.
 
 #include "Game/GameImages.h"
 
@@ -14,6 +18,8 @@ namespace MorvaEngine
 {
     class Component;
     class GameObject;
+    class RectTransform;
+    class Transform;
 }
 
 namespace game
@@ -37,6 +43,15 @@ namespace game
                                                                      Ref<System::String> typeName);
         // NullReferenceException for a null object.
         static void NotifyChildren(Ref<MorvaEngine::GameObject> gameObject);
+
+        static bool IsShown(Ref<MorvaEngine::Component> component, bool byScale, bool inHierarchy, bool byLayer);
+        static void SetShown(Ref<MorvaEngine::GameObject> gameObject, bool shown, bool byScale, bool byLayer);
+        static void AnchorsToCorners(Ref<MorvaEngine::RectTransform> rect, Ref<MorvaEngine::RectTransform> parent);
+        static Ref<MorvaEngine::GameObject> InstantiateUnder(Ref<MorvaEngine::GameObject> prefab, Ref<MorvaEngine::Transform> parent);
+        static void SetRotationFrom(Ref<MorvaEngine::Transform> transform, float fx, float fy, float fz, float ux, float uy, float uz);
+        static Ref<System::Object> ForwardToHub(Ref<System::Object> argument);  // null without a hub
+        static void SendToReceiver(Ref<MorvaEngine::GameObject> gameObject, Ref<System::Object> argument);
+        static Ref<System::String> GetText(Ref<System::String> key);  // table 181, column 1
 
         // On: a UiItem's click also sends its second position text to the hub.
         static inline bool sendSecondPositionText = false;
