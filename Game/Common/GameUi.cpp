@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Game/Common/CallRecord.h"
+#include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/MessageBoxPanel.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/baseFun/RotationUtil.h"
 #include "Game/Common/effect_param/UiBehaviours.h"
@@ -11,7 +13,9 @@
 #include "Game/UI/ScreenLoader.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Core/Time.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Platform/Quorax/QuoraxReflection.h"
@@ -59,6 +63,36 @@ namespace game
         parts->at(5) = text;
         parts->at(6) = QUORAX_STR(")");
         CallRecord::Add(String::Concat(parts));
+    }
+
+    void GameUi::FillMessageBox(Ref<MessageBoxPanel> panel, Ref<MessageBoxArgs> args)
+    {
+        panel->args = args;
+        panel->boxId = args->boxId;
+        panel->mode = args->mode;
+        if (panel->titleLabel.Get() != nullptr)
+            panel->titleLabel->set_text(args->title);
+        if (panel->messageLabel.Get() != nullptr)
+            panel->messageLabel->set_text(args->text);
+        panel->startTime = MorvaEngine::Time::get_realtimeSinceStartup();
+        if (args->countdown != 0)
+        {
+            panel->countdown = args->countdown;
+            const bool fromArgument = args->countdown > 0 && args->arguments.Get() != nullptr && args->arguments->get_Length() > 0;
+            panel->defaultToExtra = fromArgument ? Unbox<int32_t>(args->arguments->at(0)) : 1;
+        }
+        else
+        {
+            panel->countdown = args->mode * MessageBoxPanel::kSecondsPerMode;
+            if (args->mode == 2)
+                panel->defaultToExtra = 1;
+        }
+        if (panel->countdownLabel.Get() != nullptr)
+        {
+            panel->countdownLabel->get_gameObject()->SetActive(panel->countdown > 0);
+            panel->countdownLabel->set_text(String::Concat(QUORAX_STR("("), System::ToString(panel->countdown), QUORAX_STR("s)")));
+        }
+        panel->StartCoroutine(panel->CountdownRoutine());
     }
 
     void GameUi::HideAllPanels() { CallRecord::Add(QUORAX_STR("GameUi.HideAllPanels()")); }
@@ -182,6 +216,7 @@ namespace game
 QUORAX_REGISTER(game::GameUi, game::kGameImage)
 {
     QUORAX_METHOD(ShowMessageBox);
+    QUORAX_METHOD(FillMessageBox);
     QUORAX_METHOD(HideAllPanels);
     QUORAX_METHOD(SetItemVisual);
     QUORAX_METHOD(GetOrAddComponentByTypeName);

@@ -24,6 +24,9 @@ namespace MorvaEngine
 
 namespace game
 {
+    class MessageBoxArgs;
+    class MessageBoxPanel;
+
     class GameUi final : public System::Object
     {
         QUORAX_CLASS(GameUi, "", "GameUi", System::Object)
@@ -34,6 +37,10 @@ namespace game
 
         static void ShowMessageBox(Ref<System::String> title, Ref<System::String> text, Ref<System::String> data, int32_t value,
                                    int32_t mode, ObjectArray args);
+        // Fills the box from its arguments and starts its countdown routine on it. A positive
+        // countdown takes its default button from the first argument (InvalidCastException
+        // when it is no integer); 0 counts mode x 15 s.
+        static void FillMessageBox(Ref<MessageBoxPanel> panel, Ref<MessageBoxArgs> args);
         static void HideAllPanels();  // panel action 2 on every registered panel
         static void SetItemVisual(Ref<MorvaEngine::Component> item, Ref<System::String> text, int32_t mode);
 
