@@ -2,6 +2,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameUi.h"
+#include "Game/Common/StartupForm.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/DataTables.h"
@@ -12,6 +13,7 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/Threading/Interlocked.h"
 
@@ -174,6 +176,14 @@ namespace game
         if (MorvaEngine::Object::op_Implicit(receiver))
             receiver->OnMessage(messageArgument);
     }
+
+    void GameRoot::StartApplyLaunchSettings() { StartCoroutine(ApplyLaunchSettingsRoutine()); }
+
+    Ref<System::Collections::IEnumerator> GameRoot::ApplyLaunchSettingsRoutine()
+    {
+        StartupForm::get_Instance()->ApplyLaunchSettings();
+        co_return;
+    }
 }
 
 QUORAX_REGISTER(game::GameRoot, game::kGameImage)
@@ -218,4 +228,6 @@ QUORAX_REGISTER(game::GameRoot, game::kGameImage)
     QUORAX_METHOD(SetDelayedMessage);
     QUORAX_METHOD(SendDelayedMessageLater);
     QUORAX_METHOD(SendDelayedMessage);
+    QUORAX_METHOD(StartApplyLaunchSettings);
+    QUORAX_METHOD(ApplyLaunchSettingsRoutine, QUORAX_PRIVATE);
 }

@@ -20,9 +20,13 @@
 namespace System
 {
     template<class... T> class Action;
-    namespace Collections::Generic
+    namespace Collections
     {
-        template<class T> class List;
+        class IEnumerator;
+        namespace Generic
+        {
+            template<class T> class List;
+        }
     }
 }
 
@@ -83,6 +87,8 @@ namespace game
         void SetDelayedMessage(StringRef objectName, StringRef argument);
         void SendDelayedMessageLater();
         void SendDelayedMessage();
+        // A coroutine on the root whose one step applies the start-up form's settings.
+        void StartApplyLaunchSettings();
 
         static inline Ref<ScreenLoader> screenLoader;
         static inline quorax::Event<System::Action<>> Tick;
@@ -99,6 +105,7 @@ namespace game
         Ref<MorvaEngine::Camera> uiCamera;
 
     private:
+        static Ref<System::Collections::IEnumerator> ApplyLaunchSettingsRoutine();
         Ref<System::Object> actionLock;
         Ref<ActionList> incomingActions;
         Ref<ActionList> runningActions;

@@ -43,6 +43,24 @@ namespace game
     }
 }
 
+namespace game
+{
+    void PanelRegistry::OpenPath(Ref<System::String> prefix, Ref<System::String> path, Ref<System::String> suffix, int32_t mode)
+    {
+        Ref<Array<Ref<System::String>>> parts = Array<Ref<System::String>>::New(9);
+        parts->at(0) = QUORAX_STR("PanelRegistry.OpenPath(");
+        parts->at(1) = prefix;
+        parts->at(2) = QUORAX_STR(",");
+        parts->at(3) = path;
+        parts->at(4) = QUORAX_STR(",");
+        parts->at(5) = suffix;
+        parts->at(6) = QUORAX_STR(",");
+        parts->at(7) = System::ToString(mode);
+        parts->at(8) = QUORAX_STR(")");
+        CallRecord::Add(System::String::Concat(parts));
+    }
+}
+
 QUORAX_REGISTER(game::PanelRecord, game::kGameImage)
 {
     QUORAX_FIELD(depth);
@@ -67,6 +85,7 @@ QUORAX_REGISTER(game::PanelRegistry, game::kGameImage)
     QUORAX_METHOD(IsTopPanel);
     QUORAX_OVERLOAD(OpenScreen, void(Ref<game::UiItem>));
     QUORAX_OVERLOAD(OpenScreen, void(Ref<game::ScreenLoader>));
+    QUORAX_METHOD(OpenPath);
 }
 
 QUORAX_REGISTER(game::ItemFilter, game::kGameImage) {}

@@ -9,7 +9,8 @@
 //     (CallRecord) unless the item's index is negative, until the registry lands; the UI
 //     root, its layer component (the canvas on it) and OpenScreen of a screen loader: nothing
 //     for a negative mode, else one log line with mode, name and follow-up name and the
-//     record "PanelRegistry.OpenScreen(<name>,<mode>,<follow-up>)";
+//     record "PanelRegistry.OpenScreen(<name>,<mode>,<follow-up>)"; OpenPath records
+//     "PanelRegistry.OpenPath(<prefix>,<path>,<suffix>,<mode>)" until the registry lands;
 //   - ScreenBase: the screen base's static item filter, numbered-click hook and item hook;
 //   - ListElementInfo and ListItemBase: the element descriptor and list-entry base.
 
@@ -56,6 +57,7 @@ namespace game
         static bool IsTopPanel(Ref<UiItem> item);  // false without a live panel; no record: depth 0
         static void OpenScreen(Ref<UiItem> item);
         static void OpenScreen(Ref<ScreenLoader> loader);
+        static void OpenPath(Ref<System::String> prefix, Ref<System::String> path, Ref<System::String> suffix, int32_t mode);
 
         static inline int32_t mode = 10;
         static inline Ref<MorvaEngine::Canvas> rootCanvas;

@@ -8,6 +8,7 @@
 #include "Game/Common/AppMain.h"
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/Tests/Support/TestHost.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -211,13 +212,6 @@ namespace
     constexpr const char* kInvokeRepeating = "MorvaEngine.ManagedBehaviour::InvokeRepeating(System.String,System.Single,System.Single)";
     constexpr const char* kKeep = "MorvaEngine.Object::DontDestroyOnLoad(MorvaEngine.Object)";
 
-    // The root's instance forgotten, as before the first root of a run woke.
-    void ForgetInstance()
-    {
-        const QuoraxField* field = QuoraxClassGetFieldFromName(ClassOf<GameRoot>(), "s_Instance");
-        *static_cast<Ref<GameRoot>*>(QuoraxFieldGetStaticAddress(field)) = nullptr;
-    }
-
     std::vector<std::string> Calls()
     {
         std::vector<std::string> out;
@@ -251,7 +245,7 @@ namespace
 
     TEST_F(GameRootServicesTest, TheFirstRootTakesTheUiRootAndStartsTheTickALaterOneOnlyRunsAndLoads)
     {
-        ForgetInstance();
+        ForgetRootInstance();
         Ref<MorvaEngine::GameObject> ui = Engine().CreateGameObject("UI root");
         Ref<MorvaEngine::Canvas> layer = Cast<MorvaEngine::Canvas>(Engine().AddComponent(ui, ClassOf<MorvaEngine::Canvas>()));
         Ref<game::ScreenLoader> loader = AddScript<game::ScreenLoader>("Loader");
