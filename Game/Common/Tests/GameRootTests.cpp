@@ -8,6 +8,7 @@
 #include "Game/Common/AppMain.h"
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/Tests/Support/RecordedCalls.h"
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/Tests/Support/TestHost.h"
@@ -212,15 +213,6 @@ namespace
     constexpr const char* kInvokeRepeating = "MorvaEngine.ManagedBehaviour::InvokeRepeating(System.String,System.Single,System.Single)";
     constexpr const char* kKeep = "MorvaEngine.Object::DontDestroyOnLoad(MorvaEngine.Object)";
 
-    std::vector<std::string> Calls()
-    {
-        std::vector<std::string> out;
-        Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
-        for (int32_t i = 0; calls.Get() != nullptr && i < calls->get_Count(); ++i)
-            out.push_back(Utf8(calls->get_Item(i)));
-        return out;
-    }
-
     class GameRootServicesTest : public GameRootTest
     {
     protected:
@@ -286,7 +278,7 @@ namespace
         GameRoot::LoadScene(QUORAX_STR("Hall"), 1, nullptr);
         ASSERT_EQ(s_Lines.size(), 1u);
         EXPECT_EQ(s_Lines[0].first, 2);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(RecordedCalls().empty());
 
         Ref<game::ScreenLoader> loader = AddScript<game::ScreenLoader>("Loader");
         GameRoot::screenLoader = loader;
@@ -297,7 +289,7 @@ namespace
         GameRoot::LoadScene(QUORAX_STR("Room"), -1, QUORAX_STR("Hall"));
         EXPECT_EQ(Utf8(loader->followUpName), "Hall");
         // A negative mode opens nothing.
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ "PanelRegistry.OpenScreen(Hall,2,Hall)" }));
+        EXPECT_EQ(RecordedCalls(), (std::vector<std::string>{ "PanelRegistry.OpenScreen(Hall,2,Hall)" }));
     }
 
     TEST_F(GameRootServicesTest, TheStartupTablesLoadForcedInOrderAndTheVersionLineIsLogged)
@@ -340,7 +332,7 @@ namespace
         EXPECT_EQ(root->get_ConnectionState(), 0);
         root->ReportConnectionState();
         EXPECT_EQ(started.count, 0);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(RecordedCalls().empty());
     }
 
     TEST_F(GameRootServicesTest, ALostOrEndedConnectionShowsItsTextHalfASecondLater)
@@ -364,11 +356,11 @@ namespace
             Ref<MorvaEngine::WaitForSeconds> wait = As<MorvaEngine::WaitForSeconds>(routine->get_Current());
             ASSERT_NE(wait.Get(), nullptr);
             EXPECT_EQ(wait->seconds, 0.5f);
-            EXPECT_TRUE(Calls().empty());
+            EXPECT_TRUE(RecordedCalls().empty());
             EXPECT_FALSE(routine->MoveNext());
-            ASSERT_EQ(Calls().size(), 1u);
-            EXPECT_EQ(Calls()[0].rfind("GameUi.ShowMessageBox(1,-1,", 0), 0u);
-            texts.push_back(Calls()[0]);
+            ASSERT_EQ(RecordedCalls().size(), 1u);
+            EXPECT_EQ(RecordedCalls()[0].rfind("GameUi.ShowMessageBox(1,-1,", 0), 0u);
+            texts.push_back(RecordedCalls()[0]);
             // The code stays.
             EXPECT_EQ(r->get_ConnectionState(), lost ? 2 : 3);
         }

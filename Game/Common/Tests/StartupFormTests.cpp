@@ -11,6 +11,7 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/StartupForm.h"
+#include "Game/Common/Tests/Support/RecordedCalls.h"
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
@@ -25,15 +26,6 @@ using game::StartupForm;
 namespace
 {
     using Field = MorvaEngine::UI::InputField;
-
-    std::vector<std::string> Calls()
-    {
-        std::vector<std::string> out;
-        Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
-        for (int32_t i = 0; calls.Get() != nullptr && i < calls->get_Count(); ++i)
-            out.push_back(Utf8(calls->get_Item(i)));
-        return out;
-    }
 
     class StartupFormTest : public GameTest
     {
@@ -107,7 +99,7 @@ namespace
         EXPECT_EQ(s_App->handlers->at(0)->Invoke(3, nullptr, nullptr), 0);
         EXPECT_EQ(s_App->handlers->at(0).Get(), nullptr);
         EXPECT_EQ(s_Form->HandleLaunchEvent(3, nullptr, nullptr), 0);
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ std::string("PanelRegistry.OpenPath(") + StartupForm::kOpenPrefix + "," +
+        EXPECT_EQ(RecordedCalls(), (std::vector<std::string>{ std::string("PanelRegistry.OpenPath(") + StartupForm::kOpenPrefix + "," +
                                                        game::GameRoot::kFirstScreenName + "," + StartupForm::kOpenSuffix + ",1)" }));
         EXPECT_FALSE(root->startupPanel->get_activeSelf());
         EXPECT_FALSE(root->startupCover->get_gameObject()->get_activeSelf());
@@ -121,11 +113,11 @@ namespace
         s_Form->handOverMode = 1;
         game::BundleManager::loadMode = 1;  // not ready without a ready check
         s_Form->HandleLaunchEvent(3, nullptr, nullptr);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(RecordedCalls().empty());
         EXPECT_NE(s_App->handlers->at(0).Get(), nullptr);
         game::BundleManager::loadMode = 0;
         s_Form->HandleLaunchEvent(3, nullptr, nullptr);
-        EXPECT_EQ(Calls().size(), 1u);
+        EXPECT_EQ(RecordedCalls().size(), 1u);
     }
 
     TEST_F(StartupFormTest, RequestsAnswerOneWithoutAHandlerAndProgressReachesItsListener)
