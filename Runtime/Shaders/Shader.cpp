@@ -11,7 +11,7 @@ MORVA_ATTACH_CLASS(Shader, 48);
 
 Shader::Shader(MemLabelIdentifier label, CreationMode mode)
     : NamedObject(label, mode), m_ParsedName(label), m_PlatformBlob(kMemDynamicArray), m_ShaderIsBaked(false),
-      m_ParsedForm(MORVA_NEW(SerializedShader, kMemShader)())
+      m_WarningsGiven(0), m_ParsedForm(MORVA_NEW(SerializedShader, kMemShader)())
 {
 }
 
@@ -28,6 +28,20 @@ void Shader::ReleaseParsedForm()
         m_ParsedForm = nullptr;
     }
     m_PlatformBlob.free_memory();
+}
+
+const char* Shader::GetMessageName() const
+{
+    const char* name = GetName();
+    return name != nullptr && name[0] != '\0' ? name : m_ParsedName.c_str();
+}
+
+bool Shader::TakeFirstWarning(uint32_t kind)
+{
+    if ((m_WarningsGiven & kind) != 0)
+        return false;
+    m_WarningsGiven |= kind;
+    return true;
 }
 
 template<class TransferFunction>

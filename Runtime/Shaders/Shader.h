@@ -68,6 +68,11 @@ public:
     // Frees the parsed form and the platform blob (what a build does once it used them).
     void ReleaseParsedForm();
 
+    // The name messages use: the object's name, else the parsed name.
+    const char* GetMessageName() const;
+    // True the first time a warning of kind (one bit) is asked for on this shader.
+    bool TakeFirstWarning(uint32_t kind);
+
 protected:
     ~Shader() override;
 
@@ -79,6 +84,7 @@ private:
     dynamic_array<uint8_t> m_PlatformBlob;
     std::vector<PPtr<Shader>> m_Dependencies;
     bool m_ShaderIsBaked;
+    uint32_t m_WarningsGiven;
     SerializedShader* m_ParsedForm;
 };
 
