@@ -108,8 +108,9 @@ namespace Pictrix
         : m_RefCount(1)
         , m_Kind(kind)
         , m_Name(kMemShader)
-        , m_Tags(kMemShader)
         , m_PassFlags(0)
+        , m_Instancing(false)
+        , m_ReferencedProperties(kMemShader)
         , m_GrabTextureName(-1)
     {
     }
@@ -123,12 +124,28 @@ namespace Pictrix
         }
     }
 
-    int32_t Pass::FindTag(int32_t name) const
+    int32_t TagMap::Find(int32_t name) const
     {
-        for (const PassTag& tag : m_Tags)
+        for (const TagEntry& tag : entries)
             if (tag.name == name)
                 return tag.value;
         return -1;
+    }
+
+    void TagMap::Set(int32_t name, int32_t value)
+    {
+        size_t at = 0;
+        while (at < entries.size() && entries[at].name < name)
+            ++at;
+        if (at < entries.size() && entries[at].name == name)
+        {
+            entries[at].value = value;
+            return;
+        }
+        entries.PushBack(TagEntry{name, value});
+        for (size_t i = entries.size() - 1; i > at; --i)
+            entries[i] = entries[i - 1];
+        entries[at] = TagEntry{name, value};
     }
 
     void SetErrorPass(Pass* pass) { s_ErrorPass = pass; }

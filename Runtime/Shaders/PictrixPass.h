@@ -28,10 +28,21 @@ namespace Pictrix
     enum PassKind { kPassNormal = 0, kPassUse = 1, kPassGrab = 2 };
     enum : uint32_t { kNoChannels = 0xFFFFFFFFu };
 
-    struct PassTag
+    // Tag name ID to value ID (Pictrix tags), kept sorted by name.
+    struct TagEntry
     {
         int32_t name;
         int32_t value;
+    };
+    struct TagMap
+    {
+        dynamic_array<TagEntry> entries{kMemShader};
+
+        // The value ID, or -1.
+        int32_t Find(int32_t name) const;
+        bool Has(int32_t name) const { return Find(name) != -1; }
+        // Replaces the value of an existing name.
+        void Set(int32_t name, int32_t value);
     };
 
     class Pass
@@ -50,13 +61,19 @@ namespace Pictrix
         void SetKind(int kind) { m_Kind = kind; }
         core::string& GetName() { return m_Name; }
         const core::string& GetName() const { return m_Name; }
-        dynamic_array<PassTag>& GetTags() { return m_Tags; }
+        TagMap& GetTags() { return m_Tags; }
+        const TagMap& GetTags() const { return m_Tags; }
         // The tag's value ID, or -1.
-        int32_t FindTag(int32_t name) const;
+        int32_t FindTag(int32_t name) const { return m_Tags.Find(name); }
+        int GetPassType() const { return m_State.GetPassType(); }
+        bool HasInstancingVariant() const { return m_Instancing; }
+        void SetInstancingVariant(bool instancing) { m_Instancing = instancing; }
         int GetPassFlags() const { return m_PassFlags; }
         void SetPassFlags(int flags) { m_PassFlags = flags; }
         int32_t GetGrabTextureName() const { return m_GrabTextureName; }
         void SetGrabTextureName(int32_t name) { m_GrabTextureName = name; }
+        // The user property names the pass's programs read (sorted, once each).
+        dynamic_array<int32_t>& GetReferencedProperties() { return m_ReferencedProperties; }
         ShaderState& GetState() { return m_State; }
         const ShaderState& GetState() const { return m_State; }
 
@@ -67,8 +84,10 @@ namespace Pictrix
         int32_t m_RefCount;
         int32_t m_Kind;
         core::string m_Name;
-        dynamic_array<PassTag> m_Tags;
+        TagMap m_Tags;
         int32_t m_PassFlags;
+        bool m_Instancing;
+        dynamic_array<int32_t> m_ReferencedProperties;
         int32_t m_GrabTextureName;
         ShaderState m_State;
     };

@@ -30,9 +30,10 @@ float ClampShaderDeltaTime(float delta);
 // or a recheck of what it can run; the render path cannot change shaders while it draws.
 void QueueShaderForReset(InstanceID shader);
 void QueueShaderForRecheck(InstanceID shader);
-// Between frames: nothing when both queues are empty, else works through the recheck queue,
-// then the reset queue, and empties both, freeing their memory. Shaders carry no runtime form
-// yet, so every queued shader is on the default one and is passed over.
+// Between frames: nothing when both queues are empty, else prunes each shader of the recheck
+// queue (one left without sub-shaders joins the reset queue), puts each shader of the reset
+// queue back on the default runtime shader, empties both, freeing their memory, and lets the
+// materials of vanished shaders take the error shader. Shaders on the default are passed over.
 void ProcessQueuedShaderChanges();
 void ReleaseAllMaterialGraphicsState();
 // Applies the current quality level again without changing it (level -1).

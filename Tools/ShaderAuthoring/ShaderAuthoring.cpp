@@ -215,6 +215,7 @@ namespace shaderkit
             DeleteObjectInternal(shader);
             return nullptr;
         }
+        shader->NamedObject::SetName(m_Form.m_Name.c_str());  // the asset name too
         shader->SetName(m_Form.m_Name.c_str());
         *shader->GetParsedForm() = m_Form;
         return shader;
