@@ -34,6 +34,7 @@ namespace
             for (int slot = 0; slot < Pictrix::kProgramSlotCount; ++slot)
                 stages[slot] = chosen[slot];
             device.SetShadersMainThread(stages, materialSheet, &source);
+            device.ClearBuiltinDirtyFlags();
             return;
         }
         GpuProgram* programs[Pictrix::kProgramSlotCount];
@@ -72,8 +73,9 @@ namespace
         if (device != nullptr)
         {
             const ShaderPropertySheet* contextSheet = &context.properties;
+            // A device binding on its own thread uploads the dirty built-ins at its next
+            // draw, which clears them: only the other devices have them cleared here.
             SetPrograms(*device, chosen, materialSheet, contextSheet);
-            device->ClearBuiltinDirtyFlags();
 
             Pictrix::StateCacheEntry built;
             const Pictrix::StateCacheEntry* entry;
