@@ -465,6 +465,14 @@ namespace Pictrix
         return nullptr;
     }
 
+    void EnsureStateCacheEntries(RuntimeShader& shader, int32_t key, const ShaderPropertySheet* first,
+                                 const ShaderPropertySheet* second)
+    {
+        for (SubShader* sub : shader.subShaders)
+            for (Pass* pass : sub->passes)
+                EnsureStateCacheEntry(pass->GetState(), key, first, second);
+    }
+
     ShaderPropertySheet* CreatePropertySheetCopy(const RuntimeShader& shader, MemLabelIdentifier label)
     {
         if (shader.defaultProperties == nullptr)

@@ -138,6 +138,9 @@ namespace Pictrix
     int32_t GetSubShaderQueue(const RuntimeShader& shader, int subShader);
     // The "to" name of the dependency, or null.
     const core::string* FindDependency(const RuntimeShader& shader, const core::string& name);
+    // The cache entry of key in every pass's state (the material part, when its values change).
+    void EnsureStateCacheEntries(RuntimeShader& shader, int32_t key, const ShaderPropertySheet* first,
+                                 const ShaderPropertySheet* second);
     // A new sheet in label copied from the default properties.
     ShaderPropertySheet* CreatePropertySheetCopy(const RuntimeShader& shader, MemLabelIdentifier label);
 }

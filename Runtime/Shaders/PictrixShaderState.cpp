@@ -474,4 +474,31 @@ namespace Pictrix
                 return false;
         return true;
     }
+
+    uint32_t ComputeProgramValuesHash(ShaderState& state, const ShaderKeywordSet& keywords,
+                                      const ShaderPropertySheet* first, const ShaderPropertySheet* second)
+    {
+        dynamic_array<uint8_t> buffer(kMemTempAlloc);
+        buffer.reserve(40);
+        Program* programs[kProgramSlotCount];
+        for (int slot = 0; slot < kProgramSlotCount; ++slot)
+            programs[slot] = state.GetProgram(slot);
+        buffer.resize_without_fill(sizeof(programs) + sizeof(ShaderKeywordSet));
+        memcpy(buffer.data(), programs, sizeof(programs));
+        memcpy(buffer.data() + sizeof(programs), &keywords, sizeof(ShaderKeywordSet));
+        const SheetPairPropertySource source(first, second);
+        for (Program* program : programs)
+        {
+            if (program == nullptr)
+                continue;
+            ShaderKeywordSet refused;
+            int status = 0;
+            SubProgram* variant = program->FindSubProgram(keywords, refused, status);
+            if (variant == nullptr)
+                continue;
+            bool usesPatches = false;
+            WriteParameterValues(variant->GetParameters(), source, nullptr, buffer, 0, nullptr, usesPatches);
+        }
+        return ComputeXXHash32(buffer.data(), buffer.size());
+    }
 }

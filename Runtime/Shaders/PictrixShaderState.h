@@ -187,4 +187,8 @@ namespace Pictrix
                             const ShaderPropertySheet* second);
     // Whether the graphics capabilities can draw the state's first cache entry.
     bool IsStateSupported(const ShaderState& state);
+    // XXH32 of the six program slots, the keyword set and the parameter values the variants
+    // chosen for keywords read from the two sheets (what a material keeps to see a change).
+    uint32_t ComputeProgramValuesHash(ShaderState& state, const ShaderKeywordSet& keywords,
+                                      const ShaderPropertySheet* first, const ShaderPropertySheet* second);
 }

@@ -67,6 +67,19 @@ namespace
                                   kGpuParamMatrix, &referenced);
     }
 
+    // A count above the device's limit drops the variant, with one warning per shader.
+    bool ExceedsLimit(int count, int limit, const char* what, uint32_t warning, Shader* shader)
+    {
+        if (count <= limit)
+            return false;
+        if (shader == nullptr || shader->TakeFirstWarning(warning))
+            WarningStringObject(Format("Shader '%s' uses %d %s, more than the %d supported by the current graphics device.",
+                                       MessageName(shader), count, what, limit)
+                                    .c_str(),
+                                MessageID(shader));
+        return true;
+    }
+
     Pictrix::SubProgram* Build(const SerializedSubProgram& parsed, dynamic_array<int32_t>& referenced, Shader* shader)
     {
         if (!CanCreateProgramType(parsed.m_GpuProgramType, shader))
@@ -109,30 +122,18 @@ namespace
         const GraphicsCaps& caps = GetGraphicsCaps();
         for (const TextureParameter& t : parsed.m_TextureParams)
             params.AddTextureParam(t.m_Name.c_str(), t.m_Index, t.m_SamplerIndex, t.m_Dim, &referenced);
-        const int textures = (int)params.GetTextureParams().size();
-        if (textures > caps.maxTexParameters)
+        if (ExceedsLimit((int)params.GetTextureParams().size(), caps.maxTexParameters, "texture parameters",
+                         kWarnedTextureLimit, shader))
         {
-            if (shader == nullptr || shader->TakeFirstWarning(kWarnedTextureLimit))
-                WarningStringObject(Format("Shader '%s' uses %d texture parameters, more than the %d supported by the "
-                                           "current graphics device.",
-                                           MessageName(shader), textures, caps.maxTexParameters)
-                                        .c_str(),
-                                    MessageID(shader));
             MORVA_DELETE(sub, kMemShader);
             return nullptr;
         }
 
         for (const UAVParameter& u : parsed.m_UAVParams)
             params.AddImageParam(u.m_Name.c_str(), u.m_Index, u.m_OriginalIndex, &referenced);
-        const int randomWrites = (int)params.GetImageParams().size();
-        if (randomWrites > caps.maxRandomWriteTargets)
+        if (ExceedsLimit((int)params.GetImageParams().size(), caps.maxRandomWriteTargets, "random write textures",
+                         kWarnedRandomWriteLimit, shader))
         {
-            if (shader == nullptr || shader->TakeFirstWarning(kWarnedRandomWriteLimit))
-                WarningStringObject(Format("Shader '%s' uses %d random write textures, more than the %d supported by "
-                                           "the current graphics device.",
-                                           MessageName(shader), randomWrites, caps.maxRandomWriteTargets)
-                                        .c_str(),
-                                    MessageID(shader));
             MORVA_DELETE(sub, kMemShader);
             return nullptr;
         }

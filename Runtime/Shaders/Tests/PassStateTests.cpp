@@ -519,3 +519,28 @@ TEST_F(DeviceTest, PreparedParametersPointIntoTheFinalBuffer)
     memcpy(stored, values[3] + 4, sizeof(stored));
     EXPECT_EQ(stored[2], 3.0f);
 }
+
+TEST_F(DeviceTest, TheProgramValuesHashFollowsTheValuesTheChosenVariantsRead)
+{
+    const int32_t read = Id("_PsHashed"), unread = Id("_PsNotRead");
+    Pictrix::Program* vertex = MORVA_NEW(Pictrix::Program, kMemShader)(1, 1);
+    const uint8_t code = 1;
+    Pictrix::SubProgram* variant = MORVA_NEW(Pictrix::SubProgram, kMemShader)("Test", kGpuProgramGLFirst, &code, 1, ShaderKeywordSet());
+    variant->GetParameters().AddVectorParam("_PsHashed", 0, 0, kGpuParamFloat, 4, -1, nullptr);
+    variant->GetParameters().Finalize();
+    vertex->AddSubProgram(variant);
+    Pictrix::ShaderState state;
+    Pictrix::SetStateProgram(state, 1, vertex);
+    vertex->Release();
+
+    ShaderPropertySheet sheet;
+    sheet.SetVector(read, Vector4f(1, 2, 3, 4), 0);
+    sheet.SetFloat(unread, 0, 1.0f);
+    const ShaderKeywordSet keywords;
+    const uint32_t first = Pictrix::ComputeProgramValuesHash(state, keywords, &sheet, nullptr);
+    EXPECT_EQ(Pictrix::ComputeProgramValuesHash(state, keywords, nullptr, &sheet), first) << "the values, not their sheet";
+    sheet.SetFloat(unread, 0, 2.0f);
+    EXPECT_EQ(Pictrix::ComputeProgramValuesHash(state, keywords, &sheet, nullptr), first) << "a value no variant reads";
+    sheet.SetVector(read, Vector4f(1, 2, 3, 5), 0);
+    EXPECT_NE(Pictrix::ComputeProgramValuesHash(state, keywords, &sheet, nullptr), first);
+}

@@ -271,6 +271,20 @@ TEST_F(RuntimeShaderTest, AnUndefinedQueueIsLoggedAndTheQueueKept)
     EXPECT_EQ(Pictrix::GetSubShaderQueue(*queued, 0), 2990);
 }
 
+TEST_F(RuntimeShaderTest, EveryPassGetsTheCacheEntryOfAKey)
+{
+    Pictrix::RuntimeShader* runtime = Build(Form("Rs/Entries", {Sub({Pass("A", "ALWAYS"), Pass("B", "SHADOWCASTER")}),
+                                                               Sub({Pass("C", "ALWAYS")})}));
+    Pictrix::EnsureStateCacheEntries(*runtime, 77, nullptr, nullptr);
+    Pictrix::EnsureStateCacheEntries(*runtime, 77, nullptr, nullptr);
+    for (const Pictrix::SubShader* sub : runtime->subShaders)
+        for (const Pictrix::Pass* pass : sub->passes)
+        {
+            ASSERT_EQ(pass->GetState().GetStateCache().size(), 2u) << pass->GetName().c_str();
+            EXPECT_EQ(pass->GetState().GetStateCache()[1].key, 77);
+        }
+}
+
 // [SECTION] Building
 TEST_F(RuntimeShaderTest, PassesTakeTheirStateTagsAndDefaults)
 {

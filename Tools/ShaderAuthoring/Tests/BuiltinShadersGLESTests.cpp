@@ -63,22 +63,8 @@ namespace
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
             device = holder.device;
             SetGfxDevice(device);
-            auto& gl = device->GetGL().gl;
-            gl.glGenRenderbuffers(2, renderbuffers);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
-            gl.glGenFramebuffers(1, &framebuffer);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
-            color = GLESCreateRenderSurface(nullptr, true, 2, 0, renderbuffers[0], GL_RGBA8, kSize, kSize, 1);
-            depth = GLESCreateRenderSurface(nullptr, false, 2, 0, renderbuffers[1], GL_DEPTH24_STENCIL8, kSize, kSize, 1);
-            GLESAttachFramebuffer(color, depth, framebuffer);
-            device->SetBackBufferSurfaces(color, depth);
+            backBuffer.Attach(*device, kSize);
+            ASSERT_TRUE(backBuffer.complete);
             device->InvalidateState();
             Matrix4x4f identity;
             identity.SetIdentity();
@@ -105,11 +91,7 @@ namespace
                 DeleteObjectInternal(error);
             for (TextureID texture : textures)
                 device->DeleteTexture(texture);
-            auto& gl = device->GetGL().gl;
-            gl.glDeleteFramebuffers(1, &framebuffer);
-            gl.glDeleteRenderbuffers(2, renderbuffers);
-            GLESDestroyRenderSurface(color);
-            GLESDestroyRenderSurface(depth);
+            backBuffer.Release(*device);
             SetGfxDevice(nullptr);
             holder.Stop();
         }
@@ -207,10 +189,7 @@ namespace
 
         gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
-        uint32_t renderbuffers[2] = {};
-        uint32_t framebuffer = 0;
-        RenderSurfaceBase* color = nullptr;
-        RenderSurfaceBase* depth = nullptr;
+        gles_test::DepthStencilBackBuffer backBuffer;
         Shader* error = nullptr;
         std::vector<Object*> objects;
         std::vector<TextureID> textures;
