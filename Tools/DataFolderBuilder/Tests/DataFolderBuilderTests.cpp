@@ -44,6 +44,8 @@
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedScript.h"
+#include "Runtime/Core/Managers/BuiltinResourceManager.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
@@ -375,6 +377,38 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
         shader->AwakeAfterLoad(0);
         EXPECT_TRUE(shader->IsSupported()) << name;
     }
+}
+
+TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefaultRuntimeShader)
+{
+    Build();
+    const std::string file = (m_Data / "morva default resources").string();
+    m_Manager->SetPathRemap(core::string("library/morva default resources"), core::string(file.c_str()));
+    BuiltinResourceManager* resources = GetBuiltinResourceManager();
+    ASSERT_NE(resources, nullptr);
+    resources->InitializeResources();
+
+    Shader* error = GetErrorShader();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(GetErrorShader(), error) << "cached";
+    EXPECT_STREQ(error->GetName(), "Hidden/InternalErrorShader");
+    Pictrix::RuntimeShader* runtime = GetDefaultRuntimeShader();
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_EQ(error->GetRuntimeShader(), runtime);
+    EXPECT_FALSE(error->IsSupported()) << "the error shader is the default itself";
+    Shader* clear = GetClearShader();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->GetRuntimeShader()->GetActiveSubShader()->passCount, 8);
+
+    // Destroyed, the error shader leaves the cache (the next call asks the resources again,
+    // which do not bring a destroyed object back); the default it gave stays.
+    DestroyObjectImmediate(error, true);
+    EXPECT_EQ(GetErrorShader(), nullptr);
+    EXPECT_EQ(GetDefaultRuntimeShader(), runtime);
+
+    resources->DestroyAllResources();
+    ReleaseDefaultRuntimeShader();
+    AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }
 
 TEST_F(DataFolderTest, TheLevelLoadsAsTheFirstScene)
