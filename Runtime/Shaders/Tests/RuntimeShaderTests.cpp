@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
@@ -319,6 +320,33 @@ TEST_F(RuntimeShaderTest, PassesTakeTheirStateTagsAndDefaults)
     EXPECT_EQ(sub.passes[2]->GetReferencedProperties().size(), 1u) << "the stencil reference's property";
     EXPECT_EQ(sub.passes[1]->GetState().GetStateCache().size(), 1u) << "the entry of key 0";
     EXPECT_TRUE(runtime->defaultProperties->HasProperty(PropertyNameToIndex("_RsColor")));
+}
+
+TEST_F(RuntimeShaderTest, AColourDefaultIsLinearisedAndAPlainVectorIsNot)
+{
+    ColorSpaceScope linear(1);
+    SerializedShader form = Form("Rs/Defaults", {Sub({Pass("A", "ALWAYS")})});
+    SerializedProperty color, vector, gammaFloat;
+    color.m_Name = "_RsDefColor";
+    color.m_Type = 0;
+    vector.m_Name = "_RsDefVector";
+    vector.m_Type = 1;
+    gammaFloat.m_Name = "_RsDefFloat";
+    gammaFloat.m_Type = 2;
+    gammaFloat.m_Flags = 0x20;
+    for (SerializedProperty* p : {&color, &vector, &gammaFloat})
+    {
+        p->m_DefValue[0] = p->m_DefValue[1] = p->m_DefValue[2] = 0.5f;
+        p->m_DefValue[3] = 1.0f;
+        form.m_PropInfo.m_Props.push_back(*p);
+    }
+    const ShaderPropertySheet& sheet = *Build(form)->defaultProperties;
+    auto stored = [&](const char* name, int kind) {
+        return *reinterpret_cast<const float*>(sheet.GetValuePointer(sheet.FindProperty(PropertyNameToIndex(name), kind)));
+    };
+    EXPECT_NEAR(stored("_RsDefColor", kShaderPropVector), 0.214f, 0.002f) << "0.5 in linear";
+    EXPECT_EQ(stored("_RsDefVector", kShaderPropVector), 0.5f);
+    EXPECT_NEAR(stored("_RsDefFloat", kShaderPropFloat), 0.214f, 0.002f) << "flag 0x20";
 }
 
 TEST_F(RuntimeShaderTest, FallbacksAppendAndMissingOnesPrintALine)
