@@ -282,8 +282,18 @@ Pictrix::RuntimeShader* GetDefaultRuntimeShader()
 
 void ReleaseDefaultRuntimeShader()
 {
-    if (s_ErrorShader != nullptr && s_ErrorShader->GetRuntimeShader() == s_DefaultRuntimeShader)
-        s_ErrorShader->m_RuntimeShader = nullptr;
+    // Every live shader drawing with it lets go first: a later destroy would free it again.
+    if (s_DefaultRuntimeShader != nullptr)
+    {
+        dynamic_array<Object*> shaders(kMemTempAlloc);
+        Object::FindObjectsOfType(TypeOf<Shader>(), shaders);
+        for (Object* object : shaders)
+        {
+            Shader* shader = static_cast<Shader*>(object);
+            if (shader->m_RuntimeShader == s_DefaultRuntimeShader)
+                shader->m_RuntimeShader = nullptr;
+        }
+    }
     Pictrix::SetErrorPass(nullptr);
     if (s_DefaultRuntimeShader != nullptr)
         MORVA_DELETE(s_DefaultRuntimeShader, kMemShader);

@@ -30,6 +30,7 @@ bool IsShaderSystemInitialized()
 void ReleaseShaderSystemGraphicsState()
 {
     DestroyGlobalShaderState();
+    ReleaseDefaultRuntimeShader();
     s_Initialized = false;
     ++s_Counts.releaseGraphicsState;
 }

@@ -14,7 +14,8 @@ typedef int32_t InstanceID;
 // (GlobalShaderState.h).
 void InitializeShaderSystem();
 bool IsShaderSystemInitialized();
-// The shader system's shut-down: frees the global shader state.
+// The shader system's shut-down: frees the global shader state and the default runtime
+// shader.
 void ReleaseShaderSystemGraphicsState();
 
 // Writes "_Time", "_SinTime", "_CosTime", "_PiTime" and "morva_DeltaTime" into the current

@@ -406,8 +406,14 @@ TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefa
     EXPECT_EQ(GetErrorShader(), nullptr);
     EXPECT_EQ(GetDefaultRuntimeShader(), runtime);
 
+    // A shader drawing with the default lets go of it when the default is released.
+    Shader* unbuilt = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
+    unbuilt->AssignNewInstanceID();
+    EXPECT_EQ(unbuilt->GetRuntimeShader(), runtime);
     resources->DestroyAllResources();
     ReleaseDefaultRuntimeShader();
+    EXPECT_EQ(unbuilt->GetRuntimeShader(), nullptr);
+    DestroyObjectImmediate(unbuilt, true);
     AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }
 
