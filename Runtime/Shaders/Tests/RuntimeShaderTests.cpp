@@ -17,6 +17,7 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
+#include "Runtime/Shaders/PictrixProgram.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Serialize/SerializedShader.h"
@@ -287,6 +288,26 @@ TEST_F(RuntimeShaderTest, EveryPassGetsTheCacheEntryOfAKey)
 }
 
 // [SECTION] Building
+TEST_F(RuntimeShaderTest, AfterLoadOnlyEachProgramsFirstVariantHasItsGpuProgram)
+{
+    SerializedPass pass = Pass("P", "ALWAYS");
+    for (int slot : {1, 2})
+    {
+        SerializedSubProgram keyed;
+        keyed.m_KeywordSet.Enable(40);
+        pass.m_Programs[slot].m_SubPrograms.push_back(keyed);
+    }
+    Pictrix::RuntimeShader* runtime = Build(Form("Rs/FirstOnly", {Sub({pass})}));
+    ASSERT_EQ(runtime->GetSubShaderCount(), 1);
+    for (int slot : {1, 2})
+    {
+        const Pictrix::Program& program = *runtime->GetSubShader(0).passes[0]->GetState().GetProgram(slot);
+        ASSERT_EQ(program.GetSubProgramCount(), 2);
+        EXPECT_NE(program.GetSubProgram(0)->GetGpuProgram(), nullptr) << slot;
+        EXPECT_EQ(program.GetSubProgram(1)->GetGpuProgram(), nullptr) << slot;
+    }
+}
+
 TEST_F(RuntimeShaderTest, PassesTakeTheirStateTagsAndDefaults)
 {
     GetGraphicsCaps().hasDeferredPasses = false;
