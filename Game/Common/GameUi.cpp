@@ -95,4 +95,5 @@ QUORAX_REGISTER(game::GameUi, game::kGameImage)
     QUORAX_METHOD(SetItemVisual);
     QUORAX_METHOD(GetOrAddComponentByTypeName);
     QUORAX_METHOD(NotifyChildren);
+    QUORAX_FIELD(sendSecondPositionText);
 }

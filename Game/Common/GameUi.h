@@ -37,5 +37,8 @@ namespace game
                                                                      Ref<System::String> typeName);
         // NullReferenceException for a null object.
         static void NotifyChildren(Ref<MorvaEngine::GameObject> gameObject);
+
+        // On: a UiItem's click also sends its second position text to the hub.
+        static inline bool sendSecondPositionText = false;
     };
 }

@@ -1,21 +1,105 @@
 #pragma once
-// [SECTION] ListView: the game's list widget. First cut: the item binder (a combinable
-// delegate) and the items of the last fill; ListViewUtil.Fill keeps the items and records
-// "ListViewUtil.Fill(<count>)" (the entry views come with the UI framework).
+// [SECTION] ListView: the game's list widget over the virtualised base. Its entries wrap the
+// caller's data objects; a fill binds each shown entry's data to its view's ParamNode (at
+// the top of the holder chain) and links every UiItem inside the view to the view's
+// ListItemView. Selection (selectMode non-zero): a click toggles an entry, singleSelect
+// keeps one; ListViewUtil.Fill then keeps the entries (and their selection) of data objects
+// that stay, by identity, so integer items, boxed anew each fill, always come fresh.
+//   - ScrollTo brings the line of an entry to the start of the visible area through the
+//     scroll bar of the list's axis (a vertical bar runs from 1 at the top to 0); when every
+//     entry fits the position is the start (1 vertical, 0 horizontal).
+//   - ClickItemChild clicks the UiItem at clickChildName inside the data's visible view,
+//     as a programmatic click (no argument).
+//   - Lookups that find nothing give null or false; ScrollTo and ClickItemChild log why
+//     at level 2.
 
-#include "Game/GameImages.h"
-#include "Managed/Api/Components/Components.h"
+#include "Game/Common/effect_param/ListViewBase.h"
+#include "Game/Common/effect_param/UiBehaviours.h"
+#include "Platform/ClassLibrary/Delegate.h"
 
 namespace game
 {
-    class ListView : public MorvaEngine::ManagedBehaviour
+    class ListView;
+    class ListEntry;
+    class UiItem;
+
+    // (list, first visible index, horizontal, vertical).
+    class ListScrollListener final : public System::MulticastDelegate,
+                                     public quorax::DelegateType<ListScrollListener, void(Ref<ListView>, int32_t, float, float)>
     {
-        QUORAX_CLASS(ListView, "", "ListView", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(ListScrollListener, "", "ListScrollListener", System::MulticastDelegate)
+    };
+
+    // (list, entry) -> handled.
+    class ListRefreshHandler final : public System::MulticastDelegate,
+                                     public quorax::DelegateType<ListRefreshHandler, bool(Ref<ListView>, Ref<ListEntry>)>
+    {
+        QUORAX_CLASS(ListRefreshHandler, "", "ListRefreshHandler", System::MulticastDelegate)
+    };
+
+    class ListEntry final : public ListEntryBase
+    {
+        QUORAX_CLASS(ListEntry, "", "ListEntry", ListEntryBase)
 
     public:
-        ListView() {}
-        Ref<System::Delegate> ItemBinder;
-        Ref<Array<Ref<System::Object>>> Items;  // of the last fill; null before
+        ListEntry() : selected(false), index(0) {}
+        Ref<System::Object> data;
+        bool selected;
+        int32_t index;  // where it was last bound
+    };
+
+    // The item component of a list's views.
+    class ListItemView : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(ListItemView, "", "ListItemView", MorvaEngine::ManagedBehaviour)
+
+    public:
+        ListItemView() {}
+        // A click of an item inside the view (UiItem.Activate); true when handled here.
+        virtual bool OnItemClick(Ref<UiItem> item);
+        Ref<ListView> list;
+        Ref<ListEntry> entry;
+    };
+
+    class ListView : public ListViewBase
+    {
+        QUORAX_CLASS(ListView, "", "ListView", ListViewBase)
+
+    public:
+        using ObjectArray = Ref<Array<Ref<System::Object>>>;
+
+        ListView() : selectMode(0), singleSelect(false), previewCount(0) {}
+
+        void Clear();
+        Ref<ListEntry> FindEntry(Ref<System::Object> data);
+        Ref<MorvaEngine::Transform> FindItemView(Ref<System::Object> data);
+        Ref<MorvaEngine::Transform> GetActiveChild(int32_t n);
+        void ScrollTo(Ref<System::Object> data);
+        bool ClickItemChild(Ref<System::Object> data);
+        void ToggleEntry(Ref<ListEntry> entry);
+        void SetAllSelected(bool value);
+        int32_t get_SelectMode() { return selectMode; }
+        void SetValueAndReset(int32_t value);
+        void RefreshItem(Ref<ListEntry> entry);
+        // ScrollTo's position of data's line, clamped to [0, 1]; false (and the level-2 log)
+        // when no entry holds data.
+        bool ScrollPositionOf(Ref<System::Object> data, float& position);
+
+        void OnInitialised() override;
+        void GetItemComponent(GameObjectRef view, Ref<MorvaEngine::Component>& component) override;
+        void BindView(GameObjectRef view, int32_t slot, int32_t itemIndex, Ref<MorvaEngine::Component> component) override;
+        void OnScrolled(float horizontal, float vertical) override;
+
+        Ref<ListScrollListener> scrollListener;
+        int32_t selectMode;
+        bool singleSelect;
+        int32_t previewCount;
+        // By axis (0 horizontal, 1 vertical): components with a value property, which
+        // clamps and fires its change event.
+        Ref<Array<Ref<MorvaEngine::Component>>> scrollbars;
+        Ref<System::String> clickChildName;
+        ObjectArray previewItems;
+        Ref<ListRefreshHandler> refreshHandler;
     };
 
     class ListViewUtil final : public System::Object
@@ -24,24 +108,12 @@ namespace game
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        // One entry per item, bound with binder; NullReferenceException for a null list.
-        static void Fill(Ref<ListView> list, Ref<Array<Ref<System::Object>>> items, Ref<System::Object> unused, int32_t start,
-                         Ref<System::Delegate> binder);
-    };
-
-    // ParamNode: a UI item's data holder; a holder without a value of its own reads it up
-    // the chain of live parents.
-    class ParamNode : public MorvaEngine::ManagedBehaviour
-    {
-        QUORAX_CLASS(ParamNode, "", "ParamNode", MorvaEngine::ManagedBehaviour)
-
-    public:
-        ParamNode() {}
-        // The first value up the chain (this holder's own first); null when none has one.
-        Ref<System::Object> GetValue();
-        // Stores in the topmost live holder of the chain.
-        void SetRootValue(Ref<System::Object> v);
-        Ref<System::Object> value;
-        Ref<ParamNode> parent;  // may be null or destroyed: either ends the chain
+        using Routine = ListViewBase::Routine;
+        // Replaces the entries and starts the base's fill (keeping the stored position) on the
+        // shared runner; the started coroutine. NullReferenceException for null items.
+        static Ref<MorvaEngine::Coroutine> Fill(Ref<ListView> list, Ref<Array<Ref<System::Object>>> items,
+                                                Ref<MorvaEngine::GameObject> itemTemplate, int32_t rebuild);
+        static Ref<MorvaEngine::Coroutine> Fill(Ref<ListView> list, Ref<Array<int32_t>> items, Ref<MorvaEngine::GameObject> itemTemplate,
+                                                int32_t rebuild);
     };
 }

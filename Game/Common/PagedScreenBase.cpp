@@ -1,7 +1,7 @@
 #include "Game/Common/PagedScreenBase.h"
 
 #include "Game/Common/CallRecord.h"
-#include "Game/Common/ListView.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

@@ -96,7 +96,12 @@ namespace game_test
         template<class T>
         Ref<T> AddScript(const char* objectName)
         {
-            Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject(objectName);
+            return AddScriptTo<T>(Engine().CreateGameObject(objectName));
+        }
+        // The same on an existing game object.
+        template<class T>
+        Ref<T> AddScriptTo(Ref<MorvaEngine::GameObject> go)
+        {
             Ref<MorvaEngine::Component> c = Engine().AddComponent(go, ClassOf<T>());
             // The engine constructs the script before it binds it; a constructor that
             // value-initialises would clear the binding the fake made first.

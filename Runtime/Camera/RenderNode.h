@@ -1,9 +1,10 @@
 #pragma once
 // [SECTION] RenderNode: a renderer's entry in the render loop (first cut).
 // What the device's drawing of batches reads of a node: its transform, its renderer's
-// data and flags, its property block, its level-of-detail fade, its mesh and the two
-// functions of its renderer type: the draw of the node alone, and its geometry (the mesh
-// or sprite code's buffers and draw range for a sub-mesh).
+// data and flags, its property block, its level-of-detail fade, its mesh and the
+// functions of its renderer type: the draw of the node alone, its geometry (the mesh or
+// sprite code's buffers and draw range for a sub-mesh), the draw of several nodes at once
+// and the clean-up of its renderer data.
 
 #include <stdint.h>
 
@@ -19,6 +20,11 @@ struct RenderNode;
 // The node drawn alone (queue: the caller's render queue, passed through).
 typedef void RenderNodeDrawFunction(const void* queue, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels,
                                     int subMesh);
+// Nodes of one renderer type drawn together: count indices into nodes.
+typedef void RenderNodeDrawBatchFunction(const void* queue, const RenderNode* nodes, const uint32_t* nodeIndices,
+                                         uint32_t count, uint32_t channels);
+// Gives back what the node's renderer data holds, when the queue is done with the node.
+typedef void RenderNodeCleanupFunction(RenderNode* nodes, uint32_t nodeIndex);
 // The buffers and draw range of a node's sub-mesh for the channels a shader reads; false
 // when the renderer has no data to draw.
 typedef bool RenderNodeGeometryFunction(const RenderNode& node, uint32_t channels, int subMesh, MeshBuffers& buffers,
@@ -85,4 +91,6 @@ struct RenderNode
     uint32_t meshID;
     RenderNodeDrawFunction* draw;
     RenderNodeGeometryFunction* geometry;
+    RenderNodeDrawBatchFunction* drawBatch;  // null: drawn node by node
+    RenderNodeCleanupFunction* cleanup;      // null: nothing to give back
 };

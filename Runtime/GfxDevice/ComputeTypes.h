@@ -23,11 +23,21 @@ enum
 };
 
 // The atomic counter a buffer's binding asks for: the counter binding point and the byte
-// offset inside it; both non-negative, else none. Travels as one 64-bit word.
+// offset inside it; both non-negative, else none. Travels as one 64-bit word. Compute
+// shaders store it with their resources ("bindpoint", "offset").
 struct ComputeBufferCounter
 {
     int32_t binding;
     int32_t offset;
+
+    static constexpr bool kMightContainPPtr = false;
+    static const char* GetTypeString() { return "ComputeBufferCounter"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(binding, "bindpoint");
+        transfer.Transfer(offset, "offset");
+    }
 };
 static_assert(sizeof(ComputeBufferCounter) == 8);
 inline constexpr ComputeBufferCounter kNoComputeCounter = {-1, -1};
@@ -105,7 +115,7 @@ struct ComputeKernelRecord
 {
     explicit ComputeKernelRecord(MemLabelIdentifier label = kMemGfxDevice)
         : constantBuffers(label), constantBufferParams(label), textures(label), samplers(label), buffers(label),
-          images(label), constantBufferBindings(label)
+          images(label), constantBufferBindings(label), uniforms(label)
     {
     }
 
@@ -119,6 +129,8 @@ struct ComputeKernelRecord
     dynamic_array<ComputeKernelBinding> images;
     // Where each constant buffer is bound: {name, bind point}.
     dynamic_array<ComputeKernelBinding> constantBufferBindings;
+    // The program's uniforms outside every constant buffer, set on the program itself.
+    dynamic_array<ComputeUniformDesc> uniforms;
     // Resolving again: existing entries take the reflected bindings, entries no longer
     // reflected go; otherwise the tables are emptied and the reflected entries appended.
     bool update = false;

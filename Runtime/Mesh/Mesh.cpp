@@ -895,28 +895,14 @@ bool Mesh::GetDrawBuffers(MeshBuffers& out, uint32_t channels, const Mesh* addit
         out = MeshBuffers();
         out.indexBuffer = m_RenderingData->indexBuffer;
     }
-    for (int s = 0; s < kMaxVertexStreams && out.streamCount < MeshBuffers::kMaxStreams; ++s)
-    {
-        if (m_RenderingData->vertexBuffers[s] == nullptr)
-            break;
-        out.vertexStreams[out.streamCount] = m_RenderingData->vertexBuffers[s];
-        out.vertexStrides[out.streamCount] = m_RenderingData->vertexStrides[s];
-        ++out.streamCount;
-    }
+    AppendMeshStreams(out, *m_RenderingData);
     const VertexFormat* second = nullptr;
     uint32_t available = GetChannelMask();
     if (additionalStreams != nullptr && additionalStreams->m_RenderingData->vertexFormat != nullptr)
     {
         const int before = out.streamCount;
         const SharedMeshRenderingData& extra = *additionalStreams->m_RenderingData;
-        for (int s = 0; s < kMaxVertexStreams && out.streamCount < MeshBuffers::kMaxStreams; ++s)
-        {
-            if (extra.vertexBuffers[s] == nullptr)
-                break;
-            out.vertexStreams[out.streamCount] = extra.vertexBuffers[s];
-            out.vertexStrides[out.streamCount] = extra.vertexStrides[s];
-            ++out.streamCount;
-        }
+        AppendMeshStreams(out, extra);
         if (out.streamCount > before)
         {
             channels |= additionalStreams->GetChannelMask();

@@ -40,6 +40,18 @@ void SharedMeshRenderingData::UpdateIndexBuffer(GfxDevice& device, const GfxBuff
     indexBuffer = device.CreateBuffer(desc, indices, flags);
 }
 
+void AppendMeshStreams(MeshBuffers& out, const SharedMeshRenderingData& data)
+{
+    for (int s = 0; s < kMaxVertexStreams && out.streamCount < MeshBuffers::kMaxStreams; ++s)
+    {
+        if (data.vertexBuffers[s] == nullptr)
+            break;
+        out.vertexStreams[out.streamCount] = data.vertexBuffers[s];
+        out.vertexStrides[out.streamCount] = data.vertexStrides[s];
+        ++out.streamCount;
+    }
+}
+
 void AddDefaultStreamsToMeshBuffers(GfxDevice& device, MeshBuffers& buffers, uint32_t requiredChannels,
                                     uint32_t availableChannels, const DrawBuffersRange& range)
 {

@@ -47,6 +47,9 @@ struct MeshBuffers
     VertexDeclaration* vertexDeclaration = nullptr;
 };
 
+// Appends data's vertex streams up to the first without a buffer, while out has room.
+void AppendMeshStreams(MeshBuffers& out, const SharedMeshRenderingData& data);
+
 // Appends the device's default buffers for the channels in required & ~available that
 // the device's default-stream mask holds, enough for range's vertices.
 void AddDefaultStreamsToMeshBuffers(GfxDevice& device, MeshBuffers& buffers, uint32_t requiredChannels,

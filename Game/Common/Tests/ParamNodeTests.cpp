@@ -2,7 +2,7 @@
 // value stored in the topmost live holder.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Common/ListView.h"
+#include "Game/Common/effect_param/ParamNode.h"
 
 using namespace game_test;
 using game::ParamNode;

@@ -1,6 +1,7 @@
 // [SECTION] The score boards, the query result and the saved room file.
 
 #include "Game/Common/ListView.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/RoomTexts.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -224,7 +225,7 @@ namespace game
             LevelLog::Info(QUORAX_STR("No room query: the round list is empty."));
             items = Array<Ref<System::Object>>::New(0);
         }
-        ListViewUtil::Fill(RoundList, items, nullptr, 0, RoundList->ItemBinder);
+        ListViewUtil::Fill(RoundList, items, Ref<MorvaEngine::GameObject>(), 0);
     }
 
     int32_t SessionController::MemberCount()

@@ -6,6 +6,7 @@
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/RoomKeypad.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"

@@ -547,7 +547,7 @@ namespace
         EXPECT_EQ(controller->QueriedScores.Get(), controller->CurrentScores.Get());
         EXPECT_EQ(controller->QueriedScores->at(1)->Total, -1);
         EXPECT_EQ(controller->ShownRoomView, 1);
-        EXPECT_EQ(controller->RoundList->Items->get_Length(), 1);
+        EXPECT_EQ(controller->RoundList->items->get_Count(), 1);
         EXPECT_FALSE(room->VoteOpen);
         EXPECT_EQ(Values(room->MemberVotes), (std::vector<int32_t>{ 0, 0, 0 }));
         EXPECT_EQ(Utf8(session->LastQuery->Room->RoomKey), "rk");

@@ -132,7 +132,7 @@ namespace
         game::RequestApi::get_Instance()->currentTable = New<game::TableConfig>();
         EXPECT_FALSE(controller->BuildRoundRows()->at(0)->ActionEnabled);
         controller->FillRoundList();
-        EXPECT_EQ(controller->RoundList->Items->get_Length(), 2);
+        EXPECT_EQ(controller->RoundList->items->get_Count(), 2);
     }
 
     // [SECTION] Boards and the saved room
@@ -260,7 +260,7 @@ namespace
         EXPECT_EQ(controller->ShownRoomView, 1);
         EXPECT_EQ(controller->CurrentPage, 2);
         EXPECT_EQ(controller->QueriedScores->get_Length(), 2);
-        EXPECT_EQ(controller->RoundList->Items->get_Length(), 1);
+        EXPECT_EQ(controller->RoundList->items->get_Count(), 1);
         controller->OpenedFromRecord = true;
         controller->OnQueryResult(true);
         EXPECT_TRUE(Called("ResultPanel.Show(2)"));

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Mesh/MeshRecords.h"
+#include "Runtime/Mesh/MeshRenderNodeData.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/VertexData.h"
@@ -23,9 +24,9 @@ namespace
 {
     const uint32_t kBatchChannelMask = 0x7C;  // colour and texture coordinates 0 to 3
 
-    const MeshNodeData* MeshOf(const RenderNode& node)
+    const MeshRenderNodeData* MeshOf(const RenderNode& node)
     {
-        const MeshNodeData* data = static_cast<const MeshNodeData*>(node.rendererData);
+        const MeshRenderNodeData* data = static_cast<const MeshRenderNodeData*>(node.rendererData);
         return data != nullptr && data->mesh != nullptr ? data : nullptr;
     }
 
@@ -35,7 +36,7 @@ namespace
         return kind == 1 || kind >= 9;
     }
 
-    const SubMesh* SubMeshOf(const MeshNodeData& data, int index)
+    const SubMesh* SubMeshOf(const MeshRenderNodeData& data, int index)
     {
         const dynamic_array<SubMesh>& subMeshes = data.mesh->m_SubMeshes;
         if (subMeshes.empty())
@@ -179,7 +180,7 @@ bool IsBatchChannelLayoutEqual(const ChannelInfo* mesh, uint32_t channels, const
     return true;
 }
 
-bool CanDynamicBatchMesh(const MeshNodeData& mesh, uint32_t channels, uint32_t vertexCount)
+bool CanDynamicBatchMesh(const MeshRenderNodeData& mesh, uint32_t channels, uint32_t vertexCount)
 {
     if (vertexCount > kMaxDynamicBatchVertices || !mesh.keepsIndices)
         return false;
@@ -246,7 +247,7 @@ namespace
 {
     struct PreparedNode
     {
-        const MeshNodeData* mesh;
+        const MeshRenderNodeData* mesh;
         const SubMesh* sub;
         MeshBuffers buffers;
         DrawBuffersRange range;
@@ -258,7 +259,7 @@ namespace
     {
         device.SetBatchDrawMode(2);
         DynamicVBO* vbo = device.GetDynamicVBO();
-        const MeshNodeData& firstMesh = *prepared[(size_t)begin].mesh;
+        const MeshRenderNodeData& firstMesh = *prepared[(size_t)begin].mesh;
         const VertexData& firstVertices = firstMesh.mesh->GetVertexData();
         uint32_t stride = 0;
         const uint32_t chunkChannels = channels & firstVertices.GetChannelMask();

@@ -18,19 +18,10 @@ class SharedMeshData;
 class SharedMeshRenderingData;
 struct ChannelInfo;
 struct MeshBuffers;
+struct MeshRenderNodeData;  // the renderer data of mesh-based nodes (Mesh/MeshRenderNodeData.h)
 struct RenderNode;
 struct RenderNodeRef;
 struct SubMesh;
-
-// The renderer data of mesh-based nodes (first cut): the mesh's CPU side (vertices,
-// indices, sub-meshes) and what a draw reads of it.
-struct MeshNodeData
-{
-    SharedMeshData* mesh;  // null: nothing to draw; reference-counted
-    bool hasAdditionalStream;  // mesh renderers' extra vertex stream: never batched dynamically
-    bool keepsVertices;        // a CPU copy of the vertices is kept
-    bool keepsIndices;         // and of the indices
-};
 
 // The nodes to draw, with whether dynamic batching is allowed and an optional instancing
 // layout (the whole run is then drawn instanced).
@@ -56,7 +47,7 @@ enum
 
 void DrawMeshNodes(const void* queue, const MeshNodeRun& run, uint32_t shaderChannels);
 
-bool CanDynamicBatchMesh(const MeshNodeData& mesh, uint32_t channels, uint32_t vertexCount);
+bool CanDynamicBatchMesh(const MeshRenderNodeData& mesh, uint32_t channels, uint32_t vertexCount);
 // Colour and texture-coordinate channels (2 to 6) among channels with the same format and
 // dimension in both.
 bool IsBatchChannelLayoutEqual(const ChannelInfo* mesh, uint32_t channels, const ChannelInfo* layout);

@@ -529,6 +529,7 @@ void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgram* program, Comp
         kernel.images.clear();
     }
     kernel.constantBufferBindings.clear();
+    kernel.uniforms.clear();
 
     m_State.ApplyProgram(m_GL, name, false, 0, 0);
     GpuProgramParameters params(kMemTempAlloc);
@@ -560,6 +561,10 @@ void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgram* program, Comp
         }
         kernel.constantBufferBindings.push_back(ComputeKernelBinding{buffer.nameID, buffer.bindIndex, kNoComputeCounter});
     }
+
+    for (const GpuProgramValueParam& value : params.GetValueParams())
+        kernel.uniforms.push_back(
+            ComputeUniformDesc{value.nameID, value.baseType, value.index, value.arraySize, value.columns, value.rows});
 
     dynamic_array<ComputeKernelBinding> reflected(kMemTempAlloc);
     for (const GpuProgramTextureParam& texture : params.GetTextureParams())

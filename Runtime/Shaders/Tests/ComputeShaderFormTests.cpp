@@ -137,7 +137,7 @@ TEST(ComputeShaderForm, AResourceWithoutACounterKeepsItsDefaults)
     EXPECT_EQ(resource.bindPoint, 3);
     EXPECT_STREQ(resource.name.GetName(), "_Cs");
     EXPECT_STREQ(resource.generatedName.GetName(), "cs0");
-    EXPECT_EQ(resource.counter.bindpoint, 0);
+    EXPECT_EQ(resource.counter.binding, 0);
     EXPECT_EQ(resource.counter.offset, 0);
 }
 

@@ -20,6 +20,7 @@
 
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Mesh/MeshRecords.h"
+#include "Runtime/Mesh/MeshRenderNodeData.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/VertexData.h"
@@ -54,11 +55,11 @@ namespace
                 sub.vertexCount = vertexCount;
                 data->m_SubMeshes.push_back(sub);
             }
-            node = MeshNodeData{data, false, true, true};
+            node = MeshRenderNodeData{data, false, true, true};
         }
         ~FakeMesh() { data->Release(); }
         SharedMeshData* data;
-        MeshNodeData node;
+        MeshRenderNodeData node;
     };
 
     int s_DrawnAlone = 0;
@@ -67,7 +68,7 @@ namespace
     // The mesh's buffers, told apart by the mesh: one fake index buffer per mesh.
     bool MeshGeometry(const RenderNode& node, uint32_t, int subMesh, MeshBuffers& buffers, DrawBuffersRange& range)
     {
-        const MeshNodeData& data = *(const MeshNodeData*)node.rendererData;
+        const MeshRenderNodeData& data = *(const MeshRenderNodeData*)node.rendererData;
         buffers.indexBuffer = (GfxBuffer*)(void*)data.mesh;
         buffers.streamCount = 0;
         const SubMesh& sub = data.mesh->m_SubMeshes[(size_t)subMesh];
@@ -161,7 +162,7 @@ TEST(DynamicBatchLimits, VerticesAndAttributesBoundWhatIsBatched)
     };
     for (const Case& c : cases)
     {
-        const MeshNodeData mesh = {data, false, true, c.keepsIndices};
+        const MeshRenderNodeData mesh = {data, false, true, c.keepsIndices};
         EXPECT_EQ(CanDynamicBatchMesh(mesh, c.channels, c.vertices), c.batched) << c.vertices;
     }
     EXPECT_EQ(FillTexCoordChannelGaps(0x01 | 0x04 | 0x20), 0x01u | 0x3Cu);

@@ -14,7 +14,9 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
+#include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/ComputeShader.h"
 
 namespace
 {
@@ -313,6 +315,50 @@ namespace
         device->DestroyComputeBuffer(x);
         device->DestroyComputeProgram(program);
         EXPECT_EQ(program, nullptr);
+    }
+
+    // The asset's road: the variant of this context's level, its kernel made and resolved
+    // by the device, the loose uniform set through SetValue, the reflected storage buffer
+    // bound through SetBuffer.
+    TEST_F(ComputeGLESPixels, AComputeShaderAssetDispatchesAndItsBufferReadsBack)
+    {
+        log.messages.clear();  // what the device's start reported
+        GfxDevice* saved = GetUncheckedGraphicsDevice();
+        SetGfxDevice(device);
+        ComputeShader* shader = MORVA_NEW(ComputeShader, kMemShader)(kMemShader, kCreateObjectDefault);
+        ASSERT_EQ(device->GetRendererCode(), kGfxRendererOpenGLES3x);
+        ASSERT_EQ(device->GetDeviceLevel(), (int)kGLContextLevelES31);
+        ComputeShaderVariant variant;
+        variant.targetRenderer = kGfxRendererOpenGLES3x;
+        variant.targetLevel = kGLContextLevelES31;
+        ComputeShaderKernel kernel;
+        kernel.name.Init("CSMain");
+        for (size_t i = 0; i + 1 < sizeof(kDoublingKernel); ++i)
+            kernel.code.push_back((uint8_t)kDoublingKernel[i]);
+        variant.kernels.push_back(kernel);
+        shader->GetVariants().push_back(variant);
+        shader->AwakeAfterLoad(0);
+        ASSERT_EQ(shader->GetKernelCount(), 1);
+
+        FastPropertyName scale, output;
+        scale.Init("scale");
+        output.Init("Output");
+        const uint32_t three = 3;
+        EXPECT_TRUE(shader->SetValue(scale, sizeof(three), &three));
+        const ComputeBufferID x = device->CreateComputeBufferID();
+        device->CreateComputeBuffer(x, 256, 4, 0);
+        EXPECT_TRUE(shader->SetBuffer(0, output, x));
+        ASSERT_TRUE(shader->Dispatch(0, 4, 1, 1));
+        std::vector<uint32_t> values(256, 0xFFFFFFFF);
+        device->GetComputeBufferData(x, values.data(), values.size() * 4);
+        for (uint32_t i = 0; i < 256; ++i)
+            ASSERT_EQ(values[i], 3 * i) << i;
+        EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+
+        device->DestroyComputeBuffer(x);
+        shader->CleanupBeforeDestroy();
+        DeleteObjectInternal(shader);
+        SetGfxDevice(saved);
     }
 
     TEST_F(ComputeGLESPixels, AProgramThatDoesNotCompileIsNone)

@@ -1,0 +1,198 @@
+// The list view's entries and selection, its child lookups and the click of an item's
+// child (the layout of its views is checked end to end in the headless player).
+#include "Game/Tests/GameTestSupport.h"
+
+#include "Game/Common/ListView.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/UI/PanelBase.h"
+#include "Game/UI/RefreshableComponent.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+using namespace game_test;
+using game::LevelLog;
+using game::ListEntry;
+using game::ListView;
+using game::ListViewUtil;
+using MorvaEngine::GameObject;
+using ObjectArray = Ref<Array<Ref<System::Object>>>;
+
+namespace list_view_test
+{
+    class RefreshCounter final : public game::RefreshableComponent
+    {
+        QUORAX_CLASS(RefreshCounter, "ListViewTests", "RefreshCounter", game::RefreshableComponent)
+
+    public:
+        RefreshCounter() {}
+        void Refresh() override { ++s_Refreshes; }
+        static inline int s_Refreshes = 0;
+    };
+}
+QUORAX_REGISTER(list_view_test::RefreshCounter, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace
+{
+    using list_view_test::RefreshCounter;
+    std::vector<std::string> s_Logged;  // level 2 only
+
+    class ListViewTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            fake_engine::SpatialFakes::Get().Install();  // a transform's children
+            s_Logged.clear();
+            game::BaseFun::coroutineRunner = nullptr;  // fills are not started here
+            LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+                if (level == 2)
+                    s_Logged.push_back(quorax_test::Utf8(text));
+            });
+            list = AddScript<ListView>("List");
+            list->content = Engine().CreateGameObject("Content", list->get_gameObject());
+        }
+        void TearDown() override
+        {
+            LevelLog::sink = nullptr;
+            list = nullptr;
+            fake_engine::SpatialFakes::Get().Reset();
+            GameTest::TearDown();
+        }
+        static ObjectArray Objects(std::initializer_list<Ref<System::Object>> items)
+        {
+            ObjectArray array = Array<Ref<System::Object>>::New((int32_t)items.size());
+            int32_t i = 0;
+            for (const Ref<System::Object>& item : items)
+                array->at(i++) = item;
+            return array;
+        }
+        static Ref<ListEntry> Entry(int32_t i) { return Cast<ListEntry>(list->items->get_Item(i)); }
+        static inline Ref<ListView> list;
+    };
+
+    TEST_F(ListViewTest, WithSelectionOnTheSameObjectsReorderedKeepTheirEntries)
+    {
+        Ref<System::Object> a = Box(1), b = Box(2);
+        list->selectMode = 1;
+        ListViewUtil::Fill(list, Objects({ a, b }), nullptr, 0);
+        Entry(0)->selected = true;
+        ListViewUtil::Fill(list, Objects({ b, a }), nullptr, 0);
+        ASSERT_EQ(list->items->get_Count(), 2);
+        EXPECT_EQ(Entry(1)->data.Get(), a.Get());
+        EXPECT_TRUE(Entry(1)->selected);
+        EXPECT_FALSE(Entry(0)->selected);
+
+        // Equal but different objects are other data.
+        ListViewUtil::Fill(list, Objects({ Box(2), Box(1) }), nullptr, 0);
+        EXPECT_FALSE(Entry(0)->selected);
+        EXPECT_FALSE(Entry(1)->selected);
+    }
+
+    TEST_F(ListViewTest, IntegerItemsAndSelectionOffAlwaysMakeFreshEntries)
+    {
+        list->selectMode = 1;
+        Ref<Array<int32_t>> numbers = Array<int32_t>::New(2);
+        ListViewUtil::Fill(list, numbers, nullptr, 0);
+        list->SetAllSelected(true);
+        ListViewUtil::Fill(list, numbers, nullptr, 0);
+        EXPECT_FALSE(Entry(0)->selected);
+
+        Ref<System::Object> a = Box(1);
+        list->selectMode = 0;
+        ListViewUtil::Fill(list, Objects({ a }), nullptr, 0);
+        Entry(0)->selected = true;
+        ListViewUtil::Fill(list, Objects({ a }), nullptr, 0);
+        EXPECT_FALSE(Entry(0)->selected);
+    }
+
+    TEST_F(ListViewTest, ToggleFollowsTheSelectMode)
+    {
+        list->selectMode = 1;
+        list->singleSelect = true;
+        ListViewUtil::Fill(list, Objects({ Box(1), Box(2), Box(3) }), nullptr, 0);
+        list->ToggleEntry(Entry(1));
+        list->ToggleEntry(Entry(1));
+        EXPECT_TRUE(Entry(1)->selected);
+        list->ToggleEntry(Entry(2));
+        EXPECT_FALSE(Entry(1)->selected);
+        EXPECT_TRUE(Entry(2)->selected);
+
+        list->singleSelect = false;
+        list->ToggleEntry(Entry(2));
+        EXPECT_FALSE(Entry(2)->selected);
+        list->ToggleEntry(Entry(0));
+        list->ToggleEntry(Entry(1));
+        EXPECT_TRUE(Entry(0)->selected && Entry(1)->selected);
+
+        GameLogCapture log;
+        list->SetValueAndReset(0);
+        EXPECT_EQ(list->get_SelectMode(), 0);
+        list->ToggleEntry(Entry(0));
+        EXPECT_FALSE(Entry(0)->selected);
+        EXPECT_TRUE(log.Messages().empty());
+    }
+
+    TEST_F(ListViewTest, TheActiveChildSkipsInactiveOnes)
+    {
+        Ref<GameObject> first = Engine().CreateGameObject("First", list->content);
+        Ref<GameObject> second = Engine().CreateGameObject("Second", list->content);
+        first->SetActive(false);
+        EXPECT_EQ(list->GetActiveChild(0)->get_gameObject().Get(), second.Get());
+        EXPECT_EQ(list->GetActiveChild(1).Get(), nullptr);
+    }
+
+    TEST_F(ListViewTest, ClickingAChildOfDataWithoutAVisibleViewFailsWithALog)
+    {
+        list->clickChildName = QUORAX_STR("Button");
+        ListViewUtil::Fill(list, Objects({ Box(1) }), nullptr, 0);
+        EXPECT_FALSE(list->ClickItemChild(Entry(0)->data));
+        EXPECT_EQ(s_Logged.size(), 1u);
+        list->clickChildName = nullptr;
+        EXPECT_FALSE(list->ClickItemChild(Entry(0)->data));
+        EXPECT_EQ(s_Logged.size(), 2u);
+    }
+
+    TEST_F(ListViewTest, ScrollingToDataInNoEntryLogs)
+    {
+        list->ScrollTo(Box(1));
+        EXPECT_EQ(s_Logged.size(), 1u);
+    }
+
+    TEST_F(ListViewTest, APreviewFillsTheNumbersOnlyWhileThePanelModeIsOn)
+    {
+        list->previewCount = 3;
+        game::PanelRegistry::mode = 1;
+        list->Initialise();
+        ASSERT_EQ(list->items->get_Count(), 3);
+        EXPECT_EQ(Unbox<int32_t>(Entry(2)->data), 2);
+        EXPECT_EQ(list->previewItems->get_Length(), 3);
+
+        game::PanelRegistry::mode = 0;
+        list->items->Clear();
+        list->Initialise();
+        EXPECT_EQ(list->previewCount, 0);
+        EXPECT_EQ(list->items->get_Count(), 0);
+        game::PanelRegistry::mode = 10;
+    }
+
+    TEST_F(ListViewTest, RefreshAsksTheHandlerFirstAndLogsWhatFails)
+    {
+        Engine().AddComponent(list->content, ClassOf<RefreshCounter>());
+        RefreshCounter::s_Refreshes = 0;
+        static bool handled;
+        handled = true;
+        list->refreshHandler = game::ListRefreshHandler::Create([](Ref<ListView>, Ref<ListEntry>) { return handled; });
+        list->RefreshItem(nullptr);
+        EXPECT_EQ(RefreshCounter::s_Refreshes, 0);
+        handled = false;
+        list->RefreshItem(nullptr);
+        EXPECT_EQ(RefreshCounter::s_Refreshes, 1);
+
+        list->refreshHandler = game::ListRefreshHandler::Create([](Ref<ListView>, Ref<ListEntry>) -> bool { quorax::ThrowInvalidOperation("refresh broke"); });
+        GameLogCapture log;
+        list->RefreshItem(nullptr);
+        EXPECT_TRUE(log.Contains("refresh broke"));
+    }
+}

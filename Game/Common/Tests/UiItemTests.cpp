@@ -1,0 +1,221 @@
+// The clickable UI item: the debounce, guide mode, the numbered clicks, the top-panel test,
+// the standalone hook and Activate's guard, against a recording hub and screen.
+#include "Game/Common/Tests/Support/UiFixtures.h"
+
+#include "Game/Common/CallRecord.h"
+#include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+using namespace game_test;
+using game::LevelLog;
+using game::PanelBase;
+using game::PanelRecord;
+using game::PanelRegistry;
+using game::UiEventHub;
+using game::UiItem;
+using MorvaEngine::GameObject;
+using ui_fixtures::Calls;
+using ui_fixtures::RecordingHub;
+using ui_fixtures::RecordingScreen;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+    const Strings kClickHooks = { "1B:null", "1C:null", "1A:null", "1D:null" };
+
+    std::vector<std::string> s_Logged;  // level 2 only
+
+    class UiItemTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            Calls().clear();
+            s_Logged.clear();
+            game::CallRecord::Clear();
+            UiEventHub::Current = New<RecordingHub>();
+            PanelRegistry::topDepth = 0;
+            LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+                if (level == 2)
+                    s_Logged.push_back(quorax_test::Utf8(text));
+            });
+            panel = AddScriptTo<PanelBase>(Engine().CreateGameObject("Panel"));
+            screen = AddScriptTo<RecordingScreen>(Engine().CreateGameObject("Screen"));
+            panel->handler = screen;
+        }
+        void TearDown() override
+        {
+            UiEventHub::Current = nullptr;
+            UiItem::guideModeKey = nullptr;
+            UiItem::guideWatcher = nullptr;
+            UiItem::activateFilter = nullptr;
+            LevelLog::sink = nullptr;
+            panel = nullptr;
+            screen = nullptr;
+            GameTest::TearDown();
+        }
+        // An item named name under the panel, woken up.
+        Ref<UiItem> Item(const char* name)
+        {
+            Ref<UiItem> item = AddScriptTo<UiItem>(Engine().CreateGameObject(name, panel->get_gameObject()));
+            item->Awake();
+            return item;
+        }
+        static int Count(const std::string& call)
+        {
+            int n = 0;
+            for (const std::string& c : Calls())
+                n += c == call;
+            return n;
+        }
+        static inline Ref<PanelBase> panel;
+        static inline Ref<RecordingScreen> screen;
+    };
+
+    TEST_F(UiItemTest, ClicksCloserThanTheIntervalToTheLastAcceptedOneAreDropped)
+    {
+        TestClock clock;
+        Ref<UiItem> item = Item("Button");
+        clock.Advance(10.0);
+        const std::pair<double, bool> clicks[] = { { 0.0, true }, { 0.3, false }, { 0.3, true } };  // at 0, 300, 600 ms
+        for (const auto& [after, accepted] : clicks)
+        {
+            clock.Advance(after);
+            const int before = Count("1B:null");
+            item->OnChannel1(QUORAX_STR(""));
+            EXPECT_EQ(Count("1B:null") - before, accepted ? 1 : 0) << after;
+        }
+    }
+
+    TEST_F(UiItemTest, ProgrammaticClicksAndAZeroIntervalAreNeverDropped)
+    {
+        TestClock clock;
+        Ref<UiItem> item = Item("Button");
+        item->OnChannel1(nullptr);
+        item->OnChannel1(nullptr);
+        EXPECT_EQ(Count("1B:null"), 2);
+        item->minClickInterval = 0.0f;
+        item->OnChannel1(QUORAX_STR("a"));
+        item->OnChannel1(QUORAX_STR("a"));
+        EXPECT_EQ(Count("1B:null"), 4);
+    }
+
+    TEST_F(UiItemTest, AClickWithoutAPanelOnlyReachesTheHub)
+    {
+        Ref<UiItem> item = AddScriptTo<UiItem>(Engine().CreateGameObject("Loose"));
+        item->Awake();
+        item->OnChannel1(nullptr);
+        EXPECT_EQ(Calls(), (Strings{ "Awake", "Hub1:null" }));
+    }
+
+    TEST_F(UiItemTest, WithoutAHubAClickStillReachesTheScreen)
+    {
+        UiEventHub::Current = nullptr;
+        Ref<UiItem> item = Item("Button");
+        item->OnChannel1(nullptr);
+        EXPECT_EQ(Calls(), kClickHooks);
+    }
+
+    TEST_F(UiItemTest, GuideModeLetsOnlyTheGuidedItemThroughAndTellsTheWatcher)
+    {
+        static Strings watched;
+        watched.clear();
+        UiItem::guideModeKey = QUORAX_STR("step1");
+        UiItem::guideWatcher = game::GuideWatcher::Create([](Ref<UiItem>, bool after) {
+            watched.push_back(after ? "after" : "before");
+            return false;
+        });
+        Ref<UiItem> other = Item("Other");
+        other->guideKey = QUORAX_STR("step2");
+        other->OnChannel1(nullptr);
+        EXPECT_TRUE(watched.empty());
+        EXPECT_EQ(Count("1B:null"), 0);
+
+        Ref<UiItem> guided = Item("Guided");
+        guided->guideKey = QUORAX_STR("step1");
+        guided->OnChannel1(nullptr);
+        EXPECT_EQ(watched, (Strings{ "before", "after" }));
+        EXPECT_EQ(Count("1B:null"), 1);
+    }
+
+    TEST_F(UiItemTest, APanelNotOnTopLogsAndStops)
+    {
+        Ref<UiItem> item = Item("Button");
+        panel->record = New<PanelRecord>();
+        panel->record->depth = 1;
+        PanelRegistry::topDepth = 2;
+        item->index = 3;
+        item->OnChannel1(nullptr);
+        EXPECT_EQ(Count("1B:null"), 0);
+        EXPECT_EQ(Count("Extra4"), 0);
+        ASSERT_EQ(s_Logged.size(), 1u);
+        EXPECT_NE(s_Logged[0].find("Button"), std::string::npos);
+        EXPECT_NE(s_Logged[0].find("Panel"), std::string::npos);
+    }
+
+    TEST_F(UiItemTest, OnlyAnIndexedItemCallsTheStandaloneHookOrOpensItsScreen)
+    {
+        Ref<UiItem> item = Item("Button");
+        item->OnChannel1(nullptr);
+        EXPECT_EQ(Count("Extra4"), 0);
+        item->index = 2;
+        item->OnChannel1(nullptr);
+        EXPECT_EQ(Count("Extra4"), 1);
+        panel->handler = nullptr;
+        item->OnChannel1(nullptr);
+        EXPECT_EQ(game::CallRecord::Count(QUORAX_STR("PanelRegistry.OpenScreen(Button)")), 1);
+    }
+
+    TEST_F(UiItemTest, InAPanelWithOpeningArgumentsNumbersGoToTheHubAndOtherNamesStillClick)
+    {
+        panel->record = New<PanelRecord>();
+        panel->record->openArgs = New<System::Object>();
+        Ref<UiItem> numbered = Item("7");
+        numbered->OnChannel1(nullptr);
+        EXPECT_EQ(Calls(), (Strings{ "Awake", "Numbered:7", "1B:null", "1C:null", "1A:null", "1D:null" }));
+
+        Calls().clear();
+        Ref<UiItem> ok = Item("ok");
+        ok->OnChannel1(nullptr);
+        EXPECT_EQ(Calls(), (Strings{ "Awake", "1B:null", "1C:null", "1A:null", "1D:null" }));
+    }
+
+    TEST_F(UiItemTest, ABoxAnswerGoesToTheAskingScreensNumberedHook)
+    {
+        Ref<RecordingScreen> asking = AddScriptTo<RecordingScreen>(Engine().CreateGameObject("Asking"));
+        Ref<game::MessageBoxArgs> box = New<game::MessageBoxArgs>();
+        box->ownerData = asking;
+        panel->record = New<PanelRecord>();
+        panel->record->openArgs = box;
+        Ref<UiItem> item = Item("1");
+        item->OnChannel1(nullptr);
+        EXPECT_EQ(Calls(), (Strings{ "Awake", "NumberedHook:1" }));
+    }
+
+    TEST_F(UiItemTest, ChannelsTwoToSevenReachTheHubThenTheScreen)
+    {
+        Ref<UiItem> item = Item("Slider");
+        Calls().clear();
+        item->OnChannel2(nullptr);
+        item->OnChannel5(0.5f);
+        EXPECT_EQ(Calls(), (Strings{ "Hub2", "2B", "2A", "2C", "Hub5", "5B", "5A", "5C" }));
+    }
+
+    TEST_F(UiItemTest, ActivateReachesTheScreensItemHookAndLogsAFailingFilter)
+    {
+        Ref<UiItem> item = Item("Button");
+        item->Activate();
+        EXPECT_EQ(Count("Item"), 1);
+
+        UiItem::activateFilter = game::ActivateFilter::Create([](Ref<UiItem>) -> bool {
+            quorax::ThrowInvalidOperation("filter broke");
+        });
+        item->Activate();
+        EXPECT_EQ(Count("Item"), 1);
+        ASSERT_EQ(s_Logged.size(), 1u);
+        EXPECT_NE(s_Logged[0].find("filter broke"), std::string::npos);
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+// [SECTION] UiItem: the game's clickable UI component. A click (channel 1):
+//   - is ignored on a destroyed item; in guide mode (guideModeKey set) only the item whose
+//     guideKey equals it reacts, and the guide watcher is asked before (false: go on) and
+//     told after (also when the click failed);
+//   - is dropped when it comes less than minClickInterval ms after the last accepted one
+//     (every accepted click, the first too, sets lastClickTime; a programmatic click, with
+//     a null argument, is never dropped);
+//   - without an owning panel only the hub hears it; in a panel with opening arguments the
+//     hub hears the item's number (its object name as a decimal integer); on the top panel
+//     it goes to the asking screen's numbered hook (a box's answer) or to the panel's
+//     screen dispatcher, and an item with an index to the screen's fourth standalone hook
+//     (or opens the screen the item names). A name that is no decimal integer skips only
+//     the numbered calls. A panel not on top logs at level 2 and drops the click.
+// Channels 2 to 7: the hub, then the panel's screen dispatcher of the same channel.
+
+#include "Game/Common/effect_param/UiBehaviours.h"
+#include "Platform/ClassLibrary/DateTime.h"
+#include "Platform/ClassLibrary/Delegate.h"
+
+namespace MorvaEngine::UI
+{
+    class Image;
+    class Text;
+}
+
+namespace game
+{
+    class PanelBase;
+    class ParamNode;
+    class ListItemView;
+    class UiItem;
+
+    // (item, after) -> stop (before the click).
+    class GuideWatcher final : public System::MulticastDelegate, public quorax::DelegateType<GuideWatcher, bool(Ref<UiItem>, bool)>
+    {
+        QUORAX_CLASS(GuideWatcher, "", "GuideWatcher", System::MulticastDelegate)
+    };
+
+    // (item) -> stop.
+    class ActivateFilter final : public System::MulticastDelegate, public quorax::DelegateType<ActivateFilter, bool(Ref<UiItem>)>
+    {
+        QUORAX_CLASS(ActivateFilter, "", "ActivateFilter", System::MulticastDelegate)
+    };
+
+    class UiItem : public UiEventBehaviour
+    {
+        QUORAX_CLASS(UiItem, "", "UiItem", UiEventBehaviour)
+
+    public:
+        static constexpr float kDefaultClickInterval = 500.0f;
+
+        UiItem();
+        void Awake() override;
+        void Start() override;
+        void CacheComponents();
+        void OnChannel1(Ref<System::String> text) override;
+        void OnChannel2(Argument argument) override;
+        void OnChannel3(Argument argument) override;
+        void OnChannel4(Argument argument) override;
+        void OnChannel5(float value) override;
+        void OnChannel6(float value) override;
+        void OnChannel7(Argument argument) override;
+        void Activate();  // exceptions are logged at level 2
+        static bool IsGuideMode();
+        // Called at start while the application plays.
+        virtual void OnStartPlaying() {}
+
+        Ref<PanelBase> ownerPanel;
+        Ref<ParamNode> valueHolder;
+        Ref<System::Object> valueSource;
+        Ref<System::String> guideKey;
+        Ref<ListItemView> listItem;
+        Ref<MorvaEngine::UI::Image> image;
+        Ref<MorvaEngine::UI::Text> label;
+        bool forwardSecondText;
+        float minClickInterval;  // milliseconds; 0 or less: no check
+        bool firstClick;
+        System::DateTime lastClickTime;
+
+        static inline Ref<System::String> guideModeKey;
+        static inline Ref<GuideWatcher> guideWatcher;
+        static inline Ref<ActivateFilter> activateFilter;
+
+    private:
+        Ref<UiItem> Self() { return Ref<UiItem>(this); }
+        void Click(Ref<System::String> argument);
+        bool Guided();
+        Ref<UiHandlerBase> LiveHandler();
+    };
+}

@@ -1,0 +1,26 @@
+#include "Runtime/Shaders/Base/DeviceMatrices.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+DeviceMatricesScope::DeviceMatricesScope(GfxDevice& device)
+    : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()),
+      m_Projection(device.GetProjectionMatrix())
+{
+}
+
+DeviceMatricesScope::~DeviceMatricesScope()
+{
+    // Setting the view resets the world matrix, so the view goes first.
+    m_Device.SetViewMatrix(m_View);
+    m_Device.SetWorldMatrix(m_World);
+    m_Device.SetProjectionMatrix(m_Projection);
+}
+
+void SetupOrthoMatrices(GfxDevice& device, float nearPlane, float farPlane)
+{
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, nearPlane, farPlane);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    device.SetProjectionMatrix(projection);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// [SECTION] Device matrices: a scope that puts the device's world, view and projection
+// matrices back as they were, and the orthographic set-up of full-target drawing. A first
+// cut of the device operations the cameras' code completes.
+//
+//   {
+//       DeviceMatricesScope saved(device);
+//       SetupOrthoMatrices(device, -1.0f, 100.0f);
+//       ... draw over 0..1 ...
+//   }   // the camera's matrices again
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+
+class GfxDevice;
+
+class DeviceMatricesScope
+{
+public:
+    explicit DeviceMatricesScope(GfxDevice& device);
+    ~DeviceMatricesScope();
+    DeviceMatricesScope(const DeviceMatricesScope&) = delete;
+    DeviceMatricesScope& operator=(const DeviceMatricesScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    Matrix4x4f m_World;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};
+
+// An orthographic projection over 0..1 in x and y between near and far, with identity view
+// and world matrices.
+void SetupOrthoMatrices(GfxDevice& device, float nearPlane, float farPlane);
