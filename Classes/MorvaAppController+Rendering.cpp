@@ -190,6 +190,7 @@ void InstallMorvaShellHandlers()
     handlers.getMainCommandQueue = &MorvaGetMainCommandQueue;
     handlers.getMainColorBuffer = &MorvaGetMainColorBuffer;
     handlers.getMainDepthBuffer = &MorvaGetMainDepthBuffer;
+    handlers.startFrameRendering = &MorvaStartFrameRendering;
     handlers.endFrameRendering = &MorvaEndFrameRendering;
     handlers.setMainBackBuffer = &MorvaSetMainBackBuffer;
     HostInstallShellHandlers(&handlers);

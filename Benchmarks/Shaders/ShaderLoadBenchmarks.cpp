@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Benchmarks/Shaders/LiveAllocations.h"
+#include "Benchmarks/Shaders/ShaderBenchClasses.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
@@ -61,8 +62,7 @@ namespace
 
         Fixture()
         {
-            RegisterBuiltinClasses();
-            GetTypeRegistry().AssignRuntimeTypeIndices();
+            shaderbench::StartClasses();
             shaderkit::ShaderBuilder builder("Bench/FourParts");
             builder.Pass("P");
             // One entry whose code fills the part: the blob is 1 MiB decompressed.

@@ -19,10 +19,14 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkMain.h"
+#include "Benchmarks/Text/TextBenchmarkSupport.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Textures/Texture2D.h"
+
+using textbench::ReadFile;
+using textbench::TestFont;
 
 namespace
 {
@@ -30,66 +34,23 @@ namespace
     const int kCount = 3000;
     const int kFirst = 0x4E00;
 
-    std::vector<char> ReadFile(const char* path)
-    {
-        std::vector<char> bytes;
-        FILE* file = fopen(path, "rb");
-        if (file == nullptr)
-            return bytes;
-        char buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        fclose(file);
-        return bytes;
-    }
-
-    template<class T>
-    T* Make()
-    {
-        return static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    }
-
     struct Run
     {
         std::vector<std::pair<int, int>> rects;  // packed glyph rectangles
         int width = 0, height = 0;
     };
 
-    // A new dynamic font over the face's bytes, with a texture of its own.
-    struct TestFont
+    // The packed glyph rectangles of a font's texture.
+    Run Packed(const TestFont& testFont)
     {
-        TestFont(const std::vector<char>& bytes, int size)
-        {
-            texture = Make<Texture2D>();
-            font = Make<TextRendering::Font>();
-            TextRendering::FontImpl& impl = font->GetImpl();
-            font->m_FontSize = size;
-            impl.m_ConvertCase = TextRendering::FontImpl::kDynamicConvertCase;
-            impl.m_FontData.resize_without_fill(bytes.size());
-            memcpy(impl.m_FontData.data(), bytes.data(), bytes.size());
-            impl.m_FontNames.push_back(core::string("Arial"));
-            font->m_Texture = PPtr<Texture>(texture);
-            font->AwakeAfterLoad(1);
-        }
-        ~TestFont()
-        {
-            DeleteObjectInternal(font);
-            DeleteObjectInternal(texture);
-        }
-        Run Packed() const
-        {
-            const TextRendering::FontImpl& impl = font->GetImpl();
-            Run run;
-            run.width = impl.m_TextureWidth;
-            run.height = impl.m_TextureHeight;
-            for (const TextRendering::CharacterInfo& info : impl.m_CharacterRects)
-                run.rects.push_back({(int)(info.uv.width * run.width + 0.5f), (int)(-info.uv.height * run.height + 0.5f)});
-            return run;
-        }
-        Texture2D* texture;
-        TextRendering::Font* font;
-    };
+        const TextRendering::FontImpl& impl = testFont.font->GetImpl();
+        Run run;
+        run.width = impl.m_TextureWidth;
+        run.height = impl.m_TextureHeight;
+        for (const TextRendering::CharacterInfo& info : impl.m_CharacterRects)
+            run.rects.push_back({(int)(info.uv.width * run.width + 0.5f), (int)(-info.uv.height * run.height + 0.5f)});
+        return run;
+    }
 
     // The packer's own fill: the smallest texture of the growth sequence it fits the request
     // into without growing (the request's growth estimate may overshoot that size).
@@ -172,7 +133,7 @@ namespace
             state.ResumeTiming();
             font->font->GetImpl().CacheFontForText(text.data(), (int)text.size(), 0, 0, nullptr, 0, 1.0f);
             state.PauseTiming();
-            run = font->Packed();
+            run = Packed(*font);
             delete font;
             state.ResumeTiming();
         }

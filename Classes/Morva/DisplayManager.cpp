@@ -644,9 +644,10 @@ host::GLContext* GetMainDisplayContextGLES()
     return surface != nullptr ? surface->context : nullptr;
 }
 
-void HostStartFrameRendering()
+void MorvaStartFrameRendering()
 {
-    DisplayManager::Instance()->startFrameRendering();
+    if (DisplayManager* displays = DisplayManager::Instance())
+        displays->startFrameRendering();
 }
 
 void HostDestroyDisplayBuffers()

@@ -152,7 +152,8 @@ void HostDisplayRenderingResolution(host::Screen* screen, int32_t* width, int32_
 void EnsureDisplayIsReady(DisplayConnection* connection);
 // The main display surface's context; the engine reaches it as HostMainContextGLES.
 host::GLContext* GetMainDisplayContextGLES();
-void HostStartFrameRendering();
+// The shell's frame start (the engine reaches it as HostStartFrameRendering).
+void MorvaStartFrameRendering();
 void HostDestroyDisplayBuffers();
 // The native scale when the screen has a real one (not zero or NaN: 1.0 then); else its scale.
 double ScreenScale(const host::Screen* screen);

@@ -199,4 +199,101 @@ namespace MorvaEngine::ApiTexts
     StringRef FontBestFitNotDynamic() { return QUORAX_STR("Best fit is only supported for dynamic fonts. Font '{0}' is not dynamic."); }
     StringRef FontSizeNotSupported() { return QUORAX_STR("Font '{0}' is not dynamic, which is required to override its size."); }
     StringRef FontStyleNotSupported() { return QUORAX_STR("Font '{0}' is not dynamic, which is required to override its style."); }
+
+    StringRef SocialPlaceholderUserName() { return QUORAX_STR("Uninitialized"); }
+    StringRef SocialDefaultUserID() { return QUORAX_STR("0"); }
+    StringRef SocialPlaceholderAchievement() { return QUORAX_STR("unknown"); }
+    StringRef SocialPlaceholderBoard() { return QUORAX_STR("unknown-board"); }
+    StringRef SocialEmpty() { return QUORAX_STR(""); }
+    StringRef SocialFieldSeparator() { return QUORAX_STR(" - "); }
+    quorax::Ref<quorax::Array<StringRef>> SocialScoreLabels()
+    {
+        static const char* const kLabels[] = { "Rank: '", "' Value: '", "' Category: '", "' PlayerID: '", "' Date: '" };
+        return TextArray(kLabels, 5);
+    }
+    quorax::Ref<quorax::Array<StringRef>> SocialLeaderboardLabels()
+    {
+        static const char* const kLabels[] = {
+            "ID: '", "' Title: '", "' Loading: '", "' Range: [", ",", "] MaxRange: '", "' Scores: '", "' UserScope: '",
+            "' TimeScope: '", "' UserFilter: '",
+        };
+        return TextArray(kLabels, 10);
+    }
+
+    quorax::Ref<quorax::Array<StringRef>> TextEditorKeyDescriptions()
+    {
+        static const char* const kKeys[] = {
+            "left", "right", "up", "down", "#left", "#right", "#up", "#down", "delete", "backspace", "#backspace",
+            "home", "end", "^left", "^right", "^up", "^down", "&left", "&right", "&up", "&down",
+            "#&left", "#&right", "#&up", "#&down", "#home", "#end", "^delete", "^backspace", "%backspace",
+            "^a", "^x", "^c", "^v", "#delete", "^insert", "#insert",
+        };
+        static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == 37);
+        return TextArray(kKeys, 37);
+    }
+    StringRef TextEditorEmptyClipboard() { return QUORAX_STR(""); }
+    StringRef TextEditorLineBreakPair() { return QUORAX_STR("\r\n"); }
+    StringRef TextEditorLineBreakPairReplacement() { return QUORAX_STR("\n"); }
+    StringRef TextEditorCompositionReplacement() { return QUORAX_STR(""); }
+    StringRef TextEditorUnknownOperation() { return QUORAX_STR("Unknown text editor operation {0}."); }
+
+    StringRef TraceEmpty() { return QUORAX_STR(""); }
+    StringRef TraceLineEnd() { return QUORAX_STR("\n"); }
+    StringRef TraceNamespaceSep() { return QUORAX_STR("."); }
+    StringRef TraceMemberSep() { return QUORAX_STR(":"); }
+    StringRef TraceParamsOpen() { return QUORAX_STR(" ("); }
+    StringRef TraceParamSep() { return QUORAX_STR(", "); }
+    StringRef TraceClose() { return QUORAX_STR(")"); }
+    StringRef TraceAt() { return QUORAX_STR(" (at "); }
+    StringRef TraceBackslash() { return QUORAX_STR("\\"); }
+    StringRef TraceSlash() { return QUORAX_STR("/"); }
+    StringRef TraceMessageSep() { return QUORAX_STR(": "); }
+    StringRef TraceOuterPrefix() { return QUORAX_STR("Rethrow as "); }
+    StringRef TraceNullException() { return QUORAX_STR("ExtractStringFromExceptionInternal called with a null exception."); }
+    StringRef TraceNotAnException()
+    {
+        return QUORAX_STR("ExtractStringFromExceptionInternal called with an object that is not a System.Exception.");
+    }
+    quorax::Ref<quorax::Array<StringRef>> TraceMarkedPrefixes()
+    {
+        static const char* const kPrefixes[] = {
+            "MorvaEngine.Debug:", "MorvaEngine.Logger:", "MorvaEngine.DebugLogHandler:", "MorvaEngine.Assertions.Assert:",
+            "MorvaEngine.ManagedBehaviour:print", "MorvaEngine.Application:CallLogCallback",
+        };
+        return TextArray(kPrefixes, 6);
+    }
+    StringRef TraceDroppedPrefix() { return QUORAX_STR("(wrapper managed-to-native)"); }
+    StringRef TraceEndPrefix() { return QUORAX_STR("(wrapper runtime-invoke)"); }
+    StringRef TraceCutMarker() { return QUORAX_STR(" (at"); }
+    quorax::Ref<quorax::Array<StringRef>> TraceDroppedContents()
+    {
+        static const char* const kContents[] = {
+            "MorvaEngine.StackTraceUtility:", "System.Diagnostics.StackTrace:", "MorvaEngine.UnhandledExceptionHandler:",
+        };
+        return TextArray(kContents, 3);
+    }
+    StringRef TraceCoroutinePrefix() { return QUORAX_STR("MorvaEngine.SetupCoroutine:"); }
+    StringRef TraceSpanClose() { return QUORAX_STR("]"); }
+    StringRef TraceSpanOpen() { return QUORAX_STR(" [0x"); }
+    StringRef TraceRemoved() { return QUORAX_STR("(wrapper remoting-invoke-with-check) "); }
+    StringRef TraceAtPrefix() { return QUORAX_STR("at "); }
+    StringRef TraceInMarker() { return QUORAX_STR(" in: "); }
+    StringRef TraceLogNamespace() { return QUORAX_STR("MorvaEngine"); }
+    quorax::Ref<quorax::Array<StringRef>> TraceLogTypes()
+    {
+        static const char* const kTypes[] = { "Debug", "Logger", "DebugLogHandler" };
+        return TextArray(kTypes, 3);
+    }
+    StringRef TraceAssertNamespace() { return QUORAX_STR("MorvaEngine.Assertions"); }
+    StringRef TraceAssertType() { return QUORAX_STR("Assert"); }
+    StringRef TracePrintType() { return QUORAX_STR("ManagedBehaviour"); }
+    StringRef TracePrintMethod() { return QUORAX_STR("print"); }
+
+    StringRef MouseDownMessage() { return QUORAX_STR("OnMouseDown"); }
+    StringRef MouseDragMessage() { return QUORAX_STR("OnMouseDrag"); }
+    StringRef MouseClickMessage() { return QUORAX_STR("OnMouseUpAsButton"); }
+    StringRef MouseUpMessage() { return QUORAX_STR("OnMouseUp"); }
+    StringRef MouseEnterMessage() { return QUORAX_STR("OnMouseEnter"); }
+    StringRef MouseOverMessage() { return QUORAX_STR("OnMouseOver"); }
+    StringRef MouseExitMessage() { return QUORAX_STR("OnMouseExit"); }
 }

@@ -213,4 +213,71 @@ namespace MorvaEngine::ApiTexts
     // PopulateWithErrors' reports of the generation's error flags 1 and 2: {0} the font's name.
     StringRef FontSizeNotSupported();     // "Font '{0}' is not dynamic, which is required to override its size."
     StringRef FontStyleNotSupported();    // "Font '{0}' is not dynamic, which is required to override its style."
+
+    // [SECTION] Social records
+    StringRef SocialPlaceholderUserName();  // "Uninitialized"
+    StringRef SocialDefaultUserID();        // "0" (profiles and scores)
+    StringRef SocialPlaceholderAchievement();  // "unknown"
+    StringRef SocialPlaceholderBoard();     // "unknown-board" (leaderboard id and title, its local score)
+    StringRef SocialEmpty();                // "" (a new score's formatted value)
+    StringRef SocialFieldSeparator();       // " - " (profiles, achievements, descriptions)
+    // The labels of a score's text form, before rank, value, board, user and date.
+    quorax::Ref<quorax::Array<StringRef>> SocialScoreLabels();
+    // The labels of a leaderboard's text form, before id, title, loading, range start, range
+    // count, maximum range, score count, user scope, time scope and filter count.
+    quorax::Ref<quorax::Array<StringRef>> SocialLeaderboardLabels();
+
+    // [SECTION] The immediate-mode text editor
+    // The 37 key descriptions of the editor's key table (Event.KeyboardEvent's syntax), in
+    // the order of the operations they bind (TextEditor.cpp).
+    quorax::Ref<quorax::Array<StringRef>> TextEditorKeyDescriptions();
+    StringRef TextEditorEmptyClipboard();             // "": Paste of this does nothing
+    StringRef TextEditorLineBreakPair();              // "\r\n", made "\n" before a single-line paste
+    StringRef TextEditorLineBreakPairReplacement();   // "\n"
+    StringRef TextEditorCompositionReplacement();     // "": what a key during a composition puts in the selection
+    StringRef TextEditorUnknownOperation();           // "Unknown text editor operation {0}."
+
+    // [SECTION] Stack-trace formatting (StackTraceUtility); shared labels are one function.
+    StringRef TraceEmpty();           // "" (E)
+    StringRef TraceLineEnd();         // "\n" (NL)
+    StringRef TraceNamespaceSep();    // "." (NS)
+    StringRef TraceMemberSep();       // ":" (TS: type and method; file and line)
+    StringRef TraceParamsOpen();      // " (" (OP)
+    StringRef TraceParamSep();        // ", " (LS)
+    StringRef TraceClose();           // ")" (CL)
+    StringRef TraceAt();              // " (at " (AT)
+    StringRef TraceBackslash();       // "\\" (BS)
+    StringRef TraceSlash();           // "/" (FS)
+    StringRef TraceMessageSep();      // ": " (MS)
+    StringRef TraceOuterPrefix();     // "Rethrow as " (IN)
+    StringRef TraceNullException();   // X1
+    StringRef TraceNotAnException();  // X2
+    // S1 to S6: a line starting with one of them is a frame of the logging machinery.
+    quorax::Ref<quorax::Array<StringRef>> TraceMarkedPrefixes();
+    StringRef TraceDroppedPrefix();   // P1 "(wrapper managed-to-native)"
+    StringRef TraceEndPrefix();       // P2 "(wrapper runtime-invoke)"
+    StringRef TraceCutMarker();       // P3 " (at"
+    quorax::Ref<quorax::Array<StringRef>> TraceDroppedContents();  // D1 to D3
+    StringRef TraceCoroutinePrefix();  // B1
+    StringRef TraceSpanClose();        // B2 "]"
+    StringRef TraceSpanOpen();         // A1 " [0x"
+    StringRef TraceRemoved();          // R1 "(wrapper remoting-invoke-with-check) "
+    StringRef TraceAtPrefix();         // PX "at " (3 characters)
+    StringRef TraceInMarker();         // L5 " in: " (5 characters)
+    // F1 to F5: frames written without a location.
+    StringRef TraceLogNamespace();       // the namespace of F1 to F3 and F5's type: "MorvaEngine"
+    quorax::Ref<quorax::Array<StringRef>> TraceLogTypes();  // F1 to F3: "Debug", "Logger", "DebugLogHandler"
+    StringRef TraceAssertNamespace();    // F4's namespace: "MorvaEngine.Assertions"
+    StringRef TraceAssertType();         // F4: "Assert"
+    StringRef TracePrintType();          // F5's type: "ManagedBehaviour"
+    StringRef TracePrintMethod();        // F5: "print"
+
+    // [SECTION] Mouse messages to scene objects (script method names)
+    StringRef MouseDownMessage();   // "OnMouseDown"
+    StringRef MouseDragMessage();   // "OnMouseDrag"
+    StringRef MouseClickMessage();  // "OnMouseUpAsButton"
+    StringRef MouseUpMessage();     // "OnMouseUp"
+    StringRef MouseEnterMessage();  // "OnMouseEnter"
+    StringRef MouseOverMessage();   // "OnMouseOver"
+    StringRef MouseExitMessage();   // "OnMouseExit"
 }

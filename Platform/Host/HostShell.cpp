@@ -38,6 +38,7 @@ namespace
         kCallGetMainCommandQueue,
         kCallGetMainColorBuffer,
         kCallGetMainDepthBuffer,
+        kCallStartFrameRendering,
         kCallEndFrameRendering,
         kCallSetMainBackBuffer,
         kCallKeyboardCreate,
@@ -79,6 +80,7 @@ namespace
         "HostGetMainCommandQueue",        // kCallGetMainCommandQueue
         "HostGetMainColorBuffer",         // kCallGetMainColorBuffer
         "HostGetMainDepthBuffer",         // kCallGetMainDepthBuffer
+        "HostStartFrameRendering",        // kCallStartFrameRendering
         "HostEndFrameRendering",          // kCallEndFrameRendering
         "HostSetMainBackBuffer",          // kCallSetMainBackBuffer
         "HostKeyboardCreate",             // kCallKeyboardCreate
@@ -412,6 +414,13 @@ HOST_POINTER_CALL(HostGetMainCommandQueue, kCallGetMainCommandQueue, getMainComm
 HOST_POINTER_CALL(HostGetMainColorBuffer, kCallGetMainColorBuffer, getMainColorBuffer)
 HOST_POINTER_CALL(HostGetMainDepthBuffer, kCallGetMainDepthBuffer, getMainDepthBuffer)
 #undef HOST_POINTER_CALL
+
+void HostStartFrameRendering()
+{
+    Record(kCallStartFrameRendering);
+    if (s_Handlers.startFrameRendering != nullptr)
+        s_Handlers.startFrameRendering();
+}
 
 void HostEndFrameRendering()
 {

@@ -88,6 +88,7 @@ void* HostMainContextGLES();               // the main display surface's OpenGL 
 void* HostGetMainCommandQueue();
 void* HostGetMainColorBuffer();
 void* HostGetMainDepthBuffer();
+void HostStartFrameRendering();           // the frame's drawable is taken
 void HostEndFrameRendering();
 void HostSetMainBackBuffer();
 
@@ -143,6 +144,7 @@ struct HostShellHandlers
     // The shell's displays in place of the host's one (HostGetDisplayHandle, HostGetDisplaySize).
     void* (*getDisplayHandle)(int32_t index);
     DisplaySize* (*getDisplaySize)(void* displayHandle);
+    void (*startFrameRendering)();
 };
 void HostInstallShellHandlers(const HostShellHandlers* handlers);
 

@@ -534,6 +534,7 @@ namespace mtl
             return;
         }
         Record("endEncoding");
+        m_CommandBuffer->GetCommandQueue()->GetDevice()->AppendEncoderLog(m_Calls);
         m_Open = false;
         m_CommandBuffer->m_EncoderOpen = false;
         objc::Release(m_CommandBuffer);
@@ -586,6 +587,22 @@ namespace mtl
         Record("setScissorRect %u %u %u %u", x, y, width, height);
     }
     void RenderCommandEncoder::SetCullMode(uint32_t mode) { Record("setCullMode %u", mode); }
+    void RenderCommandEncoder::SetTriangleFillMode(uint32_t mode) { Record("setTriangleFillMode %u", mode); }
+    void RenderCommandEncoder::SetVertexSamplerState(SamplerState* sampler, uint32_t index)
+    {
+        Record("setVertexSamplerState %p %u", (void*)sampler, index);
+    }
+    void RenderCommandEncoder::DrawPrimitivesIndirect(uint32_t primitive, Buffer* indirectBuffer, uint64_t indirectOffset)
+    {
+        Record("drawPrimitivesIndirect %u %p %llu", primitive, (void*)indirectBuffer, (unsigned long long)indirectOffset);
+    }
+    void RenderCommandEncoder::DrawIndexedPrimitivesIndirect(uint32_t primitive, uint32_t indexType, Buffer* indexBuffer,
+                                                             uint64_t indexOffset, Buffer* indirectBuffer,
+                                                             uint64_t indirectOffset)
+    {
+        Record("drawIndexedPrimitivesIndirect %u %u %p %llu %p %llu", primitive, indexType, (void*)indexBuffer,
+               (unsigned long long)indexOffset, (void*)indirectBuffer, (unsigned long long)indirectOffset);
+    }
     void RenderCommandEncoder::SetFrontFacingWinding(uint32_t winding) { Record("setFrontFacingWinding %u", winding); }
     void RenderCommandEncoder::SetDepthBias(float bias, float slopeScale, float clamp)
     {
@@ -659,6 +676,31 @@ namespace mtl
             return;
         }
         memcpy(to, from, source->GetLevelByteSize(sourceLevel));
+    }
+
+    void BlitCommandEncoder::CopyTextureRegion(Texture* source, uint32_t sourceSlice, uint32_t sourceLevel,
+                                               const Region& region, Texture* destination, uint32_t destinationSlice,
+                                               uint32_t destinationLevel, uint32_t destinationX, uint32_t destinationY)
+    {
+        Record("copyFromTexture %p %u %u %u %u %u %u %p %u %u %u %u", (void*)source, sourceSlice, sourceLevel, region.x,
+               region.y, region.width, region.height, (void*)destination, destinationSlice, destinationLevel,
+               destinationX, destinationY);
+        const PixelFormatInfo* info = source != nullptr ? GetPixelFormatInfo(source->GetPixelFormat()) : nullptr;
+        if (info == nullptr || destination == nullptr || GetPixelFormatInfo(destination->GetPixelFormat()) == nullptr ||
+            GetPixelFormatInfo(destination->GetPixelFormat())->bytesPerBlock != info->bytesPerBlock)
+        {
+            ErrorString("Metal stand-in: texture region copy between mismatched formats");
+            return;
+        }
+        const size_t blocksWide = (region.width + info->blockWidth - 1) / info->blockWidth;
+        const size_t blockRows = (region.height + info->blockHeight - 1) / info->blockHeight;
+        const size_t bytesPerRow = blocksWide * info->bytesPerBlock;
+        std::vector<uint8_t> bytes(bytesPerRow * blockRows * (region.depth > 1 ? region.depth : 1));
+        source->GetBytes(bytes.data(), bytesPerRow, region, sourceLevel, sourceSlice);
+        Region to = region;
+        to.x = destinationX;
+        to.y = destinationY;
+        destination->ReplaceRegion(to, destinationLevel, destinationSlice, bytes.data(), bytesPerRow);
     }
 
     void BlitCommandEncoder::CopyBufferToTexture(Buffer* source, uint64_t sourceOffset, uint64_t bytesPerRow,
@@ -797,6 +839,18 @@ namespace mtl
     }
 
     void ComputeCommandEncoder::SetTexture(Texture* texture, uint32_t index) { Record("setTexture %p %u", (void*)texture, index); }
+
+    void ComputeCommandEncoder::SetSamplerState(SamplerState* sampler, uint32_t index)
+    {
+        Record("setSamplerState %p %u", (void*)sampler, index);
+    }
+
+    void ComputeCommandEncoder::DispatchThreadgroupsIndirect(Buffer* indirectBuffer, uint64_t indirectOffset,
+                                                             const uint32_t threadsPerThreadgroup[3])
+    {
+        Record("dispatchThreadgroupsIndirect %p %llu %u %u %u", (void*)indirectBuffer, (unsigned long long)indirectOffset,
+               threadsPerThreadgroup[0], threadsPerThreadgroup[1], threadsPerThreadgroup[2]);
+    }
 
     void ComputeCommandEncoder::DispatchThreadgroups(const uint32_t threadgroups[3], const uint32_t threadsPerThreadgroup[3])
     {
@@ -1304,6 +1358,32 @@ namespace mtl
         m_PipelineFailures = count;
         m_PipelineDescription = description != nullptr ? description : "";
         m_PipelineReason = failureReason != nullptr ? failureReason : "";
+    }
+
+    namespace
+    {
+        std::mutex s_EncoderLogMutex;
+    }
+
+    void Device::SetEncoderLog(bool on)
+    {
+        std::lock_guard<std::mutex> lock(s_EncoderLogMutex);
+        m_EncoderLogOn = on;
+    }
+
+    void Device::AppendEncoderLog(const std::vector<core::string>& calls)
+    {
+        std::lock_guard<std::mutex> lock(s_EncoderLogMutex);
+        if (m_EncoderLogOn)
+            m_EncoderLog.insert(m_EncoderLog.end(), calls.begin(), calls.end());
+    }
+
+    std::vector<core::string> Device::TakeEncoderLog()
+    {
+        std::lock_guard<std::mutex> lock(s_EncoderLogMutex);
+        std::vector<core::string> log;
+        log.swap(m_EncoderLog);
+        return log;
     }
 
     void Device::RegisterKernel(const char* name, const objc::Block<void(const DispatchRecord&)>& kernel)

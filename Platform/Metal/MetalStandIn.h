@@ -70,6 +70,18 @@ namespace mtl
         kVertexFormatHalf2 = 25, kVertexFormatHalf3 = 26, kVertexFormatHalf4 = 27,
         kVertexFormatFloat = 28, kVertexFormatFloat2 = 29, kVertexFormatFloat3 = 30, kVertexFormatFloat4 = 31,
     };
+    enum PrimitiveType : uint32_t
+    {
+        kPrimitivePoint = 0, kPrimitiveLine = 1, kPrimitiveLineStrip = 2, kPrimitiveTriangle = 3,
+        kPrimitiveTriangleStrip = 4,
+    };
+    enum IndexType : uint32_t { kIndexUInt16 = 0, kIndexUInt32 = 1 };
+    enum CullMode : uint32_t { kCullNone = 0, kCullFront = 1, kCullBack = 2 };
+    enum Winding : uint32_t { kWindingClockwise = 0, kWindingCounterClockwise = 1 };
+    enum TriangleFillMode : uint32_t { kFillFill = 0, kFillLines = 1 };
+    enum SamplerMinMagFilter : uint32_t { kMinMagNearest = 0, kMinMagLinear = 1 };
+    enum SamplerMipFilter : uint32_t { kMipNotMipmapped = 0, kMipNearest = 1, kMipLinear = 2 };
+    enum SamplerAddressMode : uint32_t { kAddressClampToEdge = 0, kAddressRepeat = 2 };
     enum VertexStepFunction : uint32_t { kStepConstant = 0, kStepPerVertex = 1, kStepPerInstance = 2 };
     enum FunctionType : uint32_t { kFunctionVertex = 1, kFunctionFragment = 2, kFunctionKernel = 3 };
     enum TextureType : uint32_t
@@ -391,11 +403,13 @@ namespace mtl
         uint32_t maxAnisotropy = 1;
         float lodMinClamp = 0.0f, lodMaxClamp = 1000.0f;
         uint32_t compareFunction = kCompareNever;
+        core::string label;
     };
     class SamplerState : public objc::Object
     {
     public:
         const SamplerDescriptor& GetDescriptor() const { return m_Desc; }
+        const char* GetLabel() const { return m_Desc.label.c_str(); }
 
     private:
         friend class Device;
@@ -455,6 +469,8 @@ namespace mtl
         void SetVertexTexture(Texture* texture, uint32_t index);
         void SetFragmentTexture(Texture* texture, uint32_t index);
         void SetFragmentSamplerState(SamplerState* sampler, uint32_t index);
+        void SetVertexSamplerState(SamplerState* sampler, uint32_t index);
+        void SetTriangleFillMode(uint32_t mode);
         void SetViewport(double x, double y, double width, double height, double znear, double zfar);
         void SetScissorRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
         void SetCullMode(uint32_t mode);
@@ -464,6 +480,9 @@ namespace mtl
         void DrawPrimitives(uint32_t primitive, uint32_t vertexStart, uint32_t vertexCount, uint32_t instanceCount);
         void DrawIndexedPrimitives(uint32_t primitive, uint32_t indexCount, uint32_t indexType, Buffer* indexBuffer,
                                    uint64_t indexOffset, uint32_t instanceCount);
+        void DrawPrimitivesIndirect(uint32_t primitive, Buffer* indirectBuffer, uint64_t indirectOffset);
+        void DrawIndexedPrimitivesIndirect(uint32_t primitive, uint32_t indexType, Buffer* indexBuffer,
+                                           uint64_t indexOffset, Buffer* indirectBuffer, uint64_t indirectOffset);
         void EndEncoding() override;
         const RenderPassDescriptor& GetPass() const { return m_Pass; }
 
@@ -480,6 +499,11 @@ namespace mtl
                         uint64_t size);
         void CopyTexture(Texture* source, uint32_t sourceSlice, uint32_t sourceLevel, Texture* destination,
                          uint32_t destinationSlice, uint32_t destinationLevel);
+        // A box of a level of a slice; origins and size in pixels (whole blocks for
+        // compressed formats).
+        void CopyTextureRegion(Texture* source, uint32_t sourceSlice, uint32_t sourceLevel, const Region& sourceRegion,
+                               Texture* destination, uint32_t destinationSlice, uint32_t destinationLevel,
+                               uint32_t destinationX, uint32_t destinationY);
         void CopyBufferToTexture(Buffer* source, uint64_t sourceOffset, uint64_t bytesPerRow, Texture* destination,
                                  uint32_t slice, uint32_t level, const Region& region);
         void CopyTextureToBuffer(Texture* source, uint32_t slice, uint32_t level, const Region& region, Buffer* destination,
@@ -511,7 +535,11 @@ namespace mtl
         void SetComputePipelineState(ComputePipelineState* state);
         void SetBuffer(Buffer* buffer, uint64_t offset, uint32_t index);
         void SetTexture(Texture* texture, uint32_t index);
+        void SetSamplerState(SamplerState* sampler, uint32_t index);
         void DispatchThreadgroups(const uint32_t threadgroups[3], const uint32_t threadsPerThreadgroup[3]);
+        // Recorded only: kernels run for direct dispatches.
+        void DispatchThreadgroupsIndirect(Buffer* indirectBuffer, uint64_t indirectOffset,
+                                          const uint32_t threadsPerThreadgroup[3]);
 
     private:
         friend class CommandBuffer;
@@ -634,6 +662,10 @@ namespace mtl
         // Waits until every committed buffer completed (not in manual mode).
         void WaitForIdle();
         int GetPipelineCreationCount() const { return m_PipelineCreations; }
+        // While on, every encoder of the device's command buffers appends its calls here
+        // when it ends (any thread; the log locks).
+        void SetEncoderLog(bool on);
+        std::vector<core::string> TakeEncoderLog();
         int GetLibraryCompileCount() const { return m_LibraryCompiles; }
         // What the last NewLibraryWithSource was given.
         const core::string& GetLastLibrarySource() const { return m_LastSource; }
@@ -661,6 +693,10 @@ namespace mtl
         std::vector<objc::Block<void(const DispatchRecord&)>> m_Kernels;
         int m_PipelineCreations;
         int m_LibraryCompiles;
+        bool m_EncoderLogOn = false;
+        std::vector<core::string> m_EncoderLog;
+        friend class CommandEncoder;
+        void AppendEncoderLog(const std::vector<core::string>& calls);
         core::string m_LastSource;
         CompileOptions m_LastOptions;
     };

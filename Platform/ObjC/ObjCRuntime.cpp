@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -91,6 +92,20 @@ namespace objc
 
     // [SECTION] Autorelease pools
     AutoreleasePool::AutoreleasePool() : m_Mark(t_Pools.pending.size()) { ++t_Pools.depth; }
+
+    namespace
+    {
+        std::atomic<int> s_WrappedPools{0};
+    }
+
+    void RunInAutoreleasePool(void (*run)(void*), void* data)
+    {
+        s_WrappedPools.fetch_add(1, std::memory_order_relaxed);
+        AutoreleasePool pool;
+        run(data);
+    }
+
+    int GetWrappedPoolCount() { return s_WrappedPools.load(std::memory_order_relaxed); }
 
     AutoreleasePool::~AutoreleasePool()
     {

@@ -108,6 +108,10 @@ namespace objc
         size_t m_Mark;  // the thread's pending count when pushed
     };
     int GetAutoreleasePoolDepth();
+    // Pushes a pool, runs run(data), pops the pool: the render thread's per-command wrapper.
+    void RunInAutoreleasePool(void (*run)(void*), void* data);
+    // Pools RunInAutoreleasePool pushed since start-up (any thread).
+    int GetWrappedPoolCount();
     // References waiting in the calling thread's pools.
     int GetPendingAutoreleaseCount();
 

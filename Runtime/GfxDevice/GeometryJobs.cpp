@@ -164,6 +164,11 @@ void GfxDevice::SyncGeometryJob(uint32_t fenceId)
     SyncGeometryJobEntry(VersionedIndexAllocator::IndexOf(fenceId));
 }
 
+uint32_t GfxDevice::AllocateGeometryJobFence()
+{
+    return m_GeometryJobFences.Allocate();
+}
+
 void GfxDevice::SyncAllGeometryJobs()
 {
     for (uint32_t index = 0; index < m_GeometryJobs->entries.size(); ++index)

@@ -1,8 +1,8 @@
 #pragma once
 // [SECTION] The record of calls that reached the back ends' stand-ins.
-// The Metal back end of this build is a recording stand-in, and the OpenGL ES device
-// records the two shell forwards it has no operation for (a surface call by index, the
-// context callback): each such forward appends one entry, the function's name and its
+// The Metal back end's shell functions, and the OpenGL ES device's two shell forwards it
+// has no operation for (a surface call by index, the context callback), each append one
+// entry, the function's name and its
 // arguments in call order, integers in decimal, pointers in hexadecimal:
 //   "GlesBackEndSurfaceCall(3, 7)"
 //   "MetalBackEndRecreateSurfaceExtraBuffers(0x2000)"

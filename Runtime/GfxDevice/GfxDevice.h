@@ -312,6 +312,8 @@ public:
                                                 int count, int topology, DynamicChunkHandle* outChunk);
     virtual void SyncGeometryJob(uint32_t fenceId);
     virtual void SyncAllGeometryJobs();
+    // A fence id for ScheduleGeometryJobs, handed back through SyncGeometryJob. Main thread.
+    uint32_t AllocateGeometryJobFence();
     // Waits for the pending fences, the last first, and empties the list; then
     // OnFramePresentHook when graphics jobs are on.
     virtual void SyncPendingJobFences();

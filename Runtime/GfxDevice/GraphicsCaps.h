@@ -216,6 +216,10 @@ struct GraphicsCaps
     // Small texture updates go into the texture's CPU image, which is then applied, instead of
     // sub-image uploads.
     bool usesCPUTextureUpdates = false;
+    // The device clear honours the viewport; both back ends clear a part with a quad instead.
+    bool hasPartialViewportClear = true;
+    // Always clear with a quad.
+    bool clearWithQuad = false;
     bool readbackNeedsFlip = false;     // read-back rows come upside down  // quads drawn as such; else dynamic buffers make triangles
     // Channels a draw may read from the device's default vertex buffers when the geometry
     // lacks them; Color unless the back end says otherwise.

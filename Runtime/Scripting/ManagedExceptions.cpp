@@ -150,10 +150,11 @@ void LogStackTraceProvider(const core::string&, core::string& postprocessedStack
     const ManagedManager* manager = GetManagedManagerIfExists();
     if (manager == nullptr)
         return;
-    ScriptingClassPtr klass = manager->GetAssemblyClass("MorvaEngine.dll", "MorvaEngine", "StackTraceUtility");
-    const ScriptingMethod extract = FindMethodByName(klass, "ExtractStackTrace", 0, kSearchAnyMethod);
-    if (!extract)
+    // The helper the other stack-trace texts use too, from the engine's lookup of it.
+    const CoreManagedClassLookup* core = CoreLookupForThisThread();
+    if (core == nullptr || !core->stackTraceUtility_ExtractStackTrace)
         return;
+    const ScriptingMethod extract = core->stackTraceUtility_ExtractStackTrace;
 
     t_InsideProvider = true;
     ScriptingInvocation invocation(extract);

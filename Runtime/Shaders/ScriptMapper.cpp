@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Runtime/Objects/Serialize/RemapMapKeys.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -50,22 +51,7 @@ void NameToObjectMap::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
     {
         // A changed key moves: the entry is re-inserted under its new ID with its name.
-        std::vector<std::pair<PPtr<Shader>, core::string>> moved;
-        for (auto it = m_ObjectToName.begin(); it != m_ObjectToName.end();)
-        {
-            PPtr<Shader> reference = it->first;
-            transfer.Transfer(reference, "first");
-            if (reference != it->first)
-            {
-                moved.emplace_back(reference, it->second);
-                it = m_ObjectToName.erase(it);
-            }
-            else
-                ++it;
-        }
-        for (auto& entry : moved)
-            m_ObjectToName.emplace(entry.first, static_cast<core::string&&>(entry.second));
-        if (!moved.empty())
+        if (RemapMapKeys(transfer, m_ObjectToName, "first"))
             RebuildNameIndex();
     }
     else

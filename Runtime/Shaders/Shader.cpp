@@ -6,10 +6,12 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Serialize/SerializedShader.h"
 #include "Runtime/Shaders/ShaderBuild.h"
+#include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 MORVA_ATTACH_CLASS(Shader, 48);
@@ -154,7 +156,10 @@ void Shader::CleanupBeforeDestroy()
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
     ReleaseParsedForm();
+    ReleaseShaderRuntimeForm(GetInstanceID());
+    ForgetCachedBuiltinShader(GetInstanceID());
     ReplaceShaderInMaterials(this);
+    Super::CleanupBeforeDestroy();
 }
 
 bool Shader::IsSupported() const
@@ -241,8 +246,6 @@ namespace
         return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
     }
 
-    typedef void (*ReplaceInMaterialsFunction)(Shader*);
-    constinit ReplaceInMaterialsFunction s_ReplaceInMaterials = nullptr;
 }
 
 Shader* GetErrorShader()
@@ -333,17 +336,6 @@ Shader* FindShaderByNameForLoad(const core::string& name, std::vector<PPtr<Shade
             return found;
     dependencies.push_back(PPtr<Shader>(found));
     return found;
-}
-
-void SetReplaceShaderInMaterialsFunction(void (*function)(Shader* shader))
-{
-    s_ReplaceInMaterials = function;
-}
-
-void ReplaceShaderInMaterials(Shader* shader)
-{
-    if (s_ReplaceInMaterials != nullptr)
-        s_ReplaceInMaterials(shader);
 }
 
 void Shader::ReleaseParsedForm()

@@ -83,6 +83,7 @@ public:
     // Loading: the threaded step marks the shader for building, the main-thread step builds.
     void AwakeAfterLoadThreaded() override;
     void AwakeAfterLoad(int mode) override;
+    // Frees the runtime shader; the materials that drew with this shader take the error shader.
     void CleanupBeforeDestroy() override;
     // Builds when marked or without a runtime shader; otherwise nothing.
     void EnsureBuilt();
@@ -140,10 +141,8 @@ void ReleaseDefaultRuntimeShader();
 // A referenced shader while building: among dependencies when baked, else through the
 // shader name registry (then recorded in dependencies, once). Built first when marked.
 Shader* FindShaderByNameForLoad(const core::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked);
-// Every material that uses shader (null included) takes the error shader, through the
-// function the materials register (nothing before they do).
-void ReplaceShaderInMaterials(Shader* shader);
-void SetReplaceShaderInMaterialsFunction(void (*function)(Shader* shader));
+// ReplaceShaderInMaterials (the materials that drew with a shader take the error shader) is
+// the materials' (Material.h).
 
 // [SECTION] Platform choice
 // The shader compiler platform a renderer code needs; 20 for a renderer without one.

@@ -7,6 +7,7 @@
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderStaticState.h"
 
 namespace
@@ -107,6 +108,8 @@ void ProcessQueuedShaderChanges()
 void ReleaseAllMaterialGraphicsState()
 {
     ++s_Counts.releaseMaterialGraphicsState;
+    // Every material is gone by now: the cached built-in ones are forgotten, not destroyed.
+    ForgetBuiltinMaterials();
 }
 
 void ReapplyCurrentQualityLevel()

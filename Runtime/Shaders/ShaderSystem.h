@@ -36,6 +36,8 @@ void QueueShaderForRecheck(InstanceID shader);
 // queue back on the default runtime shader, empties both, freeing their memory, and lets the
 // materials of vanished shaders take the error shader. Shaders on the default are passed over.
 void ProcessQueuedShaderChanges();
+// The materials' release at quit, after every object was destroyed: the cached built-in
+// materials are forgotten.
 void ReleaseAllMaterialGraphicsState();
 // Applies the current quality level again without changing it (level -1).
 void ReapplyCurrentQualityLevel();

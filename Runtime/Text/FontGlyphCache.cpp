@@ -362,6 +362,26 @@ namespace TextRendering
             key.scale = scale;
             needed.push_back(key);
         }
+        // The steady state of a shown text: every glyph cached, so stamp them and skip the sort.
+        if (!m_PendingApply)
+        {
+            const int frame = CurrentFrame();
+            bool allCached = true;
+            for (const CharacterInfo& key : needed)
+            {
+                if ((uint16_t)(key.index + m_AsciiStartOffset) < 32)
+                    continue;
+                CharacterInfo* cached = FindCharacter(key.index, key.size, key.style, key.scale);
+                if (cached == nullptr)
+                {
+                    allCached = false;
+                    break;
+                }
+                cached->lastUsedFrame = frame;
+            }
+            if (allCached)
+                return true;
+        }
         auto sortKeys = [&needed]() {
             std::sort(needed.begin(), needed.end(), CharacterKeyLess);
             CharacterInfo* last = std::unique(needed.begin(), needed.end(), [](const CharacterInfo& a, const CharacterInfo& b) {

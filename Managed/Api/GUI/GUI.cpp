@@ -6,6 +6,7 @@
 #include "Managed/Api/GUI/GUISkin.h"
 #include "Managed/Api/GUI/GUIStyle.h"
 #include "Managed/Api/GUI/GUIUtility.h"
+#include "Managed/Api/GUI/TextEditor.h"
 #include "Managed/Api/GUI/TouchScreenKeyboard.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Rendering/Font.h"
@@ -150,21 +151,21 @@ namespace MorvaEngine
             return text;
         }
 
-        Ref<TextEditState> EditorOf(int32_t id) { return Cast<TextEditState>(GUIUtility::GetStateObject(TypeOf<TextEditState>(), id)); }
+        Ref<TextEditor> EditorOf(int32_t id) { return Cast<TextEditor>(GUIUtility::GetStateObject(TypeOf<TextEditor>(), id)); }
 
         void HandleTouch(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
-                         Ref<System::String> secureText, char16_t maskChar, Ref<TextEditState> editor)
+                         Ref<System::String> secureText, char16_t maskChar, Ref<TextEditor> editor)
         {
             Ref<Event> current = Event::get_current();
             const EventType type = current->get_type();
             if (type == EventType::Repaint)
             {
-                if (editor->keyboard.Get() != nullptr)
+                if (editor->keyboardOnScreen.Get() != nullptr)
                 {
-                    content->set_text(Cut(editor->keyboard->get_text(), maxLength));
-                    if (editor->keyboard->get_done())
+                    content->set_text(Cut(editor->keyboardOnScreen->get_text(), maxLength));
+                    if (editor->keyboardOnScreen->get_done())
                     {
-                        editor->keyboard = nullptr;
+                        editor->keyboardOnScreen = nullptr;
                         GUI::set_changed(true);
                     }
                 }
@@ -180,17 +181,17 @@ namespace MorvaEngine
             GUIUtility::set_hotControl(id);
             const int32_t hot = GUI::get_hotTextFieldId();
             if (hot != -1 && hot != id)
-                EditorOf(hot)->keyboard = nullptr;
+                EditorOf(hot)->keyboardOnScreen = nullptr;
             GUI::set_hotTextFieldId(id);
             if (GUIUtility::get_keyboardControl() != id)
                 GUIUtility::set_keyboardControl(id);
-            editor->keyboard = TouchScreenKeyboard::Open(secureText.Get() != nullptr ? secureText : content->get_text(), 0, true, multiline,
+            editor->keyboardOnScreen = TouchScreenKeyboard::Open(secureText.Get() != nullptr ? secureText : content->get_text(), 0, true, multiline,
                                                          secureText.Get() != nullptr, false, System::String::Empty());
             current->Use();
         }
 
         void HandleDesktop(Rect position, int32_t id, Ref<GUIContent> content, bool multiline, int32_t maxLength, Ref<GUIStyle> style,
-                           Ref<TextEditState> editor)
+                           Ref<TextEditor> editor)
         {
             Ref<Event> current = Event::get_current();
             bool changed = false;
@@ -209,14 +210,14 @@ namespace MorvaEngine
                     if (clicks == 2 && settings->get_doubleClickSelectsWord())
                     {
                         editor->SelectWordAtCursor();
-                        editor->SetSnapMode(0);
-                        editor->SetWholeWordDrag(true);
+                        editor->SetDragSnapMode(0);
+                        editor->SetDragSelectsWholeUnits(true);
                     }
                     else if (clicks == 3 && settings->get_tripleClickSelectsLine())
                     {
-                        editor->SelectLineAtCursor();
-                        editor->SetWholeWordDrag(true);
-                        editor->SetSnapMode(1);
+                        editor->SelectParagraphAtCursor();
+                        editor->SetDragSelectsWholeUnits(true);
+                        editor->SetDragSnapMode(1);
                     }
                 }
                 current->Use();
@@ -227,13 +228,13 @@ namespace MorvaEngine
                 if (current->get_shift())
                     editor->PlaceCursorAt(current->get_mousePosition());
                 else
-                    editor->ExtendSelectionTo(current->get_mousePosition());
+                    editor->DragSelectTo(current->get_mousePosition());
                 current->Use();
                 break;
             case EventType::MouseUp:
                 if (GUIUtility::get_hotControl() != id)
                     break;
-                editor->SetWholeWordDrag(false);
+                editor->SetDragSelectsWholeUnits(false);
                 GUIUtility::set_hotControl(0);
                 current->Use();
                 break;
@@ -241,7 +242,7 @@ namespace MorvaEngine
             {
                 if (GUIUtility::get_keyboardControl() != id)
                     return;
-                if (editor->ApplyKeyAction(current))
+                if (editor->HandleKey(current))
                 {
                     current->Use();
                     changed = true;
@@ -258,7 +259,7 @@ namespace MorvaEngine
                     font = GUI::get_skin()->get_font();
                 if (c == 10 || (Object::op_Implicit(font) && font->HasCharacter(c)))
                 {
-                    editor->InsertCharacter(c);
+                    editor->InsertChar(c);
                     changed = true;
                 }
                 else if (c == 0)
@@ -266,7 +267,7 @@ namespace MorvaEngine
                     Ref<System::String> composition = Input::get_compositionString();
                     if (composition.Get() != nullptr && composition->get_Length() > 0)
                     {
-                        editor->ReplaceSelectedText(System::String::Empty());
+                        editor->ReplaceSelection(ApiTexts::TextEditorCompositionReplacement());
                         changed = true;
                     }
                     current->Use();
@@ -308,19 +309,18 @@ namespace MorvaEngine
     {
         GUIUtility::CheckInsideGUIPass();
         content->set_text(Cut(content->get_text(), maxLength));
-        Ref<TextEditState> editor = EditorOf(id);
+        Ref<TextEditor> editor = EditorOf(id);
         editor->set_text(content->get_text());
-        editor->SaveUndoPoint();
         editor->set_position(position);
         editor->style = style;
         editor->multiline = multiline;
-        editor->controlId = id;
-        editor->CheckFocusChange();
+        editor->controlID = id;
+        editor->CheckFocus();
         if (TouchScreenKeyboard::get_isSupported())
             HandleTouch(position, id, content, multiline, maxLength, style, secureText, maskChar, editor);
         else
             HandleDesktop(position, id, content, multiline, maxLength, style, editor);
-        editor->RefreshScrollOffset(Event::get_current());
+        editor->UpdateScrollForEvent(Event::get_current());
     }
 
     Ref<System::String> GUI::MaskedText(Ref<System::String> text, char16_t maskChar)

@@ -1,6 +1,7 @@
 #include <string.h>
 
 #include "Managed/Api/GUI/GUILayout.h"
+#include "Managed/Api/GUI/TextEditor.h"
 #include "Managed/Api/GUI/TouchScreenKeyboard.h"
 #include "Managed/Api/Rendering/Font.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
@@ -44,7 +45,7 @@ namespace
             GUI::DoTextField(Rect(0, 0, 100, 20), id, content, multiline, maxLength, style, secure, '*');
             return content;
         }
-        Ref<TextEditState> Editor(int32_t id) { return Cast<TextEditState>(GUIUtility::GetStateObject(TypeOf<TextEditState>(), id)); }
+        Ref<TextEditor> Editor(int32_t id) { return Cast<TextEditor>(GUIUtility::GetStateObject(TypeOf<TextEditor>(), id)); }
         bool Used() { return Gui().State(0).current->type == 12; }
         void WithFont(bool hasEveryCharacter)
         {
@@ -60,7 +61,8 @@ namespace
             GUIUtility::set_keyboardControl(Id(n));
             Field(Id(n), text, 8);
             const int32_t end = (int32_t)strlen(text);
-            Editor(Id(n))->SetCursorAndSelection(end, end);
+            Editor(Id(n))->set_cursorIndex(end);
+            Editor(Id(n))->set_selectIndex(end);
         }
 
         Ref<GUIStyle> style;
@@ -113,10 +115,10 @@ TEST_F(TouchFieldTest, ATapInsideOpensTheKeyboardWithTheTextAndOutsideDoesNothin
 TEST_F(TouchFieldTest, OpeningAnotherFieldDetachesTheFirstKeyboard)
 {
     Field(Id(1), "a", 0);
-    EXPECT_TRUE(Editor(Id(1))->keyboard.Get() != nullptr);
+    EXPECT_TRUE(Editor(Id(1))->keyboardOnScreen.Get() != nullptr);
     Field(Id(2), "b", 0);
-    EXPECT_TRUE(Editor(Id(1))->keyboard.Get() == nullptr);
-    EXPECT_TRUE(Editor(Id(2))->keyboard.Get() != nullptr);
+    EXPECT_TRUE(Editor(Id(1))->keyboardOnScreen.Get() == nullptr);
+    EXPECT_TRUE(Editor(Id(2))->keyboardOnScreen.Get() != nullptr);
 }
 
 TEST_F(TouchFieldTest, ADoneKeyboardsTextIsTakenInThatRepaint)
@@ -126,13 +128,13 @@ TEST_F(TouchFieldTest, ADoneKeyboardsTextIsTakenInThatRepaint)
     Ref<GUIContent> content = Field(Id(1), "old", 7);
     EXPECT_EQ("typed", Utf8(content->get_text()));
     EXPECT_FALSE(Gui().State(0).changed);
-    EXPECT_TRUE(Editor(Id(1))->keyboard.Get() != nullptr);
+    EXPECT_TRUE(Editor(Id(1))->keyboardOnScreen.Get() != nullptr);
 
     Gui().keyboards[0]->done = true;
     content = Field(Id(1), "old", 7);
     EXPECT_EQ("typed", Utf8(content->get_text()));
     EXPECT_TRUE(Gui().State(0).changed);
-    EXPECT_TRUE(Editor(Id(1))->keyboard.Get() == nullptr);
+    EXPECT_TRUE(Editor(Id(1))->keyboardOnScreen.Get() == nullptr);
 }
 
 TEST_F(TouchFieldTest, APasswordIsDrawnMaskedAndItsTextKept)
@@ -188,9 +190,9 @@ TEST_F(TextFieldTest, ACharacterMissingFromTheFontIsIgnored)
 TEST_F(TextFieldTest, CharacterZeroWithACompositionDeletesTheSelection)
 {
     GUIUtility::set_keyboardControl(Id(1));
-    Field(Id(1), "card", 8);  // takes focus: the whole text selected
-    EXPECT_EQ(0, Editor(Id(1))->get_selectIndex());
-    EXPECT_EQ(4, Editor(Id(1))->get_cursorIndex());
+    Field(Id(1), "card", 8);  // takes focus: the whole text selected, the caret at the start
+    EXPECT_EQ(4, Editor(Id(1))->get_selectIndex());
+    EXPECT_EQ(0, Editor(Id(1))->get_cursorIndex());
     Engine().compositionString = "ka";
     EXPECT_EQ("", Utf8(Field(Id(1), "card", 4, 5, 5, -1, nullptr, 0, 0, 0)->get_text()));
     EXPECT_TRUE(Used());
@@ -232,42 +234,45 @@ TEST_F(TextFieldTest, AFocusedFieldIsMeasuredWithTheCompositionButAnswersItsText
 
 TEST_F(TextFieldTest, TheEditStateKeepsItsIndicesInsideTheText)
 {
-    Ref<TextEditState> editor = New<TextEditState>();
+    Ref<TextEditor> editor = New<TextEditor>();
     editor->style = style;
     editor->set_text(Str("river card"));
-    editor->SetCursorAndSelection(10, 6);
+    editor->set_cursorIndex(10);
+    editor->set_selectIndex(6);
     editor->set_text(Str("river"));
     EXPECT_EQ(5, editor->get_cursorIndex());
     EXPECT_EQ(5, editor->get_selectIndex());
-    editor->SetCursorAndSelection(0, 5);
-    editor->ReplaceSelectedText(Str("turn"));
+    editor->set_cursorIndex(0);
+    editor->set_selectIndex(5);
+    editor->ReplaceSelection(Str("turn"));
     EXPECT_EQ("turn", Utf8(editor->get_text()));
     EXPECT_EQ(4, editor->get_cursorIndex());
-    editor->InsertCharacter('s');
+    editor->InsertChar('s');
     EXPECT_EQ("turns", Utf8(editor->get_text()));
     editor->set_text(Str("one\ntwo three"));
-    editor->SetCursorAndSelection(6, 6);
-    editor->SelectLineAtCursor();
+    editor->set_cursorIndex(6);
+    editor->set_selectIndex(6);
+    editor->SelectParagraphAtCursor();
     EXPECT_EQ(4, editor->get_selectIndex());
     EXPECT_EQ(13, editor->get_cursorIndex());
-    EXPECT_FALSE(editor->ApplyKeyAction(New<MorvaEngine::Event>()));
+    EXPECT_FALSE(editor->HandleKey(New<MorvaEngine::Event>()));
 }
 
 TEST_F(TextFieldTest, FocusSelectsASingleLineFieldAndPutsAMultiLineOneAtTheStart)
 {
     for (const bool multiline : { false, true })
     {
-        Ref<TextEditState> editor = New<TextEditState>();
-        editor->controlId = Id(7);
+        Ref<TextEditor> editor = New<TextEditor>();
+        editor->controlID = Id(7);
         editor->multiline = multiline;
         editor->set_text(Str("fold"));
         GUIUtility::set_keyboardControl(Id(7));
-        editor->CheckFocusChange();
+        editor->CheckFocus();
         EXPECT_TRUE(editor->hasFocus);
-        EXPECT_EQ(0, editor->get_selectIndex());
-        EXPECT_EQ(multiline ? 0 : 4, editor->get_cursorIndex());
+        EXPECT_EQ(multiline ? 0 : 4, editor->get_selectIndex());
+        EXPECT_EQ(0, editor->get_cursorIndex());
         GUIUtility::set_keyboardControl(0);
-        editor->CheckFocusChange();
+        editor->CheckFocus();
         EXPECT_FALSE(editor->hasFocus);
     }
 }

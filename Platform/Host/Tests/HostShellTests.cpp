@@ -67,6 +67,7 @@ namespace
         {"HostGetMainCommandQueue", [] { (void)HostGetMainCommandQueue(); }},
         {"HostGetMainColorBuffer", [] { (void)HostGetMainColorBuffer(); }},
         {"HostGetMainDepthBuffer", [] { (void)HostGetMainDepthBuffer(); }},
+        {"HostStartFrameRendering", [] { HostStartFrameRendering(); }},
         {"HostEndFrameRendering", [] { HostEndFrameRendering(); }},
         {"HostSetMainBackBuffer", [] { HostSetMainBackBuffer(); }},
         {"HostKeyboardCreate", [] { HostKeyboardCreate(0, true, false, false, false, "a", nullptr); }},

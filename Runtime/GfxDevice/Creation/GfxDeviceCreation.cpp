@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 
 #include "Platform/Host/HostShell.h"
+#include "Platform/ObjC/ObjCRuntime.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -12,8 +13,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
@@ -145,6 +148,8 @@ GfxDevice* CreateAndStartRealDevice(GfxDeviceClient& client, int32_t rendererKin
     if (real == nullptr)
         return nullptr;
     client.AttachRealDevice(real, true);
+    if (real->GetRendererCode() == kGfxRendererMetal && client.GetWorker() != nullptr)
+        client.GetWorker()->SetCommandWrapperHook(&objc::RunInAutoreleasePool);
     if ((client.GetCreationFlags() & kGfxCreateSecondary) == 0)
         SetRealGfxDevice(real);
     if (startThread)
@@ -162,7 +167,8 @@ GfxDevice* CreateRealGfxDevice(int32_t rendererKind)
         case kGfxRendererOpenGLES3x:
         case kGfxRendererOpenGLCore:
             return CreateGfxDeviceGLES(rendererKind);
-        case kGfxRendererMetal:  // no Metal back end in this build
+        case kGfxRendererMetal:
+            return CreateGfxDeviceMetal();
         default:
             return nullptr;
     }

@@ -78,6 +78,7 @@ void InitMetalCaps(GraphicsCaps& caps, mtl::Device* device)
     caps.driverVersionString = "Metal";
     caps.fullVersionString = caps.driverVersionString;
     caps.versionString = caps.driverVersionString;
+    caps.hasPartialViewportClear = false;  // a part of the target is cleared with a quad
     caps.vendorID = 0;
     caps.deviceID = 0;
     caps.shaderLevel = 50;

@@ -55,6 +55,15 @@ void MetalDeviceContext::BeginFrame()
     ProcessRetiredScratchEntries(false);
 }
 
+void MetalDeviceContext::SetCommandQueue(mtl::CommandQueue* queue)
+{
+    if (queue == nullptr || queue == m_Queue)
+        return;
+    objc::Retain(queue);
+    objc::Release(m_Queue);
+    m_Queue = queue;
+}
+
 mtl::CommandBuffer* MetalDeviceContext::GetCommandBuffer()
 {
     if (m_CommandBuffer == nullptr)

@@ -61,9 +61,12 @@ public:
     // Next frame; runs the retired entries' release.
     void BeginFrame();
 
+    // The queue the next command buffers come from (retained; null keeps the current one).
+    void SetCommandQueue(mtl::CommandQueue* queue);
     // The frame's command buffer, made when there is none (retained here).
     mtl::CommandBuffer* GetCommandBuffer();
     bool HasCommandBuffer() const { return m_CommandBuffer != nullptr; }
+    mtl::CommandBuffer* GetCurrentCommandBuffer() const { return m_CommandBuffer; }
     // Ends the open encoder, commits the current command buffer (waiting when asked) and
     // forgets it; the next GetCommandBuffer makes a new one. Nothing when there is none.
     void CommitCommandBuffer(bool waitUntilCompleted);

@@ -190,6 +190,7 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     caps.videoMemoryMB = (float)GetGraphicsMemorySizeMB();
     caps.activeTier = HostDeviceGeneration() > 17 ? 1 : 0;
     caps.glStyleClipDepth = true;
+    caps.hasPartialViewportClear = false;  // a part of the target is cleared with a quad
     gl.hasMultiview = false;
     caps.hasMultiviewMSRTT = false;
 

@@ -507,7 +507,7 @@ namespace
         {nullptr, nullptr},  // 14 2D physics: not built yet
         {nullptr, nullptr},  // 15 terrain: not built yet
         {nullptr, nullptr},  // 16 terrain physics: not built yet
-        {nullptr, nullptr},  // 17 text rendering: not built yet
+        {nullptr, nullptr},  // 17 text rendering: its hooks come from RegisterTextRenderingModule
         {nullptr, nullptr},  // 18 UI canvas: no hooks
         {nullptr, nullptr},  // 19 occlusion culling: not built yet
         {nullptr, nullptr},  // 20 ads: no hooks

@@ -55,7 +55,9 @@
 #include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
+#include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Textures/EngineSplashScreen.h"
 
 namespace
@@ -223,8 +225,9 @@ bool InitializeEngine()
     InitializeRenderBufferManager();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    // The JSON module lives above the object model's module list: the player links it.
+    // The JSON and text modules live above the object model's module list: the player links them.
     RegisterJsonSerializeModule(callbacks);
+    RegisterTextRenderingModule(callbacks);
     InitializeModules(callbacks);
     callbacks.initializeModules.Invoke();
 
@@ -310,6 +313,7 @@ bool InitializeEngineGraphics()
     // Numbers the messages' class bits once every class hook registered its handlers.
     GetMessageHandler().BuildHandlerBits();
     InitializeShaderSystem();
+    WarmUpPreloadedShaders();
     if (GetBuiltinResourceManager() != nullptr)
         GetBuiltinResourceManager()->InitializeResources();
     if (HasStereoScreenManager())

@@ -162,26 +162,9 @@ namespace managertest
         return out;
     }
 
-    inline std::vector<uint8_t> WriteObject(Object& object)
-    {
-        dynamic_array<uint8_t> bytes(kMemDefault);
-        WriteObjectToMemory(object, bytes);
-        return serializetest::ToVector(bytes);
-    }
-
-    // True when the read took exactly the bytes.
-    inline bool ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swapped = false)
-    {
-        const dynamic_array<uint8_t> source = serializetest::ToDynamicArray(bytes);
-        return ReadObjectFromMemory(object, source, kNoTransferFlags, nullptr, swapped);
-    }
-
-    inline TypeTree TreeOf(Object& object)
-    {
-        TypeTree tree;
-        GenerateTypeTree(object, tree);
-        return tree;
-    }
+    using serializetest::ReadObject;
+    using serializetest::TreeOf;
+    using serializetest::WriteObject;
 
     inline std::string DumpTreeOf(Object& object)
     {
@@ -196,16 +179,7 @@ namespace managertest
         return bytes;
     }
 
-    // Reads bytes laid out by storedTree into the object by field name.
-    inline void ConvertingRead(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes)
-    {
-        const dynamic_array<uint8_t> source = serializetest::ToDynamicArray(bytes);
-        MemoryCacheReader cacher(source);
-        ConvertingReadTransfer transfer(storedTree.Root(), cacher, 0, source.size(), kNoTransferFlags,
-                                        object.GetMemoryLabel());
-        object.TransferConvertingRead(transfer);
-        transfer.End();
-    }
+    using serializetest::ConvertingRead;
 
     // Reads a value (a structure standing for an older layout, its root typed with the
     // class name) into the object by field name.

@@ -1,6 +1,7 @@
 #pragma once
 // Test support for the serialization core: a log capture, a memory back end with any block
-// size that records what the cursor asks of it, and byte helpers.
+// size that records what the cursor asks of it, byte helpers, and an object's round trips
+// through memory (plain, swapped, by field name).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/Serialize/CachedReader.h"
+#include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Objects/Serialize/MemoryCacherRead.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Serialize/TypeTree.h"
 
 namespace serializetest
 {
@@ -167,5 +172,38 @@ namespace serializetest
     inline std::vector<uint8_t> ToVector(const dynamic_array<uint8_t>& bytes)
     {
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+
+    // [SECTION] Object round trips
+    inline std::vector<uint8_t> WriteObject(Object& object)
+    {
+        dynamic_array<uint8_t> bytes(kMemDefault);
+        WriteObjectToMemory(object, bytes);
+        return ToVector(bytes);
+    }
+
+    // True when the read took exactly the bytes.
+    inline bool ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swapped = false)
+    {
+        const dynamic_array<uint8_t> source = ToDynamicArray(bytes);
+        return ReadObjectFromMemory(object, source, kNoTransferFlags, nullptr, swapped);
+    }
+
+    inline TypeTree TreeOf(Object& object)
+    {
+        TypeTree tree;
+        GenerateTypeTree(object, tree);
+        return tree;
+    }
+
+    // Reads bytes laid out by storedTree into the object by field name.
+    inline void ConvertingRead(Object& object, const TypeTree& storedTree, const std::vector<uint8_t>& bytes)
+    {
+        const dynamic_array<uint8_t> source = ToDynamicArray(bytes);
+        MemoryCacheReader cacher(source);
+        ConvertingReadTransfer transfer(storedTree.Root(), cacher, 0, source.size(), kNoTransferFlags,
+                                        object.GetMemoryLabel());
+        object.TransferConvertingRead(transfer);
+        transfer.End();
     }
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Scenes/SceneNotifications.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Scripting/ManagedEngineEvents.h"
+#include "Platform/ClassLibrary/Tests/EngineAssembly/MouseEventsProbe.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
 using namespace scripting_test;
@@ -116,9 +117,11 @@ namespace
     {
         ManagedManagerScope manager;
         manager.Start();
+        ASSERT_TRUE(TestEngine::InstallMouseEventsProbe());  // the dispatch itself is the API's, tested there
         SendAll();
         for (const char* name : kEvents)
             EXPECT_EQ(Reached(name), 1) << name;
+        EXPECT_EQ(TestEngine::CallCount("SendMouseEvents.DoSendMouseEvents(1)"), 1) << "render-texture cameras skipped";
         EXPECT_EQ(s_LastArguments, "driven") << "the rect transform's wrapper";
         GetSceneNotificationReceiver()->SceneLoaded(7, 0);
         EXPECT_EQ(s_LastArguments, "7 0") << "the scene's handle and the load mode";

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -19,7 +20,40 @@ namespace
         return Obj(New<System::InvalidOperationException>(Str(message)));
     }
 
-    std::string ProjectFolder() { return Utf8(TestEngine::StackTraceUtility::get_ProjectFolder()); }
+    // Stand-ins for two of the engine's helpers, installed in the core lookup by the fixture:
+    // the managed runtime records no frames, so the real ExtractStackTrace answers "" and the
+    // real helpers never throw on text.
+    class ScriptedTraces final : public System::Object
+    {
+        QUORAX_CLASS(ScriptedTraces, "Game", "ScriptedTraces", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract | kQuoraxClassSealed)
+        static Ref<System::String> ExtractStackTrace()
+        {
+            ++s_Calls;
+            if (s_FailNext > 0)
+            {
+                --s_FailNext;
+                Throw(New<System::InvalidOperationException>(Str("ExtractStackTrace failed")));
+            }
+            return s_Trace != nullptr ? Str(s_Trace) : Str("");
+        }
+        static Ref<System::String> PostprocessStacktrace(Ref<System::String>, bool)
+        {
+            Throw(New<System::InvalidOperationException>(Str("PostprocessStacktrace failed")));
+        }
+        static inline const char* s_Trace = nullptr;
+        static inline int s_FailNext = 0;
+        static inline int s_Calls = 0;
+    };
+
+    std::string ProjectFolder()
+    {
+        Ref<System::Type> type = System::Type::GetType(Str("MorvaEngine.StackTraceUtility, MorvaEngine.dll"));
+        using System::Reflection::BindingFlags;
+        return Utf8(Cast<System::String>(type->GetField(Str("s_ProjectRoot"), BindingFlags::Static | BindingFlags::NonPublic)->GetValue(nullptr)));
+    }
 
     // The engine's helpers found through a started scripting manager.
     class ManagedExceptions : public ::testing::Test
@@ -28,17 +62,42 @@ namespace
         void SetUp() override
         {
             m_Manager.Start();
-            TestEngine::ResetCallCounts();
+            ScriptedTraces::s_Trace = nullptr;
+            ScriptedTraces::s_FailNext = 0;
+            ScriptedTraces::s_Calls = 0;
+            CoreManagedClassLookup* core = GetCoreManagedClassLookup();
+            m_RealExtract = core->stackTraceUtility_ExtractStackTrace;
+            m_RealPostprocess = core->stackTraceUtility_PostprocessStacktrace;
         }
         void TearDown() override
         {
-            TestEngine::SetExtractedStackTrace(nullptr);
-            TestEngine::FailNextCalls("StackTraceUtility.ExtractStackTrace", 0);
-            TestEngine::FailNextCalls("StackTraceUtility.PostprocessStacktrace", 0);
+            CoreManagedClassLookup* core = GetCoreManagedClassLookup();
+            core->stackTraceUtility_ExtractStackTrace = m_RealExtract;
+            core->stackTraceUtility_PostprocessStacktrace = m_RealPostprocess;
+        }
+        // ExtractStackTrace answers trace (null: "") from now on.
+        void ScriptExtractedStackTrace(const char* trace)
+        {
+            ScriptedTraces::s_Trace = trace;
+            GetCoreManagedClassLookup()->stackTraceUtility_ExtractStackTrace =
+                FindManagedMethod("Game.dll", "Game", "ScriptedTraces", "ExtractStackTrace");
+        }
+        void FailPostprocessing()
+        {
+            GetCoreManagedClassLookup()->stackTraceUtility_PostprocessStacktrace =
+                FindManagedMethod("Game.dll", "Game", "ScriptedTraces", "PostprocessStacktrace");
         }
 
         ManagedManagerScope m_Manager;
+        ScriptingMethod m_RealExtract;
+        ScriptingMethod m_RealPostprocess;
     };
+}
+
+QUORAX_REGISTER(ScriptedTraces, "Game.dll")
+{
+    QUORAX_METHOD(ExtractStackTrace);
+    QUORAX_METHOD(PostprocessStacktrace);
 }
 
 TEST_F(ManagedExceptions, TheEntryIsOfTheExceptionKindWithTheFixedFileAndLine)
@@ -90,18 +149,18 @@ TEST_F(ManagedExceptions, TheProjectFolderIsSetOnceByTheFirstPostprocessing)
 {
     PostprocessStackTrace(core::string("at A\n"));
     EXPECT_EQ(ProjectFolder(), "QUORAXTOBEIMPLEMENTED");
-    TestEngine::StackTraceUtility::SetProjectFolder(Str("elsewhere"));
-    const int calls = TestEngine::CallCount("StackTraceUtility.SetProjectFolder");
+    ScriptingInvocation setFolder(GetCoreManagedClassLookup()->stackTraceUtility_SetProjectFolder);
+    setFolder.AddString("elsewhere");
+    setFolder.Invoke();
     PostprocessStackTrace(core::string("at B\n"));
     EXPECT_EQ(ProjectFolder(), "elsewhere") << "not set a second time";
-    EXPECT_EQ(TestEngine::CallCount("StackTraceUtility.SetProjectFolder"), calls);
 }
 
 TEST_F(ManagedExceptions, PostprocessingUsesTheHelperAndKeepsTheTextWhenItThrows)
 {
-    EXPECT_EQ(PostprocessStackTrace(core::string("  at A.B () \\x.cs\n\n at C\n")), core::string("at A.B () /x.cs\nat C\n"));
+    EXPECT_EQ(PostprocessStackTrace(core::string("  at A.B () \\x.cs\n\n at C\n")), core::string("A.B () /x.cs\nC\n"));
 
-    TestEngine::FailNextCalls("StackTraceUtility.PostprocessStacktrace", 1);
+    FailPostprocessing();
     LogCapture log;
     EXPECT_EQ(PostprocessStackTrace(core::string("  raw\n")), core::string("  raw\n"));
     EXPECT_EQ(log.ConsoleCount("Failed to postprocess stacktrace\n"), 1);
@@ -117,7 +176,6 @@ TEST_F(ManagedExceptions, WithoutTheHelperTheClassAndMessageStandIn)
     EXPECT_TRUE(ExtractManagedExceptionText(NewException("boom"), text));
     core->stackTraceUtility_ExtractStringFromExceptionInternal = helper;
     EXPECT_EQ(text.message, core::string("System.InvalidOperationException: boom"));
-    EXPECT_EQ(TestEngine::CallCount("StackTraceUtility.ExtractStringFromExceptionInternal"), 0);
     EXPECT_TRUE(text.rawStackTrace.empty());
 }
 
@@ -142,39 +200,39 @@ namespace
 
 TEST_F(ManagedExceptions, TheProviderAddsTheManagedStackWithFileAndLine)
 {
-    TestEngine::SetExtractedStackTrace("at Game.Player.Update ()");
+    ScriptExtractedStackTrace("Game.Player:Update ()");
     const ProviderResult plain = Provide(kLogModeError);
-    EXPECT_EQ(plain.raw, core::string("at Game.Player.Update ()\n[Engine.cpp line 17]"));
-    EXPECT_EQ(plain.postprocessed, core::string("at Game.Player.Update ()\n[Engine.cpp line 17]\n"));
+    EXPECT_EQ(plain.raw, core::string("Game.Player:Update ()\n[Engine.cpp line 17]"));
+    EXPECT_EQ(plain.postprocessed, core::string("Game.Player:Update ()\n[Engine.cpp line 17]\n"));
 
     const ProviderResult noLocation = Provide(kLogModeError | kLogModeMayIgnoreLineNumber);
-    EXPECT_EQ(noLocation.raw, core::string("at Game.Player.Update ()"));
+    EXPECT_EQ(noLocation.raw, core::string("Game.Player:Update ()"));
 
-    const int before = TestEngine::CallCount("StackTraceUtility.ExtractStackTrace");
+    const int before = ScriptedTraces::s_Calls;
     const ProviderResult none = Provide(kLogModeError | kLogModeDontExtractStacktrace);
     EXPECT_TRUE(none.raw.empty());
     EXPECT_TRUE(none.postprocessed.empty());
-    EXPECT_EQ(TestEngine::CallCount("StackTraceUtility.ExtractStackTrace"), before);
+    EXPECT_EQ(ScriptedTraces::s_Calls, before);
 
-    TestEngine::SetExtractedStackTrace(nullptr);
+    ScriptExtractedStackTrace(nullptr);
     EXPECT_TRUE(Provide(kLogModeError).raw.empty()) << "an empty managed stack adds nothing";
 }
 
 TEST_F(ManagedExceptions, TheProviderDoesNothingOnAThreadNotAttached)
 {
-    TestEngine::SetExtractedStackTrace("at Game.Player.Update ()");
-    const int before = TestEngine::CallCount("StackTraceUtility.ExtractStackTrace");
+    ScriptExtractedStackTrace("Game.Player:Update ()");
+    const int before = ScriptedTraces::s_Calls;
     ProviderResult result;
     std::thread worker([&] { result = Provide(kLogModeError); });
     worker.join();
     EXPECT_TRUE(result.raw.empty());
-    EXPECT_EQ(TestEngine::CallCount("StackTraceUtility.ExtractStackTrace"), before);
+    EXPECT_EQ(ScriptedTraces::s_Calls, before);
 }
 
 TEST_F(ManagedExceptions, AThrowingExtractionPrintsItsLineAndAddsNothing)
 {
-    TestEngine::SetExtractedStackTrace("at Game.Player.Update ()");
-    TestEngine::FailNextCalls("StackTraceUtility.ExtractStackTrace", 1);
+    ScriptExtractedStackTrace("Game.Player:Update ()");
+    ScriptedTraces::s_FailNext = 1;
     LogCapture log;
     const ProviderResult result = Provide(kLogModeError);
     EXPECT_TRUE(result.raw.empty());
@@ -183,9 +241,9 @@ TEST_F(ManagedExceptions, AThrowingExtractionPrintsItsLineAndAddsNothing)
 
 TEST_F(ManagedExceptions, LogEntriesCarryTheManagedStackOnceTheProviderIsInstalled)
 {
-    TestEngine::SetExtractedStackTrace("at Game.Player.Update ()");
+    ScriptExtractedStackTrace("Game.Player:Update ()");
     LogCapture log;
     LogMessage("with a managed stack", 0, "Player.cpp", 3, kLogModeScriptingError);
     ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].stackTrace, "at Game.Player.Update ()\n[Player.cpp line 3]\n");
+    EXPECT_EQ(log.entries[0].stackTrace, "Game.Player:Update ()\n[Player.cpp line 3]\n");
 }

@@ -233,7 +233,7 @@ TEST(UnhandledManagedExceptions, OnAnotherThreadTheyAreLoggedAndTheProcessGoesOn
     worker.join();
     // An exception's log entry heads with its innermost exception; the outer ones follow in
     // its stack text. Every registration of the catcher (one per start-up) reports once.
-    const std::string kOuter = "Outer exception: System.InvalidOperationException: dealt twice";
+    const std::string kOuter = "Rethrow as System.InvalidOperationException: dealt twice";
     ASSERT_FALSE(log.entries.empty());
     ASSERT_EQ(log.entries.size() % 2, 0u);
     for (size_t i = 0; i < log.entries.size(); i += 2)

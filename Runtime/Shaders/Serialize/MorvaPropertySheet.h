@@ -46,13 +46,64 @@ struct MorvaTexEnv
     }
 };
 
+// An ordered map from property name (by ID, signed) to value in one sorted array: found by
+// binary search, walked over contiguous entries (the CRC and the copies into runtime sheets
+// walk every entry). An insert moves the later entries: references to entries last until
+// the next insert or erase.
+template<class Value>
+class FlatPropertyMap
+{
+public:
+    typedef FastPropertyName key_type;
+    typedef Value mapped_type;
+    typedef std::pair<FastPropertyName, Value> value_type;
+    typedef typename std::vector<value_type>::iterator iterator;
+    typedef typename std::vector<value_type>::const_iterator const_iterator;
+
+    iterator begin() { return m_Entries.begin(); }
+    iterator end() { return m_Entries.end(); }
+    const_iterator begin() const { return m_Entries.begin(); }
+    const_iterator end() const { return m_Entries.end(); }
+    size_t size() const { return m_Entries.size(); }
+    bool empty() const { return m_Entries.empty(); }
+    void clear() { m_Entries.clear(); }
+    // The entries in order, contiguous.
+    const value_type* data() const { return m_Entries.data(); }
+
+    iterator find(FastPropertyName key)
+    {
+        iterator it = LowerBound(key);
+        return it != end() && it->first.index == key.index ? it : end();
+    }
+    const_iterator find(FastPropertyName key) const { return const_cast<FlatPropertyMap*>(this)->find(key); }
+    // Inserts unless the key is present; the entry and whether it was inserted.
+    std::pair<iterator, bool> try_emplace(FastPropertyName key, const Value& value)
+    {
+        iterator it = LowerBound(key);
+        if (it != end() && it->first.index == key.index)
+            return {it, false};
+        return {m_Entries.insert(it, value_type(key, value)), true};
+    }
+    std::pair<iterator, bool> emplace(FastPropertyName key, const Value& value) { return try_emplace(key, value); }
+    Value& operator[](FastPropertyName key) { return try_emplace(key, Value()).first->second; }
+    iterator erase(iterator position) { return m_Entries.erase(position); }
+
+private:
+    iterator LowerBound(FastPropertyName key)
+    {
+        return std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
+                                [](const value_type& entry, FastPropertyName k) { return entry.first.index < k.index; });
+    }
+    std::vector<value_type> m_Entries;
+};
+
 // [SECTION] The record
 class MorvaPropertySheet
 {
 public:
-    typedef std::map<FastPropertyName, MorvaTexEnv, FastPropertyNameLess> TexEnvMap;
-    typedef std::map<FastPropertyName, float, FastPropertyNameLess> FloatMap;
-    typedef std::map<FastPropertyName, ColorRGBAf, FastPropertyNameLess> ColorMap;
+    typedef FlatPropertyMap<MorvaTexEnv> TexEnvMap;
+    typedef FlatPropertyMap<float> FloatMap;
+    typedef FlatPropertyMap<ColorRGBAf> ColorMap;
 
     TexEnvMap m_TexEnvs;
     FloatMap m_Floats;

@@ -13,36 +13,21 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
+#include "Runtime/Text/Tests/TextSerializeSupport.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
 using TextRendering::CharacterInfo;
 using TextRendering::Font;
 using TextRendering::FontImpl;
+using texttest::ReadObject;
 using texttest::Scoped;
+using texttest::TopLevelFields;
+using texttest::TreeOf;
+using texttest::WriteObject;
 
 namespace
 {
-    std::vector<uint8_t> Write(Object& object)
-    {
-        dynamic_array<uint8_t> bytes(kMemDefault);
-        WriteObjectToMemory(object, bytes);
-        return serializetest::ToVector(bytes);
-    }
-
-    bool Read(Object& object, const std::vector<uint8_t>& bytes, bool swapped = false)
-    {
-        const dynamic_array<uint8_t> source = serializetest::ToDynamicArray(bytes);
-        return ReadObjectFromMemory(object, source, kNoTransferFlags, nullptr, swapped);
-    }
-
-    TypeTree TreeOf(Object& object)
-    {
-        TypeTree tree;
-        GenerateTypeTree(object, tree);
-        return tree;
-    }
-
     // Reads a value standing for an older layout (its root typed "Font") by field name.
     template<class Stored>
     void ConvertingReadFrom(Object& object, Stored& stored)
@@ -133,30 +118,21 @@ namespace
         EXPECT_EQ(x.m_FontRenderingMode, y.m_FontRenderingMode);
         EXPECT_EQ(x.m_UseLegacyBoundsCalculation, y.m_UseLegacyBoundsCalculation);
     }
-
-    // The names and types of the root's fields, in order.
-    std::vector<std::string> TopLevelFields(const TypeTree& tree)
-    {
-        std::vector<std::string> fields;
-        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
-            fields.push_back(std::string(child.GetType()) + " " + child.GetName());
-        return fields;
-    }
 }
 
 TEST(FontAsset, VersionFiveRoundTripsInEveryBinaryKind)
 {
     Scoped<Font> source;
     FillStaticFont(*source);
-    const std::vector<uint8_t> bytes = Write(*source);
+    const std::vector<uint8_t> bytes = WriteObject(*source);
     Scoped<Font> plain;
-    ASSERT_TRUE(Read(*plain, bytes));
+    ASSERT_TRUE(ReadObject(*plain, bytes));
     ExpectSameFont(*source, *plain);
 
     std::vector<uint8_t> swapped = bytes;
     ASSERT_TRUE(SwapObjectDataByTree(TreeOf(*source), swapped.data(), swapped.size()));
     Scoped<Font> fromSwapped;
-    ASSERT_TRUE(Read(*fromSwapped, swapped, true));
+    ASSERT_TRUE(ReadObject(*fromSwapped, swapped, true));
     ExpectSameFont(*source, *fromSwapped);
 
     const TypeTree tree = TreeOf(*source);
@@ -182,7 +158,7 @@ TEST(FontAsset, ADynamicFontSavesNoRecords)
     FillStaticFont(*font);
     font->GetImpl().m_ConvertCase = FontImpl::kDynamicConvertCase;
     Scoped<Font> read;
-    ASSERT_TRUE(Read(*read, Write(*font)));
+    ASSERT_TRUE(ReadObject(*read, WriteObject(*font)));
     EXPECT_TRUE(read->GetImpl().m_CharacterRects.empty());
     EXPECT_EQ(read->GetImpl().m_FontNames.size(), 2u);
 }
@@ -196,7 +172,7 @@ TEST(FontAsset, StoredKerningIsSortedAfterReading)
     impl.m_KerningValues.push_back({65, 65, 3.0f});
     impl.m_KerningValues.push_back({65, 86, 7.0f});  // a repeat: the first one wins
     Scoped<Font> read;
-    ASSERT_TRUE(Read(*read, Write(*font)));
+    ASSERT_TRUE(ReadObject(*read, WriteObject(*font)));
     EXPECT_EQ(read->GetImpl().GetKerning(65, 86), -1.5f);
     EXPECT_EQ(read->GetImpl().GetKerning(900, 2), 5.0f);
     EXPECT_EQ(read->GetImpl().GetKerning(65, 65), 3.0f);

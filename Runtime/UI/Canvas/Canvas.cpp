@@ -1,4 +1,5 @@
 #include "Runtime/UI/Canvas/Canvas.h"
+#include "Runtime/UI/Canvas/CanvasBatching.h"
 
 #include <math.h>
 
@@ -195,6 +196,7 @@ void Canvas::CheckConsistency()
 void Canvas::CleanupBeforeDestroy()
 {
     WaitForBatchJob();
+    ClearBatchData(m_BatchData);
     m_InstructionList.Clear();
     Super::CleanupBeforeDestroy();
 }
@@ -499,7 +501,7 @@ void Canvas::MarkHierarchyAndBatchesDirty()
 
 void Canvas::WaitForBatchJob()
 {
-    SyncFence(m_BatchFence);
+    SyncFence(m_BatchData.batchFence);
 }
 
 void Canvas::UpdateCanvasMatrix()

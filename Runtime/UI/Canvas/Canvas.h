@@ -15,6 +15,7 @@
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/UI/Canvas/CanvasBatchData.h"
 #include "Runtime/UI/Canvas/UIInstructionList.h"
 
 class Camera;
@@ -123,7 +124,8 @@ public:
     UIInstructionList& GetInstructionList() { return m_InstructionList; }
     // The instructions change only once the batch job reading them has finished.
     void WaitForBatchJob();
-    JobFence& GetBatchFence() { return m_BatchFence; }
+    JobFence& GetBatchFence() { return m_BatchData.batchFence; }
+    CanvasBatchData& GetBatchData() { return m_BatchData; }
     const UIInstructionList& GetInstructionList() const { return m_InstructionList; }
     // Finds the nearest live ancestor canvas and moves this canvas to its list.
     void FindParentCanvas();
@@ -178,6 +180,6 @@ private:
     float m_CachedBucketSize;
     uint8_t m_HierarchyBoundsDirty;
     UIInstructionList m_InstructionList;
-    JobFence m_BatchFence;  // the batch job that reads the instructions; clear while none runs
+    CanvasBatchData m_BatchData;  // its batch fence: the job that reads the instructions
 };
 }  // namespace UI

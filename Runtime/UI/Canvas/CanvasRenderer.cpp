@@ -425,6 +425,13 @@ void CanvasRenderer::SetCull(bool cull)
 // [SECTION] Instructions
 void CanvasRenderer::Place(CanvasRenderer& renderer, Canvas& canvas, UIInstructionHandle& handle)
 {
+    // A handle still in another canvas's list would be reset by that list's next clear.
+    if (handle.IsPlaced() && handle.list != &canvas.GetInstructionList())
+    {
+        if (renderer.m_Canvas != nullptr)
+            renderer.m_Canvas->WaitForBatchJob();
+        handle.list->Release(handle);
+    }
     renderer.StoreCanvas(&canvas);
     canvas.GetInstructionList().Append(handle);
     renderer.m_VertexCount = 0;

@@ -129,6 +129,8 @@ public:
     // The renderer's new instruction at the end of canvas's list; counts 0, every step marked.
     static void Place(CanvasRenderer& renderer, Canvas& canvas, UIInstructionHandle& handle);
     bool GetCanvasMovedMark() const { return m_CanvasMoved != 0; }
+    // The first canvas on the game object or its ancestors.
+    Canvas* FindCanvas() const;
 
 protected:
     ~CanvasRenderer() override;
@@ -137,8 +139,6 @@ private:
     static void OnTransformChangedMessage(Object* receiver, int, MessageData& data);
     static void OnCanvasGroupChangedMessage(Object* receiver, int, MessageData& data);
     static void OnCanvasHierarchyChangedMessage(Object* receiver, int, MessageData& data);
-    // The first canvas on the game object or its ancestors.
-    Canvas* FindCanvas() const;
     // The element's geometry snaps to pixels: a screen-space canvas with pixel perfect on.
     bool IsPixelPerfect() const;
     void StoreCanvas(Canvas* canvas);

@@ -53,6 +53,16 @@ UIInstruction& UIInstructionList::Append(UIInstructionHandle& handle)
     return instructions.back();
 }
 
+UIInstruction& UIInstructionList::AppendPlaceholder()
+{
+    instructions.push_back(UIInstruction());
+    UIInstruction& placeholder = instructions.back();
+    placeholder.nestedCanvasPlaceholder = 1;
+    placeholder.ownIndex = (int)instructions.size() - 1;
+    flags |= kBatchesDirty | kHierarchyDirty;
+    return placeholder;
+}
+
 void UIInstructionList::Release(UIInstructionHandle& handle)
 {
     if (handle.list != this)

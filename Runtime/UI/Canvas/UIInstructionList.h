@@ -95,6 +95,9 @@ struct UIInstructionList
     // A default instruction and a slot for handle at the end; handle names both; the list
     // becomes hierarchy- and batch-dirty.
     UIInstruction& Append(UIInstructionHandle& handle);
+    // A nested canvas's placeholder at the end: no slot, own index set; the list becomes
+    // hierarchy- and batch-dirty.
+    UIInstruction& AppendPlaceholder();
     // The handle's instruction gives back its mesh reference and its slot empties; the
     // handle is reset; the list becomes hierarchy- and batch-dirty. Nothing for a handle
     // of another list.

@@ -205,7 +205,7 @@ namespace fake_engine
             m.call = call;
             m.method = name != nullptr ? Utf8(name) : std::string("<null>");
             m.valueIsNull = value == nullptr;
-            m.value = QuoraxGCHandleNew(value, false);
+            m.value = value != nullptr ? QuoraxGCHandleNew(value, false) : kQuoraxGCHandleNone;  // no cell for null
             m.options = options;
             FakeEngine::Get().messages.push_back(m);
         }
@@ -449,8 +449,9 @@ namespace fake_engine
         }
         static void GameObjectSendMessage(QuoraxObject* self, QuoraxObject* name, QuoraxObject* value, int32_t options)
         {
-            GameObjectOf(self);
+            NativeGameObject* go = GameObjectOf(self);
             RecordMessage("GameObject.SendMessage", name, value, options);
+            FakeEngine::Get().messages.back().target = go->name;
         }
         static QuoraxObject* Find(QuoraxObject* nameObject)
         {

@@ -68,6 +68,7 @@ namespace fake_engine
     {
         std::string call;
         std::string method;
+        std::string target;  // the receiving game object's name (GameObject.SendMessage)
         bool valueIsNull = true;
         QuoraxGCHandle value = kQuoraxGCHandleNone;  // strong, freed by Reset
         int32_t options = -1;

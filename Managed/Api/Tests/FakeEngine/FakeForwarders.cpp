@@ -307,17 +307,87 @@ namespace fake_engine
                                   self, position->x, position->y, position->z);
             value->m_Origin = *position;
             value->m_Direction = Vector3(0.0f, 0.0f, 1.0f);
+            for (const ForwarderState::CameraState& c : s_State.cameras)
+                if (c.camera == NativeSlot(self))
+                    value->m_Direction = Vector3(c.rayDirection[0], c.rayDirection[1], c.rayDirection[2]);
         }
         QuoraxObject* Raycast(QuoraxObject* self, Ray* ray, float distance, int32_t mask)
         {
-            Receiver(self);
+            for (ForwarderState::CameraState& c : s_State.cameras)
+                if (c.camera == Receiver(self))
+                {
+                    c.distance3D = distance;
+                    c.mask3D = mask;
+                    return c.hit3D != kQuoraxGCHandleNone ? QuoraxGCHandleGetTarget(c.hit3D) : nullptr;
+                }
             return Recorder().Call<QuoraxObject*>("MorvaEngine.Camera::INTERNAL_CALL_RaycastTry(MorvaEngine.Camera,MorvaEngine.Ray&,System.Single,"
                                                   "System.Int32)",
                                                   self, ray->m_Origin.x, ray->m_Origin.y, ray->m_Origin.z, ray->m_Direction.x,
                                                   ray->m_Direction.y, ray->m_Direction.z, distance, mask);
         }
+        // [SECTION] Scene cameras
+        ForwarderState::CameraState* SceneCamera(QuoraxObject* self)
+        {
+            const NativeObject* native = Receiver(self);
+            for (ForwarderState::CameraState& c : s_State.cameras)
+                if (c.camera == native)
+                    return &c;
+            return nullptr;
+        }
+        QuoraxObject* Target(QuoraxGCHandle handle) { return handle != kQuoraxGCHandleNone ? QuoraxGCHandleGetTarget(handle) : nullptr; }
+
+#define CAMERA_VALUE(Function, Type, field, call)                                   \
+        Type Function(QuoraxObject* self)                                           \
+        {                                                                           \
+            if (ForwarderState::CameraState* c = SceneCamera(self))                  \
+                return c->field;                                                    \
+            return Recorder().Call<Type>(call, self);                                \
+        }
+        CAMERA_VALUE(CameraEventMask, int32_t, eventMask, "MorvaEngine.Camera::get_eventMask()")
+        CAMERA_VALUE(CameraCullingMask, int32_t, cullingMask, "MorvaEngine.Camera::get_cullingMask()")
+        CAMERA_VALUE(CameraClearFlags, int32_t, clearFlags, "MorvaEngine.Camera::get_clearFlags()")
+        CAMERA_VALUE(CameraNearClip, float, nearClip, "MorvaEngine.Camera::get_nearClipPlane()")
+        CAMERA_VALUE(CameraFarClip, float, farClip, "MorvaEngine.Camera::get_farClipPlane()")
+#undef CAMERA_VALUE
+        QuoraxObject* CameraTargetTexture(QuoraxObject* self)
+        {
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+                return Target(c->targetTexture);
+            return Recorder().Call<QuoraxObject*>("MorvaEngine.Camera::get_targetTexture()", self);
+        }
+        int32_t AllCamerasCount()
+        {
+            if (!s_State.cameras.empty())
+                return (int32_t)s_State.cameras.size();
+            return Recorder().Call<int32_t>("MorvaEngine.Camera::get_allCamerasCount()");
+        }
+        int32_t GetAllCameras(QuoraxObject* array)
+        {
+            if (s_State.cameras.empty())
+                return Recorder().Call<int32_t>("MorvaEngine.Camera::GetAllCameras(MorvaEngine.Camera[])", array);
+            const int32_t length = QuoraxArrayLength(reinterpret_cast<QuoraxArray*>(array));
+            const int32_t count = (int32_t)s_State.cameras.size() < length ? (int32_t)s_State.cameras.size() : length;
+            QuoraxObject** elements = reinterpret_cast<QuoraxObject**>(reinterpret_cast<char*>(array) + 32);  // elements from 32
+            for (int32_t i = 0; i < count; ++i)
+                elements[i] = Target(s_State.cameras[(size_t)i].object);
+            return count;
+        }
+        QuoraxObject* Raycast2D(QuoraxObject* self, Ray* ray, float distance, int32_t mask)
+        {
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+                return Target(c->hit2D);
+            return Recorder().Call<QuoraxObject*>("MorvaEngine.Camera::INTERNAL_CALL_RaycastTry2D(MorvaEngine.Camera,MorvaEngine.Ray&,System.Single,"
+                                                  "System.Int32)",
+                                                  self, ray, distance, mask);
+        }
+
         void PixelRect(QuoraxObject* self, Rect* value)
         {
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+            {
+                *value = Rect(c->pixelRect[0], c->pixelRect[1], c->pixelRect[2], c->pixelRect[3]);
+                return;
+            }
             Receiver(self);
             if (value->m_XMin != 0.0f || value->m_YMin != 0.0f || value->m_Width != 0.0f || value->m_Height != 0.0f)
                 s_State.conversionResultWasZero = false;
@@ -626,21 +696,21 @@ namespace fake_engine
             // Cameras
             RECORDED("MorvaEngine.Camera::get_fieldOfView()", float, Q),
             RECORDED("MorvaEngine.Camera::set_fieldOfView(System.Single)", void, Q, float),
-            RECORDED("MorvaEngine.Camera::get_nearClipPlane()", float, Q),
-            RECORDED("MorvaEngine.Camera::get_farClipPlane()", float, Q),
+            FAKE("MorvaEngine.Camera::get_nearClipPlane()", CameraNearClip),
+            FAKE("MorvaEngine.Camera::get_farClipPlane()", CameraFarClip),
             RECORDED("MorvaEngine.Camera::set_allowMSAA(System.Boolean)", void, Q, bool),
             RECORDED("MorvaEngine.Camera::get_depth()", float, Q),
             RECORDED("MorvaEngine.Camera::set_depth(System.Single)", void, Q, float),
-            RECORDED("MorvaEngine.Camera::get_cullingMask()", int32_t, Q),
-            RECORDED("MorvaEngine.Camera::get_eventMask()", int32_t, Q),
-            RECORDED("MorvaEngine.Camera::get_targetTexture()", Q, Q),
+            FAKE("MorvaEngine.Camera::get_cullingMask()", CameraCullingMask),
+            FAKE("MorvaEngine.Camera::get_eventMask()", CameraEventMask),
+            FAKE("MorvaEngine.Camera::get_targetTexture()", CameraTargetTexture),
             RECORDED("MorvaEngine.Camera::set_targetTexture(MorvaEngine.RenderTexture)", void, Q, Q),
-            RECORDED("MorvaEngine.Camera::get_clearFlags()", int32_t, Q),
+            FAKE("MorvaEngine.Camera::get_clearFlags()", CameraClearFlags),
             RECORDED("MorvaEngine.Camera::get_targetDisplay()", int32_t, Q),
             RECORDED("MorvaEngine.Camera::get_main()", Q),
             RECORDED("MorvaEngine.Camera::get_allCameras()", Q),
-            RECORDED("MorvaEngine.Camera::get_allCamerasCount()", int32_t),
-            RECORDED("MorvaEngine.Camera::GetAllCameras(MorvaEngine.Camera[])", int32_t, Q),
+            FAKE("MorvaEngine.Camera::get_allCamerasCount()", AllCamerasCount),
+            FAKE("MorvaEngine.Camera::GetAllCameras(MorvaEngine.Camera[])", GetAllCameras),
             RECORDED("MorvaEngine.Camera::Render()", void, Q),
             FAKE("MorvaEngine.Camera::INTERNAL_get_pixelRect(MorvaEngine.Rect&)", PixelRect),
             FAKE("MorvaEngine.Camera::INTERNAL_get_projectionMatrix(MorvaEngine.Matrix4x4&)", GetProjection),
@@ -653,8 +723,7 @@ namespace fake_engine
 #undef CONVERSION
             FAKE("MorvaEngine.Camera::INTERNAL_CALL_ScreenPointToRay(MorvaEngine.Camera,MorvaEngine.Vector3&,MorvaEngine.Ray&)", ScreenPointToRay),
             FAKE("MorvaEngine.Camera::INTERNAL_CALL_RaycastTry(MorvaEngine.Camera,MorvaEngine.Ray&,System.Single,System.Int32)", Raycast),
-            RECORDED("MorvaEngine.Camera::INTERNAL_CALL_RaycastTry2D(MorvaEngine.Camera,MorvaEngine.Ray&,System.Single,System.Int32)", Q, Q,
-                     Ray*, float, int32_t),
+            FAKE("MorvaEngine.Camera::INTERNAL_CALL_RaycastTry2D(MorvaEngine.Camera,MorvaEngine.Ray&,System.Single,System.Int32)", Raycast2D),
             // Canvases
             RECORDED("MorvaEngine.Canvas::get_renderMode()", int32_t, Q),
             RECORDED("MorvaEngine.Canvas::get_isRootCanvas()", bool, Q),
@@ -816,8 +885,24 @@ namespace fake_engine
         Register(RenderingFakes(), name);
     }
 
+    ForwarderState::CameraState& AddSceneCamera(QuoraxObject* camera)
+    {
+        ForwarderState::CameraState c;
+        c.camera = Receiver(camera);
+        c.object = QuoraxGCHandleNew(camera, false);
+        s_State.cameras.push_back(c);
+        return s_State.cameras.back();
+    }
+
     void ResetForwarderFakes()
     {
+        for (ForwarderState::CameraState& c : s_State.cameras)
+        {
+            QuoraxGCHandleFree(c.object);
+            QuoraxGCHandleFree(c.targetTexture);
+            QuoraxGCHandleFree(c.hit3D);
+            QuoraxGCHandleFree(c.hit2D);
+        }
         for (ForwarderState::CanvasRendererState& r : s_State.canvasRenderers)
         {
             for (QuoraxGCHandle h : r.materials)

@@ -111,8 +111,27 @@ namespace fake_engine
         const QuoraxObject* lastChannelArray = nullptr;
         // Cameras: whether each conversion's result arrived zeroed.
         bool conversionResultWasZero = true;
+        // Scene cameras (AddSceneCamera): once one is added, the camera list, pixel
+        // rectangles, masks, clip planes, clear flags, target textures, rays and ray hits of
+        // the cameras listed here come from their entries (others keep the recorded answers).
+        struct CameraState
+        {
+            const NativeObject* camera = nullptr;
+            QuoraxGCHandle object = kQuoraxGCHandleNone;  // the managed camera (strong)
+            float pixelRect[4] = { 0.0f, 0.0f, 640.0f, 480.0f };
+            int32_t eventMask = -1, cullingMask = -1, clearFlags = 1;
+            float nearClip = 0.5f, farClip = 100.0f;
+            float rayDirection[3] = { 0.0f, 0.0f, 1.0f };
+            QuoraxGCHandle targetTexture = kQuoraxGCHandleNone;  // strong; none: renders to the screen
+            QuoraxGCHandle hit3D = kQuoraxGCHandleNone, hit2D = kQuoraxGCHandleNone;  // the game objects the rays hit
+            float distance3D = 0.0f;  // what the last 3D raycast received
+            int32_t mask3D = 0;
+        };
+        std::vector<CameraState> cameras;
     };
     ForwarderState& Forwarders();
+    // Lists camera (a managed Camera) among the scene's cameras, last in the engine's order.
+    ForwarderState::CameraState& AddSceneCamera(QuoraxObject* camera);
 
     // The log hook of SetLogCallbackDefined: times it was added to the engine's list, whether
     // it is there now, and how often CallLogCallback raised (the engine logs and goes on).

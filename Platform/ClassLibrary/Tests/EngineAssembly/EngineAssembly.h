@@ -12,7 +12,7 @@
 // initialisation; it brings the managed API). The C++ namespace is TestEngine; the managed
 // names are the engine's.
 //
-// Index: call counts | records | entry points of the engine | the helpers.
+// Index: call counts | records | entry points of the engine.
 
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Rendering/Shader.h"
@@ -21,20 +21,10 @@ namespace TestEngine
 {
     using namespace quorax;
 
-    // [SECTION] Call counts of the entry points that do nothing else ("SendMouseEvents.SetMouseMoved").
+    // [SECTION] Call counts of the entry points that do nothing else.
     int32_t CallCount(const char* name);
     void ResetCallCounts();
     void CountCall(const char* name);
-
-    // [SECTION] Scripted answers of the helpers, for tests of the engine's error paths.
-    // The helpers count their calls too ("StackTraceUtility.ExtractStackTrace",
-    // "StackTraceUtility.PostprocessStacktrace", "StackTraceUtility.SetProjectFolder",
-    // "StackTraceUtility.ExtractStringFromExceptionInternal"). FailNextCalls makes the next
-    // count calls of the named helper throw InvalidOperationException ("<name> failed"); 0
-    // ends it.
-    void FailNextCalls(const char* name, int32_t count);
-    // What ExtractStackTrace answers from now on (UTF-8; null or "" the empty trace).
-    void SetExtractedStackTrace(const char* trace);
 
     using MorvaEngine::kStaticClassFlags;
     using MorvaEngine::Texture;
@@ -175,37 +165,16 @@ namespace TestEngine
         bool GameCenterCallWasOnMainThread(int32_t index);
     }
 
-    class SendMouseEvents final : public System::Object
+    // Counts its calls ("SendMouseEvents.DoSendMouseEvents", and the argument under
+    // "SendMouseEvents.DoSendMouseEvents(1)" when it is 1) in place of the API's dispatch,
+    // whose camera and input calls the engine tests do not serve: MouseEventsProbe.h points
+    // the engine's lookup row at it.
+    class MouseEventsProbe final : public System::Object
     {
-        QUORAX_CLASS(SendMouseEvents, "MorvaEngine", "SendMouseEvents", System::Object)
+        QUORAX_CLASS(MouseEventsProbe, "TestEngine", "MouseEventsProbe", System::Object)
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static void SetMouseMoved();
-        static void DoSendMouseEvents(int32_t skipRenderTextureCameras);
-    };
-
-    // [SECTION] The helpers the engine calls by name
-    // Exception texts for the log. C++ code has no managed frames, so stack texts are empty.
-    class StackTraceUtility final : public System::Object
-    {
-        QUORAX_CLASS(StackTraceUtility, "MorvaEngine", "StackTraceUtility", System::Object)
-        QUORAX_CCTOR(StackTraceUtility)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static void SetProjectFolder(Ref<System::String> folder);  // stored with '\' made '/'
-        static Ref<System::String> ExtractStackTrace();            // empty: no managed frames
-        // Each non-empty line trimmed, '\' made '/', ended by "\n"; null gives empty text.
-        static Ref<System::String> PostprocessStacktrace(Ref<System::String> oldString, bool stripFrames);
-        // message: "Type: message" of the innermost exception; stackTrace: the innermost
-        // exception's stack, then for each outer one "Outer exception: Type: message" and its
-        // stack, then the current (empty) stack. ArgumentException for null or a non-exception.
-        static void ExtractStringFromExceptionInternal(Ref<System::Object> exception, Ref<System::String>& message,
-                                                       Ref<System::String>& stackTrace);
-        static Ref<System::String> get_ProjectFolder();
-
-    private:
-        static inline Ref<System::String> s_ProjectRoot;
+        static void DoSendMouseEvents(int32_t skipRTCameras);
     };
 }

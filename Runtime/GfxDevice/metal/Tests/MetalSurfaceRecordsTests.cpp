@@ -57,7 +57,7 @@ TEST(MetalSurfaceRecords, KeepTheirTexturesUntilReplacedOrDestroyed)
     EXPECT_EQ(MetalLiveSurfaceCount(), surfaces);
     EXPECT_EQ(next->GetRetainCount(), 1);
     EXPECT_EQ(color->GetRetainCount(), 1);
-    EXPECT_EQ(GetCurrentRenderCommandBuffer(), nullptr) << "no Metal device in this build";
+    EXPECT_EQ(GetCurrentRenderCommandBuffer(), nullptr) << "no Metal device runs";
 
     color->Release();
     resolve->Release();

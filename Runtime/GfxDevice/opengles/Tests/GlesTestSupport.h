@@ -15,11 +15,14 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/RecordingGLES.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
 namespace gles_test
 {
@@ -261,4 +264,17 @@ namespace gles_test
         RenderSurfaceBase* depth = nullptr;
         bool complete = false;
     };
+
+    // Binds a combined vertex-and-fragment program straight on the device, with its
+    // parameters' values from an empty sheet: what an applied pass leaves bound.
+    inline void BindProgramDirectly(GfxDeviceGLES& device, GpuProgram* program, const GpuProgramParameters& params)
+    {
+        ShaderPropertySheet sheet(kMemGfxDevice);
+        dynamic_array<uint8_t> block(kMemGfxDevice);
+        WriteSheetParameterValues(params, sheet, block);
+        GpuProgram* programs[kShaderStageCount] = {nullptr, program};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &params};
+        const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
+        device.SetShadersThreadable(programs, parameters, values);
+    }
 }

@@ -154,12 +154,7 @@ namespace
             }
             else
             {
-                dynamic_array<uint8_t> block(kMemGfxDevice);
-                WriteSheetParameterValues(params, sheet, block);
-                GpuProgram* programs[kShaderStageCount] = {nullptr, program};
-                const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &params};
-                const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
-                device->SetShadersThreadable(programs, parameters, values);
+                gles_test::BindProgramDirectly(*device, program, params);
             }
             draw(*target);
             pixel_test::Image image(kSize, kSize);

@@ -20,7 +20,6 @@ using namespace quorax;
 using namespace MorvaEngine;
 using TestEngine::CallCount;
 using TestEngine::ResetCallCounts;
-using TestEngine::StackTraceUtility;
 
 namespace
 {
@@ -390,7 +389,7 @@ TEST(EngineAssembly, ExceptionTextsListInnermostFirst)
     EXPECT_EQ(message, "System.ArgumentException: bad value") << "the innermost exception's head";
     // Stacks are empty (no managed frames): the innermost's, then each outer one's head and
     // stack, then the current one.
-    EXPECT_EQ(stack, "\nOuter exception: System.InvalidOperationException\n\nOuter exception: MorvaEngine.MorvaException: outer\n\n")
+    EXPECT_EQ(stack, "\nRethrow as System.InvalidOperationException\n\nRethrow as MorvaEngine.MorvaException: outer\n\n")
         << "a blank message leaves the type name alone";
 
     ASSERT_EQ(run(New<System::Exception>().GetObject(), message, stack), nullptr);
@@ -410,7 +409,6 @@ TEST(EngineAssembly, StackTextsArePostprocessedAndCurrentStacksEmpty)
     const MethodInfo* folder = EngineMethod("MorvaEngine", "StackTraceUtility", "SetProjectFolder");
     void* folderArguments[] = { QuoraxStringNew("QUORAX\\TOBE") };
     QuoraxRuntimeInvoke(folder, nullptr, folderArguments, &exception);
-    EXPECT_EQ(Utf8(StackTraceUtility::get_ProjectFolder()), "QUORAX/TOBE");
 
     const MethodInfo* postprocess = EngineMethod("MorvaEngine", "StackTraceUtility", "PostprocessStacktrace");
     bool strip = true;
@@ -424,6 +422,7 @@ TEST(EngineAssembly, StackTextsArePostprocessedAndCurrentStacksEmpty)
         { "", "" },
         { "  a\\b.cs  \n\n\t c \r\n", "a/b.cs\nc\n" },
         { "one", "one\n" },
+        { "at QUORAX\\TOBE\\x.cs", "/x.cs\n" },  // the project folder, stored with forward slashes, is removed
     };
     for (const Case& c : cases)
     {
@@ -435,17 +434,18 @@ TEST(EngineAssembly, StackTextsArePostprocessedAndCurrentStacksEmpty)
     }
 }
 
-TEST(EngineAssembly, EntryPointsCountTheirCalls)
+TEST(EngineAssembly, TheMouseEventsProbeCountsItsCalls)
 {
     ResetCallCounts();
     QuoraxObject* exception = nullptr;
     int32_t skip = 1;
     void* skipping[] = { &skip };
-    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "SendMouseEvents", "DoSendMouseEvents"), nullptr, skipping, &exception);
-    QuoraxRuntimeInvoke(EngineMethod("MorvaEngine", "SendMouseEvents", "DoSendMouseEvents"), nullptr, skipping, &exception);
+    QuoraxRuntimeInvoke(EngineMethod("TestEngine", "MouseEventsProbe", "DoSendMouseEvents"), nullptr, skipping, &exception);
+    skip = 0;
+    QuoraxRuntimeInvoke(EngineMethod("TestEngine", "MouseEventsProbe", "DoSendMouseEvents"), nullptr, skipping, &exception);
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents"), 2);
-    EXPECT_EQ(CallCount("SendMouseEvents.SetMouseMoved"), 0);
+    EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents(1)"), 1);
     ResetCallCounts();
     EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents"), 0);
 }

@@ -1,11 +1,12 @@
 // The player's engine events reach managed code once the scripting manager runs: low memory
 // reaches Application.CallLowMemory (the managed API's, which calls its low-memory handler),
 // and a playing frame of a build that uses mouse events runs SendMouseEvents.DoSendMouseEvents
-// once (the test engine assembly counts the calls).
+// once with 1 (the test engine assembly's probe, put in the engine's lookup row, counts them).
 #include <gtest/gtest.h>
 
 #include "Managed/Api/Application/Application.h"
 #include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
+#include "Platform/ClassLibrary/Tests/EngineAssembly/MouseEventsProbe.h"
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
@@ -73,6 +74,7 @@ namespace
             ASSERT_NE(m_Manager, nullptr);
             m_Manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
             m_Manager->AwakeAfterLoad(3);
+            ASSERT_TRUE(TestEngine::InstallMouseEventsProbe());
         }
         void StopManager()
         {
@@ -122,6 +124,7 @@ namespace
             MouseEventSlot();
             EXPECT_EQ(TestEngine::CallCount("SendMouseEvents.DoSendMouseEvents"), c.calls)
                 << c.manager << c.playing << c.usesOnMouseEvents;
+            EXPECT_EQ(TestEngine::CallCount("SendMouseEvents.DoSendMouseEvents(1)"), c.calls) << "render-texture cameras skipped";
             StopManager();
         }
     }
