@@ -1,15 +1,47 @@
 #include "Game/Common/GameRoot.h"
 
+#include "Game/Common/AppMain.h"
+#include "Game/Common/GameUi.h"
+#include "Game/Common/StartupForm.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/UI/DataTables.h"
+#include "Game/UI/PanelBase.h"
+#include "Game/UI/ScreenLoader.h"
+#include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/Threading/Interlocked.h"
 
 namespace game
 {
+    using System::String;
     using System::Threading::Interlocked;
 
-    GameRoot::GameRoot()
+    namespace
     {
+        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
+
+        Ref<String> StateName(int32_t code)
+        {
+            switch (code)
+            {
+            case GameRoot::kStateNone: return QUORAX_STR("none");
+            case GameRoot::kStateDelayed: return QUORAX_STR("delayed action");
+            case GameRoot::kStateLost: return QUORAX_STR("connection lost");
+            case GameRoot::kStateEnded: return QUORAX_STR("connection ended");
+            default: return System::ToString(code);
+            }
+        }
+    }
+
+    GameRoot::GameRoot() : registryMode(1), actionsPending(false), connectionState(kStateNone), connectionLost(false)
+    {
+        firstScreenName = Text(kFirstScreenName);
         actionLock = New<System::Object>();
         incomingActions = New<ActionList>();
         runningActions = New<ActionList>();
@@ -19,9 +51,18 @@ namespace game
 
     void GameRoot::Awake()
     {
+        MorvaEngine::Debug::Log(QUORAX_STR("GameRoot: awake"));
+        Ref<GameRoot> self(this);
+        BaseFun::coroutineRunner = self;
+        screenLoader = As<ScreenLoader>(screenLoaderRef);
         if (System::Threading::Volatile::Read(s_Instance).Get() != nullptr)
             return;
-        System::Threading::Volatile::Write(s_Instance, Ref<GameRoot>(this));
+        System::Threading::Volatile::Write(s_Instance, self);
+        PanelRegistry::uiRoot = uiRoot;
+        PanelRegistry::rootLayer = MorvaEngine::Object::op_Implicit(uiRoot) ? uiRoot->GetComponent<MorvaEngine::Canvas>() : nullptr;
+        PanelRegistry::mode = registryMode;
+        DontDestroyOnLoad(get_gameObject());
+        InvokeRepeating(QUORAX_STR("RaiseTick"), kTickDelay, kTickPeriod);
     }
 
     void GameRoot::RunOnMainThread(Ref<System::Action<>> action)
@@ -52,25 +93,118 @@ namespace game
         }
     }
 
-    void GameRoot::MarkConnectionLost()
+    void GameRoot::LoadScene(StringRef sceneName, int32_t mode, StringRef followUpName)
     {
-        __atomic_store_n(&connectionState, kStateLost, __ATOMIC_RELEASE);
-        __atomic_store_n(&connectionLost, true, __ATOMIC_RELEASE);
+        Ref<ScreenLoader> loader = screenLoader;
+        if (loader.Get() == nullptr)
+        {
+            LevelLog::Error(QUORAX_STR("GameRoot.LoadScene: no screen loader"));
+            return;
+        }
+        loader->screenName = sceneName;
+        loader->mode = mode;
+        loader->followUpName = String::IsNullOrEmpty(followUpName) ? sceneName : followUpName;
+        MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("GameRoot.LoadScene: opening "), sceneName));
+        PanelRegistry::OpenScreen(loader);
+        MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("GameRoot.LoadScene: handed over "), sceneName));
     }
+
+    void GameRoot::LoadStartupTables()
+    {
+        const Ref<String> folder = Text(kTableFolder);
+        for (int32_t table : kStartupTables)
+            DataTables::Load(folder, table, true);
+        Ref<Array<Ref<String>>> parts = Array<Ref<String>>::New(4);
+        parts->at(0) = QUORAX_STR("Version ");
+        parts->at(1) = DataTables::GetCellText(181, Text(kFirstScreenName), 2);
+        parts->at(2) = QUORAX_STR(" build ");
+        parts->at(3) = System::ToString(DataTables::GetInt(185, Text(kVersionRowKey), 2));
+        LevelLog::Info(String::Concat(parts));
+    }
+
+    void GameRoot::RaiseTick() { Tick.Invoke(); }
+
+    void GameRoot::BeginDelayedAction()
+    {
+        __atomic_store_n(&connectionState, kStateDelayed, __ATOMIC_SEQ_CST);
+        Invoke(QUORAX_STR("EndDelayedAction"), kDelayedActionSeconds);
+    }
+
+    void GameRoot::EndDelayedAction() { __atomic_store_n(&connectionState, kStateNone, __ATOMIC_SEQ_CST); }
+
+    void GameRoot::MarkConnectionLost() { __atomic_store_n(&connectionState, kStateLost, __ATOMIC_SEQ_CST); }
 
     void GameRoot::MarkConnectionEnded() { Interlocked::CompareExchange(connectionState, kStateEnded, kStateNone); }
 
-    void GameRoot::EndDelayedAction() { __atomic_store_n(&connectionState, kStateNone, __ATOMIC_RELEASE); }
+    int32_t GameRoot::get_ConnectionState() { return __atomic_load_n(&connectionState, __ATOMIC_SEQ_CST); }
 
-    int32_t GameRoot::get_ConnectionState() { return __atomic_load_n(&connectionState, __ATOMIC_ACQUIRE); }
+    void GameRoot::ReportConnectionState()
+    {
+        const int32_t code = get_ConnectionState();
+        MorvaEngine::Debug::LogError(String::Concat(QUORAX_STR("GameRoot: disconnected, state "), StateName(code)));
+        if (code != kStateLost && code != kStateEnded)
+            return;
+        connectionLost = code == kStateLost;
+        Ref<AppMain> app = AppMain::get_Instance();
+        if (app.Get() == nullptr)
+            return;
+        Ref<GameRoot> self(this);
+        app->RunAfter(System::Action<>::Create([self] { self->ShowConnectionMessage(); }), kConnectionMessageDelay);
+    }
+
+    void GameRoot::ShowConnectionMessage()
+    {
+        GameUi::ShowMessageBox(QUORAX_STR("Notice"),
+                               connectionLost ? QUORAX_STR("The connection to the server was lost.") : QUORAX_STR("The connection to the server ended."),
+                               QUORAX_STR("connection"), -1, 1, Array<Ref<System::Object>>::New(0));
+    }
+
+    void GameRoot::SetDelayedMessage(StringRef objectName, StringRef argument)
+    {
+        messageTarget = objectName;
+        messageArgument = argument;
+    }
+
+    void GameRoot::SendDelayedMessageLater() { Invoke(QUORAX_STR("SendDelayedMessage"), kDelayedMessageSeconds); }
+
+    void GameRoot::SendDelayedMessage()
+    {
+        Ref<MorvaEngine::GameObject> target = MorvaEngine::GameObject::Find(messageTarget);
+        if (!MorvaEngine::Object::op_Implicit(target))
+            return;
+        Ref<MessageReceiver> receiver = target->GetComponent<MessageReceiver>();
+        if (MorvaEngine::Object::op_Implicit(receiver))
+            receiver->OnMessage(messageArgument);
+    }
+
+    void GameRoot::StartApplyLaunchSettings() { StartCoroutine(ApplyLaunchSettingsRoutine()); }
+
+    Ref<System::Collections::IEnumerator> GameRoot::ApplyLaunchSettingsRoutine()
+    {
+        StartupForm::get_Instance()->ApplyLaunchSettings();
+        co_return;
+    }
 }
 
 QUORAX_REGISTER(game::GameRoot, game::kGameImage)
 {
+    QUORAX_FIELD(screenLoader);
+    QUORAX_FIELD(Tick);
+    QUORAX_FIELD(screenLoaderRef);
+    QUORAX_FIELD(uiRoot);
+    QUORAX_FIELD(startupCover);
+    QUORAX_FIELD(mainPrefab);
+    QUORAX_FIELD(busyIndicator);
+    QUORAX_FIELD(startupPanel);
+    QUORAX_FIELD(firstScreenName);
+    QUORAX_FIELD(registryMode);
+    QUORAX_FIELD(uiCamera);
     QUORAX_FIELD(actionLock, QUORAX_PRIVATE);
     QUORAX_FIELD(incomingActions, QUORAX_PRIVATE);
     QUORAX_FIELD(runningActions, QUORAX_PRIVATE);
     QUORAX_FIELD(actionsPending, QUORAX_PRIVATE);
+    QUORAX_FIELD(messageTarget, QUORAX_PRIVATE);
+    QUORAX_FIELD(messageArgument, QUORAX_PRIVATE);
     QUORAX_FIELD(connectionState, QUORAX_PRIVATE);
     QUORAX_FIELD(connectionLost, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
@@ -79,8 +213,21 @@ QUORAX_REGISTER(game::GameRoot, game::kGameImage)
     QUORAX_METHOD(Awake, QUORAX_PRIVATE);
     QUORAX_METHOD(Update, QUORAX_PRIVATE);
     QUORAX_METHOD(RunOnMainThread);
+    QUORAX_METHOD(LoadScene);
+    QUORAX_METHOD(LoadStartupTables);
+    QUORAX_METHOD(add_Tick);
+    QUORAX_METHOD(remove_Tick);
+    QUORAX_METHOD(RaiseTick);
+    QUORAX_METHOD(BeginDelayedAction);
+    QUORAX_METHOD(EndDelayedAction);
     QUORAX_METHOD(MarkConnectionLost);
     QUORAX_METHOD(MarkConnectionEnded);
-    QUORAX_METHOD(EndDelayedAction);
     QUORAX_METHOD(get_ConnectionState);
+    QUORAX_METHOD(ReportConnectionState);
+    QUORAX_METHOD(ShowConnectionMessage);
+    QUORAX_METHOD(SetDelayedMessage);
+    QUORAX_METHOD(SendDelayedMessageLater);
+    QUORAX_METHOD(SendDelayedMessage);
+    QUORAX_METHOD(StartApplyLaunchSettings);
+    QUORAX_METHOD(ApplyLaunchSettingsRoutine, QUORAX_PRIVATE);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// [SECTION] MessageBoxArgs: what a message-box request hands to its panel. First cut: the
-// record only; ownerData is the screen of the item that asked (its answer goes there).
+// [SECTION] MessageBoxArgs: what a message-box request hands to its panel; GameUi fills the
+// MessageBoxPanel from it. ownerData is the screen of the item that asked (its answer goes
+// there); element 0 of arguments may choose the default button and receives the answer.
 
 #include "Game/GameImages.h"
 

@@ -17,10 +17,13 @@ namespace game
         if (s_Instance)
         {
             MorvaEngine::Debug::LogError(QUORAX_STR("A second tick relay woke; the first stays the instance."), Ref<TickRelay>(this));
-            return;
         }
-        s_Instance = Ref<TickRelay>(this);
-        SocketClient::HookTicks();
+        else
+        {
+            s_Instance = Ref<TickRelay>(this);
+            SocketClient::HookTicks();
+        }
+        InvokeRepeating(QUORAX_STR("RaiseB"), kRaiseDelay, kRaisePeriod);
     }
 
     void TickRelay::add_TickA(Ref<System::Action<>> handler) { TickA.Add(handler); }

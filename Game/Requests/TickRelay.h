@@ -1,9 +1,9 @@
 #pragma once
 // [SECTION] TickRelay: turns frames into two events that carry the connection's main-thread
-// work (SocketClient hooks DispatchReceived to TickA and Tick to TickB). First cut: the
-// events, the per-frame TickA, RaiseA/RaiseB and the instance; the first relay that wakes
-// becomes the instance and lets the connection hook its ticks. TickB is raised by the
-// engine's repeated invocation of RaiseB (0.5 s after waking, then every 0.01 s).
+// work (SocketClient hooks DispatchReceived to TickA and Tick to TickB): the per-frame
+// TickA, and TickB raised by the engine's repeated invocation of RaiseB (0.5 s after waking,
+// then every 0.01 s). The first relay that wakes becomes the instance and lets the
+// connection hook its ticks; a later one logs an error with its object and still raises.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -21,6 +21,9 @@ namespace game
         QUORAX_CLASS(TickRelay, "", "TickRelay", MorvaEngine::ManagedBehaviour)
 
     public:
+        static constexpr float kRaiseDelay = 0.5f;
+        static constexpr float kRaisePeriod = 0.01f;
+
         static Ref<TickRelay> get_Instance();  // the live instance, or null
 
         // Engine messages (called by name).

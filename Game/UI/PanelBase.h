@@ -6,7 +6,11 @@
 //   - PanelRegistry (statics): the mode setting (10 by default; the root sets 1), the root
 //     canvas, the top panel's depth; IsTopPanel is true when the item's panel depth is at
 //     least the top depth; OpenScreen records "PanelRegistry.OpenScreen(<item name>)"
-//     (CallRecord) unless the item's index is negative, until the registry lands;
+//     (CallRecord) unless the item's index is negative, until the registry lands; the UI
+//     root, its layer component (the canvas on it) and OpenScreen of a screen loader: nothing
+//     for a negative mode, else one log line with mode, name and follow-up name and the
+//     record "PanelRegistry.OpenScreen(<name>,<mode>,<follow-up>)"; OpenPath records
+//     "PanelRegistry.OpenPath(<prefix>,<path>,<suffix>,<mode>)" until the registry lands;
 //   - ScreenBase: the screen base's static item filter, numbered-click hook and item hook;
 //   - ListElementInfo and ListItemBase: the element descriptor and list-entry base.
 
@@ -16,11 +20,13 @@
 namespace MorvaEngine
 {
     class Canvas;
+    class GameObject;
 }
 
 namespace game
 {
     class UiItem;
+    class ScreenLoader;
 
     class PanelRecord final : public System::Object
     {
@@ -50,9 +56,13 @@ namespace game
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static bool IsTopPanel(Ref<UiItem> item);  // false without a live panel; no record: depth 0
         static void OpenScreen(Ref<UiItem> item);
+        static void OpenScreen(Ref<ScreenLoader> loader);
+        static void OpenPath(Ref<System::String> prefix, Ref<System::String> path, Ref<System::String> suffix, int32_t mode);
 
         static inline int32_t mode = 10;
         static inline Ref<MorvaEngine::Canvas> rootCanvas;
+        static inline Ref<MorvaEngine::GameObject> uiRoot;
+        static inline Ref<MorvaEngine::Canvas> rootLayer;  // the layer component on uiRoot
         static inline int32_t topDepth = 0;
     };
 

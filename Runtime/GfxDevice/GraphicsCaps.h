@@ -177,6 +177,10 @@ struct GraphicsCaps
     bool hasBlendMinMax = false;
     bool hasExtendedBlendEquations = false;
     bool hasCoherentExtendedBlend = false;
+    bool hasSeparateAlphaBlend = false;  // alpha factors and operation apart from colour
+    bool hasBlendSubtract = false;       // subtract and reverse-subtract operations
+    bool hasBlendLogicOps = false;       // logical operations (colour operations 5 to 20)
+    bool hasDeferredPasses = false;      // "DEFERRED" passes are kept (no back end sets it)
     bool hasTimerQuery = false;
     bool hasHalfFloatFiltering = false;
     bool hasFloatFiltering = false;

@@ -53,9 +53,11 @@ namespace Pictrix
     // [SECTION] Sub-program
     SubProgram::SubProgram(const char* shaderName, int programType, const void* code, size_t codeSize,
                            const ShaderKeywordSet& keywords)
-        : m_Parameters(kMemShader)
-        , m_ChannelMask(0)
+        : m_ParametersHead(&m_Parameters)
+        , m_HeadReserved(nullptr)
         , m_GpuProgram(nullptr)
+        , m_Parameters(kMemShader)
+        , m_ChannelMask(0)
         , m_Keywords(keywords)
         , m_ProgramType(programType)
         , m_Code(kMemShader)

@@ -63,9 +63,13 @@ namespace Pictrix
         const dynamic_array<uint8_t>& GetCode() const { return m_Code; }
 
     private:
+        // The head the recording device reads through a sub-program pointer: the
+        // parameters, a reserved word, the GPU program (SubProgramHead).
+        const GpuProgramParameters* m_ParametersHead;
+        const void* m_HeadReserved;
+        GpuProgram* m_GpuProgram;
         GpuProgramParameters m_Parameters;
         int32_t m_ChannelMask;
-        GpuProgram* m_GpuProgram;
         uint8_t m_Channels[kChannelTableSize];
         ShaderKeywordSet m_Keywords;
         int32_t m_ProgramType;

@@ -1,33 +1,341 @@
 #include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Core/Utilities/Compression.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Serialize/SerializedShader.h"
+#include "Runtime/Shaders/ShaderBuild.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 MORVA_ATTACH_CLASS(Shader, 48);
 
-Shader::Shader(MemLabelIdentifier label, CreationMode mode)
-    : NamedObject(label, mode), m_ParsedName(label), m_PlatformBlob(kMemDynamicArray), m_ShaderIsBaked(false),
-      m_ParsedForm(MORVA_NEW(SerializedShader, kMemShader)())
+namespace
 {
+    constinit Pictrix::RuntimeShader* s_DefaultRuntimeShader = nullptr;
+    constinit Shader* s_ErrorShader = nullptr;
+    constinit Shader* s_ClearShader = nullptr;
+    constinit bool s_PictrixGlobalsInitialized = false;
+
+    void InitializePictrixGlobalsOnce()
+    {
+        if (s_PictrixGlobalsInitialized)
+            return;
+        s_PictrixGlobalsInitialized = true;
+        Pictrix::SetGlobalMaximumLOD(2147483647);
+    }
+
+    void PrintShaderWarning(const core::string& line)
+    {
+        PrintfConsole("WARNING: Shader ");
+        PrintfConsole("%s", line.c_str());
+    }
+}
+
+Shader::Shader(MemLabelIdentifier label, CreationMode mode)
+    : NamedObject(label, mode), m_RuntimeShader(nullptr), m_ShadowCasterPass(nullptr), m_ShadowCasterPassIndex(0),
+      m_NeedsBuild(false), m_ParsedName(label), m_PlatformBlob(kMemDynamicArray), m_ShaderIsBaked(false),
+      m_WarningsGiven(0), m_ParsedForm(MORVA_NEW(SerializedShader, kMemShader)())
+{
+    if (s_DefaultRuntimeShader == nullptr)
+        InitializePictrixGlobalsOnce();
+    m_RuntimeShader = s_DefaultRuntimeShader;
+    if (mode != kCreateObjectFromNonMainThread)
+        FinishBuild();
 }
 
 Shader::~Shader()
 {
+    if (s_ErrorShader == this)
+        s_ErrorShader = nullptr;
+    if (s_ClearShader == this)
+        s_ClearShader = nullptr;
+    FreeOwnRuntimeShader();
     ReleaseParsedForm();
+}
+
+void Shader::SetName(const char* name)
+{
+    m_ParsedName = name != nullptr ? name : "";
+}
+
+void Shader::FreeOwnRuntimeShader()
+{
+    if (m_RuntimeShader != nullptr && m_RuntimeShader != s_DefaultRuntimeShader)
+        MORVA_DELETE(m_RuntimeShader, kMemShader);
+    m_RuntimeShader = nullptr;
+}
+
+void Shader::AwakeAfterLoadThreaded()
+{
+    if (m_RuntimeShader != s_DefaultRuntimeShader)
+        return;
+    m_RuntimeShader = nullptr;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    m_NeedsBuild = true;
+}
+
+void Shader::AwakeAfterLoad(int)
+{
+    EnsureBuilt();
+}
+
+void Shader::EnsureBuilt()
+{
+    if (!m_NeedsBuild && m_RuntimeShader != nullptr)
+        return;
+    BuildRuntimeShader();
+    FinishBuild();
+}
+
+void Shader::BuildRuntimeShader()
+{
+    m_NeedsBuild = false;
+    FreeOwnRuntimeShader();
+    Pictrix::RuntimeShader* built = nullptr;
+    if (m_ParsedForm != nullptr)
+    {
+        if (!m_ParsedForm->m_Name.empty())
+            m_ParsedName = m_ParsedForm->m_Name;
+        built = BuildRuntimeShaderFromParsedForm(*m_ParsedForm, m_Dependencies, m_ShaderIsBaked, this);
+    }
+    ReleaseParsedForm();
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    if (built != nullptr)
+    {
+        m_RuntimeShader = built;
+        return;
+    }
+    PrintShaderWarning(Format("Unsupported: '%s' - Setting to default shader.\n", m_ParsedName.c_str()));
+    m_RuntimeShader = s_DefaultRuntimeShader;
+}
+
+void Shader::FinishBuild()
+{
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    if (m_RuntimeShader == nullptr)
+        return;
+    Pictrix::AnalyseShader(*m_RuntimeShader, this);
+    FindShadowCasterPass();
+}
+
+void Shader::FindShadowCasterPass()
+{
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    if (m_RuntimeShader == nullptr)
+        return;
+    const int32_t lightMode = Pictrix::GetWellKnownShaderTag(Pictrix::kTagLightMode);
+    const int32_t caster = Pictrix::GetWellKnownShaderTag(Pictrix::kTagShadowCaster);
+    for (const Pictrix::SubShader* sub : m_RuntimeShader->subShaders)
+    {
+        for (int i = 0; i < sub->passCount; ++i)
+        {
+            if (sub->passes[i]->FindTag(lightMode) == caster)
+            {
+                m_ShadowCasterPass = sub->passes[i];
+                m_ShadowCasterPassIndex = i;
+                return;
+            }
+        }
+    }
 }
 
 void Shader::CleanupBeforeDestroy()
 {
+    FreeOwnRuntimeShader();
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    ReleaseParsedForm();
     ReleaseShaderRuntimeForm(GetInstanceID());
     ForgetCachedBuiltinShader(GetInstanceID());
     ReplaceShaderInMaterials(this);
     Super::CleanupBeforeDestroy();
+}
+
+bool Shader::IsSupported() const
+{
+    return m_RuntimeShader != s_DefaultRuntimeShader;
+}
+
+int Shader::GetActiveSubShaderIndex() const
+{
+    return m_RuntimeShader != nullptr ? m_RuntimeShader->activeSubShader : 0;
+}
+
+Pictrix::Pass* Shader::GetShadowCasterPass(int subShader, int& passIndex) const
+{
+    passIndex = 0;
+    if (m_RuntimeShader == nullptr || subShader < 0 || subShader >= m_RuntimeShader->GetSubShaderCount())
+        return nullptr;
+    const Pictrix::SubShader& sub = m_RuntimeShader->GetSubShader(subShader);
+    if (!sub.castsShadows)
+        return nullptr;
+    if (sub.shadowCasterPass >= 0)
+    {
+        passIndex = sub.shadowCasterPass;
+        return sub.passes[sub.shadowCasterPass];
+    }
+    passIndex = m_ShadowCasterPassIndex;
+    return m_ShadowCasterPass;
+}
+
+int Shader::FindSubShaderWithTag(int32_t tag, int32_t value) const
+{
+    if (m_RuntimeShader == nullptr)
+        return -1;
+    for (int i = 0; i < m_RuntimeShader->GetSubShaderCount(); ++i)
+        if (m_RuntimeShader->GetSubShader(i).tags.Find(tag) == value)
+            return i;
+    return -1;
+}
+
+Shader* Shader::FindDependency(const core::string& name)
+{
+    if (m_RuntimeShader == nullptr)
+        return nullptr;
+    const core::string* to = Pictrix::FindDependency(*m_RuntimeShader, name);
+    if (to == nullptr || to->empty())
+        return nullptr;
+    return FindShaderByNameForLoad(*to, m_Dependencies, m_ShaderIsBaked);
+}
+
+ShaderPropertySheet* Shader::CreateDefaultPropertySheet(MemLabelIdentifier label) const
+{
+    if (m_RuntimeShader == nullptr)
+        return nullptr;
+    return Pictrix::CreatePropertySheetCopy(*m_RuntimeShader, label);
+}
+
+bool Shader::RecheckSupport()
+{
+    if (m_RuntimeShader == nullptr || m_RuntimeShader == s_DefaultRuntimeShader)
+        return false;
+    Pictrix::PruneUnsupported(*m_RuntimeShader, false);
+    if (m_ShadowCasterPass != nullptr)
+        FindShadowCasterPass();
+    return m_RuntimeShader->subShaders.empty();
+}
+
+void Shader::ResetToDefaultRuntimeShader()
+{
+    if (m_RuntimeShader == nullptr || m_RuntimeShader == s_DefaultRuntimeShader)
+        return;
+    FreeOwnRuntimeShader();
+    m_RuntimeShader = s_DefaultRuntimeShader;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+}
+
+// [SECTION] The error and clear shaders
+namespace
+{
+    Shader* LoadBuiltinShader(const char* name)
+    {
+        BuiltinResourceManager* resources = GetBuiltinResourceManager();
+        Object* object = resources != nullptr ? resources->GetResource(TypeOf<Shader>(), name) : nullptr;
+        return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
+    }
+
+}
+
+Shader* GetErrorShader()
+{
+    if (s_ErrorShader != nullptr)
+        return s_ErrorShader;
+    s_ErrorShader = LoadBuiltinShader("Internal-ErrorShader.shader");
+    if (s_ErrorShader != nullptr)
+    {
+        s_ErrorShader->EnsureBuilt();
+        Pictrix::RuntimeShader* runtime = s_ErrorShader->GetRuntimeShader();
+        // A default kept from an error shader destroyed earlier stays: other shaders may
+        // still draw with it, and it is freed only at shut-down.
+        if (runtime != nullptr && s_DefaultRuntimeShader == nullptr)
+            s_DefaultRuntimeShader = runtime;
+        const Pictrix::SubShader* sub = s_DefaultRuntimeShader != nullptr ? s_DefaultRuntimeShader->GetActiveSubShader() : nullptr;
+        Pictrix::SetErrorPass(sub != nullptr && sub->passCount > 0 ? sub->passes[0] : nullptr);
+    }
+    return s_ErrorShader;
+}
+
+Shader* GetClearShader()
+{
+    if (s_ClearShader == nullptr)
+    {
+        s_ClearShader = LoadBuiltinShader("Internal-Clear.shader");
+        if (s_ClearShader != nullptr)
+            s_ClearShader->EnsureBuilt();
+    }
+    return s_ClearShader;
+}
+
+Pictrix::RuntimeShader* GetDefaultRuntimeShader()
+{
+    return s_DefaultRuntimeShader;
+}
+
+void ReleaseDefaultRuntimeShader()
+{
+    // Every live shader drawing with it lets go first: a later destroy would free it again.
+    if (s_DefaultRuntimeShader != nullptr)
+    {
+        dynamic_array<Object*> shaders(kMemTempAlloc);
+        Object::FindObjectsOfType(TypeOf<Shader>(), shaders);
+        for (Object* object : shaders)
+        {
+            Shader* shader = static_cast<Shader*>(object);
+            if (shader->m_RuntimeShader == s_DefaultRuntimeShader)
+                shader->m_RuntimeShader = nullptr;
+        }
+    }
+    Pictrix::SetErrorPass(nullptr);
+    if (s_DefaultRuntimeShader != nullptr)
+        MORVA_DELETE(s_DefaultRuntimeShader, kMemShader);
+    s_DefaultRuntimeShader = nullptr;
+    s_PictrixGlobalsInitialized = false;
+}
+
+Shader* FindShaderByNameForLoad(const core::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked)
+{
+    Shader* found = nullptr;
+    if (baked)
+    {
+        const char* alternative = GetAlternativeShaderName(name.c_str());
+        for (const PPtr<Shader>& dependency : dependencies)
+        {
+            Shader* shader = dependency.Get();
+            if (shader == nullptr)
+                continue;
+            if (shader->NeedsBuild())
+                shader->EnsureBuilt();
+            if (shader->GetParsedName() == name || (alternative != nullptr && shader->GetParsedName() == alternative))
+            {
+                found = shader;
+                break;
+            }
+        }
+        return found;
+    }
+    ScriptMapper* mapper = GetScriptMapper();
+    found = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    if (found == nullptr)
+        return nullptr;
+    if (found->NeedsBuild())
+        found->EnsureBuilt();
+    for (const PPtr<Shader>& dependency : dependencies)
+        if (dependency.GetInstanceID() == found->GetInstanceID())
+            return found;
+    dependencies.push_back(PPtr<Shader>(found));
+    return found;
 }
 
 void Shader::ReleaseParsedForm()
@@ -38,6 +346,20 @@ void Shader::ReleaseParsedForm()
         m_ParsedForm = nullptr;
     }
     m_PlatformBlob.free_memory();
+}
+
+const char* Shader::GetMessageName() const
+{
+    const char* name = GetName();
+    return name != nullptr && name[0] != '\0' ? name : m_ParsedName.c_str();
+}
+
+bool Shader::TakeFirstWarning(uint32_t kind)
+{
+    if ((m_WarningsGiven & kind) != 0)
+        return false;
+    m_WarningsGiven |= kind;
+    return true;
 }
 
 template<class TransferFunction>

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderStaticState.h"
 
@@ -30,6 +31,7 @@ bool IsShaderSystemInitialized()
 void ReleaseShaderSystemGraphicsState()
 {
     DestroyGlobalShaderState();
+    ReleaseDefaultRuntimeShader();
     s_Initialized = false;
     ++s_Counts.releaseGraphicsState;
 }
@@ -88,8 +90,19 @@ void ProcessQueuedShaderChanges()
     dynamic_array<int32_t>& reset = GetShaderResetList();
     if (recheck.empty() && reset.empty())
         return;
+    // Indexed: a shader that builds on resolve could queue more.
+    for (size_t i = 0; i < recheck.size(); ++i)
+    {
+        Shader* shader = PPtr<Shader>::FromInstanceID(recheck[i]).Get();
+        if (shader != nullptr && shader->RecheckSupport())
+            reset.push_back(recheck[i]);
+    }
     recheck.free_memory();
+    for (size_t i = 0; i < reset.size(); ++i)
+        if (Shader* shader = PPtr<Shader>::FromInstanceID(reset[i]).Get())
+            shader->ResetToDefaultRuntimeShader();
     reset.free_memory();
+    ReplaceShaderInMaterials(nullptr);
 }
 
 void ReleaseAllMaterialGraphicsState()

@@ -14,7 +14,8 @@ typedef int32_t InstanceID;
 // (GlobalShaderState.h).
 void InitializeShaderSystem();
 bool IsShaderSystemInitialized();
-// The shader system's shut-down: frees the global shader state.
+// The shader system's shut-down: frees the global shader state and the default runtime
+// shader.
 void ReleaseShaderSystemGraphicsState();
 
 // Writes "_Time", "_SinTime", "_CosTime", "_PiTime" and "morva_DeltaTime" into the current
@@ -30,9 +31,10 @@ float ClampShaderDeltaTime(float delta);
 // or a recheck of what it can run; the render path cannot change shaders while it draws.
 void QueueShaderForReset(InstanceID shader);
 void QueueShaderForRecheck(InstanceID shader);
-// Between frames: nothing when both queues are empty, else works through the recheck queue,
-// then the reset queue, and empties both, freeing their memory. Shaders carry no runtime form
-// yet, so every queued shader is on the default one and is passed over.
+// Between frames: nothing when both queues are empty, else prunes each shader of the recheck
+// queue (one left without sub-shaders joins the reset queue), puts each shader of the reset
+// queue back on the default runtime shader, empties both, freeing their memory, and lets the
+// materials of vanished shaders take the error shader. Shaders on the default are passed over.
 void ProcessQueuedShaderChanges();
 // The materials' release at quit, after every object was destroyed: the cached built-in
 // materials are forgotten.

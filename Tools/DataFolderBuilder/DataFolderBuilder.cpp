@@ -23,7 +23,10 @@
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 
 namespace
 {
@@ -33,6 +36,8 @@ const char kSharedAssetsFile[] = "sharedassets0.assets";
 const char kLevelFile[] = "level0";
 const char kManagedFolder[] = "Managed";
 const char kDataArchiveFile[] = "data.morva3d";
+const char kDefaultResourcesFile[] = "morva default resources";
+const char kDefaultResourcesName[] = "Library/morva default resources";
 
 // The managers the player cannot start without: the first loading stage's six, then the
 // tag, time and delayed-call managers. The other global slots are written when the build
@@ -230,9 +235,87 @@ private:
     GameManager* m_Previous;
 };
 
+// [SECTION] Built-in shaders
+// The six built-in shaders, made once per build: the error and clear shaders go into the
+// default resources at their rows' local IDs, the others into "globalgamemanagers.assets"
+// after the scripts, listed by parsed name in the ScriptMapper.
+class BuiltinShaderBuild
+{
+public:
+    BuiltinShaderBuild() : m_Shaders(kMemTempAlloc) {}
+    ~BuiltinShaderBuild()
+    {
+        for (InstanceID id : m_Shaders)
+            if (Object* shader = Object::IDToPointer(id))
+                DestroyObjectImmediate(shader, true);
+    }
+    BuiltinShaderBuild(const BuiltinShaderBuild&) = delete;
+    BuiltinShaderBuild& operator=(const BuiltinShaderBuild&) = delete;
+
+    bool Make(core::string& error)
+    {
+        for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
+        {
+            Shader* shader = shaderkit::BuildBuiltinShader(kind, kMemShader);
+            if (shader == nullptr)
+            {
+                error = Format("could not make the built-in shader '%s'", shaderkit::GetBuiltinShaderInfo(kind).parsedName);
+                return false;
+            }
+            m_Shaders.push_back(shader->GetInstanceID());
+        }
+        return true;
+    }
+
+    Shader* Get(int kind) const { return static_cast<Shader*>(Object::IDToPointer(m_Shaders[kind])); }
+    static bool InDefaultResources(int kind) { return shaderkit::GetBuiltinShaderInfo(kind).resourceName != nullptr; }
+    // The local ID of an asset-file shader after the scripts.
+    static int64_t AssetLocalID(int kind, size_t scriptCount)
+    {
+        return ScriptBuild::LocalIDOfScript(scriptCount) + kind;
+    }
+
+private:
+    dynamic_array<InstanceID> m_Shaders;
+};
+
+// The shader name registry: the asset-file shaders by parsed name.
+bool ListBuiltinShaders(ScriptMapper& mapper, SerializedFileWriter& writer, int assetsFile,
+                        const BuiltinShaderBuild& shaders, size_t scriptCount)
+{
+    for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
+    {
+        if (BuiltinShaderBuild::InDefaultResources(kind))
+            continue;
+        Shader* shader = shaders.Get(kind);
+        if (!writer.AddReferenceTarget(assetsFile, shader->GetInstanceID(), BuiltinShaderBuild::AssetLocalID(kind, scriptCount)))
+            return false;
+        mapper.GetShaders().Add(PPtr<Shader>(shader), shader->GetParsedName());
+    }
+    return true;
+}
+
+bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& shaders, core::string& error)
+{
+    SerializedFileWriter writer;
+    const int file = writer.AddFile(kDefaultResourcesName);
+    for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
+    {
+        if (!BuiltinShaderBuild::InDefaultResources(kind))
+            continue;
+        const shaderkit::BuiltinShaderInfo& info = shaderkit::GetBuiltinShaderInfo(kind);
+        if (!writer.AddObject(file, *shaders.Get(kind), info.localID))
+        {
+            error = Format("could not add '%s' to '%s'", info.resourceName, kDefaultResourcesFile);
+            return false;
+        }
+    }
+    return folder.Write(writer, file, kDefaultResourcesFile, error);
+}
+
 // [SECTION] globalgamemanagers
 bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts,
-                             core::string& error)
+                             const BuiltinShaderBuild& shaders, core::string& error)
 {
     MadeObjects made;
     SerializedFileWriter writer;
@@ -287,6 +370,13 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             settings.m_GraphicsAPIs.clear();
             settings.m_GraphicsAPIs.push_back(11);
         }
+        else if (slot == kScriptMapperSlot && options.globalAssets &&
+                 !ListBuiltinShaders(*static_cast<ScriptMapper*>(manager), writer, assetsFile, shaders,
+                                     scripts.GetScriptCount()))
+        {
+            error = Format("could not refer to the shaders of '%s'", kGlobalAssetsFile);
+            return false;
+        }
 
         if (!writer.AddObject(file, *manager, slot + 1))
         {
@@ -299,8 +389,9 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
 
 // [SECTION] The asset files
 // scripts: the script assets written into this file (the global assets), or null.
+// shaders: the built-in shaders of the global assets, or null.
 bool WriteAssetFile(const DataFolder& folder, const char* name, const DataFolderOptions& options,
-                    const ScriptBuild* scripts, core::string& error)
+                    const ScriptBuild* scripts, const BuiltinShaderBuild* shaders, core::string& error)
 {
     MadeObjects made;
     SerializedFileWriter writer;
@@ -321,6 +412,17 @@ bool WriteAssetFile(const DataFolder& folder, const char* name, const DataFolder
         if (script == nullptr || !writer.AddObject(file, *script, ScriptBuild::LocalIDOfScript(i)))
         {
             error = Format("could not add script %d to '%s'", (int)i, name);
+            return false;
+        }
+    }
+    for (int kind = 0; shaders != nullptr && kind < shaderkit::kBuiltinShaderCount; ++kind)
+    {
+        if (BuiltinShaderBuild::InDefaultResources(kind))
+            continue;
+        const size_t scriptCount = scripts != nullptr ? scripts->GetScriptCount() : 0;
+        if (!writer.AddObject(file, *shaders->Get(kind), BuiltinShaderBuild::AssetLocalID(kind, scriptCount)))
+        {
+            error = Format("could not add the shader '%s' to '%s'", shaderkit::GetBuiltinShaderInfo(kind).parsedName, name);
             return false;
         }
     }
@@ -596,14 +698,20 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
     ScriptBuild scripts;
     if (!scripts.Make(options, error))
         return false;
+    BuiltinShaderBuild shaders;
+    if (!shaders.Make(error))
+        return false;
 
-    if (options.globalGameManagers ? !WriteGlobalGameManagers(folder, options, scripts, error)
+    // Read through its path remap, never from the archive: it stays loose.
+    if (!WriteDefaultResources(folder, shaders, error))
+        return false;
+    if (options.globalGameManagers ? !WriteGlobalGameManagers(folder, options, scripts, shaders, error)
                                    : !folder.Remove(kGlobalGameManagersFile, error))
         return false;
-    if (options.globalAssets ? !WriteAssetFile(folder, kGlobalAssetsFile, options, &scripts, error)
+    if (options.globalAssets ? !WriteAssetFile(folder, kGlobalAssetsFile, options, &scripts, &shaders, error)
                              : !folder.Remove(kGlobalAssetsFile, error))
         return false;
-    if (options.sharedAssets ? !WriteAssetFile(folder, kSharedAssetsFile, options, nullptr, error)
+    if (options.sharedAssets ? !WriteAssetFile(folder, kSharedAssetsFile, options, nullptr, nullptr, error)
                              : !folder.Remove(kSharedAssetsFile, error))
         return false;
     if (options.level ? !WriteLevel(folder, options, scripts, error) : !folder.Remove(kLevelFile, error))

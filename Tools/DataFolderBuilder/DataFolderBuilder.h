@@ -19,7 +19,12 @@
 //                                QualitySettings 12, RuntimeInitializeOnLoadManager 20 ...)
 //   "globalgamemanagers.assets"  a PreloadData at local ID 1 (empty list), then the script
 //                                assets of DataFolderOptions::m_Scripts from local ID 2 on,
-//                                in their order (the ManagedManager's m_Scripts lists them)
+//                                in their order (the ManagedManager's m_Scripts lists them),
+//                                then the built-in shaders "Hidden/BlitCopy",
+//                                "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite"
+//                                and "Standard" (the ScriptMapper, slot 4, lists them by name)
+//   "morva default resources"    the built-in "Internal-ErrorShader.shader" (local ID 17) and
+//                                "Internal-Clear.shader" (68); always loose
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"

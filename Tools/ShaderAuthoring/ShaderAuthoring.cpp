@@ -117,7 +117,9 @@ namespace shaderkit
         if (m_Form.m_SubShaders.empty())
             SubShader();
         m_Form.m_SubShaders.back().m_Passes.emplace_back();
+        // A normal pass is known by its state's name, a grab pass by its own.
         m_Form.m_SubShaders.back().m_Passes.back().m_Name = name;
+        m_Form.m_SubShaders.back().m_Passes.back().m_State.m_Name = name;
         m_InPass = true;
         return *this;
     }
@@ -135,6 +137,9 @@ namespace shaderkit
             SubShader();
         SerializedTagMap& tags = m_InPass ? CurrentPass().m_Tags : m_Form.m_SubShaders.back().m_Tags;
         tags.tags[Pictrix::GetShaderTagID(key)] = Pictrix::GetShaderTagID(value);
+        // A normal pass reads its state's tags, a grab pass its own: a pass gets both.
+        if (m_InPass)
+            CurrentPass().m_State.m_Tags.tags[Pictrix::GetShaderTagID(key)] = Pictrix::GetShaderTagID(value);
         return *this;
     }
 
@@ -215,6 +220,7 @@ namespace shaderkit
             DeleteObjectInternal(shader);
             return nullptr;
         }
+        shader->NamedObject::SetName(m_Form.m_Name.c_str());  // the asset name too
         shader->SetName(m_Form.m_Name.c_str());
         *shader->GetParsedForm() = m_Form;
         return shader;

@@ -67,7 +67,7 @@ namespace shaderkit
         ShaderBuilder& SubShader(int32_t lod = 0);
         // Starts a pass of the current sub-shader (one is made when there is none).
         ShaderBuilder& Pass(const char* name);
-        // A tag of the current pass, else of the current sub-shader.
+        // A tag of the current pass (its own and its state's), else of the current sub-shader.
         ShaderBuilder& Tag(const char* key, const char* value);
         // The current pass's fixed-function state, to set values on.
         SerializedShaderState& State();

@@ -1,11 +1,27 @@
-// The root's main-thread action queue and its connection state code.
+// The root: its start-up, the main-thread action queue, screen loading, the start-up
+// tables, the connection state code with its delayed message box, the tick and the delayed
+// message.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <thread>
 
+#include "Game/Common/AppMain.h"
+#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/Tests/Support/RecordedCalls.h"
+#include "Game/Common/Tests/Support/RootReset.h"
+#include "Game/Common/Tests/Support/StartedRoutines.h"
+#include "Game/Common/Tests/Support/TestHost.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/UI/PanelBase.h"
+#include "Game/UI/ScreenLoader.h"
+#include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Tools/DataTableBuilder/DataTableBuilder.h"
 
 using namespace game_test;
 using game::GameRoot;
@@ -21,6 +37,23 @@ namespace root_test
         Journal() { entries = New<System::Collections::Generic::List<int32_t>>(); }
         Ref<System::Collections::Generic::List<int32_t>> entries;
     };
+
+    // Notes the delayed message it receives.
+    class NoteReceiver final : public game::MessageReceiver
+    {
+        QUORAX_CLASS(NoteReceiver, "", "RootNoteReceiver", game::MessageReceiver)
+
+    public:
+        NoteReceiver() {}
+        void OnMessage(Ref<System::Object> argument) override { received = As<System::String>(argument); }
+        Ref<System::String> received;
+    };
+}
+
+QUORAX_REGISTER(root_test::NoteReceiver, "GameTests.dll")
+{
+    QUORAX_FIELD(received);
+    QUORAX_CONSTRUCTOR();
 }
 
 namespace
@@ -130,6 +163,39 @@ namespace
             EXPECT_EQ(entries[i], i);
     }
 
+    TEST_F(GameRootTest, EightProducersActionsRunOnceEachInTheirThreadsOrder)
+    {
+        constexpr int32_t kThreads = 8, kEach = 10000;
+        Ref<GameRoot> r = root;
+        Ref<Journal> j = journal;
+        std::vector<std::thread> producers;
+        for (int32_t t = 0; t < kThreads; ++t)
+            producers.emplace_back([&, t] {
+                QuoraxThread* attached = QuoraxThreadAttach(QuoraxDomainGet());
+                for (int32_t i = 0; i < kEach; ++i)
+                {
+                    const int32_t value = t * kEach + i;
+                    r->RunOnMainThread(Action::Create([j, value] { j->entries->Add(value); }));
+                }
+                ScrubStack();
+                QuoraxThreadDetach(attached);
+            });
+        while (journal->entries->get_Count() < kThreads * kEach)
+            root->Update();
+        for (std::thread& p : producers)
+            p.join();
+        root->Update();
+        std::vector<int32_t> entries = Entries();
+        ASSERT_EQ(entries.size(), (size_t)(kThreads * kEach));
+        std::vector<int32_t> next(kThreads, 0);
+        for (int32_t value : entries)
+        {
+            const int32_t t = value / kEach;
+            ASSERT_EQ(value % kEach, next[t]) << "thread " << t;
+            ++next[t];
+        }
+    }
+
     TEST_F(GameRootTest, TheStateCodeLostReplacesAnyAndEndedOnlyNothing)
     {
         EXPECT_EQ(root->get_ConnectionState(), GameRoot::kStateNone);
@@ -139,5 +205,204 @@ namespace
         EXPECT_EQ(root->get_ConnectionState(), GameRoot::kStateLost);
         root->MarkConnectionEnded();
         EXPECT_EQ(root->get_ConnectionState(), GameRoot::kStateLost);
+    }
+
+    // [SECTION] Start-up, screen loading, tables, state, tick, delayed message
+    using fake_engine::Recorder;
+    constexpr const char* kInvoke = "MorvaEngine.ManagedBehaviour::Invoke(System.String,System.Single)";
+    constexpr const char* kInvokeRepeating = "MorvaEngine.ManagedBehaviour::InvokeRepeating(System.String,System.Single,System.Single)";
+    constexpr const char* kKeep = "MorvaEngine.Object::DontDestroyOnLoad(MorvaEngine.Object)";
+
+    class GameRootServicesTest : public GameRootTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameRootTest::SetUp();
+            game::CallRecord::Clear();
+            s_Lines.clear();
+            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { s_Lines.push_back({ level, Utf8(text) }); });
+        }
+        void TearDown() override
+        {
+            game::LevelLog::sink = nullptr;
+            GameRoot::screenLoader = nullptr;
+            GameRoot::Tick.Clear();
+            game::CallRecord::Clear();
+            GameRootTest::TearDown();
+        }
+        static inline std::vector<std::pair<int32_t, std::string>> s_Lines;
+        GameLogCapture m_Log;
+    };
+
+    TEST_F(GameRootServicesTest, TheFirstRootTakesTheUiRootAndStartsTheTickALaterOneOnlyRunsAndLoads)
+    {
+        ForgetRootInstance();
+        Ref<MorvaEngine::GameObject> ui = Engine().CreateGameObject("UI root");
+        Ref<MorvaEngine::Canvas> layer = Cast<MorvaEngine::Canvas>(Engine().AddComponent(ui, ClassOf<MorvaEngine::Canvas>()));
+        Ref<game::ScreenLoader> loader = AddScript<game::ScreenLoader>("Loader");
+        root->uiRoot = ui;
+        root->screenLoaderRef = loader;
+        EXPECT_EQ(root->registryMode, 1);
+        root->Awake();
+        EXPECT_EQ(GameRoot::get_Instance().Get(), root.Get());
+        EXPECT_EQ(game::BaseFun::coroutineRunner.Get(), root.Get());
+        EXPECT_EQ(GameRoot::screenLoader.Get(), loader.Get());
+        EXPECT_EQ(game::PanelRegistry::uiRoot.Get(), ui.Get());
+        EXPECT_EQ(game::PanelRegistry::rootLayer.Get(), layer.Get());
+        EXPECT_EQ(game::PanelRegistry::mode, 1);
+        EXPECT_EQ(Recorder().Count(kKeep), 1u);
+        ASSERT_EQ(Recorder().Count(kInvokeRepeating), 1u);
+        EXPECT_EQ(Recorder().Last(kInvokeRepeating)->args, "<GameRoot>, \"RaiseTick\", 5, 1");
+
+        // A second root: runner and screen-loader source (not a loader: none), nothing more.
+        Ref<GameRoot> second = AddScript<GameRoot>("Second root");
+        second->screenLoaderRef = layer;
+        game::PanelRegistry::mode = 10;
+        second->Awake();
+        EXPECT_EQ(GameRoot::get_Instance().Get(), root.Get());
+        EXPECT_EQ(game::BaseFun::coroutineRunner.Get(), second.Get());
+        EXPECT_EQ(GameRoot::screenLoader.Get(), nullptr);
+        EXPECT_EQ(game::PanelRegistry::mode, 10);
+        EXPECT_EQ(Recorder().Count(kKeep), 1u);
+        EXPECT_EQ(Recorder().Count(kInvokeRepeating), 1u);
+        game::BaseFun::coroutineRunner = nullptr;
+        game::PanelRegistry::mode = 10;
+        game::PanelRegistry::uiRoot = nullptr;
+        game::PanelRegistry::rootLayer = nullptr;
+    }
+
+    TEST_F(GameRootServicesTest, LoadSceneFillsTheLoaderAndWithoutOneLogsAnError)
+    {
+        GameRoot::screenLoader = nullptr;
+        GameRoot::LoadScene(QUORAX_STR("Hall"), 1, nullptr);
+        ASSERT_EQ(s_Lines.size(), 1u);
+        EXPECT_EQ(s_Lines[0].first, 2);
+        EXPECT_TRUE(RecordedCalls().empty());
+
+        Ref<game::ScreenLoader> loader = AddScript<game::ScreenLoader>("Loader");
+        GameRoot::screenLoader = loader;
+        GameRoot::LoadScene(QUORAX_STR("Hall"), 2, QUORAX_STR(""));
+        EXPECT_EQ(Utf8(loader->screenName), "Hall");
+        EXPECT_EQ(loader->mode, 2);
+        EXPECT_EQ(Utf8(loader->followUpName), "Hall");
+        GameRoot::LoadScene(QUORAX_STR("Room"), -1, QUORAX_STR("Hall"));
+        EXPECT_EQ(Utf8(loader->followUpName), "Hall");
+        // A negative mode opens nothing.
+        EXPECT_EQ(RecordedCalls(), (std::vector<std::string>{ "PanelRegistry.OpenScreen(Hall,2,Hall)" }));
+    }
+
+    TEST_F(GameRootServicesTest, TheStartupTablesLoadForcedInOrderAndTheVersionLineIsLogged)
+    {
+        using namespace data_table_builder;
+        TestHost host;
+        auto table = [](const char* key, Cell value, int32_t code) {
+            DataTable t;
+            t.columns = { { data_table::kText, true }, { data_table::kText }, { code } };
+            t.rows = { { std::string(key), std::string("-"), value } };
+            return BuildDataTable(t);
+        };
+        host.Put(DataTablePath(GameRoot::kTableFolder, 181), table(GameRoot::kFirstScreenName, std::string("1.2.3"), data_table::kText));
+        host.Put(DataTablePath(GameRoot::kTableFolder, 185), table(GameRoot::kVersionRowKey, int64_t(77), data_table::kInt32));
+        host.Put(DataTablePath(GameRoot::kTableFolder, 184), table("x", int64_t(1), data_table::kInt32));
+        GameRoot::LoadStartupTables();
+        const int loads = host.Calls();
+        EXPECT_EQ(loads, 3);
+        ASSERT_FALSE(s_Lines.empty());
+        EXPECT_EQ(s_Lines.back(), (std::pair<int32_t, std::string>{ 0, "Version 1.2.3 build 77" }));
+        // Forced: loaded again though loaded.
+        host.Put(DataTablePath(GameRoot::kTableFolder, 181), table(GameRoot::kFirstScreenName, std::string("2.0"), data_table::kText));
+        GameRoot::LoadStartupTables();
+        EXPECT_EQ(host.Calls(), 2 * loads);
+        EXPECT_EQ(s_Lines.back().second, "Version 2.0 build 77");
+    }
+
+    TEST_F(GameRootServicesTest, EndedDuringADelayedActionStaysOneThenNoneAndShowsNothing)
+    {
+        StartedRoutines started;
+        Ref<game::AppMain> app = AddScript<game::AppMain>("App");
+        app->Awake();
+        root->BeginDelayedAction();
+        EXPECT_EQ(root->get_ConnectionState(), 1);
+        ASSERT_EQ(Recorder().Count(kInvoke), 1u);
+        EXPECT_EQ(Recorder().Last(kInvoke)->args, "<GameRoot>, \"EndDelayedAction\", 2");
+        root->MarkConnectionEnded();
+        EXPECT_EQ(root->get_ConnectionState(), 1);
+        root->EndDelayedAction();  // the engine's call 2 s later
+        EXPECT_EQ(root->get_ConnectionState(), 0);
+        root->ReportConnectionState();
+        EXPECT_EQ(started.count, 0);
+        EXPECT_TRUE(RecordedCalls().empty());
+    }
+
+    TEST_F(GameRootServicesTest, ALostOrEndedConnectionShowsItsTextHalfASecondLater)
+    {
+        Ref<game::AppMain> app = AddScript<game::AppMain>("App");
+        app->Awake();
+        std::vector<std::string> texts;
+        for (bool lost : { true, false })
+        {
+            StartedRoutines started;
+            game::CallRecord::Clear();
+            Ref<GameRoot> r = AddScript<GameRoot>(lost ? "Lost" : "Ended");
+            if (lost)
+                r->MarkConnectionLost();
+            else
+                r->MarkConnectionEnded();
+            r->ReportConnectionState();
+            ASSERT_EQ(started.count, 1);
+            Ref<System::Collections::IEnumerator> routine = started.routine;
+            ASSERT_TRUE(routine->MoveNext());
+            Ref<MorvaEngine::WaitForSeconds> wait = As<MorvaEngine::WaitForSeconds>(routine->get_Current());
+            ASSERT_NE(wait.Get(), nullptr);
+            EXPECT_EQ(wait->seconds, 0.5f);
+            EXPECT_TRUE(RecordedCalls().empty());
+            EXPECT_FALSE(routine->MoveNext());
+            ASSERT_EQ(RecordedCalls().size(), 1u);
+            EXPECT_EQ(RecordedCalls()[0].rfind("GameUi.ShowMessageBox(1,-1,", 0), 0u);
+            texts.push_back(RecordedCalls()[0]);
+            // The code stays.
+            EXPECT_EQ(r->get_ConnectionState(), lost ? 2 : 3);
+        }
+        EXPECT_NE(texts[0], texts[1]);
+    }
+
+    TEST_F(GameRootServicesTest, TheTickCallsItsSubscribersAndSubscribingFromManyThreadsLosesNone)
+    {
+        root->RaiseTick();  // no subscribers: nothing
+        constexpr int kThreads = 8, kEach = 50;
+        std::atomic<int> calls{ 0 };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                QuoraxThread* attached = QuoraxThreadAttach(QuoraxDomainGet());
+                for (int i = 0; i < kEach; ++i)
+                    GameRoot::add_Tick(System::Action<>::Create([&calls] { calls.fetch_add(1); }));
+                ScrubStack();
+                QuoraxThreadDetach(attached);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        root->RaiseTick();
+        EXPECT_EQ(calls.load(), kThreads * kEach);
+        Ref<System::Action<>> one = System::Action<>::Create([&calls] { calls.fetch_add(1000); });
+        GameRoot::Tick.Clear();
+        GameRoot::add_Tick(one);
+        GameRoot::remove_Tick(one);
+        root->RaiseTick();
+        EXPECT_EQ(calls.load(), kThreads * kEach);
+    }
+
+    TEST_F(GameRootServicesTest, TheDelayedMessageReachesTheNamedObjectsReceiverASecondLater)
+    {
+        Ref<root_test::NoteReceiver> receiver = AddScript<root_test::NoteReceiver>("Target");
+        root->SetDelayedMessage(QUORAX_STR("Target"), QUORAX_STR("open"));
+        root->SendDelayedMessageLater();
+        EXPECT_EQ(Recorder().Last(kInvoke)->args, "<GameRoot>, \"SendDelayedMessage\", 1");
+        root->SendDelayedMessage();
+        EXPECT_EQ(Utf8(receiver->received), "open");
+        root->SetDelayedMessage(QUORAX_STR("Nobody"), QUORAX_STR("x"));
+        root->SendDelayedMessage();
+        EXPECT_EQ(Utf8(receiver->received), "open");
     }
 }

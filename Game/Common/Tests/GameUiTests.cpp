@@ -1,5 +1,6 @@
 // The game UI service's component helpers: a component found or added by its type's name,
-// and the refresh of every active refreshable component under an object.
+// and the refresh of every active refreshable component under an object; the layer form of
+// showing, the hub forward, the receiver; the generic membership test and property setter.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <algorithm>
@@ -8,7 +9,14 @@
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Common/Tests/Support/UiFixtures.h"
+#include "Game/Common/UiUtil.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/effect_param/UiBehaviours.h"
 #include "Game/UI/RefreshableComponent.h"
+#include "Game/UI/ScreenLoader.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 
 using namespace game_test;
 using game::GameUi;
@@ -29,6 +37,48 @@ namespace game_ui_test
         int32_t mark;
         static inline std::vector<int32_t> s_Refreshed;
     };
+}
+namespace game_ui_test
+{
+    class Receiver final : public game::MessageReceiver
+    {
+        QUORAX_CLASS(Receiver, "GameUiTests", "Receiver", game::MessageReceiver)
+
+    public:
+        Receiver() {}
+        void OnMessage(Ref<System::Object> argument) override { last = argument; }
+        Ref<System::Object> last;
+    };
+
+    // A record with a text property and an integer one.
+    class Titled final : public System::Object
+    {
+        QUORAX_CLASS(Titled, "GameUiTests", "Titled", System::Object)
+
+    public:
+        Titled() : count(0) {}
+        Ref<System::String> get_Title() { return title; }
+        void set_Title(Ref<System::String> value) { title = value; }
+        int32_t get_Count() { return count; }
+        void set_Count(int32_t value) { count = value; }
+        Ref<System::String> title;
+        int32_t count;
+    };
+}
+QUORAX_REGISTER(game_ui_test::Receiver, "GameTests.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(last);
+}
+QUORAX_REGISTER(game_ui_test::Titled, "GameTests.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(title);
+    QUORAX_FIELD(count);
+    QUORAX_METHOD(get_Title);
+    QUORAX_METHOD(set_Title);
+    QUORAX_METHOD(get_Count);
+    QUORAX_METHOD(set_Count);
 }
 QUORAX_REGISTER(game_ui_test::CountingView, "GameTests.dll")
 {
@@ -127,5 +177,68 @@ namespace
         EXPECT_EQ(CountingView::s_Refreshed.size(), 3u);
         EXPECT_EQ(std::count(CountingView::s_Refreshed.begin(), CountingView::s_Refreshed.end(), 3), 0);
         Raised<System::NullReferenceException>([] { GameUi::NotifyChildren(nullptr); });
+    }
+
+    TEST_F(GameUiTest, TheLayerFormTogglesOnlyTheLayerComponent)
+    {
+        Ref<GameObject> panel = Engine().CreateGameObject("Panel");
+        Ref<MorvaEngine::Canvas> layer = Cast<MorvaEngine::Canvas>(Engine().AddComponent(panel, ClassOf<MorvaEngine::Canvas>()));
+        GameUi::SetShown(panel, false, false, true);
+        EXPECT_FALSE(layer->get_enabled());
+        EXPECT_TRUE(panel->get_activeSelf());
+        EXPECT_FALSE(GameUi::IsShown(layer, false, false, true));
+        EXPECT_TRUE(GameUi::IsShown(layer, false, false, false));  // the active form
+        GameUi::SetShown(panel, true, false, true);
+        EXPECT_TRUE(layer->get_enabled());
+        GameUi::SetShown(panel, false, false, false);
+        EXPECT_FALSE(panel->get_activeSelf());
+        EXPECT_TRUE(layer->get_enabled());
+    }
+
+    TEST_F(GameUiTest, TheHubForwardAnswersNullWithoutAHubAndTheReceiverGetsItsArgument)
+    {
+        game::UiEventHub::Current = nullptr;
+        EXPECT_EQ(GameUi::ForwardToHub(QUORAX_STR("ab")).Get(), nullptr);
+        game::UiEventHub::Current = New<ui_fixtures::RecordingHub>();
+        Ref<System::String> argument = QUORAX_STR("ab");
+        EXPECT_EQ(GameUi::ForwardToHub(argument).Get(), argument.Get());
+        game::UiEventHub::Current = nullptr;
+
+        Ref<GameObject> target = Engine().CreateGameObject("Target");
+        Ref<game_ui_test::Receiver> receiver = AddScriptTo<game_ui_test::Receiver>(target);
+        GameUi::SendToReceiver(target, QUORAX_STR("go"));
+        EXPECT_EQ(Utf8(Cast<System::String>(receiver->last)), "go");
+        GameUi::SendToReceiver(Engine().CreateGameObject("Plain"), QUORAX_STR("x"));  // no receiver: nothing
+    }
+
+    TEST_F(GameUiTest, ContainsComparesByValueAndAnotherElementTypeIsAnInvalidCast)
+    {
+        using TextList = System::Collections::Generic::List<Ref<System::String>>;
+        Ref<TextList> texts = New<TextList>();
+        EXPECT_FALSE(game::BaseFun::Contains<System::String>(QUORAX_STR("a"), texts));
+        texts->Add(Ref<System::String>(QuoraxStringNew("lobby")));
+        texts->Add(Ref<System::String>(QuoraxStringNew("hall")));
+        // A text made apart from the list's: equal by value.
+        EXPECT_TRUE(game::BaseFun::Contains<System::String>(Ref<System::String>(QuoraxStringNew("hall")), texts));
+        EXPECT_FALSE(game::BaseFun::Contains<System::String>(QUORAX_STR("Hall"), texts));
+        Ref<System::Collections::Generic::List<Ref<System::Object>>> mixed = New<System::Collections::Generic::List<Ref<System::Object>>>();
+        mixed->Add(Box(3));
+        EXPECT_TRUE(Raises<System::InvalidCastException>([&] { game::BaseFun::Contains<System::String>(QUORAX_STR("a"), mixed); }));
+    }
+
+    TEST_F(GameUiTest, SetPropertyValueSetsATextPropertyAndLogsAMissingOneOrAnotherType)
+    {
+        Ref<game_ui_test::Titled> record = New<game_ui_test::Titled>();
+        GameLogCapture log;
+        game::ReflectionUtil::SetPropertyValue<System::String>(record, QUORAX_STR("Title"), QUORAX_STR("Room"));
+        EXPECT_EQ(Utf8(record->title), "Room");
+        EXPECT_TRUE(log.Messages().empty());
+        game::ReflectionUtil::SetPropertyValue<System::String>(record, QUORAX_STR("Missing"), QUORAX_STR("x"));
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find("Missing"), std::string::npos);
+        game::ReflectionUtil::SetPropertyValue<System::String>(record, QUORAX_STR("Count"), QUORAX_STR("x"));
+        ASSERT_EQ(log.Messages().size(), 2u);
+        EXPECT_NE(log.Messages()[0], log.Messages()[1]);
+        EXPECT_EQ(record->count, 0);
     }
 }

@@ -13,7 +13,6 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
-#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Tests/VertexHelperProbe.h"
@@ -22,7 +21,6 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 
 using namespace game_test;
-using fake_engine::CoroutineDriver;
 using MorvaEngine::CanvasRenderer;
 using MorvaEngine::Color;
 using MorvaEngine::GameObject;
@@ -55,6 +53,20 @@ namespace tint_test
         void Disable() { OnDisable(); }
     };
 
+    // Keeps the cross-fades it is asked for instead of running them: "<name> (r, g, b, a) <duration>".
+    class FadeRecorder final : public MorvaEngine::UI::MaskableGraphic
+    {
+        QUORAX_CLASS(FadeRecorder, "", "FadeRecorder", MorvaEngine::UI::MaskableGraphic)
+
+    public:
+        void CrossFadeColor(MorvaEngine::Color c, float duration, bool ignoreTimeScale, bool useAlpha) override;
+        static std::vector<std::string>& Fades()
+        {
+            static std::vector<std::string> s_Fades;
+            return s_Fades;
+        }
+    };
+
     class ProbeHighlight final : public game::HighlightButton
     {
         QUORAX_CLASS(ProbeHighlight, "", "ProbeHighlight", game::HighlightButton)
@@ -66,6 +78,15 @@ namespace tint_test
 QUORAX_REGISTER(tint_test::ProbeImage, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 QUORAX_REGISTER(tint_test::ProbeSelectable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 QUORAX_REGISTER(tint_test::ProbeHighlight, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(tint_test::FadeRecorder, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+void tint_test::FadeRecorder::CrossFadeColor(MorvaEngine::Color c, float duration, bool ignoreTimeScale, bool useAlpha)
+{
+    char text[160];
+    snprintf(text, sizeof text, "%s (%g, %g, %g, %g) %g%s%s", quorax_test::Utf8(get_name()).c_str(), c.r, c.g, c.b, c.a, duration,
+             ignoreTimeScale ? "" : " scaled", useAlpha ? "" : " no-alpha");
+    Fades().push_back(text);
+}
 
 namespace
 {
@@ -108,7 +129,6 @@ namespace
         {
             GameTest::SetUp();
             fake_engine::SpatialFakes::Get().Install();  // a transform's children
-            CoroutineDriver::Install();
             const void* functions[] = { reinterpret_cast<const void*>(&SpriteTexture), reinterpret_cast<const void*>(&SpritePixelsPerUnit),
                                         reinterpret_cast<const void*>(&SpriteRect) };
             for (int i = 0; i < 3; ++i)
@@ -119,7 +139,6 @@ namespace
         }
         void TearDown() override
         {
-            CoroutineDriver::StopAll();
             for (const char* name : kSpriteCalls)
                 Engine().Reinstall(name);
             s_Sprites.clear();
@@ -245,39 +264,36 @@ namespace
     {
     protected:
         // A group object with a state selectable and a tint group, and three children: a graphic,
-        // an object without one, another graphic.
+        // an object without one, another graphic (both graphics keep the fades they are asked for).
         void SetUp() override
         {
             TintWidgetTest::SetUp();
             groupGo = Engine().CreateGameObject("Group");
             selectable = AddScriptTo<ProbeSelectable>(groupGo);
             group = AddScriptTo<game::ColorTintGroup>(groupGo);
-            first = AddGraphic<game::GameImage>("First", groupGo);
+            first = AddGraphic<tint_test::FadeRecorder>("First", groupGo);
             Engine().CreateGameObject("Plain", groupGo);
-            last = AddGraphic<game::GameImage>("Last", groupGo);
+            last = AddGraphic<tint_test::FadeRecorder>("Last", groupGo);
             ColorBlock block = ColorBlock::get_defaultColorBlock();
-            block.set_normalColor(Color(0.1f, 0.2f, 0.3f, 0.4f));
+            block.set_normalColor(Color(0.125f, 0.25f, 0.375f, 0.5f));
             block.set_disabledColor(Color(0.25f, 0.25f, 0.25f, 0.5f));
             block.set_colorMultiplier(2.0f);
             block.set_fadeDuration(0.5f);
             group->colors = block;
             group->Awake();
             selectable->stateChanged->AddListener(StateEventAction::Create([](int32_t state, bool instant) {
-                Events().push_back(std::to_string(state) + (instant ? ",instant" : ",faded"));
+                Fades().push_back("event " + std::to_string(state) + (instant ? " instant" : " faded"));
             }));
-            Events().clear();
+            Fades().clear();
         }
         using StateEventAction = game::StateSelectable::StateEvent::Action;
-        static std::vector<std::string>& Events()
-        {
-            static std::vector<std::string> s_Events;
-            return s_Events;
-        }
+        static std::vector<std::string>& Fades() { return tint_test::FadeRecorder::Fades(); }
         Ref<GameObject> groupGo;
         Ref<ProbeSelectable> selectable;
         Ref<game::ColorTintGroup> group;
-        Ref<game::GameImage> first, last;
+        Ref<tint_test::FadeRecorder> first, last;
     };
+    using Texts = std::vector<std::string>;
 }
 
 TEST_F(ColorTintGroupTest, TheGroupHoldsOneElementPerChildAndSkipsTheEmptyOne)
@@ -288,60 +304,38 @@ TEST_F(ColorTintGroupTest, TheGroupHoldsOneElementPerChildAndSkipsTheEmptyOne)
     EXPECT_EQ(group->graphics->get_Item(2).Get(), last.Get());
 
     // State 7 takes the normal colour, times the multiplier; the empty element is passed over
-    // and the graphic after it is tinted too.
+    // and the graphic after it is tinted too. Without the instant flag the fade takes the
+    // block's duration; it always ignores the time scale and includes alpha.
     group->DoStateTransition(7, true);
-    for (Ref<game::GameImage> g : { first, last })
-        EXPECT_TRUE(Same(RendererColor(g), Color(0.2f, 0.4f, 0.6f, 0.8f)));
-    EXPECT_TRUE(Same(first->get_color(), Color::get_white()));  // the renderer's colour moves, not the graphic's
-
-    // Without the instant flag the fade takes the block's duration, ignoring the time scale.
-    CoroutineDriver::Frame(0.0f);  // the first step comes at the start, one frame time in
     group->DoStateTransition(3, false);
-    EXPECT_EQ(CoroutineDriver::Running(), 2);
-    CoroutineDriver::Frame(0.25f);
-    EXPECT_NEAR(RendererColor(last).a, 0.9f, 1e-6f);  // half-way from 0.8 to 1.0
-    CoroutineDriver::Frame(0.25f);
-    EXPECT_TRUE(Same(RendererColor(last), Color(0.5f, 0.5f, 0.5f, 1.0f)));
+    EXPECT_EQ(Fades(), (Texts{ "First (0.25, 0.5, 0.75, 1) 0", "Last (0.25, 0.5, 0.75, 1) 0", "First (0.5, 0.5, 0.5, 1) 0.5",
+                               "Last (0.5, 0.5, 0.5, 1) 0.5" }));
 }
 
 TEST_F(ColorTintGroupTest, DisablingTheSelectableTintsAtOnceWithTheDisabledColour)
 {
     selectable->Disable();
-    EXPECT_EQ(Events(), (std::vector<std::string>{ "3,instant" }));
-    for (Ref<game::GameImage> g : { first, last })
-        EXPECT_TRUE(Same(RendererColor(g), Color(0.5f, 0.5f, 0.5f, 1.0f)));
-    EXPECT_EQ(CoroutineDriver::Running(), 0);
+    EXPECT_EQ(Fades(), (Texts{ "First (0.5, 0.5, 0.5, 1) 0", "Last (0.5, 0.5, 0.5, 1) 0", "event 3 instant" }));
 }
 
 TEST_F(ColorTintGroupTest, DisablingTheGroupsObjectTurnsEveryGraphicWhite)
 {
-    group->ShowNormalInstant();
     groupGo->SetActive(false);
     group->DoStateTransition(3, true);  // an inactive group does not follow
-    EXPECT_TRUE(Same(RendererColor(first), Color(0.2f, 0.4f, 0.6f, 0.8f)));
     group->OnDisable();
-    for (Ref<game::GameImage> g : { first, last })
-        EXPECT_TRUE(Same(RendererColor(g), Color::get_white()));
-
     groupGo->SetActive(true);
     group->set_enabled(false);
     group->DoStateTransition(3, true);  // nor does a disabled one
-    EXPECT_TRUE(Same(RendererColor(first), Color::get_white()));
+    EXPECT_EQ(Fades(), (Texts{ "First (1, 1, 1, 1) 0", "Last (1, 1, 1, 1) 0" }));
 }
 
 TEST_F(ColorTintGroupTest, TheSelectablesTransitionsReachTheGroupUntilItIsDestroyed)
 {
     selectable->set_interactable(false);  // shows disabled, not instant
     EXPECT_EQ(selectable->get_StateValue(), 3);
-    EXPECT_EQ(Events(), (std::vector<std::string>{ "3,faded" }));
-    CoroutineDriver::Frame(0.5f);
-    EXPECT_TRUE(Same(RendererColor(first), Color(0.5f, 0.5f, 0.5f, 1.0f)));
-
     group->OnDestroy();
-    group->ResetTint();
     selectable->Disable();
-    EXPECT_EQ(Events(), (std::vector<std::string>{ "3,faded", "3,instant" }));
-    EXPECT_TRUE(Same(RendererColor(first), Color::get_white()));  // the listener is gone
+    EXPECT_EQ(Fades(), (Texts{ "First (0.5, 0.5, 0.5, 1) 0.5", "Last (0.5, 0.5, 0.5, 1) 0.5", "event 3 faded", "event 3 instant" }));
 }
 
 TEST_F(TintWidgetTest, AGroupWithoutASelectableFollowsNothingAndResetsNothing)

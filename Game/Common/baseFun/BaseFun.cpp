@@ -108,6 +108,31 @@ namespace game
         return runner->StartCoroutine(routine);
     }
 
+    bool BaseFun::ContainsOf(Ref<System::Object> value, Ref<System::Collections::IEnumerable> collection, const QuoraxClass* type)
+    {
+        Ref<System::Collections::IEnumerator> items = collection->GetEnumerator();
+        bool found = false;
+        try
+        {
+            while (!found && items->MoveNext())
+            {
+                Ref<System::Object> item = items->get_Current();
+                if (item.Get() != nullptr && !QuoraxClassIsAssignableFrom(type, QuoraxObjectGetClass(item.GetObject())))
+                    quorax::detail::ThrowInvalidCast(item.GetObject(), type);
+                found = value->Equals(item);
+            }
+        }
+        catch (...)
+        {
+            if (Ref<System::IDisposable> disposable = As<System::IDisposable>(items))
+                disposable->Dispose();
+            throw;
+        }
+        if (Ref<System::IDisposable> disposable = As<System::IDisposable>(items))
+            disposable->Dispose();
+        return found;
+    }
+
     // [SECTION] Platform, encoding, version, screen
     Ref<System::Text::Encoding> BaseFun::GetTextEncoding()
     {

@@ -36,6 +36,7 @@ namespace System
     namespace Collections
     {
         class IEnumerator;
+        class IEnumerable;
         namespace Generic
         {
             template<class T> class List;
@@ -174,6 +175,14 @@ namespace game
         static void AddProgressListener(Ref<ProgressListener> listener) { progressListeners.Add(listener); }
         static void RemoveProgressListener(Ref<ProgressListener> listener) { progressListeners.Remove(listener); }
         static bool EnsureInitialized() { return true; }
+        // An element equal to value by value's equality, elements taken as T in enumeration
+        // order (InvalidCastException for another type); the enumerator is disposed.
+        template<class T>
+        static bool Contains(Ref<T> value, Ref<System::Collections::IEnumerable> collection)
+        {
+            return ContainsOf(value, collection, ClassOf<T>());
+        }
+        static bool ContainsOf(Ref<System::Object> value, Ref<System::Collections::IEnumerable> collection, const QuoraxClass* type);
 
         // [SECTION] State the game's start-up sets (static storage, seen by the collector)
         static inline bool noHost = false;

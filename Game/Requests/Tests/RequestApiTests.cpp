@@ -1,10 +1,13 @@
 // The request API's server choice and the tick relay's hand-over to the connection.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <thread>
+
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/TickRelay.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Net/IPAddress.h"
 
@@ -147,8 +150,20 @@ namespace
         EXPECT_EQ(TickRelay::get_Instance().Get(), relay.Get());
         EXPECT_TRUE((bool)relay->TickA);
         EXPECT_TRUE((bool)relay->TickB);
+        constexpr const char* kRepeat = "MorvaEngine.ManagedBehaviour::InvokeRepeating(System.String,System.Single,System.Single)";
+        ASSERT_EQ(fake_engine::Recorder().Count(kRepeat), 1u);
+        // The float 0.01 as the recorder prints it.
+        EXPECT_EQ(fake_engine::Recorder().Last(kRepeat)->args, "<TickRelay>, \"RaiseB\", 0.5, 0.00999999978");
         Ref<TickRelay> second = AddScript<TickRelay>("Second ticker");
-        second->Awake();  // logs, stays out
+        const size_t logsBefore = Engine().logCalls.size();
+        {
+            GameLogCapture log;
+            second->Awake();  // logs with its object, stays out, still raises
+        }
+        ASSERT_EQ(Engine().logCalls.size(), logsBefore + 1);
+        EXPECT_EQ(Engine().logCalls.back().type, 0);
+        EXPECT_TRUE(Engine().logCalls.back().hadContext);
+        EXPECT_EQ(fake_engine::Recorder().Count(kRepeat), 2u);
         EXPECT_EQ(TickRelay::get_Instance().Get(), relay.Get());
         EXPECT_FALSE((bool)second->TickA);
         SocketClient::HookTicks();  // once per relay
@@ -159,5 +174,30 @@ namespace
         Ref<TickRelay> next = AddScript<TickRelay>("Next ticker");
         next->Awake();
         EXPECT_TRUE((bool)next->TickA);
+    }
+
+    TEST_F(TickRelayTest, SubscriptionsFromEightThreadsLoseNone)
+    {
+        Ref<TickRelay> relay = AddScript<TickRelay>("Ticker");
+        Ref<relay_test::Counter> counter = New<relay_test::Counter>();
+        constexpr int kThreads = 8, kEach = 100;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                QuoraxThread* attached = QuoraxThreadAttach(QuoraxDomainGet());
+                for (int i = 0; i < kEach; ++i)
+                {
+                    relay->add_TickA(System::Action<>::Bind<&relay_test::Counter::A>(counter));
+                    relay->add_TickB(System::Action<>::Bind<&relay_test::Counter::B>(counter));
+                }
+                ScrubStack();
+                QuoraxThreadDetach(attached);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        relay->RaiseA();
+        relay->RaiseB();
+        EXPECT_EQ(counter->a, kThreads * kEach);
+        EXPECT_EQ(counter->b, kThreads * kEach);
     }
 }

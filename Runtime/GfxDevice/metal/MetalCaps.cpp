@@ -100,6 +100,8 @@ void InitMetalCaps(GraphicsCaps& caps, mtl::Device* device)
     caps.hasMultiSampleRenderTargets = true;
     caps.hasPerRenderTargetBlend = true;
     caps.hasBlendMinMax = true;
+    caps.hasSeparateAlphaBlend = true;
+    caps.hasBlendSubtract = true;
     caps.hasTimerQuery = false;
 
     bool* formats = caps.supportsTextureFormat;

@@ -416,6 +416,9 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     gl.maxVertexAttribs = Clamp(wrapper.GetInteger(GL_MAX_VERTEX_ATTRIBS), 0, 15);
     caps.hasPerRenderTargetBlend = level >= GL40 || (desktop && always("GL_ARB_draw_buffers_blend"));
     caps.hasBlendMinMax = es2 ? always("GL_EXT_blend_minmax") : true;
+    // Both are core from ES 2.0 on; logical operations are not in ES at all.
+    caps.hasSeparateAlphaBlend = true;
+    caps.hasBlendSubtract = true;
     caps.hasExtendedBlendEquations =
         extAep("GL_KHR_blend_equation_advanced") || extAep("GL_NV_blend_equation_advanced");
     caps.hasCoherentExtendedBlend =

@@ -259,7 +259,7 @@ TEST(SerializedShaderForm, AReadKeepsOnlyTheChosenPart)
 TEST(SerializedShaderForm, AWriteCarriesNoCodeAndIsBaked)
 {
     Shader* shader = NewShader();
-    shader->SetName("obj");
+    shader->NamedObject::SetName("obj");  // the asset name: a shader's own SetName is the parsed name
     shader->GetPlatformBlob().push_back(7);
     shader->SetBaked(false);
     dynamic_array<uint8_t> bytes(kMemTest);
@@ -416,7 +416,8 @@ TEST(SerializedShaderForm, AHandAssembledShaderReadsAsExpected)
     ScopedDevice device(kGfxRendererOpenGLES3x);
     Shader* shader = NewShader();
     ASSERT_TRUE(ReadObjectFromMemory(*shader, ToArray(b.bytes)));
-    EXPECT_STREQ(shader->GetName(), "Hand");
+    EXPECT_STREQ(shader->NamedObject::GetName(), "Hand");
+    EXPECT_STREQ(shader->GetName(), "Hand/Made") << "lookups name a shader by its parsed name";
     EXPECT_EQ(shader->GetParsedName(), core::string("Hand/Made"));
     const SerializedShader& form = *shader->GetParsedForm();
     EXPECT_EQ(form.m_FallbackName, core::string("Hand/Fallback"));

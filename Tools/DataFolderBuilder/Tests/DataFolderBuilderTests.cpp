@@ -44,6 +44,10 @@
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedScript.h"
+#include "Runtime/Core/Managers/BuiltinResourceManager.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace
@@ -54,7 +58,7 @@ namespace
                                             "level0"};
     // Every entry of a full build.
     const char* const kEntries[] = {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets", "level0",
-                                    "Managed"};
+                                    "Managed", "morva default resources"};
 
     // The managers the player needs, at the local IDs it reads them from.
     struct ExpectedManager
@@ -318,7 +322,7 @@ TEST_F(DataFolderTest, BothLoadingStagesAcceptTheManagers)
     EXPECT_NE(GetGameManagerIfExists(kDelayedCallManagerSlot), nullptr);
 }
 
-TEST_F(DataFolderTest, EachAssetFileHoldsOnlyItsPreloadData)
+TEST_F(DataFolderTest, EachAssetFileHoldsItsPreloadDataAndTheGlobalOneTheBuiltinShaders)
 {
     Build();
     for (const char* name : {"globalgamemanagers.assets", "sharedassets0.assets"})
@@ -327,12 +331,90 @@ TEST_F(DataFolderTest, EachAssetFileHoldsOnlyItsPreloadData)
         EXPECT_EQ(FormatVersionOf(name), 17u);
         EXPECT_TRUE(HasTypeTrees(name));
         const std::map<int64_t, const TypeRecord*> objects = ObjectsOf(name);
-        ASSERT_EQ(objects.size(), 1u);
+        const bool global = strcmp(name, "globalgamemanagers.assets") == 0;
+        ASSERT_EQ(objects.size(), global ? 5u : 1u);
         EXPECT_EQ(objects.begin()->first, 1);
+        for (const auto& [localID, type] : objects)
+        {
+            if (localID != 1)
+            {
+                EXPECT_EQ(type, TypeOf<Shader>()) << localID;
+            }
+        }
         PreloadData* preload = LoadAs<PreloadData>(name, 1);
         ASSERT_NE(preload, nullptr);
         EXPECT_TRUE(preload->m_Assets.empty());
     }
+}
+
+TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
+{
+    Build();
+    // The error and clear shaders at their rows of the default resources, by the path the
+    // player maps to the file.
+    const char* const path = "library/morva default resources";
+    const std::string file = (m_Data / "morva default resources").string();
+    m_Manager->SetPathRemap(core::string(path), core::string(file.c_str()));
+    const struct { int64_t localID; const char* name; } resources[] = {{17, "Hidden/InternalErrorShader"},
+                                                                      {68, "Hidden/InternalClear"}};
+    for (const auto& resource : resources)
+    {
+        Shader* shader = LoadAs<Shader>(path, resource.localID);
+        ASSERT_NE(shader, nullptr) << resource.name;
+        shader->AwakeAfterLoad(0);
+        EXPECT_STREQ(shader->GetName(), resource.name);
+        EXPECT_TRUE(shader->IsSupported()) << resource.name;
+        DestroyObjectImmediate(shader, true);
+    }
+    AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
+    // The others through the shader name registry of slot 4.
+    ScriptMapper* mapper = LoadAs<ScriptMapper>("globalgamemanagers", kScriptMapperSlot + 1);
+    ASSERT_NE(mapper, nullptr);
+    for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard"})
+    {
+        Shader* shader = mapper->FindShader(core::string(name));
+        ASSERT_NE(shader, nullptr) << name;
+        shader->AwakeAfterLoad(0);
+        EXPECT_TRUE(shader->IsSupported()) << name;
+    }
+}
+
+TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefaultRuntimeShader)
+{
+    Build();
+    const std::string file = (m_Data / "morva default resources").string();
+    m_Manager->SetPathRemap(core::string("library/morva default resources"), core::string(file.c_str()));
+    BuiltinResourceManager* resources = GetBuiltinResourceManager();
+    ASSERT_NE(resources, nullptr);
+    resources->InitializeResources();
+
+    Shader* error = GetErrorShader();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(GetErrorShader(), error) << "cached";
+    EXPECT_STREQ(error->GetName(), "Hidden/InternalErrorShader");
+    Pictrix::RuntimeShader* runtime = GetDefaultRuntimeShader();
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_EQ(error->GetRuntimeShader(), runtime);
+    EXPECT_FALSE(error->IsSupported()) << "the error shader is the default itself";
+    Shader* clear = GetClearShader();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->GetRuntimeShader()->GetActiveSubShader()->passCount, 8);
+
+    // Destroyed, the error shader leaves the cache (the next call asks the resources again,
+    // which do not bring a destroyed object back); the default it gave stays.
+    DestroyObjectImmediate(error, true);
+    EXPECT_EQ(GetErrorShader(), nullptr);
+    EXPECT_EQ(GetDefaultRuntimeShader(), runtime);
+
+    // A shader drawing with the default lets go of it when the default is released.
+    Shader* unbuilt = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
+    unbuilt->AssignNewInstanceID();
+    EXPECT_EQ(unbuilt->GetRuntimeShader(), runtime);
+    resources->DestroyAllResources();
+    ReleaseDefaultRuntimeShader();
+    EXPECT_EQ(unbuilt->GetRuntimeShader(), nullptr);
+    DestroyObjectImmediate(unbuilt, true);
+    AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }
 
 TEST_F(DataFolderTest, TheLevelLoadsAsTheFirstScene)
@@ -400,9 +482,10 @@ TEST_F(DataFolderTest, ScriptAssetsAreListedAndScriptComponentsReferToThem)
     options.m_InactiveGameObjects.push_back(core::string("Scripted"));
     Build(options);
 
-    // The global assets: the PreloadData, then the scripts in their order.
+    // The global assets: the PreloadData, then the scripts in their order, then the shaders.
     const std::map<int64_t, const TypeRecord*> assets = ObjectsOf("globalgamemanagers.assets");
-    ASSERT_EQ(assets.size(), 3u);
+    ASSERT_EQ(assets.size(), 7u);
+    EXPECT_EQ(assets.rbegin()->second, TypeOf<Shader>());
     ManagedScript* mover = LoadAs<ManagedScript>("globalgamemanagers.assets", 2);
     ManagedScript* early = LoadAs<ManagedScript>("globalgamemanagers.assets", 3);
     ASSERT_NE(mover, nullptr);
@@ -502,7 +585,7 @@ TEST_F(DataFolderTest, TheArchiveOptionPacksTheSerializedFilesAndALooseBuildRemo
         options.archive = true;
         options.level = c.level;
         Build(options);
-        EXPECT_EQ(Entries(), (std::set<std::string>{"Managed", "data.morva3d"})) << c.what;
+        EXPECT_EQ(Entries(), (std::set<std::string>{"Managed", "data.morva3d", "morva default resources"})) << c.what;
 
         ArchiveStorageReader* reader = MORVA_NEW(ArchiveStorageReader, kMemFile)();
         ASSERT_EQ(reader->Open((m_Data / "data.morva3d").string().c_str(), 0), 0) << c.what;
@@ -567,7 +650,10 @@ const OptionCase kOptionCases[] = {
      }},
     {"--without=preload-data", {},
      [](DataFolderTest& t) {
-         EXPECT_TRUE(t.ObjectsOf("globalgamemanagers.assets").empty());
+         // The global assets keep only the built-in shaders, after where the PreloadData was.
+         const std::map<int64_t, const TypeRecord*> global = t.ObjectsOf("globalgamemanagers.assets");
+         EXPECT_EQ(global.size(), 4u);
+         EXPECT_EQ(global.count(1), 0u);
          EXPECT_TRUE(t.ObjectsOf("sharedassets0.assets").empty());
          EXPECT_EQ(t.LoadFirstStage(), "");
          EXPECT_EQ(t.LoadGraphicsStage(), "PreloadData is missing. It should always be there.");

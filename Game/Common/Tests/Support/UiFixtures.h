@@ -30,10 +30,10 @@ namespace ui_fixtures
 
     public:
         RecordingHub() {}
-        Ref<System::Object> Forward(Ref<System::Object>) override
+        Ref<System::Object> Forward(Ref<System::Object> argument) override
         {
             Note("Forward");
-            return nullptr;
+            return argument;  // echoed: the caller's result is the hub's
         }
         void NotifyNumbered(int32_t number, Ref<System::Object>) override { Note("Numbered", number); }
         void OnChannel1(Sender, Ref<System::String> text) override { Note("Hub1", text); }

@@ -590,21 +590,8 @@ namespace
             if (!holder.Start(kGLContextLevelES30, true))
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
             device = holder.device;
-            auto& gl = device->GetGL().gl;
-            gl.glGenRenderbuffers(2, renderbuffers);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
-            gl.glGenFramebuffers(1, &framebuffer);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
-            color = GLESCreateRenderSurface(nullptr, true, 2, 0, renderbuffers[0], GL_RGBA8, kSize, kSize, 1);
-            depth = GLESCreateRenderSurface(nullptr, false, 2, 0, renderbuffers[1], GL_DEPTH24_STENCIL8, kSize, kSize, 1);
-            GLESAttachFramebuffer(color, depth, framebuffer);
-            device->SetBackBufferSurfaces(color, depth);
+            backBuffer.Attach(*device, kSize);
+            ASSERT_TRUE(backBuffer.complete);
             device->InvalidateState();
             device->SetViewport(RectInt{0, 0, kSize, kSize});
             // The shapes below are wound either way.
@@ -632,11 +619,7 @@ namespace
                 return;
             device->DeleteBuffer(vertices);
             MORVA_DELETE(program, kMemGfxDevice);
-            auto& gl = device->GetGL().gl;
-            gl.glDeleteFramebuffers(1, &framebuffer);
-            gl.glDeleteRenderbuffers(2, renderbuffers);
-            GLESDestroyRenderSurface(color);
-            GLESDestroyRenderSurface(depth);
+            backBuffer.Release(*device);
             holder.Stop();
         }
 
@@ -673,7 +656,7 @@ namespace
         pixel_test::Image Read()
         {
             device->GetFramebufferCache().ApplyPending();
-            device->GetGL().BindFramebuffer(1, framebuffer, device->GetGL().GetContextHandle());
+            device->GetGL().BindFramebuffer(1, backBuffer.framebuffer, device->GetGL().GetContextHandle());
             return pixel_test::ReadFramebuffer(kSize, kSize);
         }
 
@@ -685,10 +668,7 @@ namespace
 
         gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
-        uint32_t renderbuffers[2] = {};
-        uint32_t framebuffer = 0;
-        RenderSurfaceBase* color = nullptr;
-        RenderSurfaceBase* depth = nullptr;
+        gles_test::DepthStencilBackBuffer backBuffer;
         GpuProgramParameters params;
         GlslGpuProgramGLES* program = nullptr;
         GfxBuffer* vertices = nullptr;
@@ -1018,7 +998,7 @@ namespace
         ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 32, 32, 0, 0));
         EXPECT_EQ(image.GetRowPtr(16)[16 * 4 + 1], 255);
         EXPECT_EQ(image.GetRowPtr(16)[16 * 4 + 0], 0);
-        device->SetBackBufferSurfaces(color, depth);  // the fixture's again
+        device->SetBackBufferSurfaces(backBuffer.color, backBuffer.depth);  // the fixture's again
         gl.glDeleteFramebuffers(1, &made);
         gl.glDeleteRenderbuffers(2, buffers);
         GLESDestroyRenderSurface(shellColor);

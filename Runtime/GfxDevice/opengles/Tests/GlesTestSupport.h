@@ -226,6 +226,45 @@ namespace gles_test
         RenderSurfaceBase* color = nullptr;
     };
 
+    // The same with a 24-bit depth and 8-bit stencil renderbuffer, made the back buffer's
+    // depth surface: for pixel tests that draw with depth or stencil.
+    struct DepthStencilBackBuffer
+    {
+        void Attach(GfxDeviceGLES& device, int size)
+        {
+            auto& gl = device.GetGL().gl;
+            gl.glGenRenderbuffers(2, renderbuffers);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size, size);
+            gl.glGenFramebuffers(1, &framebuffer);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+            complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            color = GLESCreateRenderSurface(nullptr, true, 2, 0, renderbuffers[0], GL_RGBA8, size, size, 1);
+            depth = GLESCreateRenderSurface(nullptr, false, 2, 0, renderbuffers[1], GL_DEPTH24_STENCIL8, size, size, 1);
+            GLESAttachFramebuffer(color, depth, framebuffer);
+            device.SetBackBufferSurfaces(color, depth);
+        }
+        void Release(GfxDeviceGLES& device)
+        {
+            auto& gl = device.GetGL().gl;
+            gl.glDeleteFramebuffers(1, &framebuffer);
+            gl.glDeleteRenderbuffers(2, renderbuffers);
+            GLESDestroyRenderSurface(color);
+            GLESDestroyRenderSurface(depth);
+        }
+
+        uint32_t renderbuffers[2] = {};
+        uint32_t framebuffer = 0;
+        RenderSurfaceBase* color = nullptr;
+        RenderSurfaceBase* depth = nullptr;
+        bool complete = false;
+    };
+
     // Binds a combined vertex-and-fragment program straight on the device, with its
     // parameters' values from an empty sheet: what an applied pass leaves bound.
     inline void BindProgramDirectly(GfxDeviceGLES& device, GpuProgram* program, const GpuProgramParameters& params)

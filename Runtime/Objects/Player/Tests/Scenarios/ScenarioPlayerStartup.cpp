@@ -41,6 +41,8 @@
 #include "Runtime/Objects/Player/PlayerLoop.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 
 namespace
@@ -480,6 +482,17 @@ namespace
         // the quality level applied again.
         CHECK(GetRenderBufferManagerPtr() != nullptr && GetRenderBufferManagerPtr()->GetLastFramesUnused() == 0);
         CHECK(GetShaderSystemCallCounts().reapplyQualityLevel == 1);
+
+        // The built-in shaders: the error and clear shaders from the default resources (the
+        // error shader's runtime shader is the default one), the others by name.
+        Shader* error = GetErrorShader();
+        CHECK(error != nullptr && GetDefaultRuntimeShader() != nullptr &&
+              error->GetRuntimeShader() == GetDefaultRuntimeShader());
+        CHECK(GetClearShader() != nullptr && GetClearShader()->IsSupported());
+        ScriptMapper* mapper = GetScriptMapper();
+        CHECK(mapper != nullptr);
+        for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard"})
+            CHECK(mapper != nullptr && mapper->FindShader(core::string(name)) != nullptr);
 
         Transform* hand = Transform::FindFromRoots("Main/Arm/Hand");
         CHECK(hand != nullptr);

@@ -1,0 +1,26 @@
+#include "Game/Common/AssetLoader.h"
+
+#include "Game/Common/baseFun/BundleManager.h"
+#include "Platform/ClassLibrary/Action.h"
+
+namespace game
+{
+    void AssetLoader::Configure(bool flag2, int32_t n1, int32_t n2, Ref<System::String> text, bool flag1, Ref<System::Object> form,
+                                Ref<System::Action<>> callback)
+    {
+        BundleManager::offlineMode = flag2;
+        BundleManager::loadMode = n1;
+        BundleManager::logLevel = n2;
+        BundleManager::launchTag = text;
+        BundleManager::useResourceLoader = flag1;
+        launchForm = form;
+        launchCallback = callback;
+    }
+}
+
+QUORAX_REGISTER(game::AssetLoader, game::kGameImage)
+{
+    QUORAX_METHOD(Configure);
+    QUORAX_FIELD(launchForm);
+    QUORAX_FIELD(launchCallback);
+}

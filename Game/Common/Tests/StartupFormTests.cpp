@@ -1,0 +1,158 @@
+// The start-up form: its start (once, the handler installed, the main prefab placed), the
+// launch events (the hand-over once, the request answer without a handler, progress), and
+// the launch settings (applied and saved in form order, or refused whole for a bad number).
+#include "Game/Tests/GameTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/Common/AppMain.h"
+#include "Game/Common/AssetLoader.h"
+#include "Game/Common/CallRecord.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/StartupForm.h"
+#include "Game/Common/Tests/Support/RecordedCalls.h"
+#include "Game/Common/Tests/Support/RootReset.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/baseFun/BundleManager.h"
+#include "Game/UI/ScreenLoader.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+using namespace game_test;
+using game::StartupForm;
+
+namespace
+{
+    using Field = MorvaEngine::UI::InputField;
+
+    class StartupFormTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            game::CallRecord::Clear();
+            s_Writes.clear();
+            StartupForm::Instance = nullptr;
+            ForgetRootInstance();
+            s_App = AddScript<game::AppMain>("App");
+            s_App->Awake();
+            s_Form = AddScript<StartupForm>("Form");
+            s_Form->flagField1 = FieldWith("Flag 1", game::GameRoot::kFirstScreenName);
+            s_Form->numberField1 = FieldWith("Number 1", "1");
+            s_Form->numberField2 = FieldWith("Number 2", "5");
+            s_Form->textField = FieldWith("Text", "night");
+            s_Form->flagField2 = FieldWith("Flag 2", "no");
+            game::BaseFun::hostHandler = game::HostHandler::Create([](int32_t op, game::ObjectArray args, game::ObjectArray) -> Ref<System::Object> {
+                if (op == game::BaseFun::kOpWriteFile)
+                    s_Writes.push_back(Utf8(Cast<System::String>(args->at(0))) + "=" + Utf8(Cast<System::String>(args->at(1))));
+                return nullptr;
+            });
+        }
+        void TearDown() override
+        {
+            game::BaseFun::hostHandler = nullptr;
+            StartupForm::Instance = nullptr;
+            game::BundleManager::loadMode = 0;
+            game::BundleManager::logLevel = 0;
+            game::BundleManager::offlineMode = true;
+            game::BundleManager::useResourceLoader = true;
+            game::AssetLoader::launchForm = nullptr;
+            game::AssetLoader::launchCallback = nullptr;
+            s_Form = nullptr;
+            s_App = nullptr;
+            ForgetRootInstance();
+            game::CallRecord::Clear();
+            GameTest::TearDown();
+        }
+        Ref<Field> FieldWith(const char* name, const char* text)
+        {
+            Ref<Field> field = AddScript<Field>(name);
+            field->set_text(Ref<System::String>(QuoraxStringNew(text)));
+            return field;
+        }
+        static inline Ref<StartupForm> s_Form;
+        static inline Ref<game::AppMain> s_App;
+        static inline std::vector<std::string> s_Writes;
+        GameLogCapture m_Log;
+    };
+
+    TEST_F(StartupFormTest, StartInstallsTheHandlerOnceAndTwoLoadedEventsHandOverOnce)
+    {
+        Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
+        root->startupPanel = Engine().CreateGameObject("Startup panel");
+        root->startupCover = AddScript<game::ScreenLoader>("Cover");
+        root->Awake();
+        s_Form->handOverMode = 1;
+        s_Form->Start();
+        EXPECT_EQ(StartupForm::Instance.Get(), s_Form.Get());
+        EXPECT_EQ(Utf8(game::BundleManager::launchTag), StartupForm::kLaunchTag);
+        ASSERT_NE(s_App->handlers->at(0).Get(), nullptr);
+        EXPECT_FALSE(s_Form->numberField1->get_gameObject()->get_activeSelf());
+        // A second form does nothing.
+        Ref<StartupForm> second = AddScript<StartupForm>("Second form");
+        second->Start();
+        EXPECT_EQ(StartupForm::Instance.Get(), s_Form.Get());
+
+        EXPECT_EQ(s_App->handlers->at(0)->Invoke(3, nullptr, nullptr), 0);
+        EXPECT_EQ(s_App->handlers->at(0).Get(), nullptr);
+        EXPECT_EQ(s_Form->HandleLaunchEvent(3, nullptr, nullptr), 0);
+        EXPECT_EQ(RecordedCalls(), (std::vector<std::string>{ std::string("PanelRegistry.OpenPath(") + StartupForm::kOpenPrefix + "," +
+                                                       game::GameRoot::kFirstScreenName + "," + StartupForm::kOpenSuffix + ",1)" }));
+        EXPECT_FALSE(root->startupPanel->get_activeSelf());
+        EXPECT_FALSE(root->startupCover->get_gameObject()->get_activeSelf());
+    }
+
+    TEST_F(StartupFormTest, TheHandOverWaitsForItsModeAndTheLoader)
+    {
+        s_Form->Start();
+        s_Form->handOverMode = 0;
+        s_Form->HandleLaunchEvent(3, nullptr, nullptr);
+        s_Form->handOverMode = 1;
+        game::BundleManager::loadMode = 1;  // not ready without a ready check
+        s_Form->HandleLaunchEvent(3, nullptr, nullptr);
+        EXPECT_TRUE(RecordedCalls().empty());
+        EXPECT_NE(s_App->handlers->at(0).Get(), nullptr);
+        game::BundleManager::loadMode = 0;
+        s_Form->HandleLaunchEvent(3, nullptr, nullptr);
+        EXPECT_EQ(RecordedCalls().size(), 1u);
+    }
+
+    TEST_F(StartupFormTest, RequestsAnswerOneWithoutAHandlerAndProgressReachesItsListener)
+    {
+        EXPECT_EQ(s_Form->HandleLaunchEvent(1, QUORAX_STR("a"), nullptr), 1);
+        s_Form->requestHandler = game::LaunchRequestHandler::Create([](Ref<System::Object>, Ref<System::Object>) { return 7; });
+        EXPECT_EQ(s_Form->HandleLaunchEvent(1, QUORAX_STR("a"), nullptr), 7);
+        EXPECT_EQ(s_Form->HandleLaunchEvent(99, nullptr, nullptr), 0);
+        static float s_Seen = -1.0f;
+        game::BundleManager::downloadProgress = 0.5f;
+        StartupForm::progressListener = System::Action<Ref<System::Object>, float>::Create([](Ref<System::Object>, float value) { s_Seen = value; });
+        EXPECT_EQ(s_Form->HandleLaunchEvent(14, nullptr, nullptr), 0);
+        EXPECT_EQ(s_Seen, 0.5f);
+        StartupForm::progressListener = nullptr;
+        game::BundleManager::downloadProgress = 0.0f;
+    }
+
+    TEST_F(StartupFormTest, TheSettingsAreAppliedAndSavedInFormOrderOrRefusedWhole)
+    {
+        s_Form->ApplyLaunchSettings();
+        EXPECT_FALSE(game::BundleManager::offlineMode);  // flag 2 is not the true text
+        EXPECT_EQ(game::BundleManager::loadMode, 1);
+        EXPECT_EQ(game::BundleManager::logLevel, 5);
+        EXPECT_EQ(Utf8(game::BundleManager::launchTag), "night");
+        EXPECT_TRUE(game::BundleManager::useResourceLoader);
+        EXPECT_EQ(game::AssetLoader::launchForm.Get(), s_Form.Get());
+        ASSERT_EQ(s_Writes.size(), 1u);
+        const std::string saved = s_Writes[0].substr(s_Writes[0].find('=') + 1);
+        EXPECT_EQ(saved, std::string(game::GameRoot::kFirstScreenName) + "|1|5|night|no");
+        EXPECT_NE(s_Writes[0].find(StartupForm::kSettingsFile), std::string::npos);
+
+        s_Form->numberField2->set_text(QUORAX_STR("5x"));
+        game::BundleManager::loadMode = 0;
+        EXPECT_TRUE(Raises<System::FormatException>([&] { s_Form->ApplyLaunchSettings(); }));
+        EXPECT_EQ(game::BundleManager::loadMode, 0);
+        EXPECT_EQ(s_Writes.size(), 1u);
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The root's instance forgotten, as before the first root of a run woke.
+
+#include "Game/Common/GameRoot.h"
+#include "Game/Tests/GameTestSupport.h"
+
+namespace game_test
+{
+    inline void ForgetRootInstance()
+    {
+        const QuoraxField* field = QuoraxClassGetFieldFromName(ClassOf<game::GameRoot>(), "s_Instance");
+        *static_cast<Ref<game::GameRoot>*>(QuoraxFieldGetStaticAddress(field)) = nullptr;
+    }
+}

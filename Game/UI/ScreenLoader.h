@@ -1,0 +1,32 @@
+#pragma once
+// [SECTION] The UI framework's screen-loading pieces the root reaches. First cuts:
+//   - ScreenLoader: the screen component GameRoot.LoadScene writes its request into (the
+//     requested screen, the mode, the follow-up screen) before the registry opens it;
+//   - MessageReceiver: the component a delayed message (GameRoot.SendDelayedMessage) or
+//     GameUi.SendToReceiver reaches; OnMessage does nothing in the base.
+
+#include "Game/GameImages.h"
+#include "Managed/Api/Components/Components.h"
+
+namespace game
+{
+    class ScreenLoader : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(ScreenLoader, "", "ScreenLoader", MorvaEngine::ManagedBehaviour)
+
+    public:
+        ScreenLoader() : mode(0) {}
+        Ref<System::String> screenName;
+        int32_t mode;  // negative: the registry opens nothing
+        Ref<System::String> followUpName;
+    };
+
+    class MessageReceiver : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(MessageReceiver, "", "MessageReceiver", MorvaEngine::ManagedBehaviour)
+
+    public:
+        MessageReceiver() {}
+        virtual void OnMessage(Ref<System::Object> argument) { (void)argument; }
+    };
+}

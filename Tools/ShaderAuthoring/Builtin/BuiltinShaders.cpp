@@ -1,0 +1,290 @@
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
+
+#include <ctype.h>
+
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
+
+namespace shaderkit
+{
+    namespace
+    {
+        enum { kTypeES3 = 4, kTypeES2 = 5, kPlatformES3 = 9, kPlatformES2 = 5 };
+        // Codes of the device's state tables.
+        enum
+        {
+            kCullOff = 0,
+            kCompareAlways = 8,
+            kCompareLessEqual = 4,
+            kStencilReplace = 2,
+            kBlendZero = 0,
+            kBlendOne = 1,
+            kBlendSrcAlpha = 5,
+            kBlendOneMinusSrcAlpha = 10,
+        };
+        enum { kColorProperty = 0, kFloatProperty = 2, kTextureProperty = 4 };
+
+        const BuiltinShaderInfo kInfos[kBuiltinShaderCount] = {
+            {"Hidden/InternalErrorShader", "Internal-ErrorShader.shader", 17},
+            {"Hidden/InternalClear", "Internal-Clear.shader", 68},
+            {"Hidden/BlitCopy", nullptr, 0},
+            {"Hidden/Internal-GUITexture", nullptr, 0},
+            {"Hidden/Internal-StencilWrite", nullptr, 0},
+            {"Standard", nullptr, 0},
+        };
+
+        // One program in the shape both forms share: declarations and bodies in ES 3 words
+        // ("in"/"out" between the stages as VARYING, texture() as TEX, the colour as OUT).
+        struct ProgramSource
+        {
+            const char* attributes;  // vertex inputs, "vec4 in_POSITION0;" each
+            const char* varyings;    // "vec4 v_color;" each
+            const char* uniforms;    // shared declarations
+            const char* vertex;      // main()'s body
+            const char* fragment;    // main()'s body
+        };
+
+        // Replaces every whole word `from` in text.
+        bool IsWordChar(char c) { return isalnum((unsigned char)c) || c == '_'; }
+
+        std::string ReplaceWord(std::string text, const std::string& from, const std::string& to)
+        {
+            size_t at = text.find(from);
+            while (at != std::string::npos)
+            {
+                const size_t end = at + from.size();
+                if ((at == 0 || !IsWordChar(text[at - 1])) && (end >= text.size() || !IsWordChar(text[end])))
+                {
+                    text.replace(at, from.size(), to);
+                    at = text.find(from, at + to.size());
+                }
+                else
+                {
+                    at = text.find(from, at + 1);
+                }
+            }
+            return text;
+        }
+
+        // Each "type name;" of a list with the qualifier in front.
+        std::string Declare(const char* list, const char* qualifier)
+        {
+            std::string out;
+            std::string text = list;
+            size_t start = 0;
+            for (size_t semi = text.find(';'); semi != std::string::npos; semi = text.find(';', start))
+            {
+                std::string one = text.substr(start, semi + 1 - start);
+                while (!one.empty() && one[0] == ' ')
+                    one.erase(0, 1);
+                out += std::string(qualifier) + " " + one + "\n";
+                start = semi + 1;
+            }
+            return out;
+        }
+
+        std::string Combine(const ProgramSource& s, bool es3)
+        {
+            std::string out;
+            if (es3)
+                out += "#version 300 es\n";
+            out += s.uniforms;
+            out += "#ifdef VERTEX\n";
+            out += "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n";
+            out += Declare(s.attributes, es3 ? "in" : "attribute");
+            out += Declare(s.varyings, es3 ? "out mediump" : "varying mediump");
+            out += "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n";
+            out += s.vertex;
+            out += "}\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n";
+            out += Declare(s.varyings, es3 ? "in mediump" : "varying mediump");
+            if (es3)
+                out += "out mediump vec4 morva_FragColor;\n";
+            std::string body = ReplaceWord(s.fragment, "TEX", es3 ? "texture" : "texture2D");
+            body = ReplaceWord(body, "OUT", es3 ? "morva_FragColor" : "gl_FragColor");
+            out += "void main()\n{\n" + body + "}\n#endif\n";
+            return out;
+        }
+
+        std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+        // While set, every combined source made is also appended here.
+        std::vector<std::string>* s_Collected = nullptr;
+
+        // Both forms of a program for the current pass: the source in the vertex slot, the
+        // same type and keywords with empty code in the fragment slot.
+        void Program(ShaderBuilder& builder, const ProgramSource& source, const std::vector<std::string>& keywords = {})
+        {
+            for (const bool es3 : {true, false})
+            {
+                const int32_t type = es3 ? kTypeES3 : kTypeES2;
+                const std::string combined = Combine(source, es3);
+                if (s_Collected != nullptr)
+                    s_Collected->push_back(combined);
+                builder.Variant(kProgramVertex, VariantSpec{keywords, 3, type, Bytes(combined)});
+                builder.Variant(kProgramFragment, VariantSpec{keywords, 3, type, {}});
+            }
+        }
+
+        // Depth always, no depth writes, nothing culled: the screen-space passes.
+        void OverlayState(SerializedShaderState& state)
+        {
+            state.zTest = Constant(kCompareAlways);
+            state.zWrite = Constant(0);
+            state.culling = Constant(kCullOff);
+        }
+
+        const float kWhite[4] = {1, 1, 1, 1};
+        const float kBlack[4] = {0, 0, 0, 1};
+
+        const ProgramSource kErrorProgram = {"vec4 in_POSITION0;", "", "", "",
+                                             "    OUT = vec4(1.0, 0.0, 1.0, 1.0);\n"};
+        const ProgramSource kColorProgram = {"vec4 in_POSITION0; vec4 in_COLOR0;", "vec4 v_color;", "",
+                                             "    v_color = in_COLOR0;\n", "    OUT = v_color;\n"};
+        const ProgramSource kBlitProgram = {"vec4 in_POSITION0; vec2 in_TEXCOORD0;", "vec2 v_uv;",
+                                            "uniform mediump sampler2D _MainTex;\nuniform mediump vec4 _Color;\n",
+                                            "    v_uv = in_TEXCOORD0;\n", "    OUT = TEX(_MainTex, v_uv) * _Color;\n"};
+        const ProgramSource kGUIProgram = {"vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;",
+                                           "vec4 v_color; vec2 v_uv;", "uniform mediump sampler2D _MainTex;\n",
+                                           "    v_color = in_COLOR0;\n    v_uv = in_TEXCOORD0;\n",
+                                           "    OUT = TEX(_MainTex, v_uv) * v_color * 2.0;\n"};
+        const ProgramSource kStandardProgram = {
+            "vec4 in_POSITION0; vec2 in_TEXCOORD0;", "vec2 v_uv;",
+            "uniform mediump sampler2D _MainTex;\nuniform mediump vec4 _Color;\nuniform mediump vec4 _EmissionColor;\n",
+            "    v_uv = in_TEXCOORD0;\n",
+            "    mediump vec4 color = TEX(_MainTex, v_uv) * _Color;\n"
+            "#ifdef _EMISSION\n    color.rgb += _EmissionColor.rgb;\n#endif\n"
+            "    OUT = color;\n"};
+        const ProgramSource kShadowProgram = {"vec4 in_POSITION0;", "", "", "", "    OUT = vec4(0.0);\n"};
+
+        // Inside "#ifdef FRAGMENT" a keyword is a define the variant carries.
+        ProgramSource WithDefine(const ProgramSource& source, const char* define, std::string& storage)
+        {
+            storage = std::string("#define ") + define + "\n" + source.uniforms;
+            ProgramSource out = source;
+            out.uniforms = storage.c_str();
+            return out;
+        }
+
+        void BuildError(ShaderBuilder& b)
+        {
+            b.SubShader().Pass("");
+            SerializedShaderState& state = b.State();
+            state.zTest = Constant(kCompareLessEqual);
+            state.zWrite = Constant(1);
+            state.culling = Constant(kCullOff);
+            Program(b, kErrorProgram);
+        }
+
+        void BuildClear(ShaderBuilder& b)
+        {
+            b.SubShader();
+            for (int k = 0; k < 8; ++k)
+            {
+                b.Pass("");
+                SerializedShaderState& state = b.State();
+                state.zTest = Constant(kCompareAlways);
+                state.zWrite = Constant((k & 2) != 0 ? 1.0f : 0.0f);
+                state.culling = Constant(kCullOff);
+                state.rtBlend[0].colMask = Constant((k & 1) != 0 ? 15.0f : 0.0f);
+                if ((k & 4) != 0)
+                {
+                    state.stencilOp.comp = Constant(kCompareAlways);
+                    state.stencilOp.pass = Constant(kStencilReplace);
+                    state.stencilRef = Constant(0);
+                    state.stencilReadMask = Constant(255);
+                    state.stencilWriteMask = Constant(255);
+                }
+                Program(b, kColorProgram);
+            }
+        }
+
+        void BuildBlit(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Texture", kTextureProperty, nullptr, "white", 2);
+            b.Property("_Color", "Tint", kColorProperty, kWhite);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kBlitProgram);
+        }
+
+        void BuildGUI(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Texture", kTextureProperty, nullptr, "white", 2);
+            b.SubShader().Pass("");
+            SerializedShaderState& state = b.State();
+            OverlayState(state);
+            state.rtBlend[0].srcBlend = Constant(kBlendSrcAlpha);
+            state.rtBlend[0].destBlend = Constant(kBlendOneMinusSrcAlpha);
+            state.rtBlend[0].srcBlendAlpha = Constant(kBlendSrcAlpha);
+            state.rtBlend[0].destBlendAlpha = Constant(kBlendOneMinusSrcAlpha);
+            Program(b, kGUIProgram);
+        }
+
+        void BuildStencilWrite(ShaderBuilder& b)
+        {
+            const float one[4] = {1, 0, 0, 0};
+            b.Property("_StencilRef", "Stencil Reference", kFloatProperty, one);
+            b.SubShader().Pass("");
+            SerializedShaderState& state = b.State();
+            OverlayState(state);
+            state.rtBlend[0].colMask = Constant(0);
+            state.stencilOp.comp = Constant(kCompareAlways);
+            state.stencilOp.pass = Constant(kStencilReplace);
+            state.stencilRef = ByProperty("_StencilRef");
+            state.stencilReadMask = Constant(255);
+            state.stencilWriteMask = Constant(255);
+            Program(b, kColorProgram);
+        }
+
+        void BuildStandard(ShaderBuilder& b)
+        {
+            b.Property("_Color", "Color", kColorProperty, kWhite);
+            b.Property("_MainTex", "Albedo", kTextureProperty, nullptr, "white", 2);
+            b.Property("_EmissionColor", "Emission", kColorProperty, kBlack);
+            b.SubShader().Tag("RenderType", "Opaque");
+            b.Pass("FORWARD").Tag("LightMode", "ForwardBase");
+            SerializedShaderState& state = b.State();
+            state.zTest = Constant(kCompareLessEqual);
+            state.zWrite = Constant(1);
+            state.rtBlend[0].srcBlend = Constant(kBlendOne);
+            state.rtBlend[0].destBlend = Constant(kBlendZero);
+            Program(b, kStandardProgram);
+            std::string storage;
+            Program(b, WithDefine(kStandardProgram, "_EMISSION", storage), {"_EMISSION"});
+            b.Pass("ShadowCaster").Tag("LightMode", "ShadowCaster");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(1);
+            Program(b, kShadowProgram);
+        }
+
+        typedef void (*BuildFunction)(ShaderBuilder&);
+        const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit,
+                                                               BuildGUI, BuildStencilWrite, BuildStandard};
+    }
+
+    const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)
+    {
+        return kInfos[kind >= 0 && kind < kBuiltinShaderCount ? kind : 0];
+    }
+
+    Shader* BuildBuiltinShader(int kind, MemLabelIdentifier label)
+    {
+        if (kind < 0 || kind >= kBuiltinShaderCount)
+            return nullptr;
+        ShaderBuilder builder(kInfos[kind].parsedName);
+        kBuilders[kind](builder);
+        builder.Platform(kPlatformES3).Platform(kPlatformES2);
+        return builder.Build(label);
+    }
+
+    std::vector<std::string> GetBuiltinShaderSources(int kind)
+    {
+        std::vector<std::string> sources;
+        if (kind < 0 || kind >= kBuiltinShaderCount)
+            return sources;
+        ShaderBuilder builder(kInfos[kind].parsedName);
+        s_Collected = &sources;
+        kBuilders[kind](builder);
+        s_Collected = nullptr;
+        return sources;
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// [SECTION] The engine's built-in shaders, made with the authoring kit.
+// Six shaders with GLSL ES programs for the OpenGL ES device, each program in both forms:
+// ES 3 (program type 4, "#version 300 es") and ES 2 (type 5: attribute, varying,
+// gl_FragColor), laid for shader compiler platforms 9 and 5. The whole source sits in the
+// vertex slot, stages in "#ifdef VERTEX" and "#ifdef FRAGMENT" blocks; the fragment slot
+// holds the same type and keywords with empty code. Vertices go through morva_ObjectToWorld
+// and morva_MatrixVP.
+//
+//   Shader* error = shaderkit::BuildBuiltinShader(shaderkit::kBuiltinErrorShader);
+//
+// The data-folder builder writes the first two into "morva default resources" (by their
+// resource names) and the others into "globalgamemanagers.assets".
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Memory/MemoryLabels.h"
+
+class Shader;
+
+namespace shaderkit
+{
+    enum BuiltinShaderKind
+    {
+        kBuiltinErrorShader = 0,  // "Internal-ErrorShader.shader": solid (1, 0, 1, 1)
+        kBuiltinClearShader,      // "Internal-Clear.shader": 8 passes, bit 0 colour, 1 depth, 2 stencil
+        kBuiltinBlitCopy,         // "Hidden/BlitCopy": _MainTex x _Color
+        kBuiltinGUITexture,       // "Hidden/Internal-GUITexture": _MainTex x colour x 2, blended
+        kBuiltinStencilWrite,     // "Hidden/Internal-StencilWrite": stencil only, "_StencilRef"
+        kBuiltinStandard,         // "Standard": FORWARDBASE (with _EMISSION) and SHADOWCASTER
+        kBuiltinShaderCount,
+    };
+
+    struct BuiltinShaderInfo
+    {
+        const char* parsedName;
+        const char* resourceName;  // the default-resources row; null for the others
+        int64_t localID;           // in the default resources; 0 for the others
+    };
+    const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind);
+
+    // A new shader (instance ID assigned); free it with DeleteObjectInternal.
+    Shader* BuildBuiltinShader(int kind, MemLabelIdentifier label = kMemShader);
+
+    // Every combined GLSL source of the shader (both forms, every variant), for validation.
+    std::vector<std::string> GetBuiltinShaderSources(int kind);
+}

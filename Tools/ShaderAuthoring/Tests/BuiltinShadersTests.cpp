@@ -1,0 +1,105 @@
+// The built-in shaders: every stage of every source passes the reference GLSL validator,
+// and each shader written and read back builds into the runtime shader it describes.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/ShaderSourceSections.h"
+#include "Runtime/Objects/BaseObjects/ClassList.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
+
+namespace
+{
+    // The validator's verdict on one stage ("vert" or "frag"); the output in message.
+    bool Validates(const std::string& source, const char* stage, std::string& message)
+    {
+        char directory[] = "/tmp/morva-glsl-XXXXXX";
+        if (mkdtemp(directory) == nullptr)
+            return false;
+        const std::string path = std::string(directory) + "/stage." + stage;
+        std::ofstream(path) << source;
+        const std::string command = "glslangValidator " + path + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        char line[512];
+        while (pipe != nullptr && fgets(line, sizeof(line), pipe) != nullptr)
+            message += line;
+        const int status = pipe != nullptr ? pclose(pipe) : -1;
+        unlink(path.c_str());
+        rmdir(directory);
+        return status == 0;
+    }
+
+    // A stage as the device compiles it: the shared code, then the stage's blocks.
+    std::string Stage(const std::string& combined, const char* name)
+    {
+        const core::string all(combined.c_str());
+        core::string rest;
+        const core::string vertex = ExtractShaderSection("VERTEX", all, &rest);
+        core::string shared;
+        const core::string fragment = ExtractShaderSection("FRAGMENT", rest, &shared);
+        return std::string(shared.c_str()) + (strcmp(name, "VERTEX") == 0 ? vertex.c_str() : fragment.c_str());
+    }
+}
+
+TEST(BuiltinShaders, EveryStageOfEverySourceValidates)
+{
+    if (system("command -v glslangValidator >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "glslangValidator is not installed (Tools/setup.sh installs glslang-tools)";
+    for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
+    {
+        const std::vector<std::string> sources = shaderkit::GetBuiltinShaderSources(kind);
+        ASSERT_FALSE(sources.empty()) << kind;
+        for (const std::string& source : sources)
+        {
+            for (const char* stage : {"vert", "frag"})
+            {
+                std::string message;
+                const std::string code = Stage(source, stage[0] == 'v' ? "VERTEX" : "FRAGMENT");
+                EXPECT_TRUE(Validates(code, stage, message))
+                    << shaderkit::GetBuiltinShaderInfo(kind).parsedName << " " << stage << ":\n" << message << "\n" << code;
+            }
+        }
+    }
+}
+
+TEST(BuiltinShaders, EachReadsBackIntoItsRuntimeShader)
+{
+    GfxDeviceNull device;
+    SetGfxDevice(&device);
+    struct Expected { int passes; bool lit; };
+    const Expected expected[shaderkit::kBuiltinShaderCount] = {{1, false}, {8, false}, {1, false}, {1, false}, {1, false}, {2, true}};
+    for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
+    {
+        Shader* written = shaderkit::BuildBuiltinShader(kind);
+        ASSERT_NE(written, nullptr) << kind;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ASSERT_TRUE(shaderkit::WriteShaderBytes(*written, false, bytes));
+        DeleteObjectInternal(written);
+
+        Shader* shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectFromNonMainThread);
+        shader->AssignNewInstanceID();
+        ASSERT_TRUE(ReadObjectFromMemory(*shader, bytes));
+        shader->AwakeAfterLoadThreaded();
+        shader->AwakeAfterLoad(0);
+        const char* name = shaderkit::GetBuiltinShaderInfo(kind).parsedName;
+        EXPECT_STREQ(shader->GetName(), name);
+        ASSERT_TRUE(shader->IsSupported()) << name;
+        const Pictrix::RuntimeShader& runtime = *shader->GetRuntimeShader();
+        ASSERT_EQ(runtime.GetSubShaderCount(), 1) << name;
+        EXPECT_EQ(runtime.GetSubShader(0).passCount, expected[kind].passes) << name;
+        EXPECT_EQ(runtime.lit, expected[kind].lit) << name;
+        DeleteObjectInternal(shader);
+    }
+    SetGfxDevice(nullptr);
+}
