@@ -39,7 +39,7 @@ void DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color, ShaderPassConte
 {
     if (!IsGraphicsDeviceCreated())
         return;
-    Shader* shader = FindClearShaderForDrawing();
+    Shader* shader = GetClearShader();
     const ShaderRuntimeForm* form = GetShaderRuntimeForm(shader);
     if (form == nullptr || form->GetActivePassCount() != kClearShaderPassCount)
         return;

@@ -86,7 +86,7 @@ namespace
         if (ScriptMapper* mapper = GetScriptMapper())
             shader = mapper->FindShader(core::string(shaderName));
         if (shader == nullptr)
-            shader = FindErrorShaderForMaterials();
+            shader = GetErrorShader();
         Material* material = Material::CreateMaterial(shader, kBuiltinMaterialHideFlags);
         cache = material != nullptr ? material->GetInstanceID() : kInstanceIDNone;
         return material;
@@ -226,7 +226,7 @@ void Material::Reset()
     m_SharedData->flags &= ~SharedMaterialData::kBuilt;
     m_SavedProperties = MorvaPropertySheet();
     m_SharedData->shader = m_Shader.Get();
-    if (m_SharedData->shader == nullptr && FindErrorShaderForMaterials() == nullptr)
+    if (m_SharedData->shader == nullptr && GetErrorShader() == nullptr)
         return;
     m_EnableInstancingVariants = false;
     m_DoubleSidedGI = false;
@@ -330,7 +330,7 @@ Shader* Material::GetShader() const
 {
     if (Shader* shader = m_Shader.Get())
         return shader;
-    return FindErrorShaderForMaterials();
+    return GetErrorShader();
 }
 
 void Material::SetShader(Shader* shader)
@@ -423,7 +423,7 @@ void Material::CopyPropertiesFrom(Material& source)
     m_SharedData->flags |= SharedMaterialData::kBuilt;
     CopySettingsFrom(source);
     if (m_Shader.Get() == nullptr)
-        FindErrorShaderForMaterials();
+        GetErrorShader();
     m_SharedData->flags |= SharedMaterialData::kRenderStateStale;
 }
 
@@ -830,7 +830,7 @@ void ReplaceShaderInMaterials(Shader* shader)
             continue;
         if (!lookedUp)
         {
-            errorShader = FindErrorShaderForMaterials();
+            errorShader = GetErrorShader();
             lookedUp = true;
         }
         material->m_SharedData->shader = errorShader;

@@ -2,9 +2,7 @@
 
 #include <map>
 
-#include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -16,37 +14,6 @@ namespace
     }
 
     ShaderPassApplyFunction s_ApplyFunction = nullptr;
-    int s_GlobalMaximumLOD = 2147483647;
-    InstanceID s_ErrorShader = kInstanceIDNone;
-    InstanceID s_ClearShader = kInstanceIDNone;
-
-    Shader* FindBuiltinShader(InstanceID& cache, const char* resourceName, const char* shaderName)
-    {
-        if (cache != kInstanceIDNone)
-        {
-            if (Object* cached = Object::IDToPointer(cache))
-                return static_cast<Shader*>(cached);
-            cache = kInstanceIDNone;
-        }
-        Shader* shader = nullptr;
-        if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
-        {
-            // Asked only when the table knows it, so a missing row logs nothing here.
-            if (resources->GetResourceInstanceID(TypeOf<Shader>(), resourceName) != kInstanceIDNone)
-            {
-                Object* object = resources->GetResource(TypeOf<Shader>(), resourceName);
-                shader = object != nullptr ? static_cast<Shader*>(object) : nullptr;
-            }
-        }
-        if (shader == nullptr)
-        {
-            if (ScriptMapper* mapper = GetScriptMapper())
-                shader = mapper->FindShader(core::string(shaderName));
-        }
-        if (shader != nullptr)
-            cache = shader->GetInstanceID();
-        return shader;
-    }
 }
 
 const ShaderRuntimePass* ShaderRuntimeForm::GetPass(int subShader, int pass) const
@@ -113,32 +80,4 @@ int ApplyShaderPass(Shader& shader, int subShader, int pass, uint32_t stateKey, 
     if (s_ApplyFunction != nullptr)
         return s_ApplyFunction(shader, subShader, pass, stateKey, properties, context, value);
     return record->channelMask;
-}
-
-int GetGlobalMaximumShaderLOD()
-{
-    return s_GlobalMaximumLOD;
-}
-
-void SetGlobalMaximumShaderLOD(int lod)
-{
-    s_GlobalMaximumLOD = lod;
-}
-
-Shader* FindErrorShaderForMaterials()
-{
-    return FindBuiltinShader(s_ErrorShader, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader");
-}
-
-Shader* FindClearShaderForDrawing()
-{
-    return FindBuiltinShader(s_ClearShader, "Internal-Clear.shader", "Hidden/Internal-Clear");
-}
-
-void ForgetCachedBuiltinShader(InstanceID shader)
-{
-    if (shader == kInstanceIDNone || shader == s_ErrorShader)
-        s_ErrorShader = kInstanceIDNone;
-    if (shader == kInstanceIDNone || shader == s_ClearShader)
-        s_ClearShader = kInstanceIDNone;
 }

@@ -13,7 +13,8 @@
 //
 // Pass application goes through one hook (ShaderPassApplyFunction), which the pass
 // application work installs; without one a pass answers its recorded vertex channel mask.
-// Sections: the form, lookups, pass application, the built-in shaders.
+// The error and clear shaders are Shader.h's GetErrorShader and GetClearShader, the maximum
+// LOD Pictrix::GetGlobalMaximumLOD. Sections: the form, lookups, pass application.
 
 #include <stdint.h>
 
@@ -78,17 +79,3 @@ void SetShaderPassApplyFunction(ShaderPassApplyFunction function);
 // -1 for a pass the shader lacks.
 int ApplyShaderPass(Shader& shader, int subShader, int pass, uint32_t stateKey, const ShaderPropertySheet& properties,
                     ShaderPassContext& context, int value);
-
-// The process-wide maximum shader LOD that sub-shader choice honours; the largest int
-// until set.
-int GetGlobalMaximumShaderLOD();
-void SetGlobalMaximumShaderLOD(int lod);
-
-// [SECTION] The built-in shaders
-// The error shader: the built-in resource "Internal-ErrorShader.shader", else the build's
-// "Hidden/InternalErrorShader" by name; cached until it is destroyed. Null when neither exists.
-Shader* FindErrorShaderForMaterials();
-// The clear shader likewise: "Internal-Clear.shader", else "Hidden/Internal-Clear".
-Shader* FindClearShaderForDrawing();
-// Forgets both caches (a shader's destruction, shut-down).
-void ForgetCachedBuiltinShader(InstanceID shader);

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Base/DeviceMatrices.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -145,7 +146,7 @@ void ShaderVariantCollection::DrawVariants(DynamicChunkHandle& chunk)
     ShaderPassContext context;
     if (const GlobalShaderState* global = GetGlobalShaderState())
         global->CopyTo(context);
-    const int maximumLOD = GetGlobalMaximumShaderLOD();
+    const int maximumLOD = Pictrix::GetGlobalMaximumLOD();
     for (auto& entry : m_Shaders)
     {
         Shader* shader = entry.first.Get();

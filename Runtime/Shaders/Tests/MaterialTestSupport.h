@@ -26,7 +26,6 @@ namespace MaterialTest
             m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
             m_Mapper = Make<ScriptMapper>();
             SetGameManager(kScriptMapperSlot, m_Mapper);
-            ForgetCachedBuiltinShader(kInstanceIDNone);
             ForgetBuiltinMaterials();
             m_ErrorShader = MakeShader("Hidden/InternalErrorShader");
             m_ErrorShader->SetName("Hidden/InternalErrorShader");
@@ -37,7 +36,6 @@ namespace MaterialTest
                 if (Object* object = Object::IDToPointer(*it))
                     DeleteObjectInternal(object);
             SetGameManager(kScriptMapperSlot, m_SavedMapper);
-            ForgetCachedBuiltinShader(kInstanceIDNone);
             ForgetBuiltinMaterials();
             EXPECT_EQ(GetShaderRuntimeFormCount(), 0) << "destroyed shaders give their forms back";
         }

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
@@ -57,7 +58,7 @@ namespace
         void TearDown() override
         {
             SetShaderPassApplyFunction(nullptr);
-            SetGlobalMaximumShaderLOD(2147483647);
+            Pictrix::SetGlobalMaximumLOD(2147483647);
             SetGfxDevice(nullptr);
             ShaderScene::TearDown();
         }
@@ -86,7 +87,7 @@ TEST_F(WarmUpTest, APassTypeDrawsEveryMatchingNormalPassOfTheSubShadersWithinThe
     const Case cases[] = {{4, 2147483647, 3}, {4, 200, 2}, {5, 2147483647, 1}, {14, 2147483647, 0}, {-1, 2147483647, 0}};
     for (const Case& c : cases)
     {
-        SetGlobalMaximumShaderLOD(c.maximumLOD);
+        Pictrix::SetGlobalMaximumLOD(c.maximumLOD);
         s_Applied.clear();
         m_Device.ClearLog();
         Collection(c.passType)->WarmUp();

@@ -88,7 +88,6 @@ namespace
             ShaderRuntimeForm& form = CreateShaderRuntimeForm(*m_Clear);
             form.subShaders.resize(1);
             form.subShaders[0].passes.resize(8);
-            ForgetCachedBuiltinShader(kInstanceIDNone);
             SetShaderPassApplyFunction(BindClearProgram);
         }
         void TearDown() override
@@ -101,7 +100,6 @@ namespace
             SetGameManager(kScriptMapperSlot, m_SavedMapper);
             if (m_Mapper != nullptr)
                 DeleteObjectInternal(m_Mapper);
-            ForgetCachedBuiltinShader(kInstanceIDNone);
             if (s_Program != nullptr)
                 s_Device->DestroyGpuProgram(s_Program);
             s_Program = nullptr;
