@@ -11,7 +11,6 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Serialize/SerializedShader.h"
 #include "Runtime/Shaders/ShaderBuild.h"
-#include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 MORVA_ATTACH_CLASS(Shader, 48);
@@ -156,7 +155,6 @@ void Shader::CleanupBeforeDestroy()
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
     ReleaseParsedForm();
-    ReleaseShaderRuntimeForm(GetInstanceID());
     ReplaceShaderInMaterials(this);
     Super::CleanupBeforeDestroy();
 }
