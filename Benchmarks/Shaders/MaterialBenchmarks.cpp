@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderRuntimeAccess.h"
+#include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 
 namespace
 {
@@ -33,14 +33,16 @@ namespace
             counting = benchalloc::InstallAllocationCounter();
             shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
             shader->AssignNewInstanceID();
-            ShaderRuntimeForm& form = CreateShaderRuntimeForm(*shader);
-            form.subShaders.resize(1);
-            form.subShaders[0].passes.resize(1);
+            using namespace ParsedShaderTest;
+            SerializedShader& form = *shader->GetParsedForm();
+            form = Form("Bench/Material", {Sub({Pass("P0", "ALWAYS")})});
+            AddProperty(form, "_Glossiness", 2, 0.5f);
+            AddProperty(form, "_Metallic", 2, 0.0f);
+            AddProperty(form, "_Color", 1, 1.0f, 1.0f, 1.0f, 1.0f);
+            AddProperty(form, "_MainTex", 4);
+            shader->AwakeAfterLoadThreaded();
+            shader->AwakeAfterLoad(0);
             glossiness = PropertyNameToIndex("_Glossiness");
-            form.defaultProperties.SetFloat(glossiness, 0, 0.5f);
-            form.defaultProperties.SetFloat(PropertyNameToIndex("_Metallic"), 0, 0.0f);
-            form.defaultProperties.SetVector(PropertyNameToIndex("_Color"), Vector4f(1, 1, 1, 1), 0);
-            form.defaultProperties.FindOrAddTexture(PropertyNameToIndex("_MainTex"));
             for (int i = 0; i < kMaterialCount; ++i)
                 materials.push_back(Material::CreateMaterial(shader, 0));
         }

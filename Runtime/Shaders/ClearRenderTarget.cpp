@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Base/DeviceMatrices.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 
@@ -39,15 +40,15 @@ void DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color, ShaderPassConte
 {
     if (!IsGraphicsDeviceCreated())
         return;
-    Shader* shader = FindClearShaderForDrawing();
-    const ShaderRuntimeForm* form = GetShaderRuntimeForm(shader);
-    if (form == nullptr || form->GetActivePassCount() != kClearShaderPassCount)
+    Shader* shader = GetClearShader();
+    const Pictrix::RuntimeShader* runtime = GetShaderRuntime(shader);
+    if (runtime == nullptr || GetActivePassCount(shader) != kClearShaderPassCount)
         return;
     GfxDevice& device = GetGraphicsDevice();
     DeviceMatricesScope matrices(device);
     SetupOrthoMatrices(device, -1.0f, 100.0f);
     const int pass = (int)(clearFlags & 7);
-    const int channels = ApplyShaderPass(*shader, form->activeSubShader, pass, 0, form->defaultProperties, context, pass);
+    const int channels = ApplyShaderPass(*shader, runtime->activeSubShader, pass, 0, runtime->defaultProperties, context, pass);
 
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);

@@ -9,9 +9,10 @@
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Core/Utilities/XXHash.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/PictrixShaderState.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
@@ -31,37 +32,6 @@ namespace
             if (n == name)
                 return true;
         return false;
-    }
-
-    // The bytes of a property's values in sheet, or of the global sheet's; none: nothing.
-    uint32_t HashPropertyValues(uint32_t seed, const ShaderPropertySheet& sheet, const ShaderPropertySheet* global,
-                                int32_t name)
-    {
-        const ShaderPropertySheet* sources[2] = {&sheet, global};
-        for (const ShaderPropertySheet* source : sources)
-        {
-            if (source == nullptr)
-                continue;
-            for (int kind = 0; kind < kShaderPropKindCount; ++kind)
-            {
-                const int index = source->FindProperty(name, kind);
-                if (index < 0)
-                    continue;
-                const size_t size = (size_t)GetShaderPropertyElementSize(kind) * (size_t)source->GetArraySize(index);
-                seed = ComputeXXHash32(&name, sizeof(name), seed);
-                return ComputeXXHash32(source->GetValuePointer(index), size, seed);
-            }
-        }
-        return ComputeXXHash32(&name, sizeof(name), seed);
-    }
-
-    uint32_t HashNamedValues(uint32_t seed, const dynamic_array<int32_t>& names, const ShaderPropertySheet& sheet)
-    {
-        const GlobalShaderState* global = GetGlobalShaderState();
-        const ShaderPropertySheet* globalSheet = global != nullptr ? &global->properties : nullptr;
-        for (int32_t name : names)
-            seed = HashPropertyValues(seed, sheet, globalSheet, name);
-        return seed;
     }
 
     InstanceID s_DefaultMaterial = kInstanceIDNone;
@@ -86,7 +56,7 @@ namespace
         if (ScriptMapper* mapper = GetScriptMapper())
             shader = mapper->FindShader(core::string(shaderName));
         if (shader == nullptr)
-            shader = FindErrorShaderForMaterials();
+            shader = GetErrorShader();
         Material* material = Material::CreateMaterial(shader, kBuiltinMaterialHideFlags);
         cache = material != nullptr ? material->GetInstanceID() : kInstanceIDNone;
         return material;
@@ -134,7 +104,7 @@ int SharedMaterialData::ApplyPass(const SharedMaterialData& data, ShaderPassCont
     const ShaderKeywordSet saved = state.keywords;
     for (int i = 0; i < 4; ++i)
         state.keywords.words[i] |= data.keywords.words[i];
-    const int result = ApplyShaderPass(shader, subShader, pass, data.stateKey, data.properties, state, extra);
+    const int result = ApplyShaderPass(shader, subShader, pass, data.stateKey, &data.properties, state, extra);
     state.keywords = saved;
     return result;
 }
@@ -226,7 +196,7 @@ void Material::Reset()
     m_SharedData->flags &= ~SharedMaterialData::kBuilt;
     m_SavedProperties = MorvaPropertySheet();
     m_SharedData->shader = m_Shader.Get();
-    if (m_SharedData->shader == nullptr && FindErrorShaderForMaterials() == nullptr)
+    if (m_SharedData->shader == nullptr && GetErrorShader() == nullptr)
         return;
     m_EnableInstancingVariants = false;
     m_DoubleSidedGI = false;
@@ -278,8 +248,9 @@ void Material::Transfer(TransferFunction& transfer)
     {
         if (m_SharedData == nullptr || !m_SharedData->IsBuilt())
         {
-            if (const ShaderRuntimeForm* form = GetShaderRuntimeForm(GetShader()))
-                m_SavedProperties.AddMissingFromRuntimeSheet(form->defaultProperties);
+            if (const Pictrix::RuntimeShader* runtime = GetShaderRuntime(GetShader()))
+                if (runtime->defaultProperties != nullptr)
+                    m_SavedProperties.AddMissingFromRuntimeSheet(*runtime->defaultProperties);
         }
     }
     Super::Transfer(transfer);
@@ -330,7 +301,7 @@ Shader* Material::GetShader() const
 {
     if (Shader* shader = m_Shader.Get())
         return shader;
-    return FindErrorShaderForMaterials();
+    return GetErrorShader();
 }
 
 void Material::SetShader(Shader* shader)
@@ -357,14 +328,13 @@ int Material::GetRenderQueue() const
 {
     if (m_CustomRenderQueue >= 0)
         return m_CustomRenderQueue;
-    const ShaderRuntimeForm* form = GetShaderRuntimeForm(GetShader());
-    return form != nullptr ? form->renderQueue : 2000;
+    const Pictrix::RuntimeShader* runtime = GetShaderRuntime(GetShader());
+    return runtime != nullptr ? runtime->renderQueue : 2000;
 }
 
 int Material::GetPassCount() const
 {
-    const ShaderRuntimeForm* form = GetShaderRuntimeForm(GetShader());
-    return form != nullptr ? form->GetActivePassCount() : 0;
+    return GetActivePassCount(GetShader());
 }
 
 void Material::SetOverrideTag(int32_t tag, int32_t value)
@@ -423,7 +393,7 @@ void Material::CopyPropertiesFrom(Material& source)
     m_SharedData->flags |= SharedMaterialData::kBuilt;
     CopySettingsFrom(source);
     if (m_Shader.Get() == nullptr)
-        FindErrorShaderForMaterials();
+        GetErrorShader();
     m_SharedData->flags |= SharedMaterialData::kRenderStateStale;
 }
 
@@ -431,13 +401,13 @@ void Material::CopyPropertiesFrom(Material& source)
 void Material::BuildRuntimeProperties()
 {
     Shader* shader = GetShader();
-    const ShaderRuntimeForm* form = GetShaderRuntimeForm(shader);
-    if (form == nullptr)
+    const Pictrix::RuntimeShader* runtime = GetShaderRuntime(shader);
+    if (runtime == nullptr || runtime->defaultProperties == nullptr)
         return;
     UnshareData();
     SharedMaterialData& data = *m_SharedData;
-    data.properties.CopyFrom(form->defaultProperties);
-    m_SavedProperties.AddMissingFromRuntimeSheet(form->defaultProperties);
+    data.properties.CopyFrom(*runtime->defaultProperties);
+    m_SavedProperties.AddMissingFromRuntimeSheet(*runtime->defaultProperties);
     m_SavedProperties.ApplyToRuntimeSheet(data.properties);
     data.shader = shader;
     data.flags |= SharedMaterialData::kBuilt;
@@ -452,28 +422,33 @@ void Material::UpdateStateHashes()
     data.flags &= ~SharedMaterialData::kRenderStateStale;
     data.programValuesHash = 0;
     data.stateKey = 0;
-    const ShaderRuntimeForm* form = GetShaderRuntimeForm(GetShader());
-    if (form == nullptr || !data.IsBuilt())
+    Shader* shader = GetShader();
+    Pictrix::RuntimeShader* runtime = GetShaderRuntime(shader);
+    if (runtime == nullptr || !data.IsBuilt())
         return;
-    if (const ShaderRuntimePass* caster = form->GetShadowCasterPass())
-    {
-        const uint32_t seed = ComputeXXHash32(data.keywords.words, sizeof(data.keywords.words));
-        data.programValuesHash = HashNamedValues(seed, caster->referencedProperties, data.properties);
-    }
-    data.stateKey = HashNamedValues(kXXHashEngineSeed, form->statePropertyReferences, data.properties);
+    const GlobalShaderState* global = GetGlobalShaderState();
+    const ShaderPropertySheet* globalSheet = global != nullptr ? &global->properties : nullptr;
+    int casterIndex = 0;
+    if (Pictrix::Pass* caster = shader->GetShadowCasterPass(shader->GetActiveSubShaderIndex(), casterIndex))
+        data.programValuesHash =
+            Pictrix::ComputeProgramValuesHash(caster->GetState(), data.keywords, &data.properties, globalSheet);
+    const int32_t key = Pictrix::ComputeStateKey(runtime->stateProperties, &data.properties, globalSheet);
+    data.stateKey = (uint32_t)key;
+    Pictrix::EnsureStateCacheEntries(*runtime, key, &data.properties, globalSheet);
 }
 
 void Material::OnPropertyChanged(int32_t name)
 {
     Shader* shader = GetShader();
-    const ShaderRuntimeForm* form = GetShaderRuntimeForm(shader);
-    if (form == nullptr || m_SharedData == nullptr || !m_SharedData->IsBuilt())
+    const Pictrix::RuntimeShader* runtime = GetShaderRuntime(shader);
+    if (runtime == nullptr || m_SharedData == nullptr || !m_SharedData->IsBuilt())
         return;
     UnshareData();
     m_SharedData->shader = shader;
-    const ShaderRuntimePass* caster = form->GetShadowCasterPass();
-    if ((caster != nullptr && Contains(caster->referencedProperties, name)) ||
-        Contains(form->statePropertyReferences, name))
+    int casterIndex = 0;
+    Pictrix::Pass* caster = shader->GetShadowCasterPass(shader->GetActiveSubShaderIndex(), casterIndex);
+    if ((caster != nullptr && Contains(caster->GetReferencedProperties(), name)) ||
+        Contains(runtime->stateProperties, name))
         m_SharedData->flags |= SharedMaterialData::kRenderStateStale;
 }
 
@@ -558,7 +533,7 @@ void Material::SetTexture(int32_t name, Texture* texture)
     UnshareData();
     if (MorvaTexEnv* saved = m_SavedProperties.FindTexEnv(FastPropertyName(name)))
         saved->m_Texture = PPtr<Texture>(texture);
-    if (GetShaderRuntimeForm(m_Shader.Get()) != nullptr)
+    if (GetShaderRuntime(m_Shader.Get()) != nullptr)
         m_SharedData->properties.SetTexture(name, texture);
     OnPropertyChanged(name);
 }
@@ -830,7 +805,7 @@ void ReplaceShaderInMaterials(Shader* shader)
             continue;
         if (!lookedUp)
         {
-            errorShader = FindErrorShaderForMaterials();
+            errorShader = GetErrorShader();
             lookedUp = true;
         }
         material->m_SharedData->shader = errorShader;

@@ -11,7 +11,6 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Serialize/SerializedShader.h"
 #include "Runtime/Shaders/ShaderBuild.h"
-#include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 MORVA_ATTACH_CLASS(Shader, 48);
@@ -156,8 +155,6 @@ void Shader::CleanupBeforeDestroy()
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
     ReleaseParsedForm();
-    ReleaseShaderRuntimeForm(GetInstanceID());
-    ForgetCachedBuiltinShader(GetInstanceID());
     ReplaceShaderInMaterials(this);
     Super::CleanupBeforeDestroy();
 }
@@ -239,11 +236,27 @@ void Shader::ResetToDefaultRuntimeShader()
 // [SECTION] The error and clear shaders
 namespace
 {
-    Shader* LoadBuiltinShader(const char* name)
+    // The built-in resource when the table lists it (so a missing row logs nothing), else the
+    // build's shader of that name through the name registry; built once found.
+    Shader* FindBuiltinShader(const char* resourceName, const char* shaderName)
     {
-        BuiltinResourceManager* resources = GetBuiltinResourceManager();
-        Object* object = resources != nullptr ? resources->GetResource(TypeOf<Shader>(), name) : nullptr;
-        return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
+        Shader* shader = nullptr;
+        if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
+        {
+            if (resources->GetResourceInstanceID(TypeOf<Shader>(), resourceName) != kInstanceIDNone)
+            {
+                Object* object = resources->GetResource(TypeOf<Shader>(), resourceName);
+                shader = object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
+            }
+        }
+        if (shader == nullptr)
+        {
+            if (ScriptMapper* mapper = GetScriptMapper())
+                shader = mapper->FindShader(core::string(shaderName));
+        }
+        if (shader != nullptr)
+            shader->EnsureBuilt();
+        return shader;
     }
 
 }
@@ -252,10 +265,9 @@ Shader* GetErrorShader()
 {
     if (s_ErrorShader != nullptr)
         return s_ErrorShader;
-    s_ErrorShader = LoadBuiltinShader("Internal-ErrorShader.shader");
+    s_ErrorShader = FindBuiltinShader("Internal-ErrorShader.shader", "Hidden/InternalErrorShader");
     if (s_ErrorShader != nullptr)
     {
-        s_ErrorShader->EnsureBuilt();
         Pictrix::RuntimeShader* runtime = s_ErrorShader->GetRuntimeShader();
         // A default kept from an error shader destroyed earlier stays: other shaders may
         // still draw with it, and it is freed only at shut-down.
@@ -270,11 +282,7 @@ Shader* GetErrorShader()
 Shader* GetClearShader()
 {
     if (s_ClearShader == nullptr)
-    {
-        s_ClearShader = LoadBuiltinShader("Internal-Clear.shader");
-        if (s_ClearShader != nullptr)
-            s_ClearShader->EnsureBuilt();
-    }
+        s_ClearShader = FindBuiltinShader("Internal-Clear.shader", "Hidden/Internal-Clear");
     return s_ClearShader;
 }
 

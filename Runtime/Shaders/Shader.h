@@ -130,10 +130,11 @@ private:
 };
 
 // [SECTION] The error and clear shaders
-// The built-in "Internal-ErrorShader.shader", cached; its runtime shader becomes the
-// default one. Null when the resource is missing.
+// The built-in "Internal-ErrorShader.shader", else the build's "Hidden/InternalErrorShader"
+// by name; cached until destroyed, built once found. Its runtime shader becomes the default
+// one. Null when neither exists.
 Shader* GetErrorShader();
-// The built-in "Internal-Clear.shader", cached.
+// The built-in "Internal-Clear.shader", else "Hidden/Internal-Clear", likewise.
 Shader* GetClearShader();
 Pictrix::RuntimeShader* GetDefaultRuntimeShader();
 // Shut-down: frees the default runtime shader.

@@ -1,144 +1,53 @@
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 
-#include <map>
-
-#include "Runtime/Core/Managers/BuiltinResourceManager.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/PictrixPass.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
 {
-    std::map<InstanceID, ShaderRuntimeForm*>& GetForms()
+    int ApplyWithPictrix(Shader& shader, int subShader, int pass, uint32_t stateKey,
+                         const ShaderPropertySheet* properties, ShaderPassContext& context, int value)
     {
-        static std::map<InstanceID, ShaderRuntimeForm*> forms;
-        return forms;
+        Pictrix::Pass* record = GetShaderPass(shader, subShader, pass);
+        return (int)Pictrix::ApplyPass(*record, (int32_t)stateKey, properties, context, &shader, value, nullptr, nullptr);
     }
 
-    ShaderPassApplyFunction s_ApplyFunction = nullptr;
-    int s_GlobalMaximumLOD = 2147483647;
-    InstanceID s_ErrorShader = kInstanceIDNone;
-    InstanceID s_ClearShader = kInstanceIDNone;
-
-    Shader* FindBuiltinShader(InstanceID& cache, const char* resourceName, const char* shaderName)
-    {
-        if (cache != kInstanceIDNone)
-        {
-            if (Object* cached = Object::IDToPointer(cache))
-                return static_cast<Shader*>(cached);
-            cache = kInstanceIDNone;
-        }
-        Shader* shader = nullptr;
-        if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
-        {
-            // Asked only when the table knows it, so a missing row logs nothing here.
-            if (resources->GetResourceInstanceID(TypeOf<Shader>(), resourceName) != kInstanceIDNone)
-            {
-                Object* object = resources->GetResource(TypeOf<Shader>(), resourceName);
-                shader = object != nullptr ? static_cast<Shader*>(object) : nullptr;
-            }
-        }
-        if (shader == nullptr)
-        {
-            if (ScriptMapper* mapper = GetScriptMapper())
-                shader = mapper->FindShader(core::string(shaderName));
-        }
-        if (shader != nullptr)
-            cache = shader->GetInstanceID();
-        return shader;
-    }
+    ShaderPassApplyFunction s_ApplyFunction = ApplyWithPictrix;
 }
 
-const ShaderRuntimePass* ShaderRuntimeForm::GetPass(int subShader, int pass) const
+Pictrix::RuntimeShader* GetShaderRuntime(const Shader* shader)
 {
-    if (subShader < 0 || subShader >= (int)subShaders.size())
+    return shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+}
+
+Pictrix::Pass* GetShaderPass(const Shader& shader, int subShader, int pass)
+{
+    const Pictrix::RuntimeShader* runtime = shader.GetRuntimeShader();
+    if (runtime == nullptr || subShader < 0 || subShader >= runtime->GetSubShaderCount())
         return nullptr;
-    const std::vector<ShaderRuntimePass>& passes = subShaders[subShader].passes;
-    if (pass < 0 || pass >= (int)passes.size())
+    const Pictrix::SubShader& sub = runtime->GetSubShader(subShader);
+    if (pass < 0 || pass >= sub.GetPassCount())
         return nullptr;
-    return &passes[pass];
+    return sub.GetPass(pass);
 }
 
-int ShaderRuntimeForm::GetActivePassCount() const
+int GetActivePassCount(const Shader* shader)
 {
-    if (activeSubShader < 0 || activeSubShader >= (int)subShaders.size())
-        return 0;
-    return (int)subShaders[activeSubShader].passes.size();
-}
-
-ShaderRuntimeForm* GetShaderRuntimeForm(const Shader* shader)
-{
-    if (shader == nullptr)
-        return nullptr;
-    std::map<InstanceID, ShaderRuntimeForm*>& forms = GetForms();
-    auto it = forms.find(shader->GetInstanceID());
-    return it != forms.end() ? it->second : nullptr;
-}
-
-ShaderRuntimeForm& CreateShaderRuntimeForm(Shader& shader)
-{
-    ReleaseShaderRuntimeForm(shader.GetInstanceID());
-    ShaderRuntimeForm* form = MORVA_NEW(ShaderRuntimeForm, kMemShader)();
-    GetForms()[shader.GetInstanceID()] = form;
-    return *form;
-}
-
-void ReleaseShaderRuntimeForm(InstanceID shader)
-{
-    std::map<InstanceID, ShaderRuntimeForm*>& forms = GetForms();
-    auto it = forms.find(shader);
-    if (it == forms.end())
-        return;
-    MORVA_DELETE(it->second, kMemShader);
-    forms.erase(it);
-}
-
-int GetShaderRuntimeFormCount()
-{
-    return (int)GetForms().size();
+    const Pictrix::RuntimeShader* runtime = GetShaderRuntime(shader);
+    const Pictrix::SubShader* sub = runtime != nullptr ? runtime->GetActiveSubShader() : nullptr;
+    return sub != nullptr ? sub->GetPassCount() : 0;
 }
 
 void SetShaderPassApplyFunction(ShaderPassApplyFunction function)
 {
-    s_ApplyFunction = function;
+    s_ApplyFunction = function != nullptr ? function : ApplyWithPictrix;
 }
 
-int ApplyShaderPass(Shader& shader, int subShader, int pass, uint32_t stateKey, const ShaderPropertySheet& properties,
+int ApplyShaderPass(Shader& shader, int subShader, int pass, uint32_t stateKey, const ShaderPropertySheet* properties,
                     ShaderPassContext& context, int value)
 {
-    const ShaderRuntimeForm* form = GetShaderRuntimeForm(&shader);
-    const ShaderRuntimePass* record = form != nullptr ? form->GetPass(subShader, pass) : nullptr;
-    if (record == nullptr)
+    if (GetShaderPass(shader, subShader, pass) == nullptr)
         return -1;
-    if (s_ApplyFunction != nullptr)
-        return s_ApplyFunction(shader, subShader, pass, stateKey, properties, context, value);
-    return record->channelMask;
-}
-
-int GetGlobalMaximumShaderLOD()
-{
-    return s_GlobalMaximumLOD;
-}
-
-void SetGlobalMaximumShaderLOD(int lod)
-{
-    s_GlobalMaximumLOD = lod;
-}
-
-Shader* FindErrorShaderForMaterials()
-{
-    return FindBuiltinShader(s_ErrorShader, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader");
-}
-
-Shader* FindClearShaderForDrawing()
-{
-    return FindBuiltinShader(s_ClearShader, "Internal-Clear.shader", "Hidden/Internal-Clear");
-}
-
-void ForgetCachedBuiltinShader(InstanceID shader)
-{
-    if (shader == kInstanceIDNone || shader == s_ErrorShader)
-        s_ErrorShader = kInstanceIDNone;
-    if (shader == kInstanceIDNone || shader == s_ClearShader)
-        s_ClearShader = kInstanceIDNone;
+    return s_ApplyFunction(shader, subShader, pass, stateKey, properties, context, value);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Base/DeviceMatrices.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -145,30 +146,29 @@ void ShaderVariantCollection::DrawVariants(DynamicChunkHandle& chunk)
     ShaderPassContext context;
     if (const GlobalShaderState* global = GetGlobalShaderState())
         global->CopyTo(context);
-    const int maximumLOD = GetGlobalMaximumShaderLOD();
+    const int maximumLOD = Pictrix::GetGlobalMaximumLOD();
     for (auto& entry : m_Shaders)
     {
         Shader* shader = entry.first.Get();
-        const ShaderRuntimeForm* form = GetShaderRuntimeForm(shader);
-        if (form == nullptr)
+        const Pictrix::RuntimeShader* runtime = GetShaderRuntime(shader);
+        if (runtime == nullptr)
             continue;
         for (const ShaderVariantInfo& variant : entry.second.variants)
         {
             if (variant.passType < 0 || variant.passType >= Pictrix::kShaderPassTypeCount)
                 continue;
-            for (size_t s = 0; s < form->subShaders.size(); ++s)
+            for (int s = 0; s < runtime->GetSubShaderCount(); ++s)
             {
-                const ShaderRuntimeSubShader& subShader = form->subShaders[s];
+                const Pictrix::SubShader& subShader = runtime->GetSubShader(s);
                 if (subShader.lod > maximumLOD)
                     continue;
-                for (size_t p = 0; p < subShader.passes.size(); ++p)
+                for (int p = 0; p < subShader.GetPassCount(); ++p)
                 {
-                    const ShaderRuntimePass& pass = subShader.passes[p];
-                    if (pass.passType != variant.passType || pass.kind != 0)
+                    const Pictrix::Pass& pass = *subShader.GetPass(p);
+                    if (pass.GetPassType() != variant.passType || pass.GetKind() != Pictrix::kPassNormal)
                         continue;
                     context.keywords = variant.keywords;
-                    const int channels =
-                        ApplyShaderPass(*shader, (int)s, (int)p, 0, form->defaultProperties, context, 0);
+                    const int channels = ApplyShaderPass(*shader, s, p, 0, runtime->defaultProperties, context, 0);
                     if (channels == -1)
                         continue;
                     const VertexFormat* format = s_WarmUpFormat.GetVertexFormat();

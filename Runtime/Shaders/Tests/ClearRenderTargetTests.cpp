@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Shaders/ClearRenderTarget.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 
 using namespace MaterialTest;
@@ -16,7 +17,7 @@ namespace
 {
     std::vector<std::pair<int, int>> s_Applied;  // (pass, value handed on)
 
-    int RecordApply(Shader&, int, int pass, uint32_t, const ShaderPropertySheet&, ShaderPassContext&, int value)
+    int RecordApply(Shader&, int, int pass, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int value)
     {
         s_Applied.emplace_back(pass, value);
         return 0x9;
@@ -34,8 +35,13 @@ namespace
             s_Applied.clear();
             m_SavedCaps[0] = GetGraphicsCaps().hasPartialViewportClear;
             m_SavedCaps[1] = GetGraphicsCaps().clearWithQuad;
-            m_Clear = MakeShader("Hidden/Internal-Clear");
-            GetShaderRuntimeForm(m_Clear)->subShaders[0].passes.resize(8);
+            SerializedSubShader sub;
+            for (int pass = 0; pass < 8; ++pass)
+                sub.m_Passes.push_back(ParsedShaderTest::Pass("Clear", "ALWAYS"));
+            SerializedShader form;
+            form.m_Name = "Hidden/Internal-Clear";
+            form.m_SubShaders.push_back(sub);
+            m_Clear = MakeShader(form);
             m_Surface = m_Device.CreateRenderColorSurface(1, 1024, 512, 1, 1, 2, 0, 0);
             RenderTargetSetup setup = MakeRenderTargetSetup(1, &m_Surface, nullptr);
             setup.mipLevel = 1;
@@ -113,7 +119,7 @@ TEST_F(ClearTest, TheQuadAppliesThePassOfTheFlagsAndRestoresWireframeAndMatrices
 
 TEST_F(ClearTest, AClearShaderWithoutEightPassesDrawsNothing)
 {
-    GetShaderRuntimeForm(m_Clear)->subShaders[0].passes.resize(7);
+    m_Clear->GetRuntimeShader()->GetActiveSubShader()->RemovePass(7);
     m_Device.ClearLog();
     DrawClearQuad(7, ColorRGBAf(), m_Context);
     EXPECT_TRUE(s_Applied.empty());

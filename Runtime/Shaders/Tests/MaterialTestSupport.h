@@ -1,6 +1,6 @@
 #pragma once
-// What the material, clear and warm-up tests share: a scene of small shaders with runtime
-// forms, found by name through a script mapper of their own (the error shader among them),
+// What the material, clear and warm-up tests share: a scene of small shaders built from
+// parsed forms, found by name through a script mapper of their own (the error shader among them),
 // destroyed with every object the test made.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
+#include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 
 namespace MaterialTest
 {
@@ -26,7 +27,6 @@ namespace MaterialTest
             m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
             m_Mapper = Make<ScriptMapper>();
             SetGameManager(kScriptMapperSlot, m_Mapper);
-            ForgetCachedBuiltinShader(kInstanceIDNone);
             ForgetBuiltinMaterials();
             m_ErrorShader = MakeShader("Hidden/InternalErrorShader");
             m_ErrorShader->SetName("Hidden/InternalErrorShader");
@@ -37,9 +37,7 @@ namespace MaterialTest
                 if (Object* object = Object::IDToPointer(*it))
                     DeleteObjectInternal(object);
             SetGameManager(kScriptMapperSlot, m_SavedMapper);
-            ForgetCachedBuiltinShader(kInstanceIDNone);
             ForgetBuiltinMaterials();
-            EXPECT_EQ(GetShaderRuntimeFormCount(), 0) << "destroyed shaders give their forms back";
         }
         template<class T>
         T* Make()
@@ -49,15 +47,21 @@ namespace MaterialTest
             m_Objects.push_back(object->GetInstanceID());
             return object;
         }
-        // A shader listed under name with an empty form (one sub-shader of one pass).
+        // A shader listed under name of one sub-shader with one pass.
         Shader* MakeShader(const char* name)
         {
+            using namespace ParsedShaderTest;
+            return MakeShader(Form(name, {Sub({Pass("P0", "ALWAYS")})}));
+        }
+        // A shader built from form, listed under its name.
+        Shader* MakeShader(const SerializedShader& form)
+        {
             Shader* shader = Make<Shader>();
-            shader->SetName(name);
-            m_Mapper->GetShaders().Add(PPtr<Shader>(shader), name);
-            ShaderRuntimeForm& form = CreateShaderRuntimeForm(*shader);
-            form.subShaders.resize(1);
-            form.subShaders[0].passes.resize(1);
+            *shader->GetParsedForm() = form;
+            shader->SetName(form.m_Name.c_str());
+            m_Mapper->GetShaders().Add(PPtr<Shader>(shader), form.m_Name);
+            shader->AwakeAfterLoadThreaded();
+            shader->AwakeAfterLoad(0);
             return shader;
         }
         // Objects made elsewhere that the test destroys.

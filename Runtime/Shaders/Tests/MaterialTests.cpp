@@ -11,6 +11,8 @@
 
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
@@ -33,20 +35,21 @@ namespace
         void SetUp() override
         {
             ShaderScene::SetUp();
-            m_Shader = MakeShader("Test/Lit");
-            ShaderRuntimeForm& form = *GetShaderRuntimeForm(m_Shader);
-            form.defaultProperties.SetFloat(ID("_Glossiness"), 0, 0.5f);
-            form.defaultProperties.SetFloat(ID("_Cull"), 0, 2.0f);
-            form.defaultProperties.SetFloat(ID("_ShadowBias"), 0, 0.0f);
-            form.defaultProperties.SetVector(ID("_Color"), Vector4f(1.0f, 1.0f, 1.0f, 1.0f), 0);
-            form.defaultProperties.FindOrAddTexture(ID("_MainTex"));
-            form.renderQueue = 2450;
-            form.statePropertyReferences.push_back(ID("_Cull"));
-            form.subShaders[0].passes.resize(2);
-            form.subShaders[0].passes[1].passType = 8;
-            form.subShaders[0].passes[1].referencedProperties.push_back(ID("_ShadowBias"));
-            form.shadowCasterSubShader = 0;
-            form.shadowCasterPass = 1;
+            // The first pass culls by _Cull; the shadow caster's stencil reference reads _ShadowBias.
+            using namespace ParsedShaderTest;
+            SerializedPass base = Pass("Base", "ALWAYS");
+            base.m_State.culling.name.Init("_Cull");
+            SerializedPass caster = Pass("Caster", "SHADOWCASTER");
+            caster.m_State.stencilRef.name.Init("_ShadowBias");
+            SerializedSubShader sub = Sub({base, caster});
+            sub.m_Tags.tags[Tag("QUEUE")] = Tag("AlphaTest");
+            SerializedShader form = Form("Test/Lit", {sub});
+            AddProperty(form, "_Glossiness", 2, 0.5f);
+            AddProperty(form, "_Cull", 2, 2.0f);
+            AddProperty(form, "_ShadowBias", 2, 0.0f);
+            AddProperty(form, "_Color", 1, 1.0f, 1.0f, 1.0f, 1.0f);
+            AddProperty(form, "_MainTex", 4);
+            m_Shader = MakeShader(form);
         }
         Material* MakeMaterial(Shader* shader)
         {
@@ -613,19 +616,53 @@ namespace
         bool materialKeyword, globalKeyword;
         static SeenPass last;
 
-        static int Apply(Shader&, int subShader, int pass, uint32_t stateKey, const ShaderPropertySheet& sheet,
+        static int Apply(Shader&, int subShader, int pass, uint32_t stateKey, const ShaderPropertySheet* sheet,
                          ShaderPassContext& context, int)
         {
             last.subShader = subShader;
             last.pass = pass;
             last.stateKey = stateKey;
-            last.sheet = &sheet;
+            last.sheet = sheet;
             last.materialKeyword = context.keywords.IsEnabled(GetOrCreateKeyword("KW_MATERIAL"));
             last.globalKeyword = context.keywords.IsEnabled(GetOrCreateKeyword("KW_GLOBAL"));
             return 0x9;
         }
     };
     SeenPass SeenPass::last{};
+}
+
+namespace
+{
+    // Records every call and makes a program for every type, so built passes have variants.
+    class ProgramRecordingDevice : public RecordingGfxDevice
+    {
+    public:
+        GpuProgram* CreateGpuProgram(int type, const void* source, size_t size, CreateGpuProgramOutput& output) override
+        {
+            GpuProgram* none = RecordingGfxDevice::CreateGpuProgram(type, source, size, output);
+            return none != nullptr ? none : MORVA_NEW(GpuProgram, kMemGfxDevice)();
+        }
+    };
+}
+
+TEST_F(MaterialTest, WithoutAHookAPassIsAppliedByTheRuntimeShadersPass)
+{
+    ProgramRecordingDevice device;
+    SetGfxDevice(&device);
+    using namespace ParsedShaderTest;
+    Shader* shader = MakeShader(Form("Test/Applied", {Sub({Pass("P0", "ALWAYS")})}));
+    Material* m = MakeMaterial(shader);
+    ShaderPassContext context;
+    device.ClearLog();
+    EXPECT_NE(m->ApplyPass(0, context, 0, 0), -1) << "the vertex variant's channels";
+    EXPECT_EQ(device.CountCalls("SetShadersThreadable"), 1) << "the pass's programs reach the device";
+    EXPECT_EQ(device.CountCalls("SetRasterState"), 1) << "and its state";
+    EXPECT_EQ(m->ApplyPass(5, context, 0, 0), -1) << "a pass the shader lacks";
+    EXPECT_EQ(device.CountCalls("SetShadersThreadable"), 1);
+    // Its programs go back to the device that made them.
+    Destroy(m);
+    Destroy(shader);
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(MaterialTest, APassSeesTheMaterialsKeywordsAndTheContextGetsItsOwnBack)

@@ -25,18 +25,12 @@
 #include "Runtime/Shaders/ShaderBuild.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
+
+using namespace ParsedShaderTest;
 
 namespace
 {
-    class ProgramDevice : public GfxDeviceNull
-    {
-    public:
-        GpuProgram* CreateGpuProgram(int, const void*, size_t, CreateGpuProgramOutput&) override
-        {
-            return MORVA_NEW(GpuProgram, kMemGfxDevice)();
-        }
-    };
-
     // The console lines printed while alive, joined.
     class ConsoleCapture
     {
@@ -62,37 +56,6 @@ namespace
         }
         static inline std::string s_Text;
     };
-
-    int32_t Tag(const char* text) { return Pictrix::GetShaderTagID(text); }
-
-    SerializedPass Pass(const char* name, const char* lightMode, uint32_t programMask = 0x6)
-    {
-        SerializedPass pass;
-        pass.m_State.m_Name = name;
-        if (lightMode != nullptr)
-            pass.m_State.m_Tags.tags[Tag("LIGHTMODE")] = Tag(lightMode);
-        pass.m_ProgramMask = programMask;
-        for (int slot = 1; slot < kProgramKindCount; ++slot)
-            if ((programMask & (1u << slot)) != 0)
-                pass.m_Programs[slot].m_SubPrograms.emplace_back();
-        return pass;
-    }
-
-    SerializedSubShader Sub(std::initializer_list<SerializedPass> passes, int lod = 0)
-    {
-        SerializedSubShader sub;
-        sub.m_Passes = passes;
-        sub.m_LOD = lod;
-        return sub;
-    }
-
-    SerializedShader Form(const char* name, std::initializer_list<SerializedSubShader> subs)
-    {
-        SerializedShader form;
-        form.m_Name = name;
-        form.m_SubShaders = subs;
-        return form;
-    }
 
     class RuntimeShaderTest : public ::testing::Test
     {

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
@@ -23,7 +24,7 @@ namespace
     int s_RefusedPass = -1;
     int s_KeywordIndex = -1;
 
-    int RecordApply(Shader&, int subShader, int pass, uint32_t, const ShaderPropertySheet&, ShaderPassContext& context,
+    int RecordApply(Shader&, int subShader, int pass, uint32_t, const ShaderPropertySheet*, ShaderPassContext& context,
                     int)
     {
         s_Applied.push_back(AppliedPass{subShader, pass, context.keywords.IsEnabled(s_KeywordIndex)});
@@ -42,22 +43,14 @@ namespace
             s_RefusedPass = -1;
             s_KeywordIndex = GetOrCreateKeyword("KW_WARM");
             // Sub-shader 0: passes of types 4, 4 and 5; sub-shader 1: 4 and 8.
-            m_Shader = MakeShader("Test/Warm");
-            ShaderRuntimeForm& form = *GetShaderRuntimeForm(m_Shader);
-            form.subShaders.resize(2);
-            form.subShaders[0].passes.resize(3);
-            form.subShaders[0].passes[0].passType = 4;
-            form.subShaders[0].passes[1].passType = 4;
-            form.subShaders[0].passes[2].passType = 5;
-            form.subShaders[1].lod = 300;
-            form.subShaders[1].passes.resize(2);
-            form.subShaders[1].passes[0].passType = 4;
-            form.subShaders[1].passes[1].passType = 8;
+            using namespace ParsedShaderTest;
+            m_Shader = MakeShader(Form("Test/Warm", {Sub({Pass("A", "FORWARDBASE"), Pass("B", "FORWARDBASE"), Pass("C", "FORWARDADD")}),
+                                                     Sub({Pass("D", "FORWARDBASE"), Pass("E", "SHADOWCASTER")}, 300)}));
         }
         void TearDown() override
         {
             SetShaderPassApplyFunction(nullptr);
-            SetGlobalMaximumShaderLOD(2147483647);
+            Pictrix::SetGlobalMaximumLOD(2147483647);
             SetGfxDevice(nullptr);
             ShaderScene::TearDown();
         }
@@ -86,7 +79,7 @@ TEST_F(WarmUpTest, APassTypeDrawsEveryMatchingNormalPassOfTheSubShadersWithinThe
     const Case cases[] = {{4, 2147483647, 3}, {4, 200, 2}, {5, 2147483647, 1}, {14, 2147483647, 0}, {-1, 2147483647, 0}};
     for (const Case& c : cases)
     {
-        SetGlobalMaximumShaderLOD(c.maximumLOD);
+        Pictrix::SetGlobalMaximumLOD(c.maximumLOD);
         s_Applied.clear();
         m_Device.ClearLog();
         Collection(c.passType)->WarmUp();
@@ -99,7 +92,7 @@ TEST_F(WarmUpTest, APassTypeDrawsEveryMatchingNormalPassOfTheSubShadersWithinThe
 
 TEST_F(WarmUpTest, APassThatCannotBeAppliedOrIsNotNormalDrawsNothing)
 {
-    GetShaderRuntimeForm(m_Shader)->subShaders[0].passes[1].kind = 2;  // a grab pass
+    GetShaderPass(*m_Shader, 0, 1)->SetKind(Pictrix::kPassGrab);
     s_RefusedPass = 0;
     Collection(4)->WarmUp();
     EXPECT_EQ(s_Applied.size(), 2u) << "passes 0 of both sub-shaders are applied";

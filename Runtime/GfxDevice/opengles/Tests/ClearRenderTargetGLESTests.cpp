@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
+#include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -45,7 +46,7 @@ namespace
     GpuProgramParameters s_Params;
 
     // Binds the stand-in program as an applied pass does.
-    int BindClearProgram(Shader&, int, int, uint32_t, const ShaderPropertySheet&, ShaderPassContext&, int)
+    int BindClearProgram(Shader&, int, int, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int)
     {
         gles_test::BindProgramDirectly(*s_Device, s_Program, s_Params);
         return -1;
@@ -82,13 +83,17 @@ namespace
             m_Mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
             m_Mapper->AssignNewInstanceID();
             SetGameManager(kScriptMapperSlot, m_Mapper);
+            // Eight passes; the hook binds the stand-in program for whichever is applied.
             m_Clear = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
             m_Clear->AssignNewInstanceID();
+            SerializedShader& form = *m_Clear->GetParsedForm();
+            form.m_Name = "Hidden/Internal-Clear";
+            form.m_SubShaders.emplace_back();
+            for (int pass = 0; pass < 8; ++pass)
+                form.m_SubShaders[0].m_Passes.push_back(ParsedShaderTest::Pass("Clear", "ALWAYS"));
+            m_Clear->AwakeAfterLoadThreaded();
+            m_Clear->AwakeAfterLoad(0);
             m_Mapper->GetShaders().Add(PPtr<Shader>(m_Clear), "Hidden/Internal-Clear");
-            ShaderRuntimeForm& form = CreateShaderRuntimeForm(*m_Clear);
-            form.subShaders.resize(1);
-            form.subShaders[0].passes.resize(8);
-            ForgetCachedBuiltinShader(kInstanceIDNone);
             SetShaderPassApplyFunction(BindClearProgram);
         }
         void TearDown() override
@@ -101,7 +106,6 @@ namespace
             SetGameManager(kScriptMapperSlot, m_SavedMapper);
             if (m_Mapper != nullptr)
                 DeleteObjectInternal(m_Mapper);
-            ForgetCachedBuiltinShader(kInstanceIDNone);
             if (s_Program != nullptr)
                 s_Device->DestroyGpuProgram(s_Program);
             s_Program = nullptr;
