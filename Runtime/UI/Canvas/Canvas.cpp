@@ -73,6 +73,7 @@ Canvas::Canvas(MemLabelIdentifier label, CreationMode mode)
       m_CachedBucketSize(0.0f),
       m_HierarchyBoundsDirty(1)
 {
+    m_InstructionList.readerFence = &m_BatchData.batchFence;
 }
 
 Canvas::~Canvas()
@@ -198,7 +199,18 @@ void Canvas::CleanupBeforeDestroy()
     WaitForBatchJob();
     ClearBatchData(m_BatchData);
     m_InstructionList.Clear();
+    while (CanvasUser* user = m_Users.front())
+    {
+        user->RemoveFromList();
+        user->OnCanvasDestroyed(*this);
+    }
     Super::CleanupBeforeDestroy();
+}
+
+void Canvas::ReleaseBatchResources()
+{
+    ClearBatchData(m_BatchData);
+    MarkHierarchyAndBatchesDirty();
 }
 
 void Canvas::AddToManager()

@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
@@ -25,6 +26,20 @@ struct MessageData;
 namespace UI
 {
 class RectTransform;
+class Canvas;
+
+// Something drawn later from a canvas's buffers (a camera's draw-once batch renderer): it
+// joins the canvas's users list and is told when the canvas goes away. A dying user
+// leaves the list by itself.
+class CanvasUser : public ListElement
+{
+public:
+    // Already unlinked when called; the user may destroy itself here.
+    virtual void OnCanvasDestroyed(Canvas& canvas) = 0;
+
+protected:
+    ~CanvasUser() = default;
+};
 
 enum RenderMode
 {
@@ -52,6 +67,8 @@ public:
     void CleanupBeforeDestroy() override;
     void AddToManager() override;
     void RemoveFromManager() override;
+    // Frees the batches and buffers; the next update rebuilds the hierarchy and batches.
+    virtual void ReleaseBatchResources();
 
     // [SECTION] Serialized fields
     int GetStoredRenderMode() const { return m_RenderMode; }
@@ -126,6 +143,8 @@ public:
     void WaitForBatchJob();
     JobFence& GetBatchFence() { return m_BatchData.batchFence; }
     CanvasBatchData& GetBatchData() { return m_BatchData; }
+    void AddUser(CanvasUser& user) { m_Users.push_back(user); }
+    const List<CanvasUser>& GetUsers() const { return m_Users; }
     const UIInstructionList& GetInstructionList() const { return m_InstructionList; }
     // Finds the nearest live ancestor canvas and moves this canvas to its list.
     void FindParentCanvas();
@@ -181,5 +200,6 @@ private:
     uint8_t m_HierarchyBoundsDirty;
     UIInstructionList m_InstructionList;
     CanvasBatchData m_BatchData;  // its batch fence: the job that reads the instructions
+    List<CanvasUser> m_Users;
 };
 }  // namespace UI

@@ -1,5 +1,7 @@
 #include "Runtime/UI/Canvas/CanvasRenderer.h"
 
+#include <initializer_list>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -165,12 +167,14 @@ void CanvasRenderer::CheckConsistency()
 
 void CanvasRenderer::CleanupBeforeDestroy()
 {
-    if (m_InstructionHandle.IsPlaced() && m_Canvas != nullptr)
-        m_Canvas->WaitForBatchJob();
-    if (m_InstructionHandle.IsPlaced())
-        m_InstructionHandle.list->Release(m_InstructionHandle);
-    if (m_PopHandle.IsPlaced())
-        m_PopHandle.list->Release(m_PopHandle);
+    for (UIInstructionHandle* handle : {&m_InstructionHandle, &m_PopHandle})
+    {
+        if (handle->IsPlaced())
+        {
+            handle->list->WaitForReader();
+            handle->list->Release(*handle);
+        }
+    }
     Clear();
     UnregisterDirty(m_Canvas, *this);
     Super::CleanupBeforeDestroy();
@@ -428,8 +432,7 @@ void CanvasRenderer::Place(CanvasRenderer& renderer, Canvas& canvas, UIInstructi
     // A handle still in another canvas's list would be reset by that list's next clear.
     if (handle.IsPlaced() && handle.list != &canvas.GetInstructionList())
     {
-        if (renderer.m_Canvas != nullptr)
-            renderer.m_Canvas->WaitForBatchJob();
+        handle.list->WaitForReader();
         handle.list->Release(handle);
     }
     renderer.StoreCanvas(&canvas);

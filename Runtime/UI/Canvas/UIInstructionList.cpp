@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 
 namespace UI
@@ -73,6 +74,12 @@ void UIInstructionList::Release(UIInstructionHandle& handle)
         slots[handle.slotIndex] = nullptr;
     handle.Reset();
     flags |= kBatchesDirty | kHierarchyDirty;
+}
+
+void UIInstructionList::WaitForReader()
+{
+    if (readerFence != nullptr)
+        SyncFence(*readerFence);
 }
 
 void UIInstructionList::Clear()

@@ -19,6 +19,7 @@
 #include "Runtime/Mesh/MeshRecords.h"
 
 class SharedMeshData;
+struct JobFence;
 
 namespace UI
 {
@@ -108,6 +109,9 @@ struct UIInstructionList
 
     // The instruction holds a new reference to data (null: none); the old one is given back.
     static void SetGeometry(UIInstruction& instruction, SharedMeshData* data);
+    // Waits for the job reading the list (its canvas's batch build). A renderer calls it
+    // through its handle, since it may have forgotten its canvas while still placed.
+    void WaitForReader();
 
     UIInstruction& GetInstruction(const UIInstructionHandle& handle) { return instructions[handle.instructionIndex]; }
 
@@ -117,5 +121,6 @@ struct UIInstructionList
     uint32_t vertexTotal = 0;
     uint32_t indexTotal = 0;
     uint16_t flags = 0;
+    JobFence* readerFence = nullptr;  // the owning canvas's batch fence
 };
 }  // namespace UI

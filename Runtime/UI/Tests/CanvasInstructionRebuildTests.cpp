@@ -2,6 +2,10 @@
 // canvases as placeholders, absolute depths across nested lists, and the bucket size.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
@@ -195,5 +199,157 @@ namespace
         canvas->WaitForBatchJob();
         EXPECT_EQ(canvas->GetInstructionList().instructions.size(), 1u);
         EXPECT_TRUE(canvas->GetBatchData().batches.empty());
+    }
+
+    // [SECTION] Batch resources, the users list and the batch fence
+    TEST_F(CanvasUpdateTest, ReleaseBatchResourcesClearsBatchesAndTheNextUpdateRebuilds)
+    {
+        UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeWorld);
+        AddDrawing("A", ObjectOf(*canvas));
+        UI::UpdateCanvas(*canvas, false);
+        canvas->WaitForBatchJob();
+        ASSERT_EQ(canvas->GetBatchData().batches.size(), 1u);
+        ASSERT_NE(canvas->GetBatchData().vertexBuffer, nullptr);
+
+        canvas->ReleaseBatchResources();
+        UI::CanvasBatchData& data = canvas->GetBatchData();
+        EXPECT_TRUE(data.batches.empty());
+        EXPECT_EQ(data.subBatchesInUse, 0);
+        EXPECT_EQ(data.vertexBuffer, nullptr);
+        EXPECT_EQ(data.indexBuffer, nullptr);
+        EXPECT_TRUE(canvas->GetInstructionList().IsHierarchyDirty());
+        EXPECT_TRUE(canvas->GetInstructionList().AreBatchesDirty());
+
+        UI::UpdateCanvas(*canvas, false);
+        canvas->WaitForBatchJob();
+        EXPECT_EQ(canvas->GetBatchData().batches.size(), 1u);
+        EXPECT_NE(canvas->GetBatchData().vertexBuffer, nullptr);
+        EXPECT_FALSE(canvas->GetInstructionList().AreBatchesDirty());
+    }
+
+    struct RecordingUser : UI::CanvasUser
+    {
+        void OnCanvasDestroyed(UI::Canvas& canvas) override
+        {
+            told = &canvas;
+            wasInList = IsInList();
+        }
+        UI::Canvas* told = nullptr;
+        bool wasInList = true;
+    };
+
+    // Frees itself when told, as a draw-once renderer returning to its pool would.
+    struct SelfFreeingUser final : UI::CanvasUser
+    {
+        explicit SelfFreeingUser(int& count) : freed(count) {}
+        void OnCanvasDestroyed(UI::Canvas&) override
+        {
+            ++freed;
+            delete this;
+        }
+        int& freed;
+    };
+
+    TEST_F(InstructionRebuildTest, DestroyedCanvasTellsEveryUserAndEmptiesItsList)
+    {
+        UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeWorld);
+        RecordingUser first, last;
+        int freed = 0;
+        canvas->AddUser(first);
+        canvas->AddUser(*new SelfFreeingUser(freed));
+        canvas->AddUser(last);
+        {
+            RecordingUser gone;  // leaves the list when it dies before the canvas
+            canvas->AddUser(gone);
+        }
+        int count = 0;
+        for (const UI::CanvasUser* user = canvas->GetUsers().front(); user != nullptr; user = canvas->GetUsers().next(*user))
+            ++count;
+        EXPECT_EQ(count, 3);
+
+        DestroyObjectImmediate(&ObjectOf(*canvas));
+        EXPECT_EQ(first.told, canvas);
+        EXPECT_EQ(last.told, canvas);
+        EXPECT_FALSE(first.wasInList);
+        EXPECT_FALSE(last.IsInList());
+        EXPECT_EQ(freed, 1);
+    }
+
+    TEST_F(InstructionRebuildTest, UsersAreNotToldOnReleaseOrDisable)
+    {
+        UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeWorld);
+        RecordingUser user;
+        canvas->AddUser(user);
+        canvas->ReleaseBatchResources();
+        ObjectOf(*canvas).SetActive(false);
+        ObjectOf(*canvas).SetActive(true);
+        EXPECT_EQ(user.told, nullptr);
+        EXPECT_TRUE(user.IsInList());
+        user.RemoveFromList();
+    }
+
+    // A job on the canvas's batch fence stands for the batch build reading the instructions:
+    // every change of the instructions or batch data waits for it.
+    class BatchFenceTest : public CanvasUpdateTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CanvasUpdateTest::SetUp();
+            m_StartedJobs = GetJobQueue() == nullptr;
+            if (m_StartedJobs)
+                InitializeJobSystem();
+        }
+        void TearDown() override
+        {
+            CanvasUpdateTest::TearDown();
+            if (m_StartedJobs)
+                ShutdownJobSystem();
+        }
+        static void SlowJob(void* userData)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            static_cast<std::atomic<bool>*>(userData)->store(true);
+        }
+        void StartSlowJob(UI::Canvas& canvas)
+        {
+            m_Done = false;
+            ScheduleJob(canvas.GetBatchFence(), SlowJob, &m_Done);
+        }
+        std::atomic<bool> m_Done{false};
+        bool m_StartedJobs = false;
+    };
+
+    TEST_F(BatchFenceTest, InstructionAndBatchChangesWaitForTheBatchJob)
+    {
+        UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeWorld);
+        UI::CanvasRenderer* a = AddDrawing("A", ObjectOf(*canvas));
+        AddDrawing("B", ObjectOf(*canvas));
+        UI::UpdateCanvas(*canvas, false);
+        canvas->WaitForBatchJob();
+        ASSERT_TRUE(a->GetInstructionHandle().IsPlaced());
+
+        StartSlowJob(*canvas);
+        canvas->ReleaseBatchResources();
+        EXPECT_TRUE(m_Done.load());
+
+        StartSlowJob(*canvas);
+        UI::UpdateCanvas(*canvas, false);  // rebuilds the list
+        EXPECT_TRUE(m_Done.load());
+        canvas->WaitForBatchJob();
+
+        StartSlowJob(*canvas);
+        DestroyObjectImmediate(&a->GetGameObject());  // releases its instruction
+        EXPECT_TRUE(m_Done.load());
+
+        StartSlowJob(*canvas);
+        ObjectOf(*canvas).SetActive(false);  // leaving the manager clears the list
+        EXPECT_TRUE(m_Done.load());
+        EXPECT_TRUE(canvas->GetInstructionList().instructions.empty());
+        ObjectOf(*canvas).SetActive(true);
+
+        StartSlowJob(*canvas);
+        DestroyObjectImmediate(&ObjectOf(*canvas));
+        EXPECT_TRUE(m_Done.load());
     }
 }

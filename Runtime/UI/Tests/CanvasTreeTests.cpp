@@ -57,6 +57,31 @@ namespace
         EXPECT_EQ(UI::CanvasRootLess(*world2, *world), !worldFirst);
     }
 
+    // An awake after an edit (mode 16) acts only on fields that changed since the last one.
+    TEST_F(CanvasTreeTest, AnEditedPlaneDistanceReSortsTheRootsOnAwake)
+    {
+        Camera* camera = MakeCamera();
+        UI::Canvas* first = MakeCanvas("First", UI::kRenderModeScreenCamera);
+        first->SetCamera(camera);
+        first->SetPlaneDistance(100.0f);
+        first->AwakeAfterLoad(2);
+        UI::Canvas* second = MakeCanvas("Second", UI::kRenderModeScreenCamera);
+        second->SetCamera(camera);
+        second->SetPlaneDistance(50.0f);
+        second->AwakeAfterLoad(2);
+        UI::GetCanvasManager().SortRoots();
+        ASSERT_EQ(RootList(), (Canvases{first, second}));
+
+        second->AwakeAfterLoad(16);
+        EXPECT_EQ(RootList(), (Canvases{first, second}));
+
+        // Stored without the awake's handling, as an edit of the serialized field is.
+        second->SetPlaneDistance(200.0f);
+        EXPECT_EQ(RootList(), (Canvases{first, second}));
+        second->AwakeAfterLoad(16);
+        EXPECT_EQ(RootList(), (Canvases{second, first}));
+    }
+
     TEST_F(CanvasTreeTest, OverrideSortingMovesANestedCanvasToTheRootsAndBack)
     {
         UI::Canvas* root = MakeCanvas("Root", UI::kRenderModeWorld);
