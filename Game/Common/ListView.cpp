@@ -7,6 +7,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/UI/PanelBase.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/UI/Widgets/Scrollbar.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -201,11 +202,7 @@ namespace game
         float p;
         if (!ScrollPositionOf(data, p))
             return;
-        // The scroll bar's value setter, looked up by name on the bar's own class.
-        const Ref<MorvaEngine::Component> bar = scrollbars->at(axis);
-        Ref<Array<Ref<System::Object>>> arguments = Array<Ref<System::Object>>::New(1);
-        arguments->at(0) = Box(p);
-        bar->GetType()->GetMethod(QUORAX_STR("set_value"))->Invoke(bar, arguments);
+        scrollbars->at(axis)->set_value(p);
     }
 
     bool ListView::ClickItemChild(Ref<System::Object> data)

@@ -17,6 +17,11 @@
 #include "Game/Common/effect_param/UiBehaviours.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
+namespace MorvaEngine::UI
+{
+    class Scrollbar;
+}
+
 namespace game
 {
     class ListView;
@@ -94,9 +99,8 @@ namespace game
         int32_t selectMode;
         bool singleSelect;
         int32_t previewCount;
-        // By axis (0 horizontal, 1 vertical): components with a value property, which
-        // clamps and fires its change event.
-        Ref<Array<Ref<MorvaEngine::Component>>> scrollbars;
+        // By axis (0 horizontal, 1 vertical).
+        Ref<Array<Ref<MorvaEngine::UI::Scrollbar>>> scrollbars;
         Ref<System::String> clickChildName;
         ObjectArray previewItems;
         Ref<ListRefreshHandler> refreshHandler;

@@ -17,6 +17,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/UI/PanelBase.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/UI/Widgets/Scrollbar.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -77,29 +78,12 @@ public:
     static inline std::vector<float> s_Positions;
 };
 
-// A scroll bar's value, as ListView.ScrollTo sets it.
-class ScenarioScrollbar : public MorvaEngine::ManagedBehaviour
-{
-    QUORAX_CLASS(ScenarioScrollbar, "", "ScenarioScrollbar", MorvaEngine::ManagedBehaviour)
-
-public:
-    ScenarioScrollbar() : value(-1.0f) {}
-    void set_value(float v) { value = v; }
-    float value;
-};
-
 QUORAX_REGISTER(ScenarioDriver, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
 QUORAX_REGISTER(ScenarioScreen, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
 QUORAX_REGISTER(ScenarioList, "ScenarioScripts.dll")
 {
     QUORAX_FIELD(fills);
     QUORAX_CONSTRUCTOR();
-}
-QUORAX_REGISTER(ScenarioScrollbar, "ScenarioScripts.dll")
-{
-    QUORAX_FIELD(value);
-    QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(set_value);
 }
 
 namespace
@@ -109,8 +93,9 @@ namespace
     {
         DataFolderOptions options;
         options.m_Scripts.push_back(DataFolderScript{"ScenarioDriver", "", "ScenarioScripts.dll", 0});
-        for (const char* name : {"ScenarioScreen", "ScenarioList", "ScenarioScrollbar"})
+        for (const char* name : {"ScenarioScreen", "ScenarioList"})
             options.m_Scripts.push_back(DataFolderScript{name, "", "ScenarioScripts.dll", 0});
+        options.m_Scripts.push_back(DataFolderScript{"Scrollbar", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0});
         for (const char* name : {"UiItem", "PanelBase", "ListItemView"})
             options.m_Scripts.push_back(DataFolderScript{name, "", game::kGameImage, 0});
         options.m_Scripts.push_back(DataFolderScript{"ParamNode", "", game::kEffectParamImage, 0});
@@ -331,8 +316,8 @@ namespace
     void CheckScrollTo(Ref<game::PanelBase> panel)
     {
         Ref<ScenarioList> list = MakeList(panel, 1, Vector2(100, 300), Vector2(100, 100));
-        list->scrollbars = quorax::Array<Ref<MorvaEngine::Component>>::New(2);
-        Ref<ScenarioScrollbar> bar = list->get_gameObject()->AddComponent<ScenarioScrollbar>();
+        list->scrollbars = quorax::Array<Ref<MorvaEngine::UI::Scrollbar>>::New(2);
+        Ref<MorvaEngine::UI::Scrollbar> bar = list->get_gameObject()->AddComponent<MorvaEngine::UI::Scrollbar>();
         list->scrollbars->at(1) = bar;
         SetEntries(list, 10);
         Step(list->Fill(GameObjectRef(), 0, -1.0f));
@@ -340,10 +325,10 @@ namespace
         Ref<game::ListEntry> fifth = quorax::Cast<game::ListEntry>(list->items->get_Item(5));
         CHECK(fifth->index == 5);
         list->ScrollTo(fifth->data);
-        printf("ScrollTo entry 5 of 10: %.4f\n", bar->value);
-        CHECK(fabsf(bar->value - (1.0f - 500.0f / 700.0f)) < 1e-5f);
+        printf("ScrollTo entry 5 of 10: %.4f\n", bar->get_value());
+        CHECK(fabsf(bar->get_value() - (1.0f - 500.0f / 700.0f)) < 1e-5f);
         list->ScrollTo(quorax::Cast<game::ListEntry>(list->items->get_Item(0))->data);
-        CHECK(bar->value == 1.0f);
+        CHECK(bar->get_value() == 1.0f);
         // Every entry fits: the start.
         SetEntries(list, 2);
         float p = -1.0f;

@@ -9,6 +9,7 @@
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/InternalCallTable.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -99,6 +100,44 @@ TEST_F(ScriptComponentTest, EachStopFormHasItsOwnCall)
               Recorder().Last(Call("StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)").c_str())->args);
     EXPECT_EQ("<Dealer>, null", Recorder().Last(Call("StopCoroutine_Auto(MorvaEngine.Coroutine)").c_str())->args);
     EXPECT_EQ(1u, Recorder().Count(Call("StopAllCoroutines()").c_str()));
+}
+
+// The start call is resolved on its first use, so what serves later starts must be the hook
+// set last, not the fake that was registered when the first one ran.
+TEST_F(ScriptComponentTest, CoroutineStartsFollowTheHookSetLast)
+{
+    using fake_engine::CoroutineDriver;
+    using fake_engine::CoroutineHooks;
+    static int caught = 0;
+    caught = 0;
+    const std::string start = Call("StartCoroutine_Auto_Internal(System.Collections.IEnumerator)");
+    const std::string stop = Call("StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)");
+    Ref<System::Collections::IEnumerator> routine = Routine();
+    dealer->StartCoroutine(routine);
+    EXPECT_EQ(1u, Recorder().Count(start.c_str()));
+
+    CoroutineDriver::Install();
+    dealer->StartCoroutine(routine);
+    EXPECT_EQ(1, CoroutineDriver::Running());
+    dealer->StopCoroutine(routine);
+    EXPECT_EQ(0, CoroutineDriver::Running());
+
+    CoroutineHooks::SetStart([](QuoraxObject*, QuoraxObject*) -> QuoraxObject* {
+        ++caught;
+        return nullptr;
+    });
+    dealer->StartCoroutine(Routine());
+    EXPECT_EQ(1, caught);
+    EXPECT_EQ(0, CoroutineDriver::Running());
+
+    Engine().Install();  // as a new test begins: both back to the recorder
+    Ref<Dealer> next = Cast<Dealer>(Engine().AddComponent(Engine().CreateGameObject("Next"), ClassOf<Dealer>()));
+    next->StartCoroutine(routine);
+    next->StopCoroutine(routine);
+    EXPECT_EQ(1, caught);
+    EXPECT_EQ(1u, Recorder().Count(start.c_str()));
+    EXPECT_EQ(1u, Recorder().Count(stop.c_str()));
+    EXPECT_EQ(0, CoroutineDriver::Running());
 }
 
 TEST_F(ScriptComponentTest, GuiLayoutFlagAndPrint)

@@ -3,17 +3,17 @@
 // steps the last one by hand.
 
 #include "Game/Tests/GameTestSupport.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 
 namespace game_test
 {
     class StartedRoutines
     {
     public:
-        static constexpr const char* kStartCall = "MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)";
-        StartedRoutines() { QuoraxAddInternalCall(kStartCall, reinterpret_cast<const void*>(&Start)); }
+        StartedRoutines() { fake_engine::CoroutineHooks::SetStart(&Start); }
         ~StartedRoutines()
         {
-            FakeEngine::Get().Reinstall(kStartCall);
+            fake_engine::CoroutineHooks::SetStart(nullptr);
             routine = nullptr;
             count = 0;
         }

@@ -36,6 +36,7 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -207,12 +208,10 @@ namespace room_test
     class CoroutineCatcher
     {
     public:
-        static constexpr const char* kStartCall =
-            "MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)";
-        CoroutineCatcher() { QuoraxAddInternalCall(kStartCall, reinterpret_cast<const void*>(&Start)); }
+        CoroutineCatcher() { fake_engine::CoroutineHooks::SetStart(&Start); }
         ~CoroutineCatcher()
         {
-            FakeEngine::Get().Reinstall(kStartCall);
+            fake_engine::CoroutineHooks::SetStart(nullptr);
             routine = nullptr;
         }
         static inline Ref<System::Collections::IEnumerator> routine;  // the last one started

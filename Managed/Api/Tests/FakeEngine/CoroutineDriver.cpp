@@ -1,5 +1,6 @@
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -31,12 +32,40 @@ namespace fake_engine
         }
     }
 
+    namespace
+    {
+        CoroutineStartHook s_StartHook = nullptr;
+        CoroutineStopHook s_StopHook = nullptr;
+    }
+
+    void CoroutineHooks::SetStart(CoroutineStartHook hook) { s_StartHook = hook; }
+    void CoroutineHooks::SetStop(CoroutineStopHook hook) { s_StopHook = hook; }
+    void CoroutineHooks::Reset()
+    {
+        s_StartHook = nullptr;
+        s_StopHook = nullptr;
+    }
+
+    QuoraxObject* CoroutineHooks::Start(QuoraxObject* self, QuoraxObject* routine)
+    {
+        if (s_StartHook != nullptr)
+            return s_StartHook(self, routine);
+        return Recorded<"MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)", QuoraxObject*,
+                        QuoraxObject*, QuoraxObject*>(self, routine);
+    }
+
+    void CoroutineHooks::Stop(QuoraxObject* self, QuoraxObject* routine)
+    {
+        if (s_StopHook != nullptr)
+            return s_StopHook(self, routine);
+        Recorded<"MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)", void, QuoraxObject*,
+                 QuoraxObject*>(self, routine);
+    }
+
     void CoroutineDriver::Install()
     {
-        QuoraxAddInternalCall("MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)",
-                              reinterpret_cast<const void*>(&StartRoutine));
-        QuoraxAddInternalCall("MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)",
-                              reinterpret_cast<const void*>(&StopRoutine));
+        CoroutineHooks::SetStart(&StartRoutine);
+        CoroutineHooks::SetStop(&StopRoutine);
     }
 
     void CoroutineDriver::Frame(float deltaTime)

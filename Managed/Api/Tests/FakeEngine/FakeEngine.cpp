@@ -9,6 +9,7 @@
 #include "Managed/Api/Core/MorvaException.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Math/Matrix4x4.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Platform/Host/HostInput.h"
@@ -877,6 +878,7 @@ namespace fake_engine
             InstallNetworkFakes();
             m_Installed = true;
         }
+        CoroutineHooks::Reset();
         Reset();
     }
 

@@ -15,6 +15,7 @@
 #include "Managed/Api/Math/Gradient.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -621,10 +622,10 @@ namespace fake_engine
             RECORDED("MorvaEngine.ManagedBehaviour::Internal_CancelInvokeAll()", void, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::IsInvoking(System.String)", int32_t, Q, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::Internal_IsInvokingAll()", int32_t, Q),
-            RECORDED("MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)", Q, Q, Q),
+            FAKE("MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)", CoroutineHooks::Start),
             RECORDED("MorvaEngine.ManagedBehaviour::StartCoroutine(System.String,System.Object)", Q, Q, Q, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutine(System.String)", void, Q, Q),
-            RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)", void, Q, Q),
+            FAKE("MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)", CoroutineHooks::Stop),
             RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutine_Auto(MorvaEngine.Coroutine)", void, Q, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::StopAllCoroutines()", void, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::get_useGUILayout()", int32_t, Q),
