@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/Base/QuadAndTargetHelpers.h"
 #include "Runtime/Textures/RenderTarget.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -702,16 +703,7 @@ void RenderTexture::SetActiveTargets(int colorCount, RenderSurfaceBase* const* c
     RenderTexture* owner = FindBySurface(first != nullptr ? first : depth);
 
     RenderTargetSetup setup = MakeRenderTargetSetup(colorCount, colors, depth);
-    for (int i = 0; i < colorCount; ++i)
-    {
-        RenderSurfaceBase* color = colors[i];
-        if (color == nullptr)
-            continue;
-        setup.colorLoadAction[i] = color->storeState;
-        setup.colorStoreAction[i] = color->keepState;
-        color->storeState = 0;
-        color->keepState = 0;
-    }
+    TakePendingSurfaceActions(setup, false);
     if ((options & kDontCareColorLoad) != 0)
         setup.colorLoadAction[0] = kRenderTargetDontCareLoad;
     if ((options & kDontCareDepthLoad) != 0)
