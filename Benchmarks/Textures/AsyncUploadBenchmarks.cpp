@@ -3,6 +3,9 @@
 // beside a raw sequential read of the same file in 1 MiB pieces. Both report bytes per
 // second; the upload run also reports its longest pass and its longest single upload, so
 // "pass <= slice + one upload" can be read off the counters (milliseconds).
+// BM_StreamedUploads/0 is the null device as it is (the manager's read path against the
+// raw read); /1 also reads every cache line of each upload on the device's thread, as a
+// driver's copy would, which adds the lines' move from the read thread's core.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -72,20 +75,27 @@ namespace
     class TimingDevice : public GfxDeviceNull
     {
     public:
+        explicit TimingDevice(bool touch) : m_Touch(touch) {}
         void UploadTexture2D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int format,
                              int mipCount, uint32_t uploadFlags, int colorSpace) override
         {
             const double start = NowMs();
-            // The bytes are touched as a real upload would copy them.
             volatile uint64_t sum = 0;
-            for (size_t i = 0; i < size; i += 64)
+            for (size_t i = 0; m_Touch && i < size; i += 64)
                 sum = sum + data[i];
             GfxDeviceNull::UploadTexture2D(texture, data, size, width, height, format, mipCount, uploadFlags,
                                            colorSpace);
             const double took = NowMs() - start;
             longestUpload = took > longestUpload ? took : longestUpload;
+            uploadTime += took;
+            ++uploads;
         }
         double longestUpload = 0;
+        double uploadTime = 0;
+        int uploads = 0;
+
+    private:
+        bool m_Touch;
     };
 }
 
@@ -93,11 +103,12 @@ static void BM_StreamedUploads(benchmark::State& state)
 {
     StartServices();
     const std::string& path = ResourceFile();
-    double longestPass = 0, longestUpload = 0;
+    double longestPass = 0, longestUpload = 0, uploadTime = 0;
+    int uploads = 0;
     for (auto _ : state)
     {
         AsyncUploadManager manager;
-        TimingDevice device;
+        TimingDevice device(state.range(0) != 0);
         std::vector<AsyncUploadCommand*> commands;
         std::vector<uint32_t> generations;
         for (int i = 0; i < kTextureCount; ++i)
@@ -126,13 +137,16 @@ static void BM_StreamedUploads(benchmark::State& state)
             manager.WaitForNextRead();
         }
         longestUpload = device.longestUpload > longestUpload ? device.longestUpload : longestUpload;
+        uploadTime += device.uploadTime;
+        uploads += device.uploads;
     }
     state.SetBytesProcessed((int64_t)state.iterations() * kTextureCount * kTextureBytes);
     state.counters["longest_pass_ms"] = longestPass;
     state.counters["longest_upload_ms"] = longestUpload;
+    state.counters["mean_upload_ms"] = uploads > 0 ? uploadTime / uploads : 0.0;
     state.counters["slice_ms"] = kSliceMs;
 }
-BENCHMARK(BM_StreamedUploads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamedUploads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_RawSequentialRead(benchmark::State& state)
 {

@@ -1,9 +1,12 @@
-// A downloaded avatar's way into a Texture2D: a 512 x 512 RGBA32 texture made by
-// InitTexture (as scripts make it, pixels filled with 0xCD), its level written through
-// GetWritableImage with the decoded bytes, then Apply; beside one direct upload of the same
-// bytes. The device keeps a copy of every upload, standing for the driver's copy, so both
-// runs pay the upload itself. Both report bytes per second; the ratio of their times is
-// the overhead of the texture path.
+// A downloaded avatar's way into a Texture2D: a 512 x 512 RGBA32 texture whose level the
+// decoder overwrites whole, so it is made unfilled (InitTexture with kNoFill, as image
+// loading makes it), the decoded pixels written straight into the level (GetWritableImage),
+// then Apply; beside the direct way: the same decode into the caller's own buffer and one
+// upload of it. The decode is a copy of the downloaded pixels, the cheapest a decoder can
+// be, so the texture path's own cost shows. The device keeps a copy of every upload,
+// standing for the driver's copy, so both runs pay the upload itself. The script-made
+// variant fills the new pixels with 0xCD first, as Texture2D's constructor for scripts
+// does, and BM_UploadOnly is the upload of pixels already in hand.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
@@ -59,7 +62,7 @@ namespace
         ~DeviceScope() { SetGfxDevice(nullptr); }
     };
 
-    void BM_DirectUpload(benchmark::State& state)
+    void BM_UploadOnly(benchmark::State& state)
     {
         DeviceScope scope;
         const std::vector<uint8_t>& avatar = Avatar();
@@ -67,9 +70,23 @@ namespace
             scope.device.UploadTexture2D(1, avatar.data(), avatar.size(), kSide, kSide, kTexFormatRGBA32, 1, 3, 0);
         state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kBytes);
     }
+    BENCHMARK(BM_UploadOnly);
+
+    void BM_DirectUpload(benchmark::State& state)
+    {
+        DeviceScope scope;
+        const std::vector<uint8_t>& avatar = Avatar();
+        std::vector<uint8_t> decoded(kBytes);
+        for (auto _ : state)
+        {
+            memcpy(decoded.data(), avatar.data(), kBytes);
+            scope.device.UploadTexture2D(1, decoded.data(), decoded.size(), kSide, kSide, kTexFormatRGBA32, 1, 3, 0);
+        }
+        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kBytes);
+    }
     BENCHMARK(BM_DirectUpload);
 
-    void BM_Texture2DAvatar(benchmark::State& state)
+    void AvatarThroughTexture(benchmark::State& state, uint32_t options)
     {
         DeviceScope scope;
         const std::vector<uint8_t>& avatar = Avatar();
@@ -77,7 +94,7 @@ namespace
         texture->AssignNewInstanceID();
         for (auto _ : state)
         {
-            texture->InitTexture(kSide, kSide, kTexFormatRGBA32, 0, 1, -1, 0);
+            texture->InitTexture(kSide, kSide, kTexFormatRGBA32, options, 1, -1, 0);
             ImageView level;
             texture->GetWritableImage(level, 0, 0);
             memcpy(level.GetImageData(), avatar.data(), kBytes);
@@ -86,5 +103,10 @@ namespace
         state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kBytes);
         DeleteObjectInternal(texture);
     }
+
+    void BM_Texture2DAvatar(benchmark::State& state) { AvatarThroughTexture(state, Texture2D::kNoFill); }
     BENCHMARK(BM_Texture2DAvatar);
+
+    void BM_Texture2DAvatarScriptMade(benchmark::State& state) { AvatarThroughTexture(state, 0); }
+    BENCHMARK(BM_Texture2DAvatarScriptMade);
 }

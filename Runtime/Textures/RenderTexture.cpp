@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/Base/QuadAndTargetHelpers.h"
 #include "Runtime/Textures/RenderTarget.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -331,7 +332,7 @@ void RenderTexture::SetRenderTextureDesc(const RenderTextureDesc& desc)
 }
 
 // [SECTION] Surfaces
-bool RenderTexture::Create()
+bool RenderTexture::CreateWithSharedSurfaces(RenderSurfaceBase* sharedColor, RenderSurfaceBase* sharedDepth)
 {
     if (IsCreated())
         return true;
@@ -451,8 +452,12 @@ bool RenderTexture::Create()
         colorOptions |= 0x400;
     if (m_VRUsage != 0)
         colorOptions |= 0x200;
-    m_ColorSurface = device->CreateRenderColorSurface(colorID, m_Width, m_Height, samples, m_VolumeDepth, m_Dimension,
-                                                     format, colorOptions);
+    // A shared surface is wrapped: this texture's record over the same buffers, released on
+    // its own.
+    m_ColorSurface = sharedColor != nullptr
+                         ? CloneRenderSurfaceWithTextureID(*device, colorID, sharedColor)
+                         : device->CreateRenderColorSurface(colorID, m_Width, m_Height, samples, m_VolumeDepth,
+                                                            m_Dimension, format, colorOptions);
     if (separateResolve && (m_Flags & kFlagNoResolve) == 0)
         m_ResolveSurface = device->CreateRenderColorSurface(resolveID, m_Width, m_Height, 1, m_VolumeDepth, m_Dimension,
                                                            format, colorOptions);
@@ -471,8 +476,10 @@ bool RenderTexture::Create()
         depthOptions |= 0x40 | 0x1000;
     if (m_VRUsage != 0)
         depthOptions |= 0x200;
-    m_DepthSurface = device->CreateRenderDepthSurface(depthID, m_Width, m_Height, samples, m_VolumeDepth, m_Dimension,
-                                                     m_DepthFormat, depthOptions);
+    m_DepthSurface = sharedDepth != nullptr
+                         ? CloneRenderSurfaceWithTextureID(*device, depthID, sharedDepth)
+                         : device->CreateRenderDepthSurface(depthID, m_Width, m_Height, samples, m_VolumeDepth,
+                                                            m_Dimension, m_DepthFormat, depthOptions);
 
     if (m_ColorSurface == nullptr || m_DepthSurface == nullptr)
     {
@@ -675,24 +682,41 @@ void RenderTexture::SetActive(RenderTexture* rt, int mipLevel, int cubeFace, int
         color = rt->m_ColorSurface;
         depth = rt->m_DepthSurface;
         if (rt->HasMipMap())
-        {
-            const int last = rt->GetMipmapCount() - 1;
-            mip = mipLevel < 0 ? 0 : mipLevel > last ? last : mipLevel;
-        }
+            mip = mipLevel;
     }
     else
     {
         color = device->GetBackBufferColorSurface();
         depth = device->GetBackBufferDepthSurface();
     }
-    RenderTargetSetup setup = MakeRenderTargetSetup(color != nullptr ? 1 : 0, &color, depth);
-    setup.mipLevel = mip;
-    setup.cubemapFace = cubeFace;
-    setup.depthSlice = depthSlice;
+    SetActiveTargets(color != nullptr ? 1 : 0, &color, depth, mip, cubeFace, depthSlice, options);
+}
+
+void RenderTexture::SetActiveTargets(int colorCount, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                                     int mipLevel, int cubeFace, int depthSlice, uint32_t options)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (device == nullptr)
+        return;
+    colorCount = colorCount < 0 ? 0 : colorCount > kGfxMaxRenderTargets ? kGfxMaxRenderTargets : colorCount;
+    RenderSurfaceBase* const first = colorCount > 0 ? colors[0] : nullptr;
+    RenderTexture* owner = FindBySurface(first != nullptr ? first : depth);
+
+    RenderTargetSetup setup = MakeRenderTargetSetup(colorCount, colors, depth);
+    TakePendingSurfaceActions(setup, false);
     if ((options & kDontCareColorLoad) != 0)
         setup.colorLoadAction[0] = kRenderTargetDontCareLoad;
     if ((options & kDontCareDepthLoad) != 0)
         setup.depthLoadAction = kRenderTargetDontCareLoad;
+    int mip = 0;
+    if (owner != nullptr && owner->HasMipMap())
+    {
+        const int last = owner->GetMipmapCount() - 1;
+        mip = mipLevel < 0 ? 0 : mipLevel > last ? last : mipLevel;
+    }
+    setup.mipLevel = mip;
+    setup.cubemapFace = cubeFace;
+    setup.depthSlice = depthSlice;
 
     if ((options & kNoResolve) == 0)
     {
@@ -701,7 +725,12 @@ void RenderTexture::SetActive(RenderTexture* rt, int mipLevel, int cubeFace, int
         const int count = device->GetActiveRenderTargets(bound, boundDepth);
         for (int i = 0; i < count; ++i)
         {
-            if (bound[i] == nullptr || ((options & kResolveAllPrevious) == 0 && bound[i] == color))
+            if (bound[i] == nullptr)
+                continue;
+            bool rebound = false;
+            for (int j = 0; j < colorCount && (options & kResolveAllPrevious) == 0; ++j)
+                rebound |= colors[j] == bound[i];
+            if (rebound)
                 continue;
             RenderTexture* previous = FindBySurface(bound[i]);
             if (previous != nullptr && previous->m_AntiAliasing > 1 && (previous->m_Flags & kFlagNoResolve) == 0)
@@ -712,22 +741,29 @@ void RenderTexture::SetActive(RenderTexture* rt, int mipLevel, int cubeFace, int
 
     if ((options & kKeepViewport) == 0)
     {
-        if (rt != nullptr)
+        int rect[4] = {0, 0, 0, 0};
+        bool known = true;
+        if (owner != nullptr)
         {
-            const int w = rt->m_Width >> mip > 0 ? rt->m_Width >> mip : 1;
-            const int h = rt->m_Height >> mip > 0 ? rt->m_Height >> mip : 1;
-            device->SetViewport(RectInt{0, 0, w, h});
+            rect[2] = owner->m_Width >> mip > 0 ? owner->m_Width >> mip : 1;
+            rect[3] = owner->m_Height >> mip > 0 ? owner->m_Height >> mip : 1;
         }
-        else
+        else if (s_Hooks.backBufferViewport == nullptr || !s_Hooks.backBufferViewport(rect))
         {
-            int rect[4] = {0, 0, 0, 0};
-            if (s_Hooks.backBufferViewport != nullptr && s_Hooks.backBufferViewport(rect))
-                device->SetViewport(RectInt{rect[0], rect[1], rect[2], rect[3]});
-            else if (color != nullptr)
-                device->SetViewport(RectInt{0, 0, color->width, color->height});
+            RenderSurfaceBase* whole = first != nullptr ? first : depth;
+            known = whole != nullptr;
+            if (known)
+            {
+                rect[2] = whole->width;
+                rect[3] = whole->height;
+            }
         }
+        if (s_Hooks.eyeViewport != nullptr && s_Hooks.eyeViewport(owner, rect))
+            known = true;
+        if (known)
+            device->SetViewport(RectInt{rect[0], rect[1], rect[2], rect[3]});
     }
-    device->SetInvertProjectionMatrix(rt != nullptr && (rt->m_Flags & kFlagFlipWhenRendered) != 0 &&
+    device->SetInvertProjectionMatrix(owner != nullptr && (owner->m_Flags & kFlagFlipWhenRendered) != 0 &&
                                       !GetGraphicsCaps().renderTexturesNeedNoFlip);
 }
 

@@ -113,7 +113,10 @@ public:
     uint64_t GetMemorySize() const { return m_MemorySize; }
 
     // [SECTION] Surfaces
-    bool Create();
+    bool Create() { return CreateWithSharedSurfaces(nullptr, nullptr); }
+    // Create, but a non-null surface is wrapped (a surface of this texture sharing the
+    // given one's buffers) instead of making that surface anew.
+    bool CreateWithSharedSurfaces(RenderSurfaceBase* sharedColor, RenderSurfaceBase* sharedDepth);
     // Create when no surface exists yet; true when one exists afterwards.
     bool EnsureSurfaces();
     void Release();
@@ -136,9 +139,18 @@ public:
         kDontCareDepthLoad = 0x8,
         kNoResolve = 0x20,
     };
-    // Null: the device's back buffer.
+    // Null: the device's back buffer. A render texture without surfaces is created first
+    // (the back buffer when that fails); the mip level counts only when it has mips.
     static void SetActive(RenderTexture* renderTexture, int mipLevel = 0, int cubeFace = -1, int depthSlice = 0,
                           uint32_t options = 0);
+    // Binds the given surfaces as SetActive binds a texture's: the colour targets' pending
+    // load and store actions go into the setup, the mip level is clamped to the owner's
+    // levels, previous multisampled targets are resolved, then the viewport (unless
+    // kKeepViewport) and the projection flip follow the owner of the first surface.
+    // kResolveAllPrevious: the previous target was multisampled, resolve it even when it
+    // is bound again.
+    static void SetActiveTargets(int colorCount, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                                 int mipLevel, int cubeFace, int depthSlice, uint32_t options);
     static RenderTexture* GetActive(int index = 0);
     static void ReleaseAll();
     static RenderTexture* FindBySurface(const RenderSurfaceBase* surface);
@@ -146,13 +158,15 @@ public:
     static uint64_t GetRenderTextureMemoryTotal();
 
     // The cameras' hooks: forget a surface about to be destroyed (with the texture it belongs
-    // to), forget a texture about to go, and the back buffer's viewport (false: the whole
-    // back buffer). Null: nothing.
+    // to), forget a texture about to go, the back buffer's viewport (false: the whole back
+    // buffer), and the VR eye viewport, which replaces the rectangle an activation sets
+    // (target null for the back buffer; true when an eye mode is rendering). Null: nothing.
     struct CameraHooks
     {
         void (*forgetSurface)(RenderSurfaceBase* surface, RenderTexture* texture) = nullptr;
         void (*forgetTexture)(RenderTexture* texture) = nullptr;
         bool (*backBufferViewport)(int rect[4]) = nullptr;
+        bool (*eyeViewport)(const RenderTexture* target, int rect[4]) = nullptr;
     };
     static void SetCameraHooks(const CameraHooks& hooks);
 

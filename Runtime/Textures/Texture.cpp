@@ -10,6 +10,7 @@
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Textures/AsyncUploadManager.h"
@@ -146,14 +147,22 @@ void Texture::QueueStreamedUpload(int kind, int skipLevels)
     command->width = GetDataWidth();
     command->height = GetDataHeight();
     command->depth = GetDataDepth();
+    command->uploadFlags = (uint32_t)kind;
+    command->imageCount = 1;
     command->mipBias = m_TextureSettings.m_MipBias;
     command->flags = PackAsyncUploadFlags(*this);
     command->texture = this;
-    command->classArgument = kind == 0 ? skipLevels : 0;
-    FillStreamedUploadRequest(command, kind == 1 ? skipLevels : 0);
+    command->classArgument = skipLevels;
+    FillStreamedUploadRequest(command, skipLevels);
     const uint32_t generation = command->GetGeneration();
     manager->QueueCommand(command);
     SetPendingUpload(command, generation);
+}
+
+core::string Texture::GetResolvedStreamPath() const
+{
+    FileSystem* files = GetFileSystem();
+    return files != nullptr ? files->ToAbsolutePath(m_StreamData.path.c_str()) : m_StreamData.path;
 }
 
 bool Texture::UploadFromStream()
@@ -161,10 +170,17 @@ bool Texture::UploadFromStream()
     if (m_StreamData.path.empty())
         return false;
     RegisterTextureID(m_TexID, this);
-    // Streamed uploads are queued by the concrete classes; without one there is no data.
     if (m_PendingUpload == nullptr)
+    {
         ErrorStringObject("No texture data available. Please mark the texture readable or don't instantiate it.",
                           GetInstanceID());
+        return true;
+    }
+    // Needed before the frame passes got to it: the device uploads it (and what was queued
+    // before it) now.
+    if (!AsyncUploadManager::IsFinished(static_cast<const AsyncUploadCommand*>(m_PendingUpload), m_PendingUploadValue))
+        if (GfxDevice* device = GetUncheckedGraphicsDevice())
+            device->SyncAsyncResourceUpload(m_PendingUpload, m_PendingUploadValue, GetAsyncUploadBufferSize());
     return true;
 }
 

@@ -125,10 +125,12 @@ public:
     }
 
     // Loading thread: a streamed upload request for this texture (nothing without a streamed
-    // path or an upload manager). kind 1: 2D textures (skipLevels is handed to the class),
-    // 0: arrays and volumes (skipLevels is their mip count). A path that is absolute or
-    // climbs out with ".." is refused.
+    // path or an upload manager). kind: the upload flags, 1 for 2D textures, 0 for arrays
+    // and volumes; skipLevels: the class argument, 0 for 2D textures, the mip count of
+    // arrays and volumes. A path that is absolute or climbs out with ".." is refused.
     void QueueStreamedUpload(int kind, int skipLevels);
+    // The streamed path as the file system maps it.
+    core::string GetResolvedStreamPath() const;
 
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
     StreamingInfo& GetStreamDataForLoading() { return m_StreamData; }

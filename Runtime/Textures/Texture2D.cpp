@@ -593,7 +593,7 @@ void Texture2D::FillStreamedUploadRequest(void* request, int skipLevels)
     }
     const bool crunched = format == kTexFormatDXT1Crunched || format == kTexFormatDXT5Crunched;
     command.format = format;
-    command.filePath = m_StreamData.path;
+    command.filePath = GetResolvedStreamPath();
     command.fileOffset = offset;
     command.width = width;
     command.height = height;

@@ -142,7 +142,7 @@ void VolumeTextureBase::FillCommonRequest(void* request, uint64_t byteCount)
     AsyncUploadCommand& command = *static_cast<AsyncUploadCommand*>(request);
     const bool crunched = m_Format == kTexFormatDXT1Crunched || m_Format == kTexFormatDXT5Crunched;
     command.format = m_Format;
-    command.filePath = m_StreamData.path;
+    command.filePath = GetResolvedStreamPath();
     command.fileOffset = m_StreamData.offset;
     command.width = m_Width;
     command.height = m_Height;

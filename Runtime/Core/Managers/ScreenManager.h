@@ -13,6 +13,17 @@
 // Orientation codes: 1 portrait, 2 portrait upside down, 3 landscape left, 4 landscape
 // right, 5 automatic rotation, 0 unknown. The allowed-orientation mask bit of code v is
 // 1 << (v - 1): 1 portrait, 2 portrait upside down, 4 landscape left, 8 landscape right.
+//
+// The platform's operation table, in order (the sections below group them by topic):
+// RequestResolution, ApplyPendingResolution, SetResolutionImmediate, LeaveFullscreen,
+// GetResolutions, GetCurrentResolutionCopy, GetCurrentResolution, IsStateHookAllowed,
+// SetStateHook, GetFocusHookMode, SetFocusHook, IsPlatformHookCAllowed, SetPlatformHookC,
+// GetSleepTimeout, SetSleepTimeout, IsPlatformHookDAllowed, SetPlatformHookD,
+// GetStateFlag, SetStateFlag, GetWidth, GetHeight, ReRequestResolution, GetDPI,
+// GetFullScreen, GetCursorLockState, GetPlatformHookE, RequestOrientation,
+// GetScreenOrientation, SetScreenOrientation, SetAllowedOrientation, ReleaseCursorLock.
+// The platform hooks (lettered) mean what a platform's manager makes of them; the base
+// answers each with a constant and no platform here overrides them.
 
 #include <stdint.h>
 
@@ -62,7 +73,7 @@ public:
     // With a request: fills what was not requested from the current state, changes the
     // resolution (SetResolutionImmediate), clears the request and answers true. Without
     // one, false and nothing changes.
-    bool ApplyPendingResolution();
+    virtual bool ApplyPendingResolution();
     // Requests again what is requested, the current values in place of the missing ones.
     virtual void ReRequestResolution();
     // The resolutions the display offers (the base: none); answers the count written.
@@ -165,6 +176,11 @@ protected:
     virtual void SetStateHook(bool enabled) { (void)enabled; }
     virtual int GetFocusHookMode() const { return 0; }
     virtual void SetFocusHook(bool enabled) { (void)enabled; }
+    virtual bool IsPlatformHookCAllowed() const { return true; }
+    virtual void SetPlatformHookC(bool enabled) { (void)enabled; }
+    virtual bool IsPlatformHookDAllowed() const { return true; }
+    virtual void SetPlatformHookD(bool enabled) { (void)enabled; }
+    virtual int GetPlatformHookE() const { return 0; }
     virtual void OnAllowedOrientationsChanged() {}
 
 private:

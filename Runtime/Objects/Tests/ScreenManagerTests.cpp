@@ -299,6 +299,39 @@ TEST(ScreenFourValueTest, StateAndFocusReachTheHooks)
 }
 
 // [SECTION] Hidden object
+namespace
+{
+    // The base's platform hooks, reachable for the check below.
+    struct HookScreen : ScreenManagerHeadless
+    {
+        using ScreenManager::GetFocusHookMode;
+        using ScreenManager::GetPlatformHookE;
+        using ScreenManager::IsPlatformHookCAllowed;
+        using ScreenManager::IsPlatformHookDAllowed;
+        using ScreenManager::IsStateHookAllowed;
+        using ScreenManager::SetPlatformHookC;
+        using ScreenManager::SetPlatformHookD;
+    };
+}
+
+TEST(ScreenFourValueTest, PlatformHooksAnswerTheBaseConstants)
+{
+    HookScreen screen;
+    screen.SetPlatformHookC(false);
+    screen.SetPlatformHookD(false);
+    EXPECT_TRUE(screen.IsStateHookAllowed());
+    EXPECT_TRUE(screen.IsPlatformHookCAllowed());
+    EXPECT_TRUE(screen.IsPlatformHookDAllowed());
+    EXPECT_EQ(screen.GetFocusHookMode(), 0);
+    EXPECT_EQ(screen.GetPlatformHookE(), 0);
+    EXPECT_EQ(screen.GetCursorLockState(), 0);
+    ScreenResolution modes[4];
+    EXPECT_EQ(screen.GetResolutions(modes, 4), 0);
+    EXPECT_EQ(screen.GetSleepTimeout(), -1);
+    EXPECT_FALSE(screen.GetFullScreen());
+    EXPECT_EQ(screen.GetDPI(), 0.0f);
+}
+
 TEST(ScreenHiddenObjectTest, IsATransformOfTheScreenCreatedOnce)
 {
     InstanceID hiddenID = kInstanceIDNone;

@@ -31,6 +31,27 @@ void DrawFullscreenQuad(GfxDevice& device, int channels, bool flipV, const Rectf
     device.ImmediateEnd();
 }
 
+void TakePendingSurfaceActions(RenderTargetSetup& setup, bool withDepth)
+{
+    for (int i = 0; i < setup.colorCount && i < kGfxMaxRenderTargets; ++i)
+    {
+        RenderSurfaceBase* color = setup.color[i];
+        if (color == nullptr)
+            continue;
+        setup.colorLoadAction[i] = color->storeState;
+        setup.colorStoreAction[i] = color->keepState;
+        color->storeState = 0;
+        color->keepState = 0;
+    }
+    if (withDepth && setup.depth != nullptr)
+    {
+        setup.depthLoadAction = setup.depth->storeState;
+        setup.depthStoreAction = setup.depth->keepState;
+        setup.depth->storeState = 0;
+        setup.depth->keepState = 0;
+    }
+}
+
 void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfaceBase* const* colors,
                                   RenderSurfaceBase* depth, int mipLevel, int cubeFace, int depthSlice,
                                   uint32_t flags)
@@ -43,24 +64,9 @@ void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfa
         colorCount = kGfxMaxRenderTargets;
     setup.colorCount = colorCount;
     for (int i = 0; i < colorCount; ++i)
-    {
-        RenderSurfaceBase* color = colors != nullptr ? colors[i] : nullptr;
-        setup.color[i] = color;
-        if (color == nullptr)
-            continue;
-        setup.colorLoadAction[i] = color->storeState;
-        setup.colorStoreAction[i] = color->keepState;
-        color->storeState = 0;
-        color->keepState = 0;
-    }
+        setup.color[i] = colors != nullptr ? colors[i] : nullptr;
     setup.depth = depth;
-    if (depth != nullptr)
-    {
-        setup.depthLoadAction = depth->storeState;
-        setup.depthStoreAction = depth->keepState;
-        depth->storeState = 0;
-        depth->keepState = 0;
-    }
+    TakePendingSurfaceActions(setup, true);
     setup.mipLevel = mipLevel;
     setup.cubemapFace = cubeFace;
     setup.depthSlice = depthSlice;

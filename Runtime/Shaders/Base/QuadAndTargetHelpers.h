@@ -13,10 +13,15 @@
 class GfxDevice;
 struct Rectf;
 struct RenderSurfaceBase;
+struct RenderTargetSetup;
 
 // An immediate-mode quad over 0..1 at z 0.1, white, with texture coordinates from rect on
 // every unit (v swapped with flipV); the caller sets the matrices.
 void DrawFullscreenQuad(GfxDevice& device, int channels, bool flipV, const Rectf& rect);
+
+// Moves each colour surface's two pending action bytes (load, store) into the setup's
+// actions and resets them to 0; the depth surface's too when withDepth.
+void TakePendingSurfaceActions(RenderTargetSetup& setup, bool withDepth);
 
 // Binds the surfaces; each surface's two pending action bytes (load, store) go into the
 // setup and are reset to 0.

@@ -18,6 +18,18 @@
 
 namespace
 {
+    // Keeps the last setup bound, load and store actions included.
+    class SetupRecordingDevice : public RecordingGfxDevice
+    {
+    public:
+        void SetRenderTargetsImpl(const RenderTargetSetup& setup) override
+        {
+            lastSetup = setup;
+            RecordingGfxDevice::SetRenderTargetsImpl(setup);
+        }
+        RenderTargetSetup lastSetup = {};
+    };
+
     class RenderTextureTest : public ::testing::Test
     {
     protected:
@@ -53,8 +65,16 @@ namespace
             return t;
         }
 
+        bool Logged(const std::string& line) const
+        {
+            for (const std::string& l : m_Device.GetLog())
+                if (l == line)
+                    return true;
+            return false;
+        }
+
         GraphicsCaps m_Saved;
-        RecordingGfxDevice m_Device;
+        SetupRecordingDevice m_Device;
         std::vector<RenderTexture*> m_Textures;
     };
 
@@ -253,6 +273,132 @@ namespace
         EXPECT_TRUE(messages.Contains("Releasing render texture that is set to be RenderTexture.active!"));
         EXPECT_EQ(RenderTexture::GetActive(0), nullptr);
         EXPECT_EQ(m_Device.GetActiveRenderColorSurface(0), m_Device.GetBackBufferColorSurface());
+    }
+
+    TEST_F(RenderTextureTest, PendingSurfaceActionsGoIntoTheSetupOnce)
+    {
+        RenderTexture* t = Make();
+        ASSERT_TRUE(t->Create());
+        RenderSurfaceBase* color = t->GetColorSurface();
+        color->storeState = kRenderTargetDontCareLoad;  // as a discard leaves it
+        color->keepState = kRenderTargetDontCareStore;
+        RenderTexture::SetActive(t);
+        EXPECT_EQ(m_Device.lastSetup.colorLoadAction[0], kRenderTargetDontCareLoad);
+        EXPECT_EQ(m_Device.lastSetup.colorStoreAction[0], kRenderTargetDontCareStore);
+        EXPECT_EQ(color->storeState, 0);
+        EXPECT_EQ(color->keepState, 0);
+        RenderTexture::SetActive(t);
+        EXPECT_EQ(m_Device.lastSetup.colorLoadAction[0], kRenderTargetLoad);
+
+        RenderTexture::SetActive(t, 0, -1, 0, RenderTexture::kDontCareColorLoad | RenderTexture::kDontCareDepthLoad);
+        EXPECT_EQ(m_Device.lastSetup.colorLoadAction[0], kRenderTargetDontCareLoad);
+        EXPECT_EQ(m_Device.lastSetup.depthLoadAction, kRenderTargetDontCareLoad);
+    }
+
+    TEST_F(RenderTextureTest, ActiveTargetsBindGivenSurfacesForTheirOwner)
+    {
+        GetGraphicsCaps().hasMipmappedRenderTextures = true;
+        RenderTexture* a = Make(128, 64);
+        a->SetMipMap(true);
+        RenderTexture* b = Make(128, 64);
+        ASSERT_TRUE(a->Create());
+        ASSERT_TRUE(b->Create());
+        ASSERT_EQ(a->GetMipmapCount(), 8);
+        RenderSurfaceBase* colors[2] = {a->GetColorSurface(), b->GetColorSurface()};
+        m_Device.ClearLog();
+        RenderTexture::SetActiveTargets(2, colors, a->GetDepthSurface(), 12, -1, 0, 0);
+        EXPECT_EQ(m_Device.lastSetup.colorCount, 2);
+        EXPECT_EQ(m_Device.lastSetup.color[1], b->GetColorSurface());
+        EXPECT_EQ(m_Device.lastSetup.mipLevel, 7);  // the owner's last level
+        EXPECT_TRUE(Logged("SetViewport((0,0,1,1))"));
+        EXPECT_EQ(RenderTexture::GetActive(1), b);
+
+        m_Device.ClearLog();
+        RenderTexture::SetActiveTargets(1, colors, a->GetDepthSurface(), 1, -1, 0, RenderTexture::kKeepViewport);
+        EXPECT_EQ(m_Device.CountCalls("SetViewport"), 0);
+        EXPECT_EQ(m_Device.lastSetup.mipLevel, 1);
+        EXPECT_TRUE(Logged("SetInvertProjectionMatrix(true)"));
+    }
+
+    TEST_F(RenderTextureTest, LeavingAMultisampledTargetResolvesIt)
+    {
+        GetGraphicsCaps().renderTextureSampleCounts[0] = 1 << 4;
+        GetGraphicsCaps().depthSampleCounts[2] = 1 << 4;
+        RenderTexture* msaa = Make();
+        msaa->SetAntiAliasing(4);
+        RenderTexture* plain = Make();
+        RenderTexture::SetActive(msaa);
+        ASSERT_NE(msaa->GetResolveSurface(), nullptr);
+
+        m_Device.ClearLog();
+        RenderTexture::SetActive(msaa);  // bound again: nothing to resolve
+        EXPECT_EQ(m_Device.CountCalls("ResolveColorSurface"), 0);
+        RenderSurfaceBase* color = msaa->GetColorSurface();
+        RenderTexture::SetActiveTargets(1, &color, msaa->GetDepthSurface(), 0, -1, 0, RenderTexture::kResolveAllPrevious);
+        EXPECT_EQ(m_Device.CountCalls("ResolveColorSurface"), 1);
+        RenderTexture::SetActive(plain, 0, -1, 0, RenderTexture::kNoResolve);
+        EXPECT_EQ(m_Device.CountCalls("ResolveColorSurface"), 1);
+        RenderTexture::SetActive(msaa);
+        RenderTexture::SetActive(plain);
+        EXPECT_EQ(m_Device.CountCalls("ResolveColorSurface"), 2);
+    }
+
+    struct EyeViewport
+    {
+        static bool Replace(const RenderTexture* target, int rect[4])
+        {
+            seen.push_back(target);
+            rect[0] = rect[2] / 2;  // the right eye's half
+            rect[2] = rect[2] / 2;
+            return true;
+        }
+        static std::vector<const RenderTexture*> seen;
+    };
+    std::vector<const RenderTexture*> EyeViewport::seen;
+
+    TEST_F(RenderTextureTest, EyeModesReplaceTheViewport)
+    {
+        RenderTexture* t = Make(128, 64);
+        RenderTexture::CameraHooks hooks;
+        hooks.eyeViewport = &EyeViewport::Replace;
+        RenderTexture::SetCameraHooks(hooks);
+        EyeViewport::seen.clear();
+        m_Device.ClearLog();
+        RenderTexture::SetActive(t);
+        RenderTexture::SetActive(nullptr);
+        RenderTexture::SetCameraHooks(RenderTexture::CameraHooks());
+        EXPECT_TRUE(Logged("SetViewport((64,0,64,64))"));
+        const RenderSurfaceBase* back = m_Device.GetBackBufferColorSurface();
+        EXPECT_TRUE(Logged("SetViewport((" + std::to_string(back->width / 2) + ",0," + std::to_string(back->width / 2) +
+                           "," + std::to_string(back->height) + "))"));
+        EXPECT_EQ(EyeViewport::seen, (std::vector<const RenderTexture*>{t, nullptr}));
+    }
+
+    TEST_F(RenderTextureTest, SharedSurfacesAreWrappedNotMade)
+    {
+        GetGraphicsCaps().hasSampledDepth = true;
+        RenderTexture* first = Make();
+        ASSERT_TRUE(first->Create());
+        RenderTexture* second = Make();
+        m_Device.ClearLog();
+        ASSERT_TRUE(second->CreateWithSharedSurfaces(nullptr, first->GetDepthSurface()));
+        EXPECT_EQ(m_Device.CountCalls("CreateRenderDepthSurface"), 0);
+        EXPECT_EQ(m_Device.CountCalls("CreateRenderColorSurface"), 1);
+        EXPECT_EQ(m_Device.CountCalls("AliasRenderSurface"), 1);
+        RenderSurfaceBase* wrapped = second->GetDepthSurface();
+        ASSERT_NE(wrapped, nullptr);
+        EXPECT_NE(wrapped, first->GetDepthSurface());
+        EXPECT_EQ(wrapped->textureID, second->GetSecondaryTextureID());  // the texture's own depth ID
+        EXPECT_EQ(RenderTexture::FindBySurface(wrapped), second);
+        EXPECT_EQ(RenderTexture::FindBySurface(first->GetDepthSurface()), first);
+
+        second->Release();
+        ASSERT_NE(first->GetDepthSurface(), nullptr);  // the wrapped surface stays its owner's
+        EXPECT_EQ(RenderTexture::FindBySurface(first->GetDepthSurface()), first);
+        RenderTexture* both = Make();
+        ASSERT_TRUE(both->CreateWithSharedSurfaces(first->GetColorSurface(), first->GetDepthSurface()));
+        EXPECT_EQ(both->GetColorSurface()->textureID, both->GetTextureID());
+        EXPECT_EQ(both->GetColorSurface()->width, first->GetColorSurface()->width);
     }
 
     TEST_F(RenderTextureTest, FormatFamilies)

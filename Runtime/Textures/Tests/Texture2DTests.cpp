@@ -6,18 +6,24 @@
 #include <string.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
+#include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -803,4 +809,106 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Paths, Texture2DStreamPathTest,
                              ::testing::Values("/etc/passwd", "../secret.resS", "archive:/CAB/../../x", "a\\..\\b"));
+
+    // A non-readable 4 x 4 RGBA32 texture whose pixels lie in "pixels.resS" of a folder made
+    // the file system's current directory, loaded through the process-wide upload manager.
+    class Texture2DStreamedTest : public Texture2DTest
+    {
+    protected:
+        void SetUp() override
+        {
+            Texture2DTest::SetUp();
+            if (GetFileSystem() == nullptr)
+                CreateFileSystem();
+            if (!AsyncReadManager::IsRunning())
+                CreateAsyncReadManager();
+            CreateAsyncUploadManager();
+            m_Folder = std::filesystem::temp_directory_path() / ("morva_streamed_" + std::to_string(getpid()));
+            std::filesystem::create_directories(m_Folder);
+            m_SavedDirectory = FileSystem::SetCurrentDirectory(m_Folder.string().c_str());
+            for (int i = 0; i < 64; ++i)
+                m_Pixels.push_back((uint8_t)(i * 5 + 1));
+            std::ofstream((m_Folder / "pixels.resS").string(), std::ios::binary)
+                .write(reinterpret_cast<const char*>(m_Pixels.data()), (std::streamsize)m_Pixels.size());
+        }
+        void TearDown() override
+        {
+            FileSystem::SetCurrentDirectory(m_SavedDirectory.c_str());
+            std::error_code ignored;
+            std::filesystem::remove_all(m_Folder, ignored);
+            Texture2DTest::TearDown();
+        }
+        Texture2D* Loaded()
+        {
+            Header h;
+            h.readable = false;
+            h.pixels.clear();
+            h.path = "pixels.resS";
+            Texture2D* t = Make("streamed");
+            EXPECT_TRUE(ReadInto(*t, BuildRecord(h)));
+            t->AwakeAfterLoadThreaded();
+            return t;
+        }
+        AsyncUploadCommand* Pending(Texture2D& t, uint32_t& generation)
+        {
+            void* command = nullptr;
+            EXPECT_TRUE(t.GetPendingUpload(command, generation));
+            return static_cast<AsyncUploadCommand*>(command);
+        }
+
+        std::filesystem::path m_Folder;
+        core::string m_SavedDirectory;
+        std::vector<uint8_t> m_Pixels;
+    };
+
+    TEST_F(Texture2DStreamedTest, FramePassesUploadTheQueuedTextureBeforeItIsAwakened)
+    {
+        Texture2D* t = Loaded();
+        uint32_t generation = 0;
+        AsyncUploadCommand* command = Pending(*t, generation);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->uploadFlags, 1u);
+        EXPECT_EQ(command->classArgument, 0);
+        EXPECT_EQ(std::string(command->filePath.c_str()), (m_Folder / "pixels.resS").string());
+        for (int pass = 0; pass < 1000 && !AsyncUploadManager::IsFinished(command, generation); ++pass)
+        {
+            AsyncUploadFrameStep();
+            GetAsyncUploadManager()->WaitForNextRead();
+        }
+        ASSERT_TRUE(AsyncUploadManager::IsFinished(command, generation));
+        EXPECT_EQ(m_Device.uploads[t->GetTextureID()].bytes, m_Pixels);
+
+        m_Device.ClearLog();
+        t->AwakeAfterLoad(0);
+        EXPECT_EQ(m_Device.CountCalls("SyncAsyncResourceUpload"), 0);
+        EXPECT_EQ(t->GetPixelData(), nullptr);  // streamed textures keep no CPU copy
+        EXPECT_EQ(Texture::FindTextureByID(t->GetTextureID()), t);
+    }
+
+    TEST_F(Texture2DStreamedTest, ATextureNeededEarlyWaitsWithTheLevelsBufferSize)
+    {
+        QualitySettings* quality = static_cast<QualitySettings*>(
+            Object::CreateInstanceOfType(TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        quality->Reset();
+        quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].asyncUploadBufferSize = 16;
+        GameManager* previous = GetGameManagerIfExists(kQualitySettingsSlot);
+        SetGameManager(kQualitySettingsSlot, quality);
+
+        Texture2D* t = Loaded();
+        uint32_t generation = 0;
+        AsyncUploadCommand* command = Pending(*t, generation);
+        m_Device.ClearLog();
+        t->AwakeAfterLoad(0);
+        EXPECT_TRUE(AsyncUploadManager::IsFinished(command, generation));
+        EXPECT_EQ(m_Device.CountCalls("SyncAsyncResourceUpload"), 1);
+        bool sixteen = false;
+        for (const std::string& line : m_Device.GetLog())
+            sixteen |= line.rfind("SyncAsyncResourceUpload(", 0) == 0 && line.find(", 16)") != std::string::npos;
+        EXPECT_TRUE(sixteen);
+        EXPECT_EQ(m_Device.uploads[t->GetTextureID()].bytes, m_Pixels);
+        EXPECT_EQ(GetAsyncUploadBufferSize(), 16);
+
+        SetGameManager(kQualitySettingsSlot, previous);
+        DeleteObjectInternal(quality);
+    }
 }
