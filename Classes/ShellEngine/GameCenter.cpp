@@ -3,6 +3,7 @@
 
 #include "Classes/ShellEngine/GameCenter.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <atomic>
@@ -145,8 +146,11 @@ namespace
         invocation.Invoke();
     }
 
+    // No array (its record class does not fit, logged): nothing is handed over.
     void InvokeCallbackArray(GameCenterMethod row, const ManagedRef& callback, ScriptingArrayPtr array)
     {
+        if (array == nullptr)
+            return;
         ScriptingInvocation invocation(Resolve(row));
         invocation.AddObject(Target(callback));
         invocation.AddArray(array);
@@ -236,56 +240,109 @@ namespace
 
     int32_t WholeSeconds(double seconds) { return (int32_t)(int64_t)seconds; }
 
-    // The managed records, field for field (references where the collector sees them: these
-    // live on the stack or inside managed arrays).
+    // The managed records (MorvaEngine.SocialPlatforms.GameCenter), field for field under the
+    // same names; references where the collector sees them (these live on the stack or inside
+    // managed arrays). A record is handed over only while the managed class has this layout.
+    struct RecordField
+    {
+        const char* name;
+        size_t offset;
+    };
+#define MORVA_RECORD_FIELD(Record, member) RecordField{#member, offsetof(Record, member)}
+
     struct UserProfileRecord
     {
-        ScriptingStringPtr userName;
-        ScriptingStringPtr userId;
+        ScriptingStringPtr alias;
+        ScriptingStringPtr playerID;
         int32_t isFriend;
         ScriptingObjectPtr image;
+        static constexpr ScriptingClassPtr CoreManagedClassLookup::*kClass = &CoreManagedClassLookup::gcUserProfileData;
+        static const RecordField kFields[4];
     };
+    const RecordField UserProfileRecord::kFields[4] = {
+        MORVA_RECORD_FIELD(UserProfileRecord, alias), MORVA_RECORD_FIELD(UserProfileRecord, playerID),
+        MORVA_RECORD_FIELD(UserProfileRecord, isFriend), MORVA_RECORD_FIELD(UserProfileRecord, image)};
+
     struct AchievementDescriptionRecord
     {
-        ScriptingStringPtr identifier;
-        ScriptingStringPtr title;
-        ScriptingObjectPtr image;
-        ScriptingStringPtr achievedDescription;
-        ScriptingStringPtr unachievedDescription;
-        int32_t hidden;
-        int32_t points;
+        ScriptingStringPtr m_Identifier;
+        ScriptingStringPtr m_Title;
+        ScriptingObjectPtr m_Image;
+        ScriptingStringPtr m_AchievedDescription;
+        ScriptingStringPtr m_UnachievedDescription;
+        int32_t m_IsHidden;
+        int32_t m_MaximumPoints;
+        static constexpr ScriptingClassPtr CoreManagedClassLookup::*kClass = &CoreManagedClassLookup::gcAchievementDescriptionData;
+        static const RecordField kFields[7];
     };
+    const RecordField AchievementDescriptionRecord::kFields[7] = {
+        MORVA_RECORD_FIELD(AchievementDescriptionRecord, m_Identifier),
+        MORVA_RECORD_FIELD(AchievementDescriptionRecord, m_Title),
+        MORVA_RECORD_FIELD(AchievementDescriptionRecord, m_Image),
+        MORVA_RECORD_FIELD(AchievementDescriptionRecord, m_AchievedDescription),
+        MORVA_RECORD_FIELD(AchievementDescriptionRecord, m_UnachievedDescription),
+        MORVA_RECORD_FIELD(AchievementDescriptionRecord, m_IsHidden),
+        MORVA_RECORD_FIELD(AchievementDescriptionRecord, m_MaximumPoints)};
+
     struct AchievementRecord
     {
-        ScriptingStringPtr identifier;
-        double percentCompleted;
-        int32_t completed;
-        int32_t hidden;
-        int32_t lastReportedDate;
+        ScriptingStringPtr m_Identifier;
+        double m_PercentComplete;
+        int32_t m_IsCompleted;
+        int32_t m_IsHidden;
+        int32_t m_LastReportedDate;
+        static constexpr ScriptingClassPtr CoreManagedClassLookup::*kClass = &CoreManagedClassLookup::gcAchievementData;
+        static const RecordField kFields[5];
     };
+    const RecordField AchievementRecord::kFields[5] = {
+        MORVA_RECORD_FIELD(AchievementRecord, m_Identifier), MORVA_RECORD_FIELD(AchievementRecord, m_PercentComplete),
+        MORVA_RECORD_FIELD(AchievementRecord, m_IsCompleted), MORVA_RECORD_FIELD(AchievementRecord, m_IsHidden),
+        MORVA_RECORD_FIELD(AchievementRecord, m_LastReportedDate)};
+
     struct ScoreRecord
     {
-        ScriptingStringPtr category;
-        int32_t valueLow;
-        int32_t valueHigh;
-        int32_t date;
-        ScriptingStringPtr formattedValue;
-        ScriptingStringPtr playerId;
-        int32_t rank;
+        ScriptingStringPtr m_Category;
+        uint32_t m_ValueLow;
+        int32_t m_ValueHigh;
+        int32_t m_Date;
+        ScriptingStringPtr m_FormattedValue;
+        ScriptingStringPtr m_PlayerID;
+        int32_t m_Rank;
+        static constexpr ScriptingClassPtr CoreManagedClassLookup::*kClass = &CoreManagedClassLookup::gcScoreData;
+        static const RecordField kFields[7];
     };
+    const RecordField ScoreRecord::kFields[7] = {
+        MORVA_RECORD_FIELD(ScoreRecord, m_Category),   MORVA_RECORD_FIELD(ScoreRecord, m_ValueLow),
+        MORVA_RECORD_FIELD(ScoreRecord, m_ValueHigh),  MORVA_RECORD_FIELD(ScoreRecord, m_Date),
+        MORVA_RECORD_FIELD(ScoreRecord, m_FormattedValue), MORVA_RECORD_FIELD(ScoreRecord, m_PlayerID),
+        MORVA_RECORD_FIELD(ScoreRecord, m_Rank)};
+#undef MORVA_RECORD_FIELD
 
-    // A managed array of count records of the class; null (logged) when the class is missing
-    // or its layout is not the record's.
-    ScriptingArrayPtr NewRecordArray(ScriptingClassPtr CoreManagedClassLookup::*row, size_t recordSize, int32_t count)
+    // The managed class of the record when its size and every field's name and place are the
+    // record's (a boxed value's fields start after the 16-byte header); else null, logged.
+    template<class Record>
+    ScriptingClassPtr RecordClass()
     {
         const CoreManagedClassLookup* core = GetCoreManagedClassLookupIfBuilt();
-        ScriptingClassPtr klass = core != nullptr ? core->*row : nullptr;
-        if (klass == nullptr || ScriptingClassGetArrayElementSize(klass) != recordSize)
+        ScriptingClassPtr klass = core != nullptr ? core->*Record::kClass : nullptr;
+        bool matches = klass != nullptr && ScriptingClassGetArrayElementSize(klass) == sizeof(Record);
+        for (const RecordField& field : Record::kFields)
         {
-            ErrorString("Game Center: a record class is missing or has an unexpected layout");
-            return nullptr;
+            ScriptingFieldPtr managed = matches ? ScriptingClassGetField(klass, field.name) : nullptr;
+            matches = managed != nullptr && ScriptingFieldGetOffset(managed) == (int32_t)(field.offset + 16);
         }
-        return ScriptingArrayNew(klass, recordSize, count);
+        if (matches)
+            return klass;
+        ErrorString("Game Center: a record class is missing or has an unexpected layout");
+        return nullptr;
+    }
+
+    // A managed array of count records; null when the class does not fit.
+    template<class Record>
+    ScriptingArrayPtr NewRecordArray(int32_t count)
+    {
+        ScriptingClassPtr klass = RecordClass<Record>();
+        return klass != nullptr ? ScriptingArrayNew(klass, sizeof(Record), count) : nullptr;
     }
 
     template<class Record>
@@ -295,17 +352,25 @@ namespace
             memcpy(ScriptingArrayElementAddress(array, sizeof(Record), index), &record, sizeof(Record));
     }
 
+    // A static method taking the record and an index; not called when the class does not fit.
+    template<class Record>
+    void InvokeRecordIndex(GameCenterMethod row, Record& record, int32_t index)
+    {
+        if (RecordClass<Record>() != nullptr)
+            InvokeStructIndex(row, &record, index);
+    }
+
     ScoreRecord MakeScoreRecord(const gc::Score& score)
     {
         const uint64_t bits = (uint64_t)score.value;
         ScoreRecord record = {};
-        record.category = ManagedText(score.leaderboardIdentifier);
-        record.valueLow = (int32_t)(uint32_t)(bits & 0xffffffffu);
-        record.valueHigh = (int32_t)(uint32_t)(bits >> 32);
-        record.date = WholeSeconds(score.date);
-        record.formattedValue = ManagedTextOrNull(score.hasFormattedValue, score.formattedValue);
-        record.playerId = ManagedText(score.playerID);
-        record.rank = score.rank;
+        record.m_Category = ManagedText(score.leaderboardIdentifier);
+        record.m_ValueLow = (uint32_t)(bits & 0xffffffffu);
+        record.m_ValueHigh = (int32_t)(uint32_t)(bits >> 32);
+        record.m_Date = WholeSeconds(score.date);
+        record.m_FormattedValue = ManagedTextOrNull(score.hasFormattedValue, score.formattedValue);
+        record.m_PlayerID = ManagedText(score.playerID);
+        record.m_Rank = score.rank;
         return record;
     }
 
@@ -321,8 +386,12 @@ namespace
     ScriptingObjectPtr NewTexture(int32_t width, int32_t height, const core::string* png)
     {
         ScriptingThreadAttachScope attach;
+        // A Texture2D (the records' image type), found beside the engine's Texture class.
         const CoreManagedClassLookup* core = GetCoreManagedClassLookupIfBuilt();
-        ScriptingObjectPtr texture = core != nullptr ? ScriptingObjectNewOrNull(core->texture) : nullptr;
+        ScriptingClassPtr klass =
+            core != nullptr && core->texture != nullptr ? ScriptingClassFromImage(ScriptingClassGetImage(core->texture), "MorvaEngine", "Texture2D")
+                                                        : nullptr;
+        ScriptingObjectPtr texture = klass != nullptr ? ScriptingObjectNewOrNull(klass) : nullptr;
         if (texture == nullptr)
             return nullptr;
         TextureEntry* entry = new TextureEntry;
@@ -482,13 +551,13 @@ void PlayerWrapper::processUsers(const std::vector<gc::PlayerPtr>* players, Cond
     {
         const gc::PlayerPtr& player = (*players)[i];
         UserProfileRecord record = {};
-        record.userName = ManagedTextOrNull(player->hasAlias, player->alias);
-        record.userId = ManagedText(player->playerID);
+        record.alias = ManagedTextOrNull(player->hasAlias, player->alias);
+        record.playerID = ManagedText(player->playerID);
         record.isFriend = isFriend(*player) ? 1 : 0;
         record.image = PlaceholderImage();
-        InvokeStructIndex(condition == kFriend ? &CoreManagedClassLookup::gameCenterPlatform_SetFriends
+        InvokeRecordIndex(condition == kFriend ? &CoreManagedClassLookup::gameCenterPlatform_SetFriends
                                                : &CoreManagedClassLookup::gameCenterPlatform_SetUser,
-                          &record, i);
+                          record, i);
         loadUserPhotoAsyncAndTriggerCallbackWhenNeeded(player, condition, i, n, completion, counter);
     }
     if (n == 0)
@@ -716,14 +785,14 @@ void AchievementWrapper::loadAchievementDescriptions(ScriptingObjectPtr callback
         {
             const gc::AchievementDescriptionPtr& description = (*list)[i];
             AchievementDescriptionRecord record = {};
-            record.identifier = ManagedText(description->identifier);
-            record.title = ManagedText(description->title);
-            record.image = nullptr;
-            record.achievedDescription = ManagedText(description->achievedDescription);
-            record.unachievedDescription = ManagedText(description->unachievedDescription);
-            record.hidden = description->hidden ? 1 : 0;
-            record.points = description->maximumPoints;
-            InvokeStructIndex(&CoreManagedClassLookup::gameCenterPlatform_SetAchievementDescription, &record, i);
+            record.m_Identifier = ManagedText(description->identifier);
+            record.m_Title = ManagedText(description->title);
+            record.m_Image = nullptr;
+            record.m_AchievedDescription = ManagedText(description->achievedDescription);
+            record.m_UnachievedDescription = ManagedText(description->unachievedDescription);
+            record.m_IsHidden = description->hidden ? 1 : 0;
+            record.m_MaximumPoints = description->maximumPoints;
+            InvokeRecordIndex(&CoreManagedClassLookup::gameCenterPlatform_SetAchievementDescription, record, i);
             description->LoadImage([held, counter, i, n](gc::ImagePtr image, gc::ErrorPtr imageError) {
                 ScriptingThreadAttachScope attachImage;
                 if (image && !imageError)
@@ -759,11 +828,11 @@ void AchievementWrapper::loadAchievements(ScriptingObjectPtr callback)
             core::string message = Format("Failed to load achievements %s\n", DescriptionOf(error));
             LogString(message.c_str());
             InvokeCallbackArray(&CoreManagedClassLookup::gameCenterPlatform_AchievementCallbackWrapper, held,
-                                NewRecordArray(&CoreManagedClassLookup::gcAchievementData, sizeof(AchievementRecord), 0));
+                                NewRecordArray<AchievementRecord>(0));
             return;
         }
         const int32_t n = (int32_t)list->size();
-        ScriptingArrayPtr array = NewRecordArray(&CoreManagedClassLookup::gcAchievementData, sizeof(AchievementRecord), n);
+        ScriptingArrayPtr array = NewRecordArray<AchievementRecord>(n);
         for (int32_t i = 0; i < n; ++i)
         {
             const gc::Achievement& achievement = *(*list)[i];
@@ -771,11 +840,11 @@ void AchievementWrapper::loadAchievements(ScriptingObjectPtr callback)
                                        achievement.IsCompleted() ? 1 : 0, achievement.lastReportedDate);
             LogString(line.c_str());
             AchievementRecord record = {};
-            record.identifier = ManagedText(achievement.identifier);
-            record.percentCompleted = achievement.percentComplete;
-            record.completed = achievement.IsCompleted() ? 1 : 0;
-            record.hidden = achievement.hidden ? 1 : 0;
-            record.lastReportedDate = WholeSeconds(achievement.lastReportedDate);
+            record.m_Identifier = ManagedText(achievement.identifier);
+            record.m_PercentComplete = achievement.percentComplete;
+            record.m_IsCompleted = achievement.IsCompleted() ? 1 : 0;
+            record.m_IsHidden = achievement.hidden ? 1 : 0;
+            record.m_LastReportedDate = WholeSeconds(achievement.lastReportedDate);
             StoreRecord(array, i, record);
         }
         ReplaceCache(*list);
@@ -987,7 +1056,7 @@ namespace
         board->LoadScores([holder, managed, callback](const std::vector<gc::ScorePtr>* scores, gc::ErrorPtr error) {
             ScriptingThreadAttachScope attach;
             const int32_t n = !error && scores != nullptr ? (int32_t)scores->size() : 0;
-            ScriptingArrayPtr array = NewRecordArray(&CoreManagedClassLookup::gcScoreData, sizeof(ScoreRecord), n);
+            ScriptingArrayPtr array = NewRecordArray<ScoreRecord>(n);
             if (error || scores == nullptr)
             {
                 core::string message = Format("Failed to load scores %s\n", DescriptionOf(error));
@@ -1015,20 +1084,22 @@ namespace
             gc::LeaderboardPtr loaded = holder->GetLeaderboard();
             if (owner != nullptr && !holder->IsDisposed() && loaded)
             {
-                ScriptingInvocation setScores(owner, "SetScores");
-                setScores.AddArray(array);
-                setScores.Invoke();
-                if (loaded->localPlayerScore)
+                if (array != nullptr)
+                {
+                    ScriptingInvocation setScores(owner, "SetScores");
+                    setScores.AddArray(array);
+                    setScores.Invoke();
+                }
+                if (loaded->localPlayerScore && array != nullptr)
                 {
                     ScoreRecord local = MakeScoreRecord(*loaded->localPlayerScore);
                     ScriptingInvocation setLocal(owner, "SetLocalScore");
                     setLocal.AddStruct(&local);
                     setLocal.Invoke();
                 }
-                ScriptingClassPtr uint32Class = ScriptingClassFromImage(ScriptingGetCorlibImage(), "System", "UInt32");
-                const uint32_t maxRange = loaded->maxRange;
+                // The setter takes the uint32 itself (its bits as an int32 argument).
                 ScriptingInvocation setMaxRange(owner, "SetMaxRange");
-                setMaxRange.AddObject(uint32Class != nullptr ? ScriptingValueBox(uint32Class, &maxRange) : nullptr);
+                setMaxRange.AddInt((int32_t)loaded->maxRange);
                 setMaxRange.Invoke();
                 ScriptingInvocation setTitle(owner, "SetTitle");
                 setTitle.AddString(loaded->hasTitle ? loaded->title.c_str() : "");

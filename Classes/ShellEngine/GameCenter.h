@@ -70,8 +70,8 @@ void DeliverQueuedGameCenterCallback();
 
 // [SECTION] Textures
 // Placeholders and photos are ARGB32 (format 5) textures. Until the engine's 2D textures
-// can be made here, each is a managed Texture with a stand-in record of its size, format and
-// PNG bytes, which tests read back.
+// can be made here, each is a managed Texture2D without a native texture, with a stand-in
+// record of its size, format and PNG bytes, which tests read back.
 struct GameCenterTextureRecord
 {
     int32_t width = 0;

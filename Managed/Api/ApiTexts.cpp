@@ -220,6 +220,20 @@ namespace MorvaEngine::ApiTexts
         return TextArray(kLabels, 10);
     }
 
+    StringRef GameCenterNotSignedIn() { return QUORAX_STR("Game Center: the local user is not signed in."); }
+    StringRef GameCenterNoAchievementDescriptions() { return QUORAX_STR("Game Center: no achievement descriptions were loaded."); }
+    StringRef GameCenterNoAchievements() { return QUORAX_STR("Game Center: no achievements were loaded."); }
+    StringRef GameCenterDescriptionImageIndex()
+    {
+        return QUORAX_STR("Game Center: an achievement description image came for an index outside the loaded descriptions.");
+    }
+    StringRef GameCenterProfileImageIndex()
+    {
+        return QUORAX_STR("Game Center: a profile image came for an index outside the loaded profiles.");
+    }
+    StringRef GameCenterProfileImageDropped() { return QUORAX_STR("Game Center: the profile image is dropped."); }
+    StringRef GameCenterProfileIndex() { return QUORAX_STR("Game Center: a profile came for an index outside the loaded profiles."); }
+
     quorax::Ref<quorax::Array<StringRef>> TextEditorKeyDescriptions()
     {
         static const char* const kKeys[] = {

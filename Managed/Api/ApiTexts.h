@@ -227,6 +227,15 @@ namespace MorvaEngine::ApiTexts
     // count, maximum range, score count, user scope, time scope and filter count.
     quorax::Ref<quorax::Array<StringRef>> SocialLeaderboardLabels();
 
+    // [SECTION] The Game Center platform's notices (Debug.Log)
+    StringRef GameCenterNotSignedIn();            // a request while the local user is not signed in
+    StringRef GameCenterNoAchievementDescriptions();  // a description load gave none
+    StringRef GameCenterNoAchievements();         // an achievement load gave none
+    StringRef GameCenterDescriptionImageIndex();  // an image for a description outside the cache
+    StringRef GameCenterProfileImageIndex();      // an image for a profile outside the cache (first notice)
+    StringRef GameCenterProfileImageDropped();    // its second notice
+    StringRef GameCenterProfileIndex();           // a profile stored outside the cache
+
     // [SECTION] The immediate-mode text editor
     // The 37 key descriptions of the editor's key table (Event.KeyboardEvent's syntax), in
     // the order of the operations they bind (TextEditor.cpp).

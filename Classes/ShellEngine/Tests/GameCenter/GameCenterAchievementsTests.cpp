@@ -1,15 +1,17 @@
 // Achievement descriptions with their images, achievement loads, the cache that decides
-// whether progress is reported, resets and the achievements view.
+// whether progress is reported, resets and the achievements view, from the managed
+// platform's requests to its delegates.
 #include "Classes/ShellEngine/Tests/GameCenter/GameCenterTestSupport.h"
 
 using ::testing::ElementsAre;
+using serializetest::LogCapture;
 
 namespace
 {
     struct ProgressCase
     {
         const char* name;
-        double cached;   // < 0: not cached
+        double cached;  // < 0: not cached
         double report;
         bool sent;
         const char* answer;
@@ -38,31 +40,34 @@ namespace
 TEST_P(GameCenterProgressTest, ReportsOnlyWhatWouldRaiseTheAchievement)
 {
     const ProgressCase& c = GetParam();
+    SignedInPlayer();
     if (c.cached >= 0)
         gc::SetPlayerAchievements({gc::MakeAchievement("a", c.cached)});
-    GameCenterReportProgress("a", c.report, NewCallbackObject());
+    Platform()->ReportProgress(Str("a"), c.report, BoolAnswer("progress"));
     char sent[64];
     snprintf(sent, sizeof(sent), "ReportAchievement a %g banner=0", c.report);
     EXPECT_EQ(gc::CallLogContains(sent), c.sent);
+    EXPECT_TRUE(Answers().empty());
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre(c.answer));
+    EXPECT_THAT(Answers(), ElementsAre(c.answer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cache, GameCenterProgressTest,
-                         ::testing::Values(ProgressCase{"AtTheSameProgress", 50, 50, false, "ProgressCallbackWrapper cb=0 0"},
-                                           ProgressCase{"Higher", 50, 60, true, "ProgressCallbackWrapper cb=0 1"},
-                                           ProgressCase{"Lower", 50, 40, false, "ProgressCallbackWrapper cb=0 0"},
-                                           ProgressCase{"Completed", 100, 100, false, "ProgressCallbackWrapper cb=0 0"},
-                                           ProgressCase{"NotCached", -1, 30, true, "ProgressCallbackWrapper cb=0 1"}),
+                         ::testing::Values(ProgressCase{"AtTheSameProgress", 50, 50, false, "progress false"},
+                                           ProgressCase{"Higher", 50, 60, true, "progress true"},
+                                           ProgressCase{"Lower", 50, 40, false, "progress false"},
+                                           ProgressCase{"Completed", 100, 100, false, "progress false"},
+                                           ProgressCase{"NotCached", -1, 30, true, "progress true"}),
                          [](const ::testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameCenterTest, ReportingTwiceUsesTheCacheAndTheBanner)
 {
+    SignedInPlayer();
     gc::SetPlayerAchievements({gc::MakeAchievement("a", 50)});
-    GameCenterReportProgress("a", 50, NewCallbackObject());
+    Platform()->ReportProgress(Str("a"), 50, BoolAnswer("first"));
     EXPECT_TRUE(gc::CallLogContains("LoadAchievements"));
-    GameCenterSetShowDefaultAchievementBanner(true);
-    GameCenterReportProgress("a", 60, NewCallbackObject());
+    GameCenterPlatform::ShowDefaultAchievementBanner(true);
+    Platform()->ReportProgress(Str("a"), 60, BoolAnswer("second"));
     EXPECT_EQ(gc::GetCallLog().back(), "ReportAchievement a 60 banner=1");
     int loads = 0;
     for (const core::string& entry : gc::GetCallLog())
@@ -70,97 +75,110 @@ TEST_F(GameCenterTest, ReportingTwiceUsesTheCacheAndTheBanner)
     EXPECT_EQ(loads, 1);
     Frame();
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("ProgressCallbackWrapper cb=0 0", "ProgressCallbackWrapper cb=1 1"));
+    EXPECT_THAT(Answers(), ElementsAre("first false", "second true"));
 }
 
-TEST_F(GameCenterTest, FirstReportAnswersZeroWhenTheLoadBeforeItFails)
+TEST_F(GameCenterTest, FirstReportAnswersFalseWhenTheLoadBeforeItFails)
 {
+    SignedInPlayer();
     gc::SetLoadAchievementsError(gc::MakeError("offline"));
-    GameCenterReportProgress("a", 10, NewCallbackObject());
+    Platform()->ReportProgress(Str("a"), 10, BoolAnswer("progress"));
     EXPECT_FALSE(gc::CallLogContains("ReportAchievement a 10 banner=0"));
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("ProgressCallbackWrapper cb=0 0"));
+    EXPECT_THAT(Answers(), ElementsAre("progress false"));
 }
 
 TEST_F(GameCenterTest, OlderKitReportsTheAchievementItself)
 {
     gc::SetNewerApi(false);
+    SignedInPlayer();
     gc::SetReportError(gc::MakeError("denied"));
-    GameCenterReportProgress("x", 10, NewCallbackObject());
+    Platform()->ReportProgress(Str("x"), 10, BoolAnswer("progress"));
     EXPECT_TRUE(gc::CallLogContains("ReportAchievement x 10 banner=0"));
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("ProgressCallbackWrapper cb=0 0"));
+    EXPECT_THAT(Answers(), ElementsAre("progress false"));
 }
 
-TEST_F(GameCenterTest, DescriptionsWithOneFailingImageTriggerOnceAfterTheThird)
+// The records are stored as the load answers; the images, one of which fails, follow one by
+// one, and the delegate is queued after the third.
+TEST_F(GameCenterTest, DescriptionsWithOneFailingImageAnswerOnceAfterTheThird)
 {
+    SignedInPlayer();
     gc::SetAchievementDescriptions({Description("d0", false), Description("d1", true), Description("d2", false)});
     gc::SetDeliveryMode(gc::kDeliverDeferred);
-    GameCenterLoadAchievementDescriptions(NewCallbackObject());
+    Platform()->LoadAchievementDescriptions(DescriptionsAnswer("descriptions"));
     EXPECT_EQ(gc::RunDeferredCompletions(), 1);
-    EXPECT_THAT(Calls(), ElementsAre("ClearAchievementDescriptions 3", "SetAchievementDescription 0 d0 T-d0 image=-1 done todo 1 10",
-                                     "SetAchievementDescription 1 d1 T-d1 image=-1 done todo 1 10",
-                                     "SetAchievementDescription 2 d2 T-d2 image=-1 done todo 1 10"));
     ASSERT_TRUE(gc::RunOneDeferredCompletion());
     ASSERT_TRUE(gc::RunOneDeferredCompletion());
     EXPECT_EQ(GameCenterResultQueueGetCount(), 0u);
     ASSERT_TRUE(gc::RunOneDeferredCompletion());
     EXPECT_EQ(GameCenterResultQueueGetCount(), 1u);
+    EXPECT_TRUE(Answers().empty());
     Frame();
-    std::vector<std::string> calls = Calls();
-    calls.erase(calls.begin(), calls.begin() + 4);
-    EXPECT_THAT(calls, ElementsAre("SetAchievementDescriptionImage 0 image=0", "SetAchievementDescriptionImage 2 image=1",
-                                   "TriggerAchievementDescriptionCallback cb=0"));
+    EXPECT_THAT(Answers(), ElementsAre("descriptions [d0:T-d0:done:todo:true:10:64x64:d0,d1:T-d1:done:todo:true:10:-,"
+                                       "d2:T-d2:done:todo:true:10:64x64:d2]"));
 }
 
-TEST_F(GameCenterTest, FailedDescriptionLoadClearsAndTriggersInTwoFrames)
+TEST_F(GameCenterTest, FailedDescriptionLoadEmptiesTheCacheThenAnswersInTheNextFrame)
 {
+    SignedInPlayer();
+    GameCenterPlatform::ClearAchievementDescriptions(1);
+    GameCenterPlatform::SetAchievementDescription(DescriptionData("old"), 0);
     gc::SetLoadDescriptionsError(gc::MakeError("offline"));
-    GameCenterLoadAchievementDescriptions(NewCallbackObject());
-    EXPECT_TRUE(Calls().empty());
+    LogCapture log;
+    Platform()->LoadAchievementDescriptions(DescriptionsAnswer("descriptions"));
+    EXPECT_EQ(GameCenterResultQueueGetCount(), 2u);
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("ClearAchievementDescriptions 0"));
+    EXPECT_TRUE(Answers().empty());
+    EXPECT_EQ(log.Count(Utf8(ApiTexts::GameCenterNoAchievementDescriptions())), 0);
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("ClearAchievementDescriptions 0", "TriggerAchievementDescriptionCallback cb=0"));
+    EXPECT_THAT(Answers(), ElementsAre("descriptions []"));
+    EXPECT_EQ(log.Count(Utf8(ApiTexts::GameCenterNoAchievementDescriptions())), 1);
 }
 
-TEST_F(GameCenterTest, NoDescriptionsTriggerAtOnce)
+TEST_F(GameCenterTest, NoDescriptionsAnswerWithTheNotice)
 {
-    GameCenterLoadAchievementDescriptions(NewCallbackObject());
+    SignedInPlayer();
+    LogCapture log;
+    Platform()->LoadAchievementDescriptions(DescriptionsAnswer("descriptions"));
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("TriggerAchievementDescriptionCallback cb=0"));
+    EXPECT_THAT(Answers(), ElementsAre("descriptions []"));
+    EXPECT_EQ(log.Count(Utf8(ApiTexts::GameCenterNoAchievementDescriptions())), 1);
 }
 
 TEST_F(GameCenterTest, AchievementLoadFillsRecordsAndAFailedOneKeepsTheCache)
 {
+    SignedInPlayer();
     gc::AchievementPtr done = gc::MakeAchievement("a", 100);
     done->hidden = true;
     done->lastReportedDate = 1700000000.9;
     gc::SetPlayerAchievements({done, gc::MakeAchievement("b", 25.5)});
-    GameCenterLoadAchievements(NewCallbackObject());
-    EXPECT_THAT(Calls(), ElementsAre("AchievementCallbackWrapper cb=0 [a:100:1:1:1700000000,b:25.5:0:0:0]"));
+    Platform()->LoadAchievements(AchievementsAnswer("achievements"));
+    EXPECT_THAT(Answers(), ElementsAre("achievements [a:100:true:true:1700000000,b:25.5:false:false:0]"));
 
     gc::SetLoadAchievementsError(gc::MakeError("offline"));
-    tgc::ClearGameCenterCalls();
-    GameCenterLoadAchievements(NewCallbackObject());
-    EXPECT_THAT(Calls(), ElementsAre("AchievementCallbackWrapper cb=0 []"));
+    ClearAnswers();
+    Platform()->LoadAchievements(AchievementsAnswer("achievements"));
+    EXPECT_THAT(Answers(), ElementsAre("achievements []"));
     // The earlier cache still answers: "a" is complete, so nothing is sent.
-    GameCenterReportProgress("a", 100, NewCallbackObject());
+    Platform()->ReportProgress(Str("a"), 100, BoolAnswer("progress"));
     Frame();
-    EXPECT_EQ(Calls().back(), "ProgressCallbackWrapper cb=1 0");
+    EXPECT_EQ(Answers().back(), "progress false");
+    EXPECT_FALSE(gc::CallLogContains("ReportAchievement a 100 banner=0"));
 }
 
-TEST_F(GameCenterTest, ResetAnswersWithTheResult)
+TEST_F(GameCenterTest, ResetAnswersWithTheResultWithoutASignIn)
 {
     gc::SetResetError(gc::MakeError("nope"));
-    GameCenterResetAllAchievements();
+    GameCenterPlatform::ResetAllAchievements(BoolAnswer("reset"));
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("TriggerResetAchievementCallback 0"));
+    EXPECT_THAT(Answers(), ElementsAre("reset false"));
 }
 
 TEST_F(GameCenterTest, AchievementsViewTakesTheFocusUntilFinished)
 {
-    GameCenterShowAchievementsUI();
+    SignedInPlayer();
+    Platform()->ShowAchievementsUI();
     gc::GameCenterViewController* view = dynamic_cast<gc::GameCenterViewController*>(m_Root.GetPresentedViewController());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetViewState(), 1);
@@ -169,15 +187,16 @@ TEST_F(GameCenterTest, AchievementsViewTakesTheFocusUntilFinished)
     EXPECT_EQ(m_Root.GetPresentedViewController(), nullptr);
     EXPECT_THAT(Focus(), ElementsAre(0, 1));
     // A new view after the first finished.
-    GameCenterShowAchievementsUI();
+    Platform()->ShowAchievementsUI();
     EXPECT_NE(m_Root.GetPresentedViewController(), nullptr);
 }
 
 TEST_F(GameCenterTest, MissingViewClassShowsNothingAndKeepsTheFocus)
 {
+    SignedInPlayer();
     gc::SetClassInstalled("GKGameCenterViewController", false);
-    GameCenterShowAchievementsUI();
-    GameCenterShowLeaderboardUI();
+    Platform()->ShowAchievementsUI();
+    Platform()->ShowLeaderboardUI();
     EXPECT_EQ(m_Root.GetPresentedViewController(), nullptr);
     EXPECT_TRUE(Focus().empty());
 }

@@ -1,5 +1,6 @@
 // The internal calls of GameCenterPlatform and GcLeaderboard: their rows are entered with
-// their bindings, and each hands its converted arguments on.
+// their bindings, each hands its converted arguments on, and the records the shell hands
+// back are checked against the managed classes' field names.
 #include <set>
 #include <string>
 
@@ -9,27 +10,32 @@
 #include "Runtime/Scripting/ScriptBindings/Platform/GcLeaderboardBindings.h"
 
 using ::testing::ElementsAre;
+using serializetest::LogCapture;
 namespace gcp = GameCenterPlatformBindings;
 
 namespace
 {
-    ScriptingArrayPtr Strings(std::initializer_list<const char*> items)
-    {
-        ScriptingClassPtr stringClass = ScriptingClassFromImage(ScriptingGetCorlibImage(), "System", "String");
-        ScriptingArrayPtr array = ScriptingArrayNew(stringClass, sizeof(void*), (int32_t)items.size());
-        int32_t i = 0;
-        for (const char* item : items)
-            ScriptingArraySetElement(array, i++, item != nullptr ? reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(item)) : nullptr);
-        return array;
-    }
-
+    ScriptingArrayPtr Strings(std::initializer_list<const char*> items) { return reinterpret_cast<ScriptingArrayPtr>(Ids(items).GetObject()); }
+    ScriptingStringPtr Text(const char* text) { return ScriptingStringNew(text); }
     std::string Text(ScriptingStringPtr text) { return text != nullptr ? ScriptingStringToCore(text).c_str() : "(null)"; }
 
-    ScriptingObjectPtr NewLeaderboardObject()
+    // One row of the class table pointing at another class for the scope.
+    class SwappedClassRow
     {
-        ScriptingImagePtr image = ScriptingClassGetImage(GetCoreManagedClassLookup()->gameCenterPlatform);
-        return ScriptingObjectNew(ScriptingClassFromImage(image, "MorvaEngine.SocialPlatforms.GameCenter", "GcLeaderboard"));
-    }
+    public:
+        SwappedClassRow(ScriptingClassPtr CoreManagedClassLookup::*row, ScriptingClassPtr CoreManagedClassLookup::*other)
+            : m_Row(row), m_Kept(GetCoreManagedClassLookup()->*row)
+        {
+            GetCoreManagedClassLookup()->*row = GetCoreManagedClassLookup()->*other;
+        }
+        ~SwappedClassRow() { GetCoreManagedClassLookup()->*m_Row = m_Kept; }
+
+    private:
+        ScriptingClassPtr CoreManagedClassLookup::*m_Row;
+        ScriptingClassPtr m_Kept;
+    };
+
+    const char* const kLayoutError = "Game Center: a record class is missing or has an unexpected layout";
 }
 
 TEST_F(GameCenterTest, EveryGameCenterRowIsEnteredWithItsBinding)
@@ -65,13 +71,10 @@ TEST_F(GameCenterTest, PlayerCallsAnswerManagedValues)
     EXPECT_EQ(Text(gcp::Internal_UserName()), "");
     EXPECT_EQ(Text(gcp::Internal_UserID()), "");
     EXPECT_EQ(gcp::Internal_Authenticated(), 0);
-    gcp::Internal_Authenticate();
-    EXPECT_THAT(Calls(), ElementsAre("AuthenticateCallbackWrapper 0 GameCenter is not supported"));
 
     gc::SetClassInstalled("GKLocalPlayer", true);
     ResetGameCenterForTests();
-    gc::LocalPlayerPtr player = gc::GetLocalPlayer();
-    player->isAuthenticated = true;
+    gc::LocalPlayerPtr player = SignedInPlayer();
     player->isUnderage = true;
     player->alias = "Zoë";
     player->playerID = "G:7";
@@ -79,38 +82,42 @@ TEST_F(GameCenterTest, PlayerCallsAnswerManagedValues)
     EXPECT_EQ(gcp::Internal_Underage(), 1);
     EXPECT_EQ(Text(gcp::Internal_UserName()), "Zoë");
     EXPECT_EQ(Text(gcp::Internal_UserID()), "G:7");
-    EXPECT_NE(gcp::Internal_UserImage(), nullptr);
+    EXPECT_NE(As<Texture2D>(Managed(gcp::Internal_UserImage())).Get(), nullptr);
 }
 
+// Without delegates: the service is asked all the same and nothing is answered.
 TEST_F(GameCenterTest, LoadCallsHandOnTheirConvertedArguments)
 {
     gc::AddKnownPlayer(gc::MakePlayer("a", "A"));
-    gcp::Internal_LoadUsers(Strings({"a", nullptr, "ü"}), NewCallbackObject());
+    gcp::Internal_LoadUsers(Strings({"a", nullptr, "ü"}), nullptr);
     EXPECT_TRUE(gc::CallLogContains("LoadPlayers a,,ü"));
-    gcp::Internal_LoadUsers(nullptr, NewCallbackObject());
-    gcp::Internal_LoadFriends(NewCallbackObject());
+    gcp::Internal_LoadUsers(nullptr, nullptr);
+    gcp::Internal_LoadFriends(nullptr);
     EXPECT_TRUE(gc::CallLogContains("LoadFriendPlayers"));
-    gcp::Internal_LoadAchievements(NewCallbackObject());
-    gcp::Internal_LoadAchievementDescriptions(NewCallbackObject());
+    gcp::Internal_LoadAchievements(nullptr);
+    gcp::Internal_LoadAchievementDescriptions(nullptr);
     EXPECT_TRUE(gc::CallLogContains("LoadAchievements"));
     EXPECT_TRUE(gc::CallLogContains("LoadAchievementDescriptions"));
-    gcp::Internal_LoadScores(ScriptingStringNew("böard"), NewCallbackObject());
+    gcp::Internal_LoadScores(Text("böard"), nullptr);
     EXPECT_TRUE(gc::CallLogContains("LoadScores id=böard time=2 players=0 range=1,1"));
+    while (GameCenterResultQueueGetCount() > 0)
+        Frame();
+    EXPECT_TRUE(Answers().empty());
 }
 
 TEST_F(GameCenterTest, ReportCallsHandOnValueIdentifierAndBanner)
 {
-    gcp::Internal_ReportScore((int64_t(1) << 32) + 5, ScriptingStringNew("board"), NewCallbackObject());
+    gcp::Internal_ReportScore((int64_t(1) << 32) + 5, Text("board"), Obj(BoolAnswer("score")));
     EXPECT_TRUE(gc::CallLogContains("ReportScore board 4294967301"));
     gcp::Internal_ShowDefaultAchievementBanner(1);
-    gcp::Internal_ReportProgress(ScriptingStringNew("ach"), 12.5, NewCallbackObject());
+    gcp::Internal_ReportProgress(Text("ach"), 12.5, Obj(BoolAnswer("progress")));
     EXPECT_TRUE(gc::CallLogContains("ReportAchievement ach 12.5 banner=1"));
     gcp::Internal_ResetAllAchievements();
     EXPECT_TRUE(gc::CallLogContains("ResetAchievements"));
     Frame();
     Frame();
-    Frame();
-    EXPECT_THAT(Calls(), ElementsAre("ScoreCallbackWrapper cb=0 1", "ProgressCallbackWrapper cb=1 1", "TriggerResetAchievementCallback 1"));
+    EXPECT_THAT(Answers(), ElementsAre("score true", "progress true"));
+    EXPECT_EQ(GameCenterResultQueueGetCount(), 1u);
 }
 
 TEST_F(GameCenterTest, ViewCallsShowTheServiceViews)
@@ -125,7 +132,7 @@ TEST_F(GameCenterTest, ViewCallsShowTheServiceViews)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetViewState(), 0);
     view->Finish();
-    gcp::Internal_ShowSpecificLeaderboardUI(ScriptingStringNew("top"), 1);
+    gcp::Internal_ShowSpecificLeaderboardUI(Text("top"), 1);
     std::vector<core::string> log = gc::GetCallLog();
     EXPECT_EQ(log[log.size() - 2], "SetLeaderboardIdentifier top");
     EXPECT_EQ(log.back(), "SetTimeScope 1");
@@ -135,27 +142,79 @@ TEST_F(GameCenterTest, LeaderboardLoadStoresItsHolderAndDisposeTwiceReleasesOnce
 {
     gc::SetDeliveryMode(gc::kDeliverDeferred);
     gc::AddKnownPlayer(gc::MakePlayer("p", "P"));
-    ScriptingObjectPtr board = NewLeaderboardObject();
-    ASSERT_NE(board, nullptr);
-    EXPECT_EQ(GcLeaderboardBindings::Loading(board), 0);
-    GcLeaderboardBindings::Internal_LoadScores(board, ScriptingStringNew("b"), 3, 7, Strings({"p"}), 1, 0, NewCallbackObject());
-    EXPECT_NE(GetCachedNativePointer(board), nullptr);
+    Ref<SocialLeaderboard> board = New<SocialLeaderboard>();
+    Ref<GcLeaderboard> load = New<GcLeaderboard>(board);
+    const ScoreArray none = board->get_scores();
+    EXPECT_EQ(GcLeaderboardBindings::Loading(Obj(load)), 0);
+    GcLeaderboardBindings::Internal_LoadScores(Obj(load), Text("b"), 3, 7, Strings({"p"}), 1, 0, Obj(BoolAnswer("board")));
+    EXPECT_NE(load->GetNativeBoard(), nullptr);
     gc::RunDeferredCompletions();  // the players answer; the scores wait
     EXPECT_TRUE(gc::CallLogContains("NewLeaderboardPlayers 1"));
     EXPECT_TRUE(gc::CallLogContains("LoadScores id=b time=0 players=1 range=3,7"));
-    EXPECT_EQ(GcLeaderboardBindings::Loading(board), 1);
-    GcLeaderboardBindings::Dispose(board);
-    EXPECT_EQ(GetCachedNativePointer(board), nullptr);
-    EXPECT_EQ(GcLeaderboardBindings::Loading(board), 0);
-    GcLeaderboardBindings::Dispose(board);
+    EXPECT_EQ(GcLeaderboardBindings::Loading(Obj(load)), 1);
+    GcLeaderboardBindings::Dispose(Obj(load));
+    EXPECT_EQ(load->GetNativeBoard(), nullptr);
+    EXPECT_EQ(GcLeaderboardBindings::Loading(Obj(load)), 0);
+    GcLeaderboardBindings::Dispose(Obj(load));
     gc::RunDeferredCompletions();
-    EXPECT_TRUE(Calls().empty()) << "no setter after Dispose";
+    EXPECT_EQ(board->get_scores().Get(), none.Get()) << "no setter after Dispose";
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("LeaderboardCallbackWrapper cb=0 1"));
+    EXPECT_THAT(Answers(), ElementsAre("board true"));
 
     // An empty player array is a leaderboard of those players, unlike none.
-    GcLeaderboardBindings::Internal_LoadScores(board, ScriptingStringNew("b"), 1, 1, Strings({}), 0, 0, NewCallbackObject());
+    GcLeaderboardBindings::Internal_LoadScores(Obj(load), Text("b"), 1, 1, Strings({}), 0, 0, nullptr);
     gc::RunDeferredCompletions();
     EXPECT_TRUE(gc::CallLogContains("LoadPlayers "));
-    GcLeaderboardBindings::Dispose(board);
+    GcLeaderboardBindings::Dispose(Obj(load));
+}
+
+// The achievement record has the profile's size and other field names: profiles are not
+// stored through it (the slots stay empty) and the load still answers.
+TEST_F(GameCenterTest, ARecordClassOfTheSameSizeUnderOtherNamesGetsNoRecords)
+{
+    SignedInPlayer();
+    gc::AddKnownPlayer(gc::MakePlayer("b", "Bee"));
+    LogCapture log;
+    {
+        SwappedClassRow swapped(&CoreManagedClassLookup::gcUserProfileData, &CoreManagedClassLookup::gcAchievementData);
+        ASSERT_EQ(ScriptingClassGetArrayElementSize(GetCoreManagedClassLookup()->gcUserProfileData),
+                  ScriptingClassGetArrayElementSize(GetCoreManagedClassLookup()->gcAchievementData));
+        Platform()->LoadUsers(Ids({"b"}), ProfilesAnswer("users"));
+    }
+    EXPECT_EQ(log.Count(kLayoutError), 1);
+    Frame();
+    EXPECT_THAT(Answers(), ElementsAre("users [null]"));
+
+    // With the class back, the same load stores the profile.
+    Platform()->LoadUsers(Ids({"b"}), ProfilesAnswer("again"));
+    Frame();
+    EXPECT_EQ(Answers().back(), "again [Bee:b:false:3:76x76]");
+    EXPECT_EQ(log.Count(kLayoutError), 1);
+}
+
+// Scores are not handed over through a class of another layout; the facts without records
+// still are, and the load answers.
+TEST_F(GameCenterTest, AScoreClassOfAnotherLayoutGetsNoScores)
+{
+    SignedInPlayer();
+    gc::ScorePtr mine = std::make_shared<gc::Score>();
+    mine->leaderboardIdentifier = "b";
+    gc::SetLeaderboardScores("b", {mine});
+    gc::SetLeaderboardFacts(4, "Best", mine);
+    Ref<SocialLeaderboard> board = New<SocialLeaderboard>();
+    board->set_id(Str("b"));
+    const ScoreArray none = board->get_scores();
+    const Ref<SocialScore> local = board->get_localUserScore();
+    LogCapture log;
+    {
+        SwappedClassRow swapped(&CoreManagedClassLookup::gcScoreData, &CoreManagedClassLookup::gcAchievementDescriptionData);
+        Platform()->LoadScores(board, BoolAnswer("board"));
+    }
+    EXPECT_EQ(log.Count(kLayoutError), 1);
+    EXPECT_EQ(board->get_scores().Get(), none.Get());
+    EXPECT_EQ(board->get_localUserScore().Get(), local.Get());
+    EXPECT_EQ(board->get_maxRange(), 4u);
+    EXPECT_EQ(Utf8(board->get_title()), "Best");
+    Frame();
+    EXPECT_THAT(Answers(), ElementsAre("board true"));
 }

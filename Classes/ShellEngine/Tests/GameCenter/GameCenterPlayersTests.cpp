@@ -1,46 +1,69 @@
-// Authentication, the local player's facts and image, users and friends with their photos,
-// and the one-per-frame delivery of queued answers.
-#include <atomic>
+// Sign-in, the local player's facts and image, users and friends with their photos, and the
+// one-per-frame delivery of queued answers: requests of the managed platform, answers seen
+// by its delegates and in its local user.
 #include <thread>
 
 #include "Classes/ShellEngine/Tests/GameCenter/GameCenterTestSupport.h"
 
 using ::testing::ElementsAre;
 
-TEST_F(GameCenterTest, UnavailableServiceAnswersBeforeAuthenticateReturns)
+namespace
 {
-    gc::SetClassInstalled("GKLocalPlayer", false);
-    GameCenterAuthenticate();
-    EXPECT_THAT(Calls(), ElementsAre("AuthenticateCallbackWrapper 0 GameCenter is not supported"));
+    struct UnavailableCase
+    {
+        const char* name;
+        void (*remove)();
+    };
+
+    class GameCenterUnavailableTest : public GameCenterTest, public ::testing::WithParamInterface<UnavailableCase>
+    {
+    };
+
+    // The user caches as a load would leave them, to show what a later load keeps.
+    void FillUsers()
+    {
+        GameCenterPlatform::ClearUsers(1);
+        GameCenterPlatform::SetUser(Profile("Old", "o"), 0);
+    }
+    void FillFriends()
+    {
+        GameCenterPlatform::ClearFriends(2);
+        GameCenterPlatform::SetFriends(Profile("A", "a"), 0);
+        GameCenterPlatform::SetFriends(Profile("B", "b"), 1);
+    }
+}
+
+TEST_P(GameCenterUnavailableTest, SignInAnswersBeforeAuthenticateReturns)
+{
+    GetParam().remove();
+    Platform()->Authenticate(LocalUser(), AuthenticateAnswer("auth"));
+    EXPECT_THAT(Answers(), ElementsAre("auth false GameCenter is not supported"));
     EXPECT_EQ(GameCenterResultQueueGetCount(), 0u);
-    EXPECT_FALSE(GameCenterIsAuthenticated());
-    EXPECT_FALSE(GameCenterIsUnderage());
-    EXPECT_EQ(GameCenterUserName(), "");
-    EXPECT_EQ(GameCenterUserID(), "");
+    Ref<SocialLocalUser> user = User();
+    EXPECT_FALSE(user->get_authenticated());
+    EXPECT_FALSE(user->get_underage());
+    EXPECT_EQ(Utf8(user->get_userName()), "");
+    EXPECT_EQ(Utf8(user->get_id()), "");
 }
 
-TEST_F(GameCenterTest, MissingFrameworkIsUnavailableToo)
-{
-    gc::SetFrameworkInstalled(false);
-    GameCenterAuthenticate();
-    EXPECT_THAT(Calls(), ElementsAre("AuthenticateCallbackWrapper 0 GameCenter is not supported"));
-}
+INSTANTIATE_TEST_SUITE_P(Service, GameCenterUnavailableTest,
+                         ::testing::Values(UnavailableCase{"NoLocalPlayerClass", [] { gc::SetClassInstalled("GKLocalPlayer", false); }},
+                                           UnavailableCase{"NoFramework", [] { gc::SetFrameworkInstalled(false); }}),
+                         [](const ::testing::TestParamInfo<UnavailableCase>& info) { return std::string(info.param.name); });
 
-TEST_F(GameCenterTest, AlreadyAuthenticatedAnswersAtOnceWithoutAHandler)
+TEST_F(GameCenterTest, AlreadySignedInAnswersAtOnceWithoutAHandler)
 {
-    gc::LocalPlayerPtr player = gc::GetLocalPlayer();
-    player->isAuthenticated = true;
-    player->playerID = "G:1";
-    player->alias = "Ann";
+    gc::LocalPlayerPtr player = SignedInPlayer();
     player->isUnderage = true;
-    GameCenterAuthenticate();
-    EXPECT_THAT(Calls(), ElementsAre("AuthenticateCallbackWrapper 1 (null)"));
+    Platform()->Authenticate(LocalUser(), AuthenticateAnswer("auth"));
+    EXPECT_THAT(Answers(), ElementsAre("auth true <null>"));
     EXPECT_FALSE(player->HasAuthenticateHandler());
     EXPECT_FALSE(gc::CallLogContains("SetAuthenticateHandler"));
-    EXPECT_TRUE(GameCenterIsAuthenticated());
-    EXPECT_TRUE(GameCenterIsUnderage());
-    EXPECT_EQ(GameCenterUserName(), "Ann");
-    EXPECT_EQ(GameCenterUserID(), "G:1");
+    Ref<SocialLocalUser> user = User();
+    EXPECT_TRUE(user->get_authenticated());
+    EXPECT_TRUE(user->get_underage());
+    EXPECT_EQ(Utf8(user->get_userName()), "Ann");
+    EXPECT_EQ(Utf8(user->get_id()), "G:1");
 }
 
 TEST_F(GameCenterTest, UnknownNameAndIdentifierAreEmpty)
@@ -51,13 +74,14 @@ TEST_F(GameCenterTest, UnknownNameAndIdentifierAreEmpty)
     EXPECT_EQ(GameCenterUserID(), "");
 }
 
-TEST_F(GameCenterTest, UserImageBeforeAuthenticationIsANewPlaceholderEachCall)
+TEST_F(GameCenterTest, UserImageBeforeSignInIsANewPlaceholderTextureEachCall)
 {
     ScriptingObjectPtr first = GameCenterUserImage();
     ScriptingObjectPtr second = GameCenterUserImage();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
+    EXPECT_NE(As<Texture2D>(Managed(second)).Get(), nullptr);
     GameCenterTextureRecord record;
     ASSERT_TRUE(GetGameCenterTextureRecord(second, record));
     EXPECT_EQ(record.width, 76);
@@ -66,36 +90,17 @@ TEST_F(GameCenterTest, UserImageBeforeAuthenticationIsANewPlaceholderEachCall)
     EXPECT_EQ(record.png, "");
 }
 
-TEST_F(GameCenterTest, FailedSignInReportsTheDescriptionThroughTheQueue)
-{
-    gc::LocalPlayerPtr player = gc::GetLocalPlayer();
-    GameCenterAuthenticate();
-    EXPECT_TRUE(player->HasAuthenticateHandler());
-    player->FinishSignIn(false, gc::MakeError("cancelled by user"));
-    EXPECT_TRUE(Calls().empty());
-    Frame();
-    EXPECT_THAT(Calls(), ElementsAre("AuthenticateCallbackWrapper 0 cancelled by user"));
-    // An error without a description gives null.
-    tgc::ClearGameCenterCalls();
-    player->FinishSignIn(false, gc::MakeError(nullptr));
-    Frame();
-    EXPECT_THAT(Calls(), ElementsAre("AuthenticateCallbackWrapper 0 (null)"));
-}
-
-TEST_F(GameCenterTest, OlderKitAuthenticatesThroughTheCompletion)
+TEST_F(GameCenterTest, OlderKitSignsInThroughTheCompletionAndTheUserGetsThePhoto)
 {
     gc::SetNewerApi(false);
     gc::LocalPlayerPtr player = gc::GetLocalPlayer();
     player->photo = gc::MakeImage(96, 96, "photo");
-    GameCenterAuthenticate();
+    Platform()->Authenticate(LocalUser(), BoolAnswer("signed in"));
     EXPECT_TRUE(gc::CallLogContains("AuthenticateWithCompletionHandler"));
     player->FinishSignIn(true, nullptr);
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("AuthenticateCallbackWrapper 1 (null)"));
-    GameCenterTextureRecord record;
-    ASSERT_TRUE(GetGameCenterTextureRecord(GameCenterUserImage(), record));
-    EXPECT_EQ(record.width, 96);
-    EXPECT_EQ(record.png, "photo");
+    EXPECT_THAT(Answers(), ElementsAre("signed in true"));
+    EXPECT_EQ(ImageText(User()->get_image()), "96x96:photo");
 }
 
 // The sign-in view is shown on the root controller; the user finishing on a worker thread
@@ -106,10 +111,10 @@ TEST_F(GameCenterTest, SignInViewTakesTheFocusUntilTheSignInEndsOnAWorker)
     host::ViewController signIn;
     player->signInView = &signIn;
     player->photo = gc::MakeImage(32.7, 32.2, "me");
-    GameCenterAuthenticate();
+    Platform()->Authenticate(LocalUser(), AuthenticateAnswer("auth"));
     EXPECT_EQ(m_Root.GetPresentedViewController(), &signIn);
     EXPECT_THAT(Focus(), ElementsAre(0));
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Answers().empty());
 
     std::thread([player] { player->FinishSignIn(true, nullptr); }).join();
     // The answer is queued; the focus waits for the main run loop.
@@ -117,138 +122,135 @@ TEST_F(GameCenterTest, SignInViewTakesTheFocusUntilTheSignInEndsOnAWorker)
     host::RunLoop::Main().RunTurn();
     EXPECT_THAT(Focus(), ElementsAre(0, 1));
     EXPECT_EQ(m_Root.GetPresentedViewController(), nullptr);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Answers().empty());
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("AuthenticateCallbackWrapper 1 (null)"));
-    EXPECT_TRUE(tgc::GameCenterCallWasOnMainThread(0));
-    GameCenterTextureRecord record;
-    ASSERT_TRUE(GetGameCenterTextureRecord(GameCenterUserImage(), record));
-    EXPECT_EQ(record.width, 32);
-    EXPECT_EQ(record.height, 32);
-    EXPECT_EQ(record.png, "me");
+    EXPECT_THAT(Answers(), ElementsAre("auth true <null>"));
+    EXPECT_TRUE(AllAnswersOnTheMainThread());
+    EXPECT_EQ(ImageText(User()->get_image()), "32x32:me");
 
-    // The handler stays installed: the system calling it again reports again.
-    tgc::ClearGameCenterCalls();
+    // The handler stays installed: the system signing the player out later updates the local
+    // user when the answer is delivered (the delegate was answered already).
     player->FinishSignIn(false, gc::MakeError("signed out"));
+    EXPECT_TRUE(User()->get_authenticated());
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("AuthenticateCallbackWrapper 0 signed out"));
+    EXPECT_FALSE(User()->get_authenticated());
+    EXPECT_THAT(Answers(), ElementsAre("auth true <null>"));
     EXPECT_THAT(Focus(), ElementsAre(0, 1));
 }
 
-TEST_F(GameCenterTest, NullOrEmptyUserListTriggersWithoutClearing)
+TEST_F(GameCenterTest, NullOrEmptyUserListAnswersWithoutClearingOrAskingTheService)
 {
-    ScriptingObjectPtr callback = NewCallbackObject();
-    GameCenterLoadUsers(nullptr, 0, callback);
-    core::string none[1];
-    GameCenterLoadUsers(none, 0, callback);
-    EXPECT_TRUE(Calls().empty());
+    SignedInPlayer();
+    FillUsers();
+    Platform()->LoadUsers(nullptr, ProfilesAnswer("null"));
+    Platform()->LoadUsers(Ids({}), ProfilesAnswer("empty"));
+    EXPECT_TRUE(Answers().empty());
     Frame();
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("TriggerUsersCallbackWrapper cb=0", "TriggerUsersCallbackWrapper cb=0"));
-    EXPECT_EQ(tgc::RecordedGameCenterCallback(0).Get(), reinterpret_cast<System::Object*>(callback));
+    EXPECT_THAT(Answers(), ElementsAre("null [Old:o:false:3:-]", "empty [Old:o:false:3:-]"));
+    EXPECT_FALSE(gc::CallLogContains("LoadPlayers "));
 }
 
-TEST_F(GameCenterTest, NoFriendsThroughTheNewerCallClearsThenTriggers)
+TEST_F(GameCenterTest, NoFriendsThroughTheNewerCallEmptiesTheFriendsThenAnswers)
 {
-    gc::GetLocalPlayer()->hasFriendList = false;
-    GameCenterLoadFriends(NewCallbackObject());
-    EXPECT_THAT(Calls(), ElementsAre("ClearFriends 0"));
+    SignedInPlayer()->hasFriendList = false;
+    FillFriends();
+    Platform()->LoadFriends(LocalUser(), BoolAnswer("friends"));
+    EXPECT_TRUE(Answers().empty());
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("ClearFriends 0", "TriggerFriendsCallbackWrapper cb=0 1"));
+    EXPECT_THAT(Answers(), ElementsAre("friends true"));
+    EXPECT_EQ(FriendsText(), "[]");
 }
 
-TEST_F(GameCenterTest, OlderKitWithoutFriendIdentifiersCompletesWithoutClearing)
+TEST_F(GameCenterTest, OlderKitWithoutFriendIdentifiersAnswersWithoutClearing)
 {
     gc::SetNewerApi(false);
-    gc::GetLocalPlayer()->hasFriendList = false;
-    GameCenterLoadFriends(NewCallbackObject());
+    SignedInPlayer()->hasFriendList = false;
+    FillFriends();
+    Platform()->LoadFriends(LocalUser(), BoolAnswer("friends"));
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("TriggerFriendsCallbackWrapper cb=0 1"));
+    EXPECT_THAT(Answers(), ElementsAre("friends true"));
+    EXPECT_EQ(FriendsText(), "[A:a:false:3:-,B:b:false:3:-]");
 }
 
-TEST_F(GameCenterTest, FriendsAreSetWithPlaceholdersThenTheirPhotos)
+TEST_F(GameCenterTest, FriendsGetPlaceholdersThenTheirPhotos)
 {
     gc::PlayerPtr ann = gc::MakePlayer("a", "Ann");
     ann->photo = gc::MakeImage(50, 40, "ann");
     gc::PlayerPtr bob = gc::MakePlayer("b", nullptr);
     bob->photoError = gc::MakeError("no photo");
-    gc::GetLocalPlayer()->friends = {ann, bob};
-    GameCenterLoadFriends(NewCallbackObject());
-    // images 0 and 1 are the placeholders, 2 Ann's photo, 3 the placeholder after Bob's error.
-    EXPECT_THAT(Calls(), ElementsAre("ClearFriends 2", "SetFriends 0 Ann a 1 image=0", "SetFriendImage 0 image=1",
-                                     "SetFriends 1 (null) b 1 image=2", "SetFriendImage 1 image=3"));
-    GameCenterTextureRecord photo;
-    ASSERT_TRUE(GetGameCenterTextureRecord(reinterpret_cast<ScriptingObjectPtr>(tgc::RecordedGameCenterImage(1).Get()), photo));
-    EXPECT_EQ(photo.width, 50);
-    EXPECT_EQ(photo.png, "ann");
-    GameCenterTextureRecord fallback;
-    ASSERT_TRUE(GetGameCenterTextureRecord(reinterpret_cast<ScriptingObjectPtr>(tgc::RecordedGameCenterImage(3).Get()), fallback));
-    EXPECT_EQ(fallback.width, 76);
+    SignedInPlayer()->friends = {ann, bob};
+    Platform()->LoadFriends(LocalUser(), BoolAnswer("friends"));
     Frame();
-    EXPECT_EQ(Calls().back(), "TriggerFriendsCallbackWrapper cb=0 1");
+    EXPECT_THAT(Answers(), ElementsAre("friends true"));
+    // Bob's failed photo leaves a placeholder.
+    EXPECT_EQ(FriendsText(), "[Ann:a:true:3:50x40:ann,<null>:b:true:3:76x76]");
 }
 
 TEST_F(GameCenterTest, FriendSetOfRepeatedIdentifiersMarksTheUsersWhoAreFriends)
 {
-    gc::GetLocalPlayer()->friends = {gc::MakePlayer("a", "A"), gc::MakePlayer("b", "B"), gc::MakePlayer("a", "A")};
+    SignedInPlayer()->friends = {gc::MakePlayer("a", "A"), gc::MakePlayer("b", "B"), gc::MakePlayer("a", "A")};
     gc::AddKnownPlayer(gc::MakePlayer("b", "Bee"));
     gc::AddKnownPlayer(gc::MakePlayer("c", "Cee"));
-    const core::string ids[] = {"b", "c"};
-    GameCenterLoadUsers(ids, 2, NewCallbackObject());
+    Platform()->LoadUsers(Ids({"b", "c"}), ProfilesAnswer("users"));
     EXPECT_TRUE(gc::CallLogContains("LoadPlayers b,c"));
-    EXPECT_THAT(Calls(), ElementsAre("ClearUsers 2", "SetUser 0 Bee b 1 image=0", "SetUserImage 0 image=1",
-                                     "SetUser 1 Cee c 0 image=2", "SetUserImage 1 image=3"));
+    Frame();
+    EXPECT_THAT(Answers(), ElementsAre("users [Bee:b:true:3:76x76,Cee:c:false:3:76x76]"));
 }
 
 TEST_F(GameCenterTest, OlderKitAsksEachUserWhetherAFriend)
 {
     gc::SetNewerApi(false);
+    SignedInPlayer();
     gc::AddKnownPlayer(gc::MakePlayer("b", "Bee", true));
-    const core::string ids[] = {"b"};
-    GameCenterLoadUsers(ids, 1, NewCallbackObject());
-    EXPECT_EQ(Calls().at(1), "SetUser 0 Bee b 1 image=0");
+    Platform()->LoadUsers(Ids({"b"}), ProfilesAnswer("users"));
+    Frame();
+    EXPECT_THAT(Answers(), ElementsAre("users [Bee:b:true:3:76x76]"));
 }
 
-TEST_F(GameCenterTest, FailedUserLoadOnlyTriggers)
+TEST_F(GameCenterTest, FailedUserLoadOnlyAnswers)
 {
+    SignedInPlayer();
+    FillUsers();
     gc::SetLoadPlayersError(gc::MakeError("offline"));
-    const core::string ids[] = {"b"};
-    GameCenterLoadUsers(ids, 1, NewCallbackObject());
+    Platform()->LoadUsers(Ids({"b"}), ProfilesAnswer("users"));
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("TriggerUsersCallbackWrapper cb=0"));
+    EXPECT_THAT(Answers(), ElementsAre("users [Old:o:false:3:-]"));
 }
 
 TEST_F(GameCenterTest, TwoQueuedAnswersArriveInSuccessiveFramesInOrder)
 {
-    GameCenterResetAllAchievements();
-    GameCenterReportScore(7, "board", NewCallbackObject());
+    SignedInPlayer();
+    GameCenterPlatform::ResetAllAchievements(BoolAnswer("reset"));
+    Platform()->ReportScore(7, Str("board"), BoolAnswer("score"));
     EXPECT_EQ(GameCenterResultQueueGetCount(), 2u);
+    EXPECT_TRUE(Answers().empty());
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("TriggerResetAchievementCallback 1"));
+    EXPECT_THAT(Answers(), ElementsAre("reset true"));
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("TriggerResetAchievementCallback 1", "ScoreCallbackWrapper cb=0 1"));
+    EXPECT_THAT(Answers(), ElementsAre("reset true", "score true"));
     Frame();
-    EXPECT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(Answers().size(), 2u);
 }
 
 namespace
 {
-    // Made in a frame of its own, so only the weak handle refers to it afterwards.
-    __attribute__((noinline)) ScriptingGCHandleValue LoadUsersWithFreshCallback(const core::string* ids, int32_t count)
+    // Made in a frame of its own, so only the weak handle refers to the delegate afterwards.
+    __attribute__((noinline)) ScriptingGCHandleValue LoadUsersWithAFreshDelegate(TextArray ids)
     {
-        ScriptingObjectPtr callback = ScriptingObjectNew(ScriptingClassFromImage(ScriptingGetCorlibImage(), "System", "Object"));
-        ScriptingGCHandleValue weak = ScriptingGCHandleNewWeak(callback);
-        GameCenterLoadUsers(ids, count, callback);
+        ProfilesCallback answer = ProfilesAnswer("users");
+        const ScriptingGCHandleValue weak = ScriptingGCHandleNewWeak(Obj(answer));
+        New<GameCenterPlatform>()->LoadUsers(ids, answer);
         return weak;
     }
 }
 
-TEST_F(GameCenterTest, CallbackObjectSurvivesCollectionsUntilItsAnswer)
+TEST_F(GameCenterTest, DelegateSurvivesCollectionsUntilItsAnswer)
 {
+    SignedInPlayer();
     gc::SetDeliveryMode(gc::kDeliverDeferred);
     gc::AddKnownPlayer(gc::MakePlayer("b", "Bee"));
-    const core::string ids[] = {"b"};
-    const ScriptingGCHandleValue weak = LoadUsersWithFreshCallback(ids, 1);
+    const ScriptingGCHandleValue weak = LoadUsersWithAFreshDelegate(Ids({"b"}));
     for (int i = 0; i < 3; ++i)
         QuoraxGCCollect();
     EXPECT_NE(ScriptingGCHandleGetTarget(weak), nullptr);
@@ -256,47 +258,35 @@ TEST_F(GameCenterTest, CallbackObjectSurvivesCollectionsUntilItsAnswer)
         QuoraxGCCollect();
     EXPECT_NE(ScriptingGCHandleGetTarget(weak), nullptr);
     Frame();
-    ASSERT_EQ(Calls().back(), "TriggerUsersCallbackWrapper cb=0");
-    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(tgc::RecordedGameCenterCallback(0).Get()), ScriptingGCHandleGetTarget(weak));
+    EXPECT_THAT(Answers(), ElementsAre("users [Bee:b:false:3:76x76]"));
     ScriptingGCHandleFree(weak);
 }
 
-// Photo answers of two batches arrive interleaved on two kit threads: each batch completes
-// exactly once, after its own last photo.
+// A friends batch and a users batch answer on two kit threads at once, their photos
+// interleaved: each completes exactly once, after its own last photo.
 TEST_F(GameCenterTest, OverlappingPhotoBatchesEachCompleteOnce)
 {
+    gc::LocalPlayerPtr player = SignedInPlayer();
     gc::SetDeliveryMode(gc::kDeliverDeferred);
-    const char* names[] = {"u1", "u2", "u3", "u4", "u5"};
-    for (const char* name : names)
-    {
-        gc::PlayerPtr player = gc::MakePlayer(name, name);
-        player->photo = gc::MakeImage(8, 8, name);
-        gc::AddKnownPlayer(player);
-    }
-    const core::string first[] = {"u1", "u2"};
-    const core::string second[] = {"u3", "u4", "u5"};
-    GameCenterLoadUsers(first, 2, NewCallbackObject());
-    GameCenterLoadUsers(second, 3, NewCallbackObject());
-    // The two player lists, then the two friend lists, answer on the main thread; the five
-    // photos wait.
-    EXPECT_EQ(gc::RunDeferredCompletions(), 2);
-    EXPECT_EQ(gc::RunDeferredCompletions(), 2);
-    ASSERT_EQ(gc::GetDeferredCompletionCount(), 5u);
+    auto withPhoto = [](const char* name) {
+        gc::PlayerPtr p = gc::MakePlayer(name, name);
+        p->photo = gc::MakeImage(8, 8, name);
+        return p;
+    };
+    player->friends = {withPhoto("u1"), withPhoto("u2")};
+    for (const char* name : {"u3", "u4", "u5"})
+        gc::AddKnownPlayer(withPhoto(name));
+    Platform()->LoadFriends(LocalUser(), BoolAnswer("friends"));
+    Platform()->LoadUsers(Ids({"u3", "u4", "u5"}), ProfilesAnswer("users"));
     std::thread a([] { while (gc::RunOneDeferredCompletion()) {} });
     std::thread b([] { while (gc::RunOneDeferredCompletion()) {} });
     a.join();
     b.join();
+    EXPECT_EQ(gc::GetDeferredCompletionCount(), 0u);
     EXPECT_EQ(GameCenterResultQueueGetCount(), 2u);
     Frame();
     Frame();
-    int triggers[2] = {0, 0};
-    for (const std::string& call : Calls())
-    {
-        if (call == "TriggerUsersCallbackWrapper cb=0")
-            ++triggers[0];
-        if (call == "TriggerUsersCallbackWrapper cb=1")
-            ++triggers[1];
-    }
-    EXPECT_EQ(triggers[0], 1);
-    EXPECT_EQ(triggers[1], 1);
+    Frame();
+    EXPECT_THAT(Answers(), ::testing::UnorderedElementsAre("friends true", "users [u3:u3:false:3:8x8:u3,u4:u4:false:3:8x8:u4,u5:u5:false:3:8x8:u5]"));
+    EXPECT_EQ(FriendsText(), "[u1:u1:true:3:8x8:u1,u2:u2:true:3:8x8:u2]");
 }

@@ -1,5 +1,5 @@
-// Score reports, the platform-level score load, leaderboards bound to managed GcLeaderboard
-// objects through their holders, and the leaderboard view.
+// Score reports, the platform-level score load, leaderboard loads that fill the managed
+// leaderboard record through its GcLeaderboard and its holder, and the leaderboard view.
 #include "Classes/ShellEngine/Tests/GameCenter/GameCenterTestSupport.h"
 
 using ::testing::ElementsAre;
@@ -18,138 +18,157 @@ namespace
         return score;
     }
 
-    ScriptingObjectPtr NewLeaderboard()
+    // Board "b", the first two friends' scores of today.
+    Ref<SocialLeaderboard> FriendsToday()
     {
-        return ScriptingObjectNew(ScriptingClassFromImage(GetCoreManagedClassLookup()->gameCenterPlatform != nullptr
-                                                              ? ScriptingClassGetImage(GetCoreManagedClassLookup()->gameCenterPlatform)
-                                                              : nullptr,
-                                                          "MorvaEngine.SocialPlatforms.GameCenter", "GcLeaderboard"));
+        Ref<SocialLeaderboard> board = New<SocialLeaderboard>();
+        board->set_id(Str("b"));
+        board->set_range(SocialRange(1, 2));
+        board->set_userScope(SocialUserScope::FriendsOnly);
+        board->set_timeScope(SocialTimeScope::Today);
+        return board;
     }
+
+    std::string ScoresText(const Ref<SocialLeaderboard>& board) { return ListText(board->get_scores(), &ScoreText); }
 }
 
-TEST_F(GameCenterTest, ScoreReportQueuesTheResult)
+TEST_F(GameCenterTest, ScoreReportsAnswerWithTheirResults)
 {
-    GameCenterReportScore(42, "board", NewCallbackObject());
+    SignedInPlayer();
+    Platform()->ReportScore(42, Str("board"), BoolAnswer("first"));
     EXPECT_TRUE(gc::CallLogContains("NewScore board"));
     EXPECT_TRUE(gc::CallLogContains("ReportScore board 42"));
     gc::SetNewerApi(false);
     gc::SetReportError(gc::MakeError("denied"));
-    GameCenterReportScore(43, "board", NewCallbackObject());
+    Platform()->ReportScore(43, Str("board"), BoolAnswer("second"));
     EXPECT_TRUE(gc::CallLogContains("NewScoreCategory board"));
+    EXPECT_TRUE(Answers().empty());
     Frame();
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("ScoreCallbackWrapper cb=0 1", "ScoreCallbackWrapper cb=1 0"));
+    EXPECT_THAT(Answers(), ElementsAre("first true", "second false"));
 }
 
 TEST_F(GameCenterTest, PlatformLevelLoadAsksForTheFirstRankOfAllTime)
 {
+    SignedInPlayer();
     gc::ScorePtr top = Score("board", (int64_t(1) << 32) + 5, 1, "p1");
     top->hasFormattedValue = false;
     gc::SetLeaderboardScores("board", {top, Score("board", 3, 2, "p2")});
-    GameCenterLoadScores("board", NewCallbackObject());
+    Platform()->LoadScores(Str("board"), ScoresAnswer("scores"));
     EXPECT_TRUE(gc::CallLogContains("LoadScores id=board time=2 players=0 range=1,1"));
-    EXPECT_THAT(Calls(), ElementsAre("ScoreLoaderCallbackWrapper cb=0 [board:5:1:1000:(null):p1:1]"));
+    EXPECT_THAT(Answers(), ElementsAre("scores [board:4294967301:p1:1000:<null>:1]"));
 }
 
 TEST_F(GameCenterTest, FailedPlatformLevelLoadAnswersAnEmptyArrayAtOnce)
 {
+    SignedInPlayer();
     gc::SetLoadScoresError(gc::MakeError("offline"));
-    GameCenterLoadScores("board", NewCallbackObject());
-    EXPECT_THAT(Calls(), ElementsAre("ScoreLoaderCallbackWrapper cb=0 []"));
+    Platform()->LoadScores(Str("board"), ScoresAnswer("scores"));
+    EXPECT_THAT(Answers(), ElementsAre("scores []"));
     EXPECT_EQ(GameCenterResultQueueGetCount(), 0u);
 }
 
-TEST_F(GameCenterTest, LeaderboardLoadFillsTheManagedLeaderboardThenAnswers)
+// A maximum range above the largest int32 reaches the record whole.
+TEST_F(GameCenterTest, LeaderboardLoadFillsTheRecordThenAnswers)
 {
+    SignedInPlayer();
     gc::SetLeaderboardScores("b", {Score("b", -1, 1, "p1"), Score("b", 9, 2, "p2"), Score("b", 1, 3, "p3")});
-    gc::SetLeaderboardFacts(40, "Best", Score("b", 9, 2, "p2"));
-    ScriptingObjectPtr board = NewLeaderboard();
-    ASSERT_NE(board, nullptr);
-    EXPECT_FALSE(GcLeaderboardIsLoading(board));
-    GcLeaderboardLoadScores(board, "b", 1, 2, nullptr, 0, 1, 0, NewCallbackObject());
-    EXPECT_NE(GetCachedNativePointer(board), nullptr);
+    gc::SetLeaderboardFacts(3000000000u, "Best", Score("b", 9, 2, "p2"));
+    Ref<SocialLeaderboard> board = FriendsToday();
+    Platform()->LoadScores(board, BoolAnswer("board"));
     EXPECT_TRUE(gc::CallLogContains("LoadScores id=b time=0 players=1 range=1,2"));
-    EXPECT_THAT(Calls(), ElementsAre("GcLeaderboard.SetScores [b:-1:-1:1000:v:p1:1,b:9:0:1000:v:p2:2]",
-                                     "GcLeaderboard.SetLocalScore b:9:0:1000:v:p2:2", "GcLeaderboard.SetMaxRange 40",
-                                     "GcLeaderboard.SetTitle Best"));
+    EXPECT_EQ(ScoresText(board), "[b:-1:p1:1000:v:1,b:9:p2:1000:v:2]");
+    EXPECT_EQ(ScoreText(board->get_localUserScore()), "b:9:p2:1000:v:2");
+    EXPECT_EQ(board->get_maxRange(), 3000000000u);
+    EXPECT_EQ(Utf8(board->get_title()), "Best");
+    EXPECT_TRUE(Answers().empty());
     Frame();
-    EXPECT_EQ(Calls().back(), "LeaderboardCallbackWrapper cb=0 1");
-    GcLeaderboardDispose(board);
-    EXPECT_EQ(GetCachedNativePointer(board), nullptr);
-    EXPECT_FALSE(GcLeaderboardIsLoading(board));
-    GcLeaderboardDispose(board);
+    EXPECT_THAT(Answers(), ElementsAre("board true"));
+    EXPECT_FALSE(Platform()->GetLoading(board));
 }
 
 TEST_F(GameCenterTest, FailedLeaderboardLoadCallsNoSetter)
 {
+    SignedInPlayer();
     gc::SetLoadScoresError(gc::MakeError("offline"));
-    ScriptingObjectPtr board = NewLeaderboard();
-    GcLeaderboardLoadScores(board, "b", 1, 10, nullptr, 0, 0, 2, NewCallbackObject());
-    EXPECT_TRUE(Calls().empty());
+    Ref<SocialLeaderboard> board = FriendsToday();
+    const std::string before = Utf8(board->ToString());
+    const ScoreArray scores = board->get_scores();
+    const Ref<SocialScore> local = board->get_localUserScore();
+    Platform()->LoadScores(board, BoolAnswer("board"));
+    EXPECT_EQ(Utf8(board->ToString()), before);
+    EXPECT_EQ(board->get_scores().Get(), scores.Get());
+    EXPECT_EQ(board->get_localUserScore().Get(), local.Get());
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("LeaderboardCallbackWrapper cb=0 0"));
-    GcLeaderboardDispose(board);
+    EXPECT_THAT(Answers(), ElementsAre("board false"));
 }
 
 TEST_F(GameCenterTest, LeaderboardOfPlayersFallsBackToAllPlayersWhenTheyCannotLoad)
 {
-    ScriptingObjectPtr board = NewLeaderboard();
+    Ref<GcLeaderboard> load = New<GcLeaderboard>(New<SocialLeaderboard>());
     gc::AddKnownPlayer(gc::MakePlayer("p1", "P"));
-    const core::string ids[] = {"p1"};
-    GcLeaderboardLoadScores(board, "b", 1, 10, ids, 1, 0, 2, NewCallbackObject());
+    load->Internal_LoadScores(Str("b"), 1, 10, Ids({"p1"}), 0, 2, nullptr);
     EXPECT_TRUE(gc::CallLogContains("NewLeaderboardPlayers 1"));
+    EXPECT_FALSE(gc::CallLogContains("NewLeaderboard"));
     gc::SetLoadPlayersError(gc::MakeError("offline"));
-    GcLeaderboardLoadScores(board, "b", 1, 10, ids, 1, 0, 2, NewCallbackObject());
+    load->Internal_LoadScores(Str("b"), 1, 10, Ids({"p1"}), 0, 2, nullptr);
     EXPECT_TRUE(gc::CallLogContains("NewLeaderboard"));
     gc::SetNewerApi(false);
-    GcLeaderboardLoadScores(board, "b", 1, 10, ids, 1, 0, 2, NewCallbackObject());
+    load->Internal_LoadScores(Str("b"), 1, 10, Ids({"p1"}), 0, 2, nullptr);
     EXPECT_TRUE(gc::CallLogContains("NewLeaderboardPlayerIDs 1"));
-    GcLeaderboardDispose(board);
+    load->Dispose();
 }
 
 TEST_F(GameCenterTest, LoadingIsTrueWhileTheAnswerIsOutstanding)
 {
+    SignedInPlayer();
     gc::SetDeliveryMode(gc::kDeliverDeferred);
-    ScriptingObjectPtr board = NewLeaderboard();
-    GcLeaderboardLoadScores(board, "b", 1, 10, nullptr, 0, 0, 2, NewCallbackObject());
-    EXPECT_TRUE(GcLeaderboardIsLoading(board));
+    Ref<SocialLeaderboard> board = FriendsToday();
+    Platform()->LoadScores(board, nullptr);
+    EXPECT_TRUE(Platform()->GetLoading(board));
     gc::RunDeferredCompletions();
-    EXPECT_FALSE(GcLeaderboardIsLoading(board));
-    GcLeaderboardDispose(board);
+    EXPECT_FALSE(Platform()->GetLoading(board));
 }
 
 // A second load replaces (and frees) the first holder; the first load's late answer and an
-// answer after Dispose reach no setter, and each callback is still answered.
+// answer after Dispose reach no setter, and each delegate is still answered.
 TEST_F(GameCenterTest, ReplacedOrDisposedHolderCallsNoSetterOnLateAnswers)
 {
     gc::SetLeaderboardScores("b", {Score("b", 1, 1, "p1")});
     gc::SetDeliveryMode(gc::kDeliverDeferred);
-    ScriptingObjectPtr board = NewLeaderboard();
-    GcLeaderboardLoadScores(board, "b", 1, 10, nullptr, 0, 0, 2, NewCallbackObject());
-    void* first = GetCachedNativePointer(board);
-    GcLeaderboardLoadScores(board, "b", 1, 10, nullptr, 0, 0, 2, NewCallbackObject());
-    EXPECT_NE(GetCachedNativePointer(board), first);
-    EXPECT_EQ(gc::RunDeferredCompletions(), 2);
-    int setScores = 0;
-    for (const std::string& call : Calls())
-        setScores += call.rfind("GcLeaderboard.SetScores", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(setScores, 1);
+    Ref<SocialLeaderboard> board = New<SocialLeaderboard>();
+    Ref<GcLeaderboard> load = New<GcLeaderboard>(board);
+    const ScoreArray none = board->get_scores();
+    load->Internal_LoadScores(Str("b"), 1, 10, nullptr, 0, 2, BoolAnswer("first"));
+    void* first = load->GetNativeBoard();
+    ASSERT_NE(first, nullptr);
+    load->Internal_LoadScores(Str("b"), 1, 10, nullptr, 0, 2, BoolAnswer("second"));
+    EXPECT_NE(load->GetNativeBoard(), first);
+    ASSERT_TRUE(gc::RunOneDeferredCompletion());  // the first load's answer
+    EXPECT_EQ(board->get_scores().Get(), none.Get());
+    ASSERT_TRUE(gc::RunOneDeferredCompletion());
+    EXPECT_EQ(ScoresText(board), "[b:1:p1:1000:v:1]");
+    Frame();
+    Frame();
+    EXPECT_THAT(Answers(), ElementsAre("first true", "second true"));
 
-    tgc::ClearGameCenterCalls();
-    GcLeaderboardLoadScores(board, "b", 1, 10, nullptr, 0, 0, 2, NewCallbackObject());
-    GcLeaderboardDispose(board);
-    EXPECT_FALSE(GcLeaderboardIsLoading(board));
+    const ScoreArray loaded = board->get_scores();
+    gc::SetLeaderboardScores("b", {Score("b", 2, 1, "p9")});
+    load->Internal_LoadScores(Str("b"), 1, 10, nullptr, 0, 2, BoolAnswer("third"));
+    load->Dispose();
+    EXPECT_EQ(load->GetNativeBoard(), nullptr);
+    EXPECT_FALSE(load->Loading());
+    load->Dispose();
     QuoraxGCCollect();
-    gc::RunDeferredCompletions();
-    EXPECT_TRUE(Calls().empty());
-    while (GameCenterResultQueueGetCount() > 0)
-        Frame();
-    EXPECT_EQ(Calls().back(), "LeaderboardCallbackWrapper cb=2 1");
+    EXPECT_EQ(gc::RunDeferredCompletions(), 1);
+    EXPECT_EQ(board->get_scores().Get(), loaded.Get());
+    Frame();
+    EXPECT_EQ(Answers().back(), "third true");
 }
 
-TEST_F(GameCenterTest, SpecificLeaderboardViewSetsTheIdentifierThenTheTimeScope)
+TEST_F(GameCenterTest, SpecificLeaderboardViewSetsTheIdentifierThenTheTimeScopeWithoutASignIn)
 {
-    GameCenterShowSpecificLeaderboardUI("b", 1);
+    GameCenterPlatform::ShowLeaderboardUI(Str("b"), SocialTimeScope::Week);
     std::vector<core::string> log = gc::GetCallLog();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[log.size() - 3], "SetViewState 0");
@@ -165,11 +184,12 @@ TEST_F(GameCenterTest, SpecificLeaderboardViewSetsTheIdentifierThenTheTimeScope)
 
 TEST_F(GameCenterTest, PlainLeaderboardViewSetsNeitherIdentifierNorTimeScope)
 {
-    GameCenterShowLeaderboardUI();
+    SignedInPlayer();
+    Platform()->ShowLeaderboardUI();
     EXPECT_EQ(gc::GetCallLog().back(), "SetViewState 0");
     EXPECT_FALSE(gc::CallLogContains("SetTimeScope 2"));
     gc::SetNewerApi(false);
     dynamic_cast<gc::GameCenterViewController*>(m_Root.GetPresentedViewController())->Finish();
-    GameCenterShowSpecificLeaderboardUI("c", 0);
+    GameCenterPlatform::ShowLeaderboardUI(Str("c"), SocialTimeScope::Today);
     EXPECT_TRUE(gc::CallLogContains("SetLeaderboardCategory c"));
 }

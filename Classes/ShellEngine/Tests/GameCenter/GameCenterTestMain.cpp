@@ -1,6 +1,8 @@
 // The social platform's tests run with the engine core, the managed runtime (in the
-// collector mode CTest asks for), the object model and the bridge's hooks, against the test
-// engine assembly's recording GameCenterPlatform and GcLeaderboard.
+// collector mode CTest asks for), the object model, the bridge's hooks and every internal
+// call registered, so that the managed GameCenterPlatform and GcLeaderboard reach the
+// shell's social platform through their bindings.
+#include "Classes/ShellEngine/Tests/GameCenter/TextureCreateStandIn.h"
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
@@ -15,6 +17,8 @@ namespace
     public:
         void SetUp() override
         {
+            RegisterAllInternalCalls();
+            game_center_test::EnterTextureCreateStandIn();
             FillScriptingHooks();
             InitializeScriptingManager();
             // The scripting manager's start-up loads "MorvaEngine.dll" and builds the class table.
