@@ -25,6 +25,7 @@
 
 #include "Game/Common/AutoStartControl.h"
 #include "Game/Common/CallRecord.h"
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/effect_param/ParamNode.h"
@@ -45,6 +46,7 @@
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/Tests/Support/RoomPrefabs.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/UI/DataTables.h"
 #include "Game/UI/StartHelper.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/Api/Audio/Audio.h"
@@ -325,6 +327,12 @@ namespace room_test
 
         void TearDown() override
         {
+            if (m_RootSaved)
+            {
+                *RootField() = Ref<game::GameRoot>::FromObject(QuoraxGCHandleGetTarget(m_SavedRoot));
+                QuoraxGCHandleFree(m_SavedRoot);
+                m_RootSaved = false;
+            }
             prefabs.reset();
             fake_engine::SpatialFakes::Get().Reset();
             SessionController::Instance = nullptr;
@@ -448,6 +456,33 @@ namespace room_test
             return panel;
         }
 
+        // A root object with a UI parent as the root's instance (as its wake stores it); the
+        // one before comes back at the test's end.
+        Ref<game::GameRoot> UseRoot()
+        {
+            if (!m_RootSaved)
+            {
+                m_SavedRoot = QuoraxGCHandleNew(RootField()->GetObject(), false);
+                m_RootSaved = true;
+            }
+            Ref<game::GameRoot> root = AddScript<game::GameRoot>("GameRoot");
+            root->uiRoot = Object("UiRoot");
+            *RootField() = root;
+            return root;
+        }
+        static Ref<game::GameRoot>* RootField()
+        {
+            const QuoraxField* field = QuoraxClassGetFieldFromName(ClassOf<game::GameRoot>(), "s_Instance");
+            return static_cast<Ref<game::GameRoot>*>(QuoraxFieldGetStaticAddress(field));
+        }
+
+        // Table 204 with rows for these game types, loaded.
+        void UseLayoutTable(FolderHost& host, const std::vector<LayoutRow>& rows)
+        {
+            host.Put(data_table_builder::DataTablePath(game::GameRoot::kTableFolder, 204), LayoutTable(rows));
+            game::DataTables::Load(Str(game::GameRoot::kTableFolder), 204, true);
+        }
+
         // The user in a room of four (slot 1 the user).
         Ref<RoomInfo> UseRoom(Ref<RoomInfo> room)
         {
@@ -476,5 +511,9 @@ namespace room_test
         static inline Ref<SessionController> controller;
         static inline Ref<game::GameEntry> entry;
         std::unique_ptr<PrefabRegistry> prefabs;
+
+    private:
+        QuoraxGCHandle m_SavedRoot = kQuoraxGCHandleNone;
+        bool m_RootSaved = false;
     };
 }
