@@ -5,8 +5,8 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 using namespace game_test;

@@ -76,11 +76,9 @@ namespace game
         PagedScreenBase::OnClick(item, argument);
         if (Object::op_Implicit(GameRoomPanel) && GameRoomPanel->get_gameObject()->get_activeSelf() && GameRoomPanel->OnItemClick(item, argument))
             return;
-        Ref<Array<StringRef>> parts = item->get_NameParts();
-        if (parts.Get() == nullptr || parts->get_Length() == 0 || parts->at(0).Get() == nullptr)
-            return;
         int32_t name;
-        if (!ClickNames()->TryGetValue(parts->at(0), name))
+        Ref<Array<StringRef>> parts = LookUpFirstPart(item, ClickNames(), name);
+        if (parts.Get() == nullptr)
             return;
         Ref<RoomSession> session = RoomSession::get_Instance();
         switch (name)

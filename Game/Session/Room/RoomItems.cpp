@@ -94,6 +94,16 @@ namespace game
         return ClickNameTable;
     }
 
+    Ref<Array<SessionController::StringRef>> SessionController::LookUpFirstPart(Ref<UiItem> item, Ref<NameTable> table, int32_t& value)
+    {
+        Ref<Array<StringRef>> parts = item->get_NameParts();
+        if (parts.Get() == nullptr || parts->get_Length() == 0 || parts->at(0).Get() == nullptr)
+            return nullptr;
+        if (!table->TryGetValue(parts->at(0), value))
+            return nullptr;
+        return parts;
+    }
+
     void SessionController::SetVisual(Ref<UiItem> item, StringRef sprite, StringRef text) { GameUi::SetItemVisual(item, sprite, text, 3); }
 
     // Keys 14 and 15: the cell named by part 1 (0 when it is no number); past the cells the
@@ -120,11 +130,9 @@ namespace game
     {
         if (Object::op_Implicit(item->Handler) && item->Handler->HandleItem(item))
             return;
-        Ref<Array<StringRef>> parts = item->get_NameParts();
-        if (parts.Get() == nullptr || parts->get_Length() == 0 || parts->at(0).Get() == nullptr)
-            return;
         int32_t key;
-        if (!ItemKeys()->TryGetValue(parts->at(0), key))
+        Ref<Array<StringRef>> parts = LookUpFirstPart(item, ItemKeys(), key);
+        if (parts.Get() == nullptr)
             return;
         Ref<RoomSession> session = RoomSession::get_Instance();
         Ref<System::Object> data = item->GetData();

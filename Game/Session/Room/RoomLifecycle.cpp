@@ -9,6 +9,7 @@
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/VoiceChat.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
@@ -27,7 +28,6 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
-#include "Game/Common/UiItem.h"
 
 namespace game
 {

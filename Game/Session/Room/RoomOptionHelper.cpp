@@ -5,8 +5,8 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Managed/Api/UI/Canvas.h"
-#include "Platform/ClassLibrary/Collections/List.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/StringBuilder.h"
 

@@ -3,6 +3,7 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/CardGame1/RoomKeypad.h"
 #include "Game/Games/CardGame5/ViewUtil.h"
@@ -22,7 +23,6 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
-#include "Game/Common/effect_param/ParamNode.h"
 
 namespace game
 {

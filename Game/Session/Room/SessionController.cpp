@@ -1,13 +1,18 @@
 // [SECTION] SessionController: construction, state, queries and pages. The dispatcher, the
-// boards, the room queries and the timers have units of their own (SessionDispatch.cpp,
-// RoomBoards.cpp, RoomQueries.cpp, RoomTimers.cpp).
+// boards, the room queries, the timers, the creation and panel lifecycle, the item binding,
+// the commands and the shares have units of their own (SessionDispatch.cpp, RoomBoards.cpp,
+// RoomQueries.cpp, RoomTimers.cpp, RoomLifecycle.cpp, RoomItems.cpp, RoomCommands.cpp,
+// RoomShares.cpp).
 
 #include "Game/Session/Room/SessionController.h"
 
+#include "Game/Common/AutoStartControl.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/ListView.h"
-#include "Game/Common/effect_param/ParamNode.h"
+#include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/RoomKeypad.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
@@ -19,19 +24,16 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/UI/StartHelper.h"
+#include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
-#include "Platform/ClassLibrary/Collections/List.h"
-#include "Platform/ClassLibrary/NumberFormat.h"
-#include "Game/Common/AutoStartControl.h"
-#include "Game/Common/MessageBoxArgs.h"
-#include "Game/Common/UiItem.h"
-#include "Game/UI/StartHelper.h"
-#include "Managed/Api/Audio/Audio.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {

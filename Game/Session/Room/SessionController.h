@@ -17,8 +17,10 @@
 //     never expires.
 //   - The vote prompt asks only when every member was asked (no MemberVotes entry is -1) and
 //     the user's own slot has not answered; a user who is no member gets a log line.
-// Sections: data | life cycle and events | state | queries | dispatcher | boards and the
-// saved room | room queries and round rows | expiry, room-end timer and vote | pages.
+// Sections: creation and life cycle | events | state | queries | dispatcher | boards and the
+// saved room | room queries and round rows | expiry, room-end timer and vote | senders and
+// shares | panel lifecycle | item binding and commands | pages | data. The room panels the
+// screen shows are in RoomPanels.h.
 
 #include "Game/Common/PagedScreenBase.h"
 #include "Managed/Api/Math/Color.h"
@@ -320,6 +322,8 @@ namespace game
         // The key and name tables (key or name n is entry n of the texts), made on first use.
         static Ref<NameTable> ItemKeys();
         static Ref<NameTable> ClickNames();
+        // The item's name parts when table holds the first one (its entry into value), else null.
+        static Ref<Array<StringRef>> LookUpFirstPart(Ref<UiItem> item, Ref<NameTable> table, int32_t& value);
 
         // [SECTION] Pages
         void SwitchPage(int32_t page, ObjectArray args);

@@ -11,9 +11,9 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MessageBoxArgs.h"
-#include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Session/MessageRouter.h"
+#include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"

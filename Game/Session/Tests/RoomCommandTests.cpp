@@ -88,8 +88,6 @@ namespace
 
     std::string Direction(int32_t n) { return Utf8(SessionController::DirectionNames->at(n)); }
 
-    Ref<Array<Ref<System::Object>>> NoArguments() { return Array<Ref<System::Object>>::New(0); }
-
     bool CalledWith(const std::string& start)
     {
         for (const std::string& call : Calls())

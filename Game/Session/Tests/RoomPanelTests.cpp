@@ -3,6 +3,8 @@
 // destruction, on the session prefab built in code.
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
+#include <cstring>
+
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/VoiceChat.h"
@@ -644,7 +646,9 @@ namespace
         SessionController::EnsureCreated();
         // A handler of another delegate type in the first event: its removal raises.
         Ref<game::ItemBinder> foreign = game::ItemBinder::Create([](Ref<game::UiItem>) {});
-        *reinterpret_cast<QuoraxObject**>(&bridge->FirstEvent) = foreign.GetObject();
+        static_assert(sizeof(bridge->FirstEvent) == sizeof(QuoraxObject*));
+        QuoraxObject* raw = foreign.GetObject();
+        std::memcpy(static_cast<void*>(&bridge->FirstEvent), &raw, sizeof raw);
         controller->OnDestroy();
         EXPECT_EQ(bridge->FirstEvent.Get().GetObject(), foreign.GetObject());
         EXPECT_EQ(bridge->TableBound.Get(), nullptr);
