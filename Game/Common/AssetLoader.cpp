@@ -1,6 +1,8 @@
 #include "Game/Common/AssetLoader.h"
 
 #include "Game/Common/baseFun/BundleManager.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Managed/Api/Core/Object.h"
 #include "Platform/ClassLibrary/Action.h"
 
 namespace game
@@ -16,11 +18,24 @@ namespace game
         launchForm = form;
         launchCallback = callback;
     }
+
+    Ref<MorvaEngine::Object> AssetLoader::Load(Ref<System::String> name, Ref<System::Object>, int32_t)
+    {
+        Ref<AssetRequest> request = New<AssetRequest>();
+        BundleManager::LoadAsset(name, request);
+        if (!MorvaEngine::Object::op_Implicit(request->asset))
+        {
+            LevelLog::Error(System::String::Concat(QUORAX_STR("AssetLoader: nothing loads as "), name));
+            return nullptr;
+        }
+        return request->asset;
+    }
 }
 
 QUORAX_REGISTER(game::AssetLoader, game::kGameImage)
 {
     QUORAX_METHOD(Configure);
+    QUORAX_METHOD(Load);
     QUORAX_FIELD(launchForm);
     QUORAX_FIELD(launchCallback);
 }

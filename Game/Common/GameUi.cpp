@@ -103,6 +103,13 @@ namespace game
                                        String::Concat(System::ToString(mode), QUORAX_STR(")"))));
     }
 
+    void GameUi::SetItemVisual(Ref<MorvaEngine::Component>, Ref<String> spriteName, Ref<String> text, int32_t mode)
+    {
+        Ref<String> none = QUORAX_STR("null");
+        CallRecord::Add(String::Concat(QUORAX_STR("GameUi.SetItemVisual("), spriteName.Get() != nullptr ? spriteName : none, QUORAX_STR(","),
+                                       String::Concat(text.Get() != nullptr ? text : none, QUORAX_STR(","), System::ToString(mode), QUORAX_STR(")"))));
+    }
+
     Ref<Component> GameUi::GetOrAddComponentByTypeName(Ref<GameObject> gameObject, Ref<String> typeName)
     {
         if (String::IsNullOrEmpty(typeName))
@@ -218,7 +225,8 @@ QUORAX_REGISTER(game::GameUi, game::kGameImage)
     QUORAX_METHOD(ShowMessageBox);
     QUORAX_METHOD(FillMessageBox);
     QUORAX_METHOD(HideAllPanels);
-    QUORAX_METHOD(SetItemVisual);
+    QUORAX_OVERLOAD(SetItemVisual, void(Ref<MorvaEngine::Component>, Ref<System::String>, int32_t));
+    QUORAX_OVERLOAD(SetItemVisual, void(Ref<MorvaEngine::Component>, Ref<System::String>, Ref<System::String>, int32_t));
     QUORAX_METHOD(GetOrAddComponentByTypeName);
     QUORAX_METHOD(NotifyChildren);
     QUORAX_METHOD(IsShown);

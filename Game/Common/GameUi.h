@@ -3,7 +3,8 @@
 // every open panel and the item visual setter, which record their calls (CallRecord) until
 // the panel registry lands:
 //   "GameUi.ShowMessageBox(<mode>,<value>,<text>)", "GameUi.HideAllPanels()",
-//   "GameUi.SetItemVisual(<text>,<mode>)".
+//   "GameUi.SetItemVisual(<text>,<mode>)", and with a sprite name
+//   "GameUi.SetItemVisual(<sprite>,<text>,<mode>)" (null as "null").
 // The component helpers are complete: GetOrAddComponentByTypeName finds a type in the
 // game's image first, then by its full name anywhere; NotifyChildren refreshes every active
 // RefreshableComponent under an object.
@@ -43,6 +44,7 @@ namespace game
         static void FillMessageBox(Ref<MessageBoxPanel> panel, Ref<MessageBoxArgs> args);
         static void HideAllPanels();  // panel action 2 on every registered panel
         static void SetItemVisual(Ref<MorvaEngine::Component> item, Ref<System::String> text, int32_t mode);
+        static void SetItemVisual(Ref<MorvaEngine::Component> item, Ref<System::String> spriteName, Ref<System::String> text, int32_t mode);
 
         // Null for an empty or unknown name (nothing logged); of several, the first and one
         // error line; of none, a new one added.

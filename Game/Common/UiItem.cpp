@@ -61,6 +61,14 @@ namespace game
         label = GetComponent<MorvaEngine::UI::Text>();
     }
 
+    Ref<Array<Ref<String>>> UiItem::get_NameParts() { return get_name()->Split(kNamePartSeparator); }
+
+    Ref<System::Object> UiItem::GetData()
+    {
+        Ref<ParamNode> holder = Object::op_Implicit(valueHolder) ? valueHolder : GetComponentInParent<ParamNode>();
+        return Object::op_Implicit(holder) ? holder->GetValue() : Ref<System::Object>();
+    }
+
     bool UiItem::IsGuideMode() { return !String::IsNullOrEmpty(guideModeKey); }
 
     bool UiItem::Guided() { return IsGuideMode() && guideWatcher.Get() != nullptr && String::op_Equality(guideKey, guideModeKey); }
@@ -231,6 +239,13 @@ namespace game
     }
 }
 
+QUORAX_REGISTER(game::UiItemHandler, game::kGameImage)
+{
+    QUORAX_FIELD(Index);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(HandleItem);
+}
+
 QUORAX_REGISTER(game::GuideWatcher, game::kGameImage) {}
 QUORAX_REGISTER(game::ActivateFilter, game::kGameImage) {}
 
@@ -247,6 +262,9 @@ QUORAX_REGISTER(game::UiItem, game::kGameImage)
     QUORAX_FIELD(minClickInterval);
     QUORAX_FIELD(firstClick);
     QUORAX_FIELD(lastClickTime);
+    QUORAX_FIELD(Handler);
+    QUORAX_FIELD(ColourGraphic);
+    QUORAX_FIELD(clickTarget);
     QUORAX_FIELD(guideModeKey);
     QUORAX_FIELD(guideWatcher);
     QUORAX_FIELD(activateFilter);
@@ -254,6 +272,8 @@ QUORAX_REGISTER(game::UiItem, game::kGameImage)
     QUORAX_METHOD(Awake, QUORAX_PROTECTED);
     QUORAX_METHOD(Start, QUORAX_PROTECTED);
     QUORAX_METHOD(CacheComponents);
+    QUORAX_METHOD(get_NameParts);
+    QUORAX_METHOD(GetData);
     QUORAX_METHOD(OnChannel1);
     QUORAX_METHOD(OnChannel2);
     QUORAX_METHOD(OnChannel3);

@@ -181,6 +181,8 @@ QUORAX_REGISTER(game::GameEntry, game::kGameImage)
     QUORAX_FIELD(Mode);
     QUORAX_FIELD(ScoreUnit);
     QUORAX_FIELD(RoundAction);
+    QUORAX_FIELD(OptionText);
+    QUORAX_FIELD(Rules);
     QUORAX_CONSTRUCTOR();
 }
 

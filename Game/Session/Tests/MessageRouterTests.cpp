@@ -10,8 +10,10 @@
 #include <thread>
 
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/MessageBoxArgs.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Session/MessageRouter.h"
+#include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
@@ -454,6 +456,114 @@ namespace
         EXPECT_EQ(Sent(kBase + 5015, 1)->body, "false");
         EXPECT_EQ(Sent(kBase + 5020)->body, R"({"Kind":3,"GameId":12})");
         EXPECT_TRUE(Logged(0, "5015: False"));
+    }
+
+    TEST_F(RoomServerTest, ACreatedRoomCarriesTheEntrysRulesAsTheGamesPanelFilledThem)
+    {
+        Serve({});
+        entry->OptionText = game::RoomOptionHelper::NewOptionText();
+        controller->GameRoomPanel = AddScript<TestRoomPanel>("GameRoomPanel");
+        game::PlatformBridge::get_Extra()->Kind = 2;
+        Ref<game::UiItem> create = ScriptUnder<game::UiItem>("create_room", controller->Pages->get_Item(0));
+        controller->OnClick(create, nullptr);
+        ASSERT_TRUE(WaitSent(kBase + 5011));
+        const std::string body = Sent(kBase + 5011)->body;
+        EXPECT_EQ(body.rfind(R"({"Location":{"Kind":2,)", 0), 0u) << body;
+        EXPECT_NE(body.find(R"("Rules":{)"), std::string::npos) << body;
+        EXPECT_NE(body.find(R"("TotalRounds":8,"GameId":12,)"), std::string::npos) << body;
+        EXPECT_NE(body.find(R"("Settings":["1","1.5"],"OptionText":")" + Utf8(entry->OptionText) + "\""), std::string::npos) << body;
+        EXPECT_TRUE(Logged(0, "Room requested with the options 0000"));
+
+        // A panel that refuses the rules: nothing goes out but one error line.
+        LevelLines().clear();
+        TestRoomPanel::accepts = false;
+        controller->SendCreateRoom();
+        SessionController::SendRoomRequest5014();
+        ASSERT_TRUE(WaitSent(kBase + 5014));
+        EXPECT_EQ(Sent(kBase + 5011, 1), nullptr);
+        int errors = 0;
+        for (const auto& line : LevelLines())
+            errors += line.first == 2;
+        EXPECT_EQ(errors, 1);
+    }
+
+    TEST_F(RoomServerTest, AClubRoomIsAskedOf70003AndThePanelCloses)
+    {
+        Serve({});
+        controller->GameRoomPanel = AddScript<TestRoomPanel>("GameRoomPanel");
+        controller->PlayMode = 1;
+        Ref<game::GameEntry> record = New<game::GameEntry>();
+        record->QueryValue = -1;
+        record->GameId = 15;
+        controller->GameRecord = record;
+        controller->Root->SetActive(true);
+        controller->SendCreateRoom();
+        EXPECT_FALSE(controller->Root->get_activeSelf());
+        record->QueryValue = 6;
+        Ref<game::ClubStore> clubs = game::ClubStore::get_Instance();
+        clubs->Counts->Add(3);
+        clubs->ClubIds->Add(77);
+        clubs->SelectedIndex = 0;
+        controller->SendCreateRoom();
+        ASSERT_TRUE(WaitSent(70003, 1));
+        // Kind 0 is the record's default, which the body leaves out.
+        EXPECT_EQ(Sent(70003, 0)->body.rfind(R"({"ClubId":-1,"EntryId":1200,"EntryRef":15,"Count":1,"Rules":{)", 0), 0u)
+            << Sent(70003, 0)->body;
+        EXPECT_EQ(Sent(70003, 1)->body.rfind(R"({"Kind":2,"ClubId":77,"EntryId":1200,"EntryRef":15,"Count":1,"Rules":{)", 0), 0u)
+            << Sent(70003, 1)->body;
+        EXPECT_TRUE(Logged(0, "Club room with the ratio 1.5"));
+        clubs->SelectedIndex = -1;
+        clubs->ClubIds->Clear();
+    }
+
+    TEST_F(RoomServerTest, TheRoundPickTheRoomNumberAndTheDismissReachTheServer)
+    {
+        Serve({});
+        entry->Mode = 1;
+        Ref<RoomInfo> current = UseRoom(FourRoom());
+        Ref<RoomInfo> queried = MakeRoom("654321", { { 9, "X" } });
+        RoomSession::get_Instance()->QueriedRoom = queried;
+        auto round = [&](int32_t index) {
+            Ref<game::UiItem> item = ScriptUnder<game::UiItem>("round", controller->Pages->get_Item(0));
+            Ref<game::RoundRow> row = New<game::RoundRow>();
+            row->Index = index;
+            row->Cells = Array<Ref<game::RoundCell>>::New(0);
+            item->valueHolder = AddScriptTo<game::ParamNode>(item->get_gameObject());
+            item->valueHolder->value = row;
+            controller->OnClick(item, nullptr);
+        };
+        round(2);
+        Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
+        EXPECT_EQ(resume->RoundIndex, 2);
+        EXPECT_TRUE(resume->RoomFlag);
+        round(4);  // a round index is set: nothing more
+        resume->RoundIndex = -1;
+        controller->ShownRoomView = 1;
+        round(0);
+        EXPECT_FALSE(resume->RoomFlag);
+        ASSERT_TRUE(WaitSent(kBase + 5021, 1));
+        EXPECT_EQ(Sent(kBase + 5021, 0)->body, R"({"RoomKey":"key-123456","Position":3})");
+        EXPECT_EQ(Sent(kBase + 5021, 1)->body, R"({"RoomKey":"key-654321","Position":1})");
+
+        Ref<game::UiItem> input = ScriptUnder<game::UiItem>("room_number_input", controller->Pages->get_Item(0));
+        controller->NumberInput->set_text(Str("246813"));
+        controller->OnEndEdit(input, Str("24681"));
+        controller->OnEndEdit(input, Str("246813"));
+        EXPECT_EQ(Utf8(controller->NumberInput->get_text()), "");
+        ASSERT_TRUE(WaitSent(kBase + 5013));
+        loopback::EnterRoomRequest join;
+        ASSERT_TRUE(loopback::ReadEnterRoom(Sent(kBase + 5013)->body, &join));
+        EXPECT_EQ(join.roomNumber, "246813");
+
+        Ref<game::UiItem> dismiss = ScriptUnder<game::UiItem>("dismiss_box", controller->Pages->get_Item(0));
+        controller->OnClick(dismiss, nullptr);
+        Ref<game::MessageBoxArgs> answer = New<game::MessageBoxArgs>();
+        answer->title = game::session_texts::DismissKey();
+        controller->OnDialogAnswer(answer, false);
+        ASSERT_TRUE(WaitSent(kBase + 5012));
+        EXPECT_EQ(Sent(kBase + 5012)->body, "");
+        EXPECT_EQ(Sent(kBase + 5013, 1), nullptr) << "the five-character number was not joined";
+        (void)current;
     }
 
     TEST_F(RoomServerTest, TheRoomEndTimerQueriesTheRoomTwoSecondsAfterTheLastRound)

@@ -17,6 +17,11 @@ QUORAX_REGISTER(room_test::SeatView, "GameSessionTests.dll")
     QUORAX_CONSTRUCTOR();
 }
 
+QUORAX_REGISTER(room_test::TestRoomPanel, "GameSessionTests.dll")
+{
+    QUORAX_CONSTRUCTOR();
+}
+
 namespace
 {
     using namespace room_test;
@@ -261,9 +266,17 @@ namespace
         EXPECT_EQ(controller->CurrentPage, 2);
         EXPECT_EQ(controller->QueriedScores->get_Length(), 2);
         EXPECT_EQ(controller->RoundList->items->get_Count(), 1);
+        query->Room->Rules->Settings = Array<Ref<System::String>>::New(2);
+        query->Room->Rules->Settings->at(1) = Str("2");
         controller->OpenedFromRecord = true;
         controller->OnQueryResult(true);
-        EXPECT_TRUE(Called("ResultPanel.Show(2)"));
+        // The result of a room opened from a record: the two members' layout and its rows.
+        Ref<game::ResultPanel> result = controller->EndResultPanel;
+        EXPECT_TRUE(result->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(result->Layouts->at(0)->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(result->Layouts->at(1)->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(0)->ScoreText->get_text()), "1 x 2");
+        EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(1)->FinalLabel->Text), "-2");
     }
 
     // [SECTION] Controller state
