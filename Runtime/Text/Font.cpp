@@ -71,6 +71,21 @@ namespace TextRendering
         }
 
         FontChangeHooks s_FontChangeHooks = {nullptr, nullptr};
+
+        // The slot a glyph key starts its probe at, for a table of mask + 1 slots.
+        uint32_t KeySlot(int index, int size, int style, float scale, uint32_t mask)
+        {
+            // Keys equal as floats hash alike: one zero, one NaN.
+            uint32_t bits = 0;
+            if (scale != scale)
+                bits = 0x7FC00000u;
+            else if (scale != 0.0f)
+                memcpy(&bits, &scale, sizeof(bits));
+            uint64_t h = ((uint64_t)(uint32_t)index << 32 | (uint32_t)size) * 0x9E3779B97F4A7C15ull;
+            h ^= ((uint64_t)(uint32_t)style << 32 | bits) * 0xC2B2AE3D27D4EB4Full;
+            h ^= h >> 31;
+            return (uint32_t)(h >> 32) & mask;
+        }
     }
 
     // [SECTION] CharacterInfo
@@ -94,6 +109,12 @@ namespace TextRendering
         transfer.Align();
     }
 
+    bool CharacterKeyEqual(const CharacterInfo& a, const CharacterInfo& b)
+    {
+        return a.index == b.index && a.size == b.size && a.style == b.style &&
+               (a.scale == b.scale || (a.scale != a.scale && b.scale != b.scale));
+    }
+
     bool CharacterKeyLess(const CharacterInfo& a, const CharacterInfo& b)
     {
         if (a.index != b.index)
@@ -102,14 +123,18 @@ namespace TextRendering
             return a.size < b.size;
         if (a.style != b.style)
             return a.style < b.style;
+        // NaN scales sort last, as one key, so that sorting keys stays well defined.
+        const bool nanA = a.scale != a.scale, nanB = b.scale != b.scale;
+        if (nanA || nanB)
+            return !nanA && nanB;
         return a.scale < b.scale;
     }
 
     // [SECTION] FontImpl
     FontImpl::FontImpl(Font* owner, MemLabelIdentifier label)
         : m_Owner(owner), m_KerningValues(kMemFont), m_CharacterRects(kMemFont), m_LookupTable(kMemFont),
-          m_FontData(kMemFont), m_FallbackFonts(kMemFont), m_PlacedRects(kMemFont),
-          m_FreeCorners(kMemFont), m_FaceMap(CreateFaceMap())
+          m_LookupIndex(kMemFont), m_FontData(kMemFont), m_FallbackFonts(kMemFont), m_PlacedRects(kMemFont),
+          m_FreeCorners(kMemFont), m_PackCells(kMemFont), m_PackCellEntries(kMemFont), m_FaceMap(CreateFaceMap())
     {
         (void)label;
         m_FreeCorners.push_back(PackCorner{0, 0});
@@ -157,6 +182,60 @@ namespace TextRendering
         }
     }
 
+    int FontImpl::FindLookupPosition(const CharacterInfo& key) const
+    {
+        if (m_LookupIndex.empty())
+            return -1;
+        const uint32_t mask = (uint32_t)m_LookupIndex.size() - 1;
+        for (uint32_t slot = KeySlot(key.index, key.size, key.style, key.scale, mask);; slot = (slot + 1) & mask)
+        {
+            const int32_t entry = m_LookupIndex[slot];
+            if (entry == 0)
+                return -1;
+            if (CharacterKeyEqual(m_LookupTable[entry - 1], key))
+                return entry - 1;
+        }
+    }
+
+    void FontImpl::InsertLookupEntry(const CharacterInfo& info)
+    {
+        if (FindLookupPosition(info) >= 0)
+            return;  // an equal key stays
+        m_LookupTable.push_back(info);
+        const size_t count = m_LookupTable.size();
+        if (2 * count > m_LookupIndex.size())
+        {
+            // Grown and filled again from the table.
+            size_t slots = 16;
+            while (slots < 2 * count)
+                slots *= 2;
+            m_LookupIndex.clear();
+            m_LookupIndex.resize(slots, 0);
+            const uint32_t mask = (uint32_t)slots - 1;
+            for (size_t i = 0; i < count; ++i)
+            {
+                const CharacterInfo& entry = m_LookupTable[i];
+                uint32_t slot = KeySlot(entry.index, entry.size, entry.style, entry.scale, mask);
+                while (m_LookupIndex[slot] != 0)
+                    slot = (slot + 1) & mask;
+                m_LookupIndex[slot] = (int32_t)i + 1;
+            }
+            return;
+        }
+        const uint32_t mask = (uint32_t)m_LookupIndex.size() - 1;
+        uint32_t slot = KeySlot(info.index, info.size, info.style, info.scale, mask);
+        while (m_LookupIndex[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_LookupIndex[slot] = (int32_t)count;
+    }
+
+    void FontImpl::ClearCharacters()
+    {
+        m_CharacterRects.clear();
+        m_LookupTable.clear();
+        m_LookupIndex.clear();
+    }
+
     const CharacterInfo* FontImpl::FindCharacter(int index, int size, int style, float scale) const
     {
         CharacterInfo key;
@@ -164,11 +243,8 @@ namespace TextRendering
         key.size = EffectiveSize(size);
         key.style = style;
         key.scale = scale;
-        const CharacterInfo* end = m_LookupTable.data() + m_LookupTable.size();
-        const CharacterInfo* found = std::lower_bound(m_LookupTable.data(), end, key, CharacterKeyLess);
-        if (found == end || CharacterKeyLess(key, *found))
-            return nullptr;
-        return found;
+        const int position = FindLookupPosition(key);
+        return position >= 0 ? &m_LookupTable[position] : nullptr;
     }
 
     CharacterInfo* FontImpl::FindCharacter(int index, int size, int style, float scale)
@@ -248,16 +324,13 @@ namespace TextRendering
         info.scale = scale;
         info.lastUsedFrame = CurrentFrame();
         m_CharacterRects.push_back(info);
-        CharacterInfo* end = m_LookupTable.data() + m_LookupTable.size();
-        CharacterInfo* at = std::lower_bound(m_LookupTable.data(), end, info, CharacterKeyLess);
-        if (at != end && !CharacterKeyLess(info, *at))
-            return;  // an equal key stays
-        m_LookupTable.insert(m_LookupTable.begin() + (at - m_LookupTable.data()), info);
+        InsertLookupEntry(info);
     }
 
     void FontImpl::RebuildLookupTable()
     {
         m_LookupTable.clear();
+        m_LookupIndex.clear();
         m_LookupTable.reserve(m_CharacterRects.size());
         for (size_t i = 0; i < m_CharacterRects.size(); ++i)
         {
@@ -266,14 +339,8 @@ namespace TextRendering
                 info.index = (int32_t)i;
             if (info.size == 0)
                 info.size = m_Owner->m_FontSize;
-            m_LookupTable.push_back(info);
+            InsertLookupEntry(info);
         }
-        // Stable, so the first of equal keys leads and the rest go.
-        std::stable_sort(m_LookupTable.begin(), m_LookupTable.end(), CharacterKeyLess);
-        CharacterInfo* last = std::unique(m_LookupTable.begin(), m_LookupTable.end(), [](const CharacterInfo& a, const CharacterInfo& b) {
-            return !CharacterKeyLess(a, b) && !CharacterKeyLess(b, a);
-        });
-        m_LookupTable.resize_without_fill(last - m_LookupTable.begin());
     }
 
     Texture* FontImpl::GetTexture() const
