@@ -72,19 +72,45 @@ namespace TextRendering
 
         FontChangeHooks s_FontChangeHooks = {nullptr, nullptr};
 
-        // The slot a glyph key starts its probe at, for a table of mask + 1 slots.
-        uint32_t KeySlot(int index, int size, int style, float scale, uint32_t mask)
+        // A scale as the index hashes it: keys equal as floats alike (one zero, one NaN).
+        uint32_t ScaleBits(float scale)
         {
-            // Keys equal as floats hash alike: one zero, one NaN.
             uint32_t bits = 0;
             if (scale != scale)
                 bits = 0x7FC00000u;
             else if (scale != 0.0f)
                 memcpy(&bits, &scale, sizeof(bits));
-            uint64_t h = ((uint64_t)(uint32_t)index << 32 | (uint32_t)size) * 0x9E3779B97F4A7C15ull;
-            h ^= ((uint64_t)(uint32_t)style << 32 | bits) * 0xC2B2AE3D27D4EB4Full;
-            h ^= h >> 31;
-            return (uint32_t)(h >> 32) & mask;
+            return bits;
+        }
+
+        // Independent multiplies, so the hash is a few cycles; the slot is taken from the top
+        // bits, the well mixed ones.
+        uint32_t KeyHash(int index, int size, int style, float scale)
+        {
+            return (uint32_t)index * 0x9E3779B1u + (uint32_t)size * 0x85EBCA77u + (uint32_t)style * 0xC2B2AE3Du +
+                   ScaleBits(scale) * 0x27D4EB2Fu;
+        }
+
+        // The slot a hash starts its probe at, among `slots`.
+        uint32_t FirstSlot(uint32_t hash, uint32_t slots)
+        {
+            return (uint32_t)(((uint64_t)hash * slots) >> 32);
+        }
+
+        bool SameKey(const CharacterInfo& info, int index, int size, int style, float scale)
+        {
+            return info.index == index && info.size == size && info.style == style &&
+                   (info.scale == scale || (info.scale != info.scale && scale != scale));
+        }
+
+        void PutSlot(dynamic_array<LookupSlot>& slots, const CharacterInfo& info, int32_t position)
+        {
+            const uint32_t count = (uint32_t)slots.size();
+            const uint32_t hash = KeyHash(info.index, info.size, info.style, info.scale);
+            uint32_t at = FirstSlot(hash, count);
+            while (slots[at].position != 0)
+                at = (at + 1) & (count - 1);
+            slots[at] = LookupSlot{hash, position + 1};
         }
     }
 
@@ -107,12 +133,6 @@ namespace TextRendering
         transfer.Transfer(advance, "advance");
         transfer.Transfer(flipped, "flipped");
         transfer.Align();
-    }
-
-    bool CharacterKeyEqual(const CharacterInfo& a, const CharacterInfo& b)
-    {
-        return a.index == b.index && a.size == b.size && a.style == b.style &&
-               (a.scale == b.scale || (a.scale != a.scale && b.scale != b.scale));
     }
 
     bool CharacterKeyLess(const CharacterInfo& a, const CharacterInfo& b)
@@ -182,51 +202,41 @@ namespace TextRendering
         }
     }
 
-    int FontImpl::FindLookupPosition(const CharacterInfo& key) const
+    int FontImpl::FindLookupPosition(int index, int size, int style, float scale) const
     {
         if (m_LookupIndex.empty())
             return -1;
-        const uint32_t mask = (uint32_t)m_LookupIndex.size() - 1;
-        for (uint32_t slot = KeySlot(key.index, key.size, key.style, key.scale, mask);; slot = (slot + 1) & mask)
+        const uint32_t count = (uint32_t)m_LookupIndex.size();
+        const uint32_t hash = KeyHash(index, size, style, scale);
+        for (uint32_t at = FirstSlot(hash, count);; at = (at + 1) & (count - 1))
         {
-            const int32_t entry = m_LookupIndex[slot];
-            if (entry == 0)
+            const LookupSlot& slot = m_LookupIndex[at];
+            if (slot.position == 0)
                 return -1;
-            if (CharacterKeyEqual(m_LookupTable[entry - 1], key))
-                return entry - 1;
+            if (slot.hash == hash && SameKey(m_LookupTable[slot.position - 1], index, size, style, scale))
+                return slot.position - 1;
         }
     }
 
     void FontImpl::InsertLookupEntry(const CharacterInfo& info)
     {
-        if (FindLookupPosition(info) >= 0)
+        if (FindLookupPosition(info.index, info.size, info.style, info.scale) >= 0)
             return;  // an equal key stays
         m_LookupTable.push_back(info);
         const size_t count = m_LookupTable.size();
-        if (2 * count > m_LookupIndex.size())
+        if (2 * count <= m_LookupIndex.size())
         {
-            // Grown and filled again from the table.
-            size_t slots = 16;
-            while (slots < 2 * count)
-                slots *= 2;
-            m_LookupIndex.clear();
-            m_LookupIndex.resize(slots, 0);
-            const uint32_t mask = (uint32_t)slots - 1;
-            for (size_t i = 0; i < count; ++i)
-            {
-                const CharacterInfo& entry = m_LookupTable[i];
-                uint32_t slot = KeySlot(entry.index, entry.size, entry.style, entry.scale, mask);
-                while (m_LookupIndex[slot] != 0)
-                    slot = (slot + 1) & mask;
-                m_LookupIndex[slot] = (int32_t)i + 1;
-            }
+            PutSlot(m_LookupIndex, info, (int32_t)count - 1);
             return;
         }
-        const uint32_t mask = (uint32_t)m_LookupIndex.size() - 1;
-        uint32_t slot = KeySlot(info.index, info.size, info.style, info.scale, mask);
-        while (m_LookupIndex[slot] != 0)
-            slot = (slot + 1) & mask;
-        m_LookupIndex[slot] = (int32_t)count;
+        // Grown and filled again from the table.
+        size_t slots = 16;
+        while (slots < 2 * count)
+            slots *= 2;
+        m_LookupIndex.clear();
+        m_LookupIndex.resize(slots, LookupSlot{0, 0});
+        for (size_t i = 0; i < count; ++i)
+            PutSlot(m_LookupIndex, m_LookupTable[i], (int32_t)i);
     }
 
     void FontImpl::ClearCharacters()
@@ -238,12 +248,7 @@ namespace TextRendering
 
     const CharacterInfo* FontImpl::FindCharacter(int index, int size, int style, float scale) const
     {
-        CharacterInfo key;
-        key.index = index;
-        key.size = EffectiveSize(size);
-        key.style = style;
-        key.scale = scale;
-        const int position = FindLookupPosition(key);
+        const int position = FindLookupPosition(index, EffectiveSize(size), style, scale);
         return position >= 0 ? &m_LookupTable[position] : nullptr;
     }
 

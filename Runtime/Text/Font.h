@@ -63,11 +63,17 @@ namespace TextRendering
         void Transfer(TransferFunction& transfer);
     };
 
-    // Ordering of glyph keys: (index, size, style, scale).
+    // Ordering of glyph keys: (index, size, style, scale); scales equal as floats are one key
+    // (0 and -0), NaN scales one key after all others.
     bool CharacterKeyLess(const CharacterInfo& a, const CharacterInfo& b);
-    // Equal keys: the same index, size and style, and scales equal as floats (0 and -0 are one
-    // key; a NaN scale is its own key).
-    bool CharacterKeyEqual(const CharacterInfo& a, const CharacterInfo& b);
+
+    // A slot of the lookup table's index: a record's position and its key's hash; the key
+    // itself is compared in the record, which the caller reads next anyway.
+    struct LookupSlot
+    {
+        uint32_t hash;
+        int32_t position;  // + 1; 0 for an empty slot
+    };
 
     struct KerningPair
     {
@@ -158,10 +164,10 @@ namespace TextRendering
         float m_PixelScale = 0.1f;
         dynamic_array<CharacterInfo> m_CharacterRects;
         // One record per key, the first added, in the order added (it keeps the use stamps);
-        // m_LookupIndex finds them: open addressing, a power of two of slots, each the
-        // record's position + 1 or 0 for none, at most half of them used.
+        // m_LookupIndex finds them: open addressing over a power of two of slots, at most half
+        // of them used.
         dynamic_array<CharacterInfo> m_LookupTable;
-        dynamic_array<int32_t> m_LookupIndex;
+        dynamic_array<LookupSlot> m_LookupIndex;
         dynamic_array<char> m_FontData;
         std::vector<core::string> m_FontNames;
         dynamic_array<PPtr<Font>> m_FallbackFonts;
@@ -189,7 +195,7 @@ namespace TextRendering
 
     private:
         // The lookup table's position of a key, or -1.
-        int FindLookupPosition(const CharacterInfo& key) const;
+        int FindLookupPosition(int index, int size, int style, float scale) const;
         // Appends the record to the lookup table unless its key is there.
         void InsertLookupEntry(const CharacterInfo& info);
         // Writes a packed glyph (transposed when flipped) with its padded rectangle at (px, py).

@@ -542,55 +542,62 @@ namespace TextRendering
         if (FontTexture2D(*this) == nullptr && !ResetCachedTexture())
             return false;
 
-        // The needed keys, sorted like the lookup table; tag characters are skipped.
-        dynamic_array<CharacterInfo> needed(kMemTempAlloc);
-        dynamic_array<FormatStackEntry> stack(kMemTempAlloc);
-        FormatStackEntry bottom;
-        bottom.size = size;
-        bottom.style = (uint32_t)style;
-        stack.push_back(bottom);
-        int next = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            int skipTo = i;
-            while (changes != nullptr && next < changeCount && changes[next].start <= i)
-            {
-                ApplyFormatChange(stack, changes[next]);
-                skipTo = std::max(skipTo, changes[next].start + changes[next].length);
-                ++next;
-            }
-            if (skipTo > i)
-            {
-                i = skipTo - 1;
-                continue;
-            }
+        // Calls visit(key) for each character's key, tag characters skipped, until it answers
+        // false; false then.
+        auto forEachKey = [&](auto&& visit) {
+            dynamic_array<FormatStackEntry> stack(kMemTempAlloc);
+            FormatStackEntry bottom;
+            bottom.size = size;
+            bottom.style = (uint32_t)style;
+            stack.push_back(bottom);
+            int next = 0;
             CharacterInfo key;
-            key.index = GetCharacterIndex(text[i]);
-            key.size = EffectiveSize(stack.back().size);
-            key.style = (int32_t)stack.back().style;
             key.scale = scale;
-            needed.push_back(key);
-        }
-        // The steady state of a shown text: every glyph cached, so stamp them and skip the sort.
+            for (int i = 0; i < count; ++i)
+            {
+                int skipTo = i;
+                while (changes != nullptr && next < changeCount && changes[next].start <= i)
+                {
+                    ApplyFormatChange(stack, changes[next]);
+                    skipTo = std::max(skipTo, changes[next].start + changes[next].length);
+                    ++next;
+                }
+                if (skipTo > i)
+                {
+                    i = skipTo - 1;
+                    continue;
+                }
+                key.index = GetCharacterIndex(text[i]);
+                key.size = EffectiveSize(stack.back().size);
+                key.style = (int32_t)stack.back().style;
+                if (!visit(key))
+                    return false;
+            }
+            return true;
+        };
+
+        // The steady state of a shown text: every glyph cached, so stamp them and stop there.
         if (!m_PendingApply)
         {
             const int frame = CurrentFrame();
-            bool allCached = true;
-            for (const CharacterInfo& key : needed)
-            {
+            const bool allCached = forEachKey([&](const CharacterInfo& key) {
                 if ((uint16_t)(key.index + m_AsciiStartOffset) < 32)
-                    continue;
+                    return true;
                 CharacterInfo* cached = FindCharacter(key.index, key.size, key.style, key.scale);
                 if (cached == nullptr)
-                {
-                    allCached = false;
-                    break;
-                }
+                    return false;
                 cached->lastUsedFrame = frame;
-            }
+                return true;
+            });
             if (allCached)
                 return true;
         }
+        // The needed keys, sorted like the lookup table.
+        dynamic_array<CharacterInfo> needed(kMemTempAlloc);
+        forEachKey([&needed](const CharacterInfo& key) {
+            needed.push_back(key);
+            return true;
+        });
         auto sortKeys = [&needed]() {
             std::sort(needed.begin(), needed.end(), CharacterKeyLess);
             CharacterInfo* last = std::unique(needed.begin(), needed.end(), [](const CharacterInfo& a, const CharacterInfo& b) {
