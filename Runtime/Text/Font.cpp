@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -350,8 +351,11 @@ namespace TextRendering
 
     Texture* FontImpl::GetTexture() const
     {
-        // The default material's "_MainTex" is the fallback once materials exist as engine objects.
-        return m_Owner->m_Texture.Get();
+        if (Texture* texture = m_Owner->m_Texture.Get())
+            return texture;
+        static const int32_t mainTex = PropertyNameToIndex("_MainTex");
+        const Material* material = m_Owner->m_DefaultMaterial.Get();
+        return material != nullptr ? material->GetTexture(mainTex) : nullptr;
     }
 
     // [SECTION] Font
@@ -520,11 +524,8 @@ namespace TextRendering
 
     ScriptingObjectPtr Font::GetMaterialForScripting() const
     {
-        // Materials are not engine objects of their own yet: the reference is resolved by ID.
-        Object* material = ResolveInstanceID(m_DefaultMaterial.GetInstanceID());
-        if (material == nullptr || !material->IsDerivedFrom(*TypeOf<Material>()))
-            return nullptr;
-        return GetOrCreateManagedWrapper(material);
+        Material* material = m_DefaultMaterial.Get();
+        return material != nullptr ? GetOrCreateManagedWrapper(material) : nullptr;
     }
 
     MORVA_IMPLEMENT_TRANSFERS(Font)

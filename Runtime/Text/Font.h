@@ -126,7 +126,7 @@ namespace TextRendering
         // The record of a key; null when absent.
         CharacterInfo* FindCharacter(int index, int size, int style, float scale);
         const CharacterInfo* FindCharacter(int index, int size, int style, float scale) const;
-        // m_Texture, else the default material's "_MainTex" (no material class yet: none).
+        // m_Texture, else the default material's "_MainTex"; null when neither resolves.
         Texture* GetTexture() const;
         bool IsDynamic() const { return m_ConvertCase == kDynamicConvertCase; }
         // Sorts and de-duplicates m_KerningValues (the first of equal pairs stays).

@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Tests/TextSerializeSupport.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
@@ -508,4 +509,19 @@ TEST(FontAsset, TheManagedCallsAnswerFromTheFont)
     EXPECT_TRUE(font->IsDynamicForScripting());
     EXPECT_TRUE(font->HasCharacterForScripting(u'中'));
     EXPECT_FALSE(font->HasCharacterForScripting(u'\t'));
+}
+
+TEST(FontAsset, TheTextureIsTheFontsOwnElseItsMaterialsMainTexture)
+{
+    Scoped<Font> font;
+    Scoped<Material> material;
+    Scoped<Texture2D> own, materials;
+    EXPECT_EQ(font->GetImpl().GetTexture(), nullptr);
+    font->m_DefaultMaterial = PPtr<Material>(material.get());
+    EXPECT_EQ(font->GetImpl().GetTexture(), nullptr) << "the material has no \"_MainTex\"";
+    material->GetSavedProperties().TexEnvEntry(FastPropertyName(PropertyNameToIndex("_MainTex"))).m_Texture =
+        PPtr<Texture>(materials.get());
+    EXPECT_EQ(font->GetImpl().GetTexture(), materials.get());
+    font->m_Texture = PPtr<Texture>(own.get());
+    EXPECT_EQ(font->GetImpl().GetTexture(), own.get());
 }
