@@ -279,6 +279,29 @@ TEST_P(BuiltinShadersGLES, TheGUIShaderDoublesTheHalvedColourAndBlends)
     sheet->Release();
 }
 
+TEST_P(BuiltinShadersGLES, TheFontShaderTakesTheVertexColourAndTheTexturesAlpha)
+{
+    Shader* font = Load(shaderkit::kBuiltinFont);
+    ASSERT_NE(font, nullptr);
+    ShaderPropertySheet* sheet = font->CreateDefaultPropertySheet(kMemShader);
+    // Half coverage; the texture's colour is not drawn.
+    const Rgba coverage = {0, 255, 0, 128};
+    sheet->SetTextureID(PropertyNameToIndex("_MainTex"), SolidTexture(coverage), kTexPropDim2D, 0);
+    // Colour (1, 0.5, 0) at alpha 1 and 0.5: half and a quarter of it over the black; the
+    // alpha blends alike over the black's 1.
+    ClearAll(kBlack);
+    const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    Draw(*Pass(font, 0), sheet, 8, 8, 24, 24, 0.0f, orange);
+    const Rgba half = {128, 64, 0, 191};
+    ExpectImage(Expected(half, kBlack), "builtin-font");
+    ClearAll(kBlack);
+    const float faded[4] = {1.0f, 0.5f, 0.0f, 0.5f};
+    Draw(*Pass(font, 0), sheet, 8, 8, 24, 24, 0.0f, faded);
+    const Rgba quarter = {64, 32, 0, 207};
+    ExpectImage(Expected(quarter, kBlack), "builtin-font-faded");
+    sheet->Release();
+}
+
 TEST_P(BuiltinShadersGLES, TheStencilShaderMarksOnlyStencil)
 {
     Shader* stencil = Load(shaderkit::kBuiltinStencilWrite);
