@@ -1,7 +1,8 @@
 // The dynamic glyph cache: one request of 3000 consecutive CJK code points (U+4E00 on) at
 // 16, 24 and 48 pixels into a new font (rasterise, pack, record; growth and rebuilds
-// included; no device, so no uploads; again with a null device taking the uploads), beside a plain FreeType loop that loads and renders
-// the same glyphs of the same face at the same size. The packing's fill (glyph area over
+// included; no device, so no uploads; again with a null device taking the uploads), beside
+// a plain FreeType loop that loads and renders the same glyphs of the same face at the same
+// size. The packing's fill (glyph area over
 // texture area) is reported beside stb_rect_pack's (skyline, bottom-left) on the same
 // rectangles in textures of the same growth sequence (the smallest that takes them all).
 //

@@ -592,7 +592,7 @@ namespace TextRendering
             if (allCached)
                 return true;
         }
-        // The needed keys, sorted like the lookup table.
+        // The needed keys without repeats, in key order (the order they are packed in).
         dynamic_array<CharacterInfo> needed(kMemTempAlloc);
         forEachKey([&needed](const CharacterInfo& key) {
             needed.push_back(key);

@@ -83,17 +83,18 @@ namespace TextRenderingPrivate
         const uint32_t colorWord = color.AsUInt32();
 
         // Every compared field but the anchor, which 9 leaves open, mixed into the text's seed.
+        const uint32_t switches = (uint32_t)richText << 1 | (uint32_t)pixelCorrect;
         const uint64_t fields =
             ((uint64_t)(uint32_t)fontID << 32 | colorWord) * 0x9E3779B97F4A7C15ull +
             ((uint64_t)FloatKey(wrapWidth) << 32 | FloatKey(tabSize)) * 0xC2B2AE3D27D4EB4Full +
             ((uint64_t)FloatKey(lineSpacing) << 32 | FloatKey(scale)) * 0x165667B19E3779F9ull +
             ((uint64_t)(uint32_t)sizeKey << 32 | (uint32_t)styleKey) * 0x85EBCA77C2B2AE63ull +
-            ((uint64_t)(uint32_t)alignment << 32 | (uint32_t)richText << 1 | (uint32_t)pixelCorrect) * 0x27D4EB2F165667C5ull;
+            ((uint64_t)(uint32_t)alignment << 32 | switches) * 0x27D4EB2F165667C5ull;
         const uint64_t hash = ComputeXXHash3_64(text, sizeof(char16_t) * (size_t)length, fields);
         for (TextMeshGenerator* g = s_Buckets.empty() ? nullptr : BucketOf(hash); g != nullptr; g = g->m_NextInBucket)
         {
-            if (g->m_Hash != hash || g->m_FontID != fontID || (anchor != 9 && g->m_Anchor != anchor) || g->m_Alignment != alignment ||
-                g->m_WrapWidth != wrapWidth || g->m_TabSize != tabSize || g->m_LineSpacing != lineSpacing ||
+            if (g->m_Hash != hash || g->m_FontID != fontID || (anchor != 9 && g->m_Anchor != anchor) ||
+                g->m_Alignment != alignment || g->m_WrapWidth != wrapWidth || g->m_TabSize != tabSize || g->m_LineSpacing != lineSpacing ||
                 (int)g->m_Text.size() != length || g->m_FontSize != sizeKey || g->m_Scale != scale ||
                 g->m_FontStyle != styleKey || g->m_RichText != richText || g->m_PixelCorrect != pixelCorrect ||
                 g->m_Color.AsUInt32() != colorWord)

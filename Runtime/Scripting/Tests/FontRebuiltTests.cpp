@@ -26,7 +26,8 @@ namespace
     template<class T>
     T* Make()
     {
-        T* object = static_cast<T*>(Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        T* object = static_cast<T*>(
+            Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         object->Reset();
         return object;
     }

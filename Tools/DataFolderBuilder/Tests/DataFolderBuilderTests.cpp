@@ -138,6 +138,18 @@ namespace
             EXPECT_TRUE(error.empty());
         }
 
+        // A build whose default resources are mapped where the player finds them, their rows
+        // registered; the file's path (to close it after).
+        std::string BuildWithDefaultResources()
+        {
+            Build();
+            const std::string file = (m_Data / "morva default resources").string();
+            m_Manager->SetPathRemap(core::string("library/morva default resources"), core::string(file.c_str()));
+            if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
+                resources->InitializeResources();
+            return file;
+        }
+
         // The file's objects: local ID -> class.
         std::map<int64_t, const TypeRecord*> ObjectsOf(const char* name)
         {
@@ -386,12 +398,9 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
 
 TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefaultRuntimeShader)
 {
-    Build();
-    const std::string file = (m_Data / "morva default resources").string();
-    m_Manager->SetPathRemap(core::string("library/morva default resources"), core::string(file.c_str()));
+    const std::string file = BuildWithDefaultResources();
     BuiltinResourceManager* resources = GetBuiltinResourceManager();
     ASSERT_NE(resources, nullptr);
-    resources->InitializeResources();
 
     Shader* error = GetErrorShader();
     ASSERT_NE(error, nullptr);
@@ -424,12 +433,9 @@ TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefa
 
 TEST_F(DataFolderTest, TheBuiltinFontComesFromTheBuiltinResourcesWithItsMaterialAndTexture)
 {
-    Build();
-    const std::string file = (m_Data / "morva default resources").string();
-    m_Manager->SetPathRemap(core::string("library/morva default resources"), core::string(file.c_str()));
+    const std::string file = BuildWithDefaultResources();
     BuiltinResourceManager* resources = GetBuiltinResourceManager();
     ASSERT_NE(resources, nullptr);
-    resources->InitializeResources();
 
     auto* font = static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), "Arial.ttf"));
     auto* material = static_cast<Material*>(resources->GetResource(TypeOf<Material>(), "Arial.ttf"));
