@@ -23,8 +23,13 @@
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 
@@ -236,9 +241,9 @@ private:
 };
 
 // [SECTION] Built-in shaders
-// The six built-in shaders, made once per build: the error and clear shaders go into the
-// default resources at their rows' local IDs, the others into "globalgamemanagers.assets"
-// after the scripts, listed by parsed name in the ScriptMapper.
+// The built-in shaders, made once per build: those with a resource name (error, clear, font)
+// go into the default resources at their rows' local IDs, the others into
+// "globalgamemanagers.assets" after the scripts, listed by parsed name in the ScriptMapper.
 class BuiltinShaderBuild
 {
 public:
@@ -295,6 +300,59 @@ bool ListBuiltinShaders(ScriptMapper& mapper, SerializedFileWriter& writer, int 
     return true;
 }
 
+// [SECTION] The built-in font
+// "Arial.ttf": a dynamic font over the bytes of kBuiltinFontFace, named "Arial", with its
+// material (the built-in "Font.shader", "_MainTex" the font's texture) and its alpha-8
+// texture, which the glyph cache sizes when the font wakes.
+const char kBuiltinFontFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+enum : int64_t { kBuiltinFontMaterialID = 10100, kBuiltinFontID = 10102, kBuiltinFontTextureID = 10103 };
+
+bool AddBuiltinFont(SerializedFileWriter& writer, int file, Shader& shader, MadeObjects& made, core::string& error)
+{
+    Texture2D* texture = MakeObject<Texture2D>();
+    made.Keep(texture);
+    Material* material = Material::CreateMaterial(&shader, 0);
+    made.Keep(material);
+    TextRendering::Font* font = MakeObject<TextRendering::Font>();
+    made.Keep(font);
+    if (texture == nullptr || material == nullptr || font == nullptr ||
+        !texture->InitTexture(1, 1, kTexFormatAlpha8, Texture2D::kNoFill, 1, 1, 0))
+    {
+        error = "could not make the built-in font";
+        return false;
+    }
+    texture->SetName("Font Texture");
+    texture->GetPixelData()->GetImageData(0)[0] = 0;
+    texture->SetWrapMode(1);  // clamped: no glyph samples the opposite edge
+    material->SetName("Font Material");
+    // A made material saves no property yet: the entry is added before it is set.
+    const int32_t mainTex = PropertyNameToIndex("_MainTex");
+    material->GetSavedProperties().TexEnvEntry(FastPropertyName(mainTex));
+    material->SetTexture(mainTex, texture);
+
+    font->SetName("Arial");
+    font->m_FontSize = 16;
+    font->m_DefaultMaterial = PPtr<Material>(material);
+    font->m_Texture = PPtr<Texture>(texture);
+    TextRendering::FontImpl& impl = font->GetImpl();
+    impl.m_ConvertCase = TextRendering::FontImpl::kDynamicConvertCase;
+    impl.m_FontNames.assign(1, core::string("Arial"));
+    const uint64_t length = GetFileLength(kBuiltinFontFace);
+    impl.m_FontData.resize_without_fill((size_t)length, true);
+    if (length == 0 || !ReadFromFile(kBuiltinFontFace, impl.m_FontData.data(), 0, length))
+    {
+        error = Format("could not read the built-in font's face '%s'", kBuiltinFontFace);
+        return false;
+    }
+    if (!writer.AddObject(file, *material, kBuiltinFontMaterialID) || !writer.AddObject(file, *font, kBuiltinFontID) ||
+        !writer.AddObject(file, *texture, kBuiltinFontTextureID))
+    {
+        error = Format("could not add the built-in font to '%s'", kDefaultResourcesFile);
+        return false;
+    }
+    return true;
+}
+
 bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& shaders, core::string& error)
 {
     SerializedFileWriter writer;
@@ -310,6 +368,10 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
             return false;
         }
     }
+    // The objects live until the file is written.
+    MadeObjects made;
+    if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error))
+        return false;
     return folder.Write(writer, file, kDefaultResourcesFile, error);
 }
 

@@ -23,8 +23,11 @@
 //                                then the built-in shaders "Hidden/BlitCopy",
 //                                "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite"
 //                                and "Standard" (the ScriptMapper, slot 4, lists them by name)
-//   "morva default resources"    the built-in "Internal-ErrorShader.shader" (local ID 17) and
-//                                "Internal-Clear.shader" (68); always loose
+//   "morva default resources"    the built-in "Internal-ErrorShader.shader" (local ID 17),
+//                                "Internal-Clear.shader" (68) and the font "Arial.ttf": its
+//                                material (10100), "Font.shader" (10101), the dynamic font
+//                                over DejaVu Sans named "Arial" (10102) and its alpha-8
+//                                texture (10103); always loose
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"

@@ -45,9 +45,14 @@
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace
@@ -131,6 +136,18 @@ namespace
             core::string error;
             ASSERT_TRUE(BuildDataFolder(m_Bundle.string().c_str(), options, error)) << error.c_str();
             EXPECT_TRUE(error.empty());
+        }
+
+        // A build whose default resources are mapped where the player finds them, their rows
+        // registered; the file's path (to close it after).
+        std::string BuildWithDefaultResources()
+        {
+            Build();
+            const std::string file = (m_Data / "morva default resources").string();
+            m_Manager->SetPathRemap(core::string("library/morva default resources"), core::string(file.c_str()));
+            if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
+                resources->InitializeResources();
+            return file;
         }
 
         // The file's objects: local ID -> class.
@@ -381,12 +398,9 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
 
 TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefaultRuntimeShader)
 {
-    Build();
-    const std::string file = (m_Data / "morva default resources").string();
-    m_Manager->SetPathRemap(core::string("library/morva default resources"), core::string(file.c_str()));
+    const std::string file = BuildWithDefaultResources();
     BuiltinResourceManager* resources = GetBuiltinResourceManager();
     ASSERT_NE(resources, nullptr);
-    resources->InitializeResources();
 
     Shader* error = GetErrorShader();
     ASSERT_NE(error, nullptr);
@@ -414,6 +428,47 @@ TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefa
     ReleaseDefaultRuntimeShader();
     EXPECT_EQ(unbuilt->GetRuntimeShader(), nullptr);
     DestroyObjectImmediate(unbuilt, true);
+    AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
+}
+
+TEST_F(DataFolderTest, TheBuiltinFontComesFromTheBuiltinResourcesWithItsMaterialAndTexture)
+{
+    const std::string file = BuildWithDefaultResources();
+    BuiltinResourceManager* resources = GetBuiltinResourceManager();
+    ASSERT_NE(resources, nullptr);
+
+    auto* font = static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), "Arial.ttf"));
+    auto* material = static_cast<Material*>(resources->GetResource(TypeOf<Material>(), "Arial.ttf"));
+    auto* texture = static_cast<Texture2D*>(resources->GetResource(TypeOf<Texture2D>(), "Arial.ttf"));
+    auto* shader = static_cast<Shader*>(resources->GetResource(TypeOf<Shader>(), "Font.shader"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Hidden/Internal-Font");
+    EXPECT_EQ(material->GetShaderInstanceID(), shader->GetInstanceID());
+    EXPECT_EQ(material->GetTexture(PropertyNameToIndex("_MainTex")), texture);
+    EXPECT_EQ(font->m_DefaultMaterial.Get(), material);
+    EXPECT_EQ(font->GetImpl().GetTexture(), texture);
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+
+    // Dynamic, over the embedded face (whose family joins the names at awake), sized as stored.
+    TextRendering::FontImpl& impl = font->GetImpl();
+    EXPECT_TRUE(impl.IsDynamic());
+    EXPECT_EQ(font->m_FontSize, 16);
+    ASSERT_FALSE(impl.m_FontNames.empty());
+    EXPECT_STREQ(impl.m_FontNames.back().c_str(), "Arial");
+    EXPECT_GT(impl.m_FontData.size(), 100000u);
+    EXPECT_GT(impl.m_Ascent, 0.0f) << "metrics from the embedded face";
+    const char16_t text[] = u"Ag";
+    ASSERT_TRUE(impl.CacheFontForText(text, 2, 0, 0, nullptr, 0, 1.0f));
+    const TextRendering::CharacterInfo* glyph = impl.FindCharacter('A', 0, 0, 1.0f);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_GT(glyph->advance, 5.0f);
+    EXPECT_GT(glyph->vert.width, 0.0f);
+    EXPECT_EQ(texture->GetDataWidth(), 256) << "the cache sized the texture for 16 px";
+
+    resources->DestroyAllResources();
     AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }
 

@@ -30,6 +30,7 @@ namespace shaderkit
             {"Hidden/Internal-GUITexture", nullptr, 0},
             {"Hidden/Internal-StencilWrite", nullptr, 0},
             {"Standard", nullptr, 0},
+            {"Hidden/Internal-Font", "Font.shader", 10101},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -153,6 +154,11 @@ namespace shaderkit
             "    mediump vec4 color = TEX(_MainTex, v_uv) * _Color;\n"
             "#ifdef _EMISSION\n    color.rgb += _EmissionColor.rgb;\n#endif\n"
             "    OUT = color;\n"};
+        // Glyph textures are alpha only.
+        const ProgramSource kFontProgram = {"vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;",
+                                            "vec4 v_color; vec2 v_uv;", "uniform mediump sampler2D _MainTex;\n",
+                                            "    v_color = in_COLOR0;\n    v_uv = in_TEXCOORD0;\n",
+                                            "    OUT = vec4(v_color.rgb, v_color.a * TEX(_MainTex, v_uv).a);\n"};
         const ProgramSource kShadowProgram = {"vec4 in_POSITION0;", "", "", "", "    OUT = vec4(0.0);\n"};
 
         // Inside "#ifdef FRAGMENT" a keyword is a define the variant carries.
@@ -206,9 +212,10 @@ namespace shaderkit
             Program(b, kBlitProgram);
         }
 
-        void BuildGUI(ShaderBuilder& b)
+        // One pass of OverlayState blending by source alpha, over a "_MainTex".
+        void BlendedTexturePass(ShaderBuilder& b, const char* textureLabel, const ProgramSource& program)
         {
-            b.Property("_MainTex", "Texture", kTextureProperty, nullptr, "white", 2);
+            b.Property("_MainTex", textureLabel, kTextureProperty, nullptr, "white", 2);
             b.SubShader().Pass("");
             SerializedShaderState& state = b.State();
             OverlayState(state);
@@ -216,8 +223,12 @@ namespace shaderkit
             state.rtBlend[0].destBlend = Constant(kBlendOneMinusSrcAlpha);
             state.rtBlend[0].srcBlendAlpha = Constant(kBlendSrcAlpha);
             state.rtBlend[0].destBlendAlpha = Constant(kBlendOneMinusSrcAlpha);
-            Program(b, kGUIProgram);
+            Program(b, program);
         }
+
+        void BuildGUI(ShaderBuilder& b) { BlendedTexturePass(b, "Texture", kGUIProgram); }
+
+        void BuildFont(ShaderBuilder& b) { BlendedTexturePass(b, "Font Texture", kFontProgram); }
 
         void BuildStencilWrite(ShaderBuilder& b)
         {
@@ -257,8 +268,8 @@ namespace shaderkit
         }
 
         typedef void (*BuildFunction)(ShaderBuilder&);
-        const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit,
-                                                               BuildGUI, BuildStencilWrite, BuildStandard};
+        const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
+                                                               BuildStencilWrite, BuildStandard, BuildFont};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

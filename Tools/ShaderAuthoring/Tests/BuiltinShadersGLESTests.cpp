@@ -31,6 +31,9 @@ namespace
 {
     const int kSize = 32;
     typedef uint8_t Rgba[4];
+    const Rgba kBlack = {0, 0, 0, 255};
+    const Rgba kMagenta = {255, 0, 255, 255};
+    const Rgba kGrey = {64, 64, 64, 255};
 
     // A shader as the player gets it: written, then read under the current device.
     Shader* ReadBack(Shader* written)
@@ -179,6 +182,14 @@ namespace
             return pixel_test::Analytic(kSize, kSize, [](float x, float y) { return x > 8 && x < 24 && y > 8 && y < 24; },
                                         inside, outside);
         }
+        // Over black, the quad [8, 24)² drawn with pass in colour reads as inside.
+        void ExpectQuadOverBlack(Pictrix::Pass& pass, const ShaderPropertySheet* sheet, const float color[4],
+                                 const Rgba inside, const char* name)
+        {
+            ClearAll(kBlack);
+            Draw(pass, sheet, 8, 8, 24, 24, 0.0f, color);
+            ExpectImage(Expected(inside, kBlack), name);
+        }
         void ExpectImage(const pixel_test::Image& expected, const char* name, int tolerance = 2)
         {
             std::string message;
@@ -194,10 +205,6 @@ namespace
         std::vector<Object*> objects;
         std::vector<TextureID> textures;
     };
-
-    const Rgba kBlack = {0, 0, 0, 255};
-    const Rgba kMagenta = {255, 0, 255, 255};
-    const Rgba kGrey = {64, 64, 64, 255};
 }
 
 TEST_P(BuiltinShadersGLES, TheErrorShaderDrawsMagenta)
@@ -264,18 +271,33 @@ TEST_P(BuiltinShadersGLES, TheGUIShaderDoublesTheHalvedColourAndBlends)
     ShaderPropertySheet* sheet = gui->CreateDefaultPropertySheet(kMemShader);
     const Rgba white = {255, 255, 255, 255};
     sheet->SetTextureID(PropertyNameToIndex("_MainTex"), SolidTexture(white), kTexPropDim2D, 0);
-    ClearAll(kBlack);
     const float halved[4] = {0.25f, 0.5f, 0.125f, 0.5f};
-    Draw(*Pass(gui, 0), sheet, 8, 8, 24, 24, 0.0f, halved);
     const Rgba doubled = {128, 255, 64, 255};
-    ExpectImage(Expected(doubled, kBlack), "builtin-gui");
+    ExpectQuadOverBlack(*Pass(gui, 0), sheet, halved, doubled, "builtin-gui");
     // Alpha 0.25 doubled to 0.5: half of the white over the black; the alpha blends alike,
     // 0.5 * 0.5 + 1 * 0.5.
-    ClearAll(kBlack);
     const float quarter[4] = {0.5f, 0.5f, 0.5f, 0.25f};
-    Draw(*Pass(gui, 0), sheet, 8, 8, 24, 24, 0.0f, quarter);
     const Rgba blended = {128, 128, 128, 191};
-    ExpectImage(Expected(blended, kBlack), "builtin-gui-blend");
+    ExpectQuadOverBlack(*Pass(gui, 0), sheet, quarter, blended, "builtin-gui-blend");
+    sheet->Release();
+}
+
+TEST_P(BuiltinShadersGLES, TheFontShaderTakesTheVertexColourAndTheTexturesAlpha)
+{
+    Shader* font = Load(shaderkit::kBuiltinFont);
+    ASSERT_NE(font, nullptr);
+    ShaderPropertySheet* sheet = font->CreateDefaultPropertySheet(kMemShader);
+    // Half coverage; the texture's colour is not drawn.
+    const Rgba coverage = {0, 255, 0, 128};
+    sheet->SetTextureID(PropertyNameToIndex("_MainTex"), SolidTexture(coverage), kTexPropDim2D, 0);
+    // Colour (1, 0.5, 0) at alpha 1 and 0.5: half and a quarter of it over the black; the
+    // alpha blends alike over the black's 1.
+    const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    const Rgba half = {128, 64, 0, 191};
+    ExpectQuadOverBlack(*Pass(font, 0), sheet, orange, half, "builtin-font");
+    const float faded[4] = {1.0f, 0.5f, 0.0f, 0.5f};
+    const Rgba quarter = {64, 32, 0, 207};
+    ExpectQuadOverBlack(*Pass(font, 0), sheet, faded, quarter, "builtin-font-faded");
     sheet->Release();
 }
 
