@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RenderingCallbacks.h"
 
 namespace
 {
@@ -47,13 +47,13 @@ RendererScene::RendererScene()
       m_Bounds(kMemDynamicArray), m_VisibilityStates(kMemDynamicArray), m_PreventAddRemoveCount(0),
       m_OcclusionRemapPending(false)
 {
-    GetEngineCallbacks().afterCulling.Register(nullptr, &OnCullingDoneCallback, this);
+    GetRenderingCallbacks().afterCulling.Register(nullptr, &OnCullingDoneCallback, this);
 }
 
 RendererScene::~RendererScene()
 {
     ClearIntermediateRenderers();
-    GetEngineCallbacks().afterCulling.Unregister(&OnCullingDoneCallback, this);
+    GetRenderingCallbacks().afterCulling.Unregister(&OnCullingDoneCallback, this);
 }
 
 // [SECTION] Nodes

@@ -5,7 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Renderers/RenderingCallbacks.h"
 
 namespace
 {
@@ -51,7 +51,7 @@ void BaseRenderer::InvokeWillRenderCallbacks()
     // The camera recomputes a stale world-to-camera matrix on the way out.
     const Matrix4x4f& worldToCamera = camera != nullptr ? camera->GetWorldToCameraMatrix() : Matrix4x4f::identity;
     BaseRenderer* const list[1] = {this};
-    GetEngineCallbacks().willRenderCallbacks[GetRendererType()].Invoke(list, 1, camera, worldToCamera);
+    GetRenderingCallbacks().willRenderCallbacks[GetRendererType()].Invoke(list, 1, camera, worldToCamera);
 }
 
 void BaseRenderer::BecameVisible()

@@ -72,7 +72,7 @@ public:
     // renderer label by default; pooled kinds to their pool). BaseRenderer must be the
     // first base of such a class.
     virtual void Destroy();
-    // The will-render callbacks of the renderer's type (engine callbacks) with this one
+    // The will-render callbacks of the renderer's type (the rendering callbacks) with this one
     // renderer, the camera being rendered (or null) and its world-to-camera matrix.
     virtual void InvokeWillRenderCallbacks();
     // Set and clear the visible bit; renderer kinds may do more.

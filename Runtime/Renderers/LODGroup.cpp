@@ -143,29 +143,6 @@ void LODGroup::OnTransformChanged(int flags)
 }
 
 // [SECTION] Transfers
-namespace
-{
-    // A level as version 1 stored it, with its own fade mode.
-    struct LODStruct50
-    {
-        float screenRelativeHeight = 0.0f;
-        int32_t fadeMode = 0;
-        float fadeTransitionWidth = 0.0f;
-        dynamic_array<LODRenderer> renderers{kMemDynamicArray};
-
-        static const char* GetTypeString() { return "LODStruct50"; }
-        static constexpr bool kMightContainPPtr = true;
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
-            transfer.Transfer(fadeMode, "fadeMode");
-            transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
-            transfer.Transfer(renderers, "renderers");
-        }
-    };
-}
-
 template<class TransferFunction>
 void LODGroup::Transfer(TransferFunction& transfer)
 {

@@ -66,6 +66,26 @@ struct LOD
     }
 };
 
+// A level as version 1 stored it, with its own fade mode (read by the converting read).
+struct LODStruct50
+{
+    float screenRelativeHeight = 0.0f;
+    int32_t fadeMode = 0;
+    float fadeTransitionWidth = 0.0f;
+    dynamic_array<LODRenderer> renderers{kMemDynamicArray};
+
+    static const char* GetTypeString() { return "LODStruct50"; }
+    static constexpr bool kMightContainPPtr = true;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
+        transfer.Transfer(fadeMode, "fadeMode");
+        transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
+        transfer.Transfer(renderers, "renderers");
+    }
+};
+
 // [SECTION] LODGroup
 class LODGroup : public Morva::Component
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -197,7 +198,7 @@ TEST_F(RendererSceneTest, TheAfterCullingCallbackReachesTheScene)
     TestRenderer* renderer = MakeRenderer("Seen", true);
     const int32_t handle = renderer->GetSceneHandle();
     const RendererSceneVisibleNodes visible{nullptr, 0, &handle, 1};
-    GetEngineCallbacks().afterCulling.Invoke(visible);
+    GetRenderingCallbacks().afterCulling.Invoke(visible);
     EXPECT_EQ(Log(), (std::vector<std::string>{"visible+"}));
     EXPECT_EQ(GetRendererScene().GetVisibilityState(handle), 1 | 4);
     GetRendererScene().NotifyInvisible();
@@ -206,7 +207,7 @@ TEST_F(RendererSceneTest, TheAfterCullingCallbackReachesTheScene)
 
     const int32_t outOfRange[] = {-1, GetRendererScene().GetNodeCount()};
     const RendererSceneVisibleNodes wrong{outOfRange, 2, outOfRange, 2};
-    GetEngineCallbacks().afterCulling.Invoke(wrong);  // ignored, no crash
+    GetRenderingCallbacks().afterCulling.Invoke(wrong);  // ignored, no crash
     EXPECT_EQ(Log().size(), 1u);
 }
 
@@ -261,7 +262,7 @@ TEST_F(RendererSceneTest, WillRenderCallbacksGetTheRendererAndTheCurrentCamera)
         int calls = 0;
     } seen;
     CallbackArray<BaseRenderer* const*, int, Camera*, const Matrix4x4f&>& callbacks =
-        GetEngineCallbacks().willRenderCallbacks[kRendererIntermediate];
+        GetRenderingCallbacks().willRenderCallbacks[kRendererIntermediate];
     callbacks.Register(nullptr, &Seen::Callback, &seen);
     OnceRenderer* renderer = OnceRenderer::Make("once");
     renderer->InvokeWillRenderCallbacks();

@@ -7,10 +7,6 @@
 #include "Runtime/Core/Utilities/CoreStringFwd.h"
 
 class AwakeFromLoadQueue;          // the objects of a load, bucketed for waking
-class BaseRenderer;                // the render-side part of a renderer
-class Camera;
-struct Matrix4x4f;
-struct RendererSceneVisibleNodes;  // a camera's visible renderer-scene nodes
 class MorvaScene;                  // a loaded or loading scene
 class UnreferencedAssetCollector;  // the reachability walk of unused-asset unloading
 
@@ -67,13 +63,6 @@ struct EngineCallbacks
     CallbackArray<> memoryWarning;
     // The renderer scene registers its end-of-frame step here.
     CallbackArray<> endOfFrame;
-
-    // [SECTION] Rendering.
-    // A camera's scene culling is done (its visible renderer-scene nodes).
-    CallbackArray<const RendererSceneVisibleNodes&> afterCulling;
-    // Per renderer type (0..9): visible renderers of that type are about to be drawn (list,
-    // count, the camera or null, its world-to-camera matrix).
-    CallbackArray<BaseRenderer* const*, int, Camera*, const Matrix4x4f&> willRenderCallbacks[10];
 
     // [SECTION] Managed code.
     // The scripting manager loaded the build's assemblies; managed class lookups built before

@@ -7,9 +7,8 @@
 
 #include <vector>
 
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
-#include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
-#include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
@@ -472,24 +471,6 @@ TEST_F(LODGroupTest, CheckConsistencyKeepsEightLevelsAndResetClearsThem)
 // [SECTION] Serialized forms
 namespace
 {
-    struct LODStruct50
-    {
-        float screenRelativeHeight = 0.5f;
-        int32_t fadeMode = 0;
-        float fadeTransitionWidth = 0.2f;
-        dynamic_array<LODRenderer> renderers{kMemDynamicArray};
-        static const char* GetTypeString() { return "LODStruct50"; }
-        static constexpr bool kMightContainPPtr = true;
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
-            transfer.Transfer(fadeMode, "fadeMode");
-            transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
-            transfer.Transfer(renderers, "renderers");
-        }
-    };
-
     struct FormerLODGroup
     {
         float size = 4.0f;
@@ -506,19 +487,6 @@ namespace
             transfer.Transfer(lods, "m_LODs");
         }
     };
-
-    template<class Stored>
-    void ConvertingReadFrom(Object& object, Stored& stored)
-    {
-        TypeTree tree;
-        GenerateTypeTree(stored, "Base", tree);
-        dynamic_array<uint8_t> bytes(kMemDefault);
-        WriteValueToMemory(stored, bytes);
-        MemoryCacheReader cacher(bytes);
-        ConvertingReadTransfer transfer(tree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
-        object.TransferConvertingRead(transfer);
-        transfer.End();
-    }
 }
 
 TEST_F(LODManagerTest, Version1DataSwapsTheFadeModes)
@@ -529,11 +497,16 @@ TEST_F(LODManagerTest, Version1DataSwapsTheFadeModes)
     {
         FormerLODGroup stored;
         stored.lods.resize(2);
+        for (LODStruct50& lod : stored.lods)
+        {
+            lod.screenRelativeHeight = 0.5f;
+            lod.fadeTransitionWidth = 0.2f;
+        }
         stored.lods[0].fadeMode = c.stored;
         stored.lods[1].fadeMode = 1;
         stored.lods[1].screenRelativeHeight = 0.1f;
         stored.fadeMode = c.current;
-        ConvertingReadFrom(*m_Group, stored);
+        cameratest::ConvertingReadFrom(*m_Group, stored);
         EXPECT_EQ(m_Group->GetFadeMode(), c.expected) << c.stored;
         ASSERT_EQ(m_Group->GetLODCount(), 2);
         EXPECT_EQ(m_Group->GetLODs()[1].screenRelativeHeight, 0.1f);
