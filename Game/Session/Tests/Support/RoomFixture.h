@@ -28,6 +28,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -386,7 +387,9 @@ namespace room_test
             controller->RoomWidget = Under("RoomWidget", top);
             controller->StartHelper = ScriptUnder<game::StartHelper>("StartHelper", top);
             controller->AutoStartControl = ScriptUnder<game::AutoStartControl>("AutoStart", top);
-            controller->RoomTitleItem = ScriptUnder<SeatView>("Title", top);
+            Ref<game::UiItem> title = ScriptUnder<game::UiItem>("Title", top);
+            title->label = ScriptUnder<MorvaEngine::UI::Text>("TitleText", top);
+            controller->RoomTitleItem = title;
             controller->RoundList = ScriptUnder<game::ListView>("Rounds", top);
             controller->TitleLabel = ScriptUnder<MorvaEngine::UI::Text>("ActionTitle", top);
             controller->CodeLabel = ScriptUnder<MorvaEngine::UI::Text>("Code", top);
