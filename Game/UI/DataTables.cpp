@@ -18,11 +18,6 @@ namespace game
         return DataTableReader::GetIntByName(table, key, column, true);
     }
 
-    float DataTables::GetFloat(int32_t table, Ref<System::String> key, int32_t column)
-    {
-        return DataTableReader::GetFloatByName(table, key, column, true);
-    }
-
     float DataTables::GetFloat(int32_t table, int32_t key, int32_t column) { return DataTableReader::GetFloat(table, key, column, true); }
 }
 
@@ -32,6 +27,5 @@ QUORAX_REGISTER(game::DataTables, game::kGameImage)
     QUORAX_METHOD(GetCellText);
     QUORAX_METHOD(GetText);
     QUORAX_METHOD(GetInt);
-    QUORAX_OVERLOAD(GetFloat, float(int32_t, Ref<System::String>, int32_t));
-    QUORAX_OVERLOAD(GetFloat, float(int32_t, int32_t, int32_t));
+    QUORAX_METHOD(GetFloat);
 }

@@ -140,11 +140,11 @@ namespace game
                 break;
             case kRulesBox:
                 Trace("rules box");
-                GameUi::ShowMessageBox(texts::RulesBoxTitle(), texts::RulesBoxText(), texts::RulesBoxData(), 0, 2, nullptr);
+                GameUi::ShowMessageBox(texts::RulesBoxData(), texts::RulesBoxTitle(), texts::RulesBoxText(), 0, 2, nullptr);
                 break;
             case kDismissBox:
                 Trace("dismiss box");
-                GameUi::ShowMessageBox(texts::DismissKey(), texts::DismissText(), texts::DismissData(), 0, 2, nullptr);
+                GameUi::ShowMessageBox(texts::DismissData(), texts::DismissKey(), texts::DismissText(), 0, 2, nullptr);
                 break;
             case kRequest5014:
                 Trace("request 5014");

@@ -11,7 +11,6 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/RoomKeypad.h"
@@ -264,17 +263,17 @@ namespace game
         switch (kind)
         {
             case 0:
-                GameUi::SetItemVisual(As<UiItem>(RoomTitleItem), nullptr, CurrentGameName(), false, nullptr, 3);
+                GameUi::SetItemVisual(RoomTitleItem, nullptr, CurrentGameName(), false, nullptr, 3);
                 break;
             case 1:
-                GameUi::SetItemVisual(As<UiItem>(RoomTitleItem), nullptr, session_texts::RoomTitleClub(), false, nullptr, 3);
+                GameUi::SetItemVisual(RoomTitleItem, nullptr, session_texts::RoomTitleClub(), false, nullptr, 3);
                 break;
             case 2:
             {
                 Ref<String> text = ShownRoomView != 0
                                        ? session_texts::RoomTitleQueried()
                                        : String::Concat(session_texts::RoomTitlePrefix(), RoomSession::get_Instance()->PadRoomNumber(nullptr));
-                GameUi::SetItemVisual(As<UiItem>(RoomTitleItem), nullptr, text, false, nullptr, 3);
+                GameUi::SetItemVisual(RoomTitleItem, nullptr, text, false, nullptr, 3);
                 Ref<ScoreArray> board = ShownRoomView != 0 ? QueriedScores : CurrentScores;
                 Ref<Array<Ref<System::Object>>> values;
                 if (board.Get() != nullptr)

@@ -341,7 +341,7 @@ namespace game
         Ref<Array<Ref<SeatMarker>>> SeatViews;
         Ref<Array<MorvaEngine::Vector3>> SeatHomePositions;
         Ref<MorvaEngine::Component> PanelRef2;
-        Ref<MorvaEngine::Component> RoomTitleItem;
+        Ref<UiItem> RoomTitleItem;
         Ref<MorvaEngine::Component> PanelRef4;
         Ref<MorvaEngine::GameObject> StartControl;
         Ref<game::StartHelper> StartHelper;

@@ -374,7 +374,7 @@ namespace
         UseRoom(MakeRoom("42", { { kMe, "Me" } }));
         controller->BuildCurrentBoard(false);
         controller->ShowRoomTitle(2, false);
-        Ref<MorvaEngine::UI::Text> title = Cast<game::UiItem>(controller->RoomTitleItem)->label;
+        Ref<MorvaEngine::UI::Text> title = controller->RoomTitleItem->label;
         EXPECT_EQ(Utf8(title->get_text()), "Room 000042");
         EXPECT_EQ(Cast<SeatScore>(controller->ParamNodes->get_Item(0)->value).Get(), controller->CurrentScores->at(0).Get());
         EXPECT_EQ(controller->ParamNodes->get_Item(1)->value.Get(), nullptr);

@@ -245,21 +245,27 @@ namespace
     }
 
     // [SECTION] Data tables
-    TEST_F(HostTest, TheFacadeReadsFloatCellsByRowKey)
+    TEST_F(HostTest, TheFacadeReadsCellsByRowKey)
     {
         using namespace data_table_builder;
-        DataTable t;
-        t.columns = { { data_table::kText, true }, { data_table::kFloat32 }, { data_table::kInt32 } };
-        t.rows = { { std::string("room"), 2.5, int64_t(4) }, { std::string("club"), -0.25, int64_t(9) } };
+        DataTable layout;  // keyed by number, as the game types key table 204
+        layout.columns = { { data_table::kInt32, true }, { data_table::kFloat32 } };
+        layout.rows = { { int64_t(1002), 2.5 }, { int64_t(7), -0.25 } };
+        DataTable named;  // keyed by text
+        named.columns = { { data_table::kText, true }, { data_table::kInt32 } };
+        named.rows = { { std::string("room"), int64_t(4) }, { std::string("club"), int64_t(9) } };
         TestHost host;
-        host.Put(DataTablePath("cfg", 204), BuildDataTable(t));
+        host.Put(DataTablePath("cfg", 204), BuildDataTable(layout));
+        host.Put(DataTablePath("cfg", 185), BuildDataTable(named));
         game::DataTables::Load(S("cfg"), 204, true);
-        EXPECT_EQ(game::DataTables::GetFloat(204, S("club"), 1), -0.25f);
-        EXPECT_EQ(game::DataTables::GetFloat(204, S("room"), 1), 2.5f);
-        EXPECT_EQ(game::DataTables::GetInt(204, S("club"), 2), 9);
-        EXPECT_EQ(game::DataTables::GetFloat(204, S("none"), 1), -1.0f);  // the reader's answer for a missing key
+        game::DataTables::Load(S("cfg"), 185, true);
+        EXPECT_EQ(game::DataTables::GetFloat(204, 7, 1), -0.25f);
+        EXPECT_EQ(game::DataTables::GetFloat(204, 1002, 1), 2.5f);
+        EXPECT_EQ(game::DataTables::GetFloat(204, 1, 1), -1.0f);  // the reader's answer for a missing key
+        EXPECT_EQ(game::DataTables::GetInt(185, S("club"), 1), 9);
         // Loaded: not again unless forced.
         game::DataTables::Load(S("cfg"), 204, false);
-        EXPECT_EQ(host.Calls(), 1);
+        game::DataTables::Load(S("cfg"), 185, false);
+        EXPECT_EQ(host.Calls(), 2);
     }
 }
