@@ -144,7 +144,7 @@ namespace game
                 break;
             case kDismissBox:
                 Trace("dismiss box");
-                GameUi::ShowMessageBox(texts::DismissData(), texts::DismissKey(), texts::DismissText(), 0, 2, nullptr);
+                GameUi::ShowMessageBox(texts::DismissKey(), texts::DismissTitle(), texts::DismissText(), 0, 2, nullptr);
                 break;
             case kRequest5014:
                 Trace("request 5014");
@@ -315,7 +315,7 @@ namespace game
     {
         if (!RoomInputAllowed())
             return;
-        if (String::op_Equality(dialog->title, texts::DismissKey()) && !declined)
+        if (String::op_Equality(dialog->boxId, texts::DismissKey()) && !declined)
             SendRoomRequest5012();
     }
 

@@ -600,9 +600,7 @@ namespace
 
         Ref<game::UiItem> dismiss = ScriptUnder<game::UiItem>("dismiss_box", controller->Pages->get_Item(0));
         controller->OnClick(dismiss, nullptr);
-        Ref<game::MessageBoxArgs> answer = New<game::MessageBoxArgs>();
-        answer->title = game::session_texts::DismissKey();
-        controller->OnDialogAnswer(answer, false);
+        controller->OnDialogAnswer(game_test::LastBox(), false);
         ASSERT_TRUE(WaitSent(kBase + 5012));
         EXPECT_EQ(Sent(kBase + 5012)->body, "");
         EXPECT_EQ(Sent(kBase + 5013, 1), nullptr) << "the five-character number was not joined";

@@ -450,8 +450,8 @@ namespace
               [] { EXPECT_TRUE(Logged(2, "no game room panel")); }, 1 },
             { "8 the rules box", "rules_box", none, nothing,
               [] { ExpectBox(texts::RulesBoxData(), texts::RulesBoxTitle(), texts::RulesBoxText()); }, 2 },
-            { "9 the dismiss box, titled with the key its answer is told by", "dismiss_box", none, nothing,
-              [] { ExpectBox(texts::DismissData(), texts::DismissKey(), texts::DismissText()); }, 2 },
+            { "9 the dismiss box under the key its answer is told by", "dismiss_box", none, nothing,
+              [] { ExpectBox(texts::DismissKey(), texts::DismissTitle(), texts::DismissText()); }, 2 },
             { "10 asks 5014", "request_5014", none, nothing, [] { EXPECT_TRUE(Logged(0, "Room request 5014.")); }, 2 },
             { "11 the member mode", "member_mode", none, nothing,
               [this] {
