@@ -123,7 +123,7 @@ namespace
         return false;
     }
 
-    // The one box a click opened: the wide box (mode 2) without a countdown or arguments.
+    // The one box a click opened: the wide box (mode 2), its countdown the default (0), no arguments.
     void ExpectBox(Ref<System::String> boxId, Ref<System::String> title, Ref<System::String> text)
     {
         EXPECT_EQ(game_test::RequestedPanels(), (std::vector<std::string>{ game::GameUi::kSecondBoxPanel }));
@@ -153,7 +153,8 @@ namespace
                 item->label->set_text(Str(kUnset));
             }
             item->defaultText = Str("default text");
-            item->defaultSprite = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "default sprite"));
+            item->defaultSprite =
+                Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "default sprite"));
             if (data.Get() != nullptr)
             {
                 item->valueHolder = AddScriptTo<game::ParamNode>(item->get_gameObject());
