@@ -59,8 +59,9 @@ namespace
 {
     namespace fs = std::filesystem;
 
+    // With the files of two further scenes (builds without them write none).
     const char* const kSerializedFiles[] = {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets",
-                                            "level0"};
+                                            "level0", "sharedassets1.assets", "level1", "sharedassets2.assets", "level2"};
     // Every entry of a full build.
     const char* const kEntries[] = {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets", "level0",
                                     "Managed", "morva default resources"};
@@ -586,6 +587,68 @@ TEST_F(DataFolderTest, ScriptAssetsAreListedAndScriptComponentsReferToThem)
     EXPECT_EQ(scriptedSecond->GetScriptID(), early->GetInstanceID());
     EXPECT_FALSE(scriptedSecond->GetEnabled());
     DestroyScenes();
+}
+
+TEST_F(DataFolderTest, FurtherScenesFollowTheFirstWithTheirOwnLevelAndAssetFiles)
+{
+    DataFolderOptions options;
+    options.m_Scripts.push_back(DataFolderScript{"Mover", "Game", "Assembly-CSharp.dll", 0});
+    options.m_Scripts.push_back(DataFolderScript{"Early", "", "Assembly-CSharp.dll", 0});
+    DataFolderScene second;
+    second.path = "Assets/Scenes/Second.morva";
+    DataFolderScriptComponent mover;
+    mover.gameObject = "Main";  // a new root here: the built-in objects are level0's
+    DataFolderScriptComponent early = mover;
+    early.script = 1;
+    DataFolderScriptComponent hidden;
+    hidden.gameObject = "Hidden";
+    second.m_ScriptComponents = {mover, early, hidden};
+    second.m_InactiveGameObjects.push_back(core::string("Hidden"));
+    DataFolderScene third;
+    third.path = "Assets/Scenes/Third.morva";
+    options.m_Scenes = {second, third};
+    Build(options);
+    std::set<std::string> entries(std::begin(kEntries), std::end(kEntries));
+    entries.insert({"level1", "sharedassets1.assets", "level2", "sharedassets2.assets"});
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(ObjectsOf("sharedassets1.assets").size(), 1u);  // its PreloadData
+
+    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
+    ASSERT_NE(build, nullptr);
+    EXPECT_EQ(build->scenes, (std::vector<core::string>{core::string(kSceneMainPath), second.path, third.path}));
+    SetGameManager(kBuildSettingsSlot, build);
+    ResolvedSceneFiles files;
+    ASSERT_TRUE(ResolveSceneFiles(core::string("Second"), -1, files));
+    EXPECT_EQ(files.buildIndex, 1);
+    EXPECT_STREQ(files.levelFilePath.c_str(), "level1");
+    EXPECT_STREQ(files.sharedAssetsPath.c_str(), "sharedassets1.assets");
+    CreateSceneManager();
+    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"Main", "Hidden"}));
+    GameObject* main = scene->GetRoots().front()->GetOwner()->GetGameObjectPtr();
+    ASSERT_EQ(main->GetComponentCount(), 3);  // its transform and both components
+    EXPECT_EQ(main->QueryTransform()->GetChildrenCount(), 0);
+    EXPECT_EQ(static_cast<ManagedBehaviour*>(main->GetComponentPtrAtIndex(2))->GetScriptID(),
+              LoadAs<ManagedScript>("globalgamemanagers.assets", 3)->GetInstanceID());
+    DestroyScenes();
+
+    // Packed after the first scene's files, in scene order.
+    options.archive = true;
+    Build(options);
+    ArchiveStorageReader* reader = MORVA_NEW(ArchiveStorageReader, kMemFile)();
+    ASSERT_EQ(reader->Open((m_Data / "data.morva3d").string().c_str(), 0), 0);
+    std::vector<std::string> packed;
+    for (const ArchiveNode& node : reader->GetNodes())
+        packed.push_back(node.path.c_str());
+    reader->CloseStorage();
+    reader->Release(kMemFile);
+    EXPECT_EQ(packed, (std::vector<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets", "level0",
+                                                "sharedassets1.assets", "level1", "sharedassets2.assets", "level2"}));
+
+    // A build without them leaves none behind.
+    Build();
+    EXPECT_EQ(Entries(), std::set<std::string>(std::begin(kEntries), std::end(kEntries)));
 }
 
 TEST_F(DataFolderTest, AScriptComponentMustNameAScriptAndScriptsNeedTheirFiles)
