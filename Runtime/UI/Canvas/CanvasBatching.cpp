@@ -123,12 +123,6 @@ namespace
         uint8_t tint[4];
     };
 
-    void Encapsulate(MinMaxAABB& box, const MinMaxAABB& other)
-    {
-        box.m_Min = Vector3f(fminf(box.m_Min.x, other.m_Min.x), fminf(box.m_Min.y, other.m_Min.y), fminf(box.m_Min.z, other.m_Min.z));
-        box.m_Max = Vector3f(fmaxf(box.m_Max.x, other.m_Max.x), fmaxf(box.m_Max.y, other.m_Max.y), fmaxf(box.m_Max.z, other.m_Max.z));
-    }
-
     bool IsEmptyBox(const MinMaxAABB& box) { return !(box.m_Min.x <= box.m_Max.x && box.m_Min.y <= box.m_Max.y); }
 
     // [SECTION] Gather
@@ -197,7 +191,7 @@ namespace
                 ++result.kept;
                 result.vertices += item.subMesh.vertexCount;
                 result.indices += item.subMesh.indexCount;
-                Encapsulate(result.bounds, item.canvasBounds);
+                EncapsulateMinMaxAABB(result.bounds, item.canvasBounds);
             }
         }
     }
@@ -215,7 +209,7 @@ namespace
                 memmove((void*)(job.items + count), (const void*)source, sizeof(UIBatchItem) * (size_t)result.kept);
             count += result.kept;
             if (result.vertices != 0)
-                Encapsulate(job.bounds, result.bounds);
+                EncapsulateMinMaxAABB(job.bounds, result.bounds);
         }
         for (int i = 0; i < count; ++i)
             job.items[i].sequence = i;
@@ -458,7 +452,7 @@ namespace
                     runningVertex += r.subMesh.vertexCount;
                     runningIndex += r.subMesh.indexCount;
                     subVertices += r.subMesh.vertexCount;
-                    Encapsulate(data.bounds, r.canvasBounds);
+                    EncapsulateMinMaxAABB(data.bounds, r.canvasBounds);
                 }
                 sub.range.indexCount = runningIndex - sub.range.firstVertex;
                 sub.range.vertexCount = runningVertex - sub.range.baseVertex;
