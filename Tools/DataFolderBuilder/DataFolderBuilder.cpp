@@ -236,7 +236,7 @@ private:
 };
 
 // [SECTION] Built-in shaders
-// The six built-in shaders, made once per build: the error and clear shaders go into the
+// The built-in shaders, made once per build: the error and clear shaders go into the
 // default resources at their rows' local IDs, the others into "globalgamemanagers.assets"
 // after the scripts, listed by parsed name in the ScriptMapper.
 class BuiltinShaderBuild
