@@ -829,6 +829,44 @@ namespace
         ExpectImage(native, 0, "etc2-fallback");
     }
 
+    TEST_F(GfxDeviceGLESTexturePixels, TheTexturesOfAParameterBlockAreBoundForTheDraw)
+    {
+        UploadUniform(25, 200, 255, 0);
+        UploadUniform(26, 40, 255, 0);  // bound last by its upload
+        GpuProgramParameters textureParams;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &textureParams;
+        GlslGpuProgramGLES* textured = static_cast<GlslGpuProgramGLES*>(
+            CreateGlslGpuProgramGLES(4, kTextureShader, strlen(kTextureShader), output));
+        ASSERT_TRUE(textured->IsSupported());
+        const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+        device->UpdateBuffer(vertices, quad, 0);
+        const DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
+        auto all = [](float, float) { return true; };
+        const uint8_t bright[4] = {200, 200, 200, 255}, dark[4] = {40, 40, 40, 255};
+
+        // The program's block names texture 25.
+        FastPropertyName mainTex;
+        mainTex.Init("_MainTex");
+        ShaderPropertySheet sheet(kMemGfxDevice);
+        sheet.SetTextureID(mainTex.index, 25, kTexPropDim2D, 0);
+        dynamic_array<uint8_t> block(kMemGfxDevice);
+        WriteSheetParameterValues(textureParams, sheet, block);
+        GpuProgram* programs[kShaderStageCount] = {nullptr, textured};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &textureParams};
+        const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
+        device->SetShadersThreadable(programs, parameters, values);
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        ExpectImage(pixel_test::Analytic(kSize, kSize, all, bright, bright), 0, "block-texture");
+
+        // Per-draw properties name texture 26.
+        sheet.SetTextureID(mainTex.index, 26, kTexPropDim2D, 0);
+        device->SetShaderPropertiesCopied(sheet);
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        ExpectImage(pixel_test::Analytic(kSize, kSize, all, dark, dark), 0, "per-draw-texture");
+        MORVA_DELETE(textured, kMemGfxDevice);
+    }
+
 
     TEST_F(GfxDeviceGLESTexturePixels, TheBlitCopiesATextureWholeOrARectangleOfIt)
     {
