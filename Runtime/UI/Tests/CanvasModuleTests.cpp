@@ -1,14 +1,19 @@
 // The canvas module's wiring: the three classes with their hooks, the slots and render
 // hooks it writes and nulls again, the camera hook array (and its full case), the device's
-// release hooks, and the frame order a canvas made during the scripts' update goes through.
+// release hooks, the frame order a canvas made during the scripts' update goes through, and
+// the managed will-render pass (a handler's exception is logged, the canvases still update).
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Runtime/GfxDevice/GfxDeviceResourceHooks.h"
 #include "Runtime/Objects/BaseObjects/TypeRecord.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
+#include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ScriptingRaise.h"
 #include "Runtime/UI/Canvas/CanvasBatchData.h"
 #include "Runtime/UI/Canvas/CanvasDrawing.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
@@ -207,4 +212,58 @@ TEST_F(CanvasModuleTest, CameraPlacementMovesCameraCanvasesInFrontOfTheirCameras
     EXPECT_FLOAT_EQ(placed.y, 2);
     EXPECT_FLOAT_EQ(placed.z, 20);
     EXPECT_EQ(TransformOf(ObjectOf(*world)).GetPosition(), Vector3f(7, 7, 7)) << "only camera-mode roots move";
+}
+
+namespace
+{
+    int s_WillRenderCalls = 0;
+    void BrokenHandler()
+    {
+        ++s_WillRenderCalls;
+        RaiseInvalidOperationException("the handler broke");
+    }
+    void CountingHandler() { ++s_WillRenderCalls; }
+}
+
+TEST_F(CanvasModuleTest, WillRenderRunsTheManagedHandlersLogsWhatTheyThrowAndStillUpdatesTheCanvases)
+{
+    // The engine assembly loaded, as after the player's start-up.
+    GameManager* previous = GetGameManagerIfExists(kManagedManagerSlot);
+    auto* manager = static_cast<ManagedManager*>(
+        Object::CreateInstanceOfType(TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
+    const ScriptStackTraceProvider savedProvider = GetScriptStackTraceProvider();
+    manager->AwakeAfterLoad(3);
+
+    using WillRender = MorvaEngine::Canvas::WillRenderCanvases;
+    const quorax::Ref<WillRender> handlers[2] = {WillRender::Create(&CountingHandler), WillRender::Create(&BrokenHandler)};
+    UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
+    AddElement("E", ObjectOf(*canvas), Rectf(0, 0, 10, 10), m_Material);
+    struct Case
+    {
+        int handlerCount;
+        int calls;
+        int logged;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.handlerCount);
+        for (int i = 0; i < c.handlerCount; ++i)
+            MorvaEngine::Canvas::add_willRenderCanvases(handlers[i]);
+        s_WillRenderCalls = 0;
+        canvas->GetInstructionList().MarkHierarchyDirty();
+        threads_test::LogCapture log;
+        UI::WillRenderCanvases();
+        EXPECT_EQ(s_WillRenderCalls, c.calls);
+        EXPECT_EQ(cameratest::CountMessages(log, "the handler broke"), c.logged);
+        UI::SyncBatchWork(*canvas);
+        EXPECT_FALSE(canvas->GetInstructionList().IsHierarchyDirty()) << "the native update ran after the managed pass";
+        EXPECT_EQ(canvas->GetBatchData().batches.size(), 1u);
+        for (int i = 0; i < c.handlerCount; ++i)
+            MorvaEngine::Canvas::remove_willRenderCanvases(handlers[i]);
+    }
+    DeleteObjectInternal(manager);
+    SetGameManager(kManagedManagerSlot, previous);
+    SetScriptStackTraceProvider(savedProvider);
 }
