@@ -333,8 +333,7 @@ void FillGeometry(void* jobData)
         if (job.drawItems[i].geometry != nullptr)
             job.drawItems[i].geometry->Release();
     }
-    if (job.drawItems != nullptr)
-        MORVA_FREE(kMemTempJobAlloc, job.drawItems);
-    MORVA_FREE(kMemTempJobAlloc, job.ownedBlock);
+    if (job.ownedBlock != nullptr)
+        MORVA_FREE(kMemTempJobAlloc, job.ownedBlock);
 }
 }  // namespace UI
