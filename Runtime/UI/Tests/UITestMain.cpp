@@ -5,30 +5,11 @@
 
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
-
-namespace
-{
-    class ScriptingBridgeEnvironment : public ::testing::Environment
-    {
-    public:
-        void SetUp() override
-        {
-            RegisterAllInternalCalls();
-            FillScriptingHooks();
-            InitializeScriptingManager();
-        }
-        void TearDown() override
-        {
-            CleanupScriptingManager();
-            ClearScriptingHooks();
-        }
-    };
-}
+#include "Runtime/Scripting/Tests/ScriptingTestEnvironment.h"
 
 int main(int argc, char** argv)
 {
     ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
-    ::testing::AddGlobalTestEnvironment(new ScriptingBridgeEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ScriptingTestEnvironment);
     return RunQuoraxTests(argc, argv);
 }

@@ -754,18 +754,25 @@ namespace
             device->SetTextureParams(texture, 2, 0, 1, 1, 0.0f, false, colorSpace, 1);
         }
 
+        // The program of source, with the vertex buffer holding a quad over the whole target.
+        GlslGpuProgramGLES* FullTargetProgram(const char* source, GpuProgramParameters& programParams)
+        {
+            CreateGpuProgramOutput output = {};
+            output.parameters = &programParams;
+            GlslGpuProgramGLES* made =
+                static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(4, source, strlen(source), output));
+            const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+            device->UpdateBuffer(vertices, quad, 0);
+            return made;
+        }
+
         // Draws the texture over the whole target through the program's one sampler.
         void DrawTexture(TextureID texture)
         {
             GpuProgramParameters textureParams;
-            CreateGpuProgramOutput output = {};
-            output.parameters = &textureParams;
-            GlslGpuProgramGLES* textured = static_cast<GlslGpuProgramGLES*>(
-                CreateGlslGpuProgramGLES(4, kTextureShader, strlen(kTextureShader), output));
+            GlslGpuProgramGLES* textured = FullTargetProgram(kTextureShader, textureParams);
             ASSERT_TRUE(textured->IsSupported());
             ASSERT_EQ(textureParams.GetTextureParams().size(), 1u);
-            const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
-            device->UpdateBuffer(vertices, quad, 0);
             const uint32_t end = 0xFFFF;
             const int32_t terminator = -1;
             uint8_t block[8];
@@ -834,13 +841,8 @@ namespace
         UploadUniform(25, 200, 255, 0);
         UploadUniform(26, 40, 255, 0);  // bound last by its upload
         GpuProgramParameters textureParams;
-        CreateGpuProgramOutput output = {};
-        output.parameters = &textureParams;
-        GlslGpuProgramGLES* textured = static_cast<GlslGpuProgramGLES*>(
-            CreateGlslGpuProgramGLES(4, kTextureShader, strlen(kTextureShader), output));
+        GlslGpuProgramGLES* textured = FullTargetProgram(kTextureShader, textureParams);
         ASSERT_TRUE(textured->IsSupported());
-        const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
-        device->UpdateBuffer(vertices, quad, 0);
         const DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
         auto all = [](float, float) { return true; };
         const uint8_t bright[4] = {200, 200, 200, 255}, dark[4] = {40, 40, 40, 255};
@@ -1491,13 +1493,8 @@ namespace
         Bind(first, nullptr, 2, second);
         device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
         GpuProgramParameters twoParams;
-        CreateGpuProgramOutput output = {};
-        output.parameters = &twoParams;
-        GlslGpuProgramGLES* two = static_cast<GlslGpuProgramGLES*>(
-            CreateGlslGpuProgramGLES(4, kTwoTargetShader, strlen(kTwoTargetShader), output));
+        GlslGpuProgramGLES* two = FullTargetProgram(kTwoTargetShader, twoParams);
         ASSERT_TRUE(two->IsSupported());
-        const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
-        device->UpdateBuffer(vertices, quad, 0);
         const int32_t block[2] = {0xFFFF, -1};
         GpuProgram* programs[kShaderStageCount] = {nullptr, two};
         const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &twoParams};
