@@ -47,6 +47,7 @@
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -58,6 +59,15 @@
 namespace
 {
     namespace fs = std::filesystem;
+
+    // The built-in shaders written into the global assets (all but the default resources').
+    size_t AssetFileShaderCount()
+    {
+        size_t count = 0;
+        for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
+            count += shaderkit::GetBuiltinShaderInfo(kind).resourceName == nullptr ? 1 : 0;
+        return count;
+    }
 
     // With the files of two further scenes (builds without them write none).
     const char* const kSerializedFiles[] = {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets",
@@ -350,7 +360,7 @@ TEST_F(DataFolderTest, EachAssetFileHoldsItsPreloadDataAndTheGlobalOneTheBuiltin
         EXPECT_TRUE(HasTypeTrees(name));
         const std::map<int64_t, const TypeRecord*> objects = ObjectsOf(name);
         const bool global = strcmp(name, "globalgamemanagers.assets") == 0;
-        ASSERT_EQ(objects.size(), global ? 5u : 1u);
+        ASSERT_EQ(objects.size(), global ? 1 + AssetFileShaderCount() : 1u);
         EXPECT_EQ(objects.begin()->first, 1);
         for (const auto& [localID, type] : objects)
         {
@@ -388,7 +398,8 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
     // The others through the shader name registry of slot 4.
     ScriptMapper* mapper = LoadAs<ScriptMapper>("globalgamemanagers", kScriptMapperSlot + 1);
     ASSERT_NE(mapper, nullptr);
-    for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard"})
+    for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard",
+                             "UI/Default", "UI/DefaultETC1"})
     {
         Shader* shader = mapper->FindShader(core::string(name));
         ASSERT_NE(shader, nullptr) << name;
@@ -540,7 +551,7 @@ TEST_F(DataFolderTest, ScriptAssetsAreListedAndScriptComponentsReferToThem)
 
     // The global assets: the PreloadData, then the scripts in their order, then the shaders.
     const std::map<int64_t, const TypeRecord*> assets = ObjectsOf("globalgamemanagers.assets");
-    ASSERT_EQ(assets.size(), 7u);
+    ASSERT_EQ(assets.size(), 3 + AssetFileShaderCount());
     EXPECT_EQ(assets.rbegin()->second, TypeOf<Shader>());
     ManagedScript* mover = LoadAs<ManagedScript>("globalgamemanagers.assets", 2);
     ManagedScript* early = LoadAs<ManagedScript>("globalgamemanagers.assets", 3);
@@ -770,7 +781,7 @@ const OptionCase kOptionCases[] = {
      [](DataFolderTest& t) {
          // The global assets keep only the built-in shaders, after where the PreloadData was.
          const std::map<int64_t, const TypeRecord*> global = t.ObjectsOf("globalgamemanagers.assets");
-         EXPECT_EQ(global.size(), 4u);
+         EXPECT_EQ(global.size(), AssetFileShaderCount());
          EXPECT_EQ(global.count(1), 0u);
          EXPECT_TRUE(t.ObjectsOf("sharedassets0.assets").empty());
          EXPECT_EQ(t.LoadFirstStage(), "");

@@ -754,18 +754,25 @@ namespace
             device->SetTextureParams(texture, 2, 0, 1, 1, 0.0f, false, colorSpace, 1);
         }
 
+        // The program of source, with the vertex buffer holding a quad over the whole target.
+        GlslGpuProgramGLES* FullTargetProgram(const char* source, GpuProgramParameters& programParams)
+        {
+            CreateGpuProgramOutput output = {};
+            output.parameters = &programParams;
+            GlslGpuProgramGLES* made =
+                static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(4, source, strlen(source), output));
+            const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+            device->UpdateBuffer(vertices, quad, 0);
+            return made;
+        }
+
         // Draws the texture over the whole target through the program's one sampler.
         void DrawTexture(TextureID texture)
         {
             GpuProgramParameters textureParams;
-            CreateGpuProgramOutput output = {};
-            output.parameters = &textureParams;
-            GlslGpuProgramGLES* textured = static_cast<GlslGpuProgramGLES*>(
-                CreateGlslGpuProgramGLES(4, kTextureShader, strlen(kTextureShader), output));
+            GlslGpuProgramGLES* textured = FullTargetProgram(kTextureShader, textureParams);
             ASSERT_TRUE(textured->IsSupported());
             ASSERT_EQ(textureParams.GetTextureParams().size(), 1u);
-            const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
-            device->UpdateBuffer(vertices, quad, 0);
             const uint32_t end = 0xFFFF;
             const int32_t terminator = -1;
             uint8_t block[8];
@@ -827,6 +834,39 @@ namespace
         device->SetTextureParams(24, 2, 0, 1, 1, 0.0f, false, 0, 1);
         DrawTexture(24);
         ExpectImage(native, 0, "etc2-fallback");
+    }
+
+    TEST_F(GfxDeviceGLESTexturePixels, TheTexturesOfAParameterBlockAreBoundForTheDraw)
+    {
+        UploadUniform(25, 200, 255, 0);
+        UploadUniform(26, 40, 255, 0);  // bound last by its upload
+        GpuProgramParameters textureParams;
+        GlslGpuProgramGLES* textured = FullTargetProgram(kTextureShader, textureParams);
+        ASSERT_TRUE(textured->IsSupported());
+        const DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
+        auto all = [](float, float) { return true; };
+        const uint8_t bright[4] = {200, 200, 200, 255}, dark[4] = {40, 40, 40, 255};
+
+        // The program's block names texture 25.
+        FastPropertyName mainTex;
+        mainTex.Init("_MainTex");
+        ShaderPropertySheet sheet(kMemGfxDevice);
+        sheet.SetTextureID(mainTex.index, 25, kTexPropDim2D, 0);
+        dynamic_array<uint8_t> block(kMemGfxDevice);
+        WriteSheetParameterValues(textureParams, sheet, block);
+        GpuProgram* programs[kShaderStageCount] = {nullptr, textured};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &textureParams};
+        const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
+        device->SetShadersThreadable(programs, parameters, values);
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        ExpectImage(pixel_test::Analytic(kSize, kSize, all, bright, bright), 0, "block-texture");
+
+        // Per-draw properties name texture 26.
+        sheet.SetTextureID(mainTex.index, 26, kTexPropDim2D, 0);
+        device->SetShaderPropertiesCopied(sheet);
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        ExpectImage(pixel_test::Analytic(kSize, kSize, all, dark, dark), 0, "per-draw-texture");
+        MORVA_DELETE(textured, kMemGfxDevice);
     }
 
 
@@ -1453,13 +1493,8 @@ namespace
         Bind(first, nullptr, 2, second);
         device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
         GpuProgramParameters twoParams;
-        CreateGpuProgramOutput output = {};
-        output.parameters = &twoParams;
-        GlslGpuProgramGLES* two = static_cast<GlslGpuProgramGLES*>(
-            CreateGlslGpuProgramGLES(4, kTwoTargetShader, strlen(kTwoTargetShader), output));
+        GlslGpuProgramGLES* two = FullTargetProgram(kTwoTargetShader, twoParams);
         ASSERT_TRUE(two->IsSupported());
-        const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
-        device->UpdateBuffer(vertices, quad, 0);
         const int32_t block[2] = {0xFFFF, -1};
         GpuProgram* programs[kShaderStageCount] = {nullptr, two};
         const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &twoParams};
