@@ -26,49 +26,6 @@ namespace
         ErrorString(text);
     }
 
-    // A fixed-size element per vertex: the copy the compiler can inline.
-    template<uint32_t kSize>
-    void CopyStrided(uint8_t* to, uint32_t stride, const uint8_t* from, uint32_t count)
-    {
-        for (uint32_t v = 0; v < count; ++v, to += stride, from += kSize)
-            __builtin_memcpy(to, from, kSize);
-    }
-
-    // Copies a packed array of one channel into the mesh's channel, converting formats.
-    void WriteChannel(VertexData& data, int channel, const void* values, uint32_t count,
-                      VertexChannelFormatAndDimension format)
-    {
-        const ChannelInfo& info = data.GetChannel(channel);
-        if (info.format == format.format && info.dimension == format.dimension && count <= data.GetVertexCount())
-        {
-            // The common case: the same format, a strided copy.
-            const uint32_t size = GetChannelFormatSize(format.format) * format.dimension;
-            const uint32_t stride = data.GetChannelStride(channel);
-            uint8_t* to = static_cast<uint8_t*>(data.GetChannelPointer(channel));
-            const uint8_t* from = static_cast<const uint8_t*>(values);
-            if (stride == size)
-            {
-                memcpy(to, from, (size_t)count * size);
-                return;
-            }
-            switch (size)
-            {
-                case 4: CopyStrided<4>(to, stride, from, count); return;
-                case 8: CopyStrided<8>(to, stride, from, count); return;
-                case 12: CopyStrided<12>(to, stride, from, count); return;
-                case 16: CopyStrided<16>(to, stride, from, count); return;
-                default:
-                    for (uint32_t v = 0; v < count; ++v, to += stride, from += size)
-                        memcpy(to, from, size);
-                    return;
-            }
-        }
-        VertexData view;
-        view.MakeSingleChannelView(const_cast<void*>(values), count, channel, format);
-        CopyVertexChannels(count, 1u << channel, view, data);
-        view.Clear();
-    }
-
     void ReadChannel(const VertexData& data, int channel, void* out, uint32_t count,
                      VertexChannelFormatAndDimension format)
     {
@@ -109,12 +66,12 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         if (oldCount != 0 && count > oldCount && others != 0)
             m_SharedData->GetVertexData().FillDefaultValues(oldCount, count - oldCount, others);
     }
-    const ChannelInfo& info = GetVertexData().GetChannel(kShaderChannelVertex);
+    const ChannelInfo& info = m_SharedData->GetVertexData().GetChannel(kShaderChannelVertex);
     if (info.format != kChannelFormatFloat || info.dimension != 3)
         CreateChannelWithFormat(kShaderChannelVertex, kChannelFormatFloat, 3);
     if (count != 0)
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelVertex, positions, count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
+        WriteChannelValues(kShaderChannelVertex, positions, count,
+                           VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
     m_StateFlags |= kVertexDataDirty;
     GetCollisionMeshCache().MarkDirty();
     m_CachedBonesAABB.clear();
@@ -138,8 +95,8 @@ void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
             return;
         }
         CreateChannelWithFormat(kShaderChannelNormal, kChannelFormatFloat, 3);
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelNormal, normals, count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
+        WriteChannelValues(kShaderChannelNormal, normals, count,
+                           VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
     }
     m_StateFlags |= kVertexDataDirty;
     NotifyUsers(EngineMessages::OnDidModifyMesh);
@@ -160,8 +117,8 @@ void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
             return;
         }
         CreateChannelWithFormat(kShaderChannelTangent, kChannelFormatFloat, 4);
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelTangent, tangents, count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, 4});
+        WriteChannelValues(kShaderChannelTangent, tangents, count,
+                           VertexChannelFormatAndDimension{kChannelFormatFloat, 4});
     }
     m_StateFlags |= kVertexDataDirty;
     NotifyUsers(EngineMessages::OnDidModifyMesh);
@@ -181,8 +138,8 @@ void Mesh::SetUv(int set, const float* values, int dimension, uint32_t count)
             return;
         }
         CreateChannelWithFormat(channel, kChannelFormatFloat, dimension);
-        WriteChannel(m_SharedData->GetVertexData(), channel, values, count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, (uint8_t)dimension});
+        WriteChannelValues(channel, values, count,
+                           VertexChannelFormatAndDimension{kChannelFormatFloat, (uint8_t)dimension});
     }
     else
     {
@@ -206,8 +163,7 @@ void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
             return;
         }
         CreateChannel(kShaderChannelColor);
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelColor, colors, count,
-                     VertexChannelFormatAndDimension{kChannelFormatColor, 4});
+        WriteChannelValues(kShaderChannelColor, colors, count, VertexChannelFormatAndDimension{kChannelFormatColor, 4});
     }
     m_StateFlags |= kVertexDataDirty;
     NotifyUsers(EngineMessages::OnDidModifyMesh);
@@ -228,8 +184,7 @@ void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
             return;
         }
         CreateChannelWithFormat(kShaderChannelColor, kChannelFormatFloat, 4);
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelColor, colors, count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, 4});
+        WriteChannelValues(kShaderChannelColor, colors, count, VertexChannelFormatAndDimension{kChannelFormatFloat, 4});
     }
     m_StateFlags |= kVertexDataDirty;
     NotifyUsers(EngineMessages::OnDidModifyMesh);
@@ -492,8 +447,8 @@ void Mesh::RecalculateNormals()
         GetPositions(positions.data());
         CalculateVertexNormals(positions.data(), reinterpret_cast<const uint32_t*>(triangles.data()),
                                (int)(triangles.size() / 3), (int)count, normals.data());
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelNormal, normals.data(), count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
+        WriteChannelValues(kShaderChannelNormal, normals.data(), count,
+                           VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
     }
     m_StateFlags |= kVertexDataDirty;
     NotifyUsers(EngineMessages::OnDidModifyMesh);

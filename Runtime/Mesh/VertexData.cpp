@@ -598,6 +598,103 @@ void CopyVertexChannels(uint32_t vertexCount, uint32_t channels, const VertexDat
     }
 }
 
+namespace
+{
+    struct PackedCopy
+    {
+        const uint8_t* from;
+        uint8_t* to;
+        uint32_t size;
+        uint32_t stride;
+        uint32_t stream;
+        uint32_t offset;
+        bool wide;  // a 16-byte store whose spare bytes a later copy of the same vertex rewrites
+    };
+
+    template<uint32_t kStore>
+    void CopyPackedRun(uint8_t* to, uint32_t stride, const uint8_t* from, uint32_t size, uint32_t count)
+    {
+        for (uint32_t v = 0; v < count; ++v, to += stride, from += size)
+            __builtin_memcpy(to, from, kStore);
+    }
+
+    void CopyPackedRun(const PackedCopy& c, uint32_t first, uint32_t count, bool wide)
+    {
+        uint8_t* to = c.to + (size_t)first * c.stride;
+        const uint8_t* from = c.from + (size_t)first * c.size;
+        if (wide)
+            return CopyPackedRun<16>(to, c.stride, from, c.size, count);
+        switch (c.size)
+        {
+            case 4: return CopyPackedRun<4>(to, c.stride, from, c.size, count);
+            case 8: return CopyPackedRun<8>(to, c.stride, from, c.size, count);
+            case 12: return CopyPackedRun<12>(to, c.stride, from, c.size, count);
+            case 16: return CopyPackedRun<16>(to, c.stride, from, c.size, count);
+            default:
+                for (uint32_t v = 0; v < count; ++v, to += c.stride, from += c.size)
+                    memcpy(to, from, c.size);
+        }
+    }
+}
+
+void CopyPackedChannels(uint32_t vertexCount, uint32_t channels, const void* const sources[kShaderChannelCount],
+                        VertexData& destination)
+{
+    uint8_t* data = destination.GetDataPtr();
+    if (data == nullptr)
+        return;
+    if (vertexCount > destination.GetVertexCount())
+        vertexCount = destination.GetVertexCount();
+    // In stream and offset order: a wide store may only spill into channels written after it.
+    PackedCopy copies[kShaderChannelCount];
+    int n = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if ((channels >> c & 1) == 0 || !destination.HasChannel(c) || sources[c] == nullptr)
+            continue;
+        const ChannelInfo& info = destination.GetChannel(c);
+        const StreamInfo& stream = destination.GetStream(info.stream);
+        const PackedCopy copy{static_cast<const uint8_t*>(sources[c]), data + stream.offset + info.offset,
+                              ChannelBytes(info), stream.stride, info.stream, info.offset, false};
+        int at = n++;
+        for (; at > 0 && (copies[at - 1].stream > copy.stream ||
+                          (copies[at - 1].stream == copy.stream && copies[at - 1].offset > copy.offset));
+             --at)
+            copies[at] = copies[at - 1];
+        copies[at] = copy;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        PackedCopy& c = copies[i];
+        if (c.size != 12)
+            continue;
+        uint32_t covered = c.offset + c.size;
+        for (int j = i + 1; j < n && copies[j].stream == c.stream && copies[j].offset == covered; ++j)
+            covered += copies[j].size;
+        c.wide = covered >= c.offset + 16;
+    }
+    // Blocks small enough for the stream's lines to stay in the first-level cache between copies.
+    const uint32_t kBlock = 64;
+    for (uint32_t first = 0; first < vertexCount; first += kBlock)
+    {
+        const uint32_t count = vertexCount - first < kBlock ? vertexCount - first : kBlock;
+        // A wide load reads past its element: never past the last one.
+        const bool last = first + count == vertexCount;
+        for (int i = 0; i < n; ++i)
+        {
+            if (copies[i].wide && last)
+            {
+                CopyPackedRun(copies[i], first, count - 1, true);
+                CopyPackedRun(copies[i], vertexCount - 1, 1, false);
+            }
+            else
+            {
+                CopyPackedRun(copies[i], first, count, copies[i].wide);
+            }
+        }
+    }
+}
+
 void CalculateVertexNormals(const Vector3f* positions, const uint32_t* indices, int triangleCount, int vertexCount,
                             Vector3f* normals)
 {
