@@ -611,10 +611,19 @@ namespace
         bool wide;  // a 16-byte store whose spare bytes a later copy of the same vertex rewrites
     };
 
+    // Four vertices a step: the loop's own instructions cost as much as the copies.
     template<uint32_t kStore>
     void CopyPackedRun(uint8_t* to, uint32_t stride, const uint8_t* from, uint32_t size, uint32_t count)
     {
-        for (uint32_t v = 0; v < count; ++v, to += stride, from += size)
+        uint32_t v = 0;
+        for (; v + 4 <= count; v += 4, to += 4 * (size_t)stride, from += 4 * size)
+        {
+            __builtin_memcpy(to, from, kStore);
+            __builtin_memcpy(to + stride, from + size, kStore);
+            __builtin_memcpy(to + 2 * stride, from + 2 * size, kStore);
+            __builtin_memcpy(to + 3 * stride, from + 3 * size, kStore);
+        }
+        for (; v < count; ++v, to += stride, from += size)
             __builtin_memcpy(to, from, kStore);
     }
 
