@@ -189,7 +189,10 @@ namespace
         }
     };
 
-    void BM_MeshUpload(benchmark::State& state)
+    // Uploads of the mesh; with setters, the four setters run before each, as a script that
+    // rewrites a mesh every frame has them (the upload first writes the held channels into
+    // the interleaved stream).
+    void MeshUploads(benchmark::State& state, bool setters)
     {
         CopyingDevice device;
         SetGfxDevice(&device);
@@ -199,29 +202,48 @@ namespace
         mesh->SetIndices(arrays.indices.data(), kVertices, 0, kMeshTopologyPoints, kSetIndices16Bit);
         for (auto _ : state)
         {
-            mesh->SetChannelsDirty(mesh->GetChannelMask(), true);
+            if (setters)
+                arrays.SetOn(*mesh);
+            else
+                mesh->SetChannelsDirty(mesh->GetChannelMask(), true);
             mesh->UploadToDevice();
         }
         DeleteObjectInternal(mesh);
         SetGfxDevice(nullptr);
     }
+    void BM_MeshUpload(benchmark::State& state) { MeshUploads(state, false); }
     BENCHMARK(BM_MeshUpload)->Unit(benchmark::kMicrosecond);
+    void BM_ChannelSettersThenUpload(benchmark::State& state) { MeshUploads(state, true); }
+    BENCHMARK(BM_ChannelSettersThenUpload)->Unit(benchmark::kMicrosecond);
 
-    void BM_CreateTheSameTwoBuffers(benchmark::State& state)
+    // The same two buffers made directly from the mesh's bytes; with copies, after memcpy of
+    // the channel bytes (the yardstick of the setters followed by the upload).
+    void DirectCreation(benchmark::State& state, bool copies)
     {
         CopyingDevice device;
         const MeshArrays arrays;
         Mesh* mesh = NewMesh();
         arrays.SetOn(*mesh);
         const VertexData& data = mesh->GetVertexData();
+        std::vector<uint8_t> to(arrays.ChannelBytes());
         {
             DirectBuffers buffers(device, data.GetStream(0).stride);
             for (auto _ : state)
+            {
+                if (copies)
+                {
+                    arrays.CopyChannelBytes(to.data());
+                    benchmark::DoNotOptimize(to.data());
+                }
                 buffers.Create(data.GetDataPtr(), arrays.indices.data());
+            }
         }
         DeleteObjectInternal(mesh);
     }
+    void BM_CreateTheSameTwoBuffers(benchmark::State& state) { DirectCreation(state, false); }
     BENCHMARK(BM_CreateTheSameTwoBuffers)->Unit(benchmark::kMicrosecond);
+    void BM_MemcpyThenCreateTheSameTwoBuffers(benchmark::State& state) { DirectCreation(state, true); }
+    BENCHMARK(BM_MemcpyThenCreateTheSameTwoBuffers)->Unit(benchmark::kMicrosecond);
 
     void BM_ChannelSetters(benchmark::State& state)
     {
@@ -257,46 +279,6 @@ namespace
         DeleteObjectInternal(mesh);
     }
     BENCHMARK(BM_OneChannelSetter)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-
-    // What a script that rewrites a mesh every frame pays: the setters, then the upload, whose
-    // first step writes the held channels into the interleaved stream.
-    void BM_ChannelSettersThenUpload(benchmark::State& state)
-    {
-        CopyingDevice device;
-        SetGfxDevice(&device);
-        const MeshArrays arrays;
-        Mesh* mesh = NewMesh();
-        arrays.SetOn(*mesh);
-        mesh->SetIndices(arrays.indices.data(), kVertices, 0, kMeshTopologyPoints, kSetIndices16Bit);
-        for (auto _ : state)
-        {
-            arrays.SetOn(*mesh);
-            mesh->UploadToDevice();
-        }
-        DeleteObjectInternal(mesh);
-        SetGfxDevice(nullptr);
-    }
-    BENCHMARK(BM_ChannelSettersThenUpload)->Unit(benchmark::kMicrosecond);
-
-    void BM_MemcpyThenCreateTheSameTwoBuffers(benchmark::State& state)
-    {
-        CopyingDevice device;
-        const MeshArrays arrays;
-        Mesh* mesh = NewMesh();
-        arrays.SetOn(*mesh);
-        std::vector<uint8_t> to(arrays.ChannelBytes());
-        {
-            DirectBuffers buffers(device, mesh->GetVertexData().GetStream(0).stride);
-            for (auto _ : state)
-            {
-                arrays.CopyChannelBytes(to.data());
-                benchmark::DoNotOptimize(to.data());
-                buffers.Create(to.data(), arrays.indices.data());
-            }
-        }
-        DeleteObjectInternal(mesh);
-    }
-    BENCHMARK(BM_MemcpyThenCreateTheSameTwoBuffers)->Unit(benchmark::kMicrosecond);
 
     void BM_MemcpyOfTheChannelBytes(benchmark::State& state)
     {
