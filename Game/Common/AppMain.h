@@ -1,7 +1,8 @@
 #pragma once
 // [SECTION] AppMain: the application start-up behaviour. First cut: the instance (the first
-// that wakes), the launch-event handler array (element 0: the start-up form's handler,
-// cleared after the hand-over) and RunAfter, a coroutine on this behaviour that waits the
+// that wakes), the launch-event handler array of 20 slots (element 0: the start-up form's
+// handler, cleared after the hand-over; other subsystems combine their handlers into the
+// slot of their number, the room screen into 11) and RunAfter, a coroutine on this behaviour that waits the
 // delay and then calls the action.
 
 #include "Game/GameImages.h"
@@ -31,7 +32,7 @@ namespace game
         QUORAX_CLASS(AppMain, "", "AppMain", MorvaEngine::ManagedBehaviour)
 
     public:
-        static constexpr int32_t kHandlerCount = 4;
+        static constexpr int32_t kHandlerCount = 20;
 
         AppMain();
         static Ref<AppMain> get_Instance();

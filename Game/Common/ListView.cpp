@@ -113,6 +113,9 @@ namespace game
             if (item->valueSource.Get() == nullptr)
                 item->valueHolder = node;
         }
+        if (itemBinder.Get() != nullptr)
+            for (int32_t i = 0; i < clickItems->get_Length(); ++i)
+                itemBinder->Invoke(clickItems->at(i));
     }
 
     void ListView::OnScrolled(float horizontal, float vertical)
@@ -134,7 +137,11 @@ namespace game
         return nullptr;
     }
 
-    Ref<Transform> ListView::FindItemView(Ref<System::Object> data)
+    Ref<Transform> ListView::FindItemView(Ref<System::Object> data) { return FindView(data, false); }
+
+    Ref<Transform> ListView::FindByData(Ref<System::Object> data) { return FindView(data, true); }
+
+    Ref<Transform> ListView::FindView(Ref<System::Object> data, bool byEquals)
     {
         const Ref<Transform> root = content->get_transform();
         for (int32_t i = 0; i < root->get_childCount(); ++i)
@@ -143,7 +150,10 @@ namespace game
             if (!child->get_gameObject()->get_activeSelf())
                 continue;
             const Ref<ParamNode> node = child->GetComponent<ParamNode>();
-            if (Object::op_Implicit(node) && node->GetValue().Get() == data.Get())
+            if (!Object::op_Implicit(node))
+                continue;
+            const Ref<System::Object> value = node->GetValue();
+            if (value.Get() == data.Get() || (byEquals && value.Get() != nullptr && value->Equals(data)))
                 return child;
         }
         return nullptr;
@@ -283,6 +293,7 @@ namespace game
 
 QUORAX_REGISTER(game::ListScrollListener, game::kGameImage) {}
 QUORAX_REGISTER(game::ListRefreshHandler, game::kGameImage) {}
+QUORAX_REGISTER(game::ItemBinder, game::kGameImage) {}
 
 QUORAX_REGISTER(game::ListEntry, game::kGameImage)
 {
@@ -310,10 +321,12 @@ QUORAX_REGISTER(game::ListView, game::kGameImage)
     QUORAX_FIELD(clickChildName);
     QUORAX_FIELD(previewItems);
     QUORAX_FIELD(refreshHandler);
+    QUORAX_FIELD(itemBinder);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Clear);
     QUORAX_METHOD(FindEntry);
     QUORAX_METHOD(FindItemView);
+    QUORAX_METHOD(FindByData);
     QUORAX_METHOD(GetActiveChild);
     QUORAX_METHOD(ScrollTo);
     QUORAX_METHOD(ClickItemChild);

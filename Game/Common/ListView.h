@@ -11,7 +11,10 @@
 //   - ClickItemChild clicks the UiItem at clickChildName inside the data's visible view,
 //     as a programmatic click (no argument).
 //   - Lookups that find nothing give null or false; ScrollTo and ClickItemChild log why
-//     at level 2.
+//     at level 2. FindItemView matches the views' values by identity, FindByData by Equals
+//     (boxed numbers and texts made anew still match).
+//   - itemBinder, when set, fills every UiItem of a view after the view was bound (the
+//     screens' item refresh); it is a combinable delegate.
 
 #include "Game/Common/effect_param/ListViewBase.h"
 #include "Game/Common/effect_param/UiBehaviours.h"
@@ -40,6 +43,12 @@ namespace game
                                      public quorax::DelegateType<ListRefreshHandler, bool(Ref<ListView>, Ref<ListEntry>)>
     {
         QUORAX_CLASS(ListRefreshHandler, "", "ListRefreshHandler", System::MulticastDelegate)
+    };
+
+    // (item): fills one item of a bound view.
+    class ItemBinder final : public System::MulticastDelegate, public quorax::DelegateType<ItemBinder, void(Ref<UiItem>)>
+    {
+        QUORAX_CLASS(ItemBinder, "", "ItemBinder", System::MulticastDelegate)
     };
 
     class ListEntry final : public ListEntryBase
@@ -78,6 +87,7 @@ namespace game
         void Clear();
         Ref<ListEntry> FindEntry(Ref<System::Object> data);
         Ref<MorvaEngine::Transform> FindItemView(Ref<System::Object> data);
+        Ref<MorvaEngine::Transform> FindByData(Ref<System::Object> data);
         Ref<MorvaEngine::Transform> GetActiveChild(int32_t n);
         void ScrollTo(Ref<System::Object> data);
         bool ClickItemChild(Ref<System::Object> data);
@@ -104,6 +114,10 @@ namespace game
         Ref<System::String> clickChildName;
         ObjectArray previewItems;
         Ref<ListRefreshHandler> refreshHandler;
+        Ref<ItemBinder> itemBinder;
+
+    private:
+        Ref<MorvaEngine::Transform> FindView(Ref<System::Object> data, bool byEquals);
     };
 
     class ListViewUtil final : public System::Object

@@ -9,6 +9,7 @@
 #include "Game/UI/PanelBase.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Input/Input.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/Api/UI/RectTransformUtility.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -36,7 +37,10 @@ namespace game
         }
     }
 
-    UiItem::UiItem() : forwardSecondText(false), minClickInterval(kDefaultClickInterval), firstClick(true), lastClickTime(BaseFun::UtcNow()) {}
+    UiItem::UiItem()
+        : forwardSecondText(false), minClickInterval(kDefaultClickInterval), firstClick(true), lastClickTime(BaseFun::UtcNow()), textFixed(false)
+    {
+    }
 
     void UiItem::Awake()
     {
@@ -59,6 +63,14 @@ namespace game
         ownerPanel = GetComponentInParent<PanelBase>();
         image = GetComponent<MorvaEngine::UI::Image>();
         label = GetComponent<MorvaEngine::UI::Text>();
+    }
+
+    Ref<Array<Ref<String>>> UiItem::get_NameParts() { return get_name()->Split(kNamePartSeparator); }
+
+    Ref<System::Object> UiItem::GetData()
+    {
+        Ref<ParamNode> holder = Object::op_Implicit(valueHolder) ? valueHolder : GetComponentInParent<ParamNode>();
+        return Object::op_Implicit(holder) ? holder->GetValue() : Ref<System::Object>();
     }
 
     bool UiItem::IsGuideMode() { return !String::IsNullOrEmpty(guideModeKey); }
@@ -231,6 +243,13 @@ namespace game
     }
 }
 
+QUORAX_REGISTER(game::UiItemHandler, game::kGameImage)
+{
+    QUORAX_FIELD(Index);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(HandleItem);
+}
+
 QUORAX_REGISTER(game::GuideWatcher, game::kGameImage) {}
 QUORAX_REGISTER(game::ActivateFilter, game::kGameImage) {}
 
@@ -247,6 +266,15 @@ QUORAX_REGISTER(game::UiItem, game::kGameImage)
     QUORAX_FIELD(minClickInterval);
     QUORAX_FIELD(firstClick);
     QUORAX_FIELD(lastClickTime);
+    QUORAX_FIELD(Handler);
+    QUORAX_FIELD(ColourGraphic);
+    QUORAX_FIELD(clickTarget);
+    QUORAX_FIELD(spriteName);
+    QUORAX_FIELD(spriteBundle);
+    QUORAX_FIELD(defaultSprite);
+    QUORAX_FIELD(defaultSpriteName);
+    QUORAX_FIELD(defaultText);
+    QUORAX_FIELD(textFixed);
     QUORAX_FIELD(guideModeKey);
     QUORAX_FIELD(guideWatcher);
     QUORAX_FIELD(activateFilter);
@@ -254,6 +282,8 @@ QUORAX_REGISTER(game::UiItem, game::kGameImage)
     QUORAX_METHOD(Awake, QUORAX_PROTECTED);
     QUORAX_METHOD(Start, QUORAX_PROTECTED);
     QUORAX_METHOD(CacheComponents);
+    QUORAX_METHOD(get_NameParts);
+    QUORAX_METHOD(GetData);
     QUORAX_METHOD(OnChannel1);
     QUORAX_METHOD(OnChannel2);
     QUORAX_METHOD(OnChannel3);

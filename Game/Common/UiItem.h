@@ -13,13 +13,23 @@
 //     (or opens the screen the item names). A name that is no decimal integer skips only
 //     the numbered calls. A panel not on top logs at level 2 and drops the click.
 // Channels 2 to 7: the hub, then the panel's screen dispatcher of the same channel.
+// What the screens read when they fill an item: its name parts (the object's name cut at
+// '#': part 0 a key, part 1 an argument), its data (the value of its holder, or of the
+// nearest holder among its parents), its own handler, its colour graphic and its own click
+// target.
 
 #include "Game/Common/effect_param/UiBehaviours.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
+namespace MorvaEngine
+{
+    class Sprite;
+}
+
 namespace MorvaEngine::UI
 {
+    class Graphic;
     class Image;
     class Text;
 }
@@ -41,6 +51,21 @@ namespace game
     class ActivateFilter final : public System::MulticastDelegate, public quorax::DelegateType<ActivateFilter, bool(Ref<UiItem>)>
     {
         QUORAX_CLASS(ActivateFilter, "", "ActivateFilter", System::MulticastDelegate)
+    };
+
+    // An item's own handler: a screen's filling leaves an item it handles alone.
+    class UiItemHandler : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(UiItemHandler, "", "UiItemHandler", MorvaEngine::ManagedBehaviour)
+
+    public:
+        UiItemHandler() {}
+        virtual bool HandleItem(Ref<UiItem> item)
+        {
+            (void)item;
+            return false;
+        }
+        int32_t Index;
     };
 
     class UiItem : public UiEventBehaviour
@@ -65,6 +90,12 @@ namespace game
         static bool IsGuideMode();
         // Called at start while the application plays.
         virtual void OnStartPlaying() {}
+        // The object's name cut at kNamePartSeparator (a new array each call).
+        Ref<Array<Ref<System::String>>> get_NameParts();
+        // valueHolder's value, else the value of the nearest holder among the parents; null
+        // without one.
+        Ref<System::Object> GetData();
+        static constexpr char16_t kNamePartSeparator = u'#';
 
         Ref<PanelBase> ownerPanel;
         Ref<ParamNode> valueHolder;
@@ -77,6 +108,16 @@ namespace game
         float minClickInterval;  // milliseconds; 0 or less: no check
         bool firstClick;
         System::DateTime lastClickTime;
+        Ref<UiItemHandler> Handler;
+        Ref<MorvaEngine::UI::Graphic> ColourGraphic;
+        Ref<MorvaEngine::Component> clickTarget;  // a click of its own: screens leave the item to it
+        // What GameUi::SetItemVisual last put on the image, and the defaults it may use.
+        Ref<System::String> spriteName;
+        Ref<System::String> spriteBundle;
+        Ref<MorvaEngine::Sprite> defaultSprite;
+        Ref<System::String> defaultSpriteName;
+        Ref<System::String> defaultText;
+        bool textFixed;  // the label's text must not change
 
         static inline Ref<System::String> guideModeKey;
         static inline Ref<GuideWatcher> guideWatcher;

@@ -2,6 +2,7 @@
 
 #include "Game/Common/CallRecord.h"
 #include "Game/Session/Pack/PackHead.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
@@ -21,8 +22,11 @@ namespace game
 
 QUORAX_REGISTER(game::VoiceChat, game::kGameImage)
 {
+    QUORAX_FIELD(Changed, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(OnMessage);
+    QUORAX_METHOD(add_Changed);
+    QUORAX_METHOD(remove_Changed);
 }

@@ -3,6 +3,7 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -21,6 +22,7 @@ namespace game
     {
         SelectedIndex = -1;
         Counts = New<CountList>();
+        ClubIds = New<CountList>();
     }
 
     Ref<ClubStore> ClubStore::get_Instance()
@@ -31,6 +33,8 @@ namespace game
     }
 
     int32_t ClubStore::SelectedCount() { return SelectedIndex < 0 ? 0 : Counts->get_Item(SelectedIndex); }
+
+    int32_t ClubStore::SelectedClubId() { return SelectedIndex < 0 ? -1 : ClubIds->get_Item(SelectedIndex); }
 
     PlatformBridge::PlatformBridge()
     {
@@ -44,6 +48,26 @@ namespace game
         Extra->TextF = String::Empty();
         Extra->TextG = String::Empty();
         Extra->TextH = String::Empty();
+    }
+
+    void PlatformBridge::Share(int32_t kind, Ref<String> headline, Ref<String> text, Ref<String> link, int32_t scene, Ref<String> picture)
+    {
+        Ref<String> comma = QUORAX_STR(",");
+        Ref<Array<Ref<System::Object>>> parts = Array<Ref<System::Object>>::New(13);
+        parts->at(0) = QUORAX_STR("PlatformBridge.Share(");
+        parts->at(1) = System::ToString(kind);
+        parts->at(2) = comma;
+        parts->at(3) = headline;
+        parts->at(4) = comma;
+        parts->at(5) = text;
+        parts->at(6) = comma;
+        parts->at(7) = link;
+        parts->at(8) = comma;
+        parts->at(9) = System::ToString(scene);
+        parts->at(10) = comma;
+        parts->at(11) = picture;
+        parts->at(12) = QUORAX_STR(")");
+        CallRecord::Add(String::Concat(parts));
     }
 
     Ref<PlatformBridge> PlatformBridge::get_Instance()
@@ -77,17 +101,28 @@ QUORAX_REGISTER(game::ClubStore, game::kGameImage)
 {
     QUORAX_FIELD(SelectedIndex);
     QUORAX_FIELD(Counts);
+    QUORAX_FIELD(ClubIds);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(SelectedCount);
+    QUORAX_METHOD(SelectedClubId);
 }
 
 QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
 {
     QUORAX_FIELD(Extra);
+    QUORAX_FIELD(RoomStateCallback);
+    QUORAX_FIELD(FirstEvent, QUORAX_PRIVATE);
+    QUORAX_FIELD(TableBound, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(get_Extra);
+    QUORAX_METHOD(get_InviteLink);
+    QUORAX_METHOD(Share);
+    QUORAX_METHOD(add_FirstEvent);
+    QUORAX_METHOD(remove_FirstEvent);
+    QUORAX_METHOD(add_TableBound);
+    QUORAX_METHOD(remove_TableBound);
 }

@@ -4,13 +4,24 @@
 //   - LobbyView: the lobby's view; Refresh records "LobbyView.Refresh()". The instance is the
 //     live view the lobby scene registers (null outside the lobby).
 //   - ClubHandler: the club and lobby messages; OnMessage records "ClubHandler.OnMessage(<id>)".
-//   - ClubStore: the lobby's club list: the selected index (-1 none) and each club's count.
+//   - ClubStore: the lobby's club list: the selected index (-1 none) and each club's count
+//     and id.
 //   - PlatformBridge: the behaviour that receives the platform's messages; Extra is the
 //     device's location record (Kind 2, texts empty), shared by every request that carries it.
+//     Its room-state callback, its first event and its table-bound event are the screens' to
+//     set and join (the bridge raises them as the platform's messages arrive); Share hands a
+//     share to the shell, recorded as "PlatformBridge.Share(<kind>,<headline>,<text>,<link>,
+//     <scene>,<picture>)" until the shell's share lands.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/DateTime.h"
+#include "Platform/ClassLibrary/Delegate.h"
+
+namespace System
+{
+    template<class... T> class Action;
+}
 
 namespace System::Collections::Generic
 {
@@ -65,9 +76,12 @@ namespace game
         static Ref<ClubStore> get_Instance();
         // The selected club's count; 0 for a negative index.
         int32_t SelectedCount();
+        // The selected club's id; -1 for a negative index.
+        int32_t SelectedClubId();
 
         int32_t SelectedIndex;
         Ref<CountList> Counts;
+        Ref<CountList> ClubIds;
 
     private:
         static inline Ref<ClubStore> s_Instance;
@@ -81,8 +95,18 @@ namespace game
         PlatformBridge();
         static Ref<PlatformBridge> get_Instance();
         static Ref<LocationInfo> get_Extra() { return get_Instance()->Extra; }
+        static Ref<System::String> get_InviteLink() { return QUORAX_STR("https://invite.example/room"); }
+        void Share(int32_t kind, Ref<System::String> headline, Ref<System::String> text, Ref<System::String> link, int32_t scene,
+                   Ref<System::String> picture);
+        void add_FirstEvent(Ref<System::Action<>> handler) { FirstEvent.Add(handler); }
+        void remove_FirstEvent(Ref<System::Action<>> handler) { FirstEvent.Remove(handler); }
+        void add_TableBound(Ref<System::Action<>> handler) { TableBound.Add(handler); }
+        void remove_TableBound(Ref<System::Action<>> handler) { TableBound.Remove(handler); }
 
         Ref<LocationInfo> Extra;
+        Ref<System::Action<>> RoomStateCallback;
+        Event<System::Action<>> FirstEvent;
+        Event<System::Action<>> TableBound;
 
     private:
         static inline Ref<PlatformBridge> s_Instance;

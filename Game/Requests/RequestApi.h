@@ -38,10 +38,12 @@ namespace game
     class ReceivedMessage;
     class TableConfig;
     class TableViewBase;
+    class RoomRule;
 
     // One game the client can play: its query value, game id, name, entry mode (1 selects
-    // the room panel's entry mode), score unit (the divisor of shown scores, -1 negates) and
-    // round-action value.
+    // the room panel's entry mode), score unit (the divisor of shown scores, -1 negates),
+    // round-action value and the option text a new room starts from. A club's room entry is
+    // one too: a query value of -1 marks a club room still to open, Rules its room's rules.
     class GameEntry final : public System::Object
     {
         QUORAX_CLASS(GameEntry, "", "GameEntry", System::Object)
@@ -53,6 +55,8 @@ namespace game
         int32_t Mode;
         int32_t ScoreUnit;
         int32_t RoundAction;
+        Ref<System::String> OptionText;
+        Ref<RoomRule> Rules;
     };
 
     // One room of the request API's room list.

@@ -17,6 +17,8 @@ namespace game
     {
         return DataTableReader::GetIntByName(table, key, column, true);
     }
+
+    float DataTables::GetFloat(int32_t table, int32_t key, int32_t column) { return DataTableReader::GetFloat(table, key, column, true); }
 }
 
 QUORAX_REGISTER(game::DataTables, game::kGameImage)
@@ -25,4 +27,5 @@ QUORAX_REGISTER(game::DataTables, game::kGameImage)
     QUORAX_METHOD(GetCellText);
     QUORAX_METHOD(GetText);
     QUORAX_METHOD(GetInt);
+    QUORAX_METHOD(GetFloat);
 }

@@ -428,7 +428,7 @@ namespace loopback
             c.id = id;
             connections.push_back(c);
             for (const Script& s : scripts)
-                if (s.onAccept)
+                if (s.onAccept && (s.connection == 0 || s.connection == id))
                     RunSteps(connections.back(), s.steps);
         }
 
@@ -561,7 +561,7 @@ namespace loopback
             if (options.answerHeartbeats && frame.msgId == wire::kHeartbeatId)
                 RunSteps(c, { Step::Send({ wire::kHeartbeatId, "" }) });
             for (const Script& s : scripts)
-                if (!s.onAccept && s.onMessageId == frame.msgId)
+                if (!s.onAccept && s.onMessageId == frame.msgId && (s.connection == 0 || s.connection == c.id))
                     RunSteps(c, s.steps);
         }
 

@@ -3,6 +3,7 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include "Game/Common/ListView.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/PanelBase.h"
@@ -194,5 +195,26 @@ namespace
         GameLogCapture log;
         list->RefreshItem(nullptr);
         EXPECT_TRUE(log.Contains("refresh broke"));
+    }
+    TEST_F(ListViewTest, TheBinderFillsEveryItemOfABoundViewAndLookupsMatchByIdentityOrEquality)
+    {
+        static std::vector<std::string> s_Bound;
+        s_Bound.clear();
+        list->itemBinder = game::ItemBinder::Create([](Ref<game::UiItem> item) { s_Bound.push_back(quorax_test::Utf8(item->get_name())); });
+        Ref<GameObject> view = Engine().CreateGameObject("View", list->content);
+        AddScriptTo<game::UiItem>(Engine().CreateGameObject("first", view));
+        AddScriptTo<game::UiItem>(Engine().CreateGameObject("second", view));
+        Ref<System::Object> ratio = QUORAX_STR("1.5");
+        ListViewUtil::Fill(list, Objects({ ratio }), nullptr, 0);
+        list->BindView(view, 0, 0, nullptr);
+        EXPECT_EQ(s_Bound, (std::vector<std::string>{ "first", "second" }));
+
+        Ref<System::Object> equal = Ref<System::Object>(quorax_test::Str("1.5"));
+        EXPECT_EQ(list->FindItemView(ratio)->get_gameObject().Get(), view.Get());
+        EXPECT_EQ(list->FindItemView(equal).Get(), nullptr) << "another object";
+        EXPECT_EQ(list->FindByData(equal)->get_gameObject().Get(), view.Get());
+        EXPECT_EQ(list->FindByData(Box(15)).Get(), nullptr);
+        view->SetActive(false);
+        EXPECT_EQ(list->FindByData(equal).Get(), nullptr) << "inactive views are no entries";
     }
 }

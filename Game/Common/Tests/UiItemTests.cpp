@@ -2,10 +2,11 @@
 // the standalone hook and Activate's guard, against a recording hub and screen.
 #include "Game/Common/Tests/Support/UiFixtures.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 using namespace game_test;
@@ -35,7 +36,6 @@ namespace
             GameTest::SetUp();
             Calls().clear();
             s_Logged.clear();
-            game::CallRecord::Clear();
             UiEventHub::Current = New<RecordingHub>();
             PanelRegistry::topDepth = 0;
             LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
@@ -166,7 +166,7 @@ namespace
         EXPECT_EQ(Count("Extra4"), 1);
         panel->handler = nullptr;
         item->OnChannel1(nullptr);
-        EXPECT_EQ(game::CallRecord::Count(QUORAX_STR("PanelRegistry.OpenScreen(Button)")), 1);
+        EXPECT_EQ(RequestedPanels(), (Strings{ "Button" }));
     }
 
     TEST_F(UiItemTest, InAPanelWithOpeningArgumentsNumbersGoToTheHubAndOtherNamesStillClick)
@@ -217,5 +217,29 @@ namespace
         EXPECT_EQ(Count("Item"), 1);
         ASSERT_EQ(s_Logged.size(), 1u);
         EXPECT_NE(s_Logged[0].find("filter broke"), std::string::npos);
+    }
+    TEST_F(UiItemTest, NamePartsAndDataAreWhatScreensFillTheItemFrom)
+    {
+        const std::pair<const char*, Strings> names[] = {
+            { "seat#2", { "seat", "2" } }, { "room_number", { "room_number" } }, { "a#b#c", { "a", "b", "c" } }, { "key#", { "key", "" } },
+        };
+        for (const auto& [name, parts] : names)
+        {
+            Ref<Array<Ref<System::String>>> got = Item(name)->get_NameParts();
+            Strings texts;
+            for (int32_t i = 0; i < got->get_Length(); ++i)
+                texts.push_back(quorax_test::Utf8(got->at(i)));
+            EXPECT_EQ(texts, parts) << name;
+        }
+        // The item's own holder first, else the nearest holder among its parents.
+        Ref<GameObject> row = Engine().CreateGameObject("Row", panel->get_gameObject());
+        Ref<game::ParamNode> rowNode = AddScriptTo<game::ParamNode>(row);
+        rowNode->value = quorax_test::Str("row");
+        Ref<UiItem> inRow = AddScriptTo<UiItem>(Engine().CreateGameObject("cell", row));
+        EXPECT_EQ(quorax_test::Utf8(Cast<System::String>(inRow->GetData())), "row");
+        inRow->valueHolder = AddScriptTo<game::ParamNode>(Engine().CreateGameObject("Own"));
+        inRow->valueHolder->value = quorax_test::Str("own");
+        EXPECT_EQ(quorax_test::Utf8(Cast<System::String>(inRow->GetData())), "own");
+        EXPECT_EQ(Item("alone")->GetData().Get(), nullptr);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // [SECTION] RoomKeypad: the room-number keypad. First cut: the entered count, the digit texts
-// and Clear (count 0, every digit text empty), which also records "RoomKeypad.Clear()".
+// and Clear (count 0, every digit text empty), which also records "RoomKeypad.Clear()";
+// TypeDigit fills the next digit text (nothing once every text holds one) and, when that was
+// the last, hands the entered number to Completed; DeleteLast empties the last filled text.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -19,6 +21,9 @@ namespace game
     public:
         RoomKeypad() {}
         void Clear();
+        void TypeDigit(int32_t digit);
+        void DeleteLast();
+        Ref<System::String> get_EnteredText();
 
         Ref<System::Action<int32_t>> Completed;  // the completion callback
         int32_t Count;

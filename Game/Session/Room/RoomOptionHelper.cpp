@@ -2,8 +2,11 @@
 
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionTexts.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/StringBuilder.h"
 
@@ -63,11 +66,19 @@ namespace game
     }
 }
 
+QUORAX_REGISTER(game::RoomFormMessage, game::kGameImage)
+{
+    QUORAX_METHOD(Invoke);
+}
+
 QUORAX_REGISTER(game::RoomOptionHelper, game::kGameImage)
 {
     QUORAX_FIELD(OptionPanel);
     QUORAX_FIELD(OptionToggles);
     QUORAX_FIELD(RatioInput);
+    QUORAX_FIELD(MessageCallback);
+    QUORAX_FIELD(FormGroup);
+    QUORAX_FIELD(RoundsToggles);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(NewOptionText);
     QUORAX_METHOD(SetOptionChar);
@@ -77,6 +88,10 @@ QUORAX_REGISTER(game::RoomOptionHelper, game::kGameImage)
     QUORAX_METHOD(SafeDivide);
     QUORAX_METHOD(BaseDate);
     QUORAX_METHOD(ReadRatio);
+    QUORAX_METHOD(CollectRules);
+    QUORAX_METHOD(CheckDependency);
+    QUORAX_METHOD(NumberQuery);
+    QUORAX_METHOD(FlagQuery);
     QUORAX_METHOD(get_OptionPanel);
     QUORAX_METHOD(get_OptionToggles);
     QUORAX_METHOD(get_RatioInput);

@@ -6,24 +6,50 @@
 //     empty text or a position past the end logs an error and gives the empty text.
 //   - ReadRatio: an empty input is set to the default text (notice, 1); a value of 0.01 to 99
 //     is returned; outside that range or not a number: a notice and -1.
+//   - The room-creation forms derive from it: the option panel, its toggles and the ratio
+//     input open its fields, then the form's message callback (code, object, text), its
+//     canvas group and its rounds toggles in order. The four queries a form overrides
+//     (collecting the rules into a room's rules record, a control's dependency check, a
+//     number and a flag) answer 0 and false here.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/DateTime.h"
+#include "Platform/ClassLibrary/Delegate.h"
+
+namespace MorvaEngine
+{
+    class CanvasGroup;
+}
 
 namespace MorvaEngine::UI
 {
     class InputField;
 }
 
+namespace System::Collections::Generic
+{
+    template<class T> class List;
+}
+
 namespace game
 {
+    class RoomRule;
+
+    // (code, object, text): what a room-creation form reports to its owner.
+    class RoomFormMessage final : public System::MulticastDelegate,
+                                  public quorax::DelegateType<RoomFormMessage, void(int32_t, Ref<System::Object>, Ref<System::String>)>
+    {
+        QUORAX_CLASS(RoomFormMessage, "", "RoomFormMessage", System::MulticastDelegate)
+    };
+
     class RoomOptionHelper : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(RoomOptionHelper, "", "RoomOptionHelper", MorvaEngine::ManagedBehaviour)
 
     public:
         using StringRef = Ref<System::String>;
+        using ToggleList = System::Collections::Generic::List<Ref<MorvaEngine::Component>>;
         static constexpr int32_t kOptionLength = 50;
         static constexpr int32_t MaxSlots = 8;
 
@@ -37,6 +63,18 @@ namespace game
         static int32_t SafeDivide(int32_t a, int32_t b);
         static System::DateTime BaseDate() { return System::DateTime(2000, 1, 1); }
         float ReadRatio();
+        virtual bool CollectRules(Ref<RoomRule>& rules)
+        {
+            (void)rules;
+            return false;
+        }
+        virtual bool CheckDependency(Ref<MorvaEngine::Component> control)
+        {
+            (void)control;
+            return false;
+        }
+        virtual int32_t NumberQuery() { return 0; }
+        virtual bool FlagQuery() { return false; }
 
         Ref<MorvaEngine::Object> get_OptionPanel() { return OptionPanel; }
         Ref<MorvaEngine::Object> get_OptionToggles() { return OptionToggles; }
@@ -45,5 +83,8 @@ namespace game
         Ref<MorvaEngine::Object> OptionPanel;
         Ref<MorvaEngine::Object> OptionToggles;
         Ref<MorvaEngine::UI::InputField> RatioInput;
+        Ref<RoomFormMessage> MessageCallback;
+        Ref<MorvaEngine::CanvasGroup> FormGroup;
+        Ref<ToggleList> RoundsToggles;
     };
 }

@@ -1,13 +1,18 @@
 // [SECTION] SessionController: construction, state, queries and pages. The dispatcher, the
-// boards, the room queries and the timers have units of their own (SessionDispatch.cpp,
-// RoomBoards.cpp, RoomQueries.cpp, RoomTimers.cpp).
+// boards, the room queries, the timers, the creation and panel lifecycle, the item binding,
+// the commands and the shares have units of their own (SessionDispatch.cpp, RoomBoards.cpp,
+// RoomQueries.cpp, RoomTimers.cpp, RoomLifecycle.cpp, RoomItems.cpp, RoomCommands.cpp,
+// RoomShares.cpp).
 
 #include "Game/Session/Room/SessionController.h"
 
+#include "Game/Common/AutoStartControl.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/ListView.h"
-#include "Game/Common/effect_param/ParamNode.h"
+#include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/RoomKeypad.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
@@ -19,11 +24,15 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/UI/StartHelper.h"
+#include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
@@ -254,17 +263,17 @@ namespace game
         switch (kind)
         {
             case 0:
-                GameUi::SetItemVisual(RoomTitleItem, CurrentGameName(), 3);
+                GameUi::SetItemVisual(RoomTitleItem, nullptr, CurrentGameName(), false, nullptr, 3);
                 break;
             case 1:
-                GameUi::SetItemVisual(RoomTitleItem, session_texts::RoomTitleClub(), 3);
+                GameUi::SetItemVisual(RoomTitleItem, nullptr, session_texts::RoomTitleClub(), false, nullptr, 3);
                 break;
             case 2:
             {
                 Ref<String> text = ShownRoomView != 0
                                        ? session_texts::RoomTitleQueried()
                                        : String::Concat(session_texts::RoomTitlePrefix(), RoomSession::get_Instance()->PadRoomNumber(nullptr));
-                GameUi::SetItemVisual(RoomTitleItem, text, 3);
+                GameUi::SetItemVisual(RoomTitleItem, nullptr, text, false, nullptr, 3);
                 Ref<ScoreArray> board = ShownRoomView != 0 ? QueriedScores : CurrentScores;
                 Ref<Array<Ref<System::Object>>> values;
                 if (board.Get() != nullptr)
@@ -342,6 +351,8 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_FIELD(PageCode);
     QUORAX_FIELD(Instance);
     QUORAX_FIELD(DirectionNames);
+    QUORAX_FIELD(ItemKeyTable, QUORAX_PRIVATE);
+    QUORAX_FIELD(ClickNameTable, QUORAX_PRIVATE);
     QUORAX_FIELD(AutoStartControl);
     QUORAX_FIELD(SeatViews);
     QUORAX_FIELD(SeatHomePositions);
@@ -352,6 +363,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_FIELD(StartHelper);
     QUORAX_FIELD(RoomWidget);
     QUORAX_FIELD(PageThreeHidden);
+    QUORAX_FIELD(ItemColours);
     QUORAX_FIELD(Closed, QUORAX_PRIVATE);
     QUORAX_FIELD(Code5041Received, QUORAX_PRIVATE);
     QUORAX_FIELD(Code5042Received, QUORAX_PRIVATE);
@@ -384,6 +396,10 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_FIELD(QueriedScores);
     QUORAX_FIELD(DigitPad);
     QUORAX_FIELD(RoomStatusItem);
+    QUORAX_FIELD(GameRoomPanelHost);
+    QUORAX_FIELD(SoundSources);
+    QUORAX_FIELD(NumberInput);
+    QUORAX_FIELD(GameRoomPanel);
     QUORAX_FIELD(GameRoomPanelType);
     QUORAX_FIELD(EndResultPanel);
     QUORAX_FIELD(LabelTextA);
@@ -396,6 +412,49 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_FIELD(Code5029Callback, QUORAX_PRIVATE);
     QUORAX_FIELD(VoicePlayer);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(EnsureCreated);
+    QUORAX_METHOD(Start, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnDestroy, QUORAX_PRIVATE);
+    QUORAX_METHOD(ShowWhenInRoom);
+    QUORAX_METHOD(ForwardObjectClick);
+    QUORAX_METHOD(get_ItemBinder);
+    QUORAX_METHOD(OnRoomState, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnBridgeEvent, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnTableBound, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnSeatedStateChanged, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnLaunchEvent, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnVoiceChatChanged, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnPageVoice, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnAutoStartFinished, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnGameRoomPanelChanged, QUORAX_PRIVATE);
+    QUORAX_METHOD(SendCreateRoom);
+    QUORAX_METHOD(ShareRoomInvite);
+    QUORAX_METHOD(ShareScreenshot);
+    QUORAX_METHOD(SafeFileName, QUORAX_PRIVATE);
+    QUORAX_METHOD(PrepareForTable);
+    QUORAX_METHOD(Show);
+    QUORAX_METHOD(Close);
+    QUORAX_METHOD(OpenRoom);
+    QUORAX_METHOD(Hide);
+    QUORAX_METHOD(HideStartControls);
+    QUORAX_METHOD(ClearRoom);
+    QUORAX_METHOD(ClearRoomAndWidgets);
+    QUORAX_METHOD(RefreshAfterTable);
+    QUORAX_METHOD(SetRoomCodeView);
+    QUORAX_METHOD(BindChildren);
+    QUORAX_METHOD(ClearShownRoomView);
+    QUORAX_METHOD(ValidateNumberChar, QUORAX_PRIVATE);
+    QUORAX_METHOD(RefreshItem);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(OnPageInput);
+    QUORAX_METHOD(OnPanelInput);
+    QUORAX_METHOD(OnEndEdit);
+    QUORAX_METHOD(OnDialogAnswer);
+    QUORAX_METHOD(OnSeatMarkerDropped);
+    QUORAX_METHOD(SamePosition);
+    QUORAX_METHOD(PlayPanelSound);
+    QUORAX_METHOD(ItemKeys, QUORAX_PRIVATE);
+    QUORAX_METHOD(ClickNames, QUORAX_PRIVATE);
     QUORAX_METHOD(add_Closed);
     QUORAX_METHOD(remove_Closed);
     QUORAX_METHOD(add_Code5041Received);

@@ -17,21 +17,39 @@
 //     never expires.
 //   - The vote prompt asks only when every member was asked (no MemberVotes entry is -1) and
 //     the user's own slot has not answered; a user who is no member gets a log line.
-// Sections: data | life cycle and events | state | queries | dispatcher | boards and the
-// saved room | room queries and round rows | expiry, room-end timer and vote | pages.
+// Sections: creation and life cycle | events | state | queries | dispatcher | boards and the
+// saved room | room queries and round rows | expiry, room-end timer and vote | senders and
+// shares | panel lifecycle | item binding and commands | pages | data. The room panels the
+// screen shows are in RoomPanels.h.
 
 #include "Game/Common/PagedScreenBase.h"
+#include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace System
 {
     template<class... T> class Action;
+    namespace Collections
+    {
+        class IEnumerator;
+        namespace Generic
+        {
+            template<class K, class V> class Dictionary;
+        }
+    }
+}
+
+namespace MorvaEngine
+{
+    class AudioClip;
+    class AudioSource;
 }
 
 namespace MorvaEngine::UI
 {
     class Text;
+    class InputField;
 }
 
 namespace game
@@ -44,6 +62,13 @@ namespace game
     class RoomKeypad;
     class RoomStatusItem;
     class ResultPanel;
+    class SeatMarker;
+    class GameRoomPanelBase;
+    class AutoStartControl;
+    class StartHelper;
+    class ItemBinder;
+    class UiItem;
+    class MessageBoxArgs;
 
     // One member slot's score entry.
     class SeatScore final : public System::Object
@@ -103,11 +128,41 @@ namespace game
         using ScoreArray = Array<Ref<SeatScore>>;
         using RoomRef = Ref<RoomInfo>;
         using StringRef = Ref<System::String>;
+        using NameTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
         static constexpr int32_t kQueriedPageCode = 411145;
         static constexpr int32_t kCurrentPageCode = 51212;
         static constexpr int32_t kSharingPageCode = 222;
 
         SessionController();
+
+        // [SECTION] Creation and life cycle
+        // Nothing while Instance is live. Otherwise loads table 204, makes the session prefab
+        // under the root's UI parent (a missing root or parent raises NullReferenceException),
+        // keeps its controller and wires the bridge's room-state callback, first event and
+        // table-bound event and GameBase's event to it; a prefab that does not load logs an
+        // error and leaves Instance null.
+        static void EnsureCreated();
+        // The base start, RequestedRoomView 0, then the callbacks: the round list's binder,
+        // the keypad's completion, RoomSession's query result, AppMain's slot 11 (an array of
+        // 11 or fewer raises), the voice chat's event, each seat's release and home position
+        // (a sixth seat raises), VoicePlayer and the auto-start's finish.
+        void Start();
+        // Unwires what Start and EnsureCreated wired; an exception while leaving the bridge's
+        // and GameBase's events is caught and ignored, each event on its own.
+        void OnDestroy();
+        void ShowWhenInRoom();
+        static bool ForwardObjectClick(Ref<MorvaEngine::Component> component);
+        // RefreshItem as a list binder (each call a new delegate; equal ones remove alike).
+        Ref<ItemBinder> get_ItemBinder();
+        void OnRoomState();
+        void OnBridgeEvent();
+        void OnTableBound();
+        void OnSeatedStateChanged();
+        int32_t OnLaunchEvent(int32_t code, Ref<System::Object> a, Ref<System::Object> b);
+        void OnVoiceChatChanged();
+        void OnPageVoice(uint8_t fromPage, uint8_t toPage, bool before);
+        void OnAutoStartFinished();
+        void OnGameRoomPanelChanged();
 
         // [SECTION] Events
         void add_Closed(Ref<Callback> h) { Closed.Add(h); }
@@ -223,6 +278,53 @@ namespace game
         static void SendRoomRequest5014();
         static void SendRoomFlag5015(bool flag);
 
+        // [SECTION] Senders and shares
+        // The current entry's rules, filled by the game's room panel (false: a level-2 line,
+        // nothing sent); club mode sends 70003 and closes, room mode base + 5011.
+        void SendCreateRoom();
+        static void ShareRoomInvite();
+        // 0.1 s, then the capture into the kind's file and the share of its path (kind 1: the
+        // game's name made safe by SafeFileName, kind 0 the fixed file, others empty).
+        Ref<System::Collections::IEnumerator> ShareScreenshot(int32_t kind);
+        // '/' and '\\' become '_', and so does a leading '.', so the name stays one file of the
+        // folder it is joined to. Null gives the empty text.
+        static StringRef SafeFileName(StringRef name);
+
+        // [SECTION] Panel lifecycle
+        void PrepareForTable();
+        // Room mode without arguments; a first argument that is no int32 raises
+        // InvalidCastException after the log line.
+        void Show(ObjectArray args) override;
+        void Close() override;  // the panel hides (Hide)
+        void OpenRoom(RoomRef room);
+        void Hide();
+        void HideStartControls();
+        void ClearRoom();
+        void ClearRoomAndWidgets();
+        void RefreshAfterTable();
+        void SetRoomCodeView(int32_t count, bool showHint, StringRef code);
+        void BindChildren(Ref<MorvaEngine::GameObject> gameObject) override;
+        void ClearShownRoomView() { ShownRoomView = 0; }
+        // The room-number input's validator: digits only.
+        static char16_t ValidateNumberChar(StringRef text, int32_t position, char16_t typed);
+
+        // [SECTION] Item binding and commands
+        void RefreshItem(Ref<UiItem> item) override;
+        void OnClick(Ref<UiItem> item, Ref<System::Object> argument) override;
+        void OnPageInput(Ref<System::Object> a, Ref<System::Object> b) override;
+        void OnPanelInput(Ref<System::Object> a, Ref<System::Object> b) override;
+        void OnEndEdit(Ref<UiItem> item, StringRef text);
+        // Only a yes to the box under the dismiss key (its box id) sends 5012.
+        void OnDialogAnswer(Ref<MessageBoxArgs> dialog, bool declined);
+        void OnSeatMarkerDropped(Ref<MorvaEngine::GameObject> marker);
+        static bool SamePosition(Ref<MorvaEngine::RectTransform> a, Ref<MorvaEngine::RectTransform> b);
+        void PlayPanelSound(Ref<MorvaEngine::AudioClip> clip, int32_t index, bool play);
+        // The key and name tables (key or name n is entry n of the texts), made on first use.
+        static Ref<NameTable> ItemKeys();
+        static Ref<NameTable> ClickNames();
+        // The item's name parts when table holds the first one (its entry into value), else null.
+        static Ref<Array<StringRef>> LookUpFirstPart(Ref<UiItem> item, Ref<NameTable> table, int32_t& value);
+
         // [SECTION] Pages
         void SwitchPage(int32_t page, ObjectArray args);
         void SelectPage(int32_t index, ObjectArray args) override;  // the base's callers reach SwitchPage
@@ -232,17 +334,20 @@ namespace game
         static inline int32_t PageCode;
         static inline Ref<SessionController> Instance;
         static inline Ref<Array<StringRef>> DirectionNames;
+        static inline Ref<NameTable> ItemKeyTable;
+        static inline Ref<NameTable> ClickNameTable;
 
-        Ref<MorvaEngine::Component> AutoStartControl;
-        Ref<Array<Ref<MorvaEngine::ManagedBehaviour>>> SeatViews;
+        Ref<game::AutoStartControl> AutoStartControl;
+        Ref<Array<Ref<SeatMarker>>> SeatViews;
         Ref<Array<MorvaEngine::Vector3>> SeatHomePositions;
         Ref<MorvaEngine::Component> PanelRef2;
-        Ref<MorvaEngine::Component> RoomTitleItem;
+        Ref<UiItem> RoomTitleItem;
         Ref<MorvaEngine::Component> PanelRef4;
         Ref<MorvaEngine::GameObject> StartControl;
-        Ref<MorvaEngine::Component> StartHelper;
+        Ref<game::StartHelper> StartHelper;
         Ref<MorvaEngine::GameObject> RoomWidget;
         Ref<MorvaEngine::GameObject> PageThreeHidden;
+        Ref<Array<MorvaEngine::Color>> ItemColours;
         Event<Callback> Closed;
         Event<Callback> Code5041Received;
         Event<Callback> Code5042Received;
@@ -275,6 +380,10 @@ namespace game
         Ref<ScoreArray> QueriedScores;
         Ref<RoomKeypad> DigitPad;
         Ref<game::RoomStatusItem> RoomStatusItem;
+        Ref<MorvaEngine::RectTransform> GameRoomPanelHost;
+        Ref<Array<Ref<MorvaEngine::AudioSource>>> SoundSources;
+        Ref<MorvaEngine::UI::InputField> NumberInput;
+        Ref<GameRoomPanelBase> GameRoomPanel;
         int32_t GameRoomPanelType;
         Ref<ResultPanel> EndResultPanel;
         StringRef LabelTextA;
@@ -288,6 +397,11 @@ namespace game
         Ref<VoiceCallback> VoicePlayer;
 
     private:
+        Ref<SessionController> Self() { return Ref<SessionController>(this); }
+        void SetVisual(Ref<UiItem> item, StringRef sprite, StringRef text);
+        bool RoomInputAllowed();  // club mode, or a current entry of mode 1
+        void Back();
+        StringRef RoundCellText(Ref<UiItem> item, Ref<System::Object> data, bool score);
         StringRef RoomKey(RoomRef room);
         void UpdateRoom(int32_t code, Ref<MsgHead> header, StringRef body);
         void MemberLeft(Ref<MsgHead> header);

@@ -64,7 +64,7 @@ namespace game::session_texts
     MORVA_SESSION_TEXT(RoomEnding, "All rounds are played; the room is closing.")
     MORVA_SESSION_TEXT(VoteTitle, "Room vote")
     MORVA_SESSION_TEXT(VoteText, "A player asks to end the room. Do you agree?")
-    MORVA_SESSION_TEXT(VoteData, "room_vote")
+    MORVA_SESSION_TEXT(VoteData, "room_vote")  // the vote box's id
 
     // [SECTION] Room rules: line suffixes, summary texts, log lines
     MORVA_SESSION_TEXT(RulesSeparator, "\n")
@@ -89,6 +89,64 @@ namespace game::session_texts
     MORVA_SESSION_TEXT(RatioEmpty, "Please enter a ratio; 1 is used.")
     MORVA_SESSION_TEXT(RatioOutOfRange, "The ratio must be between 0.01 and 99.")
     MORVA_SESSION_TEXT(RatioNotANumber, "The ratio must be a number.")
+
+    // [SECTION] Room panels
+    MORVA_SESSION_TEXT(SessionPrefab, "session_panel")  // the session prefab's asset name
+    MORVA_SESSION_TEXT(RoomPanelPrefix, "room_panel_")  // + game type: a game's room panel prefab
+    MORVA_SESSION_TEXT(RoomPanelSuffix, "")
+    MORVA_SESSION_TEXT(InfoTitleRoom, "Open a room")
+    MORVA_SESSION_TEXT(InfoTitleClub, "Open a club room")
+    MORVA_SESSION_TEXT(TabObjectName, "tab")
+    MORVA_SESSION_TEXT(QueriedStartPrefix, "Started ")
+    MORVA_SESSION_TEXT(QueriedEndPrefix, "Ended ")
+    MORVA_SESSION_TEXT(CurrentOpenPrefix, "Opened ")
+    MORVA_SESSION_TEXT(CurrentClosePrefix, "Closes ")
+    MORVA_SESSION_TEXT(ResultDateFormat, "yyyy-MM-dd HH:mm")
+    MORVA_SESSION_TEXT(ResultIdPrefix, "ID ")
+    MORVA_SESSION_TEXT(ResultScoreTimes, " x ")
+    MORVA_SESSION_TEXT(ResultScoreEnd, "")
+    MORVA_SESSION_TEXT(ResultSign, "+")
+
+    // [SECTION] Room panel lifecycle: the room-code view
+    MORVA_SESSION_TEXT(NoCode, "none")  // a code that hides the room-code view
+    MORVA_SESSION_TEXT(CodeCountPrefix, "Waiting: ")
+    MORVA_SESSION_TEXT(CodeCountSuffix, " players")
+    MORVA_SESSION_TEXT(CodeHintRoom, "Share the room number to invite players.")
+    MORVA_SESSION_TEXT(CodePrefix, "Code ")
+    MORVA_SESSION_TEXT(CodeHintCode, "Enter the code to join.")
+
+    // [SECTION] Room item binding: placeholders, prefixes and the seat-state sprite's name
+    MORVA_SESSION_TEXT(ItemPlaceholder, "-")
+    MORVA_SESSION_TEXT(ItemNoSeat, "Waiting")
+    MORVA_SESSION_TEXT(SeatSpritePrefix, "seat_state_")
+    MORVA_SESSION_TEXT(SeatSpriteSuffix, "")
+    MORVA_SESSION_TEXT(HandlerPrefix, "No. ")
+    MORVA_SESSION_TEXT(HandlerSuffix, "")
+    MORVA_SESSION_TEXT(TotalFiller, "--")
+    MORVA_SESSION_TEXT(DataPrefix, "ID ")
+    MORVA_SESSION_TEXT(EntryUnlimited, "Unlimited")
+
+    // [SECTION] Room panel commands: labels, boxes and the dialog key
+    MORVA_SESSION_TEXT(MemberActionTitle, "Choose a player")
+    MORVA_SESSION_TEXT(RearrangeTitle, "Drag the seats to swap them")
+    MORVA_SESSION_TEXT(RulesBoxTitle, "Room rules")
+    MORVA_SESSION_TEXT(RulesBoxText, "The owner sets the rules when the room is opened.")
+    MORVA_SESSION_TEXT(RulesBoxData, "room_rules")  // the rules box's id
+    MORVA_SESSION_TEXT(DismissKey, "room_dismiss")  // the box id of the dialog whose yes sends 5012
+    MORVA_SESSION_TEXT(DismissTitle, "Dismiss the room")
+    MORVA_SESSION_TEXT(DismissText, "Dismiss the room for every player?")
+    MORVA_SESSION_TEXT(SeatButton, "seat")  // kSeatButton below
+    MORVA_SESSION_TEXT(RoomNumberInput, "room_number_input")  // the room-number input's name part 0
+    MORVA_SESSION_TEXT(SeatSeparator, " -> ")
+
+    // [SECTION] Senders and shares
+    MORVA_SESSION_TEXT(InviteBegun, "The room has begun; come and watch.")
+    MORVA_SESSION_TEXT(InvitePrefix, "Room ")
+    MORVA_SESSION_TEXT(InviteSuffix, ", come and play")
+    MORVA_SESSION_TEXT(InviteSeparator, " - ")
+    MORVA_SESSION_TEXT(ShotFile, "room_shot.png")       // kind 0
+    MORVA_SESSION_TEXT(ShotResultSuffix, "_result.png")  // kind 1: the game's name and this
+    MORVA_SESSION_TEXT(PathSeparator, "/")
 
     // [SECTION] Room times: month, day, hour and minute are each followed by one of these.
     MORVA_SESSION_TEXT(TimeAfterMonth, "/")
@@ -169,4 +227,20 @@ namespace game::session_texts
                   std::size(kRulesE) == 21 && std::size(kRulesF) == 10 && std::size(kRulesG) == 6);
     // Variant D's values of option 31.
     inline constexpr int32_t kRulesDValues[6] = { 0, 10, 20, 50, 100, 200 };
+
+    // [SECTION] The room items' keys (key n is entry n) and the click names (name n is entry
+    // n). One text is key 8 (the seat avatars, "seat#<n>"), name 0 (the way back) and the
+    // whole name of the seat button, whose image key 8 shows in the member-action mode.
+    inline constexpr const char* kSeatButton = "seat";
+    inline constexpr const char* kItemKeys[] = {
+        "finished_rounds", "total_rounds", "room_number", "card_count", "variant_name", "seat_state", "seat_name",
+        "seat_view",       kSeatButton,    "handler",     "seat_total", "data_text",    "round_number", "round_action",
+        "round_direction", "round_score",  "entry_first", "entry_second", "entry_number", "entry_style",
+    };
+    inline constexpr const char* kClickNames[] = {
+        kSeatButton,   "close_result", "start_helper", "club_page",   "query_room",   "share_shot",    "digit",  "create_room",
+        "rules_box",   "dismiss_box",  "request_5014", "member_mode", "seat_mode",    "cancel_mode",   "round",  "value",
+        "show_exit",   "invite",       "trace",        "invite_more", "cancel_seats", "table_view",    "close",
+    };
+    static_assert(std::size(kItemKeys) == 20 && std::size(kClickNames) == 23);
 }

@@ -3,6 +3,7 @@
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
 #include <climits>
+#include <cstdlib>
 
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/SessionTexts.h"
@@ -88,5 +89,22 @@ namespace
         EXPECT_EQ(Notices(), (std::vector<std::string>{ Utf8(texts::RatioEmpty()) }));
         helper->RatioInput->set_text(nullptr);
         EXPECT_EQ(helper->ReadRatio(), 1.0f);
+    }
+    // The type initialiser runs once per process, so it is watched in a process of its own
+    // (the test runs again there, from its start).
+    TEST(RoomTypeInitialiserTest, ThePageCodeStartsAt0AndTheFiveDirectionNamesAreSet)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                SessionController::PageCode = SessionController::kSharingPageCode;
+                quorax::TypeInit<SessionController>();
+                Ref<Array<Ref<System::String>>> names = SessionController::DirectionNames;
+                bool named = names.Get() != nullptr && names->get_Length() == 5;
+                for (int32_t i = 0; named && i < 5; ++i)
+                    named = !System::String::IsNullOrEmpty(names->at(i));
+                std::_Exit(SessionController::PageCode == 0 && named ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }

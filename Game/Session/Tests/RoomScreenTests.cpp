@@ -4,6 +4,7 @@
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
 #include "Game/Common/RoomTexts.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/UiBroadcast.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Game/Requests/SettingsStore.h"
@@ -13,6 +14,11 @@
 #include "Platform/ClassLibrary/Iterator.h"
 
 QUORAX_REGISTER(room_test::SeatView, "GameSessionTests.dll")
+{
+    QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(room_test::TestRoomPanel, "GameSessionTests.dll")
 {
     QUORAX_CONSTRUCTOR();
 }
@@ -261,9 +267,17 @@ namespace
         EXPECT_EQ(controller->CurrentPage, 2);
         EXPECT_EQ(controller->QueriedScores->get_Length(), 2);
         EXPECT_EQ(controller->RoundList->items->get_Count(), 1);
+        query->Room->Rules->Settings = Array<Ref<System::String>>::New(2);
+        query->Room->Rules->Settings->at(1) = Str("2");
         controller->OpenedFromRecord = true;
         controller->OnQueryResult(true);
-        EXPECT_TRUE(Called("ResultPanel.Show(2)"));
+        // The result of a room opened from a record: the two members' layout and its rows.
+        Ref<game::ResultPanel> result = controller->EndResultPanel;
+        EXPECT_TRUE(result->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(result->Layouts->at(0)->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(result->Layouts->at(1)->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(0)->ScoreText->get_text()), "1 x 2");
+        EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(1)->FinalLabel->Text), "-2");
     }
 
     // [SECTION] Controller state
@@ -360,14 +374,15 @@ namespace
         UseRoom(MakeRoom("42", { { kMe, "Me" } }));
         controller->BuildCurrentBoard(false);
         controller->ShowRoomTitle(2, false);
-        EXPECT_TRUE(Called("GameUi.SetItemVisual(Room 000042,3)"));
+        Ref<MorvaEngine::UI::Text> title = controller->RoomTitleItem->label;
+        EXPECT_EQ(Utf8(title->get_text()), "Room 000042");
         EXPECT_EQ(Cast<SeatScore>(controller->ParamNodes->get_Item(0)->value).Get(), controller->CurrentScores->at(0).Get());
         EXPECT_EQ(controller->ParamNodes->get_Item(1)->value.Get(), nullptr);
         controller->ShowRoomTitle(0, false);
-        EXPECT_TRUE(Called("GameUi.SetItemVisual(Twelve,3)"));
-        CallRecord::Clear();
+        EXPECT_EQ(Utf8(title->get_text()), "Twelve");
+        title->set_text(Str("kept"));
         controller->ShowRoomTitle(0, true);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(Utf8(title->get_text()), "kept");
     }
 
     // [SECTION] The status item
@@ -442,25 +457,27 @@ namespace
         room->VoteOpen = true;
         room->VoteValue = 6;
         controller->IsSeated = true;
-        const std::string box = "GameUi.ShowMessageBox(2,6," + Utf8(game::session_texts::VoteText()) + ")";
+        const std::string box = "2,6," + Utf8(game::session_texts::VoteText());
         room->MemberVotes = Ints({ 1, 0, -1, 0 });
         SessionController::PromptRoomVote();
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(game_test::ShownBoxes().empty());
         room->MemberVotes = Ints({ 1, 0, 2, 0 });
         SessionController::PromptRoomVote();
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ box }));
+        EXPECT_EQ(game_test::ShownBoxes(), (std::vector<std::string>{ box }));
+        EXPECT_EQ(Utf8(game_test::LastBox()->boxId), Utf8(game::session_texts::VoteData()));
+        EXPECT_EQ(Utf8(game_test::LastBox()->title), Utf8(game::session_texts::VoteTitle()));
         room->MemberVotes = Ints({ 0, 1, 0, 0 });  // the user answered
         SessionController::PromptRoomVote();
-        EXPECT_EQ(Calls().size(), 1u);
+        EXPECT_EQ(game_test::ShownBoxes().size(), 1u);
         room->Members->at(1)->UserId = 600;  // the user is no member: member 0's answer is not the user's
         room->MemberVotes = Ints({ 0, 0, 0, 0 });
         SessionController::PromptRoomVote();
-        EXPECT_EQ(Calls().size(), 1u);
+        EXPECT_EQ(game_test::ShownBoxes().size(), 1u);
         EXPECT_TRUE(Logged(2, "no member slot of the user"));
         controller->IsSeated = false;
         room->Members->at(1)->UserId = kMe;
         SessionController::PromptRoomVote();
-        EXPECT_EQ(Calls().size(), 1u);
+        EXPECT_EQ(game_test::ShownBoxes().size(), 1u);
     }
 
     // [SECTION] The dispatcher
@@ -504,9 +521,9 @@ namespace
         Dispatch(5019, R"({"Mode":1,"Value":501,"Count":4,"Flag":true})");
         EXPECT_TRUE(room->VoteOpen);
         EXPECT_EQ(room->VoteValue, 4);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(game_test::ShownBoxes().empty());
         Dispatch(5019, R"({"Mode":1,"Value":700,"Count":5,"Flag":true})");
-        EXPECT_EQ(Calls().size(), 1u);
+        EXPECT_EQ(game_test::ShownBoxes().size(), 1u);
         static int s_raised;
         s_raised = 0;
         Ref<game::UiBroadcast::Handler> listener = game::UiBroadcast::Handler::Create([](Ref<System::String>, bool value) { s_raised += value ? 1 : 100; });

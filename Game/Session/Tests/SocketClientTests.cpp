@@ -554,7 +554,8 @@ namespace
     TEST_F(ConnectionTest, AResetOutsideTheRoomScreensClosesWithoutLostAndSignsInAgain)
     {
         std::vector<Script> scripts = loopback::SessionStartScripts();
-        scripts.push_back(Script::OnMessage(wire::kSessionStartId, { Step::Pause(20), Step::Reset() }));
+        // Only the first connection is reset: a reset of the second would move the server on again.
+        scripts.push_back(Script::OnMessage(wire::kSessionStartId, { Step::Pause(20), Step::Reset() }).OnConnection(1));
         Serve(scripts);
         RequestApi::get_Instance()->sceneIndex = 2;
         ASSERT_TRUE(Connected());

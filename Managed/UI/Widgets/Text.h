@@ -2,11 +2,14 @@
 // [SECTION] MorvaEngine.UI.Text, MorvaEngine.UI.Image and MorvaEngine.UI.InputField, first
 // cuts: the text a text component shows (virtual setter; a change marks the vertices, and
 // for a non-empty text the layout, dirty), the sprite and override sprite an image shows (a
-// change marks the whole graphic dirty) and the text an input field holds. Text and image
+// change marks the whole graphic dirty), and the text an input field holds with its
+// character validator (text, position, typed character) -> the character kept, 0 for none,
+// which the field's typing asks for each character. Text and image
 // are maskable graphics; their own geometry, the text generator's settings and the image's
 // slicing come with the UI system's widgets.
 
 #include "Managed/UI/Core/MaskableGraphic.h"
+#include "Platform/ClassLibrary/Delegate.h"
 
 namespace MorvaEngine
 {
@@ -51,11 +54,21 @@ namespace MorvaEngine::UI
         QUORAX_CLASS(InputField, "MorvaEngine.UI", "InputField", EventSystems::UIBehaviour)
 
     public:
+        // (text, position, typed character) -> the character to insert, 0 for none.
+        class OnValidateInput final : public System::MulticastDelegate,
+                                      public quorax::DelegateType<OnValidateInput, char16_t(Ref<System::String>, int32_t, char16_t)>
+        {
+            QUORAX_CLASS(OnValidateInput, "MorvaEngine.UI", "OnValidateInput", System::MulticastDelegate)
+        };
+
         InputField() {}
         Ref<System::String> get_text() { return m_Text; }
         void set_text(Ref<System::String> value) { m_Text = value; }
+        Ref<OnValidateInput> get_onValidateInput() { return m_OnValidateInput; }
+        void set_onValidateInput(Ref<OnValidateInput> value) { m_OnValidateInput = value; }
 
     protected:
         Ref<System::String> m_Text;
+        Ref<OnValidateInput> m_OnValidateInput;
     };
 }

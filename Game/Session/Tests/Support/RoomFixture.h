@@ -1,10 +1,13 @@
 #pragma once
-// The room screen's test fixture: a session controller on a game object with the scene
-// references its prefab gives it (pages, status item, lists, seat views, keypad, result
-// panel), stored in SessionController.Instance as its creation stores it; the user (501) and
-// the current game entry (game 12) of the request API; rooms built from short descriptions;
-// and a host file handler over a temporary persistent data folder behind BaseFun.ReadFile and
-// BaseFun.WriteBytes.
+// The room screen's test fixture: the session prefab built in code under its asset name (the
+// controller with the scene references the prefab gives it: pages 0 to 3, five seat markers
+// on their nodes, status item, lists, keypad, input field, labels, result panel with its
+// layouts, the game room panel's host), its controller stored in SessionController.Instance
+// as its creation stores it; the scene's objects have rect transforms with working
+// placements; the seat-state sprites when a test asks for them; the user (501) and the current
+// game entry (game 12) of the request API; rooms built from short descriptions; and a host file
+// handler over a temporary persistent data folder behind BaseFun.ReadFile and
+// BaseFun.WriteBytes, which also answers the data tables a test puts in memory.
 
 #include "Game/Tests/GameTestSupport.h"
 
@@ -14,12 +17,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Game/Common/AutoStartControl.h"
 #include "Game/Common/CallRecord.h"
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -35,6 +43,13 @@
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Session/Tests/Support/RoomPrefabs.h"
+#include "Game/Lobby/TextLabel.h"
+#include "Game/UI/DataTables.h"
+#include "Game/UI/StartHelper.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
@@ -69,11 +84,14 @@ namespace room_test
         }
         ~FolderHost()
         {
+            Memory().clear();
             game::BaseFun::hostHandler = nullptr;
             std::error_code ignored;
             std::filesystem::remove_all(m_Folder, ignored);
         }
         const std::string& Folder() const { return m_Folder; }
+        // A file the loads answer from memory (a data table, by its path).
+        void Put(const std::string& path, std::vector<uint8_t> bytes) { Memory()[path] = std::move(bytes); }
         std::vector<uint8_t> Read(const std::string& path) const
         {
             std::ifstream in(path, std::ios::binary);
@@ -97,18 +115,27 @@ namespace room_test
                 return nullptr;
             }
             Ref<game::LoadResult> result = New<game::LoadResult>();
-            if (op != game::BaseFun::kOpReadFile)
+            if (op != game::BaseFun::kOpReadFile && op != game::BaseFun::kOpLoadFile)
                 return nullptr;
-            std::ifstream in(path, std::ios::binary);
-            if (in)
+            auto inMemory = Memory().find(path);
+            std::ifstream in;
+            if (inMemory == Memory().end())
+                in.open(path, std::ios::binary);
+            if (inMemory != Memory().end() || in)
             {
-                std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), {});
+                std::vector<uint8_t> data =
+                    inMemory != Memory().end() ? inMemory->second : std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
                 result->status = game::LoadResult::kDone;
                 result->bytes = Array<uint8_t>::New((int32_t)data.size());
                 if (!data.empty())
                     memcpy(result->bytes->data(), data.data(), data.size());
             }
             return result;
+        }
+        static std::map<std::string, std::vector<uint8_t>>& Memory()
+        {
+            static std::map<std::string, std::vector<uint8_t>> files;
+            return files;
         }
         std::string m_Folder;
     };
@@ -253,6 +280,10 @@ namespace room_test
         void SetUp() override
         {
             GameTest::SetUp();
+            Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();
+            fake_engine::SpatialFakes::Get().Install();
+            prefabs = std::make_unique<PrefabRegistry>();
+            TestRoomPanel::Forget();
             LevelLines().clear();
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
                 LevelLines().emplace_back(level, Utf8(text));
@@ -296,6 +327,14 @@ namespace room_test
 
         void TearDown() override
         {
+            if (m_RootSaved)
+            {
+                *RootField() = Ref<game::GameRoot>::FromObject(QuoraxGCHandleGetTarget(m_SavedRoot));
+                QuoraxGCHandleFree(m_SavedRoot);
+                m_RootSaved = false;
+            }
+            prefabs.reset();
+            fake_engine::SpatialFakes::Get().Reset();
             SessionController::Instance = nullptr;
             game::LevelLog::sink = nullptr;
             game::RequestApi::get_Instance()->tableView = nullptr;
@@ -310,39 +349,151 @@ namespace room_test
         }
         Ref<MorvaEngine::GameObject> Object(const char* name) { return Engine().CreateGameObject(name); }
 
+        Ref<MorvaEngine::GameObject> Under(const char* name, Ref<MorvaEngine::GameObject> parent) { return Engine().CreateGameObject(name, parent); }
+        template<class T>
+        Ref<T> ScriptUnder(const char* name, Ref<MorvaEngine::GameObject> parent)
+        {
+            return AddScriptTo<T>(Under(name, parent));
+        }
+        static Ref<MorvaEngine::RectTransform> RectOf(Ref<MorvaEngine::Component> c) { return Cast<MorvaEngine::RectTransform>(c->get_transform()); }
+
+        // The session prefab: everything under the controller's object, registered by its
+        // asset name. Seat i sits at (200 i, 0) and is 100 by 100.
         void MakeController()
         {
-            controller = AddScript<SessionController>("Session");
+            Ref<MorvaEngine::GameObject> top = Object(Utf8(game::session_texts::SessionPrefab()).c_str());
+            controller = AddScriptTo<SessionController>(top);
             SessionController::Instance = controller;
-            controller->Root = Object("Root");
+            prefabs->Add(Utf8(game::session_texts::SessionPrefab()), top);
+            controller->Root = Under("Root", top);
             controller->Root->SetActive(false);
             for (int i = 0; i < 4; ++i)
-                controller->Pages->Add(Object("Page"));
-            for (int i = 0; i < 4; ++i)
-                controller->ParamNodes->Add(Child<game::ParamNode>("Node"));
-            controller->PageObject = Object("PageObject");
-            controller->PageThreeHidden = Object("PageThreeHidden");
-            controller->StartControl = Object("StartControl");
-            controller->RoomWidget = Object("RoomWidget");
-            controller->StartHelper = Child<SeatView>("StartHelper");
-            controller->RoomTitleItem = Child<SeatView>("Title");
-            controller->RoundList = Child<game::ListView>("Rounds");
-            controller->DigitPad = Child<game::RoomKeypad>("Keypad");
-            controller->EndResultPanel = Child<game::ResultPanel>("Result");
-            controller->SeatViews = Array<Ref<MorvaEngine::ManagedBehaviour>>::New(4);
-            for (int32_t i = 0; i < 4; ++i)
-                controller->SeatViews->at(i) = Child<SeatView>("Seat");
-            Ref<game::RoomStatusItem> item = Child<game::RoomStatusItem>("Status");
-            item->CountText = Child<MorvaEngine::UI::Text>("Count");
-            item->CardText = Child<MorvaEngine::UI::Text>("Cards");
-            item->TotalText = Child<MorvaEngine::UI::Text>("Total");
-            item->InRoomGroup = Object("InRoom");
-            item->ModeImage = Child<MorvaEngine::UI::Image>("ModeImage");
+                controller->Pages->Add(Under(("Page" + std::to_string(i)).c_str(), controller->Root));
+            controller->SeatViews = Array<Ref<game::SeatMarker>>::New(5);
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                Ref<game::ParamNode> node = ScriptUnder<game::ParamNode>("Node", top);
+                controller->ParamNodes->Add(node);
+                Ref<game::SeatMarker> seat = ScriptUnder<game::SeatMarker>("Seat", top);
+                seat->Node = node;
+                RectOf(seat)->set_sizeDelta(MorvaEngine::Vector2(100.0f, 100.0f));
+                RectOf(seat)->set_localPosition(MorvaEngine::Vector3(200.0f * (float)i, 0.0f, 0.0f));
+                controller->SeatViews->at(i) = seat;
+            }
+            controller->PageObject = Under("PageObject", top);
+            controller->PageThreeHidden = Under("PageThreeHidden", top);
+            controller->StartControl = Under("StartControl", top);
+            controller->RoomWidget = Under("RoomWidget", top);
+            controller->StartHelper = ScriptUnder<game::StartHelper>("StartHelper", top);
+            controller->AutoStartControl = ScriptUnder<game::AutoStartControl>("AutoStart", top);
+            Ref<game::UiItem> title = ScriptUnder<game::UiItem>("Title", top);
+            title->label = ScriptUnder<MorvaEngine::UI::Text>("TitleText", top);
+            controller->RoomTitleItem = title;
+            controller->RoundList = ScriptUnder<game::ListView>("Rounds", top);
+            controller->TitleLabel = ScriptUnder<MorvaEngine::UI::Text>("ActionTitle", top);
+            controller->CodeLabel = ScriptUnder<MorvaEngine::UI::Text>("Code", top);
+            controller->CodeHint = ScriptUnder<MorvaEngine::UI::Text>("CodeHint", top);
+            controller->NumberInput = ScriptUnder<MorvaEngine::UI::InputField>("NumberInput", top);
+            controller->GameRoomPanelHost = RectOf(ScriptUnder<SeatView>("RoomPanelHost", top));
+            controller->SoundSources = Array<Ref<MorvaEngine::AudioSource>>::New(1);
+            controller->SoundSources->at(0) = Cast<MorvaEngine::AudioSource>(Engine().AddComponent(Under("Sound", top), ClassOf<MorvaEngine::AudioSource>()));
+            controller->ItemColours = Array<MorvaEngine::Color>::New(3);
+            for (int32_t i = 0; i < 3; ++i)
+                controller->ItemColours->at(i) = MorvaEngine::Color(0.1f * (float)(i + 1), 0.0f, 0.0f, 1.0f);
+            Ref<game::RoomKeypad> pad = ScriptUnder<game::RoomKeypad>("Keypad", top);
+            pad->Digits = Array<Ref<System::String>>::New(6);
+            controller->DigitPad = pad;
+            controller->EndResultPanel = MakeResultPanel(top);
+            Ref<game::RoomStatusItem> item = ScriptUnder<game::RoomStatusItem>("Status", top);
+            item->CountText = ScriptUnder<MorvaEngine::UI::Text>("Count", top);
+            item->CardText = ScriptUnder<MorvaEngine::UI::Text>("Cards", top);
+            item->TotalText = ScriptUnder<MorvaEngine::UI::Text>("Total", top);
+            item->InRoomGroup = Under("InRoom", top);
+            item->ModeImage = ScriptUnder<MorvaEngine::UI::Image>("ModeImage", top);
             item->ModeSprites = Array<Ref<MorvaEngine::Sprite>>::New(2);
             item->ModeSprites->at(0) = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "Waiting"));
             item->ModeSprites->at(1) = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "Rounds"));
-            item->WaitingMark = Object("WaitingMark");
+            item->WaitingMark = Under("WaitingMark", top);
             controller->RoomStatusItem = item;
+        }
+
+        // Layouts for 2, 3 and 4 members, each with its rows and its round list.
+        Ref<game::ResultPanel> MakeResultPanel(Ref<MorvaEngine::GameObject> top)
+        {
+            Ref<game::ResultPanel> panel = ScriptUnder<game::ResultPanel>("Result", top);
+            panel->GameNameText = ScriptUnder<MorvaEngine::UI::Text>("ResultGame", top);
+            panel->EndTimeText = ScriptUnder<MorvaEngine::UI::Text>("ResultEnd", top);
+            panel->Layouts = Array<Ref<game::ResultLayout>>::New(3);
+            for (int32_t l = 0; l < 3; ++l)
+            {
+                Ref<game::ResultLayout> layout = ScriptUnder<game::ResultLayout>("Layout", top);
+                layout->RoundList = ScriptUnder<game::ListView>("LayoutRounds", top);
+                layout->Rows = Array<Ref<game::ResultRow>>::New(l + 2);
+                for (int32_t r = 0; r < l + 2; ++r)
+                    layout->Rows->at(r) = MakeResultRow(top);
+                panel->Layouts->at(l) = layout;
+            }
+            return panel;
+        }
+        Ref<game::ResultRow> MakeResultRow(Ref<MorvaEngine::GameObject> top)
+        {
+            Ref<game::ResultRow> row = ScriptUnder<game::ResultRow>("ResultRow", top);
+            row->AvatarImage = ScriptUnder<MorvaEngine::UI::Image>("Avatar", top);
+            row->NameText = ScriptUnder<MorvaEngine::UI::Text>("Name", top);
+            row->IdText = ScriptUnder<MorvaEngine::UI::Text>("Id", top);
+            row->ScoreText = ScriptUnder<MorvaEngine::UI::Text>("Score", top);
+            row->FinalLabel = ScriptUnder<game::TextLabel>("Final", top);
+            row->FinalStyles = Array<Ref<System::Object>>::New(2);
+            row->FinalStyles->at(0) = Str("win");
+            row->FinalStyles->at(1) = Str("other");
+            return row;
+        }
+
+        // A game's room panel prefab for a game type, width by height.
+        Ref<TestRoomPanel> AddRoomPanelPrefab(int32_t gameType, float width, float height)
+        {
+            Ref<TestRoomPanel> panel = AddScript<TestRoomPanel>("GameRoomPanel");
+            RectOf(panel)->set_sizeDelta(MorvaEngine::Vector2(width, height));
+            prefabs->Add(Utf8(game::session_texts::RoomPanelPrefix()) + std::to_string(gameType), panel->get_gameObject());
+            return panel;
+        }
+
+        // A root object with a UI parent as the root's instance (as its wake stores it); the
+        // one before comes back at the test's end.
+        Ref<game::GameRoot> UseRoot()
+        {
+            if (!m_RootSaved)
+            {
+                m_SavedRoot = QuoraxGCHandleNew(RootField()->GetObject(), false);
+                m_RootSaved = true;
+            }
+            Ref<game::GameRoot> root = AddScript<game::GameRoot>("GameRoot");
+            root->uiRoot = Object("UiRoot");
+            *RootField() = root;
+            return root;
+        }
+        static Ref<game::GameRoot>* RootField()
+        {
+            const QuoraxField* field = QuoraxClassGetFieldFromName(ClassOf<game::GameRoot>(), "s_Instance");
+            return static_cast<Ref<game::GameRoot>*>(QuoraxFieldGetStaticAddress(field));
+        }
+
+        // The seat-state sprites (codes -1 to 3) under their asset names.
+        void UseSeatSprites()
+        {
+            for (int32_t code = -1; code <= 3; ++code)
+                prefabs->AddSprite(SeatSpriteName(code));
+        }
+        static std::string SeatSpriteName(int32_t code)
+        {
+            return Utf8(game::session_texts::SeatSpritePrefix()) + std::to_string(code) + Utf8(game::session_texts::SeatSpriteSuffix());
+        }
+
+        // Table 204 with rows for these game types, loaded.
+        void UseLayoutTable(FolderHost& host, const std::vector<LayoutRow>& rows)
+        {
+            host.Put(data_table_builder::DataTablePath(game::GameRoot::kTableFolder, 204), LayoutTable(rows));
+            game::DataTables::Load(Str(game::GameRoot::kTableFolder), 204, true);
         }
 
         // The user in a room of four (slot 1 the user).
@@ -372,5 +523,10 @@ namespace room_test
 
         static inline Ref<SessionController> controller;
         static inline Ref<game::GameEntry> entry;
+        std::unique_ptr<PrefabRegistry> prefabs;
+
+    private:
+        QuoraxGCHandle m_SavedRoot = kQuoraxGCHandleNone;
+        bool m_RootSaved = false;
     };
 }

@@ -937,7 +937,7 @@ namespace fake_engine
         go->name = name;
         m_Objects.push_back(go);
         Bind(go, wrapper);
-        MakeComponent(go, ClassOf<Transform>(), nullptr);
+        MakeComponent(go, transformClass != nullptr ? transformClass : ClassOf<Transform>(), nullptr);
         return go;
     }
 

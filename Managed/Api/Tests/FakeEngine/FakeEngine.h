@@ -109,6 +109,9 @@ namespace fake_engine
         // What AddComponent makes in place of the asked class (null: the asked one), as an engine
         // may answer a component of its own choice.
         const QuoraxClass* addedComponentClass = nullptr;
+        // The class of the transform every new game object gets (null: Transform); a UI
+        // scene's objects have rect transforms.
+        const QuoraxClass* transformClass = nullptr;
         std::vector<int32_t> keyCodes;               // as GetKeyDownInt / GetKeyUpInt received them
         int32_t instanceIdOffsetCalls = 0;
         int32_t clearDeveloperConsoleCalls = 0;

@@ -47,6 +47,45 @@ namespace fake_engine
             return FakeEngine::WrapperOf(children[(size_t)index]->components[0]);
         }
 
+        // [SECTION] Working placements: a transform answers the local position and a rect
+        // transform the size delta it was given (zero until then); its rect is that size
+        // around the centre. Objects outside the fake scene only record.
+        static SpatialFakes::Placement* PlacementOf(Q self)
+        {
+            NativeObject* native = FakeEngine::Get().NativeOf(Ref<MorvaEngine::Object>::FromObject(self));
+            return native != nullptr ? &F().m_Placements[native->instanceID] : nullptr;
+        }
+        static void GetLocalPosition(Q self, Vector3* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_get_localPosition(MorvaEngine.Vector3&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                *value = p->localPosition;
+        }
+        static void SetLocalPosition(Q self, Vector3* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                p->localPosition = *value;
+        }
+        static void GetSizeDelta(Q self, Vector2* value)
+        {
+            Recorder().Call<void>("MorvaEngine.RectTransform::INTERNAL_get_sizeDelta(MorvaEngine.Vector2&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                *value = p->sizeDelta;
+        }
+        static void SetSizeDelta(Q self, Vector2* value)
+        {
+            Recorder().Call<void>("MorvaEngine.RectTransform::INTERNAL_set_sizeDelta(MorvaEngine.Vector2&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                p->sizeDelta = *value;
+        }
+        static void GetRect(Q self, Rect* value)
+        {
+            Recorder().Call<void>("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                *value = Rect(p->sizeDelta.x * -0.5f, p->sizeDelta.y * -0.5f, p->sizeDelta.x, p->sizeDelta.y);
+        }
+
         // [SECTION] Rotations
         static void LookRotation(Vector3* forward, Vector3* upwards, Quaternion* value)
         {
@@ -174,8 +213,8 @@ namespace fake_engine
             // Transform
             RECORDED("MorvaEngine.Transform::INTERNAL_get_position(MorvaEngine.Vector3&)", void, Q, V3),
             RECORDED("MorvaEngine.Transform::INTERNAL_set_position(MorvaEngine.Vector3&)", void, Q, V3),
-            RECORDED("MorvaEngine.Transform::INTERNAL_get_localPosition(MorvaEngine.Vector3&)", void, Q, V3),
-            RECORDED("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)", void, Q, V3),
+            FAKE("MorvaEngine.Transform::INTERNAL_get_localPosition(MorvaEngine.Vector3&)", GetLocalPosition),
+            FAKE("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)", SetLocalPosition),
             RECORDED("MorvaEngine.Transform::INTERNAL_get_rotation(MorvaEngine.Quaternion&)", void, Q, Rot),
             RECORDED("MorvaEngine.Transform::INTERNAL_set_rotation(MorvaEngine.Quaternion&)", void, Q, Rot),
             RECORDED("MorvaEngine.Transform::INTERNAL_get_localRotation(MorvaEngine.Quaternion&)", void, Q, Rot),
@@ -208,15 +247,15 @@ namespace fake_engine
             RECORDED("MorvaEngine.Transform::Find(System.String)", Q, Q, Q),
             RECORDED("MorvaEngine.Transform::IsChildOf(MorvaEngine.Transform)", bool, Q, Q),
             // RectTransform
-            RECORDED("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", void, Q, Rect*),
+            FAKE("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", GetRect),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_get_anchorMin(MorvaEngine.Vector2&)", void, Q, V2),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_set_anchorMin(MorvaEngine.Vector2&)", void, Q, V2),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_get_anchorMax(MorvaEngine.Vector2&)", void, Q, V2),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_set_anchorMax(MorvaEngine.Vector2&)", void, Q, V2),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_get_anchoredPosition(MorvaEngine.Vector2&)", void, Q, V2),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_set_anchoredPosition(MorvaEngine.Vector2&)", void, Q, V2),
-            RECORDED("MorvaEngine.RectTransform::INTERNAL_get_sizeDelta(MorvaEngine.Vector2&)", void, Q, V2),
-            RECORDED("MorvaEngine.RectTransform::INTERNAL_set_sizeDelta(MorvaEngine.Vector2&)", void, Q, V2),
+            FAKE("MorvaEngine.RectTransform::INTERNAL_get_sizeDelta(MorvaEngine.Vector2&)", GetSizeDelta),
+            FAKE("MorvaEngine.RectTransform::INTERNAL_set_sizeDelta(MorvaEngine.Vector2&)", SetSizeDelta),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_get_pivot(MorvaEngine.Vector2&)", void, Q, V2),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_set_pivot(MorvaEngine.Vector2&)", void, Q, V2),
             RECORDED("MorvaEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(MorvaEngine.RectTransform,"
@@ -289,6 +328,7 @@ namespace fake_engine
         m_AnswerTrue.clear();
         played.clear();
         lookRotationAnswer.reset();
+        m_Placements.clear();
     }
 
     void SpatialFakes::AddHit(Vector3 point, Vector3 normal, float distance, Ref<MorvaEngine::Object> collider)

@@ -2,7 +2,9 @@
 // [SECTION] Fakes of the engine's spatial calls, registered under their internal-call names
 // as the bindings would be, for the API's tests that have no engine behind them:
 //   - transforms, rect transforms, the rotation calls and the rect-transform utility are
-//     recorded (CallRecorder.h); a transform's children (get_childCount, GetChildCount,
+//     recorded (CallRecorder.h); the local position, the size delta and the rect also work:
+//     a transform of the fake scene answers what it was given (zero before), its rect is its
+//     size delta around the centre; a transform's children (get_childCount, GetChildCount,
 //     GetChild) are read from the fake scene (FakeEngine) and recorded too, and its parent
 //     is left to the fake scene's own binding (the UI's event chain walks it);
 //   - LookRotation is recorded and answers the core math's look rotation (the identity where
@@ -18,6 +20,7 @@
 //   fakes.AddHit(point, normal, 2.0f, collider);       // 3D queries answer it
 //   Recorder().Last("MorvaEngine.Physics::INTERNAL_CALL_RaycastAll(...)")->args == "0, 0, 0, 0, 0, 1, inf, -5, 0"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +57,12 @@ namespace fake_engine
 
     private:
         friend struct SpatialNatives;
+        struct Placement
+        {
+            MorvaEngine::Vector3 localPosition;
+            MorvaEngine::Vector2 sizeDelta;
+        };
+        std::map<int32_t, Placement> m_Placements;  // by instance ID
         struct Hit
         {
             MorvaEngine::Vector3 point, normal;

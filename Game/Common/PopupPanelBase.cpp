@@ -1,0 +1,8 @@
+#include "Game/Common/PopupPanelBase.h"
+
+QUORAX_REGISTER(game::PopupPanelBase, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Init);
+    QUORAX_METHOD(OnPointerClick);
+}
