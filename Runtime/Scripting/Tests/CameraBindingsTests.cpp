@@ -31,12 +31,7 @@ namespace
         {
             ScriptComponentTest::SetUp();
             m_SavedCaps = GetGraphicsCaps();
-            GraphicsCaps& caps = GetGraphicsCaps();
-            caps.maxRenderbufferSize = 2048;
-            caps.npotRenderTextureSupport = 2;
-            for (bool& f : caps.supportsRenderTextureFormat)
-                f = true;
-            caps.hasDepthTextures = true;
+            AllowRenderTexturesForTests(GetGraphicsCaps());
             SetGfxDevice(&m_Device);
             m_Screen.UpdateOrientationAndSize(1, 1280, 720);
             SetScreenManager(&m_Screen);

@@ -37,26 +37,6 @@ using quorax_test::RaisedMessage;
 
 namespace
 {
-    // Read-back writes (x, y, 7, 255) of the source pixel, so that rectangles and flips show.
-    class GradientDevice : public RecordingGfxDevice
-    {
-    public:
-        bool ReadbackImage(ImageView& image, int x, int y, int width, int height, int destinationX, int destinationY) override
-        {
-            RecordingGfxDevice::ReadbackImage(image, x, y, width, height, destinationX, destinationY);
-            for (int row = 0; row < height; ++row)
-                for (int col = 0; col < width; ++col)
-                {
-                    uint8_t* p = image.GetRowPtr(destinationY + row) + (destinationX + col) * 4;
-                    p[0] = (uint8_t)(x + col);
-                    p[1] = (uint8_t)(y + row);
-                    p[2] = 7;
-                    p[3] = 255;
-                }
-            return true;
-        }
-    };
-
     class TextureBindingsTest : public ::testing::Test
     {
     protected:
@@ -67,11 +47,7 @@ namespace
             GraphicsCaps& caps = GetGraphicsCaps();
             caps.maxTextureSize = 4096;
             caps.npotSupport = 2;
-            caps.maxRenderbufferSize = 2048;
-            caps.npotRenderTextureSupport = 2;
-            for (bool& f : caps.supportsRenderTextureFormat)
-                f = true;
-            caps.hasDepthTextures = true;
+            AllowRenderTexturesForTests(caps);
             SetGfxDevice(&m_Device);
             InitializeRenderBufferManager();
         }
@@ -108,7 +84,7 @@ namespace
 
         ManagedManagerScope m_Manager;
         GraphicsCaps m_Saved;
-        GradientDevice m_Device;
+        GradientReadbackGfxDevice m_Device;
         std::vector<InstanceID> m_Objects;
     };
 

@@ -17,40 +17,11 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/ImageLoading.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Tests/Texture2DTestFixture.h"
 
 namespace
 {
-    class ImageLoadingTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            m_Saved = GetGraphicsCaps();
-            GetGraphicsCaps().npotSupport = 2;
-            GetGraphicsCaps().maxTextureSize = 16384;
-            SetGfxDevice(&m_Device);
-        }
-        void TearDown() override
-        {
-            for (Texture2D* t : m_Textures)
-                DeleteObjectInternal(t);
-            SetGfxDevice(nullptr);
-            GetGraphicsCaps() = m_Saved;
-        }
-
-        Texture2D* Made(int w, int h, int format, bool mips)
-        {
-            Texture2D* t = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
-            t->AssignNewInstanceID();
-            m_Textures.push_back(t);
-            EXPECT_TRUE(t->InitTexture(w, h, format, mips ? (uint32_t)Texture2D::kMipChain : 0u, 1, -1, 0));
-            return t;
-        }
-
-        GraphicsCaps m_Saved;
-        RecordingGfxDevice m_Device;
-        std::vector<Texture2D*> m_Textures;
-    };
+    using ImageLoadingTest = Texture2DFixture<>;
 
     // A w x h RGBA32 picture whose pixel (x, y) in storage order is (x, y, 7, 200 + y).
     std::vector<uint8_t> Picture(int w, int h)

@@ -16,36 +16,17 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePacker.h"
+#include "Runtime/Textures/Tests/Texture2DTestFixture.h"
 
 namespace
 {
-    class TexturePackerTest : public ::testing::Test
+    class TexturePackerTest : public Texture2DFixture<RecordingGfxDevice, 4096>
     {
     protected:
         void SetUp() override
         {
-            m_Saved = GetGraphicsCaps();
-            GetGraphicsCaps().maxTextureSize = 4096;
-            GetGraphicsCaps().npotSupport = 2;
-            SetGfxDevice(&m_Device);
+            Texture2DFixture::SetUp();
             m_Atlas = Made(4, 4, kTexFormatRGBA32, false, "atlas");
-        }
-        void TearDown() override
-        {
-            for (Texture2D* t : m_Textures)
-                DeleteObjectInternal(t);
-            SetGfxDevice(nullptr);
-            GetGraphicsCaps() = m_Saved;
-        }
-
-        Texture2D* Made(int w, int h, int format, bool mips, const char* name = "tex")
-        {
-            Texture2D* t = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
-            t->AssignNewInstanceID();
-            t->SetName(name);
-            m_Textures.push_back(t);
-            EXPECT_TRUE(t->InitTexture(w, h, format, mips ? (uint32_t)Texture2D::kMipChain : 0u, 1, -1, 0));
-            return t;
         }
         // Level 0 in one colour.
         Texture2D* Solid(int w, int h, ColorRGBA32 color, bool mips = false)
@@ -79,9 +60,6 @@ namespace
                                                false);
         }
 
-        GraphicsCaps m_Saved;
-        RecordingGfxDevice m_Device;
-        std::vector<Texture2D*> m_Textures;
         Texture2D* m_Atlas = nullptr;
     };
 
