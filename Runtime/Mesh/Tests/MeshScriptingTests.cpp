@@ -307,6 +307,12 @@ TEST(MeshScripting, EveryReadAfterTheSettersSeesTheirLatestValues)
              m.GetColors32(out.data());
              EXPECT_EQ(out, v.colors);
          }},
+        {"a channel read",
+         [](Mesh& m, const ChannelValues& v) {
+             std::vector<Vector3f> out(5);
+             m.GetChannel(kShaderChannelNormal, VertexChannelFormatAndDimension{kChannelFormatFloat, 3}, out.data(), 5);
+             EXPECT_EQ(out, v.normals);
+         }},
         {"bounds",
          [](Mesh& m, const ChannelValues& v) {
              m.RecalculateBounds();
