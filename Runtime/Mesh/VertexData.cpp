@@ -635,6 +635,11 @@ namespace
     {
         uint8_t* to = c.to + (size_t)first * c.stride;
         const uint8_t* from = c.from + (size_t)first * c.size;
+        if (c.stride == c.size)
+        {
+            memcpy(to, from, (size_t)count * c.size);  // alone in its stream
+            return;
+        }
         if (wide)
             return CopyPackedRun<16>(to, c.stride, from, c.size, count);
         switch (c.size)

@@ -298,6 +298,7 @@ TEST(VertexDataCopy, PackedChannelsFillOnlyTheirOwnBytes)
         {"normals before colours not given", 0x0F, {0xFF, 0, 0, 0}, 0x03},
         {"geometry and the rest in two streams", 0x0F, {0x03, 0x0C, 0, 0}, 0x0F},
         {"normals last in their stream", 0x0F, {0x03, 0x0C, 0, 0}, 0x02},
+        {"positions alone in their stream", 0x0F, {0x01, 0x0E, 0, 0}, 0x05},
     };
     for (const Case& c : cases)
     {
