@@ -351,8 +351,10 @@ void Mesh::WriteChannelValues(int channel, const void* values, uint32_t count, V
 {
     VertexData& data = m_SharedData->GetVertexData();
     const ChannelInfo& info = data.GetChannel(channel);
+    // A channel alone in its stream is one block copy either way: holding it gains nothing.
     if (!data.HasChannel(channel) || info.format != format.format || info.dimension != format.dimension ||
-        count != data.GetVertexCount())
+        count != data.GetVertexCount() ||
+        data.GetChannelStride(channel) == GetChannelFormatSize(format.format) * format.dimension)
     {
         ApplyPendingChannels();
         WriteChannel(m_SharedData->GetVertexData(), channel, values, count, format);

@@ -252,8 +252,8 @@ private:
     void InterleavePendingChannels() const;
     // The held channels are dropped: the vertex data is about to be replaced.
     void DiscardPendingChannels();
-    // A setter's values: held when the channel already has their format and every vertex is
-    // given, else written (converted) at once.
+    // A setter's values: held when the channel already has their format, shares its stream and
+    // every vertex is given, else written (converted) at once.
     void WriteChannelValues(int channel, const void* values, uint32_t count, VertexChannelFormatAndDimension format);
     void SetIndexData(uint32_t subMesh, const void* indices, uint32_t count, int32_t topology, uint32_t options);
     void NotifyBoundsChanged();

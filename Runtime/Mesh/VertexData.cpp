@@ -635,11 +635,6 @@ namespace
     {
         uint8_t* to = c.to + (size_t)first * c.stride;
         const uint8_t* from = c.from + (size_t)first * c.size;
-        if (c.stride == c.size)
-        {
-            memcpy(to, from, (size_t)count * c.size);  // alone in its stream
-            return;
-        }
         if (wide)
             return CopyPackedRun<16>(to, c.stride, from, c.size, count);
         switch (c.size)
@@ -741,6 +736,16 @@ void CopyPackedChannels(uint32_t vertexCount, uint32_t channels, const void* con
             copies[at] = copies[at - 1];
         copies[at] = copy;
     }
+    // A channel alone in its stream is one block copy.
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (copies[i].stride == copies[i].size)
+            memcpy(copies[i].to, copies[i].from, (size_t)vertexCount * copies[i].size);
+        else
+            copies[kept++] = copies[i];
+    }
+    n = kept;
     for (int i = 0; i < n; ++i)
     {
         PackedCopy& c = copies[i];
