@@ -1,0 +1,37 @@
+#pragma once
+// [SECTION] The renderer culling jobs: per non-empty node list of a scene culling input, a
+// for-each job over ranges of at least 256 nodes (at most 16 ranges) that tests its range's
+// nodes and packs the survivors at the range's start in the list's visible-index array;
+// the combine step moves the later ranges' survivors down behind the first range's and
+// stores the list's visible count. Tests per node, in order: layer, removal, LOD and the
+// shadow-only mode (IsRendererVisible); the frustum planes; the layer cull distance; the
+// input's custom culling callback when set. Without an occlusion module the static list
+// is culled like the others.
+//
+//   ScheduleCullingJobs(results.sceneCullingFence, nullptr, results.sceneCullingInput);
+//   SyncFence(results.sceneCullingFence);   // visible[k].count are final
+//
+// The input and its arrays must outlive the fence.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Jobs/JobTypes.h"
+
+struct SceneCullingInput;
+
+enum { kCullingMinNodesPerJob = 256 };
+
+// The lists with nodes; null lists count as empty.
+int CountNonEmptyRendererLists(const SceneCullingInput& input);
+// Schedules the lists' jobs behind fence (after dependsOn when given); answers how many
+// lists it scheduled. Empty lists get a visible count of 0 and no job.
+int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCullingInput& input);
+
+// The job data of one list (job-temporary memory; the combine step frees it).
+struct RendererCullingJobData;
+void CullRendererRangeJob(void* data, unsigned rangeIndex);
+void CombineCulledRanges(void* data);
+
+// The ranges a list of nodeCount nodes is culled in (ranges has room for 16); their number.
+struct JobRange;
+int ConfigureCullingRanges(uint64_t nodeCount, JobRange* ranges);
