@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] The engine's built-in shaders, made with the authoring kit.
-// Seven shaders with GLSL ES programs for the OpenGL ES device, each program in both forms:
+// Shaders with GLSL ES programs for the OpenGL ES device, each program in both forms:
 // ES 3 (program type 4, "#version 300 es") and ES 2 (type 5: attribute, varying,
 // gl_FragColor), laid for shader compiler platforms 9 and 5. The whole source sits in the
 // vertex slot, stages in "#ifdef VERTEX" and "#ifdef FRAGMENT" blocks; the fragment slot
@@ -30,6 +30,8 @@ namespace shaderkit
         kBuiltinStencilWrite,     // "Hidden/Internal-StencilWrite": stencil only, "_StencilRef"
         kBuiltinStandard,         // "Standard": FORWARDBASE (with _EMISSION) and SHADOWCASTER
         kBuiltinFont,             // "Font.shader": vertex colour, alpha x _MainTex's alpha, blended
+        kBuiltinUIDefault,        // "UI/Default": (_MainTex + _TextureSampleAdd) x colour, _ClipRect
+        kBuiltinUIDefaultETC1,    // "UI/DefaultETC1": the same, alpha from _AlphaTex
         kBuiltinShaderCount,
     };
 

@@ -35,27 +35,6 @@ namespace
     const Rgba kMagenta = {255, 0, 255, 255};
     const Rgba kGrey = {64, 64, 64, 255};
 
-    // A shader as the player gets it: written, then read under the current device.
-    Shader* ReadBack(Shader* written)
-    {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        const bool ok = written != nullptr && shaderkit::WriteShaderBytes(*written, false, bytes);
-        if (written != nullptr)
-            DeleteObjectInternal(written);
-        if (!ok)
-            return nullptr;
-        Shader* shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectFromNonMainThread);
-        shader->AssignNewInstanceID();
-        if (!ReadObjectFromMemory(*shader, bytes))
-        {
-            DeleteObjectInternal(shader);
-            return nullptr;
-        }
-        shader->AwakeAfterLoadThreaded();
-        shader->AwakeAfterLoad(0);
-        return shader;
-    }
-
     class BuiltinShadersGLES : public ::testing::TestWithParam<uint32_t>
     {
     protected:
@@ -77,7 +56,7 @@ namespace
             device->UpdateViewProjectionMatrix();
             device->SetViewport(RectInt{0, 0, kSize, kSize});
 
-            error = ReadBack(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinErrorShader));
+            error = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinErrorShader));
             ASSERT_NE(error, nullptr);
             ASSERT_TRUE(error->IsSupported());
             Pictrix::SetErrorPass(Pass(error, 0));
@@ -100,7 +79,7 @@ namespace
         }
         Shader* Load(int kind)
         {
-            Shader* shader = ReadBack(shaderkit::BuildBuiltinShader(kind));
+            Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
             if (shader != nullptr)
                 objects.push_back(shader);
             return shader;
@@ -379,7 +358,8 @@ namespace
 TEST_P(BuiltinShadersGLES, AVariantThatFailsYieldsTheNextBestAndALoneOneDrawsMagenta)
 {
     gles_test::LogCapture quiet;
-    Shader* shader = ReadBack(VariantShader({{"", "0.0, 0.0, 1.0, 1.0"}, {"BROKEN", "0.0, 1.0, 0.0, 1.0"}}));
+    Shader* shader =
+        shaderkit::ReadBackShader(VariantShader({{"", "0.0, 0.0, 1.0, 1.0"}, {"BROKEN", "0.0, 1.0, 0.0, 1.0"}}));
     ASSERT_NE(shader, nullptr);
     objects.push_back(shader);
     ShaderKeywordSet broken;
@@ -392,7 +372,8 @@ TEST_P(BuiltinShadersGLES, AVariantThatFailsYieldsTheNextBestAndALoneOneDrawsMag
     // Both variants fail: the first when made at load (it is dropped), the other when first
     // drawn. The pass then draws with the error pass and its shader is queued; the queue's
     // recheck finds nothing left to draw.
-    Shader* late = ReadBack(VariantShader({{"BROKEN_A", "0.0, 1.0, 0.0, 1.0"}, {"BROKEN", "0.0, 1.0, 0.0, 1.0"}}));
+    Shader* late =
+        shaderkit::ReadBackShader(VariantShader({{"BROKEN_A", "0.0, 1.0, 0.0, 1.0"}, {"BROKEN", "0.0, 1.0, 0.0, 1.0"}}));
     ASSERT_NE(late, nullptr);
     objects.push_back(late);
     ASSERT_TRUE(late->IsSupported());
