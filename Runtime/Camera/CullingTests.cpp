@@ -422,6 +422,24 @@ namespace
     }
 }
 
+namespace
+{
+    int ForwardLightNodesPerJob(int nodeCount, int lightCount)
+    {
+        const int64_t pairs = (int64_t)nodeCount * lightCount;
+        const int64_t wanted = (pairs + kForwardLightPairsPerJob - 1) / kForwardLightPairsPerJob;
+        return std::max(1, (int)(nodeCount / wanted));
+    }
+}
+
+int CountForwardLightJobs(int nodeCount, int lightCount)
+{
+    if (nodeCount <= 0 || lightCount <= 0)
+        return 0;
+    const int perJob = ForwardLightNodesPerJob(nodeCount, lightCount);
+    return (nodeCount + perJob - 1) / perJob;
+}
+
 void ScheduleForwardLightsPerObject(int renderingPath, const RenderNodeQueue& queue, const VisibleLights& lights,
                                     ForwardLightsPerObject& out, JobFence& fence)
 {
@@ -443,10 +461,8 @@ void ScheduleForwardLightsPerObject(int renderingPath, const RenderNodeQueue& qu
     c->fewRenderTargets = GetGraphicsCaps().maxMRTs <= 4;
     c->firstLightMixedMode1 = lights.lights[0].lightmapMode == 1;
     // About 500 node-light pairs per job.
-    const int64_t pairs = (int64_t)nodeCount * lightCount;
-    const int64_t wanted = (pairs + kForwardLightPairsPerJob - 1) / kForwardLightPairsPerJob;
-    const int perJob = std::max(1, (int)(nodeCount / wanted));
-    c->jobCount = (nodeCount + perJob - 1) / perJob;
+    const int perJob = ForwardLightNodesPerJob(nodeCount, lightCount);
+    c->jobCount = CountForwardLightJobs(nodeCount, lightCount);
     c->jobs = static_cast<ForwardLightsJob*>(
         MORVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(ForwardLightsJob) * (size_t)c->jobCount, 16));
     for (int j = 0; j < c->jobCount; ++j)

@@ -132,6 +132,9 @@ struct ForwardLightsPerObject
 
 enum { kForwardLightPairsPerJob = 500 };
 
+// The jobs ScheduleForwardLightsPerObject splits nodeCount nodes over (0 without nodes or lights).
+int CountForwardLightJobs(int nodeCount, int lightCount);
+
 // Fills out with jobs of about 500 node-light pairs each behind fence. On the deferred
 // paths (2, 3) only nodes the deferred path cannot light get lights; the others get an
 // empty range. queue, lights and out must outlive the fence.

@@ -336,7 +336,7 @@ bool PrepareRenderNodeQueue(CullResults& results, uint32_t flags, RenderNodeQueu
     FillLightingContext(c->lighting, GetLightmapSettingsPtr());
     for (int j = 0; j < c->jobCount; ++j)
     {
-        RenderNodeQueueJob* job = new (&c->jobs[j]) RenderNodeQueueJob();
+        RenderNodeQueueJob* job = &c->jobs[j];
         job->nodes = queue.GetNodes();
         job->outputIndex = c->nodeCountBefore + (int32_t)c->ranges[j].firstItem;
         job->listIndex = 0;
@@ -346,7 +346,7 @@ bool PrepareRenderNodeQueue(CullResults& results, uint32_t flags, RenderNodeQueu
         job->endPosition = 0;
         job->listVisibleCount = 0;
         job->sceneNodes = RendererCullingList{nullptr, nullptr, 0};
-        new (&job->m_Skipped) dynamic_array<SkippedRenderer>(kMemTempJobAlloc);
+        dynamic_array<SkippedRenderer>(kMemTempJobAlloc).swap(job->m_Skipped);
         job->context = c;
     }
     ScheduleCameraJobs(c->fence, &RunFlattenJob, c, c->jobCount, &CombineFlattenJobs, nullptr);
@@ -384,8 +384,7 @@ bool PrepareRenderNodeQueue(CullResults& results, uint32_t flags, RenderNodeQueu
     for (int type = 0; type < kRenderNodeTypeCount; ++type)
         if (s_RenderNodeTypes[type].cleanup != nullptr)
             s_RenderNodeTypes[type].cleanup(c->scratch[type]);
-    for (int j = 0; j < c->jobCount; ++j)
-        c->jobs[j].~RenderNodeQueueJob();
+    const int32_t before = c->nodeCountBefore;
     MORVA_DELETE(c, kMemTempJobAlloc);
-    return queue.GetNodeCount() != c->nodeCountBefore;
+    return queue.GetNodeCount() != before;
 }
