@@ -48,8 +48,16 @@ int CountNonEmptyRendererLists(const SceneCullingInput& input)
 
 int ConfigureCullingRanges(uint64_t nodeCount, JobRange* ranges)
 {
-    const int count = nodeCount > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)nodeCount;
-    return ConfigureJobRanges(ranges, count, kCullingMinNodesPerJob);
+    if (nodeCount == 0)
+        return 0;
+    // Whole multiples of the minimum, so that no range (the last takes the rest) falls short.
+    const uint64_t most = kMaxJobRanges;
+    uint64_t count = nodeCount / kCullingMinNodesPerJob;
+    count = count < 1 ? 1 : count > most ? most : count;
+    const uint64_t size = nodeCount / count;
+    for (uint64_t r = 0; r < count; ++r)
+        ranges[r] = JobRange{r * size, r + 1 < count ? size : nodeCount - r * size, count};
+    return (int)count;
 }
 
 void CullRendererRangeJob(void* userData, unsigned rangeIndex)
