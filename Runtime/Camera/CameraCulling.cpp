@@ -120,30 +120,6 @@ namespace
         FreeWithLabel(c, kMemTempJobAlloc);
     }
 
-    void ScheduleCallbackCollection(CullResults& results)
-    {
-        results.willRenderObjectRenderers.clear();
-        for (dynamic_array<BaseRenderer*>& list : results.rendererTypeLists)
-            list.clear();
-        const SceneCullingInput& input = results.sceneCullingInput;
-        uint64_t nodes = 0;
-        for (const RendererCullingList& list : input.lists)
-            nodes += list.count;
-        if (nodes == 0)
-            return;
-        void* memory = AllocateWithLabel(sizeof(CallbackCollection), 16, kMemTempJobAlloc, kAllocateOptionNone,
-                                         __FILE__, __LINE__);
-        if (memory == nullptr)
-            return;
-        CallbackCollection* c = new (memory) CallbackCollection(results);
-        for (int t = 0; t < kRendererTypeCount; ++t)
-            c->typeHasCallbacks[t] = GetRenderingCallbacks().willRenderCallbacks[t].GetNumRegistered() != 0;
-        // As many jobs as the node counts could need; the visible counts need at most as many.
-        c->jobCount = CalculateJobCount(nodes > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)nodes, kCallbackCollectionMinPerJob);
-        ScheduleCameraJobs(results.callbackCollectionFence, &CollectCallbackRange, c, c->jobCount, &MergeCallbackRanges,
-                           &results.sceneCullingFence);
-    }
-
     // [SECTION] Light culling
     struct LightCullingJob
     {
@@ -173,6 +149,30 @@ namespace
                     go->SendMessageToComponents(EngineMessages::OnWillRenderObject);
         scene.SetLocked(false);
     }
+}
+
+void ScheduleCallbackCollection(CullResults& results)
+{
+    results.willRenderObjectRenderers.clear();
+    for (dynamic_array<BaseRenderer*>& list : results.rendererTypeLists)
+        list.clear();
+    const SceneCullingInput& input = results.sceneCullingInput;
+    uint64_t nodes = 0;
+    for (const RendererCullingList& list : input.lists)
+        nodes += list.count;
+    if (nodes == 0)
+        return;
+    void* memory = AllocateWithLabel(sizeof(CallbackCollection), 16, kMemTempJobAlloc, kAllocateOptionNone,
+                                     __FILE__, __LINE__);
+    if (memory == nullptr)
+        return;
+    CallbackCollection* c = new (memory) CallbackCollection(results);
+    for (int t = 0; t < kRendererTypeCount; ++t)
+        c->typeHasCallbacks[t] = GetRenderingCallbacks().willRenderCallbacks[t].GetNumRegistered() != 0;
+    // As many jobs as the node counts could need; the visible counts need at most as many.
+    c->jobCount = CalculateJobCount(nodes > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)nodes, kCallbackCollectionMinPerJob);
+    ScheduleCameraJobs(results.callbackCollectionFence, &CollectCallbackRange, c, c->jobCount, &MergeCallbackRanges,
+                       &results.sceneCullingFence);
 }
 
 // [SECTION] Entry points

@@ -27,6 +27,12 @@ int CountNonEmptyRendererLists(const SceneCullingInput& input);
 // lists it scheduled. Empty lists get a visible count of 0 and no job.
 int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCullingInput& input);
 
+// The per-type callback collection over the visible lists (after results' scene culling
+// fence): the renderers that asked for "OnWillRenderObject" and, per renderer type with
+// will-render callbacks, its visible renderers, behind the callback collection fence.
+class CullResults;
+void ScheduleCallbackCollection(CullResults& results);
+
 // The job data of one list (job-temporary memory; the combine step frees it).
 struct RendererCullingJobData;
 void CullRendererRangeJob(void* data, unsigned rangeIndex);
