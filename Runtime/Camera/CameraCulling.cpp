@@ -171,6 +171,14 @@ void ScheduleCallbackCollection(CullResults& results)
         c->typeHasCallbacks[t] = GetRenderingCallbacks().willRenderCallbacks[t].GetNumRegistered() != 0;
     // As many jobs as the node counts could need; the visible counts need at most as many.
     c->jobCount = CalculateJobCount(nodes > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)nodes, kCallbackCollectionMinPerJob);
+    if (nodes < kCullingInlineNodeCount)
+    {
+        SyncFence(results.sceneCullingFence);
+        for (int j = 0; j < c->jobCount; ++j)
+            CollectCallbackRange(c, (unsigned)j);
+        MergeCallbackRanges(c);
+        return;
+    }
     ScheduleCameraJobs(results.callbackCollectionFence, &CollectCallbackRange, c, c->jobCount, &MergeCallbackRanges,
                        &results.sceneCullingFence);
 }

@@ -25,10 +25,6 @@ struct RendererCullingJobData
 
 namespace
 {
-    // Below this many nodes in all the jobs cost more than they save: the ranges run on
-    // the calling thread.
-    enum { kInlineCullingNodeCount = 4096 };
-
     bool HasLayerDistances(const CameraCullingParameters& parameters)
     {
         for (float distance : parameters.layerFarCullDistances)
@@ -109,7 +105,7 @@ int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCulling
     if (lists == 0)
         return 0;
 
-    const bool inlineRanges = total < kInlineCullingNodeCount || CameraJobsRunInline();
+    const bool inlineRanges = total < kCullingInlineNodeCount || CameraJobsRunInline();
     if (inlineRanges && dependsOn != nullptr)
         WaitForJobFence(*dependsOn);
     const bool layerDistances = HasLayerDistances(input.parameters);

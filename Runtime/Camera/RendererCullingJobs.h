@@ -19,7 +19,13 @@
 
 struct SceneCullingInput;
 
-enum { kCullingMinNodesPerJob = 256 };
+enum
+{
+    kCullingMinNodesPerJob = 256,
+    // Below this many nodes in all lists the jobs cost more than they save: culling and the
+    // callback collection run on the calling thread.
+    kCullingInlineNodeCount = 4096,
+};
 
 // The lists with nodes; null lists count as empty.
 int CountNonEmptyRendererLists(const SceneCullingInput& input);
