@@ -16,6 +16,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererCullingJobs.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/TerrainManager.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -233,6 +234,9 @@ void Camera::CullWithRequest(const CullingRequest& request, CullResults& results
     RenderManager& manager = GetRenderManager();
     Camera* previousCamera = manager.GetCurrentCamera();
     CameraStackRenderingState* previousStack = manager.GetCurrentCameraStack();
+    // Marked before "OnPreCull": a script culling this camera from there would otherwise
+    // recurse without end.
+    m_IsCulling = true;
     if (GameObject* go = GetGameObjectPtr())
         go->SendMessageToComponents(EngineMessages::OnPreCull);
     if (s_PreCullScriptHook != nullptr)
@@ -241,12 +245,14 @@ void Camera::CullWithRequest(const CullingRequest& request, CullResults& results
     GameObject* go = GetGameObjectPtr();
     const bool active = go != nullptr && go->IsActiveInHierarchy() && GetEnabled();
     if (!active && (request.flags & kCullEvenWhenDisabled) == 0)
+    {
+        m_IsCulling = false;
         return;
+    }
     // A script rendered another camera meanwhile.
     if (manager.GetCurrentCamera() != previousCamera || manager.GetCurrentCameraStack() != previousStack)
         manager.SetCurrentCamera(previousCamera, previousStack);
 
-    m_IsCulling = true;
     RendererScene& scene = GetRendererScene();
     scene.SetLocked(true);
     PrepareCullingParameters(request, GetRenderingPath(), results);
@@ -475,7 +481,8 @@ void Camera::CullLights(CullResults& results)
     job->additional = additional;
     results.visibleLights.Clear();
     results.visibleLights.lights.reserve((size_t)(gathered + additional));
-    // Shadow casters of the shadowed lights are culled with shadows (none yet).
+    // No shadowed lights are listed until shadows come: none to cull casters for.
+    CullShadowCastersForLights(0, results.sceneCullingInput, results);
 
     ScheduleCameraJobs(results.lightCullingFence, &RunLightCulling, job, 1, nullptr, &results.sceneCullingFence);
 }

@@ -10,17 +10,25 @@
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
-struct RendererCullingJobData
+// One list's culling: its ranges and each range's survivor count.
+struct RendererListCulling
 {
-    const SceneCullingInput* input;
     RendererCullingList list;
     int32_t listIndex;
     VisibleIndexList* output;
-    CullingPlaneSet planes;
-    bool layerDistances;  // some layer has a cull distance
     int32_t rangeCount;
+    int32_t firstJob;  // its first range among the job's
     JobRange ranges[kMaxJobRanges];
     int32_t survivors[kMaxJobRanges];
+};
+
+struct RendererCullingJobData
+{
+    const SceneCullingInput* input;
+    CullingPlaneSet planes;
+    bool layerDistances;  // some layer has a cull distance
+    int32_t listCount;
+    RendererListCulling lists[kRendererListCount];
 };
 
 namespace
@@ -56,37 +64,46 @@ int ConfigureCullingRanges(uint64_t nodeCount, JobRange* ranges)
     return (int)count;
 }
 
-void CullRendererRangeJob(void* userData, unsigned rangeIndex)
+void CullRendererRangeJob(void* userData, unsigned jobIndex)
 {
     RendererCullingJobData& data = *static_cast<RendererCullingJobData*>(userData);
+    int l = data.listCount - 1;
+    while (l > 0 && (int)jobIndex < data.lists[l].firstJob)
+        --l;
+    RendererListCulling& culling = data.lists[l];
+    const int rangeIndex = (int)jobIndex - culling.firstJob;
     const SceneCullingInput& input = *data.input;
-    const JobRange& range = data.ranges[rangeIndex];
+    const JobRange& range = culling.ranges[rangeIndex];
     const int begin = (int)range.firstItem;
     const int end = begin + (int)range.itemCount;
-    int32_t* out = data.output->indices + begin;
-    int count = FilterRendererVisibility(input, data.list.nodes, begin, end, out);
-    count = FilterIndicesByPlanes(data.planes, data.list.bounds, out, count);
+    int32_t* out = culling.output->indices + begin;
+    int count = FilterRendererVisibility(input, culling.list.nodes, begin, end, out);
+    count = FilterIndicesByPlanes(data.planes, culling.list.bounds, out, count);
     if (data.layerDistances)
-        count = FilterByLayerCullDistance(input.parameters, data.list.nodes, data.list.bounds, out, count);
+        count = FilterByLayerCullDistance(input.parameters, culling.list.nodes, culling.list.bounds, out, count);
     if (input.customCull != nullptr)
-        count = input.customCull(input.customCullUserData, data.listIndex, data.list, out, count);
-    data.survivors[rangeIndex] = count;
+        count = input.customCull(input.customCullUserData, culling.listIndex, culling.list, out, count);
+    culling.survivors[rangeIndex] = count;
 }
 
 void CombineCulledRanges(void* userData)
 {
     RendererCullingJobData* data = static_cast<RendererCullingJobData*>(userData);
-    int32_t* indices = data->output->indices;
-    int32_t total = data->survivors[0];
-    for (int r = 1; r < data->rangeCount; ++r)
+    for (int l = 0; l < data->listCount; ++l)
     {
-        const int32_t start = (int32_t)data->ranges[r].firstItem;
-        const int32_t count = data->survivors[r];
-        if (count > 0 && start != total)
-            memmove(indices + total, indices + start, sizeof(int32_t) * (size_t)count);
-        total += count;
+        RendererListCulling& culling = data->lists[l];
+        int32_t* indices = culling.output->indices;
+        int32_t total = culling.survivors[0];
+        for (int r = 1; r < culling.rangeCount; ++r)
+        {
+            const int32_t start = (int32_t)culling.ranges[r].firstItem;
+            const int32_t count = culling.survivors[r];
+            if (count > 0 && start != total)
+                memmove(indices + total, indices + start, sizeof(int32_t) * (size_t)count);
+            total += count;
+        }
+        culling.output->count = total;
     }
-    data->output->count = total;
     data->~RendererCullingJobData();
     FreeWithLabel(data, kMemTempJobAlloc);
 }
@@ -105,48 +122,46 @@ int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCulling
     if (lists == 0)
         return 0;
 
-    const bool inlineRanges = total < kCullingInlineNodeCount || CameraJobsRunInline();
-    if (inlineRanges && dependsOn != nullptr)
-        WaitForJobFence(*dependsOn);
-    const bool layerDistances = HasLayerDistances(input.parameters);
+    void* memory = AllocateWithLabel(sizeof(RendererCullingJobData), 16, kMemTempJobAlloc, kAllocateOptionNone,
+                                     __FILE__, __LINE__);
+    if (memory == nullptr)
+        return lists;
     const int planeCount = input.parameters.cullingPlaneCount < kCullingPlaneCount ? input.parameters.cullingPlaneCount
                                                                                      : kCullingPlaneCount;
-    bool listOpen = false;
-    int scheduled = 0;
+    RendererCullingJobData* data = new (memory)
+        RendererCullingJobData{&input, CullingPlaneSet(input.parameters.cullingPlanes, planeCount),
+                               HasLayerDistances(input.parameters), 0, {}};
+    int jobs = 0;
     for (int k = 0; k < kRendererListCount; ++k)
     {
         const RendererCullingList& list = input.lists[k];
-        if (list.count == 0 || list.nodes == nullptr)
-            continue;
-        ++scheduled;
-        if (input.visible[k].indices == nullptr)
-            continue;  // nowhere to write: nothing is visible
-        void* memory = AllocateWithLabel(sizeof(RendererCullingJobData), 16, kMemTempJobAlloc, kAllocateOptionNone,
-                                         __FILE__, __LINE__);
-        if (memory == nullptr)
-            continue;
-        RendererCullingJobData* data =
-            new (memory) RendererCullingJobData{&input, list, k, &input.visible[k],
-                                                CullingPlaneSet(input.parameters.cullingPlanes, planeCount),
-                                                layerDistances, 0, {}, {}};
-        data->rangeCount = ConfigureCullingRanges(list.count, data->ranges);
-        if (inlineRanges)
-        {
-            for (int r = 0; r < data->rangeCount; ++r)
-                CullRendererRangeJob(data, (unsigned)r);
-            CombineCulledRanges(data);
-            continue;
-        }
-        if (!listOpen)
-        {
-            CreateFenceList(fence, kRendererListCount);
-            listOpen = true;
-        }
-        static const JobFence kNoDependency;
-        AddForEachToFenceList(fence, &CullRendererRangeJob, data, data->rangeCount,
-                              dependsOn != nullptr ? *dependsOn : kNoDependency, &CombineCulledRanges);
+        if (list.count == 0 || list.nodes == nullptr || input.visible[k].indices == nullptr)
+            continue;  // empty, or nowhere to write: nothing is visible
+        RendererListCulling& culling = data->lists[data->listCount++];
+        culling.list = list;
+        culling.listIndex = k;
+        culling.output = &input.visible[k];
+        culling.firstJob = jobs;
+        culling.rangeCount = ConfigureCullingRanges(list.count, culling.ranges);
+        jobs += culling.rangeCount;
     }
-    if (listOpen)
-        CloseFenceList(fence);
-    return scheduled;
+    if (jobs == 0)
+    {
+        data->~RendererCullingJobData();
+        FreeWithLabel(data, kMemTempJobAlloc);
+        return lists;
+    }
+
+    // All lists' ranges in one job: one fence, and nothing waits on another job inside.
+    if (total < kCullingInlineNodeCount || CameraJobsRunInline())
+    {
+        if (dependsOn != nullptr)
+            WaitForJobFence(*dependsOn);
+        for (int j = 0; j < jobs; ++j)
+            CullRendererRangeJob(data, (unsigned)j);
+        CombineCulledRanges(data);
+        return lists;
+    }
+    ScheduleCameraJobs(fence, &CullRendererRangeJob, data, jobs, &CombineCulledRanges, dependsOn);
+    return lists;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// [SECTION] The renderer culling jobs: per non-empty node list of a scene culling input, a
-// for-each job over ranges of at least 256 nodes (at most 16 ranges) that tests its range's
-// nodes and packs the survivors at the range's start in the list's visible-index array;
-// the combine step moves the later ranges' survivors down behind the first range's and
-// stores the list's visible count. Tests per node, in order: layer, removal, LOD and the
+// [SECTION] The renderer culling jobs: each non-empty node list of a scene culling input is
+// split into ranges of at least 256 nodes (at most 16 ranges); one for-each job over every
+// list's ranges tests each range's nodes and packs the survivors at the range's start in
+// its list's visible-index array; the combine step moves each list's later ranges'
+// survivors down behind its first range's and stores the list's visible count. Tests per node, in order: layer, removal, LOD and the
 // shadow-only mode (IsRendererVisible); the frustum planes; the layer cull distance; the
 // input's custom culling callback when set. Without an occlusion module the static list
 // is culled like the others.
@@ -39,9 +39,10 @@ int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCulling
 class CullResults;
 void ScheduleCallbackCollection(CullResults& results);
 
-// The job data of one list (job-temporary memory; the combine step frees it).
+// The job data of one culling (job-temporary memory; the combine step frees it); the job
+// index runs over the first list's ranges, then the next list's.
 struct RendererCullingJobData;
-void CullRendererRangeJob(void* data, unsigned rangeIndex);
+void CullRendererRangeJob(void* data, unsigned jobIndex);
 void CombineCulledRanges(void* data);
 
 // The ranges a list of nodeCount nodes is culled in (ranges has room for 16); their number.

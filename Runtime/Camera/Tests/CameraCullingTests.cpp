@@ -468,6 +468,30 @@ TEST_F(CullingTest, RecursiveCullingWithTheSameCameraIsRefused)
     EXPECT_FALSE(s_Camera->IsCulling());
 }
 
+TEST_F(CullingTest, CullingTheCameraAgainFromItsOwnPreCullIsRefused)
+{
+    static Camera* s_Camera = nullptr;
+    static int s_Calls = 0;
+    static bool s_InnerValid = true;
+    s_Calls = 0;
+    s_Camera = MakeCullingCamera(false, false);
+    Camera::SetPreCullScriptHook([](Camera&) {
+        if (++s_Calls > 3)
+            return;  // the test's own guard: a failure must not recurse without end
+        CullResults inner;
+        s_Camera->Cull(nullptr, "", inner);
+        s_InnerValid = inner.isValid;
+    });
+    threads_test::LogCapture log;
+    CullResults results;
+    s_Camera->Cull(nullptr, "", results);
+    EXPECT_EQ(s_Calls, 1);
+    EXPECT_FALSE(s_InnerValid);
+    EXPECT_TRUE(results.isValid);
+    EXPECT_EQ(cameratest::CountMessages(log, "Recursive culling with the same camera is not possible."), 1);
+    EXPECT_FALSE(s_Camera->IsCulling());
+}
+
 TEST_F(CullingTest, ACameraDisabledInItsOwnPreCullStopsUnlessAskedToCullAnyway)
 {
     Camera* camera = MakeCullingCamera(false, false);
@@ -476,6 +500,7 @@ TEST_F(CullingTest, ACameraDisabledInItsOwnPreCullStopsUnlessAskedToCullAnyway)
         CullResults results;
         camera->CustomCull(results, 0);
         EXPECT_FALSE(results.isValid);
+        EXPECT_FALSE(camera->IsCulling());
     }
     camera->SetEnabled(true);
     {
