@@ -20,6 +20,36 @@
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 
+namespace
+{
+    // The indices in [first, end) that pass, packed into out (branch-free); their number.
+    template<class Test>
+    int KeepRange(int first, int end, int32_t* out, Test passes)
+    {
+        int count = 0;
+        for (int i = first; i < end; ++i)
+        {
+            out[count] = i;
+            count += passes(i) ? 1 : 0;
+        }
+        return count;
+    }
+
+    // The listed indices that pass, packed in place; their number.
+    template<class Test>
+    int KeepIndices(int32_t* indices, int count, Test passes)
+    {
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const int32_t index = indices[i];
+            indices[kept] = index;
+            kept += passes(index) ? 1 : 0;
+        }
+        return kept;
+    }
+}
+
 // [SECTION] Plane tests
 CullingPlaneSet::CullingPlaneSet(const Plane* planes, int count)
 {
@@ -39,25 +69,12 @@ bool CullingPlaneSet::Intersects(const Vector3f& center, float radius) const
 
 int CullAABBsAgainstPlanes(const CullingPlaneSet& planes, const AABB* boxes, int first, int end, int32_t* out)
 {
-    int count = 0;
-    for (int i = first; i < end; ++i)
-    {
-        out[count] = i;
-        count += planes.Intersects(boxes[i]) ? 1 : 0;
-    }
-    return count;
+    return KeepRange(first, end, out, [&](int i) { return planes.Intersects(boxes[i]); });
 }
 
 int FilterIndicesByPlanes(const CullingPlaneSet& planes, const AABB* boxes, int32_t* indices, int count)
 {
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const int32_t index = indices[i];
-        indices[kept] = index;
-        kept += planes.Intersects(boxes[index]) ? 1 : 0;
-    }
-    return kept;
+    return KeepIndices(indices, count, [&](int32_t i) { return planes.Intersects(boxes[i]); });
 }
 
 void CullSpheres(const CullingPlaneSet& planes, const Vector4f* spheres, int first, int end, uint8_t* states,
@@ -96,25 +113,12 @@ bool IsRendererVisible(const SceneNode& node, const SceneCullingInput& input)
 
 int FilterRendererVisibility(const SceneCullingInput& input, const SceneNode* nodes, int first, int end, int32_t* out)
 {
-    int count = 0;
-    for (int i = first; i < end; ++i)
-    {
-        out[count] = i;
-        count += IsRendererVisible(nodes[i], input) ? 1 : 0;
-    }
-    return count;
+    return KeepRange(first, end, out, [&](int i) { return IsRendererVisible(nodes[i], input); });
 }
 
 int FilterRendererVisibilityInPlace(const SceneCullingInput& input, const SceneNode* nodes, int32_t* indices, int count)
 {
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const int32_t index = indices[i];
-        indices[kept] = index;
-        kept += IsRendererVisible(nodes[index], input) ? 1 : 0;
-    }
-    return kept;
+    return KeepIndices(indices, count, [&](int32_t i) { return IsRendererVisible(nodes[i], input); });
 }
 
 // [SECTION] Layer distances
@@ -136,14 +140,8 @@ bool PassesLayerCullDistance(const CameraCullingParameters& parameters, int laye
 int FilterByLayerCullDistance(const CameraCullingParameters& parameters, const SceneNode* nodes, const AABB* boxes,
                               int32_t* indices, int count)
 {
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const int32_t index = indices[i];
-        indices[kept] = index;
-        kept += PassesLayerCullDistance(parameters, nodes[index].layer, boxes[index]) ? 1 : 0;
-    }
-    return kept;
+    return KeepIndices(indices, count,
+                       [&](int32_t i) { return PassesLayerCullDistance(parameters, nodes[i].layer, boxes[i]); });
 }
 
 int FilterByLayerLODAndDistance(const SceneCullingInput& input, const SceneNode* nodes, const AABB* boxes,
@@ -199,14 +197,8 @@ bool IsShadowCasterCandidate(const ShadowCasterCullingParameters& parameters, co
 int FilterShadowCasters(const ShadowCasterCullingParameters& parameters, const SceneNode* nodes, const AABB* boxes,
                         int32_t* indices, int count)
 {
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const int32_t index = indices[i];
-        indices[kept] = index;
-        kept += IsShadowCasterCandidate(parameters, nodes[index], boxes[index]) ? 1 : 0;
-    }
-    return kept;
+    return KeepIndices(indices, count,
+                       [&](int32_t i) { return IsShadowCasterCandidate(parameters, nodes[i], boxes[i]); });
 }
 
 int FilterShadowCastersBySphere(const ShadowCasterCullingParameters& parameters, const SceneNode* nodes,
@@ -214,17 +206,10 @@ int FilterShadowCastersBySphere(const ShadowCasterCullingParameters& parameters,
 {
     const Vector3f center(parameters.cullingSphere.x, parameters.cullingSphere.y, parameters.cullingSphere.z);
     const float radius = parameters.cullingSphere.w;
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const int32_t index = indices[i];
-        indices[kept] = index;
-        kept += IsShadowCasterCandidate(parameters, nodes[index], boxes[index]) &&
-                        SqrDistancePointAABB(center, boxes[index]) < radius * radius
-                    ? 1
-                    : 0;
-    }
-    return kept;
+    return KeepIndices(indices, count, [&](int32_t i) {
+        return IsShadowCasterCandidate(parameters, nodes[i], boxes[i]) &&
+               SqrDistancePointAABB(center, boxes[i]) < radius * radius;
+    });
 }
 
 int FilterShadowCastersByPlanes(const ShadowCasterCullingParameters& parameters, const SceneNode* nodes,
@@ -233,24 +218,19 @@ int FilterShadowCastersByPlanes(const ShadowCasterCullingParameters& parameters,
     const CullingPlaneSet planes(parameters.cullingPlanes, parameters.cullingPlaneCount);
     Matrix4x4f lightViewProjection = parameters.lightProjection;
     lightViewProjection *= parameters.lightView;
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const int32_t index = indices[i];
-        indices[kept] = index;
-        if (!IsShadowCasterCandidate(parameters, nodes[index], boxes[index]) || !planes.Intersects(boxes[index]))
-            continue;
+    return KeepIndices(indices, count, [&](int32_t i) {
+        if (!IsShadowCasterCandidate(parameters, nodes[i], boxes[i]) || !planes.Intersects(boxes[i]))
+            return false;
         // The light's frustum in the renderer's own space is tighter than its world box.
-        const RendererTransformCache& cache = nodes[index].renderer->GetTransformCache();
+        const RendererTransformCache& cache = nodes[i].renderer->GetTransformCache();
         Matrix4x4f local = lightViewProjection;
         local *= cache.worldMatrix;
         Vector4f localPlanes[6];
         ExtractProjectionPlanes(local, localPlanes);
         Plane frustum[6];
         memcpy(frustum, localPlanes, sizeof(frustum));
-        kept += AABBIntersectsPlanes(cache.localAABB, frustum, 6) ? 1 : 0;
-    }
-    return kept;
+        return AABBIntersectsPlanes(cache.localAABB, frustum, 6);
+    });
 }
 
 // [SECTION] Per-object lights

@@ -484,6 +484,14 @@ namespace
         lights.groupCounts[kVisibleLightsPointSecond] = (int32_t)second.size();
     }
 
+    // The per-object lists, waited for.
+    void BuildLights(int path, const RenderNodeQueue& queue, const VisibleLights& lights, ForwardLightsPerObject& out)
+    {
+        JobFence fence;
+        ScheduleForwardLightsPerObject(path, queue, lights, out, fence);
+        SyncFence(fence);
+    }
+
     std::vector<uint32_t> LightsOf(const ForwardLightsPerObject& out, int node)
     {
         std::vector<uint32_t> indices;
@@ -503,26 +511,22 @@ TEST_F(RenderNodeQueueTest, TheNearerOfTwoEqualLightsComesFirstAndAnImportantOne
     VisibleLights lights;
 
     SetLights(lights, {PointLight(Vector3f(4, 0, 0)), PointLight(Vector3f(2, 0, 0))});
-    ScheduleForwardLightsPerObject(kRenderPathForward, queue, lights, out, fence);
-    SyncFence(fence);
+    BuildLights(kRenderPathForward, queue, lights, out);
     EXPECT_EQ(LightsOf(out, 0), (std::vector<uint32_t>{1, 0}));
     EXPECT_EQ(out.offsets[0] & kForwardLightsSecondGroups, 0u);
 
     SetLights(lights, {PointLight(Vector3f(2, 0, 0)), PointLight(Vector3f(6, 0, 0), kLightRenderModeImportant),
                        PointLight(Vector3f(1, 0, 0), kLightRenderModeNotImportant)});
-    ScheduleForwardLightsPerObject(kRenderPathForward, queue, lights, out, fence);
-    SyncFence(fence);
+    BuildLights(kRenderPathForward, queue, lights, out);
     EXPECT_EQ(LightsOf(out, 0), (std::vector<uint32_t>{1, 0, 2}));
 
     SetLights(lights, {PointLight(Vector3f(2, 0, 0))}, {PointLight(Vector3f(3, 0, 0))});
-    ScheduleForwardLightsPerObject(kRenderPathForward, queue, lights, out, fence);
-    SyncFence(fence);
+    BuildLights(kRenderPathForward, queue, lights, out);
     EXPECT_EQ(LightsOf(out, 0), (std::vector<uint32_t>{0, 1}));
     EXPECT_NE(out.offsets[0] & kForwardLightsSecondGroups, 0u) << "a second-group light marks the node";
 
     SetLights(lights, {PointLight(Vector3f(40, 0, 0))});
-    ScheduleForwardLightsPerObject(kRenderPathForward, queue, lights, out, fence);
-    SyncFence(fence);
+    BuildLights(kRenderPathForward, queue, lights, out);
     EXPECT_TRUE(LightsOf(out, 0).empty()) << "out of range";
 }
 
@@ -546,8 +550,7 @@ TEST_F(RenderNodeQueueTest, ManyNodesAcrossJobsKeepTheirOwnLists)
     SetLights(lights, {PointLight(Vector3f(0, 0, 0)), PointLight(Vector3f(1400, 0, 0))});
     ForwardLightsPerObject out;
     JobFence fence;
-    ScheduleForwardLightsPerObject(kRenderPathForward, queue, lights, out, fence);
-    SyncFence(fence);
+    BuildLights(kRenderPathForward, queue, lights, out);
     ASSERT_EQ(out.offsets.size(), 1501u);
     for (int n = 0; n < 1500; ++n)
     {
@@ -577,18 +580,15 @@ TEST_F(RenderNodeQueueTest, ADeferredOpaqueNodeGetsNoLightsOnTheDeferredPathAndA
     ForwardLightsPerObject out;
     JobFence fence;
 
-    ScheduleForwardLightsPerObject(kRenderPathDeferred, queue, lights, out, fence);
-    SyncFence(fence);
+    BuildLights(kRenderPathDeferred, queue, lights, out);
     EXPECT_EQ(out.GetLightCount(0), 0);
-    ScheduleForwardLightsPerObject(kRenderPathForward, queue, lights, out, fence);
-    SyncFence(fence);
+    BuildLights(kRenderPathForward, queue, lights, out);
     EXPECT_EQ(out.GetLightCount(0), 2);
 
     material->SetCustomRenderQueue(3000);
     RenderNodeQueue transparent(kMemTempJobAlloc);
     PrepareRenderNodeQueue(scene.results, 0, transparent);
-    ScheduleForwardLightsPerObject(kRenderPathDeferred, transparent, lights, out, fence);
-    SyncFence(fence);
+    BuildLights(kRenderPathDeferred, transparent, lights, out);
     EXPECT_EQ(out.GetLightCount(0), 2) << "a transparent node is lit forward on the deferred path too";
 }
 
