@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Scenes/MorvaScene.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Renderers/LightProbeGroup.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -355,4 +356,38 @@ TEST_F(LightmapSettingsTest, TheNewActiveScenesManagerTakesOverTheMergedLightmap
     GetEngineCallbacks().activeSceneChanged.Invoke(&previous, &next);
     EXPECT_EQ(target->GetLightmaps().size(), 4u);
     EXPECT_EQ(target->GetSharedData().bakedLightmapIDs.size(), 4u);
+}
+
+// [SECTION] Light probe groups
+TEST_F(LightmapSettingsTest, EnabledLightProbeGroupsAreListedNewestFirst)
+{
+    auto groupOn = [this](const char* name) {
+        GameObject* go = MakeGameObject(name);
+        return static_cast<LightProbeGroup*>(AddComponentUnchecked(*go, TypeOf<LightProbeGroup>()));
+    };
+    auto listed = []() {
+        std::vector<LightProbeGroup*> groups;
+        for (LightProbeGroup* g = LightProbeGroup::GetFirstEnabled(); g != nullptr; g = g->GetNextEnabled())
+            groups.push_back(g);
+        return groups;
+    };
+    LightProbeGroup* first = groupOn("First");
+    LightProbeGroup* second = groupOn("Second");
+    LightProbeGroup* third = groupOn("Third");
+    EXPECT_EQ(listed(), (std::vector<LightProbeGroup*>{third, second, first}));
+
+    second->SetEnabled(false);
+    EXPECT_EQ(listed(), (std::vector<LightProbeGroup*>{third, first}));
+    EXPECT_FALSE(second->IsLinked());
+    first->AddToManager();
+    EXPECT_EQ(listed(), (std::vector<LightProbeGroup*>{first, third})) << "linked again at the front, once";
+
+    third->GetGameObjectPtr()->SetActive(false);
+    EXPECT_EQ(listed(), (std::vector<LightProbeGroup*>{first}));
+    DestroyObjectImmediate(first->GetGameObjectPtr());
+    EXPECT_TRUE(listed().empty());
+
+    TypeTree tree;
+    GenerateTypeTree(*second, tree);
+    EXPECT_NE(std::string(DumpTypeTree(tree).c_str()).find("m_Enabled"), std::string::npos) << "Behaviour's form";
 }
