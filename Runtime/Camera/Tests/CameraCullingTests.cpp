@@ -6,6 +6,7 @@
 
 #include <math.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +32,16 @@ namespace
     {
         return reinterpret_cast<BaseRenderer*>((uintptr_t)(0x10000 + i * 16));
     }
+
+    // A renderer of a type for the callback collection, which reads it.
+    class TypedRenderer : public BaseRenderer
+    {
+    public:
+        explicit TypedRenderer(int type) : BaseRenderer(type) {}
+        int GetLayer() const override { return 0; }
+        int GetMaterialCount() const override { return 0; }
+        int32_t GetMaterialID(int) const override { return 0; }
+    };
 
     // [SECTION] Brute-force reference
     bool BoxMeetsPlane(const AABB& box, const Plane& plane)
@@ -95,8 +106,12 @@ namespace
             std::mt19937 random(seed);
             std::uniform_real_distribution<float> position(-250.0f, 250.0f), size(0.1f, 6.0f);
             for (size_t i = 0; i < count; ++i)
+                renderers.push_back(std::make_unique<TypedRenderer>((int)(random() % 3)));
+            for (size_t i = 0; i < count; ++i)
             {
-                SceneNode node = {FakePointer(i), (int)(random() % 32), -1, 0, 0, 0, 0};
+                SceneNode node = {renderers[i].get(), (int)(random() % 32), -1, 0, 0, 0, 0};
+                if (random() % 5 == 0)
+                    node.flags |= kSceneNodeWantsWillRenderObject;
                 const uint32_t kind = random() % 16;
                 if (kind == 0)
                     node.flags |= kSceneNodeRemovalPending;
@@ -136,6 +151,7 @@ namespace
             results.AllocateVisibleIndices(false);
         }
 
+        std::vector<std::unique_ptr<TypedRenderer>> renderers;
         std::vector<SceneNode> nodes;
         std::vector<AABB> bounds;
         std::vector<uint8_t> masks[2];
@@ -345,10 +361,16 @@ TEST_F(CullingTest, RandomScenesMatchTheBruteForceReference)
     }
 }
 
-TEST_F(CullingTest, WorkerThreadsGiveTheSameVisibleLists)
+namespace
+{
+    void NoWillRender(BaseRenderer* const*, int, Camera*, const Matrix4x4f&) {}
+}
+
+TEST_F(CullingTest, WorkerThreadsGiveTheSameVisibleListsAndCollections)
 {
     InitializeJobSystem();
     ASSERT_FALSE(CameraJobsRunInline());
+    GetRenderingCallbacks().willRenderCallbacks[1].Register(&NoWillRender);
     Camera* camera = MakeCullingCamera(false, false);
     RandomScene scene(7, 20000);
     for (int round = 0; round < 3; ++round)
@@ -357,10 +379,33 @@ TEST_F(CullingTest, WorkerThreadsGiveTheSameVisibleLists)
         camera->CalculateCullingParameters(results.sceneCullingInput.parameters);
         scene.Attach(results);
         ScheduleCullingJobs(results.sceneCullingFence, nullptr, results.sceneCullingInput);
+        ScheduleCallbackCollection(results);
+        SyncFence(results.callbackCollectionFence);
         SyncFence(results.sceneCullingFence);
+        std::vector<BaseRenderer*> willRender, typeOne;
         for (int list : {kRendererListStatic, kRendererListDynamic})
-            EXPECT_EQ(Visible(results.sceneCullingInput, list), Reference(results.sceneCullingInput, list)) << round;
+        {
+            const SceneCullingInput& input = results.sceneCullingInput;
+            const std::vector<int32_t> expected = Reference(input, list);
+            EXPECT_EQ(Visible(input, list), expected) << round;
+            for (int32_t index : expected)
+            {
+                const SceneNode& node = input.lists[list].nodes[index];
+                if (node.flags & kSceneNodeWantsWillRenderObject)
+                    willRender.push_back(node.renderer);
+                if (node.renderer->GetRendererType() == 1)
+                    typeOne.push_back(node.renderer);
+            }
+        }
+        EXPECT_EQ(std::vector<BaseRenderer*>(results.willRenderObjectRenderers.begin(), results.willRenderObjectRenderers.end()),
+                  willRender)
+            << round;
+        EXPECT_EQ(std::vector<BaseRenderer*>(results.rendererTypeLists[1].begin(), results.rendererTypeLists[1].end()),
+                  typeOne)
+            << round;
+        EXPECT_TRUE(results.rendererTypeLists[2].empty()) << "type 2 has no callbacks";
     }
+    GetRenderingCallbacks().willRenderCallbacks[1].Unregister(&NoWillRender);
     ShutdownJobSystem();
 }
 
