@@ -70,22 +70,19 @@ namespace
         }
     };
 
-    // Every job computes the same ranges over the five visible lists taken as one sequence
-    // (their counts are final once the scene culling is done).
-    void CollectCallbackRange(void* userData, unsigned jobIndex)
+    // Where each visible list starts in the five taken as one sequence; the total at the end.
+    void VisibleListStarts(const SceneCullingInput& input, int32_t starts[kRendererListCount + 1])
     {
-        CallbackCollection& c = *static_cast<CallbackCollection*>(userData);
-        const SceneCullingInput& input = c.results->sceneCullingInput;
-        int32_t starts[kRendererListCount + 1];
         starts[0] = 0;
         for (int k = 0; k < kRendererListCount; ++k)
             starts[k + 1] = starts[k] + (input.visible[k].indices != nullptr ? input.visible[k].count : 0);
-        JobRange ranges[kMaxJobRanges];
-        const int rangeCount = ConfigureJobRanges(ranges, starts[kRendererListCount], kCallbackCollectionMinPerJob);
-        if ((int)jobIndex >= rangeCount || (int)jobIndex >= c.jobCount)
-            return;
-        const int64_t begin = (int64_t)ranges[jobIndex].firstItem;
-        const int64_t end = begin + (int64_t)ranges[jobIndex].itemCount;
+    }
+
+    // Positions [begin, end) of the sequence appended to the lists.
+    void CollectVisibleRange(const SceneCullingInput& input, const int32_t* starts, const bool* typeHasCallbacks,
+                             int64_t begin, int64_t end, dynamic_array<BaseRenderer*>& willRender,
+                             dynamic_array<BaseRenderer*>* typeLists)
+    {
         for (int k = 0; k < kRendererListCount; ++k)
         {
             const int64_t from = begin > starts[k] ? begin : starts[k];
@@ -97,12 +94,29 @@ namespace
                 if (node.renderer == nullptr)
                     continue;
                 if ((node.flags & kSceneNodeWantsWillRenderObject) != 0)
-                    c.willRender[jobIndex].push_back(node.renderer);
+                    willRender.push_back(node.renderer);
                 const int type = node.renderer->GetRendererType();
-                if (type < kRendererTypeCount && c.typeHasCallbacks[type])
-                    c.typeLists[jobIndex][type].push_back(node.renderer);
+                if (type < kRendererTypeCount && typeHasCallbacks[type])
+                    typeLists[type].push_back(node.renderer);
             }
         }
+    }
+
+    // Every job computes the same ranges over the sequence (the visible counts are final
+    // once the scene culling is done).
+    void CollectCallbackRange(void* userData, unsigned jobIndex)
+    {
+        CallbackCollection& c = *static_cast<CallbackCollection*>(userData);
+        const SceneCullingInput& input = c.results->sceneCullingInput;
+        int32_t starts[kRendererListCount + 1];
+        VisibleListStarts(input, starts);
+        JobRange ranges[kMaxJobRanges];
+        const int rangeCount = ConfigureJobRanges(ranges, starts[kRendererListCount], kCallbackCollectionMinPerJob);
+        if ((int)jobIndex >= rangeCount || (int)jobIndex >= c.jobCount)
+            return;
+        const int64_t begin = (int64_t)ranges[jobIndex].firstItem;
+        CollectVisibleRange(input, starts, c.typeHasCallbacks, begin, begin + (int64_t)ranges[jobIndex].itemCount,
+                            c.willRender[jobIndex], c.typeLists[jobIndex]);
     }
 
     void MergeCallbackRanges(void* userData)
@@ -163,23 +177,28 @@ void ScheduleCallbackCollection(CullResults& results)
         nodes += list.count;
     if (nodes == 0)
         return;
+    bool typeHasCallbacks[kRendererTypeCount];
+    for (int t = 0; t < kRendererTypeCount; ++t)
+        typeHasCallbacks[t] = GetRenderingCallbacks().willRenderCallbacks[t].GetNumRegistered() != 0;
+    if (nodes < kCullingInlineNodeCount || CameraJobsRunInline())
+    {
+        // Straight into the results: no per-range lists to fill and merge.
+        SyncFence(results.sceneCullingFence);
+        int32_t starts[kRendererListCount + 1];
+        VisibleListStarts(results.sceneCullingInput, starts);
+        CollectVisibleRange(results.sceneCullingInput, starts, typeHasCallbacks, 0, starts[kRendererListCount],
+                            results.willRenderObjectRenderers, results.rendererTypeLists);
+        return;
+    }
     void* memory = AllocateWithLabel(sizeof(CallbackCollection), 16, kMemTempJobAlloc, kAllocateOptionNone,
                                      __FILE__, __LINE__);
     if (memory == nullptr)
         return;
     CallbackCollection* c = new (memory) CallbackCollection(results);
     for (int t = 0; t < kRendererTypeCount; ++t)
-        c->typeHasCallbacks[t] = GetRenderingCallbacks().willRenderCallbacks[t].GetNumRegistered() != 0;
+        c->typeHasCallbacks[t] = typeHasCallbacks[t];
     // As many jobs as the node counts could need; the visible counts need at most as many.
     c->jobCount = CalculateJobCount(nodes > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)nodes, kCallbackCollectionMinPerJob);
-    if (nodes < kCullingInlineNodeCount)
-    {
-        SyncFence(results.sceneCullingFence);
-        for (int j = 0; j < c->jobCount; ++j)
-            CollectCallbackRange(c, (unsigned)j);
-        MergeCallbackRanges(c);
-        return;
-    }
     ScheduleCameraJobs(results.callbackCollectionFence, &CollectCallbackRange, c, c->jobCount, &MergeCallbackRanges,
                        &results.sceneCullingFence);
 }
