@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Shaders/GrabPasses.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -177,6 +178,8 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, int displa
         // Culling and drawing come with camera rendering.
         if (hook != nullptr)
             hook(*camera, userData);
+        // The camera's grab copies are its own.
+        ReleaseGrabTextures();
     }
     m_InsideRenderOrCull = false;
     ApplyPendingCameraChanges();
