@@ -840,3 +840,4 @@ void RenderTexture::Transfer(TransferFunction& transfer)
 }
 
 MORVA_IMPLEMENT_TRANSFERS(RenderTexture)
+MORVA_EXPORT_TRANSFER_TEMPLATE(RenderTexture)

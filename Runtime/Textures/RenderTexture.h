@@ -100,6 +100,7 @@ public:
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     int GetAntiAliasing() const { return m_AntiAliasing; }
+    int GetVolumeDepth() const { return m_VolumeDepth; }
     int GetColorFormat() const { return m_ColorFormat; }
     int GetDepthFormat() const { return m_DepthFormat; }
     int GetVRUsage() const { return m_VRUsage; }

@@ -33,6 +33,7 @@
 #include "Runtime/Objects/Player/PlayerLoop.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Textures/CustomRenderTexture.h"
 #include "Runtime/Textures/RenderTarget.h"
 
 namespace
@@ -841,7 +842,8 @@ TEST_F(PlayerLoopTest, APassReachesEachCoreService)
     EXPECT_FALSE(m_Input->GetKeyDown(98));  // the frame's presses are over
     EXPECT_TRUE(m_Input->GetKey(98));       // the key is still held
     EXPECT_FALSE(m_Device.GetAsyncUploadPersistentBuffer());
-    EXPECT_EQ(GetTextureManagerUpdateCount(), 1);
+    ASSERT_NE(GetCustomRenderTextureManager(), nullptr);
+    EXPECT_EQ(GetCustomRenderTextureManager()->GetLastUpdateFrame(), m_Time->GetFrameCount());
     EXPECT_EQ(GetShaderSystemCallCounts().processQueuedShaderChanges, 1);
     EXPECT_EQ(GetBackBufferActivationCount(), 2);  // before and after the displays
     EXPECT_EQ(renderManager.GetCallCount(RenderManager::kRendererSceneFrameUpdate), 1);
