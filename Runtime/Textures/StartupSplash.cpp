@@ -133,10 +133,15 @@ namespace
 
     Material* GuiMaterial()
     {
-        if (Material* material = PPtr<Material>::FromInstanceID(s_Splash.guiMaterial).Get())
-            return material;
         ScriptMapper* mapper = GetScriptMapper();
         Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-GUITexture") : nullptr;
+        if (Material* material = PPtr<Material>::FromInstanceID(s_Splash.guiMaterial).Get())
+        {
+            // The shader may have been replaced (a reload of the built-in resources).
+            if (shader != nullptr && material->GetShader() != shader)
+                material->SetShader(shader);
+            return material;
+        }
         Material* material = shader != nullptr ? Material::CreateMaterial(shader, kHiddenNotSaved) : nullptr;
         s_Splash.guiMaterial = material != nullptr ? material->GetInstanceID() : 0;
         return material;
