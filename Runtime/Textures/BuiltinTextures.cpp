@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "Runtime/Core/Math/Random.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -31,22 +32,17 @@ namespace
     constinit int32_t s_Made[kBuiltinSlotCount] = {};
     constinit bool s_Created = false;
 
-    // The engine generator's state for seed 0; the random rotations step it once per pixel.
-    struct XorShift
+    // The generator state the random rotations start from; they step it once per pixel.
+    constexpr RandomGenerator SeedZeroState()
     {
-        uint32_t x, y, z, w;
-        uint32_t Next()
-        {
-            const uint32_t t = x ^ (x << 11);
-            x = y;
-            y = z;
-            z = w;
-            w = w ^ (w >> 19) ^ t ^ (t >> 8);
-            return w;
-        }
-    };
-    constexpr XorShift kSeedZeroState = {0u, 1u, 1812433254u, 1901985599u};
-    constinit XorShift s_Random = kSeedZeroState;
+        RandomGenerator r;
+        r.x = 0u;
+        r.y = 1u;
+        r.z = 1812433254u;
+        r.w = 1901985599u;
+        return r;
+    }
+    constinit RandomGenerator s_Random = SeedZeroState();
 
     template<class T>
     T* Made(BuiltinSlot slot)
@@ -87,7 +83,7 @@ namespace
 
     void RandomRotation(uint8_t* pixel, int, int, int, int, const void*)
     {
-        const uint32_t w = s_Random.Next();
+        const uint32_t w = s_Random.Get();
         const float angle = (float)(w & 0x7FFFFF) * (1.0f / 8388608.0f) * kTwoPi;
         const float c = cosf(angle), s = sinf(angle);
         auto enc = [](float v) { return (uint8_t)(Clamp01(v * 0.5f + 0.5f) * 255.0f + 0.5f); };
@@ -347,7 +343,7 @@ namespace
         for (int32_t& id : s_Made)
             id = 0;
         ResetDefaultTextures();
-        s_Random = kSeedZeroState;
+        s_Random = SeedZeroState();
         s_Created = false;
     }
 

@@ -201,16 +201,7 @@ bool CubemapArray::CreateStorage(int width, int height, int cubemapCount, int fo
 
 void CubemapArray::RebuildMipMaps()
 {
-    if (GetMipmapCount() == 1 || m_Pixels.data == nullptr)
-        return;
-    const TextureFormat format = (TextureFormat)m_Format;
-    if (IsCompressedTextureFormat(format))
-    {
-        ErrorStringObject("Rebuilding mipmaps of compressed CubemapArray textures is not supported", GetInstanceID());
-        return;
-    }
-    for (int face = 0; face < m_Depth; ++face)
-        CreateMipMaps(m_Pixels.data + (size_t)face * m_FaceSize, m_Width, m_Width, 1, format);
+    RebuildLayerMipMaps("CubemapArray", m_FaceSize, m_Width, m_Width);
 }
 
 void CubemapArray::UploadTexture()
@@ -278,9 +269,7 @@ void CubemapArray::Transfer(TransferFunction& transfer)
                 headerOk ? (int64_t)GetMipChainSize(m_Width, m_Width, format, mipCount) * count * kFaceCount : -1;
             if (expected != (int64_t)stored)
             {
-                ErrorStringObject(Format("CubemapArray '%s': image data does not match its size, format and mip count",
-                                         GetName()).c_str(),
-                                  GetInstanceID());
+                LogImageDataMismatch("CubemapArray");
                 return false;
             }
             return true;

@@ -56,6 +56,11 @@ protected:
     void AfterUpload();
     // The shared part of both streamed requests; byteCount for the non-crunched formats.
     void FillCommonRequest(void* request, uint64_t byteCount);
+    // The mips of each of m_Depth layers of layerSize bytes (kind names the class in the
+    // refusal of compressed formats).
+    void RebuildLayerMipMaps(const char* kind, size_t layerSize, int width, int height);
+    // A stored payload that is not what the header describes.
+    void LogImageDataMismatch(const char* className) const;
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;

@@ -9,7 +9,6 @@
 #include "Runtime/Camera/CameraDrawing.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -24,13 +23,9 @@ namespace
         return 0;
     }
 
-    class PassRecordingDevice : public RecordingGfxDevice
+    class PassRecordingDevice : public ParsedShaderTest::ProgramDeviceOver<RecordingGfxDevice>
     {
     public:
-        GpuProgram* CreateGpuProgram(int, const void*, size_t, CreateGpuProgramOutput&) override
-        {
-            return MORVA_NEW(GpuProgram, kMemGfxDevice)();
-        }
         // The pass hook stands in for the programs.
         bool IsShaderActive(int) const override { return true; }
     };

@@ -15,17 +15,18 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Tests/TextureTestFixture.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
-    class BuiltinTexturesTest : public ::testing::Test
+    class BuiltinTexturesTest : public texturetest::DeviceFixture
     {
     protected:
         void SetUp() override
         {
-            m_Saved = GetGraphicsCaps();
-            GraphicsCaps& caps = GetGraphicsCaps();
+            DeviceFixture::SetUp();
+            GraphicsCaps& caps = Caps();
             caps.npotSupport = 2;
             caps.maxTextureSize = 4096;
             caps.maxCubeMapSize = 4096;
@@ -34,14 +35,12 @@ namespace
             caps.has2DArrayTextures = true;
             caps.hasCubeArrayTextures = true;
             caps.supportsTextureFormat[kTexFormatR16] = true;
-            SetGfxDevice(&m_Device);
             DestroyBuiltinTextures();
         }
         void TearDown() override
         {
             DestroyBuiltinTextures();
-            SetGfxDevice(nullptr);
-            GetGraphicsCaps() = m_Saved;
+            DeviceFixture::TearDown();
         }
 
         // The texture the device shows under built-in texture name index.
@@ -50,9 +49,6 @@ namespace
             return Texture::FindTextureByID(m_Device.GetBuiltinParamValues().textures[index].fields[0]);
         }
         static const uint8_t* Level0(Texture2D* t) { return t->GetPixelData()->GetImageData(0); }
-
-        GraphicsCaps m_Saved;
-        RecordingGfxDevice m_Device;
     };
 
     TEST_F(BuiltinTexturesTest, TheRampHoldsItsColumnAndTheHaloFallsFromTheCentre)

@@ -15,44 +15,30 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Tests/TextureTestFixture.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
-    class CubemapTest : public ::testing::Test
+    class CubemapTest : public texturetest::DeviceFixture
     {
     protected:
         void SetUp() override
         {
-            m_Saved = GetGraphicsCaps();
-            GraphicsCaps& caps = GetGraphicsCaps();
+            DeviceFixture::SetUp();
+            GraphicsCaps& caps = Caps();
             caps.npotSupport = 2;
             caps.maxTextureSize = 16384;
             caps.maxCubeMapSize = 16384;
             caps.maxTextureArraySlices = 2048;
             caps.hasCubeArrayTextures = true;
-            SetGfxDevice(&m_Device);
-        }
-        void TearDown() override
-        {
-            for (Object* o : m_Objects)
-                DeleteObjectInternal(o);
-            SetGfxDevice(nullptr);
-            GetGraphicsCaps() = m_Saved;
         }
         template<class T>
         T* Make()
         {
-            T* t = MORVA_NEW(T, kMemTexture)(kMemTexture, kCreateObjectDefault);
-            t->AssignNewInstanceID();
-            t->SetName("cube");
-            m_Objects.push_back(t);
-            return t;
+            return DeviceFixture::Make<T>("cube");
         }
 
-        GraphicsCaps m_Saved;
-        RecordingGfxDevice m_Device;
-        std::vector<Object*> m_Objects;
     };
 
     // [SECTION] Cubemap
@@ -210,27 +196,7 @@ namespace
     }
 
     // [SECTION] Serialized forms
-    struct RecordBuilder
-    {
-        bool big = false;
-        std::vector<uint8_t> bytes;
-        void U32(uint32_t v)
-        {
-            for (int i = 0; i < 4; ++i)
-                bytes.push_back((uint8_t)(v >> (big ? 24 - 8 * i : 8 * i)));
-        }
-        void Align()
-        {
-            while (bytes.size() % 4 != 0)
-                bytes.push_back(0);
-        }
-        void String(const std::string& s)
-        {
-            U32((uint32_t)s.size());
-            bytes.insert(bytes.end(), s.begin(), s.end());
-            Align();
-        }
-    };
+    using texturetest::RecordBuilder;
 
     struct ArrayRecord
     {

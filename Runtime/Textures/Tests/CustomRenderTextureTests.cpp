@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/TimeManager.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -40,14 +39,7 @@ namespace
     }
 
     // Makes a program for every type, so the test shaders build without complaint.
-    class ProgramRecordingDevice : public RecordingGfxDevice
-    {
-    public:
-        GpuProgram* CreateGpuProgram(int, const void*, size_t, CreateGpuProgramOutput&) override
-        {
-            return MORVA_NEW(GpuProgram, kMemGfxDevice)();
-        }
-    };
+    using ProgramRecordingDevice = ParsedShaderTest::ProgramDeviceOver<RecordingGfxDevice>;
 
     double s_Clock = 0.0;
     double TestClock() { return s_Clock; }

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Textures/Image/ImageDecoder.h"
 #include "Runtime/Textures/LoadImage.h"
+#include "Runtime/Textures/Tests/TextureTestFixture.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -93,30 +94,19 @@ namespace
         return out;
     }
 
-    class LoadImageTest : public ::testing::Test
+    class LoadImageTest : public texturetest::DeviceFixture
     {
     protected:
         void SetUp() override
         {
-            m_Saved = GetGraphicsCaps();
-            GetGraphicsCaps().npotSupport = 2;
-            GetGraphicsCaps().maxTextureSize = 16384;
-            SetGfxDevice(&m_Device);
-        }
-        void TearDown() override
-        {
-            for (Texture2D* t : m_Textures)
-                DeleteObjectInternal(t);
-            SetGfxDevice(nullptr);
-            GetGraphicsCaps() = m_Saved;
+            DeviceFixture::SetUp();
+            Caps().npotSupport = 2;
+            Caps().maxTextureSize = 16384;
         }
         Texture2D* Make(int w = 2, int h = 2, int format = kTexFormatRGBA32)
         {
-            Texture2D* t = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
-            t->AssignNewInstanceID();
-            t->SetName("avatar");
+            Texture2D* t = DeviceFixture::Make<Texture2D>("avatar");
             EXPECT_TRUE(t->InitTexture(w, h, format, 0, 1, -1, 0));
-            m_Textures.push_back(t);
             return t;
         }
         static void ExpectErrorImage(Texture2D& t)
@@ -128,10 +118,6 @@ namespace
             EXPECT_EQ(t.GetMipmapCount(), 1);
             EXPECT_EQ(0, memcmp(t.GetPixelData()->GetData(), kErrorImageRGB24, sizeof(kErrorImageRGB24)));
         }
-
-        GraphicsCaps m_Saved;
-        RecordingGfxDevice m_Device;
-        std::vector<Texture2D*> m_Textures;
     };
 
     TEST_F(LoadImageTest, DataOfNeitherKindGivesTheQuestionMarkAndTrue)
@@ -217,9 +203,7 @@ namespace
         EXPECT_EQ(rgba->GetPixelData()->GetFormat(), kTexFormatARGB32);
 
         // A texture with mips keeps asking for them.
-        Texture2D* mipped = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
-        mipped->AssignNewInstanceID();
-        m_Textures.push_back(mipped);
+        Texture2D* mipped = DeviceFixture::Make<Texture2D>();
         ASSERT_TRUE(mipped->InitTexture(2, 2, kTexFormatRGBA32, Texture2D::kMipChain, 1, -1, 0));
         ASSERT_TRUE(LoadImage(*mipped, png.data(), png.size(), 0, false));
         EXPECT_EQ(mipped->GetMipmapCount(), 3);

@@ -13,7 +13,6 @@
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Managers/ScreenManagerHeadless.h"
 #include "Runtime/Core/Managers/TimeManager.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
@@ -65,13 +64,9 @@ namespace
         return 0;
     }
 
-    class ProgramRecordingDevice : public RecordingGfxDevice
+    class ProgramRecordingDevice : public ParsedShaderTest::ProgramDeviceOver<RecordingGfxDevice>
     {
     public:
-        GpuProgram* CreateGpuProgram(int, const void*, size_t, CreateGpuProgramOutput&) override
-        {
-            return MORVA_NEW(GpuProgram, kMemGfxDevice)();
-        }
         // The pass hook stands in for the programs.
         bool IsShaderActive(int) const override { return true; }
     };

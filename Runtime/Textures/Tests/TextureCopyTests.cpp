@@ -17,44 +17,30 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/Tests/TextureTestFixture.h"
 #include "Runtime/Textures/TextureCopy.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
-    class TextureCopyTest : public ::testing::Test
+    class TextureCopyTest : public texturetest::DeviceFixture
     {
     protected:
         void SetUp() override
         {
-            m_Saved = GetGraphicsCaps();
-            GraphicsCaps& caps = GetGraphicsCaps();
+            DeviceFixture::SetUp();
+            GraphicsCaps& caps = Caps();
             caps.npotSupport = 2;
             caps.maxTextureSize = 4096;
             caps.has2DArrayTextures = true;
             caps.has3DTextures = true;
             caps.maxTextureArraySlices = 64;
             caps.supportsTextureFormat[kTexFormatDXT1] = true;
-            SetGfxDevice(&m_Device);
-        }
-        void TearDown() override
-        {
-            for (Object* o : m_Objects)
-                DeleteObjectInternal(o);
-            SetGfxDevice(nullptr);
-            GetGraphicsCaps() = m_Saved;
-        }
-        template<class T>
-        T* Keep(T* t)
-        {
-            t->AssignNewInstanceID();
-            m_Objects.push_back(t);
-            return t;
         }
         // Pixels i * seed + i / 7 so that any offset shows.
         Texture2D* Make2D(int size, int format = kTexFormatRGBA32, bool mips = false, uint8_t seed = 1)
         {
-            Texture2D* t = Keep(MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault));
+            Texture2D* t = Make<Texture2D>();
             EXPECT_TRUE(t->InitTexture(size, size, format, mips ? (uint32_t)Texture2D::kMipChain : 0u, 1, -1, 0));
             t->MakeDataUnique();
             SharedTextureData* data = t->GetPixelData();
@@ -64,7 +50,7 @@ namespace
         }
         Cubemap* MakeCube(int size, uint8_t seed)
         {
-            Cubemap* c = Keep(MORVA_NEW(Cubemap, kMemTexture)(kMemTexture, kCreateObjectDefault));
+            Cubemap* c = Make<Cubemap>();
             EXPECT_TRUE(c->InitTexture(size, size, kTexFormatRGBA32, 0, 6, -1, 0));
             c->MakeDataUnique();
             SharedTextureData* data = c->GetPixelData();
@@ -74,16 +60,12 @@ namespace
         }
         Texture2DArray* MakeArray(int size, int slices)
         {
-            Texture2DArray* a = Keep(MORVA_NEW(Texture2DArray, kMemTexture)(kMemTexture, kCreateObjectDefault));
+            Texture2DArray* a = Make<Texture2DArray>();
             EXPECT_TRUE(a->InitTexture(size, size, slices, kTexFormatRGBA32, false));
             for (uint32_t i = 0; i < a->GetDataSize(); ++i)
                 a->GetPixelsForWriting()[i] = (uint8_t)(i * 3);
             return a;
         }
-
-        GraphicsCaps m_Saved;
-        RecordingGfxDevice m_Device;
-        std::vector<Object*> m_Objects;
     };
 
     struct Refusal
@@ -232,8 +214,8 @@ namespace
 
     TEST_F(TextureCopyTest, VolumeSlicesAreAddressedPerLevel)
     {
-        Texture3D* from = Keep(MORVA_NEW(Texture3D, kMemTexture)(kMemTexture, kCreateObjectDefault));
-        Texture3D* to = Keep(MORVA_NEW(Texture3D, kMemTexture)(kMemTexture, kCreateObjectDefault));
+        Texture3D* from = Make<Texture3D>();
+        Texture3D* to = Make<Texture3D>();
         ASSERT_TRUE(from->InitTexture(4, 4, 4, kTexFormatRGBA32, true));
         ASSERT_TRUE(to->InitTexture(4, 4, 4, kTexFormatRGBA32, true));
         for (uint32_t i = 0; i < from->GetDataSize(); ++i)

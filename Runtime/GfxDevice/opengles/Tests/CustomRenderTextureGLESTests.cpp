@@ -10,8 +10,6 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
-#include "Runtime/Objects/BaseObjects/ClassList.h"
-#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Textures/CustomRenderTexture.h"
 #include "Runtime/Textures/Image/ImageView.h"
@@ -48,38 +46,19 @@ namespace
     // Binds the stand-in program with the material's values, as an applied pass does.
     int BindUpdateProgram(Shader&, int, int, uint32_t, const ShaderPropertySheet* sheet, ShaderPassContext&, int)
     {
-        ShaderPropertySheet values(kMemGfxDevice);
-        if (sheet != nullptr)
-            values.CopyFrom(*sheet);
-        dynamic_array<uint8_t> block(kMemGfxDevice);
-        WriteSheetParameterValues(*s_Params, values, block);
-        GpuProgram* programs[kShaderStageCount] = {nullptr, s_Program};
-        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, s_Params};
-        const uint8_t* data[kShaderStageCount] = {nullptr, block.data()};
-        s_Device->SetShadersThreadable(programs, parameters, data);
+        gles_test::BindProgramDirectly(*s_Device, s_Program, *s_Params, sheet);
         return 0;
     }
 
     class CustomRenderTextureGLES : public MaterialTest::ShaderScene
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            static const bool registered = [] {
-                RegisterBuiltinClasses();
-                GetTypeRegistry().AssignRuntimeTypeIndices();
-                return true;
-            }();
-            (void)registered;
-        }
+        static void SetUpTestSuite() { gles_test::RegisterClassesOnce(); }
         void SetUp() override
         {
-            if (!m_Holder.Start(kGLContextLevelES30, true))
+            if (!gles_test::StartPixelDevice(m_Holder, m_BackBuffer, kSize))
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
             s_Device = m_Holder.device;
-            m_BackBuffer.Attach(*s_Device, kSize);
-            s_Device->InvalidateState();
-            s_Device->SetRasterState(s_Device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
             SetGfxDevice(s_Device);
             CreateGpuProgramOutput output = {};
             s_Params = &m_Params;
