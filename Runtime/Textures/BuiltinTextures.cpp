@@ -235,44 +235,40 @@ namespace
 
     const uint8_t kDefaultGrey[4] = {128, 128, 128, 128};
 
+    // A grey one-texel default of a layered kind (layers of 4 bytes), or nothing if its
+    // storage could not be made.
+    template<class T>
+    void KeepGreyDefault(T* texture, bool made, BuiltinSlot slot, const char* name, int layers)
+    {
+        if (!made)
+        {
+            DestroyObjectImmediate(texture, true);
+            return;
+        }
+        Name(*texture, slot, name, kHideFlagsBuiltinOther, 1);
+        for (int layer = 0; layer < layers; ++layer)
+            memcpy(texture->GetPixelsForWriting() + layer * 4, kDefaultGrey, 4);
+        texture->Apply(false);
+    }
+
     void MakeDefaultVolumes(const GraphicsCaps& caps)
     {
         if (caps.has3DTextures)
         {
             Texture3D* volume = NewTexture3D(kMemTexture, 0);
-            if (volume->InitTexture(1, 1, 1, kTexFormatRGBA32, false))
-            {
-                Name(*volume, kDefault3D, "MorvaDefault3D", kHideFlagsBuiltinOther, 1);
-                memcpy(volume->GetPixelsForWriting(), kDefaultGrey, 4);
-                volume->Apply(false);
-            }
-            else
-                DestroyObjectImmediate(volume, true);
+            KeepGreyDefault(volume, volume->InitTexture(1, 1, 1, kTexFormatRGBA32, false), kDefault3D, "MorvaDefault3D", 1);
         }
         if (caps.has2DArrayTextures)
         {
             Texture2DArray* array = NewTexture2DArray(kMemTexture, 0);
-            if (array->InitTexture(1, 1, 1, kTexFormatRGBA32, false))
-            {
-                Name(*array, kDefault2DArray, "MorvaDefault2DArray", kHideFlagsBuiltinOther, 1);
-                memcpy(array->GetPixelsForWriting(), kDefaultGrey, 4);
-                array->Apply(false);
-            }
-            else
-                DestroyObjectImmediate(array, true);
+            KeepGreyDefault(array, array->InitTexture(1, 1, 1, kTexFormatRGBA32, false), kDefault2DArray,
+                            "MorvaDefault2DArray", 1);
         }
         if (caps.hasCubeArrayTextures)
         {
             CubemapArray* array = NewCubemapArray(kMemTexture, 0);
-            if (array->CreateStorage(1, 1, 1, kTexFormatRGBA32, false))
-            {
-                Name(*array, kDefaultCubeArray, "MorvaDefaultCubeArray", kHideFlagsBuiltinOther, 1);
-                for (int face = 0; face < 6; ++face)
-                    memcpy(array->GetPixelsForWriting() + face * 4, kDefaultGrey, 4);
-                array->Apply(false);
-            }
-            else
-                DestroyObjectImmediate(array, true);
+            KeepGreyDefault(array, array->CreateStorage(1, 1, 1, kTexFormatRGBA32, false), kDefaultCubeArray,
+                            "MorvaDefaultCubeArray", 6);
         }
     }
 

@@ -89,41 +89,29 @@ namespace
         return true;
     }
 
+    // index in [0, count), else the message (index and count filled in) on texture.
+    bool CheckCopyIndex(const Texture& texture, int index, int count, const char* message)
+    {
+        if (index >= 0 && index < count)
+            return true;
+        ErrorStringObject(Format(message, index, count).c_str(), texture.GetInstanceID());
+        return false;
+    }
+
     bool ValidateCopyTextureArgs(Texture* source, int sourceElement, int sourceMip, Texture* destination,
                                  int destinationElement, int destinationMip)
     {
         if (!CheckCopyTextureNotNull(source, destination))
             return false;
-        const int sourceMips = source->GetMipmapCount(), destinationMips = destination->GetMipmapCount();
-        if (sourceMip < 0 || sourceMip >= sourceMips)
-        {
-            ErrorStringObject(Format("Graphics.CopyTexture called with invalid source mip level (got %i, have %i mips)",
-                                     sourceMip, sourceMips).c_str(),
-                              source->GetInstanceID());
+        if (!CheckCopyIndex(*source, sourceMip, source->GetMipmapCount(),
+                            "Graphics.CopyTexture called with invalid source mip level (got %i, have %i mips)") ||
+            !CheckCopyIndex(*destination, destinationMip, destination->GetMipmapCount(),
+                            "Graphics.CopyTexture called with invalid destination mip level (got %i, have %i mips)") ||
+            !CheckCopyIndex(*source, sourceElement, source->GetDataDepth(),
+                            "Graphics.CopyTexture called with invalid source element index (got %i, have %i elements/layers)") ||
+            !CheckCopyIndex(*destination, destinationElement, destination->GetDataDepth(),
+                            "Graphics.CopyTexture called with invalid destination element index (got %i, have %i elements/layers)"))
             return false;
-        }
-        if (destinationMip < 0 || destinationMip >= destinationMips)
-        {
-            ErrorStringObject(Format("Graphics.CopyTexture called with invalid destination mip level (got %i, have %i mips)",
-                                     destinationMip, destinationMips).c_str(),
-                              destination->GetInstanceID());
-            return false;
-        }
-        const int sourceLayers = source->GetDataDepth(), destinationLayers = destination->GetDataDepth();
-        if (sourceElement < 0 || sourceElement >= sourceLayers)
-        {
-            ErrorStringObject(Format("Graphics.CopyTexture called with invalid source element index (got %i, have %i elements/layers)",
-                                     sourceElement, sourceLayers).c_str(),
-                              source->GetInstanceID());
-            return false;
-        }
-        if (destinationElement < 0 || destinationElement >= destinationLayers)
-        {
-            ErrorStringObject(Format("Graphics.CopyTexture called with invalid destination element index (got %i, have %i elements/layers)",
-                                     destinationElement, destinationLayers).c_str(),
-                              destination->GetInstanceID());
-            return false;
-        }
         if (sourceMip == destinationMip && sourceElement == destinationElement &&
             source->GetTextureID() == destination->GetTextureID())
         {
