@@ -214,11 +214,6 @@ void CubemapArray::UploadTexture()
     AfterUpload();
 }
 
-void CubemapArray::AwakeAfterLoadThreaded()
-{
-    QueueStreamedUpload(0, GetMipmapCount());
-}
-
 void CubemapArray::FillStreamedUploadRequest(void* request, int)
 {
     // The read delivers whole chains, so the face size the device steps by is the chain's.

@@ -58,7 +58,6 @@ public:
     CubemapArray(MemLabelIdentifier label, CreationMode mode) : VolumeTextureBase(label, mode) {}
 
     int GetDimension() const override { return kTexDimCubeArray; }
-    void AwakeAfterLoadThreaded() override;
     void FillStreamedUploadRequest(void* request, int skipLevels) override;
     // A new buffer of count cube maps with width x width faces, every byte 0xFF. The checks
     // (support, format, width, height, count, the 2 GB total) report with the instance ID

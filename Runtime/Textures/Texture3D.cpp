@@ -152,6 +152,11 @@ void VolumeTextureBase::LogImageDataMismatch(const char* className) const
                       GetInstanceID());
 }
 
+void VolumeTextureBase::AwakeAfterLoadThreaded()
+{
+    QueueStreamedUpload(0, GetMipmapCount());
+}
+
 void VolumeTextureBase::FillCommonRequest(void* request, uint64_t byteCount)
 {
     AsyncUploadCommand& command = *static_cast<AsyncUploadCommand*>(request);
@@ -236,11 +241,6 @@ void Texture2DArray::UploadTexture()
     device->UploadTexture2DArray(m_TexID, m_Pixels.data, (size_t)m_SliceSize, m_Width, m_Height, m_Depth, m_Format,
                                  GetMipmapCount(), 0, GetActiveColorSpace());
     AfterUpload();
-}
-
-void Texture2DArray::AwakeAfterLoadThreaded()
-{
-    QueueStreamedUpload(0, GetMipmapCount());
 }
 
 void Texture2DArray::FillStreamedUploadRequest(void* request, int)
@@ -371,11 +371,6 @@ void Texture3D::UploadTexture()
     device->UploadTexture3D(m_TexID, m_Pixels.data, m_Pixels.size, m_Width, m_Height, m_Depth, m_Format,
                             GetMipmapCount(), 0);
     AfterUpload();
-}
-
-void Texture3D::AwakeAfterLoadThreaded()
-{
-    QueueStreamedUpload(0, GetMipmapCount());
 }
 
 void Texture3D::FillStreamedUploadRequest(void* request, int)

@@ -26,6 +26,8 @@ public:
 
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int mode) override;
+    // Queues the streamed upload of every level.
+    void AwakeAfterLoadThreaded() override;
     void Reset() override;
     int64_t GetRuntimeMemorySize() const override { return (int64_t)m_Pixels.size; }
     bool HasUploadableData() const override;
@@ -81,7 +83,6 @@ public:
     Texture2DArray(MemLabelIdentifier label, CreationMode mode) : VolumeTextureBase(label, mode) {}
 
     int GetDimension() const override { return kTexDim2DArray; }
-    void AwakeAfterLoadThreaded() override;
     void FillStreamedUploadRequest(void* request, int skipLevels) override;
     bool InitTexture(int width, int height, int depth, int format, bool mipChain);
     void UploadTexture() override;
@@ -105,7 +106,6 @@ public:
     Texture3D(MemLabelIdentifier label, CreationMode mode) : VolumeTextureBase(label, mode) {}
 
     int GetDimension() const override { return kTexDim3D; }
-    void AwakeAfterLoadThreaded() override;
     void FillStreamedUploadRequest(void* request, int skipLevels) override;
     bool InitTexture(int width, int height, int depth, int format, bool mipChain);
     void UploadTexture() override;
