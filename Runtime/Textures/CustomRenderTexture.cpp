@@ -510,7 +510,6 @@ CustomRenderTextureManager::CustomRenderTextureManager()
     : m_All(kMemTexture), m_InitOnce(kMemTexture), m_InitRealtime(kMemTexture), m_UpdateRealtime(kMemTexture),
       m_UpdateOnce(kMemTexture), m_RefreshDependencies(kMemTexture)
 {
-    Names();
 }
 
 CustomRenderTextureManager::~CustomRenderTextureManager() { ReleaseResources(); }

@@ -361,6 +361,9 @@ namespace
     TEST_F(CustomRenderTextureTest, AnUnsupportedUpdateShaderIsNeverRegistered)
     {
         using namespace ParsedShaderTest;
+        // The error shader gives the default runtime shader first, as at start-up: a shader
+        // built before it would seem supported once it exists.
+        ASSERT_NE(GetErrorShader(), nullptr);
         Shader* unsupported = MakeShader(Form("Test/Unsupported", {}));
         ASSERT_FALSE(unsupported->IsSupported());
         CustomRenderTexture* t = MakeTexture(32, 32, kTexDim2D, 1, false);
