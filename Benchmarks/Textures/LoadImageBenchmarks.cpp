@@ -16,7 +16,7 @@
 #include "Runtime/Textures/Image/ImageDecoder.h"
 #include "Runtime/Textures/Image/ImageEncoders.h"
 #include "Runtime/Textures/Image/ImageView.h"
-#include "Runtime/Textures/LoadImage.h"
+#include "Runtime/Textures/ImageLoading.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
