@@ -8,6 +8,7 @@
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Renderers/RendererUpdater.h"
+#include "Runtime/Shaders/GrabPasses.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -197,6 +198,8 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, int displa
         scene.ApplyPendingAddRemove();
         if (hook != nullptr)
             hook(*camera, userData);
+        // The camera's grab copies are its own.
+        ReleaseGrabTextures();
     }
     m_InsideRenderOrCull = false;
     ApplyPendingCameraChanges();

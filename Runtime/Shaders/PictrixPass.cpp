@@ -155,7 +155,7 @@ namespace Pictrix
     void SetGrabPassHooks(const GrabPassHooks* hooks) { s_GrabHooks = hooks; }
 
     uint32_t ApplyPass(Pass& pass, int32_t stateKey, const ShaderPropertySheet* materialSheet,
-                       const ShaderPassContext& context, const Shader* shader, int, const void* grabMap,
+                       ShaderPassContext& context, const Shader* shader, int, GrabMap* grabMap,
                        SubProgram* out[kProgramSlotCount])
     {
         if (GfxDevice* device = GetUncheckedGraphicsDevice())
@@ -168,9 +168,9 @@ namespace Pictrix
                 if (s_GrabHooks != nullptr)
                 {
                     if (grabMap != nullptr && s_GrabHooks->applyPrepared != nullptr)
-                        s_GrabHooks->applyPrepared(pass, grabMap);
+                        s_GrabHooks->applyPrepared(pass, context, *grabMap);
                     else if (grabMap == nullptr && s_GrabHooks->grabNow != nullptr)
-                        s_GrabHooks->grabNow(pass);
+                        s_GrabHooks->grabNow(pass, context);
                 }
                 break;
             default:

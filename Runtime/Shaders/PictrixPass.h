@@ -22,6 +22,7 @@
 class Shader;
 class ShaderPropertySheet;
 struct ShaderPassContext;
+class GrabMap;
 
 namespace Pictrix
 {
@@ -100,16 +101,17 @@ namespace Pictrix
     // The grab operations pass application reaches; both do nothing until set (null clears).
     struct GrabPassHooks
     {
-        void (*applyPrepared)(Pass& pass, const void* grabMap);
-        void (*grabNow)(Pass& pass);
+        void (*applyPrepared)(Pass& pass, ShaderPassContext& context, GrabMap& grabMap);
+        void (*grabNow)(Pass& pass, ShaderPassContext& context);
     };
     void SetGrabPassHooks(const GrabPassHooks* hooks);
 
     // Applies the pass: a grab pass grabs (through the hooks), a use pass does nothing; both
     // give kNoChannels with out cleared. A normal pass answers the vertex variant's channel
     // mask, kNoChannels without one. out (six entries) receives the chosen variants when
-    // given. deviceValue is handed on to the device's drawing.
+    // given. deviceValue is handed on to the device's drawing. A grab pass copies now without
+    // grabMap and copies what the map prepared with it, into the context's sheet.
     uint32_t ApplyPass(Pass& pass, int32_t stateKey, const ShaderPropertySheet* materialSheet,
-                       const ShaderPassContext& context, const Shader* shader, int deviceValue, const void* grabMap,
+                       ShaderPassContext& context, const Shader* shader, int deviceValue, GrabMap* grabMap,
                        SubProgram* out[kProgramSlotCount]);
 }

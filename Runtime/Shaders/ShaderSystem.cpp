@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/GrabPasses.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderStaticState.h"
@@ -19,6 +20,7 @@ namespace
 void InitializeShaderSystem()
 {
     CreateGlobalShaderState();
+    InitializeGrabPasses();
     s_Initialized = true;
     ++s_Counts.initialize;
 }

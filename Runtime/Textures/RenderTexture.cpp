@@ -123,6 +123,14 @@ RenderTextureDesc RenderTexture::GetRenderTextureDesc() const
     return d;
 }
 
+int RenderTexture::GetDataDepth() const
+{
+    if (m_Dimension == kTexDimCube)
+        return 6;
+    return m_Dimension == kTexDim3D || m_Dimension == kTexDim2DArray || m_Dimension == kTexDimCubeArray ? m_VolumeDepth
+                                                                                                      : 1;
+}
+
 int64_t RenderTexture::GetRuntimeMemorySize() const
 {
     return (int64_t)GetRenderTextureMemorySize(GetRenderTextureDesc());
@@ -832,3 +840,4 @@ void RenderTexture::Transfer(TransferFunction& transfer)
 }
 
 MORVA_IMPLEMENT_TRANSFERS(RenderTexture)
+MORVA_EXPORT_TRANSFER_TEMPLATE(RenderTexture)

@@ -72,7 +72,8 @@ public:
     bool SupportsNPOTSize() const override;
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
-    int GetDataDepth() const override { return m_VolumeDepth; }
+    // Layers: 6 for a cube, the volume depth for 3D and array dimensions, else 1.
+    int GetDataDepth() const override;
     int GetDimension() const override { return m_Dimension; }
     void UnloadFromGPU(bool) override {}
     void ReloadToGPU() override {}
@@ -99,6 +100,7 @@ public:
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     int GetAntiAliasing() const { return m_AntiAliasing; }
+    int GetVolumeDepth() const { return m_VolumeDepth; }
     int GetColorFormat() const { return m_ColorFormat; }
     int GetDepthFormat() const { return m_DepthFormat; }
     int GetVRUsage() const { return m_VRUsage; }

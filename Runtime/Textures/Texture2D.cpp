@@ -1101,3 +1101,4 @@ void Texture2D::Transfer(TransferFunction& transfer)
 }
 
 MORVA_IMPLEMENT_TRANSFERS(Texture2D)
+MORVA_EXPORT_TRANSFER_TEMPLATE(Texture2D)

@@ -173,6 +173,8 @@ private:
     bool NeedsConversion() const;
     bool DecodeLevel(int image, int mip, uint8_t* destination, int destinationWidth, int destinationHeight) const;
 
+protected:
+    // The cube map's upload, mip rebuild and streamed request read these.
     int32_t m_TextureDimension = 0;
     int32_t m_DataWidth = 0;
     int32_t m_DataHeight = 0;
@@ -187,6 +189,8 @@ private:
     bool m_HasUnscaledCopy = false;
     bool m_IsReadable = true;
     bool m_Unreloadable = false;
+
+private:
     bool m_LoggedCheck[kCheckMessageCount] = {};
     uint32_t m_UnscaledTextureID = 0;
 };

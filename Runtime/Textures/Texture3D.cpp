@@ -27,13 +27,6 @@ namespace
     {
         return IsCompressedTextureFormat(format) ? 0 : GetBytesFromTextureFormat(format);
     }
-
-    void LogMismatch(const char* className, const Texture& texture)
-    {
-        ErrorStringObject(Format("%s '%s': image data does not match its size, format and mip count", className,
-                                 texture.GetName()).c_str(),
-                          texture.GetInstanceID());
-    }
 }
 
 int64_t GetVolumeMipChainSize(int width, int height, int depth, TextureFormat format, int mipCount)
@@ -137,6 +130,33 @@ void VolumeTextureBase::Apply(bool updateMipmaps)
     UploadTexture();
 }
 
+void VolumeTextureBase::RebuildLayerMipMaps(const char* kind, size_t layerSize, int width, int height)
+{
+    if (GetMipmapCount() == 1 || m_Pixels.data == nullptr)
+        return;
+    const TextureFormat format = (TextureFormat)m_Format;
+    if (IsCompressedTextureFormat(format))
+    {
+        ErrorStringObject(Format("Rebuilding mipmaps of compressed %s textures is not supported", kind).c_str(),
+                          GetInstanceID());
+        return;
+    }
+    for (int layer = 0; layer < m_Depth; ++layer)
+        CreateMipMaps(m_Pixels.data + (size_t)layer * layerSize, width, height, 1, format);
+}
+
+void VolumeTextureBase::LogImageDataMismatch(const char* className) const
+{
+    ErrorStringObject(Format("%s '%s': image data does not match its size, format and mip count", className,
+                             GetName()).c_str(),
+                      GetInstanceID());
+}
+
+void VolumeTextureBase::AwakeAfterLoadThreaded()
+{
+    QueueStreamedUpload(0, GetMipmapCount());
+}
+
 void VolumeTextureBase::FillCommonRequest(void* request, uint64_t byteCount)
 {
     AsyncUploadCommand& command = *static_cast<AsyncUploadCommand*>(request);
@@ -210,16 +230,7 @@ bool Texture2DArray::InitTexture(int width, int height, int depth, int formatNum
 
 void Texture2DArray::RebuildMipMaps()
 {
-    if (GetMipmapCount() == 1 || m_Pixels.data == nullptr)
-        return;
-    const TextureFormat format = (TextureFormat)m_Format;
-    if (IsCompressedTextureFormat(format))
-    {
-        ErrorStringObject("Rebuilding mipmaps of compressed 2DArray textures is not supported", GetInstanceID());
-        return;
-    }
-    for (int slice = 0; slice < m_Depth; ++slice)
-        CreateMipMaps(m_Pixels.data + (size_t)slice * (size_t)m_SliceSize, m_Width, m_Height, 1, format);
+    RebuildLayerMipMaps("2DArray", (size_t)m_SliceSize, m_Width, m_Height);
 }
 
 void Texture2DArray::UploadTexture()
@@ -230,11 +241,6 @@ void Texture2DArray::UploadTexture()
     device->UploadTexture2DArray(m_TexID, m_Pixels.data, (size_t)m_SliceSize, m_Width, m_Height, m_Depth, m_Format,
                                  GetMipmapCount(), 0, GetActiveColorSpace());
     AfterUpload();
-}
-
-void Texture2DArray::AwakeAfterLoadThreaded()
-{
-    QueueStreamedUpload(0, GetMipmapCount());
 }
 
 void Texture2DArray::FillStreamedUploadRequest(void* request, int)
@@ -277,7 +283,7 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
             const int64_t slice = headerOk ? (int64_t)GetMipChainSize(m_Width, m_Height, format, mipCount) : 0;
             if (stored != 0 && (!headerOk || slice * m_Depth != (int64_t)stored))
             {
-                LogMismatch("Texture2DArray", *this);
+                LogImageDataMismatch("Texture2DArray");
                 return false;
             }
             m_SliceSize = stored != 0 ? (int64_t)stored / m_Depth : 0;
@@ -367,11 +373,6 @@ void Texture3D::UploadTexture()
     AfterUpload();
 }
 
-void Texture3D::AwakeAfterLoadThreaded()
-{
-    QueueStreamedUpload(0, GetMipmapCount());
-}
-
 void Texture3D::FillStreamedUploadRequest(void* request, int)
 {
     FillCommonRequest(request,
@@ -427,7 +428,7 @@ void Texture3D::Transfer(TransferFunction& transfer)
                                       mipCount >= 1 && mipCount <= CalculateMipMapCount3D(m_Width, m_Height, m_Depth);
                 if (!headerOk || GetVolumeMipChainSize(m_Width, m_Height, m_Depth, format, mipCount) != (int64_t)stored)
                 {
-                    LogMismatch("Texture3D", *this);
+                    LogImageDataMismatch("Texture3D");
                     return false;
                 }
                 return true;

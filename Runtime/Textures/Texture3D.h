@@ -26,6 +26,8 @@ public:
 
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int mode) override;
+    // Queues the streamed upload of every level.
+    void AwakeAfterLoadThreaded() override;
     void Reset() override;
     int64_t GetRuntimeMemorySize() const override { return (int64_t)m_Pixels.size; }
     bool HasUploadableData() const override;
@@ -56,6 +58,11 @@ protected:
     void AfterUpload();
     // The shared part of both streamed requests; byteCount for the non-crunched formats.
     void FillCommonRequest(void* request, uint64_t byteCount);
+    // The mips of each of m_Depth layers of layerSize bytes (kind names the class in the
+    // refusal of compressed formats).
+    void RebuildLayerMipMaps(const char* kind, size_t layerSize, int width, int height);
+    // A stored payload that is not what the header describes.
+    void LogImageDataMismatch(const char* className) const;
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
@@ -76,7 +83,6 @@ public:
     Texture2DArray(MemLabelIdentifier label, CreationMode mode) : VolumeTextureBase(label, mode) {}
 
     int GetDimension() const override { return kTexDim2DArray; }
-    void AwakeAfterLoadThreaded() override;
     void FillStreamedUploadRequest(void* request, int skipLevels) override;
     bool InitTexture(int width, int height, int depth, int format, bool mipChain);
     void UploadTexture() override;
@@ -100,7 +106,6 @@ public:
     Texture3D(MemLabelIdentifier label, CreationMode mode) : VolumeTextureBase(label, mode) {}
 
     int GetDimension() const override { return kTexDim3D; }
-    void AwakeAfterLoadThreaded() override;
     void FillStreamedUploadRequest(void* request, int skipLevels) override;
     bool InitTexture(int width, int height, int depth, int format, bool mipChain);
     void UploadTexture() override;

@@ -43,6 +43,9 @@ const char kManagedFolder[] = "Managed";
 const char kDataArchiveFile[] = "data.morva3d";
 const char kDefaultResourcesFile[] = "morva default resources";
 const char kDefaultResourcesName[] = "Library/morva default resources";
+const char kSplashLogoName[] = "MorvaSplash-cube.png";
+const int64_t kSplashLogoTextureLocalID = 10403;
+const int kSplashLogoSize = 128;
 
 // The managers the player cannot start without: the first loading stage's six, then the
 // tag, time and delayed-call managers. The other global slots are written when the build
@@ -308,6 +311,48 @@ bool ListBuiltinShaders(ScriptMapper& mapper, SerializedFileWriter& writer, int 
     return true;
 }
 
+// The splash's engine logo: an isometric cube of three shaded faces on a clear ground.
+Texture2D* MakeSplashLogo()
+{
+    Texture2D* logo = MakeObject<Texture2D>();
+    if (logo == nullptr || !logo->InitTexture(kSplashLogoSize, kSplashLogoSize, kTexFormatRGBA32, 0, 1, -1, 0))
+        return logo;
+    logo->SetName(kSplashLogoName);
+    uint8_t* pixels = logo->GetPixelData()->GetData();
+    const float centre = kSplashLogoSize * 0.5f;
+    const float edge = kSplashLogoSize * 0.45f;
+    // The cube's three edges from its centre: up-right, up-left and down.
+    const float ax = 0.8660254f, ay = 0.5f, bx = -0.8660254f, by = 0.5f, cx = 0.0f, cy = -1.0f;
+    const struct
+    {
+        float ux, uy, vx, vy;
+        uint8_t shade;
+    } faces[3] = {{ax, ay, bx, by, 240}, {bx, by, cx, cy, 170}, {cx, cy, ax, ay, 110}};
+    for (int y = 0; y < kSplashLogoSize; ++y)
+    {
+        for (int x = 0; x < kSplashLogoSize; ++x)
+        {
+            const float px = (x + 0.5f - centre) / edge, py = (y + 0.5f - centre) / edge;
+            uint8_t* p = pixels + 4 * (y * kSplashLogoSize + x);
+            p[0] = p[1] = p[2] = p[3] = 0;
+            for (const auto& f : faces)
+            {
+                // p = s u + t v with s, t in [0, 1]: inside that face's rhombus.
+                const float det = f.ux * f.vy - f.uy * f.vx;
+                const float s = (px * f.vy - py * f.vx) / det;
+                const float t = (f.ux * py - f.uy * px) / det;
+                if (s >= 0.0f && t >= 0.0f && s <= 1.0f && t <= 1.0f)
+                {
+                    p[0] = p[1] = p[2] = f.shade;
+                    p[3] = 255;
+                    break;
+                }
+            }
+        }
+    }
+    return logo;
+}
+
 // [SECTION] The built-in font
 // "Arial.ttf": a dynamic font over the bytes of kBuiltinFontFace, named "Arial", with its
 // material (the built-in "Font.shader", "_MainTex" the font's texture) and its alpha-8
@@ -363,6 +408,8 @@ bool AddBuiltinFont(SerializedFileWriter& writer, int file, Shader& shader, Made
 
 bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& shaders, core::string& error)
 {
+    // The objects live until the file is written.
+    MadeObjects made;
     SerializedFileWriter writer;
     const int file = writer.AddFile(kDefaultResourcesName);
     for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
@@ -376,10 +423,15 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
             return false;
         }
     }
-    // The objects live until the file is written.
-    MadeObjects made;
     if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error))
         return false;
+    Texture2D* logo = MakeSplashLogo();
+    made.Keep(logo);
+    if (logo == nullptr || logo->GetPixelData() == nullptr || !writer.AddObject(file, *logo, kSplashLogoTextureLocalID))
+    {
+        error = Format("could not add '%s' to '%s'", kSplashLogoName, kDefaultResourcesFile);
+        return false;
+    }
     return folder.Write(writer, file, kDefaultResourcesFile, error);
 }
 
@@ -426,8 +478,8 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
         if (slot == kPlayerSettingsSlot)
         {
             PlayerSettings& settings = *static_cast<PlayerSettings*>(manager);
-            settings.m_SplashScreen.m_ShowMorvaSplashScreen = false;
-            settings.m_SplashScreen.m_ShowMorvaSplashLogo = false;
+            settings.m_SplashScreen.m_ShowMorvaSplashScreen = options.splash;
+            settings.m_SplashScreen.m_ShowMorvaSplashLogo = options.splash;
         }
         else if (slot == kBuildSettingsSlot)
         {
@@ -878,6 +930,8 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
             options.oldBuildSettings = true;
         else if (strcmp(argument, "--archive") == 0)
             options.archive = true;
+        else if (strcmp(argument, "--splash") == 0)
+            options.splash = true;
         else if (argument[0] == '-')
         {
             error = Format("unknown option '%s'", argument);
@@ -904,13 +958,15 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
 
 const char* GetDataFolderUsage()
 {
-    return "usage: morva_build_data [--without=<part>]... [--old-build-settings] [--archive] <bundle folder>\n"
+    return "usage: morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash]\n"
+           "                        <bundle folder>\n"
            "  writes <bundle folder>/Data/ for the player\n"
            "  --without=<part>      leave out one part: globalgamemanagers, globalgamemanagers.assets,\n"
            "                        sharedassets0.assets, level0, managed, input-manager, scene\n"
            "                        (an empty scene list), preload-data (in both asset files)\n"
            "  --old-build-settings  build settings of an engine older than 5.0.0a1\n"
-           "  --archive             the serialized files packed into data.morva3d\n";
+           "  --archive             the serialized files packed into data.morva3d\n"
+           "  --splash              the start-up splash on, with the engine logo\n";
 }
 
 // [SECTION] Options

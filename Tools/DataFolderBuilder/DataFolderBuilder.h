@@ -11,7 +11,8 @@
 // What <bundle>/Data/ holds (every serialized file in format 17 with type trees):
 //   "globalgamemanagers"         every global game manager whose class the build makes,
 //                                the manager of slot N at local ID N + 1 (PlayerSettings 1
-//                                with the splash screen off, InputManager 2 with its default
+//                                with the splash screen off unless DataFolderOptions::splash
+//                                turns it and the engine logo on, InputManager 2 with its default
 //                                axes, TagManager 3, GraphicsSettings 7, TimeManager 8,
 //                                ManagedManager 6 naming the assemblies (DataFolderOptions),
 //                                DelayedCallManager 9, BuildSettings 11 listing
@@ -25,10 +26,13 @@
 //                                "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite"
 //                                and "Standard" (the ScriptMapper, slot 4, lists them by name)
 //   "morva default resources"    the built-in "Internal-ErrorShader.shader" (local ID 17),
-//                                "Internal-Clear.shader" (68) and the font "Arial.ttf": its
+//                                "Internal-Clear.shader" (68), the font "Arial.ttf": its
 //                                material (10100), "Font.shader" (10101), the dynamic font
 //                                over DejaVu Sans named "Arial" (10102) and its alpha-8
-//                                texture (10103); always loose
+//                                texture (10103), and the splash's engine logo texture
+//                                "MorvaSplash-cube.png" (10403, 128 x 128 RGBA32, a cube of
+//                                three shaded faces); always loose. Its sprite (10404) waits
+//                                for the sprite class.
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"
@@ -122,6 +126,7 @@ struct DataFolderOptions
     bool preloadData = true;         // false: both asset files without their PreloadData
     bool oldBuildSettings = false;   // m_Version kOldBuildSettingsVersion
     bool archive = false;            // the serialized files packed into "data.morva3d"
+    bool splash = false;             // the start-up splash and its engine logo on
     // The ManagedManager's assemblies, in load order.
     std::vector<core::string> m_AssemblyNames = DefaultAssemblyNames();
     // Script assets and script components (none from the command line).
@@ -146,7 +151,7 @@ struct DataFolderOptions
 bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core::string& error);
 
 // [SECTION] The command line
-//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] <bundle folder>
+//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash] <bundle folder>
 // parts: globalgamemanagers, globalgamemanagers.assets, sharedassets0.assets, level0,
 // managed, input-manager, scene, preload-data. False for anything else, with the reason in
 // error; bundle receives the folder.

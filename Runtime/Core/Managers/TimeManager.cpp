@@ -27,6 +27,11 @@ void TimeManager::SetRealTimeFunction(RealTimeFunction function)
     s_RealTime = function != nullptr ? function : &GetTimeSinceStartup;
 }
 
+double TimeManager::ReadRealTimeSource()
+{
+    return s_RealTime();
+}
+
 TimeManager::TimeManager(MemLabelIdentifier label, CreationMode mode)
     : GlobalGameManager(label, mode), m_FirstFrame(false), m_NominalStep(false), m_FirstFixedStep(false),
       m_FrameCount(0), m_CacheFrameCount(0), m_RealTimeOffset(0), m_ZeroTime(0), m_LevelLoadOffset(0),

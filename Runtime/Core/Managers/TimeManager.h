@@ -95,6 +95,8 @@ public:
 
     // The real-time source of every time manager; null restores GetTimeSinceStartup.
     static void SetRealTimeFunction(RealTimeFunction function);
+    // That source's seconds since start-up, for wall-clock readers outside the frame clock.
+    static double ReadRealTimeSource();
 
 protected:
     ~TimeManager() override {}

@@ -2,7 +2,23 @@
 
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
-MORVA_ATTACH_CLASS(RenderSettings, 104);
+MORVA_ATTACH_CLASS_WITH_HOOKS(RenderSettings, 104, nullptr, &RenderSettings::PostInitializeClass, nullptr);
+
+namespace
+{
+    constinit RenderSettings::PostInitializeFunction s_PostInitialize = nullptr;
+}
+
+void RenderSettings::PostInitializeClass()
+{
+    if (s_PostInitialize != nullptr)
+        s_PostInitialize();
+}
+
+void RenderSettings::SetPostInitializeFunction(PostInitializeFunction function)
+{
+    s_PostInitialize = function;
+}
 
 template<class TransferFunction>
 void RenderSettings::Transfer(TransferFunction& transfer)

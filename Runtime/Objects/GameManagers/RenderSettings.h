@@ -2,7 +2,8 @@
 // [SECTION] RenderSettings: the scene's render settings.
 // Level game manager, class ID 104, one per scene; the active scene's sits in its slot of the
 // game-manager table. A first cut: it can be produced and read; its fields come with its
-// own work.
+// own work. Its class hook after the graphics start-up runs the function the rendering
+// library installs (the built-in textures are made there).
 
 #include "Runtime/Objects/GameManagers/GameManager.h"
 
@@ -13,6 +14,11 @@ class RenderSettings : public LevelGameManager
 public:
     enum { kClassID = 104 };
     RenderSettings(MemLabelIdentifier label, CreationMode mode) : LevelGameManager(label, mode) {}
+
+    static void PostInitializeClass();
+    // Null: the hook does nothing.
+    typedef void (*PostInitializeFunction)();
+    static void SetPostInitializeFunction(PostInitializeFunction function);
 
 protected:
     ~RenderSettings() override {}

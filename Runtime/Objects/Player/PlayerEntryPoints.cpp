@@ -30,7 +30,7 @@
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Textures/EngineSplashScreen.h"
+#include "Runtime/Textures/StartupSplash.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -91,7 +91,7 @@ namespace
 // [SECTION] Frame input
 void PlayerPreFrame()
 {
-    if (GetPlayerPauseState() != kPlayerRunning || !IsSplashScreenFinished())
+    if (GetPlayerPauseState() != kPlayerRunning || !StartupSplash::IsDone())
         return;
     PlayerState& state = GetPlayerState();
     if (!state.touchInputStarted)

@@ -58,7 +58,7 @@
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
-#include "Runtime/Textures/EngineSplashScreen.h"
+#include "Runtime/Textures/StartupSplash.h"
 
 namespace
 {
@@ -261,8 +261,8 @@ void PlayerStartGraphics(bool forceDirectRendering)
     HostStartMotionSensors();
     ResetTouchInput();
     // Touches are processed from the first frame after the splash (PlayerPreFrame).
-    if (IsSplashScreenEnabled())
-        BeginSplashScreen();
+    if (StartupSplash::IsEnabled())
+        StartupSplash::Begin();
 }
 
 bool PlayerInitEngineGraphics()
@@ -344,7 +344,7 @@ void PlayerStartFirstScene()
     GetEngineCallbacks().beforeFirstSceneLoad.Invoke();
 
     PlayerState& state = GetPlayerState();
-    if (!IsSplashScreenEnabled() || GetIVRDevice() != nullptr)
+    if (!StartupSplash::IsEnabled() || GetIVRDevice() != nullptr)
     {
         PlayerLoadFirstScene(false);
     }
@@ -402,20 +402,20 @@ void PlayerFrameStep(bool batchMode)
     PlayerLoop();
 
     PlayerState& state = GetPlayerState();
-    if (IsSplashScreenEnabled() && state.firstSceneOperation != nullptr && IsSplashScreenClosing())
+    if (StartupSplash::IsEnabled() && state.firstSceneOperation != nullptr && StartupSplash::IsFading())
     {
         LoadSceneOperation* operation = state.firstSceneOperation;
         if (operation->IsDone())
         {
             state.firstSceneOperation = nullptr;
             operation->Release();
-            SplashScreenHoldClock(false);
+            StartupSplash::PauseTimer(false);
         }
         else if (!operation->GetAllowSceneActivation())
         {
             operation->SetAllowSceneActivation(true);
-            SplashScreenBeginCloseFade();
-            SplashScreenHoldClock(true);
+            StartupSplash::BeginFadeOut();
+            StartupSplash::PauseTimer(true);
         }
     }
 

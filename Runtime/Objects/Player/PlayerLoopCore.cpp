@@ -26,6 +26,7 @@
 #include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/AsyncUploadManager.h"
+#include "Runtime/Textures/CustomRenderTexture.h"
 #include "Runtime/Textures/RenderTarget.h"
 
 namespace
@@ -247,7 +248,8 @@ namespace
     void TextureManagerUpdate()  // slot 80
     {
         if (IsFrameRenderingEnabled() && IsDeviceValid())
-            UpdateTextureManager();
+            if (CustomRenderTextureManager* manager = GetCustomRenderTextureManager())
+                manager->UpdateAll(false);
     }
 
     void RendererBookkeeping()  // slot 81

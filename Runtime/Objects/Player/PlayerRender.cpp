@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/StartupSplash.h"
 
 namespace
 {
@@ -86,6 +87,10 @@ void PlayerRenderFrame(bool presentNow)
             RenderDisplayGUI(display);
         }
     }
+
+    // The start-up splash over everything while the first scene loads.
+    if (!StartupSplash::IsDone())
+        StartupSplash::Draw(StartupSplash::GetState() < StartupSplash::kFadingOut);
 
     GetRendererScene().NotifyInvisible();
     device.EndOfRenderingBookkeeping();

@@ -149,3 +149,13 @@ bool ReadObjectFromMemory(Object& object, const dynamic_array<uint8_t>& bytes, u
     {                                                                                        \
         transfer.TransferWithTypeString(*this, "Base", GetTypeRecord()->className, kNoMetaFlags); \
     }
+
+// For a class others derive from in their own .cpp: its Transfer for every kind, emitted
+// out of line (after MORVA_IMPLEMENT_TRANSFERS), so the derived classes' Super::Transfer links.
+#define MORVA_EXPORT_TRANSFER_TEMPLATE(TYPE)                                      \
+    template void TYPE::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&);       \
+    template void TYPE::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);         \
+    template void TYPE::Transfer<RemapPPtrTransfer>(RemapPPtrTransfer&);           \
+    template void TYPE::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);             \
+    template void TYPE::Transfer<SwappedBinaryReadTransfer>(SwappedBinaryReadTransfer&); \
+    template void TYPE::Transfer<ConvertingReadTransfer>(ConvertingReadTransfer&);

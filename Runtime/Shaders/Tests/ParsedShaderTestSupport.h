@@ -1,7 +1,8 @@
 #pragma once
 // Small parsed shaders for the tests that build real runtime shaders: a pass of a light mode
-// with empty programs, a sub-shader of passes at a LOD, a named shader of sub-shaders, and a
-// device double that makes a program for every type.
+// with empty programs, a sub-shader of passes at a LOD, a named shader of sub-shaders, and
+// device doubles that make a program for every type (over the null device, or over another
+// test device such as the recording one).
 #include <initializer_list>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -12,7 +13,8 @@
 
 namespace ParsedShaderTest
 {
-    class ProgramDevice : public GfxDeviceNull
+    template<class Device>
+    class ProgramDeviceOver : public Device
     {
     public:
         GpuProgram* CreateGpuProgram(int, const void*, size_t, CreateGpuProgramOutput&) override
@@ -20,6 +22,7 @@ namespace ParsedShaderTest
             return MORVA_NEW(GpuProgram, kMemGfxDevice)();
         }
     };
+    using ProgramDevice = ProgramDeviceOver<GfxDeviceNull>;
 
     inline int32_t Tag(const char* text) { return Pictrix::GetShaderTagID(text); }
 

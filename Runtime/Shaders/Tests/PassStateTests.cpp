@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/Base/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/GrabPasses.h"
 #include "Runtime/Shaders/PictrixPass.h"
 #include "Runtime/Shaders/PictrixProgram.h"
 
@@ -414,8 +415,8 @@ TEST_F(DeviceTest, CapabilitiesDecideWhetherTheStateIsSupported)
 namespace
 {
     int s_PreparedGrabs = 0, s_ImmediateGrabs = 0;
-    void ApplyPrepared(Pictrix::Pass&, const void*) { ++s_PreparedGrabs; }
-    void GrabNow(Pictrix::Pass&) { ++s_ImmediateGrabs; }
+    void ApplyPrepared(Pictrix::Pass&, ShaderPassContext&, GrabMap&) { ++s_PreparedGrabs; }
+    void GrabNow(Pictrix::Pass&, ShaderPassContext&) { ++s_ImmediateGrabs; }
 }
 
 TEST_F(DeviceTest, GrabAndUsePassesDrawNothingAndGrabThroughTheHooks)
@@ -431,7 +432,7 @@ TEST_F(DeviceTest, GrabAndUsePassesDrawNothingAndGrabThroughTheHooks)
 
     const Pictrix::GrabPassHooks hooks = {ApplyPrepared, GrabNow};
     Pictrix::SetGrabPassHooks(&hooks);
-    int map = 0;
+    GrabMap map(kMemTempAlloc);
     Pictrix::ApplyPass(grab, 0, nullptr, context, nullptr, 0, &map, nullptr);
     Pictrix::ApplyPass(grab, 0, nullptr, context, nullptr, 0, nullptr, nullptr);
     Pictrix::ApplyPass(use, 0, nullptr, context, nullptr, 0, nullptr, nullptr);

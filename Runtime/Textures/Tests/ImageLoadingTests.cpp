@@ -106,6 +106,22 @@ namespace
     {
     };
 
+    TEST(ImageLoadingErrorImage, IsARedQuestionMarkOnWhite)
+    {
+        // Rows as stored, bottom first: R red, W white.
+        const char* rows[8] = {"WWWRRWWW", "WWWRRWWW", "WWWWWWWW", "WWWRRWWW",
+                               "WWWWRRWW", "WRRWWRRW", "WRRWWRRW", "WWRRRRWW"};
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const uint8_t* p = kErrorImageRGB24 + (y * 8 + x) * 3;
+                const bool red = rows[y][x] == 'R';
+                ASSERT_EQ(p[0], 255) << x << "," << y;
+                ASSERT_EQ(p[1], red ? 0 : 255) << x << "," << y;
+                ASSERT_EQ(p[2], red ? 0 : 255) << x << "," << y;
+            }
+    }
+
     TEST_P(ImageLoadingErrorTest, AnythingElseGivesTheErrorImageAndStillLoads)
     {
         Texture2D* t = Made(4, 4, kTexFormatRGBA32, true);

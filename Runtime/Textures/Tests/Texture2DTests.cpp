@@ -26,6 +26,7 @@
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/AsyncUploadManager.h"
+#include "Runtime/Textures/Tests/TextureTestFixture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureRecords.h"
 #include "Runtime/Textures/Tests/Texture2DTestFixture.h"
@@ -451,28 +452,7 @@ namespace
     }
 
     // [SECTION] Serialized form
-    // Writes a Texture2D record by hand, in either byte order.
-    struct RecordBuilder
-    {
-        bool big = false;
-        std::vector<uint8_t> bytes;
-        void U32(uint32_t v)
-        {
-            for (int i = 0; i < 4; ++i)
-                bytes.push_back((uint8_t)(v >> (big ? 24 - 8 * i : 8 * i)));
-        }
-        void Align()
-        {
-            while (bytes.size() % 4 != 0)
-                bytes.push_back(0);
-        }
-        void String(const std::string& s)
-        {
-            U32((uint32_t)s.size());
-            bytes.insert(bytes.end(), s.begin(), s.end());
-            Align();
-        }
-    };
+    using texturetest::RecordBuilder;
 
     struct Header
     {

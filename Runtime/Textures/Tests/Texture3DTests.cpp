@@ -11,39 +11,28 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Textures/SparseTexture.h"
+#include "Runtime/Textures/Tests/TextureTestFixture.h"
 #include "Runtime/Textures/Texture3D.h"
 
 namespace
 {
-    class Texture3DTest : public ::testing::Test
+    class Texture3DTest : public texturetest::DeviceFixture
     {
     protected:
         void SetUp() override
         {
-            m_Saved = GetGraphicsCaps();
-            GraphicsCaps& caps = GetGraphicsCaps();
+            DeviceFixture::SetUp();
+            GraphicsCaps& caps = Caps();
             caps.has2DArrayTextures = true;
             caps.has3DTextures = true;
             caps.maxTextureSize = 4096;
             caps.maxTextureArraySlices = 256;
             caps.npotSupport = 1;
-            SetGfxDevice(&m_Device);
-        }
-        void TearDown() override
-        {
-            for (Object* o : m_Objects)
-                DeleteObjectInternal(o);
-            SetGfxDevice(nullptr);
-            GetGraphicsCaps() = m_Saved;
         }
         template<class T>
         T* Make()
         {
-            T* t = MORVA_NEW(T, kMemTexture)(kMemTexture, kCreateObjectDefault);
-            t->AssignNewInstanceID();
-            t->SetName("vol");
-            m_Objects.push_back(t);
-            return t;
+            return DeviceFixture::Make<T>("vol");
         }
         template<class T>
         std::vector<uint8_t> Write(T& t)
@@ -60,10 +49,6 @@ namespace
                 source.PushBack(b);
             return ReadObjectFromMemory(t, source);
         }
-
-        GraphicsCaps m_Saved;
-        RecordingGfxDevice m_Device;
-        std::vector<Object*> m_Objects;
     };
 
     TEST_F(Texture3DTest, ArrayWithMipsHasSliceSizesAndIsFilledWithFF)

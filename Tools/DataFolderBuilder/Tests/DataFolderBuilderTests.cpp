@@ -338,6 +338,38 @@ TEST_F(DataFolderTest, ManagersCarryTheirSettings)
     EXPECT_EQ(axes.count("Fire1"), 1u);
 }
 
+TEST_F(DataFolderTest, TheSplashOptionTurnsTheSplashAndItsEngineLogoOn)
+{
+    DataFolderOptions options;
+    options.splash = true;
+    Build(options);
+    PlayerSettings* player = LoadAs<PlayerSettings>("globalgamemanagers", 1);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->m_SplashScreen.GetShowSplashScreen());
+    EXPECT_TRUE(player->m_SplashScreen.m_ShowMorvaSplashLogo);
+}
+
+TEST_F(DataFolderTest, TheDefaultResourcesHoldTheSplashLogoTexture)
+{
+    Build();
+    const char* const path = "library/morva default resources";
+    const std::string file = (m_Data / "morva default resources").string();
+    m_Manager->SetPathRemap(core::string(path), core::string(file.c_str()));
+    EXPECT_EQ(ObjectsOf(path)[10403], TypeOf<Texture2D>());
+    Texture2D* logo = LoadAs<Texture2D>(path, 10403);
+    ASSERT_NE(logo, nullptr);
+    EXPECT_STREQ(logo->GetName(), "MorvaSplash-cube.png");
+    ASSERT_NE(logo->GetPixelData(), nullptr);
+    EXPECT_EQ(logo->GetDataWidth(), 128);
+    EXPECT_EQ(logo->GetDataHeight(), 128);
+    // A cube on a clear ground: the corners are clear, the centre is drawn.
+    const uint8_t* pixels = logo->GetPixelData()->GetData();
+    EXPECT_EQ(pixels[3], 0);
+    EXPECT_EQ(pixels[4 * (64 * 128 + 64) + 3], 255);
+    DestroyObjectImmediate(logo, true);
+    AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
+}
+
 TEST_F(DataFolderTest, BothLoadingStagesAcceptTheManagers)
 {
     Build();
@@ -844,12 +876,13 @@ INSTANTIATE_TEST_SUITE_P(EachOption, DataFolderOption, ::testing::ValuesIn(kOpti
 TEST(DataFolderArguments, OptionsMayBeCombinedAndPlacedAnywhere)
 {
     const char* argv[] = {"morva_build_data", "--without=level0", "bundle", "--without=managed",
-                          "--old-build-settings", "--archive"};
+                          "--old-build-settings", "--archive", "--splash"};
     DataFolderOptions options;
     core::string bundle;
     core::string error;
-    ASSERT_TRUE(ParseDataFolderArguments(6, argv, options, bundle, error)) << error.c_str();
+    ASSERT_TRUE(ParseDataFolderArguments(7, argv, options, bundle, error)) << error.c_str();
     EXPECT_TRUE(options.archive);
+    EXPECT_TRUE(options.splash);
     EXPECT_STREQ(bundle.c_str(), "bundle");
     EXPECT_FALSE(options.level);
     EXPECT_FALSE(options.managed);

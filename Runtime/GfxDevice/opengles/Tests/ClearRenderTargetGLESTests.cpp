@@ -10,8 +10,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
-#include "Runtime/Objects/BaseObjects/ClassList.h"
-#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Shaders/ClearRenderTarget.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -55,24 +53,13 @@ namespace
     class ClearRenderTargetGLES : public ::testing::Test
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            // Engine objects (the clear shader and its registry) need the class list.
-            static const bool registered = [] {
-                RegisterBuiltinClasses();
-                GetTypeRegistry().AssignRuntimeTypeIndices();
-                return true;
-            }();
-            (void)registered;
-        }
+        // Engine objects (the clear shader and its registry) need the class list.
+        static void SetUpTestSuite() { gles_test::RegisterClassesOnce(); }
         void SetUp() override
         {
-            if (!holder.Start(kGLContextLevelES30, true))
+            if (!gles_test::StartPixelDevice(holder, backBuffer, kSize))
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
             s_Device = holder.device;
-            backBuffer.Attach(*s_Device, kSize);
-            s_Device->InvalidateState();
-            s_Device->SetRasterState(s_Device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
             SetGfxDevice(s_Device);
             CreateGpuProgramOutput output = {};
             output.parameters = &s_Params;

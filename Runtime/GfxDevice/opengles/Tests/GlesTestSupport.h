@@ -22,6 +22,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/RecordingGLES.h"
+#include "Runtime/Objects/BaseObjects/ClassList.h"
+#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
 namespace gles_test
@@ -265,13 +267,38 @@ namespace gles_test
         bool complete = false;
     };
 
-    // Binds a combined vertex-and-fragment program straight on the device, with its
-    // parameters' values from an empty sheet: what an applied pass leaves bound.
-    inline void BindProgramDirectly(GfxDeviceGLES& device, GpuProgram* program, const GpuProgramParameters& params)
+    // The real device over a size x size offscreen back buffer, its state forgotten and
+    // culling off: where the pixel tests draw. False without a context.
+    inline bool StartPixelDevice(DeviceHolder& holder, OffscreenBackBuffer& backBuffer, int size)
     {
-        ShaderPropertySheet sheet(kMemGfxDevice);
+        if (!holder.Start(kGLContextLevelES30, true))
+            return false;
+        backBuffer.Attach(*holder.device, size);
+        holder.device->InvalidateState();
+        holder.device->SetRasterState(holder.device->CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+        return true;
+    }
+
+    // The engine's classes registered, once, for tests that make engine objects.
+    inline void RegisterClassesOnce()
+    {
+        static const bool registered = [] {
+            RegisterBuiltinClasses();
+            GetTypeRegistry().AssignRuntimeTypeIndices();
+            return true;
+        }();
+        (void)registered;
+    }
+
+    // Binds a combined vertex-and-fragment program straight on the device, with its
+    // parameters' values from the sheet (none: an empty one): what an applied pass leaves
+    // bound.
+    inline void BindProgramDirectly(GfxDeviceGLES& device, GpuProgram* program, const GpuProgramParameters& params,
+                                    const ShaderPropertySheet* sheet = nullptr)
+    {
+        ShaderPropertySheet empty(kMemGfxDevice);
         dynamic_array<uint8_t> block(kMemGfxDevice);
-        WriteSheetParameterValues(params, sheet, block);
+        WriteSheetParameterValues(params, sheet != nullptr ? *sheet : empty, block);
         GpuProgram* programs[kShaderStageCount] = {nullptr, program};
         const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &params};
         const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};

@@ -37,6 +37,7 @@
 #include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Textures/CustomRenderTexture.h"
 #include "Runtime/Textures/RenderTarget.h"
 
 namespace
@@ -845,7 +846,8 @@ TEST_F(PlayerLoopTest, APassReachesEachCoreService)
     EXPECT_FALSE(m_Input->GetKeyDown(98));  // the frame's presses are over
     EXPECT_TRUE(m_Input->GetKey(98));       // the key is still held
     EXPECT_FALSE(m_Device.GetAsyncUploadPersistentBuffer());
-    EXPECT_EQ(GetTextureManagerUpdateCount(), 1);
+    ASSERT_NE(GetCustomRenderTextureManager(), nullptr);
+    EXPECT_EQ(GetCustomRenderTextureManager()->GetLastUpdateFrame(), m_Time->GetFrameCount());
     EXPECT_EQ(GetShaderSystemCallCounts().processQueuedShaderChanges, 1);
     EXPECT_EQ(GetBackBufferActivationCount(), 2);  // before and after the displays
     EXPECT_EQ(renderManager.GetCallCount(RenderManager::kRendererSceneFrameUpdate), 1);

@@ -5,6 +5,10 @@
 //   - a full start-up in this process: the order of registration and hooks, one version
 //     banner, the first scene, frames, and a quit a script requests in the middle of a
 //     frame, seen through the engine's callbacks until no object is left.
+//   - with the builder's splash on, a launch on the host's virtual clock (a process of its
+//     own): the first scene loads behind the start-up splash, activates only once the
+//     splash fades, the splash clock stands still until the load is done, and touches reach
+//     the game from the frame after the splash ends.
 // The builder's path comes from MORVA_BUILD_DATA_PROGRAM (compile definition, else the
 // environment variable of that name).
 #include <limits.h>
@@ -38,12 +42,15 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
+#include "Runtime/Objects/Player/PlayerLifecycleInternal.h"
+#include "Runtime/Objects/Scenes/LoadSceneOperation.h"
 #include "Runtime/Objects/Player/PlayerLoop.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Textures/StartupSplash.h"
 
 namespace
 {
@@ -185,6 +192,100 @@ namespace
         fflush(stdout);
         PlayerQuit();
         return 0;
+    }
+
+    // [SECTION] Child mode: a launch behind the start-up splash on the virtual clock
+    int RunSplashChild(int argc, char** argv)
+    {
+        // argv: self --splash-launch <bundle>
+        const char* bundle = argv[2];
+        HostUseVirtualClock(true);
+        TimeManager::SetRealTimeFunction(&HostGetTime);
+        PlayerRecordStartTime();
+        PlayerParseCommandLine(argc, argv);
+        PlayerLaunch(bundle);
+        PlayerStartGraphics(false);
+        printf("splash enabled: %d, state after graphics: %d\n", StartupSplash::IsEnabled() ? 1 : 0,
+               StartupSplash::GetState());
+        DisplayHandle display = HostGetDisplayHandle(0);
+        UpdateDisplayList(&display, 1);
+        PlayerStartFirstScene();
+        PlayerState& state = GetPlayerState();
+        printf("first scene loading behind the splash: %d\n", state.firstSceneOperation != nullptr ? 1 : 0);
+
+        int failures = 0;
+        auto fail = [&](int frame, const char* what) {
+            printf("FAILED (frame %d): %s\n", frame, what);
+            ++failures;
+        };
+        bool faded = false, heldWhileLoading = false, loadDone = false;
+        int doneFrame = -1, activeFrame = -1, touchFrame = -1;
+        double heldPhaseStart = 0.0;
+        for (int frame = 0; frame < 3000 && touchFrame < 0; ++frame)
+        {
+            HostAdvanceVirtualClock(1.0 / 60.0);
+            // The loading thread needs wall time the virtual clock does not give it.
+            usleep(2000);
+            PlayerPreFrame();
+            // The input step of the first frame that finds the splash over starts the touches.
+            if (StartupSplash::GetState() == StartupSplash::kDone && doneFrame < 0)
+                doneFrame = frame;
+            if (state.touchInputStarted && touchFrame < 0)
+                touchFrame = frame;
+            PlayerFrame();
+
+            const bool active = Transform::FindFromRoots("Main/Arm/Hand") != nullptr;
+            faded = faded || StartupSplash::IsFading();
+            if (active && activeFrame < 0)
+                activeFrame = frame;
+            if (active && !faded)
+                fail(frame, "the scene activated before the splash's closing stage");
+            if (state.firstSceneOperation != nullptr && StartupSplash::IsFading())
+            {
+                // The fade waits for the load: the clock stands still, the phase start with it.
+                if (!StartupSplash::IsPaused())
+                    fail(frame, "the splash clock runs while the first scene loads");
+                if (heldWhileLoading && StartupSplash::GetPhaseStart() != heldPhaseStart)
+                    fail(frame, "the held fade moved on");
+                heldWhileLoading = true;
+                heldPhaseStart = StartupSplash::GetPhaseStart();
+            }
+            if (state.firstSceneOperation == nullptr && faded)
+            {
+                loadDone = true;
+                if (StartupSplash::IsPaused())
+                    fail(frame, "the splash clock still stands after the load");
+            }
+        }
+        printf("held while loading: %d, load done: %d\n", heldWhileLoading ? 1 : 0, loadDone ? 1 : 0);
+        printf("scene active after the fade began: %d\n", activeFrame >= 0 ? 1 : 0);
+        printf("touches from the first frame after the splash: %d\n", doneFrame >= 0 && touchFrame == doneFrame ? 1 : 0);
+        printf("splash failures: %d\n", failures);
+        fflush(stdout);
+        PlayerQuit();
+        return 0;
+    }
+
+    void CheckSplashLaunch(const std::string& root)
+    {
+        const std::string bundle = root + "/splash";
+        if (!BuildBundle(bundle, {"--splash"}))
+        {
+            ++s_Failures;
+            return;
+        }
+        const ProcessResult result = Run({SelfPath(), "--splash-launch", bundle});
+        const Lines expected = {"splash enabled: 1, state after graphics: 1\n",
+                                "first scene loading behind the splash: 1\n",
+                                "held while loading: 1, load done: 1\n",
+                                "scene active after the fade began: 1\n",
+                                "touches from the first frame after the splash: 1\n",
+                                "splash failures: 0\n"};
+        if (result.exitCode != 0 || !ContainsInOrder(result.output, expected))
+        {
+            printf("FAILED: splash launch (exit code %d), output:\n%s\n", result.exitCode, result.output.c_str());
+            ++s_Failures;
+        }
     }
 
     // [SECTION] Launch failures
@@ -554,6 +655,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && strcmp(argv[1], "--launch") == 0)
         return RunLaunchChild(argc, argv);
+    if (argc >= 3 && strcmp(argv[1], "--splash-launch") == 0)
+        return RunSplashChild(argc, argv);
 
     if (BuilderPath().empty())
     {
@@ -570,6 +673,7 @@ int main(int argc, char** argv)
 
     CheckLaunchFailures(root);
     CheckDataArchiveLaunches(root);
+    CheckSplashLaunch(root);
     CheckFullStartup(root, argc, argv);
 
     std::error_code ignored;

@@ -1,0 +1,145 @@
+// The camera drawing services on the recording device: the pixel projection over the
+// screen, the image-effect blit's passes, target and invalid passes, and the colour format
+// of a camera's temporary targets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CameraDrawing.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+    // The passes drawn, by index.
+    std::vector<int> s_Passes;
+    int RecordPass(Shader&, int, int pass, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int)
+    {
+        s_Passes.push_back(pass);
+        return 0;
+    }
+
+    class PassRecordingDevice : public ParsedShaderTest::ProgramDeviceOver<RecordingGfxDevice>
+    {
+    public:
+        // The pass hook stands in for the programs.
+        bool IsShaderActive(int) const override { return true; }
+    };
+
+    class ImageEffectBlitTest : public MaterialTest::ShaderScene
+    {
+    protected:
+        void SetUp() override
+        {
+            m_SavedCaps = GetGraphicsCaps();
+            GetGraphicsCaps().maxRenderbufferSize = 4096;
+            GetGraphicsCaps().npotRenderTextureSupport = 2;
+            for (bool& f : GetGraphicsCaps().supportsRenderTextureFormat)
+                f = true;
+            SetGfxDevice(&m_Device);
+            ShaderScene::SetUp();
+            using namespace ParsedShaderTest;
+            Shader* shader = MakeShader(Form("Test/Blit", {Sub({Pass("P0", "ALWAYS"), Pass("P1", "ALWAYS")})}));
+            m_Material = Material::CreateMaterial(shader, 0);
+            m_Material->SetName("Blitter");
+            Own(m_Material);
+            m_Target = Make<RenderTexture>();
+            m_Target->SetWidth(16);
+            m_Target->SetHeight(16);
+            SetShaderPassApplyFunction(&RecordPass);
+            s_Passes.clear();
+        }
+        void TearDown() override
+        {
+            RenderTexture::SetActive(nullptr, 0, -1, 0);
+            SetShaderPassApplyFunction(nullptr);
+            ShaderScene::TearDown();
+            SetGfxDevice(nullptr);
+            GetGraphicsCaps() = m_SavedCaps;
+        }
+        void Blit(int pass, uint32_t flags)
+        {
+            ImageEffectBlit(m_Context, nullptr, m_Target, 0, m_Material, pass, flags, -1, Vector2f(1.0f, 1.0f),
+                            Vector2f(0.0f, 0.0f));
+        }
+
+        GraphicsCaps m_SavedCaps;
+        PassRecordingDevice m_Device;
+        ShaderPassContext m_Context;
+        Material* m_Material = nullptr;
+        RenderTexture* m_Target = nullptr;
+    };
+
+    struct BlitCase
+    {
+        int pass;
+        std::vector<int> drawn;
+        const char* message;  // null: none
+    };
+    class ImageEffectBlitPassTest : public ImageEffectBlitTest, public ::testing::WithParamInterface<BlitCase> {};
+
+    TEST_P(ImageEffectBlitPassTest, ThePassDrawsAloneMinusOneDrawsEveryPassAndOthersAreRefused)
+    {
+        const BlitCase& c = GetParam();
+        threads_test::LogCapture log;
+        Blit(c.pass, kBlitSetRenderTarget);
+        EXPECT_EQ(s_Passes, c.drawn);
+        if (c.message == nullptr)
+            EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+        else
+            EXPECT_EQ(log.Messages(), std::vector<std::string>{c.message});
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, ImageEffectBlitPassTest, ::testing::Values(
+        BlitCase{0, {0}, nullptr},
+        BlitCase{1, {1}, nullptr},
+        BlitCase{-1, {0, 1}, nullptr},
+        BlitCase{2, {}, "Invalid pass number (2) for Graphics.Blit (Material \"Blitter\" with 2 passes)"},
+        BlitCase{-2, {}, "Invalid pass number (-2) for Graphics.Blit (Material \"Blitter\" with 2 passes)"}));
+
+    TEST_F(ImageEffectBlitTest, TheDestinationIsBoundOnlyWhenAskedFor)
+    {
+        Blit(0, 0);
+        EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+        Blit(0, kBlitSetRenderTarget);
+        EXPECT_EQ(RenderTexture::GetActive(), m_Target);
+        EXPECT_EQ(s_Passes.size(), 2u);
+    }
+
+    class CameraDrawingTest : public cameratest::CameraFixture {};
+
+    TEST_F(CameraDrawingTest, ThePixelMatrixCoversTheScreen)
+    {
+        SetScreenSize(320, 200);
+        m_Device.ClearLog();
+        SetupScreenPixelMatrix();
+        const std::vector<std::string> log = m_Device.GetLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), "SetViewport((0,0,320,200))");
+        // The projection maps pixel (0, 0) to the bottom-left corner and (320, 200) to the
+        // top-right one.
+        const Matrix4x4f& m = m_Device.GetProjectionMatrix();
+        EXPECT_NEAR(m.Get(0, 3), -1.0f, 1e-5f);
+        EXPECT_NEAR(m.Get(1, 3), -1.0f, 1e-5f);
+        EXPECT_NEAR(m.Get(0, 0) * 320.0f + m.Get(0, 3), 1.0f, 1e-5f);
+        EXPECT_NEAR(m.Get(1, 1) * 200.0f + m.Get(1, 3), 1.0f, 1e-5f);
+    }
+
+    TEST_F(CameraDrawingTest, AnHdrCameraTakesTheHdrFormatOnlyWhereItCanBeRendered)
+    {
+        Camera* camera = MakeCamera();
+        const int plain = m_Device.GetDefaultRenderTextureFormat();
+        const int hdr = m_Device.GetDefaultHDRRenderTextureFormat();
+        ASSERT_NE(plain, hdr);
+        camera->SetHDR(false);
+        EXPECT_EQ(GetCameraRenderTextureFormat(*camera), plain);
+        camera->SetHDR(true);
+        EXPECT_EQ(GetCameraRenderTextureFormat(*camera), hdr);
+        GetGraphicsCaps().supportsRenderTextureFormat[hdr] = false;
+        EXPECT_EQ(GetCameraRenderTextureFormat(*camera), plain);
+    }
+}
