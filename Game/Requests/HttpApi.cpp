@@ -96,6 +96,12 @@ namespace game
         urlPrefix = Text(kDefaultPrefix);
     }
 
+    Ref<HttpApi> HttpApi::get_Instance()
+    {
+        TypeInit<HttpApi>();
+        return Instance;
+    }
+
     StringRef HttpApi::BaseUrlOf(StringRef host)
     {
         return String::Concat(String::Concat(urlPrefix, host, Text(kSeparator)), System::ToString(kPort), Text(kPath));

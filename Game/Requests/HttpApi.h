@@ -72,7 +72,7 @@ namespace game
         static constexpr const char* kStampParameter = "t=";
 
         HttpApi();
-        static Ref<HttpApi> get_Instance() { return Instance; }
+        static Ref<HttpApi> get_Instance();
         static void set_Instance(Ref<HttpApi> value) { Instance = value; }
 
         StringRef get_BaseUrl();
