@@ -4,6 +4,9 @@
 
 #include "Game/Common/UiItem.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Aes.h"
 #include "Platform/ClassLibrary/Convert.h"
@@ -253,6 +256,7 @@ QUORAX_REGISTER(game::GameUtil, game::kGameImage)
     QUORAX_METHOD(ShowPromptWithData);
     QUORAX_METHOD(ShowPrompt);
     QUORAX_METHOD(SaveScreenshot);
+    QUORAX_METHOD(SnapshotCameras);
     QUORAX_METHOD(PickRandomVariant);
     QUORAX_METHOD(FormatCodedText);
     QUORAX_METHOD(GetTableEntryText);

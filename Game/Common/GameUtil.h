@@ -18,6 +18,9 @@
 namespace MorvaEngine
 {
     class Component;
+    class Camera;
+    class Texture2D;
+    struct Rect;
 }
 
 namespace game
@@ -65,6 +68,10 @@ namespace game
         static void ShowPromptWithData(StringRef text, Ref<System::Object> data);
         static void ShowPrompt();
         static StringRef SaveScreenshot();
+        // Renders the cameras (the second may be null) into a texture of the rectangle's size,
+        // reads the rectangle back and writes it as PNG under the persistent data path; the
+        // caller owns the texture.
+        static Ref<MorvaEngine::Texture2D> SnapshotCameras(Ref<MorvaEngine::Camera> first, Ref<MorvaEngine::Camera> second, MorvaEngine::Rect area);
         static void PickRandomVariant(int32_t count, int32_t kind, bool& firstFlag, int32_t& firstCount, int32_t& variant, int32_t value,
                                       int32_t subKind);
         static StringRef FormatCodedText(StringRef text);

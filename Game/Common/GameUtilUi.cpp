@@ -10,7 +10,11 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Math/Random.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/RenderTexture.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -34,6 +38,9 @@ namespace game
         constexpr const char* kScreenshotPath = "/screenshots/";
         constexpr const char* kScreenshotExtension = ".png";
         constexpr const char* kScreenshotSaved = "The screenshot is saved at ";
+        constexpr const char* kSnapshotPath = "/snapshot_";
+        constexpr const char* kSnapshotLog = "Camera snapshot written to {0}";
+        constexpr int32_t kRgb24 = 3;  // three bytes per pixel
         constexpr char16_t kCodeSeparator = u'|';
         constexpr const char* kCodedTexts[8] = { "You won ", " coins at ", "You lost ", "Round ", " of ", ": ", " against ", "." };
         constexpr const char* kTableRequestLog = "Table request sent.";
@@ -108,6 +115,37 @@ namespace game
         MorvaEngine::Application::CaptureScreenshot(path, 0);
         GameUi::ShowMessageBox(Text(kBoxD), Text(kPromptTitle), String::Concat(Text(kScreenshotSaved), path), 0, 1, ObjectArray());
         return path;
+    }
+
+    Ref<MorvaEngine::Texture2D> GameUtil::SnapshotCameras(Ref<MorvaEngine::Camera> first, Ref<MorvaEngine::Camera> second,
+                                                          MorvaEngine::Rect area)
+    {
+        const int32_t width = (int32_t)area.get_width(), height = (int32_t)area.get_height();
+        Ref<MorvaEngine::RenderTexture> target = New<MorvaEngine::RenderTexture>(width, height, 0);
+        first->set_targetTexture(target);
+        first->Render();
+        if (MorvaEngine::Object::op_Implicit(second))
+        {
+            second->set_targetTexture(target);
+            second->Render();
+        }
+        MorvaEngine::RenderTexture::set_active(target);
+        Ref<MorvaEngine::Texture2D> shot = New<MorvaEngine::Texture2D>(width, height, (MorvaEngine::TextureFormat)kRgb24, false);
+        shot->ReadPixels(area, 0, 0);
+        shot->Apply();
+        const StringRef baseName = TimeStampName(System::DateTime::get_Now());
+        first->set_targetTexture(nullptr);
+        if (MorvaEngine::Object::op_Implicit(second))
+            second->set_targetTexture(nullptr);
+        MorvaEngine::RenderTexture::set_active(nullptr);
+        MorvaEngine::Object::Destroy(target);
+        // The application's own data folder is read-only on devices: the snapshot goes with the
+        // screenshots' data instead.
+        const StringRef path = String::Concat(String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(kSnapshotPath)), baseName,
+                                              Text(kScreenshotExtension));
+        System::IO::File::WriteAllBytes(path, shot->EncodeToPNG());
+        MorvaEngine::Debug::Log(String::Format(Text(kSnapshotLog), path));
+        return shot;
     }
 
     void GameUtil::PickRandomVariant(int32_t count, int32_t kind, bool& firstFlag, int32_t& firstCount, int32_t& variant, int32_t value,

@@ -20,6 +20,9 @@
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Platform/ClassLibrary/IO/File.h"
 
 using namespace game_test;
@@ -330,6 +333,33 @@ namespace
         ASSERT_EQ(ShownBoxes().size(), 1u);
         EXPECT_NE(ShownBoxes()[0].find(path), std::string::npos);
         EXPECT_EQ(ShownBoxes()[0].rfind("1,0,", 0), 0u);
+        System::IO::Directory::Delete(Str(pattern), true);
+    }
+
+    TEST_F(GameBaseTest, ACameraSnapshotRendersBothCamerasAndLandsAsPngInThePersistentData)
+    {
+        char pattern[] = "/tmp/morva_snap_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Ref<Array<uint8_t>> png = Array<uint8_t>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            png->at(i) = (uint8_t)"\x89PNG"[i];
+        TestClock clock;
+        clock.SetLocal(System::DateTime(2026, 12, 14, 9, 5, 3, 7));
+        auto camera = [&](const char* name) {
+            return Cast<MorvaEngine::Camera>(Engine().AddComponent(Engine().CreateGameObject(name), ClassOf<MorvaEngine::Camera>()));
+        };
+        Ref<MorvaEngine::Camera> a = camera("A"), b = camera("B");
+        fake_engine::Recorder().Reset();  // only the snapshot's calls
+        fake_engine::Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", Str(pattern).Get());
+        fake_engine::Recorder().SetObjectResult("MorvaEngine.Texture2D::EncodeToPNG()", png.Get());
+        Ref<MorvaEngine::Texture2D> shot = GameUtil::SnapshotCameras(a, b, MorvaEngine::Rect(0, 0, 64, 32));
+        EXPECT_NE(shot.Get(), nullptr);
+        EXPECT_EQ(fake_engine::Recorder().Count("MorvaEngine.Camera::Render()"), 2u);
+        EXPECT_EQ(fake_engine::Recorder().Count("MorvaEngine.Camera::set_targetTexture(MorvaEngine.RenderTexture)"), 4u);  // there and back
+        EXPECT_EQ(fake_engine::Recorder().Last("MorvaEngine.RenderTexture::set_active(MorvaEngine.RenderTexture)")->args, "null");
+        const std::string path = std::string(pattern) + "/snapshot_202612149537.png";
+        ASSERT_TRUE(System::IO::File::Exists(Str(path.c_str())));
+        EXPECT_EQ(System::IO::File::ReadAllBytes(Str(path.c_str()))->get_Length(), 4);
         System::IO::Directory::Delete(Str(pattern), true);
     }
 
