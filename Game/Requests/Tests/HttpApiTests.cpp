@@ -8,7 +8,9 @@
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"
+#include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -22,6 +24,7 @@ using fake_engine::FakeRequest;
 using game::HttpApi;
 using game::MsgHead;
 using game::PackHead;
+using game::RequestApi;
 
 namespace
 {
@@ -253,6 +256,19 @@ namespace
         http->GetText(Str("http://127.0.0.1/none"), false, got);
         Drive(started, [](FakeRequest*) { return Answer{ 404, "", "HTTP/1.1 404 Not Found" }; });
         EXPECT_EQ(texts, (std::vector<std::string>{ "text", "text", "null" }));
+    }
+
+    TEST_F(HttpApiTest, TheConfigurationDocumentIsFetchedStampedFromTheBaseUrl)
+    {
+        UseGoodUrl();
+        StartedRoutines started;
+        game::ClientConfig::configText = nullptr;
+        game::ClientConfig::FetchConfig();
+        const std::vector<std::string> urls = Drive(started, [](FakeRequest*) { return Answer{ 200, "{\"name\":\"x\"}" }; });
+        ASSERT_EQ(urls.size(), 1u);
+        const std::string expected = "http://127.0.0.1:19666/service/gate/config/" + Utf8(RequestApi::get_Instance()->configName) + "?t=";
+        EXPECT_EQ(urls[0].rfind(expected, 0), 0u) << urls[0];
+        EXPECT_EQ(Utf8(game::ClientConfig::configText), "{\"name\":\"x\"}");
     }
 
     TEST_F(HttpApiTest, UnixTimesCountFromTheEpochInUtc)
