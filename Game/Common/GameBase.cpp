@@ -26,7 +26,6 @@ namespace game
 
     namespace
     {
-        constexpr const char* kAttrSeparator = ",";
         constexpr const char* kRoomFullText = "Every round of the room is played.";
 
         Ref<RequestApi> Api() { return RequestApi::get_Instance(); }
@@ -155,12 +154,7 @@ namespace game
         {
             case 0: return player->Nickname;
             case 1: return player->ExtraText;
-            case 2:
-            {
-                Ref<String> separator(QuoraxStringNew(kAttrSeparator));
-                return String::Concat(String::Concat(System::ToString(player->AttrA), separator, System::ToString(player->AttrB)),
-                                      String::Concat(separator, System::ToString(player->AttrC), separator), System::ToString(player->AttrD));
-            }
+            case 2: return player->GetAttrText();
             case 3: return player->AvatarUrl;
             default: return String::Empty();
         }

@@ -1,6 +1,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 
 #include "Game/Session/Pack/LevelTable.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
@@ -21,6 +22,13 @@ namespace game
             CachedExperience = Experience;
         }
         return CachedLevel;
+    }
+
+    Ref<System::String> PlayerInfo::GetAttrText()
+    {
+        Ref<System::String> separator = QUORAX_STR(",");
+        return System::String::Concat(System::String::Concat(System::ToString(AttrA), separator, System::ToString(AttrB)),
+                                      System::String::Concat(separator, System::ToString(AttrC), separator), System::ToString(AttrD));
     }
 }
 
@@ -47,6 +55,7 @@ QUORAX_REGISTER(game::PlayerInfo, game::kGameImage)
     QUORAX_FIELD(CachedLevel, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(GetLevel);
+    QUORAX_METHOD(GetAttrText);
     QUORAX_METHOD(get_Coins);
     QUORAX_METHOD(set_Coins);
 }

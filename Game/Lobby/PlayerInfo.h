@@ -18,6 +18,8 @@ namespace game
         // experience changes.
         int32_t GetLevel();
 
+        // AttrA to AttrD in decimal, joined by ",".
+        Ref<System::String> GetAttrText();
         int64_t get_Coins() { return Coins; }
         void set_Coins(int64_t value) { Coins = value; }
 

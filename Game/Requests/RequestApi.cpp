@@ -35,7 +35,6 @@ namespace game
         // Scene names by index (2 and 3 share one; 1 is 8's or 2's by the build setting; 4 is
         // the room's table scene).
         constexpr const char* kSceneNames[9] = { "Start", nullptr, "RoomList", "RoomList", nullptr, "Shop", "Records", "Clubs", "Hall" };
-        constexpr const char* kAttrSeparator = ",";
         constexpr const char* kNoAttrText = "0,0,0,0";
         constexpr int32_t kDefaultAttrs[4] = { 0, 0, 0, 0 };
         constexpr const char* kBoxTitle = "Notice";
@@ -321,14 +320,7 @@ namespace game
 
     bool RequestApi::HasPlayerAtView(int32_t position, int32_t seatCount) { return GetPlayerAtView(position, seatCount, true).Get() != nullptr; }
 
-    Ref<String> RequestApi::GetAttrText()
-    {
-        if (myPlayer.Get() == nullptr)
-            return Text(kNoAttrText);
-        Ref<String> separator = Text(kAttrSeparator);
-        return String::Concat(String::Concat(System::ToString(myPlayer->AttrA), separator, System::ToString(myPlayer->AttrB)),
-                              String::Concat(separator, System::ToString(myPlayer->AttrC), separator), System::ToString(myPlayer->AttrD));
-    }
+    Ref<String> RequestApi::GetAttrText() { return myPlayer.Get() != nullptr ? myPlayer->GetAttrText() : Text(kNoAttrText); }
 
     Ref<Array<int32_t>> RequestApi::GetAttrArray()
     {

@@ -11,6 +11,7 @@
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Requests/Tests/Support/PostedFrames.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -38,26 +39,10 @@ namespace
 
     std::string ReplyFrame(int32_t id, const std::string& body) { return loopback::Base64(loopback::BuildTextFrame({ id, body }, "")); }
 
-    // The message id of a posted frame (the form's one field, URL-encoded Base64).
     int32_t PostedId(FakeRequest* r)
     {
-        std::string value(r->upload->data.begin(), r->upload->data.end());
-        value = value.substr(value.find('=') + 1);
-        std::string text;
-        for (size_t i = 0; i < value.size(); ++i)
-        {
-            if (value[i] == '%')
-            {
-                text.push_back((char)std::stoi(value.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            }
-            else
-            {
-                text.push_back(value[i]);
-            }
-        }
         Ref<MsgHead> header;
-        game::PackUtil::ParseText<MsgHead>(Str(text.c_str()), &header, false);
+        PostedFrame(r, &header);
         return header->MsgId;
     }
 

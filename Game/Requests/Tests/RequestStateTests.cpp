@@ -17,6 +17,7 @@
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Requests/Tests/Support/PostedFrames.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -74,28 +75,6 @@ namespace
         p->UserId = userId;
         p->Place = seat;
         return p;
-    }
-
-    // The form field's value of a posted body "data=<url-encoded text>".
-    std::string FieldValue(const std::vector<uint8_t>& posted)
-    {
-        std::string body(posted.begin(), posted.end());
-        const size_t eq = body.find('=');
-        std::string value = eq == std::string::npos ? body : body.substr(eq + 1);
-        std::string out;
-        for (size_t i = 0; i < value.size(); ++i)
-        {
-            if (value[i] == '%' && i + 2 < value.size())
-            {
-                out.push_back((char)std::stoi(value.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            }
-            else
-            {
-                out.push_back(value[i] == '+' ? ' ' : value[i]);
-            }
-        }
-        return out;
     }
 
     class RequestStateTest : public GameTest
@@ -394,9 +373,8 @@ namespace
                 return Ref<game::Req50001>();
             fake_engine::FakeRequest* posted = net.LastRequest();
             EXPECT_NE(posted->upload, nullptr);
-            const std::string frame = FieldValue(posted->upload->data);
             Ref<game::MsgHead> header;
-            Ref<System::String> body = game::PackUtil::ParseText<game::MsgHead>(Str(frame.c_str()), &header, false);
+            Ref<System::String> body = PostedFrame(posted, &header);
             EXPECT_EQ(header->MsgId, 50001);
             net.Complete(posted, 200, "");
             started.routine->MoveNext();
