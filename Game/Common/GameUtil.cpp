@@ -2,6 +2,11 @@
 
 #include <math.h>
 
+#include "Game/Common/UiItem.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Aes.h"
 #include "Platform/ClassLibrary/Convert.h"
@@ -243,4 +248,20 @@ QUORAX_REGISTER(game::GameUtil, game::kGameImage)
     QUORAX_METHOD(StepDown);
     QUORAX_METHOD(get_RangeThresholds);
     QUORAX_METHOD(get_Names);
+    QUORAX_METHOD(SetItemVisual);
+    QUORAX_METHOD(SetLabelText);
+    QUORAX_METHOD(HideAllPanels);
+    QUORAX_METHOD(ShowMessageBox);
+    QUORAX_METHOD(ShowPromptWithIndicator);
+    QUORAX_METHOD(ShowPromptWithData);
+    QUORAX_METHOD(ShowPrompt);
+    QUORAX_METHOD(SaveScreenshot);
+    QUORAX_METHOD(SnapshotCameras);
+    QUORAX_METHOD(PickRandomVariant);
+    QUORAX_METHOD(FormatCodedText);
+    QUORAX_METHOD(GetTableEntryText);
+    QUORAX_METHOD(MenuHook);
+    QUORAX_METHOD(WindowHook);
+    QUORAX_METHOD(SendTableRequest);
+    QUORAX_METHOD(TimeStampName);
 }

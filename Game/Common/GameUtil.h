@@ -1,5 +1,10 @@
 #pragma once
-// [SECTION] GameUtil: the game's data helpers (tables, texts, bytes, records, numbers).
+// [SECTION] GameUtil: the game's helpers. The UI helpers (GameUtilUi.cpp): item visuals and
+// labels, the fixed prompts and message boxes (mode before countdown, unlike GameUi's), the
+// screenshot (under the persistent data path, named by the local time's numbers without
+// padding), the random effect variants (a draw of MorvaEngine.Random.Range(1, 100)), the coded
+// result texts and the table-request shortcut (code 5030). The data helpers (tables, texts,
+// bytes, records, numbers):
 //   - The text cipher: DES-CBC with PKCS#7, key = IV = the UTF-16LE bytes of the 4-character
 //     cipherKeyText, Base64 outside. The key is a start-up setting (SetCipherKeyText) with no
 //     built-in value: unset (or not 4 characters), Encrypt and Decrypt give "" and log one
@@ -8,9 +13,20 @@
 //     layout (Marshal); too few bytes: the argument error, after the memory is freed.
 
 #include "Game/GameImages.h"
+#include "Platform/ClassLibrary/DateTime.h"
+
+namespace MorvaEngine
+{
+    class Component;
+    class Camera;
+    class Texture2D;
+    struct Rect;
+}
 
 namespace game
 {
+    class UiItem;
+
     class GameUtil final : public System::Object
     {
         QUORAX_CLASS(GameUtil, "", "GameUtil", System::Object)
@@ -19,6 +35,7 @@ namespace game
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         using StringRef = Ref<System::String>;
         using Bytes = Ref<Array<uint8_t>>;
+        using ObjectArray = Ref<Array<Ref<System::Object>>>;
         static constexpr int32_t kRangeCount = 100;
         static constexpr int32_t kNameCount = 30;
 
@@ -41,6 +58,29 @@ namespace game
         static int32_t PercentOf(int32_t percentOrAmount, int32_t base);
         static int32_t ParseIntOr(StringRef text, int32_t fallback);
         static int32_t StepDown(int32_t a, int32_t b, int32_t c);
+
+        // [SECTION] UI helpers
+        static void SetItemVisual(Ref<UiItem> item, StringRef name, StringRef text, bool useDefaults, StringRef bundle);
+        static void SetLabelText(Ref<MorvaEngine::Component> component, StringRef text);
+        static void HideAllPanels();
+        static void ShowMessageBox(StringRef boxId, StringRef title, StringRef text, int32_t mode, int32_t countdown, ObjectArray arguments);
+        static void ShowPromptWithIndicator();
+        static void ShowPromptWithData(StringRef text, Ref<System::Object> data);
+        static void ShowPrompt();
+        static StringRef SaveScreenshot();
+        // Renders the cameras (the second may be null) into a texture of the rectangle's size,
+        // reads the rectangle back and writes it as PNG under the persistent data path; the
+        // caller owns the texture.
+        static Ref<MorvaEngine::Texture2D> SnapshotCameras(Ref<MorvaEngine::Camera> first, Ref<MorvaEngine::Camera> second, MorvaEngine::Rect area);
+        static void PickRandomVariant(int32_t count, int32_t kind, bool& firstFlag, int32_t& firstCount, int32_t& variant, int32_t value,
+                                      int32_t subKind);
+        static StringRef FormatCodedText(StringRef text);
+        static StringRef GetTableEntryText(int32_t roomKind);
+        static void MenuHook() {}
+        static void WindowHook(int32_t, int32_t, int32_t) {}
+        static void SendTableRequest(StringRef data, int32_t number);
+        // The local time's numbers one after another, unpadded (the screenshot's base name).
+        static StringRef TimeStampName(System::DateTime time);
 
         static Ref<Array<int32_t>> get_RangeThresholds();
         static Ref<Array<StringRef>> get_Names();

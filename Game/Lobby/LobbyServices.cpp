@@ -36,6 +36,21 @@ namespace game
 
     int32_t ClubStore::SelectedClubId() { return SelectedIndex < 0 ? -1 : ClubIds->get_Item(SelectedIndex); }
 
+    Ref<PendingRoom> PendingRoom::get_Instance()
+    {
+        if (s_Instance.Get() == nullptr)
+            s_Instance = New<PendingRoom>();
+        return s_Instance;
+    }
+
+    void PendingRoom::Reset()
+    {
+        Index = -1;
+        ValueA = 0;
+        ValueB = 0;
+        Text = nullptr;
+    }
+
     PlatformBridge::PlatformBridge()
     {
         Extra = New<LocationInfo>();
@@ -113,6 +128,11 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
 {
     QUORAX_FIELD(Extra);
     QUORAX_FIELD(RoomStateCallback);
+    QUORAX_FIELD(onTableBound);
+    QUORAX_FIELD(onTableReleased);
+    QUORAX_FIELD(onTableClosing);
+    QUORAX_FIELD(LoginData);
+    QUORAX_FIELD(PeriodicChecks);
     QUORAX_FIELD(FirstEvent, QUORAX_PRIVATE);
     QUORAX_FIELD(TableBound, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
@@ -125,4 +145,23 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_METHOD(remove_FirstEvent);
     QUORAX_METHOD(add_TableBound);
     QUORAX_METHOD(remove_TableBound);
+    QUORAX_METHOD(PeriodicCheck);
+}
+
+QUORAX_REGISTER(game::ClientStatics, game::kGameImage)
+{
+    QUORAX_FIELD(deviceText);
+    QUORAX_FIELD(buildSetting);
+}
+
+QUORAX_REGISTER(game::PendingRoom, game::kGameImage)
+{
+    QUORAX_FIELD(Index);
+    QUORAX_FIELD(ValueA);
+    QUORAX_FIELD(ValueB);
+    QUORAX_FIELD(Text);
+    QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_Instance);
+    QUORAX_METHOD(Reset);
 }

@@ -11,7 +11,12 @@
 //     Its room-state callback, its first event and its table-bound event are the screens' to
 //     set and join (the bridge raises them as the platform's messages arrive); Share hands a
 //     share to the shell, recorded as "PlatformBridge.Share(<kind>,<headline>,<text>,<link>,
-//     <scene>,<picture>)" until the shell's share lands.
+//     <scene>,<picture>)" until the shell's share lands. The table callbacks (bound,
+//     released, closing) are the games'; LoginData is the body of the login request;
+//     PeriodicCheck (every 11th tick) counts its runs until the bridge's refresh lands.
+//   - ClientStatics: the client's device text and the build setting whose sign chooses the
+//     lobby scene's name.
+//   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1).
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -103,12 +108,47 @@ namespace game
         void add_TableBound(Ref<System::Action<>> handler) { TableBound.Add(handler); }
         void remove_TableBound(Ref<System::Action<>> handler) { TableBound.Remove(handler); }
 
+        void PeriodicCheck() { ++PeriodicChecks; }
+
         Ref<LocationInfo> Extra;
         Ref<System::Action<>> RoomStateCallback;
+        Ref<System::Action<>> onTableBound;
+        Ref<System::Action<>> onTableReleased;
+        Ref<System::Action<>> onTableClosing;
+        Ref<System::Object> LoginData;
+        int32_t PeriodicChecks;
         Event<System::Action<>> FirstEvent;
         Event<System::Action<>> TableBound;
 
     private:
         static inline Ref<PlatformBridge> s_Instance;
+    };
+
+    class ClientStatics final : public System::Object
+    {
+        QUORAX_CLASS(ClientStatics, "", "ClientStatics", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        static inline Ref<System::String> deviceText;
+        static inline int32_t buildSetting;
+    };
+
+    class PendingRoom final : public System::Object
+    {
+        QUORAX_CLASS(PendingRoom, "", "PendingRoom", System::Object)
+
+    public:
+        PendingRoom() { Index = -1; }
+        static Ref<PendingRoom> get_Instance();
+        void Reset();
+
+        int32_t Index;
+        int32_t ValueA;
+        int32_t ValueB;
+        Ref<System::String> Text;
+
+    private:
+        static inline Ref<PendingRoom> s_Instance;
     };
 }

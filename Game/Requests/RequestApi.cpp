@@ -1,38 +1,79 @@
 #include "Game/Requests/RequestApi.h"
 
 #include "Game/Common/CallRecord.h"
+#include "Game/Common/GameBase.h"
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardAiGame/ClientData.h"
+#include "Game/Games/CardGame5/RecordScreen.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/TableViewBase.h"
-#include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Net/IPAddress.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
-#include "Platform/ClassLibrary/Random.h"
 
 namespace game
 {
     using MorvaEngine::Debug;
     using System::String;
 
+    namespace
+    {
+        // Scene names by index (2 and 3 share one; 1 is 8's or 2's by the build setting; 4 is
+        // the room's table scene).
+        constexpr const char* kSceneNames[9] = { "Start", nullptr, "RoomList", "RoomList", nullptr, "Shop", "Records", "Clubs", "Hall" };
+        constexpr const char* kNoAttrText = "0,0,0,0";
+        constexpr int32_t kDefaultAttrs[4] = { 0, 0, 0, 0 };
+        constexpr const char* kBoxTitle = "Notice";
+        constexpr const char* kTooPoorText = "You have too few coins for every table; visit the shop first.";
+        constexpr const char* kTooRichText = "You have too many coins for these tables.";
+        constexpr const char* kCannotLeaveRoomText = "The room cannot be left now.";
+        constexpr const char* kLeaveRoomText = "Leaving asks the other players to end the room.";
+        constexpr const char* kOwnerLeaveText = "You own the room: leaving ends it for everybody.";
+        constexpr const char* kClosedRoomText = "The room is closed.";
+        constexpr const char* kGameRunningText = "A game is running; you cannot leave the table now.";
+
+        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
+
+        bool SeatedInRoom()
+        {
+            Ref<SessionController> controller = SessionController::Instance;
+            return controller.Get() != nullptr && controller->get_IsSeated();
+        }
+
+        int32_t Count(const Ref<RequestApi::PlayerList>& players) { return players.Get() != nullptr ? players->get_Count() : 0; }
+    }
+
     void RequestApi::StaticConstructor()
     {
-        s_Random = New<System::Random>();
         s_Instance = New<RequestApi>();
+        SocketClient::get_Instance()->add_Disconnected(System::Action<>::Bind<&RequestApi::OnDisconnected>(s_Instance));
     }
 
     RequestApi::RequestApi()
     {
         TypeInit<RequestApi>();
+        configName = Text(kDefaultConfigName);
         serverIndex = -1;
+        roomMode = -1;
         pendingMessages = New<MessageList>();
         players = New<PlayerList>();
         gameEntries = New<GameEntryList>();
         rooms = New<RoomEntryList>();
+        GameRoot::add_Tick(System::Action<>::Bind<&RequestApi::Tick>(Ref<RequestApi>(this)));
     }
 
     Ref<RequestApi> RequestApi::get_Instance()
@@ -41,6 +82,10 @@ namespace game
         return s_Instance;
     }
 
+    void RequestApi::AddTextHandler(Ref<TextHandler> handler) { textEvent.Add(handler); }
+    void RequestApi::RemoveTextHandler(Ref<TextHandler> handler) { textEvent.Remove(handler); }
+
+    // [SECTION] Server choice
     Ref<ServerEntry> RequestApi::ChooseServer()
     {
         if (currentServer.Get() != nullptr)
@@ -48,7 +93,7 @@ namespace game
         const int32_t count = servers.Get() != nullptr ? servers->get_Length() : 0;
         if ((serverIndex < 0 || serverIndex >= count) && count > 0)
         {
-            serverIndex = s_Random->Next(0, count);
+            serverIndex = BaseFun::RandomRange(0, count);
             Debug::Log(String::Concat(QUORAX_STR("Game server index chosen: "), System::ToString(serverIndex)));
         }
         Debug::Log(String::Concat(QUORAX_STR("Game servers listed: "), System::ToString(count)));
@@ -95,11 +140,11 @@ namespace game
 
     void RequestApi::NextServer()
     {
-        if (roomServer.Get() != nullptr)
+        if (currentRoom.Get() != nullptr)
         {
             // The room is played on the shared servers from now on.
-            roomServer = nullptr;
-            gameId = 0;
+            failedRoomKind = currentRoom->kind;
+            ClearRoom();
         }
         const int32_t count = servers.Get() != nullptr ? servers->get_Length() : 0;
         serverIndex += 1;
@@ -108,10 +153,41 @@ namespace game
         currentServer = nullptr;
         Debug::Log(String::Concat(QUORAX_STR("Next game server index: "), System::ToString(serverIndex)));
     }
-}
 
-namespace game
-{
+    void RequestApi::EnterRoom(Ref<RoomEntry> room)
+    {
+        if (room.Get() == nullptr)
+        {
+            ClearRoom();
+            return;
+        }
+        Debug::Log(String::Concat(QUORAX_STR("Entering the room of kind "), System::ToString(room->kind)));
+        if (room->kind == failedRoomKind)
+        {
+            ClearRoom();
+        }
+        else
+        {
+            roomServer = New<ServerAddress>();
+            roomServer->host = room->host;
+            roomServer->port = room->port;
+            roomServer->binaryPort = room->binaryPort;
+        }
+        currentRoomKind = room->kind;
+        gameId = room->gameId;
+        currentRoom = room;
+    }
+
+    void RequestApi::ClearRoom()
+    {
+        roomServer = nullptr;
+        currentRoomKind = 0;
+        gameId = 0;
+        Debug::Log(QUORAX_STR("The room is cleared."));
+        currentRoom = nullptr;
+    }
+
+    // [SECTION] Queries
     Ref<GameEntry> RequestApi::FindGameEntry(int32_t id)
     {
         for (int32_t i = 0; i < gameEntries->get_Count(); ++i)
@@ -126,7 +202,7 @@ namespace game
 
     Ref<RoomEntry> RequestApi::FindRoomById(int32_t id)
     {
-        for (int32_t i = 0; i < rooms->get_Count(); ++i)
+        for (int32_t i = 0; rooms.Get() != nullptr && i < rooms->get_Count(); ++i)
         {
             Ref<RoomEntry> room = rooms->get_Item(i);
             if (room.Get() != nullptr && room->Id == id)
@@ -135,42 +211,414 @@ namespace game
         return Ref<RoomEntry>();
     }
 
+    Ref<RoomEntry> RequestApi::FindRoomEntryByKind(int32_t kind)
+    {
+        for (int32_t i = 0; rooms.Get() != nullptr && i < rooms->get_Count(); ++i)
+        {
+            Ref<RoomEntry> room = rooms->get_Item(i);
+            if (room.Get() != nullptr && room->kind == kind)
+                return room;
+        }
+        Debug::LogWarning(String::Concat(QUORAX_STR("No room entry of kind "), System::ToString(kind)));
+        return Ref<RoomEntry>();
+    }
+
+    Ref<LevelRecord> RequestApi::GetLevelRecord(int32_t index)
+    {
+        if (index < 0 || tableConfig.Get() == nullptr || tableConfig->levelRecords.Get() == nullptr ||
+            index >= tableConfig->levelRecords->get_Length())
+            return Ref<LevelRecord>();
+        return tableConfig->levelRecords->at(index);
+    }
+
+    bool RequestApi::HasEntries() { return tableConfig.Get() != nullptr && tableConfig->entryCount > 0; }
+    bool RequestApi::HasRoomList() { return tableConfig.Get() != nullptr && tableConfig->roomCount > 0; }
+
+    Ref<String> RequestApi::GetTitle()
+    {
+        if (tableConfig.Get() == nullptr)
+            return Ref<String>();
+        Ref<String> title = String::Empty();
+        for (int32_t i = 0; tableConfig->titleParts.Get() != nullptr && i < tableConfig->titleParts->get_Count(); ++i)
+            title = String::Concat(title, tableConfig->titleParts->get_Item(i)->part);
+        return title;
+    }
+
+    int32_t RequestApi::GetRuleDigit(Ref<Array<int32_t>> code)
+    {
+        if (code.Get() == nullptr)
+        {
+            Debug::LogError(QUORAX_STR("A rule digit was asked without a code."));
+            return -1;
+        }
+        if (code->get_Length() < 2 || code->at(0) != 10)
+            return -1;
+        if (tableConfig.Get() == nullptr)
+        {
+            Debug::LogError(QUORAX_STR("A rule digit was asked without the table configuration."));
+            return -1;
+        }
+        return (int32_t)tableConfig->ruleText->get_Chars(code->at(1)) - 48;
+    }
+
+    Ref<String> RequestApi::GetSceneName(int32_t index)
+    {
+        if (index == 1)
+            return Text(ClientStatics::buildSetting >= 0 ? kSceneNames[8] : kSceneNames[2]);
+        if (index == 4)
+            return System::ToString(currentRoom->kind + 10000);
+        if (index >= 0 && index <= 8)
+            return Text(kSceneNames[index]);
+        Debug::LogError(String::Concat(QUORAX_STR("No scene has the index "), System::ToString(index)));
+        return String::Empty();
+    }
+
+    Ref<PlayerInfo> RequestApi::FindPlayerByUserId(int32_t id)
+    {
+        for (int32_t i = 0; i < Count(players); ++i)
+        {
+            Ref<PlayerInfo> player = players->get_Item(i);
+            if (player.Get() != nullptr && player->UserId == id)
+                return player;
+        }
+        return Ref<PlayerInfo>();
+    }
+
+    Ref<PlayerInfo> RequestApi::FindPlayerById(int32_t playerId)
+    {
+        for (int32_t i = 0; i < Count(players); ++i)
+        {
+            Ref<PlayerInfo> player = players->get_Item(i);
+            if (player.Get() != nullptr && player->PlayerId == playerId)
+                return player;
+        }
+        return Ref<PlayerInfo>();
+    }
+
+    namespace
+    {
+        // The server seat of a view position (0 the user's own place, -1 the one before it).
+        int32_t SeatAtView(int32_t position, int32_t mySeat, int32_t seatCount)
+        {
+            if (position < -1 || position >= seatCount || seatCount <= 0)
+                return -1;
+            return (position + mySeat + seatCount) % seatCount;
+        }
+    }
+
+    Ref<PlayerInfo> RequestApi::GetPlayerAtView(int32_t position, int32_t seatCount, bool logMissing)
+    {
+        if (players.Get() == nullptr)
+            return Ref<PlayerInfo>();
+        const int32_t seat = SeatAtView(position, myPlayer->Place, seatCount);
+        if (seat >= 0 && seat < players->get_Count())
+            return players->get_Item(seat);
+        if (logMissing)
+            Debug::LogError(String::Format(QUORAX_STR("No player at seat {0} (view position {1})"), Box(seat), Box(position)));
+        return Ref<PlayerInfo>();
+    }
+
+    bool RequestApi::HasPlayerAtView(int32_t position, int32_t seatCount) { return GetPlayerAtView(position, seatCount, true).Get() != nullptr; }
+
+    Ref<String> RequestApi::GetAttrText() { return myPlayer.Get() != nullptr ? myPlayer->GetAttrText() : Text(kNoAttrText); }
+
+    Ref<Array<int32_t>> RequestApi::GetAttrArray()
+    {
+        Ref<Array<int32_t>> values = Array<int32_t>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            values->at(i) = kDefaultAttrs[i];
+        if (myPlayer.Get() != nullptr)
+        {
+            values->at(0) = myPlayer->AttrA;
+            values->at(1) = myPlayer->AttrB;
+            values->at(2) = myPlayer->AttrC;
+            values->at(3) = myPlayer->AttrD;
+        }
+        return values;
+    }
+
+    System::DateTime RequestApi::GetNow() { return System::DateTime::get_Now(); }
+
+    int32_t RequestApi::DisplayWidth(Ref<String> text)
+    {
+        if (text.Get() == nullptr)
+            return 0;
+        int32_t width = 0;
+        for (int32_t i = 0; i < text->get_Length(); ++i)
+            width += text->get_Chars(i) >= 128 ? 2 : 1;
+        return width;
+    }
+
+    Ref<String> RequestApi::CutToWidth(Ref<String> text, int32_t width)
+    {
+        if (text.Get() == nullptr || text->get_Length() == 0)
+            return String::Empty();
+        int32_t used = 0;
+        for (int32_t i = 0; i < text->get_Length(); ++i)
+        {
+            used += text->get_Chars(i) >= 128 ? 2 : 1;
+            if (used > width)
+                return text->Substring(0, i);
+        }
+        return text;
+    }
+
+    int32_t RequestApi::ChooseRoomLevel()
+    {
+        if (tableConfig.Get() == nullptr || myPlayer.Get() == nullptr || tableConfig->levelRecords.Get() == nullptr)
+            return -1;
+        Ref<Array<Ref<LevelRecord>>> levels = tableConfig->levelRecords;
+        const int32_t top = levels->get_Length() - (tableConfig->levelMode == 1 ? 2 : 1);
+        const int64_t coins = myPlayer->Coins;
+        if (top < 0)
+            return -1;
+        if (coins >= (int64_t)levels->at(top)->maxCoins)
+            return -2;
+        for (int32_t i = top; i >= 0; --i)
+        {
+            if (coins >= (int64_t)levels->at(i)->maxCoins)
+                continue;
+            if (coins >= (int64_t)levels->at(i)->minCoins)
+                return i;
+        }
+        return -1;
+    }
+
+    // [SECTION] Players
+    void RequestApi::MarkPlayerAtSeat(int32_t seat)
+    {
+        for (int32_t i = 0; i < Count(players); ++i)
+            if (Ref<PlayerInfo> player = players->get_Item(i); player.Get() != nullptr)
+                player->IsCurrentSeat = player->Place == seat;
+    }
+
+    void RequestApi::SetSeatCountdown(int32_t seat, int32_t value)
+    {
+        for (int32_t i = 0; i < Count(players); ++i)
+            if (Ref<PlayerInfo> player = players->get_Item(i); player.Get() != nullptr)
+                player->Countdown = player->Place == seat ? value : -1;
+    }
+
+    void RequestApi::SetPlayerValueAtView(int32_t position, int32_t value, int32_t seatCount)
+    {
+        if (players.Get() == nullptr)
+            return;
+        SetSeatCountdown(SeatAtView(position, myPlayer->Place, seatCount), value);
+    }
+
+    void RequestApi::AddScore(int32_t playerIndex, int32_t amount, int32_t kind)
+    {
+        if (players.Get() == nullptr || playerIndex < 0 || playerIndex >= players->get_Count())
+            return;
+        Ref<PlayerInfo> player = players->get_Item(playerIndex);
+        if (player.Get() == nullptr)
+        {
+            Debug::LogError(String::Concat(QUORAX_STR("No player to score at index "), System::ToString(playerIndex)));
+            return;
+        }
+        Ref<LevelRecord> level = GetLevelRecord(player->LevelIndex);
+        if (level.Get() == nullptr)
+        {
+            Debug::LogError(String::Concat(QUORAX_STR("The player's level index is not valid: "), System::ToString(player->LevelIndex)));
+            return;
+        }
+        const int32_t multiplier = kind == 2 || kind == 3 ? level->rate : 1;
+        player->Coins += (int32_t)((uint32_t)amount * (uint32_t)multiplier);
+    }
+
+    void RequestApi::ChargeFee()
+    {
+        Ref<LevelRecord> level = GetLevelRecord(myPlayer->LevelIndex);
+        for (int32_t i = 0; i < Count(players); ++i)
+            if (Ref<PlayerInfo> player = players->get_Item(i); player.Get() != nullptr)
+                player->Coins -= level->fee;
+    }
+
+    // [SECTION] Navigation
     void RequestApi::ChangeScene(int32_t index, int32_t value)
     {
+        previousScene = sceneIndex;
         sceneIndex = index;
         CallRecord::Add(String::Concat(QUORAX_STR("RequestApi.ChangeScene("), System::ToString(index), QUORAX_STR(","),
                                        String::Concat(System::ToString(value), QUORAX_STR(")"))));
     }
 
-    void RequestApi::SendLogin()
+    void RequestApi::GoBack()
     {
-        const int32_t id = get_IdBase() + 5000;
-        SocketClient::get_Instance()->SendMessage(New<MsgHead>(id), pendingJoin);
-        Debug::Log(String::Concat(QUORAX_STR("Enter-game request sent: "), System::ToString(id)));
+        const int32_t state = myPlayer->State;
+        Debug::Log(String::Concat(QUORAX_STR("Back from state "), System::ToString(state)));
+        if (state != 0)
+        {
+            if (state < 0)
+                return;
+            switch (sceneIndex)
+            {
+                case 5:
+                    Debug::Log(QUORAX_STR("Back from the shop."));
+                    return ChangeScene(1, -1);
+                case 7:
+                    return ChangeScene(2, -1);
+                case 4:
+                    Debug::Log(String::Concat(QUORAX_STR("Back from the table in state "), System::ToString(state)));
+                    if (state == 1)
+                        return ChangeScene(2, -1);
+                    return LeaveTable();
+                default:
+                    Debug::Log(QUORAX_STR("Back: leaving the table."));
+                    return LeaveTable();
+            }
+        }
+        Debug::LogError(String::Concat(QUORAX_STR("Back without a table from scene "), System::ToString(sceneIndex)));
+        if (SeatedInRoom())
+        {
+            Debug::Log(QUORAX_STR("Back: seated in a room."));
+            return LeaveTable();
+        }
+        switch (sceneIndex)
+        {
+            case 5:
+                Debug::Log(QUORAX_STR("Back from the shop."));
+                return ChangeScene(1, -1);
+            case 6:
+                Debug::Log(QUORAX_STR("Back from the records."));
+                ChangeScene(1, -1);
+                if (Ref<RecordScreen> records = RecordScreen::get_Instance(); records.Get() != nullptr)
+                    records->EmptyHook();
+                return;
+            case 7:
+                return ChangeScene(1, -1);
+            default:
+                Debug::Log(QUORAX_STR("Back to the start."));
+                ChangeScene(0, -1);
+                myPlayer->State = 0;
+                PendingRoom::get_Instance()->Reset();
+                SocketClient::get_Instance()->Close(false);
+                serverIndex = 0;
+                return;
+        }
     }
 
-    void RequestApi::SendSessionStart()
+    void RequestApi::LeaveTable()
     {
-        Debug::Log(QUORAX_STR("Session start sent."));
-        SocketClient::get_Instance()->SendMessage(New<MsgHead>(30001), Ref<System::Object>());
+        Ref<String> title = Text(kBoxTitle);
+        if (SeatedInRoom())
+        {
+            Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+            const int32_t planned = room->Rules.Get() != nullptr ? room->Rules->TotalRounds : 0;
+            if (room->FinishedRounds != 0 || SessionController::IsRoomExpired() || room->VoteOpen)
+            {
+                if (room->FinishedRounds == planned)
+                {
+                    Debug::Log(QUORAX_STR("Every round of the room is played: back to the lobby."));
+                    ChangeScene(1, -1);
+                    myPlayer->State = 0;
+                }
+                else
+                {
+                    GameUtil::ShowMessageBox(Ref<String>(), title, Text(kCannotLeaveRoomText), 2, 0, nullptr);
+                }
+                return;
+            }
+            Ref<Array<Ref<System::Object>>> none = Array<Ref<System::Object>>::New(0);
+            if (room->State != 0)
+            {
+                GameUi::ShowMessageBox(Ref<String>(), title, Text(kClosedRoomText), 0, 2, none);
+            }
+            else if (room->OwnerId == myPlayer->UserId)
+            {
+                Debug::Log(QUORAX_STR("The room's owner asks to leave."));
+                GameUi::ShowMessageBox(Ref<String>(), title, Text(kOwnerLeaveText), 0, 2, none);
+            }
+            else
+            {
+                GameUi::ShowMessageBox(Ref<String>(), title, Text(kLeaveRoomText), 0, 2, none);
+            }
+            return;
+        }
+        if (myPlayer->State < 3)
+            return SendLeave();
+        GameUtil::ShowMessageBox(Ref<String>(), title, Text(kGameRunningText), 2, 0, nullptr);
     }
 
-    void RequestApi::CloseWithNotice()
+    void RequestApi::Disconnect()
     {
         SocketClient::get_Instance()->Close(false);
-        GameUi::ShowMessageBox(Ref<String>(), session_texts::BoxTitle(), session_texts::ConnectionEnded(), 0, 2, nullptr);
-    }
-
-    void RequestApi::CloseToStart()
-    {
-        SocketClient::get_Instance()->Close(false);
-        currentTable = nullptr;
+        myPlayer = nullptr;
         ChangeScene(0, -1);
     }
 
-    void RequestApi::RefreshTable() { CallRecord::Add(QUORAX_STR("RequestApi.RefreshTable()")); }
+    void RequestApi::CloseWithMessage()
+    {
+        SocketClient::get_Instance()->Close(false);
+        GameUi::ShowMessageBox(Ref<String>(), session_texts::BoxTitle(), session_texts::ConnectionEnded(), -1, 2, nullptr);
+    }
 
-    System::DateTime RequestApi::GetNow() { return System::DateTime::get_Now(); }
+    void RequestApi::OnDisconnected()
+    {
+        GameRoot::get_Instance()->ReportConnectionState();
+        sessionText = nullptr;
+        Debug::Log(String::Concat(QUORAX_STR("Disconnected in scene "), System::ToString(sceneIndex)));
+        if (sceneIndex != 0 && sceneIndex != 1)
+            ChangeScene(1, -1);
+        if (myPlayer.Get() != nullptr)
+            myPlayer->State = 0;
+        else
+            Debug::Log(QUORAX_STR("Disconnected without a player record."));
+        currentRoom = nullptr;
+        currentRoomKind = 0;
+        gameId = 0;
+        Ref<SocketClient> client = SocketClient::get_Instance();
+        if (client->ReconnectRequested)
+        {
+            client->ReconnectRequested = false;
+            Debug::Log(QUORAX_STR("The pending reconnect is dropped."));
+        }
+    }
+
+    void RequestApi::QuickJoin()
+    {
+        if (roomMode < 0)
+            Debug::LogError(QUORAX_STR("Quick join without a room mode."));
+        const int32_t level = ChooseRoomLevel();
+        if (level >= 0)
+        {
+            JoinRoom(level, roomMode, -1);
+            Debug::Log(String::Format(QUORAX_STR("Quick join at level {0}"), Box(level)));
+        }
+        else if (level == -2)
+        {
+            ChangeScene(1, -1);
+            NoticeService::get_Instance()->Show(Text(kTooRichText));
+        }
+        else
+        {
+            ChangeScene(1, -1);
+            GameUi::ShowMessageBox(Ref<String>(), Text(kBoxTitle), Text(kTooPoorText), 0, 1, nullptr);
+        }
+    }
+
+    void RequestApi::Tick()
+    {
+        tickCount += 1;
+        if (tickCount == kPeriodicTicks)
+        {
+            tickCount = 0;
+            PlatformBridge::get_Instance()->PeriodicCheck();
+        }
+        for (int32_t i = 0; i < Count(players); ++i)
+        {
+            Ref<PlayerInfo> player = players->get_Item(i);
+            if (player.Get() == nullptr || player->Countdown < 0)
+                continue;
+            player->Countdown -= 1;
+            if (player->Countdown < 0 && currentTable.Get() != nullptr)
+                currentTable->OnCountdownExpired(i);
+        }
+    }
+
+    void RequestApi::RaiseClientDataEvent(int32_t value) { ClientData::get_Instance()->Raise(value); }
+    void RequestApi::ReloadClientData(int32_t code) { ClientData::get_Instance()->Reload(code); }
+    void RequestApi::RefreshTable() { CallRecord::Add(QUORAX_STR("RequestApi.RefreshTable()")); }
 }
 
 QUORAX_REGISTER(game::GameEntry, game::kGameImage)
@@ -186,13 +634,6 @@ QUORAX_REGISTER(game::GameEntry, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::RoomEntry, game::kGameImage)
-{
-    QUORAX_FIELD(Id);
-    QUORAX_FIELD(Name);
-    QUORAX_CONSTRUCTOR();
-}
-
 QUORAX_REGISTER(game::ServerAddress, game::kGameImage)
 {
     QUORAX_FIELD(host);
@@ -203,43 +644,141 @@ QUORAX_REGISTER(game::ServerAddress, game::kGameImage)
 
 QUORAX_REGISTER(game::RequestApi, game::kGameImage)
 {
+    QUORAX_FIELD(configName);
+    QUORAX_FIELD(rooms);
+    QUORAX_FIELD(currentRoom);
     QUORAX_FIELD(servers);
     QUORAX_FIELD(serverIndex);
     QUORAX_FIELD(currentServer);
+    QUORAX_FIELD(currentRoomKind);
+    QUORAX_FIELD(tableConfig);
     QUORAX_FIELD(sessionText);
+    QUORAX_FIELD(players);
+    QUORAX_FIELD(currentTable);
     QUORAX_FIELD(pendingMessages);
     QUORAX_FIELD(roomServer);
     QUORAX_FIELD(gameId);
+    QUORAX_FIELD(failedRoomKind);
+    QUORAX_FIELD(roomMode);
+    QUORAX_FIELD(lobbyCallback);
+    QUORAX_FIELD(lobbyEvent, QUORAX_PRIVATE);
+    QUORAX_FIELD(lobbyFlagA);
+    QUORAX_FIELD(lobbyStamp);
+    QUORAX_FIELD(lobbyFlagB);
+    QUORAX_FIELD(accountName);
+    QUORAX_FIELD(password);
+    QUORAX_FIELD(externalKind);
+    QUORAX_FIELD(externalId);
+    QUORAX_FIELD(externalName);
+    QUORAX_FIELD(noticeTextA);
+    QUORAX_FIELD(noticeTextB);
+    QUORAX_FIELD(loginName);
+    QUORAX_FIELD(userId);
+    QUORAX_FIELD(textEvent, QUORAX_PRIVATE);
+    QUORAX_FIELD(previousScene);
     QUORAX_FIELD(sceneIndex);
     QUORAX_FIELD(myPlayer);
-    QUORAX_FIELD(players);
-    QUORAX_FIELD(currentTable);
+    QUORAX_FIELD(lobbyObject);
+    QUORAX_FIELD(textA);
+    QUORAX_FIELD(textB);
+    QUORAX_FIELD(tickCount);
+    QUORAX_FIELD(identityText);
+    QUORAX_FIELD(modeText);
     QUORAX_FIELD(tableView);
     QUORAX_FIELD(gameEntries);
     QUORAX_FIELD(currentEntry);
-    QUORAX_FIELD(rooms);
-    QUORAX_FIELD(pendingJoin);
     QUORAX_FIELD(roundSlot);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
-    QUORAX_FIELD(s_Random, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
-    QUORAX_METHOD(get_IdBase);
-    QUORAX_METHOD(get_MyPlayer);
-    QUORAX_METHOD(set_MyPlayer);
-    QUORAX_METHOD(get_SceneIndex);
-    QUORAX_METHOD(set_SceneIndex);
-    QUORAX_METHOD(GetServerEndPoint);
-    QUORAX_METHOD(NextServer);
     QUORAX_METHOD(get_Players);
     QUORAX_METHOD(set_Players);
-    QUORAX_METHOD(FindGameEntry);
+    QUORAX_METHOD(get_CurrentTable);
+    QUORAX_METHOD(set_CurrentTable);
+    QUORAX_METHOD(get_TableConfig);
+    QUORAX_METHOD(set_TableConfig);
+    QUORAX_METHOD(get_IdBase);
+    QUORAX_METHOD(get_LobbyStamp);
+    QUORAX_METHOD(set_LobbyStamp);
+    QUORAX_METHOD(set_ExternalId);
+    QUORAX_METHOD(set_ExternalName);
+    QUORAX_METHOD(set_NoticeTextA);
+    QUORAX_METHOD(set_NoticeTextB);
+    QUORAX_METHOD(get_LoginName);
+    QUORAX_METHOD(set_LoginName);
+    QUORAX_METHOD(get_UserId);
+    QUORAX_METHOD(set_UserId);
+    QUORAX_METHOD(get_PreviousScene);
+    QUORAX_METHOD(set_PreviousScene);
+    QUORAX_METHOD(get_SceneIndex);
+    QUORAX_METHOD(set_SceneIndex);
+    QUORAX_METHOD(get_MyPlayer);
+    QUORAX_METHOD(set_MyPlayer);
+    QUORAX_METHOD(get_TextA);
+    QUORAX_METHOD(set_TextA);
+    QUORAX_METHOD(get_TextB);
+    QUORAX_METHOD(set_TextB);
+    QUORAX_METHOD(set_IdentityText);
+    QUORAX_METHOD(set_ModeText);
+    QUORAX_METHOD(AddTextHandler);
+    QUORAX_METHOD(RemoveTextHandler);
     QUORAX_METHOD(FindRoomById);
-    QUORAX_METHOD(ChangeScene);
-    QUORAX_METHOD(SendLogin);
-    QUORAX_METHOD(SendSessionStart);
-    QUORAX_METHOD(CloseWithNotice);
-    QUORAX_METHOD(CloseToStart);
-    QUORAX_METHOD(RefreshTable);
+    QUORAX_METHOD(FindRoomEntryByKind);
+    QUORAX_METHOD(FindGameEntry);
+    QUORAX_METHOD(GetLevelRecord);
+    QUORAX_METHOD(HasEntries);
+    QUORAX_METHOD(HasRoomList);
+    QUORAX_METHOD(GetTitle);
+    QUORAX_METHOD(GetRuleDigit);
+    QUORAX_METHOD(GetSceneName);
+    QUORAX_METHOD(FindPlayerByUserId);
+    QUORAX_METHOD(FindPlayerById);
+    QUORAX_METHOD(GetPlayerAtView);
+    QUORAX_METHOD(HasPlayerAtView);
+    QUORAX_METHOD(GetAttrText);
+    QUORAX_METHOD(GetAttrArray);
     QUORAX_METHOD(GetNow);
+    QUORAX_METHOD(GetServerEndPoint);
+    QUORAX_METHOD(DisplayWidth);
+    QUORAX_METHOD(CutToWidth);
+    QUORAX_METHOD(ChooseRoomLevel);
+    QUORAX_METHOD(EnterRoom);
+    QUORAX_METHOD(ClearRoom);
+    QUORAX_METHOD(NextServer);
+    QUORAX_METHOD(MarkPlayerAtSeat);
+    QUORAX_METHOD(SetSeatCountdown);
+    QUORAX_METHOD(SetPlayerValueAtView);
+    QUORAX_METHOD(AddScore);
+    QUORAX_METHOD(ChargeFee);
+    QUORAX_METHOD(EmptyHook);
+    QUORAX_METHOD(GoBack);
+    QUORAX_METHOD(LeaveTable);
+    QUORAX_METHOD(Disconnect);
+    QUORAX_METHOD(CloseWithMessage);
+    QUORAX_METHOD(OnDisconnected);
+    QUORAX_METHOD(QuickJoin);
+    QUORAX_METHOD(Tick);
+    QUORAX_METHOD(ChangeScene);
+    QUORAX_METHOD(SaveCredentials);
+    QUORAX_METHOD(RaiseClientDataEvent);
+    QUORAX_METHOD(ReloadClientData100);
+    QUORAX_METHOD(ReloadClientData200);
+    QUORAX_METHOD(ReloadClientData);
+    QUORAX_METHOD(RefreshTable);
+    QUORAX_METHOD(NewHead);
+    QUORAX_METHOD(SendLogin);
+    QUORAX_METHOD(JoinRoom);
+    QUORAX_METHOD(SendLeave);
+    QUORAX_METHOD(SendLeaveLogged);
+    QUORAX_METHOD(SendTableText);
+    QUORAX_METHOD(SendTableQuery);
+    QUORAX_METHOD(SendTableRequest);
+    QUORAX_METHOD(SendAutoPlay);
+    QUORAX_METHOD(SendOption);
+    QUORAX_METHOD(SendService1);
+    QUORAX_METHOD(SendService3);
+    QUORAX_METHOD(SendServiceInt);
+    QUORAX_METHOD(SendService39);
+    QUORAX_METHOD(Login);
+    QUORAX_METHOD(LoginByAccount);
 }

@@ -1,25 +1,30 @@
 #pragma once
-// [SECTION] RequestApi: the client's one view of the server session. First cut: the server
-// choice (the list, the index of the next one to try, the current server, a room's own
-// server in front of them), the session text, the game id and its message id base, the
-// table messages waiting for the table, the user's player record and the scene index.
-//   - GetServerEndPoint: the room's server when one is set, else the current server (chosen
-//     at random from the list the first time, then in turn); the binary port when the
-//     connection speaks binary frames. An address that does not parse raises.
-//   - NextServer (after a failed connect or receive): leaves the room's server, moves the
-//     index on by one (wrapping to 0) and forgets the current server.
-// First cuts of what the session uses: the table's player records, the current table record
-// and view, the game entries with the current one, the room list, the scene switch (records
-// "RequestApi.ChangeScene(<index>,<value>)"), the senders of the enter-game request and of the
-// session start, the two closes, the table refresh (records "RequestApi.RefreshTable()") and
-// the local time.
+// [SECTION] RequestApi: the client's one view of the server session: the rooms and the room
+// the user is in, the game servers and the choice among them, the table configuration of
+// the login reply, the table's player records by server seat, the bound table object, the
+// scene index and the session text every request header carries. One instance, made when
+// the class is first used (its constructor subscribes Tick to the root's tick, the class
+// initialiser OnDisconnected to the connection's Disconnected event). Main thread only.
+//   - Server choice: the room's own server when one is set, else the current server (a
+//     BaseFun.RandomRange draw the first time, then in turn after each failure, wrapping);
+//     the binary port when the connection speaks binary frames. NextServer moves on and
+//     plays a room whose server failed on the shared servers (failedRoomKind).
+//   - The request builders (RequestBuilders.cpp): message id = gameId * 10000 + code for the
+//     room and table requests; the account login goes over HttpApi (code 50001). The
+//     password and the login body are never logged; SaveCredentials writes the password's
+//     cipher text (nothing while the cipher key is unset) with the account name, files 0600.
+//   - Display widths count UTF-16 units, 2 from 128 up; CutToWidth keeps whole units.
+// Room list, game entries (GameEntry) and the table view are read by the screens; the scene
+// switch records "RequestApi.ChangeScene(<index>,<value>)" until the scene loading lands.
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/DateTime.h"
+#include "Platform/ClassLibrary/Delegate.h"
 
 namespace System
 {
     class Random;
+    template<class... T> class Action;
     namespace Net
     {
         class IPEndPoint;
@@ -33,12 +38,16 @@ namespace System
 namespace game
 {
     class ServerEntry;
+    class RoomEntry;
     class PlayerInfo;
     class PlayerInfoBase;
     class ReceivedMessage;
     class TableConfig;
+    class LevelRecord;
     class TableViewBase;
     class RoomRule;
+    class GameBase;
+    class MsgHead;
 
     // One game the client can play: its query value, game id, name, entry mode (1 selects
     // the room panel's entry mode), score unit (the divisor of shown scores, -1 negates),
@@ -59,17 +68,7 @@ namespace game
         Ref<RoomRule> Rules;
     };
 
-    // One room of the request API's room list.
-    class RoomEntry final : public System::Object
-    {
-        QUORAX_CLASS(RoomEntry, "", "RoomEntry", System::Object)
-
-    public:
-        int32_t Id;
-        Ref<System::String> Name;
-    };
-
-    // A room's own game server.
+    // A room's own game server, taken from its room entry.
     class ServerAddress final : public System::Object
     {
         QUORAX_CLASS(ServerAddress, "", "ServerAddress", System::Object)
@@ -86,57 +85,173 @@ namespace game
         QUORAX_CCTOR(RequestApi)
 
     public:
+        using StringRef = Ref<System::String>;
         using MessageList = System::Collections::Generic::List<Ref<ReceivedMessage>>;
-        using PlayerList = System::Collections::Generic::List<Ref<PlayerInfoBase>>;
+        using PlayerList = System::Collections::Generic::List<Ref<PlayerInfo>>;
         using GameEntryList = System::Collections::Generic::List<Ref<GameEntry>>;
         using RoomEntryList = System::Collections::Generic::List<Ref<RoomEntry>>;
+        using TextHandler = System::Action<StringRef>;
+
+        static constexpr const char* kDefaultConfigName = "client.json";
+        static constexpr int32_t kNameWidth = 16;
+        static constexpr int32_t kNameLength = 20;
+        static constexpr int32_t kExternalIdBytes = 50;
+        static constexpr int32_t kPeriodicTicks = 11;
+        static constexpr const char* kPasswordFile = "/login_key.dat";
+        static constexpr const char* kAccountFile = "/login_name.dat";
 
         RequestApi();
         static Ref<RequestApi> get_Instance();
 
-        int32_t get_IdBase() { return gameId * 10000; }  // wraps as managed arithmetic does
-        Ref<PlayerInfo> get_MyPlayer() { return myPlayer; }
-        void set_MyPlayer(Ref<PlayerInfo> value) { myPlayer = value; }
-        int32_t get_SceneIndex() { return sceneIndex; }
-        void set_SceneIndex(int32_t value) { sceneIndex = value; }
-
-        Ref<System::Net::IPEndPoint> GetServerEndPoint();
-        void NextServer();
-
+        // [SECTION] Accessors
         Ref<PlayerList> get_Players() { return players; }
         void set_Players(Ref<PlayerList> value) { players = value; }
+        Ref<GameBase> get_CurrentTable() { return currentTable; }
+        void set_CurrentTable(Ref<GameBase> value) { currentTable = value; }
+        Ref<TableConfig> get_TableConfig() { return tableConfig; }
+        void set_TableConfig(Ref<TableConfig> value) { tableConfig = value; }
+        int32_t get_IdBase() { return gameId * 10000; }  // wraps as managed arithmetic does
+        int32_t get_LobbyStamp() { return lobbyStamp; }
+        void set_LobbyStamp(int32_t value) { lobbyStamp = value; }
+        void set_ExternalId(StringRef value) { externalId = value; }
+        void set_ExternalName(StringRef value) { externalName = value; }
+        void set_NoticeTextA(StringRef value) { noticeTextA = value; }
+        void set_NoticeTextB(StringRef value) { noticeTextB = value; }
+        StringRef get_LoginName() { return loginName; }
+        void set_LoginName(StringRef value) { loginName = value; }
+        int32_t get_UserId() { return userId; }
+        void set_UserId(int32_t value) { userId = value; }
+        int32_t get_PreviousScene() { return previousScene; }
+        void set_PreviousScene(int32_t value) { previousScene = value; }
+        int32_t get_SceneIndex() { return sceneIndex; }
+        void set_SceneIndex(int32_t value) { sceneIndex = value; }
+        Ref<PlayerInfo> get_MyPlayer() { return myPlayer; }
+        void set_MyPlayer(Ref<PlayerInfo> value) { myPlayer = value; }
+        StringRef get_TextA() { return textA; }
+        void set_TextA(StringRef value) { textA = value; }
+        StringRef get_TextB() { return textB; }
+        void set_TextB(StringRef value) { textB = value; }
+        void set_IdentityText(StringRef value) { identityText = value; }
+        void set_ModeText(StringRef value) { modeText = value; }
+        void AddTextHandler(Ref<TextHandler> handler);
+        void RemoveTextHandler(Ref<TextHandler> handler);
+
+        // [SECTION] Queries
+        Ref<RoomEntry> FindRoomById(int32_t id);
+        Ref<RoomEntry> FindRoomEntryByKind(int32_t kind);  // null and a warning when none
         // The entry with that game id; null (and a warning) when none has it.
         Ref<GameEntry> FindGameEntry(int32_t id);
-        Ref<RoomEntry> FindRoomById(int32_t id);
-        void ChangeScene(int32_t index, int32_t value);
-        void SendLogin();         // game id * 10000 + 5000 with the pending join body
-        void SendSessionStart();  // 30001 without a body
-        void CloseWithNotice();   // close (not lost), then a message box of mode 2
-        void CloseToStart();      // close (not lost), forget the table record, scene 0
-        void RefreshTable();
+        Ref<LevelRecord> GetLevelRecord(int32_t index);
+        bool HasEntries();
+        bool HasRoomList();
+        StringRef GetTitle();
+        int32_t GetRuleDigit(Ref<Array<int32_t>> code);
+        StringRef GetSceneName(int32_t index);
+        Ref<PlayerInfo> FindPlayerByUserId(int32_t id);
+        Ref<PlayerInfo> FindPlayerById(int32_t playerId);
+        Ref<PlayerInfo> GetPlayerAtView(int32_t position, int32_t seatCount, bool logMissing);
+        bool HasPlayerAtView(int32_t position, int32_t seatCount);
+        StringRef GetAttrText();
+        Ref<Array<int32_t>> GetAttrArray();
         System::DateTime GetNow();  // local
+        Ref<System::Net::IPEndPoint> GetServerEndPoint();
+        static int32_t DisplayWidth(StringRef text);
+        static StringRef CutToWidth(StringRef text, int32_t width);
+        int32_t ChooseRoomLevel();
 
+        // [SECTION] Changes of state
+        void EnterRoom(Ref<RoomEntry> room);
+        void ClearRoom();
+        void NextServer();
+        void MarkPlayerAtSeat(int32_t seat);
+        void SetSeatCountdown(int32_t seat, int32_t value);
+        void SetPlayerValueAtView(int32_t position, int32_t value, int32_t seatCount);
+        void AddScore(int32_t playerIndex, int32_t amount, int32_t kind);
+        void ChargeFee();
+        void EmptyHook() {}
+        void GoBack();
+        void LeaveTable();
+        void Disconnect();
+        void CloseWithMessage();
+        void OnDisconnected();
+        void QuickJoin();
+        void Tick();
+        void ChangeScene(int32_t index, int32_t value);
+        void SaveCredentials(bool save);
+        void RaiseClientDataEvent(int32_t value);
+        void ReloadClientData100() { ReloadClientData(100); }
+        void ReloadClientData200() { ReloadClientData(200); }
+        void ReloadClientData(int32_t code);
+        void RefreshTable();
+
+        // [SECTION] Request builders
+        static Ref<MsgHead> NewHead(int32_t id);
+        void SendLogin();
+        void JoinRoom(int32_t level, int32_t mode, int32_t extra);
+        void SendLeave();
+        void SendLeaveLogged();
+        void SendTableText(StringRef text);
+        void SendTableQuery();
+        void SendTableRequest(Ref<System::Object> body);
+        void SendAutoPlay();
+        void SendOption(int32_t value);
+        void SendService1();
+        void SendService3();
+        void SendServiceInt(int32_t value, Ref<System::Object> item);
+        void SendService39();
+        void Login(bool save);
+        int32_t LoginByAccount();
+
+        // [SECTION] Fields
+        StringRef configName;
+        Ref<RoomEntryList> rooms;
+        Ref<RoomEntry> currentRoom;
         Ref<Array<Ref<ServerEntry>>> servers;
         int32_t serverIndex;  // -1 until a server is chosen
         Ref<ServerEntry> currentServer;
-        Ref<System::String> sessionText;
+        int32_t currentRoomKind;
+        Ref<TableConfig> tableConfig;
+        StringRef sessionText;
+        Ref<PlayerList> players;
+        Ref<GameBase> currentTable;
         Ref<MessageList> pendingMessages;
         Ref<ServerAddress> roomServer;
         int32_t gameId;
+        int32_t failedRoomKind;
+        int32_t roomMode;
+        Ref<System::Action<>> lobbyCallback;
+        Event<System::Action<>> lobbyEvent;
+        bool lobbyFlagA;
+        int32_t lobbyStamp;
+        bool lobbyFlagB;
+        StringRef accountName;
+        StringRef password;
+        int32_t externalKind;
+        StringRef externalId;
+        StringRef externalName;
+        StringRef noticeTextA;
+        StringRef noticeTextB;
+        StringRef loginName;
+        int32_t userId;
+        Event<TextHandler> textEvent;
+        int32_t previousScene;
         int32_t sceneIndex;
         Ref<PlayerInfo> myPlayer;
-        Ref<PlayerList> players;
-        Ref<TableConfig> currentTable;
+        Ref<System::Object> lobbyObject;
+        StringRef textA;
+        StringRef textB;
+        int32_t tickCount;
+        StringRef identityText;
+        StringRef modeText;
+        // What the screens read beside the Part's state.
         Ref<TableViewBase> tableView;
         Ref<GameEntryList> gameEntries;
         Ref<GameEntry> currentEntry;
-        Ref<RoomEntryList> rooms;
-        Ref<System::Object> pendingJoin;
         int32_t roundSlot;  // the third of the user's Slots, copied at a round's end
 
     private:
         Ref<ServerEntry> ChooseServer();
+        static bool TooWideInBaseEncoding(StringRef text);
         static inline Ref<RequestApi> s_Instance;
-        static inline Ref<System::Random> s_Random;
     };
 }

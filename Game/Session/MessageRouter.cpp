@@ -260,7 +260,7 @@ namespace game
                     Notice(header->Texts->at(0));
                 return;
             case 8:
-                api->CloseWithNotice();
+                api->CloseWithMessage();
                 return;
             default:
                 LevelLog::Info(String::Concat(QUORAX_STR("Server message "), System::ToString(id)));
@@ -310,7 +310,7 @@ namespace game
     void MessageRouter::OnSessionCheck()
     {
         LevelLog::Info(QUORAX_STR("Answering the session check."));
-        RequestApi::get_Instance()->SendSessionStart();
+        RequestApi::get_Instance()->SendService1();
     }
 
     void MessageRouter::OnSessionReply(Ref<String> body)
@@ -327,7 +327,7 @@ namespace game
             case -1:
             case -3:
             case -4:
-                RequestApi::get_Instance()->CloseToStart();
+                RequestApi::get_Instance()->Disconnect();
                 Box1(reply->Type == -1 ? texts::SessionRejected() : reply->Type == -3 ? texts::SessionElsewhere() : texts::SessionExpired());
                 return;
             case -2:
@@ -353,7 +353,7 @@ namespace game
                 Ref<TableConfig> table = PackUtil::FromJson<TableConfig>(body);
                 if (table.Get() == nullptr)
                     return Unreadable(header->MsgId);
-                api->currentTable = table;
+                api->set_TableConfig(table);
                 if (table->ruleText.Get() == nullptr)
                     LevelLog::Info(QUORAX_STR("The table record carries no rules."));
                 api->sessionText = header->Session;

@@ -348,7 +348,7 @@ namespace game
     }
 
     // [SECTION] Sending (main thread)
-    void SocketClient::SendMessage(Ref<MsgHead> header, Ref<System::Object> body)
+    void SocketClient::SendMessage(Ref<PackHead> header, Ref<System::Object> body)
     {
         if (Volatile::Read(m_Socket).Get() == nullptr)
         {
@@ -364,7 +364,7 @@ namespace game
         Send(PackUtil::EncodeObjectText(header, body, true));
     }
 
-    void SocketClient::SendText(Ref<MsgHead> header, Ref<String> body)
+    void SocketClient::SendText(Ref<PackHead> header, Ref<String> body)
     {
         if (Volatile::Read(m_Socket).Get() == nullptr)
         {
@@ -407,7 +407,7 @@ namespace game
         }
     }
 
-    void SocketClient::MarkActivity(Ref<MsgHead> header)
+    void SocketClient::MarkActivity(Ref<PackHead> header)
     {
         if (Rem(header->MsgId, wire::kGameIdFactor) != kIgnoredActivityCode && header->MsgId != wire::kHeartbeatId)
             LastActivity = System::DateTime::get_Now();

@@ -42,6 +42,7 @@ namespace System
 namespace game
 {
     class MsgHead;
+    class PackHead;
     class FrameCodec;
     class TickRelay;
 
@@ -79,12 +80,12 @@ namespace game
 
         bool get_IsConnected();
         void Connect();
-        void SendMessage(Ref<MsgHead> header, Ref<System::Object> body);
-        void SendText(Ref<MsgHead> header, Ref<System::String> body);
+        void SendMessage(Ref<PackHead> header, Ref<System::Object> body);
+        void SendText(Ref<PackHead> header, Ref<System::String> body);
         void Send(Ref<System::String> frameText);
         bool Close(bool lost);
         bool IsIdle();
-        void MarkActivity(Ref<MsgHead> header);
+        void MarkActivity(Ref<PackHead> header);
         void RunPendingCallback();
         void DispatchReceived();
         void Tick();

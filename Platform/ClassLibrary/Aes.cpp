@@ -145,6 +145,15 @@ void SymmetricAlgorithm::set_Key(ByteArray value)
     m_KeySize = value->get_Length() * 8;
 }
 
+void SymmetricAlgorithm::set_KeySize(int32_t value)
+{
+    if (value <= 0 || value % 8 != 0 || !IsLegalKeyLength(value / 8))
+        Raise("Specified key is not a valid size for this algorithm.");
+    if (value != m_KeySize)
+        m_Key = nullptr;
+    m_KeySize = value;
+}
+
 ByteArray SymmetricAlgorithm::get_IV()
 {
     if (m_IV.Get() == nullptr)
@@ -291,6 +300,8 @@ QUORAX_REGISTER(System::Security::Cryptography::SymmetricAlgorithm, kCorlib)
     QUORAX_METHOD(set_Key);
     QUORAX_METHOD(get_IV);
     QUORAX_METHOD(set_IV);
+    QUORAX_METHOD(get_KeySize);
+    QUORAX_METHOD(set_KeySize);
     QUORAX_METHOD(get_Mode);
     QUORAX_METHOD(set_Mode);
     QUORAX_METHOD(get_Padding);

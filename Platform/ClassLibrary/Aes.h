@@ -85,6 +85,8 @@ namespace System::Security::Cryptography
         ByteArray get_IV();
         void set_IV(ByteArray value);
         int32_t get_KeySize() { return m_KeySize; }
+        // A legal size in bits; a different size forgets the key (the next ask makes one at random).
+        void set_KeySize(int32_t value);
         int32_t get_BlockSize() { return m_BlockSize; }
         CipherMode get_Mode() { return m_Mode; }
         void set_Mode(CipherMode value);

@@ -248,6 +248,8 @@ namespace game
 
     int32_t BaseFun::RandomRange(int32_t min, int32_t max) { return SharedRandom()->Next(min, max); }
 
+    void BaseFun::SeedRandom(int32_t seed) { sharedRandom = New<System::Random>(seed); }
+
     int32_t BaseFun::RandomNext(int32_t max) { return SharedRandom()->Next(max); }
 
     System::DateTime BaseFun::UtcNow() { return System::DateTime::get_UtcNow(); }
@@ -323,6 +325,7 @@ QUORAX_REGISTER(game::BaseFun, game::kBaseFunImage)
     QUORAX_METHOD(ModeText);
     QUORAX_METHOD(GetModeText);
     QUORAX_METHOD(RandomRange);
+    QUORAX_METHOD(SeedRandom);
     QUORAX_METHOD(RandomNext);
     QUORAX_METHOD(UtcNow);
     QUORAX_METHOD(ElapsedMilliseconds);

@@ -164,6 +164,8 @@ namespace game
 
         // [SECTION] Small services
         static int32_t RandomRange(int32_t min, int32_t max);
+        // Restarts the shared generator from a seed, for runs that must repeat.
+        static void SeedRandom(int32_t seed);
         static int32_t RandomNext(int32_t max);
         static System::DateTime UtcNow();
         static float ElapsedMilliseconds(System::DateTime a, System::DateTime b);

@@ -25,4 +25,5 @@ QUORAX_REGISTER(game::RecordScreen, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(OnMessage);
+    QUORAX_METHOD(EmptyHook);
 }

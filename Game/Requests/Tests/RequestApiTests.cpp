@@ -13,6 +13,7 @@
 
 using namespace game_test;
 using game::RequestApi;
+using game::RoomEntry;
 using game::ServerAddress;
 using game::ServerEntry;
 using game::SocketClient;
@@ -94,21 +95,37 @@ namespace
         EXPECT_EQ(api->GetServerEndPoint()->get_Port(), 4001);
     }
 
-    TEST_F(RequestApiTest, ARoomServerComesFirstUntilItFails)
+    TEST_F(RequestApiTest, ARoomServerComesFirstUntilItFailsThenTheRoomPlaysOnTheSharedServers)
     {
-        Ref<ServerAddress> room = New<ServerAddress>();
+        Ref<RoomEntry> room = New<RoomEntry>();
+        room->kind = 7;
+        room->gameId = 12;
         room->host = Str("10.0.0.9");
         room->port = 7000;
         room->binaryPort = 7001;
-        api->roomServer = room;
-        api->gameId = 12;
+        api->EnterRoom(room);
         EXPECT_EQ(api->get_IdBase(), 120000);
-        Ref<System::Net::IPEndPoint> ep = api->GetServerEndPoint();
-        EXPECT_EQ(Utf8(ep->ToString()), "10.0.0.9:7001");
+        EXPECT_EQ(Utf8(api->GetServerEndPoint()->ToString()), "10.0.0.9:7001");
+        SocketClient::get_Instance()->BinaryFrames = false;
+        EXPECT_EQ(api->GetServerEndPoint()->get_Port(), 7000);  // text frames: the text port
+        SocketClient::get_Instance()->BinaryFrames = true;
         api->NextServer();
         EXPECT_EQ(api->roomServer.Get(), nullptr);
+        EXPECT_EQ(api->currentRoom.Get(), nullptr);
         EXPECT_EQ(api->gameId, 0);
+        EXPECT_EQ(api->failedRoomKind, 7);
         EXPECT_NE(api->GetServerEndPoint()->get_Port(), 7001);
+        // Entered again, the failed room keeps to the shared servers; another kind has its own.
+        api->EnterRoom(room);
+        EXPECT_EQ(api->roomServer.Get(), nullptr);
+        EXPECT_EQ(api->gameId, 12);
+        EXPECT_EQ(api->currentRoomKind, 7);
+        room->kind = 8;
+        api->EnterRoom(room);
+        ASSERT_NE(api->roomServer.Get(), nullptr);
+        EXPECT_EQ(api->GetServerEndPoint()->get_Port(), 7001);
+        api->ClearRoom();
+        api->failedRoomKind = 0;
     }
 
     TEST_F(RequestApiTest, AnAddressThatDoesNotParseRaises)

@@ -9,6 +9,8 @@ QUORAX_REGISTER(game::PackHead, game::kPackImage)
     QUORAX_FIELD(Texts);
     QUORAX_FIELD(Session);
     QUORAX_FIELD(Flag);
+    QUORAX_FIELD(ClientKind);
+    QUORAX_FIELD(Objects);
     QUORAX_CONSTRUCTOR();
 }
 

@@ -9,6 +9,8 @@
 //   Texts    texts of a reply, or null
 //   Session  the session text of the request API
 //   Flag     false; nobody sets or reads it
+//   ClientKind  the client's kind as text ("2" from a client with the platform bridge), or null
+//   Objects  object arguments of a service request, or null
 
 #include "Game/GameImages.h"
 
@@ -28,6 +30,8 @@ namespace game
         Ref<Array<Ref<System::String>>> Texts;
         Ref<System::String> Session;
         bool Flag;
+        Ref<System::String> ClientKind;
+        Ref<Array<Ref<System::Object>>> Objects;
     };
 
     class MsgHead : public PackHead

@@ -7,6 +7,7 @@
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
+#include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -37,6 +38,22 @@ namespace game
             if (members->at(i)->UserId == userId)
                 return members->at(i)->Name;
         return session_texts::UnknownPlayer();
+    }
+
+    int32_t RoomSession::IndexOfMember(int32_t id)
+    {
+        if (CurrentRoom.Get() == nullptr)
+        {
+            MorvaEngine::Debug::LogError(QUORAX_STR("No current room to look a member up in."));
+            return -1;
+        }
+        Ref<Array<Ref<RoomMember>>> members = CurrentRoom->Members;
+        if (members.Get() == nullptr)
+            return -1;
+        for (int32_t i = 0; i < members->get_Length(); ++i)
+            if (members->at(i).Get() != nullptr && members->at(i)->UserId == id)
+                return i;
+        return -1;
     }
 
     void RoomSession::SendSeatRequest(Ref<String> roomKey, int32_t position)
@@ -71,6 +88,7 @@ QUORAX_REGISTER(game::RoomSession, game::kGameImage)
     QUORAX_FIELD(QueriedRoom);
     QUORAX_FIELD(LastQuery);
     QUORAX_FIELD(OwnQuery);
+    QUORAX_FIELD(IsSeated);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
@@ -79,4 +97,7 @@ QUORAX_REGISTER(game::RoomSession, game::kGameImage)
     QUORAX_METHOD(SendSeatRequest);
     QUORAX_METHOD(PadRoomNumber);
     QUORAX_METHOD(CreateRules);
+    QUORAX_METHOD(IndexOfMember);
+    QUORAX_METHOD(get_IsSeated);
+    QUORAX_METHOD(set_IsSeated);
 }

@@ -8,6 +8,9 @@
 //   - CreateRules builds the rules description of a game type (-1: the current one), storing
 //     the type code of its table; an unknown type logs an error and gives null. It is defined
 //     with the descriptions (RoomRules.cpp).
+//   - IndexOfMember: the first index of the current room's members with that id; -1 when
+//     none has it, and -1 with an error line without a current room.
+//   - IsSeated: whether the user holds a seat at the table (GameBase.RefreshSeatedState).
 
 #include "Game/GameImages.h"
 
@@ -36,6 +39,9 @@ namespace game
         // Null: the current room's number. Up to 5 characters get pads to 6.
         Ref<System::String> PadRoomNumber(Ref<System::String> text);
         static Ref<RoomRulesDescription> CreateRules(Ref<RoomInfo> data, int32_t gameType);
+        int32_t IndexOfMember(int32_t id);
+        bool get_IsSeated() { return IsSeated; }
+        void set_IsSeated(bool value) { IsSeated = value; }
 
         Ref<System::Action<bool>> Callback;
         Ref<RoomInfo> CurrentRoom;
@@ -43,6 +49,7 @@ namespace game
         Ref<RoomInfo> QueriedRoom;
         Ref<ReqG5020> LastQuery;
         Ref<ReqG5020> OwnQuery;
+        bool IsSeated;
 
     private:
         static inline Ref<RoomSession> s_Instance;

@@ -1,5 +1,6 @@
 // [SECTION] Room expiry, the room-end timer and the vote prompt.
 
+#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -11,6 +12,7 @@
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -40,6 +42,13 @@ namespace game
         limit = limit.AddMinutes(-(double)limit.get_Minute());
         limit = limit.AddSeconds(-(double)limit.get_Second());
         return System::DateTime::Compare(now, limit) >= 0;
+    }
+
+    void SessionController::ShowRoomEnd(Ref<RoomInfo> room)
+    {
+        MorvaEngine::Debug::Log(QUORAX_STR("The room has ended."));
+        room->EndTime = RequestApi::get_Instance()->GetNow();
+        CallRecord::Add(QUORAX_STR("SessionController.ShowRoomEnd()"));
     }
 
     bool SessionController::TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour> owner, int32_t value)

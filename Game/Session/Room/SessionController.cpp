@@ -549,6 +549,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(AvatarAtSeat);
     QUORAX_METHOD(BuildRoundRows);
     QUORAX_METHOD(IsRoomExpired);
+    QUORAX_METHOD(ShowRoomEnd);
     QUORAX_METHOD(TryStartRoomTimer);
     QUORAX_METHOD(PromptRoomVote);
     QUORAX_METHOD(SendRoomQuery);

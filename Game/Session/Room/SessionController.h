@@ -268,6 +268,9 @@ namespace game
 
         // [SECTION] Expiry, room-end timer and vote
         static bool IsRoomExpired();
+        // First cut of the room-end display: logs, stamps the end time (the request API's clock)
+        // and records "SessionController.ShowRoomEnd()" until the room-end views land.
+        void ShowRoomEnd(Ref<RoomInfo> room);
         static bool TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour> owner, int32_t value);
         static void PromptRoomVote();
         void SendRoomQuery(int32_t value, int32_t kind);

@@ -48,9 +48,9 @@ namespace
         MessageRouter::OnMessage(header, body != nullptr ? Str(body) : Ref<System::String>());
     }
 
-    Ref<PlayerInfoBase> Player(int32_t userId, int32_t key)
+    Ref<game::PlayerInfo> Player(int32_t userId, int32_t key)
     {
-        Ref<PlayerInfoBase> p = New<game::PlayerInfo>();
+        Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
         p->UserId = userId;
         p->Slots->at(4) = key;
         return p;
@@ -267,7 +267,7 @@ namespace
         EXPECT_EQ(Notices(), (std::vector<std::string>{ "Maintenance at noon" }));
         Outcome ended;
         Route(8, "");
-        EXPECT_EQ(ended(), (std::vector<std::string>{ "box:2,0," + Utf8(game::session_texts::ConnectionEnded()), kHide }));
+        EXPECT_EQ(ended(), (std::vector<std::string>{ "box:2,-1," + Utf8(game::session_texts::ConnectionEnded()), kHide }));
     }
 
     // [SECTION] By code
@@ -276,7 +276,7 @@ namespace
         Ref<MsgHead> header = New<MsgHead>(kBase + 5002);
         header->Session = Str("S-77");
         MessageRouter::OnMessage(header, Str(R"({"ruleText":"r"})"));
-        EXPECT_EQ(Utf8(RequestApi::get_Instance()->currentTable->ruleText), "r");
+        EXPECT_EQ(Utf8(RequestApi::get_Instance()->tableConfig->ruleText), "r");
         EXPECT_EQ(Utf8(RequestApi::get_Instance()->sessionText), "S-77");
         EXPECT_TRUE(Called("LobbySignIn.OnTableJoined()"));
     }

@@ -3,6 +3,7 @@
 // expiry, the room-end timer and the vote prompt, and the room-message dispatcher.
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
+#include "Game/Common/GameBase.h"
 #include "Game/Common/RoomTexts.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/UiBroadcast.h"
@@ -135,7 +136,7 @@ namespace
         EXPECT_EQ(rows->at(0)->Cells->at(2)->ViewSlot, 1);
         EXPECT_EQ(rows->at(0)->Cells->at(0)->ViewSlot, 2);
         EXPECT_EQ(rows->at(1)->Cells->at(2)->Score, -2);
-        game::RequestApi::get_Instance()->currentTable = New<game::TableConfig>();
+        game::RequestApi::get_Instance()->currentTable = New<game::GameBase>();
         EXPECT_FALSE(controller->BuildRoundRows()->at(0)->ActionEnabled);
         controller->FillRoundList();
         EXPECT_EQ(controller->RoundList->items->get_Count(), 2);

@@ -207,6 +207,13 @@ void File::Delete(StringRef path)
     ThrowForErrno(errno, p);
 }
 
+void File::SetUnixFileMode(StringRef path, int32_t mode)
+{
+    const std::string p = CheckedPath(path, "path");
+    if (chmod(p.c_str(), (mode_t)(mode & 07777)) != 0)
+        ThrowForErrno(errno, p);
+}
+
 void File::Move(StringRef sourceFileName, StringRef destFileName)
 {
     const std::string from = CheckedPath(sourceFileName, "sourceFileName");
@@ -651,6 +658,7 @@ QUORAX_REGISTER(System::IO::File, kCorlib)
     QUORAX_METHOD(WriteAllBytes);
     QUORAX_METHOD(ReadAllText);
     QUORAX_METHOD(WriteAllText);
+    QUORAX_METHOD(SetUnixFileMode);
     QUORAX_METHOD(ReadAllLines);
     QUORAX_METHOD(WriteAllLines);
 }

@@ -90,6 +90,8 @@ namespace System::IO
         static void WriteAllText(StringRef path, StringRef contents);
         static StringArray ReadAllLines(StringRef path);
         static void WriteAllLines(StringRef path, StringArray contents);
+        // The file's permission bits (the low 12 bits of mode); a missing file raises.
+        static void SetUnixFileMode(StringRef path, int32_t mode);
     };
 
     class Directory final : public Object

@@ -64,6 +64,18 @@ namespace
         EXPECT_EQ(HexOf(Transform(aes->CreateEncryptor(), Hex(plain))), "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf");
     }
 
+    // FIPS-197, appendix C.1: one block under ECB.
+    TEST(AesTest, TheFipsExampleBlockUnderEcb)
+    {
+        Ref<Aes> aes = Aes::Create();
+        aes->set_Mode(CipherMode::ECB);
+        aes->set_Padding(PaddingMode::None);
+        aes->set_Key(Hex("000102030405060708090a0b0c0d0e0f"));
+        const Bytes sealed = Transform(aes->CreateEncryptor(), Hex("00112233445566778899aabbccddeeff"));
+        EXPECT_EQ(HexOf(sealed), "69c4e0d86a7b0430d8cdb78070b4c55a");
+        EXPECT_EQ(HexOf(Transform(aes->CreateDecryptor(), sealed)), "00112233445566778899aabbccddeeff");
+    }
+
     class AesPaddingTest : public ::testing::TestWithParam<int32_t> {};
     TEST_P(AesPaddingTest, Pkcs7PadsToTheNextBlockAndRoundTrips)
     {
@@ -103,6 +115,14 @@ namespace
         EXPECT_EQ(HexOf(aes->get_Key()), HexOf(key));
         EXPECT_EQ(aes->get_IV()->get_Length(), 16);
         EXPECT_EQ(HexOf(Transform(aes->CreateDecryptor(), Transform(aes->CreateEncryptor(), Hex("abcdef")))), "abcdef");
+        // Another key size forgets the key; the next one is made at random in that size.
+        aes->set_KeySize(128);
+        EXPECT_EQ(aes->get_KeySize(), 128);
+        const Bytes shorter = aes->get_Key();
+        EXPECT_EQ(shorter->get_Length(), 16);
+        EXPECT_NE(HexOf(shorter), HexOf(key).substr(0, 32));
+        EXPECT_TRUE(RaisesCrypto([&] { aes->set_KeySize(100); }));
+        EXPECT_EQ(aes->get_KeySize(), 128);
     }
 
     // FIPS 81's CBC example, then PKCS#7 padding and the DES errors.

@@ -109,6 +109,19 @@ namespace
         }
     }
 
+    TEST_F(FileTest, PermissionBitsAreSetAndAMissingFileRaises)
+    {
+        WriteRaw(At("private"), "x");
+        File::SetUnixFileMode(S(At("private")), 0600);
+        struct stat info;
+        ASSERT_EQ(stat(At("private").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        File::SetUnixFileMode(S(At("private")), 0100644);  // only the permission bits count
+        ASSERT_EQ(stat(At("private").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0644u);
+        EXPECT_TRUE(Raises<FileNotFoundException>([&] { File::SetUnixFileMode(S(At("none")), 0600); }));
+    }
+
     TEST_F(FileTest, FoldersAreMadeWithTheirParentsListedAndRemoved)
     {
         const std::string deep = At("a/b/c");

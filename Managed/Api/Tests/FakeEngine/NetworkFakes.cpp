@@ -493,10 +493,26 @@ namespace fake_engine
         return m_WWWs.empty() ? nullptr : m_WWWs.back();
     }
 
-    void NetworkFakes::Complete(QuoraxObject* request, int64_t responseCode, const std::string& body, const std::string& error)
+    FakeRequest* NetworkFakes::LastRequest()
     {
         Lock lock(m_Mutex);
-        FakeRequest* r = RequestOf(request);
+        return m_Requests.empty() ? nullptr : m_Requests.back();
+    }
+
+    int32_t NetworkFakes::RequestCount()
+    {
+        Lock lock(m_Mutex);
+        return (int32_t)m_Requests.size();
+    }
+
+    void NetworkFakes::Complete(QuoraxObject* request, int64_t responseCode, const std::string& body, const std::string& error)
+    {
+        Complete(RequestOf(request), responseCode, body, error);
+    }
+
+    void NetworkFakes::Complete(FakeRequest* r, int64_t responseCode, const std::string& body, const std::string& error)
+    {
+        Lock lock(m_Mutex);
         r->state = error.empty() ? FakeRequest::State::Done : FakeRequest::State::Error;
         r->error = error;
         r->responseCode = responseCode;

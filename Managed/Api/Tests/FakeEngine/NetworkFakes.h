@@ -81,8 +81,14 @@ namespace fake_engine
         // The WWW request most recently made (kept after the object let go of it).
         FakeWWW* LastWWW();
 
+        // The web request most recently made (kept after the object let go of it).
+        FakeRequest* LastRequest();
+        // The number of web requests made so far (Reset keeps them).
+        int32_t RequestCount();
+
         // Ends a request: done (error empty) or in error, the body in its download handler.
         void Complete(QuoraxObject* request, int64_t responseCode, const std::string& body, const std::string& error = "");
+        void Complete(FakeRequest* request, int64_t responseCode, const std::string& body, const std::string& error = "");
 
         bool failCreate = false;  // the next InternalCreate fails (logged, no native request)
 

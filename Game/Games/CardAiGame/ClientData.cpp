@@ -1,0 +1,40 @@
+#include "Game/Games/CardAiGame/ClientData.h"
+
+#include "Game/Common/CallRecord.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
+
+namespace game
+{
+    Ref<ClientData> ClientData::get_Instance()
+    {
+        if (s_Instance.Get() == nullptr)
+            s_Instance = New<ClientData>();
+        return s_Instance;
+    }
+
+    void ClientData::Raise(int32_t value)
+    {
+        if (Ref<System::Action<int32_t>> handlers = Changed.Get(); handlers.Get() != nullptr)
+            handlers->Invoke(value);
+    }
+
+    void ClientData::Reload(int32_t code)
+    {
+        CallRecord::Add(System::String::Concat(QUORAX_STR("ClientData.Reload("), System::ToString(code), QUORAX_STR(")")));
+    }
+}
+
+QUORAX_REGISTER(game::ClientData, game::kGameImage)
+{
+    QUORAX_FIELD(platform);
+    QUORAX_FIELD(clientText);
+    QUORAX_FIELD(Changed, QUORAX_PRIVATE);
+    QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_Instance);
+    QUORAX_METHOD(add_Changed);
+    QUORAX_METHOD(remove_Changed);
+    QUORAX_METHOD(Raise);
+    QUORAX_METHOD(Reload);
+}

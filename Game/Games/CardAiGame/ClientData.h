@@ -1,0 +1,35 @@
+#pragma once
+// [SECTION] ClientData: the client data object of the card game with the external card AI.
+// First cut: the instance (made on first use), the platform number and client text the login
+// sends, the integer event (Raise: nothing without handlers) and Reload, which re-reads the
+// stored host file with a code; it records "ClientData.Reload(<code>)" until the file lands.
+
+#include "Game/GameImages.h"
+#include "Platform/ClassLibrary/Delegate.h"
+
+namespace System
+{
+    template<class... T> class Action;
+}
+
+namespace game
+{
+    class ClientData final : public System::Object
+    {
+        QUORAX_CLASS(ClientData, "", "ClientData", System::Object)
+
+    public:
+        static Ref<ClientData> get_Instance();
+        void add_Changed(Ref<System::Action<int32_t>> handler) { Changed.Add(handler); }
+        void remove_Changed(Ref<System::Action<int32_t>> handler) { Changed.Remove(handler); }
+        void Raise(int32_t value);
+        void Reload(int32_t code);
+
+        int32_t platform;
+        Ref<System::String> clientText;
+        Event<System::Action<int32_t>> Changed;
+
+    private:
+        static inline Ref<ClientData> s_Instance;
+    };
+}

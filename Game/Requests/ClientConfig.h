@@ -1,0 +1,32 @@
+#pragma once
+// [SECTION] ClientConfig: the client's configuration document on the web host. FetchConfig
+// asks HttpApi.GetText for the base URL + "/config/" + RequestApi.configName, stamped, with
+// one callback made on first use. First cut of the document's reading: the callback keeps the
+// text (null when the fetch failed) in configText.
+
+#include "Game/GameImages.h"
+
+namespace System
+{
+    template<class... T> class Action;
+}
+
+namespace game
+{
+    class ClientConfig final : public System::Object
+    {
+        QUORAX_CLASS(ClientConfig, "", "ClientConfig", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        static constexpr const char* kConfigFolder = "/config/";
+
+        static void FetchConfig();
+        static void OnConfigText(Ref<System::String> text);
+
+        static inline Ref<System::String> configText;
+
+    private:
+        static inline Ref<System::Action<Ref<System::String>>> s_Callback;
+    };
+}

@@ -1,0 +1,215 @@
+// The request API's request builders: one message per client action the server must hear
+// about, over the game connection or (the account login and some service messages) HttpApi.
+#include "Game/Requests/RequestApi.h"
+
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardAiGame/ClientData.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/LobbyServices.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/HttpApi.h"
+#include "Game/Session/Pack/PackHead.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/SocketClient.h"
+#include "Managed/Api/Application/Application.h"
+#include "Managed/Api/Logging/Debug.h"
+#include "Platform/ClassLibrary/Encoding.h"
+#include "Platform/ClassLibrary/IO/File.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
+
+namespace game
+{
+    using MorvaEngine::Debug;
+    using System::String;
+
+    namespace
+    {
+        constexpr const char* kForbiddenText = "'";
+        constexpr const char* kBadAccountText = "The account name holds a character that is not allowed.";
+        constexpr const char* kBadPasswordText = "The password holds a character that is not allowed.";
+        constexpr const char* kMissingCredentialsText = "Enter the account name and the password.";
+        constexpr const char* kExternalAccount = "external";
+        constexpr const char* kExternalPassword = "external";
+        constexpr int32_t kCredentialFileMode = 0600;
+
+        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
+        bool IsEmpty(const Ref<String>& text) { return text.Get() == nullptr || text->get_Length() == 0; }
+
+        Ref<SocketClient> Connection() { return SocketClient::get_Instance(); }
+        int32_t ByteCount(const Ref<String>& text) { return BaseFun::GetTextEncoding()->GetByteCount(text); }
+    }
+
+    Ref<MsgHead> RequestApi::NewHead(int32_t id) { return New<MsgHead>(id); }
+
+    void RequestApi::SendLogin()
+    {
+        Ref<MsgHead> header = NewHead(get_IdBase() + 5000);
+        Debug::Log(String::Concat(QUORAX_STR("Login request sent: "), System::ToString(header->MsgId)));
+        if (sessionText.Get() != nullptr)
+            Debug::LogError(QUORAX_STR("A login is sent while a session exists."));
+        Connection()->SendMessage(header, PlatformBridge::get_Instance()->LoginData);
+    }
+
+    void RequestApi::JoinRoom(int32_t level, int32_t mode, int32_t extra)
+    {
+        Ref<ReqG5001> body = New<ReqG5001>();
+        body->level = level;
+        body->mode = mode;
+        body->extra = extra;
+        Connection()->SendMessage(NewHead(get_IdBase() + 5001), body);
+    }
+
+    void RequestApi::SendLeave() { Connection()->SendMessage(NewHead(get_IdBase() + 5003), Ref<System::Object>()); }
+
+    void RequestApi::SendLeaveLogged()
+    {
+        Debug::Log(QUORAX_STR("Leaving the table."));
+        SendLeave();
+    }
+
+    void RequestApi::SendTableText(Ref<String> text) { Connection()->SendText(NewHead(get_IdBase() + 5004), text); }
+    void RequestApi::SendTableQuery() { Connection()->SendMessage(NewHead(get_IdBase() + 5007), Ref<System::Object>()); }
+    void RequestApi::SendTableRequest(Ref<System::Object> body) { Connection()->SendMessage(NewHead(get_IdBase() + 5030), body); }
+    void RequestApi::SendAutoPlay() { Connection()->SendMessage(NewHead(get_IdBase() + 5031), Ref<System::Object>()); }
+
+    void RequestApi::SendOption(int32_t value)
+    {
+        Ref<PackHead> header = New<PackHead>();
+        header->MsgId = get_IdBase() + 5041;
+        header->Args = Array<int32_t>::New(1);
+        header->Args->at(0) = value;
+        Connection()->SendMessage(header, Ref<System::Object>());
+    }
+
+    void RequestApi::SendService1()
+    {
+        Debug::Log(QUORAX_STR("Session start sent."));
+        Connection()->SendMessage(NewHead(30001), Ref<System::Object>());
+    }
+
+    void RequestApi::SendService3() { Connection()->SendMessage(NewHead(30003), Ref<System::Object>()); }
+
+    void RequestApi::SendServiceInt(int32_t value, Ref<System::Object> item)
+    {
+        Ref<MsgHead> header = NewHead(60031);
+        header->Args = Array<int32_t>::New(1);
+        header->Args->at(0) = value;
+        header->Objects = Array<Ref<System::Object>>::New(1);
+        header->Objects->at(0) = item;
+        HttpApi::get_Instance()->Send(header, Ref<System::Object>(), Ref<HttpApi::ReplyCallback>(), false);
+    }
+
+    void RequestApi::SendService39() { HttpApi::get_Instance()->SendCode(60039, Ref<HttpApi::ReplyCallback>(), true); }
+
+    // [SECTION] Account login
+    void RequestApi::Login(bool save)
+    {
+        if (externalKind != 0)
+        {
+            accountName = Text(kExternalAccount);
+            password = Text(kExternalPassword);
+        }
+        else
+        {
+            if (IsEmpty(accountName) || IsEmpty(password))
+            {
+                NoticeService::get_Instance()->Show(Text(kMissingCredentialsText));
+                return;
+            }
+            if (save)
+                SaveCredentials(true);
+        }
+        LoginByAccount();
+    }
+
+    // The width cut applies only when every character is one byte per width unit in the base
+    // encoding (a character outside it would count differently).
+    bool RequestApi::TooWideInBaseEncoding(Ref<String> text)
+    {
+        const int32_t width = DisplayWidth(text);
+        return width > kNameWidth && width == ByteCount(text);
+    }
+
+    int32_t RequestApi::LoginByAccount()
+    {
+        Ref<String> forbidden = Text(kForbiddenText);
+        if (accountName.Get() == nullptr || accountName->Contains(forbidden))
+        {
+            NoticeService::get_Instance()->Show(Text(kBadAccountText));
+            return 0;
+        }
+        if (password.Get() != nullptr && password->Contains(forbidden))
+        {
+            NoticeService::get_Instance()->Show(Text(kBadPasswordText));
+            return 0;
+        }
+        Ref<Req50001> body = New<Req50001>();
+        body->account = accountName;
+        body->password = password;
+        body->deviceText = ClientStatics::deviceText;
+        LevelLog::Info(String::Concat(QUORAX_STR("Login of the account "), accountName));
+        if (!IsEmpty(accountName) && !IsEmpty(password) && TooWideInBaseEncoding(accountName))
+            body->account = CutToWidth(accountName, kNameWidth);
+        Ref<ClientData> client = ClientData::get_Instance();
+        Ref<Array<Ref<System::Object>>> facts = Array<Ref<System::Object>>::New(5);
+        facts->at(0) = Box(externalKind);
+        facts->at(1) = externalId;
+        facts->at(2) = externalName;
+        facts->at(3) = Box(client->platform);
+        facts->at(4) = client->clientText;
+        LevelLog::Info(String::Format(QUORAX_STR("External kind {0}, id {1}, name {2}, platform {3}, client {4}"), facts));
+        if (externalKind > 0)
+        {
+            if (!IsEmpty(externalId))
+            {
+                LevelLog::Info(QUORAX_STR("External sign-in."));
+                if (TooWideInBaseEncoding(externalName))
+                    externalName = CutToWidth(externalName, kNameWidth);
+            }
+            body->names = Array<Ref<String>>::New(1);
+            body->names->at(0) = externalName;
+            body->platform = client->platform;
+            body->externalKind = externalKind;
+            const int32_t idBytes = externalId.Get() != nullptr ? ByteCount(externalId) : 0;
+            if (idBytes > kExternalIdBytes)
+            {
+                LevelLog::Error(String::Format(QUORAX_STR("The external id of kind {0} is {1} bytes long"), Box(externalKind), Box(idBytes)));
+                return 0;
+            }
+            body->externalId = externalId;
+            body->clientText = client->clientText;
+        }
+        if (body->account.Get() != nullptr && body->account->get_Length() > kNameLength)
+            body->account = body->account->Substring(0, kNameLength);
+        if (body->password.Get() != nullptr && body->password->get_Length() > kNameLength)
+            body->password = body->password->Substring(0, kNameLength);
+        loginName = body->account;
+        password = body->password;
+        Debug::Log(String::Format(QUORAX_STR("Login on platform {0} as {1}"), Box(client->platform), loginName));
+        HttpApi::get_Instance()->Send(NewHead(50001), body, Ref<HttpApi::ReplyCallback>(), false);
+        return 1;
+    }
+
+    void RequestApi::SaveCredentials(bool save)
+    {
+        if (!save)
+            return;
+        Ref<String> folder = MorvaEngine::Application::get_persistentDataPath();
+        Ref<String> keyPath = String::Concat(folder, Text(kPasswordFile));
+        Ref<String> namePath = String::Concat(folder, Text(kAccountFile));
+        // Without the cipher key the cipher gives "": the password is then not kept at all.
+        BaseFun::WriteFile(keyPath, GameUtil::EncryptText(password));
+        BaseFun::WriteFile(namePath, accountName);
+        try
+        {
+            System::IO::File::SetUnixFileMode(keyPath, kCredentialFileMode);
+            System::IO::File::SetUnixFileMode(namePath, kCredentialFileMode);
+        }
+        catch (const QuoraxExceptionWrapper&)
+        {
+            Debug::LogError(QUORAX_STR("The credential files could not be made private."));
+        }
+    }
+}
