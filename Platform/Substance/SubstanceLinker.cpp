@@ -232,18 +232,36 @@ uint32_t substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** b
     for (const auto& entry : handle->constants)
         linked.constants.push_back(entry.second);
     linked.sources = handle->pushed.sources;
+    auto add = [&linked](const BlockOutput& output) {
+        for (const BlockOutput& held : linked.outputs)
+            if (held.uid == output.uid)
+                return;
+        linked.outputs.push_back(output);
+    };
     for (uint32_t uid : handle->selection)
     {
         if (const BlockOutput* shuffled = FindShuffled(*handle, uid))
         {
-            linked.outputs.push_back(*shuffled);
+            add(*shuffled);
             continue;
         }
-        // A plain output selected alone keeps its four channels as they are.
+        // A pushed output brings the shuffled outputs that read it; without any it is
+        // linked alone, its four channels as they are.
+        bool read = false;
+        for (const BlockOutput& shuffled : handle->shuffled)
+            for (const SubstanceShuffleChannel& channel : shuffled.descriptor.channels)
+                if (channel.sourceUID == uid)
+                {
+                    add(shuffled);
+                    read = true;
+                    break;
+                }
+        if (read)
+            continue;
         BlockOutput plain{uid, kSubstanceFormatRGBA8, 0, {}};
         for (uint32_t c = 0; c < 4; ++c)
             plain.descriptor.channels[c] = SubstanceShuffleChannel{uid, c, 0.0f, 1.0f};
-        linked.outputs.push_back(plain);
+        add(plain);
     }
     handle->linked = WriteLinkedBlock(linked);
     *block = handle->linked.data();
