@@ -301,6 +301,30 @@ TEST_F(SubstanceKitTest, SelectionAndShufflingCheckTheirUIDsAndConstantsLeaveThe
     free(record.pixels);
 }
 
+TEST_F(SubstanceKitTest, SelectingAPushedOutputLinksTheShuffledOutputsReadingItElseItself)
+{
+    Linker linker;
+    ASSERT_EQ(linker.Push(WriteSubstancePackage(TwoPrototypes())), 0u);
+    // Reads 21 in its alpha channel only.
+    SubstanceShuffleDescriptor alphaOf21 = {};
+    for (uint32_t c = 0; c < 4; ++c)
+        alphaOf21.channels[c] = {c == 3 ? 21u : 22u, c, 0.0f, 1.0f};
+    uint32_t shuffled = 0;
+    ASSERT_EQ(substanceLinkerHandleCreateShuffledOutput(linker.handle, &shuffled, kSubstanceFormatRGBA8, 0,
+                                                        kSubstanceShuffleMode, &alphaOf21),
+              0u);
+    ASSERT_EQ(substanceLinkerHandleSelectOutputs(linker.handle, kSubstanceSelectOutput, 21), 0u);
+    ASSERT_EQ(substanceLinkerHandleSelectOutputs(linker.handle, kSubstanceSelectOutput, 41), 0u);
+
+    Engine engine;
+    SubstanceHandle* handle = engine.Open(linker.Link());
+    std::vector<uint32_t> linked;
+    SubstanceOutputDesc output;
+    for (uint32_t i = 0; substanceHandleGetOutputDesc(handle, i, &output) == 0; ++i)
+        linked.push_back(output.uid);
+    EXPECT_EQ(linked, (std::vector<uint32_t>{shuffled, 41u})) << "21 through the output reading it, 41 as it is";
+}
+
 // [SECTION] The engine
 TEST_F(SubstanceKitTest, OutputsFollowTheirDescriptorAndLevels)
 {

@@ -434,6 +434,9 @@ void ProceduralMaterial::QueueSubstance(SubstanceRequest request)
         return;
     }
 
+    // Nothing is held to release; linking for a release would also count a generation out.
+    if (request == kSubstanceRequestRelease)
+        return;
     const bool playing = InPlayMode();
     if (playing && DropsUnrequestedGeneration(m_Data.loadingBehavior))
         m_Data.flags |= ProceduralMaterialData::kGenerationRequested;

@@ -654,13 +654,17 @@ void* SubstanceSystem::AllocateEngineMemory(size_t size, size_t alignment)
     void* memory = AllocateWithLabel(size, alignment, kMemSubstance, kAllocateOptionMayFail, __FILE__, __LINE__);
     if (memory == nullptr)
         ErrorString(Format("Could not allocate %d bytes in OnMalloc (SubstanceSystem)", (int)size).c_str());
+    else
+        ++m_LiveEngineBlocks;
     return memory;
 }
 
 void SubstanceSystem::FreeEngineMemory(void* pointer)
 {
-    if (pointer != nullptr)
-        FreeWithLabel(pointer, kMemSubstance);
+    if (pointer == nullptr)
+        return;
+    FreeWithLabel(pointer, kMemSubstance);
+    --m_LiveEngineBlocks;
 }
 
 void* SubstanceSystem::OnMalloc(void* user, size_t size, size_t alignment)

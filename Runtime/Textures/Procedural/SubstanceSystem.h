@@ -156,6 +156,9 @@ public:
     size_t GetDeliveredMaterialCount() const { return m_DeliveredOutputs.size(); }
     const std::vector<InstanceID>& GetAnimatedMaterials() const { return m_AnimatedMaterials; }
     size_t GetHandleUserCount(SubstanceHandle* handle);
+    bool IsWorkerBusy() const { return m_WorkerBusy.load() != 0; }
+    // Blocks of the engine's allocation callback not yet given back.
+    int64_t GetLiveEngineBlocks() const { return m_LiveEngineBlocks.load(); }
 
 private:
     static void* WorkerMain(void* self);
@@ -228,6 +231,7 @@ private:
     int m_ProcessorUsage = 1;
     int m_ProcessorCount = 1;
     std::atomic<bool> m_WaitingForAll{false};
+    std::atomic<int64_t> m_LiveEngineBlocks{0};
     std::atomic<SubstanceLinkedData*> m_ActiveLinkedData{nullptr};
     // Which materials pushed texture inputs into which handle; records also die on the
     // worker, so the map and the live-record list are kept under a lock of their own.
