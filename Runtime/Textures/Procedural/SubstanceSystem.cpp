@@ -176,7 +176,10 @@ void* SubstanceSystem::WorkerMain(void* user)
 
 bool SubstanceSystem::IsBusy() const
 {
-    return m_PendingCommands.load() > 0 || m_OutputsWaiting.load() > 0 || m_FencesPending.load() > 0;
+    // A counted link request is work too: the worker may have taken its copy into the link
+    // list before the next Update pushes the link command.
+    return m_PendingCommands.load() > 0 || m_LinkRequests.load() > 0 || m_OutputsWaiting.load() > 0 ||
+           m_FencesPending.load() > 0;
 }
 
 void SubstanceSystem::PushRequest(const SubstanceCommand& command)

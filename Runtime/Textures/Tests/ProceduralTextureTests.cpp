@@ -126,15 +126,18 @@ namespace
         source->SetBakedData(pixels.data(), pixels.size(), TextureParameters{2, 1, 1, kTexFormatRGBA32});
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("morva_proctex_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        const std::string path = (folder / "proc.assets").string();
+        // A name of its own per run: the manager remembers the objects destroyed in a file.
+        static int s_Run = 0;
+        const std::string name = "proc" + std::to_string(s_Run++) + ".assets";
+        const std::string path = (folder / name).string();
         SerializedFileWriter writer;
-        const int file = writer.AddFile("proc.assets");
+        const int file = writer.AddFile(name.c_str());
         ASSERT_TRUE(writer.AddObject(file, *source, 7));
         ASSERT_TRUE(writer.WriteToDisk(file, path.c_str()));
         PersistentManager& manager = *GetPersistentManager();
-        manager.SetPathRemap("proc.assets", path.c_str());
+        manager.SetPathRemap(name.c_str(), path.c_str());
 
-        const InstanceID id = manager.GetInstanceIDFromPathAndPathID("proc.assets", 7);
+        const InstanceID id = manager.GetInstanceIDFromPathAndPathID(name.c_str(), 7);
         ProceduralTexture* loaded = PPtr<ProceduralTexture>::FromInstanceID(id).Get();
         ASSERT_NE(loaded, nullptr);
         m_Objects.push_back(id);

@@ -53,6 +53,16 @@ namespace
         EXPECT_FALSE(GetProceduralMaterialSystem()->HasPendingWork());
     }
 
+    TEST_F(SubstanceSystemTest, CountedLinkRequestKeepsTheSystemBusyUntilTheLinkCommandIsPushed)
+    {
+        // As a relink asked for while results are applied: counted after this frame's push.
+        m_System->CountLinkRequest();
+        EXPECT_TRUE(m_System->IsBusy());
+        EXPECT_TRUE(GetProceduralMaterialSystem()->HasPendingWork());
+        ASSERT_TRUE(Drive()) << "the next Update turns it into the link command";
+        EXPECT_EQ(SubstanceKitGetCallCount(kSubstanceCallLinkerLink), 0) << "with nothing to link";
+    }
+
     TEST_F(SubstanceSystemTest, LoadedMaterialIsLinkedGeneratedAndUploaded)
     {
         ProceduralMaterial* material = MakeBricks();
