@@ -1,7 +1,7 @@
 #pragma once
 // An allocation counter for benchmarks (one program includes it once): counts every
 // allocation made through the memory manager's allocators once InstallAllocationCounter
-// has answered true.
+// has answered true, in all and per allocator.
 // With the manager's inline routes turned off, every engine allocation ends in slot 2
 // (Allocate) or 3 (Reallocate) of one of the manager's allocators. The hook gives each
 // allocator object a copy of its virtual table with those two slots pointing at counting
@@ -28,28 +28,42 @@ namespace benchalloc
             void* const* originalTable;
             void* table[kTableHead + kCopiedSlots];
         };
-        HookedAllocator s_Hooked[MemoryManager::kMaxAllocators + 1];
+        enum { kMaxHooked = MemoryManager::kMaxAllocators + 1 };
+        HookedAllocator s_Hooked[kMaxHooked];
+        std::atomic<uint64_t> s_AllocationsOf[kMaxHooked];
         int s_HookedCount = 0;
 
         typedef void* (*AllocateSlot)(BaseAllocator*, size_t, size_t);
         typedef void* (*ReallocateSlot)(BaseAllocator*, void*, size_t, size_t);
 
+        int HookedIndex(BaseAllocator* allocator)
+        {
+            for (int i = 0; i < s_HookedCount && i < kMaxHooked; ++i)
+                if (s_Hooked[i].allocator == allocator)
+                    return i;
+            return -1;
+        }
+        void* const* Count(BaseAllocator* allocator)
+        {
+            s_Allocations.fetch_add(1, std::memory_order_relaxed);
+            const int i = HookedIndex(allocator);
+            if (i < 0 || i >= kMaxHooked)
+                return nullptr;
+            s_AllocationsOf[i].fetch_add(1, std::memory_order_relaxed);
+            return s_Hooked[i].originalTable;
+        }
         void* const* OriginalTable(BaseAllocator* allocator)
         {
-            for (int i = 0; i < s_HookedCount; ++i)
-                if (s_Hooked[i].allocator == allocator)
-                    return s_Hooked[i].originalTable;
-            return nullptr;
+            const int i = HookedIndex(allocator);
+            return i >= 0 && i < kMaxHooked ? s_Hooked[i].originalTable : nullptr;
         }
         void* CountingAllocate(BaseAllocator* self, size_t size, size_t alignment)
         {
-            s_Allocations.fetch_add(1, std::memory_order_relaxed);
-            return reinterpret_cast<AllocateSlot>(OriginalTable(self)[2])(self, size, alignment);
+            return reinterpret_cast<AllocateSlot>(Count(self)[2])(self, size, alignment);
         }
         void* CountingReallocate(BaseAllocator* self, void* pointer, size_t size, size_t alignment)
         {
-            s_Allocations.fetch_add(1, std::memory_order_relaxed);
-            return reinterpret_cast<ReallocateSlot>(OriginalTable(self)[3])(self, pointer, size, alignment);
+            return reinterpret_cast<ReallocateSlot>(Count(self)[3])(self, pointer, size, alignment);
         }
         void Hook(BaseAllocator* allocator)
         {
@@ -82,5 +96,12 @@ namespace benchalloc
     inline uint64_t CountedAllocations()
     {
         return s_Allocations.load();
+    }
+
+    // Those made by the allocator serving label.
+    inline uint64_t CountedAllocationsOf(MemLabelIdentifier label)
+    {
+        const int i = HookedIndex(GetMemoryManager().GetAllocatorForLabel(label));
+        return i >= 0 && i < kMaxHooked ? s_AllocationsOf[i].load() : 0;
     }
 }

@@ -1,7 +1,8 @@
 // The dynamic glyph cache: one request of 3000 consecutive CJK code points (U+4E00 on) at
 // 16, 24 and 48 pixels into a new font (rasterise, pack, record; growth and rebuilds
-// included; no device, so no uploads), beside a plain FreeType loop that loads and renders
-// the same glyphs of the same face at the same size. The packing's fill (glyph area over
+// included; no device, so no uploads; again with a null device taking the uploads), beside
+// a plain FreeType loop that loads and renders the same glyphs of the same face at the same
+// size. The packing's fill (glyph area over
 // texture area) is reported beside stb_rect_pack's (skyline, bottom-left) on the same
 // rectangles in textures of the same growth sequence (the smallest that takes them all).
 //
@@ -20,6 +21,7 @@
 
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/Text/TextBenchmarkSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
@@ -115,7 +117,7 @@ namespace
         }
     }
 
-    void BM_CacheFontForText(benchmark::State& state)
+    void CacheRequest(benchmark::State& state)
     {
         const std::vector<char> bytes = ReadFile(kFace);
         if (bytes.empty())
@@ -144,7 +146,20 @@ namespace
         state.counters["texture_width"] = (double)run.width;
         state.counters["texture_height"] = (double)run.height;
     }
+
+    void BM_CacheFontForText(benchmark::State& state) { CacheRequest(state); }
     BENCHMARK(BM_CacheFontForText)->Arg(16)->Arg(24)->Arg(48)->Unit(benchmark::kMillisecond);
+
+    // The same request with a device that takes the uploads and does nothing with them: what
+    // the cache itself does to hand each glyph over.
+    void BM_CacheFontForTextUploading(benchmark::State& state)
+    {
+        GfxDeviceNull device;
+        SetGfxDevice(&device);
+        CacheRequest(state);
+        SetGfxDevice(nullptr);
+    }
+    BENCHMARK(BM_CacheFontForTextUploading)->Arg(16)->Arg(24)->Arg(48)->Unit(benchmark::kMillisecond);
 
     void BM_FreeTypeLoadAndRender(benchmark::State& state)
     {

@@ -1,5 +1,6 @@
 #include "Game/Common/ConfigTable.h"
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -17,7 +18,6 @@ namespace game
         constexpr const char* kPastTheEnd = "The line index is past the end of the table.";
         constexpr const char* kSaveFailed = "settings not saved: ";
         constexpr const char* kLoadFailed = "settings not loaded: ";
-        constexpr const char* kNoAsset = "no such text asset: ";
 
         StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
 
@@ -149,10 +149,7 @@ namespace game
                     lines->Add(read->at(i));
                 return true;
             }
-            const Ref<AssetBytesLoader> loader = assetBytesLoader;
-            const Ref<Array<uint8_t>> bytes = loader.Get() != nullptr ? loader->Invoke(nameOrPath) : Ref<Array<uint8_t>>();
-            if (loader.Get() == nullptr)
-                Throw(New<System::IO::FileNotFoundException>(System::String::Concat(Text(kNoAsset), nameOrPath), nameOrPath));
+            const Ref<Array<uint8_t>> bytes = AssetLoader::LoadTextBytes(nameOrPath);
             if (bytes.Get() == nullptr || bytes->get_Length() == 0)
                 return false;
             const StringRef text = System::Text::Encoding::get_UTF8()->GetString(bytes);
@@ -183,7 +180,6 @@ namespace game
     }
 }
 
-QUORAX_REGISTER(game::AssetBytesLoader, game::kGameImage) {}
 QUORAX_REGISTER(game::ConfigTable, game::kGameImage)
 {
     QUORAX_FIELD(lines, QUORAX_PRIVATE);

@@ -8,12 +8,10 @@
 //   - GetLine and SetLine at or past the count: InvalidOperationException; a negative index
 //     the list's ArgumentOutOfRangeException.
 //   - Save failures are logged to the engine's error log and the lines are kept.
-//   - Text assets come through assetBytesLoader (name -> the asset's bytes, null when there
-//     is none), which the game's asset loader installs; without it the asset form of Load
-//     fails as a missing asset does.
+//   - Text assets come through the game's asset loader (kind 3, no miss log); a missing
+//     asset or one that is no text asset fails the load (logged).
 
 #include "Game/GameImages.h"
-#include "Platform/ClassLibrary/Delegate.h"
 
 namespace System::Collections::Generic
 {
@@ -22,12 +20,6 @@ namespace System::Collections::Generic
 
 namespace game
 {
-    class AssetBytesLoader final : public System::MulticastDelegate,
-                                   public quorax::DelegateType<AssetBytesLoader, Ref<Array<uint8_t>>(Ref<System::String>)>
-    {
-        QUORAX_CLASS(AssetBytesLoader, "", "AssetBytesLoader", System::MulticastDelegate)
-    };
-
     class ConfigTable final : public System::Object
     {
         QUORAX_CLASS(ConfigTable, "", "ConfigTable", System::Object)
@@ -51,8 +43,6 @@ namespace game
         void Save(StringRef path);
         bool Load(StringRef nameOrPath, bool fromFile);
         bool LoadFromText(StringRef text);
-
-        static inline Ref<AssetBytesLoader> assetBytesLoader;
 
     private:
         int32_t IndexOfValueLine(StringRef key);  // as GetValue matches; -1 for none

@@ -154,9 +154,9 @@ namespace game
 
     void GameRoot::ShowConnectionMessage()
     {
-        GameUi::ShowMessageBox(QUORAX_STR("Notice"),
+        GameUi::ShowMessageBox(QUORAX_STR("connection"), QUORAX_STR("Notice"),
                                connectionLost ? QUORAX_STR("The connection to the server was lost.") : QUORAX_STR("The connection to the server ended."),
-                               QUORAX_STR("connection"), -1, 1, Array<Ref<System::Object>>::New(0));
+                               -1, 1, Array<Ref<System::Object>>::New(0));
     }
 
     void GameRoot::SetDelayedMessage(StringRef objectName, StringRef argument)

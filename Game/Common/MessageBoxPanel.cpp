@@ -1,5 +1,6 @@
 #include "Game/Common/MessageBoxPanel.h"
 
+#include "Game/Common/GameUi.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -61,6 +62,13 @@ namespace game
         args->arguments->at(0) = Ref<String>(QuoraxStringNew(kAnswerText));
     }
 
+    void MessageBoxPanel::OnOpen()
+    {
+        Ref<MessageBoxArgs> opened = As<MessageBoxArgs>(openArgs);
+        if (opened.Get() != nullptr)
+            GameUi::FillMessageBox(Ref<MessageBoxPanel>(this), opened);
+    }
+
     void MessageBoxPanel::AutoAnswer(bool useExtra)
     {
         SetAnswer();
@@ -106,6 +114,7 @@ QUORAX_REGISTER(game::MessageBoxPanel, game::kGameImage)
     QUORAX_FIELD(listenerCount);
     QUORAX_FIELD(listeners);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(OnOpen);
     QUORAX_METHOD(CountdownRoutine);
     QUORAX_METHOD(AutoAnswer);
     QUORAX_METHOD(AddListener);

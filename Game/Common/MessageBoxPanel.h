@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] MessageBoxPanel: the game's message box, a screen of the UI framework, filled by
-// GameUi::FillMessageBox from its MessageBoxArgs.
+// GameUi::FillMessageBox from its MessageBoxArgs when it opens with one.
 //   - The countdown routine steps every 0.1 s while the box is open; a step does nothing
 //     while the box's first button is not on the top panel. The first step on top takes the
 //     start time; with a positive countdown the label shows the whole seconds left (never
@@ -57,6 +57,8 @@ namespace game
         void AutoAnswer(bool useExtra);
         static void AddListener(Ref<MessageBoxListener> target);
         static void RemoveListener(Ref<MessageBoxListener> target);
+        // Opened with a MessageBoxArgs: filled from it (GameUi::FillMessageBox).
+        void OnOpen() override;
 
         int32_t countdown;  // -1: none
         int32_t mode;

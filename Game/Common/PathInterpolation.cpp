@@ -89,6 +89,8 @@ QUORAX_REGISTER(game::PathInterpolation, game::kGameImage)
     QUORAX_GENERIC_METHOD(CatmullRom, (quorax::Ref<MorvaEngine::Transform>));
 }
 
+QUORAX_REGISTER(game::SequenceUtil, game::kGameImage) {}
+
 QUORAX_REGISTER(game::PathEnumerator, game::kGameImage)
 {
     QUORAX_FIELD(m_Current, QUORAX_PRIVATE);

@@ -93,18 +93,12 @@ namespace game
         template<class T>
         static Ref<System::Collections::Generic::IEnumerable<MorvaEngine::Vector3>> Bezier(
             Ref<EaseFunction> ease, Ref<System::Collections::IList> nodes, Ref<ToVector3<T>> toVector3, float duration,
-            Ref<System::Collections::Generic::IEnumerable<float>> steps)
-        {
-            return New<BezierEnumerator<T>>(ease, nodes, toVector3, duration, steps);
-        }
+            Ref<System::Collections::Generic::IEnumerable<float>> steps);
 
         template<class T>
         static Ref<System::Collections::Generic::IEnumerable<MorvaEngine::Vector3>> CatmullRom(Ref<System::Collections::IList> nodes,
                                                                                               Ref<ToVector3<T>> toVector3, int32_t slices,
-                                                                                              bool closed)
-        {
-            return New<CatmullRomEnumerator<T>>(nodes, toVector3, slices, closed);
-        }
+                                                                                              bool closed);
     };
 
     template<class T>
@@ -311,5 +305,46 @@ namespace game
         QUORAX_FIELD(limit, QUORAX_PRIVATE);
         QUORAX_FIELD(j, QUORAX_PRIVATE);
         QUORAX_FIELD(position, QUORAX_PRIVATE);
+    }
+
+    // The factories of the path sequences: a new sequence holding the inputs, not yet
+    // enumerated; nothing is read or computed before its first step. (C++ overloads only:
+    // the registry cannot tell two member templates of one name apart.)
+    class SequenceUtil final : public System::Object
+    {
+        QUORAX_CLASS(SequenceUtil, "", "SequenceUtil", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+
+        template<class T>
+        static Ref<BezierEnumerator<T>> Make(Ref<EaseFunction> ease, Ref<System::Collections::IList> nodes,
+                                             Ref<PathInterpolation::ToVector3<T>> toVector3,
+                                             Ref<System::Collections::Generic::IEnumerable<float>> steps, float duration)
+        {
+            return New<BezierEnumerator<T>>(ease, nodes, toVector3, duration, steps);
+        }
+
+        template<class T>
+        static Ref<CatmullRomEnumerator<T>> Make(Ref<System::Collections::IList> nodes, Ref<PathInterpolation::ToVector3<T>> toVector3,
+                                                 int32_t slices, bool closed)
+        {
+            return New<CatmullRomEnumerator<T>>(nodes, toVector3, slices, closed);
+        }
+    };
+
+    template<class T>
+    Ref<System::Collections::Generic::IEnumerable<MorvaEngine::Vector3>> PathInterpolation::Bezier(
+        Ref<EaseFunction> ease, Ref<System::Collections::IList> nodes, Ref<ToVector3<T>> toVector3, float duration,
+        Ref<System::Collections::Generic::IEnumerable<float>> steps)
+    {
+        return SequenceUtil::Make<T>(ease, nodes, toVector3, steps, duration);
+    }
+
+    template<class T>
+    Ref<System::Collections::Generic::IEnumerable<MorvaEngine::Vector3>> PathInterpolation::CatmullRom(
+        Ref<System::Collections::IList> nodes, Ref<ToVector3<T>> toVector3, int32_t slices, bool closed)
+    {
+        return SequenceUtil::Make<T>(nodes, toVector3, slices, closed);
     }
 }

@@ -33,6 +33,7 @@ namespace game
         if (Instance.Get() != nullptr)
             return;
         LevelLog::Info(QUORAX_STR("StartupForm: starting"));
+        GameUi::get_Instance()->Init();
         BundleManager::launchTag = Text(kLaunchTag);
         Ref<StartupForm> self(this);
         Instance = self;

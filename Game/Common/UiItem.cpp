@@ -9,6 +9,7 @@
 #include "Game/UI/PanelBase.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Input/Input.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/Api/UI/RectTransformUtility.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -36,7 +37,10 @@ namespace game
         }
     }
 
-    UiItem::UiItem() : forwardSecondText(false), minClickInterval(kDefaultClickInterval), firstClick(true), lastClickTime(BaseFun::UtcNow()) {}
+    UiItem::UiItem()
+        : forwardSecondText(false), minClickInterval(kDefaultClickInterval), firstClick(true), lastClickTime(BaseFun::UtcNow()), textFixed(false)
+    {
+    }
 
     void UiItem::Awake()
     {
@@ -265,6 +269,12 @@ QUORAX_REGISTER(game::UiItem, game::kGameImage)
     QUORAX_FIELD(Handler);
     QUORAX_FIELD(ColourGraphic);
     QUORAX_FIELD(clickTarget);
+    QUORAX_FIELD(spriteName);
+    QUORAX_FIELD(spriteBundle);
+    QUORAX_FIELD(defaultSprite);
+    QUORAX_FIELD(defaultSpriteName);
+    QUORAX_FIELD(defaultText);
+    QUORAX_FIELD(textFixed);
     QUORAX_FIELD(guideModeKey);
     QUORAX_FIELD(guideWatcher);
     QUORAX_FIELD(activateFilter);

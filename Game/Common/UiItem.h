@@ -22,6 +22,11 @@
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
+namespace MorvaEngine
+{
+    class Sprite;
+}
+
 namespace MorvaEngine::UI
 {
     class Graphic;
@@ -106,6 +111,13 @@ namespace game
         Ref<UiItemHandler> Handler;
         Ref<MorvaEngine::UI::Graphic> ColourGraphic;
         Ref<MorvaEngine::Component> clickTarget;  // a click of its own: screens leave the item to it
+        // What GameUi::SetItemVisual last put on the image, and the defaults it may use.
+        Ref<System::String> spriteName;
+        Ref<System::String> spriteBundle;
+        Ref<MorvaEngine::Sprite> defaultSprite;
+        Ref<System::String> defaultSpriteName;
+        Ref<System::String> defaultText;
+        bool textFixed;  // the label's text must not change
 
         static inline Ref<System::String> guideModeKey;
         static inline Ref<GuideWatcher> guideWatcher;

@@ -6,11 +6,16 @@
 //     kept, local scale 1) and the clone's T; NullReferenceException for a missing prefab;
 //   - ReflectionUtil::SetPropertyValue<T>: sets a public instance or static property of
 //     type T by name; a missing property or another type is logged to the engine log;
+//   - AssetUtil::LoadTextFor<T>: the asset loaded by name (kind 3) handed to T's parser,
+//     T::ParseText(text asset, argument); another kind of asset or none is handed as null;
+//   - ListUtil::LastOf<T>: the element at count - 1 (the list's own error when empty);
 //   - BaseFun::Contains (BaseFun.h).
 
-#include "Game/GameImages.h"
+#include "Game/Common/AssetLoader.h"
+#include "Managed/Api/Text/TextAsset.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Platform/Quorax/QuoraxReflection.h"
 
 namespace game
@@ -68,6 +73,25 @@ namespace game
                 return;
             }
             property->SetValue(target, value, nullptr);
+        }
+    };
+
+    struct AssetUtil
+    {
+        template<class T>
+        static auto LoadTextFor(Ref<System::String> name, Ref<System::Object> argument)
+        {
+            return T::ParseText(As<MorvaEngine::TextAsset>(AssetLoader::Load(name, nullptr, 3, false)), argument);
+        }
+    };
+
+    struct ListUtil
+    {
+        template<class T>
+        static T LastOf(Ref<System::Collections::Generic::IList<T>> list)
+        {
+            const int32_t count = Ref<System::Collections::Generic::ICollection<T>>(list)->get_Count();
+            return list->get_Item(count - 1);
         }
     };
 }

@@ -158,7 +158,7 @@ namespace game
     void RequestApi::CloseWithNotice()
     {
         SocketClient::get_Instance()->Close(false);
-        GameUi::ShowMessageBox(session_texts::BoxTitle(), session_texts::ConnectionEnded(), Ref<String>(), 0, 2, nullptr);
+        GameUi::ShowMessageBox(Ref<String>(), session_texts::BoxTitle(), session_texts::ConnectionEnded(), 0, 2, nullptr);
     }
 
     void RequestApi::CloseToStart()

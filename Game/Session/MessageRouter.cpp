@@ -35,8 +35,8 @@ namespace game
     namespace
     {
         void Notice(Ref<String> text) { NoticeService::get_Instance()->Show(text); }
-        void Box1(Ref<String> text) { GameUi::ShowMessageBox(texts::BoxTitle(), text, Ref<String>(), -1, 1, nullptr); }
-        void Box2(Ref<String> text, int32_t value) { GameUi::ShowMessageBox(texts::BoxTitle(), text, Ref<String>(), value, 2, nullptr); }
+        void Box1(Ref<String> text) { GameUi::ShowMessageBox(Ref<String>(), texts::BoxTitle(), text, -1, 1, nullptr); }
+        void Box2(Ref<String> text, int32_t value) { GameUi::ShowMessageBox(Ref<String>(), texts::BoxTitle(), text, value, 2, nullptr); }
         void Unreadable(int32_t id) { LevelLog::Error(String::Concat(QUORAX_STR("Unreadable message body: "), System::ToString(id))); }
 
         Ref<Array<int32_t>> CopyInts(Ref<Array<int32_t>> from)
@@ -331,7 +331,7 @@ namespace game
                 Box1(reply->Type == -1 ? texts::SessionRejected() : reply->Type == -3 ? texts::SessionElsewhere() : texts::SessionExpired());
                 return;
             case -2:
-                GameUi::ShowMessageBox(texts::BoxTitle(), texts::SessionBusy(), Ref<String>(), 0, 2, nullptr);
+                GameUi::ShowMessageBox(Ref<String>(), texts::BoxTitle(), texts::SessionBusy(), 0, 2, nullptr);
                 return;
             default:
                 return;

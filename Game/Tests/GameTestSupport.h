@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the game's tests: the fake engine around each test, scripts placed on game
-// objects as the engine places them (constructor run), and a wall clock the test sets.
+// Helpers of the game's tests: the fake engine (and an empty panel registry) around each test,
+// scripts placed on game objects as the engine places them (constructor run), and a wall
+// clock the test sets.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/GameUi.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
@@ -81,6 +83,19 @@ namespace game_test
         static inline GameLogCapture* s_Current = nullptr;
     };
 
+    // The panel registry as before any panel was asked for: no host, no records, no keyed
+    // entries, nothing open.
+    inline void ForgetPanels()
+    {
+        game::GameUi::Instance = nullptr;
+        game::PanelRegistry::instance = nullptr;
+        game::PanelRegistry::panels = nullptr;
+        game::PanelRegistry::keyedTable = nullptr;
+        game::PanelRegistry::openListener = nullptr;
+        game::PanelRegistry::topDepth = 0;
+        game::PanelManager::openPanels = nullptr;
+    }
+
     class GameTest : public ::testing::Test
     {
     protected:
@@ -88,6 +103,7 @@ namespace game_test
         {
             GameLogCapture::Install();
             FakeEngine::Get().Install();
+            ForgetPanels();
         }
         void TearDown() override { FakeEngine::Get().Reset(); }
         FakeEngine& Engine() { return FakeEngine::Get(); }

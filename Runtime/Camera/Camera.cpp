@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(Camera, 20, &Camera::InitializeClass, nullptr, &Camera::CleanupClass);
@@ -199,8 +200,12 @@ void Camera::AwakeAfterLoad(int mode)
 
 void Camera::CleanupBeforeDestroy()
 {
-    // Command buffers, the end-of-render clean-up and the LOD groups' per-camera data come
-    // with their own work.
+    // Command buffers and the end-of-render clean-up come with their own work.
+    m_IntermediateRenderers.Clear(0);
+    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    CollectLODGroupManagers(this, managers, 0);
+    for (LODGroupManager* manager : managers)
+        manager->RemoveCamera(this);
     if (RenderTexture* target = m_TargetTexture.Get())
         target->Release();
     dynamic_array<Camera*>& all = AllCameras();
@@ -228,7 +233,7 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager()
 {
-    // The intermediate renderers come with their own work.
+    m_IntermediateRenderers.Clear(0);
     GetRenderManager().RemoveCamera(*this);
 }
 

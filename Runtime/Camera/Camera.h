@@ -11,10 +11,11 @@
 //   RectInt pixels = camera->GetPixelRectInt();
 //
 // Index: [SECTION] Records, Camera (object overrides, settings, targets, render events,
-// projection and conversions, VR), free helpers.
+// intermediate renderers, projection and conversions, VR), free helpers.
 
 #include <stdint.h>
 
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Core/Math/BitField.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -162,6 +163,11 @@ public:
     void InvokeRenderEventCallbacks(int eventType);
     int GetRenderEventCallbackCount() const { return (int)m_RenderEventCallbacks.size(); }
     RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
+
+    // [SECTION] Intermediate renderers: the draw-once renderers only this camera draws,
+    // emptied once per frame before the cameras render and when it leaves the manager.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
 
     // [SECTION] Projection and conversions (CameraProjection.cpp)
     const Matrix4x4f& GetWorldToCameraMatrix() const;
@@ -325,6 +331,7 @@ private:
     // Owned
     RenderLoop* m_RenderLoop = nullptr;
     dynamic_array<RenderEventCallbackEntry> m_RenderEventCallbacks;
+    IntermediateRenderers m_IntermediateRenderers;
 };
 
 // [SECTION] Free helpers

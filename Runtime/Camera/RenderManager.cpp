@@ -3,8 +3,11 @@
 #include <initializer_list>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -30,6 +33,15 @@ namespace
         // Only display 0 is active on this platform.
         return display == 0 && camera.GetTargetDisplay() == display;
     }
+
+    // Before every object is destroyed: no draw-once renderer outlives what it draws.
+    void ClearAllIntermediateRenderers()
+    {
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->ClearIntermediateRenderers();
+        if (RenderManager* manager = s_RenderManager.GetIfExists())
+            manager->ClearCameraIntermediateRenderers();
+    }
 }
 
 RenderManager& GetRenderManager()
@@ -45,10 +57,14 @@ RenderManager* GetRenderManagerPtr()
 void InitializeRenderManager()
 {
     s_RenderManager.Get();
+    CallbackArray<>& cleanup = GetEngineCallbacks().cleanupAllObjectsBegin;
+    if (!cleanup.IsRegistered(&ClearAllIntermediateRenderers))
+        cleanup.Register(&ClearAllIntermediateRenderers);
 }
 
 void DestroyRenderManager()
 {
+    GetEngineCallbacks().cleanupAllObjectsBegin.Unregister(&ClearAllIntermediateRenderers);
     s_RenderManager.Destroy();
 }
 
@@ -165,6 +181,7 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, int displa
                                void* userData)
 {
     m_InsideRenderOrCull = true;
+    RendererScene& scene = GetRendererScene();
     // The list does not change while the loop runs: changes wait in the pending lists.
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -173,8 +190,11 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, int displa
             continue;
         if (display >= 0 && !IsOnDisplay(*camera, display))
             continue;
+        scene.PrepareForRender();
         m_CurrentCamera = camera->GetInstanceID();
         // Culling and drawing come with camera rendering.
+        camera->ClearIntermediateRenderers();
+        scene.ApplyPendingAddRemove();
         if (hook != nullptr)
             hook(*camera, userData);
     }
@@ -232,6 +252,14 @@ void RenderManager::OnScreenSizeChanged()
             camera->WindowSizeHasChanged();
 }
 
+void RenderManager::ClearCameraIntermediateRenderers()
+{
+    for (const dynamic_array<InstanceID>* list : {&m_OffScreenCameras, &m_Cameras})
+        for (InstanceID id : *list)
+            if (Camera* camera = ResolveCamera(id))
+                camera->ClearIntermediateRenderers();
+}
+
 // [SECTION] Projectors
 void RenderManager::AddProjector(Object& projector, int renderQueue)
 {
@@ -272,6 +300,7 @@ void RenderManager::InvokeOnGUI()
 void RenderManager::RecordPreviousMatrices()
 {
     ++m_CallCounts[kRecordPreviousMatrices];
+    GetRendererUpdater().AdvanceMotionFrame();
     UpdatePreviousViewProjection();
 }
 
@@ -283,16 +312,24 @@ void RenderManager::UpdateCamerasWithoutRendering()
 void RenderManager::UpdateRenderersBeforeRendering()
 {
     ++m_CallCounts[kUpdateRenderersBeforeRendering];
+    // The particle systems' pre-render step and the light-probe proxy volumes come with
+    // their modules.
+    RendererScene& scene = GetRendererScene();
+    RendererUpdater& updater = GetRendererUpdater();
+    updater.InvokeFrameHooks(scene);
+    updater.UpdateAll(scene);
 }
 
 void RenderManager::RendererSceneFrameUpdate()
 {
     ++m_CallCounts[kRendererSceneFrameUpdate];
+    GetRendererUpdater().UpdateAll(GetRendererScene());
 }
 
 void RenderManager::RendererSceneEndOfFrame()
 {
     ++m_CallCounts[kRendererSceneEndOfFrame];
+    GetRendererScene().ClearIntermediateRenderers();
 }
 
 void RenderManager::SetupStereoCamera()

@@ -7,9 +7,10 @@
 // components with an immediate-mode GUI method. One instance, made on first use and
 // destroyed by the graphics settings' class clean-up. Main thread.
 //
-// Drawing comes with camera rendering: a render loop walks its cameras, makes each the
-// current camera and calls the per-camera hook; the player operations not yet real are
-// counted so tests can see what a frame asked for.
+// Drawing comes with camera rendering: a render loop walks its cameras, prepares the
+// renderer scene, makes each the current camera, then empties the camera's intermediate
+// renderers, applies the scene's pending changes and calls the per-camera hook. The
+// player operations are counted so tests can see what a frame asked for.
 //
 // Index: [SECTION] Cameras, Render loops, Projectors, GUI behaviours, Player operations.
 
@@ -86,6 +87,8 @@ public:
     void UpdatePreviousViewProjection();
     // Cameras whose aspect follows their pixel rectangle take it again.
     void OnScreenSizeChanged();
+    // The intermediate renderers of every off-screen, then every on-screen camera.
+    void ClearCameraIntermediateRenderers();
 
     // [SECTION] Projectors: ordered by render queue, equal queues in insertion order.
     void AddProjector(Object& projector, int renderQueue);
@@ -104,14 +107,16 @@ public:
     void InvokeOnGUI();
 
     // [SECTION] Player operations
-    // Whether an enabled camera has camera flag 4 (it needs last frame's matrices).
-    bool AnyCameraNeedsPreviousMatrices() const { return AnyCameraRequiresMotionVectors(); }
+    // A frame in which some camera wants motion vectors: the renderer updater's motion
+    // frame advances and every camera records its view-projection as the previous one.
     void RecordPreviousMatrices();
     // Batch mode: every camera's per-frame work, nothing drawn.
     void UpdateCamerasWithoutRendering();
+    // The renderer updater's frame hooks and transform pass over the renderer scene.
     void UpdateRenderersBeforeRendering();
-    // Applies the render nodes' pending transform updates.
+    // The renderer updater's transform pass.
     void RendererSceneFrameUpdate();
+    // Empties the renderer scene's own intermediate renderers.
     void RendererSceneEndOfFrame();
     void SetupStereoCamera();
     void ReleaseShadowResources();

@@ -35,6 +35,7 @@ enum BuiltinVectorParam
 {
     kShaderVecLightPosition0 = 8,   // ... kShaderVecLightPosition0 + 7
     kShaderVecProjectionParams = 38,  // "_ProjectionParams"
+    kShaderVecScreenParams = 39,      // "_ScreenParams"
     kShaderVecTime = 73,              // "_Time", "_SinTime", "_CosTime", "_PiTime", "morva_DeltaTime"
     kShaderVecSinTime = 74,
     kShaderVecCosTime = 75,

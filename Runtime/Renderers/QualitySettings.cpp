@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Textures/Texture.h"
 
 MORVA_ATTACH_CLASS(QualitySettings, 47);
@@ -212,8 +213,13 @@ void QualitySettings::ApplySettings()
     const QualitySetting& level = GetCurrent();
     Texture::SetAnisotropicFilteringMode(level.anisotropicTextures, false);
     Texture::SetMasterTextureLimit(level.textureQuality, true);
-    // The LOD bias and maximum LOD level go to the LOD group manager, which comes with LOD
-    // groups.
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+    {
+        lod->SetLODBias(level.lodBias);
+        // A build stripped of the finest levels never shows them while playing.
+        const bool stripped = IsWorldPlaying() && m_StrippedMaximumLODLevel > level.maximumLODLevel;
+        lod->SetMaximumLODLevel(stripped ? m_StrippedMaximumLODLevel : level.maximumLODLevel);
+    }
 }
 
 const QualitySetting& QualitySettings::GetCurrent() const

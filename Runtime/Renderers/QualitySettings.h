@@ -69,8 +69,9 @@ public:
     // Every field into its range; an empty list gets the "Good" level; the index clamped.
     void CheckConsistency() override;
 
-    // The current level's texture anisotropy and master texture limit (and the LOD bias and
-    // maximum LOD level once LOD groups exist).
+    // The current level's texture anisotropy and master texture limit; the scene's LOD
+    // group manager takes its LOD bias and maximum LOD level (raised to the stripped
+    // maximum while playing).
     void ApplySettings();
 
     // The level at the current index (clamped into the list; the defaults of "Good" for an

@@ -48,20 +48,6 @@ namespace
         return nullptr;
     }
 
-    Material* GetBuiltinMaterialOfShader(InstanceID& cache, const char* shaderName)
-    {
-        if (Material* material = ResolveCached(cache))
-            return material;
-        Shader* shader = nullptr;
-        if (ScriptMapper* mapper = GetScriptMapper())
-            shader = mapper->FindShader(core::string(shaderName));
-        if (shader == nullptr)
-            shader = GetErrorShader();
-        Material* material = Material::CreateMaterial(shader, kBuiltinMaterialHideFlags);
-        cache = material != nullptr ? material->GetInstanceID() : kInstanceIDNone;
-        return material;
-    }
-
     // The CRC's layout is the saved maps' memory: each entry is its name ID followed by its
     // value, packed, so the maps' arrays are checksummed where they lie.
     typedef MorvaPropertySheet::TexEnvMap::value_type TexEnvEntry;
@@ -757,6 +743,20 @@ void Material::CollectDependencies(dynamic_array<InstanceID>& out) const
 }
 
 // [SECTION] Built-in materials
+Material* GetBuiltinMaterialOfShader(InstanceID& cache, const char* shaderName)
+{
+    if (Material* material = ResolveCached(cache))
+        return material;
+    Shader* shader = nullptr;
+    if (ScriptMapper* mapper = GetScriptMapper())
+        shader = mapper->FindShader(core::string(shaderName));
+    if (shader == nullptr)
+        shader = GetErrorShader();
+    Material* material = Material::CreateMaterial(shader, kBuiltinMaterialHideFlags);
+    cache = material != nullptr ? material->GetInstanceID() : kInstanceIDNone;
+    return material;
+}
+
 void Material::PostInitializeClass()
 {
     GetBlankMaterial();

@@ -209,6 +209,9 @@ private:
 Material* CreateMaterialObject(int mode);
 
 // [SECTION] Built-in materials: made once, forgotten (not destroyed) at shut-down.
+// A material on the named shader (the error shader when the name is not found), hide flags
+// 61, made when cache names no live object; cache keeps its instance ID.
+Material* GetBuiltinMaterialOfShader(InstanceID& cache, const char* shaderName);
 // "Standard", else the error shader; hide flags 61.
 Material* GetDefaultMaterial();
 // "Hidden/Internal-StencilWrite", else the error shader.

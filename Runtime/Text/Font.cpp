@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -71,6 +72,47 @@ namespace TextRendering
         }
 
         FontChangeHooks s_FontChangeHooks = {nullptr, nullptr};
+
+        // A scale as the index hashes it: keys equal as floats alike (one zero, one NaN).
+        uint32_t ScaleBits(float scale)
+        {
+            uint32_t bits = 0;
+            if (scale != scale)
+                bits = 0x7FC00000u;
+            else if (scale != 0.0f)
+                memcpy(&bits, &scale, sizeof(bits));
+            return bits;
+        }
+
+        // Independent multiplies, so the hash is a few cycles; the slot is taken from the top
+        // bits, the well mixed ones.
+        uint32_t KeyHash(int index, int size, int style, float scale)
+        {
+            return (uint32_t)index * 0x9E3779B1u + (uint32_t)size * 0x85EBCA77u + (uint32_t)style * 0xC2B2AE3Du +
+                   ScaleBits(scale) * 0x27D4EB2Fu;
+        }
+
+        // The slot a hash starts its probe at, among `slots`.
+        uint32_t FirstSlot(uint32_t hash, uint32_t slots)
+        {
+            return (uint32_t)(((uint64_t)hash * slots) >> 32);
+        }
+
+        bool SameKey(const CharacterInfo& info, int index, int size, int style, float scale)
+        {
+            return info.index == index && info.size == size && info.style == style &&
+                   (info.scale == scale || (info.scale != info.scale && scale != scale));
+        }
+
+        void PutSlot(dynamic_array<LookupSlot>& slots, const CharacterInfo& info, int32_t position)
+        {
+            const uint32_t count = (uint32_t)slots.size();
+            const uint32_t hash = KeyHash(info.index, info.size, info.style, info.scale);
+            uint32_t at = FirstSlot(hash, count);
+            while (slots[at].position != 0)
+                at = (at + 1) & (count - 1);
+            slots[at] = LookupSlot{hash, position + 1};
+        }
     }
 
     // [SECTION] CharacterInfo
@@ -102,14 +144,18 @@ namespace TextRendering
             return a.size < b.size;
         if (a.style != b.style)
             return a.style < b.style;
+        // NaN scales sort last, as one key, so that sorting keys stays well defined.
+        const bool nanA = a.scale != a.scale, nanB = b.scale != b.scale;
+        if (nanA || nanB)
+            return !nanA && nanB;
         return a.scale < b.scale;
     }
 
     // [SECTION] FontImpl
     FontImpl::FontImpl(Font* owner, MemLabelIdentifier label)
         : m_Owner(owner), m_KerningValues(kMemFont), m_CharacterRects(kMemFont), m_LookupTable(kMemFont),
-          m_FontData(kMemFont), m_FallbackFonts(kMemFont), m_PlacedRects(kMemFont),
-          m_FreeCorners(kMemFont), m_FaceMap(CreateFaceMap())
+          m_LookupIndex(kMemFont), m_FontData(kMemFont), m_FallbackFonts(kMemFont), m_PlacedRects(kMemFont),
+          m_FreeCorners(kMemFont), m_PackCells(kMemFont), m_PackCellEntries(kMemFont), m_FaceMap(CreateFaceMap())
     {
         (void)label;
         m_FreeCorners.push_back(PackCorner{0, 0});
@@ -157,18 +203,54 @@ namespace TextRendering
         }
     }
 
+    int FontImpl::FindLookupPosition(int index, int size, int style, float scale) const
+    {
+        if (m_LookupIndex.empty())
+            return -1;
+        const uint32_t count = (uint32_t)m_LookupIndex.size();
+        const uint32_t hash = KeyHash(index, size, style, scale);
+        for (uint32_t at = FirstSlot(hash, count);; at = (at + 1) & (count - 1))
+        {
+            const LookupSlot& slot = m_LookupIndex[at];
+            if (slot.position == 0)
+                return -1;
+            if (slot.hash == hash && SameKey(m_LookupTable[slot.position - 1], index, size, style, scale))
+                return slot.position - 1;
+        }
+    }
+
+    void FontImpl::InsertLookupEntry(const CharacterInfo& info)
+    {
+        if (FindLookupPosition(info.index, info.size, info.style, info.scale) >= 0)
+            return;  // an equal key stays
+        m_LookupTable.push_back(info);
+        const size_t count = m_LookupTable.size();
+        if (2 * count <= m_LookupIndex.size())
+        {
+            PutSlot(m_LookupIndex, info, (int32_t)count - 1);
+            return;
+        }
+        // Grown and filled again from the table.
+        size_t slots = 16;
+        while (slots < 2 * count)
+            slots *= 2;
+        m_LookupIndex.clear();
+        m_LookupIndex.resize(slots, LookupSlot{0, 0});
+        for (size_t i = 0; i < count; ++i)
+            PutSlot(m_LookupIndex, m_LookupTable[i], (int32_t)i);
+    }
+
+    void FontImpl::ClearCharacters()
+    {
+        m_CharacterRects.clear();
+        m_LookupTable.clear();
+        m_LookupIndex.clear();
+    }
+
     const CharacterInfo* FontImpl::FindCharacter(int index, int size, int style, float scale) const
     {
-        CharacterInfo key;
-        key.index = index;
-        key.size = EffectiveSize(size);
-        key.style = style;
-        key.scale = scale;
-        const CharacterInfo* end = m_LookupTable.data() + m_LookupTable.size();
-        const CharacterInfo* found = std::lower_bound(m_LookupTable.data(), end, key, CharacterKeyLess);
-        if (found == end || CharacterKeyLess(key, *found))
-            return nullptr;
-        return found;
+        const int position = FindLookupPosition(index, EffectiveSize(size), style, scale);
+        return position >= 0 ? &m_LookupTable[position] : nullptr;
     }
 
     CharacterInfo* FontImpl::FindCharacter(int index, int size, int style, float scale)
@@ -248,16 +330,13 @@ namespace TextRendering
         info.scale = scale;
         info.lastUsedFrame = CurrentFrame();
         m_CharacterRects.push_back(info);
-        CharacterInfo* end = m_LookupTable.data() + m_LookupTable.size();
-        CharacterInfo* at = std::lower_bound(m_LookupTable.data(), end, info, CharacterKeyLess);
-        if (at != end && !CharacterKeyLess(info, *at))
-            return;  // an equal key stays
-        m_LookupTable.insert(m_LookupTable.begin() + (at - m_LookupTable.data()), info);
+        InsertLookupEntry(info);
     }
 
     void FontImpl::RebuildLookupTable()
     {
         m_LookupTable.clear();
+        m_LookupIndex.clear();
         m_LookupTable.reserve(m_CharacterRects.size());
         for (size_t i = 0; i < m_CharacterRects.size(); ++i)
         {
@@ -266,20 +345,17 @@ namespace TextRendering
                 info.index = (int32_t)i;
             if (info.size == 0)
                 info.size = m_Owner->m_FontSize;
-            m_LookupTable.push_back(info);
+            InsertLookupEntry(info);
         }
-        // Stable, so the first of equal keys leads and the rest go.
-        std::stable_sort(m_LookupTable.begin(), m_LookupTable.end(), CharacterKeyLess);
-        CharacterInfo* last = std::unique(m_LookupTable.begin(), m_LookupTable.end(), [](const CharacterInfo& a, const CharacterInfo& b) {
-            return !CharacterKeyLess(a, b) && !CharacterKeyLess(b, a);
-        });
-        m_LookupTable.resize_without_fill(last - m_LookupTable.begin());
     }
 
     Texture* FontImpl::GetTexture() const
     {
-        // The default material's "_MainTex" is the fallback once materials exist as engine objects.
-        return m_Owner->m_Texture.Get();
+        if (Texture* texture = m_Owner->m_Texture.Get())
+            return texture;
+        static const int32_t mainTex = PropertyNameToIndex("_MainTex");
+        const Material* material = m_Owner->m_DefaultMaterial.Get();
+        return material != nullptr ? material->GetTexture(mainTex) : nullptr;
     }
 
     // [SECTION] Font
@@ -448,11 +524,8 @@ namespace TextRendering
 
     ScriptingObjectPtr Font::GetMaterialForScripting() const
     {
-        // Materials are not engine objects of their own yet: the reference is resolved by ID.
-        Object* material = ResolveInstanceID(m_DefaultMaterial.GetInstanceID());
-        if (material == nullptr || !material->IsDerivedFrom(*TypeOf<Material>()))
-            return nullptr;
-        return GetOrCreateManagedWrapper(material);
+        Material* material = m_DefaultMaterial.Get();
+        return material != nullptr ? GetOrCreateManagedWrapper(material) : nullptr;
     }
 
     MORVA_IMPLEMENT_TRANSFERS(Font)

@@ -41,7 +41,8 @@ struct FormatChange;
 namespace TextRendering
 {
     class Font;
-    class FontFaceMap;  // FontFaces.h
+    class FontFaceMap;         // FontFaces.h
+    struct RasterisedGlyph;    // FontFaces.h
 
     // [SECTION] CharacterInfo: one glyph record.
     struct CharacterInfo
@@ -62,8 +63,17 @@ namespace TextRendering
         void Transfer(TransferFunction& transfer);
     };
 
-    // Ordering of the lookup table: (index, size, style, scale).
+    // Ordering of glyph keys: (index, size, style, scale); scales equal as floats are one key
+    // (0 and -0), NaN scales one key after all others.
     bool CharacterKeyLess(const CharacterInfo& a, const CharacterInfo& b);
+
+    // A slot of the lookup table's index: a record's position and its key's hash; the key
+    // itself is compared in the record, which the caller reads next anyway.
+    struct LookupSlot
+    {
+        uint32_t hash;
+        int32_t position;  // + 1; 0 for an empty slot
+    };
 
     struct KerningPair
     {
@@ -79,6 +89,11 @@ namespace TextRendering
     struct PackCorner
     {
         int32_t x, y;
+    };
+    struct PackCellEntry
+    {
+        int32_t rect;  // in m_PlacedRects
+        int32_t next;  // the cell's next entry + 1, 0 at its end
     };
 
     // [SECTION] FontImpl: the record behind a font. Arrays in the "Font" label.
@@ -111,13 +126,16 @@ namespace TextRendering
         // The record of a key; null when absent.
         CharacterInfo* FindCharacter(int index, int size, int style, float scale);
         const CharacterInfo* FindCharacter(int index, int size, int style, float scale) const;
-        // m_Texture, else the default material's "_MainTex" (no material class yet: none).
+        // m_Texture, else the default material's "_MainTex"; null when neither resolves.
         Texture* GetTexture() const;
         bool IsDynamic() const { return m_ConvertCase == kDynamicConvertCase; }
         // Sorts and de-duplicates m_KerningValues (the first of equal pairs stays).
         void SortKerning();
-        // From m_CharacterRects: -1 indices take their position, size 0 m_FontSize.
+        // From m_CharacterRects: -1 indices take their position, size 0 m_FontSize; the first
+        // record of a key wins.
         void RebuildLookupTable();
+        // Empties m_CharacterRects and the lookup table.
+        void ClearCharacters();
         int EffectiveSize(int size) const;
 
         // [SECTION] Glyph cache (FontGlyphCache.cpp)
@@ -127,6 +145,11 @@ namespace TextRendering
         bool AddCharacterToTexture(int unicode, int size, int style, float scale);
         void GrowTexture(int largestGlyphSize);
         void ResetPacker();
+        // Glyphs are written with their padding and a ring of one empty texel around it (what
+        // sampling the glyph's quad reaches, across the edges too), so a reset clears nothing;
+        // without padding, or with negative spacing, neighbours' texels may be sampled, and a
+        // reset clears the whole texture.
+        bool WritesGlyphFrames() const { return m_CharacterPadding >= 1 && m_CharacterSpacing >= 0; }
         // Nested rebuilds notify managed code once: the outermost one.
         void NotifyTextureRebuilt();
 
@@ -140,13 +163,24 @@ namespace TextRendering
         int32_t m_ConvertCase = 0;
         float m_PixelScale = 0.1f;
         dynamic_array<CharacterInfo> m_CharacterRects;
-        dynamic_array<CharacterInfo> m_LookupTable;  // sorted by CharacterKeyLess
+        // One record per key, the first added, in the order added (it keeps the use stamps);
+        // m_LookupIndex finds them: open addressing over a power of two of slots, at most half
+        // of them used.
+        dynamic_array<CharacterInfo> m_LookupTable;
+        dynamic_array<LookupSlot> m_LookupIndex;
         dynamic_array<char> m_FontData;
         std::vector<core::string> m_FontNames;
         dynamic_array<PPtr<Font>> m_FallbackFonts;
         // Glyph-cache state.
         dynamic_array<PackedRect> m_PlacedRects;
         dynamic_array<PackCorner> m_FreeCorners;  // ordered by x + y, then x
+        // The placed rectangles by square cell of the block, so that a fit test looks only at
+        // the rectangles near it: per cell its first entry + 1 (0 none), made for a block of
+        // m_PackCellBlock pixels with cells of 1 << m_PackCellShift.
+        dynamic_array<int32_t> m_PackCells;
+        dynamic_array<PackCellEntry> m_PackCellEntries;
+        int32_t m_PackCellBlock = 0;
+        int32_t m_PackCellShift = 0;
         int32_t m_CornerCursor = 0;
         int32_t m_TextureWidth = 256;
         int32_t m_TextureHeight = 256;
@@ -158,6 +192,17 @@ namespace TextRendering
         float m_Descent = 0.0f;
         int32_t m_FontRenderingMode = 0;
         FontFaceMap* m_FaceMap;
+
+    private:
+        // The lookup table's position of a key, or -1.
+        int FindLookupPosition(int index, int size, int style, float scale) const;
+        // Appends the record to the lookup table unless its key is there.
+        void InsertLookupEntry(const CharacterInfo& info);
+        // Writes a packed glyph (transposed when flipped) with its padded rectangle at (px, py).
+        void WriteGlyph(Texture2D& texture, const RasterisedGlyph& glyph, bool flipped, int px, int py);
+        // Zeros the parts of the width x rows ring rectangle at (x, y) that lie beyond the
+        // texture's edges, where a repeating sampler reads them.
+        void ZeroRingAcrossEdges(Texture2D& texture, int x, int y, int width, int rows, bool cpu);
     };
 
     // [SECTION] Font

@@ -26,6 +26,12 @@ namespace TextRendering
     namespace
     {
         enum { kMaxFontTextureSize = 4096 };
+        // What lines of texels are cleared from (no texture side is longer).
+        const uint8_t kZeroTexels[kMaxFontTextureSize] = {};
+        // A block is indexed in at most this many cells a side, of at least 16 pixels.
+        enum { kPackCellsPerSide = 32, kMinPackCellShift = 4 };
+        // Glyph frames this small are made on the stack.
+        enum { kStackFrameBytes = 4096 };
 
         // The text module's managed lookups.
         struct TextManagedClassLookup
@@ -100,6 +106,155 @@ namespace TextRendering
             return GetGraphicsCaps().usesCPUTextureUpdates;
         }
 
+        // The cells of the closed span [a, b] of a block's axis.
+        void CellSpan(int a, int b, int shift, int side, int& first, int& last)
+        {
+            first = std::max(std::min(a, b), 0) >> shift;
+            last = std::min(std::max(a, b) >> shift, side - 1);
+        }
+
+        // Enters placed rectangle `rect` in the cells it touches (an empty or inverted one in
+        // those of its corners, where the overlap test can still find it).
+        void IndexPlacedRect(FontImpl& impl, int rect)
+        {
+            const PackedRect& r = impl.m_PlacedRects[rect];
+            const int shift = impl.m_PackCellShift, side = impl.m_PackCellBlock >> shift;
+            int x0, x1, y0, y1;
+            CellSpan(r.x, r.x + r.width, shift, side, x0, x1);
+            CellSpan(r.y, r.y + r.height, shift, side, y0, y1);
+            for (int cy = y0; cy <= y1; ++cy)
+                for (int cx = x0; cx <= x1; ++cx)
+                {
+                    int32_t& head = impl.m_PackCells[(size_t)cy * (size_t)side + (size_t)cx];
+                    impl.m_PackCellEntries.push_back(PackCellEntry{rect, head});
+                    head = (int32_t)impl.m_PackCellEntries.size();
+                }
+        }
+
+        // The cell index for the current block size, made again when the block size changed.
+        void PreparePackCells(FontImpl& impl)
+        {
+            const int block = impl.m_BlockSize;
+            if (impl.m_PackCellBlock == block && !impl.m_PackCells.empty())
+                return;
+            int shift = kMinPackCellShift;
+            while ((block >> shift) > kPackCellsPerSide)
+                ++shift;
+            const int side = std::max(block >> shift, 1);
+            impl.m_PackCellBlock = block;
+            impl.m_PackCellShift = shift;
+            impl.m_PackCells.clear();
+            impl.m_PackCells.resize((size_t)side * (size_t)side, 0);
+            impl.m_PackCellEntries.clear();
+            for (int i = 0; i < (int)impl.m_PlacedRects.size(); ++i)
+                IndexPlacedRect(impl, i);
+        }
+
+        bool Overlaps(const PackedRect& placed, int x, int y, int width, int height)
+        {
+            return x < placed.x + placed.width && placed.x < x + width && y < placed.y + placed.height &&
+                   placed.y < y + height;
+        }
+
+        // Whether a width x height rectangle at (x, y) lies in the block and on no placed one.
+        bool FitsInBlock(const FontImpl& impl, int x, int y, int width, int height)
+        {
+            const int block = impl.m_BlockSize;
+            if (x < 0 || y < 0 || x + width > block || y + height > block)
+                return false;
+            if (width <= 0 || height <= 0)
+            {
+                for (const PackedRect& placed : impl.m_PlacedRects)
+                    if (Overlaps(placed, x, y, width, height))
+                        return false;
+                return true;
+            }
+            const int shift = impl.m_PackCellShift, side = impl.m_PackCellBlock >> shift;
+            int x0, x1, y0, y1;
+            CellSpan(x, x + width - 1, shift, side, x0, x1);
+            CellSpan(y, y + height - 1, shift, side, y0, y1);
+            for (int cy = y0; cy <= y1; ++cy)
+                for (int cx = x0; cx <= x1; ++cx)
+                    for (int32_t e = impl.m_PackCells[(size_t)cy * (size_t)side + (size_t)cx]; e != 0;
+                         e = impl.m_PackCellEntries[(size_t)e - 1].next)
+                        if (Overlaps(impl.m_PlacedRects[impl.m_PackCellEntries[(size_t)e - 1].rect], x, y, width, height))
+                            return false;
+            return true;
+        }
+
+        // The 8 x 8 bytes of rows[0..7] transposed in place (byte t of rows[i] is element (i, t)).
+        void Transpose8x8(uint64_t rows[8])
+        {
+            for (int i = 0; i < 8; i += 2)
+            {
+                const uint64_t t = ((rows[i] >> 8) ^ rows[i + 1]) & 0x00FF00FF00FF00FFull;
+                rows[i + 1] ^= t;
+                rows[i] ^= t << 8;
+            }
+            for (int i : {0, 1, 4, 5})
+            {
+                const uint64_t t = ((rows[i] >> 16) ^ rows[i + 2]) & 0x0000FFFF0000FFFFull;
+                rows[i + 2] ^= t;
+                rows[i] ^= t << 16;
+            }
+            for (int i = 0; i < 4; ++i)
+            {
+                const uint64_t t = ((rows[i] >> 32) ^ rows[i + 4]) & 0x00000000FFFFFFFFull;
+                rows[i + 4] ^= t;
+                rows[i] ^= t << 32;
+            }
+        }
+
+        // A w x h bitmap stored across its anti-diagonal as h x w: stored (j, c) is source
+        // (h - 1 - c, w - 1 - j). Whole 8 x 8 tiles go through Transpose8x8 (a tile turned by
+        // half a turn, then transposed), the edges byte by byte.
+        void TransposeAntiDiagonal(const uint8_t* source, int pitch, int w, int h, uint8_t* out, int outPitch)
+        {
+            static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte t of a row word is column t");
+            const int fullRows = w & ~7, fullColumns = h & ~7;
+            for (int j = 0; j < fullRows; j += 8)
+                for (int c = 0; c < fullColumns; c += 8)
+                {
+                    // Source rows h - 8 - c .. h - 1 - c, columns w - 8 - j .. w - 1 - j.
+                    uint64_t tile[8];
+                    for (int i = 0; i < 8; ++i)
+                    {
+                        uint64_t row;
+                        memcpy(&row, source + (ptrdiff_t)(h - 1 - c - i) * pitch + (w - 8 - j), sizeof(row));
+                        tile[i] = __builtin_bswap64(row);
+                    }
+                    Transpose8x8(tile);
+                    for (int i = 0; i < 8; ++i)
+                        memcpy(out + (size_t)(j + i) * (size_t)outPitch + (size_t)c, &tile[i], sizeof(tile[i]));
+                }
+            for (int j = 0; j < w; ++j)
+            {
+                const int from = j < fullRows ? fullColumns : 0;
+                const uint8_t* s = source + (ptrdiff_t)(h - 1 - from) * pitch + (w - 1 - j);
+                for (int c = from; c < h; ++c, s -= pitch)
+                    out[(size_t)j * (size_t)outPitch + (size_t)c] = *s;
+            }
+        }
+
+        // The texels t mod size of t in [from, from + length): at most two spans in [0, size).
+        int WrappedSpans(int from, int length, int size, int starts[2], int lengths[2])
+        {
+            if (length >= size)
+            {
+                starts[0] = 0;
+                lengths[0] = size;
+                return 1;
+            }
+            const int start = ((from % size) + size) % size;
+            starts[0] = start;
+            lengths[0] = std::min(length, size - start);
+            if (lengths[0] == length)
+                return 1;
+            starts[1] = 0;
+            lengths[1] = length - lengths[0];
+            return 2;
+        }
+
         // Writes width x rows bytes (tightly packed) at (x, y) of level 0, through the device or
         // into the CPU image (applied later by the caller).
         void WriteTexels(Texture2D& texture, const uint8_t* bytes, int x, int y, int width, int rows, bool cpu)
@@ -131,6 +286,8 @@ namespace TextRendering
         m_FreeCorners.clear();
         m_FreeCorners.push_back(PackCorner{0, 0});
         m_CornerCursor = 0;
+        m_PackCells.clear();
+        m_PackCellEntries.clear();
     }
 
     bool FontImpl::ResetCachedTexture()
@@ -151,8 +308,7 @@ namespace TextRendering
             m_TextureHeight = std::min(m_TextureHeight, limit);
             return false;
         }
-        m_CharacterRects.clear();
-        m_LookupTable.clear();
+        ClearCharacters();
         m_PendingApply = false;
         Texture2D* texture = FontTexture2D(*this);
         if (texture == nullptr)
@@ -165,6 +321,9 @@ namespace TextRendering
         const SharedTextureData* pixels = texture->GetPixelData();
         const bool sameSize = texture->GetDataWidth() == m_TextureWidth && texture->GetDataHeight() == m_TextureHeight;
         const size_t bytes = (size_t)m_TextureWidth * (size_t)m_TextureHeight;
+        // Glyphs written with their frames clear what sampling them reaches; the texels no
+        // frame covers are never sampled, so they are left as they are.
+        const bool clear = !WritesGlyphFrames();
         bool cleared = false;
         if (everyReset || !sameSize || pixels == nullptr || !pixels->HasBuffer())
         {
@@ -173,17 +332,17 @@ namespace TextRendering
             // The new image is cleared in place, so the upload that applies it is the clear.
             SharedTextureData* data = texture->GetPixelData();
             cleared = data != nullptr && data->HasBuffer() && data->GetDataSize() >= bytes;
-            if (cleared)
+            if (cleared && clear)
                 memset(data->GetImageData(0), 0, bytes);
             texture->Apply(false, false);
         }
 
-        uint8_t small[2000];
-        uint8_t* zeros = cleared ? nullptr : bytes < sizeof(small) ? small
-                                               : static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempAlloc,
-                                                                                         kAllocateOptionNone, __FILE__, __LINE__));
-        if (zeros != nullptr)
+        if (clear && !cleared)
         {
+            uint8_t small[2000];
+            uint8_t* zeros = bytes < sizeof(small) ? small
+                                                   : static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempAlloc,
+                                                                                             kAllocateOptionNone, __FILE__, __LINE__));
             memset(zeros, 0, bytes);
             const bool cpu = UsesCPUTextureUpdates();
             WriteTexels(*texture, zeros, 0, 0, m_TextureWidth, m_TextureHeight, cpu);
@@ -212,34 +371,12 @@ namespace TextRendering
     {
         RasterisedGlyph glyph;
         RasteriseGlyph(*m_Owner, (uint32_t)unicode, size, (uint32_t)style | m_DefaultStyle, scale, glyph);
-        int width = glyph.bitmap != nullptr ? glyph.width : 0;
-        int rows = glyph.bitmap != nullptr ? glyph.rows : 0;
-
+        const int sourceWidth = glyph.bitmap != nullptr ? glyph.width : 0;
+        const int sourceRows = glyph.bitmap != nullptr ? glyph.rows : 0;
         // Stored glyphs are at least as tall as wide: wide ones are transposed.
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        const uint8_t* bytes = glyph.bitmap;
-        bool flipped = false;
-        if (rows < width)
-        {
-            stored.resize_without_fill((size_t)width * (size_t)rows);
-            const int pitch = glyph.pitch;
-            for (int r = 0; r < rows; ++r)
-            {
-                const uint8_t* source = glyph.bitmap + (ptrdiff_t)r * pitch;
-                for (int k = 0; k < width; ++k)
-                    stored[(size_t)(width - 1 - k) * (size_t)rows + (size_t)(rows - 1 - r)] = source[k];
-            }
-            std::swap(width, rows);
-            bytes = stored.data();
-            flipped = true;
-        }
-        else if (bytes != nullptr && glyph.pitch != width)
-        {
-            stored.resize_without_fill((size_t)width * (size_t)rows);
-            for (int r = 0; r < rows; ++r)
-                memcpy(stored.data() + (size_t)r * (size_t)width, glyph.bitmap + (ptrdiff_t)r * glyph.pitch, (size_t)width);
-            bytes = stored.data();
-        }
+        const bool flipped = sourceRows < sourceWidth;
+        const int width = flipped ? sourceRows : sourceWidth;
+        const int rows = flipped ? sourceWidth : sourceRows;
 
         Rectf vert = glyph.vert;
         const float g = (float)m_CharacterPadding / scale;
@@ -251,27 +388,19 @@ namespace TextRendering
         const int packedWidth = width + m_CharacterSpacing + 2 * m_CharacterPadding;
         const int packedHeight = rows + m_CharacterSpacing + 2 * m_CharacterPadding;
         const int block = m_BlockSize;
-        auto fits = [&](int x, int y) {
-            if (x < 0 || y < 0 || x + packedWidth > block || y + packedHeight > block)
-                return false;
-            for (const PackedRect& placed : m_PlacedRects)
-                if (x < placed.x + placed.width && placed.x < x + packedWidth && y < placed.y + placed.height && placed.y < y + packedHeight)
-                    return false;
-            return true;
-        };
-
+        PreparePackCells(*this);
         int chosen = -1;
         for (;;)
         {
             const int start = m_CornerCursor;
             for (int i = start; i < (int)m_FreeCorners.size() && chosen < 0; ++i)
-                if (fits(m_FreeCorners[i].x, m_FreeCorners[i].y))
+                if (FitsInBlock(*this, m_FreeCorners[i].x, m_FreeCorners[i].y, packedWidth, packedHeight))
                     chosen = i;
             if (chosen < 0 && start != 0)
             {
                 m_CornerCursor = 0;
                 for (int i = 0; i < (int)m_FreeCorners.size() && chosen < 0; ++i)
-                    if (fits(m_FreeCorners[i].x, m_FreeCorners[i].y))
+                    if (FitsInBlock(*this, m_FreeCorners[i].x, m_FreeCorners[i].y, packedWidth, packedHeight))
                         chosen = i;
             }
             if (chosen >= 0)
@@ -280,6 +409,7 @@ namespace TextRendering
                 return false;
             ++m_BlockIndex;
             ResetPacker();
+            PreparePackCells(*this);
         }
 
         // Slide left, then up, as far as it still fits: to the nearest edge in the way (the
@@ -296,6 +426,7 @@ namespace TextRendering
                 top = std::max(top, placed.y + placed.height);
         y = top;
         m_PlacedRects.push_back(PackedRect{x, y, packedWidth, packedHeight});
+        IndexPlacedRect(*this, (int)m_PlacedRects.size() - 1);
         m_FreeCorners.erase(m_FreeCorners.begin() + chosen);
         const bool cursorAtEnd = chosen >= (int)m_FreeCorners.size();
         const PackCorner next = cursorAtEnd ? PackCorner{0, 0} : m_FreeCorners[chosen];
@@ -312,17 +443,95 @@ namespace TextRendering
         const int px = (int)(blockOffset % m_TextureWidth) + x;
         const int py = (int)((int64_t)block * (blockOffset / m_TextureWidth)) + y;
         const int p = m_CharacterPadding;
-        if (Texture2D* texture = FontTexture2D(*this); texture != nullptr && bytes != nullptr)
-        {
-            const bool cpu = UsesCPUTextureUpdates();
-            WriteTexels(*texture, bytes, px + p, py + p, width, rows, cpu);
-            m_PendingApply |= cpu;
-        }
+        if (Texture2D* texture = FontTexture2D(*this))
+            WriteGlyph(*texture, glyph, flipped, px, py);
 
         const float tw = (float)m_TextureWidth, th = (float)m_TextureHeight;
         const Rectf uv((float)px / tw, (float)(py + rows + 2 * p) / th, (float)(width + 2 * p) / tw, -(float)(rows + 2 * p) / th);
         AddCharacterInfo(unicode, uv, vert, glyph.advance, flipped, size, style, scale);
         return true;
+    }
+
+    void FontImpl::WriteGlyph(Texture2D& texture, const RasterisedGlyph& glyph, bool flipped, int px, int py)
+    {
+        const int sourceWidth = glyph.bitmap != nullptr ? glyph.width : 0;
+        const int sourceRows = glyph.bitmap != nullptr ? glyph.rows : 0;
+        const int width = flipped ? sourceRows : sourceWidth;
+        const int rows = flipped ? sourceWidth : sourceRows;
+        const int p = m_CharacterPadding;
+        // The written rectangle: with frames the glyph's padded rectangle and a ring of one
+        // texel around it (what sampling its quad can reach), cut to the texture; else the
+        // bitmap alone.
+        int x0 = px + p, y0 = py + p, x1 = x0 + width, y1 = y0 + rows;
+        if (WritesGlyphFrames())
+        {
+            x0 = std::max(px - 1, 0);
+            y0 = std::max(py - 1, 0);
+            x1 = std::min(px + width + 2 * p + 1, m_TextureWidth);
+            y1 = std::min(py + rows + 2 * p + 1, m_TextureHeight);
+        }
+        const int frameWidth = x1 - x0, frameRows = y1 - y0;
+        const bool cpu = UsesCPUTextureUpdates();
+        // Without a device, texels go only into a CPU-side image.
+        if (frameWidth <= 0 || frameRows <= 0 || (!cpu && GetUncheckedGraphicsDevice() == nullptr))
+            return;
+        const size_t bytes = (size_t)frameWidth * (size_t)frameRows;
+        const bool plain = !flipped && frameWidth == width && glyph.pitch == width;
+        uint8_t small[kStackFrameBytes];
+        dynamic_array<uint8_t> large(kMemTempAlloc);
+        uint8_t* frame = nullptr;
+        if (!plain)
+        {
+            if (bytes <= sizeof(small))
+                frame = small;
+            else
+            {
+                large.resize_without_fill(bytes);
+                frame = large.data();
+            }
+            const int top = py + p - y0, left = px + p - x0;
+            if (frameWidth != width || frameRows != rows)
+                memset(frame, 0, bytes);
+            uint8_t* origin = frame + (size_t)top * (size_t)frameWidth + (size_t)left;
+            if (flipped)
+                TransposeAntiDiagonal(glyph.bitmap, glyph.pitch, sourceWidth, sourceRows, origin, frameWidth);
+            else
+                for (int j = 0; j < rows; ++j)
+                    memcpy(origin + (size_t)j * (size_t)frameWidth, glyph.bitmap + (ptrdiff_t)j * glyph.pitch, (size_t)width);
+        }
+        WriteTexels(texture, plain ? glyph.bitmap : frame, x0, y0, frameWidth, frameRows, cpu);
+        m_PendingApply |= cpu;
+        if (WritesGlyphFrames())
+            ZeroRingAcrossEdges(texture, px - 1, py - 1, width + 2 * p + 2, rows + 2 * p + 2, cpu);
+    }
+
+    void FontImpl::ZeroRingAcrossEdges(Texture2D& texture, int x, int y, int width, int rows, bool cpu)
+    {
+        // A repeating sampler reads the ring's parts beyond an edge at the opposite edge. Each is
+        // a line of texels; their rows or columns inside the texture may wrap as well.
+        const int tw = m_TextureWidth, th = m_TextureHeight;
+        struct Line
+        {
+            bool outside;
+            int x, y, width, rows;
+        };
+        const Line lines[4] = {
+            {x < 0, tw - 1, y, 1, rows},
+            {x + width > tw, 0, y, 1, rows},
+            {y < 0, x, th - 1, width, 1},
+            {y + rows > th, x, 0, width, 1},
+        };
+        for (const Line& line : lines)
+        {
+            if (!line.outside)
+                continue;
+            int xs[2], ws[2], ys[2], hs[2];
+            const int nx = WrappedSpans(line.x, line.width, tw, xs, ws);
+            const int ny = WrappedSpans(line.y, line.rows, th, ys, hs);
+            for (int i = 0; i < nx; ++i)
+                for (int j = 0; j < ny; ++j)
+                    WriteTexels(texture, kZeroTexels, xs[i], ys[j], ws[i], hs[j], cpu);
+        }
     }
 
     bool FontImpl::CacheFontForText(const char16_t* text, int count, int size, int style, const FormatChange* changes,
@@ -333,55 +542,62 @@ namespace TextRendering
         if (FontTexture2D(*this) == nullptr && !ResetCachedTexture())
             return false;
 
-        // The needed keys, sorted like the lookup table; tag characters are skipped.
-        dynamic_array<CharacterInfo> needed(kMemTempAlloc);
-        dynamic_array<FormatStackEntry> stack(kMemTempAlloc);
-        FormatStackEntry bottom;
-        bottom.size = size;
-        bottom.style = (uint32_t)style;
-        stack.push_back(bottom);
-        int next = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            int skipTo = i;
-            while (changes != nullptr && next < changeCount && changes[next].start <= i)
-            {
-                ApplyFormatChange(stack, changes[next]);
-                skipTo = std::max(skipTo, changes[next].start + changes[next].length);
-                ++next;
-            }
-            if (skipTo > i)
-            {
-                i = skipTo - 1;
-                continue;
-            }
+        // Calls visit(key) for each character's key, tag characters skipped, until it answers
+        // false; false then.
+        auto forEachKey = [&](auto&& visit) {
+            dynamic_array<FormatStackEntry> stack(kMemTempAlloc);
+            FormatStackEntry bottom;
+            bottom.size = size;
+            bottom.style = (uint32_t)style;
+            stack.push_back(bottom);
+            int next = 0;
             CharacterInfo key;
-            key.index = GetCharacterIndex(text[i]);
-            key.size = EffectiveSize(stack.back().size);
-            key.style = (int32_t)stack.back().style;
             key.scale = scale;
-            needed.push_back(key);
-        }
-        // The steady state of a shown text: every glyph cached, so stamp them and skip the sort.
+            for (int i = 0; i < count; ++i)
+            {
+                int skipTo = i;
+                while (changes != nullptr && next < changeCount && changes[next].start <= i)
+                {
+                    ApplyFormatChange(stack, changes[next]);
+                    skipTo = std::max(skipTo, changes[next].start + changes[next].length);
+                    ++next;
+                }
+                if (skipTo > i)
+                {
+                    i = skipTo - 1;
+                    continue;
+                }
+                key.index = GetCharacterIndex(text[i]);
+                key.size = EffectiveSize(stack.back().size);
+                key.style = (int32_t)stack.back().style;
+                if (!visit(key))
+                    return false;
+            }
+            return true;
+        };
+
+        // The steady state of a shown text: every glyph cached, so stamp them and stop there.
         if (!m_PendingApply)
         {
             const int frame = CurrentFrame();
-            bool allCached = true;
-            for (const CharacterInfo& key : needed)
-            {
+            const bool allCached = forEachKey([&](const CharacterInfo& key) {
                 if ((uint16_t)(key.index + m_AsciiStartOffset) < 32)
-                    continue;
+                    return true;
                 CharacterInfo* cached = FindCharacter(key.index, key.size, key.style, key.scale);
                 if (cached == nullptr)
-                {
-                    allCached = false;
-                    break;
-                }
+                    return false;
                 cached->lastUsedFrame = frame;
-            }
+                return true;
+            });
             if (allCached)
                 return true;
         }
+        // The needed keys without repeats, in key order (the order they are packed in).
+        dynamic_array<CharacterInfo> needed(kMemTempAlloc);
+        forEachKey([&needed](const CharacterInfo& key) {
+            needed.push_back(key);
+            return true;
+        });
         auto sortKeys = [&needed]() {
             std::sort(needed.begin(), needed.end(), CharacterKeyLess);
             CharacterInfo* last = std::unique(needed.begin(), needed.end(), [](const CharacterInfo& a, const CharacterInfo& b) {

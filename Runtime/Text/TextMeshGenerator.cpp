@@ -10,6 +10,7 @@
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/XXHash.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGeneratorState.h"
@@ -18,7 +19,10 @@ namespace TextRenderingPrivate
 {
     namespace
     {
+        // In creation order; the buckets chain the same generators in that order too, so the
+        // first one a request matches is the one a walk of the list would find.
         dynamic_array<TextMeshGenerator*> s_Generators(kMemFont);
+        dynamic_array<TextMeshGenerator*> s_Buckets(kMemFont);
         const int kUnusedFramesKept = 5;
 
         int CurrentFrame()
@@ -33,6 +37,19 @@ namespace TextRenderingPrivate
             if (resources == nullptr)
                 return nullptr;
             return static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), "Arial.ttf"));
+        }
+
+        uint32_t FloatKey(float v)
+        {
+            uint32_t bits = 0;  // 0 and -0 compare equal; NaN matches nothing, any bits do
+            if (v != 0.0f)
+                memcpy(&bits, &v, sizeof(bits));
+            return bits;
+        }
+
+        TextMeshGenerator*& BucketOf(uint64_t hash)
+        {
+            return s_Buckets[hash & (s_Buckets.size() - 1)];
         }
 
         float Round(float v, bool pixelCorrect)
@@ -65,10 +82,19 @@ namespace TextRenderingPrivate
         const InstanceID fontID = font->GetInstanceID();
         const uint32_t colorWord = color.AsUInt32();
 
-        for (TextMeshGenerator* g : s_Generators)
+        // Every compared field but the anchor, which 9 leaves open, mixed into the text's seed.
+        const uint32_t switches = (uint32_t)richText << 1 | (uint32_t)pixelCorrect;
+        const uint64_t fields =
+            ((uint64_t)(uint32_t)fontID << 32 | colorWord) * 0x9E3779B97F4A7C15ull +
+            ((uint64_t)FloatKey(wrapWidth) << 32 | FloatKey(tabSize)) * 0xC2B2AE3D27D4EB4Full +
+            ((uint64_t)FloatKey(lineSpacing) << 32 | FloatKey(scale)) * 0x165667B19E3779F9ull +
+            ((uint64_t)(uint32_t)sizeKey << 32 | (uint32_t)styleKey) * 0x85EBCA77C2B2AE63ull +
+            ((uint64_t)(uint32_t)alignment << 32 | switches) * 0x27D4EB2F165667C5ull;
+        const uint64_t hash = ComputeXXHash3_64(text, sizeof(char16_t) * (size_t)length, fields);
+        for (TextMeshGenerator* g = s_Buckets.empty() ? nullptr : BucketOf(hash); g != nullptr; g = g->m_NextInBucket)
         {
-            if (g->m_FontID != fontID || (anchor != 9 && g->m_Anchor != anchor) || g->m_Alignment != alignment ||
-                g->m_WrapWidth != wrapWidth || g->m_TabSize != tabSize || g->m_LineSpacing != lineSpacing ||
+            if (g->m_Hash != hash || g->m_FontID != fontID || (anchor != 9 && g->m_Anchor != anchor) ||
+                g->m_Alignment != alignment || g->m_WrapWidth != wrapWidth || g->m_TabSize != tabSize || g->m_LineSpacing != lineSpacing ||
                 (int)g->m_Text.size() != length || g->m_FontSize != sizeKey || g->m_Scale != scale ||
                 g->m_FontStyle != styleKey || g->m_RichText != richText || g->m_PixelCorrect != pixelCorrect ||
                 g->m_Color.AsUInt32() != colorWord)
@@ -99,8 +125,41 @@ namespace TextRenderingPrivate
             memcpy(g->m_Text.data(), text, sizeof(char16_t) * length);
         g->Generate(*font);
         g->m_LastUsedFrame = CurrentFrame();
+        g->m_Hash = hash;
         s_Generators.push_back(g);
+        AddToBuckets(g);
         return g;
+    }
+
+    void TextMeshGenerator::AddToBuckets(TextMeshGenerator* g)
+    {
+        if (s_Generators.size() > s_Buckets.size())
+        {
+            // Refilled from the list, back to front, each pushed at its chain's head.
+            const size_t count = std::max<size_t>(64, 2 * s_Buckets.size());
+            s_Buckets.clear();
+            s_Buckets.resize(count, nullptr);
+            for (size_t k = s_Generators.size(); k-- > 0;)
+            {
+                TextMeshGenerator*& head = BucketOf(s_Generators[k]->m_Hash);
+                s_Generators[k]->m_NextInBucket = head;
+                head = s_Generators[k];
+            }
+            return;
+        }
+        TextMeshGenerator** at = &BucketOf(g->m_Hash);
+        while (*at != nullptr)
+            at = &(*at)->m_NextInBucket;
+        g->m_NextInBucket = nullptr;
+        *at = g;
+    }
+
+    void TextMeshGenerator::RemoveFromBuckets(TextMeshGenerator* g)
+    {
+        TextMeshGenerator** at = &BucketOf(g->m_Hash);
+        while (*at != g)
+            at = &(*at)->m_NextInBucket;
+        *at = g->m_NextInBucket;
     }
 
     void TextMeshGenerator::Generate(TextRendering::Font& font)
@@ -225,6 +284,7 @@ namespace TextRenderingPrivate
         for (TextMeshGenerator* g : s_Generators)
             MORVA_DELETE(g, kMemFont);
         s_Generators.free_memory();
+        s_Buckets.free_memory();
     }
 
     void TextMeshGenerator::GarbageCollect()
@@ -235,6 +295,7 @@ namespace TextRenderingPrivate
             TextMeshGenerator* g = s_Generators[k];
             if (frame - g->m_LastUsedFrame > kUnusedFramesKept)
             {
+                RemoveFromBuckets(g);
                 MORVA_DELETE(g, kMemFont);
                 s_Generators.erase(s_Generators.begin() + k);
             }

@@ -1,8 +1,8 @@
 #pragma once
 // [SECTION] TextMeshGenerator: the process-wide cache of laid-out texts. GUI texts, text
 // meshes and GUI styles ask for a generator with the text and every setting that changes the
-// result; an identical request reuses it (the linear search compares the cheap fields before
-// the text), and generators unused for more than 5 frames are destroyed by GarbageCollect,
+// result; an identical request reuses it (found through a hash of the request, the oldest
+// match first), and generators unused for more than 5 frames are destroyed by GarbageCollect,
 // which the text module runs once per frame.
 //
 //   TextMeshGenerator* g = TextMeshGenerator::Get(text, n, font, anchor, alignment, rich,
@@ -60,6 +60,8 @@ namespace TextRenderingPrivate
     private:
         TextMeshGenerator() = default;
         void Generate(TextRendering::Font& font);
+        static void AddToBuckets(TextMeshGenerator* g);
+        static void RemoveFromBuckets(TextMeshGenerator* g);
 
         Mesh* m_Mesh = nullptr;
         InstanceID m_FontID = 0;
@@ -78,5 +80,7 @@ namespace TextRenderingPrivate
         dynamic_array<char16_t> m_Text{kMemUTF16String};
         dynamic_array<Vector2f> m_CursorPositions{kMemFont};
         int m_LastUsedFrame = 0;
+        uint64_t m_Hash = 0;  // of the request, the anchor left out
+        TextMeshGenerator* m_NextInBucket = nullptr;
     };
 }

@@ -196,15 +196,21 @@ namespace TextRenderingPrivate
     {
         dynamic_array<uint16_t>& list = m_Indices[material];
         const uint16_t base = (uint16_t)(4 * i);
-        const uint16_t triangles[6] = {(uint16_t)(base + 1), (uint16_t)(base + 2), base,
-                                       (uint16_t)(base + 2), (uint16_t)(base + 3), base};
-        for (uint16_t index : triangles)
-            list.push_back(index);
+        const size_t at = list.size();
+        list.resize_without_fill(at + 6);
+        uint16_t* t = list.data() + at;
+        t[0] = (uint16_t)(base + 1);
+        t[1] = (uint16_t)(base + 2);
+        t[2] = base;
+        t[3] = (uint16_t)(base + 2);
+        t[4] = (uint16_t)(base + 3);
+        t[5] = base;
     }
 
     void TextMeshGeneratorState::OffsetCharacters(const Vector2f& offset, int first, int count)
     {
-        if (count <= 0)
+        // Adding zero would change nothing but the sign of a -0.
+        if (count <= 0 || (offset.x == 0.0f && offset.y == 0.0f))
             return;
         UIVertex* v = &m_Vertices[4 * (size_t)first];
         for (int k = 0; k < 4 * count; ++k)

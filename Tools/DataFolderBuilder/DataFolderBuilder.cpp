@@ -23,8 +23,13 @@
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 
@@ -163,12 +168,20 @@ public:
 
     bool Make(const DataFolderOptions& options, core::string& error)
     {
+        std::vector<const DataFolderScriptComponent*> components;
         for (const DataFolderScriptComponent& component : options.m_ScriptComponents)
+            components.push_back(&component);
+        for (const DataFolderScene& scene : options.m_Scenes)
         {
-            if (component.script < 0 || (size_t)component.script >= options.m_Scripts.size())
+            for (const DataFolderScriptComponent& component : scene.m_ScriptComponents)
+                components.push_back(&component);
+        }
+        for (const DataFolderScriptComponent* component : components)
+        {
+            if (component->script < 0 || (size_t)component->script >= options.m_Scripts.size())
             {
-                error = Format("the script component on '%s' names script %d of %d", component.gameObject.c_str(),
-                               component.script, (int)options.m_Scripts.size());
+                error = Format("the script component on '%s' names script %d of %d", component->gameObject.c_str(),
+                               component->script, (int)options.m_Scripts.size());
                 return false;
             }
         }
@@ -236,9 +249,9 @@ private:
 };
 
 // [SECTION] Built-in shaders
-// The six built-in shaders, made once per build: the error and clear shaders go into the
-// default resources at their rows' local IDs, the others into "globalgamemanagers.assets"
-// after the scripts, listed by parsed name in the ScriptMapper.
+// The built-in shaders, made once per build: those with a resource name (error, clear, font)
+// go into the default resources at their rows' local IDs, the others into
+// "globalgamemanagers.assets" after the scripts, listed by parsed name in the ScriptMapper.
 class BuiltinShaderBuild
 {
 public:
@@ -295,6 +308,59 @@ bool ListBuiltinShaders(ScriptMapper& mapper, SerializedFileWriter& writer, int 
     return true;
 }
 
+// [SECTION] The built-in font
+// "Arial.ttf": a dynamic font over the bytes of kBuiltinFontFace, named "Arial", with its
+// material (the built-in "Font.shader", "_MainTex" the font's texture) and its alpha-8
+// texture, which the glyph cache sizes when the font wakes.
+const char kBuiltinFontFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+enum : int64_t { kBuiltinFontMaterialID = 10100, kBuiltinFontID = 10102, kBuiltinFontTextureID = 10103 };
+
+bool AddBuiltinFont(SerializedFileWriter& writer, int file, Shader& shader, MadeObjects& made, core::string& error)
+{
+    Texture2D* texture = MakeObject<Texture2D>();
+    made.Keep(texture);
+    Material* material = Material::CreateMaterial(&shader, 0);
+    made.Keep(material);
+    TextRendering::Font* font = MakeObject<TextRendering::Font>();
+    made.Keep(font);
+    if (texture == nullptr || material == nullptr || font == nullptr ||
+        !texture->InitTexture(1, 1, kTexFormatAlpha8, Texture2D::kNoFill, 1, 1, 0))
+    {
+        error = "could not make the built-in font";
+        return false;
+    }
+    texture->SetName("Font Texture");
+    texture->GetPixelData()->GetImageData(0)[0] = 0;
+    texture->SetWrapMode(1);  // clamped: no glyph samples the opposite edge
+    material->SetName("Font Material");
+    // A made material saves no property yet: the entry is added before it is set.
+    const int32_t mainTex = PropertyNameToIndex("_MainTex");
+    material->GetSavedProperties().TexEnvEntry(FastPropertyName(mainTex));
+    material->SetTexture(mainTex, texture);
+
+    font->SetName("Arial");
+    font->m_FontSize = 16;
+    font->m_DefaultMaterial = PPtr<Material>(material);
+    font->m_Texture = PPtr<Texture>(texture);
+    TextRendering::FontImpl& impl = font->GetImpl();
+    impl.m_ConvertCase = TextRendering::FontImpl::kDynamicConvertCase;
+    impl.m_FontNames.assign(1, core::string("Arial"));
+    const uint64_t length = GetFileLength(kBuiltinFontFace);
+    impl.m_FontData.resize_without_fill((size_t)length, true);
+    if (length == 0 || !ReadFromFile(kBuiltinFontFace, impl.m_FontData.data(), 0, length))
+    {
+        error = Format("could not read the built-in font's face '%s'", kBuiltinFontFace);
+        return false;
+    }
+    if (!writer.AddObject(file, *material, kBuiltinFontMaterialID) || !writer.AddObject(file, *font, kBuiltinFontID) ||
+        !writer.AddObject(file, *texture, kBuiltinFontTextureID))
+    {
+        error = Format("could not add the built-in font to '%s'", kDefaultResourcesFile);
+        return false;
+    }
+    return true;
+}
+
 bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& shaders, core::string& error)
 {
     SerializedFileWriter writer;
@@ -310,6 +376,10 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
             return false;
         }
     }
+    // The objects live until the file is written.
+    MadeObjects made;
+    if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error))
+        return false;
     return folder.Write(writer, file, kDefaultResourcesFile, error);
 }
 
@@ -364,7 +434,11 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             BuildSettings& settings = *static_cast<BuildSettings*>(manager);
             settings.scenes.clear();
             if (options.sceneList)
+            {
                 settings.scenes.push_back(core::string(kSceneMainPath));
+                for (const DataFolderScene& scene : options.m_Scenes)
+                    settings.scenes.push_back(scene.path);
+            }
             settings.m_Version = options.oldBuildSettings ? kOldBuildSettingsVersion : kEngineReleaseString;
             // The game is built for OpenGL ES 3.
             settings.m_GraphicsAPIs.clear();
@@ -471,10 +545,23 @@ const LevelObject kLevelObjects[] = {
 };
 enum { kLevelObjectCount = sizeof(kLevelObjects) / sizeof(kLevelObjects[0]) };
 
-// The built-in object at path ("Main/Arm"), or null.
-GameObject* FindLevelObject(GameObject* const (&gameObjects)[kLevelObjectCount], const core::string& path)
+// The scene file of scene index (0 the first), and its asset file.
+core::string LevelFileName(size_t index) { return Format("level%d", (int)index); }
+core::string SharedAssetsFileName(size_t index) { return Format("sharedassets%d.assets", (int)index); }
+
+// What one level holds besides its RenderSettings: the built-in objects (level0 only) and
+// the script components with their new roots.
+struct LevelContent
 {
-    for (int i = 0; i < kLevelObjectCount; ++i)
+    bool builtins;
+    const std::vector<DataFolderScriptComponent>* components;
+    const std::vector<core::string>* inactive;
+};
+
+// The built-in object at path ("Main/Arm"), or null (always null without built-in objects).
+GameObject* FindLevelObject(GameObject* const* gameObjects, int count, const core::string& path)
+{
+    for (int i = 0; i < count; ++i)
     {
         core::string entryPath(kLevelObjects[i].name);
         for (int parent = kLevelObjects[i].parent; parent >= 0; parent = kLevelObjects[parent].parent)
@@ -485,12 +572,13 @@ GameObject* FindLevelObject(GameObject* const (&gameObjects)[kLevelObjectCount],
     return nullptr;
 }
 
-// The script components of the options, after the other objects of the level.
-bool AddScriptComponents(SerializedFileWriter& writer, int file, int64_t& localID, MadeObjects& made,
-                         GameObject* const (&gameObjects)[kLevelObjectCount], const DataFolderOptions& options,
+// The script components of the level, after its other objects.
+bool AddScriptComponents(SerializedFileWriter& writer, int file, const char* fileName, int64_t& localID, MadeObjects& made,
+                         GameObject* const* gameObjects, int gameObjectCount, const LevelContent& content,
                          const ScriptBuild& scripts, core::string& error)
 {
-    if (options.m_ScriptComponents.empty())
+    const std::vector<DataFolderScriptComponent>& components = *content.components;
+    if (components.empty())
         return true;
     const int assetsFile = writer.AddFile(kGlobalAssetsFile);
     if (!scripts.AddScriptsAsReferenceTargets(writer, assetsFile))
@@ -506,9 +594,9 @@ bool AddScriptComponents(SerializedFileWriter& writer, int file, int64_t& localI
     };
     std::vector<NamedRoot> roots;
     std::vector<GameObject*> hosts;
-    for (const DataFolderScriptComponent& component : options.m_ScriptComponents)
+    for (const DataFolderScriptComponent& component : components)
     {
-        GameObject* host = FindLevelObject(gameObjects, component.gameObject);
+        GameObject* host = FindLevelObject(gameObjects, gameObjectCount, component.gameObject);
         for (const NamedRoot& root : roots)
         {
             if (host == nullptr && root.name == component.gameObject)
@@ -521,10 +609,10 @@ bool AddScriptComponents(SerializedFileWriter& writer, int file, int64_t& localI
             if (host == nullptr || !writer.AddObject(file, *host, localID++) ||
                 !writer.AddObject(file, *host->QueryTransform(), localID++))
             {
-                error = Format("could not add the game object '%s' to '%s'", component.gameObject.c_str(), kLevelFile);
+                error = Format("could not add the game object '%s' to '%s'", component.gameObject.c_str(), fileName);
                 return false;
             }
-            for (const core::string& inactive : options.m_InactiveGameObjects)
+            for (const core::string& inactive : *content.inactive)
             {
                 if (inactive == component.gameObject)
                     host->SetActive(false);
@@ -533,9 +621,9 @@ bool AddScriptComponents(SerializedFileWriter& writer, int file, int64_t& localI
         }
         hosts.push_back(host);
     }
-    for (size_t i = 0; i < options.m_ScriptComponents.size(); ++i)
+    for (size_t i = 0; i < components.size(); ++i)
     {
-        const DataFolderScriptComponent& entry = options.m_ScriptComponents[i];
+        const DataFolderScriptComponent& entry = components[i];
         // Attached without waking: the build calls no script method but the constructor.
         ManagedBehaviour* behaviour = MakeObject<ManagedBehaviour>();
         if (behaviour == nullptr)
@@ -553,30 +641,32 @@ bool AddScriptComponents(SerializedFileWriter& writer, int file, int64_t& localI
         if (!writer.AddObject(file, *behaviour, behaviourID) ||
             !writer.SetObjectScript(file, behaviourID, assetsFile, ScriptBuild::LocalIDOfScript((size_t)entry.script)))
         {
-            error = Format("could not add the script component on '%s' to '%s'", entry.gameObject.c_str(), kLevelFile);
+            error = Format("could not add the script component on '%s' to '%s'", entry.gameObject.c_str(), fileName);
             return false;
         }
     }
     return true;
 }
 
-bool WriteLevel(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts, core::string& error)
+bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelContent& content, const ScriptBuild& scripts,
+                core::string& error)
 {
     MadeObjects made;
     SerializedFileWriter writer;
-    const int file = writer.AddFile(kLevelFile);
+    const int file = writer.AddFile(fileName);
     int64_t localID = 1;
 
     RenderSettings* renderSettings = MakeObject<RenderSettings>();
     made.Keep(renderSettings);
     if (renderSettings == nullptr || !writer.AddObject(file, *renderSettings, localID++))
     {
-        error = Format("could not add the RenderSettings to '%s'", kLevelFile);
+        error = Format("could not add the RenderSettings to '%s'", fileName);
         return false;
     }
 
     GameObject* gameObjects[kLevelObjectCount] = {};
-    for (int i = 0; i < kLevelObjectCount; ++i)
+    const int builtinCount = content.builtins ? kLevelObjectCount : 0;
+    for (int i = 0; i < builtinCount; ++i)
     {
         const LevelObject& entry = kLevelObjects[i];
         Transform* parent = entry.parent >= 0 ? gameObjects[entry.parent]->QueryTransform() : nullptr;
@@ -593,13 +683,37 @@ bool WriteLevel(const DataFolder& folder, const DataFolderOptions& options, cons
         if (!writer.AddObject(file, *gameObject, localID++) ||
             !writer.AddObject(file, *gameObject->QueryTransform(), localID++))
         {
-            error = Format("could not add the game object '%s' to '%s'", entry.name, kLevelFile);
+            error = Format("could not add the game object '%s' to '%s'", entry.name, fileName);
             return false;
         }
     }
-    if (!AddScriptComponents(writer, file, localID, made, gameObjects, options, scripts, error))
+    if (!AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, content, scripts, error))
         return false;
-    return folder.Write(writer, file, kLevelFile, error);
+    return folder.Write(writer, file, fileName, error);
+}
+
+// The further scenes, and the removal of a previous build's scenes past them.
+bool WriteFurtherScenes(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts, core::string& error)
+{
+    size_t index = 1;
+    for (const DataFolderScene& scene : options.m_Scenes)
+    {
+        const LevelContent content{false, &scene.m_ScriptComponents, &scene.m_InactiveGameObjects};
+        DataFolderOptions assetOptions;
+        assetOptions.preloadData = options.preloadData;
+        if (!WriteAssetFile(folder, SharedAssetsFileName(index).c_str(), assetOptions, nullptr, nullptr, error) ||
+            !WriteLevel(folder, LevelFileName(index).c_str(), content, scripts, error))
+            return false;
+        ++index;
+    }
+    for (;; ++index)
+    {
+        const core::string level = LevelFileName(index), assets = SharedAssetsFileName(index);
+        if (!IsFileOrDirectoryCreated(folder.PathOf(level.c_str()).c_str()) && !IsFileOrDirectoryCreated(folder.PathOf(assets.c_str()).c_str()))
+            return true;
+        if (!folder.Remove(level.c_str(), error) || !folder.Remove(assets.c_str(), error))
+            return false;
+    }
 }
 
 // [SECTION] Managed
@@ -619,16 +733,22 @@ bool WriteManaged(const DataFolder& folder, core::string& error)
 // The serialized files the build wrote, packed in this order and then removed.
 bool PackDataArchive(const DataFolder& folder, const DataFolderOptions& options, core::string& error)
 {
-    const struct
+    struct PackedFile
     {
-        const char* name;
+        core::string name;
         bool written;
-    } files[] = {
+    };
+    std::vector<PackedFile> files = {
         {kGlobalGameManagersFile, options.globalGameManagers},
         {kGlobalAssetsFile, options.globalAssets},
         {kSharedAssetsFile, options.sharedAssets},
         {kLevelFile, options.level},
     };
+    for (size_t i = 1; i <= options.m_Scenes.size(); ++i)
+    {
+        files.push_back({SharedAssetsFileName(i), true});
+        files.push_back({LevelFileName(i), true});
+    }
     const core::string path = folder.PathOf(kDataArchiveFile);
     ArchiveStorageWriter writer;
     if (!writer.Open(path.c_str(), true) || !writer.BeginBlock(false, kCompressionLz4, 1, 131072))
@@ -642,10 +762,10 @@ bool PackDataArchive(const DataFolder& folder, const DataFolderOptions& options,
         if (!file.written)
             continue;
         core::string bytes;
-        if (!ReadStringFromFile(bytes, folder.PathOf(file.name).c_str()) || !writer.AddData(bytes.c_str(), bytes.size()) ||
-            !writer.AddNode(file.name, kArchiveNodeSerializedFile, offset, bytes.size()))
+        if (!ReadStringFromFile(bytes, folder.PathOf(file.name.c_str()).c_str()) || !writer.AddData(bytes.c_str(), bytes.size()) ||
+            !writer.AddNode(file.name.c_str(), kArchiveNodeSerializedFile, offset, bytes.size()))
         {
-            error = Format("could not pack '%s' into '%s'", file.name, path.c_str());
+            error = Format("could not pack '%s' into '%s'", file.name.c_str(), path.c_str());
             return false;
         }
         offset += bytes.size();
@@ -657,7 +777,7 @@ bool PackDataArchive(const DataFolder& folder, const DataFolderOptions& options,
     }
     for (const auto& file : files)
     {
-        if (file.written && !folder.Remove(file.name, error))
+        if (file.written && !folder.Remove(file.name.c_str(), error))
             return false;
     }
     return true;
@@ -714,7 +834,10 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
     if (options.sharedAssets ? !WriteAssetFile(folder, kSharedAssetsFile, options, nullptr, nullptr, error)
                              : !folder.Remove(kSharedAssetsFile, error))
         return false;
-    if (options.level ? !WriteLevel(folder, options, scripts, error) : !folder.Remove(kLevelFile, error))
+    const LevelContent firstLevel{true, &options.m_ScriptComponents, &options.m_InactiveGameObjects};
+    if (options.level ? !WriteLevel(folder, kLevelFile, firstLevel, scripts, error) : !folder.Remove(kLevelFile, error))
+        return false;
+    if (!WriteFurtherScenes(folder, options, scripts, error))
         return false;
     if (options.managed ? !WriteManaged(folder, error) : !folder.Remove(kManagedFolder, error))
         return false;

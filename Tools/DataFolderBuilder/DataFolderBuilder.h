@@ -16,15 +16,19 @@
 //                                ManagedManager 6 naming the assemblies (DataFolderOptions),
 //                                DelayedCallManager 9, BuildSettings 11 listing
 //                                kSceneMainPath and stating the engine's own version,
-//                                QualitySettings 12, RuntimeInitializeOnLoadManager 20 ...)
+//                                QualitySettings 12, RuntimeInitializeOnLoadManager 20 ...);
+//                                the build list continues with DataFolderOptions::m_Scenes
 //   "globalgamemanagers.assets"  a PreloadData at local ID 1 (empty list), then the script
 //                                assets of DataFolderOptions::m_Scripts from local ID 2 on,
 //                                in their order (the ManagedManager's m_Scripts lists them),
 //                                then the built-in shaders "Hidden/BlitCopy",
 //                                "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite"
 //                                and "Standard" (the ScriptMapper, slot 4, lists them by name)
-//   "morva default resources"    the built-in "Internal-ErrorShader.shader" (local ID 17) and
-//                                "Internal-Clear.shader" (68); always loose
+//   "morva default resources"    the built-in "Internal-ErrorShader.shader" (local ID 17),
+//                                "Internal-Clear.shader" (68) and the font "Arial.ttf": its
+//                                material (10100), "Font.shader" (10101), the dynamic font
+//                                over DejaVu Sans named "Arial" (10102) and its alpha-8
+//                                texture (10103); always loose
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"
@@ -32,6 +36,10 @@
 //                                root game objects the script components name that are not
 //                                among these (each with a Transform, in first-use order),
 //                                then the script components (DataFolderScriptComponent)
+//   "level<N>", "sharedassets<N>.assets"
+//                                scene N of m_Scenes (from 1): a RenderSettings, the root
+//                                game objects its script components name and the
+//                                components; its asset file a PreloadData as above
 //   "Managed/Metadata/global-metadata.dat"
 //                                the managed runtime's metadata file for this program's
 //                                registry, which is the player's (same registering libraries)
@@ -41,8 +49,9 @@
 // "Managed" stays loose, since the managed runtime reads it before the archive is mounted.
 //
 // Entries the builder writes are replaced; an entry an option leaves out is removed when a
-// previous build left it (a build without --archive removes a "data.morva3d"), so a folder
-// never mixes two builds. Nothing else in the folder is touched.
+// previous build left it (a build without --archive removes a "data.morva3d", one with fewer
+// scenes the levels and asset files past its own), so a folder never mixes two builds.
+// Nothing else in the folder is touched.
 
 #include <stdint.h>
 
@@ -90,8 +99,17 @@ struct DataFolderScriptComponent
     void* userData = nullptr;
 };
 
+// A further scene of the build list (its game objects are new roots: the built-in objects
+// are level0's).
+struct DataFolderScene
+{
+    core::string path;  // the build list's entry, "Assets/Scenes/<Name>.morva"
+    std::vector<DataFolderScriptComponent> m_ScriptComponents;
+    std::vector<core::string> m_InactiveGameObjects;
+};
+
 // [SECTION] Options: each leaves something out or spoils it, for launch-failure tests; the
-// scripts add what the end-to-end tests run.
+// scripts and scenes add what the end-to-end tests run.
 struct DataFolderOptions
 {
     bool globalGameManagers = true;  // "globalgamemanagers"
@@ -111,6 +129,8 @@ struct DataFolderOptions
     std::vector<DataFolderScriptComponent> m_ScriptComponents;
     // New root game objects of the script components that are stored inactive.
     std::vector<core::string> m_InactiveGameObjects;
+    // The scenes after "level0", written whatever the options above leave out.
+    std::vector<DataFolderScene> m_Scenes;
 
     // Every image of this program's managed registry but the class library's
     // ("mscorlib.dll"), in the registry's order.

@@ -236,6 +236,26 @@ namespace shaderkit
         return SwapObjectDataByTree(tree, out.data(), out.size());
     }
 
+    Shader* ReadBackShader(Shader* written)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        const bool ok = written != nullptr && WriteShaderBytes(*written, false, bytes);
+        if (written != nullptr)
+            DeleteObjectInternal(written);
+        if (!ok)
+            return nullptr;
+        Shader* shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectFromNonMainThread);
+        shader->AssignNewInstanceID();
+        if (!ReadObjectFromMemory(*shader, bytes))
+        {
+            DeleteObjectInternal(shader);
+            return nullptr;
+        }
+        shader->AwakeAfterLoadThreaded();
+        shader->AwakeAfterLoad(0);
+        return shader;
+    }
+
     // [SECTION] Blob entries
     std::vector<uint8_t> MakeProgramBlobEntry(const VariantSpec& variant)
     {

@@ -102,6 +102,9 @@ namespace shaderkit
 
     // The object's data as stored, little-endian or swapped into big-endian by its tree.
     bool WriteShaderBytes(Shader& shader, bool bigEndian, dynamic_array<uint8_t>& out);
+    // The shader as the player gets it: written (then deleted), read into a new shader under
+    // the current device and awoken. Null when written is null or either step fails.
+    Shader* ReadBackShader(Shader* written);
 
     // [SECTION] Blob entries
     // One entry in the stored layout: magic, type, keywords, code; no channels, buffers or

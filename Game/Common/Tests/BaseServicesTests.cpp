@@ -115,7 +115,7 @@ namespace
         EXPECT_EQ(nullptr, BaseFun::GetSharedBuffer().Get());
         EXPECT_EQ(nullptr, BaseFun::LoadObject<StoredRecord>(S("p")).Get());
         EXPECT_EQ("a text, no load result", Utf8(Cast<System::String>(BaseFun::WriteFile(S("p"), S("d")))));
-        const std::vector<std::string> expected = { "0:2:0", "6:2:0", "11:2:0", "12:0:0", "7:1:0", "3:2:0" };
+        const std::vector<std::string> expected = { "0:2:0", "6:2:0", "11:2:0", "12:0:0", "7:2:0", "3:2:0" };
         EXPECT_EQ(expected, s_Seen);
 
         // Chained handlers run in order; the last one's result counts.

@@ -12,9 +12,13 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/baseFun/TextLineList.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Managed/Api/Assets/AssetBundle.h"
 #include "Managed/Api/Assets/Resources.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Platform/ClassLibrary/Collections/Dictionary.h"
 
 using namespace game_test;
 using game::AssetRequest;
@@ -183,6 +187,38 @@ namespace
         Ref<AssetRequest> other = Request(false);
         BundleManager::LoadAsset(S("ui/hall/panel"), other);
         EXPECT_EQ(s_Events, (std::vector<std::string>{ "callback(done=1)" }));
+    }
+
+    TEST_F(BundleManagerTest, WithASubAssetNameTheLastSpriteOfThatNameWins)
+    {
+        // The bundle's objects come from the recorded engine call (the engine's own bundles are
+        // loaded in the headless player's bundle scenario, which has no sprites to pick).
+        BundleManager::loadMode = 1;
+        Ref<game::BundleEntry> entry = New<game::BundleEntry>();
+        entry->bundle = Ref<MorvaEngine::AssetBundle>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::AssetBundle>(), "cards"));
+        BundleManager::LoadedBundles()->set_Item(S("cards.bundle"), entry);
+        auto made = [](const QuoraxClass* klass, const char* name) {
+            return Ref<MorvaEngine::Object>::FromObject(fake_engine::NewEngineObject(klass, name));
+        };
+        Ref<Array<Ref<MorvaEngine::Object>>> all = Array<Ref<MorvaEngine::Object>>::New(5);
+        all->at(0) = made(ClassOf<MorvaEngine::Sprite>(), "ace");
+        all->at(1) = made(ClassOf<MorvaEngine::Texture2D>(), "ace");  // not a sprite
+        all->at(2) = made(ClassOf<MorvaEngine::Sprite>(), "ace");
+        all->at(3) = made(ClassOf<MorvaEngine::Sprite>(), "king");
+        all->at(4) = nullptr;
+        Recorder().SetObjectResult("MorvaEngine.AssetBundle::LoadAssetWithSubAssets_Internal(System.String,System.Type)", all.GetObject());
+        Ref<AssetRequest> request = Request(false);
+        request->subAssetName = S("ace");
+        BundleManager::LoadAssetFrom(S("deck"), S("cards.bundle"), S(""), request);
+        EXPECT_EQ(request->asset.Get(), all->at(2).Get());
+        EXPECT_EQ(request->bundle.Get(), entry->bundle.Get());
+        EXPECT_EQ(Utf8(request->assetName), "deck");
+        EXPECT_EQ(s_Events, (std::vector<std::string>{ "callback(done=1)" }));
+        Ref<AssetRequest> none = Request(false);
+        none->subAssetName = S("queen");
+        BundleManager::LoadAssetFrom(S("deck"), S("cards.bundle"), S(""), none);
+        EXPECT_EQ(none->asset.Get(), nullptr);
+        BundleManager::LoadedBundles()->Clear();
     }
 
     TEST_F(BundleManagerTest, SceneLoadsReportTheirOutcomeToTheHolderAndTheStatusCallback)

@@ -3,14 +3,20 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/SettingsFile.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Common/baseFun/BundleManager.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/Api/Text/TextAsset.h"
 
 using namespace game_test;
 using game::ConfigTable;
@@ -19,6 +25,7 @@ namespace
 {
     Ref<System::String> S(const std::string& utf8) { return Ref<System::String>(QuoraxStringNew(utf8.c_str())); }
     using quorax_test::Utf8;
+    constexpr const char* kGetBytes = "MorvaEngine.TextAsset::get_bytes()";
     std::string Raw(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -109,31 +116,45 @@ namespace
         EXPECT_TRUE(t->LoadFromText(S("a=1\nb=2\n")));
         EXPECT_EQ(3, t->Count());
         EXPECT_EQ("", Utf8(t->GetLine(2)));
-        EXPECT_FALSE(t->Load(S("no loader"), false));  // no asset loader installed: as a missing asset
+        EXPECT_FALSE(t->Load(S("no loader"), false));  // no resource loader installed: as a missing asset
         EXPECT_EQ(3, t->Count());
     }
 
     TEST_F(ConfigTableTest, TheTextAssetFormGoesThroughTheAssetLoader)
     {
-        ConfigTable::assetBytesLoader = game::AssetBytesLoader::Create([](Ref<System::String> name) -> Ref<Array<uint8_t>> {
-            if (Utf8(name) == "empty")
-                return Array<uint8_t>::New(0);
-            if (Utf8(name) != "settings")
-                return nullptr;
-            const char text[] = "k=v\nlast\n";
-            Ref<Array<uint8_t>> bytes = Array<uint8_t>::New((int32_t)sizeof(text) - 1);
-            memcpy(bytes->data(), text, sizeof(text) - 1);
-            return bytes;
+        // The bundle manager's resource loader serves a text asset for "empty" and "settings",
+        // a game object for "object"; the recorded get_bytes answers the bytes set before each load.
+        game::BundleManager::resourceLoader = game::ResourceLoader::Create([](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) {
+            const std::string text = Utf8(name);
+            if (text == "empty" || text == "settings")
+                return Ref<MorvaEngine::Object>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::TextAsset>(), text.c_str()));
+            if (text == "object")
+                return Ref<MorvaEngine::Object>(FakeEngine::Get().CreateGameObject("NotText"));
+            return Ref<MorvaEngine::Object>();
         });
+        const auto answer = [](const char* text) {
+            Ref<Array<uint8_t>> bytes = Array<uint8_t>::New((int32_t)strlen(text));
+            memcpy(bytes->data(), text, strlen(text));
+            fake_engine::Recorder().SetObjectResult(kGetBytes, bytes.GetObject());
+        };
+        static std::vector<std::string> lines;
+        lines.clear();
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t, Ref<System::String> text) { lines.push_back(Utf8(text)); });
         Ref<ConfigTable> t = New<ConfigTable>();
         t->AddLine(S("old"));
+        answer("");
         EXPECT_FALSE(t->Load(S("empty"), false));
-        EXPECT_FALSE(t->Load(S("none"), false));
+        EXPECT_FALSE(t->Load(S("none"), false));  // no such asset
+        EXPECT_FALSE(t->Load(S("object"), false));  // an asset of another kind
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("No text asset none"), std::string::npos);
+        game::LevelLog::sink = nullptr;
         EXPECT_EQ(1, t->Count());
+        answer("k=v\nlast\n");
         EXPECT_TRUE(t->Load(S("settings"), false));
         EXPECT_EQ(3, t->Count());
         EXPECT_EQ("v", Utf8(t->GetValue(S("K"))));
-        ConfigTable::assetBytesLoader = nullptr;
+        game::BundleManager::resourceLoader = nullptr;
     }
 
     TEST_F(ConfigTableTest, IdSettingsInitAppendsTheKeyTheAccessorsReadAndSaveWritesIt)

@@ -6,9 +6,8 @@
 #include <thread>
 
 #include "Game/Common/AppMain.h"
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/Tests/Support/RecordedCalls.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/Tests/Support/TestHost.h"
@@ -219,7 +218,6 @@ namespace
         void SetUp() override
         {
             GameRootTest::SetUp();
-            game::CallRecord::Clear();
             s_Lines.clear();
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { s_Lines.push_back({ level, Utf8(text) }); });
         }
@@ -228,7 +226,6 @@ namespace
             game::LevelLog::sink = nullptr;
             GameRoot::screenLoader = nullptr;
             GameRoot::Tick.Clear();
-            game::CallRecord::Clear();
             GameRootTest::TearDown();
         }
         static inline std::vector<std::pair<int32_t, std::string>> s_Lines;
@@ -278,7 +275,7 @@ namespace
         GameRoot::LoadScene(QUORAX_STR("Hall"), 1, nullptr);
         ASSERT_EQ(s_Lines.size(), 1u);
         EXPECT_EQ(s_Lines[0].first, 2);
-        EXPECT_TRUE(RecordedCalls().empty());
+        EXPECT_TRUE(RequestedPanels().empty());
 
         Ref<game::ScreenLoader> loader = AddScript<game::ScreenLoader>("Loader");
         GameRoot::screenLoader = loader;
@@ -289,7 +286,7 @@ namespace
         GameRoot::LoadScene(QUORAX_STR("Room"), -1, QUORAX_STR("Hall"));
         EXPECT_EQ(Utf8(loader->followUpName), "Hall");
         // A negative mode opens nothing.
-        EXPECT_EQ(RecordedCalls(), (std::vector<std::string>{ "PanelRegistry.OpenScreen(Hall,2,Hall)" }));
+        EXPECT_EQ(RequestedPanels(), (std::vector<std::string>{ "Hall" }));
     }
 
     TEST_F(GameRootServicesTest, TheStartupTablesLoadForcedInOrderAndTheVersionLineIsLogged)
@@ -332,7 +329,7 @@ namespace
         EXPECT_EQ(root->get_ConnectionState(), 0);
         root->ReportConnectionState();
         EXPECT_EQ(started.count, 0);
-        EXPECT_TRUE(RecordedCalls().empty());
+        EXPECT_TRUE(ShownBoxes().empty());
     }
 
     TEST_F(GameRootServicesTest, ALostOrEndedConnectionShowsItsTextHalfASecondLater)
@@ -343,7 +340,7 @@ namespace
         for (bool lost : { true, false })
         {
             StartedRoutines started;
-            game::CallRecord::Clear();
+            ForgetPanels();
             Ref<GameRoot> r = AddScript<GameRoot>(lost ? "Lost" : "Ended");
             if (lost)
                 r->MarkConnectionLost();
@@ -356,11 +353,13 @@ namespace
             Ref<MorvaEngine::WaitForSeconds> wait = As<MorvaEngine::WaitForSeconds>(routine->get_Current());
             ASSERT_NE(wait.Get(), nullptr);
             EXPECT_EQ(wait->seconds, 0.5f);
-            EXPECT_TRUE(RecordedCalls().empty());
+            EXPECT_TRUE(ShownBoxes().empty());
             EXPECT_FALSE(routine->MoveNext());
-            ASSERT_EQ(RecordedCalls().size(), 1u);
-            EXPECT_EQ(RecordedCalls()[0].rfind("GameUi.ShowMessageBox(1,-1,", 0), 0u);
-            texts.push_back(RecordedCalls()[0]);
+            ASSERT_EQ(ShownBoxes().size(), 1u);
+            EXPECT_EQ(ShownBoxes()[0].rfind("1,-1,", 0), 0u);
+            EXPECT_EQ(Utf8(LastBox()->boxId), "connection");
+            EXPECT_EQ(RequestedPanels(), (std::vector<std::string>{ game::GameUi::kBoxPanel }));
+            texts.push_back(ShownBoxes()[0]);
             // The code stays.
             EXPECT_EQ(r->get_ConnectionState(), lost ? 2 : 3);
         }

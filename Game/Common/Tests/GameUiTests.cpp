@@ -1,6 +1,6 @@
 // The game UI service's component helpers: a component found or added by its type's name,
 // and the refresh of every active refreshable component under an object; the layer form of
-// showing, the hub forward, the receiver; the generic membership test and property setter.
+// showing, the first wrapper's layer as the root's, the hub forward, the receiver; the generic membership test and property setter.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "Game/Common/effect_param/UiBehaviours.h"
 #include "Game/UI/RefreshableComponent.h"
 #include "Game/UI/ScreenLoader.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -193,6 +194,26 @@ namespace
         GameUi::SetShown(panel, false, false, false);
         EXPECT_FALSE(panel->get_activeSelf());
         EXPECT_TRUE(layer->get_enabled());
+    }
+
+    // The engine cannot make a layer component; its part of the adoption is checked here,
+    // the moves between parents in the game UI scenario.
+    TEST_F(GameUiTest, AboveModeNineTheFirstWrapperBecomesTheRootWithItsLayerAndOutlivesTheScene)
+    {
+        Ref<GameObject> wrapper = Engine().CreateGameObject("Wrapper");
+        Ref<MorvaEngine::Canvas> layer = Cast<MorvaEngine::Canvas>(Engine().AddComponent(wrapper, ClassOf<MorvaEngine::Canvas>()));
+        Ref<GameObject> panel = Engine().CreateGameObject("Panel");
+        Engine().SetParent(panel, wrapper);
+        const int32_t savedMode = game::PanelRegistry::mode;
+        game::PanelRegistry::mode = 10;
+        game::PanelRegistry::uiRoot = nullptr;
+        GameUi::AdoptPanelRoot(panel->get_transform());
+        EXPECT_EQ(game::PanelRegistry::uiRoot.Get(), wrapper.Get());
+        EXPECT_EQ(game::PanelRegistry::rootLayer.Get(), layer.Get());
+        EXPECT_EQ(fake_engine::Recorder().Count("MorvaEngine.Object::DontDestroyOnLoad(MorvaEngine.Object)"), 1u);
+        game::PanelRegistry::mode = savedMode;
+        game::PanelRegistry::uiRoot = nullptr;
+        game::PanelRegistry::rootLayer = nullptr;
     }
 
     TEST_F(GameUiTest, TheHubForwardAnswersNullWithoutAHubAndTheReceiverGetsItsArgument)

@@ -247,6 +247,44 @@ namespace
         }
     }
 
+    TEST_F(PathTest, TheSequenceFactoriesComputeNothingBeforeTheFirstStep)
+    {
+        static int s_Eases;
+        s_Eases = 0;
+        Ref<EaseFunction> counted = EaseFunction::Create([](float start, float change, float t, float duration) {
+            ++s_Eases;
+            return start + change * t / duration;
+        });
+        for (bool references : kReferenceNodes)
+            for (bool bezier : { true, false })
+            {
+                conversions = 0;
+                s_Eases = 0;
+                Ref<ArrayList> nodes = Nodes(kThree, references);
+                Ref<StepSource> steps = New<StepSource>(Array<float>::New(1));
+                steps->values->at(0) = 1.0f;
+                Path path;
+                if (bezier)
+                    path = references ? Path(game::SequenceUtil::Make<Ref<Waypoint>>(counted, nodes, WaypointPosition(), steps, 1.0f))
+                                      : Path(game::SequenceUtil::Make<Vector3>(counted, nodes, Identity(), steps, 1.0f));
+                else
+                    path = references ? Path(game::SequenceUtil::Make<Ref<Waypoint>>(nodes, WaypointPosition(), 2, false))
+                                      : Path(game::SequenceUtil::Make<Vector3>(nodes, Identity(), 2, false));
+                nodes->Clear();  // read only once enumerated: this path has no nodes left
+                EXPECT_EQ(conversions, 0);
+                EXPECT_EQ(s_Eases, 0);
+                // Not yet enumerated: the first enumeration is the sequence itself, from the start.
+                Ref<System::Collections::Generic::IEnumerator<Vector3>> e = path->GetEnumerator();
+                EXPECT_EQ(Ref<System::Object>(e).Get(), Ref<System::Object>(path).Get());
+                EXPECT_TRUE(Take(e).empty()) << references << bezier;
+                for (const Vector3& p : kThree)
+                    nodes->Add(references ? Ref<System::Object>(New<Waypoint>(p)) : Ref<System::Object>(Box(p)));
+                const Positions points = All(path);
+                EXPECT_EQ(points.size(), bezier ? 1u : 7u) << references << bezier;
+                EXPECT_GT(conversions, 0);
+            }
+    }
+
     TEST_F(PathTest, NodesAreConvertedAgainAtEveryPoint)
     {
         Ref<ArrayList> nodes = Nodes({ Vector3(0.0f, 0.0f, 0.0f), Vector3(2.0f, 0.0f, 0.0f) }, true);

@@ -8,14 +8,14 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/StartupForm.h"
-#include "Game/Common/Tests/Support/RecordedCalls.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/UI/ScreenLoader.h"
+#include "Game/UI/UiFramework.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -33,7 +33,7 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
-            game::CallRecord::Clear();
+            game::UiFramework::setUp = true;  // set up earlier: the form's start only initialises the UI service
             s_Writes.clear();
             StartupForm::Instance = nullptr;
             ForgetRootInstance();
@@ -64,7 +64,7 @@ namespace
             s_Form = nullptr;
             s_App = nullptr;
             ForgetRootInstance();
-            game::CallRecord::Clear();
+            game::UiFramework::setUp = false;
             GameTest::TearDown();
         }
         Ref<Field> FieldWith(const char* name, const char* text)
@@ -88,6 +88,8 @@ namespace
         s_Form->handOverMode = 1;
         s_Form->Start();
         EXPECT_EQ(StartupForm::Instance.Get(), s_Form.Get());
+        ASSERT_NE(game::GameUi::Instance.Get(), nullptr);  // the UI service initialised
+        EXPECT_EQ(game::PanelRegistry::instance.Get(), game::GameUi::Instance.Get());
         EXPECT_EQ(Utf8(game::BundleManager::launchTag), StartupForm::kLaunchTag);
         ASSERT_NE(s_App->handlers->at(0).Get(), nullptr);
         EXPECT_FALSE(s_Form->numberField1->get_gameObject()->get_activeSelf());
@@ -99,8 +101,8 @@ namespace
         EXPECT_EQ(s_App->handlers->at(0)->Invoke(3, nullptr, nullptr), 0);
         EXPECT_EQ(s_App->handlers->at(0).Get(), nullptr);
         EXPECT_EQ(s_Form->HandleLaunchEvent(3, nullptr, nullptr), 0);
-        EXPECT_EQ(RecordedCalls(), (std::vector<std::string>{ std::string("PanelRegistry.OpenPath(") + StartupForm::kOpenPrefix + "," +
-                                                       game::GameRoot::kFirstScreenName + "," + StartupForm::kOpenSuffix + ",1)" }));
+        EXPECT_EQ(RequestedPanels(),
+                  (std::vector<std::string>{ std::string(StartupForm::kOpenPrefix) + game::GameRoot::kFirstScreenName + StartupForm::kOpenSuffix }));
         EXPECT_FALSE(root->startupPanel->get_activeSelf());
         EXPECT_FALSE(root->startupCover->get_gameObject()->get_activeSelf());
     }
@@ -113,11 +115,11 @@ namespace
         s_Form->handOverMode = 1;
         game::BundleManager::loadMode = 1;  // not ready without a ready check
         s_Form->HandleLaunchEvent(3, nullptr, nullptr);
-        EXPECT_TRUE(RecordedCalls().empty());
+        EXPECT_TRUE(RequestedPanels().empty());
         EXPECT_NE(s_App->handlers->at(0).Get(), nullptr);
         game::BundleManager::loadMode = 0;
         s_Form->HandleLaunchEvent(3, nullptr, nullptr);
-        EXPECT_EQ(RecordedCalls().size(), 1u);
+        EXPECT_EQ(RequestedPanels().size(), 1u);
     }
 
     TEST_F(StartupFormTest, RequestsAnswerOneWithoutAHandlerAndProgressReachesItsListener)

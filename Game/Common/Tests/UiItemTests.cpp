@@ -2,8 +2,8 @@
 // the standalone hook and Activate's guard, against a recording hub and screen.
 #include "Game/Common/Tests/Support/UiFixtures.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
@@ -36,7 +36,6 @@ namespace
             GameTest::SetUp();
             Calls().clear();
             s_Logged.clear();
-            game::CallRecord::Clear();
             UiEventHub::Current = New<RecordingHub>();
             PanelRegistry::topDepth = 0;
             LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
@@ -167,7 +166,7 @@ namespace
         EXPECT_EQ(Count("Extra4"), 1);
         panel->handler = nullptr;
         item->OnChannel1(nullptr);
-        EXPECT_EQ(game::CallRecord::Count(QUORAX_STR("PanelRegistry.OpenScreen(Button)")), 1);
+        EXPECT_EQ(RequestedPanels(), (Strings{ "Button" }));
     }
 
     TEST_F(UiItemTest, InAPanelWithOpeningArgumentsNumbersGoToTheHubAndOtherNamesStillClick)

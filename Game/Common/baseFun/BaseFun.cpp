@@ -12,6 +12,7 @@
 #include "Platform/ClassLibrary/Random.h"
 #include "Platform/ClassLibrary/StringBuilder.h"
 #include "Platform/ClassLibrary/Threading/Thread.h"
+#include "Platform/Quorax/QuoraxReflection.h"
 
 namespace game
 {
@@ -51,6 +52,8 @@ namespace game
         arguments->at(1) = b;
         return arguments;
     }
+
+    ObjectArray BaseFun::ObjectAndType(Ref<System::Object> a, const QuoraxClass* type) { return Arguments(a, System::Type::FromClass(type)); }
 
     Ref<System::Object> BaseFun::InvokeHost(int32_t operation, ObjectArray arguments)
     {

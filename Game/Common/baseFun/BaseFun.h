@@ -5,8 +5,9 @@
 //     handler each answers null, except LoadObject (reads the file itself) and
 //     GetSharedBuffer (one 1,048,576-byte buffer). A result of the wrong type is null.
 //   - LoadObject and LoadSerializedFile read one record of the caller's type T as UTF-8
-//     JSON (the game's JSON record mapping); the type never comes from the file. The file is
-//     opened read-only: missing or empty gives null and nothing is created.
+//     JSON (the game's JSON record mapping); the type never comes from the file (the host's
+//     operation 7 is handed the path and typeof(T)). The file is opened read-only: missing
+//     or empty gives null and nothing is created.
 //   - The text encoding: code page 936, or the factory's encoding when the platform is no
 //     desktop and the platform tag is kAlternativeTag (936 too without a factory).
 //   - Mode text: kModeTextNoHost when noHost is set, else kModeTextHost (the only one
@@ -110,9 +111,11 @@ namespace game
         static constexpr int32_t kOpDeleteFile = 4;
         static constexpr int32_t kOpReadFile = 6;
         static constexpr int32_t kOpLoadObject = 7;
+        static constexpr int32_t kOpCompressStream = 9;
         static constexpr int32_t kOpDecompressStream = 10;
         static constexpr int32_t kOpOpenInflater = 11;
         static constexpr int32_t kOpGetSharedBuffer = 12;
+        static constexpr int32_t kOpIsDone = 20;
         static constexpr int32_t kSharedBufferSize = 1048576;
         static constexpr const char* kModeTextNoHost = "standalone";
         static constexpr const char* kModeTextHost = "full";
@@ -125,11 +128,12 @@ namespace game
         static Ref<System::Object> WriteFile(StringRef path, StringRef data);
         static Ref<System::Object> DeleteFile(StringRef path);
         static Ref<LoadResult> ReadFile(StringRef path, int32_t mode);
+        // The host is handed the path and typeof(T).
         template<class T>
         static Ref<T> LoadObject(StringRef path)
         {
             if (hostHandler.Get() != nullptr)
-                return As<T>(InvokeHost(kOpLoadObject, Arguments(path)));
+                return As<T>(InvokeHost(kOpLoadObject, ObjectAndType(path, ClassOf<T>())));
             return LoadSerializedFile<T>(path);
         }
         template<class T>
@@ -202,6 +206,7 @@ namespace game
     private:
         static ObjectArray Arguments(Ref<System::Object> a);
         static ObjectArray Arguments(Ref<System::Object> a, Ref<System::Object> b);
+        static ObjectArray ObjectAndType(Ref<System::Object> a, const QuoraxClass* type);
         static StringRef ReadSerializedText(StringRef path);  // null for a missing or empty file
         static Ref<System::Random> SharedRandom();
 

@@ -10,7 +10,7 @@ namespace game
 
     Ref<GameObject> ViewUtil::InstantiateUnder(Ref<System::String> name, Ref<MorvaEngine::Transform> parent)
     {
-        Ref<GameObject> prefab = As<GameObject>(AssetLoader::Load(name, nullptr, AssetLoader::kKindPrefab));
+        Ref<GameObject> prefab = As<GameObject>(AssetLoader::Load(name, nullptr, 3, true));
         if (!MorvaEngine::Object::op_Implicit(prefab))
             return nullptr;
         return As<GameObject>(MorvaEngine::Object::Instantiate(Ref<MorvaEngine::Object>(prefab), parent, false));

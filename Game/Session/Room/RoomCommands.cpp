@@ -140,11 +140,11 @@ namespace game
                 break;
             case kRulesBox:
                 Trace("rules box");
-                GameUi::ShowMessageBox(texts::RulesBoxTitle(), texts::RulesBoxText(), texts::RulesBoxData(), 0, 2, nullptr);
+                GameUi::ShowMessageBox(texts::RulesBoxData(), texts::RulesBoxTitle(), texts::RulesBoxText(), 0, 2, nullptr);
                 break;
             case kDismissBox:
                 Trace("dismiss box");
-                GameUi::ShowMessageBox(texts::DismissKey(), texts::DismissText(), texts::DismissData(), 0, 2, nullptr);
+                GameUi::ShowMessageBox(texts::DismissKey(), texts::DismissTitle(), texts::DismissText(), 0, 2, nullptr);
                 break;
             case kRequest5014:
                 Trace("request 5014");
@@ -315,7 +315,7 @@ namespace game
     {
         if (!RoomInputAllowed())
             return;
-        if (String::op_Equality(dialog->title, texts::DismissKey()) && !declined)
+        if (String::op_Equality(dialog->boxId, texts::DismissKey()) && !declined)
             SendRoomRequest5012();
     }
 

@@ -104,7 +104,7 @@ namespace game
         return parts;
     }
 
-    void SessionController::SetVisual(Ref<UiItem> item, StringRef sprite, StringRef text) { GameUi::SetItemVisual(item, sprite, text, 3); }
+    void SessionController::SetVisual(Ref<UiItem> item, StringRef sprite, StringRef text) { GameUi::SetItemVisual(item, sprite, text, false, nullptr, 3); }
 
     // Keys 14 and 15: the cell named by part 1 (0 when it is no number); past the cells the
     // placeholder.

@@ -76,7 +76,7 @@ namespace game
                 return;
             Ref<Array<Ref<System::Object>>> args = Array<Ref<System::Object>>::New(1);
             args->at(0) = Box(0);
-            GameUi::ShowMessageBox(session_texts::VoteTitle(), session_texts::VoteText(), session_texts::VoteData(), room->VoteValue, 2, args);
+            GameUi::ShowMessageBox(session_texts::VoteData(), session_texts::VoteTitle(), session_texts::VoteText(), room->VoteValue, 2, args);
             return;
         }
         LevelLog::Error(QUORAX_STR("The vote prompt found no member slot of the user."));

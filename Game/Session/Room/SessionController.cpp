@@ -263,17 +263,17 @@ namespace game
         switch (kind)
         {
             case 0:
-                GameUi::SetItemVisual(RoomTitleItem, CurrentGameName(), 3);
+                GameUi::SetItemVisual(RoomTitleItem, nullptr, CurrentGameName(), false, nullptr, 3);
                 break;
             case 1:
-                GameUi::SetItemVisual(RoomTitleItem, session_texts::RoomTitleClub(), 3);
+                GameUi::SetItemVisual(RoomTitleItem, nullptr, session_texts::RoomTitleClub(), false, nullptr, 3);
                 break;
             case 2:
             {
                 Ref<String> text = ShownRoomView != 0
                                        ? session_texts::RoomTitleQueried()
                                        : String::Concat(session_texts::RoomTitlePrefix(), RoomSession::get_Instance()->PadRoomNumber(nullptr));
-                GameUi::SetItemVisual(RoomTitleItem, text, 3);
+                GameUi::SetItemVisual(RoomTitleItem, nullptr, text, false, nullptr, 3);
                 Ref<ScoreArray> board = ShownRoomView != 0 ? QueriedScores : CurrentScores;
                 Ref<Array<Ref<System::Object>>> values;
                 if (board.Get() != nullptr)

@@ -314,7 +314,7 @@ namespace game
         void OnPageInput(Ref<System::Object> a, Ref<System::Object> b) override;
         void OnPanelInput(Ref<System::Object> a, Ref<System::Object> b) override;
         void OnEndEdit(Ref<UiItem> item, StringRef text);
-        // The dialog's title is its key; only the dismiss key's yes sends 5012.
+        // Only a yes to the box under the dismiss key (its box id) sends 5012.
         void OnDialogAnswer(Ref<MessageBoxArgs> dialog, bool declined);
         void OnSeatMarkerDropped(Ref<MorvaEngine::GameObject> marker);
         static bool SamePosition(Ref<MorvaEngine::RectTransform> a, Ref<MorvaEngine::RectTransform> b);
@@ -341,7 +341,7 @@ namespace game
         Ref<Array<Ref<SeatMarker>>> SeatViews;
         Ref<Array<MorvaEngine::Vector3>> SeatHomePositions;
         Ref<MorvaEngine::Component> PanelRef2;
-        Ref<MorvaEngine::Component> RoomTitleItem;
+        Ref<UiItem> RoomTitleItem;
         Ref<MorvaEngine::Component> PanelRef4;
         Ref<MorvaEngine::GameObject> StartControl;
         Ref<game::StartHelper> StartHelper;

@@ -64,7 +64,7 @@ namespace game::session_texts
     MORVA_SESSION_TEXT(RoomEnding, "All rounds are played; the room is closing.")
     MORVA_SESSION_TEXT(VoteTitle, "Room vote")
     MORVA_SESSION_TEXT(VoteText, "A player asks to end the room. Do you agree?")
-    MORVA_SESSION_TEXT(VoteData, "room_vote")
+    MORVA_SESSION_TEXT(VoteData, "room_vote")  // the vote box's id
 
     // [SECTION] Room rules: line suffixes, summary texts, log lines
     MORVA_SESSION_TEXT(RulesSeparator, "\n")
@@ -131,10 +131,10 @@ namespace game::session_texts
     MORVA_SESSION_TEXT(RearrangeTitle, "Drag the seats to swap them")
     MORVA_SESSION_TEXT(RulesBoxTitle, "Room rules")
     MORVA_SESSION_TEXT(RulesBoxText, "The owner sets the rules when the room is opened.")
-    MORVA_SESSION_TEXT(RulesBoxData, "room_rules")
-    MORVA_SESSION_TEXT(DismissKey, "room_dismiss")  // the dialog whose yes sends 5012
+    MORVA_SESSION_TEXT(RulesBoxData, "room_rules")  // the rules box's id
+    MORVA_SESSION_TEXT(DismissKey, "room_dismiss")  // the box id of the dialog whose yes sends 5012
+    MORVA_SESSION_TEXT(DismissTitle, "Dismiss the room")
     MORVA_SESSION_TEXT(DismissText, "Dismiss the room for every player?")
-    MORVA_SESSION_TEXT(DismissData, "room_dismiss_box")
     MORVA_SESSION_TEXT(SeatButton, "seat")  // kSeatButton below
     MORVA_SESSION_TEXT(RoomNumberInput, "room_number_input")  // the room-number input's name part 0
     MORVA_SESSION_TEXT(SeatSeparator, " -> ")

@@ -7,10 +7,12 @@
 #include <arpa/inet.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
@@ -54,7 +56,42 @@ namespace
         return p;
     }
 
-    const char* const kHide = "GameUi.HideAllPanels()";
+    const char* const kHide = "hidden";
+
+    // What the router does from here on: the calls the first cuts record, the message boxes it
+    // asks for ("box:<mode>,<countdown>,<text>"), and kHide once the panel action closed the
+    // open panels (a probe panel stands for them).
+    class Outcome
+    {
+    public:
+        Outcome()
+        {
+            CallRecord::Clear();
+            game_test::ForgetPanels();
+            m_Probe.emplace();
+        }
+        std::vector<std::string> operator()() const
+        {
+            std::vector<std::string> out = Calls();
+            for (const std::string& box : game_test::ShownBoxes())
+                out.push_back("box:" + box);
+            if (m_Probe->Closed())
+                out.push_back(kHide);
+            return out;
+        }
+
+    private:
+        std::optional<game_test::PanelProbe> m_Probe;
+    };
+
+    int32_t VoteBoxes()
+    {
+        const std::string vote = "2,2," + Utf8(game::session_texts::VoteText());
+        int32_t count = 0;
+        for (const std::string& box : game_test::ShownBoxes())
+            count += box == vote ? 1 : 0;
+        return count;
+    }
 
     int32_t Subscribers()
     {
@@ -82,9 +119,10 @@ namespace
     {
         Engine().time = 7.5f;
         SocketClient::LastReceiveTime = 0.0f;
+        Outcome done;
         Route(30006, "");
         EXPECT_EQ(SocketClient::LastReceiveTime, 7.5f);
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ kHide }));
+        EXPECT_EQ(done(), (std::vector<std::string>{ kHide }));
         EXPECT_TRUE(Notices().empty());
     }
 
@@ -92,9 +130,10 @@ namespace
     {
         Engine().time = 9.0f;
         SocketClient::LastReceiveTime = 1.0f;
+        Outcome done;
         MessageRouter::OnMessage(nullptr, Str("{}"));
         EXPECT_EQ(SocketClient::LastReceiveTime, 1.0f);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(done().empty());
         EXPECT_TRUE(Logged(2, "without a header"));
     }
 
@@ -121,21 +160,22 @@ namespace
         };
         for (const Case& c : cases)
         {
-            CallRecord::Clear();
+            Outcome done;
             Route(c.id, "{}");
-            EXPECT_EQ(Calls(), c.calls) << c.id;
+            EXPECT_EQ(done(), c.calls) << c.id;
         }
     }
 
     TEST_F(RoomTest, Message70032ShowsTwoNumbersOrNothingAtAll)
     {
+        Outcome shown;
         Route(70032, R"({"First":2,"Second":3})");
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ "GameUi.ShowMessageBox(1,-1,Club request finished: 2 / 3)", kHide }));
+        EXPECT_EQ(shown(), (std::vector<std::string>{ "box:1,-1,Club request finished: 2 / 3", kHide }));
         for (const char* bad : { "{broken", static_cast<const char*>(nullptr) })
         {
-            CallRecord::Clear();
+            Outcome done;
             Route(70032, bad);
-            EXPECT_TRUE(Calls().empty());
+            EXPECT_TRUE(done().empty());
         }
     }
 
@@ -149,18 +189,20 @@ namespace
         EXPECT_EQ(s_runs, 1);
         for (int32_t type : { -1, -3, -4 })
         {
-            CallRecord::Clear();
+            Outcome done;
             Route(30001, ("{\"Type\":" + std::to_string(type) + "}").c_str());
-            ASSERT_EQ(Calls().size(), 3u) << type;
-            EXPECT_EQ(Calls()[0], "RequestApi.ChangeScene(0,-1)");
-            EXPECT_EQ(Calls()[1].rfind("GameUi.ShowMessageBox(1,-1,", 0), 0u);
+            const std::vector<std::string> did = done();
+            ASSERT_EQ(did.size(), 3u) << type;
+            EXPECT_EQ(did[0], "RequestApi.ChangeScene(0,-1)");
+            EXPECT_EQ(did[1].rfind("box:1,-1,", 0), 0u);
+            EXPECT_EQ(did[2], kHide);
         }
-        CallRecord::Clear();
+        Outcome busy;
         Route(30001, R"({"Type":-2})");
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ "GameUi.ShowMessageBox(2,0," + Utf8(game::session_texts::SessionBusy()) + ")", kHide }));
-        CallRecord::Clear();
+        EXPECT_EQ(busy(), (std::vector<std::string>{ "box:2,0," + Utf8(game::session_texts::SessionBusy()), kHide }));
+        Outcome other;
         Route(30001, R"({"Type":5})");
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ kHide }));
+        EXPECT_EQ(other(), (std::vector<std::string>{ kHide }));
     }
 
     TEST_F(RoomTest, RoomEntryRepliesRefreshTheLobbyChangeSceneOrShowABox)
@@ -178,16 +220,17 @@ namespace
         const Case cases[] = {
             { R"({"Result":0,"Expected":3})", "LobbyView.Refresh()" },
             { R"({"Result":4,"Expected":4})", "RequestApi.ChangeScene(6,-1)" },
-            { R"({"Result":4,"Expected":3})", "GameUi.ShowMessageBox(2,4," + Utf8(game::session_texts::EntryRefused()) + ")" },
-            { R"({"Result":9,"Expected":3})", "GameUi.ShowMessageBox(2,9,You are still in the room Lucky.)" },
-            { R"({"Result":8,"Expected":3})", "GameUi.ShowMessageBox(1,-1," + Utf8(game::session_texts::RoomEntryUnknown()) + ")" },
+            { R"({"Result":4,"Expected":3})", "box:2,4," + Utf8(game::session_texts::EntryRefused()) },
+            { R"({"Result":9,"Expected":3})", "box:2,9,You are still in the room Lucky." },
+            { R"({"Result":8,"Expected":3})", "box:1,-1," + Utf8(game::session_texts::RoomEntryUnknown()) },
         };
         for (const Case& c : cases)
         {
-            CallRecord::Clear();
+            Outcome done;
             Route(2, c.body);
-            ASSERT_FALSE(Calls().empty()) << c.body;
-            EXPECT_EQ(Calls()[0], c.first) << c.body;
+            const std::vector<std::string> did = done();
+            ASSERT_FALSE(did.empty()) << c.body;
+            EXPECT_EQ(did[0], c.first) << c.body;
         }
         EXPECT_TRUE(Logged(0, R"({"Result":8,"Expected":3})"));
     }
@@ -222,9 +265,9 @@ namespace
         texts->at(0) = Str("Maintenance at noon");
         Route(7, "", nullptr, texts);
         EXPECT_EQ(Notices(), (std::vector<std::string>{ "Maintenance at noon" }));
-        CallRecord::Clear();
+        Outcome ended;
         Route(8, "");
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ "GameUi.ShowMessageBox(2,0," + Utf8(game::session_texts::ConnectionEnded()) + ")", kHide }));
+        EXPECT_EQ(ended(), (std::vector<std::string>{ "box:2,0," + Utf8(game::session_texts::ConnectionEnded()), kHide }));
     }
 
     // [SECTION] By code
@@ -300,9 +343,9 @@ namespace
         EXPECT_EQ(players->get_Item(2)->Kind, 3);
         EXPECT_EQ(players->get_Item(2)->Slots->at(5), -1);
         EXPECT_TRUE(Called("TableViewBase.OnPlayerState(42)"));
-        CallRecord::Clear();
+        Outcome unknown;
         Route(kBase + 5010, R"({"Key":43,"Kind":1})");
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ kHide }));
+        EXPECT_EQ(unknown(), (std::vector<std::string>{ kHide }));
         Route(kBase + 5038, R"([{"Kind":7,"TextH":"h0"},{"Kind":8},{"Kind":9,"TextH":"h2"}])");
         EXPECT_EQ(players->get_Item(0)->Extra->Kind, 7);
         EXPECT_EQ(Utf8(players->get_Item(2)->Extra->TextH), "h2");
@@ -557,9 +600,7 @@ namespace
 
         Ref<game::UiItem> dismiss = ScriptUnder<game::UiItem>("dismiss_box", controller->Pages->get_Item(0));
         controller->OnClick(dismiss, nullptr);
-        Ref<game::MessageBoxArgs> answer = New<game::MessageBoxArgs>();
-        answer->title = game::session_texts::DismissKey();
-        controller->OnDialogAnswer(answer, false);
+        controller->OnDialogAnswer(game_test::LastBox(), false);
         ASSERT_TRUE(WaitSent(kBase + 5012));
         EXPECT_EQ(Sent(kBase + 5012)->body, "");
         EXPECT_EQ(Sent(kBase + 5013, 1), nullptr) << "the five-character number was not joined";
@@ -647,10 +688,10 @@ namespace
         EXPECT_EQ(Utf8(controller->CurrentScores->at(2)->Name), "Bo");
         EXPECT_EQ(controller->CurrentPage, 2);
         // Nobody has been asked yet (every vote -1): the vote opened without a dialog.
-        EXPECT_EQ(CallRecord::Count(Str(("GameUi.ShowMessageBox(2,2," + Utf8(game::session_texts::VoteText()) + ")").c_str())), 0);
+        EXPECT_EQ(VoteBoxes(), 0);
         room->MemberVotes = Ints({ 1, 0, 0 });
         SessionController::PromptRoomVote();
-        EXPECT_EQ(CallRecord::Count(Str(("GameUi.ShowMessageBox(2,2," + Utf8(game::session_texts::VoteText()) + ")").c_str())), 1);
+        EXPECT_EQ(VoteBoxes(), 1);
         controller->SendRoomQuery(kGame, 1);
         ASSERT_TRUE(Pump([&] { return session->QueriedRoom.Get() != nullptr; }));
         // The queried room is the current one: both boards are one array, refilled from the reply.

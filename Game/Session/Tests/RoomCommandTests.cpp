@@ -5,8 +5,10 @@
 
 #include <functional>
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/ListEntryRecord.h"
 #include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Games/CardGame5/ViewUtil.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomRules.h"
@@ -17,15 +19,20 @@
 
 namespace room_test
 {
-    // A handler of its own that takes the item when told to.
+    // A handler of its own that takes the item when told to; it counts the fills that asked it.
     class ItemHandler final : public game::UiItemHandler
     {
         QUORAX_CLASS(ItemHandler, "", "ItemHandler", game::UiItemHandler)
 
     public:
         ItemHandler() {}
-        bool HandleItem(Ref<game::UiItem>) override { return takes; }
+        bool HandleItem(Ref<game::UiItem>) override
+        {
+            ++asked;
+            return takes;
+        }
         bool takes = false;
+        int32_t asked = 0;
     };
 }
 
@@ -46,7 +53,27 @@ namespace
     using MorvaEngine::Vector3;
     namespace texts = game::session_texts;
 
-    std::string Visual(const std::string& sprite, const std::string& text) { return "GameUi.SetItemVisual(" + sprite + "," + text + ",3)"; }
+    // An item's label before anything fills it.
+    constexpr const char* kUnset = "unset";
+
+    std::string Shows(const std::string& text) { return "text:" + text; }
+    std::string ShowsSprite(const std::string& name) { return "sprite:" + name; }
+
+    // What a fill did: the calls the first cuts recorded, then the label's text when it changed
+    // and the sprite on the image (by its name, which is also the name the item keeps).
+    std::vector<std::string> Effects(Ref<UiItem> item)
+    {
+        std::vector<std::string> out = Calls();
+        if (item->label.Get() != nullptr && Utf8(item->label->get_text()) != kUnset)
+            out.push_back(Shows(Utf8(item->label->get_text())));
+        if (item->image.Get() != nullptr && item->image->get_sprite().Get() != nullptr)
+        {
+            const std::string shown = Utf8(item->image->get_sprite()->get_name());
+            EXPECT_EQ(item->spriteName.Get() != nullptr ? Utf8(item->spriteName) : std::string("null"), shown) << "the name the item keeps";
+            out.push_back(ShowsSprite(shown));
+        }
+        return out;
+    }
 
     Ref<SeatScore> Score(int32_t userId, const char* name, int32_t state = 0, int32_t total = 0, int32_t view = 0)
     {
@@ -96,14 +123,38 @@ namespace
         return false;
     }
 
+    // The one box a click opened: the wide box (mode 2), its countdown the default (0), no arguments.
+    void ExpectBox(Ref<System::String> boxId, Ref<System::String> title, Ref<System::String> text)
+    {
+        EXPECT_EQ(game_test::RequestedPanels(), (std::vector<std::string>{ game::GameUi::kSecondBoxPanel }));
+        EXPECT_EQ(game_test::ShownBoxes(), (std::vector<std::string>{ "2,0," + Utf8(text) }));
+        Ref<game::MessageBoxArgs> box = game_test::LastBox();
+        ASSERT_NE(box.Get(), nullptr);
+        EXPECT_EQ(Utf8(box->boxId), Utf8(boxId));
+        EXPECT_EQ(Utf8(box->title), Utf8(title));
+        EXPECT_EQ(box->arguments.Get(), nullptr);
+    }
+
     class RoomCommandTest : public RoomTest
     {
     protected:
-        // An item on page 0 with its image and, when given, its data.
+        // An item on page 0 as the prefab has it: the seat states, avatars and round actions
+        // with an image, the others with a label; each with a default text and sprite, which
+        // the room screen never asks for; its data when given.
         Ref<UiItem> Item(const char* name, Ref<System::Object> data = nullptr)
         {
             Ref<UiItem> item = ScriptUnder<UiItem>(name, controller->Pages->get_Item(0));
-            item->image = AddScriptTo<MorvaEngine::UI::Image>(item->get_gameObject());
+            const std::string key = std::string(name).substr(0, std::string(name).find('#'));
+            if (key == "seat_state" || key == Utf8(texts::SeatButton()) || key == "round_action")
+                item->image = AddScriptTo<MorvaEngine::UI::Image>(item->get_gameObject());
+            else
+            {
+                item->label = AddScriptTo<MorvaEngine::UI::Text>(item->get_gameObject());
+                item->label->set_text(Str(kUnset));
+            }
+            item->defaultText = Str("default text");
+            item->defaultSprite =
+                Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "default sprite"));
             if (data.Get() != nullptr)
             {
                 item->valueHolder = AddScriptTo<game::ParamNode>(item->get_gameObject());
@@ -111,8 +162,20 @@ namespace
             }
             return item;
         }
-        // A probe under the root whose refresh is one item visual call each time.
-        size_t Refreshes() { return (size_t)CallRecord::Count(Str(Visual("null", "9").c_str())); }
+        // The card count's item, whose handler counts the panel's refreshes that reach it and
+        // lets each fill it.
+        Ref<UiItem> Probe()
+        {
+            Ref<UiItem> probe = Item("card_count");
+            probe->Handler = AddScriptTo<ItemHandler>(probe->get_gameObject());
+            return probe;
+        }
+        static int32_t Refreshes(Ref<UiItem> probe) { return Cast<ItemHandler>(probe->Handler)->asked; }
+        static void ForgetRefreshes(Ref<UiItem> probe)
+        {
+            Cast<ItemHandler>(probe->Handler)->asked = 0;
+            probe->label->set_text(Str(kUnset));
+        }
         Ref<TestRoomPanel> LivePanel()
         {
             Ref<TestRoomPanel> panel = AddScript<TestRoomPanel>("GameRoomPanel");
@@ -131,7 +194,7 @@ namespace
             const char* name;
             std::function<Ref<System::Object>()> data;
             std::function<void()> setup;
-            std::vector<std::string> calls;
+            std::vector<std::string> effects;
             std::function<void(Ref<UiItem>)> check;
         };
         auto none = [] { return Ref<System::Object>(); };
@@ -141,29 +204,30 @@ namespace
             room->FinishedRounds = 3;
         };
         const Case cases[] = {
-            { "0 finished rounds", "finished_rounds", none, inRoom, { Visual("null", "3") }, nullptr },
-            { "1 total rounds", "total_rounds", none, inRoom, { Visual("null", "8") }, nullptr },
-            { "2 the room number", "room_number", none, inRoom, { Visual("", "123456") }, nullptr },
-            { "2 outside the room", "room_number", none, nothing, { Visual("", "-") }, nullptr },
-            { "3 the card count", "card_count", none, nothing, { Visual("null", "9") }, nullptr },
+            { "0 finished rounds", "finished_rounds", none, inRoom, { Shows("3") }, nullptr },
+            { "1 total rounds", "total_rounds", none, inRoom, { Shows("8") }, nullptr },
+            { "2 the room number", "room_number", none, inRoom, { Shows("123456") }, nullptr },
+            { "2 outside the room", "room_number", none, nothing, { Shows("-") }, nullptr },
+            { "3 the card count", "card_count", none, nothing, { Shows("9") }, nullptr },
             { "4 with the game's panel", "variant_name", [] { return Box(2); }, [this] { entry->GameId = 1005; LivePanel(); },
-              { Visual("null", "Quick, high stakes") }, nullptr },
-            { "4 without it", "variant_name", [] { return Box(2); }, [this] { entry->GameId = 1005; }, { Visual("null", "Twelve") }, nullptr },
-            { "5 slot state 2", "seat_state", [] { return Score(700, "Ann", 2); }, nothing, { Visual("seat_state_3", "null") },
+              { Shows("Quick, high stakes") }, nullptr },
+            { "4 without it", "variant_name", [] { return Box(2); }, [this] { entry->GameId = 1005; }, { Shows("Twelve") }, nullptr },
+            { "5 slot state 2", "seat_state", [] { return Score(700, "Ann", 2); }, nothing, { ShowsSprite("seat_state_3") },
               [](Ref<UiItem> item) { EXPECT_TRUE(item->image->get_color().Equals(Color(1.0f, 1.0f, 1.0f, 1.0f))); } },
-            { "5 slot state 0", "seat_state", [] { return Score(700, "Ann", 0); }, nothing, { Visual("seat_state_3", "null") }, nullptr },
-            { "5 slot state 1", "seat_state", [] { return Score(700, "Ann", 1); }, nothing, { Visual("seat_state_2", "null") }, nullptr },
-            { "5 slot state 4", "seat_state", [] { return Score(700, "Ann", 4); }, nothing, { Visual("seat_state_1", "null") }, nullptr },
-            { "5 an empty seat", "seat_state", [] { return Score(0, "", -2); }, nothing, { Visual("seat_state_-1", "null") }, nullptr },
-            { "5 slot state -1", "seat_state", [] { return Score(700, "Ann", -1); }, nothing, { Visual("seat_state_0", "null") }, nullptr },
-            { "5 without a score", "seat_state", none, nothing, { Visual("seat_state_-1", "null") },
+            { "5 slot state 0", "seat_state", [] { return Score(700, "Ann", 0); }, nothing, { ShowsSprite("seat_state_3") }, nullptr },
+            { "5 slot state 1", "seat_state", [] { return Score(700, "Ann", 1); }, nothing, { ShowsSprite("seat_state_2") }, nullptr },
+            { "5 slot state 4", "seat_state", [] { return Score(700, "Ann", 4); }, nothing, { ShowsSprite("seat_state_1") }, nullptr },
+            { "5 an empty seat", "seat_state", [] { return Score(0, "", -2); }, nothing, { ShowsSprite("seat_state_-1") }, nullptr },
+            { "5 slot state -1", "seat_state", [] { return Score(700, "Ann", -1); }, nothing, { ShowsSprite("seat_state_0") }, nullptr },
+            { "5 without a score", "seat_state", none, nothing, { ShowsSprite("seat_state_-1") },
               [](Ref<UiItem> item) { EXPECT_TRUE(item->image->get_color().Equals(Color(0.5f, 0.5f, 0.5f, 1.0f))); } },
-            { "6 a member", "seat_name", [] { return Score(700, "Ann"); }, nothing, { Visual("null", "Ann") }, nullptr },
-            { "6 no user", "seat_name", [] { return Score(0, "Ann"); }, nothing, { Visual("null", "-") }, nullptr },
-            { "6 no name", "seat_name", [] { return Score(700, ""); }, nothing, { Visual("null", "-") }, nullptr },
-            { "6 without a score", "seat_name", none, nothing, { Visual("null", "Waiting") }, nullptr },
-            { "7 a score's view", "seat_view", [] { return Score(700, "Ann", 0, 0, 3); }, nothing, { Visual("null", "3") }, nullptr },
-            { "7 the name's part", "seat_view#2", none, nothing, { Visual("null", "2") }, nullptr },
+            { "6 a member", "seat_name", [] { return Score(700, "Ann"); }, nothing, { Shows("Ann") }, nullptr },
+            { "6 no user", "seat_name", [] { return Score(0, "Ann"); }, nothing, { Shows("-") }, nullptr },
+            { "6 no name", "seat_name", [] { return Score(700, ""); }, nothing, { Shows("-") }, nullptr },
+            { "6 without a score", "seat_name", none, nothing, { Shows("Waiting") }, nullptr },
+            { "7 a score's view", "seat_view", [] { return Score(700, "Ann", 0, 0, 3); }, nothing, { Shows("3") }, nullptr },
+            { "7 the name's part", "seat_view#2", none, nothing, { Shows("2") }, nullptr },
+            { "7 an empty part: no default text", "seat_view#", none, nothing, {}, nullptr },
             { "8 an avatar", "seat#1", [] { return Score(700, "Ann"); }, nothing, { "AvatarCache.GetPicture(700,2)" },
               [](Ref<UiItem> item) { EXPECT_TRUE(item->image->get_enabled()); } },
             { "8 no user", "seat#1", [] { return Score(0, "Ann"); }, nothing, {},
@@ -174,14 +238,14 @@ namespace
               [](Ref<UiItem> item) { EXPECT_FALSE(item->image->get_enabled()); } },
             { "8 the seat button for the user", "seat", [] { return Score(kMe, "Me"); }, [this] { controller->SetPageState(-2); }, {},
               [](Ref<UiItem> item) { EXPECT_FALSE(item->image->get_enabled()); } },
-            { "9 the handler's number", "handler", none, nothing, { Visual("null", "No. 5") }, nullptr },
+            { "9 the handler's number", "handler", none, nothing, { Shows("No. 5") }, nullptr },
             { "10 the total", "seat_total", [] { return Score(700, "Ann", 0, 7); }, nothing, {},
               [](Ref<UiItem> item) { EXPECT_EQ(Utf8(item->GetComponent<game::TextLabel>()->Text), "7"); } },
             { "10 without a score", "seat_total", none, nothing, {},
               [](Ref<UiItem> item) { EXPECT_EQ(Utf8(item->GetComponent<game::TextLabel>()->Text), "--"); } },
-            { "11 a text", "data_text", [] { return Ref<System::Object>(Str("abc")); }, nothing, { Visual("null", "ID abc") }, nullptr },
-            { "11 a number", "data_text", [] { return Box(3); }, nothing, { Visual("null", "ID ") }, nullptr },
-            { "12 a round's number", "round_number", [] { return Row(2, {}); }, nothing, { Visual("null", "3") }, nullptr },
+            { "11 a text", "data_text", [] { return Ref<System::Object>(Str("abc")); }, nothing, { Shows("ID abc") }, nullptr },
+            { "11 a number", "data_text", [] { return Box(3); }, nothing, { Shows("ID ") }, nullptr },
+            { "12 a round's number", "round_number", [] { return Row(2, {}); }, nothing, { Shows("3") }, nullptr },
             { "12 without a round", "round_number", none, nothing, {}, nullptr },
             { "13 a round's action", "round_action",
               [] {
@@ -200,26 +264,27 @@ namespace
                   EXPECT_TRUE(item->GetComponent<MorvaEngine::UI::Selectable>()->get_interactable());
               } },
             { "14 three members, view slot 2", "round_direction#2", [] { return Row(0, { { 1, 0 }, { 2, 1 }, { 3, 2 } }); }, nothing,
-              { Visual("null", Direction(4)) }, nullptr },
+              { Shows(Direction(4)) }, nullptr },
             { "14 four members, view slot 2", "round_direction#2", [] { return Row(0, { { 1, 0 }, { 2, 1 }, { 3, 2 }, { 4, 3 } }); }, nothing,
-              { Visual("null", Direction(2)) }, nullptr },
-            { "14 past the cells", "round_direction#3", [] { return Row(0, { { 1, 0 } }); }, nothing, { Visual("null", "-") }, nullptr },
+              { Shows(Direction(2)) }, nullptr },
+            { "14 past the cells", "round_direction#3", [] { return Row(0, { { 1, 0 } }); }, nothing, { Shows("-") }, nullptr },
             { "15 a part that is no number", "round_score#x", [] { return Row(0, { { 11, 1 }, { 22, 0 } }); }, nothing,
-              { Visual("null", "11") }, nullptr },
-            { "15 cell 1", "round_score#1", [] { return Row(0, { { 11, 1 }, { 22, 0 } }); }, nothing, { Visual("null", "22") }, nullptr },
-            { "16 the first text", "entry_first", [] { return Entry("a", "b", "c", 1, 0); }, nothing, { Visual("null", "a") }, nullptr },
-            { "16 empty", "entry_first", [] { return Entry("", "b", "c", 1, 0); }, nothing, { Visual("null", "-") }, nullptr },
-            { "17 the second text", "entry_second", [] { return Entry("a", "b", "c", 1, 0); }, nothing, { Visual("null", "b") }, nullptr },
-            { "18 number -1", "entry_number", [] { return Entry("a", "b", "c", -1, 0); }, nothing, { Visual("null", "Unlimited") }, nullptr },
-            { "18 number 0", "entry_number", [] { return Entry("a", "b", "c", 0, 0); }, nothing, { Visual("null", "Free") }, nullptr },
-            { "18 another number", "entry_number", [] { return Entry("a", "b", "c", 5, 0); }, nothing, { Visual("null", "c") }, nullptr },
-            { "19 no style", "entry_style", [] { return Entry("a", "b", "c", 0, -1); }, nothing, { Visual("null", "-") }, nullptr },
-            { "19 style 1", "entry_style", [] { return Entry("a", "b", "c", 0, 1); }, nothing, { Visual("null", "Gold") },
+              { Shows("11") }, nullptr },
+            { "15 cell 1", "round_score#1", [] { return Row(0, { { 11, 1 }, { 22, 0 } }); }, nothing, { Shows("22") }, nullptr },
+            { "16 the first text", "entry_first", [] { return Entry("a", "b", "c", 1, 0); }, nothing, { Shows("a") }, nullptr },
+            { "16 empty", "entry_first", [] { return Entry("", "b", "c", 1, 0); }, nothing, { Shows("-") }, nullptr },
+            { "17 the second text", "entry_second", [] { return Entry("a", "b", "c", 1, 0); }, nothing, { Shows("b") }, nullptr },
+            { "18 number -1", "entry_number", [] { return Entry("a", "b", "c", -1, 0); }, nothing, { Shows("Unlimited") }, nullptr },
+            { "18 number 0", "entry_number", [] { return Entry("a", "b", "c", 0, 0); }, nothing, { Shows("Free") }, nullptr },
+            { "18 another number", "entry_number", [] { return Entry("a", "b", "c", 5, 0); }, nothing, { Shows("c") }, nullptr },
+            { "19 no style", "entry_style", [] { return Entry("a", "b", "c", 0, -1); }, nothing, { Shows("-") }, nullptr },
+            { "19 style 1", "entry_style", [] { return Entry("a", "b", "c", 0, 1); }, nothing, { Shows("Gold") },
               [this](Ref<UiItem> item) { EXPECT_TRUE(item->ColourGraphic->get_color().Equals(controller->ItemColours->at(1))); } },
             { "19 a style past the table", "entry_style", [] { return Entry("a", "b", "c", 0, 3); }, nothing, {},
               [](Ref<UiItem>) { EXPECT_TRUE(Logged(2, "no style 3")); } },
             { "an unknown key", "no_such_key", [] { return Score(700, "Ann"); }, inRoom, {}, nullptr },
         };
+        UseSeatSprites();
         for (const Case& c : cases)
         {
             RoomSession::get_Instance()->CurrentRoom = nullptr;
@@ -237,7 +302,7 @@ namespace
             item->ColourGraphic = AddScriptTo<MorvaEngine::UI::Image>(Object("Colour"));
             CallRecord::Clear();
             controller->RefreshItem(item);
-            EXPECT_EQ(Calls(), c.calls) << c.what;
+            EXPECT_EQ(Effects(item), c.effects) << c.what;
             if (c.check)
                 c.check(item);
         }
@@ -251,12 +316,33 @@ namespace
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { controller->RefreshItem(Item("seat_view")); })) << "a name of one part";
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { controller->RefreshItem(Item("finished_rounds")); })) << "no room";
         // An item its own handler takes is left to it.
-        Ref<UiItem> taken = Item("card_count");
-        taken->Handler = AddScriptTo<ItemHandler>(taken->get_gameObject());
+        Ref<UiItem> taken = Probe();
         Cast<ItemHandler>(taken->Handler)->takes = true;
         CallRecord::Clear();
         controller->RefreshItem(taken);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(Refreshes(taken), 1);
+        EXPECT_TRUE(Effects(taken).empty());
+    }
+
+    TEST_F(RoomCommandTest, ItemsAskForKindThreeAssetsAndNeverForTheirDefaults)
+    {
+        // Kind 3 tries the UI bundle's form of a name that its own form misses.
+        Ref<System::String> bundled = Str(SeatSpriteName(1).c_str());
+        game::AssetLoader::ToBundlePath(bundled, 2);
+        Ref<MorvaEngine::Sprite> sprite = prefabs->AddSprite(Utf8(bundled));
+        Ref<UiItem> seat = Item("seat_state", Score(700, "Ann", 4));
+        controller->RefreshItem(seat);
+        EXPECT_EQ(seat->image->get_sprite().Get(), sprite.Get());
+        EXPECT_EQ(Utf8(seat->spriteName), SeatSpriteName(1));
+        // The room number's empty sprite name on an item with an image leaves the image
+        // without its default sprite, and the label is not the image item's to fill.
+        UseRoom(FourRoom());
+        Ref<UiItem> number = Item("room_number");
+        number->image = AddScriptTo<MorvaEngine::UI::Image>(number->get_gameObject());
+        controller->RefreshItem(number);
+        EXPECT_EQ(number->image->get_sprite().Get(), nullptr);
+        EXPECT_EQ(number->spriteName.Get(), nullptr);
+        EXPECT_EQ(Utf8(number->label->get_text()), kUnset);
     }
 
     // [SECTION] Clicks
@@ -315,7 +401,7 @@ namespace
 
     TEST_F(RoomCommandTest, ClicksActByTheItemsName)
     {
-        Ref<UiItem> probe = Item("card_count");  // refreshes show as its visual
+        Ref<UiItem> probe = Probe();
         UseRoot();
         CoroutineCatcher started;
         static int s_exits;
@@ -328,7 +414,7 @@ namespace
             std::function<Ref<System::Object>()> data;
             std::function<void()> setup;
             std::function<void()> check;
-            size_t refreshes;
+            int32_t refreshes;
         };
         auto none = [] { return Ref<System::Object>(); };
         auto nothing = [] {};
@@ -364,9 +450,9 @@ namespace
             { "7 without the game's panel", "create_room", none, [] { LevelLines().clear(); },
               [] { EXPECT_TRUE(Logged(2, "no game room panel")); }, 1 },
             { "8 the rules box", "rules_box", none, nothing,
-              [] { EXPECT_TRUE(Called("GameUi.ShowMessageBox(2,0," + Utf8(texts::RulesBoxText()) + ")")); }, 2 },
-            { "9 the dismiss box", "dismiss_box", none, nothing,
-              [] { EXPECT_TRUE(Called("GameUi.ShowMessageBox(2,0," + Utf8(texts::DismissText()) + ")")); }, 2 },
+              [] { ExpectBox(texts::RulesBoxData(), texts::RulesBoxTitle(), texts::RulesBoxText()); }, 2 },
+            { "9 the dismiss box under the key its answer is told by", "dismiss_box", none, nothing,
+              [] { ExpectBox(texts::DismissKey(), texts::DismissTitle(), texts::DismissText()); }, 2 },
             { "10 asks 5014", "request_5014", none, nothing, [] { EXPECT_TRUE(Logged(0, "Room request 5014.")); }, 2 },
             { "11 the member mode", "member_mode", none, nothing,
               [this] {
@@ -435,9 +521,11 @@ namespace
             controller->Root->SetActive(true);
             game::ResumeState::get_Instance()->RoundIndex = -1;
             TestRoomPanel::Forget();
+            game_test::ForgetPanels();
             c.setup();
             Ref<UiItem> item = Item(c.name, c.data());
             CallRecord::Clear();
+            ForgetRefreshes(probe);
             try
             {
                 controller->OnClick(item, nullptr);
@@ -448,10 +536,10 @@ namespace
             }
             if (c.check)
                 c.check();
-            EXPECT_EQ(Refreshes(), c.refreshes) << c.what;
+            EXPECT_EQ(Refreshes(probe), c.refreshes) << c.what;
+            EXPECT_EQ(Utf8(probe->label->get_text()), "9") << c.what << ": the refresh filled the card count";
             Engine().Destroy(item->get_gameObject());
         }
-        (void)probe;
     }
     TEST_F(RoomCommandTest, TheGamesPanelGetsTheClickFirstAndAnItemsOwnTargetTakesIt)
     {
@@ -470,11 +558,12 @@ namespace
         Ref<UiItem> own = Item("close_result");
         own->clickTarget = AddScript<SeatView>("Target");
         controller->EndResultPanel->get_gameObject()->SetActive(true);
-        Item("card_count");
+        Ref<UiItem> probe = Probe();
         CallRecord::Clear();
         controller->OnClick(own, nullptr);
         EXPECT_TRUE(controller->EndResultPanel->get_gameObject()->get_activeSelf());
-        EXPECT_TRUE(Calls().empty()) << "not even a refresh";
+        EXPECT_EQ(Refreshes(probe), 0) << "not even a refresh";
+        EXPECT_TRUE(Calls().empty());
     }
 
     TEST_F(RoomCommandTest, InputHooksNeedAModeOneEntryInRoomMode)
@@ -525,13 +614,15 @@ namespace
     TEST_F(RoomCommandTest, OnlyTheDismissDialogsYesAsks5012)
     {
         entry->Mode = 1;
-        Ref<game::MessageBoxArgs> dialog = New<game::MessageBoxArgs>();
-        dialog->title = texts::DismissKey();
+        Click("dismiss_box");
+        Ref<game::MessageBoxArgs> dialog = game_test::LastBox();
+        Click("rules_box");
+        Ref<game::MessageBoxArgs> rules = game_test::LastBox();
+        ASSERT_NE(dialog.Get(), nullptr);
+        ASSERT_NE(rules.Get(), dialog.Get());
         controller->OnDialogAnswer(dialog, true);
-        dialog->title = texts::RulesBoxTitle();
-        controller->OnDialogAnswer(dialog, false);
+        controller->OnDialogAnswer(rules, false);
         EXPECT_FALSE(Logged(0, "Room request 5012."));
-        dialog->title = texts::DismissKey();
         controller->OnDialogAnswer(dialog, false);
         EXPECT_TRUE(Logged(0, "Room request 5012."));
         LevelLines().clear();

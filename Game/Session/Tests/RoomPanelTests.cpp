@@ -659,10 +659,14 @@ namespace
 
     TEST_F(RoomPanelTest, ObjectClicksReachTheItemOnTheObject)
     {
+        UseSeatSprites();
         Ref<game::UiItem> item = ScriptUnder<game::UiItem>("seat_state", controller->Pages->get_Item(0));
+        item->image = AddScriptTo<MorvaEngine::UI::Image>(item->get_gameObject());
         controller->Root->SetActive(true);
-        CallRecord::Clear();
         EXPECT_TRUE(SessionController::ForwardObjectClick(item));
-        EXPECT_TRUE(Called("GameUi.SetItemVisual(seat_state_-1,null,3)")) << "the click refreshed the panel";
+        // The click refreshed the panel: the item shows its seat's state (no score).
+        ASSERT_NE(item->image->get_sprite().Get(), nullptr);
+        EXPECT_EQ(Utf8(item->image->get_sprite()->get_name()), SeatSpriteName(-1));
+        EXPECT_EQ(Utf8(item->spriteName), SeatSpriteName(-1));
     }
 }

@@ -4,6 +4,7 @@
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
 #include "Game/Common/RoomTexts.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/UiBroadcast.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Game/Requests/SettingsStore.h"
@@ -373,14 +374,15 @@ namespace
         UseRoom(MakeRoom("42", { { kMe, "Me" } }));
         controller->BuildCurrentBoard(false);
         controller->ShowRoomTitle(2, false);
-        EXPECT_TRUE(Called("GameUi.SetItemVisual(Room 000042,3)"));
+        Ref<MorvaEngine::UI::Text> title = controller->RoomTitleItem->label;
+        EXPECT_EQ(Utf8(title->get_text()), "Room 000042");
         EXPECT_EQ(Cast<SeatScore>(controller->ParamNodes->get_Item(0)->value).Get(), controller->CurrentScores->at(0).Get());
         EXPECT_EQ(controller->ParamNodes->get_Item(1)->value.Get(), nullptr);
         controller->ShowRoomTitle(0, false);
-        EXPECT_TRUE(Called("GameUi.SetItemVisual(Twelve,3)"));
-        CallRecord::Clear();
+        EXPECT_EQ(Utf8(title->get_text()), "Twelve");
+        title->set_text(Str("kept"));
         controller->ShowRoomTitle(0, true);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(Utf8(title->get_text()), "kept");
     }
 
     // [SECTION] The status item
@@ -455,25 +457,27 @@ namespace
         room->VoteOpen = true;
         room->VoteValue = 6;
         controller->IsSeated = true;
-        const std::string box = "GameUi.ShowMessageBox(2,6," + Utf8(game::session_texts::VoteText()) + ")";
+        const std::string box = "2,6," + Utf8(game::session_texts::VoteText());
         room->MemberVotes = Ints({ 1, 0, -1, 0 });
         SessionController::PromptRoomVote();
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(game_test::ShownBoxes().empty());
         room->MemberVotes = Ints({ 1, 0, 2, 0 });
         SessionController::PromptRoomVote();
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ box }));
+        EXPECT_EQ(game_test::ShownBoxes(), (std::vector<std::string>{ box }));
+        EXPECT_EQ(Utf8(game_test::LastBox()->boxId), Utf8(game::session_texts::VoteData()));
+        EXPECT_EQ(Utf8(game_test::LastBox()->title), Utf8(game::session_texts::VoteTitle()));
         room->MemberVotes = Ints({ 0, 1, 0, 0 });  // the user answered
         SessionController::PromptRoomVote();
-        EXPECT_EQ(Calls().size(), 1u);
+        EXPECT_EQ(game_test::ShownBoxes().size(), 1u);
         room->Members->at(1)->UserId = 600;  // the user is no member: member 0's answer is not the user's
         room->MemberVotes = Ints({ 0, 0, 0, 0 });
         SessionController::PromptRoomVote();
-        EXPECT_EQ(Calls().size(), 1u);
+        EXPECT_EQ(game_test::ShownBoxes().size(), 1u);
         EXPECT_TRUE(Logged(2, "no member slot of the user"));
         controller->IsSeated = false;
         room->Members->at(1)->UserId = kMe;
         SessionController::PromptRoomVote();
-        EXPECT_EQ(Calls().size(), 1u);
+        EXPECT_EQ(game_test::ShownBoxes().size(), 1u);
     }
 
     // [SECTION] The dispatcher
@@ -517,9 +521,9 @@ namespace
         Dispatch(5019, R"({"Mode":1,"Value":501,"Count":4,"Flag":true})");
         EXPECT_TRUE(room->VoteOpen);
         EXPECT_EQ(room->VoteValue, 4);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(game_test::ShownBoxes().empty());
         Dispatch(5019, R"({"Mode":1,"Value":700,"Count":5,"Flag":true})");
-        EXPECT_EQ(Calls().size(), 1u);
+        EXPECT_EQ(game_test::ShownBoxes().size(), 1u);
         static int s_raised;
         s_raised = 0;
         Ref<game::UiBroadcast::Handler> listener = game::UiBroadcast::Handler::Create([](Ref<System::String>, bool value) { s_raised += value ? 1 : 100; });

@@ -2,13 +2,26 @@
 // on the engine's own transforms in the headless player: hiding by scale collapses only x,
 // the layer form without a layer component and the active form the object; anchors take the
 // offsets and the rectangle stays; clones sit under their parent at local scale 1; a look
-// rotation that cannot be made keeps the old one; a grandparent's component is found.
+// rotation that cannot be made keeps the old one; a grandparent's component is found; a
+// panel leaves its wrapper for the UI root, or its wrapper becomes the root, in both registry
+// modes; the UI export writes its four files under the persistent data path.
 #include <math.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/UiUtil.h"
 #include "Game/UI/PanelBase.h"
+#include "Game/UI/ScreenLoader.h"
 #include "Managed/Api/Components/Components.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 
 using quorax::Ref;
@@ -31,6 +44,7 @@ namespace
         DataFolderOptions options;
         options.m_Scripts.push_back(DataFolderScript{"ScenarioUiDriver", "", "ScenarioScripts.dll", 0});
         options.m_Scripts.push_back(DataFolderScript{"PanelBase", "", game::kGameImage, 0});
+        options.m_Scripts.push_back(DataFolderScript{"ScreenLoader", "", game::kGameImage, 0});
         DataFolderScriptComponent root;
         root.gameObject = "Root";
         root.script = 0;
@@ -140,14 +154,149 @@ namespace
         CHECK(kept.x == q.x && kept.y == q.y && kept.z == q.z && kept.w == q.w);
     }
 
+    // A wrapper of that name holding one panel; the panel is returned.
+    Ref<game::PanelBase> WrappedPanel(const char* wrapperName, const char* panelName)
+    {
+        GameObjectRef wrapper = NewObject(wrapperName, nullptr, false);
+        return NewObject(panelName, wrapper->get_transform(), false)->AddComponent<game::PanelBase>();
+    }
+
+    GameObjectRef ParentOf(Ref<game::PanelBase> panel) { return panel->get_transform()->get_parent()->get_gameObject(); }
+
+    bool InDontDestroyOnLoad(const char* name)
+    {
+        GameObject* go = scenario::FindGameObject(name);
+        return go != nullptr && go->QueryTransform()->GetScene() == &GetSceneManager().GetDontDestroyOnLoadScene();
+    }
+
+    void CheckAdoption()
+    {
+        using game::GameUi;
+        using game::PanelRegistry;
+        const int32_t savedMode = PanelRegistry::mode;
+
+        // Above 9: the first wrapper of any name becomes the root and outlives the scene (the
+        // engine has no layer component to take, the unit tests check that part); a later
+        // panel moves under it and its wrapper goes.
+        PanelRegistry::mode = 10;
+        PanelRegistry::uiRoot = nullptr;
+        Ref<game::PanelBase> first = WrappedPanel("LayerWrapper", "FirstPanel");
+        GameObjectRef firstWrapper = ParentOf(first);
+        GameUi::AdoptPanelRoot(first);
+        CHECK(PanelRegistry::uiRoot.Get() == firstWrapper.Get());
+        CHECK(PanelRegistry::rootLayer.Get() == nullptr);
+        CHECK(ParentOf(first).Get() == firstWrapper.Get());
+        CHECK(InDontDestroyOnLoad("LayerWrapper"));
+        Ref<game::PanelBase> second = WrappedPanel("AnyName", "SecondPanel");
+        second->get_transform()->set_localPosition(Vector3(5, 6, 7));
+        GameObjectRef secondWrapper = ParentOf(second);
+        GameUi::AdoptPanelRoot(second);
+        CHECK(ParentOf(second).Get() == firstWrapper.Get());
+        CHECK(!MorvaEngine::Object::op_Implicit(secondWrapper));
+        CHECK(second->get_transform()->get_localPosition().x == 5.0f);  // this mode keeps the position
+        // A panel without a parent: nothing.
+        Ref<game::PanelBase> lone = NewObject("LonePanel", nullptr, false)->AddComponent<game::PanelBase>();
+        GameUi::AdoptPanelRoot(lone);
+        CHECK(PanelRegistry::uiRoot.Get() == firstWrapper.Get() && lone->get_transform()->get_parent().Get() == nullptr);
+
+        // Up to 9: only a wrapper of the wrapper name counts; the first becomes the root by
+        // the root name, a later panel moves under it at the origin and its wrapper goes.
+        PanelRegistry::mode = 3;
+        PanelRegistry::uiRoot = nullptr;
+        Ref<game::PanelBase> other = WrappedPanel("OtherWrapper", "OtherPanel");
+        GameUi::AdoptPanelRoot(other);
+        CHECK(PanelRegistry::uiRoot.Get() == nullptr && scenario::Utf8(ParentOf(other)->get_name()) == "OtherWrapper");
+        Ref<game::PanelBase> third = WrappedPanel(GameUi::kWrapperName, "ThirdPanel");
+        GameObjectRef thirdWrapper = ParentOf(third);
+        GameUi::AdoptPanelRoot(third);
+        CHECK(PanelRegistry::uiRoot.Get() == thirdWrapper.Get());
+        CHECK(scenario::Utf8(thirdWrapper->get_name()) == GameUi::kUiRootName);
+        CHECK(ParentOf(third).Get() == thirdWrapper.Get());
+        CHECK(!InDontDestroyOnLoad(GameUi::kUiRootName));
+        Ref<game::PanelBase> fourth = WrappedPanel(GameUi::kWrapperName, "FourthPanel");
+        fourth->get_transform()->set_localPosition(Vector3(5, 6, 7));
+        GameObjectRef fourthWrapper = ParentOf(fourth);
+        GameUi::AdoptPanelRoot(fourth);
+        CHECK(ParentOf(fourth).Get() == thirdWrapper.Get());
+        const Vector3 at = fourth->get_transform()->get_localPosition();
+        CHECK(at.x == 0.0f && at.y == 0.0f && at.z == 0.0f);
+        CHECK(!MorvaEngine::Object::op_Implicit(fourthWrapper));
+
+        PanelRegistry::mode = savedMode;
+        PanelRegistry::uiRoot = nullptr;
+    }
+
+    Ref<game::ScreenLoader::NameList> Names(std::initializer_list<const char*> names)
+    {
+        Ref<game::ScreenLoader::NameList> list = quorax::New<game::ScreenLoader::NameList>();
+        for (const char* name : names)
+            list->Add(Ref<System::String>(QuoraxStringNew(name)));
+        return list;
+    }
+
+    Ref<game::ScreenLoader> ScreenUnder(const char* name, Ref<MorvaEngine::Transform> parent)
+    {
+        return NewObject(name, parent, false)->AddComponent<game::ScreenLoader>();
+    }
+
+    std::string FileText(const std::string& path)
+    {
+        std::ifstream in(path);
+        if (!in)
+            return "<missing>";
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void CheckExport(const std::string& documents)
+    {
+        // The folder takes the root's name from its seventh character on.
+        GameObjectRef root = NewObject("ScreenMain", nullptr, false);
+        Ref<game::ScreenLoader> a = ScreenUnder("A", root->get_transform());
+        a->openNames = Names({"x", "y"});
+        a->screenName = Ref<System::String>(QuoraxStringNew("S"));
+        a->followUpName = Ref<System::String>(QuoraxStringNew("F"));
+        a->caption = Ref<System::String>(QuoraxStringNew("C"));
+        a->closeNames = Names({"z"});
+        Ref<game::ScreenLoader> b = ScreenUnder("B", root->get_transform());
+        b->screenName = Ref<System::String>(QuoraxStringNew("T"));
+        b->openNames = Names({});  // an empty list is no line
+        Ref<game::ScreenLoader> c = ScreenUnder("C", b->get_transform());
+        c->closeNames = Names({"w"});
+        NewObject("Plain", root->get_transform(), false);
+        game::GameUi::ExportUiTree(root->get_transform());
+
+        const std::string folder = documents + "/ui_export_Main/";
+        const std::string texts = FileText(folder + "texts.txt");
+        const std::string opens = FileText(folder + "opens.txt");
+        const std::string screens = FileText(folder + "screens.txt");
+        const std::string closes = FileText(folder + "closes.txt");
+        // The dump is cleared once, before the first walk: each file holds its walk's lines
+        // after the earlier walks'. Every name is followed by the separator.
+        const std::string textLines = "ScreenMain/A/ texts [\"F\" \"C\"]\n";
+        const std::string openLines = "ScreenMain/A/ opens [x,y,]\n";
+        const std::string screenLines = "ScreenMain/A/ screen [S]\nScreenMain/B/ screen [T]\n";
+        const std::string closeLines = "ScreenMain/A/ closes [z,]\nScreenMain/B/C/ closes [w,]\n";
+        CHECK(texts == textLines);
+        CHECK(opens == textLines + openLines);
+        CHECK(screens == textLines + openLines + screenLines);
+        CHECK(closes == textLines + openLines + screenLines + closeLines);
+    }
+
     void Play(const std::string& bundle, int argc, char** argv)
     {
+        // The persistent data path inside the scenario's temporary folder, removed with it.
+        const std::string documents = bundle.substr(0, bundle.rfind('/')) + "/Documents";
+        setenv("MORVA_DOCUMENTS_PATH", documents.c_str(), 1);
         scenario::StartPlayer(bundle, argc, argv);
         CHECK(scenario::FindGameObject("Root") != nullptr);
         Frame();
         CheckShowing();
         CheckAnchors();
         CheckClonesAndSearches();
+        CheckAdoption();
+        CheckExport(documents);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Startup/CallbackArray.h"
 
 struct ManagedScriptCache;  // the scripting bridge's per-class record of a script class
+class Camera;              // a camera of the rendering library
 
 struct GlobalCallbacks
 {
@@ -18,6 +19,9 @@ struct GlobalCallbacks
     CallbackArray<GlobalCallbacks&> modulesInitialized;
     // Every newly built script cache, in registration order (any thread that builds one).
     CallbackArray<ManagedScriptCache*> scriptCacheCreated;
+    // A camera rendered on request (a script's render call) runs these with itself just
+    // before it renders; the canvas module hands it its canvases here.
+    CallbackArray<Camera&> cameraRenderOnRequest;
     bool initialized = false;
 };
 

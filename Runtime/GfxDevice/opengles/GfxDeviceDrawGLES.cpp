@@ -292,19 +292,19 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuP
     m_State.m_Program = glsl;
     m_State.m_ProgramParams = params;
     const uint8_t* rest = glsl->ApplyValues(m_GL, m_State, *params, values != nullptr ? values[kShaderStageVertex] : nullptr);
-    BindProgramBuffers(*params, rest);
+    BindProgramResources(*params, rest);
     BuildBuiltinMatrixTable();
 }
 
-// The buffer records after the textures of a value block: each buffer parameter's compute
-// buffer, read by the draw.
-void GfxDeviceGLES::BindProgramBuffers(const GpuProgramParameters& params, const uint8_t* p)
+// What follows the values of a block: its textures, bound to their units, then the buffer
+// records, each buffer parameter's compute buffer, read by the draw.
+void GfxDeviceGLES::BindProgramResources(const GpuProgramParameters& params, const uint8_t* p)
 {
-    if (p == nullptr || !GetGraphicsCaps().hasComputeShaders)
+    if (p == nullptr)
         return;
-    int32_t textures = 0;
-    memcpy(&textures, p, 4);
-    p += 4 + (size_t)(textures > 0 ? textures : 0) * 12;
+    p = SetTexturesFromBlock(p, *this, kShaderStageFragment);
+    if (!GetGraphicsCaps().hasComputeShaders)
+        return;
     const dynamic_array<GpuProgramBufferParam>& buffers = params.GetBufferParams();
     for (;;)
     {
@@ -356,8 +356,11 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
         return;
     dynamic_array<uint8_t> block(kMemGfxDevice);
     WriteSheetParameterValues(*m_State.m_ProgramParams, properties, block);
-    if (!block.empty())
+    if (block.empty())
+        return;
+    const uint8_t* rest =
         const_cast<GlslGpuProgramGLES*>(m_State.m_Program)->ApplyValues(m_GL, m_State, *m_State.m_ProgramParams, block.data());
+    BindProgramResources(*m_State.m_ProgramParams, rest);
 }
 
 void GfxDeviceGLES::SetConstantBufferInfo(int nameId, int size, const void* data)

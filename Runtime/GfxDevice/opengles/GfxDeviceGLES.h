@@ -352,7 +352,7 @@ private:
     void BindComputeBuffer(ComputeBufferID id, uint32_t binding, ComputeBufferCounter counter, bool used, bool written);
     void BindRandomWriteTargets();
     ComputeResourcesGLES& Compute();
-    void BindProgramBuffers(const GpuProgramParameters& params, const uint8_t* records);
+    void BindProgramResources(const GpuProgramParameters& params, const uint8_t* records);
     void BuildBuiltinMatrixTable();
     void UploadBuiltinMatrix(int index, const Matrix4x4f& matrix);
     void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount);

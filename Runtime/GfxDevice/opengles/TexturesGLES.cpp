@@ -34,6 +34,12 @@ namespace
                (f >= 48 && f <= 59);
     }
 
+    // The source formats whose rows are sampled from other channels than they store.
+    bool SwizzledSourceFormat(int f)
+    {
+        return f == kTexFormatAlpha8 || f == kTexFormatBGR24 || f == kTexFormatR16 || f == kTexFormatBGRA32;
+    }
+
     size_t LevelBytes(int width, int height, int depth, int format)
     {
         return GetLevelSize(width, height, (TextureFormat)format) * (size_t)depth;
@@ -102,6 +108,10 @@ uint64_t UploadTextureGLES(GLWrapperGLES& gl, int textureId, TextureGLES& record
         return 0;
 
     record.m_Format = (uint32_t)row;
+    // A swizzle belongs to the texture object: set with its upload, never on a bind. It is
+    // the uploaded row's, so data converted on the way (BGR24 to RGB24) sample plainly.
+    if (GetGraphicsCaps().gl.textureSwizzleMode == 2 && SwizzledSourceFormat(format))
+        gl.SetTextureSwizzle(record.m_Target, (int)gl.GetFormatRow(row).swizzle);
     record.m_Width = (uint32_t)width;
     record.m_Height = (uint32_t)height;
     record.m_Depth = (uint32_t)(record.m_Target == GL_TEXTURE_CUBE_MAP ? 6 : depth);

@@ -79,7 +79,7 @@ namespace
     void TimeUpdate()  // slot 0
     {
         RenderManager& renderManager = GetRenderManager();
-        if (renderManager.AnyCameraNeedsPreviousMatrices())
+        if (renderManager.AnyCameraRequiresMotionVectors())
             renderManager.RecordPreviousMatrices();
         if (TimeManager* time = GetTimeManagerIfExists())
             time->Update();

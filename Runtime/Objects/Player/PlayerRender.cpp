@@ -4,6 +4,7 @@
 
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
@@ -56,6 +57,8 @@ void PlayerRenderFrame(bool presentNow)
     }
 
     RenderManager& renderManager = GetRenderManager();
+    // Draw-once renderers made since the last frame's cameras rendered go now.
+    renderManager.ClearCameraIntermediateRenderers();
     renderManager.RenderOffscreenCameras();
     RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     if (!device.IsInsideFrame())
@@ -84,6 +87,7 @@ void PlayerRenderFrame(bool presentNow)
         }
     }
 
+    GetRendererScene().NotifyInvisible();
     device.EndOfRenderingBookkeeping();
     RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     SetFrameRenderedNotPresented(true);

@@ -42,5 +42,6 @@ enum TransferMetaFlags : uint32_t
     kSkippableField = 0x80000,        // left out by transfers with kSkipSkippableFields (own flags only)
     kBitMaskField = 0x400000,         // the value is a mask of bits (layer masks)
     kTransferUsingFlowMappingStyle = 0x200000,  // the node of a small vector (flow-mapping style)
+    kDontAnimate = 0x800000,          // curves may not drive the field (lightmap and sorting fields)
     kTransferAsHex64 = 0x1000000,     // JSON: a 64-bit integer is 16 hexadecimal digits
 };

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/AsyncUploadManager.h"
@@ -157,6 +158,25 @@ namespace
         SetGfxDevice(nullptr);
         EXPECT_EQ(device.GetAsyncUploadTimeSlice(), 7);
         EXPECT_EQ(device.GetAsyncUploadBufferSize(), 16);
+    }
+
+    TEST_F(QualitySettingsTest, TheLODGroupManagerTakesBiasAndTheStrippedMaximumWhilePlaying)
+    {
+        LODGroupManager& lod = GetLODGroupManager();
+        m_Settings->SetCurrentIndexForEditing(1);
+        QualitySetting& level = m_Settings->GetLevelsForEditing()[1];
+        level.lodBias = 0.75f;
+        level.maximumLODLevel = 0;
+        m_Settings->SetStrippedMaximumLODLevel(2);
+        m_Settings->ApplySettings();
+        EXPECT_EQ(lod.GetLODBias(), 0.75f);
+        ASSERT_TRUE(IsWorldPlaying());
+        EXPECT_EQ(lod.GetMaximumLODLevel(), 2);
+        level.maximumLODLevel = 3;
+        m_Settings->ApplySettings();
+        EXPECT_EQ(lod.GetMaximumLODLevel(), 3) << "the level's own when higher";
+        lod.SetLODBias(1.0f);
+        lod.SetMaximumLODLevel(0);
     }
 
     TEST_F(QualitySettingsTest, TheShadowDistanceIsNeverNegative)

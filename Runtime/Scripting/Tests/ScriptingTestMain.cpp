@@ -5,26 +5,7 @@
 // start and stop run in the scenario ScenarioScriptingRuntime.
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
-
-namespace
-{
-    class ScriptingTestEnvironment : public ::testing::Environment
-    {
-    public:
-        void SetUp() override
-        {
-            RegisterAllInternalCalls();
-            FillScriptingHooks();
-            InitializeScriptingManager();
-        }
-        void TearDown() override
-        {
-            CleanupScriptingManager();
-            ClearScriptingHooks();
-        }
-    };
-}
+#include "Runtime/Scripting/Tests/ScriptingTestEnvironment.h"
 
 int main(int argc, char** argv)
 {

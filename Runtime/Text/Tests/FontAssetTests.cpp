@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Tests/TextSerializeSupport.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
@@ -373,6 +374,47 @@ TEST(FontAsset, LookupsFindRecordsByKey)
     EXPECT_EQ(impl.GetCharacterAdvance(7, 0, 0, flags, 1.0f), 14.0f);
 }
 
+TEST(FontAsset, TheLookupKeepsTheFirstRecordOfEachKey)
+{
+    Scoped<Font> font;
+    FontImpl& impl = font->GetImpl();
+    font->m_FontSize = 20;
+    // Enough keys that the index grows several times, all differing in one field or another.
+    const float nan = __builtin_nanf("");
+    const float scales[4] = {1.0f, 0.0f, 2.0f, nan};
+    int n = 0;
+    for (int index = 0; index < 300; ++index)
+        for (float scale : scales)
+        {
+            CharacterInfo info = Record(index, 0.0f, (float)n++);
+            info.size = 10 + index % 3;
+            info.style = index % 2;
+            info.scale = scale;
+            impl.m_CharacterRects.push_back(info);
+        }
+    CharacterInfo repeat = impl.m_CharacterRects[5];
+    repeat.advance = -1.0f;
+    impl.m_CharacterRects.push_back(repeat);
+    font->AwakeAfterLoad(1);
+
+    n = 0;
+    for (int index = 0; index < 300; ++index)
+        for (float scale : scales)
+        {
+            const CharacterInfo* info = impl.FindCharacter(index, 10 + index % 3, index % 2, scale);
+            ASSERT_NE(info, nullptr) << index << " " << scale;
+            EXPECT_EQ(info->advance, (float)n++) << index << " " << scale;
+        }
+    const CharacterInfo* zero = impl.FindCharacter(4, 11, 0, -0.0f);
+    ASSERT_NE(zero, nullptr) << "-0 and 0 are one key";
+    EXPECT_EQ(zero->advance, 17.0f);
+    EXPECT_EQ(impl.FindCharacter(1, 11, 1, 0.0f)->advance, 5.0f) << "the first record of a key wins";
+    EXPECT_EQ(impl.FindCharacter(1, 10, 1, 1.0f), nullptr);
+    EXPECT_EQ(impl.FindCharacter(1, 11, 0, 1.0f), nullptr);
+    EXPECT_EQ(impl.FindCharacter(1, 11, 1, 3.0f), nullptr);
+    EXPECT_EQ(impl.FindCharacter(300, 10, 0, 1.0f), nullptr);
+}
+
 TEST(FontAsset, CaseModesMapTheLowByte)
 {
     Scoped<Font> font;
@@ -467,4 +509,19 @@ TEST(FontAsset, TheManagedCallsAnswerFromTheFont)
     EXPECT_TRUE(font->IsDynamicForScripting());
     EXPECT_TRUE(font->HasCharacterForScripting(u'中'));
     EXPECT_FALSE(font->HasCharacterForScripting(u'\t'));
+}
+
+TEST(FontAsset, TheTextureIsTheFontsOwnElseItsMaterialsMainTexture)
+{
+    Scoped<Font> font;
+    Scoped<Material> material;
+    Scoped<Texture2D> own, materials;
+    EXPECT_EQ(font->GetImpl().GetTexture(), nullptr);
+    font->m_DefaultMaterial = PPtr<Material>(material.get());
+    EXPECT_EQ(font->GetImpl().GetTexture(), nullptr) << "the material has no \"_MainTex\"";
+    material->GetSavedProperties().TexEnvEntry(FastPropertyName(PropertyNameToIndex("_MainTex"))).m_Texture =
+        PPtr<Texture>(materials.get());
+    EXPECT_EQ(font->GetImpl().GetTexture(), materials.get());
+    font->m_Texture = PPtr<Texture>(own.get());
+    EXPECT_EQ(font->GetImpl().GetTexture(), own.get());
 }

@@ -6,6 +6,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <string.h>
+
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -157,45 +160,65 @@ TEST_F(GlyphCache, ARebuildKeepsTheRequestAndTheFramesGlyphs)
     EXPECT_GT(font.impl().GetCharacterAdvance(0x5200 + added - 1, 0, 0, flags, 1.0f), 0.0f);
 }
 
+// A wide glyph is stored transposed across the anti-diagonal: a thin em dash (copied texel by
+// texel) and a wide CJK glyph of the fallback face (copied in 8 x 8 tiles and edges).
 TEST_F(GlyphCache, AWideGlyphIsStoredTransposed)
 {
     GetGraphicsCaps().usesCPUTextureUpdates = true;
-    DynamicFont& font = MakeFont(32);
-    ASSERT_TRUE(Request(u"\u2014"));
-    ASSERT_EQ(font.impl().m_CharacterRects.size(), 1u);
-    const CharacterInfo& dash = font.impl().m_CharacterRects[0];
-    EXPECT_TRUE(dash.flipped);
-
-    // FreeType's own bitmap of the dash, transposed across the anti-diagonal.
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, texttest::kDejaVuSans, 0, &face), 0);
-    FT_Set_Char_Size(face, 0, 32 * 64, 72, 72);
-    ASSERT_EQ(FT_Load_Char(face, 0x2014, FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0);
-    const FT_Bitmap& bitmap = face->glyph->bitmap;
-    const int w = (int)bitmap.width, h = (int)bitmap.rows;
-    ASSERT_LT(h, w);
-    const int p = font.impl().m_CharacterPadding;
-    const TexelRect rect = TexelsOf(dash, 256, 256);
-    EXPECT_EQ(rect.width, h + 2 * p);
-    EXPECT_EQ(rect.height, w + 2 * p);
-    SharedTextureData* data = font.texture().GetPixelData();
-    ASSERT_NE(data, nullptr);
-    const uint8_t* texels = data->GetImageData(0);
-    int mismatches = 0;
-    for (int r = 0; r < h; ++r)
-        for (int k = 0; k < w; ++k)
+    struct Case
+    {
+        const char* file;
+        int size;
+        int minimumRows;  // the first character from `first` on this many rows, or more, and wider
+        char16_t first;
+    };
+    for (const Case& c : {Case{texttest::kDejaVuSans, 32, 1, 0x2014}, Case{texttest::kMicroHei, 48, 20, 0x4E00}})
+    {
+        SCOPED_TRACE(c.file);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library, c.file, 0, &face), 0);
+        FT_Set_Char_Size(face, 0, c.size * 64, 72, 72);
+        char16_t character = c.first;
+        for (; character < c.first + 2000; ++character)
         {
-            const int row = rect.y + p + (w - 1 - k), column = rect.x + p + (h - 1 - r);
-            mismatches += texels[row * 256 + column] != bitmap.buffer[r * bitmap.pitch + k];
+            ASSERT_EQ(FT_Load_Char(face, character, FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0);
+            const FT_Bitmap& b = face->glyph->bitmap;
+            if ((int)b.rows >= c.minimumRows && b.rows < b.width && b.width % 8 != 0 && b.rows % 8 != 0)
+                break;
         }
-    EXPECT_EQ(mismatches, 0);
-    FT_Done_Face(face);
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        const int w = (int)bitmap.width, h = (int)bitmap.rows;
+        ASSERT_LT(h, w);
+
+        DynamicFont& font = MakeFont(c.size);
+        ASSERT_TRUE(Request(std::u16string(1, character)));
+        ASSERT_EQ(font.impl().m_CharacterRects.size(), 1u);
+        const CharacterInfo& glyph = font.impl().m_CharacterRects[0];
+        EXPECT_TRUE(glyph.flipped);
+        const int p = font.impl().m_CharacterPadding;
+        const int tw = font.impl().m_TextureWidth, th = font.impl().m_TextureHeight;
+        const TexelRect rect = TexelsOf(glyph, tw, th);
+        EXPECT_EQ(rect.width, h + 2 * p);
+        EXPECT_EQ(rect.height, w + 2 * p);
+        SharedTextureData* data = font.texture().GetPixelData();
+        ASSERT_NE(data, nullptr);
+        const uint8_t* texels = data->GetImageData(0);
+        int mismatches = 0;
+        for (int r = 0; r < h; ++r)
+            for (int k = 0; k < w; ++k)
+            {
+                const int row = rect.y + p + (w - 1 - k), column = rect.x + p + (h - 1 - r);
+                mismatches += texels[row * tw + column] != bitmap.buffer[r * bitmap.pitch + k];
+            }
+        EXPECT_EQ(mismatches, 0);
+        FT_Done_Face(face);
+    }
     FT_Done_FreeType(library);
 }
 
-TEST_F(GlyphCache, GlyphsUploadAsAlphaAtTheirPackedPositionPlusPadding)
+TEST_F(GlyphCache, GlyphsUploadAsAlphaWithTheirPaddedRectangleAndARing)
 {
     DynamicFont& font = MakeFont(16);
     ASSERT_TRUE(Request(u"AB"));
@@ -203,18 +226,137 @@ TEST_F(GlyphCache, GlyphsUploadAsAlphaAtTheirPackedPositionPlusPadding)
     for (const std::string& line : m_Device->device.GetLog())
         if (line.rfind("UploadTextureSubData2D(", 0) == 0)
             uploads.push_back(line);
-    ASSERT_EQ(uploads.size(), 2u);
-    const int p = font.impl().m_CharacterPadding;
+    ASSERT_EQ(font.impl().m_CharacterRects.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
     {
-        const CharacterInfo& info = font.impl().m_CharacterRects[i];
-        const TexelRect rect = TexelsOf(info, 256, 256);
-        const std::string position = ", 0, " + std::to_string(rect.x + p) + ", " + std::to_string(rect.y + p) + ", " +
-                                     std::to_string(rect.width - 2 * p) + ", " + std::to_string(rect.height - 2 * p) + ", " +
+        // The uv rectangle and one texel around it, cut to the texture.
+        const TexelRect rect = TexelsOf(font.impl().m_CharacterRects[i], 256, 256);
+        const int x0 = std::max(rect.x - 1, 0), y0 = std::max(rect.y - 1, 0);
+        const int x1 = std::min(rect.x + rect.width + 1, 256), y1 = std::min(rect.y + rect.height + 1, 256);
+        const std::string position = ", 0, " + std::to_string(x0) + ", " + std::to_string(y0) + ", " +
+                                     std::to_string(x1 - x0) + ", " + std::to_string(y1 - y0) + ", " +
                                      std::to_string(kTexFormatAlpha8) + ", ";
-        EXPECT_NE(uploads[i].find(position), std::string::npos) << uploads[i] << " wanted " << position;
+        const bool found = std::any_of(uploads.begin(), uploads.end(),
+                                       [&](const std::string& line) { return line.find(position) != std::string::npos; });
+        EXPECT_TRUE(found) << "wanted " << position;
     }
 }
+
+// Glyph writes clear what sampling can reach: every glyph's padded rectangle and the texel
+// ring around it (across the edges too, for a repeating sampler) read as after a full clear
+// when the texture held garbage before; without padding a reset clears the whole texture.
+struct ClearCase
+{
+    int padding;
+    int spacing;
+    bool wholeTexture;
+};
+
+class GlyphCacheClear : public GlyphCache, public ::testing::WithParamInterface<ClearCase>
+{
+};
+
+TEST_P(GlyphCacheClear, SampledTexelsReadAsAfterAFullClear)
+{
+    GetGraphicsCaps().usesCPUTextureUpdates = true;
+    // A device that keeps a texture of the same size at a reset, so the garbage stays.
+    m_Device->device.SetRendererKind(kGfxRendererNone);
+    const ClearCase c = GetParam();
+    std::u16string text = u"A\u2014j \uE000g";
+    text += Cjk(0x4E00, 120);
+    // The same request into a texture of zeros and into one of garbage.
+    std::vector<uint8_t> images[2];
+    std::vector<CharacterInfo> records;
+    for (int run = 0; run < 2; ++run)
+    {
+        DynamicFont& font = MakeFont(16);
+        font.impl().m_CharacterPadding = c.padding;
+        font.impl().m_CharacterSpacing = c.spacing;
+        font.texture().MakeDataUnique();
+        SharedTextureData* data = font.texture().GetPixelData();
+        ASSERT_NE(data, nullptr);
+        memset(data->GetImageData(0), run == 0 ? 0 : 0xCD, 256 * 256);
+        ASSERT_TRUE(font.impl().ResetCachedTexture());
+        if (run == 1 && !c.wholeTexture)
+        {
+            EXPECT_EQ(font.texture().GetPixelData()->GetImageData(0)[0], 0xCD) << "the reset cleared nothing";
+        }
+        ASSERT_TRUE(Request(text));
+        ASSERT_EQ(font.impl().m_TextureWidth, 256) << "no growth: the texture kept its garbage";
+        ASSERT_GE(font.impl().m_BlockIndex, 1) << "the glyphs span blocks";
+        data = font.texture().GetPixelData();
+        images[run].assign(data->GetImageData(0), data->GetImageData(0) + 256 * 256);
+        if (run == 0)
+            records.assign(font.impl().m_CharacterRects.begin(), font.impl().m_CharacterRects.end());
+        else
+            ASSERT_EQ(font.impl().m_CharacterRects.size(), records.size());
+    }
+    if (c.wholeTexture)
+    {
+        EXPECT_EQ(images[0], images[1]);
+        return;
+    }
+    std::vector<bool> sampled(256 * 256, false);
+    for (const CharacterInfo& info : records)
+    {
+        const TexelRect rect = TexelsOf(info, 256, 256);
+        for (int y = rect.y - 1; y <= rect.y + rect.height; ++y)
+            for (int x = rect.x - 1; x <= rect.x + rect.width; ++x)
+                sampled[(size_t)((y + 256) % 256) * 256 + (size_t)((x + 256) % 256)] = true;
+    }
+    int differences = 0, garbageLeft = 0;
+    for (size_t i = 0; i < sampled.size(); ++i)
+    {
+        if (sampled[i])
+            differences += images[0][i] != images[1][i];
+        else
+            garbageLeft += images[1][i] == 0xCD;
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(garbageLeft, 0) << "texels no glyph reaches are left alone";
+}
+
+// A glyph in the texture's last corner: the ring beyond the right and bottom edges is cleared
+// at the left and top ones.
+TEST_F(GlyphCache, AGlyphAtTheTextureCornerClearsItsRingAcrossTheEdges)
+{
+    GetGraphicsCaps().usesCPUTextureUpdates = true;
+    DynamicFont& font = MakeFont(16);
+    FontImpl& impl = font.impl();
+    const int block = impl.m_BlockSize, p = impl.m_CharacterPadding;
+    ASSERT_EQ(block, 128);
+    font.texture().MakeDataUnique();
+    uint8_t* image = font.texture().GetPixelData()->GetImageData(0);
+    memset(image, 0xCD, 256 * 256);
+    // The last block, filled but for its corner, so an empty glyph (2p x 2p) packs there.
+    impl.m_BlockIndex = 3;
+    impl.ResetPacker();
+    impl.m_PlacedRects.push_back(PackedRect{0, 0, block - 2 * p, block});
+    impl.m_PlacedRects.push_back(PackedRect{block - 2 * p, 0, 2 * p, block - 2 * p});
+    impl.m_FreeCorners.clear();
+    impl.m_FreeCorners.push_back(PackCorner{block - 2 * p, block - 2 * p});
+    ASSERT_TRUE(Request(u"\uE000"));
+    ASSERT_EQ(impl.m_CharacterRects.size(), 1u);
+    const TexelRect rect = TexelsOf(impl.m_CharacterRects[0], 256, 256);
+    ASSERT_EQ(rect.x + rect.width, 256);
+    ASSERT_EQ(rect.y + rect.height, 256);
+    image = font.texture().GetPixelData()->GetImageData(0);
+    int garbage = 0;
+    for (int y = rect.y - 1; y <= rect.y + rect.height; ++y)
+        for (int x = rect.x - 1; x <= rect.x + rect.width; ++x)
+            garbage += image[(size_t)(y % 256) * 256 + (size_t)(x % 256)] != 0;
+    EXPECT_EQ(garbage, 0);
+    EXPECT_EQ(image[1 * 256 + 1], 0xCD) << "nothing beyond the ring";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paddings, GlyphCacheClear,
+                         ::testing::Values(ClearCase{1, 0, false}, ClearCase{2, 0, false}, ClearCase{1, 3, false},
+                                           ClearCase{0, 0, true}, ClearCase{1, -1, true}),
+                         [](const ::testing::TestParamInfo<ClearCase>& info) {
+                             return "Padding" + std::to_string(info.param.padding) + "Spacing" +
+                                    (info.param.spacing < 0 ? "Minus" + std::to_string(-info.param.spacing)
+                                                            : std::to_string(info.param.spacing));
+                         });
 
 TEST_F(GlyphCache, PackedRectanglesNeverOverlap)
 {

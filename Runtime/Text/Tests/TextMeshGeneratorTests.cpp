@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
@@ -85,6 +86,86 @@ TEST_F(TextGeneratorCache, KeysColourAnchorAndAlignment)
     EXPECT_EQ(Get(u"AB", ColorRGBA32(255, 255, 255, 255), 9, 2), right);  // anchor 9 matches any
     TextMeshGenerator* any = Get(u"BA", ColorRGBA32(255, 255, 255, 255), 9, 0);
     EXPECT_EQ(any->GetAnchor(), 0);
+}
+
+namespace
+{
+    struct GeneratorRequest
+    {
+        std::u16string text = u"AB";
+        int anchor = 0, alignment = 0;
+        bool richText = false, pixelCorrect = false;
+        ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
+        float wrapWidth = 0.0f, tabSize = 4.0f, lineSpacing = 1.0f, scale = 1.0f;
+    };
+
+    TextMeshGenerator* GetRequest(TextRendering::Font& font, const GeneratorRequest& r)
+    {
+        return TextMeshGenerator::Get(r.text.data(), (int)r.text.size(), &font, r.anchor, r.alignment, r.richText,
+                                      r.pixelCorrect, r.color, 0, r.wrapWidth, r.tabSize, r.lineSpacing, r.scale, 0);
+    }
+}
+
+TEST_F(TextGeneratorCache, EveryKeyedFieldTellsRequestsApartAndEqualFloatsAreOneKey)
+{
+    std::vector<GeneratorRequest> requests(11);
+    requests[1].text = u"AC";
+    requests[2].text = u"ABC";
+    requests[3].alignment = 1;
+    requests[4].richText = true;
+    requests[5].pixelCorrect = true;
+    requests[6].color = ColorRGBA32(255, 255, 255, 254);
+    requests[7].wrapWidth = 50.0f;
+    requests[8].tabSize = 8.0f;
+    requests[9].lineSpacing = 2.0f;
+    requests[10].scale = 0.5f;
+    std::vector<TextMeshGenerator*> made;
+    for (const GeneratorRequest& r : requests)
+        made.push_back(GetRequest(m_Font.font(), r));
+    EXPECT_EQ(TextMeshGenerator::GetCacheSize(), requests.size());
+    for (size_t k = 0; k < requests.size(); ++k)
+        EXPECT_EQ(GetRequest(m_Font.font(), requests[k]), made[k]) << k;
+
+    GeneratorRequest negativeZero;
+    negativeZero.wrapWidth = -0.0f;
+    EXPECT_EQ(GetRequest(m_Font.font(), negativeZero), made[0]);
+    GeneratorRequest nan;
+    nan.lineSpacing = __builtin_nanf("");
+    TextMeshGenerator* first = GetRequest(m_Font.font(), nan);
+    EXPECT_NE(GetRequest(m_Font.font(), nan), first) << "a NaN setting equals nothing, itself included";
+}
+
+TEST_F(TextGeneratorCache, AnyAnchorFindsTheOldestMatchThroughGrowthAndCollection)
+{
+    // Many labels grow the index several times; the anchors of one text are found oldest first.
+    std::vector<TextMeshGenerator*> labels;
+    for (int k = 0; k < 300; ++k)
+        labels.push_back(Get(std::u16string(1, (char16_t)(u'a' + k % 26)) + std::u16string(1 + k / 26, u'x')));
+    TextMeshGenerator* byAnchor[9];
+    for (int anchor : {4, 0, 7, 2})
+        byAnchor[anchor] = Get(u"AB", ColorRGBA32(255, 255, 255, 255), anchor);
+    EXPECT_EQ(Get(u"AB", ColorRGBA32(255, 255, 255, 255), 9), byAnchor[4]);
+    for (int k = 0; k < 300; ++k)
+        ASSERT_EQ(Get(std::u16string(1, (char16_t)(u'a' + k % 26)) + std::u16string(1 + k / 26, u'x')), labels[k]) << k;
+
+    // Anchors 4 and 7 and every other label go unused.
+    Frames(6);
+    Get(u"AB", ColorRGBA32(255, 255, 255, 255), 0);
+    Get(u"AB", ColorRGBA32(255, 255, 255, 255), 2);
+    for (int k = 0; k < 300; k += 2)
+        Get(std::u16string(1, (char16_t)(u'a' + k % 26)) + std::u16string(1 + k / 26, u'x'));
+    TextMeshGenerator::GarbageCollect();
+    EXPECT_EQ(TextMeshGenerator::GetCacheSize(), 152u);
+    EXPECT_EQ(Get(u"AB", ColorRGBA32(255, 255, 255, 255), 9), byAnchor[0]);
+    for (int k = 0; k < 300; k += 2)
+        ASSERT_EQ(Get(std::u16string(1, (char16_t)(u'a' + k % 26)) + std::u16string(1 + k / 26, u'x')), labels[k]) << k;
+    TextMeshGenerator* again = Get(u"AB", ColorRGBA32(255, 255, 255, 255), 4);
+    EXPECT_EQ(TextMeshGenerator::GetCacheSize(), 153u);
+    EXPECT_EQ(again->GetAnchor(), 4);
+
+    TextMeshGenerator::Flush();
+    EXPECT_EQ(TextMeshGenerator::GetCacheSize(), 0u);
+    EXPECT_EQ(Get(u"AB", ColorRGBA32(255, 255, 255, 255), 9)->GetAnchor(), 0);
 }
 
 TEST_F(TextGeneratorCache, SizeOverridesOnAStaticFontWarnOncePerNewGenerator)

@@ -1,11 +1,11 @@
 #include "Runtime/UI/Canvas/Canvas.h"
 #include "Runtime/UI/Canvas/CanvasBatching.h"
+#include "Runtime/UI/Canvas/CanvasDrawing.h"
+#include "Runtime/UI/Canvas/CanvasModule.h"
 
 #include <math.h>
 
-#include "Platform/Host/HostShell.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -30,10 +30,12 @@ void Canvas::InitializeClass()
                                                 &Canvas::OnTransformChangedMessage, TypeOf<int>());
     GetMessageHandler().RegisterMessageCallback(*TypeOf<Canvas>(), EngineMessages::OnCanvasHierarchyChanged,
                                                 &Canvas::OnCanvasHierarchyChangedMessage, nullptr);
+    InitializeCanvasModule();
 }
 
 void Canvas::CleanupClass()
 {
+    ShutdownCanvasModule();
 }
 
 void Canvas::OnTransformChangedMessage(Object* receiver, int, MessageData& data)
@@ -71,7 +73,8 @@ Canvas::Canvas(MemLabelIdentifier label, CreationMode mode)
       m_CachedPixelPerfect(0),
       m_CachedOverrideSorting(0),
       m_CachedBucketSize(0.0f),
-      m_HierarchyBoundsDirty(1)
+      m_HierarchyBoundsDirty(1),
+      m_HierarchyBounds(EmptyMinMaxAABB())
 {
     m_InstructionList.readerFence = &m_BatchData.batchFence;
 }
@@ -327,26 +330,6 @@ void Canvas::RecomputeSortingLayerValue()
 }
 
 // [SECTION] Rect transform driving
-namespace
-{
-    // The target display's size; the screen's outside the display list.
-    void TargetDisplaySize(int display, float& width, float& height)
-    {
-        if (display > 0 && display < HostDisplayCount())
-        {
-            if (const DisplaySize* size = HostGetDisplaySize(HostGetDisplayHandle(display)))
-            {
-                width = (float)size->width;
-                height = (float)size->height;
-                return;
-            }
-        }
-        const ScreenManager* screen = GetScreenManagerPtr();
-        width = screen != nullptr ? (float)screen->GetWidth() : 0.0f;
-        height = screen != nullptr ? (float)screen->GetHeight() : 0.0f;
-    }
-}
-
 void Canvas::UpdateCanvasRectTransform(bool placeInFront)
 {
     GameObject* go = GetGameObjectPtr();
@@ -388,7 +371,7 @@ void Canvas::UpdateCanvasRectTransform(bool placeInFront)
         }
         else
         {
-            TargetDisplaySize(m_TargetDisplay, width, height);
+            GetCanvasDisplaySize(m_TargetDisplay, width, height);
             scale = m_ScaleFactor;
         }
 
@@ -490,6 +473,19 @@ const Canvas& Canvas::GetPixelPerfectCanvas() const
     while (c->m_ParentCanvas != nullptr && !c->m_OverridePixelPerfect)
         c = c->m_ParentCanvas;
     return *c;
+}
+
+const MinMaxAABB& Canvas::HierarchyBounds()
+{
+    if (!m_HierarchyBoundsDirty)
+        return m_HierarchyBounds;
+    WaitForBatchJob();
+    MinMaxAABB bounds = m_BatchData.bounds;
+    for (Canvas* nested : m_NestedCanvases)
+        EncapsulateMinMaxAABB(bounds, nested->HierarchyBounds());
+    m_HierarchyBounds = bounds;
+    m_HierarchyBoundsDirty = 0;
+    return m_HierarchyBounds;
 }
 
 // [SECTION] Tree helpers

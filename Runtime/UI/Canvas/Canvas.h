@@ -57,7 +57,7 @@ public:
 
     Canvas(MemLabelIdentifier label, CreationMode mode);
 
-    // The message handlers of the canvas.
+    // The message handlers of the canvas and the canvas module's start (CanvasModule.h).
     static void InitializeClass();
     static void CleanupClass();
 
@@ -153,6 +153,9 @@ public:
     void MarkHierarchyAndBatchesDirty();
     // The instruction list's canvas matrix: world-to-local of the root's transform.
     void UpdateCanvasMatrix();
+    // When dirty: the batch bounds united with each nested canvas's hierarchy bounds, in
+    // the root's space (waiting for the batch jobs); else the stored box.
+    const MinMaxAABB& HierarchyBounds();
     bool IsHierarchyBoundsDirty() const { return m_HierarchyBoundsDirty != 0; }
     void MarkHierarchyBoundsDirty() { m_HierarchyBoundsDirty = 1; }
     void ClearHierarchyBoundsDirty() { m_HierarchyBoundsDirty = 0; }
@@ -198,6 +201,7 @@ private:
     uint8_t m_CachedOverrideSorting;
     float m_CachedBucketSize;
     uint8_t m_HierarchyBoundsDirty;
+    MinMaxAABB m_HierarchyBounds;
     UIInstructionList m_InstructionList;
     CanvasBatchData m_BatchData;  // its batch fence: the job that reads the instructions
     List<CanvasUser> m_Users;

@@ -1,8 +1,10 @@
 #pragma once
 // [SECTION] UI::CanvasBatchData: what a canvas's batch build leaves for drawing: batches by
 // material, their sub-batches (property sheet and draw range into the canvas's buffers),
-// the bounds of what draws, the two shared device buffers and the fences of the jobs that
-// write them. Written only by the batch job; read after the canvas's batch fence.
+// the bounds of what draws, the two shared device buffers, the fences of the jobs that
+// write them and the jobs' working memory, kept from build to build so that a canvas of
+// unchanged size builds without allocating. Written only by the batch job; read after the
+// canvas's batch fence.
 //
 //   UI::BuildBatches(data, inputs);   // CanvasBatching.h
 //   SyncFence(data.batchFence);       // then data.batches is complete
@@ -21,6 +23,8 @@ class VertexDeclaration;
 
 namespace UI
 {
+struct CanvasBatchScratch;
+
 struct UIBatch
 {
     int placeholder;  // 1: stands for the next nested canvas
@@ -68,5 +72,6 @@ struct CanvasBatchData
     VertexDeclaration* vertexDeclaration = nullptr;
     JobFence batchFence;         // the job that writes batches and sub-batches
     uint32_t geometryFence = 0;  // the device's geometry job that fills the buffers; 0 none
+    CanvasBatchScratch* scratch = nullptr;  // made by the first build, freed with the data
 };
 }  // namespace UI

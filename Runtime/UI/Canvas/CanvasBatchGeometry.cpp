@@ -11,8 +11,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Mesh/SharedMeshData.h"
-#include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/UI/Canvas/CanvasBatchData.h"
 
 namespace UI
@@ -288,17 +288,18 @@ void PrepareBuffers(CanvasBatchData& data, uint32_t vertexTotal, uint32_t indexT
 {
     data.vertexStride = CanvasVertexStride(channelFlags);
     data.channelMask = CanvasChannelMask(channelFlags);
-    ChannelInfo channels[kShaderChannelCount] = {};
+    // Every channel the UI shaders read is present, so the layout is the declaration; the
+    // device's own cache holds it for the device's lifetime.
+    VertexChannelLayout declaration = {};
     uint8_t offset = 0;
     for (const ChannelLayout& layout : kLayout)
     {
         if (!HasLayoutChannel(layout, channelFlags))
             continue;
-        channels[layout.channel] = ChannelInfo{0, offset, layout.format, layout.dimension};
+        declaration.channels[layout.channel] = ChannelInfo{0, offset, layout.format, layout.dimension};
         offset = (uint8_t)(offset + layout.dimension * (layout.format == kChannelFormatColor ? 1 : 4));
     }
-    const VertexFormat* format = GetVertexFormatManager().GetVertexFormat(channels);
-    data.vertexDeclaration = format != nullptr ? format->GetVertexDeclaration(data.channelMask, nullptr, false) : nullptr;
+    data.vertexDeclaration = IsGraphicsDeviceCreated() ? GetGraphicsDevice().GetVertexDeclaration(declaration) : nullptr;
     if (vertexTotal != 0)
         EnsureBuffer(data.vertexBuffer, (uint64_t)data.vertexStride * vertexTotal, kBufferKindVertex);
     if (indexTotal != 0)
@@ -332,8 +333,7 @@ void FillGeometry(void* jobData)
         if (job.drawItems[i].geometry != nullptr)
             job.drawItems[i].geometry->Release();
     }
-    if (job.drawItems != nullptr)
-        MORVA_FREE(kMemTempJobAlloc, job.drawItems);
-    MORVA_FREE(kMemTempJobAlloc, job.ownedBlock);
+    if (job.ownedBlock != nullptr)
+        MORVA_FREE(kMemTempJobAlloc, job.ownedBlock);
 }
 }  // namespace UI

@@ -60,15 +60,15 @@ struct FillGeometryJobData
     uint32_t vertexSize;
     uint32_t indexSize;
     JobFence batchFence;  // a copy: the job waits for the batch job before reading draw items
-    UIDrawItem* drawItems;
+    UIDrawItem* drawItems;  // the caller's; their geometry references go with the job
     int drawItemCount;
     bool linear;
     int channelFlags;
     uint32_t stride;
-    void* ownedBlock;  // the build's job memory, freed with the job
+    void* ownedBlock;  // temp-job memory freed with the job; null for none
 };
 
 // Waits for the batch job, writes the mapped ranges, releases every draw item's geometry
-// and frees the job's memory. The device's geometry-job function.
+// and frees the owned block. The device's geometry-job function.
 void FillGeometry(void* jobData);
 }  // namespace UI

@@ -4,9 +4,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <new>
-#include <unordered_map>
-#include <vector>
 
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
@@ -44,11 +41,12 @@ CanvasBatchData::CanvasBatchData() : batches(kMemRenderer), subBatches(kMemRende
 CanvasBatchData::~CanvasBatchData()
 {
     ClearBatchData(*this);
+    ReleaseBatchScratch(scratch);
 }
 
 namespace
 {
-    enum { kItemsPerInstruction = 8, kMinInstructionsPerRange = 1024, kMaxSubBatchVertices = 65535 };
+    enum { kMinInstructionsPerRange = 1024, kMaxSubBatchVertices = 65535 };
     const float kClipEpsilon = 0.000001f;
 
     struct PropertyNames
@@ -112,10 +110,12 @@ namespace
         int instructionCount;
         uint8_t* liveMaterials;  // per instruction: bit k set when material k is a live object
         JobRange ranges[kMaxJobRanges];
+        int rangeFirstSlot[kMaxJobRanges];  // where each range's items start (one per sub-mesh)
         RangeResult results[kMaxJobRanges];
         int rangeCount;
         UIBatchItem* items;
         int itemCount;
+        CanvasBatchScratch* scratch;
         MinMaxAABB bounds;
         bool screenSpace;
         float normalizedBucketSize;
@@ -123,14 +123,58 @@ namespace
         uint8_t tint[4];
     };
 
-    void Encapsulate(MinMaxAABB& box, const MinMaxAABB& other)
-    {
-        box.m_Min = Vector3f(fminf(box.m_Min.x, other.m_Min.x), fminf(box.m_Min.y, other.m_Min.y), fminf(box.m_Min.z, other.m_Min.z));
-        box.m_Max = Vector3f(fmaxf(box.m_Max.x, other.m_Max.x), fmaxf(box.m_Max.y, other.m_Max.y), fmaxf(box.m_Max.z, other.m_Max.z));
-    }
-
     bool IsEmptyBox(const MinMaxAABB& box) { return !(box.m_Min.x <= box.m_Max.x && box.m_Min.y <= box.m_Max.y); }
 
+    // The depth grid: per cell a chain of the items placed in it, in a flat hash table whose
+    // heads carry the run that wrote them (a head of another run is empty).
+    struct GridCells
+    {
+        int x0, x1, y0, y1;  // x1 < x0: no cell
+    };
+    struct GridEntry
+    {
+        int item;
+        int depth;
+        int next;  // the cell's earlier entry; -1 none
+    };
+    struct GridHead
+    {
+        int64_t key;
+        int run;  // 0: never written this build
+        int first;
+    };
+}
+
+// The build jobs' working memory, grown to the largest build and kept; a build first syncs
+// the jobs of the one before it, so each array has one user at a time.
+struct CanvasBatchScratch
+{
+    CanvasBatchScratch()
+        : liveMaterials(kMemRenderer), items(kMemRenderer), sorted(kMemRenderer), keys(kMemRenderer),
+          cells(kMemRenderer), entries(kMemRenderer), heads(kMemRenderer), draw(kMemRenderer)
+    {
+    }
+
+    BatchJob job;
+    dynamic_array<uint8_t> liveMaterials;
+    dynamic_array<UIBatchItem> items;
+    dynamic_array<UIBatchItem> sorted;
+    dynamic_array<BatchSortKey> keys;
+    dynamic_array<GridCells> cells;
+    dynamic_array<GridEntry> entries;
+    dynamic_array<GridHead> heads;
+    dynamic_array<UIDrawItem> draw;
+};
+
+void ReleaseBatchScratch(CanvasBatchScratch*& scratch)
+{
+    if (scratch != nullptr)
+        MORVA_DELETE(scratch, kMemRenderer);
+    scratch = nullptr;
+}
+
+namespace
+{
     // [SECTION] Gather
     bool MakeItem(const BatchJob& job, int index, int k, UIBatchItem& item)
     {
@@ -185,7 +229,7 @@ namespace
         const JobRange& range = job.ranges[rangeIndex];
         RangeResult& result = job.results[rangeIndex];
         result = RangeResult{0, 0, 0, EmptyMinMaxAABB()};
-        UIBatchItem* out = job.items + range.firstItem * kItemsPerInstruction;
+        UIBatchItem* out = job.items + job.rangeFirstSlot[rangeIndex];
         for (uint64_t i = range.firstItem; i < range.firstItem + range.itemCount; ++i)
         {
             const int count = std::max(1, job.instructions[i].subMeshCount);
@@ -197,7 +241,7 @@ namespace
                 ++result.kept;
                 result.vertices += item.subMesh.vertexCount;
                 result.indices += item.subMesh.indexCount;
-                Encapsulate(result.bounds, item.canvasBounds);
+                EncapsulateMinMaxAABB(result.bounds, item.canvasBounds);
             }
         }
     }
@@ -210,12 +254,12 @@ namespace
         for (int r = 0; r < job.rangeCount; ++r)
         {
             const RangeResult& result = job.results[r];
-            UIBatchItem* source = job.items + job.ranges[r].firstItem * kItemsPerInstruction;
+            UIBatchItem* source = job.items + job.rangeFirstSlot[r];
             if (source != job.items + count)
                 memmove((void*)(job.items + count), (const void*)source, sizeof(UIBatchItem) * (size_t)result.kept);
             count += result.kept;
             if (result.vertices != 0)
-                Encapsulate(job.bounds, result.bounds);
+                EncapsulateMinMaxAABB(job.bounds, result.bounds);
         }
         for (int i = 0; i < count; ++i)
             job.items[i].sequence = i;
@@ -235,31 +279,27 @@ namespace
                a.textureID == b.textureID && a.alphaOnly == b.alphaOnly && (!a.rectClipping || ClipRectsEqual(a.clipRect, b.clipRect));
     }
 
-    struct GridEntry
-    {
-        const UIBatchItem* item;
-        int depth;
-    };
-
     bool OverlapsStrictly(const UIBatchItem& a, const UIBatchItem& b)
     {
         return a.overlapRect[0] < b.overlapRect[4] && b.overlapRect[0] < a.overlapRect[4] &&
                a.overlapRect[1] < b.overlapRect[5] && b.overlapRect[1] < a.overlapRect[5];
     }
 
-    int CellDepth(const std::vector<GridEntry>& cell, const UIBatchItem& item)
+    int CellDepth(const CanvasBatchScratch& scratch, int first, const UIBatchItem* items, const UIBatchItem& item)
     {
+        const GridEntry* entries = scratch.entries.data();
         int top = -1;
-        for (const GridEntry& entry : cell)
+        for (int e = first; e != -1; e = entries[e].next)
         {
-            if (OverlapsStrictly(*entry.item, item))
-                top = std::max(top, entry.depth);
+            if (OverlapsStrictly(items[entries[e].item], item))
+                top = std::max(top, entries[e].depth);
         }
         if (top < 0)
             return 0;
-        for (const GridEntry& entry : cell)
+        for (int e = first; e != -1; e = entries[e].next)
         {
-            if (entry.depth == top && OverlapsStrictly(*entry.item, item) && entry.item != &item && !SameDrawState(*entry.item, item))
+            const UIBatchItem& other = items[entries[e].item];
+            if (entries[e].depth == top && OverlapsStrictly(other, item) && &other != &item && !SameDrawState(other, item))
                 return top + 1;
         }
         return top;
@@ -267,9 +307,44 @@ namespace
 
     int64_t CellKey(int x, int y) { return (int64_t)x << 32 | (uint32_t)y; }
 
-    void AssignDepths(const UIBatchItem* items, int count, int cell, BatchSortKey* keys)
+    // The head of the cell in this run, or where it goes.
+    GridHead& FindCell(CanvasBatchScratch& scratch, int64_t key, int run)
     {
-        std::unordered_map<int64_t, std::vector<GridEntry>> grid;
+        const uint32_t mask = (uint32_t)scratch.heads.size() - 1;
+        uint32_t slot = (uint32_t)(((uint64_t)key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        GridHead* heads = scratch.heads.data();
+        while (heads[slot].run == run && heads[slot].key != key)
+            slot = (slot + 1) & mask;
+        return heads[slot];
+    }
+
+    void AssignDepths(const UIBatchItem* items, int count, int cell, BatchSortKey* keys, CanvasBatchScratch& scratch)
+    {
+        // The cells of every flat item first: they size the grid.
+        scratch.cells.resize_without_fill((size_t)count);
+        GridCells* cells = scratch.cells.data();
+        size_t placements = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            cells[i] = GridCells{0, -1, 0, -1};
+            const float* r = items[i].overlapRect;
+            if (!items[i].flat || items[i].placeholder || !isfinite(r[0]) || !isfinite(r[1]) || !isfinite(r[4]) ||
+                !isfinite(r[5]))
+                continue;
+            cells[i] = GridCells{(int)floorf(r[0] / cell), (int)ceilf(r[4] / cell) - 1, (int)floorf(r[1] / cell),
+                                 (int)ceilf(r[5] / cell) - 1};
+            if (cells[i].x1 >= cells[i].x0 && cells[i].y1 >= cells[i].y0)
+                placements += (size_t)(cells[i].x1 - cells[i].x0 + 1) * (size_t)(cells[i].y1 - cells[i].y0 + 1);
+        }
+        scratch.entries.resize_without_fill(placements);
+        size_t tableSize = 16;
+        while (tableSize < placements * 2)
+            tableSize *= 2;
+        scratch.heads.resize_without_fill(tableSize);
+        memset((void*)scratch.heads.data(), 0, sizeof(GridHead) * tableSize);
+
+        int used = 0;
+        int run = 1;
         int base = 0;
         int top = 0;
         bool inRun = false;
@@ -284,35 +359,32 @@ namespace
             }
             if (inRun)
             {
-                grid.clear();
+                ++run;  // an empty grid
                 base = ++top;
                 inRun = false;
             }
-            const float* r = item.overlapRect;
-            int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-            if (isfinite(r[0]) && isfinite(r[1]) && isfinite(r[4]) && isfinite(r[5]))
-            {
-                x0 = (int)floorf(r[0] / cell);
-                x1 = (int)ceilf(r[4] / cell) - 1;
-                y0 = (int)floorf(r[1] / cell);
-                y1 = (int)ceilf(r[5] / cell) - 1;
-            }
+            const GridCells& c = cells[i];
             int d = 0;
-            for (int cx = x0; cx <= x1; ++cx)
+            for (int cx = c.x0; cx <= c.x1; ++cx)
             {
-                for (int cy = y0; cy <= y1; ++cy)
+                for (int cy = c.y0; cy <= c.y1; ++cy)
                 {
-                    auto found = grid.find(CellKey(cx, cy));
-                    if (found != grid.end())
-                        d = std::max(d, CellDepth(found->second, item));
+                    const GridHead& head = FindCell(scratch, CellKey(cx, cy), run);
+                    if (head.run == run)
+                        d = std::max(d, CellDepth(scratch, head.first, items, item));
                 }
             }
             keys[i] = BatchSortKey{item.sequence, d + base, item.materialInstanceID, item.textureID};
             top = std::max(top, d + base);
-            for (int cx = x0; cx <= x1; ++cx)
+            for (int cx = c.x0; cx <= c.x1; ++cx)
             {
-                for (int cy = y0; cy <= y1; ++cy)
-                    grid[CellKey(cx, cy)].push_back(GridEntry{&item, d});
+                for (int cy = c.y0; cy <= c.y1; ++cy)
+                {
+                    GridHead& head = FindCell(scratch, CellKey(cx, cy), run);
+                    const int previous = head.run == run ? head.first : -1;
+                    head = GridHead{CellKey(cx, cy), run, used};
+                    scratch.entries[(size_t)used++] = GridEntry{i, d, previous};
+                }
             }
         }
     }
@@ -337,13 +409,15 @@ namespace
                          std::max(job.bounds.m_Max.x - job.bounds.m_Min.x, job.bounds.m_Max.y - job.bounds.m_Min.y));
         cell = std::max(cell, job.bucketSize);
         cell = std::max(cell, 1);
-        std::vector<BatchSortKey> keys((size_t)job.itemCount);
-        AssignDepths(job.items, job.itemCount, cell, keys.data());
-        std::sort(keys.begin(), keys.end(), KeyLess);
-        UIBatchItem* sorted = (UIBatchItem*)MORVA_MALLOC(kMemTempJobAlloc, sizeof(UIBatchItem) * std::max(1, job.itemCount));
+        CanvasBatchScratch& scratch = *job.scratch;
+        scratch.keys.resize_without_fill((size_t)job.itemCount);
+        BatchSortKey* keys = scratch.keys.data();
+        AssignDepths(job.items, job.itemCount, cell, keys, scratch);
+        std::sort(keys, keys + job.itemCount, KeyLess);
+        scratch.sorted.resize_without_fill((size_t)std::max(1, job.itemCount));
+        UIBatchItem* sorted = scratch.sorted.data();
         for (int i = 0; i < job.itemCount; ++i)
             memcpy((void*)&sorted[i], (const void*)&job.items[keys[i].sequence], sizeof(UIBatchItem));
-        MORVA_FREE(kMemTempJobAlloc, job.items);
         job.items = sorted;
     }
 
@@ -412,7 +486,8 @@ namespace
         BatchJob& job = *(BatchJob*)userData;
         CanvasBatchData& data = *job.data;
         const int count = job.itemCount;
-        UIDrawItem* draw = (UIDrawItem*)MORVA_MALLOC(kMemTempJobAlloc, sizeof(UIDrawItem) * std::max(1, count));
+        job.scratch->draw.resize_without_fill((size_t)std::max(1, count));
+        UIDrawItem* draw = job.scratch->draw.data();
         memset((void*)draw, 0, sizeof(UIDrawItem) * std::max(1, count));
         uint32_t runningVertex = 0;
         uint32_t runningIndex = 0;
@@ -458,7 +533,7 @@ namespace
                     runningVertex += r.subMesh.vertexCount;
                     runningIndex += r.subMesh.indexCount;
                     subVertices += r.subMesh.vertexCount;
-                    Encapsulate(data.bounds, r.canvasBounds);
+                    EncapsulateMinMaxAABB(data.bounds, r.canvasBounds);
                 }
                 sub.range.indexCount = runningIndex - sub.range.firstVertex;
                 sub.range.vertexCount = runningVertex - sub.range.baseVertex;
@@ -466,16 +541,19 @@ namespace
             }
             data.batches.push_back(batch);
         }
-        MORVA_FREE(kMemTempJobAlloc, job.items);
         job.items = nullptr;
         job.fill.drawItems = draw;
         job.fill.drawItemCount = count;
     }
 
-    void LiveMaterialBits(const UIInstruction* instructions, int count, uint8_t* bits)
+    // Per instruction the live bits of its materials; answers the item slots (one per
+    // sub-mesh, at least one) the instructions take.
+    int LiveMaterialBits(const UIInstruction* instructions, int count, uint8_t* bits)
     {
+        int slots = 0;
         for (int i = 0; i < count; ++i)
         {
+            slots += std::max(1, instructions[i].subMeshCount);
             uint8_t mask = 0;
             const int n = std::min(instructions[i].subMeshCount, (int)kMaxInstructionSubMeshes);
             for (int k = 0; k < n; ++k)
@@ -485,6 +563,7 @@ namespace
             }
             bits[i] = mask;
         }
+        return slots;
     }
 }
 
@@ -508,17 +587,27 @@ void BuildBatches(CanvasBatchData& data, const BatchBuildInputs& inputs)
         return;
 
     const int count = inputs.instructionCount;
-    // One block: the job header, the live-material bits and the unsorted items.
-    const size_t headerBytes = (sizeof(BatchJob) + 15) & ~(size_t)15;
-    const size_t bitBytes = ((size_t)count + 15) & ~(size_t)15;
-    void* block = MORVA_MALLOC(kMemTempJobAlloc, headerBytes + bitBytes);
-    BatchJob& job = *new (block) BatchJob();
+    if (data.scratch == nullptr)
+        data.scratch = MORVA_NEW(CanvasBatchScratch, kMemRenderer)();
+    CanvasBatchScratch& scratch = *data.scratch;
+    BatchJob& job = scratch.job;
+    job = BatchJob();
     job.data = &data;
+    job.scratch = &scratch;
     job.instructions = inputs.instructions;
     job.instructionCount = count;
-    job.liveMaterials = (uint8_t*)block + headerBytes;
-    LiveMaterialBits(inputs.instructions, count, job.liveMaterials);
-    job.items = (UIBatchItem*)MORVA_MALLOC(kMemTempJobAlloc, sizeof(UIBatchItem) * kItemsPerInstruction * (size_t)count);
+    job.rangeCount = ConfigureJobRanges(job.ranges, count, kMinInstructionsPerRange);
+    scratch.liveMaterials.resize_without_fill((size_t)count);
+    job.liveMaterials = scratch.liveMaterials.data();
+    int slots = 0;
+    for (int r = 0; r < job.rangeCount; ++r)
+    {
+        const int first = (int)job.ranges[r].firstItem;
+        job.rangeFirstSlot[r] = slots;
+        slots += LiveMaterialBits(inputs.instructions + first, (int)job.ranges[r].itemCount, job.liveMaterials + first);
+    }
+    scratch.items.resize_without_fill((size_t)std::max(1, slots));
+    job.items = scratch.items.data();
     job.screenSpace = inputs.screenSpace;
     job.normalizedBucketSize = inputs.normalizedBucketSize;
     job.bucketSize = inputs.bucketSize;
@@ -528,8 +617,7 @@ void BuildBatches(CanvasBatchData& data, const BatchBuildInputs& inputs)
     job.fill.linear = GetActiveColorSpace() == 1;
     job.fill.channelFlags = inputs.channelFlags;
     job.fill.stride = data.vertexStride;
-    job.fill.ownedBlock = block;
-    job.rangeCount = ConfigureJobRanges(job.ranges, count, kMinInstructionsPerRange);
+    job.fill.ownedBlock = nullptr;
 
     if (GetJobQueue() == nullptr)
     {
@@ -554,7 +642,7 @@ void BuildBatches(CanvasBatchData& data, const BatchBuildInputs& inputs)
 
     if (device == nullptr)
     {
-        FillGeometry(&job.fill);  // nothing to write; the job memory goes
+        FillGeometry(&job.fill);  // nothing to write; the geometry references go
         return;
     }
     data.geometryFence = device->AllocateGeometryJobFence();

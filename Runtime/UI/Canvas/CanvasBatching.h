@@ -12,6 +12,7 @@
 namespace UI
 {
 struct CanvasBatchData;
+struct CanvasBatchScratch;
 struct UIInstruction;
 
 struct BatchBuildInputs
@@ -32,4 +33,6 @@ struct BatchBuildInputs
 void BuildBatches(CanvasBatchData& data, const BatchBuildInputs& inputs);
 // Releases sheets and buffers, ends the geometry job and empties the arrays.
 void ClearBatchData(CanvasBatchData& data);
+// Frees the jobs' working memory (their jobs done) and nulls the pointer.
+void ReleaseBatchScratch(CanvasBatchScratch*& scratch);
 }  // namespace UI

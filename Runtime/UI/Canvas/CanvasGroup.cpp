@@ -8,8 +8,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
-MORVA_ATTACH_CLASS_WITH_HOOKS(UI::CanvasGroup, 225, &UI::CanvasGroup::InitializeClass, nullptr,
-                              &UI::CanvasGroup::CleanupClass);
+MORVA_ATTACH_CLASS_WITH_HOOKS(UI::CanvasGroup, 225, &UI::CanvasGroup::InitializeClass, nullptr, nullptr);
 
 namespace UI
 {
@@ -21,10 +20,6 @@ void CanvasGroup::InitializeClass()
                                     &CanvasGroup::OnHierarchyChangedMessage, nullptr);
     handler.RegisterMessageCallback(*TypeOf<CanvasGroup>(), EngineMessages::OnTransformChildrenChanged,
                                     &CanvasGroup::OnHierarchyChangedMessage, nullptr);
-}
-
-void CanvasGroup::CleanupClass()
-{
 }
 
 void CanvasGroup::OnHierarchyChangedMessage(Object* receiver, int, MessageData&)

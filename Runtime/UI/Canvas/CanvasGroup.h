@@ -25,7 +25,6 @@ public:
 
     // The parent and children change handlers.
     static void InitializeClass();
-    static void CleanupClass();
 
     // [SECTION] Object overrides
     // Announces the group unless the mode has both bits 1 and 4.

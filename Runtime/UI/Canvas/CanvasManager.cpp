@@ -70,7 +70,7 @@ bool CanvasNestedLess(const Canvas& a, const Canvas& b)
 }
 
 // [SECTION] CanvasManager
-CanvasManager::CanvasManager() : m_Roots(kMemRenderer)
+CanvasManager::CanvasManager() : m_Roots(kMemRenderer), m_SyncList(kMemRenderer)
 {
 }
 

@@ -51,10 +51,13 @@ public:
 
     // [SECTION] Dirty renderers
     DirtyRendererMap& GetDirtyRenderers() { return m_DirtyRenderers; }
+    // Where a canvas update copies its dirty renderers before syncing them; kept.
+    dynamic_array<CanvasRenderer*>& GetSyncList() { return m_SyncList; }
 
 private:
     dynamic_array<Canvas*> m_Roots;
     DirtyRendererMap m_DirtyRenderers;
+    dynamic_array<CanvasRenderer*> m_SyncList;
 };
 
 // Root order: true when a goes before b.

@@ -18,8 +18,7 @@
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
 
-MORVA_ATTACH_CLASS_WITH_HOOKS(UI::CanvasRenderer, 222, &UI::CanvasRenderer::InitializeClass, nullptr,
-                              &UI::CanvasRenderer::CleanupClass);
+MORVA_ATTACH_CLASS_WITH_HOOKS(UI::CanvasRenderer, 222, &UI::CanvasRenderer::InitializeClass, nullptr, nullptr);
 
 namespace UI
 {
@@ -83,10 +82,6 @@ void CanvasRenderer::InitializeClass()
                                     &CanvasRenderer::OnCanvasGroupChangedMessage, nullptr);
     handler.RegisterMessageCallback(*TypeOf<CanvasRenderer>(), EngineMessages::OnCanvasHierarchyChanged,
                                     &CanvasRenderer::OnCanvasHierarchyChangedMessage, nullptr);
-}
-
-void CanvasRenderer::CleanupClass()
-{
 }
 
 void CanvasRenderer::OnTransformChangedMessage(Object* receiver, int, MessageData& data)

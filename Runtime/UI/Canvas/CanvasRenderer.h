@@ -57,7 +57,6 @@ public:
 
     // The transform, group and canvas-hierarchy handlers.
     static void InitializeClass();
-    static void CleanupClass();
 
     // [SECTION] Object overrides
     // Finds its canvas when active, not loading (mode bit 1) and not yet placed.

@@ -2,8 +2,6 @@
 
 #include <math.h>
 
-#include <vector>
-
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -141,12 +139,16 @@ void UpdateCanvas(Canvas& canvas, bool updateRect)
     const float alpha = canvas.GetCanvasAlpha();
     RebuildInstructionList(canvas);
 
-    CanvasManager::DirtyRendererMap& dirty = GetCanvasManager().GetDirtyRenderers();
+    CanvasManager& manager = GetCanvasManager();
+    CanvasManager::DirtyRendererMap& dirty = manager.GetDirtyRenderers();
     auto found = dirty.find(&canvas);
     if (found != dirty.end())
     {
         // Syncing may register renderers again: work on a copy, then empty the set.
-        std::vector<CanvasRenderer*> renderers(found->second.begin(), found->second.end());
+        dynamic_array<CanvasRenderer*>& renderers = manager.GetSyncList();
+        renderers.clear();
+        for (CanvasRenderer* renderer : found->second)
+            renderers.push_back(renderer);
         for (CanvasRenderer* renderer : renderers)
             renderer->SyncToInstructions();
         dirty[&canvas].clear();
@@ -171,9 +173,9 @@ void UpdateCanvas(Canvas& canvas, bool updateRect)
             c->MarkHierarchyBoundsDirty();
     }
 
-    // A copy: a nested update never changes this list, but stay safe against re-sorting.
-    dynamic_array<Canvas*> nested(canvas.GetNestedCanvases());
-    for (Canvas* child : nested)
-        UpdateCanvas(*child, updateRect);
+    // By index, read afresh: a nested update never changes this list, but stays safe if it grows.
+    const dynamic_array<Canvas*>& nested = canvas.GetNestedCanvases();
+    for (size_t i = 0; i < nested.size(); ++i)
+        UpdateCanvas(*nested[i], updateRect);
 }
 }  // namespace UI

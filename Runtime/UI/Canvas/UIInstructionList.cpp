@@ -13,6 +13,12 @@ MinMaxAABB EmptyMinMaxAABB()
     return MinMaxAABB(Vector3f(INFINITY, INFINITY, INFINITY), Vector3f(-INFINITY, -INFINITY, -INFINITY));
 }
 
+void EncapsulateMinMaxAABB(MinMaxAABB& box, const MinMaxAABB& other)
+{
+    box.m_Min = Vector3f(fminf(box.m_Min.x, other.m_Min.x), fminf(box.m_Min.y, other.m_Min.y), fminf(box.m_Min.z, other.m_Min.z));
+    box.m_Max = Vector3f(fmaxf(box.m_Max.x, other.m_Max.x), fmaxf(box.m_Max.y, other.m_Max.y), fmaxf(box.m_Max.z, other.m_Max.z));
+}
+
 UIInstruction::UIInstruction() : localBounds(EmptyMinMaxAABB()), canvasBounds(EmptyMinMaxAABB())
 {
     for (int& material : materials)

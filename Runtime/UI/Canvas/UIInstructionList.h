@@ -42,6 +42,8 @@ constexpr int kMaxInstructionSubMeshes = 8;
 
 // An empty box: any point extends it, and it transforms to itself.
 MinMaxAABB EmptyMinMaxAABB();
+// box grows to hold other (an empty other changes nothing).
+void EncapsulateMinMaxAABB(MinMaxAABB& box, const MinMaxAABB& other);
 
 struct UIInstruction
 {

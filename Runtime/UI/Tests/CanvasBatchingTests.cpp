@@ -401,8 +401,7 @@ namespace
             // A leading invisible item shifts nothing; the running vertex starts at v through a
             // visible item of v vertices when v > 0.
             const int items = v > 0 ? 2 : 1;
-            UI::UIDrawItem* draw = (UI::UIDrawItem*)MORVA_MALLOC(kMemTempJobAlloc, sizeof(UI::UIDrawItem) * items);
-            memset((void*)draw, 0, sizeof(UI::UIDrawItem) * items);
+            UI::UIDrawItem draw[2] = {};
             UI::UIDrawItem& item = draw[items - 1];
             if (items == 2)
             {
@@ -423,7 +422,7 @@ namespace
             job.linear = linear;
             job.channelFlags = flags;
             job.stride = stride;
-            job.ownedBlock = block;
+            job.ownedBlock = block;  // the draw items stay the caller's
             UI::FillGeometry(&job);
         }
         ColorRGBA32 ColorAt(uint32_t v, uint32_t offset = 12) const

@@ -45,17 +45,33 @@
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace
 {
     namespace fs = std::filesystem;
 
+    // The built-in shaders written into the global assets (all but the default resources').
+    size_t AssetFileShaderCount()
+    {
+        size_t count = 0;
+        for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
+            count += shaderkit::GetBuiltinShaderInfo(kind).resourceName == nullptr ? 1 : 0;
+        return count;
+    }
+
+    // With the files of two further scenes (builds without them write none).
     const char* const kSerializedFiles[] = {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets",
-                                            "level0"};
+                                            "level0", "sharedassets1.assets", "level1", "sharedassets2.assets", "level2"};
     // Every entry of a full build.
     const char* const kEntries[] = {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets", "level0",
                                     "Managed", "morva default resources"};
@@ -131,6 +147,18 @@ namespace
             core::string error;
             ASSERT_TRUE(BuildDataFolder(m_Bundle.string().c_str(), options, error)) << error.c_str();
             EXPECT_TRUE(error.empty());
+        }
+
+        // A build whose default resources are mapped where the player finds them, their rows
+        // registered; the file's path (to close it after).
+        std::string BuildWithDefaultResources()
+        {
+            Build();
+            const std::string file = (m_Data / "morva default resources").string();
+            m_Manager->SetPathRemap(core::string("library/morva default resources"), core::string(file.c_str()));
+            if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
+                resources->InitializeResources();
+            return file;
         }
 
         // The file's objects: local ID -> class.
@@ -332,7 +360,7 @@ TEST_F(DataFolderTest, EachAssetFileHoldsItsPreloadDataAndTheGlobalOneTheBuiltin
         EXPECT_TRUE(HasTypeTrees(name));
         const std::map<int64_t, const TypeRecord*> objects = ObjectsOf(name);
         const bool global = strcmp(name, "globalgamemanagers.assets") == 0;
-        ASSERT_EQ(objects.size(), global ? 5u : 1u);
+        ASSERT_EQ(objects.size(), global ? 1 + AssetFileShaderCount() : 1u);
         EXPECT_EQ(objects.begin()->first, 1);
         for (const auto& [localID, type] : objects)
         {
@@ -370,7 +398,8 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
     // The others through the shader name registry of slot 4.
     ScriptMapper* mapper = LoadAs<ScriptMapper>("globalgamemanagers", kScriptMapperSlot + 1);
     ASSERT_NE(mapper, nullptr);
-    for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard"})
+    for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard",
+                             "UI/Default", "UI/DefaultETC1"})
     {
         Shader* shader = mapper->FindShader(core::string(name));
         ASSERT_NE(shader, nullptr) << name;
@@ -381,12 +410,9 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
 
 TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefaultRuntimeShader)
 {
-    Build();
-    const std::string file = (m_Data / "morva default resources").string();
-    m_Manager->SetPathRemap(core::string("library/morva default resources"), core::string(file.c_str()));
+    const std::string file = BuildWithDefaultResources();
     BuiltinResourceManager* resources = GetBuiltinResourceManager();
     ASSERT_NE(resources, nullptr);
-    resources->InitializeResources();
 
     Shader* error = GetErrorShader();
     ASSERT_NE(error, nullptr);
@@ -414,6 +440,47 @@ TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefa
     ReleaseDefaultRuntimeShader();
     EXPECT_EQ(unbuilt->GetRuntimeShader(), nullptr);
     DestroyObjectImmediate(unbuilt, true);
+    AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
+}
+
+TEST_F(DataFolderTest, TheBuiltinFontComesFromTheBuiltinResourcesWithItsMaterialAndTexture)
+{
+    const std::string file = BuildWithDefaultResources();
+    BuiltinResourceManager* resources = GetBuiltinResourceManager();
+    ASSERT_NE(resources, nullptr);
+
+    auto* font = static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), "Arial.ttf"));
+    auto* material = static_cast<Material*>(resources->GetResource(TypeOf<Material>(), "Arial.ttf"));
+    auto* texture = static_cast<Texture2D*>(resources->GetResource(TypeOf<Texture2D>(), "Arial.ttf"));
+    auto* shader = static_cast<Shader*>(resources->GetResource(TypeOf<Shader>(), "Font.shader"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Hidden/Internal-Font");
+    EXPECT_EQ(material->GetShaderInstanceID(), shader->GetInstanceID());
+    EXPECT_EQ(material->GetTexture(PropertyNameToIndex("_MainTex")), texture);
+    EXPECT_EQ(font->m_DefaultMaterial.Get(), material);
+    EXPECT_EQ(font->GetImpl().GetTexture(), texture);
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+
+    // Dynamic, over the embedded face (whose family joins the names at awake), sized as stored.
+    TextRendering::FontImpl& impl = font->GetImpl();
+    EXPECT_TRUE(impl.IsDynamic());
+    EXPECT_EQ(font->m_FontSize, 16);
+    ASSERT_FALSE(impl.m_FontNames.empty());
+    EXPECT_STREQ(impl.m_FontNames.back().c_str(), "Arial");
+    EXPECT_GT(impl.m_FontData.size(), 100000u);
+    EXPECT_GT(impl.m_Ascent, 0.0f) << "metrics from the embedded face";
+    const char16_t text[] = u"Ag";
+    ASSERT_TRUE(impl.CacheFontForText(text, 2, 0, 0, nullptr, 0, 1.0f));
+    const TextRendering::CharacterInfo* glyph = impl.FindCharacter('A', 0, 0, 1.0f);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_GT(glyph->advance, 5.0f);
+    EXPECT_GT(glyph->vert.width, 0.0f);
+    EXPECT_EQ(texture->GetDataWidth(), 256) << "the cache sized the texture for 16 px";
+
+    resources->DestroyAllResources();
     AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }
 
@@ -484,7 +551,7 @@ TEST_F(DataFolderTest, ScriptAssetsAreListedAndScriptComponentsReferToThem)
 
     // The global assets: the PreloadData, then the scripts in their order, then the shaders.
     const std::map<int64_t, const TypeRecord*> assets = ObjectsOf("globalgamemanagers.assets");
-    ASSERT_EQ(assets.size(), 7u);
+    ASSERT_EQ(assets.size(), 3 + AssetFileShaderCount());
     EXPECT_EQ(assets.rbegin()->second, TypeOf<Shader>());
     ManagedScript* mover = LoadAs<ManagedScript>("globalgamemanagers.assets", 2);
     ManagedScript* early = LoadAs<ManagedScript>("globalgamemanagers.assets", 3);
@@ -531,6 +598,68 @@ TEST_F(DataFolderTest, ScriptAssetsAreListedAndScriptComponentsReferToThem)
     EXPECT_EQ(scriptedSecond->GetScriptID(), early->GetInstanceID());
     EXPECT_FALSE(scriptedSecond->GetEnabled());
     DestroyScenes();
+}
+
+TEST_F(DataFolderTest, FurtherScenesFollowTheFirstWithTheirOwnLevelAndAssetFiles)
+{
+    DataFolderOptions options;
+    options.m_Scripts.push_back(DataFolderScript{"Mover", "Game", "Assembly-CSharp.dll", 0});
+    options.m_Scripts.push_back(DataFolderScript{"Early", "", "Assembly-CSharp.dll", 0});
+    DataFolderScene second;
+    second.path = "Assets/Scenes/Second.morva";
+    DataFolderScriptComponent mover;
+    mover.gameObject = "Main";  // a new root here: the built-in objects are level0's
+    DataFolderScriptComponent early = mover;
+    early.script = 1;
+    DataFolderScriptComponent hidden;
+    hidden.gameObject = "Hidden";
+    second.m_ScriptComponents = {mover, early, hidden};
+    second.m_InactiveGameObjects.push_back(core::string("Hidden"));
+    DataFolderScene third;
+    third.path = "Assets/Scenes/Third.morva";
+    options.m_Scenes = {second, third};
+    Build(options);
+    std::set<std::string> entries(std::begin(kEntries), std::end(kEntries));
+    entries.insert({"level1", "sharedassets1.assets", "level2", "sharedassets2.assets"});
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(ObjectsOf("sharedassets1.assets").size(), 1u);  // its PreloadData
+
+    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
+    ASSERT_NE(build, nullptr);
+    EXPECT_EQ(build->scenes, (std::vector<core::string>{core::string(kSceneMainPath), second.path, third.path}));
+    SetGameManager(kBuildSettingsSlot, build);
+    ResolvedSceneFiles files;
+    ASSERT_TRUE(ResolveSceneFiles(core::string("Second"), -1, files));
+    EXPECT_EQ(files.buildIndex, 1);
+    EXPECT_STREQ(files.levelFilePath.c_str(), "level1");
+    EXPECT_STREQ(files.sharedAssetsPath.c_str(), "sharedassets1.assets");
+    CreateSceneManager();
+    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"Main", "Hidden"}));
+    GameObject* main = scene->GetRoots().front()->GetOwner()->GetGameObjectPtr();
+    ASSERT_EQ(main->GetComponentCount(), 3);  // its transform and both components
+    EXPECT_EQ(main->QueryTransform()->GetChildrenCount(), 0);
+    EXPECT_EQ(static_cast<ManagedBehaviour*>(main->GetComponentPtrAtIndex(2))->GetScriptID(),
+              LoadAs<ManagedScript>("globalgamemanagers.assets", 3)->GetInstanceID());
+    DestroyScenes();
+
+    // Packed after the first scene's files, in scene order.
+    options.archive = true;
+    Build(options);
+    ArchiveStorageReader* reader = MORVA_NEW(ArchiveStorageReader, kMemFile)();
+    ASSERT_EQ(reader->Open((m_Data / "data.morva3d").string().c_str(), 0), 0);
+    std::vector<std::string> packed;
+    for (const ArchiveNode& node : reader->GetNodes())
+        packed.push_back(node.path.c_str());
+    reader->CloseStorage();
+    reader->Release(kMemFile);
+    EXPECT_EQ(packed, (std::vector<std::string>{"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets", "level0",
+                                                "sharedassets1.assets", "level1", "sharedassets2.assets", "level2"}));
+
+    // A build without them leaves none behind.
+    Build();
+    EXPECT_EQ(Entries(), std::set<std::string>(std::begin(kEntries), std::end(kEntries)));
 }
 
 TEST_F(DataFolderTest, AScriptComponentMustNameAScriptAndScriptsNeedTheirFiles)
@@ -652,7 +781,7 @@ const OptionCase kOptionCases[] = {
      [](DataFolderTest& t) {
          // The global assets keep only the built-in shaders, after where the PreloadData was.
          const std::map<int64_t, const TypeRecord*> global = t.ObjectsOf("globalgamemanagers.assets");
-         EXPECT_EQ(global.size(), 4u);
+         EXPECT_EQ(global.size(), AssetFileShaderCount());
          EXPECT_EQ(global.count(1), 0u);
          EXPECT_TRUE(t.ObjectsOf("sharedassets0.assets").empty());
          EXPECT_EQ(t.LoadFirstStage(), "");

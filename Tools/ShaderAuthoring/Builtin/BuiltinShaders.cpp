@@ -30,6 +30,9 @@ namespace shaderkit
             {"Hidden/Internal-GUITexture", nullptr, 0},
             {"Hidden/Internal-StencilWrite", nullptr, 0},
             {"Standard", nullptr, 0},
+            {"Hidden/Internal-Font", "Font.shader", 10101},
+            {"UI/Default", nullptr, 0},
+            {"UI/DefaultETC1", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -65,8 +68,9 @@ namespace shaderkit
             return text;
         }
 
-        // Each "type name;" of a list with the qualifier in front.
-        std::string Declare(const char* list, const char* qualifier)
+        // Each "type name;" of a list with the qualifier in front, and the precision unless
+        // the entry names its own ("highp vec2 v_position;").
+        std::string Declare(const char* list, const char* qualifier, const char* precision = nullptr)
         {
             std::string out;
             std::string text = list;
@@ -76,7 +80,9 @@ namespace shaderkit
                 std::string one = text.substr(start, semi + 1 - start);
                 while (!one.empty() && one[0] == ' ')
                     one.erase(0, 1);
-                out += std::string(qualifier) + " " + one + "\n";
+                const bool ownPrecision = one.rfind("highp ", 0) == 0 || one.rfind("mediump ", 0) == 0 || one.rfind("lowp ", 0) == 0;
+                out += std::string(qualifier) + (precision != nullptr && !ownPrecision ? std::string(" ") + precision : "") +
+                       " " + one + "\n";
                 start = semi + 1;
             }
             return out;
@@ -91,11 +97,11 @@ namespace shaderkit
             out += "#ifdef VERTEX\n";
             out += "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n";
             out += Declare(s.attributes, es3 ? "in" : "attribute");
-            out += Declare(s.varyings, es3 ? "out mediump" : "varying mediump");
+            out += Declare(s.varyings, es3 ? "out" : "varying", "mediump");
             out += "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n";
             out += s.vertex;
             out += "}\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n";
-            out += Declare(s.varyings, es3 ? "in mediump" : "varying mediump");
+            out += Declare(s.varyings, es3 ? "in" : "varying", "mediump");
             if (es3)
                 out += "out mediump vec4 morva_FragColor;\n";
             std::string body = ReplaceWord(s.fragment, "TEX", es3 ? "texture" : "texture2D");
@@ -153,7 +159,35 @@ namespace shaderkit
             "    mediump vec4 color = TEX(_MainTex, v_uv) * _Color;\n"
             "#ifdef _EMISSION\n    color.rgb += _EmissionColor.rgb;\n#endif\n"
             "    OUT = color;\n"};
+        // Glyph textures are alpha only.
+        const ProgramSource kFontProgram = {"vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;",
+                                            "vec4 v_color; vec2 v_uv;", "uniform mediump sampler2D _MainTex;\n",
+                                            "    v_color = in_COLOR0;\n    v_uv = in_TEXCOORD0;\n",
+                                            "    OUT = vec4(v_color.rgb, v_color.a * TEX(_MainTex, v_uv).a);\n"};
         const ProgramSource kShadowProgram = {"vec4 in_POSITION0;", "", "", "", "    OUT = vec4(0.0);\n"};
+        // The UI's: (texture + _TextureSampleAdd) x vertex colour, alpha cut outside _ClipRect
+        // (canvas space) while _UseClipRect is 1.
+#define MORVA_UI_UNIFORMS                                         \
+    "uniform mediump sampler2D _MainTex;\n"                        \
+    "uniform mediump vec4 _TextureSampleAdd;\n"                    \
+    "uniform mediump float _UseClipRect;\n"                        \
+    "uniform highp vec4 _ClipRect;\n"
+#define MORVA_UI_CLIP                                                                          \
+    "    if (_UseClipRect > 0.5)\n    {\n"                                                      \
+    "        highp vec2 inside = step(_ClipRect.xy, v_position) * step(v_position, _ClipRect.zw);\n" \
+    "        color.a *= inside.x * inside.y;\n    }\n"                                          \
+    "    OUT = color;\n"
+        const char* const kUIAttributes = "vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;";
+        const char* const kUIVaryings = "vec4 v_color; vec2 v_uv; highp vec2 v_position;";
+        const char* const kUIVertex = "    v_color = in_COLOR0;\n    v_uv = in_TEXCOORD0;\n    v_position = in_POSITION0.xy;\n";
+        const ProgramSource kUIProgram = {kUIAttributes, kUIVaryings, MORVA_UI_UNIFORMS, kUIVertex,
+                                          "    mediump vec4 color = (TEX(_MainTex, v_uv) + _TextureSampleAdd) * v_color;\n" MORVA_UI_CLIP};
+        // ETC1 textures have no alpha: it comes from the alpha texture's red channel.
+        const ProgramSource kUIETC1Program = {
+            kUIAttributes, kUIVaryings, MORVA_UI_UNIFORMS "uniform mediump sampler2D _AlphaTex;\n", kUIVertex,
+            "    mediump vec4 color = (vec4(TEX(_MainTex, v_uv).rgb, TEX(_AlphaTex, v_uv).r) + _TextureSampleAdd) * v_color;\n" MORVA_UI_CLIP};
+#undef MORVA_UI_UNIFORMS
+#undef MORVA_UI_CLIP
 
         // Inside "#ifdef FRAGMENT" a keyword is a define the variant carries.
         ProgramSource WithDefine(const ProgramSource& source, const char* define, std::string& storage)
@@ -206,9 +240,10 @@ namespace shaderkit
             Program(b, kBlitProgram);
         }
 
-        void BuildGUI(ShaderBuilder& b)
+        // One pass of OverlayState blending by source alpha, over a "_MainTex".
+        void BlendedTexturePass(ShaderBuilder& b, const char* textureLabel, const ProgramSource& program)
         {
-            b.Property("_MainTex", "Texture", kTextureProperty, nullptr, "white", 2);
+            b.Property("_MainTex", textureLabel, kTextureProperty, nullptr, "white", 2);
             b.SubShader().Pass("");
             SerializedShaderState& state = b.State();
             OverlayState(state);
@@ -216,8 +251,12 @@ namespace shaderkit
             state.rtBlend[0].destBlend = Constant(kBlendOneMinusSrcAlpha);
             state.rtBlend[0].srcBlendAlpha = Constant(kBlendSrcAlpha);
             state.rtBlend[0].destBlendAlpha = Constant(kBlendOneMinusSrcAlpha);
-            Program(b, kGUIProgram);
+            Program(b, program);
         }
+
+        void BuildGUI(ShaderBuilder& b) { BlendedTexturePass(b, "Texture", kGUIProgram); }
+
+        void BuildFont(ShaderBuilder& b) { BlendedTexturePass(b, "Font Texture", kFontProgram); }
 
         void BuildStencilWrite(ShaderBuilder& b)
         {
@@ -256,9 +295,32 @@ namespace shaderkit
             Program(b, kShadowProgram);
         }
 
+        // Alpha-blended, nothing culled, no depth writes, depth test from the global
+        // "morva_GUIZTestMode" (always for overlays, less-or-equal in cameras).
+        void BuildUI(ShaderBuilder& b, const ProgramSource& program, bool alphaTexture)
+        {
+            b.Property("_MainTex", "Sprite Texture", kTextureProperty, nullptr, "white", 2);
+            if (alphaTexture)
+                b.Property("_AlphaTex", "Alpha Texture", kTextureProperty, nullptr, "white", 2);
+            b.SubShader().Tag("Queue", "Transparent").Tag("RenderType", "Transparent");
+            b.Pass("");
+            SerializedShaderState& state = b.State();
+            state.zTest = ByProperty("morva_GUIZTestMode");
+            state.zWrite = Constant(0);
+            state.culling = Constant(kCullOff);
+            state.rtBlend[0].srcBlend = Constant(kBlendSrcAlpha);
+            state.rtBlend[0].destBlend = Constant(kBlendOneMinusSrcAlpha);
+            state.rtBlend[0].srcBlendAlpha = Constant(kBlendSrcAlpha);
+            state.rtBlend[0].destBlendAlpha = Constant(kBlendOneMinusSrcAlpha);
+            Program(b, program);
+        }
+        void BuildUIDefault(ShaderBuilder& b) { BuildUI(b, kUIProgram, false); }
+        void BuildUIDefaultETC1(ShaderBuilder& b) { BuildUI(b, kUIETC1Program, true); }
+
         typedef void (*BuildFunction)(ShaderBuilder&);
-        const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit,
-                                                               BuildGUI, BuildStencilWrite, BuildStandard};
+        const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
+                                                               BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
+                                                               BuildUIDefaultETC1};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

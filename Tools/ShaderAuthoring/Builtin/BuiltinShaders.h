@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] The engine's built-in shaders, made with the authoring kit.
-// Six shaders with GLSL ES programs for the OpenGL ES device, each program in both forms:
+// Shaders with GLSL ES programs for the OpenGL ES device, each program in both forms:
 // ES 3 (program type 4, "#version 300 es") and ES 2 (type 5: attribute, varying,
 // gl_FragColor), laid for shader compiler platforms 9 and 5. The whole source sits in the
 // vertex slot, stages in "#ifdef VERTEX" and "#ifdef FRAGMENT" blocks; the fragment slot
@@ -9,8 +9,8 @@
 //
 //   Shader* error = shaderkit::BuildBuiltinShader(shaderkit::kBuiltinErrorShader);
 //
-// The data-folder builder writes the first two into "morva default resources" (by their
-// resource names) and the others into "globalgamemanagers.assets".
+// The data-folder builder writes those with a resource name (the error, clear and font
+// shaders) into "morva default resources" and the others into "globalgamemanagers.assets".
 
 #include <string>
 #include <vector>
@@ -29,6 +29,9 @@ namespace shaderkit
         kBuiltinGUITexture,       // "Hidden/Internal-GUITexture": _MainTex x colour x 2, blended
         kBuiltinStencilWrite,     // "Hidden/Internal-StencilWrite": stencil only, "_StencilRef"
         kBuiltinStandard,         // "Standard": FORWARDBASE (with _EMISSION) and SHADOWCASTER
+        kBuiltinFont,             // "Font.shader": vertex colour, alpha x _MainTex's alpha, blended
+        kBuiltinUIDefault,        // "UI/Default": (_MainTex + _TextureSampleAdd) x colour, _ClipRect
+        kBuiltinUIDefaultETC1,    // "UI/DefaultETC1": the same, alpha from _AlphaTex
         kBuiltinShaderCount,
     };
 

@@ -31,27 +31,9 @@ namespace
 {
     const int kSize = 32;
     typedef uint8_t Rgba[4];
-
-    // A shader as the player gets it: written, then read under the current device.
-    Shader* ReadBack(Shader* written)
-    {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        const bool ok = written != nullptr && shaderkit::WriteShaderBytes(*written, false, bytes);
-        if (written != nullptr)
-            DeleteObjectInternal(written);
-        if (!ok)
-            return nullptr;
-        Shader* shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectFromNonMainThread);
-        shader->AssignNewInstanceID();
-        if (!ReadObjectFromMemory(*shader, bytes))
-        {
-            DeleteObjectInternal(shader);
-            return nullptr;
-        }
-        shader->AwakeAfterLoadThreaded();
-        shader->AwakeAfterLoad(0);
-        return shader;
-    }
+    const Rgba kBlack = {0, 0, 0, 255};
+    const Rgba kMagenta = {255, 0, 255, 255};
+    const Rgba kGrey = {64, 64, 64, 255};
 
     class BuiltinShadersGLES : public ::testing::TestWithParam<uint32_t>
     {
@@ -74,7 +56,7 @@ namespace
             device->UpdateViewProjectionMatrix();
             device->SetViewport(RectInt{0, 0, kSize, kSize});
 
-            error = ReadBack(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinErrorShader));
+            error = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinErrorShader));
             ASSERT_NE(error, nullptr);
             ASSERT_TRUE(error->IsSupported());
             Pictrix::SetErrorPass(Pass(error, 0));
@@ -97,7 +79,7 @@ namespace
         }
         Shader* Load(int kind)
         {
-            Shader* shader = ReadBack(shaderkit::BuildBuiltinShader(kind));
+            Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
             if (shader != nullptr)
                 objects.push_back(shader);
             return shader;
@@ -179,6 +161,14 @@ namespace
             return pixel_test::Analytic(kSize, kSize, [](float x, float y) { return x > 8 && x < 24 && y > 8 && y < 24; },
                                         inside, outside);
         }
+        // Over black, the quad [8, 24)² drawn with pass in colour reads as inside.
+        void ExpectQuadOverBlack(Pictrix::Pass& pass, const ShaderPropertySheet* sheet, const float color[4],
+                                 const Rgba inside, const char* name)
+        {
+            ClearAll(kBlack);
+            Draw(pass, sheet, 8, 8, 24, 24, 0.0f, color);
+            ExpectImage(Expected(inside, kBlack), name);
+        }
         void ExpectImage(const pixel_test::Image& expected, const char* name, int tolerance = 2)
         {
             std::string message;
@@ -194,10 +184,6 @@ namespace
         std::vector<Object*> objects;
         std::vector<TextureID> textures;
     };
-
-    const Rgba kBlack = {0, 0, 0, 255};
-    const Rgba kMagenta = {255, 0, 255, 255};
-    const Rgba kGrey = {64, 64, 64, 255};
 }
 
 TEST_P(BuiltinShadersGLES, TheErrorShaderDrawsMagenta)
@@ -264,18 +250,33 @@ TEST_P(BuiltinShadersGLES, TheGUIShaderDoublesTheHalvedColourAndBlends)
     ShaderPropertySheet* sheet = gui->CreateDefaultPropertySheet(kMemShader);
     const Rgba white = {255, 255, 255, 255};
     sheet->SetTextureID(PropertyNameToIndex("_MainTex"), SolidTexture(white), kTexPropDim2D, 0);
-    ClearAll(kBlack);
     const float halved[4] = {0.25f, 0.5f, 0.125f, 0.5f};
-    Draw(*Pass(gui, 0), sheet, 8, 8, 24, 24, 0.0f, halved);
     const Rgba doubled = {128, 255, 64, 255};
-    ExpectImage(Expected(doubled, kBlack), "builtin-gui");
+    ExpectQuadOverBlack(*Pass(gui, 0), sheet, halved, doubled, "builtin-gui");
     // Alpha 0.25 doubled to 0.5: half of the white over the black; the alpha blends alike,
     // 0.5 * 0.5 + 1 * 0.5.
-    ClearAll(kBlack);
     const float quarter[4] = {0.5f, 0.5f, 0.5f, 0.25f};
-    Draw(*Pass(gui, 0), sheet, 8, 8, 24, 24, 0.0f, quarter);
     const Rgba blended = {128, 128, 128, 191};
-    ExpectImage(Expected(blended, kBlack), "builtin-gui-blend");
+    ExpectQuadOverBlack(*Pass(gui, 0), sheet, quarter, blended, "builtin-gui-blend");
+    sheet->Release();
+}
+
+TEST_P(BuiltinShadersGLES, TheFontShaderTakesTheVertexColourAndTheTexturesAlpha)
+{
+    Shader* font = Load(shaderkit::kBuiltinFont);
+    ASSERT_NE(font, nullptr);
+    ShaderPropertySheet* sheet = font->CreateDefaultPropertySheet(kMemShader);
+    // Half coverage; the texture's colour is not drawn.
+    const Rgba coverage = {0, 255, 0, 128};
+    sheet->SetTextureID(PropertyNameToIndex("_MainTex"), SolidTexture(coverage), kTexPropDim2D, 0);
+    // Colour (1, 0.5, 0) at alpha 1 and 0.5: half and a quarter of it over the black; the
+    // alpha blends alike over the black's 1.
+    const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    const Rgba half = {128, 64, 0, 191};
+    ExpectQuadOverBlack(*Pass(font, 0), sheet, orange, half, "builtin-font");
+    const float faded[4] = {1.0f, 0.5f, 0.0f, 0.5f};
+    const Rgba quarter = {64, 32, 0, 207};
+    ExpectQuadOverBlack(*Pass(font, 0), sheet, faded, quarter, "builtin-font-faded");
     sheet->Release();
 }
 
@@ -357,7 +358,8 @@ namespace
 TEST_P(BuiltinShadersGLES, AVariantThatFailsYieldsTheNextBestAndALoneOneDrawsMagenta)
 {
     gles_test::LogCapture quiet;
-    Shader* shader = ReadBack(VariantShader({{"", "0.0, 0.0, 1.0, 1.0"}, {"BROKEN", "0.0, 1.0, 0.0, 1.0"}}));
+    Shader* shader =
+        shaderkit::ReadBackShader(VariantShader({{"", "0.0, 0.0, 1.0, 1.0"}, {"BROKEN", "0.0, 1.0, 0.0, 1.0"}}));
     ASSERT_NE(shader, nullptr);
     objects.push_back(shader);
     ShaderKeywordSet broken;
@@ -370,7 +372,8 @@ TEST_P(BuiltinShadersGLES, AVariantThatFailsYieldsTheNextBestAndALoneOneDrawsMag
     // Both variants fail: the first when made at load (it is dropped), the other when first
     // drawn. The pass then draws with the error pass and its shader is queued; the queue's
     // recheck finds nothing left to draw.
-    Shader* late = ReadBack(VariantShader({{"BROKEN_A", "0.0, 1.0, 0.0, 1.0"}, {"BROKEN", "0.0, 1.0, 0.0, 1.0"}}));
+    Shader* late =
+        shaderkit::ReadBackShader(VariantShader({{"BROKEN_A", "0.0, 1.0, 0.0, 1.0"}, {"BROKEN", "0.0, 1.0, 0.0, 1.0"}}));
     ASSERT_NE(late, nullptr);
     objects.push_back(late);
     ASSERT_TRUE(late->IsSupported());

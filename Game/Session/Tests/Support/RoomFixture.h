@@ -4,10 +4,10 @@
 // on their nodes, status item, lists, keypad, input field, labels, result panel with its
 // layouts, the game room panel's host), its controller stored in SessionController.Instance
 // as its creation stores it; the scene's objects have rect transforms with working
-// placements; the user (501) and the current game entry (game 12) of the request API; rooms
-// built from short descriptions; and a host file handler over a temporary persistent data
-// folder behind BaseFun.ReadFile and BaseFun.WriteBytes, which also answers the data tables a
-// test puts in memory.
+// placements; the seat-state sprites when a test asks for them; the user (501) and the current
+// game entry (game 12) of the request API; rooms built from short descriptions; and a host file
+// handler over a temporary persistent data folder behind BaseFun.ReadFile and
+// BaseFun.WriteBytes, which also answers the data tables a test puts in memory.
 
 #include "Game/Tests/GameTestSupport.h"
 
@@ -26,8 +26,8 @@
 #include "Game/Common/AutoStartControl.h"
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/UiItem.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -386,7 +386,9 @@ namespace room_test
             controller->RoomWidget = Under("RoomWidget", top);
             controller->StartHelper = ScriptUnder<game::StartHelper>("StartHelper", top);
             controller->AutoStartControl = ScriptUnder<game::AutoStartControl>("AutoStart", top);
-            controller->RoomTitleItem = ScriptUnder<SeatView>("Title", top);
+            Ref<game::UiItem> title = ScriptUnder<game::UiItem>("Title", top);
+            title->label = ScriptUnder<MorvaEngine::UI::Text>("TitleText", top);
+            controller->RoomTitleItem = title;
             controller->RoundList = ScriptUnder<game::ListView>("Rounds", top);
             controller->TitleLabel = ScriptUnder<MorvaEngine::UI::Text>("ActionTitle", top);
             controller->CodeLabel = ScriptUnder<MorvaEngine::UI::Text>("Code", top);
@@ -474,6 +476,17 @@ namespace room_test
         {
             const QuoraxField* field = QuoraxClassGetFieldFromName(ClassOf<game::GameRoot>(), "s_Instance");
             return static_cast<Ref<game::GameRoot>*>(QuoraxFieldGetStaticAddress(field));
+        }
+
+        // The seat-state sprites (codes -1 to 3) under their asset names.
+        void UseSeatSprites()
+        {
+            for (int32_t code = -1; code <= 3; ++code)
+                prefabs->AddSprite(SeatSpriteName(code));
+        }
+        static std::string SeatSpriteName(int32_t code)
+        {
+            return Utf8(game::session_texts::SeatSpritePrefix()) + std::to_string(code) + Utf8(game::session_texts::SeatSpriteSuffix());
         }
 
         // Table 204 with rows for these game types, loaded.

@@ -1,6 +1,6 @@
 #pragma once
-// The room screen's prefabs for its tests: prefabs built in code and registered by their
-// asset names, which the bundle manager's resource loader answers (the asset loader's path);
+// The room screen's prefabs for its tests: prefabs and sprites built in code and registered by
+// their asset names, which the bundle manager's resource loader answers (the asset loader's path);
 // a clone of a prefab is the prefab itself, placed under the parent asked for and recorded
 // under the clone call's name (each test builds its prefabs anew). A game's room panel that
 // tests set up (what it fills, whether it takes clicks and edits) and records what reached
@@ -16,8 +16,10 @@
 #include "Game/Common/baseFun/DataTableFormat.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomPanels.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 
 namespace room_test
@@ -55,10 +57,14 @@ namespace room_test
         PrefabRegistry(const PrefabRegistry&) = delete;
         PrefabRegistry& operator=(const PrefabRegistry&) = delete;
 
-        void Add(const std::string& name, Ref<MorvaEngine::GameObject> prefab)
+        void Add(const std::string& name, Ref<MorvaEngine::GameObject> prefab) { Keep(name, prefab.GetObject()); }
+        // A sprite the loader answers under this name; the sprite's own name is the name too.
+        Ref<MorvaEngine::Sprite> AddSprite(const std::string& name)
         {
-            Remove(name);
-            Prefabs()[Lower(name)] = QuoraxGCHandleNew(prefab.GetObject(), false);
+            Ref<MorvaEngine::Sprite> sprite =
+                Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), name.c_str()));
+            Keep(name, sprite.GetObject());
+            return sprite;
         }
         void Remove(const std::string& name)
         {
@@ -77,6 +83,11 @@ namespace room_test
         static size_t Clones() { return fake_engine::Recorder().Count(kClone) + fake_engine::Recorder().Count(kCloneWithParent); }
 
     private:
+        void Keep(const std::string& name, QuoraxObject* asset)
+        {
+            Remove(name);
+            Prefabs()[Lower(name)] = QuoraxGCHandleNew(asset, false);
+        }
         // The bundle manager asks by the lower-case path.
         static std::string Lower(std::string text)
         {

@@ -455,6 +455,52 @@ namespace
         EXPECT_NE(RecordingGLES::Find("glTexSubImage2D(0xDE1, 0, 0, 0, 8, 8, 0x1908, 0x1401"), -1);
     }
 
+    TEST_F(GfxDeviceGLESRecorded, AFormatSwizzleIsSetWithTheUploadAndNotOnBinds)
+    {
+        const uint8_t pixels[6 * 16 * 4] = {};
+        device->UploadTexture2D(40, pixels, 16, 4, 4, kTexFormatAlpha8, 1, 0, 0);
+        const std::string name = std::to_string((uintptr_t)device->GetNativeTexturePointer(40));
+        const std::vector<std::string> alpha = {"glTexParameteri(0xDE1, 0x8E42, 0)", "glTexParameteri(0xDE1, 0x8E43, 0)",
+                                                "glTexParameteri(0xDE1, 0x8E44, 0)",
+                                                "glTexParameteri(0xDE1, 0x8E45, 6403)"};  // (0, 0, 0, red)
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glTexParameteri(0xDE1, 0x8E4"), alpha);
+        const int bound = RecordingGLES::Find(("glBindTexture(0xDE1, " + name + ")").c_str());
+        const int swizzled = RecordingGLES::Find("glTexParameteri(0xDE1, 0x8E42");
+        EXPECT_NE(bound, -1);
+        EXPECT_LT(bound, swizzled) << "set on the texture itself";
+        EXPECT_LT(swizzled, RecordingGLES::Find("glTexSubImage2D"));
+
+        // Binds on other units, and the rebind after the state is forgotten, set nothing more.
+        RecordingGLES::ClearCalls();
+        for (int unit : {1, 3, 5})
+        {
+            const GfxTextureBinding binding = {unit, -1, 40};
+            device->SetTextures(kShaderStageFragment, 1, &binding);
+        }
+        EXPECT_EQ(RecordingGLES::CallsStartingWith(("glBindTexture(0xDE1, " + name + ")").c_str()).size(), 3u);
+        device->InvalidateState();
+        EXPECT_EQ(RecordingGLES::Find("glTexParameteri(0xDE1, 0x8E4"), -1);
+
+        // A cube takes its own target; a format stored as sampled takes none.
+        device->UploadTextureCube(41, pixels, sizeof(pixels), 16 * 4, 4, kTexFormatBGRA32, 1, 0, 0);
+        EXPECT_EQ(RecordingGLES::CallsStartingWith("glTexParameteri(0x8513, 0x8E4"),
+                  (std::vector<std::string>{"glTexParameteri(0x8513, 0x8E42, 6405)", "glTexParameteri(0x8513, 0x8E43, 6404)",
+                                            "glTexParameteri(0x8513, 0x8E44, 6403)",
+                                            "glTexParameteri(0x8513, 0x8E45, 6406)"}));
+        RecordingGLES::ClearCalls();
+        device->UploadTexture2D(42, pixels, 64, 4, 4, kTexFormatRGBA32, 1, 0, 0);
+        EXPECT_EQ(RecordingGLES::Find("glTexParameteri(0xDE1, 0x8E4"), -1);
+
+        // Without swizzle support alpha is stored as alpha and nothing is swizzled.
+        holder.Stop();
+        ASSERT_TRUE(holder.Start(kGLContextLevelES20));
+        device = holder.device;
+        ASSERT_NE(GetGraphicsCaps().gl.textureSwizzleMode, 2);
+        device->UploadTexture2D(40, pixels, 16, 4, 4, kTexFormatAlpha8, 1, 0, 0);
+        EXPECT_EQ(RecordingGLES::Find("glTexParameteri(0xDE1, 0x8E4"), -1);
+        EXPECT_NE(RecordingGLES::Find("glTexImage2D(0xDE1, 0, 6406, 4, 4, 0, 0x1906"), -1);
+    }
+
     // [SECTION] The back end's blit program on the device
     TEST_F(GfxDeviceGLESRecorded, TheBlitTakesTheDevicesRecordsOfItsFourStates)
     {
@@ -587,7 +633,7 @@ namespace
         void SetUp() override
         {
             // Real pixels, and every call logged on the way.
-            if (!holder.Start(kGLContextLevelES30, true))
+            if (!holder.Start(Level(), true))
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
             device = holder.device;
             backBuffer.Attach(*device, kSize);
@@ -613,6 +659,8 @@ namespace
             layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
             declaration = device->GetVertexDeclaration(layout);
         }
+        virtual uint32_t Level() const { return kGLContextLevelES30; }
+
         void TearDown() override
         {
             if (device == nullptr)
@@ -754,18 +802,25 @@ namespace
             device->SetTextureParams(texture, 2, 0, 1, 1, 0.0f, false, colorSpace, 1);
         }
 
+        // The program of source, with the vertex buffer holding a quad over the whole target.
+        GlslGpuProgramGLES* FullTargetProgram(const char* source, GpuProgramParameters& programParams)
+        {
+            CreateGpuProgramOutput output = {};
+            output.parameters = &programParams;
+            GlslGpuProgramGLES* made =
+                static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(4, source, strlen(source), output));
+            const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+            device->UpdateBuffer(vertices, quad, 0);
+            return made;
+        }
+
         // Draws the texture over the whole target through the program's one sampler.
         void DrawTexture(TextureID texture)
         {
             GpuProgramParameters textureParams;
-            CreateGpuProgramOutput output = {};
-            output.parameters = &textureParams;
-            GlslGpuProgramGLES* textured = static_cast<GlslGpuProgramGLES*>(
-                CreateGlslGpuProgramGLES(4, kTextureShader, strlen(kTextureShader), output));
+            GlslGpuProgramGLES* textured = FullTargetProgram(kTextureShader, textureParams);
             ASSERT_TRUE(textured->IsSupported());
             ASSERT_EQ(textureParams.GetTextureParams().size(), 1u);
-            const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
-            device->UpdateBuffer(vertices, quad, 0);
             const uint32_t end = 0xFFFF;
             const int32_t terminator = -1;
             uint8_t block[8];
@@ -827,6 +882,39 @@ namespace
         device->SetTextureParams(24, 2, 0, 1, 1, 0.0f, false, 0, 1);
         DrawTexture(24);
         ExpectImage(native, 0, "etc2-fallback");
+    }
+
+    TEST_F(GfxDeviceGLESTexturePixels, TheTexturesOfAParameterBlockAreBoundForTheDraw)
+    {
+        UploadUniform(25, 200, 255, 0);
+        UploadUniform(26, 40, 255, 0);  // bound last by its upload
+        GpuProgramParameters textureParams;
+        GlslGpuProgramGLES* textured = FullTargetProgram(kTextureShader, textureParams);
+        ASSERT_TRUE(textured->IsSupported());
+        const DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
+        auto all = [](float, float) { return true; };
+        const uint8_t bright[4] = {200, 200, 200, 255}, dark[4] = {40, 40, 40, 255};
+
+        // The program's block names texture 25.
+        FastPropertyName mainTex;
+        mainTex.Init("_MainTex");
+        ShaderPropertySheet sheet(kMemGfxDevice);
+        sheet.SetTextureID(mainTex.index, 25, kTexPropDim2D, 0);
+        dynamic_array<uint8_t> block(kMemGfxDevice);
+        WriteSheetParameterValues(textureParams, sheet, block);
+        GpuProgram* programs[kShaderStageCount] = {nullptr, textured};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &textureParams};
+        const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
+        device->SetShadersThreadable(programs, parameters, values);
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        ExpectImage(pixel_test::Analytic(kSize, kSize, all, bright, bright), 0, "block-texture");
+
+        // Per-draw properties name texture 26.
+        sheet.SetTextureID(mainTex.index, 26, kTexPropDim2D, 0);
+        device->SetShaderPropertiesCopied(sheet);
+        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        ExpectImage(pixel_test::Analytic(kSize, kSize, all, dark, dark), 0, "per-draw-texture");
+        MORVA_DELETE(textured, kMemGfxDevice);
     }
 
 
@@ -1453,13 +1541,8 @@ namespace
         Bind(first, nullptr, 2, second);
         device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
         GpuProgramParameters twoParams;
-        CreateGpuProgramOutput output = {};
-        output.parameters = &twoParams;
-        GlslGpuProgramGLES* two = static_cast<GlslGpuProgramGLES*>(
-            CreateGlslGpuProgramGLES(4, kTwoTargetShader, strlen(kTwoTargetShader), output));
+        GlslGpuProgramGLES* two = FullTargetProgram(kTwoTargetShader, twoParams);
         ASSERT_TRUE(two->IsSupported());
-        const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
-        device->UpdateBuffer(vertices, quad, 0);
         const int32_t block[2] = {0xFFFF, -1};
         GpuProgram* programs[kShaderStageCount] = {nullptr, two};
         const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &twoParams};
@@ -1506,6 +1589,73 @@ namespace
         const uint8_t red[4] = {255, 0, 0, 255};
         ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, red, red), 0, "dxt1");
     }
+
+    // Formats stored in other channels than they are sampled from, at ES 3 (swizzles) and
+    // at ES 2 (alpha and BGRA stored as such).
+    struct SwizzleCase
+    {
+        const char* name;
+        int format;
+        int colorSpace;
+        std::vector<uint8_t> texel;
+        uint8_t expected[4];
+    };
+
+    void PrintTo(const SwizzleCase& c, std::ostream* os) { *os << c.name; }
+
+    class GfxDeviceGLESSwizzlePixels : public GfxDeviceGLESTexturePixels,
+                                       public ::testing::WithParamInterface<std::tuple<uint32_t, SwizzleCase>>
+    {
+    protected:
+        uint32_t Level() const override { return std::get<0>(GetParam()); }
+        void SetUp() override
+        {
+            GfxDeviceGLESTexturePixels::SetUp();
+            // ES 2.0 rules on Mesa's ES 3.2 driver: some format probes of the start-up raise errors.
+            if (device != nullptr)
+            {
+                gles_test::LogCapture quiet;
+                device->GetGL().CheckErrors(nullptr, "", 0);
+            }
+        }
+    };
+
+    TEST_P(GfxDeviceGLESSwizzlePixels, ATextureSamplesAsItsFormatsChannels)
+    {
+        const SwizzleCase& c = std::get<1>(GetParam());
+        if (!GetGraphicsCaps().supportsTextureFormat[c.format] && UploadFormatGLES(c.format, Level()) == c.format)
+            GTEST_SKIP() << "format " << c.format << " cannot be stored at this level";
+        if (c.colorSpace == 1 && !GetGraphicsCaps().hasSRGBReadWrite)
+            GTEST_SKIP() << "no sRGB textures at this level";
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 16; ++i)
+            texels.insert(texels.end(), c.texel.begin(), c.texel.end());
+        device->UploadTexture2D(50, texels.data(), texels.size(), 4, 4, c.format, 1, 0, c.colorSpace);
+        device->SetTextureParams(50, 2, 0, 1, 1, 0.0f, false, c.colorSpace, 1);
+        device->Clear(kGfxClearColor, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), 1.0f, 0);
+        DrawTexture(50);
+        ExpectImage(pixel_test::Analytic(kSize, kSize, [](float, float) { return true; }, c.expected, c.expected),
+                    c.colorSpace == 1 ? 1 : 0, c.name);
+        EXPECT_TRUE(device->GetGL().CheckErrors(nullptr, "", 0));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Formats, GfxDeviceGLESSwizzlePixels,
+        ::testing::Combine(
+            ::testing::Values((uint32_t)kGLContextLevelES30, (uint32_t)kGLContextLevelES20),
+            ::testing::Values(SwizzleCase{"alpha8", kTexFormatAlpha8, 0, {200}, {0, 0, 0, 200}},
+                              SwizzleCase{"r16", kTexFormatR16, 0, {0x80, 0x80}, {0, 0, 0, 128}},
+                              SwizzleCase{"bgra32", kTexFormatBGRA32, 0, {40, 120, 200, 160}, {200, 120, 40, 160}},
+                              // 188 decodes to 128; alpha is not decoded.
+                              SwizzleCase{"bgra32-srgb", kTexFormatBGRA32, 1, {255, 0, 188, 64}, {128, 0, 255, 64}},
+                              // Converted to RGB24 on upload: its own row's swizzle would undo that.
+                              SwizzleCase{"bgr24", kTexFormatBGR24, 0, {40, 120, 200}, {200, 120, 40, 255}})),
+        [](const ::testing::TestParamInfo<std::tuple<uint32_t, SwizzleCase>>& info) {
+            std::string name = std::string(std::get<0>(info.param) == kGLContextLevelES20 ? "ES2_" : "ES3_") +
+                               std::get<1>(info.param).name;
+            std::replace(name.begin(), name.end(), '-', '_');
+            return name;
+        });
 
     TEST_F(GfxDeviceGLESTargetPixels, AnotherContextDropsItsFramebuffersOfADestroyedSurfaceOnceCurrent)
     {

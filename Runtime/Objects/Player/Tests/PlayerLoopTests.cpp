@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "Platform/Host/HostPlatformQueues.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Managers/GUIEventManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/InputManager.h"
@@ -34,6 +36,8 @@
 #include "Runtime/Objects/Player/PlayerLoop.h"
 #include "Runtime/Objects/Scenes/ProceduralMaterialSystem.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Renderers/RendererUpdater.h"
+#include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/RenderTarget.h"
 
@@ -1039,4 +1043,112 @@ TEST_F(PlayerRenderTest, ScreenshotForwardersCallTheRenderHooksInTheirOrder)
     CallCanvasBatchRenderHooks();
     CallDisplayGUIRenderHook(2);
     EXPECT_EQ(s_Hooks, (std::vector<std::pair<int, int>>{{111, -1}, {112, -1}, {114, -1}, {113, -1}, {116, 2}}));
+}
+
+// [SECTION] Renderers across frames
+namespace
+{
+    // A draw-once renderer that notes whether it still lives.
+    class FrameOnceRenderer : public BaseRenderer
+    {
+    public:
+        explicit FrameOnceRenderer(bool* alive) : BaseRenderer(kRendererIntermediate), m_Alive(alive) { *alive = true; }
+        ~FrameOnceRenderer() override { *m_Alive = false; }
+        int GetLayer() const override { return 0; }
+        int GetMaterialCount() const override { return 1; }
+        int32_t GetMaterialID(int) const override { return 0; }
+
+    private:
+        bool* m_Alive;
+    };
+
+    // Culling's stand-in: the overlay hook of display 0 reports the listed handles.
+    std::vector<int32_t> s_VisibleHandles;
+    void ReportListedHandles(int)
+    {
+        const RendererSceneVisibleNodes visible{nullptr, 0, s_VisibleHandles.data(), (int32_t)s_VisibleHandles.size()};
+        GetRendererScene().OnCullingDone(visible);
+    }
+
+    class PlayerRendererFrameTest : public PlayerLoopTest
+    {
+    protected:
+        void SetUp() override
+        {
+            PlayerLoopTest::SetUp();
+            renderertest::Log().clear();
+            s_VisibleHandles.clear();
+        }
+        void TearDown() override
+        {
+            for (InstanceID id : m_GameObjects)
+                if (Object* go = Object::IDToPointer(id))
+                    DestroyObjectImmediate(go);
+            renderertest::Log().clear();
+            PlayerLoopTest::TearDown();
+        }
+        GameObject* MakeGameObject(const char* name)
+        {
+            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            return go;
+        }
+        std::vector<InstanceID> m_GameObjects;
+    };
+}
+
+TEST_F(PlayerRendererFrameTest, ARendererCulledInTheSecondFrameHearsOfItOnceAtThatFramesRender)
+{
+    GameObject* go = MakeGameObject("Watched");
+    AddComponentUnchecked(*go, TypeOf<renderertest::RendererMessageLog>());
+    Renderer* renderer = static_cast<Renderer*>(AddComponentUnchecked(*go, TypeOf<renderertest::TestRenderer>()));
+    ASSERT_NE(renderer->GetSceneHandle(), -1);
+    GetPlayerLoopSlots().displayHooks[115] = &ReportListedHandles;
+    WrapFilledSlots();
+    // The slot in which each message arrived.
+    std::vector<std::pair<std::string, int>> heard;
+    s_Record.after = [&](int slot) {
+        while (heard.size() < renderertest::Log().size())
+            heard.push_back({renderertest::Log()[heard.size()], slot});
+    };
+
+    s_VisibleHandles = {renderer->GetSceneHandle()};
+    Pass();
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{{"visible+", 90}}));
+    s_VisibleHandles.clear();
+    Pass();
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{{"visible+", 90}, {"invisible-", 90}}));
+    Pass();
+    EXPECT_EQ(heard.size(), 2u) << "exactly once";
+    s_Record.after = nullptr;
+}
+
+TEST_F(PlayerRendererFrameTest, ACameraLessIntermediateRendererGoesAtSlot95)
+{
+    WrapFilledSlots();
+    bool alive = false;
+    GetRendererScene().GetIntermediateRenderers().Add(*MORVA_NEW(FrameOnceRenderer, kMemRenderer)(&alive));
+    std::vector<std::pair<int, bool>> seen;
+    s_Record.after = [&](int slot) {
+        if (slot >= 90 && slot <= 95)
+            seen.push_back({slot, alive});
+    };
+    Pass();
+    s_Record.after = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{90, true}, {91, true}, {92, true}, {93, true}, {94, true},
+                                                       {95, false}}));
+}
+
+TEST_F(PlayerRendererFrameTest, TheMotionFrameAdvancesOnlyWhileACameraWantsMotionVectors)
+{
+    const int32_t start = GetRendererUpdater().GetMotionFrame();
+    Pass();
+    EXPECT_EQ(GetRendererUpdater().GetMotionFrame(), start) << "no camera wants motion vectors";
+    GameObject* go = MakeGameObject("Camera");
+    Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*go, TypeOf<Camera>()));
+    camera->SetDepthTextureMode(4);
+    Pass();
+    Pass();
+    EXPECT_EQ(GetRendererUpdater().GetMotionFrame(), start + 2);
+    EXPECT_EQ(GetRendererUpdater().GetLastMotionFrame(), start + 2) << "the previous-matrix pass ran";
 }

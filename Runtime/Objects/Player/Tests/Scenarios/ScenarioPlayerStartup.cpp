@@ -491,7 +491,8 @@ namespace
         CHECK(GetClearShader() != nullptr && GetClearShader()->IsSupported());
         ScriptMapper* mapper = GetScriptMapper();
         CHECK(mapper != nullptr);
-        for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard"})
+        for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard",
+                                 "UI/Default", "UI/DefaultETC1"})
             CHECK(mapper != nullptr && mapper->FindShader(core::string(name)) != nullptr);
 
         Transform* hand = Transform::FindFromRoots("Main/Arm/Hand");

@@ -1,0 +1,46 @@
+#pragma once
+// [SECTION] UiFramework: the UI framework's one-time set-up. First cut of Setup (once per
+// process; later calls do nothing): the base services' design size (960 x 600 on desktop
+// platforms, 960 x 540 elsewhere), noHost when no configuration object is given, the main
+// thread, the encoding factory (code page 936), the game's host handler (GameHostHandler)
+// and a copy-progress listener (an info line per report while the shared log level is above
+// 0); the levelled log's sink (the engine's log), made once. config is the configuration
+// object GameUi's initialisation hands in, made when first asked for.
+
+#include "Game/GameImages.h"
+
+namespace System::Text
+{
+    class Encoding;
+}
+
+namespace game
+{
+    class LevelLogSink;
+    class ProgressListener;
+
+    class UiFramework final : public System::Object
+    {
+        QUORAX_CLASS(UiFramework, "", "UiFramework", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        static constexpr float kDesignWidth = 960.0f;
+        static constexpr float kDesktopDesignHeight = 600.0f;
+        static constexpr float kDeviceDesignHeight = 540.0f;
+        static constexpr int32_t kCodePage = 936;
+
+        static void Setup(Ref<System::Object> configuration, Ref<System::String> label);
+        static Ref<System::Object> Config();
+
+        static inline Ref<System::Object> config;
+        static inline bool setUp = false;
+
+    private:
+        static Ref<System::Text::Encoding> CreateEncoding();
+        static void ForwardLog(int32_t level, Ref<System::String> text);
+        static void OnCopyProgress(float percent, Ref<System::String> name);
+        static inline Ref<LevelLogSink> s_LogSink;
+        static inline Ref<ProgressListener> s_CopyListener;
+    };
+}

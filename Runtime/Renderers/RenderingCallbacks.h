@@ -1,0 +1,25 @@
+#pragma once
+// [SECTION] The rendering library's callback arrays: a camera's scene culling is done, and
+// the visible renderers of one type are about to be drawn. Kept apart from the engine
+// callback record so the core's header names no rendering class (the managed API names
+// its own Camera). Main thread only.
+
+#include "Runtime/Core/Startup/CallbackArray.h"
+#include "Runtime/Renderers/RenderingConstants.h"
+
+class BaseRenderer;
+class Camera;
+struct Matrix4x4f;
+struct RendererSceneVisibleNodes;  // a camera's visible renderer-scene nodes
+
+struct RenderingCallbacks
+{
+    // A camera's scene culling is done (its visible renderer-scene nodes).
+    CallbackArray<const RendererSceneVisibleNodes&> afterCulling;
+    // Per renderer type: visible renderers of that type are about to be drawn (list, count,
+    // the camera or null, its world-to-camera matrix).
+    CallbackArray<BaseRenderer* const*, int, Camera*, const Matrix4x4f&> willRenderCallbacks[kRendererTypeCount];
+};
+
+// The process record, empty at load.
+RenderingCallbacks& GetRenderingCallbacks();

@@ -1,0 +1,389 @@
+// Overlay canvases drawing real pixels on Mesa, OpenGL ES 3 and ES 2: the "UI/Default" and
+// "UI/DefaultETC1" shaders written by the authoring kit and read back under the device, the
+// default UI materials, 2 x 2 point-filtered textures, elements drawn by the frame's canvas
+// steps and the overlay pass into a 64 x 64 colour, depth and stencil target, then read back.
+// Canvas units are pixels with the origin at the screen's centre.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
+#include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/UI/Canvas/CanvasDrawing.h"
+#include "Runtime/UI/Canvas/CanvasGroup.h"
+#include "Runtime/UI/Canvas/CanvasModule.h"
+#include "Runtime/UI/Tests/UITestSupport.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
+
+namespace
+{
+    const int kSize = 64;
+    typedef uint8_t Rgba[4];
+    const Rgba kClear = {10, 20, 30, 255};
+    const Rgba kRed = {200, 30, 40, 255}, kGreen = {20, 180, 60, 255}, kBlue = {30, 40, 220, 255},
+               kYellow = {250, 240, 10, 255};
+
+    class CanvasPixelGLES : public uitest::CanvasFixture, public ::testing::WithParamInterface<uint32_t>
+    {
+    protected:
+        void SetUp() override
+        {
+            CanvasFixture::SetUp();
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            if (!holder.Start(GetParam(), true))
+                GTEST_SKIP() << "no OpenGL ES context on this machine";
+            device = holder.device;
+            backBuffer.Attach(*device, kSize);
+            ASSERT_TRUE(backBuffer.complete);
+            device->InvalidateState();
+            target = device;
+            SetGfxDevice(device);
+            SetScreenSize(kSize, kSize);
+            CreateGlobalShaderState();
+            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+            m_Mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
+            m_Mapper->AssignNewInstanceID();
+            SetGameManager(kScriptMapperSlot, m_Mapper);
+            UI::ForgetDefaultCanvasMaterials();
+            LoadShaders();
+        }
+        void TearDown() override
+        {
+            if (device != nullptr)
+            {
+                ReleaseScene();
+                SetGameManager(kScriptMapperSlot, m_SavedMapper);
+                DeleteObjectInternal(m_Mapper);
+                UseDirectDevice();
+                backBuffer.Release(*device);
+            }
+            CanvasFixture::TearDown();
+            holder.Stop();
+        }
+
+        // The built-in UI shaders read under the current device, listed by name.
+        void LoadShaders()
+        {
+            const int kinds[2] = {shaderkit::kBuiltinUIDefault, shaderkit::kBuiltinUIDefaultETC1};
+            for (int kind : kinds)
+            {
+                Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
+                ASSERT_NE(shader, nullptr);
+                ASSERT_TRUE(shader->IsSupported()) << shader->GetName();
+                m_Shaders.push_back(shader->GetInstanceID());
+                m_Mapper->GetShaders().Add(PPtr<Shader>(shader), shader->GetName());
+            }
+        }
+        // Everything drawn and drawn with, destroyed while its device is current.
+        void ReleaseScene()
+        {
+            for (InstanceID id : m_GameObjects)
+                if (Object* go = Object::IDToPointer(id))
+                    DestroyObjectImmediate(go);
+            m_GameObjects.clear();
+            for (InstanceID id : m_Meshes)
+                if (Object* mesh = Object::IDToPointer(id))
+                    DeleteObjectInternal(mesh);
+            m_Meshes.clear();
+            UI::ReleaseAllCanvasBatches();
+            const InstanceID defaults[2] = {DefaultMaterialID(false), DefaultMaterialID(true)};
+            UI::ForgetDefaultCanvasMaterials();
+            for (InstanceID id : defaults)
+                if (Object* material = Object::IDToPointer(id))
+                    DeleteObjectInternal(material);
+            for (std::vector<InstanceID>* list : {&m_Textures, &m_Shaders})
+            {
+                for (InstanceID id : *list)
+                    if (Object* object = Object::IDToPointer(id))
+                        DeleteObjectInternal(object);
+                list->clear();
+            }
+            m_Mapper->GetShaders() = NameToObjectMap();
+        }
+        static InstanceID DefaultMaterialID(bool etc1)
+        {
+            Material* material = etc1 ? UI::GetETC1SupportedCanvasMaterial() : UI::GetDefaultCanvasMaterial();
+            return material != nullptr ? material->GetInstanceID() : kInstanceIDNone;
+        }
+
+        // From here on behind the threaded client; the scene so far must be released first.
+        void UseThreadedDevice()
+        {
+            SetRealGfxDevice(device);
+            client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, 0x400000);
+            client->AttachRealDevice(device, false);
+            ASSERT_TRUE(client->StartWorkerThread());
+            target = client;
+            SetGfxDevice(client);
+        }
+        void UseDirectDevice()
+        {
+            if (client == nullptr)
+                return;
+            client->Finish();
+            MORVA_DELETE(client, kMemGfxDevice);
+            client = nullptr;
+            SetRealGfxDevice(nullptr);
+            device->AcquireThreadOwnership();
+            target = device;
+            SetGfxDevice(device);
+        }
+
+        // A 2 x 2 point-filtered, clamped texture: texels bottom-left, bottom-right, top-left,
+        // top-right.
+        Texture2D* MakeTexture(const Rgba t00, const Rgba t10, const Rgba t01, const Rgba t11)
+        {
+            Texture2D* texture = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
+            texture->AssignNewInstanceID();
+            m_Textures.push_back(texture->GetInstanceID());
+            EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, -1, 0));
+            ImageView level;
+            EXPECT_TRUE(texture->GetWritableImage(level, 0, 0));
+            memcpy(level.GetRowPtr(0), t00, 4);
+            memcpy(level.GetRowPtr(0) + 4, t10, 4);
+            memcpy(level.GetRowPtr(1), t01, 4);
+            memcpy(level.GetRowPtr(1) + 4, t11, 4);
+            texture->SetFilterMode(0);
+            texture->SetWrapMode(1);
+            texture->Apply(false, false);
+            return texture;
+        }
+        Texture2D* SolidTexture(const Rgba c) { return MakeTexture(c, c, c, c); }
+
+        // An element of the default UI material.
+        UI::CanvasRenderer* AddQuad(const char* name, GameObject& parent, const Rectf& r, Texture* texture)
+        {
+            return AddElement(name, parent, r, UI::GetDefaultCanvasMaterial(), texture);
+        }
+
+        // The frame's canvas steps and the overlay pass over the clear colour, read back.
+        pixel_test::Image Frame()
+        {
+            UI::UpdateCanvasRectTransforms();
+            UI::WillRenderCanvases();
+            target->SetViewport(RectInt{0, 0, kSize, kSize});
+            target->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil,
+                          ColorRGBAf(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, kClear[3] / 255.0f),
+                          1.0f, 0);
+            UI::DrawOverlayCanvases(0);
+            pixel_test::Image image(kSize, kSize);
+            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
+            EXPECT_TRUE(target->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
+            return image;
+        }
+
+        // Per pixel centre in canvas units, the colour expected there.
+        static pixel_test::Image Expected(const std::function<void(float, float, uint8_t*)>& colorAt)
+        {
+            pixel_test::Image image(kSize, kSize);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    colorAt(x + 0.5f - kSize / 2, y + 0.5f - kSize / 2, image.At(x, y));
+            return image;
+        }
+        static bool Inside(const Rectf& r, float x, float y)
+        {
+            return x > r.x && x < r.x + r.width && y > r.y && y < r.y + r.height;
+        }
+        void ExpectImage(const pixel_test::Image& actual, const pixel_test::Image& expected, const std::string& name,
+                         int tolerance)
+        {
+            std::string message;
+            EXPECT_TRUE(pixel_test::Compare(actual, expected, tolerance, "ui-" + name + "-" + std::to_string(GetParam()),
+                                            message))
+                << message;
+        }
+
+        gles_test::DeviceHolder holder;
+        GfxDeviceGLES* device = nullptr;
+        GfxDeviceClient* client = nullptr;
+        GfxDevice* target = nullptr;
+        gles_test::DepthStencilBackBuffer backBuffer;
+        ScriptMapper* m_Mapper = nullptr;
+        GameManager* m_SavedMapper = nullptr;
+        std::vector<InstanceID> m_Shaders;
+        std::vector<InstanceID> m_Textures;
+    };
+
+    // Src-alpha over the clear colour, as bytes.
+    void Blend(const Rgba src, float alpha, uint8_t* out)
+    {
+        const float a = ColorRGBA32::FromFloatColor(ColorRGBAf(0, 0, 0, alpha)).a / 255.0f;
+        for (int i = 0; i < 3; ++i)
+            out[i] = (uint8_t)(src[i] * a + kClear[i] * (1.0f - a) + 0.5f);
+        out[3] = (uint8_t)(255.0f * a * a + kClear[3] * (1.0f - a) + 0.5f);
+    }
+
+    const Rectf kQuad(-16, -16, 32, 32);
+}
+
+TEST_P(CanvasPixelGLES, EachTexelCoversItsQuarterAndTheClearColourStaysOutside)
+{
+    UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
+    AddQuad("Quad", ObjectOf(*canvas), kQuad, MakeTexture(kRed, kGreen, kBlue, kYellow));
+    const pixel_test::Image expected = Expected([](float x, float y, uint8_t* out) {
+        if (!Inside(kQuad, x, y))
+            return (void)memcpy(out, kClear, 4);
+        const uint8_t* texels[4] = {kRed, kGreen, kBlue, kYellow};
+        memcpy(out, texels[(y > 0 ? 2 : 0) + (x > 0 ? 1 : 0)], 4);
+    });
+    ExpectImage(Frame(), expected, "texels", 0);
+}
+
+TEST_P(CanvasPixelGLES, GroupAlphaBlendsTheElementOverWhatIsBehind)
+{
+    struct Case
+    {
+        const char* name;
+        float canvasGroup, elementGroup;  // < 0: no group there
+        float colorAlpha;
+        float alpha;  // what the pixels are blended with
+    };
+    const Case cases[] = {
+        {"on the element", -1, 0.5f, 1, 0.5f},
+        {"on the canvas", 0.5f, -1, 1, 0.5f},
+        {"nested, times the colour", 0.5f, 0.5f, 0.5f, 0.125f},
+        {"zero", -1, 0, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
+        UI::CanvasRenderer* element = AddQuad("Quad", ObjectOf(*canvas), kQuad, SolidTexture(kYellow));
+        element->SetColor(ColorRGBAf(1, 1, 1, c.colorAlpha));
+        if (c.canvasGroup >= 0)
+            static_cast<UI::CanvasGroup*>(AddComponentUnchecked(ObjectOf(*canvas), TypeOf<UI::CanvasGroup>()))
+                ->SetAlpha(c.canvasGroup);
+        if (c.elementGroup >= 0)
+            static_cast<UI::CanvasGroup*>(AddComponentUnchecked(element->GetGameObject(), TypeOf<UI::CanvasGroup>()))
+                ->SetAlpha(c.elementGroup);
+        const float alpha = c.alpha;
+        const pixel_test::Image expected = Expected([alpha](float x, float y, uint8_t* out) {
+            if (Inside(kQuad, x, y))
+                Blend(kYellow, alpha, out);
+            else
+                memcpy(out, kClear, 4);
+        });
+        ExpectImage(Frame(), expected, std::string("group-alpha-") + c.name, 1);
+        DestroyObjectImmediate(&ObjectOf(*canvas));
+    }
+}
+
+TEST_P(CanvasPixelGLES, LaterSiblingsAndHigherSortingOrdersDrawOnTop)
+{
+    const Rectf lower(-24, -24, 32, 32), upper(-8, -8, 32, 32), back(-32, -4, 64, 8);
+    UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
+    AddQuad("Red", ObjectOf(*canvas), lower, SolidTexture(kRed));
+    UI::CanvasRenderer* green = AddQuad("Green", ObjectOf(*canvas), upper, SolidTexture(kGreen));
+    // Made later but ordered below.
+    UI::Canvas* below = MakeCanvas("Below", UI::kRenderModeScreenOverlay);
+    below->SetSortingOrder(-1);
+    AddQuad("Blue", ObjectOf(*below), back, SolidTexture(kBlue));
+
+    // first, second: the elements in drawing order; blueOnTop: the other canvas last.
+    auto expect = [&](const uint8_t* first, const Rectf& firstRect, const uint8_t* second, const Rectf& secondRect,
+                      bool blueOnTop, const char* name) {
+        ExpectImage(Frame(),
+                    Expected([&](float x, float y, uint8_t* out) {
+                        memcpy(out, kClear, 4);
+                        if (!blueOnTop && Inside(back, x, y))
+                            memcpy(out, kBlue, 4);
+                        if (Inside(firstRect, x, y))
+                            memcpy(out, first, 4);
+                        if (Inside(secondRect, x, y))
+                            memcpy(out, second, 4);
+                        if (blueOnTop && Inside(back, x, y))
+                            memcpy(out, kBlue, 4);
+                    }),
+                    name, 0);
+    };
+    expect(kRed, lower, kGreen, upper, false, "order-siblings");
+    TransformOf(green->GetGameObject()).SetSiblingIndex(0);
+    expect(kGreen, upper, kRed, lower, false, "order-siblings-swapped");
+    below->SetSortingOrder(1);
+    expect(kGreen, upper, kRed, lower, true, "order-canvases");
+}
+
+TEST_P(CanvasPixelGLES, RectClippingKeepsOnlyTheClipRect)
+{
+    UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
+    UI::CanvasRenderer* element = AddQuad("Quad", ObjectOf(*canvas), kQuad, SolidTexture(kGreen));
+    const Rectf clip(0, -8, 24, 32);
+    element->EnableRectClipping(clip);
+    ExpectImage(Frame(),
+                Expected([&](float x, float y, uint8_t* out) {
+                    memcpy(out, Inside(kQuad, x, y) && Inside(clip, x, y) ? kGreen : kClear, 4);
+                }),
+                "clip-rect", 0);
+    element->DisableRectClipping();
+    ExpectImage(Frame(),
+                Expected([&](float x, float y, uint8_t* out) { memcpy(out, Inside(kQuad, x, y) ? kGreen : kClear, 4); }),
+                "clip-rect-off", 0);
+}
+
+TEST_P(CanvasPixelGLES, TheETC1MaterialTakesAlphaFromTheAlphaTexturesRedChannel)
+{
+    UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
+    UI::CanvasRenderer* element =
+        AddElement("Quad", ObjectOf(*canvas), kQuad, UI::GetETC1SupportedCanvasMaterial(), SolidTexture(kRed));
+    const Rgba opaque = {255, 0, 0, 0}, clear = {0, 255, 255, 255}, half = {128, 0, 0, 0};
+    element->SetAlphaTexture(MakeTexture(opaque, clear, half, opaque));
+    const pixel_test::Image expected = Expected([](float x, float y, uint8_t* out) {
+        if (!Inside(kQuad, x, y))
+            return (void)memcpy(out, kClear, 4);
+        const float alphas[4] = {1.0f, 0.0f, 128 / 255.0f, 1.0f};
+        Blend(kRed, alphas[(y > 0 ? 2 : 0) + (x > 0 ? 1 : 0)], out);
+    });
+    ExpectImage(Frame(), expected, "etc1-alpha", 1);
+}
+
+TEST_P(CanvasPixelGLES, TheSameFrameIsBitIdenticalTwiceAndAfterTheBatchesAreRebuilt)
+{
+    UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
+    AddQuad("Quad", ObjectOf(*canvas), kQuad, MakeTexture(kRed, kGreen, kBlue, kYellow));
+    UI::CanvasRenderer* over = AddQuad("Over", ObjectOf(*canvas), Rectf(-4, -20, 8, 40), SolidTexture(kYellow));
+    over->SetColor(ColorRGBAf(1, 1, 1, 0.6f));
+    const pixel_test::Image first = Frame();
+    ExpectImage(Frame(), first, "same-frame", 0);
+    UI::ReleaseAllCanvasBatches();
+    ExpectImage(Frame(), first, "same-frame-rebuilt", 0);
+}
+
+TEST_P(CanvasPixelGLES, TheThreadedDeviceDrawsTheSameBits)
+{
+    auto scene = [this] {
+        UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
+        AddQuad("Quad", ObjectOf(*canvas), kQuad, MakeTexture(kRed, kGreen, kBlue, kYellow));
+        UI::CanvasRenderer* over = AddQuad("Over", ObjectOf(*canvas), Rectf(-4, -20, 8, 40), SolidTexture(kYellow));
+        static_cast<UI::CanvasGroup*>(AddComponentUnchecked(over->GetGameObject(), TypeOf<UI::CanvasGroup>()))
+            ->SetAlpha(0.6f);
+        UI::Canvas* other = MakeCanvas("Other", UI::kRenderModeScreenOverlay);
+        AddQuad("Band", ObjectOf(*other), Rectf(-32, 8, 64, 4), SolidTexture(kBlue));
+        return Frame();
+    };
+    const pixel_test::Image direct = scene();
+    ReleaseScene();
+    UseThreadedDevice();
+    LoadShaders();
+    ExpectImage(scene(), direct, "threaded", 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ES3AndES2, CanvasPixelGLES,
+                         ::testing::Values((uint32_t)kGLContextLevelES30, (uint32_t)kGLContextLevelES20));
