@@ -394,8 +394,12 @@ void WriteSheetParameterValues(const GpuProgramParameters& params, const ShaderP
             WriteSheetValueList(buffer.valueParams, sheet, out);
     }
 
+    // The count word is there even with no texture: readers take the word after the value
+    // lists as the count, so a missing one would turn a buffer record or the terminator
+    // into bindings.
     const dynamic_array<GpuProgramTextureParam>& textures = params.GetTextureParams();
-    size_t countPosition = 0;
+    const size_t countPosition = out.Position();
+    out.Word(0);
     uint32_t written = 0;
     for (const GpuProgramTextureParam& texture : textures)
     {
@@ -407,11 +411,6 @@ void WriteSheetParameterValues(const GpuProgramParameters& params, const ShaderP
         memcpy(&value, sheet.GetValuePointer(index), sizeof(value));
         if (texture.dimension != 1 && value.assignedDimension != texture.dimension)
             continue;
-        if (written == 0)
-        {
-            countPosition = out.Position();
-            out.Word(0);
-        }
         ++written;
         const GfxTextureBinding binding = {texture.unit, texture.sampler, value.textureID};
         out.Bytes(&binding, sizeof(binding));

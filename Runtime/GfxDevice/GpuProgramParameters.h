@@ -279,8 +279,8 @@ void WriteParameterValues(const GpuProgramParameters& params, const ShaderProper
 // Appends a block holding only what sheet has: a value parameter when the sheet has the
 // property (min(its count, the array size), at least 1 element), a texture when its
 // dimension matches (parameter dimension 1 matches any), a constant buffer with
-// instancing flag 2 as the lone word 0xFFFF, buffer records for the buffers it names. The
-// texture count word is written only after a texture.
+// instancing flag 2 as the lone word 0xFFFF, the texture count (0 when none matched),
+// buffer records for the buffers it names.
 void WriteSheetParameterValues(const GpuProgramParameters& params, const ShaderPropertySheet& sheet,
                                dynamic_array<uint8_t>& block);
 

@@ -405,7 +405,8 @@ TEST_F(GpuProgramParams, SheetBlocksHoldOnlyWhatTheSheetHas)
     EXPECT_EQ(reader.Floats(4), (std::vector<float>{9, 9, 9, 9}));
     EXPECT_EQ(reader.Word(), 0xFFFFu);
     EXPECT_EQ(reader.Word(), 0xFFFFu) << "instancing flag 2: the lone end word";
-    EXPECT_EQ(reader.Word(), 1u) << "no texture, so no count; the named buffer's record";
+    EXPECT_EQ(reader.Word(), 0u) << "no texture: a count of 0, so the buffer record is not read as bindings";
+    EXPECT_EQ(reader.Word(), 1u) << "the named buffer's record";
     EXPECT_EQ(reader.Word(), 31u);
     EXPECT_EQ(reader.Word(), 0xFFFFFFFFu);
     EXPECT_TRUE(reader.AtEnd());
