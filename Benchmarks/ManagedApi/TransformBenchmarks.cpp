@@ -8,13 +8,13 @@
 //       --benchmark_filter=Position --benchmark_min_time=0.05
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Quorax/ScriptingManagerStart.h"
 #include "Managed/Api/Components/Components.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
@@ -34,14 +34,8 @@ namespace
         if (s_World.native != nullptr)
             return s_World;
         StartObjectModel();
-        FillScriptingHooks();
-        InitializeScriptingManager();
         RegisterAllInternalCalls();
-        ManagedManager* manager = static_cast<ManagedManager*>(
-            Object::CreateInstanceOfType(::TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
-        SetGameManager(kManagedManagerSlot, manager);
-        manager->AwakeAfterLoad(3);
+        StartScriptingForBenchmarks({"MorvaEngine.dll"});
 
         ::Transform* parent = nullptr;
         for (int level = 0; level < 3; ++level)

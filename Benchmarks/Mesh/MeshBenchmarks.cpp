@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
@@ -254,17 +255,20 @@ namespace
     BENCHMARK(BM_MemcpyOfTheChannelBytes)->Unit(benchmark::kMicrosecond);
 }
 
-// The engine core and the class list, as the player starts them: meshes are engine objects.
+// The engine core and the class list, as the player starts them: meshes are engine objects;
+// then the managed runtime with its root domain, for the meshes scripts reach.
 int main(int argc, char** argv)
 {
     GetMemoryManager().AttachThread(1024 * 1024);
     ExecuteInitializations();
     RegisterBuiltinClasses();
     GetTypeRegistry().AssignRuntimeTypeIndices();
+    QuoraxInit("QUORAX Root Domain");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    QuoraxShutdown();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "Benchmarks/Quorax/ScriptingManagerStart.h"
 #include "Platform/Quorax/Quorax.h"
 #include "Managed/Api/Components/Components.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
@@ -15,8 +16,6 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
-#include "Runtime/Scripting/ManagedManager.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
 
 using namespace quorax;
 
@@ -60,14 +59,7 @@ namespace
             return;
         started = true;
         StartObjectModel();
-        FillScriptingHooks();
-        InitializeScriptingManager();
-        ManagedManager* manager = static_cast<ManagedManager*>(
-            Object::CreateInstanceOfType(::TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
-        manager->GetAssemblyNames().push_back(core::string("Bench.dll"));
-        SetGameManager(kManagedManagerSlot, manager);
-        manager->AwakeAfterLoad(3);
+        StartScriptingForBenchmarks({"MorvaEngine.dll", "Bench.dll"});
 
         ScriptingClassPtr klass = reinterpret_cast<ScriptingClassPtr>(const_cast<QuoraxClass*>(ClassOf<Bench::Spinner>()));
         for (int i = 0; i < kComponents; ++i)

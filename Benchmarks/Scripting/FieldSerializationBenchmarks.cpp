@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "Benchmarks/Quorax/ScriptingManagerStart.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Platform/Quorax/Quorax.h"
@@ -20,11 +21,9 @@
 #include "Runtime/Objects/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
-#include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
 
 using namespace quorax;
@@ -73,14 +72,7 @@ namespace
         if (world.cache != nullptr)
             return world;
         StartObjectModel();
-        FillScriptingHooks();
-        InitializeScriptingManager();
-        ManagedManager* manager = static_cast<ManagedManager*>(
-            Object::CreateInstanceOfType(::TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
-        manager->GetAssemblyNames().push_back(core::string("Bench.dll"));
-        SetGameManager(kManagedManagerSlot, manager);
-        manager->AwakeAfterLoad(3);
+        StartScriptingForBenchmarks({"MorvaEngine.dll", "Bench.dll"});
         world.klass = reinterpret_cast<ScriptingClassPtr>(const_cast<QuoraxClass*>(ClassOf<Bench::Twenty>()));
         world.cache = CreateManagedScriptCache(world.klass, nullptr, 0);
         s_Roots = Array<Ref<Bench::Twenty>>::New(kObjects);

@@ -209,6 +209,9 @@ public:
     void SetColors32(const ColorRGBA32* colors, uint32_t count);
     void SetColors(const ColorRGBAf* colors, uint32_t count);
     void GetColors(ColorRGBAf* out) const;
+    // The first count vertices (at most the vertex count) of a channel into packed elements
+    // of format, converted from the stored format; nothing for a channel the mesh lacks.
+    void GetChannel(int channel, VertexChannelFormatAndDimension format, void* out, uint32_t count) const;
     void GetColors32(ColorRGBA32* out) const;
     void GetTriangles(dynamic_array<int32_t>& out) const;
     void GetTriangles(dynamic_array<int32_t>& out, uint32_t subMesh) const;
@@ -266,3 +269,6 @@ void ReturnMeshHandle(uint32_t index);
 Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner);
 // A new, reset and woken mesh made from code.
 Mesh* NewMesh();
+// The channel's name in script messages ("vertices", "normals", "colors", "uv" .. "uv4",
+// "tangents"); null outside channels 0..7.
+const char* GetMeshChannelScriptName(int channel);

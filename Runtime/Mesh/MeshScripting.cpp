@@ -28,10 +28,32 @@ namespace
 
     // A fixed-size element per vertex: the copy the compiler can inline.
     template<uint32_t kSize>
-    void CopyStrided(uint8_t* to, uint32_t stride, const uint8_t* from, uint32_t count)
+    void CopyStrided(uint8_t* to, uint32_t toStride, const uint8_t* from, uint32_t fromStride, uint32_t count)
     {
-        for (uint32_t v = 0; v < count; ++v, to += stride, from += kSize)
+        for (uint32_t v = 0; v < count; ++v, to += toStride, from += fromStride)
             __builtin_memcpy(to, from, kSize);
+    }
+
+    // count elements of size bytes between two layouts of one format: one block copy when
+    // both are packed.
+    void CopyElements(uint8_t* to, uint32_t toStride, const uint8_t* from, uint32_t fromStride, uint32_t size, uint32_t count)
+    {
+        if (toStride == size && fromStride == size)
+        {
+            memcpy(to, from, (size_t)count * size);
+            return;
+        }
+        switch (size)
+        {
+            case 4: CopyStrided<4>(to, toStride, from, fromStride, count); return;
+            case 8: CopyStrided<8>(to, toStride, from, fromStride, count); return;
+            case 12: CopyStrided<12>(to, toStride, from, fromStride, count); return;
+            case 16: CopyStrided<16>(to, toStride, from, fromStride, count); return;
+            default:
+                for (uint32_t v = 0; v < count; ++v, to += toStride, from += fromStride)
+                    memcpy(to, from, size);
+                return;
+        }
     }
 
     // Copies a packed array of one channel into the mesh's channel, converting formats.
@@ -43,25 +65,9 @@ namespace
         {
             // The common case: the same format, a strided copy.
             const uint32_t size = GetChannelFormatSize(format.format) * format.dimension;
-            const uint32_t stride = data.GetChannelStride(channel);
-            uint8_t* to = static_cast<uint8_t*>(data.GetChannelPointer(channel));
-            const uint8_t* from = static_cast<const uint8_t*>(values);
-            if (stride == size)
-            {
-                memcpy(to, from, (size_t)count * size);
-                return;
-            }
-            switch (size)
-            {
-                case 4: CopyStrided<4>(to, stride, from, count); return;
-                case 8: CopyStrided<8>(to, stride, from, count); return;
-                case 12: CopyStrided<12>(to, stride, from, count); return;
-                case 16: CopyStrided<16>(to, stride, from, count); return;
-                default:
-                    for (uint32_t v = 0; v < count; ++v, to += stride, from += size)
-                        memcpy(to, from, size);
-                    return;
-            }
+            CopyElements(static_cast<uint8_t*>(data.GetChannelPointer(channel)), data.GetChannelStride(channel),
+                         static_cast<const uint8_t*>(values), size, size, count);
+            return;
         }
         VertexData view;
         view.MakeSingleChannelView(const_cast<void*>(values), count, channel, format);
@@ -69,14 +75,39 @@ namespace
         view.Clear();
     }
 
+    // The first count vertices of the mesh's channel into a packed array, converting formats.
     void ReadChannel(const VertexData& data, int channel, void* out, uint32_t count,
                      VertexChannelFormatAndDimension format)
     {
+        if (count > data.GetVertexCount())
+            count = data.GetVertexCount();
+        const ChannelInfo& info = data.GetChannel(channel);
+        if (info.format == format.format && info.dimension == format.dimension && data.GetDataPtr() != nullptr)
+        {
+            const uint32_t size = GetChannelFormatSize(format.format) * format.dimension;
+            CopyElements(static_cast<uint8_t*>(out), size, static_cast<const uint8_t*>(data.GetChannelPointer(channel)),
+                         data.GetChannelStride(channel), size, count);
+            return;
+        }
         VertexData view;
         view.MakeSingleChannelView(out, count, channel, format);
         CopyVertexChannels(count, 1u << channel, data, view);
         view.Clear();
     }
+}
+
+const char* GetMeshChannelScriptName(int channel)
+{
+    return channel >= 0 && channel < kShaderChannelCount ? kChannelNames[channel] : nullptr;
+}
+
+void Mesh::GetChannel(int channel, VertexChannelFormatAndDimension format, void* out, uint32_t count) const
+{
+    if (channel < 0 || channel >= kShaderChannelCount)
+        return;
+    const VertexData& data = GetVertexData();
+    if (data.HasChannel(channel))
+        ReadChannel(data, channel, out, count, format);
 }
 
 void Mesh::SetVertices(const Vector3f* positions, uint32_t count)

@@ -444,10 +444,7 @@ void Texture2D::RebuildMipMap()
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     if (makeNoLongerReadable)
-    {
-        m_IsReadable = false;
-        m_Unreloadable = true;
-    }
+        MarkNoLongerReadable();
     if (!IsCompressedTextureFormat(GetActiveFormat()) && updateMipmaps)
         UpdateImageData();
     else

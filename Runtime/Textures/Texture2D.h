@@ -148,6 +148,12 @@ public:
     bool HasUnscaledCopy() const { return m_HasUnscaledCopy; }
     bool IsUnreloadable() const { return m_Unreloadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Scripts gave the pixels up: no CPU access from now on, and no reload from a file.
+    void MarkNoLongerReadable()
+    {
+        m_IsReadable = false;
+        m_Unreloadable = true;
+    }
     uint32_t GetCreationOptions() const { return m_CreationOptions; }
     // The format the operations use: the pixel data's, else the field, -1 read as ARGB32.
     TextureFormat GetActiveFormat() const;

@@ -5,6 +5,17 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/UTFConversion.h"
+#include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+
+// [SECTION] Engine objects made from script
+void CompleteObjectCreatedFromScript(ScriptingObjectPtr wrapper, Object& object)
+{
+    if (wrapper != nullptr)
+        ConnectScriptingWrapperToObject(wrapper, &object);
+    object.AwakeAfterLoad(4);
+}
 
 // [SECTION] String arguments
 ScriptingStringArgument::ScriptingStringArgument(ScriptingStringPtr string) : m_Text(m_Inline), m_Heap(nullptr), m_Size(0)
@@ -72,6 +83,8 @@ namespace
         return layout->items;
     }
 
+    ManagedListLayout* ListLayout(ScriptingObjectPtr list) { return reinterpret_cast<ManagedListLayout*>(list); }
+
     void FinishResultsList(ScriptingObjectPtr list, int32_t count)
     {
         ManagedListLayout* layout = reinterpret_cast<ManagedListLayout*>(list);
@@ -108,6 +121,27 @@ void FillResultsList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, si
     FinishResultsList(list, count);
 }
 
+// [SECTION] Arrays and lists received
+int32_t ScriptingArrayClampCount(ScriptingArrayPtr array, int32_t count, size_t elementSize)
+{
+    if (array == nullptr || count <= 0 || elementSize == 0)
+        return 0;
+    const uint64_t bytes = (uint64_t)ScriptingArrayLength(array) *
+                           ScriptingClassGetElementSize(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(array)));
+    const uint64_t held = bytes / elementSize;
+    return (uint64_t)count < held ? count : (int32_t)held;
+}
+
+ScriptingArrayPtr ScriptingListGetItems(ScriptingObjectPtr list)
+{
+    return list != nullptr ? ListLayout(list)->items : nullptr;
+}
+
+void ScriptingListSetCount(ScriptingObjectPtr list, int32_t count)
+{
+    ListLayout(ScriptingNullCheck(list))->count = count;
+}
+
 // [SECTION] Caller arrays
 int32_t FillCallerArray(ScriptingArrayPtr array, const ScriptingObjectPtr* objects, int32_t count, const char* tooShortMessage)
 {
@@ -127,4 +161,12 @@ int32_t FillCallerArray(ScriptingArrayPtr array, size_t elementSize, const void*
     if (count > 0)
         memcpy(ScriptingArrayElementAddress(array, elementSize, 0), values, elementSize * (size_t)count);
     return count;
+}
+
+ScriptingArrayPtr ScriptingByteArrayNew(const void* bytes, size_t count)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(GetManagedManager().GetCommonClasses().byteClass, 1, (int32_t)count);
+    if (array != nullptr && count != 0)
+        memcpy(ScriptingArrayElementAddress(array, 1, 0), bytes, count);
+    return array;
 }

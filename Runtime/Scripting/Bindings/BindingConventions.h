@@ -24,6 +24,8 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingRaise.h"
 
+class Object;
+
 // [SECTION] Engine objects and pointer wrappers
 // The engine object behind a wrapper; System.NullReferenceException (empty message) for a
 // null reference or a destroyed object.
@@ -56,6 +58,12 @@ T* ScriptingPointerWrapperToNative(ScriptingObjectPtr wrapper, const char* messa
         RaiseNullReferenceException("%s", message);
     return static_cast<T*>(native);
 }
+
+// [SECTION] Engine objects made from script
+// Binds object to the managed object whose constructor is running (its wrapper from now on),
+// then completes it with the after-load step in mode 4. Make, reset and initialise the
+// object first; a binding that refuses deletes the object before it raises.
+void CompleteObjectCreatedFromScript(ScriptingObjectPtr wrapper, Object& object);
 
 // [SECTION] Booleans
 // Managed booleans cross as 32-bit integers: any non-zero value is true and is stored as 1.
@@ -90,6 +98,15 @@ private:
     char m_Inline[4 * kScriptingStringStackUnits + 1];
 };
 
+// [SECTION] Arrays and lists received
+// The elements of elementSize bytes a binding may read from array when the caller says
+// count: count clamped to 0 .. the array's bytes / elementSize (0 for a null array), so a
+// caller's count never reads past the managed array, whatever its element type.
+int32_t ScriptingArrayClampCount(ScriptingArrayPtr array, int32_t count, size_t elementSize);
+// A managed List<T>: its backing array (null for a null list) and its count field.
+ScriptingArrayPtr ScriptingListGetItems(ScriptingObjectPtr list);
+void ScriptingListSetCount(ScriptingObjectPtr list, int32_t count);
+
 // [SECTION] Results
 // A managed List<T> passed in to be filled (items at 16, count at 24, version at 28). A null
 // list raises System.ArgumentException "The results list cannot be null". A backing array
@@ -110,3 +127,6 @@ void FillResultsList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, si
 int32_t FillCallerArray(ScriptingArrayPtr array, const ScriptingObjectPtr* objects, int32_t count, const char* tooShortMessage);
 int32_t FillCallerArray(ScriptingArrayPtr array, size_t elementSize, const void* values, int32_t count,
                         const char* tooShortMessage);
+
+// A new managed byte[] holding a copy of the bytes; null when it cannot be made.
+ScriptingArrayPtr ScriptingByteArrayNew(const void* bytes, size_t count);

@@ -1,5 +1,5 @@
-// The internal calls of MorvaEngine.Camera that read the main camera and the render
-// manager's lists.
+// The internal calls of MorvaEngine.Camera: properties, conversions, the main camera and the
+// render manager's lists.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScriptBindings/CameraBindings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Core/Managers/ScreenManagerHeadless.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
@@ -19,9 +23,27 @@ using quorax_test::RaisedMessage;
 
 namespace
 {
+    // Cameras on a headless 1280 x 720 screen and the recording device.
     class CameraBindingsTest : public ScriptComponentTest
     {
     protected:
+        void SetUp() override
+        {
+            ScriptComponentTest::SetUp();
+            m_SavedCaps = GetGraphicsCaps();
+            AllowRenderTexturesForTests(GetGraphicsCaps());
+            SetGfxDevice(&m_Device);
+            m_Screen.UpdateOrientationAndSize(1, 1280, 720);
+            SetScreenManager(&m_Screen);
+        }
+        void TearDown() override
+        {
+            ScriptComponentTest::TearDown();
+            GetRenderManager().SetCurrentCamera(nullptr, nullptr);
+            SetScreenManager(nullptr);
+            SetGfxDevice(nullptr);
+            GetGraphicsCaps() = m_SavedCaps;
+        }
         Camera* MakeCamera(const char* name, bool enabled = true)
         {
             GameObject* gameObject = CreateGameObjectWithHideFlags(name, true, 0, "Transform", "Camera", nullptr);
@@ -30,6 +52,10 @@ namespace
             camera->SetEnabled(enabled);
             return camera;
         }
+
+        GraphicsCaps m_SavedCaps;
+        RecordingGfxDevice m_Device;
+        ScreenManagerHeadless m_Screen;
     };
 
     TEST_F(CameraBindingsTest, TheMainCameraIsTheEnabledTaggedOne)
@@ -101,5 +127,121 @@ namespace
         CameraBindings::INTERNAL_CALL_ViewportToScreenPoint(self, &viewport, &screen);
         EXPECT_EQ(screen.x, camera->ViewportToScreenPoint(viewport).x);
         EXPECT_EQ(screen.z, 7.0f);
+    }
+}
+
+namespace
+{
+    using MorvaCamera = Ref<MorvaEngine::Camera>;
+
+    class CameraListBindingsTest : public CameraBindingsTest
+    {
+    protected:
+        void TearDown() override
+        {
+            CameraBindingsTest::TearDown();
+            if (m_Target != nullptr)
+                DeleteObjectInternal(m_Target);
+        }
+        // A camera rendering into a texture: the render manager's off-screen list.
+        Camera* MakeOffscreenCamera(const char* name)
+        {
+            Camera* camera = MakeCamera(name);
+            m_Target = static_cast<RenderTexture*>(
+                Object::CreateInstanceOfType(::TypeOf<RenderTexture>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            m_Target->Reset();
+            m_Target->AwakeAfterLoad(0);
+            CameraBindings::set_targetTexture(GetOrCreateManagedWrapper(camera), GetOrCreateManagedWrapper(m_Target));
+            return camera;
+        }
+        static std::vector<ScriptingObjectPtr> Elements(const Ref<Array<MorvaCamera>>& array)
+        {
+            std::vector<ScriptingObjectPtr> out;
+            for (int32_t i = 0; i < array->get_Length(); ++i)
+                out.push_back(Obj(array->at(i)));
+            return out;
+        }
+        static ScriptingArrayPtr Arr(const Ref<Array<MorvaCamera>>& array)
+        {
+            return reinterpret_cast<ScriptingArrayPtr>(array.GetObject());
+        }
+
+        RenderTexture* m_Target = nullptr;
+    };
+
+    TEST_F(CameraListBindingsTest, AllCamerasAreTheOnScreenListThenTheOffScreenOne)
+    {
+        const int before = CameraBindings::get_allCamerasCount();
+        Camera* offscreen = MakeOffscreenCamera("Mirror");
+        Camera* onscreen = MakeCamera("Main");
+        ASSERT_EQ(CameraBindings::get_allCamerasCount(), before + 2);
+        ASSERT_EQ(GetRenderManager().GetOffscreenCameras().size(), 1u);
+
+        // Two slots more than needed, holding a marker that must stay.
+        Ref<Array<MorvaCamera>> cameras = Array<MorvaCamera>::New(before + 4);
+        const MorvaCamera marker = MorvaCamera::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(onscreen)));
+        for (int32_t i = 0; i < cameras->get_Length(); ++i)
+            cameras->at(i) = marker;
+        EXPECT_EQ(CameraBindings::GetAllCameras(Arr(cameras)), before + 2);
+        const std::vector<ScriptingObjectPtr> got = Elements(cameras);
+        EXPECT_EQ(got[before], GetOrCreateManagedWrapper(onscreen));
+        EXPECT_EQ(got[before + 1], GetOrCreateManagedWrapper(offscreen));
+        EXPECT_EQ(got[before + 2], Obj(marker));
+        EXPECT_EQ(got[before + 3], Obj(marker));
+
+        EXPECT_EQ(RaisedMessage<System::NullReferenceException>([] { CameraBindings::GetAllCameras(nullptr); }), "(null)");
+    }
+
+    TEST_F(CameraBindingsTest, SettingTheDepthKeepsTheListSorted)
+    {
+        Camera* first = MakeCamera("First");
+        Camera* second = MakeCamera("Second");
+        first->SetDepth(0);
+        second->SetDepth(1);
+        CameraBindings::set_depth(GetOrCreateManagedWrapper(first), 5.0f);
+        const dynamic_array<InstanceID>& list = GetRenderManager().GetOnscreenCameras();
+        float previous = -1e30f;
+        int seen = 0;
+        for (InstanceID id : list)
+        {
+            const Camera* camera = static_cast<const Camera*>(Object::IDToPointer(id));
+            ASSERT_NE(camera, nullptr);
+            EXPECT_LE(previous, camera->GetDepth());
+            previous = camera->GetDepth();
+            seen += camera == first || camera == second;
+        }
+        EXPECT_EQ(seen, 2);
+        EXPECT_EQ(Object::IDToPointer(list[list.size() - 1]), first);
+    }
+
+    TEST_F(CameraBindingsTest, ViewportAndScreenPointsRoundTrip)
+    {
+        ScriptingObjectPtr self = GetOrCreateManagedWrapper(MakeCamera("Conversions"));
+        for (const Vector3f& viewport : {Vector3f(0.25f, 0.75f, 3.0f), Vector3f(0, 0, 1), Vector3f(1.5f, -0.5f, 10.0f)})
+        {
+            Vector3f screen, back;
+            CameraBindings::INTERNAL_CALL_ViewportToScreenPoint(self, &viewport, &screen);
+            CameraBindings::INTERNAL_CALL_ScreenToViewportPoint(self, &screen, &back);
+            EXPECT_NEAR(back.x, viewport.x, 1e-5f);
+            EXPECT_NEAR(back.y, viewport.y, 1e-5f);
+            EXPECT_EQ(back.z, viewport.z);
+        }
+    }
+
+    TEST_F(CameraBindingsTest, ARayThroughTheScreenStartsAtTheNearPlane)
+    {
+        Camera* camera = MakeCamera("Rays");
+        ScriptingObjectPtr self = GetOrCreateManagedWrapper(camera);
+        const Rectf pixels = camera->GetPixelRect(true);
+        const Vector3f centre(pixels.x + pixels.width * 0.5f, pixels.y + pixels.height * 0.5f, 0.0f);
+        CameraRay ray;
+        CameraBindings::INTERNAL_CALL_ScreenPointToRay(self, &centre, &ray);
+        EXPECT_NEAR(ray.origin.z, camera->GetNear(), 1e-4f) << "a camera at the origin looks along +z";
+        EXPECT_NEAR(ray.direction.z, 1.0f, 1e-4f);
+
+        const Vector3f corner(pixels.x, pixels.y, 0.0f);
+        CameraBindings::INTERNAL_CALL_ScreenPointToRay(self, &corner, &ray);
+        EXPECT_NEAR(ray.origin.z, camera->GetNear(), 1e-4f);
+        EXPECT_LT(ray.direction.x, 0.0f);
     }
 }

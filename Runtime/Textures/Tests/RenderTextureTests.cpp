@@ -37,11 +37,7 @@ namespace
         {
             m_Saved = GetGraphicsCaps();
             GraphicsCaps& caps = GetGraphicsCaps();
-            caps.maxRenderbufferSize = 2048;
-            caps.npotRenderTextureSupport = 2;
-            for (bool& f : caps.supportsRenderTextureFormat)
-                f = true;
-            caps.hasDepthTextures = true;
+            AllowRenderTexturesForTests(caps);
             caps.hasMultiSampleRenderTargets = true;
             SetGfxDevice(&m_Device);
             InitializeRenderBufferManager();

@@ -28,11 +28,12 @@
 #include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureRecords.h"
+#include "Runtime/Textures/Tests/Texture2DTestFixture.h"
 
 namespace
 {
-    // Keeps the bytes and sizes of every 2D upload by texture ID.
-    class UploadCapturingDevice : public RecordingGfxDevice
+    // Keeps the bytes and sizes of every 2D upload by texture ID; read-backs write the gradient.
+    class UploadCapturingDevice : public GradientReadbackGfxDevice
     {
     public:
         struct Upload
@@ -54,67 +55,17 @@ namespace
             u.mipCount = mipCount;
             u.flags = uploadFlags;
         }
-        // The read-back writes a gradient so that flips and rectangles show.
-        bool ReadbackImage(ImageView& image, int x, int y, int width, int height, int destinationX,
-                           int destinationY) override
-        {
-            RecordingGfxDevice::ReadbackImage(image, x, y, width, height, destinationX, destinationY);
-            for (int row = 0; row < height; ++row)
-                for (int col = 0; col < width; ++col)
-                {
-                    uint8_t* p = image.GetRowPtr(destinationY + row) + (destinationX + col) * 4;
-                    p[0] = (uint8_t)(x + col);
-                    p[1] = (uint8_t)(y + row);
-                    p[2] = 7;
-                    p[3] = 255;
-                }
-            return true;
-        }
         std::map<int, Upload> uploads;
     };
 
-    class Texture2DTest : public ::testing::Test
+    class Texture2DTest : public Texture2DFixture<UploadCapturingDevice>
     {
     protected:
-        void SetUp() override
-        {
-            m_SavedCaps.npot = GetGraphicsCaps().npotSupport;
-            m_SavedCaps.maxSize = GetGraphicsCaps().maxTextureSize;
-            GetGraphicsCaps().npotSupport = 2;
-            GetGraphicsCaps().maxTextureSize = 16384;
-            SetGfxDevice(&m_Device);
-        }
         void TearDown() override
         {
-            for (Texture2D* t : m_Textures)
-                DeleteObjectInternal(t);
             Texture::SetMasterTextureLimit(0, false);
-            SetGfxDevice(nullptr);
-            GetGraphicsCaps().npotSupport = m_SavedCaps.npot;
-            GetGraphicsCaps().maxTextureSize = m_SavedCaps.maxSize;
+            Texture2DFixture::TearDown();
         }
-
-        Texture2D* Make(const char* name = "tex")
-        {
-            Texture2D* t = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
-            t->AssignNewInstanceID();
-            t->SetName(name);
-            m_Textures.push_back(t);
-            return t;
-        }
-        Texture2D* Made(int w, int h, int format, bool mips)
-        {
-            Texture2D* t = Make();
-            EXPECT_TRUE(t->InitTexture(w, h, format, mips ? (uint32_t)Texture2D::kMipChain : 0u, 1, -1, 0));
-            return t;
-        }
-
-        struct
-        {
-            int npot = 0, maxSize = 0;
-        } m_SavedCaps;
-        UploadCapturingDevice m_Device;
-        std::vector<Texture2D*> m_Textures;
     };
 
     int Count(const std::vector<std::string>& messages, const std::string& message)

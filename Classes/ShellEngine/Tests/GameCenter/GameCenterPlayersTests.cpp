@@ -74,6 +74,17 @@ TEST_F(GameCenterTest, UnknownNameAndIdentifierAreEmpty)
     EXPECT_EQ(GameCenterUserID(), "");
 }
 
+// The local user's record starts with the engine's own 32 x 32 texture, made through the
+// texture binding.
+TEST_F(GameCenterTest, TheLocalUsersFirstImageIsAnEngineTexture)
+{
+    Ref<Texture2D> image = User()->get_image();
+    ASSERT_NE(image.Get(), nullptr);
+    ASSERT_NE(GetCachedNativePointer(Obj(image)), nullptr);
+    EXPECT_EQ(image->get_width(), 32);  // the engine texture's size, through its binding
+    EXPECT_EQ(image->get_height(), 32);
+}
+
 TEST_F(GameCenterTest, UserImageBeforeSignInIsANewPlaceholderTextureEachCall)
 {
     ScriptingObjectPtr first = GameCenterUserImage();

@@ -2,7 +2,6 @@
 // collector mode CTest asks for), the object model, the bridge's hooks and every internal
 // call registered, so that the managed GameCenterPlatform and GcLeaderboard reach the
 // shell's social platform through their bindings.
-#include "Classes/ShellEngine/Tests/GameCenter/TextureCreateStandIn.h"
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
@@ -18,7 +17,6 @@ namespace
         void SetUp() override
         {
             RegisterAllInternalCalls();
-            game_center_test::EnterTextureCreateStandIn();
             FillScriptingHooks();
             InitializeScriptingManager();
             // The scripting manager's start-up loads "MorvaEngine.dll" and builds the class table.

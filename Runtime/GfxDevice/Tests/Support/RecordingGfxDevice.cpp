@@ -10,9 +10,11 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
+#include "Runtime/Textures/Image/ImageView.h"
 
 namespace
 {
@@ -1288,6 +1290,22 @@ bool RecordingGfxDevice::ReadbackImage(ImageView& image, int x, int y, int width
     return false;
 }
 
+bool GradientReadbackGfxDevice::ReadbackImage(ImageView& image, int x, int y, int width, int height, int destinationX,
+                                              int destinationY)
+{
+    RecordingGfxDevice::ReadbackImage(image, x, y, width, height, destinationX, destinationY);
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+        {
+            uint8_t* p = image.GetRowPtr(destinationY + row) + (destinationX + col) * 4;
+            p[0] = (uint8_t)(x + col);
+            p[1] = (uint8_t)(y + row);
+            p[2] = 7;
+            p[3] = 255;
+        }
+    return true;
+}
+
 void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurfaceBase* depthSurface, int x, int y, int width, int height)
 {
     Record(CallLine(*this, "GrabIntoRenderTexture") << surface << depthSurface << x << y << width << height);
@@ -1771,4 +1789,13 @@ void RecordingGfxDevice::ReservedThreadableHook(bool onRenderThread)
 void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters, const uint8_t* const* values)
 {
     Record(CallLine(*this, "SetShadersThreadable") << programs << parameters << values);
+}
+
+void AllowRenderTexturesForTests(GraphicsCaps& caps)
+{
+    caps.maxRenderbufferSize = 2048;
+    caps.npotRenderTextureSupport = 2;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    caps.hasDepthTextures = true;
 }

@@ -29,6 +29,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class VertexDeclarationCache;
+struct GraphicsCaps;
 
 class RecordingGfxDevice : public GfxThreadableDevice
 {
@@ -347,3 +348,15 @@ private:
     RectInt m_Viewport = {0, 0, 0, 0};
     RectInt m_Scissor = {0, 0, 0, 0};
 };
+
+// A recording device whose read-back writes (x, y, 7, 255) of each source pixel into the
+// RGBA32 destination, so that rectangles and flips show in what was read.
+class GradientReadbackGfxDevice : public RecordingGfxDevice
+{
+public:
+    bool ReadbackImage(ImageView& image, int x, int y, int width, int height, int destinationX, int destinationY) override;
+};
+
+// Capabilities under which render textures of every format, with depth, can be made on the
+// recording device (non-power-of-two sizes, buffers up to 2048).
+void AllowRenderTexturesForTests(GraphicsCaps& caps);

@@ -1,0 +1,223 @@
+#include "Runtime/Mesh/ScriptBindings/MeshBindings.h"
+
+#include <string.h>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Scripting/ManagedClassLookup.h"
+#include "Runtime/Scripting/ManagedManager.h"
+
+namespace
+{
+    Mesh& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Mesh>(self); }
+
+    const char kCantAccess[] = "Not allowed to access %s on mesh '%s' (isReadable is false; Read/Write must be enabled in import settings)";
+
+    // What one channel element is in a managed array: its class and its vertex format.
+    struct ChannelElement
+    {
+        ScriptingClassPtr klass;
+        VertexChannelFormatAndDimension format;
+        uint32_t size;
+    };
+
+    // The element a channel request reads into: Color32 or Color for the colour channel,
+    // else Vector2, Vector3 or Vector4 by dimension. False for any other dimension.
+    bool ReadElementFor(int32_t channel, int32_t format, int32_t dim, ChannelElement& out)
+    {
+        const CoreManagedClassLookup* core = GetCoreManagedClassLookup();
+        if (channel == kShaderChannelColor)
+        {
+            if (format != 0)
+                out = {core->color32, {kChannelFormatColor, 4}, 4};
+            else
+                out = {core->color, {kChannelFormatFloat, 4}, 16};
+            return true;
+        }
+        switch (dim)
+        {
+            case 2: out = {core->vector2, {kChannelFormatFloat, 2}, 8}; return true;
+            case 3: out = {core->vector3, {kChannelFormatFloat, 3}, 12}; return true;
+            case 4: out = {core->vector4, {kChannelFormatFloat, 4}, 16}; return true;
+            default: return false;
+        }
+    }
+
+    // A channel's elements from a managed array: the data (null for a null array) and the
+    // count, clamped to what the array holds.
+    struct ArrayElements
+    {
+        const void* data;
+        uint32_t count;
+    };
+    ArrayElements Elements(ScriptingArrayPtr values, int32_t arraySize, size_t elementSize)
+    {
+        if (values == nullptr)
+            return {nullptr, 0};
+        return {ScriptingArrayElementAddress(values, elementSize, 0), (uint32_t)ScriptingArrayClampCount(values, arraySize, elementSize)};
+    }
+
+    void LogBadSubmesh(ScriptingObjectPtr self, const char* message)
+    {
+        const Mesh* mesh = ScriptingOptionalObjectToNative<Mesh>(self);
+        ErrorStringObject(message, mesh != nullptr ? mesh->GetInstanceID() : kInstanceIDNone);
+    }
+
+    void LogCantAccess(const Mesh& mesh, const char* what)
+    {
+        ErrorStringObject(Format(kCantAccess, what, mesh.GetName()).c_str(), mesh.GetInstanceID());
+    }
+}
+
+namespace MeshBindings
+{
+    void Internal_Create(ScriptingObjectPtr mono)
+    {
+        Object* object = Object::CreateInstanceOfType(TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        if (object == nullptr)
+            return;
+        object->Reset();
+        CompleteObjectCreatedFromScript(mono, *object);
+    }
+
+    void Clear(ScriptingObjectPtr self, ScriptingBool keepVertexLayout) { Self(self).Clear(ScriptingBoolToNative(keepVertexLayout)); }
+    ScriptingBool get_canAccess(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self).GetIsReadable()); }
+
+    void PrintErrorCantAccessMesh(ScriptingObjectPtr self, int32_t channel)
+    {
+        const Mesh& mesh = Self(self);
+        if (const char* name = GetMeshChannelScriptName(channel))
+            LogCantAccess(mesh, name);
+    }
+
+    void PrintErrorCantAccessMeshForIndices(ScriptingObjectPtr self) { LogCantAccess(Self(self), "triangles/indices"); }
+
+    void PrintErrorBadSubmeshIndexTriangles(ScriptingObjectPtr self)
+    {
+        LogBadSubmesh(self, "Failed getting triangles. Submesh index is out of bounds.");
+    }
+
+    void PrintErrorBadSubmeshIndexIndices(ScriptingObjectPtr self)
+    {
+        LogBadSubmesh(self, "Failed getting indices. Submesh index is out of bounds.");
+    }
+
+    ScriptingBool HasChannel(ScriptingObjectPtr self, int32_t channel)
+    {
+        const Mesh& mesh = Self(self);
+        if (channel < 0 || channel >= kShaderChannelCount)
+            return 0;
+        return ScriptingBoolFromNative(mesh.GetVertexData().GetChannel(channel).dimension != 0);
+    }
+
+    void SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dim, ScriptingArrayPtr values,
+                                int32_t arraySize)
+    {
+        Mesh& mesh = Self(self);
+        switch (channel)
+        {
+            case kShaderChannelVertex:
+            {
+                const ArrayElements e = Elements(values, arraySize, sizeof(Vector3f));
+                mesh.SetVertices(static_cast<const Vector3f*>(e.data), e.count);
+                return;
+            }
+            case kShaderChannelNormal:
+            {
+                const ArrayElements e = Elements(values, arraySize, sizeof(Vector3f));
+                mesh.SetNormals(static_cast<const Vector3f*>(e.data), e.count);
+                return;
+            }
+            case kShaderChannelColor:
+                if (format != 0)
+                {
+                    const ArrayElements e = Elements(values, arraySize, sizeof(ColorRGBA32));
+                    mesh.SetColors32(static_cast<const ColorRGBA32*>(e.data), e.count);
+                }
+                else
+                {
+                    const ArrayElements e = Elements(values, arraySize, sizeof(ColorRGBAf));
+                    mesh.SetColors(static_cast<const ColorRGBAf*>(e.data), e.count);
+                }
+                return;
+            case kShaderChannelTangent:
+            {
+                const ArrayElements e = Elements(values, arraySize, sizeof(Vector4f));
+                mesh.SetTangents(static_cast<const Vector4f*>(e.data), e.count);
+                return;
+            }
+            default:
+                if (channel >= kShaderChannelTexCoord0 && channel <= kShaderChannelTexCoord0 + 3 && dim >= 2 && dim <= 4)
+                {
+                    const ArrayElements e = Elements(values, arraySize, sizeof(float) * (size_t)dim);
+                    mesh.SetUv(channel - kShaderChannelTexCoord0, static_cast<const float*>(e.data), dim, e.count);
+                }
+                return;
+        }
+    }
+
+    ScriptingArrayPtr GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dim)
+    {
+        const Mesh& mesh = Self(self);
+        ChannelElement element;
+        if (!ReadElementFor(channel, format, dim, element))
+            return nullptr;
+        const uint32_t count = mesh.GetVertexCount();
+        ScriptingArrayPtr array = ScriptingArrayNew(element.klass, element.size, (int32_t)count);
+        if (array != nullptr)
+            mesh.GetChannel(channel, element.format, ScriptingArrayElementAddress(array, element.size, 0), count);
+        return array;
+    }
+
+    void GetArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dim, ScriptingArrayPtr values)
+    {
+        const Mesh& mesh = Self(self);
+        ChannelElement element;
+        if (values == nullptr || !ReadElementFor(channel, format, dim, element))
+            return;
+        const int32_t count = ScriptingArrayClampCount(values, (int32_t)mesh.GetVertexCount(), element.size);
+        mesh.GetChannel(channel, element.format, ScriptingArrayElementAddress(values, element.size, 0), (uint32_t)count);
+    }
+
+    ScriptingArrayPtr GetIndicesImpl(ScriptingObjectPtr self, int32_t submesh)
+    {
+        const Mesh& mesh = Self(self);
+        dynamic_array<int32_t> indices(kMemTempAlloc);
+        mesh.GetIndices(indices, (uint32_t)submesh);
+        ScriptingArrayPtr array = ScriptingArrayNew(GetManagedManager().GetCommonClasses().int32, sizeof(int32_t), (int32_t)indices.size());
+        if (array != nullptr && !indices.empty())
+            memcpy(ScriptingArrayElementAddress(array, sizeof(int32_t), 0), indices.data(), indices.size() * sizeof(int32_t));
+        return array;
+    }
+
+    ScriptingBool SetTrianglesImpl(ScriptingObjectPtr self, int32_t submesh, ScriptingArrayPtr triangles, int32_t arraySize,
+                                   ScriptingBool calculateBounds)
+    {
+        Mesh& mesh = Self(self);
+        // A null array keeps its count, so that the mesh refuses it ("triangles is NULL").
+        const ArrayElements e = triangles != nullptr ? Elements(triangles, arraySize, sizeof(int32_t))
+                                                     : ArrayElements{nullptr, arraySize > 0 ? (uint32_t)arraySize : 0u};
+        return ScriptingBoolFromNative(
+            mesh.SetTriangles(static_cast<const int32_t*>(e.data), e.count, submesh, ScriptingBoolToNative(calculateBounds)));
+    }
+
+    void ResizeList(ScriptingObjectPtr list, int32_t size) { ScriptingListSetCount(list, size); }
+    ScriptingArrayPtr ExtractArrayFromList(ScriptingObjectPtr list) { return ScriptingListGetItems(list); }
+
+    void RecalculateBounds(ScriptingObjectPtr self)
+    {
+        Mesh& mesh = Self(self);
+        if (mesh.GetIsReadable())
+            mesh.RecalculateBounds();
+        else
+            ErrorStringObject(Format("Not allowed to call RecalculateBounds() on mesh '%s'", mesh.GetName()).c_str(), mesh.GetInstanceID());
+    }
+
+    int32_t get_vertexCount(ScriptingObjectPtr self) { return (int32_t)Self(self).GetVertexCount(); }
+    int32_t get_subMeshCount(ScriptingObjectPtr self) { return (int32_t)Self(self).GetSubMeshCount(); }
+}

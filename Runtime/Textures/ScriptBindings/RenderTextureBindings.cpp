@@ -1,0 +1,36 @@
+#include "Runtime/Textures/ScriptBindings/RenderTextureBindings.h"
+
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+    RenderTexture& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<RenderTexture>(self); }
+}
+
+namespace RenderTextureBindings
+{
+    void Internal_CreateRenderTexture(ScriptingObjectPtr rt)
+    {
+        Object* object = Object::CreateInstanceOfType(TypeOf<RenderTexture>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        if (object == nullptr)
+            return;
+        RenderTexture* texture = static_cast<RenderTexture*>(object);
+        texture->SetFlags(texture->GetFlags() | RenderTexture::kFlagCreatedFromScript);
+        texture->Reset();
+        CompleteObjectCreatedFromScript(rt, *texture);
+    }
+
+    int32_t Internal_GetWidth(ScriptingObjectPtr rt) { return Self(rt).GetWidth(); }
+    int32_t Internal_GetHeight(ScriptingObjectPtr rt) { return Self(rt).GetHeight(); }
+    void Internal_SetWidth(ScriptingObjectPtr rt, int32_t value) { Self(rt).SetWidth(value); }
+    void Internal_SetHeight(ScriptingObjectPtr rt, int32_t value) { Self(rt).SetHeight(value); }
+    void Internal_SetSRGBReadWrite(ScriptingObjectPtr rt, ScriptingBool sRGB) { Self(rt).SetSRGBReadWrite(ScriptingBoolToNative(sRGB)); }
+    void set_depth(ScriptingObjectPtr self, int32_t value) { Self(self).SetDepthFormat(DepthBitsToDepthFormat(value)); }
+    void set_format(ScriptingObjectPtr self, int32_t value) { Self(self).SetColorFormat(value); }
+    ScriptingObjectPtr get_active() { return GetOrCreateManagedWrapper(RenderTexture::GetActive(0)); }
+    void set_active(ScriptingObjectPtr value)
+    {
+        RenderTexture::SetActive(ScriptingOptionalObjectToNative<RenderTexture>(value), 0, -1, 0, 0);
+    }
+}
