@@ -3,7 +3,8 @@
 // bytes, beside memcpy of the same output bytes. The upload of a 65535-vertex mesh
 // (position, normal, uv, colour) with 65535 indices beside creating the same two buffers
 // with the same bytes on the device; the channel setters beside memcpy of their bytes, and
-// each setter alone.
+// each setter alone; the setters followed by the upload (which first interleaves what they
+// hold) beside memcpy of the channel bytes followed by creating the two buffers.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -156,9 +157,43 @@ namespace
             mesh.SetColors32(colors.data(), kVertices);
         }
         size_t ChannelBytes() const { return kVertices * (12 + 12 + 8 + 4); }
+        void CopyChannelBytes(uint8_t* to) const
+        {
+            memcpy(to, positions.data(), kVertices * 12);
+            memcpy(to += kVertices * 12, normals.data(), kVertices * 12);
+            memcpy(to += kVertices * 12, uv.data(), kVertices * 8);
+            memcpy(to += kVertices * 8, colors.data(), kVertices * 4);
+        }
     };
 
-    void BM_MeshUpload(benchmark::State& state)
+    // A mesh's two buffers made directly on the device, the previous pair deleted first.
+    struct DirectBuffers
+    {
+        CopyingDevice& device;
+        GfxBufferDesc vertexDesc, indexDesc;
+        GfxBuffer* vertices = nullptr;
+        GfxBuffer* indices = nullptr;
+
+        DirectBuffers(CopyingDevice& d, uint32_t stride)
+            : device(d), vertexDesc{(uint64_t)stride * kVertices, kGfxBufferTargetVertex, 0, 0, 0},
+              indexDesc{2ull * kVertices, kGfxBufferTargetIndex, 0, 0, 0}
+        {
+        }
+        ~DirectBuffers() { Create(nullptr, nullptr); }
+        // Null bytes only delete.
+        void Create(const void* vertexBytes, const void* indexBytes)
+        {
+            device.DeleteBuffer(vertices);
+            device.DeleteBuffer(indices);
+            vertices = vertexBytes != nullptr ? device.CreateBuffer(vertexDesc, vertexBytes, 0) : nullptr;
+            indices = indexBytes != nullptr ? device.CreateBuffer(indexDesc, indexBytes, 0) : nullptr;
+        }
+    };
+
+    // Uploads of the mesh; with setters, the four setters run before each, as a script that
+    // rewrites a mesh every frame has them (the upload first writes the held channels into
+    // the interleaved stream).
+    void MeshUploads(benchmark::State& state, bool setters)
     {
         CopyingDevice device;
         SetGfxDevice(&device);
@@ -168,37 +203,48 @@ namespace
         mesh->SetIndices(arrays.indices.data(), kVertices, 0, kMeshTopologyPoints, kSetIndices16Bit);
         for (auto _ : state)
         {
-            mesh->SetChannelsDirty(mesh->GetChannelMask(), true);
+            if (setters)
+                arrays.SetOn(*mesh);
+            else
+                mesh->SetChannelsDirty(mesh->GetChannelMask(), true);
             mesh->UploadToDevice();
         }
         DeleteObjectInternal(mesh);
         SetGfxDevice(nullptr);
     }
+    void BM_MeshUpload(benchmark::State& state) { MeshUploads(state, false); }
     BENCHMARK(BM_MeshUpload)->Unit(benchmark::kMicrosecond);
+    void BM_ChannelSettersThenUpload(benchmark::State& state) { MeshUploads(state, true); }
+    BENCHMARK(BM_ChannelSettersThenUpload)->Unit(benchmark::kMicrosecond);
 
-    void BM_CreateTheSameTwoBuffers(benchmark::State& state)
+    // The same two buffers made directly from the mesh's bytes; with copies, after memcpy of
+    // the channel bytes (the yardstick of the setters followed by the upload).
+    void DirectCreation(benchmark::State& state, bool copies)
     {
         CopyingDevice device;
         const MeshArrays arrays;
         Mesh* mesh = NewMesh();
         arrays.SetOn(*mesh);
         const VertexData& data = mesh->GetVertexData();
-        const GfxBufferDesc vertexDesc{(uint64_t)data.GetStream(0).stride * kVertices, kGfxBufferTargetVertex, 0, 0, 0};
-        const GfxBufferDesc indexDesc{2ull * kVertices, kGfxBufferTargetIndex, 0, 0, 0};
-        GfxBuffer* vertices = nullptr;
-        GfxBuffer* indices = nullptr;
-        for (auto _ : state)
+        std::vector<uint8_t> to(arrays.ChannelBytes());
         {
-            device.DeleteBuffer(vertices);
-            device.DeleteBuffer(indices);
-            vertices = device.CreateBuffer(vertexDesc, data.GetDataPtr(), 0);
-            indices = device.CreateBuffer(indexDesc, arrays.indices.data(), 0);
+            DirectBuffers buffers(device, data.GetStream(0).stride);
+            for (auto _ : state)
+            {
+                if (copies)
+                {
+                    arrays.CopyChannelBytes(to.data());
+                    benchmark::DoNotOptimize(to.data());
+                }
+                buffers.Create(data.GetDataPtr(), arrays.indices.data());
+            }
         }
-        device.DeleteBuffer(vertices);
-        device.DeleteBuffer(indices);
         DeleteObjectInternal(mesh);
     }
+    void BM_CreateTheSameTwoBuffers(benchmark::State& state) { DirectCreation(state, false); }
     BENCHMARK(BM_CreateTheSameTwoBuffers)->Unit(benchmark::kMicrosecond);
+    void BM_MemcpyThenCreateTheSameTwoBuffers(benchmark::State& state) { DirectCreation(state, true); }
+    BENCHMARK(BM_MemcpyThenCreateTheSameTwoBuffers)->Unit(benchmark::kMicrosecond);
 
     void BM_ChannelSetters(benchmark::State& state)
     {
@@ -212,8 +258,7 @@ namespace
     }
     BENCHMARK(BM_ChannelSetters)->Unit(benchmark::kMicrosecond);
 
-    // One setter at a time: each writes its channel into every line of the interleaved
-    // stream, so a pass costs about the same whatever the channel's size.
+    // One setter at a time: the values are held packed until the next read.
     void BM_OneChannelSetter(benchmark::State& state)
     {
         const MeshArrays arrays;
@@ -242,11 +287,7 @@ namespace
         std::vector<uint8_t> to(arrays.ChannelBytes());
         for (auto _ : state)
         {
-            uint8_t* p = to.data();
-            memcpy(p, arrays.positions.data(), kVertices * 12);
-            memcpy(p += kVertices * 12, arrays.normals.data(), kVertices * 12);
-            memcpy(p += kVertices * 12, arrays.uv.data(), kVertices * 8);
-            memcpy(p += kVertices * 8, arrays.colors.data(), kVertices * 4);
+            arrays.CopyChannelBytes(to.data());
             benchmark::DoNotOptimize(to.data());
             benchmark::ClobberMemory();
         }

@@ -11,7 +11,7 @@
 //   RectInt pixels = camera->GetPixelRectInt();
 //
 // Index: [SECTION] Records, Camera (object overrides, settings, targets, render events,
-// intermediate renderers, projection and conversions, VR), free helpers.
+// intermediate renderers, projection and conversions, culling, VR), free helpers.
 
 #include <stdint.h>
 
@@ -22,14 +22,19 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 
+class CullResults;
 class RenderTexture;
 class Shader;
+struct CameraCullingParameters;
+struct CullingRequest;
 struct MessageData;
+struct SceneCullingInput;
 struct RenderSurfaceBase;
 struct RenderLoop;  // the camera's render-loop record (RenderLoops/RenderLoop.h)
 
@@ -112,7 +117,9 @@ public:
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
     uint32_t GetEventMask() const { return m_EventMask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
-    int GetRenderingPath() const { return m_RenderingPath; }
+    // The stored value (-1 the graphics settings' tier, 1 forward, 2 and 3 deferred);
+    // GetRenderingPath answers the path the camera renders with.
+    int GetRenderingPathSetting() const { return m_RenderingPath; }
     void SetRenderingPath(int path) { m_RenderingPath = path; }
     int GetTargetDisplay() const { return m_TargetDisplay; }
     void SetTargetDisplay(int display) { m_TargetDisplay = display; }
@@ -137,6 +144,14 @@ public:
     bool GetImplicitTransparencySortSettings() const { return m_ImplicitTransparencySortSettings; }
     bool IsCurrentlyRendering() const { return m_IsRendering; }
     InstanceID GetReplacementShaderID() const { return m_ReplacementShader.GetInstanceID(); }
+    const core::string& GetReplacementTag() const { return m_ReplacementTag; }
+    // The shader every renderer is drawn with (0: none) and its tag.
+    void SetReplacementShader(InstanceID shader, const char* tag);
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    // 32 distances; 0 stands for the far plane.
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
 
     // [SECTION] Targets
     RenderTexture* GetTargetTexture() const;
@@ -224,6 +239,29 @@ public:
     const Matrix4x4f& GetStereoProjectionMatrix(int eye) const;
     const Matrix4x4f& GetStereoWorldToClipMatrix(int eye) const;
 
+    // [SECTION] Culling (CameraCulling.cpp)
+    // Culls with flags 1 | 4 (| 2 with occlusion culling on); a replacement shader with its
+    // tag (the tag is ignored without a shader).
+    void Cull(Shader* replacementShader, const char* replacementTag, CullResults& results);
+    // Flags extraFlags | 4 (| 2 with occlusion culling on), no replacement.
+    void CustomCull(CullResults& results, uint32_t extraFlags);
+    // The path the camera renders with: the tier's for -1; a deferred path the device
+    // cannot run, or on an orthographic or off-centre camera, becomes forward (1).
+    int GetRenderingPath() const;
+    void CalculateCullingParameters(CameraCullingParameters& out) const;
+    void PrepareCullingParameters(const CullingRequest& request, int renderingPath, CullResults& results) const;
+    void PrepareSceneCullingInput(CullResults& results);
+    // The scene culling jobs, the callback collection and the lights; waits for the scene
+    // culling and the collection, sends "OnWillRenderObject" and calls the per-type
+    // will-render callbacks.
+    void CullScene(CullResults& results);
+    void CullLights(CullResults& results);
+    bool IsCulling() const { return m_IsCulling; }
+    // What managed scripting runs after "OnPreCull" (the camera class's pre-cull callback);
+    // the scripting bridge installs it.
+    typedef void (*PreCullScriptHook)(Camera& camera);
+    static void SetPreCullScriptHook(PreCullScriptHook hook);
+
     // [SECTION] All cameras
     static const dynamic_array<Camera*>& GetAllCameras();
 
@@ -239,6 +277,7 @@ protected:
     ~Camera() override;
 
 private:
+    void CullWithRequest(const CullingRequest& request, CullResults& results);
     void MarkProjectionDirty();
     void OnTransformChanged();
     static void OnTransformChangedMessage(Object* receiver, int, MessageData& data);
@@ -276,6 +315,7 @@ private:
     // Run-time state
     uint32_t m_EventMask = 0xFFFFFFFFu;
     PPtr<Shader> m_ReplacementShader;
+    core::string m_ReplacementTag;
     float m_LayerCullDistances[32] = {};
     bool m_LayerCullSpherical = false;
     float m_Aspect = 1.0f;

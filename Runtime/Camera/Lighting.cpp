@@ -1,5 +1,9 @@
 #include "Runtime/Camera/Lighting.h"
 
+#include <string.h>
+
+#include "Runtime/Core/Geometry/Intersection.h"
+
 namespace
 {
     constinit ILighting* s_Lighting = nullptr;
@@ -13,4 +17,58 @@ ILighting* GetILighting()
 void SetILighting(ILighting* lighting)
 {
     s_Lighting = lighting;
+}
+
+// [SECTION] What no lighting area answers
+void ILighting::GetAmbientProbe(float coefficients[27]) const
+{
+    memset(coefficients, 0, sizeof(float) * 27);
+}
+
+int ILighting::GatherLights(LightCullingContext&, int& additional)
+{
+    additional = 0;
+    return 0;
+}
+
+void ILighting::CullLights(LightCullingContext&, VisibleLights& out)
+{
+    out.Clear();
+}
+
+bool ILighting::PointLightAffectsBox(const VisibleLight&, const AABB&) const
+{
+    return true;
+}
+
+int ILighting::FindLightProbeTetrahedron(const LightProbeData&, const Vector3f&, int, float weights[4]) const
+{
+    memset(weights, 0, sizeof(float) * 4);
+    return -1;
+}
+
+// [SECTION] Visible lights
+void VisibleLights::Clear()
+{
+    lights.free_memory();
+    for (int32_t& count : groupCounts)
+        count = 0;
+}
+
+int VisibleLights::GetGroupStart(int group) const
+{
+    int start = 0;
+    for (int g = 0; g < group && g < kVisibleLightGroupCount; ++g)
+        start += groupCounts[g];
+    return start;
+}
+
+bool LightAffectsBox(const VisibleLight& light, const AABB& box)
+{
+    if (!light.sphericalCulling)
+        return AABBIntersectsPlanes(box, &light.cullingPlane, 1);
+    const Vector3f d = box.m_Center - light.position;
+    if (Dot(d, d) < light.innerRadius * light.innerRadius)
+        return true;
+    return SphereIntersectsAABB(light.sphereCenter, light.sphereRadius, box);
 }

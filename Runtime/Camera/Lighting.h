@@ -1,13 +1,131 @@
 #pragma once
 // [SECTION] ILighting: what the renderers and cameras ask of the lighting area (lights,
-// probes, render settings, realtime GI). The lighting area stores its object with
-// SetILighting when it starts and null when it stops, like the slots of ModuleInterfaces.h.
-// Without one there are no lights, probes, proxy volumes, projectors or realtime GI, and
-// render settings are those RenderSettings::Reset gives. Main thread.
+// probes, render settings, projectors, realtime GI). The lighting area stores its object
+// with SetILighting when it starts and null when it stops, like the slots of
+// ModuleInterfaces.h. Without one there are no lights, probes, proxy volumes, reflection
+// probes, projector nodes or realtime GI, and the ambient probe is all zeros (what the
+// render settings hold before anything sets it); every operation below answers that when
+// it is not overridden. Main thread, unless an operation says it runs in a job.
+//
+// Index: [SECTION] Light probes, Visible lights, Light culling, Proxy volumes, ILighting.
 
+#include <stdint.h>
+
+#include "Runtime/Core/Geometry/Plane.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+
+typedef int32_t InstanceID;
+class BaseRenderer;
+class CullResults;
+class GameObject;
+class Object;
 class Renderer;
+class RenderNodeQueue;
+struct AABB;
 struct ColorRGBAf;
+struct SceneCullingInput;
 
+// [SECTION] Light probes: a scene's baked probe set as rendering reads it.
+// Per probe: the lights its occlusion values belong to, the values and the shadow-mask
+// channel of each (-1 none).
+struct LightProbeOcclusion
+{
+    int32_t lightIDs[4];
+    float occlusion[4];
+    int8_t shadowMaskChannels[4];
+};
+
+struct LightProbeData
+{
+    int32_t positionCount;
+    int32_t tetrahedronCount;
+    const void* tetrahedra;                    // the lighting area's records
+    const float* coefficients;                 // 27 floats per probe
+    const LightProbeOcclusion* occlusion;      // one per probe
+    const float* realtimeCoefficients;         // 27 floats per probe, or null
+};
+
+// [SECTION] Visible lights: a camera's lights, as light culling leaves them.
+// The records come in five consecutive groups; groupCounts says how many each holds.
+enum VisibleLightGroup
+{
+    kVisibleLightsDirectional = 0,
+    kVisibleLightsSpot,
+    kVisibleLightsPoint,
+    kVisibleLightsSpotSecond,   // lights the forward set-up treats apart (the offsets' bit 31)
+    kVisibleLightsPointSecond,
+    kVisibleLightGroupCount
+};
+
+enum LightRenderMode
+{
+    kLightRenderModeAuto = 0,
+    kLightRenderModeImportant = 1,
+    kLightRenderModeNotImportant = 2,
+};
+
+struct VisibleLight
+{
+    const void* lightData;      // the light's shared render data
+    int32_t lightType;          // 0 spot, 1 directional, 2 point, 3 area
+    uint32_t cullingMask;
+    bool bakedForLightmapped;   // lightmapped renderers skip it
+    int32_t shadowType;         // 0 none
+    int32_t renderMode;         // LightRenderMode
+    int32_t lightmapMode;       // the light's mixed-lighting mode
+    float importance;           // the base importance
+    float range;
+    float areaSize;             // what an area light's importance falls off with
+    float spotAngle;            // degrees
+    Vector3f position;
+    Vector3f sphereCenter;      // the bounding sphere
+    float sphereRadius;
+    Matrix4x4f localToWorld;    // places the spot frustum (the light looks down +z)
+    // LightAffectsBox: a light that is not spherical tests its culling plane; a spherical
+    // one affects a point within innerRadius of its position, else one its sphere reaches.
+    bool sphericalCulling;
+    Plane cullingPlane;
+    float innerRadius;
+};
+
+struct VisibleLights
+{
+    VisibleLights() : lights(kMemTempJobAlloc), groupCounts() {}
+    // Empty: no lights, all groups 0, the memory given back.
+    void Clear();
+    int GetGroupStart(int group) const;
+
+    dynamic_array<VisibleLight> lights;
+    int32_t groupCounts[kVisibleLightGroupCount];
+};
+
+// [SECTION] Light culling: the per-cull block the lighting area gathers into (job-temporary).
+struct LightCullingContext
+{
+    int32_t lightCount;               // gathered
+    const void** lights;              // per light: the light object
+    float* boundingSpheres;           // per light: centre and radius
+    VisibleLight* perEyeLights;       // per light, twice for stereo culling
+    int32_t* indices[2];              // the lighting area's two index arrays
+    bool hasPixelLights;              // the quality level's pixelLightCount is not 0
+    const SceneCullingInput* input;
+    CullResults* results;
+};
+
+// [SECTION] Proxy volumes: one light-probe proxy volume as the batcher applies it.
+struct LightProbeProxyVolumeRecord
+{
+    int32_t textureID;   // the 3D texture
+    float value;
+    Vector3f center;
+    Vector3f extent;
+    Matrix4x4f worldToObject;
+    bool enabled;
+};
+
+// [SECTION] ILighting
 class ILighting
 {
 public:
@@ -17,7 +135,54 @@ public:
     virtual bool HasRealtimeGI() const = 0;
     // An animated emission colour of the renderer reached its property block.
     virtual void DynamicEmissionChanged(Renderer& renderer, const ColorRGBAf& emission) = 0;
+    // A scene's lightmap settings were set up after its load; an unload changed the systems.
+    virtual void OnSceneLightingLoaded(int /*sceneHandle*/) {}
+    virtual void OnRealtimeSystemsChanged() {}
+    // The texture format of the realtime lightmaps the runtime writes; 0 without one.
+    virtual int GetRealtimeLightmapFormat() const { return 0; }
+
+    // [SECTION] Render settings: the ambient probe (third-order spherical harmonics).
+    virtual void GetAmbientProbe(float coefficients[27]) const;
+
+    // [SECTION] Lights
+    // The scene's active lights; 0: light culling gathers nothing.
+    virtual int GetActiveLightCount() const { return 0; }
+    // Fills the context's per-light arrays (room for GetActiveLightCount lights) with the
+    // lights of the camera's culling input; answers how many it gathered. More lights may
+    // come from elsewhere: additional answers how many the visible lights must leave room for.
+    virtual int GatherLights(LightCullingContext& context, int& additional);
+    // In the light culling job: the visible lights of the gathered ones, in their groups.
+    virtual void CullLights(LightCullingContext& context, VisibleLights& out);
+    // A point light's finer bounds test (the per-object light lists), in jobs.
+    virtual bool PointLightAffectsBox(const VisibleLight& light, const AABB& box) const;
+
+    // [SECTION] Probes
+    // The probe set of a LightProbes object; null when none.
+    virtual const LightProbeData* GetLightProbeData(InstanceID /*lightProbes*/) const { return nullptr; }
+    // The tetrahedron holding the position, searched from hint, with its weights; -1
+    // outside. In jobs.
+    virtual int FindLightProbeTetrahedron(const LightProbeData& probes, const Vector3f& position, int hint,
+                                          float weights[4]) const;
+    // A reflection probe on the anchor's game object that the reflection-probe code
+    // accepts and that has a probe index: its two indices.
+    virtual bool GetAnchorReflectionProbeIndices(GameObject& /*anchor*/, int16_t /*indices*/[2]) const { return false; }
+    virtual bool HasProxyVolumes() const { return false; }
+    // The renderer's proxy volume (its own game object's, else its override's); -1 none.
+    virtual int GetProxyVolumeIndex(const BaseRenderer& /*renderer*/) const { return -1; }
+    virtual void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRecord>& out) const { out.clear(); }
+    // The camera's reflection-probe blending data, as the render jobs read it.
+    virtual void CopyReflectionProbeData(dynamic_array<uint8_t>& out) const { out.clear(); }
+
+    // [SECTION] Projectors: one node after the scene nodes, at nodeIndex; -1 for none.
+    virtual int AddProjectorRenderNode(Object& /*projector*/, RenderNodeQueue& /*queue*/, int /*nodeIndex*/,
+                                       const CullResults& /*results*/)
+    {
+        return -1;
+    }
 };
 
 ILighting* GetILighting();
 void SetILighting(ILighting* lighting);
+
+// The light affects a box (the deferred and light code's test).
+bool LightAffectsBox(const VisibleLight& light, const AABB& box);

@@ -181,6 +181,10 @@ struct GraphicsCaps
     bool hasBlendSubtract = false;       // subtract and reverse-subtract operations
     bool hasBlendLogicOps = false;       // logical operations (colour operations 5 to 20)
     bool hasDeferredPasses = false;      // "DEFERRED" passes are kept (no back end sets it)
+    // Cameras may render with the deferred paths 2 (light pre-pass) and 3 (deferred
+    // shading); no back end sets them, so such cameras render forward.
+    bool hasPrePassRenderLoop = false;
+    bool hasDeferredRenderLoop = false;
     bool hasTimerQuery = false;
     bool hasHalfFloatFiltering = false;
     bool hasFloatFiltering = false;

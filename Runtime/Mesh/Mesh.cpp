@@ -191,6 +191,7 @@ Mesh::Mesh(MemLabelIdentifier label, CreationMode mode)
 
 Mesh::~Mesh()
 {
+    MORVA_DELETE(m_PendingStore, kMemVertexData);
     if (m_SharedData != nullptr)
         m_SharedData->Release();
     if (m_RenderingData != nullptr)
@@ -212,6 +213,9 @@ void Mesh::CleanupBeforeDestroy()
     }
     ReleaseBoneWeightBuffers();
     m_StateFlags |= kVertexDataDirty | kIndexDataDirty;
+    DiscardPendingChannels();
+    MORVA_DELETE(m_PendingStore, kMemVertexData);
+    m_PendingStore = nullptr;
     m_SharedData->Release();
     m_SharedData = nullptr;
     m_RenderingData->Release();
@@ -271,19 +275,98 @@ void Mesh::UnshareRenderingData()
 
 SharedMeshData* Mesh::AcquireSharedMeshData()
 {
+    ApplyPendingChannels();
     m_SharedData->Retain();
     return m_SharedData;
 }
 
 SharedMeshData& Mesh::GetWritableSharedMeshData()
 {
+    ApplyPendingChannels();
     UnshareMeshData();
     return *m_SharedData;
 }
 
 const VertexData& Mesh::GetVertexData() const
 {
+    ApplyPendingChannels();
     return m_SharedData->GetVertexData();
+}
+
+// [SECTION] Held channels
+// Setters run one after another (positions, normals, uvs, colours): writing each into the
+// interleaved stream on its own moves every line of the stream once per setter, so each is
+// held packed and all go into the stream in one pass when the data is next read.
+struct Mesh::PendingChannelStore
+{
+    dynamic_array<uint8_t> values[kShaderChannelCount] = {
+        dynamic_array<uint8_t>(kMemVertexData), dynamic_array<uint8_t>(kMemVertexData),
+        dynamic_array<uint8_t>(kMemVertexData), dynamic_array<uint8_t>(kMemVertexData),
+        dynamic_array<uint8_t>(kMemVertexData), dynamic_array<uint8_t>(kMemVertexData),
+        dynamic_array<uint8_t>(kMemVertexData), dynamic_array<uint8_t>(kMemVertexData)};
+};
+
+namespace
+{
+    // Copies a packed array of one channel into the vertex data, converting formats.
+    void WriteChannel(VertexData& data, int channel, const void* values, uint32_t count,
+                      VertexChannelFormatAndDimension format)
+    {
+        const ChannelInfo& info = data.GetChannel(channel);
+        if (info.format == format.format && info.dimension == format.dimension)
+        {
+            const void* sources[kShaderChannelCount] = {};
+            sources[channel] = values;
+            CopyPackedChannels(count, 1u << channel, sources, data);
+            return;
+        }
+        VertexData view;
+        view.MakeSingleChannelView(const_cast<void*>(values), count, channel, format);
+        CopyVertexChannels(count, 1u << channel, view, data);
+        view.Clear();
+    }
+}
+
+void Mesh::InterleavePendingChannels() const
+{
+    // Meshes are only ever made on the heap, never const: the held values are part of the
+    // mesh's state that reads see, so even a const read writes them.
+    Mesh& self = const_cast<Mesh&>(*this);
+    self.UnshareMeshData();
+    const void* sources[kShaderChannelCount] = {};
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        if ((m_PendingChannels >> c & 1) != 0)
+            sources[c] = m_PendingStore->values[c].data();
+    VertexData& data = m_SharedData->GetVertexData();
+    CopyPackedChannels(data.GetVertexCount(), m_PendingChannels, sources, data);
+    self.m_PendingChannels = 0;
+}
+
+void Mesh::DiscardPendingChannels()
+{
+    m_PendingChannels = 0;
+}
+
+void Mesh::WriteChannelValues(int channel, const void* values, uint32_t count, VertexChannelFormatAndDimension format)
+{
+    VertexData& data = m_SharedData->GetVertexData();
+    const ChannelInfo& info = data.GetChannel(channel);
+    // A channel alone in its stream is one block copy either way: holding it gains nothing.
+    if (!data.HasChannel(channel) || info.format != format.format || info.dimension != format.dimension ||
+        count != data.GetVertexCount() ||
+        data.GetChannelStride(channel) == GetChannelFormatSize(format.format) * format.dimension)
+    {
+        ApplyPendingChannels();
+        WriteChannel(m_SharedData->GetVertexData(), channel, values, count, format);
+        return;
+    }
+    if (m_PendingStore == nullptr)
+        m_PendingStore = MORVA_NEW(PendingChannelStore, kMemVertexData)();
+    dynamic_array<uint8_t>& held = m_PendingStore->values[channel];
+    const size_t bytes = (size_t)count * GetChannelFormatSize(format.format) * format.dimension;
+    held.resize_without_fill(bytes);
+    memcpy(held.data(), values, bytes);
+    m_PendingChannels |= 1u << channel;
 }
 
 // [SECTION] Layout
@@ -304,6 +387,7 @@ void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channels, uint32_t forc
     const VertexData& current = m_SharedData->GetVertexData();
     if (vertexCount == current.GetVertexCount() && channels == current.GetChannelMask() && forcedChannels == 0)
         return;
+    ApplyPendingChannels();
     UnshareMeshData();
     VertexData& data = m_SharedData->GetVertexData();
     const uint32_t present = data.GetChannelMask();
@@ -446,7 +530,7 @@ SubMeshDrawRange Mesh::GetSubMeshDrawRange(uint32_t index, bool stripsAsTriangle
 
 void Mesh::GetPositions(Vector3f* out) const
 {
-    const VertexData& data = m_SharedData->GetVertexData();
+    const VertexData& data = GetVertexData();
     const uint32_t count = data.GetVertexCount();
     if (count == 0)
         return;
@@ -594,6 +678,7 @@ void Mesh::ReleaseBoneWeightBuffers()
 
 void Mesh::Clear(bool keepVertexLayout)
 {
+    DiscardPendingChannels();
     UnshareMeshData();
     const uint32_t oldChannels = GetChannelMask();
     m_SharedData->m_SubMeshes.clear();
@@ -640,6 +725,7 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
 {
     UnshareMeshData();
     const VertexData& from = source.GetVertexData();
+    DiscardPendingChannels();
     const uint32_t count = from.GetVertexCount();
     VertexChannelFormatAndDimension formats[kShaderChannelCount];
     from.GetChannelFormats(formats);

@@ -5,7 +5,9 @@
 // lives in a SharedMeshData the mesh replaces by a private copy before it writes (the main
 // thread is the only writer); the device buffers live in a SharedMeshRenderingData. A
 // change only sets dirty bits and notifies the users; the next GetDrawBuffers (or the end
-// of loading) uploads. The stored form is MeshTransfer.cpp's, the script operations
+// of loading) uploads. A channel setter that keeps the layout holds its values in a packed
+// copy of their own; every read of the vertex data (the accessors below, uploads, the stored
+// form) first writes the held channels into it, all in one pass. The stored form is MeshTransfer.cpp's, the script operations
 // MeshScripting.cpp's.
 //
 //   Mesh* mesh = ...;
@@ -137,10 +139,20 @@ public:
     void UnshareRenderingData();
     // One more reference; the caller releases it (ThreadSharedObject::Release).
     SharedMeshData* AcquireSharedMeshData();
-    const SharedMeshData& GetSharedMeshData() const { return *m_SharedData; }
+    const SharedMeshData& GetSharedMeshData() const
+    {
+        ApplyPendingChannels();
+        return *m_SharedData;
+    }
     SharedMeshData& GetWritableSharedMeshData();
     const SharedMeshRenderingData& GetRenderingData() const { return *m_RenderingData; }
     const VertexData& GetVertexData() const;
+    // Writes the channels the setters hold into the vertex data (unsharing it first).
+    void ApplyPendingChannels() const
+    {
+        if (m_PendingChannels != 0)
+            InterleavePendingChannels();
+    }
 
     // [SECTION] Layout
     void GetStreamLayout(uint32_t masks[4]) const;
@@ -235,6 +247,14 @@ protected:
     ~Mesh() override;
 
 private:
+    struct PendingChannelStore;
+
+    void InterleavePendingChannels() const;
+    // The held channels are dropped: the vertex data is about to be replaced.
+    void DiscardPendingChannels();
+    // A setter's values: held when the channel already has their format, shares its stream and
+    // every vertex is given, else written (converted) at once.
+    void WriteChannelValues(int channel, const void* values, uint32_t count, VertexChannelFormatAndDimension format);
     void SetIndexData(uint32_t subMesh, const void* indices, uint32_t count, int32_t topology, uint32_t options);
     void NotifyBoundsChanged();
     void ReleaseBoneWeightBuffers();
@@ -246,6 +266,8 @@ private:
 
     SharedMeshData* m_SharedData;
     SharedMeshRenderingData* m_RenderingData;
+    PendingChannelStore* m_PendingStore = nullptr;  // made on the first held channel
+    uint32_t m_PendingChannels = 0;                 // channels whose values the store holds
     bool m_IsReadable = true;
     uint8_t m_StateFlags = kVertexDataDirty | kIndexDataDirty;
     AABB m_LocalAABB;

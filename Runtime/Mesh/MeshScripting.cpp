@@ -56,25 +56,6 @@ namespace
         }
     }
 
-    // Copies a packed array of one channel into the mesh's channel, converting formats.
-    void WriteChannel(VertexData& data, int channel, const void* values, uint32_t count,
-                      VertexChannelFormatAndDimension format)
-    {
-        const ChannelInfo& info = data.GetChannel(channel);
-        if (info.format == format.format && info.dimension == format.dimension && count <= data.GetVertexCount())
-        {
-            // The common case: the same format, a strided copy.
-            const uint32_t size = GetChannelFormatSize(format.format) * format.dimension;
-            CopyElements(static_cast<uint8_t*>(data.GetChannelPointer(channel)), data.GetChannelStride(channel),
-                         static_cast<const uint8_t*>(values), size, size, count);
-            return;
-        }
-        VertexData view;
-        view.MakeSingleChannelView(const_cast<void*>(values), count, channel, format);
-        CopyVertexChannels(count, 1u << channel, view, data);
-        view.Clear();
-    }
-
     // The first count vertices of the mesh's channel into a packed array, converting formats.
     void ReadChannel(const VertexData& data, int channel, void* out, uint32_t count,
                      VertexChannelFormatAndDimension format)
@@ -140,12 +121,12 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         if (oldCount != 0 && count > oldCount && others != 0)
             m_SharedData->GetVertexData().FillDefaultValues(oldCount, count - oldCount, others);
     }
-    const ChannelInfo& info = GetVertexData().GetChannel(kShaderChannelVertex);
+    const ChannelInfo& info = m_SharedData->GetVertexData().GetChannel(kShaderChannelVertex);
     if (info.format != kChannelFormatFloat || info.dimension != 3)
         CreateChannelWithFormat(kShaderChannelVertex, kChannelFormatFloat, 3);
     if (count != 0)
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelVertex, positions, count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
+        WriteChannelValues(kShaderChannelVertex, positions, count,
+                           VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
     m_StateFlags |= kVertexDataDirty;
     GetCollisionMeshCache().MarkDirty();
     m_CachedBonesAABB.clear();
@@ -169,8 +150,8 @@ void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
             return;
         }
         CreateChannelWithFormat(kShaderChannelNormal, kChannelFormatFloat, 3);
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelNormal, normals, count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
+        WriteChannelValues(kShaderChannelNormal, normals, count,
+                           VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
     }
     m_StateFlags |= kVertexDataDirty;
     NotifyUsers(EngineMessages::OnDidModifyMesh);
@@ -191,8 +172,8 @@ void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
             return;
         }
         CreateChannelWithFormat(kShaderChannelTangent, kChannelFormatFloat, 4);
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelTangent, tangents, count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, 4});
+        WriteChannelValues(kShaderChannelTangent, tangents, count,
+                           VertexChannelFormatAndDimension{kChannelFormatFloat, 4});
     }
     m_StateFlags |= kVertexDataDirty;
     NotifyUsers(EngineMessages::OnDidModifyMesh);
@@ -212,8 +193,8 @@ void Mesh::SetUv(int set, const float* values, int dimension, uint32_t count)
             return;
         }
         CreateChannelWithFormat(channel, kChannelFormatFloat, dimension);
-        WriteChannel(m_SharedData->GetVertexData(), channel, values, count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, (uint8_t)dimension});
+        WriteChannelValues(channel, values, count,
+                           VertexChannelFormatAndDimension{kChannelFormatFloat, (uint8_t)dimension});
     }
     else
     {
@@ -237,8 +218,7 @@ void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
             return;
         }
         CreateChannel(kShaderChannelColor);
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelColor, colors, count,
-                     VertexChannelFormatAndDimension{kChannelFormatColor, 4});
+        WriteChannelValues(kShaderChannelColor, colors, count, VertexChannelFormatAndDimension{kChannelFormatColor, 4});
     }
     m_StateFlags |= kVertexDataDirty;
     NotifyUsers(EngineMessages::OnDidModifyMesh);
@@ -259,8 +239,7 @@ void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
             return;
         }
         CreateChannelWithFormat(kShaderChannelColor, kChannelFormatFloat, 4);
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelColor, colors, count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, 4});
+        WriteChannelValues(kShaderChannelColor, colors, count, VertexChannelFormatAndDimension{kChannelFormatFloat, 4});
     }
     m_StateFlags |= kVertexDataDirty;
     NotifyUsers(EngineMessages::OnDidModifyMesh);
@@ -523,8 +502,8 @@ void Mesh::RecalculateNormals()
         GetPositions(positions.data());
         CalculateVertexNormals(positions.data(), reinterpret_cast<const uint32_t*>(triangles.data()),
                                (int)(triangles.size() / 3), (int)count, normals.data());
-        WriteChannel(m_SharedData->GetVertexData(), kShaderChannelNormal, normals.data(), count,
-                     VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
+        WriteChannelValues(kShaderChannelNormal, normals.data(), count,
+                           VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
     }
     m_StateFlags |= kVertexDataDirty;
     NotifyUsers(EngineMessages::OnDidModifyMesh);

@@ -93,6 +93,7 @@ void Mesh::TransferLegacyVertexArrays(TransferFunction& transfer)
 template<class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
+    ApplyPendingChannels();
     Super::Transfer(transfer);
     transfer.SetVersion(8);
     if constexpr (TransferFunction::IsRemapPPtrTransfer())

@@ -8,6 +8,10 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
     const uint32_t kDataPadding = 16;
@@ -594,6 +598,187 @@ void CopyVertexChannels(uint32_t vertexCount, uint32_t channels, const VertexDat
             for (int k = n; k < D.dimension; ++k)
                 WriteFloatComponent(to + k * destinationSize, D.format,
                                     (k == 3 && c == kShaderChannelVertex) ? 1.0f : 0.0f);
+        }
+    }
+}
+
+namespace
+{
+    struct PackedCopy
+    {
+        const uint8_t* from;
+        uint8_t* to;
+        uint32_t size;
+        uint32_t stride;
+        uint32_t stream;
+        uint32_t offset;
+        bool wide;  // a 16-byte store whose spare bytes a later copy of the same vertex rewrites
+    };
+
+    // Four vertices a step: the loop's own instructions cost as much as the copies.
+    template<uint32_t kStore>
+    void CopyPackedRun(uint8_t* to, uint32_t stride, const uint8_t* from, uint32_t size, uint32_t count)
+    {
+        uint32_t v = 0;
+        for (; v + 4 <= count; v += 4, to += 4 * (size_t)stride, from += 4 * size)
+        {
+            __builtin_memcpy(to, from, kStore);
+            __builtin_memcpy(to + stride, from + size, kStore);
+            __builtin_memcpy(to + 2 * stride, from + 2 * size, kStore);
+            __builtin_memcpy(to + 3 * stride, from + 3 * size, kStore);
+        }
+        for (; v < count; ++v, to += stride, from += size)
+            __builtin_memcpy(to, from, kStore);
+    }
+
+    void CopyPackedRun(const PackedCopy& c, uint32_t first, uint32_t count, bool wide)
+    {
+        uint8_t* to = c.to + (size_t)first * c.stride;
+        const uint8_t* from = c.from + (size_t)first * c.size;
+        if (wide)
+            return CopyPackedRun<16>(to, c.stride, from, c.size, count);
+        switch (c.size)
+        {
+            case 4: return CopyPackedRun<4>(to, c.stride, from, c.size, count);
+            case 8: return CopyPackedRun<8>(to, c.stride, from, c.size, count);
+            case 12: return CopyPackedRun<12>(to, c.stride, from, c.size, count);
+            case 16: return CopyPackedRun<16>(to, c.stride, from, c.size, count);
+            default:
+                for (uint32_t v = 0; v < count; ++v, to += c.stride, from += c.size)
+                    memcpy(to, from, c.size);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+namespace
+{
+    // The layout scripts build most (float3 position and normal, byte colour, float2 uv in
+    // one 36-byte stream), every channel given: four vertices are assembled in registers
+    // from whole source vectors and written as nine 16-byte stores. Colour bytes travel as
+    // one 32-bit lane (shuffles only move bits).
+    bool IsScriptedLayout(const PackedCopy* copies, int n)
+    {
+        static const uint32_t kOffsets[4] = {0, 12, 24, 28}, kSizes[4] = {12, 12, 4, 8};
+        if (n != 4)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            if (copies[i].stream != copies[0].stream || copies[i].stride != 36 || copies[i].offset != kOffsets[i] ||
+                copies[i].size != kSizes[i])
+                return false;
+        return true;
+    }
+
+    // Answers the vertices done, a multiple of four.
+    uint32_t CopyScriptedLayout(const PackedCopy* copies, uint32_t vertexCount)
+    {
+        const float* p = reinterpret_cast<const float*>(copies[0].from);
+        const float* q = reinterpret_cast<const float*>(copies[1].from);
+        const float* c = reinterpret_cast<const float*>(copies[2].from);
+        const float* u = reinterpret_cast<const float*>(copies[3].from);
+        float* d = reinterpret_cast<float*>(copies[0].to);
+#define MORVA_PICK(a, b, i, j, k, l) _mm_shuffle_ps(a, b, _MM_SHUFFLE(l, k, j, i))
+        uint32_t v = 0;
+        for (; v + 4 <= vertexCount; v += 4, p += 12, q += 12, c += 4, u += 8, d += 36)
+        {
+            // Vertices a, b, c, d: positions P, normals N, colours C, uvs U.
+            const __m128 p0 = _mm_loadu_ps(p), p1 = _mm_loadu_ps(p + 4), p2 = _mm_loadu_ps(p + 8);
+            const __m128 n0 = _mm_loadu_ps(q), n1 = _mm_loadu_ps(q + 4), n2 = _mm_loadu_ps(q + 8);
+            const __m128 u0 = _mm_loadu_ps(u), u1 = _mm_loadu_ps(u + 4), cc = _mm_loadu_ps(c);
+            // aP0 aP1 aP2 aN0
+            _mm_storeu_ps(d, MORVA_PICK(p0, MORVA_PICK(p0, n0, 2, 2, 0, 0), 0, 1, 0, 2));
+            // aN1 aN2 aC aU0
+            _mm_storeu_ps(d + 4, MORVA_PICK(n0, MORVA_PICK(cc, u0, 0, 0, 0, 0), 1, 2, 0, 2));
+            // aU1 bP0 bP1 bP2
+            _mm_storeu_ps(d + 8, MORVA_PICK(MORVA_PICK(u0, p0, 1, 1, 3, 3), p1, 0, 2, 0, 1));
+            // bN0 bN1 bN2 bC
+            _mm_storeu_ps(d + 12, MORVA_PICK(MORVA_PICK(n0, n1, 3, 3, 0, 0), MORVA_PICK(n1, cc, 1, 1, 1, 1), 0, 2, 0, 2));
+            // bU0 bU1 cP0 cP1
+            _mm_storeu_ps(d + 16, MORVA_PICK(u0, p1, 2, 3, 2, 3));
+            // cP2 cN0 cN1 cN2
+            _mm_storeu_ps(d + 20, MORVA_PICK(MORVA_PICK(p2, n1, 0, 0, 2, 2), MORVA_PICK(n1, n2, 3, 3, 0, 0), 0, 2, 0, 2));
+            // cC cU0 cU1 dP0
+            _mm_storeu_ps(d + 24, MORVA_PICK(MORVA_PICK(cc, u1, 2, 2, 0, 0), MORVA_PICK(u1, p2, 1, 1, 1, 1), 0, 2, 0, 2));
+            // dP1 dP2 dN0 dN1
+            _mm_storeu_ps(d + 28, MORVA_PICK(p2, n2, 2, 3, 1, 2));
+            // dN2 dC dU0 dU1
+            _mm_storeu_ps(d + 32, MORVA_PICK(MORVA_PICK(n2, cc, 3, 3, 3, 3), u1, 0, 2, 2, 3));
+        }
+#undef MORVA_PICK
+        return v;
+    }
+}
+#endif
+
+void CopyPackedChannels(uint32_t vertexCount, uint32_t channels, const void* const sources[kShaderChannelCount],
+                        VertexData& destination)
+{
+    uint8_t* data = destination.GetDataPtr();
+    if (data == nullptr)
+        return;
+    if (vertexCount > destination.GetVertexCount())
+        vertexCount = destination.GetVertexCount();
+    // In stream and offset order: a wide store may only spill into channels written after it.
+    PackedCopy copies[kShaderChannelCount];
+    int n = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if ((channels >> c & 1) == 0 || !destination.HasChannel(c) || sources[c] == nullptr)
+            continue;
+        const ChannelInfo& info = destination.GetChannel(c);
+        const StreamInfo& stream = destination.GetStream(info.stream);
+        const PackedCopy copy{static_cast<const uint8_t*>(sources[c]), data + stream.offset + info.offset,
+                              ChannelBytes(info), stream.stride, info.stream, info.offset, false};
+        int at = n++;
+        for (; at > 0 && (copies[at - 1].stream > copy.stream ||
+                          (copies[at - 1].stream == copy.stream && copies[at - 1].offset > copy.offset));
+             --at)
+            copies[at] = copies[at - 1];
+        copies[at] = copy;
+    }
+    // A channel alone in its stream is one block copy.
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (copies[i].stride == copies[i].size)
+            memcpy(copies[i].to, copies[i].from, (size_t)vertexCount * copies[i].size);
+        else
+            copies[kept++] = copies[i];
+    }
+    n = kept;
+    for (int i = 0; i < n; ++i)
+    {
+        PackedCopy& c = copies[i];
+        if (c.size != 12)
+            continue;
+        uint32_t covered = c.offset + c.size;
+        for (int j = i + 1; j < n && copies[j].stream == c.stream && copies[j].offset == covered; ++j)
+            covered += copies[j].size;
+        c.wide = covered >= c.offset + 16;
+    }
+    uint32_t done = 0;
+#if defined(__SSE2__)
+    if (IsScriptedLayout(copies, n))
+        done = CopyScriptedLayout(copies, vertexCount);
+#endif
+    // Blocks small enough for the stream's lines to stay in the first-level cache between copies.
+    const uint32_t kBlock = 64;
+    for (uint32_t first = done; first < vertexCount; first += kBlock)
+    {
+        const uint32_t count = vertexCount - first < kBlock ? vertexCount - first : kBlock;
+        // A wide load reads past its element: never past the last one.
+        const bool last = first + count == vertexCount;
+        for (int i = 0; i < n; ++i)
+        {
+            if (copies[i].wide && last)
+            {
+                CopyPackedRun(copies[i], first, count - 1, true);
+                CopyPackedRun(copies[i], vertexCount - 1, 1, false);
+            }
+            else
+            {
+                CopyPackedRun(copies[i], first, count, copies[i].wide);
+            }
         }
     }
 }

@@ -116,6 +116,12 @@ uint32_t BuildVertexChannels(uint32_t firstChannels, const VertexChannelFormatAn
 // buffer is the target. Unsupported pairs log "Unsupported conversion of vertex formats"
 // and leave that channel as it was.
 void CopyVertexChannels(uint32_t vertexCount, uint32_t channels, const VertexData& source, VertexData& destination);
+// Packed arrays of the given channels, each in the destination's own format and dimension
+// (sources indexed by channel), into the first vertexCount vertices of destination. One pass per
+// block of vertices whatever the number of channels, so each line of an interleaved stream is
+// moved once; neighbouring channels not given are left as they were.
+void CopyPackedChannels(uint32_t vertexCount, uint32_t channels, const void* const sources[kShaderChannelCount],
+                        VertexData& destination);
 // Area-weighted vertex normals of a triangle list; a zero-length normal stays zero.
 void CalculateVertexNormals(const Vector3f* positions, const uint32_t* indices, int triangleCount, int vertexCount,
                             Vector3f* normals);

@@ -8,7 +8,7 @@
 // renderer updater (RendererUpdater.h) keeps the cache of registered renderers current.
 //
 // Index: [SECTION] Transform cache, BaseRenderer (construction, virtual operations, cache
-// access, flags), helpers.
+// access, flags, render-node filling), helpers.
 
 #include <stdint.h>
 
@@ -18,7 +18,13 @@
 #include "Runtime/Renderers/RenderingConstants.h"
 
 typedef int32_t InstanceID;
+class PagedLinearBuffer;
+class RenderNodeQueue;
+class Renderer;
 class ShaderPropertySheet;
+struct LightingContext;
+struct RenderNode;
+struct RenderNodeFlattenRecord;
 
 // [SECTION] Transform cache
 // firstSubMesh and subMeshCount of a statically batched renderer; 0, 0 when it is not.
@@ -85,6 +91,30 @@ public:
     // The mesh holding the statically batched geometry; 0 when none.
     virtual int32_t GetStaticBatchMeshID() const { return 0; }
     virtual void UpdatePreviousWorldMatrix();
+    // The node at record.nodeIndex of the queue from this renderer (the common filling:
+    // basic data, probe data, materials; no custom data or callbacks). The node index, or
+    // -1 when the queue's pages ran out (the node holds nothing then).
+    virtual int FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record);
+    // The renderer component this is (types 1-8 and component kinds of type 0); null for
+    // draw-once renderers.
+    virtual Renderer* GetRendererComponent() { return nullptr; }
+
+    // [SECTION] Render-node filling (FlattenToRenderNode's steps, for renderer kinds that
+    // add their own draw data)
+    // Matrices, bounds, the cached data, layer, material count, LOD fade, the sheet's keys
+    // (one reference on it), instance ID and renderer; the rest cleared.
+    void FillRenderNodeBasicData(RenderNode& node, float lodFade);
+    // Probe bounds and reflection-probe indices, the proxy volume, the light-probe sample
+    // (the search hint written back).
+    void FillRenderNodeProbeData(const LightingContext& lighting, RenderNode& node);
+    // One entry per material slot from buffer (a material's shared data with one reference
+    // and its custom queue; the default material's and -1 for an empty slot). False, with
+    // no entries held, when no page comes.
+    bool FillRenderNodeMaterials(PagedLinearBuffer& buffer, RenderNode& node);
+    // -1 stores 0xFFFF; 0..65535 as given; anything else 0xFFFF and an error. which: 0
+    // baked, 1 realtime.
+    void SetLightmapIndex(int value, int which);
+    void SetLightmapTilingOffset(const Vector4f& offset, int which);
 
     // [SECTION] Cache access
     RendererTransformCache& GetTransformCache() { return m_TransformCache; }
@@ -121,3 +151,6 @@ protected:
 // [SECTION] Helpers
 // False when any of the six floats is infinite or NaN.
 bool IsFiniteAABB(const AABB& box);
+// Clears the node's reflection- and light-probe usage and its proxy volume and first
+// reflection probe (renderers that draw without probes).
+void DisableRenderNodeProbes(RenderNode& node);

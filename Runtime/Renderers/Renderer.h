@@ -87,6 +87,7 @@ public:
     int32_t GetMaterialID(int index) const override { return m_Materials[index].GetInstanceID(); }
     // Through the static batch info: (count != 0 and i >= count ? count - 1 : i) + first.
     int GetSubMeshIndex(int materialIndex) const override;
+    Renderer* GetRendererComponent() override { return this; }
 
     // [SECTION] Scene registration
     // In the scene when enabled on a game object active in the hierarchy; added or

@@ -9,7 +9,10 @@
 
 class BaseRenderer;
 class Camera;
+class CullResults;
+struct LightCullingContext;
 struct Matrix4x4f;
+struct VisibleLights;
 struct RendererSceneVisibleNodes;  // a camera's visible renderer-scene nodes
 
 struct RenderingCallbacks
@@ -19,6 +22,11 @@ struct RenderingCallbacks
     // Per renderer type: visible renderers of that type are about to be drawn (list, count,
     // the camera or null, its world-to-camera matrix).
     CallbackArray<BaseRenderer* const*, int, Camera*, const Matrix4x4f&> willRenderCallbacks[kRendererTypeCount];
+    // Lights that come from renderers (particle lights), twice per light culling: first
+    // with no visible lights, adding to the count how many it will add; then, in the light
+    // culling job, with the visible lights to append them to (the count: the room left).
+    // The camera's culling results carry the visible renderers (the per-type lists).
+    CallbackArray<CullResults&, LightCullingContext&, VisibleLights*, int&> additionalLights;
 };
 
 // The process record, empty at load.

@@ -202,21 +202,20 @@ void MeshRenderNodeDraw(const void*, const RenderNode* nodes, uint32_t nodeIndex
 {
     GfxDevice* device = GetUncheckedGraphicsDevice();
     const RenderNode& node = nodes[nodeIndex];
-    const MeshRenderNodeData* data = static_cast<const MeshRenderNodeData*>(node.rendererData);
+    const MeshRenderNodeData* data = static_cast<const MeshRenderNodeData*>(node.customData);
     MeshBuffers buffers;
     DrawBuffersRange range;
     if (device == nullptr || data == nullptr || !data->GetSubMeshDrawInfo(channels, subMesh, buffers, range, false))
         return;
-    if (node.properties != nullptr)
-        device->SetShaderPropertiesShared(*node.properties);
+    if (node.propertySheet != nullptr)
+        device->SetShaderPropertiesShared(*node.propertySheet);
     device->DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.streamCount, &range, 1,
                         buffers.vertexDeclaration, channels);
 }
 
 void MeshRenderNodeCleanup(RenderNode* nodes, uint32_t nodeIndex)
 {
-    MeshRenderNodeData* data = const_cast<MeshRenderNodeData*>(
-        static_cast<const MeshRenderNodeData*>(nodes[nodeIndex].rendererData));
+    MeshRenderNodeData* data = static_cast<MeshRenderNodeData*>(nodes[nodeIndex].customData);
     if (data != nullptr)
         data->Release();
 }
@@ -225,13 +224,13 @@ void DynamicGeometryNodeDraw(const void*, const RenderNode* nodes, uint32_t node
 {
     GfxDevice* device = GetUncheckedGraphicsDevice();
     const RenderNode& node = nodes[nodeIndex];
-    const DynamicGeometryNodeData* data = static_cast<const DynamicGeometryNodeData*>(node.rendererData);
+    const DynamicGeometryNodeData* data = static_cast<const DynamicGeometryNodeData*>(node.customData);
     DynamicVBO* vbo = device != nullptr ? device->GetDynamicVBO() : nullptr;
     if (data == nullptr || vbo == nullptr)
         return;
     device->SetWorldMatrixAndType(Matrix4x4f::identity, 0);  // the geometry is in world space
-    if (node.properties != nullptr)
-        device->SetShaderPropertiesShared(*node.properties);
+    if (node.propertySheet != nullptr)
+        device->SetShaderPropertiesShared(*node.propertySheet);
     const DynamicDrawParams part = PartOf(*data);
     vbo->DrawChunk(data->chunk, channels, s_DynamicGeometryFormat.GetChannelMask(),
                    DynamicGeometryDeclaration(channels), &part, 1);
@@ -261,14 +260,14 @@ void DynamicGeometryNodeDrawBatch(const void*, const RenderNode* nodes, const ui
     for (uint32_t i = 0; i < count; ++i)
     {
         const RenderNode& node = nodes[nodeIndices[i]];
-        const DynamicGeometryNodeData* data = static_cast<const DynamicGeometryNodeData*>(node.rendererData);
+        const DynamicGeometryNodeData* data = static_cast<const DynamicGeometryNodeData*>(node.customData);
         if (data == nullptr)
             continue;
         if (first == nullptr)
             first = data;
         parts[partCount++] = PartOf(*data);
-        if (node.properties != nullptr)
-            device->SetShaderPropertiesShared(*node.properties);
+        if (node.propertySheet != nullptr)
+            device->SetShaderPropertiesShared(*node.propertySheet);
     }
     if (first != nullptr)
         vbo->DrawChunk(first->chunk, channels, s_DynamicGeometryFormat.GetChannelMask(),

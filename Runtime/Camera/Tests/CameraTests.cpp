@@ -87,7 +87,7 @@ namespace
         EXPECT_FALSE(camera->GetOrthographic());
         EXPECT_EQ(camera->GetOrthographicSize(), 5.0f);
         EXPECT_EQ(camera->GetDepth(), 0.0f);
-        EXPECT_EQ(camera->GetRenderingPath(), -1);
+        EXPECT_EQ(camera->GetRenderingPathSetting(), -1);
         EXPECT_EQ(camera->GetStereoTargetEye(), 3);
         EXPECT_TRUE(camera->GetHDR());
         EXPECT_TRUE(camera->GetAllowMSAA());
@@ -122,7 +122,7 @@ namespace
             camera->SetNear(c.nearClip);
             camera->SetFar(c.farClip);
             camera->CheckConsistency();
-            EXPECT_EQ(camera->GetRenderingPath(), c.expectedPath);
+            EXPECT_EQ(camera->GetRenderingPathSetting(), c.expectedPath);
             EXPECT_FLOAT_EQ(camera->GetNear(), c.expectedNear);
             EXPECT_FLOAT_EQ(camera->GetFar(), c.expectedFar);
         }
@@ -173,7 +173,7 @@ namespace
             EXPECT_EQ(target->GetOrthographicSize(), 7.5f) << kind;
             EXPECT_EQ(target->GetDepth(), -2.0f) << kind;
             EXPECT_EQ(target->GetCullingMask(), 0x1234u) << kind;
-            EXPECT_EQ(target->GetRenderingPath(), 3) << kind;
+            EXPECT_EQ(target->GetRenderingPathSetting(), 3) << kind;
             EXPECT_EQ(target->GetTargetDisplay(), 1) << kind;
             EXPECT_EQ(target->GetStereoTargetEye(), 1) << kind;
             EXPECT_FALSE(target->GetHDR()) << kind;

@@ -19,7 +19,7 @@ void* PageAllocator::AllocatePage(size_t size)
 {
     // Compared unsigned: should the count ever wrap, a negative index must not reach the table.
     const uint32_t index = static_cast<uint32_t>(m_PageCount.fetch_add(1, std::memory_order_relaxed));
-    if (index < kMaxPages)
+    if (index < (uint32_t)m_PageLimit)
     {
         void* page = pool_memory::Allocate(size, kPageAlignment, GetMemoryLabel(), __FILE__, __LINE__);
         m_Pages[index] = page;

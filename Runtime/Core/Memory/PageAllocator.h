@@ -30,6 +30,10 @@ public:
     // Frees every recorded page and starts again from no pages.
     void ReleaseAll();
 
+    // Requests past the first limit pages fail as those past the 8192nd do (tests reach
+    // the limit without 8192 pages); clamped to 0..8192.
+    void SetPageLimit(int limit) { m_PageLimit = limit < 0 ? 0 : limit > kMaxPages ? (int32_t)kMaxPages : limit; }
+
     // Page requests since the last release, failed ones included.
     int GetPageRequestCount() const { return m_PageCount.load(std::memory_order_relaxed); }
     const char* GetName() const { return m_Name; }
@@ -40,4 +44,5 @@ private:
     const char* m_Name;
     void* m_Pages[kMaxPages];
     std::atomic<int32_t> m_PageCount;
+    int32_t m_PageLimit = kMaxPages;
 };

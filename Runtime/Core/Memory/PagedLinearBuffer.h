@@ -20,6 +20,12 @@ public:
     void Clear();
     // Takes a first page of kFirstPageSize bytes.
     void Initialize(PageAllocator& allocator);
+    // Over allocator without a page yet: the first request takes one.
+    void Attach(PageAllocator& allocator)
+    {
+        Clear();
+        m_PageAllocator = &allocator;
+    }
     // Continues in a fresh page of size bytes. When no page comes (no allocator, or it
     // refused) the buffer is left empty: data null, capacity 0.
     void AllocateNewPage(uint32_t size);

@@ -26,13 +26,13 @@ namespace
 
     const MeshRenderNodeData* MeshOf(const RenderNode& node)
     {
-        const MeshRenderNodeData* data = static_cast<const MeshRenderNodeData*>(node.rendererData);
+        const MeshRenderNodeData* data = static_cast<const MeshRenderNodeData*>(node.customData);
         return data != nullptr && data->mesh != nullptr ? data : nullptr;
     }
 
     bool IsMeshKind(const RenderNode& node)
     {
-        const uint32_t kind = node.rendererKind & 0x3F;
+        const int kind = GetRenderNodeRendererType(node);
         return kind == 1 || kind >= 9;
     }
 
@@ -180,6 +180,13 @@ bool IsBatchChannelLayoutEqual(const ChannelInfo* mesh, uint32_t channels, const
     return true;
 }
 
+bool MeshRenderNodeGeometry(const RenderNode& node, uint32_t channels, int subMesh, MeshBuffers& buffers,
+                            DrawBuffersRange& range)
+{
+    const MeshRenderNodeData* data = static_cast<const MeshRenderNodeData*>(node.customData);
+    return data != nullptr && data->GetSubMeshDrawInfo(channels, subMesh, buffers, range, false);
+}
+
 bool CanDynamicBatchMesh(const MeshRenderNodeData& mesh, uint32_t channels, uint32_t vertexCount)
 {
     if (vertexCount > kMaxDynamicBatchVertices || !mesh.keepsIndices)
@@ -308,7 +315,7 @@ namespace
                 const RenderNode& node = run.nodes[run.refs[next].nodeIndex];
                 BatchMesh& mesh = record->meshes[record->meshCount++];
                 mesh.matrix = node.worldMatrix;
-                mesh.transformFlags = (node.rendererFlags & kRendererTransformNormals) != 0 ? 0x10 : 0;
+                mesh.transformFlags = (node.transformType & kRenderNodeNonUniformScale) != 0 ? 0x10 : 0;
                 mesh.source = SourceOf(p.mesh->mesh->GetVertexData());
                 mesh.firstVertex = p.sub->firstVertex;
                 mesh.vertexCount = p.sub->vertexCount;
@@ -330,7 +337,7 @@ namespace
                                                   requested, &chunk);
             // The jobs' data is complete (and unmapped) before the chunk is drawn.
             device.ScheduleDynamicVBOGeometryJobs(nullptr, nullptr, nullptr, nullptr, 0, requested, nullptr);
-            const ShaderPropertySheet* properties = run.nodes[run.refs[begin].nodeIndex].properties;
+            const ShaderPropertySheet* properties = run.nodes[run.refs[begin].nodeIndex].propertySheet;
             if (properties != nullptr)
                 device.SetShaderPropertiesShared(*properties);
             device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
@@ -352,14 +359,15 @@ void DrawMeshNodes(const void* queue, const MeshNodeRun& run, uint32_t shaderCha
         return;
     if (run.instancing != nullptr)
     {
-        DrawInstancedNodes(*run.instancing, run.nodes, run.refs, run.count, shaderChannels);
+        DrawInstancedNodes(*run.instancing, run.nodes, run.refs, run.count, shaderChannels, run.geometry);
         return;
     }
     GfxDevice& device = GetGraphicsDevice();
     const RenderNode& firstNode = run.nodes[run.refs[0].nodeIndex];
-    if (firstNode.properties != nullptr)
-        device.SetShaderPropertiesShared(*firstNode.properties);
+    if (firstNode.propertySheet != nullptr)
+        device.SetShaderPropertiesShared(*firstNode.propertySheet);
     const uint32_t channels = FillTexCoordChannelGaps(shaderChannels);
+    RenderNodeGeometryFunction* geometry = run.geometry != nullptr ? run.geometry : &MeshRenderNodeGeometry;
 
     dynamic_array<PreparedNode> prepared(kMemTempAlloc);
     prepared.resize_without_fill((size_t)run.count);
@@ -371,8 +379,7 @@ void DrawMeshNodes(const void* queue, const MeshNodeRun& run, uint32_t shaderCha
         p.sub = p.mesh != nullptr ? SubMeshOf(*p.mesh, run.refs[i].subMesh) : nullptr;
         p.buffers = MeshBuffers();
         p.range = DrawBuffersRange{};
-        p.ok = p.sub != nullptr && node.geometry != nullptr &&
-               node.geometry(node, channels, run.refs[i].subMesh, p.buffers, p.range);
+        p.ok = p.sub != nullptr && geometry(node, channels, run.refs[i].subMesh, p.buffers, p.range);
     }
 
     int i = 0;
@@ -387,7 +394,7 @@ void DrawMeshNodes(const void* queue, const MeshNodeRun& run, uint32_t shaderCha
             continue;
         }
         const uint32_t config = p.mesh->mesh->GetVertexData().GetChannelMask() & channels;
-        if (node.staticBatch)
+        if (IsRenderNodeStaticallyBatched(node))
         {
             int end = i + 1;
             uint32_t indices = BatchedIndexCount(*p.sub);
@@ -395,7 +402,7 @@ void DrawMeshNodes(const void* queue, const MeshNodeRun& run, uint32_t shaderCha
             {
                 const PreparedNode& q = prepared[(size_t)end];
                 const RenderNode& other = run.nodes[run.refs[end].nodeIndex];
-                if (!q.ok || !other.staticBatch || other.staticBatchID != node.staticBatchID ||
+                if (!q.ok || !IsRenderNodeStaticallyBatched(other) || other.staticBatchMeshID != node.staticBatchMeshID ||
                     !SameBuffers(q.buffers, p.buffers) ||
                     (q.mesh->mesh->GetVertexData().GetChannelMask() & channels) != config ||
                     q.sub->topology != p.sub->topology || indices + BatchedIndexCount(*q.sub) > kMaxStaticBatchIndices)
@@ -412,7 +419,7 @@ void DrawMeshNodes(const void* queue, const MeshNodeRun& run, uint32_t shaderCha
         const VertexData& vertices = p.mesh->mesh->GetVertexData();
         const bool batchable = !p.mesh->hasAdditionalStream && p.sub->topology != kMeshTopologyLineStrip &&
                                BatchedIndexCount(*p.sub) < kMaxDynamicBatchRunIndices && run.allowDynamicBatching &&
-                               (node.rendererFlags & kRendererNeverBatch) == 0 &&
+                               (node.transformType & kRenderNodeOddNegativeScale) == 0 &&
                                CanDynamicBatchMesh(*p.mesh, channels, p.sub->vertexCount);
         int end = i + 1;
         if (batchable)
@@ -423,7 +430,7 @@ void DrawMeshNodes(const void* queue, const MeshNodeRun& run, uint32_t shaderCha
             {
                 const PreparedNode& q = prepared[(size_t)end];
                 const RenderNode& other = run.nodes[run.refs[end].nodeIndex];
-                if (!q.ok || other.staticBatch || (other.rendererFlags & kRendererNeverBatch) != 0 ||
+                if (!q.ok || IsRenderNodeStaticallyBatched(other) || (other.transformType & kRenderNodeOddNegativeScale) != 0 ||
                     !IsMeshKind(other) || q.mesh->hasAdditionalStream || q.sub->topology != p.sub->topology ||
                     !CanDynamicBatchMesh(*q.mesh, channels, q.sub->vertexCount))
                     break;

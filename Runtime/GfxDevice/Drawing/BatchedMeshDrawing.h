@@ -7,10 +7,12 @@
 // node by node through its own draw function. Runs with an instancing layout go to the
 // instanced drawing.
 //
-//   MeshNodeRun run = {nodes, refs, count, true, nullptr};
+//   MeshNodeRun run = {nodes, refs, count, true, nullptr, nullptr};
 //   DrawMeshNodes(queue, run, shaderChannels);
 
 #include <stdint.h>
+
+#include "Runtime/GfxDevice/Drawing/InstancedDrawing.h"
 
 class GfxDevice;
 class InstancedPropertyLayout;
@@ -23,8 +25,9 @@ struct RenderNode;
 struct RenderNodeRef;
 struct SubMesh;
 
-// The nodes to draw, with whether dynamic batching is allowed and an optional instancing
-// layout (the whole run is then drawn instanced).
+// The nodes to draw, with whether dynamic batching is allowed, an optional instancing
+// layout (the whole run is then drawn instanced) and where their geometry comes from
+// (null: MeshRenderNodeGeometry).
 struct MeshNodeRun
 {
     const RenderNode* nodes;
@@ -32,6 +35,7 @@ struct MeshNodeRun
     int count;
     bool allowDynamicBatching;
     const InstancedPropertyLayout* instancing;
+    RenderNodeGeometryFunction* geometry;
 };
 
 enum

@@ -32,12 +32,12 @@ namespace
 
     uint32_t BlockHash(const RenderNode& node)
     {
-        return node.properties != nullptr ? node.propertiesLayoutHash : 0;
+        return node.propertySheet != nullptr ? (uint32_t)node.propertySheetKeys[1] : 0;
     }
 
     const SpriteNodeRecord& SpriteOf(const RenderNode& node)
     {
-        return *static_cast<const SpriteNodeRecord*>(node.rendererData);
+        return *static_cast<const SpriteNodeRecord*>(node.customData);
     }
 
     uint32_t SpriteIndexCount(const RenderNode& node)
@@ -49,7 +49,7 @@ namespace
     // The reference a draw's geometry is compared with.
     struct GeometryKey
     {
-        uint32_t meshID;
+        int32_t meshHandle;
         int32_t subMesh;
         uint32_t spriteIndexCount;
         float spriteValues[4];
@@ -57,7 +57,7 @@ namespace
 
     GeometryKey KeyOf(const RenderNode& node, const RenderNodeRef& item, bool sprites)
     {
-        GeometryKey key = {node.meshID, item.subMesh, 0, {}};
+        GeometryKey key = {node.meshHandle, item.subMesh, 0, {}};
         if (sprites)
         {
             key.spriteIndexCount = SpriteIndexCount(node);
@@ -69,7 +69,7 @@ namespace
     bool SameGeometry(const GeometryKey& a, const GeometryKey& b, bool sprites)
     {
         if (!sprites)
-            return a.meshID == b.meshID && a.subMesh == b.subMesh;
+            return a.meshHandle == b.meshHandle && a.subMesh == b.subMesh;
         float distance = 0.0f;
         for (int i = 0; i < 4; ++i)
         {
@@ -87,14 +87,14 @@ namespace
         InstancedDraw draw = {0, 0, 0, true};
         const RenderNode& first = nodes[items[0].nodeIndex];
         uint32_t hash = BlockHash(first);
-        size_t size = BlockValueSize(first.properties);
+        size_t size = BlockValueSize(first.propertySheet);
         GeometryKey geometry = KeyOf(first, items[0], sprites);
         for (uint32_t i = 1; i < (uint32_t)count; ++i)
         {
             const RenderNode& node = nodes[items[i].nodeIndex];
             const uint32_t n = i - run.firstItem + run.firstElement;
             const bool full = n == max;
-            const bool blockChanged = BlockHash(node) != hash || BlockValueSize(node.properties) != size;
+            const bool blockChanged = BlockHash(node) != hash || BlockValueSize(node.propertySheet) != size;
             const GeometryKey key = KeyOf(node, items[i], sprites);
             const bool geometryChanged = !SameGeometry(key, geometry, sprites);
             if (full || blockChanged)
@@ -103,7 +103,7 @@ namespace
                 runs.push_back(run);
                 run = InstanceRun{i, 0, full ? 0u : n};
                 hash = BlockHash(node);
-                size = BlockValueSize(node.properties);
+                size = BlockValueSize(node.propertySheet);
             }
             if (full || geometryChanged)
             {
@@ -131,7 +131,7 @@ namespace
     }
 
     void DrawInstanced(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
-                       int itemCount, uint32_t channels, bool sprites)
+                       int itemCount, uint32_t channels, bool sprites, RenderNodeGeometryFunction* geometry)
     {
         const uint32_t max = layout.m_MaxInstanceCount;
         if (itemCount <= 0 || max == 0 || nodes == nullptr || items == nullptr)
@@ -173,8 +173,8 @@ namespace
                 // Fetched for every draw; a draw without indices is skipped.
                 const SpriteNodeRecord& sprite = SpriteOf(node);
                 buffers = MeshBuffers();
-                valid = node.geometry != nullptr && sprite.renderData != nullptr &&
-                        node.geometry(node, channels, items[draw.firstItem].subMesh, buffers, range) &&
+                valid = geometry != nullptr && sprite.renderData != nullptr &&
+                        geometry(node, channels, items[draw.firstItem].subMesh, buffers, range) &&
                         buffers.indexBuffer != nullptr;
                 if (valid)
                 {
@@ -194,8 +194,7 @@ namespace
             else if (draw.geometryChanged)
             {
                 buffers = MeshBuffers();
-                valid = node.geometry != nullptr &&
-                        node.geometry(node, channels, items[draw.firstItem].subMesh, buffers, range);
+                valid = geometry(node, channels, items[draw.firstItem].subMesh, buffers, range);
             }
             if (!valid)
                 continue;
@@ -226,15 +225,16 @@ namespace
 }
 
 void DrawInstancedNodes(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
-                        int itemCount, uint32_t shaderChannels)
+                        int itemCount, uint32_t shaderChannels, RenderNodeGeometryFunction* geometry)
 {
-    DrawInstanced(layout, nodes, items, itemCount, shaderChannels, false);
+    DrawInstanced(layout, nodes, items, itemCount, shaderChannels, false,
+                  geometry != nullptr ? geometry : &MeshRenderNodeGeometry);
 }
 
 void DrawInstancedSprites(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
-                          int itemCount, uint32_t shaderChannels)
+                          int itemCount, uint32_t shaderChannels, RenderNodeGeometryFunction* geometry)
 {
-    DrawInstanced(layout, nodes, items, itemCount, shaderChannels, true);
+    DrawInstanced(layout, nodes, items, itemCount, shaderChannels, true, geometry);
 }
 
 // [SECTION] Filling an instance sheet
@@ -244,7 +244,7 @@ void InstancedPropertyLayout::FillInstanceSheet(ShaderPropertySheet& sheet, int 
     if (count <= 0)
         return;
     const InstancingPropertyNames& names = GetInstancingPropertyNames();
-    const ShaderPropertySheet* block = nodes[items[0].nodeIndex].properties;
+    const ShaderPropertySheet* block = nodes[items[0].nodeIndex].propertySheet;
     bool skipNext = false;
     for (int kind = kShaderPropFloat; kind <= kShaderPropMatrix; ++kind)
     {
@@ -316,7 +316,7 @@ void InstancedPropertyLayout::FillInstanceSheet(ShaderPropertySheet& sheet, int 
                 const size_t offset = block->GetDescriptor(blockIndex) & kShaderPropOffsetMask;
                 for (int k = 0; k < count; ++k)
                 {
-                    const ShaderPropertySheet* own = nodes[items[k].nodeIndex].properties;
+                    const ShaderPropertySheet* own = nodes[items[k].nodeIndex].propertySheet;
                     if (own != nullptr && offset + element <= own->GetValueBufferSize())
                         memcpy(values + k * element, own->GetValueBuffer() + offset, element);
                     else

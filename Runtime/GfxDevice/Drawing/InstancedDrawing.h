@@ -5,7 +5,10 @@
 // and one DrawBuffers per change of geometry inside it, "morva_BaseInstanceID" telling
 // the shader where the draw's instances start in the arrays.
 //
-//   DrawInstancedNodes(layout, nodes, items, itemCount, shaderChannels);
+//   DrawInstancedNodes(layout, nodes, items, itemCount, shaderChannels, nullptr);
+//
+// Geometry: the buffers and draw range of a node's sub-mesh for the channels a shader
+// reads, asked of the node's renderer type (mesh nodes: their MeshRenderNodeData).
 //
 // Compiled into the rendering library: it reads render nodes, meshes and sprites.
 
@@ -18,6 +21,14 @@ struct MeshBuffers;
 struct RenderNode;
 struct RenderNodeRef;
 class VertexDeclaration;
+
+// The buffers and draw range of a node's sub-mesh for the channels; false when the node has
+// nothing to draw.
+typedef bool RenderNodeGeometryFunction(const RenderNode& node, uint32_t channels, int subMesh, MeshBuffers& buffers,
+                                        DrawBuffersRange& range);
+// Mesh nodes' geometry: MeshRenderNodeData::GetSubMeshDrawInfo of the node's custom data.
+bool MeshRenderNodeGeometry(const RenderNode& node, uint32_t channels, int subMesh, MeshBuffers& buffers,
+                            DrawBuffersRange& range);
 
 // Consecutive items whose blocks share one layout, inside one batch; first element: where
 // the run's first instance sits in the batch's arrays.
@@ -37,12 +48,14 @@ struct InstancedDraw
     bool geometryChanged;
 };
 
-// Mesh renderers' nodes (layout's m_DefaultValues: the material's sheet).
+// Mesh renderers' nodes (layout's m_DefaultValues: the material's sheet); a null geometry
+// is MeshRenderNodeGeometry.
 void DrawInstancedNodes(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
-                        int itemCount, uint32_t shaderChannels);
-// Sprite renderers' nodes: their colours and flips feed the sprite arrays.
+                        int itemCount, uint32_t shaderChannels, RenderNodeGeometryFunction* geometry);
+// Sprite renderers' nodes: their colours and flips feed the sprite arrays; geometry is the
+// sprite code's buffers (null: nothing is drawn).
 void DrawInstancedSprites(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
-                          int itemCount, uint32_t shaderChannels);
+                          int itemCount, uint32_t shaderChannels, RenderNodeGeometryFunction* geometry);
 // A command buffer's mesh drawn once per matrix of block's "morva_ObjectToWorldArray";
 // per-instance arrays come from the block where it has them, else from the material.
 void DrawMeshInstancedFromBlock(const InstancedPropertyLayout& layout, const ShaderPropertySheet& block,

@@ -1,10 +1,15 @@
-// The checked mesh operations managed code calls: their messages and what they leave.
+// The checked mesh operations managed code calls: their messages and what they leave, and
+// what reads see after the channel setters.
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/Tests/MeshTestSupport.h"
@@ -265,4 +270,116 @@ TEST(MeshScripting, AComponentsPrivateMeshIsACopyMadeOnce)
     DeleteObjectInternal(made);
     DeleteObjectInternal(instance);
     MeshUserProbe::Destroy(owner);
+}
+
+// A setter that keeps the layout holds its values until the data is next read: every read,
+// and every change of layout, sees the latest values.
+TEST(MeshScripting, EveryReadAfterTheSettersSeesTheirLatestValues)
+{
+    using meshtest::ChannelValues;
+    const ChannelValues first(5, 1), latest(5, 2);
+    struct Read
+    {
+        const char* name;
+        void (*check)(Mesh& mesh, const ChannelValues& latest);
+    };
+    const Read reads[] = {
+        {"vertex data", [](Mesh& m, const ChannelValues& v) { EXPECT_TRUE(v.HeldBy(m.GetVertexData())); }},
+        {"shared data",
+         [](Mesh& m, const ChannelValues& v) { EXPECT_TRUE(v.HeldBy(m.GetSharedMeshData().GetVertexData())); }},
+        {"writable shared data",
+         [](Mesh& m, const ChannelValues& v) { EXPECT_TRUE(v.HeldBy(m.GetWritableSharedMeshData().GetVertexData())); }},
+        {"acquired data",
+         [](Mesh& m, const ChannelValues& v) {
+             SharedMeshData* held = m.AcquireSharedMeshData();
+             EXPECT_TRUE(v.HeldBy(held->GetVertexData()));
+             held->Release();
+         }},
+        {"positions",
+         [](Mesh& m, const ChannelValues& v) {
+             std::vector<Vector3f> out(5);
+             m.GetPositions(out.data());
+             EXPECT_EQ(out, v.positions);
+         }},
+        {"colours",
+         [](Mesh& m, const ChannelValues& v) {
+             std::vector<ColorRGBA32> out(5);
+             m.GetColors32(out.data());
+             EXPECT_EQ(out, v.colors);
+         }},
+        {"a channel read",
+         [](Mesh& m, const ChannelValues& v) {
+             std::vector<Vector3f> out(5);
+             m.GetChannel(kShaderChannelNormal, VertexChannelFormatAndDimension{kChannelFormatFloat, 3}, out.data(), 5);
+             EXPECT_EQ(out, v.normals);
+         }},
+        {"bounds",
+         [](Mesh& m, const ChannelValues& v) {
+             m.RecalculateBounds();
+             EXPECT_EQ(m.GetBounds().GetMin(), Vector3f(200, -204, 100));
+             EXPECT_EQ(m.GetBounds().GetMax(), Vector3f(204, -200, 102));
+             (void)v;
+         }},
+        {"a transformed copy",
+         [](Mesh& m, const ChannelValues& v) {
+             ScopedMesh copy;
+             copy->CopyTransformed(m, Matrix4x4f::identity);
+             EXPECT_TRUE(v.HeldBy(copy->GetVertexData()));
+         }},
+        {"a new channel",
+         [](Mesh& m, const ChannelValues& v) {
+             const std::vector<Vector4f> tangents(5, Vector4f(1, 0, 0, 1));
+             m.SetTangents(tangents.data(), 5);
+             EXPECT_TRUE(v.HeldBy(m.GetVertexData()));
+         }},
+        {"more vertices",
+         [](Mesh& m, const ChannelValues& v) {
+             const ChannelValues grown(6, 3);
+             m.SetVertices(grown.positions.data(), 6);
+             const VertexData& data = m.GetVertexData();
+             EXPECT_EQ(memcmp(data.GetChannelPointer(kShaderChannelNormal), v.normals.data(), 12), 0);
+             EXPECT_EQ(*static_cast<const ColorRGBA32*>(data.GetChannelPointer(kShaderChannelColor)), v.colors[0]);
+         }},
+        {"a removed channel",
+         [](Mesh& m, const ChannelValues& v) {
+             m.SetUv(0, nullptr, 2, 0);
+             EXPECT_FALSE(m.GetVertexData().HasChannel(kShaderChannelTexCoord0));
+             std::vector<ColorRGBA32> out(5);
+             m.GetColors32(out.data());
+             EXPECT_EQ(out, v.colors);
+         }},
+    };
+    for (const Read& read : reads)
+    {
+        SCOPED_TRACE(read.name);
+        ScopedMesh mesh;
+        first.SetOn(*mesh);
+        ASSERT_TRUE(first.HeldBy(mesh->GetVertexData()));
+        latest.SetOn(*mesh);
+        read.check(*mesh, latest);
+    }
+}
+
+// A reader holding the data keeps its snapshot through later setters; the next hand-over
+// carries their values.
+TEST(MeshScripting, AHeldSnapshotKeepsItsValuesThroughLaterSetters)
+{
+    using meshtest::ChannelValues;
+    const ChannelValues first(5, 1), second(5, 2), third(5, 3);
+    ScopedMesh mesh;
+    first.SetOn(*mesh);
+    SharedMeshData* job = mesh->AcquireSharedMeshData();
+    second.SetOn(*mesh);
+    EXPECT_TRUE(first.HeldBy(job->GetVertexData()));
+    SharedMeshData* next = mesh->AcquireSharedMeshData();
+    EXPECT_NE(next, job);
+    EXPECT_TRUE(second.HeldBy(next->GetVertexData()));
+    // Setters while both readers hold theirs.
+    third.SetOn(*mesh);
+    EXPECT_TRUE(first.HeldBy(job->GetVertexData()));
+    EXPECT_TRUE(second.HeldBy(next->GetVertexData()));
+    EXPECT_TRUE(third.HeldBy(mesh->GetVertexData()));
+    job->Release();
+    next->Release();
+    EXPECT_EQ(mesh->GetSharedMeshData().GetReferenceCount(), 1);
 }

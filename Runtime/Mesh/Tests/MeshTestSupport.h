@@ -1,10 +1,15 @@
 #pragma once
 // Test support for meshes: a mesh destroyed at scope end, a user object that journals the
-// messages it hears, and a physics module that hands out numbered collision meshes.
+// messages it hears, a physics module that hands out numbered collision meshes, and rounds
+// of channel values for the setters.
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Startup/IPhysics.h"
 #include "Runtime/Mesh/Mesh.h"
 
@@ -23,6 +28,20 @@ namespace meshtest
 
     private:
         Mesh* m_Mesh;
+    };
+
+    // Positions, normals, uvs and colours of n vertices, different in every round.
+    struct ChannelValues
+    {
+        ChannelValues(uint32_t n, int round);
+        // The four setters, positions first.
+        void SetOn(Mesh& mesh) const;
+        // Whether data's four channels hold exactly these values (its first n vertices).
+        ::testing::AssertionResult HeldBy(const VertexData& data) const;
+
+        std::vector<Vector3f> positions, normals;
+        std::vector<float> uv;
+        std::vector<ColorRGBA32> colors;
     };
 
     // "<instance id>:<message>" per delivery.

@@ -484,3 +484,34 @@ TEST_F(MeshTest, ARenderThreadReadsWholeSnapshotsWhileTheMainThreadWrites)
         left->Release();
     EXPECT_EQ(torn.load(), 0);
 }
+
+// Uploads after the setters carry their latest values, whether the buffers are made again
+// or (dynamic meshes) updated in place.
+TEST_F(MeshTest, UploadsAfterTheSettersCarryTheirLatestValues)
+{
+    using meshtest::ChannelValues;
+    for (const bool dynamic : {false, true})
+    {
+        SCOPED_TRACE(dynamic ? "dynamic" : "static");
+        RecordingGfxDevice device;
+        SetGfxDevice(&device);
+        {
+            ScopedMesh mesh;
+            ChannelValues(6, 1).SetOn(*mesh);
+            if (dynamic)
+                mesh->MarkDynamic();
+            mesh->UploadToDevice();
+            const ChannelValues latest(6, 2);
+            latest.SetOn(*mesh);
+            MeshBuffers buffers;
+            EXPECT_TRUE(mesh->GetDrawBuffers(buffers, mesh->GetChannelMask(), nullptr, false));
+            const std::vector<uint8_t>* uploaded = device.GetBufferBytes(mesh->GetRenderingData().vertexBuffers[0]);
+            ASSERT_NE(uploaded, nullptr);
+            VertexData copy(mesh->GetVertexData(), mesh->GetChannelMask());
+            ASSERT_EQ(uploaded->size(), (size_t)copy.GetStream(0).stride * 6);
+            memcpy(copy.GetDataPtr(), uploaded->data(), uploaded->size());
+            EXPECT_TRUE(latest.HeldBy(copy));
+        }
+        SetGfxDevice(nullptr);
+    }
+}

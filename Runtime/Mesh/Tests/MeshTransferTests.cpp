@@ -347,3 +347,44 @@ TEST_F(MeshTransferTest, AConvertingReadOfTheCurrentLayoutMatchesThePlainRead)
         EXPECT_EQ(converted->m_MeshUsageFlags, 6);
     }
 }
+
+// Values the setters still hold are part of what is written, plain or compressed, and of a
+// private copy made from the stored form.
+TEST(MeshTransferOfSetters, TheLatestSetterValuesAreWritten)
+{
+    using meshtest::ChannelValues;
+    const ChannelValues first(4, 1), latest(4, 2);
+    for (const uint8_t compression : {(uint8_t)0, (uint8_t)1})
+    {
+        SCOPED_TRACE((int)compression);
+        ScopedMesh mesh;
+        first.SetOn(*mesh);
+        mesh->m_MeshCompression = compression;
+        ASSERT_TRUE(first.HeldBy(mesh->GetVertexData()));
+        latest.SetOn(*mesh);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToMemory(*mesh, bytes);
+        ScopedMesh read;
+        ASSERT_TRUE(ReadObjectFromMemory(*read, bytes));
+        std::vector<Vector3f> positions(4);
+        read->GetPositions(positions.data());
+        if (compression == 0)
+        {
+            EXPECT_TRUE(latest.HeldBy(read->GetVertexData()));
+        }
+        else
+        {
+            for (int v = 0; v < 4; ++v)
+                EXPECT_NEAR(positions[v].x, latest.positions[v].x, 0.01f);
+        }
+    }
+    ScopedMesh shared;
+    first.SetOn(*shared);
+    ASSERT_TRUE(first.HeldBy(shared->GetVertexData()));
+    latest.SetOn(*shared);
+    MeshUserProbe* owner = MeshUserProbe::Make();
+    Mesh* instance = GetInstantiatedMesh(shared.get(), *owner);
+    EXPECT_TRUE(latest.HeldBy(instance->GetVertexData()));
+    DeleteObjectInternal(instance);
+    MeshUserProbe::Destroy(owner);
+}

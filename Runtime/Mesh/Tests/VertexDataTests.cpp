@@ -279,6 +279,57 @@ TEST(VertexDataCopy, AnUnsupportedPairIsLoggedAndTheOtherChannelsStillConvert)
     EXPECT_EQ(((uint8_t*)destination.GetChannelPointer(kShaderChannelColor))[0], 0) << "left as it was";
 }
 
+// Packed channel arrays written into interleaved streams: the given channels take their
+// values, every other byte of the block (the channels not given, the spare bytes behind the
+// data) stays as it was, across block boundaries and at the last vertex.
+TEST(VertexDataCopy, PackedChannelsFillOnlyTheirOwnBytes)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t channels;  // position, normal, colour, uv0
+        uint32_t streams[kMaxVertexStreams];
+        uint32_t given;
+    };
+    const Case cases[] = {
+        {"all four in one stream", 0x0F, {0xFF, 0, 0, 0}, 0x0F},
+        {"positions alone beside normals", 0x0F, {0xFF, 0, 0, 0}, 0x01},
+        {"positions and uvs, normals between", 0x0F, {0xFF, 0, 0, 0}, 0x09},
+        {"normals before colours not given", 0x0F, {0xFF, 0, 0, 0}, 0x03},
+        {"geometry and the rest in two streams", 0x0F, {0x03, 0x0C, 0, 0}, 0x0F},
+        {"normals last in their stream", 0x0F, {0x03, 0x0C, 0, 0}, 0x02},
+        {"positions alone in their stream", 0x0F, {0x01, 0x0E, 0, 0}, 0x05},
+    };
+    for (const Case& c : cases)
+    {
+        for (uint32_t count : {1u, 5u, 64u, 65u, 130u})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(count) + " vertices");
+            VertexData data;
+            ASSERT_TRUE(data.Resize(count, c.channels, 0, c.streams, kDefaultVertexChannelFormats));
+            memset(data.GetDataPtr(), 0xAB, data.GetDataSize() + 16);
+            std::vector<uint8_t> expected(data.GetDataPtr(), data.GetDataPtr() + data.GetDataSize() + 16);
+            std::vector<std::vector<uint8_t>> values(kShaderChannelCount);
+            const void* sources[kShaderChannelCount] = {};
+            for (int channel = 0; channel < kShaderChannelCount; ++channel)
+            {
+                if ((c.given >> channel & 1) == 0)
+                    continue;
+                const ChannelInfo& info = data.GetChannel(channel);
+                const uint32_t size = GetChannelFormatSize(info.format) * info.dimension;
+                for (uint32_t i = 0; i < count * size; ++i)
+                    values[channel].push_back((uint8_t)(channel * 40 + i));
+                sources[channel] = values[channel].data();
+                const uint32_t start = data.GetStream(info.stream).offset + info.offset;
+                for (uint32_t v = 0; v < count; ++v)
+                    memcpy(&expected[start + v * data.GetChannelStride(channel)], &values[channel][v * size], size);
+            }
+            CopyPackedChannels(count, c.given, sources, data);
+            EXPECT_EQ(std::vector<uint8_t>(data.GetDataPtr(), data.GetDataPtr() + data.GetDataSize() + 16), expected);
+        }
+    }
+}
+
 TEST(VertexDataValues, DefaultsSwapsAndViews)
 {
     VertexData data;

@@ -19,6 +19,7 @@
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Persistence/PreloadData.h"
+#include "Runtime/Objects/Tests/LevelManagerTestSupport.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -61,6 +62,7 @@ public:
 };
 MORVA_ATTACH_CLASS(GraphicsSettings, 30);
 MORVA_ATTACH_CLASS(QualitySettings, 47);
+MORVA_ATTACH_CLASS(LightmapSettings, 157);
 
 MORVA_ADD_CLASS_ROW(GameManagerTestGlobal, "", 900510, 6, false);
 MORVA_ADD_CLASS_ROW(GameManagerTestAsset, "", 900511, 18, false);

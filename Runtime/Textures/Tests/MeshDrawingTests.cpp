@@ -277,8 +277,8 @@ namespace
         EXPECT_EQ(mesh->GetSharedMeshData().GetReferenceCount(), sharedBefore + 1);
         ShaderPropertySheet* sheet = MORVA_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
         RenderNode nodes[2] = {};
-        nodes[1].rendererData = &data;
-        nodes[1].properties = sheet;
+        nodes[1].customData = &data;
+        nodes[1].propertySheet = sheet;
         nodes[1].draw = &MeshRenderNodeDraw;
         nodes[1].cleanup = &MeshRenderNodeCleanup;
         device.ClearLog();
@@ -309,7 +309,7 @@ namespace
             for (uint32_t i = 0; i < c.nodes; ++i)
             {
                 data[i] = DynamicGeometryNodeData{DynamicChunkHandle{}, i * 4, 4};
-                nodes[i].rendererData = &data[i];
+                nodes[i].customData = &data[i];
                 indices.push_back(c.nodes - 1 - i);
             }
             DynamicGeometryNodeDrawBatch(nullptr, nodes.data(), indices.data(), c.nodes, 0xD);
@@ -330,7 +330,7 @@ namespace
         // One node alone: identity world matrix, one part.
         DynamicGeometryNodeData one{DynamicChunkHandle{}, 6, 2};
         RenderNode node = {};
-        node.rendererData = &one;
+        node.customData = &one;
         Matrix4x4f moved = Matrix4x4f::identity;
         moved.Get(0, 3) = 4.0f;
         device.SetWorldMatrix(moved);
@@ -341,7 +341,7 @@ namespace
         EXPECT_EQ(device.vbo->draws[0].parts[0].vertexByteOffset, 6 * 24u);
         EXPECT_EQ(device.vbo->draws[0].parts[0].vertexCount, 2u);
         // A node without geometry draws nothing.
-        node.rendererData = nullptr;
+        node.customData = nullptr;
         DynamicGeometryNodeDraw(nullptr, &node, 0, 0xD, 0);
         EXPECT_EQ(device.vbo->draws.size(), 1u);
     }

@@ -68,7 +68,7 @@ namespace
     // The mesh's buffers, told apart by the mesh: one fake index buffer per mesh.
     bool MeshGeometry(const RenderNode& node, uint32_t, int subMesh, MeshBuffers& buffers, DrawBuffersRange& range)
     {
-        const MeshRenderNodeData& data = *(const MeshRenderNodeData*)node.rendererData;
+        const MeshRenderNodeData& data = *(const MeshRenderNodeData*)node.customData;
         buffers.indexBuffer = (GfxBuffer*)(void*)data.mesh;
         buffers.streamCount = 0;
         const SubMesh& sub = data.mesh->m_SubMeshes[(size_t)subMesh];
@@ -90,10 +90,9 @@ namespace
             RenderNode node = {};
             node.worldMatrix = Matrix4x4f::identity;
             node.worldMatrix[12] = x;
-            node.rendererKind = 1;
-            node.rendererData = &mesh.node;
+            node.rendererFlags = 1;  // a mesh renderer's node
+            node.customData = const_cast<MeshRenderNodeData*>(&mesh.node);
             node.draw = CountAlone;
-            node.geometry = MeshGeometry;
             nodes.push_back(node);
             refs.push_back(RenderNodeRef{(uint32_t)nodes.size() - 1, subMesh});
             return nodes.back();
@@ -102,7 +101,7 @@ namespace
         void Draw(uint32_t channels = kPositionAndUV)
         {
             device.ClearLog();
-            MeshNodeRun run = {nodes.data(), refs.data(), (int)refs.size(), true, nullptr};
+            MeshNodeRun run = {nodes.data(), refs.data(), (int)refs.size(), true, nullptr, MeshGeometry};
             DrawMeshNodes(nullptr, run, channels);
         }
 
@@ -124,8 +123,8 @@ namespace
 TEST_F(BatchedDrawing, AdjacentStaticBatchPartsMakeOneRangeAndAGapTwo)
 {
     FakeMesh mesh(400, kPositionAndUV, {{0, 6}, {6, 6}, {30, 6}});
-    Add(mesh, 0).staticBatch = true;
-    Add(mesh, 1).staticBatch = true;
+    Add(mesh, 0).staticBatchInfo.subMeshCount = 1;
+    Add(mesh, 1).staticBatchInfo.subMeshCount = 1;
     Draw();
     std::vector<std::string> lines = DrawLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -134,8 +133,8 @@ TEST_F(BatchedDrawing, AdjacentStaticBatchPartsMakeOneRangeAndAGapTwo)
 
     nodes.clear();
     refs.clear();
-    Add(mesh, 0).staticBatch = true;
-    Add(mesh, 2).staticBatch = true;
+    Add(mesh, 0).staticBatchInfo.subMeshCount = 1;
+    Add(mesh, 2).staticBatchInfo.subMeshCount = 1;
     Draw();
     lines = DrawLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -205,12 +204,12 @@ TEST_F(BatchedDrawing, AnotherTextureCoordinateFormatDrawsBothAlone)
     EXPECT_EQ(s_DrawnAlone, 2);
 }
 
-TEST_F(BatchedDrawing, ANeverBatchNodeSplitsTheRun)
+TEST_F(BatchedDrawing, AMirroredNodeIsNeverBatchedAndSplitsTheRun)
 {
     FakeMesh mesh(3, kPositionAndUV, {{0, 3}});
     for (int i = 0; i < 5; ++i)
         Add(mesh, 0, (float)i);
-    nodes[2].rendererFlags = kRendererNeverBatch;
+    nodes[2].transformType = kRenderNodeOddNegativeScale;
     Draw();
     EXPECT_EQ(DrawLines().size(), 2u) << "a batch before it and one after";
     EXPECT_EQ(s_DrawnAlone, 1);

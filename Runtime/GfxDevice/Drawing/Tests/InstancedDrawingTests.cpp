@@ -110,13 +110,12 @@ namespace
                 RenderNode& node = nodes[(size_t)i];
                 node.worldMatrix = Matrix4x4f::identity;
                 node.worldMatrix[12] = (float)i;
-                node.meshID = 1;
-                node.geometry = QuadGeometry;
+                node.meshHandle = 1;
                 items.push_back(RenderNodeRef{(uint32_t)i, 0});
             }
         }
 
-        void Draw() { DrawInstancedNodes(layout, nodes.data(), items.data(), (int)items.size(), 1); }
+        void Draw() { DrawInstancedNodes(layout, nodes.data(), items.data(), (int)items.size(), 1, QuadGeometry); }
 
         CapturingDevice device;
         std::unique_ptr<Program> program;
@@ -153,7 +152,7 @@ TEST_F(InstancedFixture, AlternatingMeshesShareOneSheetWithOneDrawPerChange)
     Build(250);
     MakeNodes(6);
     for (size_t i = 0; i < nodes.size(); ++i)
-        nodes[i].meshID = 1 + (uint32_t)(i % 2);
+        nodes[i].meshHandle = 1 + (int32_t)(i % 2);
     Draw();
     EXPECT_EQ(device.shared.size(), 1u);
     ASSERT_EQ(device.draws.size(), 6u);
@@ -174,8 +173,8 @@ TEST_F(InstancedFixture, AnotherBlockLayoutStartsARunButNotADraw)
     {
         blocks[i].SetFloat(Id("_Glow"), 0, 10.0f + (float)i);
         blocks[i].ComputeHash();
-        nodes[3 + (size_t)i].properties = &blocks[i];
-        nodes[3 + (size_t)i].propertiesLayoutHash = blocks[i].GetLayoutHash();
+        nodes[3 + (size_t)i].propertySheet = &blocks[i];
+        nodes[3 + (size_t)i].propertySheetKeys[1] = (int32_t)blocks[i].GetLayoutHash();
     }
     Draw();
     ASSERT_EQ(device.draws.size(), 1u);
@@ -212,7 +211,7 @@ TEST_F(InstancedFixture, LODFadeIsQuantisedAndSpriteFlipsBecomeSigns)
     spriteLayout.Build(stages);
     SpriteNodeRecord sprite = {};
     sprite.flipX = 1;
-    nodes[0].rendererData = &sprite;
+    nodes[0].customData = &sprite;
     ShaderPropertySheet* flips = spriteLayout.CreateInstanceSheet(1);
     spriteLayout.FillInstanceSheet(*flips, 0, items.data(), 1, nodes.data());
     const Vector4f flip = flips->GetVector(flips->FindProperty(Id("morva_SpriteFlipArray"), kShaderPropVector));
@@ -287,7 +286,7 @@ namespace
 {
     bool SpriteBuffers(const RenderNode& node, uint32_t, int, MeshBuffers& buffers, DrawBuffersRange&)
     {
-        const SpriteNodeRecord& sprite = *(const SpriteNodeRecord*)node.rendererData;
+        const SpriteNodeRecord& sprite = *(const SpriteNodeRecord*)node.customData;
         // A sprite without indices has no index buffer.
         buffers.indexBuffer = sprite.renderData->indexBufferBytes != 0 ? (GfxBuffer*)(void*)sprite.renderData : nullptr;
         return true;
@@ -316,11 +315,8 @@ TEST_F(InstancedFixture, SpritesShareADrawWhileTheirGeometryMatchesAndTakeTheirC
     sprites[3].renderData = &empty;      // no indices: skipped
     MakeNodes(4);
     for (int i = 0; i < 4; ++i)
-    {
-        nodes[(size_t)i].rendererData = &sprites[i];
-        nodes[(size_t)i].geometry = SpriteBuffers;
-    }
-    DrawInstancedSprites(layout, nodes.data(), items.data(), 4, 1);
+        nodes[(size_t)i].customData = &sprites[i];
+    DrawInstancedSprites(layout, nodes.data(), items.data(), 4, 1, SpriteBuffers);
     ASSERT_EQ(device.draws.size(), 2u);
     EXPECT_EQ(device.draws[0].instanceCount, 2u);
     EXPECT_EQ(device.draws[0].topology, kGfxTopologyTriangles) << "quads drawn from their triangle form";

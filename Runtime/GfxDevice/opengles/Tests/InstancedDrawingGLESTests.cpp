@@ -109,12 +109,11 @@ namespace
                 node.worldMatrix[5] = scale;
                 node.worldMatrix[12] = -1.0f + 2.0f * (float)(i % kCells * 4) / kSize;
                 node.worldMatrix[13] = -1.0f + 2.0f * (float)(i / kCells * 4) / kSize;
-                node.meshID = 1;
-                node.geometry = QuadBuffers;
+                node.meshHandle = 1;
                 // The second half alternates between two meshes of the same quad: draws of one
                 // instance whose base instance points into the batch's arrays.
                 if (i >= kQuads / 2)
-                    node.meshID = 1 + (uint32_t)(i % 2);
+                    node.meshHandle = 1 + (int32_t)(i % 2);
                 refs.push_back(RenderNodeRef{(uint32_t)i, 0});
             }
         }
@@ -167,9 +166,9 @@ namespace
             EXPECT_EQ(layout.m_MaxInstanceCount, 250u);
             if (oneByOne)
                 for (int i = 0; i < kQuads; ++i)
-                    DrawInstancedNodes(layout, nodes.data(), &refs[(size_t)i], 1, 1);
+                    DrawInstancedNodes(layout, nodes.data(), &refs[(size_t)i], 1, 1, QuadBuffers);
             else
-                DrawInstancedNodes(layout, nodes.data(), refs.data(), kQuads, 1);
+                DrawInstancedNodes(layout, nodes.data(), refs.data(), kQuads, 1, QuadBuffers);
             pixel_test::Image image(kSize, kSize);
             ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
             EXPECT_TRUE(target->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));

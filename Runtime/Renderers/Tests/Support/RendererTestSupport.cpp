@@ -62,6 +62,12 @@ namespace renderertest
             Log().push_back(renderer != nullptr && renderer->IsVisibleFlagSet() ? "invisible+" : "invisible-");
         }
 
+        void OnWillRender(Object* receiver, int, MessageData&)
+        {
+            GameObject* go = static_cast<Morva::Component*>(receiver)->GetGameObjectPtr();
+            Log().push_back(std::string("willrender ") + (go != nullptr ? go->GetName() : ""));
+        }
+
         void OnRendererEvent(void*, Object*, int eventKind)
         {
             Log().push_back(eventKind == kObjectEventBecameVisible ? "event0" : "event1");
@@ -74,6 +80,8 @@ namespace renderertest
                                                     &OnVisible, nullptr);
         GetMessageHandler().RegisterMessageCallback(*TypeOf<RendererMessageLog>(), EngineMessages::OnBecameInvisible,
                                                     &OnInvisible, nullptr);
+        GetMessageHandler().RegisterMessageCallback(*TypeOf<RendererMessageLog>(), EngineMessages::OnWillRenderObject,
+                                                    &OnWillRender, nullptr);
     }
 
     uint32_t RendererMessageLog::QuerySupportedMessages()

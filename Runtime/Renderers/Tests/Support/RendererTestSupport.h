@@ -21,7 +21,8 @@
 namespace renderertest
 {
     // What happened, in order: "visible"/"invisible" (messages, with the visible bit as the
-    // receiver saw it: "visible+" / "invisible-"), "event0"/"event1" (renderer events).
+    // receiver saw it: "visible+" / "invisible-"), "event0"/"event1" (renderer events),
+    // "willrender <game object name>" ("OnWillRenderObject").
     std::vector<std::string>& Log();
 
     class TestRenderer : public Renderer

@@ -1,0 +1,507 @@
+// [SECTION] Camera culling: what a camera sees of the renderer scene and the lights.
+// Culling starts the scene culling jobs, the per-type callback collection and the light
+// culling job; it waits for the first two before it returns (the render node queue reads
+// their lists) and leaves the light job to the results' light fence.
+
+#include <string.h>
+
+#include <new>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraJobs.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererCullingJobs.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/TerrainManager.h"
+#include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Renderers/BaseRenderer.h"
+#include "Runtime/Renderers/LODGroup.h"
+#include "Runtime/Renderers/LightmapSettings.h"
+#include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererUpdater.h"
+#include "Runtime/Renderers/RenderingCallbacks.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+namespace
+{
+    constinit Camera::PreCullScriptHook s_PreCullScriptHook = nullptr;
+
+    enum { kCallbackCollectionMinPerJob = 500 };
+
+    int ShaderTagIDOf(const char* tag)
+    {
+        return tag != nullptr && tag[0] != 0 ? (int)Pictrix::GetShaderTagID(tag) : 0;
+    }
+
+    // [SECTION] Per-type callback collection: the visible renderers that asked for
+    // "OnWillRenderObject", and per renderer type those whose type has will-render
+    // callbacks; per range lists merged in range order.
+    struct CallbackCollection
+    {
+        CullResults* results;
+        int32_t jobCount;
+        bool typeHasCallbacks[kRendererTypeCount];
+        dynamic_array<BaseRenderer*> willRender[kMaxJobRanges];
+        dynamic_array<BaseRenderer*> typeLists[kMaxJobRanges][kRendererTypeCount];
+
+        explicit CallbackCollection(CullResults& r) : results(&r), jobCount(0), typeHasCallbacks()
+        {
+            for (int j = 0; j < kMaxJobRanges; ++j)
+            {
+                dynamic_array<BaseRenderer*>(kMemTempJobAlloc).swap(willRender[j]);
+                for (int t = 0; t < kRendererTypeCount; ++t)
+                    dynamic_array<BaseRenderer*>(kMemTempJobAlloc).swap(typeLists[j][t]);
+            }
+        }
+    };
+
+    // Where each visible list starts in the five taken as one sequence; the total at the end.
+    void VisibleListStarts(const SceneCullingInput& input, int32_t starts[kRendererListCount + 1])
+    {
+        starts[0] = 0;
+        for (int k = 0; k < kRendererListCount; ++k)
+            starts[k + 1] = starts[k] + (input.visible[k].indices != nullptr ? input.visible[k].count : 0);
+    }
+
+    // Positions [begin, end) of the sequence appended to the lists.
+    void CollectVisibleRange(const SceneCullingInput& input, const int32_t* starts, const bool* typeHasCallbacks,
+                             int64_t begin, int64_t end, dynamic_array<BaseRenderer*>& willRender,
+                             dynamic_array<BaseRenderer*>* typeLists)
+    {
+        for (int k = 0; k < kRendererListCount; ++k)
+        {
+            const int64_t from = begin > starts[k] ? begin : starts[k];
+            const int64_t to = end < starts[k + 1] ? end : starts[k + 1];
+            const SceneNode* nodes = input.lists[k].nodes;
+            for (int64_t i = from; i < to; ++i)
+            {
+                const SceneNode& node = nodes[input.visible[k].indices[i - starts[k]]];
+                if (node.renderer == nullptr)
+                    continue;
+                if ((node.flags & kSceneNodeWantsWillRenderObject) != 0)
+                    willRender.push_back(node.renderer);
+                const int type = node.renderer->GetRendererType();
+                if (type < kRendererTypeCount && typeHasCallbacks[type])
+                    typeLists[type].push_back(node.renderer);
+            }
+        }
+    }
+
+    // Every job computes the same ranges over the sequence (the visible counts are final
+    // once the scene culling is done).
+    void CollectCallbackRange(void* userData, unsigned jobIndex)
+    {
+        CallbackCollection& c = *static_cast<CallbackCollection*>(userData);
+        const SceneCullingInput& input = c.results->sceneCullingInput;
+        int32_t starts[kRendererListCount + 1];
+        VisibleListStarts(input, starts);
+        JobRange ranges[kMaxJobRanges];
+        const int rangeCount = ConfigureJobRanges(ranges, starts[kRendererListCount], kCallbackCollectionMinPerJob);
+        if ((int)jobIndex >= rangeCount || (int)jobIndex >= c.jobCount)
+            return;
+        const int64_t begin = (int64_t)ranges[jobIndex].firstItem;
+        CollectVisibleRange(input, starts, c.typeHasCallbacks, begin, begin + (int64_t)ranges[jobIndex].itemCount,
+                            c.willRender[jobIndex], c.typeLists[jobIndex]);
+    }
+
+    void MergeCallbackRanges(void* userData)
+    {
+        CallbackCollection* c = static_cast<CallbackCollection*>(userData);
+        CullResults& results = *c->results;
+        for (int j = 0; j < c->jobCount; ++j)
+        {
+            for (BaseRenderer* renderer : c->willRender[j])
+                results.willRenderObjectRenderers.push_back(renderer);
+            for (int t = 0; t < kRendererTypeCount; ++t)
+                for (BaseRenderer* renderer : c->typeLists[j][t])
+                    results.rendererTypeLists[t].push_back(renderer);
+        }
+        c->~CallbackCollection();
+        FreeWithLabel(c, kMemTempJobAlloc);
+    }
+
+    // [SECTION] Light culling
+    struct LightCullingJob
+    {
+        LightCullingContext context;
+        int32_t additional;
+    };
+
+    void RunLightCulling(void* userData, unsigned)
+    {
+        LightCullingJob* job = static_cast<LightCullingJob*>(userData);
+        CullResults& results = *job->context.results;
+        if (ILighting* lighting = GetILighting())
+            lighting->CullLights(job->context, results.visibleLights);
+        int room = job->additional;
+        GetRenderingCallbacks().additionalLights.Invoke(results, job->context, &results.visibleLights, room);
+        job->~LightCullingJob();
+        FreeWithLabel(job, kMemTempJobAlloc);
+    }
+
+    void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
+    {
+        RendererScene& scene = GetRendererScene();
+        scene.SetLocked(true);
+        for (BaseRenderer* renderer : renderers)
+            if (Renderer* component = renderer->GetRendererComponent())
+                if (GameObject* go = component->GetGameObjectPtr())
+                    go->SendMessageToComponents(EngineMessages::OnWillRenderObject);
+        scene.SetLocked(false);
+    }
+}
+
+void ScheduleCallbackCollection(CullResults& results)
+{
+    results.willRenderObjectRenderers.clear();
+    for (dynamic_array<BaseRenderer*>& list : results.rendererTypeLists)
+        list.clear();
+    const SceneCullingInput& input = results.sceneCullingInput;
+    uint64_t nodes = 0;
+    for (const RendererCullingList& list : input.lists)
+        nodes += list.count;
+    if (nodes == 0)
+        return;
+    bool typeHasCallbacks[kRendererTypeCount];
+    for (int t = 0; t < kRendererTypeCount; ++t)
+        typeHasCallbacks[t] = GetRenderingCallbacks().willRenderCallbacks[t].GetNumRegistered() != 0;
+    if (nodes < kCullingInlineNodeCount || CameraJobsRunInline())
+    {
+        // Straight into the results: no per-range lists to fill and merge.
+        SyncFence(results.sceneCullingFence);
+        int32_t starts[kRendererListCount + 1];
+        VisibleListStarts(results.sceneCullingInput, starts);
+        CollectVisibleRange(results.sceneCullingInput, starts, typeHasCallbacks, 0, starts[kRendererListCount],
+                            results.willRenderObjectRenderers, results.rendererTypeLists);
+        return;
+    }
+    void* memory = AllocateWithLabel(sizeof(CallbackCollection), 16, kMemTempJobAlloc, kAllocateOptionNone,
+                                     __FILE__, __LINE__);
+    if (memory == nullptr)
+        return;
+    CallbackCollection* c = new (memory) CallbackCollection(results);
+    for (int t = 0; t < kRendererTypeCount; ++t)
+        c->typeHasCallbacks[t] = typeHasCallbacks[t];
+    // As many jobs as the node counts could need; the visible counts need at most as many.
+    c->jobCount = CalculateJobCount(nodes > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)nodes, kCallbackCollectionMinPerJob);
+    ScheduleCameraJobs(results.callbackCollectionFence, &CollectCallbackRange, c, c->jobCount, &MergeCallbackRanges,
+                       &results.sceneCullingFence);
+}
+
+// [SECTION] Entry points
+void Camera::SetPreCullScriptHook(PreCullScriptHook hook)
+{
+    s_PreCullScriptHook = hook;
+}
+
+void Camera::SetReplacementShader(InstanceID shader, const char* tag)
+{
+    m_ReplacementShader.SetInstanceID(shader);
+    m_ReplacementTag = tag != nullptr ? tag : "";
+}
+
+void Camera::SetLayerCullDistances(const float distances[32])
+{
+    memcpy(m_LayerCullDistances, distances, sizeof(m_LayerCullDistances));
+}
+
+void Camera::Cull(Shader* replacementShader, const char* replacementTag, CullResults& results)
+{
+    CullingRequest request;
+    request.camera = this;
+    request.replacementShader = replacementShader;
+    request.replacementTag = replacementShader != nullptr ? ShaderTagIDOf(replacementTag) : 0;
+    request.flags = kCullEvenWhenDisabled | kCullLightsAndShadowCasters | (m_OcclusionCulling ? kCullUseOcclusion : 0u);
+    CullWithRequest(request, results);
+}
+
+void Camera::CustomCull(CullResults& results, uint32_t extraFlags)
+{
+    CullingRequest request;
+    request.camera = this;
+    request.replacementShader = nullptr;
+    request.replacementTag = 0;
+    request.flags = extraFlags | kCullLightsAndShadowCasters | (m_OcclusionCulling ? kCullUseOcclusion : 0u);
+    CullWithRequest(request, results);
+}
+
+void Camera::CullWithRequest(const CullingRequest& request, CullResults& results)
+{
+    if (m_IsCulling)
+    {
+        ErrorString("Recursive culling with the same camera is not possible.");
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+
+    RenderManager& manager = GetRenderManager();
+    Camera* previousCamera = manager.GetCurrentCamera();
+    CameraStackRenderingState* previousStack = manager.GetCurrentCameraStack();
+    // Marked before "OnPreCull": a script culling this camera from there would otherwise
+    // recurse without end.
+    m_IsCulling = true;
+    if (GameObject* go = GetGameObjectPtr())
+        go->SendMessageToComponents(EngineMessages::OnPreCull);
+    if (s_PreCullScriptHook != nullptr)
+        s_PreCullScriptHook(*this);
+
+    GameObject* go = GetGameObjectPtr();
+    const bool active = go != nullptr && go->IsActiveInHierarchy() && GetEnabled();
+    if (!active && (request.flags & kCullEvenWhenDisabled) == 0)
+    {
+        m_IsCulling = false;
+        return;
+    }
+    // A script rendered another camera meanwhile.
+    if (manager.GetCurrentCamera() != previousCamera || manager.GetCurrentCameraStack() != previousStack)
+        manager.SetCurrentCamera(previousCamera, previousStack);
+
+    RendererScene& scene = GetRendererScene();
+    scene.SetLocked(true);
+    PrepareCullingParameters(request, GetRenderingPath(), results);
+    SceneCullingInput& input = results.sceneCullingInput;
+    if (ITerrainManager* terrains = GetITerrainManager())
+        if (input.parameters.cullingMask != 0)
+            terrains->CullAllTerrains(*this, input.parameters);
+    // Occlusion queries and culling groups: no occlusion data (no occlusion module) and no
+    // culling group targets this camera here.
+    GetRendererUpdater().UpdateAll(scene);
+    PrepareSceneCullingInput(results);
+
+    if (request.replacementShader != nullptr)
+    {
+        results.replacementShader = request.replacementShader;
+        results.replacementTag = request.replacementTag;
+    }
+    else if (Shader* shader = m_ReplacementShader.Get())
+    {
+        results.replacementShader = shader;
+        results.replacementTag = ShaderTagIDOf(m_ReplacementTag.c_str());
+    }
+    // The shadow cull state comes with shadows: none is made yet.
+    results.shadowCullState = nullptr;
+
+    CullScene(results);
+    scene.SetLocked(false);
+    results.isValid = true;
+    m_IsCulling = false;
+}
+
+int Camera::GetRenderingPath() const
+{
+    int path = m_RenderingPath;
+    if (path == -1)
+    {
+        const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+        path = settings != nullptr ? settings->GetCurrentTierSettings().renderingPath : 1;
+    }
+    if (path == 2 || path == 3)
+    {
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        const bool supported = path == 2 ? caps.hasPrePassRenderLoop : caps.hasDeferredRenderLoop;
+        const Matrix4x4f& projection = GetProjectionMatrix();
+        if (!supported || m_Orthographic || projection[2] != 0.0f || projection[6] != 0.0f)
+            path = 1;
+    }
+    return path;
+}
+
+void Camera::CalculateCullingParameters(CameraCullingParameters& out) const
+{
+    const Matrix4x4f& culling = GetCullingMatrix();
+    out.worldToClipMatrix = culling;
+    out.position = GetPosition();
+    Vector4f planes[kCullingPlaneCount];
+    float baseDistance = 0.0f;
+    CalculateFrustumPlanes(planes, culling, baseDistance, false, m_FarClip);
+    for (int i = 0; i < kCullingPlaneCount; ++i)
+        out.cullingPlanes[i] = Plane(Vector3f(planes[i].x, planes[i].y, planes[i].z), planes[i].w);
+    out.isOrthographic = m_Orthographic;
+    out.lodPosition = out.position;
+    out.fieldOfView = GetFov();
+    out.orthographicSize = m_OrthographicSize;
+    out.cameraPixelHeight = (int32_t)GetPixelRect().height;
+    out.cullingPlaneCount = kCullingPlaneCount;
+    out.cullingMask = m_CullingMask.m_Bits;
+    if (m_LayerCullSpherical)
+    {
+        memcpy(out.layerFarCullDistances, m_LayerCullDistances, sizeof(out.layerFarCullDistances));
+        out.layerCullMode = kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < kLayerCount; ++i)
+            out.layerFarCullDistances[i] = baseDistance + (m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip);
+        out.layerCullMode = kLayerCullPlanar;
+    }
+}
+
+void Camera::PrepareCullingParameters(const CullingRequest& request, int renderingPath, CullResults& results) const
+{
+    SceneCullingInput& input = results.sceneCullingInput;
+    // Request bit 1 asks for the renderer scene's occlusion data, which only the occlusion
+    // module loads: none here, so no query and no static visible list of its own.
+    CalculateCullingParameters(input.parameters);
+    results.replacementShader = request.replacementShader;
+    results.replacementTag = request.replacementTag;
+    input.flags = 0;
+    if ((request.flags & kCullLightsAndShadowCasters) != 0)
+        input.flags |= kSceneCullingLightsAndShadowCasters;
+    if ((request.flags & kCullStereo) != 0)
+        input.flags |= kSceneCullingStereo;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    if (lightmaps != nullptr && lightmaps->GetShadowMaskMode() == 1)
+        input.flags |= kSceneCullingShadowmask;
+    input.renderingPath = renderingPath;
+    input.occlusionQuery = nullptr;
+    input.visibleStaticNodes = nullptr;
+    input.occlusionData = nullptr;
+}
+
+void Camera::PrepareSceneCullingInput(CullResults& results)
+{
+    SceneCullingInput& input = results.sceneCullingInput;
+    RendererScene& scene = GetRendererScene();
+    const int staticCount = scene.GetStaticCount();
+    const SceneNode* nodes = scene.GetNodes();
+    const AABB* bounds = scene.GetBoundsArray();
+    input.lists[kRendererListStatic] = RendererCullingList{nodes, bounds, (uint64_t)staticCount};
+    input.lists[kRendererListDynamic] = RendererCullingList{nodes != nullptr ? nodes + staticCount : nullptr,
+                                                            bounds != nullptr ? bounds + staticCount : nullptr,
+                                                            (uint64_t)scene.GetDynamicCount()};
+    IntermediateRenderers& sceneIntermediate = scene.GetIntermediateRenderers();
+    input.lists[kRendererListSceneIntermediate] =
+        RendererCullingList{sceneIntermediate.GetNodes(), sceneIntermediate.GetBounds(), sceneIntermediate.GetCount()};
+    IntermediateRenderers& own = GetIntermediateRenderers();
+    input.lists[kRendererListCameraIntermediate] = RendererCullingList{own.GetNodes(), own.GetBounds(), own.GetCount()};
+    input.lists[kRendererListTerrain] = RendererCullingList{nullptr, nullptr, 0};
+    if (ITerrainManager* terrains = GetITerrainManager())
+        terrains->GetTerrainRendererList(*this, input.lists[kRendererListTerrain]);
+    results.AllocateVisibleIndices(false);
+
+    const CameraCullingParameters& parameters = input.parameters;
+    LODParameters lod;
+    lod.isOrthographic = parameters.isOrthographic;
+    lod.cameraPosition = parameters.lodPosition;
+    lod.fieldOfView = parameters.fieldOfView;
+    lod.orthoSize = parameters.orthographicSize;
+    const TimeManager* time = GetTimeManagerIfExists();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    CollectLODGroupManagers(this, managers, 0);
+    results.lodData.clear();
+    for (LODGroupManager* manager : managers)
+    {
+        const int slot = manager->GetRegistrySlot();
+        if (slot < 0)
+            continue;
+        if ((size_t)slot >= results.lodData.size())
+            results.lodData.resize((size_t)slot + 1, LODDataArray{nullptr, nullptr, 0});
+        const LODGroupManager::Results computed = manager->ComputeLODs(lod, this, deltaTime);
+        results.lodData[(size_t)slot] = LODDataArray{computed.masks, computed.fades, computed.count};
+    }
+    input.lodData = results.lodData.data();
+    input.lodDataCount = (int32_t)results.lodData.size();
+}
+
+void Camera::CullScene(CullResults& results)
+{
+    SceneCullingInput& input = results.sceneCullingInput;
+    ScheduleCullingJobs(results.sceneCullingFence, nullptr, input);
+    ScheduleCallbackCollection(results);
+    if ((input.flags & kSceneCullingLightsAndShadowCasters) != 0)
+    {
+        if (GetRenderingCallbacks().additionalLights.GetNumRegistered() != 0)
+            SyncFence(results.callbackCollectionFence);
+        CullLights(results);
+    }
+    SyncFence(results.sceneCullingFence);
+
+    const VisibleIndexList& statics = input.visible[kRendererListStatic];
+    const VisibleIndexList& dynamics = input.visible[kRendererListDynamic];
+    const RendererSceneVisibleNodes visible{statics.indices, statics.indices != nullptr ? statics.count : 0,
+                                            dynamics.indices, dynamics.indices != nullptr ? dynamics.count : 0};
+    GetRenderingCallbacks().afterCulling.Invoke(visible);
+
+    SyncFence(results.callbackCollectionFence);
+    SendWillRenderObject(results.willRenderObjectRenderers);
+    GetRendererUpdater().UpdateAll(GetRendererScene());
+
+    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
+    for (int type = 0; type < kRendererTypeCount; ++type)
+    {
+        const dynamic_array<BaseRenderer*>& list = results.rendererTypeLists[type];
+        if (!list.empty())
+            GetRenderingCallbacks().willRenderCallbacks[type].Invoke(list.data(), (int)list.size(), this, worldToCamera);
+    }
+}
+
+void Camera::CullLights(CullResults& results)
+{
+    ILighting* lighting = GetILighting();
+    const int active = lighting != nullptr ? lighting->GetActiveLightCount() : 0;
+    RenderingCallbacks& callbacks = GetRenderingCallbacks();
+    if (active <= 0 && callbacks.additionalLights.GetNumRegistered() == 0)
+    {
+        SyncFence(results.lightCullingFence);
+        results.visibleLights.Clear();
+        return;
+    }
+
+    // One block: the job record, then per light its object, its sphere, its per-eye
+    // records (twice for stereo) and the two index arrays.
+    const int count = active > 0 ? active : 0;
+    const int eyes = (results.sceneCullingInput.flags & kSceneCullingStereo) != 0 ? 2 : 1;
+    const size_t header = (sizeof(LightCullingJob) + 15) & ~(size_t)15;
+    const size_t objects = ((sizeof(void*) * (size_t)count) + 15) & ~(size_t)15;
+    const size_t spheres = ((sizeof(float) * 4 * (size_t)count) + 15) & ~(size_t)15;
+    const size_t perEye = ((sizeof(VisibleLight) * (size_t)count * (size_t)eyes) + 15) & ~(size_t)15;
+    const size_t indices = ((sizeof(int32_t) * (size_t)count) + 15) & ~(size_t)15;
+    uint8_t* block = static_cast<uint8_t*>(AllocateWithLabel(header + objects + spheres + perEye + 2 * indices, 16,
+                                                             kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+    if (block == nullptr)
+    {
+        results.visibleLights.Clear();
+        return;
+    }
+    LightCullingJob* job = new (block) LightCullingJob();
+    LightCullingContext& context = job->context;
+    context.lightCount = count;
+    context.lights = reinterpret_cast<const void**>(block + header);
+    context.boundingSpheres = reinterpret_cast<float*>(block + header + objects);
+    context.perEyeLights = reinterpret_cast<VisibleLight*>(block + header + objects + spheres);
+    context.indices[0] = reinterpret_cast<int32_t*>(block + header + objects + spheres + perEye);
+    context.indices[1] = reinterpret_cast<int32_t*>(block + header + objects + spheres + perEye + indices);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    context.hasPixelLights = quality != nullptr && quality->GetCurrent().pixelLightCount != 0;
+    context.input = &results.sceneCullingInput;
+    context.results = &results;
+
+    int additional = 0;
+    const int gathered = lighting != nullptr ? lighting->GatherLights(context, additional) : 0;
+    context.lightCount = gathered;
+    callbacks.additionalLights.Invoke(results, context, nullptr, additional);
+    job->additional = additional;
+    results.visibleLights.Clear();
+    results.visibleLights.lights.reserve((size_t)(gathered + additional));
+    // No shadowed lights are listed until shadows come: none to cull casters for.
+    CullShadowCastersForLights(0, results.sceneCullingInput, results);
+
+    ScheduleCameraJobs(results.lightCullingFence, &RunLightCulling, job, 1, nullptr, &results.sceneCullingFence);
+}

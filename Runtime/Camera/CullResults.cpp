@@ -1,0 +1,68 @@
+#include "Runtime/Camera/CullResults.h"
+
+#include <string.h>
+
+#include "Runtime/Camera/SharedRendererScene.h"
+#include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
+
+CullResults::CullResults()
+    : lodData(kMemTempJobAlloc), shadowCullState(nullptr), willRenderObjectRenderers(kMemTempJobAlloc),
+      replacementShader(nullptr), replacementTag(0), sharedRendererData(kMemTempJobAlloc), sharedRendererScene(nullptr),
+      isValid(false)
+{
+    memset(&sceneCullingInput, 0, sizeof(sceneCullingInput));
+    for (dynamic_array<BaseRenderer*>& list : rendererTypeLists)
+    {
+        dynamic_array<BaseRenderer*> inLabel(kMemTempJobAlloc);
+        list.swap(inLabel);
+    }
+}
+
+CullResults::~CullResults()
+{
+    SyncAllJobs();
+    if (sharedRendererScene != nullptr)
+        sharedRendererScene->Release();
+    sharedRendererScene = nullptr;
+    for (int list = 0; list < kRendererListCount; ++list)
+    {
+        if (sceneCullingInput.visible[list].indices != nullptr)
+            MORVA_FREE(kMemTempJobAlloc, sceneCullingInput.visible[list].indices);
+        sceneCullingInput.visible[list].indices = nullptr;
+    }
+    for (ThreadSharedObject* data : sharedRendererData)
+        data->Release();
+}
+
+void CullResults::SyncAllJobs()
+{
+    SyncFence(occlusionFence);
+    SyncFence(sceneCullingFence);
+    SyncFence(lightCullingFence);
+    SyncFence(callbackCollectionFence);
+}
+
+void CullResults::AddSharedRendererData(ThreadSharedObject& data)
+{
+    data.Retain();
+    sharedRendererData.push_back(&data);
+}
+
+void CullResults::AllocateVisibleIndices(bool staticListFromOcclusion)
+{
+    for (int list = 0; list < kRendererListCount; ++list)
+    {
+        VisibleIndexList& visible = sceneCullingInput.visible[list];
+        if (visible.indices != nullptr)
+            MORVA_FREE(kMemTempJobAlloc, visible.indices);
+        visible.indices = nullptr;
+        visible.count = 0;
+        if (list == kRendererListStatic && staticListFromOcclusion)
+            continue;
+        const uint64_t count = sceneCullingInput.lists[list].count;
+        if (count > 0)
+            visible.indices = static_cast<int32_t*>(MORVA_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * (size_t)count));
+    }
+}
