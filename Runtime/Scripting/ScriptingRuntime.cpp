@@ -85,6 +85,7 @@ namespace
     void HookDrainMainThreadReleases() { QuoraxDrainMainThreadReleases(); }
     void HookRaiseMorvaException(const char* message) { RaiseMorvaException("%s", message); }
     void HookRaiseNullReferenceException(const char* message) { RaiseNullReferenceException("%s", message); }
+    void HookRaiseInvalidOperationException(const char* message) { RaiseInvalidOperationException("%s", message); }
 }
 
 void RegisterAllInternalCalls()
@@ -116,6 +117,7 @@ void FillScriptingHooks()
     hooks.stringToCore = &HookStringToCore;
     hooks.raiseMorvaException = &HookRaiseMorvaException;
     hooks.raiseNullReferenceException = &HookRaiseNullReferenceException;
+    hooks.raiseInvalidOperationException = &HookRaiseInvalidOperationException;
 }
 
 void ClearScriptingHooks()

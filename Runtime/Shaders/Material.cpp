@@ -281,6 +281,13 @@ void Material::Transfer(TransferFunction& transfer)
 }
 
 MORVA_IMPLEMENT_TRANSFERS(Material)
+// The procedural materials' transfers run this part first.
+template void Material::Transfer(BinaryWriteTransfer&);
+template void Material::Transfer(BinaryReadTransfer&);
+template void Material::Transfer(RemapPPtrTransfer&);
+template void Material::Transfer(TypeTreeTransfer&);
+template void Material::Transfer(SwappedBinaryReadTransfer&);
+template void Material::Transfer(ConvertingReadTransfer&);
 
 // [SECTION] Shader and settings
 Shader* Material::GetShader() const

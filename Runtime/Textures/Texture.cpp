@@ -341,8 +341,12 @@ void Texture::GetAnisoLimits(int& minimum, int& maximum)
     maximum = g_UserMaxAniso;
 }
 
-void Texture::SetReloadHooks(ProceduralReloadHook procedural, SpriteStaleHook sprites)
+void Texture::SetProceduralReloadHook(ProceduralReloadHook procedural)
 {
     g_ProceduralReload = procedural;
+}
+
+void Texture::SetSpriteStaleHook(SpriteStaleHook sprites)
+{
     g_SpritesStale = sprites;
 }

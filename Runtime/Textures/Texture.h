@@ -158,11 +158,13 @@ public:
     static void SetAnisoLimits(int minimum, int maximum);
     static void GetAnisoLimits(int& minimum, int& maximum);
 
-    // Later modules' parts of a reload-all: the procedural materials' reload (unload,
-    // load) and the sprites' render-data invalidation. Null: nothing.
+    // Later modules' parts of a reload-all, each installed by its module: the procedural
+    // materials' reload (unload, load) and the sprites' render-data invalidation. Null:
+    // nothing.
     using ProceduralReloadHook = void (*)(bool unload, bool load);
     using SpriteStaleHook = void (*)();
-    static void SetReloadHooks(ProceduralReloadHook procedural, SpriteStaleHook sprites);
+    static void SetProceduralReloadHook(ProceduralReloadHook procedural);
+    static void SetSpriteStaleHook(SpriteStaleHook sprites);
 
 protected:
     ~Texture() override;

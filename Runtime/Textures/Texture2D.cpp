@@ -318,25 +318,19 @@ void Texture2D::PrepareUploadImages(SharedTextureData*& main, SharedTextureData*
     }
 }
 
-void Texture2D::UploadLevels(int32_t textureID, SharedTextureData& image, uint32_t uploadFlags)
+void UploadTextureLevelSet(GfxDevice& device, int32_t textureID, const uint8_t* data, size_t size, int width, int height,
+                           TextureFormat format, int mipCount, bool hasMipMap, int gpuWidth, int gpuHeight,
+                           uint32_t uploadFlags, int colorSpace)
 {
-    GfxDevice* device = GetUncheckedGraphicsDevice();
-    if (device == nullptr)
-        return;
-    const TextureFormat format = image.GetFormat();
-    int mipCount = image.GetMipCount();
     // OpenGL-family devices without immutable storage are told every level of a mipped texture.
-    const int renderer = device->GetRendererCode();
+    const int renderer = device.GetRendererCode();
     const GraphicsCaps& caps = GetGraphicsCaps();
     if ((renderer == 8 || renderer == 11 || renderer == 17) && !caps.gl.hasTextureStorage)
     {
-        const int declared = HasMipMap() ? CalculateMipMapCount(m_GPUWidth, m_GPUHeight) : 1;
+        const int declared = hasMipMap ? CalculateMipMapCount(gpuWidth, gpuHeight) : 1;
         mipCount = declared < mipCount ? declared : mipCount;  // never more levels than the data holds
     }
-    int width = image.GetWidth(), height = image.GetHeight();
-    const uint8_t* data = image.GetData();
-    size_t size = (size_t)image.GetImageSize();
-    const int limit = GetMasterTextureLimit();
+    const int limit = Texture::GetMasterTextureLimit();
     int skip = limit < mipCount - 1 ? limit : mipCount - 1;
     while (skip > 0 && ((width >> skip) < 8 || (height >> skip) < 8))
         --skip;
@@ -354,15 +348,22 @@ void Texture2D::UploadLevels(int32_t textureID, SharedTextureData& image, uint32
     auto tooBig = [&]() { return maxSize > 0 && (width > maxSize || height > maxSize); };
     while (mipCount > 1 && tooBig())
         skipLevel();
-    const int colorSpace = GetActiveColorSpace();
     if (tooBig())
     {
         static const uint8_t kStandIn[4] = {255, 128, 128, 255};  // A, R, G, B
-        device->UploadTexture2D(textureID, kStandIn, sizeof(kStandIn), 1, 1, kTexFormatARGB32, 1, uploadFlags,
-                                colorSpace);
+        device.UploadTexture2D(textureID, kStandIn, sizeof(kStandIn), 1, 1, kTexFormatARGB32, 1, uploadFlags,
+                               colorSpace);
         return;
     }
-    device->UploadTexture2D(textureID, data, size, width, height, format, mipCount, uploadFlags, colorSpace);
+    device.UploadTexture2D(textureID, data, size, width, height, format, mipCount, uploadFlags, colorSpace);
+}
+
+void Texture2D::UploadLevels(int32_t textureID, SharedTextureData& image, uint32_t uploadFlags)
+{
+    if (GfxDevice* device = GetUncheckedGraphicsDevice())
+        UploadTextureLevelSet(*device, textureID, image.GetData(), (size_t)image.GetImageSize(), image.GetWidth(),
+                              image.GetHeight(), image.GetFormat(), image.GetMipCount(), HasMipMap(), m_GPUWidth,
+                              m_GPUHeight, uploadFlags, GetActiveColorSpace());
 }
 
 void Texture2D::UploadTexture()

@@ -195,6 +195,15 @@ private:
     uint32_t m_UnscaledTextureID = 0;
 };
 
+// [SECTION] The level-set upload of a 2D level chain: the levels above the master texture
+// limit (never below 8 pixels) and those larger than the device allows are left out; a
+// chain whose last level is still too large uploads a 1x1 stand-in. On OpenGL-family
+// devices without texture storage the levels are capped at those a gpuWidth x gpuHeight
+// texture declares (one without hasMipMap).
+void UploadTextureLevelSet(GfxDevice& device, int32_t textureID, const uint8_t* data, size_t size, int width, int height,
+                           TextureFormat format, int mipCount, bool hasMipMap, int gpuWidth, int gpuHeight,
+                           uint32_t uploadFlags, int colorSpace);
+
 // [SECTION] Sizes
 // The upload size of one side for a format with or without mips, by the device's
 // non-power-of-two support.

@@ -248,17 +248,35 @@ void ScriptingHooks::StringToCore(ScriptingStringPtr string, core::string& out) 
         stringToCore(string, out);
 }
 
+namespace
+{
+    // Formats into the raise's bounded message, then raises through the entry or, unset,
+    // logs the message as an error.
+    void RaiseFormatted(void (*entry)(const char*), const char* format, va_list arguments)
+    {
+        char message[kScriptingRaiseMessageMaxBytes];
+        vsnprintf(message, sizeof(message), format != nullptr ? format : "", arguments);
+        if (entry != nullptr)
+            entry(message);
+        else
+            LogMessage(message, 0, "", 0, kLogModeError);
+    }
+}
+
 void ScriptingHooks::RaiseMorvaException(const char* format, ...) const
 {
-    char message[kScriptingRaiseMessageMaxBytes];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(message, sizeof(message), format != nullptr ? format : "", arguments);
+    RaiseFormatted(raiseMorvaException, format, arguments);
     va_end(arguments);
-    if (raiseMorvaException != nullptr)
-        raiseMorvaException(message);
-    else
-        LogMessage(message, 0, "", 0, kLogModeError);
+}
+
+void ScriptingHooks::RaiseInvalidOperationException(const char* format, ...) const
+{
+    va_list arguments;
+    va_start(arguments, format);
+    RaiseFormatted(raiseInvalidOperationException, format, arguments);
+    va_end(arguments);
 }
 
 void ScriptingHooks::RaiseNullReferenceException(const char* message) const

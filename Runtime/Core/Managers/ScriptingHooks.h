@@ -152,9 +152,11 @@ struct ScriptingHooks
     // [SECTION] Strings and raises
     // UTF-8 of a managed string; empty for null.
     void (*stringToCore)(ScriptingStringPtr string, core::string& out) = nullptr;
-    // Raise `MorvaEngine.MorvaException` / `System.NullReferenceException`; do not return.
+    // Raise `MorvaEngine.MorvaException` / `System.NullReferenceException` /
+    // `System.InvalidOperationException`; do not return.
     void (*raiseMorvaException)(const char* message) = nullptr;
     void (*raiseNullReferenceException)(const char* message) = nullptr;
+    void (*raiseInvalidOperationException)(const char* message) = nullptr;
 
     // [SECTION] Safe calls: the entry when set, else the answer of a process without scripts.
     Object* FindScriptForClass(ScriptingClassPtr klass) const;          // null
@@ -205,6 +207,7 @@ struct ScriptingHooks
     // these do not return; without it the message is logged as an error and they return.
     void RaiseMorvaException(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void RaiseNullReferenceException(const char* message) const;
+    void RaiseInvalidOperationException(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 };
 
 // The process table; every entry null until the scripting bridge fills it.

@@ -415,6 +415,35 @@ size_t WriteCacheEntryInfo(const core::string& entryFolder, const core::string* 
     return WriteBytesToFile(text.c_str(), text.size(), path.c_str()) ? text.size() : 0;
 }
 
+bool ReadCacheEntryInfo(const core::string& entryFolder, std::vector<core::string>& fileNames)
+{
+    fileNames.clear();
+    core::string text;
+    if (!ReadStringFromFile(text, AppendPathName(entryFolder, core::string(kInfoFileName)).c_str()))
+        return false;
+    int64_t marker = 0, count = 0;
+    if (!ReadNumberLine(text, 0, marker) || marker >= 0 || !ReadNumberLine(text, 2, count) || count < 0)
+        return false;
+    // The names follow the three number lines, one a line.
+    size_t position = 0;
+    for (int line = 0; line < 3; ++line)
+    {
+        const size_t newline = text.find('\n', position);
+        if (newline == core::string::npos)
+            return count == 0;
+        position = newline + 1;
+    }
+    for (int64_t i = 0; i < count && position < text.size(); ++i)
+    {
+        size_t newline = text.find('\n', position);
+        if (newline == core::string::npos)
+            newline = text.size();
+        fileNames.push_back(text.substr(position, newline - position));
+        position = newline + 1;
+    }
+    return true;
+}
+
 bool MoveCacheFolder(const core::string& from, const core::string& to)
 {
     if (IsFileOrDirectoryCreated(to.c_str()))

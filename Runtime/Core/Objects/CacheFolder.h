@@ -21,6 +21,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <vector>
+
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -133,6 +135,8 @@ core::string BuildCacheEntryName(CacheFolder& cache, const char* url, const Hash
 // Writes the entry's info file with the current time and the names. The bytes written, or
 // 0 when the file could not be written.
 size_t WriteCacheEntryInfo(const core::string& entryFolder, const core::string* fileNames, size_t count);
+// The file names an entry's info file lists; false (and none) when it cannot be read.
+bool ReadCacheEntryInfo(const core::string& entryFolder, std::vector<core::string>& fileNames);
 
 // Moves a finished download into place. False, and logged, when the destination exists or
 // the move fails (with the file system's error code). On success the destination's

@@ -21,6 +21,7 @@
 #include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
+#include "Runtime/Objects/Scenes/ProceduralMaterialSystem.h"
 #include "Runtime/Objects/Scenes/PreloadManager.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Scripting/ManagedEngineEvents.h"
@@ -242,8 +243,11 @@ namespace
     // [SECTION] Before rendering
     void CanvasUpdateRenderHooks() { CallCanvasUpdateRenderHooks(); }  // slot 71
 
-    // Procedural materials are not part of this build: there is no queue to process.
-    void ProceduralTextureUpdate() {}  // slot 79
+    void ProceduralTextureUpdate()  // slot 79
+    {
+        if (ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem())
+            procedural->Update(false);
+    }
 
     void TextureManagerUpdate()  // slot 80
     {

@@ -4,6 +4,7 @@
 #include "Runtime/Objects/BaseObjects/TypeRecord.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
+#include "Runtime/Objects/Scenes/ProceduralMaterialSystem.h"
 #include "Runtime/Objects/Scenes/SceneUploadHooks.h"
 
 namespace
@@ -145,6 +146,8 @@ void LoadOperation::QueueLoadedObject(Object* object, void* userData)
 
 void LoadOperation::Perform()
 {
+    if (ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem())
+        procedural->IncrementLoadCounter();
     PersistentManager* manager = GetPersistentManager();
     if (manager != nullptr)
     {
@@ -169,8 +172,11 @@ void LoadOperation::Perform()
 
 bool LoadOperation::IntegrateIncrementally(int budgetMs)
 {
-    // The procedural-material service does not exist in this build: nothing else to wait for.
-    return m_Queues.IntegrateWithin(budgetMs);
+    if (!m_Queues.IntegrateWithin(budgetMs))
+        return false;
+    // Procedural materials loaded with the objects finish their generation first.
+    ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem();
+    return procedural == nullptr || !procedural->HasPendingWork();
 }
 
 void LoadOperation::IntegrateOnMainThread()

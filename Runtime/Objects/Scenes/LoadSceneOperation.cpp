@@ -15,6 +15,7 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Persistence/PreloadData.h"
+#include "Runtime/Objects/Scenes/ProceduralMaterialSystem.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Objects/Scenes/SceneBundleHooks.h"
 #include "Runtime/Objects/Scenes/SceneLoadReset.h"
@@ -84,13 +85,14 @@ void LoadSceneOperation::ReportTimings(float performMs, float integrateMs, float
 // [SECTION] Loading thread
 void LoadSceneOperation::Perform()
 {
+    if (ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem())
+        procedural->IncrementLoadCounter();
     PersistentManager* manager = GetPersistentManager();
     if (manager == nullptr)
     {
         SetProgress(0.9f);
         return;
     }
-    // No procedural-material service in this build: no load counter to raise.
 
     dynamic_array<InstanceID> preload(kMemThread);
     const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();

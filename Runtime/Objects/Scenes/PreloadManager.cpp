@@ -10,6 +10,7 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Persistence/PersistentManagerFwd.h"
+#include "Runtime/Objects/Scenes/ProceduralMaterialSystem.h"
 #include "Runtime/Objects/Scenes/SceneUploadHooks.h"
 
 namespace
@@ -242,10 +243,13 @@ bool PreloadManager::IntegrateStep(int flags, int budgetMs)
     const bool noStartForce = (flags & kIntegrateNoThreadStartForceActivation) != 0;
     StartThreadIfNeeded(noStartForce);
 
-    // The upload pass first, so textures waiting for their upload can integrate below;
-    // procedural materials do not exist in this build.
+    // The upload pass first, so textures waiting for their upload can integrate below; then
+    // the procedural materials' step, which loads wait for.
     if (const SceneUploadHooks* hooks = GetSceneUploadHooks())
         hooks->frameStep();
+    if (ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem())
+        if (procedural->HasPendingWork())
+            procedural->Update((flags & kIntegrateNoThreadStartForceActivation) != 0);
 
     PreloadManagerOperation* operation;
     {

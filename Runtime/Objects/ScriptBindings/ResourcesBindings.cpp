@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Scenes/PreloadManager.h"
+#include "Runtime/Objects/Scenes/ProceduralMaterialSystem.h"
 #include "Runtime/Scripting/ComponentQueries.h"
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
@@ -33,11 +34,8 @@ namespace
         return GetComponentsImplementation(
             MakeSingleComponentQuery(*gameObject, type, false, true, kComponentQueryChildren));
     }
-}
 
-namespace ResourcesBindings
-{
-    ScriptingObjectPtr Load(ScriptingStringPtr path, ScriptingObjectPtr systemTypeInstance)
+    ScriptingObjectPtr LoadResource(ScriptingStringPtr path, ScriptingObjectPtr systemTypeInstance)
     {
         ScriptingClassPtr klass = RequestedClass(systemTypeInstance);
         core::string resourcePath = ScriptingStringToCore(path);
@@ -58,6 +56,18 @@ namespace ResourcesBindings
                 return result;
         }
         return nullptr;
+    }
+}
+
+namespace ResourcesBindings
+{
+    ScriptingObjectPtr Load(ScriptingStringPtr path, ScriptingObjectPtr systemTypeInstance)
+    {
+        ScriptingObjectPtr result = LoadResource(path, systemTypeInstance);
+        // What the load brought in is handed over with its procedural textures generated.
+        if (ProceduralMaterialSystem* procedural = GetProceduralMaterialSystem())
+            procedural->WaitForAll();
+        return result;
     }
 
     ScriptingObjectPtr GetBuiltinResource(ScriptingObjectPtr type, ScriptingStringPtr path)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "Runtime/Objects/Scenes/LoadOperation.h"
 #include "Runtime/Objects/Scenes/PreloadManager.h"
+#include "Runtime/Objects/Scenes/ProceduralMaterialSystem.h"
 #include "Runtime/Objects/Scenes/SceneUploadHooks.h"
 #include "Runtime/Objects/Tests/PersistenceTestSupport.h"
 
@@ -395,6 +397,56 @@ TEST_F(PreloadManagerTest, LoadOperationWhoseObjectsFailToLoadStillCompletes)
     EXPECT_EQ(1.0f, load->GetProgress());
     EXPECT_EQ(nullptr, Object::IDToPointer(IDOf("missing.assets", 1)));
     load->Release();
+}
+
+// [SECTION] Procedural materials
+namespace
+{
+    // Pending work as the test sets it; records each step's skip-animation argument.
+    class FakeProceduralSystem : public ProceduralMaterialSystem
+    {
+    public:
+        bool HasPendingWork() const override { return pending.load(); }
+        void Update(bool skipAnimation) override { updates.push_back(skipAnimation); }
+        void WaitForAll() override {}
+
+        std::atomic<bool> pending{false};
+        std::vector<bool> updates;  // main thread
+    };
+}
+
+TEST_F(PreloadManagerTest, LoadOperationCountsItselfAndCompletesOnlyOnceProceduralWorkIsDone)
+{
+    ProceduralMaterialSystem* previous = GetProceduralMaterialSystem();
+    FakeProceduralSystem procedural;
+    procedural.pending = true;
+    SetProceduralMaterialSystem(&procedural);
+
+    LoadOperation* load = new LoadOperation();
+    m_Preload.Enqueue(load);
+    EXPECT_TRUE(WaitFor([&] {
+        m_Preload.IntegrateStep(0, 1);
+        return procedural.GetLoadCounter() == 1;
+    }));
+    for (int i = 0; i < 20; ++i)
+        m_Preload.IntegrateStep(0, 1);
+    EXPECT_FALSE(load->IsDone()) << "integrated, but the procedural work is pending";
+    m_Preload.IntegrateStep(PreloadManager::kIntegrateNoThreadStartForceActivation, 1);
+    ASSERT_GE(procedural.updates.size(), 22u);
+    EXPECT_EQ(std::count(procedural.updates.begin(), procedural.updates.end(), true), 1) << "the step's bit 0";
+    EXPECT_TRUE(procedural.updates.back());
+
+    procedural.pending = false;
+    EXPECT_TRUE(WaitFor([&] {
+        m_Preload.IntegrateStep(0, 1);
+        return load->IsDone();
+    }));
+    const size_t updates = procedural.updates.size();
+    m_Preload.IntegrateStep(0, 1);
+    EXPECT_EQ(procedural.updates.size(), updates) << "no step without pending work";
+    EXPECT_EQ(procedural.GetLoadCounter(), 1);
+    load->Release();
+    SetProceduralMaterialSystem(previous);
 }
 
 TEST(ThreadedLoadQueues, EmptyQueuesIntegrateAtOnce)

@@ -131,16 +131,22 @@ TEST_F(ScriptingHooksTest, RaisesFormatAndCutTheMessage)
     EXPECT_EQ(s_Raised.compare(0, 5, "Tag: "), 0);
     hooks.RaiseNullReferenceException("Tag: tag name is null.");
     EXPECT_EQ(s_Raised, "Tag: tag name is null.");
+    hooks.raiseInvalidOperationException = &RecordRaise;
+    hooks.RaiseInvalidOperationException("%s() cannot be used anymore.", "QueueSubstance");
+    EXPECT_EQ(s_Raised, "QueueSubstance() cannot be used anymore.");
 
     // Without the entries the message is not lost: it is logged as an error.
     GetScriptingHooks() = ScriptingHooks();
     serializetest::LogCapture log;
     GetScriptingHooks().RaiseMorvaException("Tag: %s is not defined.", "Boss");
     GetScriptingHooks().RaiseNullReferenceException("Tag: tag name is null.");
-    ASSERT_EQ(log.entries.size(), 2u);
+    GetScriptingHooks().RaiseInvalidOperationException("%s() cannot be used anymore.", "QueueSubstance");
+    ASSERT_EQ(log.entries.size(), 3u);
     EXPECT_EQ(log.entries[0].message, "Tag: Boss is not defined.");
     EXPECT_EQ(log.entries[0].logType, kLogTypeError);
     EXPECT_EQ(log.entries[1].message, "Tag: tag name is null.");
+    EXPECT_EQ(log.entries[2].message, "QueueSubstance() cannot be used anymore.");
+    EXPECT_EQ(log.entries[2].logType, kLogTypeError);
 }
 
 // [SECTION] The managed wrapper an engine object holds

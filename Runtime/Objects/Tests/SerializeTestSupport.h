@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,51 @@ namespace serializetest
     {
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
+
+    // Rewrites little-endian bytes laid out by the tree into the other byte order: every
+    // leaf of 2, 4 or 8 bytes is reversed, array counts included; arrays of single bytes
+    // and strings stay as they are.
+    class ByteOrderFlipper
+    {
+    public:
+        ByteOrderFlipper(const TypeTree& tree, std::vector<uint8_t>& bytes) : m_Tree(tree), m_Bytes(bytes) {}
+        void Run() { Walk(m_Tree.Root()); }
+
+    private:
+        void Walk(const TypeTreeIterator& node)
+        {
+            const TypeTreeNode& n = node.GetNode();
+            if (n.isArray)
+            {
+                uint32_t count;
+                memcpy(&count, m_Bytes.data() + m_Position, 4);
+                Reverse(4);
+                const TypeTreeIterator element = node.FirstChild().NextSibling();
+                for (uint32_t i = 0; i < count; ++i)
+                    Walk(element);
+            }
+            else if (node.FirstChild().IsNull())
+            {
+                if (n.byteSize > 1)
+                    Reverse(n.byteSize);
+                else
+                    m_Position += (size_t)n.byteSize;
+            }
+            else
+                for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+                    Walk(child);
+            if ((n.metaFlags & kAlignBytesFlag) != 0)
+                m_Position = (m_Position + 3) & ~size_t(3);
+        }
+        void Reverse(int size)
+        {
+            std::reverse(m_Bytes.begin() + (ptrdiff_t)m_Position, m_Bytes.begin() + (ptrdiff_t)m_Position + size);
+            m_Position += (size_t)size;
+        }
+        const TypeTree& m_Tree;
+        std::vector<uint8_t>& m_Bytes;
+        size_t m_Position = 0;
+    };
 
     // [SECTION] Object round trips
     inline std::vector<uint8_t> WriteObject(Object& object)

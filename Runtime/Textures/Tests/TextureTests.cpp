@@ -167,7 +167,7 @@ namespace
         int hookCalls = 0;
         static int* s_Calls;
         s_Calls = &hookCalls;
-        Texture::SetReloadHooks(nullptr, [] { ++*s_Calls; });
+        Texture::SetSpriteStaleHook([] { ++*s_Calls; });
         Texture::SetMasterTextureLimit(2, true);
         EXPECT_EQ(Texture::GetMasterTextureLimit(), 2);
         EXPECT_EQ(a->unloads, 1);
@@ -181,7 +181,7 @@ namespace
         EXPECT_EQ(a->reloads, 1);
         EXPECT_EQ(b->unloads, 1);
         EXPECT_EQ(hookCalls, 2);
-        Texture::SetReloadHooks(nullptr, nullptr);
+        Texture::SetSpriteStaleHook(nullptr);
     }
 
     TEST_F(TextureTest, RegistryKeepsTheFirstAndForgetsDestroyedTextures)

@@ -7,6 +7,7 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <set>
@@ -33,6 +34,7 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
 #include "Runtime/Objects/Player/PlayerLoop.h"
+#include "Runtime/Objects/Scenes/ProceduralMaterialSystem.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
@@ -588,6 +590,38 @@ TEST_F(PlayerLoopTest, CoreSlotsCallTheirRenderHooksInFrameOrder)
         {119, -1}, {117, -1}, {111, -1}, {112, -1}, {114, -1}, {113, -1},
     };
     EXPECT_EQ(s_Hooks, withoutRendering);
+}
+
+// [SECTION] Procedural materials
+namespace
+{
+// Records the slot each of its steps ran in.
+class SlotRecordingProceduralSystem : public ProceduralMaterialSystem
+{
+public:
+    bool HasPendingWork() const override { return false; }
+    void Update(bool skipAnimation) override { updates.push_back({s_Record.current, skipAnimation}); }
+    void WaitForAll() override {}
+
+    std::vector<std::pair<int, bool>> updates;
+};
+}  // namespace
+
+TEST_F(PlayerLoopTest, ProceduralMaterialsStepInSlot79WithTheirAnimation)
+{
+    ProceduralMaterialSystem* previous = GetProceduralMaterialSystem();
+    SlotRecordingProceduralSystem procedural;
+    SetProceduralMaterialSystem(&procedural);
+    WrapFilledSlots();
+    Pass();
+    EXPECT_EQ(procedural.updates, (std::vector<std::pair<int, bool>>{{79, false}}));
+
+    // Without the service the slot runs and has nothing to step.
+    SetProceduralMaterialSystem(nullptr);
+    const std::vector<int> calls = Pass();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), 79), calls.end());
+    EXPECT_EQ(procedural.updates.size(), 1u);
+    SetProceduralMaterialSystem(previous);
 }
 
 // [SECTION] Delayed calls

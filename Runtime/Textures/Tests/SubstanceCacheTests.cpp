@@ -1,0 +1,279 @@
+// The procedural-texture cache in a cache root of its own: folder and file names, the file
+// layout, serving a material wholly from it (also in a later system), the files it refuses
+// and recomputes, folders shared by hash, inputs changed at run time, backup exclusion.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Lz4Compression.h"
+#include "Runtime/Textures/Procedural/SubstanceCache.h"
+#include "Runtime/Textures/Tests/ProceduralTestSupport.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+namespace
+{
+    using procedural_test::CachedProceduralTest;
+    using procedural_test::OutputSpec;
+
+    std::vector<uint8_t> ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+    }
+    uint32_t U32At(const std::vector<uint8_t>& bytes, size_t offset)
+    {
+        uint32_t value;
+        memcpy(&value, bytes.data() + offset, 4);
+        return value;
+    }
+    std::vector<std::string> Lines(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    int64_t s_Now = 1700000000;
+    int64_t FakeNow() { return s_Now; }
+
+    class SubstanceCacheTest : public CachedProceduralTest
+    {
+    protected:
+        void SetUp() override
+        {
+            s_Now = 1700000000;
+            SetCachingClockForTests(&FakeNow);
+            CachedProceduralTest::SetUp();
+            m_Spec = BricksSpec();
+            m_Spec.behavior = kProceduralLoadingCache;
+            m_Spec.hash = Hash128(0x0102030405060708ull, 0x1112131415161718ull);
+        }
+        void TearDown() override
+        {
+            CachedProceduralTest::TearDown();
+            SetCachingClockForTests(nullptr);
+        }
+
+        ProceduralMaterial* MakeCached(const char* name = "Mat")
+        {
+            if (m_Archive == nullptr)
+                m_Archive = MakeArchive(PackageOf({m_Spec}));
+            return MakeMaterial(m_Archive, m_Spec, name);
+        }
+        std::string FileOf(uint32_t uid) { return CacheFolderOf(m_Spec.hash) + "/" + std::to_string(uid) + ".cache"; }
+        std::vector<uint8_t> UploadOf(ProceduralMaterial* material, size_t index)
+        {
+            return m_Device.uploads[TextureOf(material, index)->GetTextureID()].bytes;
+        }
+        // A second system, as a later run has it: nothing of the first but the files.
+        void Restart()
+        {
+            ASSERT_TRUE(Drive());
+            for (InstanceID id : m_Objects)
+                if (Object* object = Object::IDToPointer(id))
+                    DeleteObjectInternal(object);
+            m_Objects.clear();
+            m_Archive = nullptr;
+            ASSERT_TRUE(Drive());
+            DestroySubstanceSystem();
+            CreateSubstanceSystem();
+            m_System = GetSubstanceSystem();
+            SubstanceKitResetTestState();
+        }
+
+        MaterialSpec m_Spec;
+        SubstanceArchive* m_Archive = nullptr;
+    };
+
+    // [SECTION] Names
+    TEST(SubstanceCacheNames, FolderIsTheHashBytesInDecimalAndFilesTheUID)
+    {
+        Hash128 hash;
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(hash.u64);
+        bytes[0] = 1;
+        bytes[1] = 2;
+        bytes[2] = 30;
+        EXPECT_STREQ(GetSubstanceCacheFolderName(hash).c_str(), "12300000000000000");
+        bytes[15] = 255;
+        EXPECT_STREQ(GetSubstanceCacheFolderName(hash).c_str(), "1230000000000000255");
+        EXPECT_STREQ(GetSubstanceCacheFilePath("f", 4294967295u).c_str(), "f/4294967295.cache");
+    }
+
+    // [SECTION] Writing and reading
+    TEST_F(SubstanceCacheTest, EachOutputIsOneFileWithHeaderAndOneLZ4Block)
+    {
+        ProceduralMaterial* material = MakeCached();
+        ASSERT_TRUE(Drive());
+        EXPECT_NE(material->GetFlags() & ProceduralMaterialData::kCacheWritten, 0u);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const std::vector<uint8_t> file = ReadAll(FileOf(21 + (uint32_t)i));
+            ASSERT_GE(file.size(), 20u);
+            EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 4), (std::vector<uint8_t>{0x01, 0x0D, 0x00, 0xF0}));
+            uint16_t width, height;
+            memcpy(&width, file.data() + 4, 2);
+            memcpy(&height, file.data() + 6, 2);
+            EXPECT_EQ(width, 16);
+            EXPECT_EQ(height, 16);
+            EXPECT_EQ(file[8], kSubstanceFormatRGBA8);
+            EXPECT_EQ(file[9], 8) << "byte 5 as the engine gave it";
+            EXPECT_EQ(file[10], 0) << "the full chain";
+            EXPECT_EQ(file[11], 0);
+            const uint32_t compressed = U32At(file, 12), size = U32At(file, 16);
+            EXPECT_EQ(file.size(), compressed + 20u);
+            EXPECT_EQ(size, GetMipChainSize(16, 16, kTexFormatRGBA32, 5));
+            std::vector<uint8_t> pixels(size);
+            Lz4Decompressor decompressor;
+            size_t source = compressed, produced = size;
+            ASSERT_TRUE(decompressor.Decompress(file.data() + 20, source, pixels.data(), produced));
+            EXPECT_EQ(produced, size);
+            EXPECT_EQ(pixels, UploadOf(material, i));
+        }
+        const std::vector<std::string> info = Lines(CacheFolderOf(m_Spec.hash) + "/__info");
+        ASSERT_EQ(info.size(), 5u);
+        EXPECT_EQ(info[0], "-1");
+        EXPECT_EQ(info[1], "1700000000");
+        EXPECT_EQ(info[2], "2");
+        EXPECT_EQ(std::set<std::string>(info.begin() + 3, info.end()), (std::set<std::string>{FileOf(21), FileOf(22)}));
+
+        std::vector<std::string> excluded;
+        for (size_t i = 0; i < HostStandInGetBackupExclusionCallCount(); ++i)
+        {
+            HostBackupExclusionCall call;
+            ASSERT_TRUE(HostStandInGetBackupExclusionCall(i, call));
+            EXPECT_TRUE(call.exclude);
+            excluded.push_back(call.path);
+        }
+        EXPECT_EQ(std::set<std::string>(excluded.begin(), excluded.end()), (std::set<std::string>{FileOf(21), FileOf(22)}));
+        EXPECT_EQ(excluded.size(), 2u);
+    }
+
+    TEST_F(SubstanceCacheTest, LaterSystemServesTheMaterialWhollyFromTheCacheWithoutComputing)
+    {
+        ProceduralMaterial* first = MakeCached();
+        ASSERT_TRUE(Drive());
+        const std::vector<uint8_t> pixels = UploadOf(first, 0);
+        const std::vector<uint8_t> file = ReadAll(FileOf(21));
+        Restart();
+        s_Now += 100;
+
+        ProceduralMaterial* again = MakeCached();
+        ASSERT_TRUE(Drive());
+        EXPECT_EQ(TextureOf(again, 0)->GetUploadState(), ProceduralOutputDesc::kGeneratedUploaded);
+        EXPECT_EQ(UploadOf(again, 0), pixels);
+        EXPECT_EQ(SubstanceKitGetCallCount(kSubstanceCallPushSetInput), 0);
+        EXPECT_EQ(SubstanceKitGetCallCount(kSubstanceCallPushOutputs), 0);
+        EXPECT_EQ(SubstanceKitGetCallCount(kSubstanceCallGetOutputs), 0);
+        EXPECT_EQ(ReadAll(FileOf(21)), file) << "the files stay as they are";
+        const std::vector<std::string> info = Lines(CacheFolderOf(m_Spec.hash) + "/__info");
+        ASSERT_GE(info.size(), 2u);
+        EXPECT_EQ(info[1], "1700000100") << "only the info is rewritten";
+        EXPECT_EQ(HostStandInGetBackupExclusionCallCount(), 2u) << "nothing written again";
+    }
+
+    struct DamageCase
+    {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    class SubstanceCacheDamageTest : public SubstanceCacheTest, public ::testing::WithParamInterface<DamageCase> {};
+
+    TEST_P(SubstanceCacheDamageTest, FileIsDeletedAndTheOutputRecomputed)
+    {
+        ProceduralMaterial* first = MakeCached();
+        ASSERT_TRUE(Drive());
+        const std::vector<uint8_t> pixels = UploadOf(first, 0);
+        const std::vector<uint8_t> good = ReadAll(FileOf(21));
+        std::vector<uint8_t> damaged = good;
+        GetParam().damage(damaged);
+        WriteAll(FileOf(21), damaged);
+        Restart();
+
+        ProceduralMaterial* again = MakeCached();
+        ASSERT_TRUE(Drive());
+        EXPECT_EQ(UploadOf(again, 0), pixels) << GetParam().name;
+        EXPECT_GE(SubstanceKitGetCallCount(kSubstanceCallGetOutputs), 1) << "computed by the engine";
+        EXPECT_EQ(ReadAll(FileOf(21)), good) << "and written afresh";
+        EXPECT_EQ(m_System->GetLiveEngineBlocks(), 0);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Cases, SubstanceCacheDamageTest,
+        ::testing::Values(DamageCase{"one byte too long", [](std::vector<uint8_t>& b) { b.push_back(0); }},
+                          DamageCase{"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+                          DamageCase{"magic", [](std::vector<uint8_t>& b) { b[3] = 0xF1; }},
+                          DamageCase{"u disagrees with the description",
+                                     [](std::vector<uint8_t>& b) { b[16] = (uint8_t)(b[16] + 4); }},
+                          DamageCase{"width 0", [](std::vector<uint8_t>& b) { b[4] = b[5] = 0; }},
+                          DamageCase{"unknown format", [](std::vector<uint8_t>& b) { b[8] = 3; }},
+                          DamageCase{"block", [](std::vector<uint8_t>& b) {
+                              for (size_t i = 20; i < b.size(); ++i)
+                                  b[i] = 0xFF;
+                          }}));
+
+    TEST_F(SubstanceCacheTest, MaterialsOfOneHashShareTheFolder)
+    {
+        MaterialSpec other = m_Spec;
+        other.prototype = "Tiles";
+        other.outputs = {OutputSpec{31}};
+        other.inputs[0].uid = 41;  // UIDs are the package's: unique in it
+        other.inputs[1].uid = 42;
+        other.inputs[0].altered = {31};
+        other.inputs[1].altered = {31};
+        m_Archive = MakeArchive(PackageOf({m_Spec, other}));
+        MakeMaterial(m_Archive, m_Spec, "A");
+        MakeMaterial(m_Archive, other, "B");
+        ASSERT_TRUE(Drive());
+        EXPECT_TRUE(std::filesystem::exists(FileOf(21)));
+        EXPECT_TRUE(std::filesystem::exists(FileOf(22)));
+        EXPECT_TRUE(std::filesystem::exists(FileOf(31)));
+        const std::vector<std::string> info = Lines(CacheFolderOf(m_Spec.hash) + "/__info");
+        ASSERT_EQ(info.size(), 6u);
+        EXPECT_EQ(info[2], "3");
+    }
+
+    TEST_F(SubstanceCacheTest, InputSetAtRunTimeTurnsTheCacheOff)
+    {
+        ProceduralMaterial* material = MakeCached();
+        ASSERT_TRUE(Drive());
+        const std::vector<uint8_t> file = ReadAll(FileOf(21));
+        const std::vector<uint8_t> before = UploadOf(material, 0);
+        material->SetInput("tint", SubstanceInputValue{{0.9f, 0.1f, 0.1f, 0}, kInstanceIDNone});
+        EXPECT_NE(material->GetFlags() & ProceduralMaterialData::kInputsChangedAtRuntime, 0u);
+        EXPECT_NE(material->GetFlags() & ProceduralMaterialData::kRegenerateAll, 0u);
+        const int outputsBefore = SubstanceKitGetCallCount(kSubstanceCallGetOutputs);
+        material->RebuildTextures();
+        ASSERT_TRUE(Drive());
+        EXPECT_EQ(SubstanceKitGetCallCount(kSubstanceCallGetOutputs), outputsBefore + 2) << "every output computed";
+        EXPECT_NE(UploadOf(material, 0), before);
+        EXPECT_EQ(ReadAll(FileOf(21)), file) << "neither read nor written";
+        EXPECT_NE(material->GetFlags() & ProceduralMaterialData::kInputsChangedAtRuntime, 0u);
+    }
+
+    TEST_F(SubstanceCacheTest, FolderWithoutListedFilesIsNotRead)
+    {
+        MakeCached();
+        ASSERT_TRUE(Drive());
+        std::filesystem::remove(CacheFolderOf(m_Spec.hash) + "/__info");
+        Restart();
+        MakeCached();
+        ASSERT_TRUE(Drive());
+        EXPECT_GE(SubstanceKitGetCallCount(kSubstanceCallGetOutputs), 2);
+        EXPECT_EQ(Lines(CacheFolderOf(m_Spec.hash) + "/__info").size(), 5u) << "written again";
+    }
+}
