@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -145,6 +146,23 @@ void SpriteRenderData::GenerateQuadMesh(const Rectf& rect, const Vector2f& offse
     subMesh.indexCount = 6;
     subMesh.vertexCount = 4;
     mesh->m_SubMeshes.push_back(subMesh);
+    mesh->Release();
+    SetStale();
+}
+
+void SpriteRenderData::GenerateTightMesh(const Rectf& rect, const Vector2f& offset, uint32_t extrude, Rectf& outRect,
+                                         bool isPolygon, const Polygon2D* outline, float ppu, float detail)
+{
+    SharedMeshData* mesh = AcquireWritableData();
+    Sprite::GenerateSpriteShape(GetTexture(), rect, offset, 0, true, extrude, 1, isPolygon, ppu, detail, outline,
+                                nullptr, mesh, &outRect, &uvTransform);
+    if (mesh->m_IndexBuffer.size() < 2)
+    {
+        mesh->m_SubMeshes.clear();
+        mesh->Release();
+        GenerateQuadMesh(rect, offset, ppu);
+        return;
+    }
     mesh->Release();
     SetStale();
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 
+class Polygon2D;
 class SharedMeshData;
 class SharedMeshRenderingData;
 class Texture2D;
@@ -91,6 +92,10 @@ public:
     // rect: the sprite rectangle in texture pixels; offset: the pivot's offset from its
     // centre in pixels.
     void GenerateQuadMesh(const Rectf& rect, const Vector2f& offset, float pixelsPerUnit);
+    // The shape traced from texture (or made from outline); the quad when it has no
+    // triangle. outRect: the shape's bounds within rect, in pixels.
+    void GenerateTightMesh(const Rectf& rect, const Vector2f& offset, uint32_t extrude, Rectf& outRect, bool isPolygon,
+                           const Polygon2D* outline, float pixelsPerUnit, float detail);
     void UpdateUVsIfStale(bool force, const Vector2f& pivot, const Rectf& spriteRect);
     // Main thread; nothing without a device or when the buffers are current.
     void UploadToGfxDevice();

@@ -20,6 +20,7 @@
 #include "Runtime/Mesh/SpriteRenderData.h"
 #include "Runtime/Mesh/SpriteRenderDataTransfer.h"
 #include "Runtime/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Mesh/Tests/SpriteTestSupport.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/NamedObject.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
@@ -172,43 +173,7 @@ namespace
                                   Vector2f(0.5f, 0.5f), rotation};
     }
 
-    class SpriteRenderDataTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override { SetGfxDevice(&m_Device); }
-        void TearDown() override
-        {
-            for (Object* o : m_Objects)
-                DeleteObjectInternal(o);
-            SetGfxDevice(nullptr);
-        }
-        template<class T>
-        T* Make()
-        {
-            T* t = static_cast<T*>(
-                Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-            m_Objects.push_back(t);
-            return t;
-        }
-        Texture2D* MakeTexture(int width, int height)
-        {
-            Texture2D* t = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
-            t->AssignNewInstanceID();
-            m_Objects.push_back(t);
-            EXPECT_TRUE(t->InitTexture(width, height, kTexFormatRGBA32, 0, 1, -1, 0));
-            return t;
-        }
-        int CountNamed(const char* name) const
-        {
-            int n = 0;
-            for (const std::string& line : m_Device.GetLog())
-                n += line.rfind("SetBufferName", 0) == 0 && line.find(name) != std::string::npos;
-            return n;
-        }
-
-        RecordingGfxDevice m_Device;
-        std::vector<Object*> m_Objects;
-    };
+    using SpriteRenderDataTest = spritetest::DeviceFixture;
 
     // [SECTION] Defaults and the quad
     TEST_F(SpriteRenderDataTest, StartsWithTheDefaultsAndStale)
