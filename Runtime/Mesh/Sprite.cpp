@@ -15,11 +15,38 @@
 #include "Runtime/Mesh/SpriteRenderDataTransfer.h"
 #include "Runtime/Objects/BaseObjects/TypeRecord.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
+#include "Runtime/Textures/StartupSplash.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 
-MORVA_ATTACH_CLASS_WITH_HOOKS(Sprite, 213, []() { Texture::SetSpriteStaleHook(&Sprite::MarkAllRenderDataStale); },
-                              nullptr, []() { Texture::SetSpriteStaleHook(nullptr); });
+namespace
+{
+    // What the start-up splash draws of a sprite.
+    bool ResolveSplashSprite(InstanceID id, SplashSprite& out)
+    {
+        const Sprite* sprite = PPtr<Sprite>::FromInstanceID(id).Get();
+        if (sprite == nullptr)
+            return false;
+        out.texture = sprite->GetRenderData().GetTexture();
+        out.rect = sprite->GetRect();
+        out.textureRect = sprite->GetRenderData().textureRect;
+        return true;
+    }
+    const SplashSpriteHooks kSplashHooks = {&StartupSplash::FindBuiltinEngineLogo, &ResolveSplashSprite};
+
+    void InitializeSpriteClass()
+    {
+        Texture::SetSpriteStaleHook(&Sprite::MarkAllRenderDataStale);
+        StartupSplash::SetSpriteHooks(&kSplashHooks);
+    }
+    void CleanupSpriteClass()
+    {
+        Texture::SetSpriteStaleHook(nullptr);
+        StartupSplash::SetSpriteHooks(nullptr);
+    }
+}
+
+MORVA_ATTACH_CLASS_WITH_HOOKS(Sprite, 213, &InitializeSpriteClass, nullptr, &CleanupSpriteClass);
 
 Sprite::Sprite(MemLabelIdentifier label, CreationMode mode) : NamedObject(label, mode)
 {
