@@ -318,6 +318,23 @@ void Sprite::GenerateOutline(uint8_t alphaTolerance, bool holeDetection, SpriteO
     }
 }
 
+void Polygon2D::GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, uint8_t alphaTolerance,
+                                   bool holeDetection, float detail)
+{
+    Clear();
+    sprite.GenerateOutline(alphaTolerance, holeDetection, *this, 0, detail);
+    if (offset.x == 0.0f && offset.y == 0.0f)
+        return;
+    dynamic_array<Vector2f> path(kMemTempAlloc);
+    for (size_t i = 0; i < GetPathCount(); ++i)
+    {
+        path = GetPath(i);
+        for (Vector2f& p : path)
+            p += offset;
+        SetPath((int)i, path);
+    }
+}
+
 // [SECTION] Queries
 AABB Sprite::GetBounds(const Vector2f& e, bool flipX, bool flipY) const
 {

@@ -205,6 +205,34 @@ namespace
         }
     }
 
+    TEST_F(SpriteTest, PolygonFromSpriteIsItsOutlineMoved)
+    {
+        Texture2D* texture = MakeTexture(128, 128);
+        Paint(*texture, 32, 32, 64, 64);
+        Sprite* sprite = Create(texture, Rectf(0, 0, 128, 128));
+        Polygon2D outline, plain, moved;
+        sprite->GenerateOutline(0, true, outline, 0, 0.5f);
+        plain.GenerateFromSprite(*sprite, Vector2f(0, 0), 0, true, 0.5f);
+        moved.MakeDefaultSquare();  // replaced, not appended to
+        moved.GenerateFromSprite(*sprite, Vector2f(1, 2), 0, true, 0.5f);
+        ASSERT_EQ(outline.GetPathCount(), 1u);
+        ASSERT_EQ(plain.GetPathCount(), 1u);
+        ASSERT_EQ(moved.GetPathCount(), 1u);
+        ASSERT_EQ(moved.GetPath(0).size(), outline.GetPath(0).size());
+        for (size_t i = 0; i < outline.GetPath(0).size(); ++i)
+        {
+            EXPECT_EQ(plain.GetPath(0)[i].x, outline.GetPath(0)[i].x);
+            EXPECT_EQ(moved.GetPath(0)[i].x, outline.GetPath(0)[i].x + 1.0f);
+            EXPECT_EQ(moved.GetPath(0)[i].y, outline.GetPath(0)[i].y + 2.0f);
+        }
+
+        // An unreadable texture yields no outline: the polygon stays empty.
+        texture->ReleasePixelData();
+        threads_test::LogCapture log;
+        moved.GenerateFromSprite(*sprite, Vector2f(1, 2), 0, true, 0.5f);
+        EXPECT_EQ(moved.GetPathCount(), 0u);
+    }
+
     TEST_F(SpriteTest, PolygonSpriteOutlineIsTheMeshBoundary)
     {
         Texture2D* texture = MakeTexture(128, 128);
