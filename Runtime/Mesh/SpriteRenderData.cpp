@@ -31,6 +31,27 @@ void SetSpriteIndexCount(SharedMeshData& mesh, uint32_t n)
     mesh.m_IndexBuffer.resize(2u * (size_t)(n & 0x7FFFFFFFu), 0);
 }
 
+bool ComputeSpriteUV(const SpriteUVParameters& p, float x, float y, Vector2f& out)
+{
+    const float W = p.textureWidth, H = p.textureHeight;
+    const Vector4f& T = p.uvTransform;
+    const float left = (p.textureRectOffset.x + T.y - p.spriteRect.width * p.pivot.x) / W;
+    const float right = (p.textureRectOffset.x + p.textureRect.width + T.y - p.spriteRect.width * p.pivot.x) / W;
+    const float bottom = (p.textureRectOffset.y + T.w - p.spriteRect.height * p.pivot.y) / H;
+    const float top = (p.textureRectOffset.y + p.textureRect.height + T.w - p.spriteRect.height * p.pivot.y) / H;
+    const float u0 = (x * T.x + T.y) / W;
+    const float v0 = (y * T.z + T.w) / H;
+    switch (p.rotation)
+    {
+        case kSPRNone: out = Vector2f(u0, v0); return true;
+        case kSPRFlipHorizontal: out = Vector2f(left + right - u0, v0); return true;
+        case kSPRFlipVertical: out = Vector2f(u0, bottom + top - v0); return true;
+        case kSPRRotate180: out = Vector2f(left + right - u0, bottom + top - v0); return true;
+        case kSPRRotate90: out = Vector2f((y * T.x + T.y) / W, (x * T.z + T.w) / H); return true;
+        default: return false;
+    }
+}
+
 void GenerateSpriteUVs(SharedMeshData& mesh, const SpriteUVParameters& p)
 {
     if (p.rotation > kSPRRotate90)
@@ -42,30 +63,13 @@ void GenerateSpriteUVs(SharedMeshData& mesh, const SpriteUVParameters& p)
         return;
     const uint32_t positionStride = data.GetChannelStride(kShaderChannelVertex);
     const uint32_t uvStride = data.GetChannelStride(kShaderChannelTexCoord0);
-    const float W = p.textureWidth, H = p.textureHeight;
-    const Vector4f& T = p.uvTransform;
-    const float left = (p.textureRectOffset.x + T.y - p.spriteRect.width * p.pivot.x) / W;
-    const float right = (p.textureRectOffset.x + p.textureRect.width + T.y - p.spriteRect.width * p.pivot.x) / W;
-    const float bottom = (p.textureRectOffset.y + T.w - p.spriteRect.height * p.pivot.y) / H;
-    const float top = (p.textureRectOffset.y + p.textureRect.height + T.w - p.spriteRect.height * p.pivot.y) / H;
     for (uint32_t i = 0, n = data.GetVertexCount(); i < n; ++i)
     {
-        float xy[2], uv[2];
+        float xy[2];
         memcpy(xy, positions + (size_t)i * positionStride, sizeof(xy));
-        const float u0 = (xy[0] * T.x + T.y) / W;
-        const float v0 = (xy[1] * T.z + T.w) / H;
-        switch (p.rotation)
-        {
-            case kSPRNone: uv[0] = u0; uv[1] = v0; break;
-            case kSPRFlipHorizontal: uv[0] = left + right - u0; uv[1] = v0; break;
-            case kSPRFlipVertical: uv[0] = u0; uv[1] = bottom + top - v0; break;
-            case kSPRRotate180: uv[0] = left + right - u0; uv[1] = bottom + top - v0; break;
-            default:  // rotate 90
-                uv[0] = (xy[1] * T.x + T.y) / W;
-                uv[1] = (xy[0] * T.z + T.w) / H;
-                break;
-        }
-        memcpy(uvs + (size_t)i * uvStride, uv, sizeof(uv));
+        Vector2f uv;
+        ComputeSpriteUV(p, xy[0], xy[1], uv);
+        memcpy(uvs + (size_t)i * uvStride, &uv, sizeof(uv));
     }
 }
 

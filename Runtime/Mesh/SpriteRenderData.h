@@ -72,6 +72,8 @@ struct SpriteUVParameters
 };
 // TexCoord0 of every vertex from its position; rotations above 4 write nothing.
 void GenerateSpriteUVs(SharedMeshData& mesh, const SpriteUVParameters& parameters);
+// The same for one position; false (out untouched) for rotations above 4.
+bool ComputeSpriteUV(const SpriteUVParameters& parameters, float x, float y, Vector2f& out);
 
 class SpriteRenderData
 {
