@@ -4,10 +4,7 @@
 // AES helpers.
 #include "Game/Tests/GameTestSupport.h"
 
-#include <chrono>
 #include <functional>
-#include <memory>
-#include <thread>
 
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -15,13 +12,12 @@
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
-#include "Managed/Api/Tests/WebTransport/WebTransport.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
-#include "Tools/HttpTestServer/HttpTestServer.h"
 
 using namespace game_test;
 using httptest::GateAnswer;
@@ -40,18 +36,9 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
-            server.SetGate({ HttpApi::kPath });
-            ASSERT_TRUE(server.Start());
-            transport = std::make_unique<fake_engine::WebTransport>();
+            ASSERT_TRUE(host.Start());
             game::BaseFun::coroutineRunner = AddScript<game::TextLabel>("Runner");
             http = HttpApi::get_Instance();
-            http->urlPrefix = Str("http://");
-            http->port = server.Port();
-            // Nothing listens on the other loopback addresses: their connections are refused.
-            for (int32_t i = 0; i < 3; ++i)
-                http->hosts->at(i) = Str(("127.0.0." + std::to_string(i + 2)).c_str());
-            http->fallbackHosts->at(0) = Str("127.0.0.1");
-            http->goodUrls->Clear();
             HttpApi::timings->Clear();
             HttpApi::lastFlush = 0.0f;
             Engine().time = 10.0f;
@@ -62,35 +49,17 @@ namespace
         }
         void TearDown() override
         {
-            transport.reset();
-            server.Stop();
-            http->goodUrls->Clear();
-            http->port = HttpApi::kPort;
+            host.Stop();
             HttpApi::timings->Clear();
             game::BaseFun::coroutineRunner = nullptr;
             callback = nullptr;
             GameTest::TearDown();
         }
 
-        // Runs a started routine to its end while its requests travel; before each step the
-        // hook sees how many steps ran. False when it did not end within 20 s.
-        bool Run(const Routine& routine, const std::function<void(int)>& beforeStep = nullptr)
-        {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            for (int step = 0;; ++step)
-            {
-                if (beforeStep)
-                    beforeStep(step);
-                if (!routine->MoveNext())
-                    return true;
-                if (std::chrono::steady_clock::now() > end)
-                    return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        std::string ServerUrl() { return "http://127.0.0.1:" + std::to_string(server.Port()) + HttpApi::kPath; }
-        std::string DeadUrl() { return "http://127.0.0.2:" + std::to_string(server.Port()) + HttpApi::kPath; }
-        void UseServer() { http->goodUrls->Add(Str(ServerUrl().c_str())); }
+        bool Run(const Routine& routine, const std::function<void(int)>& beforeStep = nullptr) { return LoopbackWebHost::Run(routine, beforeStep); }
+        std::string ServerUrl() { return host.ServerUrl(); }
+        std::string DeadUrl() { return host.UrlAt("127.0.0.2"); }
+        void UseServer() { host.UseServer(); }
         std::vector<int32_t> PostedIds()
         {
             std::vector<int32_t> ids;
@@ -99,8 +68,9 @@ namespace
             return ids;
         }
 
-        httptest::HttpTestServer server;
-        std::unique_ptr<fake_engine::WebTransport> transport;
+        LoopbackWebHost host;
+        httptest::HttpTestServer& server = host.server;
+        std::unique_ptr<fake_engine::WebTransport>& transport = host.transport;
         static inline Ref<HttpApi> http;
         static inline Ref<HttpApi::ReplyCallback> callback;
         static inline std::vector<std::string> replies;
@@ -120,9 +90,8 @@ namespace
             EXPECT_EQ(t.timeoutSeconds, 3u) << t.url;  // the probes time out as the posts do
             EXPECT_EQ(t.method, "POST");
         }
-        const std::string port = ":" + std::to_string(server.Port());
-        EXPECT_EQ(urls, (std::vector<std::string>{ "http://127.0.0.2" + port + HttpApi::kPath, "http://127.0.0.3" + port + HttpApi::kPath,
-                                                   "http://127.0.0.4" + port + HttpApi::kPath, ServerUrl(), ServerUrl() }));
+        EXPECT_EQ(urls, (std::vector<std::string>{ host.UrlAt("127.0.0.2"), host.UrlAt("127.0.0.3"), host.UrlAt("127.0.0.4"), ServerUrl(),
+                                                   ServerUrl() }));
         EXPECT_EQ(PostedIds(), (std::vector<int32_t>{ 40003, 60001 }));
         for (const loopback::Frame& f : server.GateFrames())
             EXPECT_TRUE(f.checksumValid);
