@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/TextLabel.h"
@@ -180,17 +181,21 @@ namespace
         server.ScriptGate(60007, { GateAnswer::Empty() });
         server.ScriptGate(60008, { GateAnswer::Body("not a frame") });
         {
+            PanelProbe panels;
             StartedRoutines started;
             http->Send(New<MsgHead>(60007), nullptr, callback, false);
             ASSERT_TRUE(Run(started.routine));
             EXPECT_TRUE(replies.empty());
             EXPECT_EQ(HttpApi::timings->get_Count(), 0);
+            EXPECT_FALSE(panels.Closed());
         }
         {
+            PanelProbe panels;
             StartedRoutines started;
             http->Send(New<MsgHead>(60008), nullptr, callback, false);
             ASSERT_TRUE(Run(started.routine));
             EXPECT_TRUE(replies.empty());
+            EXPECT_TRUE(panels.Closed());  // a handled reply, readable or not, closes the panels
             ASSERT_EQ(HttpApi::timings->get_Count(), 1);
             EXPECT_EQ(HttpApi::timings->get_Item(0)->kind, 1);
             EXPECT_EQ(HttpApi::timings->get_Item(0)->count, 1);
