@@ -11,6 +11,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Mesh/Renderers/SpriteRenderer.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/SpriteRenderDataTransfer.h"
 #include "Runtime/Objects/BaseObjects/TypeRecord.h"
@@ -54,8 +55,23 @@ Sprite::Sprite(MemLabelIdentifier label, CreationMode mode) : NamedObject(label,
 
 Sprite::~Sprite() = default;
 
+void Sprite::AddRenderer(SpriteRendererListNode& node)
+{
+    m_Renderers.push_back(node);
+}
+
+int Sprite::GetRendererCount() const
+{
+    int count = 0;
+    for (const SpriteRendererListNode* n = m_Renderers.front(); n != nullptr; n = m_Renderers.next(*n))
+        ++count;
+    return count;
+}
+
 void Sprite::CleanupBeforeDestroy()
 {
+    while (SpriteRendererListNode* node = m_Renderers.front())
+        node->owner->OnSpriteDestroyed();
     m_RD.UnloadFromGfxDevice();
     NamedObject::CleanupBeforeDestroy();
 }

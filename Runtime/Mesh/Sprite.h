@@ -15,11 +15,13 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 #include "Runtime/Mesh/SpriteRenderData.h"
 #include "Runtime/Objects/BaseObjects/NamedObject.h"
 
 class SharedMeshData;
 class Texture2D;
+struct SpriteRendererListNode;
 
 // Outline paths, in pixels or units as each routine says.
 class Polygon2D;
@@ -75,6 +77,11 @@ public:
     SpriteRenderData& GetRenderData() { return m_RD; }
     const SpriteRenderData& GetRenderData() const { return m_RD; }
 
+    // The renderers that draw the sprite; each is cleared when the sprite goes.
+    void AddRenderer(SpriteRendererListNode& node);
+    int GetRendererCount() const;
+
+    // Clears every renderer's link and cached sprite.
     void CleanupBeforeDestroy() override;
 
 protected:
@@ -92,6 +99,7 @@ private:
     float m_PixelsToUnits = 100.0f;
     uint32_t m_Extrude = 0;
     bool m_IsPolygon = false;
+    List<SpriteRendererListNode> m_Renderers;
 };
 
 // Sprite.Create: null (with its message) for a null texture, a rect beyond the texture's
