@@ -271,7 +271,7 @@ void SpriteRenderData::ValidateLoadedMesh(const char* name)
         if (!IsSubMeshCorrupt(mesh, subMesh, vertexCount))
             continue;
         char text[512];
-        snprintf(text, sizeof(text), "Sprite '%s': submesh %d is corrupt and was cleared", name, (int)s);
+        snprintf(text, sizeof(text), "Mesh '%s': submesh %d is corrupt and was cleared", name, (int)s);
         ErrorString(text);
         subMesh.indexCount = 0;
         subMesh.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));

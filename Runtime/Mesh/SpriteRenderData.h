@@ -125,7 +125,7 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);  // SpriteRenderDataTransfer.h
     // After a read, by the owner: sub-meshes whose range leaves the index buffer or whose
-    // indices reach past the vertices are cleared, logged with the owner's name.
+    // indices reach past the vertices are cleared, logged with the mesh's message naming the owner.
     void ValidateLoadedMesh(const char* name);
 
     PPtr<Texture2D> texture;

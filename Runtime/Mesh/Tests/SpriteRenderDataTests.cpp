@@ -482,7 +482,7 @@ namespace
         if (c.cleared)
         {
             ASSERT_EQ(messages.size(), 1u) << c.what;
-            EXPECT_NE(messages[0].find("Sprite 'Chip': submesh 0 is corrupt and was cleared"), std::string::npos);
+            EXPECT_NE(messages[0].find("Mesh 'Chip': submesh 0 is corrupt and was cleared"), std::string::npos);
         }
         else
             EXPECT_TRUE(messages.empty()) << c.what;
