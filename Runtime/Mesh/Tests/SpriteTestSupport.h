@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
@@ -14,6 +15,27 @@
 
 namespace spritetest
 {
+    // The job system for the tests whose work runs on real workers, when nothing started it.
+    class JobSystemScope
+    {
+    public:
+        JobSystemScope() : m_Started(GetJobQueue() == nullptr)
+        {
+            if (m_Started)
+                InitializeJobSystem();
+        }
+        ~JobSystemScope()
+        {
+            if (m_Started)
+                ShutdownJobSystem();
+        }
+        JobSystemScope(const JobSystemScope&) = delete;
+        JobSystemScope& operator=(const JobSystemScope&) = delete;
+
+    private:
+        bool m_Started;
+    };
+
     class DeviceFixture : public ::testing::Test
     {
     protected:

@@ -28,20 +28,7 @@ namespace
     {
     protected:
         // The fill runs on real workers.
-        void SetUp() override
-        {
-            DeviceFixture::SetUp();
-            m_StartedJobs = GetJobQueue() == nullptr;
-            if (m_StartedJobs)
-                InitializeJobSystem();
-        }
-        void TearDown() override
-        {
-            if (m_StartedJobs)
-                ShutdownJobSystem();
-            DeviceFixture::TearDown();
-        }
-        bool m_StartedJobs = false;
+        spritetest::JobSystemScope m_Jobs;
 
         // A white square texture with a sprite of side pixels at 100 pixels per unit,
         // pivot at the centre.

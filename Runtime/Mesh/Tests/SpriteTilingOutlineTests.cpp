@@ -13,6 +13,7 @@
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Mesh/Renderers/SpriteRenderer.h"
 #include "Runtime/Mesh/SpriteTilingOutline.h"
+#include "Runtime/Mesh/Tests/SpriteTestSupport.h"
 
 namespace
 {
@@ -20,18 +21,7 @@ namespace
     class SpriteTilingOutlineTest : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            m_StartedJobs = GetJobQueue() == nullptr;
-            if (m_StartedJobs)
-                InitializeJobSystem();
-        }
-        void TearDown() override
-        {
-            if (m_StartedJobs)
-                ShutdownJobSystem();
-        }
-        bool m_StartedJobs = false;
+        spritetest::JobSystemScope m_Jobs;
     };
 
     SpriteTilingProperties Properties(float border, const Vector2f& drawSize, int drawMode)
