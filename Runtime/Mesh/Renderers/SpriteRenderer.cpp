@@ -1,10 +1,13 @@
 #include "Runtime/Mesh/Renderers/SpriteRenderer.h"
 
 #include <math.h>
+#include <new>
 #include <stdio.h>
 #include <string.h>
 
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/IAnimation.h"
@@ -12,7 +15,9 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceResourceHooks.h"
+#include "Runtime/Mesh/Renderers/SpriteRenderNodes.h"
 #include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Mesh/SpriteRenderData.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
@@ -455,6 +460,48 @@ bool SpriteRenderer::PrepareRenderData(bool query)
         m_NineSliceRenderData->UploadToGfxDevice();
     }
     return true;
+}
+
+int SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record)
+{
+    if (GetMaterialCount() >= 2)
+    {
+        char text[512];
+        GameObject* go = GetGameObjectPtr();
+        snprintf(text, sizeof(text),
+                 "%s has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to reset the "
+                 "SpriteRenderer's material list.",
+                 go != nullptr ? go->GetName() : "");
+        WarningStringObject(text, GetInstanceID());
+        return -1;
+    }
+    SpriteRenderData* data = GetRenderData();
+    if (data == nullptr || Renderer::FlattenToRenderNode(queue, record) == -1)
+        return -1;
+    void* memory = AllocateFromRenderNodeBuffer(*record.buffer, sizeof(SpriteRenderNodeData));
+    if (memory == nullptr)
+    {
+        ReleaseRenderNode(queue.GetNodes(), record.nodeIndex);
+        return -1;
+    }
+    SpriteRenderNodeData* nodeData = new (memory) SpriteRenderNodeData();
+    nodeData->renderingData = data->GetRenderingData();
+    if (nodeData->renderingData != nullptr)
+        nodeData->renderingData->Retain();
+    nodeData->meshData = GetMeshDataForDraw();
+    nodeData->uvTransform = data->uvTransform;
+    nodeData->color[0] = m_Color.r;
+    nodeData->color[1] = m_Color.g;
+    nodeData->color[2] = m_Color.b;
+    nodeData->color[3] = m_Color.a;
+    nodeData->flipX = m_FlipX ? 1 : 0;
+    nodeData->flipY = m_FlipY ? 1 : 0;
+    RenderNode& node = queue.GetNode((int)record.nodeIndex);
+    node.customData = nodeData;
+    node.draw = &DrawSpriteNode;
+    node.cleanup = &CleanupSpriteNode;
+    node.batchKeys[0] = 1;
+    return (int)record.nodeIndex;
 }
 
 AABB SpriteRenderer::GetLocalBounds(int drawMode) const

@@ -118,6 +118,15 @@ public:
     SpriteRenderData& GetNineSliceRenderData() { return *m_NineSliceRenderData; }
     const JobFence& GetTilingFence() const { return m_TilingFence; }
 
+    // The render node at record.nodeIndex with the sprite's node data and routines; -1
+    // without render data, with two or more materials (a warning) or when the queue's pages
+    // ran out.
+    virtual int AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record);
+    int FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record) override
+    {
+        return AddAsRenderNode(queue, record);
+    }
+
     AABB GetLocalBounds(int drawMode) const;
     // Without a sprite only the draw mode is written.
     void GetTilingProperties(SpriteTilingProperties& properties) const;

@@ -1,0 +1,48 @@
+#pragma once
+// [SECTION] Sprite render nodes: what a sprite renderer's node carries and how it is drawn.
+// A node holds counted references to the sprite mesh and its buffers (the render thread
+// may draw it after the renderer changed), the render data's uvTransform, the renderer's
+// colour and flips. Sprites are tiny: a single draw copies the mesh into the dynamic
+// vertex buffer with the colour (and the generated normal and tangent a pass may need)
+// through TransformVerticesStrided; the instanced path takes the mesh's own buffers
+// (FillSpriteMeshBuffers).
+//
+// The node data comes from the queue's per-frame paged buffer: no heap allocation per
+// sprite.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Math/Vector4.h"
+
+class SharedMeshData;
+class SharedMeshRenderingData;
+struct ColorRGBAf;
+struct Matrix4x4f;
+struct MeshBuffers;
+struct RenderNode;
+
+struct SpriteRenderNodeData
+{
+    SharedMeshRenderingData* renderingData;  // one reference
+    SharedMeshData* meshData;                // one reference
+    Vector4f uvTransform;
+    float color[4];
+    uint8_t flipX;
+    uint8_t flipY;
+};
+
+// Linear colour space: red, green and blue from gamma to linear first; then as bytes.
+uint32_t SpriteColorToDeviceColor(const ColorRGBAf& color);
+
+// The output vertex size for a sprite mesh drawn with a pass of passChannels: position,
+// [normal], colour, the mesh's texture coordinates, [tangent].
+uint32_t GetSpriteVertexStride(uint32_t passChannels);
+// The mesh's vertices in that layout, transformed by matrix with the node's colour and flips.
+void WriteSpriteVertices(void* destination, const SpriteRenderNodeData& data, const Matrix4x4f& matrix,
+                         uint32_t passChannels);
+
+// The node's routines (RenderNode callbacks).
+void DrawSpriteNode(const void* queue, const RenderNode* nodes, uint32_t nodeIndex, uint32_t passChannels, int subMesh);
+void CleanupSpriteNode(RenderNode* nodes, uint32_t nodeIndex);
+// The instanced path's buffers: false (out cleared) without a vertex format or vertices.
+bool FillSpriteMeshBuffers(const SpriteRenderNodeData& data, uint32_t passChannels, MeshBuffers& out);

@@ -1,0 +1,164 @@
+// Sprite render nodes: the device colour per colour space, the vertices a draw writes
+// (colour, flips, generated normals), the single draw through the dynamic vertex buffer, the
+// instanced buffers, the node clean-up and the material-count refusal.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
+#include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
+#include "Runtime/Mesh/Renderers/SpriteRenderNodes.h"
+#include "Runtime/Mesh/Renderers/SpriteRenderer.h"
+#include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/Mesh/SpriteRenderData.h"
+#include "Runtime/Mesh/Tests/SpriteTestSupport.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+
+namespace
+{
+    const uint32_t kPassColorUV = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+
+    class SpriteRenderNodeTest : public spritetest::DeviceFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            DeviceFixture::SetUp();
+            // 64 × 32 pixels at 100 per unit: (±0.32, ±0.16).
+            m_Data.GenerateQuadMesh(Rectf(0, 0, 64, 32), Vector2f(0, 0), 100.0f);
+            m_Node = {};
+            m_Node.meshData = m_Data.AcquireReadOnlyData();
+            m_Node.color[0] = m_Node.color[1] = m_Node.color[2] = m_Node.color[3] = 1.0f;
+        }
+        void TearDown() override
+        {
+            if (m_Node.meshData != nullptr)
+                m_Node.meshData->Release();
+            DeviceFixture::TearDown();
+        }
+
+        SpriteRenderData m_Data;
+        SpriteRenderNodeData m_Node;
+    };
+
+    TEST_F(SpriteRenderNodeTest, LinearColourSpaceConvertsColourButNotAlpha)
+    {
+        const ColorRGBAf half(0.5f, 0.5f, 1.0f, 0.5f);
+        {
+            ColorSpaceScope gamma(0);
+            EXPECT_EQ(ColorRGBA32(SpriteColorToDeviceColor(half)), ColorRGBA32(128, 128, 255, 128));
+        }
+        ColorSpaceScope linear(1);
+        EXPECT_EQ(ColorRGBA32(SpriteColorToDeviceColor(half)), ColorRGBA32(55, 55, 255, 128));
+    }
+
+    TEST_F(SpriteRenderNodeTest, VerticesCarryColourAndMirrorForFlips)
+    {
+        ColorSpaceScope gamma(0);
+        ASSERT_EQ(GetSpriteVertexStride(kPassColorUV), 24u);
+        m_Node.color[1] = 0.0f;
+        m_Node.flipX = 1;
+        std::vector<uint8_t> out(4 * 24);
+        WriteSpriteVertices(out.data(), m_Node, Matrix4x4f::identity, kPassColorUV);
+        const Vector3f* source = static_cast<const Vector3f*>(m_Node.meshData->GetVertexData().GetChannelPointer(kShaderChannelVertex));
+        const uint32_t sourceStride = m_Node.meshData->GetVertexData().GetChannelStride(kShaderChannelVertex);
+        for (int v = 0; v < 4; ++v)
+        {
+            const Vector3f& in = *(const Vector3f*)((const uint8_t*)source + v * sourceStride);
+            Vector3f position;
+            memcpy(&position, &out[v * 24], 12);
+            EXPECT_FLOAT_EQ(position.x, -in.x) << v;
+            EXPECT_FLOAT_EQ(position.y, in.y) << v;
+            ColorRGBA32 color(0u);
+            memcpy(&color, &out[v * 24 + 12], 4);
+            EXPECT_EQ(color, ColorRGBA32(255, 0, 255, 255));
+        }
+    }
+
+    TEST_F(SpriteRenderNodeTest, ANormalPassGetsGeneratedNormals)
+    {
+        const uint32_t pass = kPassColorUV | (1u << kShaderChannelNormal);
+        ASSERT_EQ(GetSpriteVertexStride(pass), 36u);
+        std::vector<uint8_t> out(4 * 36);
+        WriteSpriteVertices(out.data(), m_Node, Matrix4x4f::identity, pass);
+        Vector3f normal;
+        memcpy(&normal, &out[12], 12);
+        EXPECT_EQ(normal, Vector3f(0, 0, -1));
+    }
+
+    TEST_F(SpriteRenderNodeTest, ASingleDrawGoesThroughTheDynamicBuffer)
+    {
+        std::vector<RenderNode> nodes(1);
+        memset(nodes.data(), 0, sizeof(RenderNode));
+        nodes[0].customData = &m_Node;
+        DrawSpriteNode(nullptr, nodes.data(), 0, kPassColorUV, 0);
+        int draws = 0;
+        for (const std::string& line : m_Device.GetLog())
+            if (line.rfind("DrawBuffers", 0) == 0)
+            {
+                ++draws;
+                EXPECT_NE(line.find("(0 0 6 0 0 4 1 0)"), std::string::npos) << line;
+            }
+        EXPECT_EQ(draws, 1);
+    }
+
+    TEST_F(SpriteRenderNodeTest, InstancedBuffersComeFromTheUploadedData)
+    {
+        MeshBuffers buffers;
+        EXPECT_FALSE(FillSpriteMeshBuffers(m_Node, kPassColorUV, buffers)) << "nothing uploaded yet";
+        m_Data.UploadToGfxDevice();
+        m_Node.renderingData = m_Data.GetRenderingData();
+        ASSERT_NE(m_Node.renderingData, nullptr);
+        ASSERT_TRUE(FillSpriteMeshBuffers(m_Node, kPassColorUV, buffers));
+        EXPECT_EQ(buffers.indexBuffer, m_Node.renderingData->indexBuffer);
+        EXPECT_GE(buffers.streamCount, 1);
+        EXPECT_NE(buffers.vertexDeclaration, nullptr);
+        m_Node.renderingData = nullptr;
+    }
+
+    TEST_F(SpriteRenderNodeTest, CleanupGivesBothReferencesBack)
+    {
+        m_Data.UploadToGfxDevice();
+        SpriteRenderNodeData data = m_Node;
+        data.meshData = m_Data.AcquireReadOnlyData();
+        data.renderingData = m_Data.GetRenderingData();
+        data.renderingData->Retain();
+        std::vector<RenderNode> nodes(1);
+        memset(nodes.data(), 0, sizeof(RenderNode));
+        nodes[0].customData = &data;
+        // Sharing makes the next write copy; after the clean-up the render data owns them alone.
+        CleanupSpriteNode(nodes.data(), 0);
+        EXPECT_EQ(data.meshData, nullptr);
+        EXPECT_EQ(data.renderingData, nullptr);
+        EXPECT_EQ(m_Data.GetRenderingData()->GetReferenceCount(), 1);
+    }
+
+    TEST_F(SpriteRenderNodeTest, TwoMaterialsGiveAWarningAndNoNode)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Card", "Transform", nullptr);
+        SpriteRenderer* renderer = static_cast<SpriteRenderer*>(AddComponentUnchecked(*go, TypeOf<SpriteRenderer>()));
+        renderer->SetMaterialCount(2);
+        RenderNodeQueue queue(kMemTempAlloc);
+        RenderNodeFlattenRecord record = {renderer, 0.0f, 0, nullptr, nullptr};
+        threads_test::LogCapture log;
+        EXPECT_EQ(renderer->FlattenToRenderNode(queue, record), -1);
+        const std::vector<std::string> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("Card has more than 1 material attached to its SpriteRenderer. Use Debug Inspector "
+                                   "to reset the SpriteRenderer's material list."),
+                  std::string::npos)
+            << messages[0];
+        EXPECT_EQ(queue.GetNodeCount(), 0);
+        DestroyObjectImmediate(go);
+    }
+}
