@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Mesh/Renderers/SpriteRenderer.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Mesh/SpriteRenderData.h"
 #include "Runtime/Mesh/Tests/SpriteTestSupport.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -159,6 +162,46 @@ namespace
                   std::string::npos)
             << messages[0];
         EXPECT_EQ(queue.GetNodeCount(), 0);
+        DestroyObjectImmediate(go);
+    }
+
+    TEST_F(SpriteRenderNodeTest, AVisibleRendererBecomesANodeWithItsSpriteData)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Card", "Transform", nullptr);
+        SpriteRenderer* renderer = static_cast<SpriteRenderer*>(AddComponentUnchecked(*go, TypeOf<SpriteRenderer>()));
+        Sprite* sprite = Keep(CreateSprite(MakeTexture(64, 32), Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                           kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0)));
+        renderer->SetSprite(sprite->GetInstanceID());
+        renderer->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+        renderer->SetFlipX(true);
+        SharedMeshData* mesh = sprite->GetRenderData().AcquireReadOnlyData();
+        const int references = mesh->GetReferenceCount();
+
+        std::vector<SceneNode> sceneNodes{SceneNode{renderer, renderer->GetLayer(), -1, 0, 0, 0, 0}};
+        std::vector<AABB> bounds{renderer->GetTransformCache().worldAABB};
+        CullResults results;
+        SceneCullingInput& input = results.sceneCullingInput;
+        input.lists[kRendererListDynamic] = RendererCullingList{sceneNodes.data(), bounds.data(), sceneNodes.size()};
+        results.AllocateVisibleIndices(false);
+        input.visible[kRendererListDynamic].indices[0] = 0;
+        input.visible[kRendererListDynamic].count = 1;
+        RenderNodeQueue queue(kMemTempAlloc);
+        PrepareRenderNodeQueue(results, 0, queue);
+        ASSERT_EQ(queue.GetNodeCount(), 1);
+        const RenderNode& node = queue.GetNode(0);
+        EXPECT_EQ(node.draw, &DrawSpriteNode);
+        EXPECT_EQ(node.cleanup, &CleanupSpriteNode);
+        EXPECT_EQ(node.batchKeys[0], 1u);
+        const SpriteRenderNodeData& data = *static_cast<const SpriteRenderNodeData*>(node.customData);
+        EXPECT_EQ(data.meshData, mesh);
+        EXPECT_EQ(mesh->GetReferenceCount(), references + 1);
+        EXPECT_EQ(data.uvTransform, sprite->GetRenderData().uvTransform);
+        EXPECT_EQ(data.color[1], 0.5f);
+        EXPECT_EQ(data.flipX, 1);
+        EXPECT_EQ(data.flipY, 0);
+        queue.Clear();
+        EXPECT_EQ(mesh->GetReferenceCount(), references);
+        mesh->Release();
         DestroyObjectImmediate(go);
     }
 }
