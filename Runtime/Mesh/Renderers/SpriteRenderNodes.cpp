@@ -3,16 +3,24 @@
 #include <math.h>
 #include <string.h>
 
+#include <new>
+
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Mesh/Base/TransformVertex.h"
+#include "Runtime/Mesh/Renderers/SpriteRenderer.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/Mesh/SpriteRenderData.h"
 #include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
 namespace
@@ -88,6 +96,95 @@ void WriteSpriteVertices(void* destination, const SpriteRenderNodeData& data, co
     TransformVerticesStrided(destination, matrix, count, positions, -1, -1,
                              vertices.GetChannelStride(kShaderChannelVertex), uvs,
                              vertices.GetChannelStride(kShaderChannelTexCoord0), 8, flags);
+}
+
+// [SECTION] Node preparation
+void RegisterSpriteRenderNodeCallbacks()
+{
+    RegisterRenderNodeType(kRendererSprite, &PrepareSpriteRenderNodes, nullptr, nullptr, nullptr);
+}
+
+void UnregisterSpriteRenderNodeCallbacks()
+{
+    RegisterRenderNodeType(kRendererSprite, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool AttachSpriteNodeData(RenderNode& node, PagedLinearBuffer& buffer, const SpriteRenderer& renderer,
+                          const SpriteRenderData& data, SharedMeshData* mesh, uint32_t nodeKind)
+{
+    void* memory = AllocateFromRenderNodeBuffer(buffer, sizeof(SpriteRenderNodeData));
+    if (memory == nullptr)
+    {
+        if (mesh != nullptr)
+            mesh->Release();
+        return false;
+    }
+    SpriteRenderNodeData* nodeData = new (memory) SpriteRenderNodeData();
+    nodeData->renderingData = data.GetRenderingData();
+    if (nodeData->renderingData != nullptr)
+        nodeData->renderingData->Retain();
+    nodeData->meshData = mesh;
+    nodeData->uvTransform = data.uvTransform;
+    const ColorRGBAf& color = renderer.GetColor();
+    nodeData->color[0] = color.r;
+    nodeData->color[1] = color.g;
+    nodeData->color[2] = color.b;
+    nodeData->color[3] = color.a;
+    nodeData->flipX = renderer.GetFlipX() ? 1 : 0;
+    nodeData->flipY = renderer.GetFlipY() ? 1 : 0;
+    node.customData = nodeData;
+    node.draw = &DrawSpriteNode;
+    node.cleanup = &CleanupSpriteNode;
+    node.batchKeys[0] = nodeKind;
+    return true;
+}
+
+void PrepareSpriteRenderNodes(RenderNodeQueueJob& job)
+{
+    for (; job.position < job.endPosition; ++job.position)
+    {
+        const SceneNode& sceneNode = job.GetSceneNode();
+        if (sceneNode.renderer == nullptr || sceneNode.renderer->GetRendererType() != kRendererSprite)
+            return;
+        if ((sceneNode.flags & kSceneNodeRemovalPending) != 0)
+            continue;
+        SpriteRenderer& renderer = *static_cast<SpriteRenderer*>(sceneNode.renderer);
+        if (renderer.GetCachedSprite() == nullptr)
+            continue;
+        renderer.PrepareRenderData(false);
+        SpriteRenderData* data = renderer.GetRenderData();
+        SharedMeshData* mesh = data->AcquireReadOnlyData();
+        if (mesh->m_SubMeshes.size() != 1)
+        {
+            mesh->Release();
+            WarningStringObject("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite.",
+                                renderer.GetInstanceID());
+            continue;
+        }
+        const uint32_t nodeIndex = (uint32_t)job.outputIndex;
+        RenderNode& node = job.nodes[nodeIndex];
+        renderer.FillRenderNodeBasicData(node, job.ComputeLODFade(sceneNode));
+        if ((job.GetFlags() & kRenderNodeQueueProbeData) != 0)
+            renderer.FillRenderNodeProbeData(job.GetLightingContext(), node);
+        node.customData = nullptr;
+        node.draw = nullptr;
+        node.drawPass = nullptr;
+        node.drawBatch = nullptr;
+        node.cleanup = nullptr;
+        node.batchKeys[0] = node.batchKeys[1] = 0;
+        if (!renderer.FillRenderNodeMaterials(job.customDataBuffer, node))
+        {
+            mesh->Release();
+            ReleaseRenderNode(job.nodes, nodeIndex);
+            continue;
+        }
+        if (!AttachSpriteNodeData(node, job.customDataBuffer, renderer, *data, mesh, 3))
+        {
+            ReleaseRenderNode(job.nodes, nodeIndex);
+            continue;
+        }
+        ++job.outputIndex;
+    }
 }
 
 // [SECTION] Node routines

@@ -14,12 +14,16 @@
 
 #include "Runtime/Core/Math/Vector4.h"
 
+class PagedLinearBuffer;
 class SharedMeshData;
 class SharedMeshRenderingData;
+class SpriteRenderData;
+class SpriteRenderer;
 struct ColorRGBAf;
 struct Matrix4x4f;
 struct MeshBuffers;
 struct RenderNode;
+struct RenderNodeQueueJob;
 
 struct SpriteRenderNodeData
 {
@@ -40,6 +44,18 @@ uint32_t GetSpriteVertexStride(uint32_t passChannels);
 // The mesh's vertices in that layout, transformed by matrix with the node's colour and flips.
 void WriteSpriteVertices(void* destination, const SpriteRenderNodeData& data, const Matrix4x4f& matrix,
                          uint32_t passChannels);
+
+// [SECTION] Node preparation
+// Type 3's passes: the main thread's prepares the sprite data and writes the nodes (first
+// batch key 3). The job workers' pass is the queue's default until they can take the
+// materials without the main thread: every sprite renderer goes to the main thread.
+void RegisterSpriteRenderNodeCallbacks();
+void UnregisterSpriteRenderNodeCallbacks();
+void PrepareSpriteRenderNodes(RenderNodeQueueJob& job);
+// The node's data from buffer with the routines and the first batch key; mesh: one
+// reference handed over (null allowed). False (mesh released) when no page comes.
+bool AttachSpriteNodeData(RenderNode& node, PagedLinearBuffer& buffer, const SpriteRenderer& renderer,
+                          const SpriteRenderData& data, SharedMeshData* mesh, uint32_t nodeKind);
 
 // The node's routines (RenderNode callbacks).
 void DrawSpriteNode(const void* queue, const RenderNode* nodes, uint32_t nodeIndex, uint32_t passChannels, int subMesh);

@@ -1,7 +1,6 @@
 #include "Runtime/Mesh/Renderers/SpriteRenderer.h"
 
 #include <math.h>
-#include <new>
 #include <stdio.h>
 #include <string.h>
 
@@ -139,6 +138,7 @@ void SpriteRenderer::InitializeClass()
     GetGfxDeviceResourceHooks().releaseResources.Register(&ReleaseNineSliceBuffers);
     RegisterAnimationBinding();
     UI::RectTransform::SetSpriteResetHook(&ResetRectTransformToSprite);
+    RegisterSpriteRenderNodeCallbacks();
 }
 
 void SpriteRenderer::CleanupClass()
@@ -146,6 +146,7 @@ void SpriteRenderer::CleanupClass()
     GetGfxDeviceResourceHooks().releaseResources.Unregister(&ReleaseNineSliceBuffers);
     CleanupAnimationBinding();
     UI::RectTransform::SetSpriteResetHook(nullptr);
+    UnregisterSpriteRenderNodeCallbacks();
 }
 
 void SpriteRenderer::RegisterAnimationBinding()
@@ -478,29 +479,12 @@ int SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeFlat
     SpriteRenderData* data = GetRenderData();
     if (data == nullptr || Renderer::FlattenToRenderNode(queue, record) == -1)
         return -1;
-    void* memory = AllocateFromRenderNodeBuffer(*record.buffer, sizeof(SpriteRenderNodeData));
-    if (memory == nullptr)
+    RenderNode& node = queue.GetNode((int)record.nodeIndex);
+    if (!AttachSpriteNodeData(node, *record.buffer, *this, *data, GetMeshDataForDraw(), 1))
     {
         ReleaseRenderNode(queue.GetNodes(), record.nodeIndex);
         return -1;
     }
-    SpriteRenderNodeData* nodeData = new (memory) SpriteRenderNodeData();
-    nodeData->renderingData = data->GetRenderingData();
-    if (nodeData->renderingData != nullptr)
-        nodeData->renderingData->Retain();
-    nodeData->meshData = GetMeshDataForDraw();
-    nodeData->uvTransform = data->uvTransform;
-    nodeData->color[0] = m_Color.r;
-    nodeData->color[1] = m_Color.g;
-    nodeData->color[2] = m_Color.b;
-    nodeData->color[3] = m_Color.a;
-    nodeData->flipX = m_FlipX ? 1 : 0;
-    nodeData->flipY = m_FlipY ? 1 : 0;
-    RenderNode& node = queue.GetNode((int)record.nodeIndex);
-    node.customData = nodeData;
-    node.draw = &DrawSpriteNode;
-    node.cleanup = &CleanupSpriteNode;
-    node.batchKeys[0] = 1;
     return (int)record.nodeIndex;
 }
 

@@ -165,18 +165,89 @@ namespace
         DestroyObjectImmediate(go);
     }
 
-    TEST_F(SpriteRenderNodeTest, AVisibleRendererBecomesANodeWithItsSpriteData)
+    // One visible renderer through the node queue: the sprite renderers' preparation pass
+    // (first batch key 3) or, without it, the renderer's own flattening (1).
+    class SpriteNodeQueueTest : public SpriteRenderNodeTest, public ::testing::WithParamInterface<bool>
+    {
+    protected:
+        void SetUp() override
+        {
+            SpriteRenderNodeTest::SetUp();
+            if (!GetParam())
+                UnregisterSpriteRenderNodeCallbacks();
+            m_GameObject = CreateGameObjectWithComponents("Card", "Transform", nullptr);
+            m_Renderer = static_cast<SpriteRenderer*>(AddComponentUnchecked(*m_GameObject, TypeOf<SpriteRenderer>()));
+            m_Sprite = Keep(CreateSprite(MakeTexture(64, 32), Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                         kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0)));
+            m_Renderer->SetSprite(m_Sprite->GetInstanceID());
+        }
+        void TearDown() override
+        {
+            m_Queue.Clear();
+            DestroyObjectImmediate(m_GameObject);
+            RegisterSpriteRenderNodeCallbacks();
+            SpriteRenderNodeTest::TearDown();
+        }
+        void Prepare()
+        {
+            std::vector<SceneNode> sceneNodes{SceneNode{m_Renderer, m_Renderer->GetLayer(), -1, 0, 0, 0, 0}};
+            std::vector<AABB> bounds{m_Renderer->GetTransformCache().worldAABB};
+            CullResults results;
+            SceneCullingInput& input = results.sceneCullingInput;
+            input.lists[kRendererListDynamic] = RendererCullingList{sceneNodes.data(), bounds.data(), sceneNodes.size()};
+            results.AllocateVisibleIndices(false);
+            input.visible[kRendererListDynamic].indices[0] = 0;
+            input.visible[kRendererListDynamic].count = 1;
+            PrepareRenderNodeQueue(results, 0, m_Queue);
+        }
+
+        GameObject* m_GameObject = nullptr;
+        SpriteRenderer* m_Renderer = nullptr;
+        Sprite* m_Sprite = nullptr;
+        RenderNodeQueue m_Queue{kMemTempAlloc};
+    };
+
+    TEST_P(SpriteNodeQueueTest, AVisibleRendererBecomesANodeWithItsSpriteData)
+    {
+        m_Renderer->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+        m_Renderer->SetFlipX(true);
+        Prepare();
+        // Taken after the pass: preparing may have written the UVs into a copy.
+        SharedMeshData* mesh = m_Sprite->GetRenderData().AcquireReadOnlyData();
+        const int references = mesh->GetReferenceCount();
+        ASSERT_EQ(m_Queue.GetNodeCount(), 1);
+        const RenderNode& node = m_Queue.GetNode(0);
+        EXPECT_EQ(node.draw, &DrawSpriteNode);
+        EXPECT_EQ(node.cleanup, &CleanupSpriteNode);
+        EXPECT_EQ(node.batchKeys[0], GetParam() ? 3u : 1u);
+        const SpriteRenderNodeData& data = *static_cast<const SpriteRenderNodeData*>(node.customData);
+        EXPECT_EQ(data.meshData, mesh);
+        EXPECT_GE(references, 3) << "the render data's, the node's and this test's";
+        EXPECT_EQ(data.uvTransform, m_Sprite->GetRenderData().uvTransform);
+        EXPECT_EQ(data.color[1], 0.5f);
+        EXPECT_EQ(data.flipX, 1);
+        EXPECT_EQ(data.flipY, 0);
+        if (GetParam())
+        {
+            EXPECT_TRUE(m_Renderer->PrepareRenderData(true)) << "the pass prepared the sprite's data";
+        }
+        m_Queue.Clear();
+        EXPECT_EQ(mesh->GetReferenceCount(), references - 1);
+        mesh->Release();
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Paths, SpriteNodeQueueTest, ::testing::Bool());
+
+    TEST_F(SpriteRenderNodeTest, TwoSubMeshesGiveAWarningAndNoNode)
     {
         GameObject* go = CreateGameObjectWithComponents("Card", "Transform", nullptr);
         SpriteRenderer* renderer = static_cast<SpriteRenderer*>(AddComponentUnchecked(*go, TypeOf<SpriteRenderer>()));
         Sprite* sprite = Keep(CreateSprite(MakeTexture(64, 32), Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0,
                                            kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0)));
+        SharedMeshData* mesh = sprite->GetRenderData().AcquireWritableData();
+        mesh->m_SubMeshes.push_back(mesh->m_SubMeshes[0]);
+        mesh->Release();
         renderer->SetSprite(sprite->GetInstanceID());
-        renderer->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
-        renderer->SetFlipX(true);
-        SharedMeshData* mesh = sprite->GetRenderData().AcquireReadOnlyData();
-        const int references = mesh->GetReferenceCount();
-
         std::vector<SceneNode> sceneNodes{SceneNode{renderer, renderer->GetLayer(), -1, 0, 0, 0, 0}};
         std::vector<AABB> bounds{renderer->GetTransformCache().worldAABB};
         CullResults results;
@@ -186,22 +257,13 @@ namespace
         input.visible[kRendererListDynamic].indices[0] = 0;
         input.visible[kRendererListDynamic].count = 1;
         RenderNodeQueue queue(kMemTempAlloc);
+        threads_test::LogCapture log;
         PrepareRenderNodeQueue(results, 0, queue);
-        ASSERT_EQ(queue.GetNodeCount(), 1);
-        const RenderNode& node = queue.GetNode(0);
-        EXPECT_EQ(node.draw, &DrawSpriteNode);
-        EXPECT_EQ(node.cleanup, &CleanupSpriteNode);
-        EXPECT_EQ(node.batchKeys[0], 1u);
-        const SpriteRenderNodeData& data = *static_cast<const SpriteRenderNodeData*>(node.customData);
-        EXPECT_EQ(data.meshData, mesh);
-        EXPECT_EQ(mesh->GetReferenceCount(), references + 1);
-        EXPECT_EQ(data.uvTransform, sprite->GetRenderData().uvTransform);
-        EXPECT_EQ(data.color[1], 0.5f);
-        EXPECT_EQ(data.flipX, 1);
-        EXPECT_EQ(data.flipY, 0);
-        queue.Clear();
-        EXPECT_EQ(mesh->GetReferenceCount(), references);
-        mesh->Release();
+        EXPECT_EQ(queue.GetNodeCount(), 0);
+        const std::vector<std::string> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite."),
+                  std::string::npos);
         DestroyObjectImmediate(go);
     }
 }
