@@ -1,6 +1,5 @@
 #include "Runtime/Mesh/Renderers/SpriteRenderNodes.h"
 
-#include <math.h>
 #include <string.h>
 
 #include <new>
@@ -11,6 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
@@ -31,17 +31,6 @@ namespace
 
     const uint32_t kNormalBit = 1u << kShaderChannelNormal;
     const uint32_t kTangentBit = 1u << kShaderChannelTangent;
-
-    float GammaToLinear(float c)
-    {
-        if (c <= 0.04045f)
-            return c / 12.92f;
-        if (c < 1.0f)
-            return powf((c + 0.055f) / 1.055f, 2.4f);
-        if (c == 1.0f)
-            return 1.0f;
-        return powf(c, 2.2f);
-    }
 
     // The generated channels the pass reads and a sprite mesh lacks.
     uint32_t GeneratedChannels(uint32_t passChannels, uint32_t meshChannels)

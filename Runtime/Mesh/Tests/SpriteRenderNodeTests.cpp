@@ -165,6 +165,20 @@ namespace
         DestroyObjectImmediate(go);
     }
 
+    // The queue's preparation with renderer as the one visible renderer.
+    void PrepareVisible(SpriteRenderer& renderer, RenderNodeQueue& queue)
+    {
+        std::vector<SceneNode> sceneNodes{SceneNode{&renderer, renderer.GetLayer(), -1, 0, 0, 0, 0}};
+        std::vector<AABB> bounds{renderer.GetTransformCache().worldAABB};
+        CullResults results;
+        SceneCullingInput& input = results.sceneCullingInput;
+        input.lists[kRendererListDynamic] = RendererCullingList{sceneNodes.data(), bounds.data(), sceneNodes.size()};
+        results.AllocateVisibleIndices(false);
+        input.visible[kRendererListDynamic].indices[0] = 0;
+        input.visible[kRendererListDynamic].count = 1;
+        PrepareRenderNodeQueue(results, 0, queue);
+    }
+
     // One visible renderer through the node queue: the sprite renderers' preparation pass
     // (first batch key 3) or, without it, the renderer's own flattening (1).
     class SpriteNodeQueueTest : public SpriteRenderNodeTest, public ::testing::WithParamInterface<bool>
@@ -188,18 +202,7 @@ namespace
             RegisterSpriteRenderNodeCallbacks();
             SpriteRenderNodeTest::TearDown();
         }
-        void Prepare()
-        {
-            std::vector<SceneNode> sceneNodes{SceneNode{m_Renderer, m_Renderer->GetLayer(), -1, 0, 0, 0, 0}};
-            std::vector<AABB> bounds{m_Renderer->GetTransformCache().worldAABB};
-            CullResults results;
-            SceneCullingInput& input = results.sceneCullingInput;
-            input.lists[kRendererListDynamic] = RendererCullingList{sceneNodes.data(), bounds.data(), sceneNodes.size()};
-            results.AllocateVisibleIndices(false);
-            input.visible[kRendererListDynamic].indices[0] = 0;
-            input.visible[kRendererListDynamic].count = 1;
-            PrepareRenderNodeQueue(results, 0, m_Queue);
-        }
+        void Prepare() { PrepareVisible(*m_Renderer, m_Queue); }
 
         GameObject* m_GameObject = nullptr;
         SpriteRenderer* m_Renderer = nullptr;
@@ -248,17 +251,9 @@ namespace
         mesh->m_SubMeshes.push_back(mesh->m_SubMeshes[0]);
         mesh->Release();
         renderer->SetSprite(sprite->GetInstanceID());
-        std::vector<SceneNode> sceneNodes{SceneNode{renderer, renderer->GetLayer(), -1, 0, 0, 0, 0}};
-        std::vector<AABB> bounds{renderer->GetTransformCache().worldAABB};
-        CullResults results;
-        SceneCullingInput& input = results.sceneCullingInput;
-        input.lists[kRendererListDynamic] = RendererCullingList{sceneNodes.data(), bounds.data(), sceneNodes.size()};
-        results.AllocateVisibleIndices(false);
-        input.visible[kRendererListDynamic].indices[0] = 0;
-        input.visible[kRendererListDynamic].count = 1;
         RenderNodeQueue queue(kMemTempAlloc);
         threads_test::LogCapture log;
-        PrepareRenderNodeQueue(results, 0, queue);
+        PrepareVisible(*renderer, queue);
         EXPECT_EQ(queue.GetNodeCount(), 0);
         const std::vector<std::string> messages = log.Messages();
         ASSERT_EQ(messages.size(), 1u);
