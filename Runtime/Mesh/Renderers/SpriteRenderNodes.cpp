@@ -20,6 +20,8 @@
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/SpriteRenderData.h"
 #include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/GfxDevice/Drawing/BatchedMeshDrawing.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
@@ -123,6 +125,7 @@ bool AttachSpriteNodeData(RenderNode& node, PagedLinearBuffer& buffer, const Spr
     nodeData->flipY = renderer.GetFlipY() ? 1 : 0;
     node.customData = nodeData;
     node.draw = &DrawSpriteNode;
+    node.drawBatch = &DrawSpriteNodeBatch;
     node.cleanup = &CleanupSpriteNode;
     node.batchKeys[0] = nodeKind;
     return true;
@@ -206,6 +209,131 @@ void DrawSpriteNode(const void*, const RenderNode* nodes, uint32_t nodeIndex, ui
     const VertexFormat* format = layout.GetVertexFormat();
     vbo->DrawChunk(chunk, passChannels, layout.GetChannelMask(),
                    format != nullptr ? format->GetVertexDeclaration(passChannels, nullptr, false) : nullptr);
+}
+
+namespace
+{
+    const SpriteRenderNodeData* NodeDataOf(const RenderNode& node)
+    {
+        const SpriteRenderNodeData* data = static_cast<const SpriteRenderNodeData*>(node.customData);
+        return data != nullptr && data->meshData != nullptr ? data : nullptr;
+    }
+
+    // The device properties of a batch: colour and flips are in the vertices.
+    void SetBatchProperties(GfxDevice& device)
+    {
+        static FastPropertyName rendererColor, flip;
+        if (!rendererColor.IsValid())
+        {
+            rendererColor.Init("_RendererColor");
+            flip.Init("_Flip");
+        }
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        sheet.SetVector(rendererColor.index, Vector4f(1, 1, 1, 1), 0);
+        sheet.SetVector(flip.index, Vector4f(1, 1, 0, 0), 0);
+        device.SetShaderPropertiesCopied(sheet);
+    }
+
+    void DrawSingly(const void* queue, const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count,
+                    uint32_t passChannels)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const RenderNode& node = nodes[nodeIndices[i]];
+            ApplyRenderNodeWorldMatrix(node, node.transformType);
+            if (node.draw != nullptr)
+                node.draw(queue, nodes, nodeIndices[i], passChannels, 0);
+        }
+    }
+}
+
+bool DrawSpriteBatchDynamic(const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count,
+                            uint32_t totalVertices, uint32_t totalIndices, uint32_t passChannels)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    DynamicVBO* vbo = device != nullptr ? device->GetDynamicVBO() : nullptr;
+    if (count == 0 || vbo == nullptr)
+        return false;
+    const uint32_t meshChannels = NodeDataOf(nodes[nodeIndices[0]])->meshData->GetVertexData().GetChannelMask();
+    const uint32_t generated = GeneratedChannels(passChannels, meshChannels);
+    const uint32_t stride = GetSpriteVertexStride(generated);
+    DynamicChunkHandle chunk;
+    if (!vbo->AcquireChunk(stride, totalVertices, totalIndices, kDynamicTopologyTriangles, chunk))
+        return false;
+    uint8_t* vertices = static_cast<uint8_t*>(chunk.vertexPointer);
+    uint16_t* indices = chunk.indexPointer;
+    uint32_t vertexBase = 0, written = 0;
+    for (uint32_t i = 0; i < count && vertices != nullptr && indices != nullptr; ++i)
+    {
+        const RenderNode& node = nodes[nodeIndices[i]];
+        const SpriteRenderNodeData& data = *NodeDataOf(node);
+        const SharedMeshData& mesh = *data.meshData;
+        const uint32_t n = mesh.GetVertexData().GetVertexCount(), m = mesh.GetIndexCount();
+        WriteSpriteVertices(vertices + (size_t)vertexBase * stride, data, node.worldMatrix, passChannels);
+        const uint16_t* source = mesh.GetIndices();
+        for (uint32_t k = 0; k < m; ++k)
+            indices[written + k] = (uint16_t)(source[k] + vertexBase);
+        vertexBase += n;
+        written += m;
+    }
+    vbo->ReleaseChunk(chunk, vertexBase, written);
+    device->SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+    const StaticVertexFormat& layout = SpriteLayout(generated);
+    const VertexFormat* format = layout.GetVertexFormat();
+    vbo->DrawChunk(chunk, passChannels, layout.GetChannelMask(),
+                   format != nullptr ? format->GetVertexDeclaration(passChannels, nullptr, false) : nullptr);
+    return true;
+}
+
+void DrawSpriteNodeBatch(const void* queue, const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count,
+                         uint32_t passChannels)
+{
+    DrawSpriteNodes(queue, nodes, nodeIndices, count, passChannels, true);
+}
+
+void DrawSpriteNodes(const void* queue, const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count,
+                     uint32_t passChannels, bool allowBatching)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (count == 0 || device == nullptr)
+        return;
+    if (nodes[nodeIndices[0]].propertySheet != nullptr)
+        device->SetShaderPropertiesShared(*nodes[nodeIndices[0]].propertySheet);
+    SetBatchProperties(*device);
+    const uint32_t batchChannels = FillTexCoordChannelGaps(passChannels);
+    const uint32_t attributes = (uint32_t)__builtin_popcount(batchChannels);
+    uint32_t i = 0;
+    while (i < count)
+    {
+        const SpriteRenderNodeData* first = NodeDataOf(nodes[nodeIndices[i]]);
+        const uint32_t vertices = first != nullptr ? first->meshData->GetVertexData().GetVertexCount() : 0;
+        const uint32_t indexBytes = first != nullptr ? first->meshData->GetIndexCount() * 2 : 0;
+        const bool starts = allowBatching && first != nullptr && vertices <= kMaxDynamicBatchVertices &&
+                            indexBytes != 0 && indexBytes < 64000 && attributes * vertices <= kMaxDynamicBatchAttributes;
+        if (!starts)
+        {
+            DrawSingly(queue, nodes, nodeIndices + i, 1, passChannels);
+            ++i;
+            continue;
+        }
+        const uint32_t channels = first->meshData->GetVertexData().GetChannelMask() & batchChannels;
+        uint32_t totalVertices = vertices, totalIndices = indexBytes / 2, end = i + 1;
+        for (; end < count; ++end)
+        {
+            const SpriteRenderNodeData* next = NodeDataOf(nodes[nodeIndices[end]]);
+            if (next == nullptr)
+                break;
+            const uint32_t n = next->meshData->GetVertexData().GetVertexCount(), m = next->meshData->GetIndexCount();
+            if (totalVertices + n > kMaxDynamicBatchRunVertices || totalIndices + m > kMaxDynamicBatchRunIndices ||
+                (next->meshData->GetVertexData().GetChannelMask() & batchChannels) != channels)
+                break;
+            totalVertices += n;
+            totalIndices += m;
+        }
+        if (!DrawSpriteBatchDynamic(nodes, nodeIndices + i, end - i, totalVertices, totalIndices, passChannels))
+            DrawSingly(queue, nodes, nodeIndices + i, end - i, passChannels);
+        i = end;
+    }
 }
 
 void CleanupSpriteNode(RenderNode* nodes, uint32_t nodeIndex)

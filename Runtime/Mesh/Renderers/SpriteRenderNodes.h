@@ -60,5 +60,16 @@ bool AttachSpriteNodeData(RenderNode& node, PagedLinearBuffer& buffer, const Spr
 // The node's routines (RenderNode callbacks).
 void DrawSpriteNode(const void* queue, const RenderNode* nodes, uint32_t nodeIndex, uint32_t passChannels, int subMesh);
 void CleanupSpriteNode(RenderNode* nodes, uint32_t nodeIndex);
+// Nodes sharing one material pass: runs of small meshes go into one dynamic-buffer chunk
+// each (transformed to world space with their colours and flips; at most 300 vertices and
+// 900 vertex-channel products a mesh, 65535 vertices and 32000 indices a run); the rest,
+// and runs whose chunk cannot be had, are drawn one by one.
+void DrawSpriteNodeBatch(const void* queue, const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count,
+                         uint32_t passChannels);
+void DrawSpriteNodes(const void* queue, const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count,
+                     uint32_t passChannels, bool allowBatching);
+// One chunk for the listed nodes (totals given); false when empty or no chunk came.
+bool DrawSpriteBatchDynamic(const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count,
+                            uint32_t totalVertices, uint32_t totalIndices, uint32_t passChannels);
 // The instanced path's buffers: false (out cleared) without a vertex format or vertices.
 bool FillSpriteMeshBuffers(const SpriteRenderNodeData& data, uint32_t passChannels, MeshBuffers& out);

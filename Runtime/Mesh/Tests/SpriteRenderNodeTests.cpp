@@ -3,9 +3,11 @@
 // instanced buffers, the node clean-up and the material-count refusal.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
@@ -72,7 +74,10 @@ namespace
         m_Node.color[1] = 0.0f;
         m_Node.flipX = 1;
         std::vector<uint8_t> out(4 * 24);
-        WriteSpriteVertices(out.data(), m_Node, Matrix4x4f::identity, kPassColorUV);
+        // Mirrored about the pivot, then placed: batches write world-space vertices.
+        Matrix4x4f world;
+        world.SetTranslate(Vector3f(5, 0, 0));
+        WriteSpriteVertices(out.data(), m_Node, world, kPassColorUV);
         const Vector3f* source = static_cast<const Vector3f*>(m_Node.meshData->GetVertexData().GetChannelPointer(kShaderChannelVertex));
         const uint32_t sourceStride = m_Node.meshData->GetVertexData().GetChannelStride(kShaderChannelVertex);
         for (int v = 0; v < 4; ++v)
@@ -80,7 +85,7 @@ namespace
             const Vector3f& in = *(const Vector3f*)((const uint8_t*)source + v * sourceStride);
             Vector3f position;
             memcpy(&position, &out[v * 24], 12);
-            EXPECT_FLOAT_EQ(position.x, -in.x) << v;
+            EXPECT_FLOAT_EQ(position.x, 5.0f - in.x) << v;
             EXPECT_FLOAT_EQ(position.y, in.y) << v;
             ColorRGBA32 color(0u);
             memcpy(&color, &out[v * 24 + 12], 4);
@@ -261,4 +266,90 @@ namespace
                   std::string::npos);
         DestroyObjectImmediate(go);
     }
+
+    // [SECTION] Batches
+    struct BatchCase
+    {
+        const char* name;
+        std::vector<uint32_t> vertices;  // per node
+        std::vector<uint32_t> indices;
+        uint32_t passChannels;
+        std::vector<std::pair<uint32_t, uint32_t>> draws;  // (vertices, indices) per draw
+    };
+
+    class SpriteBatchTest : public spritetest::DeviceFixture, public ::testing::WithParamInterface<BatchCase>
+    {
+    protected:
+        void TearDown() override
+        {
+            for (SharedMeshData* mesh : m_Meshes)
+                mesh->Release();
+            DeviceFixture::TearDown();
+        }
+        SharedMeshData* MakeMesh(uint32_t vertices, uint32_t indices)
+        {
+            SharedMeshData* mesh = MORVA_NEW(SharedMeshData, kMemVertexData)(kMemVertexData);
+            SetSpriteVertexCount(*mesh, vertices);
+            SetSpriteIndexCount(*mesh, indices);
+            memset(mesh->m_IndexBuffer.data(), 0, mesh->m_IndexBuffer.size());
+            SubMesh sub;
+            sub.indexCount = indices;
+            sub.vertexCount = vertices;
+            mesh->m_SubMeshes.push_back(sub);
+            m_Meshes.push_back(mesh);
+            return mesh;
+        }
+        // (vertices, indices) of every draw, in order.
+        std::vector<std::pair<uint32_t, uint32_t>> Draws() const
+        {
+            std::vector<std::pair<uint32_t, uint32_t>> out;
+            for (const std::string& line : m_Device.GetLog())
+            {
+                if (line.rfind("DrawBuffers", 0) != 0)
+                    continue;
+                const size_t open = line.rfind('(');
+                unsigned topology, first, indices, base, firstVertex, vertices;
+                if (open != std::string::npos && sscanf(line.c_str() + open, "(%u %u %u %u %u %u", &topology, &first,
+                                                        &indices, &base, &firstVertex, &vertices) == 6)
+                    out.push_back({vertices, indices});
+            }
+            return out;
+        }
+        std::vector<SharedMeshData*> m_Meshes;
+    };
+
+    const uint32_t kPassNormal = kPassColorUV | (1u << kShaderChannelNormal);
+
+    TEST_P(SpriteBatchTest, RunsOfSmallMeshesShareOneChunk)
+    {
+        const BatchCase& c = GetParam();
+        const size_t count = c.vertices.size();
+        std::vector<SpriteRenderNodeData> data(count);
+        std::vector<RenderNode> nodes(count);
+        std::vector<uint32_t> indices(count);
+        memset(nodes.data(), 0, sizeof(RenderNode) * count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            data[i] = {};
+            data[i].meshData = MakeMesh(c.vertices[i], c.indices[i]);
+            data[i].color[0] = data[i].color[1] = data[i].color[2] = data[i].color[3] = 1.0f;
+            nodes[i].customData = &data[i];
+            nodes[i].worldMatrix = Matrix4x4f::identity;
+            nodes[i].draw = &DrawSpriteNode;
+            indices[i] = (uint32_t)i;
+        }
+        DrawSpriteNodeBatch(nullptr, nodes.data(), indices.data(), (uint32_t)count, c.passChannels);
+        EXPECT_EQ(Draws(), c.draws);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Limits, SpriteBatchTest,
+        ::testing::Values(
+            BatchCase{"TenQuads", std::vector<uint32_t>(10, 4), std::vector<uint32_t>(10, 6), kPassColorUV, {{40, 60}}},
+            BatchCase{"MeshesOf301VerticesNeverBatch", {301, 301}, {6, 6}, kPassColorUV, {{301, 6}, {301, 6}}},
+            BatchCase{"FourChannelsTimes226IsTooMany", {226, 226}, {6, 6}, kPassNormal, {{226, 6}, {226, 6}}},
+            BatchCase{"FourChannelsTimes225Batch", {225, 225}, {6, 6}, kPassNormal, {{450, 12}}},
+            BatchCase{"ABatchStopsBefore32001Indices", {4, 4, 4}, {16000, 16000, 1}, kPassColorUV,
+                      {{8, 32000}, {4, 1}}}),
+        [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
 }
