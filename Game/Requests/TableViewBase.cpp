@@ -10,6 +10,8 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/TimedSignalComponent.h"
+#include "Game/Common/Tween.h"
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -23,6 +25,7 @@
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -39,6 +42,36 @@ namespace game
         void SetSprite(Ref<UiItem> item, const char* name) { GameUtil::SetItemVisual(item, Str(name), nullptr, false, nullptr); }
         bool Live(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
         using Handler = System::Action<>;
+        using Table = Ref<System::Collections::Hashtable>;
+
+        // A tween's table with the settings all the view's tweens share.
+        Table TweenTable(const char* targetKey, Ref<System::Object> target, float time, float delay)
+        {
+            Table table = New<System::Collections::Hashtable>();
+            table->set_Item(Str(targetKey), target);
+            table->set_Item(Str(Tween::kTime), quorax::Box(time));
+            table->set_Item(Str(Tween::kDelay), quorax::Box(delay));
+            table->set_Item(Str(Tween::kEase), quorax::Box((int32_t)17));
+            table->set_Item(Str(Tween::kLoop), quorax::Box((int32_t)0));
+            return table;
+        }
+
+        void Completion(Table table, const char* method, Ref<System::Object> argument, Ref<MorvaEngine::GameObject> target)
+        {
+            table->set_Item(Str(Tween::kComplete), Str(method));
+            table->set_Item(Str(Tween::kCompleteArgument), argument);
+            table->set_Item(Str(Tween::kCompleteTarget), target);
+        }
+
+        Ref<System::Object> Position(float x, float y, float z) { return quorax::Box(MorvaEngine::Vector3(x, y, z)); }
+
+        void ShowIfInactive(Ref<MorvaEngine::GameObject> object)
+        {
+            if (!object->get_activeSelf())
+                object->SetActive(true);
+        }
+
+        StringRef SeatGroupText(const char* first, int32_t n) { return String::Concat(Str(first), System::ToString(n), Str(TableViewBase::kSeatGroupLast)); }
 
         // The suffix of each banner type below 30 (0 to 6 pick kEffectSuffixes, 7 the state text
         // for 1).
@@ -183,6 +216,39 @@ namespace game
         variantCounter = a + 1;
     }
 
+    void TableViewBase::ApplySeatFlags(bool flag)
+    {
+        Ref<RequestApi::PlayerList> players = RequestApi::get_Instance()->get_Players();
+        for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
+        {
+            const bool seated = flag && players.Get() != nullptr && i < players->get_Count() && players->get_Item(i).Get() != nullptr;
+            seatGroup->seats->at(i)->SetSeated(seated);
+        }
+    }
+
+    void TableViewBase::LoadSeatGroup(int32_t n)
+    {
+        ObjectRef prefab = As<MorvaEngine::GameObject>(AssetLoader::Load(SeatGroupText(kSeatGroupFirst, n), nullptr, 3, false));
+        if (prefab.Get() == nullptr)
+        {
+            Debug::LogError(SeatGroupText(kSeatGroupFirstError, n));
+            prefab = As<MorvaEngine::GameObject>(AssetLoader::Load(SeatGroupText(kSeatGroupSecond, n), nullptr, 3, false));
+        }
+        if (prefab.Get() == nullptr)
+        {
+            Debug::LogError(SeatGroupText(kSeatGroupSecondError, n));
+            return;
+        }
+        ObjectRef group = MorvaEngine::Object::Instantiate(prefab);
+        Ref<MorvaEngine::Transform> transform = group->get_transform();
+        transform->SetParent(seatGroupParent);
+        transform->set_localPosition(MorvaEngine::Vector3(0.0f, 0.0f, 0.0f));
+        transform->set_localScale(MorvaEngine::Vector3(1.0f, 1.0f, 1.0f));
+        seatGroup = group->GetComponent<SeatViewGroup>();
+        if (!Live(seatGroup))
+            Debug::LogError(Str(kSeatGroupNoComponent));
+    }
+
     // [SECTION] Cards and objects
     MorvaEngine::Vector3 TableViewBase::CreateCard(int32_t a, int32_t b, int32_t c, Ref<MorvaEngine::Transform> parent, float y, ObjectRef& card)
     {
@@ -225,6 +291,97 @@ namespace game
         TableRulesBase::get_Current()->SetObjectSprite(bannerAnchor, name, -1, true);
         if (Ref<System::Collections::IEnumerator> routine = BannerRoutine(5, 0, 2.0f); routine.Get() != nullptr)
             StartCoroutine(routine);
+    }
+
+    // [SECTION] Tweens with fixed settings
+    void TableViewBase::QuickMove(ObjectRef object, float x, float y, float z)
+    {
+        Tween::MoveTo(object, TweenTable(Tween::kPosition, Position(x, y, z), 0.03f, 0.01f));
+    }
+
+    void TableViewBase::MoveToShow(ObjectRef object, float x, float y, float z)
+    {
+        ShowIfInactive(object);
+        Table table = TweenTable(Tween::kPosition, Position(x, y, z), 0.3f, 0.01f);
+        Completion(table, kShownMethod, object, get_gameObject());
+        Tween::MoveTo(object, table);
+    }
+
+    void TableViewBase::MoveToShow2(ObjectRef object, float x, float y, float z)
+    {
+        ShowIfInactive(object);
+        Table table = TweenTable(Tween::kPosition, Position(x, y, z), 0.3f, 0.01f);
+        Completion(table, kShownMethod2, object, get_gameObject());
+        Tween::MoveTo(object, table);
+    }
+
+    void TableViewBase::PulseScale(ObjectRef object, MorvaEngine::Vector3 first, MorvaEngine::Vector3 second)
+    {
+        ShowIfInactive(object);
+        Table back = New<System::Collections::Hashtable>();
+        back->set_Item(Str(kPulseObjectKey), object);
+        back->set_Item(Str(kPulseScaleKey), quorax::Box(second));
+        Table table = TweenTable(Tween::kScale, quorax::Box(first), 1.0f, 0.01f);
+        Completion(table, "PulseScaleBack", back, get_gameObject());
+        Tween::ScaleTo(object, table);
+    }
+
+    void TableViewBase::PulseScaleBack(Table back)
+    {
+        ObjectRef object = Cast<MorvaEngine::GameObject>(back->get_Item(Str(kPulseObjectKey)));
+        Table table = TweenTable(Tween::kScale, back->get_Item(Str(kPulseScaleKey)), 1.0f, 1.0f);
+        Completion(table, "HideObject", object, get_gameObject());
+        Tween::ScaleTo(object, table);
+    }
+
+    // [SECTION] Navigation and the side panel
+    void TableViewBase::GoBack()
+    {
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        const int32_t value = api->get_MyPlayer()->TableValue;
+        Debug::Log(String::Concat(Str(kGoBackLog), System::ToString(value)));
+        if (value == 0)
+        {
+            api->ChangeScene(2, -1);
+            return;
+        }
+        if (value < 0)
+            return;
+        if (api->get_SceneIndex() == 4 && value == 1)
+        {
+            api->ChangeScene(2, -1);
+            return;
+        }
+        if (api->get_SceneIndex() != 4)
+            Debug::Log(Str(kGoBackOtherScene));
+        api->LeaveTable();
+    }
+
+    void TableViewBase::ToggleSidePanel(Ref<UiItem> item)
+    {
+        int32_t open = 0;
+        if (item->stateText.Get() != nullptr)
+            open = System::Parse<int32_t>(item->stateText);
+        Table table = New<System::Collections::Hashtable>();
+        if (open != 0)
+        {
+            table->set_Item(Str(Tween::kPosition), quorax::Box(sidePanelClosedMark->get_transform()->get_position()));
+            Tween::MoveToPosition(sidePanelSlider, table);
+            if (sidePanel->get_activeSelf())
+            {
+                if (Live(sidePanelOpener))
+                    if (Ref<UiItem> opener = sidePanelOpener->GetComponent<UiItem>(); Live(opener))
+                        opener->stateText = Str(kStateText0);
+                sidePanel->SetActive(false);
+            }
+            item->stateText = Str(kStateText0);
+            SetSprite(item, kSideClosedSprite);
+            return;
+        }
+        table->set_Item(Str(Tween::kPosition), quorax::Box(sidePanelOpenMark->get_transform()->get_position()));
+        Tween::MoveToPosition(sidePanelSlider, table);
+        item->stateText = Str(kStateText1);
+        SetSprite(item, kSideOpenSprite);
     }
 
     // [SECTION] Lifecycle and the tip
@@ -350,6 +507,17 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_METHOD(SetSeatAnim);
     QUORAX_METHOD(PlaySeatVariant);
     QUORAX_METHOD(SetVariantState);
+    QUORAX_METHOD(ApplySeatFlags);
+    QUORAX_METHOD(LoadSeatGroup);
+    QUORAX_METHOD(QuickMove);
+    QUORAX_METHOD(MoveToShow);
+    QUORAX_METHOD(MoveToShow2);
+    QUORAX_METHOD(PulseScale);
+    QUORAX_METHOD(PulseScaleBack);
+    QUORAX_METHOD(OnShown);
+    QUORAX_METHOD(OnShown2);
+    QUORAX_METHOD(GoBack);
+    QUORAX_METHOD(ToggleSidePanel);
     QUORAX_METHOD(CreateCard);
     QUORAX_METHOD(DestroyIfAlive);
     QUORAX_METHOD(HideObject);

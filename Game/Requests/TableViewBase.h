@@ -21,6 +21,7 @@
 namespace System::Collections
 {
     class IEnumerator;
+    class Hashtable;
 }
 
 namespace MorvaEngine
@@ -77,6 +78,20 @@ namespace game
         static constexpr const char* kEffectBase = "fx_banner";
         static constexpr const char* kEffectSuffixes[7] = { "_1", "_2", "_3", "_4", "_5", "_6", "_7" };
         static constexpr float kDefaultCardDepth = 3.5f;
+        static constexpr const char* kShownMethod = "OnShown";
+        static constexpr const char* kShownMethod2 = "OnShown2";
+        static constexpr const char* kPulseObjectKey = "object";
+        static constexpr const char* kPulseScaleKey = "scale";
+        static constexpr const char* kSideOpenSprite = "side_open";
+        static constexpr const char* kSideClosedSprite = "side_closed";
+        static constexpr const char* kSeatGroupFirst = "pnl_seats";
+        static constexpr const char* kSeatGroupSecond = "pnl_seats_alt";
+        static constexpr const char* kSeatGroupFirstError = "TableViewBase: no seat group pnl_seats";
+        static constexpr const char* kSeatGroupSecondError = "TableViewBase: no seat group at all for ";
+        static constexpr const char* kSeatGroupLast = "p";
+        static constexpr const char* kSeatGroupNoComponent = "TableViewBase: the seat group prefab has no seat view group";
+        static constexpr const char* kGoBackLog = "GoBack: table value ";
+        static constexpr const char* kGoBackOtherScene = "GoBack: leaving the table from another scene";
 
         TableViewBase();
 
@@ -112,6 +127,8 @@ namespace game
         void SetSeatAnim(int32_t n, int32_t value);
         void PlaySeatVariant(int32_t n, int32_t kind, int32_t value);
         void SetVariantState(int32_t a, bool flag);
+        void ApplySeatFlags(bool flag);
+        void LoadSeatGroup(int32_t n);
 
         // [SECTION] Cards and objects
         MorvaEngine::Vector3 CreateCard(int32_t a, int32_t b, int32_t c, Ref<MorvaEngine::Transform> parent, float y, ObjectRef& card);
@@ -119,6 +136,19 @@ namespace game
         void HideObject(ObjectRef object);
         void ShowEffectBanner(int32_t type);
         static StringRef EffectName(int32_t type);
+
+        // [SECTION] Tweens with fixed settings
+        void QuickMove(ObjectRef object, float x, float y, float z);
+        void MoveToShow(ObjectRef object, float x, float y, float z);
+        void MoveToShow2(ObjectRef object, float x, float y, float z);
+        void PulseScale(ObjectRef object, MorvaEngine::Vector3 first, MorvaEngine::Vector3 second);
+        void PulseScaleBack(Ref<System::Collections::Hashtable> table);
+        void OnShown(ObjectRef) {}
+        void OnShown2(ObjectRef) {}
+
+        // [SECTION] Navigation and the side panel
+        static void GoBack();
+        void ToggleSidePanel(Ref<UiItem> item);
 
         // [SECTION] Lifecycle and the tip
         void InitView();

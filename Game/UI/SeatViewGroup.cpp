@@ -26,8 +26,10 @@ namespace game
 QUORAX_REGISTER(game::SeatView, game::kGameImage)
 {
     QUORAX_FIELD(animator);
+    QUORAX_FIELD(seated);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(SetAnimInt);
+    QUORAX_METHOD(SetSeated);
 }
 
 QUORAX_REGISTER(game::SeatViewGroup, game::kGameImage)

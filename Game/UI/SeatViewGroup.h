@@ -3,7 +3,8 @@
 //   - ToViewIndex: the server seat to view slot mapping, (seat + offset + count - mySeat) mod
 //     count with the truncating remainder; a count of 0 raises DivideByZeroException;
 //   - the element array of seat views and SetAnimInt on one of them (a bad index does
-//     nothing); a seat view sets an integer parameter on its animator when it has one.
+//     nothing); a seat view sets an integer parameter on its animator when it has one and
+//     keeps the seated state the table gives it.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -22,8 +23,10 @@ namespace game
     public:
         SeatView() {}
         void SetAnimInt(int32_t id, int32_t value);
+        void SetSeated(bool value) { seated = value; }
 
         Ref<MorvaEngine::Animator> animator;
+        bool seated;
     };
 
     class SeatViewGroup final : public MorvaEngine::ManagedBehaviour

@@ -16,6 +16,10 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/TimedSignalComponent.h"
+#include "Game/Common/Tween.h"
+#include "Game/UI/SeatViewGroup.h"
+#include "Platform/ClassLibrary/Collections/ArrayList.h"
+#include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
@@ -64,6 +68,14 @@ namespace
 
     Ref<System::String> S(const char* text) { return text != nullptr ? Ref<System::String>(QuoraxStringNew(text)) : Ref<System::String>(); }
     Strings s_SpriteLoads;
+    std::map<std::string, Ref<MorvaEngine::Object>> s_Assets;
+    constexpr const char* kCloneSingle = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
+
+    Ref<game::TweenCall> TweenAt(int32_t index) { return Cast<game::TweenCall>(game::Tween::get_Started()->get_Item(index)); }
+    Ref<System::Object> Arg(const Ref<game::TweenCall>& call, const char* key) { return call->arguments->get_Item(S(key)); }
+    float FloatArg(const Ref<game::TweenCall>& call, const char* key) { return Unbox<float>(Arg(call, key)); }
+    int32_t IntArg(const Ref<game::TweenCall>& call, const char* key) { return Unbox<int32_t>(Arg(call, key)); }
+    std::string TextArg(const Ref<game::TweenCall>& call, const char* key) { return Utf8(Cast<System::String>(Arg(call, key))); }
 
     class TableViewBaseTest : public GameTest
     {
@@ -77,10 +89,13 @@ namespace
             m_Folder = pattern;
             Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", S(m_Folder.c_str()).GetObject());
             s_SpriteLoads.clear();
+            s_Assets.clear();
+            game::Tween::started = nullptr;
             game::CallRecord::Clear();
             game::BundleManager::resourceLoader = game::ResourceLoader::Create([](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) {
                 s_SpriteLoads.push_back(Utf8(name));
-                return Ref<MorvaEngine::Object>();
+                auto found = s_Assets.find(Utf8(name));
+                return found != s_Assets.end() ? found->second : Ref<MorvaEngine::Object>();
             });
             Ref<GameSound> sound = GameSound::get_Instance();
             sound->SetEffectsMuted(false);
@@ -109,6 +124,8 @@ namespace
             game::TimedSignalComponent::Began.Clear();
             game::TimedSignalComponent::Ended.Clear();
             game::BundleManager::resourceLoader = nullptr;
+            s_Assets.clear();
+            game::Tween::started = nullptr;
             game::SessionController::Instance = nullptr;
             game::RoomSession::get_Instance()->CurrentRoom = nullptr;
             fake_engine::SpatialFakes::Get().Reset();
@@ -412,5 +429,180 @@ namespace
         EXPECT_EQ(view->get_SeatGrid().Get(), grid.Get());
         EXPECT_EQ(view->GetSeatArrayA()->get_Length(), 3);
         EXPECT_EQ(view->GetSeatArrayB()->get_Length(), 6);  // first read after the change
+    }
+
+    // [SECTION] Tweens
+    TEST_F(TableViewBaseTest, TheTweenHelpersStartTheirTablesWithFixedSettings)
+    {
+        Ref<MorvaEngine::GameObject> card = Engine().CreateGameObject("Card");
+        card->SetActive(false);
+        view->QuickMove(card, 1, 2, 3);
+        EXPECT_FALSE(card->get_activeSelf());  // the quick move shows nothing
+        view->MoveToShow(card, 4, 5, 6);
+        EXPECT_TRUE(card->get_activeSelf());
+        ASSERT_EQ(game::Tween::get_Started()->get_Count(), 2);
+        Ref<game::TweenCall> quick = TweenAt(0), show = TweenAt(1);
+        EXPECT_EQ(Utf8(quick->kind), "MoveTo");
+        EXPECT_EQ(quick->target.Get(), card.Get());
+        const MorvaEngine::Vector3 at = Unbox<MorvaEngine::Vector3>(Arg(quick, game::Tween::kPosition));
+        EXPECT_EQ(at.x, 1.0f);
+        EXPECT_EQ(at.z, 3.0f);
+        EXPECT_EQ(FloatArg(quick, game::Tween::kTime), 0.03f);
+        EXPECT_EQ(FloatArg(quick, game::Tween::kDelay), 0.01f);
+        EXPECT_EQ(IntArg(quick, game::Tween::kEase), 17);
+        EXPECT_EQ(IntArg(quick, game::Tween::kLoop), 0);
+        EXPECT_EQ(Arg(quick, game::Tween::kComplete).Get(), nullptr);
+        EXPECT_EQ(FloatArg(show, game::Tween::kTime), 0.3f);
+        EXPECT_EQ(TextArg(show, game::Tween::kComplete), TableViewBase::kShownMethod);
+        EXPECT_EQ(Arg(show, game::Tween::kCompleteArgument).Get(), card.GetObject());
+        EXPECT_EQ(Arg(show, game::Tween::kCompleteTarget).Get(), view->get_gameObject().GetObject());
+        view->MoveToShow2(card, 0, 0, 0);
+        EXPECT_EQ(TextArg(TweenAt(2), game::Tween::kComplete), TableViewBase::kShownMethod2);
+    }
+
+    TEST_F(TableViewBaseTest, APulseChainsToItsWayBackWhichChainsToHiding)
+    {
+        Ref<MorvaEngine::GameObject> badge = Engine().CreateGameObject("Badge");
+        badge->SetActive(false);
+        view->PulseScale(badge, MorvaEngine::Vector3(2, 2, 2), MorvaEngine::Vector3(0.5f, 0.5f, 0.5f));
+        EXPECT_TRUE(badge->get_activeSelf());
+        Ref<game::TweenCall> out = TweenAt(0);
+        EXPECT_EQ(Utf8(out->kind), "ScaleTo");
+        EXPECT_EQ(Unbox<MorvaEngine::Vector3>(Arg(out, game::Tween::kScale)).x, 2.0f);
+        EXPECT_EQ(FloatArg(out, game::Tween::kTime), 1.0f);
+        EXPECT_EQ(FloatArg(out, game::Tween::kDelay), 0.01f);
+        EXPECT_EQ(TextArg(out, game::Tween::kComplete), "PulseScaleBack");
+        Ref<System::Collections::Hashtable> back = Cast<System::Collections::Hashtable>(Arg(out, game::Tween::kCompleteArgument));
+        view->PulseScaleBack(back);  // as the tween's completion calls it
+        Ref<game::TweenCall> in = TweenAt(1);
+        EXPECT_EQ(in->target.Get(), badge.Get());
+        EXPECT_EQ(Unbox<MorvaEngine::Vector3>(Arg(in, game::Tween::kScale)).x, 0.5f);
+        EXPECT_EQ(FloatArg(in, game::Tween::kDelay), 1.0f);
+        EXPECT_EQ(TextArg(in, game::Tween::kComplete), "HideObject");
+        EXPECT_EQ(Arg(in, game::Tween::kCompleteArgument).Get(), badge.GetObject());
+        view->HideObject(badge);
+        EXPECT_FALSE(badge->get_activeSelf());
+    }
+
+    // [SECTION] Navigation, the side panel and the seat group
+    TEST_F(TableViewBaseTest, GoingBackChangesSceneOrLeavesByTableValueAndScene)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->myPlayer = New<game::PlayerInfo>();
+        api->myPlayer->State = 4;  // leaving shows the running-game box
+        struct Case
+        {
+            int32_t value, scene;
+            const char* change;
+            bool leaves;
+        } const cases[] = {
+            { 0, 4, "RequestApi.ChangeScene(2,-1)", false }, { -1, 4, nullptr, false }, { 1, 4, "RequestApi.ChangeScene(2,-1)", false },
+            { 2, 4, nullptr, true },                         { 1, 3, nullptr, true },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.value) + " in scene " + std::to_string(c.scene));
+            game::CallRecord::Clear();
+            ForgetPanels();
+            api->myPlayer->TableValue = c.value;
+            api->sceneIndex = c.scene;
+            GameLogCapture log;
+            TableViewBase::GoBack();
+            EXPECT_EQ(Calls(), c.change != nullptr ? Strings{ c.change } : Strings{});
+            EXPECT_EQ(ShownBoxes().size(), c.leaves ? 1u : 0u);
+            EXPECT_EQ(log.Contains(TableViewBase::kGoBackOtherScene), c.scene != 4);
+            EXPECT_TRUE(log.Contains(TableViewBase::kGoBackLog + std::to_string(c.value)));
+        }
+        api->myPlayer = nullptr;
+    }
+
+    TEST_F(TableViewBaseTest, TheSidePanelClosesFromOpenAndOpensFromClosed)
+    {
+        view->sidePanel = Engine().CreateGameObject("Side");
+        view->sidePanelSlider = Engine().CreateGameObject("Slider");
+        view->sidePanelOpenMark = Engine().CreateGameObject("Open");
+        view->sidePanelClosedMark = Engine().CreateGameObject("Closed");
+        Ref<UiItem> opener = Item("opener");
+        opener->stateText = S(TableViewBase::kStateText1);
+        view->sidePanelOpener = opener->get_gameObject();
+        Ref<UiItem> toggle = Item("side");
+        toggle->stateText = S(TableViewBase::kStateText1);
+        view->ToggleSidePanel(toggle);
+        EXPECT_FALSE(view->sidePanel->get_activeSelf());
+        EXPECT_EQ(Utf8(opener->stateText), TableViewBase::kStateText0);
+        EXPECT_EQ(Utf8(toggle->stateText), TableViewBase::kStateText0);
+        EXPECT_EQ(LastSprite(), TableViewBase::kSideClosedSprite);
+        view->ToggleSidePanel(toggle);
+        EXPECT_EQ(Utf8(toggle->stateText), TableViewBase::kStateText1);
+        EXPECT_EQ(LastSprite(), TableViewBase::kSideOpenSprite);
+        ASSERT_EQ(game::Tween::get_Started()->get_Count(), 2);
+        EXPECT_EQ(Utf8(TweenAt(0)->kind), "MoveToPosition");
+        EXPECT_EQ(TweenAt(1)->target.Get(), view->sidePanelSlider.Get());
+        toggle->stateText = nullptr;  // reads as closed
+        view->ToggleSidePanel(toggle);
+        EXPECT_EQ(Utf8(toggle->stateText), TableViewBase::kStateText1);
+    }
+
+    TEST_F(TableViewBaseTest, TheSeatGroupFallsBackToItsSecondPrefabAndLogsEachMiss)
+    {
+        // The names as the asset loader asks for them.
+        const auto bundled = [](const char* first) {
+            Ref<System::String> name = S((std::string(first) + "4" + TableViewBase::kSeatGroupLast).c_str());
+            game::AssetLoader::ToBundlePath(name, 3);
+            return Utf8(name);
+        };
+        const std::string first = bundled(TableViewBase::kSeatGroupFirst), second = bundled(TableViewBase::kSeatGroupSecond);
+        view->seatGroupParent = Engine().CreateGameObject("Seats")->get_transform();
+        {
+            GameLogCapture log;
+            view->LoadSeatGroup(4);
+            EXPECT_TRUE(log.Contains(std::string(TableViewBase::kSeatGroupFirstError) + "4p"));
+            EXPECT_TRUE(log.Contains(std::string(TableViewBase::kSeatGroupSecondError) + "4p"));
+            EXPECT_EQ(view->seatGroup.Get(), nullptr);
+        }
+        s_Assets[second] = Engine().CreateGameObject("SeatsPrefab");
+        Ref<MorvaEngine::GameObject> clone = Engine().CreateGameObject("Seats(Clone)");
+        Ref<game::SeatViewGroup> group = AddScriptTo<game::SeatViewGroup>(clone);
+        Recorder().SetObjectResult(kCloneSingle, clone.GetObject());
+        {
+            GameLogCapture log;
+            view->LoadSeatGroup(4);
+            EXPECT_TRUE(log.Contains(std::string(TableViewBase::kSeatGroupFirstError) + "4p"));
+            EXPECT_FALSE(log.Contains(TableViewBase::kSeatGroupSecondError));
+            EXPECT_EQ(view->seatGroup.Get(), group.Get());
+        }
+        s_Assets[first] = Engine().CreateGameObject("SeatsPrefab");
+        Ref<MorvaEngine::GameObject> bare = Engine().CreateGameObject("Bare(Clone)");
+        Recorder().SetObjectResult(kCloneSingle, bare.GetObject());
+        GameLogCapture log;
+        view->LoadSeatGroup(4);
+        EXPECT_FALSE(log.Contains(TableViewBase::kSeatGroupFirstError));
+        EXPECT_TRUE(log.Contains(TableViewBase::kSeatGroupNoComponent));
+        EXPECT_EQ(view->seatGroup.Get(), nullptr);
+    }
+
+    TEST_F(TableViewBaseTest, SeatFlagsFollowThePlayerListAndSeatAnimsReachTheAnimators)
+    {
+        Ref<game::SeatViewGroup> group = AddScript<game::SeatViewGroup>("Group");
+        group->seats = Array<Ref<game::SeatView>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            group->seats->at(i) = AddScript<game::SeatView>("Seat");
+        view->seatGroup = group;
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->players = New<game::RequestApi::PlayerList>();
+        api->players->Add(New<game::PlayerInfo>());
+        api->players->Add(nullptr);
+        view->ApplySeatFlags(true);
+        EXPECT_TRUE(group->seats->at(0)->seated);
+        EXPECT_FALSE(group->seats->at(1)->seated);
+        EXPECT_FALSE(group->seats->at(2)->seated);
+        view->ApplySeatFlags(false);
+        EXPECT_FALSE(group->seats->at(0)->seated);
+        api->players = New<game::RequestApi::PlayerList>();
+        // Seat views without animators: the calls change nothing and raise nothing.
+        view->ResetSeatAnims();
+        view->ResetFirstSeatAnim();
+        view->SetSeatAnim(3, 1);
+        group->SetAnimInt(7, view->seatAnimHash, 1);
     }
 }
