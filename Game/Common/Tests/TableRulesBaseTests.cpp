@@ -19,7 +19,11 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Text/TextAsset.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -356,5 +360,29 @@ namespace
         EXPECT_EQ(Utf8(rules->GetName(3)), "north");
         EXPECT_EQ(Utf8(rules->GetName(-1)), "");
         EXPECT_EQ(Utf8(rules->GetName(14)), "");
+    }
+
+    TEST_F(TableRulesBaseTest, AnImageSpriteComesFromAWholeTextureAndAnythingElseChangesNothing)
+    {
+        constexpr const char* kCreateSprite =
+            "MorvaEngine.Sprite::INTERNAL_CALL_Create(MorvaEngine.Texture2D,MorvaEngine.Rect&,MorvaEngine.Vector2&,System.Single,"
+            "System.UInt32,MorvaEngine.SpriteMeshType,MorvaEngine.Vector4&)";
+        Ref<TableRulesBase> rules = New<TableRulesBase>();
+        Ref<MorvaEngine::UI::Image> image = AddScript<MorvaEngine::UI::Image>("Badge");
+        Ref<MorvaEngine::Sprite> made = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "made"));
+        fake_engine::Recorder().SetObjectResult(kCreateSprite, made.GetObject());
+        s_Assets["badge_s"] = Ref<MorvaEngine::Object>::FromObject(fake_engine::NewTexture(ClassOf<MorvaEngine::Texture2D>(), "badge", 64, 32));
+        s_Assets["badge3_s"] = Engine().CreateGameObject("NotATexture");
+
+        rules->SetImageSprite(image, S("badge"), 3, false);  // another kind of asset
+        rules->SetImageSprite(image, S("gone"), -1, false);  // no asset
+        EXPECT_EQ(image->get_sprite().Get(), nullptr);
+        EXPECT_TRUE(image->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(fake_engine::Recorder().Count(kCreateSprite), 0u);
+
+        rules->SetImageSprite(image, S("badge"), -1, false);
+        EXPECT_EQ(image->get_sprite().Get(), made.Get());
+        EXPECT_EQ(fake_engine::Recorder().Last(kCreateSprite)->args, "<Texture2D>, 0, 0, 64, 32, 0.5, 0.5, 100, 0, 1, 0, 0, 0, 0");
+        EXPECT_FALSE(image->get_gameObject()->get_activeSelf());
     }
 }
