@@ -385,4 +385,33 @@ namespace
         EXPECT_EQ(fake_engine::Recorder().Last(kCreateSprite)->args, "<Texture2D>, 0, 0, 64, 32, 0.5, 0.5, 100, 0, 1, 0, 0, 0, 0");
         EXPECT_FALSE(image->get_gameObject()->get_activeSelf());
     }
+
+    TEST_F(TableRulesBaseTest, TheUsersSeatLevelRateAndVoiceComeFromTheRequestApi)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
+        me->Place = 0;
+        me->LevelIndex = 1;
+        me->Attr5 = 3;
+        api->myPlayer = me;
+        api->players = New<game::RequestApi::PlayerList>();
+        api->players->Add(me);
+        api->players->Add(nullptr);
+        api->tableConfig = New<game::TableConfig>();
+        api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            api->tableConfig->levelRecords->at(i) = New<game::LevelRecord>();
+            api->tableConfig->levelRecords->at(i)->rate = 10 + i;
+        }
+        Ref<SixSeatRules> rules = New<SixSeatRules>();
+        EXPECT_EQ(rules->get_MySeatNumber(), 1);
+        rules->LoadLevelRate();
+        EXPECT_EQ(rules->levelRate, 11);
+        rules->PlayPlayerVoice(0, 2);
+        rules->PlayPlayerVoice(1, 2);  // nobody there: no sound
+        EXPECT_EQ(Played(), (Strings{ Play("voice_six_3_v") }));
+        api->tableConfig = nullptr;
+        api->myPlayer = nullptr;
+    }
 }
