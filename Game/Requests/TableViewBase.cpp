@@ -7,6 +7,7 @@
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/ListComponent.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/TimedSignalComponent.h"
@@ -276,6 +277,12 @@ namespace game
 
     void TableViewBase::HideObject(ObjectRef object) { object->get_gameObject()->SetActive(false); }
 
+    void TableViewBase::ShowSingleEntry()
+    {
+        singleEntryObject->SetActive(true);
+        singleEntryList->SetSingle(singleEntryValue);
+    }
+
     StringRef TableViewBase::EffectName(int32_t type)
     {
         if (type < 0 || type >= 30)
@@ -444,6 +451,8 @@ namespace game
     void TableViewBase::SignalHookA() { GetSignalComponent()->FirstHook(); }
 
     void TableViewBase::SignalHookB() { GetSignalComponent()->ThirdHook(); }
+
+    void TableViewBase::RulesHook() { TableRulesBase::get_Current()->GameKey(); }
 }
 
 QUORAX_REGISTER(game::TipComponent, game::kGameImage)
@@ -521,6 +530,8 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_METHOD(CreateCard);
     QUORAX_METHOD(DestroyIfAlive);
     QUORAX_METHOD(HideObject);
+    QUORAX_METHOD(ShowSingleEntry);
+    QUORAX_METHOD(RulesHook);
     QUORAX_METHOD(ShowEffectBanner);
     QUORAX_METHOD(InitView);
     QUORAX_METHOD(ReleaseView);

@@ -32,6 +32,7 @@ namespace MorvaEngine
 namespace game
 {
     class ConfigTable;
+    class ListComponent;
     class PlayerInfo;
     class SeatViewGroup;
     class SettingsMenu;
@@ -134,6 +135,8 @@ namespace game
         MorvaEngine::Vector3 CreateCard(int32_t a, int32_t b, int32_t c, Ref<MorvaEngine::Transform> parent, float y, ObjectRef& card);
         static void DestroyIfAlive(Ref<MorvaEngine::Object> object);
         void HideObject(ObjectRef object);
+        // Activates singleEntryObject, then singleEntryValue becomes the list's only entry.
+        void ShowSingleEntry();
         void ShowEffectBanner(int32_t type);
         static StringRef EffectName(int32_t type);
 
@@ -160,13 +163,15 @@ namespace game
         Ref<TimedSignalComponent> GetSignalComponent();
         void SignalHookA();
         void SignalHookB();
+        // The current table rules object's game key (each game's own), for its side effects.
+        static void RulesHook();
 
         ObjectRef bannerObject;
         ObjectRef bannerAnchor;
         Ref<SettingsMenu> sharedMenu;
         ObjectRef singleEntryObject;
         Ref<System::Object> singleEntryValue;
-        Ref<MorvaEngine::Component> singleEntryList;
+        Ref<ListComponent> singleEntryList;
         ObjectRef cardPrefab;
         ObjectRef sidePanel;
         ObjectRef sidePanelSlider;

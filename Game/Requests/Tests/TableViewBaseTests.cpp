@@ -13,6 +13,7 @@
 #include "Game/Common/CardItem.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameSound.h"
+#include "Game/Common/ListComponent.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/TimedSignalComponent.h"
@@ -54,8 +55,26 @@ namespace view_test
         int32_t SeatCount() override { return seats; }
         int32_t seats = 4;
     };
+
+    // Counts the asks for its game key.
+    class KeyedRules : public game::TableRulesBase
+    {
+        QUORAX_CLASS(KeyedRules, "", "ViewTestKeyedRules", game::TableRulesBase)
+
+    public:
+        Ref<System::String> GameKey() override
+        {
+            ++asked;
+            return QUORAX_STR("keyed");
+        }
+        int32_t asked = 0;
+    };
 }
 QUORAX_REGISTER(view_test::RecordingView, "GameTests.dll")
+{
+    QUORAX_CONSTRUCTOR();
+}
+QUORAX_REGISTER(view_test::KeyedRules, "GameTests.dll")
 {
     QUORAX_CONSTRUCTOR();
 }
@@ -604,5 +623,25 @@ namespace
         view->ResetFirstSeatAnim();
         view->SetSeatAnim(3, 1);
         group->SetAnimInt(7, view->seatAnimHash, 1);
+    }
+
+    TEST_F(TableViewBaseTest, TheSingleEntryShowsItsObjectAndBecomesTheListsOnlyEntryAndTheRulesHookAsksTheRules)
+    {
+        view->singleEntryObject = Engine().CreateGameObject("Entry");
+        view->singleEntryObject->SetActive(false);
+        view->singleEntryList = AddScript<game::ListComponent>("List");
+        view->singleEntryList->SetSingle(S("old"));
+        view->singleEntryList->entries->Add(S("older"));
+        view->singleEntryValue = S("stored");
+        view->ShowSingleEntry();
+        EXPECT_TRUE(view->singleEntryObject->get_activeSelf());
+        ASSERT_EQ(view->singleEntryList->entries->get_Count(), 1);
+        EXPECT_EQ(view->singleEntryList->entries->get_Item(0).Get(), view->singleEntryValue.Get());
+
+        Ref<view_test::KeyedRules> keyed = New<view_test::KeyedRules>();
+        game::TableRulesBase::SetCurrent(keyed);
+        TableViewBase::RulesHook();
+        EXPECT_EQ(keyed->asked, 1);
+        game::TableRulesBase::SetCurrent(nullptr);
     }
 }
