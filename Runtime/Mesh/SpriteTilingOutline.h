@@ -8,6 +8,7 @@
 //
 //   SpriteTilingOutline::GeneratePolygon(fence, properties, 3, outline, tiled, 0.0025f);
 //   SyncFence(fence);
+// The box variant runs as one job and gives rectangles.
 
 #include <stdint.h>
 
@@ -25,4 +26,8 @@ namespace SpriteTilingOutline
     // added.
     void GeneratePolygon(JobFence& fence, const SpriteTilingProperties& properties, int minimumPoints,
                          const Polygon2D& input, Polygon2D& output, float mergeDistance);
+    // A box collider's rectangle (renderer-local corners) as the renderer draws it: one
+    // rectangle, or one per tile where the box reaches into repeated tiles.
+    void GenerateBox(JobFence& fence, const SpriteTilingProperties& properties, const Vector2f& minimum,
+                     const Vector2f& maximum, Polygon2D& output, float mergeDistance);
 }

@@ -1,6 +1,7 @@
 // Tiled collider outlines: the outline of a sliced renderer at the sprite's own size, the
 // cut into the nine regions, centre-band scaling, the cut of a partial tile, merging and
-// short paths; plus the segment-line crossing and distance sort they use.
+// short paths; box colliders' rectangles; plus the segment-line crossing and distance sort
+// they use.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -152,6 +153,62 @@ namespace
         Outline(Properties(0, Vector2f(1, 1), kSpriteDrawModeSliced), input, output);
         ASSERT_EQ(output.GetPathCount(), 1u);
         EXPECT_EQ(output.GetPath(0).size(), 3u);
+    }
+
+    // [SECTION] Box variant
+    struct BoxCase
+    {
+        const char* name;
+        float border;
+        Vector2f drawSize;
+        int drawMode;
+        Vector2f minimum, maximum;
+        std::vector<std::vector<Vector2f>> rectangles;  // each as (x0, y0), (x1, y1)
+    };
+
+    TEST_F(SpriteTilingOutlineTest, BoxesComeBackAsTheRectanglesDrawn)
+    {
+        const std::vector<BoxCase> cases = {
+            // Centre band of a sliced renderer: scaled by 3 about the centre, one rectangle.
+            {"sliced centre", 0.25f, Vector2f(2, 2), kSpriteDrawModeSliced, Vector2f(-0.1f, -0.1f),
+             Vector2f(0.1f, 0.1f), {{Vector2f(-0.3f, -0.3f), Vector2f(0.3f, 0.3f)}}},
+            // The whole sprite: the corners keep their distance to the drawn corners.
+            {"sliced whole", 0.25f, Vector2f(2, 2), kSpriteDrawModeSliced, Vector2f(-0.5f, -0.5f),
+             Vector2f(0.5f, 0.5f), {{Vector2f(-1, -1), Vector2f(1, 1)}}},
+            // Reaching both edges of the repeated band: the whole drawn area, cut at its end.
+            {"tiled whole", 0, Vector2f(2.5f, 1), kSpriteDrawModeTiled, Vector2f(-0.5f, -0.5f),
+             Vector2f(0.5f, 0.5f), {{Vector2f(-1.25f, -0.5f), Vector2f(1.25f, 0.5f)}}},
+            // Inside the band: one rectangle per tile, the last one cut by the partial tile.
+            {"tiled inside", 0, Vector2f(2.5f, 1), kSpriteDrawModeTiled, Vector2f(-0.25f, -0.5f),
+             Vector2f(0.25f, 0.5f),
+             {{Vector2f(-1, -0.5f), Vector2f(-0.5f, 0.5f)},
+              {Vector2f(0, -0.5f), Vector2f(0.5f, 0.5f)},
+              {Vector2f(1, -0.5f), Vector2f(1.25f, 0.5f)}}},
+            // Wholly below a sprite without a bottom border: nothing is drawn there.
+            {"below", 0, Vector2f(2, 2), kSpriteDrawModeSliced, Vector2f(-0.2f, -0.9f), Vector2f(0.2f, -0.6f), {}},
+        };
+        for (const BoxCase& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Polygon2D output;
+            JobFence fence;
+            SpriteTilingOutline::GenerateBox(fence, Properties(c.border, c.drawSize, c.drawMode), c.minimum,
+                                             c.maximum, output, 0.0025f);
+            SyncFence(fence);
+            ASSERT_EQ(output.GetPathCount(), c.rectangles.size());
+            for (size_t i = 0; i < c.rectangles.size(); ++i)
+            {
+                const Vector2f lo = c.rectangles[i][0], hi = c.rectangles[i][1];
+                const Polygon2D::Path& path = output.GetPath(i);
+                ASSERT_EQ(path.size(), 4u);
+                const Vector2f expected[4] = {lo, Vector2f(lo.x, hi.y), hi, Vector2f(hi.x, lo.y)};
+                for (int k = 0; k < 4; ++k)
+                {
+                    EXPECT_NEAR(path[k].x, expected[k].x, 1e-5f) << "rectangle " << i << " point " << k;
+                    EXPECT_NEAR(path[k].y, expected[k].y, 1e-5f) << "rectangle " << i << " point " << k;
+                }
+            }
+        }
     }
 
     // [SECTION] Geometry helpers
