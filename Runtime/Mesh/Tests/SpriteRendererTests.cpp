@@ -1,7 +1,7 @@
 // Sprite renderers: the draw size from the first sprite, bounds per draw mode and flip,
 // the scale kept across a draw-mode change, the 9-slice render data and its registry, the
 // renderer's texture properties, the "m_Sprite" curve binding, the sprite's renderer list
-// and the rect transform's sprite step.
+// the rect transform's sprite step and the tiling settings told to the other components.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,12 +19,51 @@
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Mesh/Tests/SpriteTestSupport.h"
+#include "Runtime/Objects/BaseObjects/ClassList.h"
+#include "Runtime/Objects/BaseObjects/Component.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Textures/Texture2D.h"
+
+namespace spriterenderertest
+{
+    // Keeps every tiling-settings payload its game object is told about.
+    class TilingChangeListener : public Morva::Component
+    {
+        MORVA_OBJECT_CLASS(TilingChangeListener, Morva::Component)
+    public:
+        enum { kClassID = 900843 };
+        TilingChangeListener(MemLabelIdentifier label, CreationMode mode) : Component(label, mode) {}
+        static void InitializeClass()
+        {
+            GetMessageHandler().RegisterMessageCallback(*TypeOf<TilingChangeListener>(),
+                                                        EngineMessages::OnSpriteTilingPropertyChange, &Hear, nullptr);
+        }
+
+        std::vector<SpriteTilingProperties> heard;
+
+    protected:
+        ~TilingChangeListener() override {}
+
+    private:
+        static void Hear(Object* receiver, int, MessageData& data)
+        {
+            if (data.type != GetSpriteTilingPropertyType())
+                return;
+            static_cast<TilingChangeListener*>(receiver)->heard.push_back(
+                *data.GetData<const SpriteTilingProperties*>());
+        }
+    };
+}
+
+using spriterenderertest::TilingChangeListener;
+MORVA_ADD_CLASS_ROW_WITH_HOOKS(TilingChangeListener, "", TilingChangeListener::kClassID, 2, false,
+                               &TilingChangeListener::InitializeClass, nullptr, nullptr);
 
 namespace
 {
@@ -310,6 +349,35 @@ namespace
 
         SpriteRenderer::CleanupAnimationBinding();
         SetIAnimation(nullptr);
+    }
+
+    // [SECTION] Tiling settings told to the game object
+    TEST_F(SpriteRendererTest, TheGameObjectHearsTheTilingSettingsWhileASpriteIsSet)
+    {
+        GameObject* go = nullptr;
+        SpriteRenderer* renderer = MakeRenderer(&go);
+        TilingChangeListener* listener =
+            static_cast<TilingChangeListener*>(AddComponentUnchecked(*go, TypeOf<TilingChangeListener>()));
+        ASSERT_NE(listener, nullptr);
+        renderer->SetSize(Vector2f(3, 3));
+        EXPECT_TRUE(listener->heard.empty());  // nothing drawn yet
+
+        renderer->SetSprite(MakeSprite(128, 64, Vector2f(0.25f, 0.5f), Vector4f(16, 0, 16, 0))->GetInstanceID());
+        ASSERT_EQ(listener->heard.size(), 1u);
+        EXPECT_EQ(listener->heard[0].drawMode, kSpriteDrawModeSimple);
+        EXPECT_FLOAT_EQ(listener->heard[0].spriteSize.x, 1.28f);
+        EXPECT_FLOAT_EQ(listener->heard[0].pivot.x, 0.25f);
+        EXPECT_FLOAT_EQ(listener->heard[0].border[0], 0.16f);
+
+        renderer->SetDrawMode(kSpriteDrawModeSliced);
+        renderer->SetSize(Vector2f(2, 1));
+        ASSERT_EQ(listener->heard.size(), 3u);
+        EXPECT_EQ(listener->heard[2].drawMode, kSpriteDrawModeSliced);
+        EXPECT_EQ(listener->heard[2].drawSize, Vector2f(2, 1));
+        EXPECT_NE(listener->heard[1], listener->heard[2]);
+
+        renderer->SetSprite(kInstanceIDNone);
+        EXPECT_EQ(listener->heard.size(), 3u);
     }
 
     // [SECTION] Rect transform beside a sprite renderer
