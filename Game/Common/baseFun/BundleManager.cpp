@@ -331,6 +331,8 @@ QUORAX_REGISTER(game::BundleManager, game::kBaseFunImage)
     QUORAX_FIELD(localModeSelector);
     QUORAX_FIELD(logLevel);
     QUORAX_FIELD(downloadErrorFlag);
+    QUORAX_FIELD(retryDelaySeconds);
+    QUORAX_FIELD(downloadAttemptLimit);
     QUORAX_FIELD(ready);
     QUORAX_FIELD(fetchedBundle);
     QUORAX_FIELD(versionText);
@@ -362,6 +364,12 @@ QUORAX_REGISTER(game::BundleManager, game::kBaseFunImage)
     QUORAX_METHOD(IsOtherVariant);
     QUORAX_METHOD(FlagDownloadError);
     QUORAX_METHOD(ReportProgress);
+    QUORAX_METHOD(Fetch);
+    QUORAX_METHOD(QueuedDownload);
+    QUORAX_METHOD(DownloadWithRetry);
+    QUORAX_METHOD(WebRequestDownload);
+    QUORAX_METHOD(ProcessDownloaded);
+    QUORAX_METHOD(WaitRealtime);
     QUORAX_METHOD(GetUrl);
     QUORAX_METHOD(ParseNameSuffix);
     QUORAX_METHOD(ClearLocalFolder);

@@ -548,6 +548,16 @@ namespace fake_engine
         return true;
     }
 
+    bool NetworkFakes::ProgressCarried(FakeRequest* r, int64_t responseCode, float progress)
+    {
+        Lock lock(m_Mutex);
+        if (r->aborted || r->destroyed || r->state != FakeRequest::State::Running)
+            return false;
+        r->responseCode = responseCode;
+        r->progress = progress;
+        return true;
+    }
+
     void InstallNetworkFakes()
     {
         for (const CallRegistration& r : kNetworkCalls)

@@ -104,6 +104,8 @@ namespace fake_engine
         void Complete(FakeRequest* request, int64_t responseCode, const std::string& body, const std::string& error = "");
         // Complete, unless the request was aborted or destroyed meanwhile (false then).
         bool CompleteCarried(FakeRequest* request, int64_t responseCode, const std::string& body, const std::string& error);
+        // A carried request's response code and download progress while it runs.
+        bool ProgressCarried(FakeRequest* request, int64_t responseCode, float progress);
 
         bool failCreate = false;  // the next InternalCreate fails (logged, no native request)
         RequestCarrier* carrier = nullptr;  // null: requests wait for Complete
