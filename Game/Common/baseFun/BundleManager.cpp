@@ -370,6 +370,16 @@ QUORAX_REGISTER(game::BundleManager, game::kBaseFunImage)
     QUORAX_METHOD(WebRequestDownload);
     QUORAX_METHOD(ProcessDownloaded);
     QUORAX_METHOD(WaitRealtime);
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(Prepare);
+    QUORAX_METHOD(LoadManifest);
+    QUORAX_METHOD(IsVersionCurrent);
+    QUORAX_METHOD(DownloadChangedBundles);
+    QUORAX_METHOD(DownloadBundle);
+    QUORAX_METHOD(LoadBundleFile);
+    QUORAX_METHOD(LoadAllBundleFiles);
+    QUORAX_METHOD(ParseSizes);
+    QUORAX_METHOD(SizeOf);
     QUORAX_METHOD(GetUrl);
     QUORAX_METHOD(ParseNameSuffix);
     QUORAX_METHOD(ClearLocalFolder);

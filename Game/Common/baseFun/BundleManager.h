@@ -9,6 +9,14 @@
 //     progress within 11 polls of 0.5 s, on a code other than 200, on an engine error, or
 //     after 10 polls of 1 s without a change. Polls run on real time since start-up.
 //     Compressed bundles go to a temporary file and are inflated into place.
+//   - The update flow (BundleUpdate.cpp): Start/Prepare read the sizes file, fetch the
+//     manifest bundle and the version text, and either load what is there (version current,
+//     or useLocal) or download every changed bundle of the manifest with its companion file,
+//     from processedCount on; the version file is written only after a complete run. Bundle
+//     names come from the manifest and must each be one safe name component (others are
+//     logged and skipped). The sizes file is a UTF-8 JSON object of bundle file names to
+//     non-negative int32 byte counts; any other shape leaves bundleSizes empty (logged); a
+//     size missing from it counts as 0 (logged).
 //   - LoadAssetFrom: a synchronous request is done when it returns; an asynchronous one in a
 //     later frame, its callback before done. A bundle that is not loaded: done, no asset, no
 //     callback for an asynchronous request. With a sub-asset name the last sprite of that
@@ -154,6 +162,11 @@ namespace game
         static constexpr int32_t kRequestTimeoutSeconds = 900;
         static constexpr int32_t kStartPolls = 11;
         static constexpr int32_t kStallPolls = 10;
+        static constexpr const char* kSizesFileName = "bundlesizes.json";
+        static constexpr const char* kVersionSuffix = ".version";
+        static constexpr const char* kCompanionSuffix = ".dep";
+        static constexpr const char* kManifestAssetName = "AssetBundleManifest";
+        static constexpr const char* kDefaultStoredVersion = "none";
 
         BundleManager();
 
@@ -185,6 +198,19 @@ namespace game
         Routine ProcessDownloaded(Ref<Array<uint8_t>> bytes, int32_t type, StringRef path, Ref<LoadResult> result);
         // Waits frame by frame for that much real time since start-up.
         static Routine WaitRealtime(float seconds);
+
+        // [SECTION] Update flow
+        Routine Start(bool download, Ref<LoadResult> result);
+        Routine Prepare(bool download, Ref<LoadResult> result);
+        void LoadManifest();
+        bool IsVersionCurrent();
+        Routine DownloadChangedBundles();
+        Routine DownloadBundle(StringRef name, int32_t ignored, Ref<LoadResult> result);
+        Routine LoadBundleFile(StringRef name, bool reload);
+        Routine LoadAllBundleFiles();
+        // The sizes file's text as a table; false (the table left empty) for any other shape.
+        static bool ParseSizes(StringRef json, Ref<SizeMap> sizes);
+        int32_t SizeOf(StringRef name);  // 0, logged, when the table lacks it
 
         // [SECTION] Instance
         StringRef GetUrl(StringRef name);

@@ -440,8 +440,8 @@ namespace fake_engine
         static Q WWWAssetBundle(Q self)
         {
             Note("MorvaEngine.WWW::get_assetBundle()", self);
-            WWWOrRaise(self);
-            return nullptr;
+            FakeWWW* w = WWWOrRaise(self);
+            return w->assetBundle != kQuoraxGCHandleNone ? QuoraxGCHandleGetTarget(w->assetBundle) : nullptr;
         }
     };
 

@@ -66,6 +66,7 @@ namespace fake_engine
         std::string responseHeaders;
         std::vector<uint8_t> bytes;
         bool cachedForBundlesOnly = false;
+        QuoraxGCHandle assetBundle = kQuoraxGCHandleNone;  // what get_assetBundle answers (a strong handle the test made)
         std::string error;
         int32_t destroyCalls = 0;
         bool destroyedWithAbort = false;
