@@ -4,6 +4,8 @@
 // from their temporary file; and what the bytes become by type, and local reads.
 #include "Game/Tests/GameTestSupport.h"
 
+#include "Game/Common/Tests/Support/TestFiles.h"
+
 #include <stdlib.h>
 
 #include <chrono>
@@ -54,28 +56,8 @@ namespace
         return bytes;
     }
 
-    std::string Gzip(const std::string& bytes)
-    {
-        Ref<System::IO::MemoryStream> packed = New<System::IO::MemoryStream>();
-        Ref<System::IO::Compression::GZipStream> gzip =
-            New<System::IO::Compression::GZipStream>(packed, System::IO::Compression::CompressionMode::Compress, true);
-        Ref<Array<uint8_t>> data = Array<uint8_t>::New((int32_t)bytes.size());
-        memcpy(data->data(), bytes.data(), bytes.size());
-        gzip->Write(data, 0, data->get_Length());
-        gzip->Dispose();
-        Ref<Array<uint8_t>> out = packed->ToArray();
-        return std::string(reinterpret_cast<const char*>(out->data()), (size_t)out->get_Length());
-    }
 
-    std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
-    bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
     std::string Bytes(const Ref<Array<uint8_t>>& bytes)
     {
@@ -244,7 +226,7 @@ namespace
             ASSERT_TRUE(Run(BundleManager::DownloadWithRetry(S(Url("big.bin")), buffer, S(saved))));
             EXPECT_TRUE(buffer->completed);
             EXPECT_TRUE(buffer->toFile);
-            EXPECT_EQ(ReadFile(saved), Pattern(40000));
+            EXPECT_EQ(ReadFileText(saved), Pattern(40000));
             ASSERT_EQ(s_AttemptStarts.size(), 2u);
             EXPECT_GE(s_AttemptStarts[1] - s_AttemptStarts[0], c.minSeconds);
             EXPECT_LT(s_AttemptStarts[1] - s_AttemptStarts[0], c.minSeconds + 1.5f);
@@ -296,21 +278,21 @@ namespace
         Ref<LoadResult> result = New<LoadResult>();
         ASSERT_TRUE(Run(manager->Fetch(S(Url("b_hall.bundle")), S(m_Local + "b_hall.bundle"), BundleManager::kFetchFile, result)));
         EXPECT_EQ(result->status, LoadResult::kSaved);
-        EXPECT_EQ(ReadFile(m_Local + "b_hall.bundle"), Pattern(30000));
-        EXPECT_FALSE(Exists(m_Local + "b_hall.bundle" + BundleManager::kTemporarySuffix));
+        EXPECT_EQ(ReadFileText(m_Local + "b_hall.bundle"), Pattern(30000));
+        EXPECT_FALSE(FileExists(m_Local + "b_hall.bundle" + BundleManager::kTemporarySuffix));
         EXPECT_EQ(result->progress->at(game::BaseFun::kProgressTotal), 30000);
         // A companion file is stored as it came.
         result = New<LoadResult>();
         ASSERT_TRUE(Run(manager->Fetch(S(Url("b_hall.bundle.dep")), S(m_Local + "b_hall.bundle.dep"), BundleManager::kFetchFile, result)));
         EXPECT_EQ(result->status, LoadResult::kDone);
-        EXPECT_EQ(ReadFile(m_Local + "b_hall.bundle.dep"), "companion");
+        EXPECT_EQ(ReadFileText(m_Local + "b_hall.bundle.dep"), "companion");
         // A file that never comes: status 0, logged.
         BundleManager::downloadAttemptLimit = 1;
         result = New<LoadResult>();
         ASSERT_TRUE(Run(manager->Fetch(S(Url("none.bundle")), S(m_Local + "none.bundle"), BundleManager::kFetchFile, result)));
         EXPECT_EQ(result->status, LoadResult::kFailed);
         EXPECT_TRUE(Logged(2, "none.bundle"));
-        EXPECT_FALSE(Exists(m_Local + "none.bundle"));
+        EXPECT_FALSE(FileExists(m_Local + "none.bundle"));
     }
 
     TEST_F(BundleDownloadTest, VersionTextsAndTextListsAreReadFromTheirBytes)
@@ -322,7 +304,7 @@ namespace
         EXPECT_EQ(Utf8(manager->versionText), "v7|12|34");
         EXPECT_EQ(manager->versionValue1, 12);
         EXPECT_EQ(manager->versionValue2, 34);
-        EXPECT_FALSE(Exists(m_Local + "set_3.version"));  // only type 2 keeps its path
+        EXPECT_FALSE(FileExists(m_Local + "set_3.version"));  // only type 2 keeps its path
 
         const auto Process = [](const std::string& text, int32_t type) {
             Ref<Array<uint8_t>> bytes = Array<uint8_t>::New((int32_t)text.size());

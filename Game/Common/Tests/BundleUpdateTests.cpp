@@ -5,6 +5,8 @@
 // engine's; WWW reads of local files are answered from the files themselves.
 #include "Game/Tests/GameTestSupport.h"
 
+#include "Game/Common/Tests/Support/TestFiles.h"
+
 #include <stdlib.h>
 
 #include <chrono>
@@ -50,27 +52,7 @@ namespace
 
     Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
-    std::string Gzip(const std::string& bytes)
-    {
-        Ref<System::IO::MemoryStream> packed = New<System::IO::MemoryStream>();
-        Ref<System::IO::Compression::GZipStream> gzip =
-            New<System::IO::Compression::GZipStream>(packed, System::IO::Compression::CompressionMode::Compress, true);
-        Ref<Array<uint8_t>> data = Array<uint8_t>::New((int32_t)bytes.size());
-        memcpy(data->data(), bytes.data(), bytes.size());
-        gzip->Write(data, 0, data->get_Length());
-        gzip->Dispose();
-        Ref<Array<uint8_t>> out = packed->ToArray();
-        return std::string(reinterpret_cast<const char*>(out->data()), (size_t)out->get_Length());
-    }
 
-    std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool Exists(const std::string& path) { return std::ifstream(path).good(); }
     std::string Content(const std::string& name) { return "bundle " + name + std::string(3000, '.'); }
 
     class BundleUpdateTest : public GameTest
@@ -197,11 +179,11 @@ namespace
                 return;
             const std::string prefix = BundleManager::kLocalUrlPrefix;
             const std::string path = www->url.substr(prefix.size());
-            if (!Exists(path))
+            if (!FileExists(path))
                 www->error = "Couldn't open file " + path;
             else
             {
-                const std::string bytes = ReadFile(path);
+                const std::string bytes = ReadFileText(path);
                 www->bytes.assign(bytes.begin(), bytes.end());
                 if (path.size() > 7 && path.compare(path.size() - 7, 7, ".bundle") == 0)
                     www->assetBundle = m_FetchedHandle;
@@ -257,13 +239,13 @@ namespace
         EXPECT_EQ(Fetched(), expected);
         for (const char* b : { "b_a.bundle", "b_f.bundle" })
         {
-            EXPECT_EQ(ReadFile(m_Local + b), Content(b));
-            EXPECT_EQ(ReadFile(m_Local + b + BundleManager::kCompanionSuffix), "dep of " + std::string(b));
-            EXPECT_FALSE(Exists(m_Local + b + BundleManager::kTemporarySuffix));
+            EXPECT_EQ(ReadFileText(m_Local + b), Content(b));
+            EXPECT_EQ(ReadFileText(m_Local + b + BundleManager::kCompanionSuffix), "dep of " + std::string(b));
+            EXPECT_FALSE(FileExists(m_Local + b + BundleManager::kTemporarySuffix));
         }
-        EXPECT_FALSE(Exists(m_Local + "hall_4$b_e.bundle"));
-        EXPECT_EQ(ReadFile(m_Local + "set_3.bundle"), "manifest bundle");
-        EXPECT_EQ(ReadFile(m_Local + "set_3.version"), "v1|2|3");
+        EXPECT_FALSE(FileExists(m_Local + "hall_4$b_e.bundle"));
+        EXPECT_EQ(ReadFileText(m_Local + "set_3.bundle"), "manifest bundle");
+        EXPECT_EQ(ReadFileText(m_Local + "set_3.version"), "v1|2|3");
         EXPECT_EQ(s_Status, (std::vector<std::string>{ "manager,3,,true" }));
         EXPECT_EQ(result->status, LoadResult::kSaved);
         EXPECT_TRUE(s_Manager->ready);
@@ -300,7 +282,7 @@ namespace
         ASSERT_TRUE(Run(s_Manager->Start(true, result)));
         EXPECT_EQ(result->status, LoadResult::kFailed);
         EXPECT_FALSE(s_Manager->ready);
-        EXPECT_FALSE(Exists(m_Local + "set_3.version"));
+        EXPECT_FALSE(FileExists(m_Local + "set_3.version"));
         EXPECT_EQ(s_Manager->processedCount, 5);
         EXPECT_TRUE(s_Status.empty());
 
@@ -312,7 +294,7 @@ namespace
         EXPECT_EQ(std::vector<std::string>(all.begin() + (long)before, all.end()),
                   (std::vector<std::string>{ "set_3.version", "b_f.bundle", "b_f.bundle" + std::string(BundleManager::kCompanionSuffix) }));
         EXPECT_EQ(result->status, LoadResult::kSaved);
-        EXPECT_EQ(ReadFile(m_Local + "set_3.version"), "v1|2|3");
+        EXPECT_EQ(ReadFileText(m_Local + "set_3.version"), "v1|2|3");
     }
 
     TEST_F(BundleUpdateTest, LoadModeZeroIsReadyAtOnceAndLocalModeLoadsFromTheFolder)
@@ -397,8 +379,8 @@ namespace
         SetNames({ "b_a.bundle", "../x", "b_b.bundle" });
         Ref<LoadResult> result = New<LoadResult>();
         ASSERT_TRUE(Run(s_Manager->Start(true, result)));
-        EXPECT_FALSE(Exists(m_Root + "/x"));
-        EXPECT_FALSE(Exists(m_Root + "/x" + BundleManager::kTemporarySuffix));
+        EXPECT_FALSE(FileExists(m_Root + "/x"));
+        EXPECT_FALSE(FileExists(m_Root + "/x" + BundleManager::kTemporarySuffix));
         EXPECT_EQ(Logged(2, "not a usable bundle name: ../x"), 1);
         const std::vector<std::string> fetched = Fetched();
         EXPECT_EQ(std::vector<std::string>(fetched.begin() + 3, fetched.end()), WithCompanions({ "b_a.bundle", "b_b.bundle" }));

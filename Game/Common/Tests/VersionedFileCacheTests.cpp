@@ -3,6 +3,8 @@
 // moves a version on, the update poll over loopback HTTP, and the reminder's conditions.
 #include "Game/Tests/GameTestSupport.h"
 
+#include "Game/Common/Tests/Support/TestFiles.h"
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/FileDownloader.h"
 #include "Game/Common/MessageBoxPanel.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/VersionedFileCache.h"
@@ -33,14 +36,6 @@ namespace
     constexpr const char* kInvokeRepeating = "MorvaEngine.ManagedBehaviour::InvokeRepeating(System.String,System.Single,System.Single)";
 
     Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
-    std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
     Ref<Array<uint8_t>> Bytes(int32_t length)
     {
@@ -136,7 +131,7 @@ namespace
         cache->CompareVersions();
         EXPECT_FALSE(cache->needsDownload0);
         EXPECT_EQ(Utf8(cache->targetVersion0), "s0");
-        EXPECT_FALSE(Exists(stale));
+        EXPECT_FALSE(FileExists(stale));
         EXPECT_EQ(Utf8(cache->targetVersion1), "c");
         EXPECT_TRUE(cache->needsDownload1);
         EXPECT_FALSE(cache->needsDownload2);  // "../x" counts as no data
@@ -167,16 +162,16 @@ namespace
             std::vector<size_t> sizes;
             while (write->MoveNext())
             {
-                EXPECT_FALSE(Exists(path));
-                sizes.push_back(ReadFile(path + VersionedFileCache::kTemporarySuffix).size());
+                EXPECT_FALSE(FileExists(path));
+                sizes.push_back(ReadFileText(path + VersionedFileCache::kTemporarySuffix).size());
             }
             EXPECT_EQ((int)sizes.size(), c.steps);
             if (c.length == 4500000)
             {
                 EXPECT_EQ(sizes, (std::vector<size_t>{ 2000000, 4000000, 4500000 }));
             }
-            EXPECT_EQ(ReadFile(path).size(), (size_t)c.length);
-            EXPECT_FALSE(Exists(path + VersionedFileCache::kTemporarySuffix));
+            EXPECT_EQ(ReadFileText(path).size(), (size_t)c.length);
+            EXPECT_FALSE(FileExists(path + VersionedFileCache::kTemporarySuffix));
         }
     }
 
@@ -206,9 +201,9 @@ namespace
         while (started.routine->MoveNext())
         {
         }
-        EXPECT_EQ(ReadFile(m_Local + "/cache/res0/v5.res0").size(), 10u);
+        EXPECT_EQ(ReadFileText(m_Local + "/cache/res0/v5.res0").size(), 10u);
         EXPECT_EQ(Utf8(cache->currentVersion0), "v5");
-        EXPECT_EQ(ReadFile(m_Local + VersionedFileCache::kVersionsFile), "v5\nc1\nc2\n");
+        EXPECT_EQ(ReadFileText(m_Local + VersionedFileCache::kVersionsFile), "v5\nc1\nc2\n");
         EXPECT_TRUE(cache->get_Idle());
         EXPECT_TRUE(cache->updateReady);
         // Without data, or with a tag that is no text: idle again, nothing moves.
@@ -266,6 +261,40 @@ namespace
         EXPECT_NE(Recorder().Last(kInvokeRepeating)->args.find("PollUpdate"), std::string::npos);
         EXPECT_NE(Recorder().Last(kInvokeRepeating)->args.find("30"), std::string::npos);
         EXPECT_NE(Recorder().Last(kInvokeRepeating)->args.find("300"), std::string::npos);
+    }
+
+    TEST_F(VersionedFileCacheTest, AVersionCheckAsksWithItsCodeAndComparesTheReply)
+    {
+        LoopbackWebHost host;
+        ASSERT_TRUE(host.Start());
+        host.UseServer();
+        game::BaseFun::coroutineRunner = AddScript<game::TextLabel>("Runner");
+        const std::string reply = "{\"entries\":[{\"version\":\"n0\",\"files\":[\"u\"]},{\"version\":\"0\",\"files\":[]},"
+                                  "{\"version\":\"0\",\"files\":[]}]}";
+        host.server.ScriptGate(60004, { httptest::GateAnswer::Reply(60004, reply) });
+        host.server.ScriptGate(60005, { httptest::GateAnswer::Reply(60005, VersionedFileCache::kNoData) });
+        WriteVersions("0\n0\n0\n");
+        ASSERT_TRUE(LoopbackWebHost::Run(cache->CheckVersions()));
+        EXPECT_EQ(cache->get_Step(), 1);
+        ASSERT_NE(cache->versionInfo.Get(), nullptr);
+        EXPECT_TRUE(cache->needsDownload0);
+        EXPECT_FALSE(cache->needsDownload1);
+        // Queued: one task, the downloader tagged with the version.
+        cache->QueueDownloads();
+        EXPECT_EQ(cache->get_Step(), 2);
+        EXPECT_EQ(cache->tasks->get_Count(), 1);
+        EXPECT_EQ(Utf8(Cast<System::String>(cache->downloader->tag)), "n0");
+        // The alternate server's code; its no-data reply keeps what was accepted.
+        game::ClientStatics::alternateServer = true;
+        Ref<game::VersionRecord> kept = cache->versionInfo;
+        ASSERT_TRUE(LoopbackWebHost::Run(cache->CheckVersions()));
+        EXPECT_EQ(cache->versionInfo.Get(), kept.Get());
+        std::vector<int32_t> ids;
+        for (const loopback::Frame& f : host.server.GateFrames())
+            ids.push_back(f.msgId);
+        EXPECT_EQ(ids, (std::vector<int32_t>{ 60004, 60005 }));
+        host.Stop();
+        game::BaseFun::coroutineRunner = nullptr;
     }
 
     TEST_F(VersionedFileCacheTest, TheReminderShowsOnTheLobbyScreensWithoutListenersAtMostHourly)

@@ -2,6 +2,8 @@
 // it installs for the bundle manager; and the low-power states with their notifications.
 #include "Game/Tests/GameTestSupport.h"
 
+#include "Game/Common/Tests/Support/TestFiles.h"
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -35,13 +37,6 @@ namespace
 
     Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
-    std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     class LocalVersionStoreTest : public GameTest
     {
@@ -122,7 +117,7 @@ namespace
     {
         // A new id with an empty value gets its default line.
         EXPECT_TRUE(store->SetVersion(2, nullptr));
-        EXPECT_EQ(ReadFile(FilePath()), "2=32\n");
+        EXPECT_EQ(ReadFileText(FilePath()), "2=32\n");
         EXPECT_TRUE(store->IsCurrent(2));
         ASSERT_EQ(s_Lines.size(), 1u);
         EXPECT_EQ(s_Lines[0].first, 0);
@@ -130,12 +125,12 @@ namespace
         // The default again writes nothing: the file is not made again.
         remove(FilePath().c_str());
         EXPECT_TRUE(store->SetVersion(2, S("")));
-        EXPECT_EQ(ReadFile(FilePath()), "");
+        EXPECT_EQ(ReadFileText(FilePath()), "");
         EXPECT_EQ(s_Lines.size(), 1u);
         // Another value rewrites the line in place and saves the whole file.
         store->SetVersion(7, S("37"));
         EXPECT_TRUE(store->SetVersion(2, S(LocalVersionStore::kFailureMarker)));
-        EXPECT_EQ(ReadFile(FilePath()), std::string("2=") + LocalVersionStore::kFailureMarker + "\n7=37\n");
+        EXPECT_EQ(ReadFileText(FilePath()), std::string("2=") + LocalVersionStore::kFailureMarker + "\n7=37\n");
         EXPECT_FALSE(store->IsCurrent(2));
         EXPECT_TRUE(store->IsCurrent(7));
     }

@@ -3,6 +3,8 @@
 // remote version that is no safe file name.
 #include "Game/Tests/GameTestSupport.h"
 
+#include "Game/Common/Tests/Support/TestFiles.h"
+
 #include <stdlib.h>
 
 #include <chrono>
@@ -31,13 +33,6 @@ namespace
     using Routine = Ref<System::Collections::IEnumerator>;
     Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
-    std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     class RoomInfoStoreTest : public GameTest
     {
@@ -98,7 +93,7 @@ namespace
                     ++count;
             return count;
         }
-        std::string Settings(int32_t room) { return ReadFile(m_Local + "/" + std::to_string(room) + RoomInfoStore::kFileName); }
+        std::string Settings(int32_t room) { return ReadFileText(m_Local + "/" + std::to_string(room) + RoomInfoStore::kFileName); }
 
         std::string m_Remote, m_Local;
         httptest::HttpTestServer server;
@@ -129,8 +124,8 @@ namespace
         EXPECT_EQ(Settings(12), "version=v3\ndismissed=0\n");
         ASSERT_FALSE(s_Lines.empty());
         EXPECT_EQ(s_Lines[0].first, 2);  // the missing settings file
-        EXPECT_EQ(ReadFile(m_Local + "/12room12.txt"), "version=v3\n");
-        EXPECT_EQ(ReadFile(m_Local + "/12v3_room12.txt"), "Rules of room 12\r\n");
+        EXPECT_EQ(ReadFileText(m_Local + "/12room12.txt"), "version=v3\n");
+        EXPECT_EQ(ReadFileText(m_Local + "/12v3_room12.txt"), "Rules of room 12\r\n");
         // Not dismissed: the same version is fetched and shown again.
         OpenAndRun(12);
         EXPECT_EQ(s_Texts.size(), 2u);
