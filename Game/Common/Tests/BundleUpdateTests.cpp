@@ -28,6 +28,7 @@
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/IO/Compression/GZipStream.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
+#include "Tools/AssetBundleWriter/BundleSizesFile.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
 using namespace game_test;
@@ -147,14 +148,14 @@ namespace
         }
         void PutRemoteSet(const std::string& version)
         {
-            std::string sizes = "{ \"set_3.bundle\": 40";
+            bundle_sizes::Entries sizes = { { "set_3.bundle", 40 } };
             for (const std::string& b : kBundles)
             {
                 Put(m_Remote, b, Gzip(Content(b)));
                 Put(m_Remote, b + BundleManager::kCompanionSuffix, "dep of " + b);
-                sizes += ", \"" + b + "\": " + std::to_string(Content(b).size());
+                sizes.push_back({ b, (int32_t)Content(b).size() });
             }
-            Put(m_Remote, BundleManager::kSizesFileName, sizes + " }");
+            ASSERT_TRUE(bundle_sizes::WriteBundleSizes(m_Remote + "/" + BundleManager::kSizesFileName, sizes));
             Put(m_Remote, "set_3.bundle", Gzip("manifest bundle"));
             Put(m_Remote, "set_3.version", version);
         }
@@ -361,6 +362,12 @@ namespace
                 EXPECT_EQ(sizes->get_Item(S("a")), c.size) << c.json;
             }
         }
+
+        // What the tool writes reads back, escapes included.
+        Ref<BundleManager::SizeMap> written = New<BundleManager::SizeMap>();
+        ASSERT_TRUE(BundleManager::ParseSizes(S(bundle_sizes::BundleSizesJson({ { "a\"b\\c", 7 }, { "d", 0 } })), written));
+        EXPECT_EQ(written->get_Item(S("a\"b\\c")), 7);
+        EXPECT_EQ(written->get_Count(), 2);
 
         // In the flow: a rejected file is logged and every size counts as 0, logged.
         Put(m_Remote, BundleManager::kSizesFileName, "{\"set_3.bundle\": \"forty\"}");
