@@ -1,14 +1,20 @@
 // The small scene components: the animator parameter resets (their calls recorded), the mesh
-// UV grid over a fake mesh's UV channel, ...
+// UV grid over a fake mesh's UV channel, the client set-up component with its routines
+// caught as they start, ...
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
 #include <vector>
 
 #include "Game/Common/AnimatorResets.h"
+#include "Game/Common/AppServices.h"
+#include "Game/Common/ClientSetup.h"
 #include "Game/Common/MeshUVGrid.h"
 #include "Managed/Api/Rendering/Mesh.h"
+#include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 using namespace game_test;
@@ -150,5 +156,89 @@ namespace
         Ref<game::MeshUVGrid> grid = MakeGrid(1, { Vector2(0, 1) }, 50);
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { grid->GetCell(0, 0); }));
         EXPECT_EQ(0, grid->get_Columns());
+    }
+}
+
+namespace
+{
+    using game::ClientSetup;
+
+    TEST_F(SceneComponentsTest, ClientIdBaseAndUserNumber)
+    {
+        Ref<ClientSetup> setup = AddScript<ClientSetup>("client");
+        EXPECT_EQ(110000, setup->get_IdBase());
+        EXPECT_EQ(10000, setup->GetUserNumber());
+        setup->gameId = 3;
+        EXPECT_EQ(30000, setup->get_IdBase());
+    }
+
+    TEST_F(SceneComponentsTest, AnIdentityReplyReachesTheRequestApi)
+    {
+        Ref<ClientSetup> setup = AddScript<ClientSetup>("client");
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        GameLogCapture log;
+        setup->OnIdentityReply(QUORAX_STR("{\"number\":4711,\"text\":\"guest-9\"}"));
+        EXPECT_EQ("guest-9", Utf8(api->identityText));
+        EXPECT_EQ(ClientSetup::kModeText, Utf8(api->modeText));
+        EXPECT_EQ(4711, setup->GetUserNumber());
+        EXPECT_TRUE(log.Contains(std::string(ClientSetup::kIdentityLog) + "4711" + ClientSetup::kIdentitySeparator + "guest-9"));
+    }
+
+    TEST_F(SceneComponentsTest, AReplyThatDoesNotReadChangesNothing)
+    {
+        Ref<ClientSetup> setup = AddScript<ClientSetup>("client");
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->identityText = QUORAX_STR("kept");
+        api->modeText = QUORAX_STR("kept mode");
+        setup->userNumberText = QUORAX_STR("321");
+        GameLogCapture log;
+        setup->OnIdentityReply(QUORAX_STR("{not json"));
+        EXPECT_EQ("kept", Utf8(api->identityText));
+        EXPECT_EQ("kept mode", Utf8(api->modeText));
+        EXPECT_EQ(321, setup->GetUserNumber());
+        ASSERT_EQ(1u, log.Messages().size());
+        EXPECT_EQ(std::string(ClientSetup::kBadReply) + "321", log.Messages()[0]);
+    }
+
+    // The routines the component starts, caught in order.
+    std::vector<Ref<System::Collections::IEnumerator>>* s_Started;
+    QuoraxObject* CatchRoutine(QuoraxObject*, QuoraxObject* routine)
+    {
+        s_Started->push_back(Ref<System::Collections::IEnumerator>::FromObject(routine));
+        return nullptr;
+    }
+
+    TEST_F(SceneComponentsTest, BeginSetsUpOnceAndStartsFiveWaits)
+    {
+        Ref<ClientSetup> setup = AddScript<ClientSetup>("client");
+        std::vector<Ref<System::Collections::IEnumerator>> started;
+        s_Started = &started;
+        fake_engine::CoroutineHooks::SetStart(&CatchRoutine);
+        setup->Begin();
+        EXPECT_TRUE(game::AppServices::get_IsSetUp());
+        ASSERT_EQ(1u, started.size());
+        Ref<System::Collections::IEnumerator> startup = started[0];
+        {
+            GameLogCapture log;
+            ASSERT_TRUE(startup->MoveNext());
+            EXPECT_EQ(1 + 5u, started.size());  // all five at once, within the first step
+            EXPECT_EQ(2u, log.Messages().size());
+        }
+        EXPECT_EQ(1111, Unbox<int32_t>(startup->get_Current()));
+        EXPECT_FALSE(startup->MoveNext());
+        for (size_t i = 1; i < started.size(); ++i)
+        {
+            Ref<System::Collections::IEnumerator> wait = started[i];
+            for (int step = 0; step < 3; ++step)
+            {
+                ASSERT_TRUE(wait->MoveNext());
+                EXPECT_EQ(nullptr, wait->get_Current().Get());
+            }
+            ASSERT_TRUE(wait->MoveNext());
+            EXPECT_EQ(222, Unbox<int32_t>(wait->get_Current()));
+            EXPECT_FALSE(wait->MoveNext());
+        }
+        EXPECT_TRUE(Raises<System::NotSupportedException>([&] { started[1]->Reset(); }));
+        fake_engine::CoroutineHooks::SetStart(nullptr);
     }
 }
