@@ -1,8 +1,9 @@
 // The small scene components: the animator parameter resets (their calls recorded), the mesh
 // UV grid over a fake mesh's UV channel, the client set-up component with its routines
-// caught as they start, ...
+// caught as they start, the UI bootstrap and the fixed line of a text list, ...
 #include "Game/Tests/GameTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 #include "Game/Common/AppServices.h"
 #include "Game/Common/ClientSetup.h"
 #include "Game/Common/MeshUVGrid.h"
+#include "Game/Common/UiBootstrap.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/UI/PanelBase.h"
+#include "Game/UI/TextListWidget.h"
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
@@ -240,5 +246,45 @@ namespace
         }
         EXPECT_TRUE(Raises<System::NotSupportedException>([&] { started[1]->Reset(); }));
         fake_engine::CoroutineHooks::SetStart(nullptr);
+    }
+}
+
+namespace
+{
+    // The UI framework's set-up installs the sink that writes the levelled log to the engine's.
+    TEST_F(SceneComponentsTest, EnsureUiSetsTheServiceUpOnceAndWarnsAboutTheLogLevel)
+    {
+        const int32_t keptLevel = game::BaseFun::sharedLogLevel;
+        game::BaseFun::sharedLogLevel = 1;
+        {
+            GameLogCapture log;
+            game::UiBootstrap::EnsureUi();
+            EXPECT_TRUE(log.Contains(game::UiBootstrap::kEnsureLog));
+            const std::vector<std::string> messages = log.Messages();
+            EXPECT_EQ(1, std::count(messages.begin(), messages.end(), std::string(game::UiBootstrap::kLogLevelWarning)));
+        }
+        EXPECT_NE(nullptr, game::GameUi::Instance.Get());
+        EXPECT_NE(nullptr, game::PanelRegistry::instance.Get());
+        {
+            GameLogCapture log;
+            game::UiBootstrap::EnsureUi();
+            EXPECT_TRUE(log.Messages().empty());
+        }
+        game::BaseFun::sharedLogLevel = keptLevel;
+    }
+
+    TEST_F(SceneComponentsTest, FixedLineAdderAppendsItsLineAndTheListGrows)
+    {
+        Ref<game::TextListWidget> list = AddScript<game::TextListWidget>("list");
+        Ref<game::TextListEntry> first = New<game::TextListEntry>();
+        first->text = QUORAX_STR("two\nlines");
+        list->Add(first);
+        EXPECT_EQ(2 * game::TextListWidget::kLineHeight, list->get_ContentHeight());
+        Ref<game::FixedLineAdder> adder = AddScript<game::FixedLineAdder>("adder");
+        adder->textList = list;
+        adder->Start();
+        ASSERT_EQ(2, list->get_Count());
+        EXPECT_EQ(game::FixedLineAdder::kLine, Utf8(list->GetEntry(1)->text));
+        EXPECT_EQ(3 * game::TextListWidget::kLineHeight, list->get_ContentHeight());
     }
 }
