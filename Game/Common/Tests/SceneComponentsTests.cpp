@@ -1,6 +1,7 @@
 // The small scene components: the animator parameter resets (their calls recorded), the mesh
 // UV grid over a fake mesh's UV channel, the client set-up component with its routines
-// caught as they start, the UI bootstrap and the fixed line of a text list, ...
+// caught as they start, the UI bootstrap and the fixed line of a text list, and the position markers
+// below the game root's UI object.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <algorithm>
@@ -11,15 +12,20 @@
 #include "Game/Common/AppServices.h"
 #include "Game/Common/ClientSetup.h"
 #include "Game/Common/MeshUVGrid.h"
+#include "Game/Common/PositionMarkers.h"
+#include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/UiBootstrap.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/TextListWidget.h"
 #include "Managed/Api/Rendering/Mesh.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -286,5 +292,103 @@ namespace
         ASSERT_EQ(2, list->get_Count());
         EXPECT_EQ(game::FixedLineAdder::kLine, Utf8(list->GetEntry(1)->text));
         EXPECT_EQ(3 * game::TextListWidget::kLineHeight, list->get_ContentHeight());
+    }
+}
+
+namespace
+{
+    class PositionMarkersTest : public SceneComponentsTest
+    {
+    protected:
+        void SetUp() override
+        {
+            SceneComponentsTest::SetUp();
+            fake_engine::SpatialFakes::Get().Install();
+            Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();  // a UI scene
+            ForgetRootInstance();
+            ui = Engine().CreateGameObject("UI");
+            Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
+            root->uiRoot = ui;
+            root->Awake();
+            markers = AddScript<game::PositionMarkers>("Table");
+        }
+        void TearDown() override
+        {
+            ForgetRootInstance();
+            fake_engine::SpatialFakes::Get().Reset();
+            SceneComponentsTest::TearDown();
+        }
+        static Ref<Array<MorvaEngine::Vector3>> Positions(int32_t n)
+        {
+            Ref<Array<MorvaEngine::Vector3>> p = Array<MorvaEngine::Vector3>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                p->at(i) = MorvaEngine::Vector3((float)i, 2.0f * i, 0.5f);
+            return p;
+        }
+        std::vector<int> Shown()
+        {
+            std::vector<int> shown;
+            for (int32_t i = 0; i < markers->get_Markers()->get_Length(); ++i)
+                if (markers->get_Markers()->at(i)->get_enabled())
+                    shown.push_back(i);
+            return shown;
+        }
+        Ref<MorvaEngine::GameObject> ui;
+        Ref<game::PositionMarkers> markers;
+    };
+
+    TEST_F(PositionMarkersTest, FourteenHiddenMarkersAreCreatedOnceUnderTheUiRoot)
+    {
+        markers->ShowMarkers(Positions(0));
+        Ref<Array<Ref<MorvaEngine::UI::Image>>> made = markers->get_Markers();
+        ASSERT_EQ(game::PositionMarkers::kMarkerCount, made->get_Length());
+        EXPECT_TRUE(Shown().empty());
+        Ref<MorvaEngine::Transform> rootTransform = markers->get_Root()->get_transform();
+        EXPECT_EQ(ui->get_transform().Get(), rootTransform->get_parent().Get());
+        EXPECT_EQ(game::PositionMarkers::kRootName, Utf8(markers->get_Root()->get_name()));
+        for (int32_t i = 0; i < made->get_Length(); ++i)
+        {
+            Ref<MorvaEngine::UI::Image> image = made->at(i);
+            EXPECT_FALSE(image->get_raycastTarget());
+            EXPECT_EQ(rootTransform.Get(), image->get_transform()->get_parent().Get());
+            Ref<MorvaEngine::RectTransform> rect = Cast<MorvaEngine::RectTransform>(image->get_transform());
+            EXPECT_EQ(40.0f, rect->get_sizeDelta().x);
+            EXPECT_EQ(46.0f, rect->get_sizeDelta().y);
+            EXPECT_EQ(nullptr, image->get_sprite().Get());  // no marker sprite is loaded here
+        }
+        EXPECT_EQ(14u, Recorder().Count("MorvaEngine.Transform::INTERNAL_set_localScale(MorvaEngine.Vector3&)"));
+        markers->CreateMarkers(3);
+        markers->ShowMarkers(Positions(2));
+        EXPECT_EQ(made.Get(), markers->get_Markers().Get());
+        EXPECT_EQ(rootTransform.Get(), markers->get_Root()->get_transform().Get());
+    }
+
+    TEST_F(PositionMarkersTest, FewerPositionsHideTheRest)
+    {
+        markers->ShowMarkers(Positions(9));
+        EXPECT_EQ((std::vector<int>{ 0, 1, 2, 3, 4, 5, 6, 7, 8 }), Shown());
+        const MorvaEngine::Vector3 placed = markers->get_Markers()->at(8)->get_transform()->get_position();
+        EXPECT_EQ(8.0f, placed.x);
+        EXPECT_EQ(16.0f, placed.y);
+        EXPECT_EQ(0.5f, placed.z);
+        markers->ShowMarkers(Positions(5));
+        EXPECT_EQ((std::vector<int>{ 0, 1, 2, 3, 4 }), Shown());
+        markers->ShowMarkers(Positions(0));
+        EXPECT_TRUE(Shown().empty());
+    }
+
+    // The fake records destroys; the engine's take the markers with the root.
+    TEST_F(PositionMarkersTest, DestroyingTheComponentDestroysTheMarkerRoot)
+    {
+        constexpr const char* kDestroy = "MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)";
+        markers->OnDestroy();  // nothing created yet
+        EXPECT_EQ(0u, Recorder().Count(kDestroy));
+        markers->ShowMarkers(Positions(1));
+        markers->OnDestroy();
+        ASSERT_EQ(1u, Recorder().Count(kDestroy));
+        EXPECT_EQ("<GameObject>, 0", Recorder().Last(kDestroy)->args);
+        Engine().Destroy(markers->get_Root());  // already gone: nothing more
+        markers->OnDestroy();
+        EXPECT_EQ(1u, Recorder().Count(kDestroy));
     }
 }
