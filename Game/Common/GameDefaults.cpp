@@ -28,7 +28,7 @@ namespace game
         tableHolder = New<ConfigTableHolder>(New<ConfigTable>());
         sharedTable = New<ConfigTable>();
         firstText = QUORAX_STR("default");
-        secondText = QUORAX_STR("none");
+        pictureFolder = Text(kPictureFolder);
         thirdText = QUORAX_STR("0");
         highlightColor = MorvaEngine::Color{0.427f, 0.0196f, 0.0078f, 1.0f};
         dimColor = MorvaEngine::Color{0.404f, 0.404f, 0.404f, 1.0f};
@@ -150,6 +150,12 @@ namespace game
         return localTablePath;
     }
 
+    StringRef GameDefaults::get_PictureFolder()
+    {
+        TypeInit<GameDefaults>();
+        return pictureFolder;
+    }
+
     MorvaEngine::Color GameDefaults::get_HighlightColor()
     {
         TypeInit<GameDefaults>();
@@ -179,7 +185,7 @@ QUORAX_REGISTER(game::GameDefaults, game::kGameImage)
     QUORAX_FIELD(localTable, QUORAX_PRIVATE);
     QUORAX_FIELD(sharedTable, QUORAX_PRIVATE);
     QUORAX_FIELD(firstText, QUORAX_PRIVATE);
-    QUORAX_FIELD(secondText, QUORAX_PRIVATE);
+    QUORAX_FIELD(pictureFolder, QUORAX_PRIVATE);
     QUORAX_FIELD(thirdText, QUORAX_PRIVATE);
     QUORAX_FIELD(highlightColor, QUORAX_PRIVATE);
     QUORAX_FIELD(dimColor, QUORAX_PRIVATE);
@@ -194,6 +200,7 @@ QUORAX_REGISTER(game::GameDefaults, game::kGameImage)
     QUORAX_METHOD(GetLevelProgress);
     QUORAX_METHOD(get_SlotNames);
     QUORAX_METHOD(get_LocalTablePath);
+    QUORAX_METHOD(get_PictureFolder);
     QUORAX_METHOD(get_HighlightColor);
     QUORAX_METHOD(get_DimColor);
 }

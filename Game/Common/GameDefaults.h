@@ -49,6 +49,7 @@ namespace game
         static constexpr const char* kLocalTableFallback = "local=0";
         static constexpr const char* kProgressSeparator = "/";
         static constexpr const char* kRefusedSuffix = " is not an allowed text";
+        static constexpr const char* kPictureFolder = "avatar";
         static constexpr int32_t kPatternCount = 7;
         static constexpr const char* kPatterns[kPatternCount] = {
             "admin", "^\\s*gm", "system", "official", "<[^>]*>", "https?://", "select\\s.*from",
@@ -66,6 +67,7 @@ namespace game
 
         static Ref<Array<StringRef>> get_SlotNames();
         static StringRef get_LocalTablePath();
+        static StringRef get_PictureFolder();  // the avatar pictures' bundle folder
         static MorvaEngine::Color get_HighlightColor();
         static MorvaEngine::Color get_DimColor();
         // Forgets the loaded data-folder table (tests load it again).
@@ -84,7 +86,7 @@ namespace game
         static inline Ref<ConfigTable> localTable;
         static inline Ref<ConfigTable> sharedTable;
         static inline StringRef firstText;
-        static inline StringRef secondText;
+        static inline StringRef pictureFolder;
         static inline StringRef thirdText;
         static inline MorvaEngine::Color highlightColor;
         static inline MorvaEngine::Color dimColor;
