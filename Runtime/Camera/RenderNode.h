@@ -14,7 +14,8 @@
 //   sortPriority      the secondary order (canvas batches write their order there)
 //   sortingFudge      the particle renderers' sorting fudge
 //
-// Index: [SECTION] Callbacks, Sprite node data, Batch keys, Node records, RenderNode.
+// Index: [SECTION] Callbacks, Batch keys, Node records, RenderNode. Sprite nodes carry a
+// SpriteRenderNodeData (Mesh/Renderers/SpriteRenderNodes.h).
 
 #include <stddef.h>
 #include <stdint.h>
@@ -26,8 +27,6 @@
 class BaseRenderer;
 class ShaderPropertySheet;
 class SharedMaterialData;
-class ThreadSharedObject;
-class VertexFormat;
 struct RenderNode;
 
 // [SECTION] Callbacks
@@ -43,40 +42,6 @@ typedef void RenderNodeDrawBatchFunction(const void* queue, const RenderNode* no
                                          uint32_t count, uint32_t channels);
 // Gives back what the node's custom data holds, when the queue is cleared.
 typedef void RenderNodeCleanupFunction(RenderNode* nodes, uint32_t nodeIndex);
-
-// [SECTION] Sprite node data
-// A sub-mesh of a sprite's render data.
-struct SpriteSubMesh
-{
-    int32_t topology;  // 0 triangles, 2 quads
-    uint32_t firstIndexByte;
-    uint32_t indexCount;
-    uint32_t firstVertex;
-    uint32_t vertexCount;
-    uint32_t triangleFirstIndexByte;  // the quads' triangle form
-    uint32_t triangleIndexCount;
-};
-
-// A sprite's geometry as its renderers draw it.
-struct SpriteRenderData
-{
-    uint32_t indexBufferBytes;  // 16-bit indices: half of it is the index count
-    uint32_t vertexCount;
-    const VertexFormat* vertexFormat;
-    SpriteSubMesh subMesh;
-};
-
-// A sprite renderer's custom data in its render node (56 bytes).
-struct SpriteNodeRecord
-{
-    ThreadSharedObject* sharedSprite;  // reference-counted
-    const SpriteRenderData* renderData;
-    float spriteValues[4];  // copied from the sprite; equal values draw the same geometry
-    float color[4];         // the renderer's colour
-    uint8_t flipX;
-    uint8_t flipY;
-};
-static_assert(sizeof(SpriteNodeRecord) == 56);
 
 // [SECTION] Batch keys and transform bits
 // The first batch key: what the batcher may do with the node. Nodes batch together only

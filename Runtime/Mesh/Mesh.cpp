@@ -783,13 +783,7 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
 
 void Mesh::SwapIndexBytes()
 {
-    dynamic_array<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
-    for (size_t i = 0; i + 1 < buffer.size(); i += 2)
-    {
-        const uint8_t low = buffer[i];
-        buffer[i] = buffer[i + 1];
-        buffer[i + 1] = low;
-    }
+    SwapIndexByteOrder(m_SharedData->m_IndexBuffer);
 }
 
 void Mesh::MakeVertexFormatsSupported()
@@ -824,20 +818,9 @@ void Mesh::MakeVertexFormatsSupported()
 void Mesh::ValidateLoadedIndices()
 {
     const uint32_t vertexCount = GetVertexCount();
-    const dynamic_array<uint8_t>& buffer = m_SharedData->m_IndexBuffer;
     for (uint32_t s = 0; s < GetSubMeshCount(); ++s)
     {
-        const SubMesh& subMesh = m_SharedData->m_SubMeshes[s];
-        if (subMesh.indexCount == 0)
-            continue;
-        bool corrupt = (uint64_t)subMesh.firstByte + 2ull * subMesh.indexCount > buffer.size();
-        if (!corrupt)
-        {
-            const uint16_t* indices = reinterpret_cast<const uint16_t*>(buffer.data() + subMesh.firstByte);
-            for (uint32_t i = 0; i < subMesh.indexCount && !corrupt; ++i)
-                corrupt = indices[i] >= vertexCount;
-        }
-        if (!corrupt)
+        if (!IsSubMeshCorrupt(*m_SharedData, m_SharedData->m_SubMeshes[s], vertexCount))
             continue;
         char text[512];
         snprintf(text, sizeof(text), "Mesh '%s': submesh %d is corrupt and was cleared", GetName(), (int)s);

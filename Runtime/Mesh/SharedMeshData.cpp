@@ -41,3 +41,26 @@ void GetMeshStreamLayout(const VertexData& current, bool skinned, uint32_t masks
     }
     masks[0] = 0xFFu & ~others;
 }
+
+bool IsSubMeshCorrupt(const SharedMeshData& data, const SubMesh& subMesh, uint32_t vertexCount)
+{
+    if (subMesh.indexCount == 0)
+        return false;
+    if ((uint64_t)subMesh.firstByte + 2ull * subMesh.indexCount > data.m_IndexBuffer.size())
+        return true;
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + subMesh.firstByte);
+    for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+        if (indices[i] >= vertexCount)
+            return true;
+    return false;
+}
+
+void SwapIndexByteOrder(dynamic_array<uint8_t>& buffer)
+{
+    for (size_t i = 0; i + 1 < buffer.size(); i += 2)
+    {
+        const uint8_t low = buffer[i];
+        buffer[i] = buffer[i + 1];
+        buffer[i + 1] = low;
+    }
+}

@@ -28,6 +28,12 @@ struct BoneWeights2
 // keeps its streams 1 to 3 and gives stream 0 every other channel.
 void GetMeshStreamLayout(const VertexData& current, bool skinned, uint32_t masks[kMaxVertexStreams]);
 
+class SharedMeshData;
+// Loaded data's check: the range leaves the index buffer or an index reaches vertexCount.
+bool IsSubMeshCorrupt(const SharedMeshData& data, const SubMesh& subMesh, uint32_t vertexCount);
+// 16-bit indices read in the other byte order.
+void SwapIndexByteOrder(dynamic_array<uint8_t>& indexBytes);
+
 class SharedMeshData : public ThreadSharedObject
 {
 public:

@@ -58,12 +58,7 @@ namespace
     };
     SplashState s_Splash;
 
-    InstanceID FindBuiltinEngineLogo()
-    {
-        const BuiltinResourceManager* resources = GetBuiltinResourceManager();
-        return resources != nullptr ? resources->GetResourceInstanceID(TypeOf<Sprite>(), "MorvaSplash-cube.png") : 0;
-    }
-    const SplashSpriteHooks kDefaultHooks = {&FindBuiltinEngineLogo, nullptr};
+    const SplashSpriteHooks kDefaultHooks = {&StartupSplash::FindBuiltinEngineLogo, nullptr};
     const SplashSpriteHooks* s_Hooks = &kDefaultHooks;
 
     double Now() { return TimeManager::ReadRealTimeSource(); }
@@ -412,6 +407,12 @@ void StartupSplash::Draw(bool clear)
     }
     if (frameBegun)
         device->EndFrame();
+}
+
+InstanceID StartupSplash::FindBuiltinEngineLogo()
+{
+    const BuiltinResourceManager* resources = GetBuiltinResourceManager();
+    return resources != nullptr ? resources->GetResourceInstanceID(TypeOf<Sprite>(), "MorvaSplash-cube.png") : 0;
 }
 
 void StartupSplash::SetSpriteHooks(const SplashSpriteHooks* hooks) { s_Hooks = hooks != nullptr ? hooks : &kDefaultHooks; }

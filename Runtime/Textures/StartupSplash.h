@@ -65,6 +65,8 @@ public:
 
     // Null hooks: the built-in engine logo lookup and no resolver.
     static void SetSpriteHooks(const SplashSpriteHooks* hooks);
+    // The built-in resources' "MorvaSplash-cube.png" sprite; 0 without them.
+    static InstanceID FindBuiltinEngineLogo();
 
     // [SECTION] State (tests)
     static int GetState();

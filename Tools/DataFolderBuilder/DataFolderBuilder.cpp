@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/FileOperations.h"
+#include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
@@ -45,6 +46,7 @@ const char kDefaultResourcesFile[] = "morva default resources";
 const char kDefaultResourcesName[] = "Library/morva default resources";
 const char kSplashLogoName[] = "MorvaSplash-cube.png";
 const int64_t kSplashLogoTextureLocalID = 10403;
+const int64_t kSplashLogoSpriteLocalID = 10404;
 const int kSplashLogoSize = 128;
 
 // The managers the player cannot start without: the first loading stage's six, then the
@@ -430,6 +432,18 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
     if (logo == nullptr || logo->GetPixelData() == nullptr || !writer.AddObject(file, *logo, kSplashLogoTextureLocalID))
     {
         error = Format("could not add '%s' to '%s'", kSplashLogoName, kDefaultResourcesFile);
+        return false;
+    }
+    // The sprite over the whole logo, as the splash draws it.
+    const float side = (float)kSplashLogoSize;
+    Sprite* logoSprite = CreateSprite(logo, Rectf(0, 0, side, side), Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                      kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    made.Keep(logoSprite);
+    if (logoSprite != nullptr)
+        logoSprite->SetName(kSplashLogoName);
+    if (logoSprite == nullptr || !writer.AddObject(file, *logoSprite, kSplashLogoSpriteLocalID))
+    {
+        error = Format("could not add the sprite '%s' to '%s'", kSplashLogoName, kDefaultResourcesFile);
         return false;
     }
     return folder.Write(writer, file, kDefaultResourcesFile, error);

@@ -31,8 +31,8 @@
 //                                over DejaVu Sans named "Arial" (10102) and its alpha-8
 //                                texture (10103), and the splash's engine logo texture
 //                                "MorvaSplash-cube.png" (10403, 128 x 128 RGBA32, a cube of
-//                                three shaded faces); always loose. Its sprite (10404) waits
-//                                for the sprite class.
+//                                three shaded faces) with its sprite over the whole
+//                                texture (10404, a quad at 100 pixels per unit); always loose.
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"

@@ -592,6 +592,37 @@ float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int coun
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] Rays, segments and triangles
+bool IntersectSegmentWithLine(const Vector2f& start, const Vector2f& end, const Vector2f& a, const Vector2f& b,
+                              Vector2f& out)
+{
+    const Vector2f d(end.x - start.x, end.y - start.y), e(b.x - a.x, b.y - a.y);
+    const float cross = d.x * e.y - d.y * e.x;
+    if (fabsf(cross) <= 1e-6f)
+        return false;
+    const float t = ((a.x - start.x) * e.y - (a.y - start.y) * e.x) / cross;
+    if (t < -1e-5f || t > 1.00001f)
+        return false;
+    out = Vector2f(start.x + d.x * t, start.y + d.y * t);
+    return true;
+}
+
+void SortPointsByDistance(Vector2f* points, size_t count, const Vector2f& origin)
+{
+    auto distance = [&](const Vector2f& p) {
+        const float dx = p.x - origin.x, dy = p.y - origin.y;
+        return dx * dx + dy * dy;
+    };
+    // A handful of crossings per edge: insertion sort.
+    for (size_t i = 1; i < count; ++i)
+    {
+        const Vector2f p = points[i];
+        const float key = distance(p);
+        size_t j = i;
+        for (; j > 0 && distance(points[j - 1]) > key; --j)
+            points[j] = points[j - 1];
+        points[j] = p;
+    }
+}
 
 bool RayTriangleDistance(const Ray& ray, const Vector3f& v0, const Vector3f& v1, const Vector3f& v2, float& outT)
 {

@@ -116,6 +116,13 @@ float DistanceOutsidePlanes(const Vector3f& point, const Plane* planes, int coun
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] Rays, segments and triangles
+// The segment from start to end against the unbounded line through a and b: false when
+// they are parallel (cross product within 1e-6) or the crossing lies outside the segment
+// (parameter below -1e-5 or above 1.00001); else the crossing in out.
+bool IntersectSegmentWithLine(const Vector2f& start, const Vector2f& end, const Vector2f& a, const Vector2f& b,
+                              Vector2f& out);
+// Ascending squared distance from origin (not stable).
+void SortPointsByDistance(Vector2f* points, size_t count, const Vector2f& origin);
 // Either face; a hit on an edge counts. t is in units of the ray direction.
 bool RayTriangleDistance(const Ray& ray, const Vector3f& v0, const Vector3f& v1, const Vector3f& v2, float& outT);
 bool RayIntersectsTriangle(const Ray& ray, const Vector3f& v0, const Vector3f& v1, const Vector3f& v2);

@@ -14,6 +14,8 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
+class Sprite;
+
 class Polygon2D
 {
 public:
@@ -40,6 +42,11 @@ public:
     void MakeDefaultSquare();
     // Every point with a NaN or infinite coordinate becomes (0, 0).
     void RemoveNonFinitePoints();
+    // The sprite's outlines in units (traced with extrusion 0), each point moved by offset;
+    // empty when the sprite yields none. Defined with the sprite (Runtime/Mesh, in the
+    // rendering library): only code that links sprites calls it.
+    void GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, uint8_t alphaTolerance, bool holeDetection,
+                            float detail);
 
     size_t GetPathCount() const { return m_Paths.size; }
     size_t GetPathCapacity() const { return m_Paths.Capacity(); }

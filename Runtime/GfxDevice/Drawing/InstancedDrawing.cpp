@@ -10,6 +10,8 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/InstancingProps.h"
+#include "Runtime/Mesh/Renderers/SpriteRenderNodes.h"
+#include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
@@ -35,15 +37,15 @@ namespace
         return node.propertySheet != nullptr ? (uint32_t)node.propertySheetKeys[1] : 0;
     }
 
-    const SpriteNodeRecord& SpriteOf(const RenderNode& node)
+    const SpriteRenderNodeData& SpriteOf(const RenderNode& node)
     {
-        return *static_cast<const SpriteNodeRecord*>(node.customData);
+        return *static_cast<const SpriteRenderNodeData*>(node.customData);
     }
 
     uint32_t SpriteIndexCount(const RenderNode& node)
     {
-        const SpriteNodeRecord& sprite = SpriteOf(node);
-        return sprite.renderData != nullptr ? sprite.renderData->indexBufferBytes / 2 : 0;
+        const SpriteRenderNodeData& sprite = SpriteOf(node);
+        return sprite.meshData != nullptr ? sprite.meshData->GetIndexCount() : 0;
     }
 
     // The reference a draw's geometry is compared with.
@@ -61,7 +63,11 @@ namespace
         if (sprites)
         {
             key.spriteIndexCount = SpriteIndexCount(node);
-            memcpy(key.spriteValues, SpriteOf(node).spriteValues, sizeof(key.spriteValues));
+            const Vector4f& uv = SpriteOf(node).uvTransform;
+            key.spriteValues[0] = uv.x;
+            key.spriteValues[1] = uv.y;
+            key.spriteValues[2] = uv.z;
+            key.spriteValues[3] = uv.w;
         }
         return key;
     }
@@ -171,22 +177,24 @@ namespace
             if (sprites)
             {
                 // Fetched for every draw; a draw without indices is skipped.
-                const SpriteNodeRecord& sprite = SpriteOf(node);
+                const SpriteRenderNodeData& sprite = SpriteOf(node);
                 buffers = MeshBuffers();
-                valid = geometry != nullptr && sprite.renderData != nullptr &&
+                const SharedMeshData* mesh = sprite.meshData;
+                valid = geometry != nullptr && mesh != nullptr && !mesh->m_SubMeshes.empty() &&
                         geometry(node, channels, items[draw.firstItem].subMesh, buffers, range) &&
                         buffers.indexBuffer != nullptr;
                 if (valid)
                 {
-                    const SpriteSubMesh& sub = sprite.renderData->subMesh;
+                    const SubMesh& sub = mesh->m_SubMeshes[0];
                     range = DrawBuffersRange{};
                     const bool quads = sub.topology == kGfxTopologyQuads;
                     range.topology = quads ? kGfxTopologyTriangles : sub.topology;
-                    range.firstIndexByte = quads ? sub.triangleFirstIndexByte : sub.firstIndexByte;
-                    range.indexCount = quads ? sub.triangleIndexCount : sub.indexCount;
+                    range.firstIndexByte = quads ? sub.convertedFirstByte : sub.firstByte;
+                    range.indexCount = quads ? sub.convertedIndexCount : sub.indexCount;
                     range.firstVertex = sub.firstVertex;
                     range.vertexCount = sub.vertexCount;
-                    const VertexFormat* format = sprite.renderData->vertexFormat;
+                    const VertexFormat* format =
+                        sprite.renderingData != nullptr ? sprite.renderingData->vertexFormat : nullptr;
                     buffers.vertexDeclaration =
                         format != nullptr ? format->GetVertexDeclaration(channels, nullptr, false) : nullptr;
                 }
@@ -231,10 +239,18 @@ void DrawInstancedNodes(const InstancedPropertyLayout& layout, const RenderNode*
                   geometry != nullptr ? geometry : &MeshRenderNodeGeometry);
 }
 
+bool SpriteRenderNodeGeometry(const RenderNode& node, uint32_t channels, int, MeshBuffers& buffers,
+                              DrawBuffersRange&)
+{
+    const SpriteRenderNodeData* data = static_cast<const SpriteRenderNodeData*>(node.customData);
+    return data != nullptr && FillSpriteMeshBuffers(*data, channels, buffers);
+}
+
 void DrawInstancedSprites(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
                           int itemCount, uint32_t shaderChannels, RenderNodeGeometryFunction* geometry)
 {
-    DrawInstanced(layout, nodes, items, itemCount, shaderChannels, true, geometry);
+    DrawInstanced(layout, nodes, items, itemCount, shaderChannels, true,
+                  geometry != nullptr ? geometry : &SpriteRenderNodeGeometry);
 }
 
 // [SECTION] Filling an instance sheet
@@ -271,7 +287,7 @@ void InstancedPropertyLayout::FillInstanceSheet(ShaderPropertySheet& sheet, int 
             {
                 for (int k = 0; k < count; ++k)
                 {
-                    const SpriteNodeRecord& sprite = SpriteOf(nodes[items[k].nodeIndex]);
+                    const SpriteRenderNodeData& sprite = SpriteOf(nodes[items[k].nodeIndex]);
                     float v[4] = {sprite.color[0], sprite.color[1], sprite.color[2], sprite.color[3]};
                     if (name == names.spriteFlipArray)
                     {

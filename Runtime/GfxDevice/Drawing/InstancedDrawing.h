@@ -52,8 +52,11 @@ struct InstancedDraw
 // is MeshRenderNodeGeometry.
 void DrawInstancedNodes(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
                         int itemCount, uint32_t shaderChannels, RenderNodeGeometryFunction* geometry);
-// Sprite renderers' nodes: their colours and flips feed the sprite arrays; geometry is the
-// sprite code's buffers (null: nothing is drawn).
+// Sprite nodes' geometry: FillSpriteMeshBuffers of the node's SpriteRenderNodeData.
+bool SpriteRenderNodeGeometry(const RenderNode& node, uint32_t channels, int subMesh, MeshBuffers& buffers,
+                              DrawBuffersRange& range);
+// Sprite renderers' nodes: their colours and flips feed the sprite arrays; a null geometry
+// is SpriteRenderNodeGeometry.
 void DrawInstancedSprites(const InstancedPropertyLayout& layout, const RenderNode* nodes, const RenderNodeRef* items,
                           int itemCount, uint32_t shaderChannels, RenderNodeGeometryFunction* geometry);
 // A command buffer's mesh drawn once per matrix of block's "morva_ObjectToWorldArray";

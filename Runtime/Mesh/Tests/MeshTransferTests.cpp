@@ -58,74 +58,6 @@ namespace
         return std::vector<int32_t>(out.begin(), out.end());
     }
 
-    // Rewrites little-endian bytes into the other byte order, led by the type tree: every
-    // value of 2, 4 or 8 bytes is reversed, array counts included; the index bytes are
-    // 16-bit values and the typeless vertex block is a run of 4-byte floats here.
-    class ByteOrderFlipper
-    {
-    public:
-        ByteOrderFlipper(const TypeTree& tree, std::vector<uint8_t>& bytes) : m_Tree(tree), m_Bytes(bytes) {}
-        void Run() { Walk(m_Tree.Root()); }
-
-    private:
-        void Walk(const TypeTreeIterator& node)
-        {
-            const TypeTreeNode& n = node.GetNode();
-            if (n.isArray)
-            {
-                const uint32_t count = ReadCount();
-                Reverse(4);
-                TypeTreeIterator element = node.FirstChild().NextSibling();
-                const bool typeless = strcmp(m_Tree.GetName(n.typeNameOffset), "TypelessData") == 0;
-                const bool indices = strcmp(m_Tree.GetName(node.Father().GetNode().nameOffset), "m_IndexBuffer") == 0;
-                for (uint32_t i = 0; i < count; ++i)
-                {
-                    if (indices)
-                    {
-                        if (i % 2 == 0)
-                            Reverse(2);
-                        continue;
-                    }
-                    if (typeless)
-                    {
-                        if (i % 4 == 0)
-                            Reverse(4);
-                        continue;
-                    }
-                    Walk(element);
-                }
-            }
-            else if (node.FirstChild().IsNull())
-            {
-                if (n.byteSize > 1)
-                    Reverse(n.byteSize);
-                else
-                    m_Position += n.byteSize;
-            }
-            else
-            {
-                for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
-                    Walk(child);
-            }
-            if ((n.metaFlags & kAlignBytesFlag) != 0)
-                m_Position = (m_Position + 3) & ~size_t(3);
-        }
-        uint32_t ReadCount() const
-        {
-            uint32_t v;
-            memcpy(&v, m_Bytes.data() + m_Position, 4);
-            return v;
-        }
-        void Reverse(int size)
-        {
-            std::reverse(m_Bytes.begin() + m_Position, m_Bytes.begin() + m_Position + size);
-            m_Position += size;
-        }
-        const TypeTree& m_Tree;
-        std::vector<uint8_t>& m_Bytes;
-        size_t m_Position = 0;
-    };
-
     class MeshTransferTest : public ::testing::Test
     {
     protected:
@@ -160,7 +92,7 @@ TEST_F(MeshTransferTest, TheOtherByteOrderReadsTheSame)
     TypeTree tree;
     GenerateTypeTree(*m_Source, tree);
     std::vector<uint8_t> flipped(bytes.begin(), bytes.end());
-    ByteOrderFlipper(tree, flipped).Run();
+    meshtest::MeshByteOrderFlipper(tree, flipped).Run();
     ASSERT_NE(std::vector<uint8_t>(bytes.begin(), bytes.end()), flipped);
 
     ScopedMesh read;

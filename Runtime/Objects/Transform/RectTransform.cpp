@@ -138,9 +138,20 @@ void RectTransform::Reset()
     m_RectDirty = true;
 }
 
+namespace
+{
+    RectTransform::SpriteResetHook s_SpriteResetHook = nullptr;
+}
+
+void RectTransform::SetSpriteResetHook(SpriteResetHook hook)
+{
+    s_SpriteResetHook = hook;
+}
+
 void RectTransform::ResetToContext()
 {
-    // Only a sprite renderer gives a rect transform its size; none can exist yet.
+    if (s_SpriteResetHook != nullptr)
+        s_SpriteResetHook(*this);
 }
 
 void RectTransform::Deactivate(DeactivateOperation operation)

@@ -47,6 +47,10 @@ public:
     // A new binding with the one property "m_LocalPosition.z": a changed value is written
     // into the hierarchy entry and the awake runs with 16. The caller owns it.
     static GenericPropertyBinding* CreatePropertyBinding();
+    // The sprite renderers' step of ResetToContext (they sit above this library and set it
+    // at their start-up); null: nothing.
+    typedef void (*SpriteResetHook)(RectTransform& rect);
+    static void SetSpriteResetHook(SpriteResetHook hook);
 
     // [SECTION] Object overrides
     // The transform's awake; the rect is updated with notification unless mode has any of
@@ -54,7 +58,8 @@ public:
     void AwakeAfterLoad(int mode) override;
     // The transform's reset plus the layout defaults; dirty.
     void Reset() override;
-    // Sizes from a sprite renderer's sprite; nothing without one (none can exist yet).
+    // Beside a sprite renderer: size delta and pivot from its sprite (size (1, 1) without
+    // one); otherwise nothing.
     void ResetToContext() override;
     // Operation 1 (the component alone is destroyed): "OnRectTransformRemoved" to its game
     // object and every descendant's.

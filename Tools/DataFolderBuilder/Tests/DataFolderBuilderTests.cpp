@@ -26,6 +26,8 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
@@ -349,7 +351,7 @@ TEST_F(DataFolderTest, TheSplashOptionTurnsTheSplashAndItsEngineLogoOn)
     EXPECT_TRUE(player->m_SplashScreen.m_ShowMorvaSplashLogo);
 }
 
-TEST_F(DataFolderTest, TheDefaultResourcesHoldTheSplashLogoTexture)
+TEST_F(DataFolderTest, TheDefaultResourcesHoldTheSplashLogoTextureAndSprite)
 {
     Build();
     const char* const path = "library/morva default resources";
@@ -366,6 +368,16 @@ TEST_F(DataFolderTest, TheDefaultResourcesHoldTheSplashLogoTexture)
     const uint8_t* pixels = logo->GetPixelData()->GetData();
     EXPECT_EQ(pixels[3], 0);
     EXPECT_EQ(pixels[4 * (64 * 128 + 64) + 3], 255);
+    // Its sprite covers the whole texture.
+    EXPECT_EQ(ObjectsOf(path)[10404], TypeOf<Sprite>());
+    Sprite* sprite = LoadAs<Sprite>(path, 10404);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_STREQ(sprite->GetName(), "MorvaSplash-cube.png");
+    EXPECT_EQ(sprite->GetRenderData().GetTexture(), logo);
+    EXPECT_EQ(sprite->GetRect().width, 128.0f);
+    EXPECT_EQ(sprite->GetRenderData().textureRect.height, 128.0f);
+    EXPECT_EQ(sprite->GetRenderData().GetMeshData().GetIndexCount(), 6u);
+    DestroyObjectImmediate(sprite, true);
     DestroyObjectImmediate(logo, true);
     AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }

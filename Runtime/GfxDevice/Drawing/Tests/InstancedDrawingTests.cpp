@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/Mesh/Renderers/SpriteRenderNodes.h"
+#include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
@@ -209,7 +211,7 @@ TEST_F(InstancedFixture, LODFadeIsQuantisedAndSpriteFlipsBecomeSigns)
     const GpuProgramParameters* stages[kInstancingStageCount] = {nullptr, &spriteParams};
     InstancedPropertyLayout spriteLayout;
     spriteLayout.Build(stages);
-    SpriteNodeRecord sprite = {};
+    SpriteRenderNodeData sprite = {};
     sprite.flipX = 1;
     nodes[0].customData = &sprite;
     ShaderPropertySheet* flips = spriteLayout.CreateInstanceSheet(1);
@@ -286,10 +288,19 @@ namespace
 {
     bool SpriteBuffers(const RenderNode& node, uint32_t, int, MeshBuffers& buffers, DrawBuffersRange&)
     {
-        const SpriteNodeRecord& sprite = *(const SpriteNodeRecord*)node.customData;
+        const SpriteRenderNodeData& sprite = *(const SpriteRenderNodeData*)node.customData;
         // A sprite without indices has no index buffer.
-        buffers.indexBuffer = sprite.renderData->indexBufferBytes != 0 ? (GfxBuffer*)(void*)sprite.renderData : nullptr;
+        buffers.indexBuffer = sprite.meshData->GetIndexCount() != 0 ? (GfxBuffer*)(void*)sprite.meshData : nullptr;
         return true;
+    }
+
+    // A sprite mesh of indexCount indices in one sub-mesh.
+    SharedMeshData* MakeSpriteMesh(uint32_t indexCount, const SubMesh& sub)
+    {
+        SharedMeshData* mesh = MORVA_NEW(SharedMeshData, kMemVertexData)(kMemVertexData);
+        mesh->m_IndexBuffer.resize(indexCount * 2u, 0);
+        mesh->m_SubMeshes.push_back(sub);
+        return mesh;
     }
 }
 
@@ -302,17 +313,23 @@ TEST_F(InstancedFixture, SpritesShareADrawWhileTheirGeometryMatchesAndTakeTheirC
     const GpuProgramParameters* stages[kInstancingStageCount] = {nullptr, &spriteParams};
     layout.Build(stages);
 
-    SpriteRenderData quads = {12, 4, nullptr, {kGfxTopologyQuads, 0, 4, 0, 4, 100, 6}};
-    SpriteRenderData empty = {0, 0, nullptr, {kGfxTopologyTriangles, 0, 0, 0, 0, 0, 0}};
-    SpriteNodeRecord sprites[4] = {};
+    SubMesh quadRange;
+    quadRange.topology = kGfxTopologyQuads;
+    quadRange.indexCount = 4;
+    quadRange.vertexCount = 4;
+    quadRange.convertedFirstByte = 100;
+    quadRange.convertedIndexCount = 6;
+    SharedMeshData* quads = MakeSpriteMesh(6, quadRange);
+    SharedMeshData* empty = MakeSpriteMesh(0, SubMesh());
+    SpriteRenderNodeData sprites[4] = {};
     for (int i = 0; i < 4; ++i)
     {
-        sprites[i].renderData = &quads;
+        sprites[i].meshData = quads;
         sprites[i].color[0] = (float)i;
     }
-    sprites[1].spriteValues[0] = 1e-6f;  // within the tolerance of sprite 0's
-    sprites[2].spriteValues[0] = 1.0f;   // another geometry
-    sprites[3].renderData = &empty;      // no indices: skipped
+    sprites[1].uvTransform.x = 1e-6f;  // within the tolerance of sprite 0's
+    sprites[2].uvTransform.x = 1.0f;   // another geometry
+    sprites[3].meshData = empty;       // no indices: skipped
     MakeNodes(4);
     for (int i = 0; i < 4; ++i)
         nodes[(size_t)i].customData = &sprites[i];
@@ -329,4 +346,6 @@ TEST_F(InstancedFixture, SpritesShareADrawWhileTheirGeometryMatchesAndTakeTheirC
     ASSERT_GE(colors, 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(((const Vector4f*)sheet.GetValuePointer(colors))[i].x, (float)i);
+    quads->Release();
+    empty->Release();
 }
