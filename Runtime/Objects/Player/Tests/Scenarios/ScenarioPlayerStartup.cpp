@@ -218,7 +218,7 @@ namespace
             printf("FAILED (frame %d): %s\n", frame, what);
             ++failures;
         };
-        bool faded = false, heldWhileLoading = false, loadDone = false;
+        bool faded = false, heldWhileLoading = false, loadDone = false, logoShown = false;
         int doneFrame = -1, activeFrame = -1, touchFrame = -1;
         double heldPhaseStart = 0.0;
         for (int frame = 0; frame < 3000 && touchFrame < 0; ++frame)
@@ -233,6 +233,9 @@ namespace
             if (state.touchInputStarted && touchFrame < 0)
                 touchFrame = frame;
             PlayerFrame();
+            // The engine logo is the built-in sprite, resolved to its texture.
+            if (StartupSplash::GetState() == StartupSplash::kShowingLogos && StartupSplash::GetCurrentLogoTexture() != nullptr)
+                logoShown = true;
 
             const bool active = Transform::FindFromRoots("Main/Arm/Hand") != nullptr;
             faded = faded || StartupSplash::IsFading();
@@ -260,6 +263,7 @@ namespace
         printf("held while loading: %d, load done: %d\n", heldWhileLoading ? 1 : 0, loadDone ? 1 : 0);
         printf("scene active after the fade began: %d\n", activeFrame >= 0 ? 1 : 0);
         printf("touches from the first frame after the splash: %d\n", doneFrame >= 0 && touchFrame == doneFrame ? 1 : 0);
+        printf("engine logo shown: %d\n", logoShown ? 1 : 0);
         printf("splash failures: %d\n", failures);
         fflush(stdout);
         PlayerQuit();
@@ -280,6 +284,7 @@ namespace
                                 "held while loading: 1, load done: 1\n",
                                 "scene active after the fade began: 1\n",
                                 "touches from the first frame after the splash: 1\n",
+                                "engine logo shown: 1\n",
                                 "splash failures: 0\n"};
         if (result.exitCode != 0 || !ContainsInOrder(result.output, expected))
         {
