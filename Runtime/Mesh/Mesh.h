@@ -16,6 +16,7 @@
 //   MeshBuffers buffers;
 //   mesh->GetDrawBuffers(buffers, channels, nullptr, false);
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "Runtime/Core/Math/AABB.h"
@@ -29,6 +30,7 @@ class Mesh;
 class SharedMeshData;
 class SharedMeshRenderingData;
 class VersionedIndexAllocator;
+struct CombineInstance;
 class VertexData;
 struct ColorRGBA32;
 struct ColorRGBAf;
@@ -197,6 +199,8 @@ public:
     // [SECTION] Whole-mesh operations
     void Clear(bool keepVertexLayout);
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+    // This mesh from sub-meshes of others (MeshCombination.h); errors leave it unchanged.
+    void CombineMeshes(const CombineInstance* instances, size_t count, bool mergeSubMeshes, bool useMatrices);
     // The buffers of a draw of this mesh (plus another's extra streams); false and empty
     // when the mesh was never uploaded or has no vertices.
     bool GetDrawBuffers(MeshBuffers& out, uint32_t channels, const Mesh* additionalStreams, bool append);
