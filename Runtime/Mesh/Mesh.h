@@ -206,6 +206,16 @@ public:
     bool GetDrawBuffers(MeshBuffers& out, uint32_t channels, const Mesh* additionalStreams, bool append);
     void UploadToDevice();
     void ClearSkinCaches();
+    // [SECTION] Skin data (MeshSkinData.cpp)
+    // 4: the influences; 2: BoneWeights2 (the first two weights over their sum); 1: the first
+    // bone indices (int32_t). Null for other counts or without bone weights.
+    const void* GetBoneWeights(int bonesPerVertex);
+    // Every bone index within 0 .. boneCount - 1; a negative index is cached as invalid
+    // until ClearSkinCaches.
+    bool ValidateBoneIndices(int boneCount);
+    // One box per bind pose in bind-pose space; empty, with an error, when the indices do
+    // not fit the bind poses.
+    const dynamic_array<MinMaxAABB>& GetBonesBounds();
     void SwapIndexBytes();
     // 16-bit float and 8-bit channels the device cannot read become floats.
     void MakeVertexFormatsSupported();

@@ -1,0 +1,96 @@
+// A mesh's derived bone data: the one- and two-bone forms, the bone-index check and its
+// cached verdict, and the per-bone boxes with and without blend shapes.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include "Runtime/Mesh/MeshSkinData.h"
+#include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Objects/Tests/SerializeTestSupport.h"
+
+namespace
+{
+    using meshtest::ScopedMesh;
+
+    const char kBadBones[] = "Bone influences index is not within the number of bones.";
+
+    // Vertices at (i, 0, 0) with the given influences and poses bind poses (bone b moved by
+    // (0, b, 0)).
+    void MakeSkinned(Mesh& mesh, const std::vector<BoneInfluence>& skin, int poses)
+    {
+        std::vector<Vector3f> positions;
+        for (size_t i = 0; i < skin.size(); ++i)
+            positions.push_back(Vector3f((float)i, 0, 0));
+        mesh.SetVertices(positions.data(), (uint32_t)positions.size());
+        SharedMeshData& data = mesh.GetWritableSharedMeshData();
+        data.m_Skin.resize(skin.size(), BoneInfluence());
+        for (size_t i = 0; i < skin.size(); ++i)
+            data.m_Skin[i] = skin[i];
+        data.m_BindPose.resize((size_t)poses, Matrix4x4f::identity);
+        for (int b = 0; b < poses; ++b)
+            data.m_BindPose[(size_t)b].Get(1, 3) = (float)b;
+        mesh.ClearSkinCaches();
+    }
+}
+
+TEST(MeshSkinData, TheTwoAndOneBoneFormsComeFromTheInfluences)
+{
+    ScopedMesh mesh;
+    EXPECT_EQ(mesh->GetBoneWeights(4), nullptr);
+    MakeSkinned(*mesh, {{{0.5f, 0.25f, 0.25f, 0}, {3, 1, 2, 0}}, {{0, 0, 1, 0}, {2, 0, 1, 0}}}, 4);
+    const BoneWeights2* two = static_cast<const BoneWeights2*>(mesh->GetBoneWeights(2));
+    ASSERT_NE(two, nullptr);
+    EXPECT_FLOAT_EQ(two[0].weight[0], 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(two[0].weight[1], 1.0f / 3.0f);
+    EXPECT_EQ(two[0].boneIndex[0], 3);
+    EXPECT_EQ(two[0].boneIndex[1], 1);
+    // Both weights zero: the first bone alone, not a division by zero.
+    EXPECT_EQ(two[1].weight[0], 1.0f);
+    EXPECT_EQ(two[1].weight[1], 0.0f);
+    const int32_t* one = static_cast<const int32_t*>(mesh->GetBoneWeights(1));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one[0], 3);
+    EXPECT_EQ(one[1], 2);
+    EXPECT_EQ(mesh->GetBoneWeights(4), mesh->GetSharedMeshData().m_Skin.data());
+    EXPECT_EQ(mesh->GetBoneWeights(3), nullptr);
+}
+
+TEST(MeshSkinData, AnIndexAtTheBindPoseCountIsReportedOnEveryRequest)
+{
+    ScopedMesh mesh;
+    MakeSkinned(*mesh, {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{1, 0, 0, 0}, {2, 0, 0, 0}}}, 2);
+    serializetest::LogCapture log;
+    EXPECT_TRUE(mesh->GetBonesBounds().empty());
+    // The verdict is kept: a changed influence is not seen until the caches are cleared.
+    mesh->GetWritableSharedMeshData().m_Skin[1].boneIndex[0] = 1;
+    EXPECT_TRUE(mesh->GetBonesBounds().empty());
+    EXPECT_EQ(log.Count(kBadBones), 2);
+    mesh->ClearSkinCaches();
+    EXPECT_EQ(mesh->GetBonesBounds().size(), 2u);
+    EXPECT_FALSE(mesh->ValidateBoneIndices(1));
+    EXPECT_TRUE(mesh->ValidateBoneIndices(2));
+
+    mesh->GetWritableSharedMeshData().m_Skin[0].boneIndex[3] = -1;
+    mesh->ClearSkinCaches();
+    EXPECT_FALSE(mesh->ValidateBoneIndices(100));
+}
+
+TEST(MeshSkinData, BoneBoxesHoldTheirWeightedVerticesInBindPoseSpace)
+{
+    ScopedMesh mesh;
+    // Vertex 0 on bone 0, vertex 1 on bones 0 and 1, vertex 2 on bone 1 with weight 0 only.
+    MakeSkinned(*mesh,
+                {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}}, {{0, 0, 0, 0}, {1, 0, 0, 0}}}, 3);
+    const dynamic_array<MinMaxAABB>& boxes = mesh->GetBonesBounds();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], MinMaxAABB(Vector3f(0, 0, 0), Vector3f(1, 0, 0)));
+    EXPECT_EQ(boxes[1], MinMaxAABB(Vector3f(1, 1, 0), Vector3f(1, 1, 0)));  // vertex 2 adds nothing
+    EXPECT_EQ(boxes[2], EmptyBoneBounds());
+    EXPECT_TRUE(isinf(boxes[2].m_Min.x) && boxes[2].m_Min.x > 0);
+
+    // A shape moving vertex 0 by (0, 0, 2) widens bone 0's box by its reach.
+    mesh->GetWritableBlendShapes().vertices.push_back(BlendShapeVertex{Vector3f(0, 0, 2), Vector3f(), Vector3f(), 0});
+    mesh->ClearSkinCaches();
+    EXPECT_EQ(mesh->GetBonesBounds()[0], MinMaxAABB(Vector3f(0, 0, 0), Vector3f(1, 0, 2)));
+}
