@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/RenderNodeMaterials.h"
 #include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Textures/MeshDrawing.h"
 
@@ -241,7 +242,9 @@ void MeshRenderer::PrepareRenderNodes(RenderNodeQueueJob& job)
         node.drawPass = nullptr;
         node.drawBatch = nullptr;
         node.cleanup = nullptr;
-        if (!renderer.FillRenderNodeMaterials(job.customDataBuffer, node))
+        const bool materials = kJob ? FillRenderNodeMaterialsIfReady(renderer, job.customDataBuffer, node)
+                                    : renderer.FillRenderNodeMaterials(job.customDataBuffer, node);
+        if (!materials)
         {
             ReleaseRenderNode(job.nodes, nodeIndex);
             if constexpr (kJob)
