@@ -1,12 +1,14 @@
-// The derived forms of a mesh's bone data: weights of one, two or four bones per vertex,
-// the highest bone index and a box per bone in bind-pose space.
+// The derived forms of a mesh's bone data (weights of one, two or four bones per vertex,
+// the highest bone index, a box per bone in bind-pose space) and blend-shape application.
 #include <math.h>
+#include <string.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshSkinData.h"
 #include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Mesh/VertexData.h"
 
 namespace
 {
@@ -147,4 +149,43 @@ void ComputeBonesBounds(const Matrix4x4f* bindPoses, const Vector3f* positions, 
                 Extend(out[bone], MultiplyPoint(bindPoses[bone], low[v]));
                 Extend(out[bone], MultiplyPoint(bindPoses[bone], high[v]));
             }
+}
+
+void ApplyBlendShapes(const VertexData& base, const BlendShapeData& shapes, const float* weights, int weightCount,
+                      VertexData& out)
+{
+    const size_t bytes = base.GetDataSize() < out.GetDataSize() ? base.GetDataSize() : out.GetDataSize();
+    memcpy(out.GetDataPtr(), base.GetDataPtr(), bytes);
+    const uint32_t vertexCount = out.GetVertexCount() < base.GetVertexCount() ? out.GetVertexCount() : base.GetVertexCount();
+    if (!out.HasChannel(kShaderChannelVertex))
+        return;
+    const bool normals = out.HasChannel(kShaderChannelNormal);
+    const bool tangents = normals && out.HasChannel(kShaderChannelTangent);
+    auto addTo = [&](int channel, uint32_t vertex, const Vector3f& delta, float factor) {
+        float* p = reinterpret_cast<float*>(static_cast<uint8_t*>(out.GetChannelPointer(channel)) +
+                                            (size_t)out.GetChannelStride(channel) * vertex);
+        p[0] += factor * delta.x;
+        p[1] += factor * delta.y;
+        p[2] += factor * delta.z;
+    };
+    const int channelCount = (int)shapes.channels.size() < weightCount ? (int)shapes.channels.size() : weightCount;
+    for (int c = 0; c < channelCount; ++c)
+    {
+        const MeshBlendShapeChannel& channel = shapes.channels[(size_t)c];
+        ForEachBlendShapeFrame(shapes.fullWeights.data(), channel.frameIndex, channel.frameCount, weights[c],
+                               [&](int shapeIndex, float factor) {
+                                   const MeshBlendShape& shape = shapes.shapes[(size_t)shapeIndex];
+                                   for (uint32_t i = 0; i < shape.vertexCount; ++i)
+                                   {
+                                       const BlendShapeVertex& v = shapes.vertices[shape.firstVertex + i];
+                                       if (v.index >= vertexCount)
+                                           continue;
+                                       addTo(kShaderChannelVertex, v.index, v.vertex, factor);
+                                       if (normals && shape.hasNormals)
+                                           addTo(kShaderChannelNormal, v.index, v.normal, factor);
+                                       if (tangents && shape.hasTangents)
+                                           addTo(kShaderChannelTangent, v.index, v.tangent, factor);
+                                   }
+                               });
+    }
 }

@@ -94,3 +94,63 @@ TEST(MeshSkinData, BoneBoxesHoldTheirWeightedVerticesInBindPoseSpace)
     mesh->ClearSkinCaches();
     EXPECT_EQ(mesh->GetBonesBounds()[0], MinMaxAABB(Vector3f(0, 0, 0), Vector3f(1, 0, 2)));
 }
+
+TEST(MeshSkinData, AChannelWeightSelectsItsFramesAndFactors)
+{
+    const float fullWeights[3] = {10, 50, 100};  // shape 0 belongs to another channel
+    struct Case { float weight; std::vector<std::pair<int, float>> applied; };
+    const Case cases[] = {
+        {75, {{1, 0.5f}, {2, 0.5f}}},
+        {25, {{1, 0.5f}}},
+        {150, {{2, 1.0f}}},
+        {50, {{1, 1.0f}}},
+        {0.00005f, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.weight);
+        std::vector<std::pair<int, float>> applied;
+        ForEachBlendShapeFrame(fullWeights, 1, 2, c.weight, [&](int shape, float factor) { applied.emplace_back(shape, factor); });
+        ASSERT_EQ(applied.size(), c.applied.size());
+        for (size_t i = 0; i < applied.size(); ++i)
+        {
+            EXPECT_EQ(applied[i].first, c.applied[i].first);
+            EXPECT_FLOAT_EQ(applied[i].second, c.applied[i].second);
+        }
+    }
+}
+
+TEST(MeshSkinData, BlendShapesAddTheirWeightedDeltasToTheBaseVertices)
+{
+    ScopedMesh mesh;
+    const Vector3f positions[2] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0)};
+    const Vector3f normals[2] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(positions, 2);
+    mesh->SetNormals(normals, 2);
+    BlendShapeData& shapes = mesh->GetWritableBlendShapes();
+    // One channel, two frames at 50 and 100 moving vertex 1 by (0, 2, 0) and (0, 4, 0).
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 2, 0), Vector3f(0, 0, 1), Vector3f(), 1});
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 4, 0), Vector3f(), Vector3f(), 1});
+    shapes.shapes.push_back(MeshBlendShape{0, 1, true, false});
+    shapes.shapes.push_back(MeshBlendShape{1, 1, false, false});
+    shapes.fullWeights.push_back(50);
+    shapes.fullWeights.push_back(100);
+    MeshBlendShapeChannel channel;
+    channel.frameIndex = 0;
+    channel.frameCount = 2;
+    shapes.channels.push_back(channel);
+
+    const VertexData& base = mesh->GetVertexData();
+    VertexData out(base, base.GetChannelMask());
+    const float weight = 75;
+    ApplyBlendShapes(base, shapes, &weight, 1, out);
+    const Vector3f* p = static_cast<const Vector3f*>(out.GetChannelPointer(kShaderChannelVertex));
+    const uint32_t stride = out.GetChannelStride(kShaderChannelVertex) / sizeof(float);
+    const float* floats = reinterpret_cast<const float*>(p);
+    EXPECT_EQ(floats[0 * stride + 1], 0.0f);
+    EXPECT_FLOAT_EQ(floats[1 * stride + 1], 0.5f * 2 + 0.5f * 4);
+    const float* n = static_cast<const float*>(out.GetChannelPointer(kShaderChannelNormal));
+    EXPECT_FLOAT_EQ(n[1 * stride + 2], 0.5f);  // only the first frame has normals
+    // The base stays as it was.
+    EXPECT_EQ(static_cast<const float*>(base.GetChannelPointer(kShaderChannelVertex))[1 * stride + 1], 0.0f);
+}
