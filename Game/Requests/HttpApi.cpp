@@ -94,6 +94,7 @@ namespace game
         goodUrls = New<System::Collections::Generic::List<StringRef>>();
         urlCount = -1;
         urlPrefix = Text(kDefaultPrefix);
+        port = kPort;
     }
 
     Ref<HttpApi> HttpApi::get_Instance()
@@ -104,7 +105,7 @@ namespace game
 
     StringRef HttpApi::BaseUrlOf(StringRef host)
     {
-        return String::Concat(String::Concat(urlPrefix, host, Text(kSeparator)), System::ToString(kPort), Text(kPath));
+        return String::Concat(String::Concat(urlPrefix, host, Text(kSeparator)), System::ToString(port), Text(kPath));
     }
 
     StringRef HttpApi::get_BaseUrl() { return goodUrls->get_Count() > 0 ? goodUrls->get_Item(0) : BaseUrlOf(fallbackHosts->at(0)); }
@@ -381,6 +382,7 @@ QUORAX_REGISTER(game::HttpApi, game::kGameImage)
     QUORAX_FIELD(goodUrls);
     QUORAX_FIELD(urlCount);
     QUORAX_FIELD(urlPrefix);
+    QUORAX_FIELD(port);
     QUORAX_FIELD(Instance);
     QUORAX_FIELD(timings);
     QUORAX_FIELD(lastFlush);

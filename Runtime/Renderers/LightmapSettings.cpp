@@ -16,6 +16,7 @@
 #include "Runtime/Objects/Scenes/MorvaScene.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Image/TextureDataUtilities.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -30,16 +31,6 @@ namespace
     }
 
     // The built-in black texture's ID; 0 while it is not made.
-    int32_t BlackTextureID()
-    {
-        dynamic_array<Object*> textures(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Texture2D>(), textures);
-        for (Object* texture : textures)
-            if (strcmp(texture->GetName(), "MorvaBlack") == 0)
-                return static_cast<Texture2D*>(texture)->GetTextureID();
-        return 0;
-    }
-
     int32_t TextureIDOr(const PPtr<Texture2D>& reference, int32_t fallback, bool* resolved = nullptr)
     {
         Texture2D* texture = reference.Get();
@@ -220,7 +211,7 @@ void LightmapSettings::RebuildSharedData()
     data.hasShadowMasks = false;
     if (m_Lightmaps.empty())
         return;
-    const int32_t black = BlackTextureID();
+    const int32_t black = GetBuiltinBlackTextureID();
     data.bakedLightmapIDs.resize_without_fill(m_Lightmaps.size(), true);
     for (size_t i = 0; i < m_Lightmaps.size(); ++i)
     {

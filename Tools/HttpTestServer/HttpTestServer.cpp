@@ -18,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <map>
 #include <thread>
 
 #include <openssl/err.h>
@@ -93,6 +94,56 @@ namespace httptest
             return out;
         }
 
+        int HexDigit(char c)
+        {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'a' && c <= 'f')
+                return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F')
+                return c - 'A' + 10;
+            return -1;
+        }
+
+        // Form and query encoding: '+' is a space, %XX a byte; a malformed escape stays as it is.
+        std::string UrlDecode(const std::string& text)
+        {
+            std::string out;
+            for (size_t i = 0; i < text.size(); ++i)
+            {
+                const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+                const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+                if (low >= 0)
+                {
+                    out += (char)(high * 16 + low);
+                    i += 2;
+                }
+                else
+                    out += text[i] == '+' ? ' ' : text[i];
+            }
+            return out;
+        }
+
+        // The decoded value of the first "name=value" of an '&'-separated list.
+        bool FindParameter(const std::string& list, const std::string& name, std::string* value)
+        {
+            for (size_t begin = 0; begin <= list.size();)
+            {
+                size_t end = list.find('&', begin);
+                if (end == std::string::npos)
+                    end = list.size();
+                const std::string pair = list.substr(begin, end - begin);
+                const size_t eq = pair.find('=');
+                if (UrlDecode(pair.substr(0, eq)) == name)
+                {
+                    *value = eq == std::string::npos ? std::string() : UrlDecode(pair.substr(eq + 1));
+                    return true;
+                }
+                begin = end + 1;
+            }
+            return false;
+        }
+
         // A key and a self-signed certificate for 127.0.0.1, usable as its own trust anchor.
         bool MakeCertificate(EVP_PKEY** keyOut, X509** certOut)
         {
@@ -145,6 +196,40 @@ namespace httptest
         return std::string();
     }
 
+    bool Request::QueryValue(const std::string& name, std::string* value) const { return FindParameter(query, name, value); }
+
+    GateAnswer GateAnswer::Reply(int32_t msgId, const std::string& body, const std::string& headerMembers)
+    {
+        GateAnswer a;
+        a.kind = Kind::Frame;
+        a.frame = loopback::FrameSpec(msgId, body, headerMembers);
+        return a;
+    }
+
+    GateAnswer GateAnswer::Empty() { return Body(std::string()); }
+
+    GateAnswer GateAnswer::Body(const std::string& text)
+    {
+        GateAnswer a;
+        a.text = text;
+        return a;
+    }
+
+    GateAnswer GateAnswer::Error(int status)
+    {
+        GateAnswer a;
+        a.kind = Kind::Status;
+        a.status = status;
+        return a;
+    }
+
+    GateAnswer GateAnswer::Drop()
+    {
+        GateAnswer a;
+        a.kind = Kind::Drop;
+        return a;
+    }
+
     struct HttpTestServer::Impl
     {
         ServerOptions options;
@@ -167,6 +252,12 @@ namespace httptest
         int active = 0;
         std::vector<int> connectionFds;
         std::vector<std::thread> connectionThreads;
+
+        bool hasGate = false;
+        GateOptions gate;
+        std::map<int32_t, std::vector<GateAnswer>> gateScripts;
+        std::map<int32_t, size_t> gateAnswered;  // posts answered per id
+        std::vector<loopback::Frame> gateFrames;
 
         bool ShouldEnd() const { return stopping.load() || Clock::now() >= deadline; }
 
@@ -245,12 +336,53 @@ namespace httptest
             changed.notify_all();
         }
 
+        // The gate's post as a route: decoded, recorded, answered by its script.
+        bool GateRoute(const Request& request, const std::string& path, int connection, Route& out)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (!hasGate || request.method != "POST" || path != gate.path)
+                return false;
+            std::string frameText;
+            loopback::Frame frame;
+            if (!FindParameter(request.body, gate.field, &frameText) || !loopback::DecodeTextFrame(frameText, gate.salt, &frame))
+            {
+                out.status = 400;
+                out.body = "not a frame";
+                return true;
+            }
+            frame.connection = connection;
+            gateFrames.push_back(frame);
+            changed.notify_all();
+            out.status = 200;
+            out.headers = {{"Content-Type", "text/plain"}};
+            if (frame.msgId == gate.probeId)
+            {
+                out.body = gate.probeReply;
+                return true;
+            }
+            const auto script = gateScripts.find(frame.msgId);
+            if (script == gateScripts.end() || script->second.empty())
+                return true;
+            size_t& answered = gateAnswered[frame.msgId];
+            const GateAnswer& answer = script->second[answered < script->second.size() ? answered : script->second.size() - 1];
+            ++answered;
+            out.delayMs = answer.delayMs;
+            switch (answer.kind)
+            {
+                case GateAnswer::Kind::Frame: out.body = loopback::Base64(loopback::BuildTextFrame(answer.frame, gate.salt)); break;
+                case GateAnswer::Kind::Text: out.body = answer.text; break;
+                case GateAnswer::Kind::Status: out.status = answer.status; break;
+                case GateAnswer::Kind::Drop: out.closeWithoutAnswer = true; break;
+            }
+            return true;
+        }
+
         bool Answer(int fd, SSL* ssl, const Request& request, bool head, bool keepAlive)
         {
             const size_t query = request.target.find('?');
             const std::string path = request.target.substr(0, query);
             Route route;
-            if (!FindRoute(path, route))
+            if (!GateRoute(request, path, request.connection, route) && !FindRoute(path, route))
             {
                 route.status = 404;
                 route.body = "no route";
@@ -354,6 +486,8 @@ namespace httptest
                         goto done;
                     request.method = requestLine.substr(0, s1);
                     request.target = requestLine.substr(s1 + 1, s2 - s1 - 1);
+                    if (const size_t mark = request.target.find('?'); mark != std::string::npos)
+                        request.query = request.target.substr(mark + 1);
                     const bool http10 = requestLine.compare(s2 + 1, std::string::npos, "HTTP/1.0") == 0;
                     while (lineEnd != std::string::npos)
                     {
@@ -454,6 +588,20 @@ namespace httptest
     {
         std::lock_guard<std::mutex> guard(m_Impl->lock);
         m_Impl->routes.push_back(route);
+    }
+
+    void HttpTestServer::SetGate(const GateOptions& options)
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        m_Impl->hasGate = true;
+        m_Impl->gate = options;
+    }
+
+    void HttpTestServer::ScriptGate(int32_t msgId, const std::vector<GateAnswer>& answers)
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        m_Impl->gateScripts[msgId] = answers;
+        m_Impl->gateAnswered[msgId] = 0;
     }
 
     bool HttpTestServer::Start()
@@ -565,5 +713,17 @@ namespace httptest
     {
         std::lock_guard<std::mutex> guard(m_Impl->lock);
         return m_Impl->accepted;
+    }
+
+    std::vector<loopback::Frame> HttpTestServer::GateFrames() const
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        return m_Impl->gateFrames;
+    }
+
+    bool HttpTestServer::WaitForGateFrames(size_t count, int timeoutMs) const
+    {
+        std::unique_lock<std::mutex> guard(m_Impl->lock);
+        return m_Impl->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_Impl->gateFrames.size() >= count; });
     }
 }

@@ -11,6 +11,15 @@
 //   server.Requests();              // what the clients sent
 //
 // A path without a route answers 404. Header values are kept in the record but never printed.
+//
+// The frame gate stands in for the game's web host: POSTs to its path carry one form field
+// whose value is a Base64 text frame (Game/Session/Wire/WireConstants.h). The server decodes
+// it, checks its checksum with the salt and records it (GateFrames); the probe id answers
+// its text; other ids are answered by script, in order, the last answer repeating.
+//
+//   server.SetGate({ "/service/gate" });
+//   server.ScriptGate(60001, { httptest::GateAnswer::Reply(60001, "{}") });
+//   server.ScriptGate(60005, { httptest::GateAnswer::Drop() });
 
 #include <stddef.h>
 #include <stdint.h>
@@ -19,6 +28,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 namespace httptest
 {
@@ -61,9 +72,43 @@ namespace httptest
         HeaderList headers;
         std::string body;
         int connection = 0;         // 1 for the first accepted connection
+        std::string query;          // the target after its '?', as sent ("" when none)
 
         // The first header of that name (case-insensitive); "" when none.
         std::string Header(const std::string& name) const;
+        // The URL-decoded value of the first query parameter of that name; false when none.
+        bool QueryValue(const std::string& name, std::string* value) const;
+    };
+
+    struct GateOptions
+    {
+        std::string path = "/service/gate";
+        std::string field = "data";             // the form field holding the frame
+        std::string salt = wire::kDefaultSalt;  // checks posted checksums, signs reply frames
+        int32_t probeId = 40003;
+        std::string probeReply = "gate-ok";     // the probe's plain-text answer
+    };
+
+    // How the gate answers one post.
+    struct GateAnswer
+    {
+        enum class Kind { Frame, Text, Status, Drop };
+        Kind kind = Kind::Text;
+        loopback::FrameSpec frame;  // Frame: sent as Base64 text
+        std::string text;           // Text: the body as it is ("" is an empty reply)
+        int status = 200;           // Status: this status, empty body
+        int delayMs = 0;            // before answering
+
+        static GateAnswer Reply(int32_t msgId, const std::string& body, const std::string& headerMembers = std::string());
+        static GateAnswer Empty();
+        static GateAnswer Body(const std::string& text);
+        static GateAnswer Error(int status);
+        static GateAnswer Drop();  // the connection closes without an answer
+        GateAnswer& After(int ms)
+        {
+            delayMs = ms;
+            return *this;
+        }
     };
 
     class HttpTestServer
@@ -75,6 +120,10 @@ namespace httptest
         HttpTestServer& operator=(const HttpTestServer&) = delete;
 
         void AddRoute(const Route& route);  // a later route for the same path replaces it
+        void SetGate(const GateOptions& options);
+        // The answers to posts of msgId, in order; the last repeats. An id without a script
+        // gets an empty reply; a post that is not a frame, 400.
+        void ScriptGate(int32_t msgId, const std::vector<GateAnswer>& answers);
 
         bool Start();  // false (and a line on stderr) when it cannot listen or make its certificate
         void Stop();   // ends every connection and waits for the server's threads
@@ -88,6 +137,9 @@ namespace httptest
         size_t RequestCount() const;
         bool WaitForRequests(size_t count, int timeoutMs) const;
         int Accepted() const;
+        // The frames posted to the gate, in arrival order (each request's connection kept).
+        std::vector<loopback::Frame> GateFrames() const;
+        bool WaitForGateFrames(size_t count, int timeoutMs) const;
 
     private:
         struct Impl;

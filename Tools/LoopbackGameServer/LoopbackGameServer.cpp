@@ -257,6 +257,42 @@ namespace loopback
         return Hex8((uint32_t)Utf16Units(header)) + Hex8((uint32_t)Utf16Units(frame.body)) + text;
     }
 
+    bool DecodeTextFrame(const std::string& wireText, const std::string& salt, Frame* frame)
+    {
+        std::string text;
+        uint32_t headerUnits = 0, bodyUnits = 0;
+        if (!FromBase64(wireText, &text) || !ParseHex8(text, 0, &headerUnits) || !ParseHex8(text, 8, &bodyUnits))
+            return false;
+        size_t headerBytes = 0, bodyBytes = 0;
+        if (!BytesForUnits(text, 16, headerUnits, &headerBytes) || !BytesForUnits(text, 16 + headerBytes, bodyUnits, &bodyBytes))
+            return false;
+        frame->headerJson = text.substr(16, headerBytes);
+        frame->body = text.substr(16 + headerBytes, bodyBytes);
+        JsonDocument header;
+        header.Parse(frame->headerJson.c_str(), frame->headerJson.size());
+        if (header.HasParseError() || !header.IsObject())
+            return false;
+        auto integer = [&](const char* name) {
+            auto m = header.FindMember(name);
+            return m != header.MemberEnd() && m->value.IsInt() ? m->value.GetInt() : 0;
+        };
+        frame->msgId = integer(wire::kMemberMsgId);
+        frame->userId = integer(wire::kMemberUserId);
+        frame->version = integer(wire::kMemberVersion);
+        auto session = header.FindMember(wire::kMemberSession);
+        if (session != header.MemberEnd() && session->value.IsString())
+            frame->session.assign(session->value.GetString(), session->value.GetStringLength());
+        const size_t minimum = 16 + wire::kChecksumDigits;
+        if (text.size() >= minimum && text.size() - wire::kChecksumDigits >= 16)
+        {
+            const std::string content = text.substr(16, text.size() - minimum);
+            const std::string received = text.substr(text.size() - wire::kChecksumDigits);
+            const std::string expected = Md5Upper(frame->version >= wire::kSaltFromVersion ? content + salt : content);
+            frame->checksumValid = strcasecmp(expected.c_str(), received.c_str()) == 0;
+        }
+        return true;
+    }
+
     std::string Base64(const std::string& bytes)
     {
         std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -499,7 +535,7 @@ namespace loopback
                 }
                 used += length;
                 frame.connection = c.id;
-                if (!Decode(wireText, &frame))
+                if (!DecodeTextFrame(wireText, options.salt, &frame))
                 {
                     c.open = false;
                     break;
@@ -507,42 +543,6 @@ namespace loopback
                 Received(c, frame);
             }
             c.buffer.erase(c.buffer.begin(), c.buffer.begin() + (long)(used > c.buffer.size() ? c.buffer.size() : used));
-        }
-
-        bool Decode(const std::string& wireText, Frame* frame)
-        {
-            std::string text;
-            uint32_t headerUnits = 0, bodyUnits = 0;
-            if (!FromBase64(wireText, &text) || !ParseHex8(text, 0, &headerUnits) || !ParseHex8(text, 8, &bodyUnits))
-                return false;
-            size_t headerBytes = 0, bodyBytes = 0;
-            if (!BytesForUnits(text, 16, headerUnits, &headerBytes) || !BytesForUnits(text, 16 + headerBytes, bodyUnits, &bodyBytes))
-                return false;
-            frame->headerJson = text.substr(16, headerBytes);
-            frame->body = text.substr(16 + headerBytes, bodyBytes);
-            JsonDocument header;
-            header.Parse(frame->headerJson.c_str(), frame->headerJson.size());
-            if (header.HasParseError() || !header.IsObject())
-                return false;
-            auto integer = [&](const char* name) {
-                auto m = header.FindMember(name);
-                return m != header.MemberEnd() && m->value.IsInt() ? m->value.GetInt() : 0;
-            };
-            frame->msgId = integer(wire::kMemberMsgId);
-            frame->userId = integer(wire::kMemberUserId);
-            frame->version = integer(wire::kMemberVersion);
-            auto session = header.FindMember(wire::kMemberSession);
-            if (session != header.MemberEnd() && session->value.IsString())
-                frame->session.assign(session->value.GetString(), session->value.GetStringLength());
-            const size_t minimum = 16 + wire::kChecksumDigits;
-            if (text.size() >= minimum && text.size() - wire::kChecksumDigits >= 16)
-            {
-                const std::string content = text.substr(16, text.size() - minimum);
-                const std::string received = text.substr(text.size() - wire::kChecksumDigits);
-                const std::string expected = Md5Upper(frame->version >= wire::kSaltFromVersion ? content + options.salt : content);
-                frame->checksumValid = strcasecmp(expected.c_str(), received.c_str()) == 0;
-            }
-            return true;
         }
 
         void Received(Connection& c, const Frame& frame)

@@ -118,6 +118,8 @@ namespace loopback
     // The server's own encoding, for tests that craft frames.
     std::string BuildTextFrame(const FrameSpec& frame, const std::string& salt);
     std::string Base64(const std::string& bytes);
+    // A Base64 text frame as received (its checksum checked with the salt); false when it is not one.
+    bool DecodeTextFrame(const std::string& wireText, const std::string& salt, Frame* frame);
     std::vector<uint8_t> BinaryFrame(const std::string& wireText, bool compressAbove1024);
     std::vector<uint8_t> EncodeFrame(const FrameSpec& frame, const ServerOptions& options);
     std::vector<uint8_t> Gzip(const std::string& bytes);

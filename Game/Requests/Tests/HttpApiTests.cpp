@@ -1,27 +1,27 @@
-// The HTTP request service on the fake engine's web requests, stepped by hand: probing and the
-// fallback host, retries, slow and unreadable replies, the timing batch, stamped texts, Unix
-// times and the AES helpers.
+// The HTTP request service over real loopback HTTP (the fake engine's web requests carried by
+// the web transport binding to the test server's frame gate): probing and the fallback host,
+// retries, slow and unreadable replies, the timing batch, stamped texts; Unix times and the
+// AES helpers.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <functional>
 
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/Tests/Support/PostedFrames.h"
+#include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
-#include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
-#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 using namespace game_test;
-using fake_engine::FakeRequest;
+using httptest::GateAnswer;
 using game::HttpApi;
 using game::MsgHead;
 using game::PackHead;
@@ -29,22 +29,7 @@ using game::RequestApi;
 
 namespace
 {
-    struct Answer
-    {
-        Answer(int64_t c, std::string b, std::string e = std::string()) : code(c), body(std::move(b)), error(std::move(e)) {}
-        int64_t code;
-        std::string body;
-        std::string error;
-    };
-
-    std::string ReplyFrame(int32_t id, const std::string& body) { return loopback::Base64(loopback::BuildTextFrame({ id, body }, "")); }
-
-    int32_t PostedId(FakeRequest* r)
-    {
-        Ref<MsgHead> header;
-        PostedFrame(r, &header);
-        return header->MsgId;
-    }
+    using Routine = Ref<System::Collections::IEnumerator>;
 
     class HttpApiTest : public GameTest
     {
@@ -52,13 +37,9 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
+            ASSERT_TRUE(host.Start());
             game::BaseFun::coroutineRunner = AddScript<game::TextLabel>("Runner");
             http = HttpApi::get_Instance();
-            http->urlPrefix = Str("http://");
-            for (int32_t i = 0; i < 3; ++i)
-                http->hosts->at(i) = Str(("127.0.0." + std::to_string(i + 1)).c_str());
-            http->fallbackHosts->at(0) = Str("127.0.0.9");
-            http->goodUrls->Clear();
             HttpApi::timings->Clear();
             HttpApi::lastFlush = 0.0f;
             Engine().time = 10.0f;
@@ -69,34 +50,28 @@ namespace
         }
         void TearDown() override
         {
-            http->goodUrls->Clear();
+            host.Stop();
             HttpApi::timings->Clear();
             game::BaseFun::coroutineRunner = nullptr;
             callback = nullptr;
             GameTest::TearDown();
         }
 
-        // Runs the last started routine to its end, answering each request it sends; the
-        // URLs asked, in order.
-        std::vector<std::string> Drive(StartedRoutines& started, const std::function<Answer(FakeRequest*)>& answer)
+        bool Run(const Routine& routine, const std::function<void(int)>& beforeStep = nullptr) { return LoopbackWebHost::Run(routine, beforeStep); }
+        std::string ServerUrl() { return host.ServerUrl(); }
+        std::string DeadUrl() { return host.UrlAt("127.0.0.2"); }
+        void UseServer() { host.UseServer(); }
+        std::vector<int32_t> PostedIds()
         {
-            std::vector<std::string> urls;
-            fake_engine::NetworkFakes& net = fake_engine::NetworkFakes::Get();
-            Ref<System::Collections::IEnumerator> routine = started.routine;
-            for (int guard = 0; routine->MoveNext() && guard < 100; ++guard)
-            {
-                FakeRequest* r = net.LastRequest();
-                if (r != nullptr && r->state == FakeRequest::State::Running)
-                {
-                    urls.push_back(r->url);
-                    const Answer a = answer(r);
-                    net.Complete(r, a.code, a.body, a.error);
-                }
-            }
-            return urls;
+            std::vector<int32_t> ids;
+            for (const loopback::Frame& f : server.GateFrames())
+                ids.push_back(f.msgId);
+            return ids;
         }
-        void UseGoodUrl() { http->goodUrls->Add(http->BaseUrlOf(Str("127.0.0.1"))); }
 
+        LoopbackWebHost host;
+        httptest::HttpTestServer& server = host.server;
+        std::unique_ptr<fake_engine::WebTransport>& transport = host.transport;
         static inline Ref<HttpApi> http;
         static inline Ref<HttpApi::ReplyCallback> callback;
         static inline std::vector<std::string> replies;
@@ -104,99 +79,133 @@ namespace
 
     TEST_F(HttpApiTest, WithoutAnAnsweringHostPostsGoToTheFallbackAfterTimedProbes)
     {
+        server.SetGate({ HttpApi::kPath, "data", wire::kDefaultSalt, HttpApi::kProbeId, "not the probe's text" });
+        server.ScriptGate(60001, { GateAnswer::Reply(60001, "{}") });
         StartedRoutines started;
         http->Send(New<MsgHead>(60001), nullptr, callback, false);
-        std::vector<int64_t> timeouts;
-        const std::vector<std::string> urls = Drive(started, [&](FakeRequest* r) {
-            timeouts.push_back(r->timeoutMilliseconds);
-            if (PostedId(r) == 40003)
-                return Answer{ 0, "", "Cannot connect to destination host" };
-            return Answer{ 200, ReplyFrame(60001, "{}") };
-        });
-        EXPECT_EQ(urls, (std::vector<std::string>{ "http://127.0.0.1:19666/service/gate", "http://127.0.0.2:19666/service/gate",
-                                                   "http://127.0.0.3:19666/service/gate", "http://127.0.0.9:19666/service/gate",
-                                                   "http://127.0.0.9:19666/service/gate" }));
-        EXPECT_EQ(timeouts, std::vector<int64_t>(5, 3000));  // the probes time out as the posts do
+        ASSERT_TRUE(Run(started.routine));
+        std::vector<std::string> urls;
+        for (const fake_engine::TransferRecord& t : transport->Transfers())
+        {
+            urls.push_back(t.url);
+            EXPECT_EQ(t.timeoutSeconds, 3u) << t.url;  // the probes time out as the posts do
+            EXPECT_EQ(t.method, "POST");
+        }
+        EXPECT_EQ(urls, (std::vector<std::string>{ host.UrlAt("127.0.0.2"), host.UrlAt("127.0.0.3"), host.UrlAt("127.0.0.4"), ServerUrl(),
+                                                   ServerUrl() }));
+        EXPECT_EQ(PostedIds(), (std::vector<int32_t>{ 40003, 60001 }));
+        for (const loopback::Frame& f : server.GateFrames())
+            EXPECT_TRUE(f.checksumValid);
         EXPECT_EQ(replies, (std::vector<std::string>{ "60001:{}" }));
+        EXPECT_EQ(http->goodUrls->get_Count(), 0);
         // A host answering the probe is kept and used.
+        server.SetGate({ HttpApi::kPath });
+        http->hosts->at(1) = Str("127.0.0.1");
         started.routine = nullptr;
         http->Send(New<MsgHead>(60001), nullptr, callback, false);
-        Drive(started, [&](FakeRequest* r) {
-            if (PostedId(r) == 40003)
-                return r->url.find("127.0.0.2") != std::string::npos ? Answer{ 200, HttpApi::kProbeReply } : Answer{ 0, "", "refused" };
-            return Answer{ 200, ReplyFrame(60001, "{}") };
-        });
+        ASSERT_TRUE(Run(started.routine));
         ASSERT_EQ(http->goodUrls->get_Count(), 1);
-        EXPECT_EQ(Utf8(http->get_BaseUrl()), "http://127.0.0.2:19666/service/gate");
+        EXPECT_EQ(Utf8(http->get_BaseUrl()), ServerUrl());
+        EXPECT_EQ(PostedIds(), (std::vector<int32_t>{ 40003, 60001, 40003, 60001 }));
+        EXPECT_EQ(replies.size(), 2u);
     }
 
-    TEST_F(HttpApiTest, ADeadHostIsTriedFourTimesWithRetryAndOnceWithoutThenCallsBackOnce)
+    TEST_F(HttpApiTest, AFailingHostIsTriedFourTimesWithRetryAndOnceWithoutThenCallsBackOnce)
     {
-        for (bool retry : { true, false })
-        {
-            replies.clear();
-            HttpApi::timings->Clear();
-            http->goodUrls->Clear();
-            UseGoodUrl();
-            StartedRoutines started;
-            http->Send(New<MsgHead>(60005), nullptr, callback, retry);
-            const std::vector<std::string> urls = Drive(started, [](FakeRequest*) { return Answer{ 0, "", "timed out" }; });
-            EXPECT_EQ(urls.size(), retry ? 4u : 1u);
-            EXPECT_EQ(replies, (std::vector<std::string>{ std::string("60005:") + HttpApi::kFailureText }));
-            ASSERT_EQ(HttpApi::timings->get_Count(), 1);
-            EXPECT_EQ(HttpApi::timings->get_Item(0)->kind, 2);
-            EXPECT_EQ(http->goodUrls->get_Count(), 0);  // the failing URL is dropped
-        }
+        server.ScriptGate(60005, { GateAnswer::Error(503) });
+        server.ScriptGate(60015, { GateAnswer::Drop() });
+        for (const char* host : { "dead", "503", "drop" })
+            for (bool retry : { true, false })
+            {
+                SCOPED_TRACE(std::string(host) + (retry ? " with retry" : " without"));
+                replies.clear();
+                HttpApi::timings->Clear();
+                http->goodUrls->Clear();
+                http->goodUrls->Add(Str((std::string(host) == "dead" ? DeadUrl() : ServerUrl()).c_str()));
+                const size_t transfersBefore = transport->Transfers().size(), postsBefore = server.GateFrames().size();
+                const int32_t id = std::string(host) == "drop" ? 60015 : 60005;
+                StartedRoutines started;
+                http->Send(New<MsgHead>(id), nullptr, callback, retry);
+                ASSERT_TRUE(Run(started.routine));
+                const std::vector<fake_engine::TransferRecord> transfers = transport->Transfers();
+                EXPECT_EQ(transfers.size() - transfersBefore, retry ? 4u : 1u);
+                for (size_t i = transfersBefore; i < transfers.size(); ++i)
+                    EXPECT_FALSE(transfers[i].error.empty());
+                EXPECT_EQ(server.GateFrames().size() - postsBefore, std::string(host) == "dead" ? 0u : retry ? 4u : 1u);
+                EXPECT_EQ(replies, (std::vector<std::string>{ std::to_string(id) + ":" + HttpApi::kFailureText }));
+                ASSERT_EQ(HttpApi::timings->get_Count(), 1);
+                EXPECT_EQ(HttpApi::timings->get_Item(0)->kind, 2);
+                EXPECT_EQ(HttpApi::timings->get_Item(0)->count, 1);
+                EXPECT_EQ(http->goodUrls->get_Count(), 0);  // the failing URL is dropped
+            }
     }
 
     TEST_F(HttpApiTest, SlowRepliesAddOneTimingAndAnEqualOneCountsTwo)
     {
-        UseGoodUrl();
+        UseServer();
+        server.ScriptGate(60006, { GateAnswer::Reply(60006, "{\"a\":1}") });
         for (int round = 1; round <= 2; ++round)
         {
             StartedRoutines started;
             Engine().time = 10.0f;
             http->Send(New<MsgHead>(60006), nullptr, callback, false);
-            Drive(started, [&](FakeRequest*) {
-                Engine().time = 13.5f;  // seen 3.5 s after the start
-                return Answer{ 200, ReplyFrame(60006, "{\"a\":1}") };
-            });
+            ASSERT_TRUE(Run(started.routine, [&](int step) {
+                if (step == 1)
+                    Engine().time = 13.5f;  // the post is out; its reply is seen 3.5 s after the start
+            }));
             ASSERT_EQ(HttpApi::timings->get_Count(), 1) << round;
             EXPECT_EQ(HttpApi::timings->get_Item(0)->kind, 0);
             EXPECT_EQ(HttpApi::timings->get_Item(0)->count, round);
             EXPECT_EQ(HttpApi::timings->get_Item(0)->id, 60006);
         }
-        EXPECT_EQ(replies.size(), 2u);
+        EXPECT_EQ(replies, (std::vector<std::string>{ "60006:{\"a\":1}", "60006:{\"a\":1}" }));
         // Another kind of the same request is a record of its own, starting at 1.
         HttpApi::AddTiming(60006, HttpApi::timings->get_Item(0)->text, 1);
         ASSERT_EQ(HttpApi::timings->get_Count(), 2);
         EXPECT_EQ(HttpApi::timings->get_Item(1)->count, 1);
+        // A reply within 3 s adds none.
+        HttpApi::timings->Clear();
+        StartedRoutines started;
+        Engine().time = 10.0f;
+        http->Send(New<MsgHead>(60006), nullptr, callback, false);
+        ASSERT_TRUE(Run(started.routine, [&](int step) {
+            if (step == 1)
+                Engine().time = 13.0f;
+        }));
+        EXPECT_EQ(HttpApi::timings->get_Count(), 0);
     }
 
     TEST_F(HttpApiTest, EmptyRepliesCallNothingAndUnreadableOnesAddAKindOneTiming)
     {
-        UseGoodUrl();
+        UseServer();
+        server.ScriptGate(60007, { GateAnswer::Empty() });
+        server.ScriptGate(60008, { GateAnswer::Body("not a frame") });
         {
+            PanelProbe panels;
             StartedRoutines started;
             http->Send(New<MsgHead>(60007), nullptr, callback, false);
-            Drive(started, [](FakeRequest*) { return Answer{ 200, "" }; });
+            ASSERT_TRUE(Run(started.routine));
             EXPECT_TRUE(replies.empty());
             EXPECT_EQ(HttpApi::timings->get_Count(), 0);
+            EXPECT_FALSE(panels.Closed());
         }
         {
+            PanelProbe panels;
             StartedRoutines started;
             http->Send(New<MsgHead>(60008), nullptr, callback, false);
-            Drive(started, [](FakeRequest*) { return Answer{ 200, "not a frame" }; });
+            ASSERT_TRUE(Run(started.routine));
             EXPECT_TRUE(replies.empty());
+            EXPECT_TRUE(panels.Closed());  // a handled reply, readable or not, closes the panels
             ASSERT_EQ(HttpApi::timings->get_Count(), 1);
             EXPECT_EQ(HttpApi::timings->get_Item(0)->kind, 1);
             EXPECT_EQ(HttpApi::timings->get_Item(0)->count, 1);
         }
+        EXPECT_EQ(PostedIds(), (std::vector<int32_t>{ 60007, 60008 }));
     }
 
     TEST_F(HttpApiTest, TheTimingBatchGoesAtMostEveryThreeHundredSecondsWithEveryRecord)
     {
-        UseGoodUrl();
+        UseServer();
         HttpApi::AddTiming(1, Str("a"), 0);
         HttpApi::AddTiming(2, Str("b"), 2);
         StartedRoutines started;
@@ -209,12 +218,16 @@ namespace
         EXPECT_EQ(batch->get_Length(), 2);
         EXPECT_EQ(HttpApi::timings->get_Count(), 0);
         ASSERT_EQ(started.count, 1);
-        std::vector<int32_t> ids;
-        Drive(started, [&](FakeRequest* r) {
-            ids.push_back(PostedId(r));
-            return Answer{ 200, "" };
-        });
-        EXPECT_EQ(ids, std::vector<int32_t>{ 60042 });
+        ASSERT_TRUE(Run(started.routine));
+        const std::vector<loopback::Frame> posted = server.GateFrames();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].msgId, 60042);
+        Ref<Array<Ref<game::TimingRecord>>> sent = game::PackUtil::FromJson<Array<Ref<game::TimingRecord>>>(Str(posted[0].body.c_str()));
+        ASSERT_NE(sent.Get(), nullptr) << posted[0].body;
+        ASSERT_EQ(sent->get_Length(), 2) << posted[0].body;
+        EXPECT_EQ(sent->at(0)->id, 1);
+        EXPECT_EQ(Utf8(sent->at(1)->text), "b");
+        EXPECT_EQ(sent->at(1)->kind, 2);
         Engine().time = 301.0f;
         HttpApi::AddTiming(3, Str("c"), 0);
         EXPECT_EQ(HttpApi::FlushTimings().Get(), nullptr);  // 1 s after the last batch
@@ -222,37 +235,46 @@ namespace
 
     TEST_F(HttpApiTest, StampedTextsTakeTheSecondSeparatorAfterAQuestionMark)
     {
+        server.AddRoute(httptest::MakeRoute("/c.json", 200, "text"));
         std::vector<std::string> texts;
         Ref<HttpApi::TextCallback> got = HttpApi::TextCallback::Create([&texts](Ref<System::String> t) {
             texts.push_back(t.Get() != nullptr ? Utf8(t) : "null");
         });
-        for (const char* url : { "http://127.0.0.1/c.json", "http://127.0.0.1/c.json?v=2" })
+        const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+        for (const std::string& url : { base + "/c.json", base + "/c.json?v=2", base + "/none" })
         {
             StartedRoutines started;
-            http->GetText(Str(url), true, got);
-            const std::vector<std::string> urls = Drive(started, [](FakeRequest* r) {
-                EXPECT_EQ(r->timeoutMilliseconds, 5000);
-                return Answer{ 200, "text" };
-            });
-            ASSERT_EQ(urls.size(), 1u);
-            EXPECT_EQ(urls[0].rfind(std::string(url) + (urls[0].find("?v=2") != std::string::npos ? "&t=" : "?t="), 0), 0u) << urls[0];
+            http->GetText(Str(url.c_str()), url.find("none") == std::string::npos, got);
+            ASSERT_TRUE(Run(started.routine));
         }
-        StartedRoutines started;
-        http->GetText(Str("http://127.0.0.1/none"), false, got);
-        Drive(started, [](FakeRequest*) { return Answer{ 404, "", "HTTP/1.1 404 Not Found" }; });
         EXPECT_EQ(texts, (std::vector<std::string>{ "text", "text", "null" }));
+        const std::vector<httptest::Request> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 3u);
+        std::string stamp, version;
+        ASSERT_TRUE(requests[0].QueryValue("t", &stamp)) << requests[0].target;
+        EXPECT_EQ(requests[0].query, "t=" + stamp);
+        EXPECT_GT(std::stoll(stamp), 0);
+        ASSERT_TRUE(requests[1].QueryValue("t", &stamp)) << requests[1].target;
+        EXPECT_EQ(requests[1].query, "v=2&t=" + stamp);
+        EXPECT_EQ(requests[2].query, "");  // unstamped
+        for (const fake_engine::TransferRecord& t : transport->Transfers())
+            EXPECT_EQ(t.timeoutSeconds, 5u);
+        EXPECT_EQ(transport->Transfers().back().error, "HTTP/1.1 404 Not Found");
     }
 
     TEST_F(HttpApiTest, TheConfigurationDocumentIsFetchedStampedFromTheBaseUrl)
     {
-        UseGoodUrl();
+        UseServer();
+        const std::string path = std::string(HttpApi::kPath) + "/config/" + Utf8(RequestApi::get_Instance()->configName);
+        server.AddRoute(httptest::MakeRoute(path, 200, "{\"name\":\"x\"}"));
         StartedRoutines started;
         game::ClientConfig::configText = nullptr;
         game::ClientConfig::FetchConfig();
-        const std::vector<std::string> urls = Drive(started, [](FakeRequest*) { return Answer{ 200, "{\"name\":\"x\"}" }; });
-        ASSERT_EQ(urls.size(), 1u);
-        const std::string expected = "http://127.0.0.1:19666/service/gate/config/" + Utf8(RequestApi::get_Instance()->configName) + "?t=";
-        EXPECT_EQ(urls[0].rfind(expected, 0), 0u) << urls[0];
+        ASSERT_TRUE(Run(started.routine));
+        const std::vector<httptest::Request> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].method, "GET");
+        EXPECT_EQ(requests[0].target.rfind(path + "?t=", 0), 0u) << requests[0].target;
         EXPECT_EQ(Utf8(game::ClientConfig::configText), "{\"name\":\"x\"}");
     }
 

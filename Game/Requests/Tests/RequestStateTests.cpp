@@ -17,7 +17,7 @@
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/Tests/Support/PostedFrames.h"
+#include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -26,7 +26,6 @@
 #include "Game/UI/GameHostHandler.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
-#include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/IO/File.h"
 
@@ -347,40 +346,35 @@ namespace
         {
             RequestStateTest::SetUp();
             game::BaseFun::coroutineRunner = AddScript<game::TextLabel>("Runner");
-            http = game::HttpApi::get_Instance();
-            http->goodUrls->Clear();
-            http->goodUrls->Add(Str("http://127.0.0.1:19666/service/gate"));
+            ASSERT_TRUE(host.Start());
+            host.UseServer();
             api->password = Str("secret-pass");
         }
         void TearDown() override
         {
-            http->goodUrls->Clear();
+            host.Stop();
             game::BaseFun::coroutineRunner = nullptr;
             RequestStateTest::TearDown();
         }
-        // Logs in and answers the login body the web host would decode, or null when nothing
-        // was posted.
+        // Logs in and gives the login body the web host decoded (its checksum checked), or
+        // null when nothing was posted.
         Ref<game::Req50001> LoggedInBody(int32_t* result)
         {
             StartedRoutines started;
-            fake_engine::NetworkFakes& net = fake_engine::NetworkFakes::Get();
-            const int32_t before = net.RequestCount();
+            const size_t before = host.server.GateFrames().size();
             *result = api->LoginByAccount();
             if (started.routine.Get() == nullptr)
                 return Ref<game::Req50001>();
-            started.routine->MoveNext();  // the probe is skipped (a good URL is known); posted
-            if (net.RequestCount() == before)
+            EXPECT_TRUE(LoopbackWebHost::Run(started.routine));
+            const std::vector<loopback::Frame> posted = host.server.GateFrames();
+            if (posted.size() == before)
                 return Ref<game::Req50001>();
-            fake_engine::FakeRequest* posted = net.LastRequest();
-            EXPECT_NE(posted->upload, nullptr);
-            Ref<game::MsgHead> header;
-            Ref<System::String> body = PostedFrame(posted, &header);
-            EXPECT_EQ(header->MsgId, 50001);
-            net.Complete(posted, 200, "");
-            started.routine->MoveNext();
-            return game::PackUtil::FromJson<game::Req50001>(body);
+            EXPECT_EQ(posted.size(), before + 1);
+            EXPECT_EQ(posted.back().msgId, 50001);
+            EXPECT_TRUE(posted.back().checksumValid);
+            return game::PackUtil::FromJson<game::Req50001>(Str(posted.back().body.c_str()));
         }
-        static inline Ref<game::HttpApi> http;
+        LoopbackWebHost host;
     };
 
     TEST_F(LoginTest, NamesAreCutByWidthOnlyWhenEveryCharacterFitsTheCodePage)

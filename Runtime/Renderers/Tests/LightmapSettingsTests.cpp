@@ -17,6 +17,7 @@
 #include "Runtime/Renderers/LightProbeGroup.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 
 using namespace renderertest;
@@ -223,24 +224,28 @@ TEST_F(LightmapSettingsTest, EnvironmentModeOneWithBakedLightmapsOffIsWrittenAsZ
 // [SECTION] Shared data
 TEST_F(LightmapSettingsTest, AnEmptyShadowMaskStoresTheBlackTexture)
 {
-    Texture2D* black = MakeTexture("MorvaBlack");
+    DestroyBuiltinTextures();  // earlier tests' engine clean-up may have taken them
+    CreateBuiltinTextures();
+    const int32_t black = GetBuiltinBlackTextureID();
+    ASSERT_NE(black, 0);
+    MakeTexture("MorvaBlack");  // a texture of that name is not the built-in one
     Texture2D* color = MakeTexture("Color");
     Texture2D* mask = MakeTexture("Mask");
-    ASSERT_NE(black->GetTextureID(), 0);
     dynamic_array<LightmapData> lightmaps = Lightmaps(1);
     lightmaps[0].m_Lightmap = PPtr<Texture2D>(color);
     m_Current->SetLightmaps(lightmaps);
     const SharedLightmapSettingsData& data = m_Current->GetSharedData();
     ASSERT_EQ(data.bakedLightmapIDs.size(), 1u);
     EXPECT_EQ(data.bakedLightmapIDs[0].color, color->GetTextureID());
-    EXPECT_EQ(data.bakedLightmapIDs[0].direction, black->GetTextureID());
-    EXPECT_EQ(data.bakedLightmapIDs[0].shadowMask, black->GetTextureID());
+    EXPECT_EQ(data.bakedLightmapIDs[0].direction, black);
+    EXPECT_EQ(data.bakedLightmapIDs[0].shadowMask, black);
     EXPECT_FALSE(data.hasShadowMasks);
 
     lightmaps[0].m_ShadowMask = PPtr<Texture2D>(mask);
     m_Current->SetLightmaps(lightmaps);
     EXPECT_EQ(m_Current->GetSharedData().bakedLightmapIDs[0].shadowMask, mask->GetTextureID());
     EXPECT_TRUE(m_Current->GetSharedData().hasShadowMasks);
+    DestroyBuiltinTextures();
 }
 
 TEST_F(LightmapSettingsTest, AJobHoldingTheSharedDataKeepsTheOldIDs)

@@ -43,6 +43,7 @@ namespace procedural_test
         {
             std::vector<uint8_t> bytes;
             int width = 0, height = 0, format = 0, mipCount = 0;
+            int count = 0;  // uploads of this texture so far
         };
         void UploadTexture2D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int format,
                              int mipCount, uint32_t uploadFlags, int colorSpace) override
@@ -56,6 +57,7 @@ namespace procedural_test
             upload.height = height;
             upload.format = format;
             upload.mipCount = mipCount;
+            ++upload.count;
             ++uploadCount;
         }
         uint32_t InsertCPUFence() override

@@ -192,10 +192,15 @@ namespace
     {
         ProceduralMaterial* material = MakeBricks();
         ASSERT_TRUE(Drive());
-        const int before = m_Device.uploadCount;
+        // Every texture is reloaded (the built-in ones too): count the material's outputs only.
+        auto outputUploads = [&] {
+            return m_Device.uploads[TextureOf(material, 0)->GetTextureID()].count +
+                   m_Device.uploads[TextureOf(material, 1)->GetTextureID()].count;
+        };
+        const int before = outputUploads();
         Texture::ReloadAll(true, true, false);
         EXPECT_FALSE(m_System->IsBusy()) << "the reload waits for the system";
-        EXPECT_EQ(m_Device.uploadCount, before + 2);
+        EXPECT_EQ(outputUploads(), before + 2);
         EXPECT_EQ(TextureOf(material, 1)->GetUploadState(), ProceduralOutputDesc::kGeneratedUploaded);
         EXPECT_EQ(material->GetPendingGenerations(), 0);
     }

@@ -117,6 +117,7 @@ namespace fake_engine
         static bool HandlerIsDone(Q self)
         {
             Note("MorvaEngine.Networking.DownloadHandler::get_isDone()", self);
+            Lock lock(N().m_Mutex);
             return LiveHandler(self, "DownloadHandler has already been destroyed")->done;
         }
         static QuoraxArray* Bytes(const std::vector<uint8_t>& data)
@@ -129,11 +130,13 @@ namespace fake_engine
         static Q BufferData(Q self)
         {
             Note("MorvaEngine.Networking.DownloadHandlerBuffer::InternalGetData()", self);
+            Lock lock(N().m_Mutex);
             return reinterpret_cast<Q>(Bytes(LiveHandler(self, "DownloadHandlerBuffer has already been destroyed")->data));
         }
         static QuoraxString* BufferText(Q self)
         {
             Note("MorvaEngine.Networking.DownloadHandlerBuffer::InternalGetText()", self);
+            Lock lock(N().m_Mutex);
             const std::vector<uint8_t>& data = LiveHandler(self, "DownloadHandlerBuffer has already been destroyed")->data;
             return data.empty() ? QuoraxStringNew("") : QuoraxStringNewLength(reinterpret_cast<const char*>(data.data()), data.size());
         }
@@ -197,12 +200,18 @@ namespace fake_engine
         {
             Note("MorvaEngine.Networking.MorvaWebRequest::InternalBegin()", self);
             FakeRequest* r = Unsent(self, "MorvaWebRequest has already been sent; cannot begin sending the request again");
-            r->state = FakeRequest::State::Running;
+            {
+                Lock lock(N().m_Mutex);
+                r->state = FakeRequest::State::Running;
+            }
+            if (N().carrier != nullptr)
+                N().carrier->Begin(r);
             return NewOperation(ClassOf<MorvaEngine::AsyncOperation>());
         }
         static void AbortCall(Q self)
         {
             Note("MorvaEngine.Networking.MorvaWebRequest::InternalAbort()", self);
+            Lock lock(N().m_Mutex);
             Abort(Live(self));
         }
         static void SetMethod(Q self, int32_t code)
@@ -311,34 +320,40 @@ namespace fake_engine
         static QuoraxString* Error(Q self)
         {
             Note("MorvaEngine.Networking.MorvaWebRequest::get_error()", self);
+            Lock lock(N().m_Mutex);
             FakeRequest* r = Live(self);
             return r->state == FakeRequest::State::Error ? QuoraxStringNew(r->error.c_str()) : nullptr;
         }
         static int64_t ResponseCode(Q self)
         {
             Note("MorvaEngine.Networking.MorvaWebRequest::get_responseCode()", self);
+            Lock lock(N().m_Mutex);
             return Live(self)->responseCode;
         }
         static bool IsDone(Q self)
         {
             Note("MorvaEngine.Networking.MorvaWebRequest::get_isDone()", self);
+            Lock lock(N().m_Mutex);
             const FakeRequest::State s = Live(self)->state;
             return s == FakeRequest::State::Done || s == FakeRequest::State::Error;
         }
         static bool IsError(Q self)
         {
             Note("MorvaEngine.Networking.MorvaWebRequest::get_isError()", self);
+            Lock lock(N().m_Mutex);
             return Live(self)->state == FakeRequest::State::Error;
         }
         static float Progress(Q self)
         {
             Note("MorvaEngine.Networking.MorvaWebRequest::get_downloadProgress()", self);
+            Lock lock(N().m_Mutex);
             FakeRequest* r = Live(self);
             return r->state == FakeRequest::State::Unsent ? -1.0f : r->progress;
         }
         static uint64_t DownloadedBytes(Q self)
         {
             Note("MorvaEngine.Networking.MorvaWebRequest::get_downloadedBytes()", self);
+            Lock lock(N().m_Mutex);
             FakeRequest* r = Live(self);
             return r->download != nullptr ? r->download->data.size() : 0;
         }
@@ -524,6 +539,15 @@ namespace fake_engine
         }
     }
 
+    bool NetworkFakes::CompleteCarried(FakeRequest* r, int64_t responseCode, const std::string& body, const std::string& error)
+    {
+        Lock lock(m_Mutex);
+        if (r->aborted || r->destroyed)
+            return false;
+        Complete(r, responseCode, body, error);
+        return true;
+    }
+
     void InstallNetworkFakes()
     {
         for (const CallRegistration& r : kNetworkCalls)
@@ -538,5 +562,6 @@ namespace fake_engine
         Lock lock(n.m_Mutex);
         n.failCreate = false;
         n.releasedHandlers = 0;
+        n.carrier = nullptr;
     }
 }

@@ -11,6 +11,9 @@
 //   Ref<MorvaWebRequest> r = MorvaWebRequest::Get(Str("http://h/x"));
 //   net.RequestOf(r.GetObject())->url == "http://h/x"
 //   net.Complete(r.GetObject(), 200, "body");           // done, the body in its download handler
+//
+// Requests and handlers are read under one lock, so a carrier (Tests/WebTransport) may
+// complete them from its transport's threads.
 
 #include <mutex>
 #include <string>
@@ -69,6 +72,16 @@ namespace fake_engine
         bool detached = false;
     };
 
+    // Carries sent requests to a transport in place of the test's own hands (Complete). Begin
+    // runs on the main thread at the request's send; the carrier ends it with CompleteCarried
+    // from any thread.
+    class RequestCarrier
+    {
+    public:
+        virtual ~RequestCarrier() {}
+        virtual void Begin(FakeRequest* request) = 0;
+    };
+
     class NetworkFakes
     {
     public:
@@ -89,8 +102,11 @@ namespace fake_engine
         // Ends a request: done (error empty) or in error, the body in its download handler.
         void Complete(QuoraxObject* request, int64_t responseCode, const std::string& body, const std::string& error = "");
         void Complete(FakeRequest* request, int64_t responseCode, const std::string& body, const std::string& error = "");
+        // Complete, unless the request was aborted or destroyed meanwhile (false then).
+        bool CompleteCarried(FakeRequest* request, int64_t responseCode, const std::string& body, const std::string& error);
 
         bool failCreate = false;  // the next InternalCreate fails (logged, no native request)
+        RequestCarrier* carrier = nullptr;  // null: requests wait for Complete
 
         // The handlers released (their last reference gone) since the last Reset.
         int32_t releasedHandlers = 0;

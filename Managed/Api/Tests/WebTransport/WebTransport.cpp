@@ -1,0 +1,116 @@
+#include "Managed/Api/Tests/WebTransport/WebTransport.h"
+
+#include <mutex>
+
+#include "Classes/Morva/WWWConnection.h"
+#include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
+
+namespace fake_engine
+{
+    namespace
+    {
+        const char* const kMethods[] = { "GET", "POST", "PUT", "HEAD" };
+    }
+
+    struct WebTransport::Impl : RequestCarrier
+    {
+        struct Transfer
+        {
+            Impl* owner = nullptr;
+            FakeRequest* request = nullptr;
+            size_t index = 0;  // in records
+            std::string body;
+            MorvaWWWConnectionDelegate* connection = nullptr;
+        };
+
+        mutable std::mutex lock;
+        std::vector<TransferRecord> records;
+        std::vector<std::unique_ptr<Transfer>> transfers;
+
+        static Transfer& Of(void* udata) { return *static_cast<Transfer*>(udata); }
+        TransferRecord& Record(const Transfer& t) { return records[t.index]; }
+
+        static void ReportError(void* udata, int64_t code, const char* message)
+        {
+            Transfer& t = Of(udata);
+            std::lock_guard<std::mutex> guard(t.owner->lock);
+            // A failed transfer must read as failed even when its message is empty.
+            t.owner->Record(t).error = code >= 400 ? "HTTP/1.1 " + std::to_string(code) + " " + WWWStatusText(code)
+                                                   : std::string(message != nullptr && *message != 0 ? message : "Unknown Error");
+        }
+        static void ReportResponse(void* udata, int64_t status, uint64_t, const char*)
+        {
+            Transfer& t = Of(udata);
+            std::lock_guard<std::mutex> guard(t.owner->lock);
+            t.owner->Record(t).status = status;
+        }
+        static void ReportData(void* udata, const void* bytes, uint64_t length, uint64_t)
+        {
+            Transfer& t = Of(udata);
+            std::lock_guard<std::mutex> guard(t.owner->lock);
+            t.body.append(static_cast<const char*>(bytes), (size_t)length);
+            t.owner->Record(t).bytes += length;
+        }
+        static void ReportFinished(void* udata)
+        {
+            Transfer& t = Of(udata);
+            TransferRecord record;
+            std::string body;
+            {
+                std::lock_guard<std::mutex> guard(t.owner->lock);
+                t.owner->Record(t).finished = true;
+                record = t.owner->Record(t);
+                body = t.body;
+            }
+            NetworkFakes::Get().CompleteCarried(t.request, record.status, body, record.error);
+        }
+
+        void Begin(FakeRequest* r) override
+        {
+            auto transfer = std::make_unique<Transfer>();
+            Transfer& t = *transfer;
+            t.owner = this;
+            t.request = r;
+            TransferRecord record;
+            record.method = r->method == 4 ? r->customMethod : kMethods[r->method >= 0 && r->method < 4 ? r->method : 0];
+            record.url = r->url;
+            WebRequestHeaders* headers = WebRequestHeadersNew((int)r->headers.size());
+            for (const auto& h : r->headers)
+                WebRequestHeadersSet(headers, h.first.c_str(), h.second.c_str());
+            const std::vector<uint8_t> upload = r->upload != nullptr ? r->upload->data : std::vector<uint8_t>();
+            const uint32_t timeout = r->timeoutMilliseconds > 0 ? (uint32_t)((r->timeoutMilliseconds + 999) / 1000) : 0xffffffffu;
+            record.timeoutSeconds = timeout;
+            static const WebRequestReportSink kSink = { &ReportError, &ReportResponse, &ReportData, &ReportFinished, nullptr };
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                t.index = records.size();
+                records.push_back(record);
+                t.connection = WebRequestConnectionCreateWithSink(&t, &kSink, record.method.c_str(), headers, record.url.c_str());
+                transfers.push_back(std::move(transfer));
+            }
+            WebRequestHeadersDestroy(headers);
+            WebRequestConnectionStart(t.connection, upload.empty() ? nullptr : upload.data(), upload.size(), false, timeout);
+        }
+    };
+
+    WebTransport::WebTransport() : m_Impl(new Impl) { NetworkFakes::Get().carrier = m_Impl.get(); }
+
+    WebTransport::~WebTransport()
+    {
+        NetworkFakes& net = NetworkFakes::Get();
+        if (net.carrier == m_Impl.get())
+            net.carrier = nullptr;
+        for (auto& t : m_Impl->transfers)
+        {
+            if (!WebRequestConnectionIsDone(t->connection))
+                WebRequestConnectionCancel(t->connection);
+            WebRequestConnectionDestroy(t->connection);
+        }
+    }
+
+    std::vector<TransferRecord> WebTransport::Transfers() const
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        return m_Impl->records;
+    }
+}

@@ -1,0 +1,185 @@
+// The HTTP test server's frame gate and query record, driven by plain sockets.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Tools/HttpTestServer/HttpTestServer.h"
+
+namespace
+{
+    using httptest::GateAnswer;
+
+    double Now()
+    {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+    }
+
+    std::string UrlEncode(const std::string& text)
+    {
+        static const char* kDigits = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : text)
+        {
+            if (isalnum(c) || c == '-' || c == '_' || c == '.')
+                out += (char)c;
+            else
+                out += '%', out += kDigits[c >> 4], out += kDigits[c & 15];
+        }
+        return out;
+    }
+
+    // One request on a connection of its own; the whole answer as it came ("" when the
+    // server closed without one).
+    std::string Exchange(int port, const std::string& method, const std::string& target, const std::string& body)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons((uint16_t)port);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0)
+        {
+            close(fd);
+            return "no connection";
+        }
+        const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+                                    "\r\n\r\n" + body;
+        EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), (ssize_t)request.size());
+        std::string out;
+        const double end = Now() + 5.0;
+        while (Now() < end)
+        {
+            pollfd p = { fd, POLLIN, 0 };
+            if (poll(&p, 1, 20) != 1)
+                continue;
+            char chunk[4096];
+            const ssize_t n = read(fd, chunk, sizeof(chunk));
+            if (n <= 0)
+                break;
+            out.append(chunk, (size_t)n);
+        }
+        close(fd);
+        return out;
+    }
+
+    std::string BodyOf(const std::string& answer)
+    {
+        const size_t end = answer.find("\r\n\r\n");
+        return end == std::string::npos ? std::string() : answer.substr(end + 4);
+    }
+
+    std::string StatusOf(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+    std::string PostBody(int32_t msgId, const std::string& body, const std::string& salt = wire::kDefaultSalt)
+    {
+        return "data=" + UrlEncode(loopback::Base64(loopback::BuildTextFrame({ msgId, body, ",\"UserId\":7" }, salt)));
+    }
+
+    class FrameGateTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            server.SetGate({});
+            ASSERT_TRUE(server.Start());
+        }
+        std::string Post(const std::string& form) { return Exchange(server.Port(), "POST", "/service/gate", form); }
+
+        httptest::HttpTestServer server;
+    };
+
+    TEST_F(FrameGateTest, DecodesThePostedFrameAndChecksItsSaltedChecksum)
+    {
+        EXPECT_EQ(BodyOf(Post(PostBody(60001, "{\"Name\":\"a b+c\"}"))), "");  // no script: an empty reply
+        EXPECT_EQ(StatusOf(Post(PostBody(60001, "{}", "another salt"))), "HTTP/1.1 200 OK");
+        const std::vector<loopback::Frame> frames = server.GateFrames();
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0].msgId, 60001);
+        EXPECT_EQ(frames[0].userId, 7);
+        EXPECT_EQ(frames[0].version, wire::kProtocolVersion);
+        EXPECT_EQ(frames[0].body, "{\"Name\":\"a b+c\"}");
+        EXPECT_TRUE(frames[0].checksumValid);
+        EXPECT_FALSE(frames[1].checksumValid);
+        EXPECT_EQ(frames[0].connection, 1);
+        EXPECT_EQ(frames[1].connection, 2);
+    }
+
+    TEST_F(FrameGateTest, AnswersTheProbeWithItsTextAndNonFramesWithBadRequest)
+    {
+        EXPECT_EQ(BodyOf(Post(PostBody(40003, ""))), "gate-ok");
+        for (const std::string& form : { std::string("data=not%20a%20frame"), std::string("other=") + PostBody(1, "").substr(5), std::string() })
+            EXPECT_EQ(StatusOf(Post(form)), "HTTP/1.1 400 Bad Request") << form;
+        EXPECT_EQ(server.GateFrames().size(), 1u);
+        // Other paths and methods are the routes'.
+        EXPECT_EQ(StatusOf(Exchange(server.Port(), "GET", "/service/gate", "")), "HTTP/1.1 404 Not Found");
+        EXPECT_EQ(StatusOf(Exchange(server.Port(), "POST", "/elsewhere", PostBody(1, ""))), "HTTP/1.1 404 Not Found");
+    }
+
+    TEST_F(FrameGateTest, ScriptedAnswersComeInOrderAndTheLastRepeats)
+    {
+        server.ScriptGate(60002, { GateAnswer::Reply(60002, "{\"Result\":1}", ",\"Session\":\"s\""), GateAnswer::Empty(),
+                                   GateAnswer::Error(503), GateAnswer::Body("plain"), GateAnswer::Drop() });
+        loopback::Frame reply;
+        ASSERT_TRUE(loopback::DecodeTextFrame(BodyOf(Post(PostBody(60002, ""))), wire::kDefaultSalt, &reply));
+        EXPECT_EQ(reply.msgId, 60002);
+        EXPECT_EQ(reply.session, "s");
+        EXPECT_EQ(reply.body, "{\"Result\":1}");
+        EXPECT_TRUE(reply.checksumValid);
+        const std::string empty = Post(PostBody(60002, ""));
+        EXPECT_EQ(StatusOf(empty), "HTTP/1.1 200 OK");
+        EXPECT_EQ(BodyOf(empty), "");
+        EXPECT_EQ(StatusOf(Post(PostBody(60002, ""))), "HTTP/1.1 503 Service Unavailable");
+        EXPECT_EQ(BodyOf(Post(PostBody(60002, ""))), "plain");
+        EXPECT_EQ(Post(PostBody(60002, "")), "");
+        EXPECT_EQ(Post(PostBody(60002, "")), "");  // the last answer repeats
+        EXPECT_EQ(server.GateFrames().size(), 6u);
+        // A new script starts from its first answer.
+        server.ScriptGate(60002, { GateAnswer::Body("again") });
+        EXPECT_EQ(BodyOf(Post(PostBody(60002, ""))), "again");
+    }
+
+    TEST_F(FrameGateTest, ADelayedAnswerWaitsBeforeAnswering)
+    {
+        server.ScriptGate(60003, { GateAnswer::Body("late").After(300) });
+        const double start = Now();
+        EXPECT_EQ(BodyOf(Post(PostBody(60003, ""))), "late");
+        EXPECT_GE(Now() - start, 0.3);
+    }
+
+    TEST_F(FrameGateTest, GetsRecordTheirQuery)
+    {
+        server.AddRoute(httptest::MakeRoute("/config/main", 200, "{}"));
+        EXPECT_EQ(BodyOf(Exchange(server.Port(), "GET", "/config/main?v=2&t=12%2034&flag", "")), "{}");
+        Exchange(server.Port(), "GET", "/config/main", "");
+        const std::vector<httptest::Request> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].query, "v=2&t=12%2034&flag");
+        std::string value;
+        ASSERT_TRUE(requests[0].QueryValue("t", &value));
+        EXPECT_EQ(value, "12 34");
+        ASSERT_TRUE(requests[0].QueryValue("flag", &value));
+        EXPECT_EQ(value, "");
+        EXPECT_FALSE(requests[0].QueryValue("x", &value));
+        EXPECT_EQ(requests[1].query, "");
+        EXPECT_FALSE(requests[1].QueryValue("v", &value));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    GetMemoryManager().AttachThread(1024 * 1024);
+    return RUN_ALL_TESTS();
+}
