@@ -25,6 +25,10 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Mesh/MeshRecords.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
 // Counts "OnMeshFilterChanged" on its game object.
 class MeshFilterChangeLog : public Morva::Component
@@ -67,6 +71,20 @@ namespace
         }
         mesh.RecalculateBounds();
     }
+
+    // A filter as older data stored it: its mesh under "m_LodMesh".
+    struct StoredOldMeshFilter
+    {
+        PPtr<GameObject> gameObject;
+        PPtr<Mesh> lodMesh;
+        static const char* GetTypeString() { return "MeshFilter"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(gameObject, "m_GameObject");
+            transfer.Transfer(lodMesh, "m_LodMesh");
+        }
+    };
 
     Vector3f Translation(const Matrix4x4f& m) { return Vector3f(m.Get(0, 3), m.Get(1, 3), m.Get(2, 3)); }
 
@@ -346,4 +364,73 @@ TEST_F(MeshRendererTest, TheFirstTransformUpdateMakesThePreviousWorldMatrixTheWo
     // The world bounds are the local ones moved by the matrix.
     const AABB& local = renderer->GetTransformCache().localAABB;
     ExpectBox(renderer->GetWorldAABB(), local.m_Center + Vector3f(2, 3, 4), local.m_Extent);
+}
+
+TEST_F(MeshRendererTest, AFilterStoredWithItsMeshAsLodMeshReadsIntoItsMesh)
+{
+    StoredOldMeshFilter stored;
+    stored.lodMesh = PPtr<Mesh>::FromInstanceID(-4321);
+    TypeTree tree;
+    GenerateTypeTree(stored, "Base", tree);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteValueToMemory(stored, bytes);
+
+    MeshFilter* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*MakeObject(), TypeOf<MeshFilter>()));
+    MemoryCacheReader cacher(bytes);
+    ConvertingReadTransfer transfer(tree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
+    filter->TransferConvertingRead(transfer);
+    transfer.End();
+    EXPECT_EQ(filter->GetSharedMeshID(), -4321);
+}
+
+TEST_F(MeshRendererTest, StripsAndQuadsTakeTheirTriangleListsAsTheHullOrDomainStageDecides)
+{
+    ScopedMesh mesh;
+    std::vector<Vector3f> positions;
+    for (int i = 0; i < 4; ++i)
+        positions.push_back(Vector3f((float)(i & 1), (float)(i >> 1), 0));
+    mesh->SetVertices(positions.data(), 4);
+    mesh->SetSubMeshCount(2, false);
+    const int32_t indices[4] = {0, 1, 2, 3};
+    ASSERT_TRUE(mesh->SetIndices(indices, 4, 0, kMeshTopologyTriangleStrip, 0));
+    ASSERT_TRUE(mesh->SetIndices(indices, 4, 1, kMeshTopologyQuads, 0));
+    mesh->UploadToDevice();
+    const SubMesh strip = mesh->GetSubMesh(0), quads = mesh->GetSubMesh(1);
+    ASSERT_EQ(strip.convertedIndexCount, 6u);
+    ASSERT_EQ(quads.convertedIndexCount, 6u);
+
+    struct Case
+    {
+        const char* what;
+        int activeStage;  // -1: none
+        bool stripConverted;
+    };
+    const Case cases[] = {
+        {"no hull or domain program", -1, false},
+        {"a hull program", kShaderStageHull, true},
+        {"a domain program alone", kShaderStageDomain, true},
+    };
+    MeshRenderNodeData data;
+    data.Fill(*mesh, nullptr, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Device.SetShaderActive(kShaderStageHull, c.activeStage == kShaderStageHull);
+        m_Device.SetShaderActive(kShaderStageDomain, c.activeStage == kShaderStageDomain);
+        MeshBuffers buffers;
+        DrawBuffersRange range;
+        ASSERT_TRUE(data.GetSubMeshDrawInfo(1u << kShaderChannelVertex, 0, buffers, range, false));
+        EXPECT_EQ(range.topology, c.stripConverted ? kMeshTopologyTriangles : kMeshTopologyTriangleStrip);
+        EXPECT_EQ(range.firstIndexByte, c.stripConverted ? strip.convertedFirstByte : strip.firstByte);
+        EXPECT_EQ(range.indexCount, c.stripConverted ? 6u : 4u);
+        ASSERT_TRUE(data.GetSubMeshDrawInfo(1u << kShaderChannelVertex, 1, buffers, range, false));
+        EXPECT_EQ(range.topology, c.stripConverted ? kMeshTopologyQuads : kMeshTopologyTriangles);
+        EXPECT_EQ(range.firstIndexByte, c.stripConverted ? quads.firstByte : quads.convertedFirstByte);
+        EXPECT_EQ(range.indexCount, c.stripConverted ? 4u : 6u);
+        EXPECT_EQ(range.firstVertex, 0u);
+        EXPECT_EQ(range.vertexCount, 4u);
+    }
+    m_Device.SetShaderActive(kShaderStageHull, false);
+    m_Device.SetShaderActive(kShaderStageDomain, false);
+    data.Release();
 }
