@@ -210,6 +210,10 @@ public:
     // 4: the influences; 2: BoneWeights2 (the first two weights over their sum); 1: the first
     // bone indices (int32_t). Null for other counts or without bone weights.
     const void* GetBoneWeights(int bonesPerVertex);
+    // The device buffer of that form (vertex count x 4, 16 or 32 bytes), made on first use and
+    // kept until the bone data or the vertices change; null without bone weights or a device,
+    // for other counts, or when the mesh's indices are not on the device.
+    GfxBuffer* GetBoneWeightBuffer(int bonesPerVertex);
     // Every bone index within 0 .. boneCount - 1; a negative index is cached as invalid
     // until ClearSkinCaches.
     bool ValidateBoneIndices(int boneCount);

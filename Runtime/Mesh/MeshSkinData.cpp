@@ -1,10 +1,14 @@
 // The derived forms of a mesh's bone data (weights of one, two or four bones per vertex,
 // the highest bone index, a box per bone in bind-pose space) and blend-shape application.
 #include <math.h>
+#include <algorithm>
 #include <string.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshSkinData.h"
 #include "Runtime/Mesh/SharedMeshData.h"
@@ -65,6 +69,28 @@ const void* Mesh::GetBoneWeights(int bonesPerVertex)
         default:
             return nullptr;
     }
+}
+
+GfxBuffer* Mesh::GetBoneWeightBuffer(int bonesPerVertex)
+{
+    const int slot = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (slot < 0 || device == nullptr || m_SharedData->m_Skin.empty())
+        return nullptr;
+    // Fetching the draw buffers uploads a dirty mesh (which drops these buffers); a mesh whose
+    // indices never reached the device is not skinned there either.
+    MeshBuffers buffers;
+    GetDrawBuffers(buffers, 0, nullptr, false);
+    if (m_SharedData->GetIndexCount() > 0 && m_RenderingData->indexBuffer == nullptr)
+        return nullptr;
+    GfxBuffer*& buffer = m_BoneWeightBuffers[slot];
+    if (buffer == nullptr)
+    {
+        static const uint32_t kElementSize[3] = {sizeof(int32_t), sizeof(BoneWeights2), sizeof(BoneInfluence)};
+        const GfxBufferDesc desc{(uint64_t)m_SharedData->m_Skin.size() * kElementSize[slot], kGfxBufferTargetVertex, 0, 0, 0};
+        buffer = device->CreateBuffer(desc, GetBoneWeights(bonesPerVertex), 0);
+    }
+    return buffer;
 }
 
 bool Mesh::ValidateBoneIndices(int boneCount)
@@ -185,6 +211,33 @@ void ApplyBlendShapes(const VertexData& base, const BlendShapeData& shapes, cons
                                            addTo(kShaderChannelNormal, v.index, v.normal, factor);
                                        if (tangents && shape.hasTangents)
                                            addTo(kShaderChannelTangent, v.index, v.tangent, factor);
+                                   }
+                               });
+    }
+}
+
+void ApplyBlendShapesToSamples(const BlendShapeData& shapes, const float* weights, int weightCount,
+                               const uint32_t samples[4], Vector3f positions[4], Vector3f* normals)
+{
+    const int channelCount = (int)shapes.channels.size() < weightCount ? (int)shapes.channels.size() : weightCount;
+    for (int c = 0; c < channelCount; ++c)
+    {
+        const MeshBlendShapeChannel& channel = shapes.channels[(size_t)c];
+        ForEachBlendShapeFrame(shapes.fullWeights.data(), channel.frameIndex, channel.frameCount, weights[c],
+                               [&](int shapeIndex, float factor) {
+                                   const MeshBlendShape& shape = shapes.shapes[(size_t)shapeIndex];
+                                   const BlendShapeVertex* first = shapes.vertices.data() + shape.firstVertex;
+                                   const BlendShapeVertex* last = first + shape.vertexCount;
+                                   for (int k = 0; k < 4; ++k)
+                                   {
+                                       const BlendShapeVertex* v = std::lower_bound(
+                                           first, last, samples[k],
+                                           [](const BlendShapeVertex& a, uint32_t index) { return a.index < index; });
+                                       if (v == last || v->index != samples[k])
+                                           continue;
+                                       positions[k] += v->vertex * factor;
+                                       if (normals != nullptr && shape.hasNormals)
+                                           normals[k] += v->normal * factor;
                                    }
                                });
     }

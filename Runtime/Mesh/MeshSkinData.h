@@ -8,6 +8,7 @@
 //   const dynamic_array<MinMaxAABB>& boxes = mesh.GetBonesBounds();   // empty: bad indices
 
 #include <stddef.h>
+#include <stdint.h>
 
 struct BlendShapeData;
 struct BoneInfluence;
@@ -55,3 +56,10 @@ void ForEachBlendShapeFrame(const float* fullWeights, int firstShape, int frameC
 // every channel's weighted shape deltas; weights beyond weightCount count as 0.
 void ApplyBlendShapes(const VertexData& base, const BlendShapeData& shapes, const float* weights, int weightCount,
                       VertexData& out);
+
+// The same channel and frame choice for four sampled base vertices (particle emission from a
+// mesh): positions[k] (and normals[k] when normals is non-null and the shape has normals)
+// get the weighted deltas of samples[k]. Each shape's vertices are in ascending base-vertex
+// order, so a sample is found by bisection.
+void ApplyBlendShapesToSamples(const BlendShapeData& shapes, const float* weights, int weightCount,
+                               const uint32_t samples[4], Vector3f positions[4], Vector3f* normals);

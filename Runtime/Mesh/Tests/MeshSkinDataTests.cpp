@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
+#include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/MeshSkinData.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/Tests/MeshTestSupport.h"
@@ -153,4 +155,72 @@ TEST(MeshSkinData, BlendShapesAddTheirWeightedDeltasToTheBaseVertices)
     EXPECT_FLOAT_EQ(n[1 * stride + 2], 0.5f);  // only the first frame has normals
     // The base stays as it was.
     EXPECT_EQ(static_cast<const float*>(base.GetChannelPointer(kShaderChannelVertex))[1 * stride + 1], 0.0f);
+}
+
+TEST(MeshSkinData, BoneWeightBuffersHoldEachFormOnceUntilTheVerticesChange)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    {
+        ScopedMesh bare;
+        const Vector3f p[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+        bare->SetVertices(p, 3);
+        EXPECT_EQ(bare->GetBoneWeightBuffer(4), nullptr);
+
+        ScopedMesh mesh;
+        MakeSkinned(*mesh, {BoneInfluence{{0.5f, 0.25f, 0.25f, 0}, {1, 0, 2, 0}},
+                            BoneInfluence{{1, 0, 0, 0}, {2, 0, 0, 0}}}, 3);
+        struct Case { int bones; size_t bytes; };
+        for (const Case c : {Case{1, 8}, Case{2, 32}, Case{4, 64}})
+        {
+            SCOPED_TRACE(c.bones);
+            GfxBuffer* buffer = mesh->GetBoneWeightBuffer(c.bones);
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(mesh->GetBoneWeightBuffer(c.bones), buffer);
+            const std::vector<uint8_t>* bytes = device.GetBufferBytes(buffer);
+            ASSERT_NE(bytes, nullptr);
+            ASSERT_EQ(bytes->size(), c.bytes);
+            EXPECT_EQ(memcmp(bytes->data(), mesh->GetBoneWeights(c.bones), c.bytes), 0);
+        }
+        EXPECT_EQ(mesh->GetBoneWeightBuffer(3), nullptr);
+        const int live = device.GetLiveBufferCount();
+        // New vertices are uploaded on the next request, which drops the old forms' buffers.
+        const Vector3f moved[2] = {Vector3f(5, 0, 0), Vector3f(6, 0, 0)};
+        mesh->SetVertices(moved, 2);
+        ASSERT_NE(mesh->GetBoneWeightBuffer(2), nullptr);
+        EXPECT_EQ(device.GetLiveBufferCount(), live - 2);
+    }
+    SetGfxDevice(nullptr);
+}
+
+TEST(MeshSkinData, SampledVerticesTakeTheDeltasOfTheirShapeEntries)
+{
+    BlendShapeData shapes;
+    // Channel 0: one frame (full weight 100) over base vertices 2, 5 and 9 with normals.
+    const uint32_t indices[3] = {2, 5, 9};
+    for (uint32_t i = 0; i < 3; ++i)
+        shapes.vertices.push_back(BlendShapeVertex{Vector3f((float)(i + 1), 0, 0), Vector3f(0, 0, 2), Vector3f(), indices[i]});
+    shapes.shapes.push_back(MeshBlendShape{0, 3, true, false});
+    shapes.fullWeights.push_back(100);
+    MeshBlendShapeChannel channel;
+    channel.frameIndex = 0;
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+
+    const uint32_t samples[4] = {9, 3, 2, 0};
+    Vector3f positions[4], normals[4];
+    for (int k = 0; k < 4; ++k)
+        positions[k] = normals[k] = Vector3f(0, 0, 0);
+    const float weights[2] = {50, 100};  // the second weight has no channel
+    ApplyBlendShapesToSamples(shapes, weights, 2, samples, positions, normals);
+    EXPECT_EQ(positions[0], Vector3f(1.5f, 0, 0));
+    EXPECT_EQ(positions[1], Vector3f(0, 0, 0));
+    EXPECT_EQ(positions[2], Vector3f(0.5f, 0, 0));
+    EXPECT_EQ(positions[3], Vector3f(0, 0, 0));
+    EXPECT_EQ(normals[0], Vector3f(0, 0, 1));
+    EXPECT_EQ(normals[1], Vector3f(0, 0, 0));
+
+    // Without normal accumulators only positions move.
+    ApplyBlendShapesToSamples(shapes, weights, 1, samples, positions, nullptr);
+    EXPECT_EQ(positions[0], Vector3f(3, 0, 0));
 }
