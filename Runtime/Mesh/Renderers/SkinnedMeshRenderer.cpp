@@ -1,0 +1,182 @@
+#include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Objects/Serialize/TransferFlags.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/QualitySettings.h"
+
+MORVA_ATTACH_CLASS_WITH_HOOKS(SkinnedMeshRenderer, 137, &SkinnedMeshRenderer::InitializeClass, nullptr, nullptr);
+
+SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label, CreationMode mode)
+    : Renderer(label, mode, kRendererSkinnedMesh), m_Quality(0), m_UpdateWhenOffscreen(false),
+      m_SkinnedMotionVectors(true), m_BlendShapeWeights(label), m_AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)),
+      m_DirtyAABB(true), m_CachedMesh(nullptr), m_SkeletonIndices(label), m_BlendShapeCount(0)
+{
+    m_MeshNode.owner = this;
+}
+
+void SkinnedMeshRenderer::InitializeClass()
+{
+    GetMessageHandler().RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshDelete,
+                                                &OnMeshDeleted, nullptr);
+}
+
+void SkinnedMeshRenderer::OnMeshDeleted(Object* receiver, int, MessageData&)
+{
+    SkinnedMeshRenderer& renderer = *static_cast<SkinnedMeshRenderer*>(receiver);
+    renderer.m_CachedMesh = nullptr;
+    renderer.m_MeshNode.Unlink();
+    renderer.m_BlendShapeCount = 0;
+}
+
+// [SECTION] Transfers
+template<class TransferFunction>
+void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Quality, "m_Quality");
+    transfer.Transfer(m_UpdateWhenOffscreen, "m_UpdateWhenOffscreen");
+    transfer.Transfer(m_SkinnedMotionVectors, "m_SkinnedMotionVectors");
+    transfer.Align();
+    transfer.Transfer(m_Mesh, "m_Mesh");
+    transfer.Transfer(m_Bones, "m_Bones", kHideInEditorMask);
+    transfer.Align();
+    transfer.Transfer(m_BlendShapeWeights, "m_BlendShapeWeights");
+    transfer.Transfer(m_RootBone, "m_RootBone");
+    transfer.Transfer(m_AABB, "m_AABB");
+    transfer.Transfer(m_DirtyAABB, "m_DirtyAABB", kHideInEditorMask);
+    transfer.Align();
+}
+
+MORVA_IMPLEMENT_TRANSFERS(SkinnedMeshRenderer)
+
+// [SECTION] Object overrides
+void SkinnedMeshRenderer::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    UpdateCachedMesh();
+}
+
+void SkinnedMeshRenderer::Reset()
+{
+    Super::Reset();
+    m_Quality = 0;
+    m_UpdateWhenOffscreen = false;
+    m_SkinnedMotionVectors = true;
+    m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+void SkinnedMeshRenderer::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    ClearAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::CleanupBeforeDestroy()
+{
+    m_MeshNode.Unlink();
+    Super::CleanupBeforeDestroy();
+}
+
+// [SECTION] Mesh
+void SkinnedMeshRenderer::SetMesh(InstanceID mesh)
+{
+    m_Mesh.SetInstanceID(mesh);
+    UpdateCachedMesh();
+}
+
+void SkinnedMeshRenderer::UpdateCachedMesh()
+{
+    Mesh* mesh = m_Mesh.Get();
+    if (mesh != m_CachedMesh)
+    {
+        m_CachedMesh = mesh;
+        m_MeshNode.Unlink();
+        if (mesh != nullptr)
+            mesh->AddUser(m_MeshNode);
+    }
+    m_BlendShapeCount = m_CachedMesh != nullptr ? (int)m_CachedMesh->GetBlendShapes().channels.size() : 0;
+    ClearAnimatorBinding();
+}
+
+AABB SkinnedMeshRenderer::GetMeshLocalBounds() const
+{
+    return m_CachedMesh != nullptr ? m_CachedMesh->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+// [SECTION] Bones
+void SkinnedMeshRenderer::SetBones(const InstanceID* bones, size_t count)
+{
+    m_Bones.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_Bones[i].SetInstanceID(bones[i]);
+    if (count != 0)
+        ClearAnimatorBinding();
+}
+
+Transform* SkinnedMeshRenderer::GetActualRootBone() const
+{
+    if (Transform* root = dynamic_cast<Transform*>(Object::IDToPointer(m_RootBone.GetInstanceID())))
+        return root;
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+}
+
+int SkinnedMeshRenderer::GetBonesPerVertex() const
+{
+    int bones = m_Quality;
+    if (bones == 0)
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        bones = quality != nullptr ? quality->GetCurrent().blendWeights : 4;
+    }
+    // No kernel skins three bones: any count above two takes four.
+    return bones <= 1 ? 1 : bones == 2 ? 2 : 4;
+}
+
+// [SECTION] Animator binding
+void SkinnedMeshRenderer::CreateAnimatorBinding()
+{
+    ClearAnimatorBinding();
+    if (m_CachedMesh == nullptr)
+        return;
+    const SharedMeshData& data = m_CachedMesh->GetSharedMeshData();
+    if (m_CachedMesh->m_BoneNameHashes.size() != data.m_BindPose.size())
+    {
+        ErrorStringObject("Bones do not match bindpose.", m_CachedMesh->GetInstanceID());
+        return;
+    }
+    // The animator and its skeleton mapping come from the animation module, which has no
+    // animator type yet: nothing binds, and a renderer without bones draws its mesh as is.
+}
+
+void SkinnedMeshRenderer::ClearAnimatorBinding()
+{
+    m_SkeletonIndices.free_memory();
+}
+
+// [SECTION] Blend shapes
+float SkinnedMeshRenderer::GetBlendShapeWeight(uint32_t index) const
+{
+    return index < m_BlendShapeWeights.size() && index < (uint32_t)m_BlendShapeCount ? m_BlendShapeWeights[index] : 0.0f;
+}
+
+void SkinnedMeshRenderer::SetBlendShapeWeight(uint32_t index, float weight)
+{
+    if (index >= (uint32_t)m_BlendShapeCount)
+    {
+        ErrorStringObject(Format("Array index (%d) is out of bounds (size=%d)", (int)index, m_BlendShapeCount).c_str(),
+                          GetInstanceID());
+        return;
+    }
+    if (m_BlendShapeWeights.size() < index + 1)
+        m_BlendShapeWeights.resize((size_t)m_BlendShapeCount, 0.0f);
+    m_BlendShapeWeights[index] = weight;
+}
