@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Mesh/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -11,7 +12,8 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/QualitySettings.h"
 
-MORVA_ATTACH_CLASS_WITH_HOOKS(SkinnedMeshRenderer, 137, &SkinnedMeshRenderer::InitializeClass, nullptr, nullptr);
+MORVA_ATTACH_CLASS_WITH_HOOKS(SkinnedMeshRenderer, 137, &SkinnedMeshRenderer::InitializeClass, nullptr,
+                              &SkinnedMeshRenderer::CleanupClass);
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label, CreationMode mode)
     : Renderer(label, mode, kRendererSkinnedMesh), m_Quality(0), m_UpdateWhenOffscreen(false),
@@ -25,6 +27,12 @@ void SkinnedMeshRenderer::InitializeClass()
 {
     GetMessageHandler().RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshDelete,
                                                 &OnMeshDeleted, nullptr);
+    RegisterBlendshapePropertyBinding();
+}
+
+void SkinnedMeshRenderer::CleanupClass()
+{
+    CleanupBlendshapePropertyBinding();
 }
 
 void SkinnedMeshRenderer::OnMeshDeleted(Object* receiver, int, MessageData&)

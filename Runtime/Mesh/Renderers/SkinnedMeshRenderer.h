@@ -29,8 +29,9 @@ public:
 
     SkinnedMeshRenderer(MemLabelIdentifier label, CreationMode mode);
 
-    // The mesh-deletion handler.
+    // The mesh-deletion handler and, with the animation module, the blend-shape binding.
     static void InitializeClass();
+    static void CleanupClass();
 
     void AwakeAfterLoad(int mode) override;
     void Reset() override;

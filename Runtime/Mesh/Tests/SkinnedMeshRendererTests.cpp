@@ -1,12 +1,21 @@
 // Skinned mesh renderers: the cached mesh and its channel count, blend-shape weights and
 // their bounds errors, bones per vertex from the quality level, the bind-pose check of the
-// animator binding, a destroyed mesh, and the stored form with its former mesh field name.
+// animator binding, a destroyed mesh, the stored form with its former mesh field name, and
+// the blend-shape animation binding.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <map>
 #include <vector>
 
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Mesh/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/Tests/MeshTestSupport.h"
@@ -40,6 +49,32 @@ namespace
             shapes.channels.push_back(channel);
         }
     }
+
+    uint32_t Crc(const char* text)
+    {
+        return CRC32End(CRC32Update(CRC32Begin(), text, strlen(text)));
+    }
+
+    // Names channel c of the mesh and gives it the hash of hashName.
+    void NameChannel(Mesh& mesh, int c, const char* name, const char* hashName)
+    {
+        MeshBlendShapeChannel& channel = mesh.GetWritableBlendShapes().channels[(size_t)c];
+        channel.name.AssignText(name, kMemDefault);
+        channel.nameHash = Crc(hashName);
+    }
+
+    class FakeAnimation : public IAnimation
+    {
+    public:
+        bool BindSkeletonIndices(Animator&, const uint32_t*, int, int16_t*) override { return false; }
+        void RegisterBinding(const TypeRecord& type, int index, IAnimationBinding& binding) override
+        {
+            EXPECT_EQ(&type, TypeOf<SkinnedMeshRenderer>());
+            bindings[index] = &binding;
+        }
+        JobFence* GetEvaluationFence(Animator&) override { return nullptr; }
+        std::map<int, IAnimationBinding*> bindings;
+    };
 
     // A renderer stored with its mesh under the former name "m_LodMesh".
     struct StoredOldSkinnedRenderer
@@ -212,4 +247,68 @@ TEST_F(SkinnedMeshRendererTest, TheStoredFormRoundTripsAndAFormerMeshFieldReadsI
     transfer.End();
     converted->AwakeAfterLoad(0);
     EXPECT_EQ(converted->GetCachedMesh(), mesh.get());
+}
+
+TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindToTheFirstChannelOfTheirNameHash)
+{
+    FakeAnimation animation;
+    SetIAnimation(&animation);
+    RegisterBlendshapePropertyBinding();
+    ASSERT_EQ(animation.bindings.count(kBlendShapeBinding), 1u);
+    IAnimationBinding& binding = *animation.bindings[kBlendShapeBinding];
+
+    ScopedMesh mesh;
+    MakeShapedMesh(*mesh, 3);
+    NameChannel(*mesh, 0, "blink", "blink");
+    NameChannel(*mesh, 1, "smile", "smile");
+    NameChannel(*mesh, 2, "smile copy", "smile");  // the same hash as channel 1
+    SkinnedMeshRenderer* renderer = MakeRenderer(mesh.get());
+
+    GenericBinding generic;
+    EXPECT_FALSE(binding.GenerateBinding(core::string("blendShape.smile"), true, generic));
+    EXPECT_FALSE(binding.GenerateBinding(core::string("material.smile"), false, generic));
+    ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape."), false, generic));
+    EXPECT_EQ(generic.attribute, 0u);
+    ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape.smile"), false, generic));
+    EXPECT_EQ(generic.attribute, Crc("smile"));
+
+    BoundCurve bound;
+    bound.target = renderer;
+    EXPECT_EQ(binding.BindValue(renderer, generic, bound), TypeOf<float>());
+    EXPECT_EQ(bound.bindingData, 1u);
+    binding.SetFloatValue(bound, 40);
+    EXPECT_EQ(renderer->GetBlendShapeWeight(1), 40.0f);
+    EXPECT_EQ(binding.GetFloatValue(bound), 40.0f);
+
+    GenericBinding missing;
+    ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape.frown"), false, missing));
+    BoundCurve unbound;
+    EXPECT_EQ(binding.BindValue(renderer, missing, unbound), nullptr);
+    SkinnedMeshRenderer* bare = MakeRenderer(nullptr);
+    EXPECT_EQ(binding.BindValue(bare, generic, unbound), nullptr);
+
+    CleanupBlendshapePropertyBinding();
+    SetIAnimation(nullptr);
+}
+
+TEST_F(SkinnedMeshRendererTest, WeightPathsNameTheirChannelWhenTheMeshHasIt)
+{
+    BlendshapePropertyBinding binding;
+    ScopedMesh three, four;
+    MakeShapedMesh(*three, 3);
+    MakeShapedMesh(*four, 4);
+    NameChannel(*four, 3, "jaw", "jaw");
+    SkinnedMeshRenderer* renderer = MakeRenderer(three.get());
+    const core::string path("m_BlendShapeWeights.Array.data[3]");
+    EXPECT_EQ(binding.PropertyPathToAttributeName(renderer, path), core::string(""));
+    renderer->SetMesh(four->GetInstanceID());
+    EXPECT_EQ(binding.PropertyPathToAttributeName(renderer, path), core::string("blendShape.jaw"));
+    EXPECT_EQ(binding.PropertyPathToAttributeName(renderer, core::string("m_BlendShapeWeights.Array.data[-1]")),
+              core::string("blendShape."));
+    EXPECT_EQ(binding.PropertyPathToAttributeName(renderer, core::string("m_Materials.Array.data[0]")), core::string(""));
+    EXPECT_EQ(binding.PropertyPathToAttributeName(four.get(), path), core::string(""));
+
+    GenericBinding generic;
+    generic.attribute = 7;
+    EXPECT_EQ(binding.AttributeToPropertyPath(renderer, generic), core::string("m_BlendShapeWeights.Array.data[7]"));
 }
