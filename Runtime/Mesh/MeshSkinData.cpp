@@ -23,6 +23,19 @@ namespace
                         m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3));
     }
 
+    // apply(shape, factor) for every frame the channel weights select.
+    template<class Apply>
+    void ForEachWeightedShape(const BlendShapeData& shapes, const float* weights, int weightCount, Apply&& apply)
+    {
+        const int channelCount = (int)shapes.channels.size() < weightCount ? (int)shapes.channels.size() : weightCount;
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const MeshBlendShapeChannel& channel = shapes.channels[(size_t)c];
+            ForEachBlendShapeFrame(shapes.fullWeights.data(), channel.frameIndex, channel.frameCount, weights[c],
+                                   [&](int shapeIndex, float factor) { apply(shapes.shapes[(size_t)shapeIndex], factor); });
+        }
+    }
+
     void Extend(MinMaxAABB& box, const Vector3f& p)
     {
         box.m_Min = Vector3f(fminf(box.m_Min.x, p.x), fminf(box.m_Min.y, p.y), fminf(box.m_Min.z, p.z));
@@ -194,51 +207,36 @@ void ApplyBlendShapes(const VertexData& base, const BlendShapeData& shapes, cons
         p[1] += factor * delta.y;
         p[2] += factor * delta.z;
     };
-    const int channelCount = (int)shapes.channels.size() < weightCount ? (int)shapes.channels.size() : weightCount;
-    for (int c = 0; c < channelCount; ++c)
-    {
-        const MeshBlendShapeChannel& channel = shapes.channels[(size_t)c];
-        ForEachBlendShapeFrame(shapes.fullWeights.data(), channel.frameIndex, channel.frameCount, weights[c],
-                               [&](int shapeIndex, float factor) {
-                                   const MeshBlendShape& shape = shapes.shapes[(size_t)shapeIndex];
-                                   for (uint32_t i = 0; i < shape.vertexCount; ++i)
-                                   {
-                                       const BlendShapeVertex& v = shapes.vertices[shape.firstVertex + i];
-                                       if (v.index >= vertexCount)
-                                           continue;
-                                       addTo(kShaderChannelVertex, v.index, v.vertex, factor);
-                                       if (normals && shape.hasNormals)
-                                           addTo(kShaderChannelNormal, v.index, v.normal, factor);
-                                       if (tangents && shape.hasTangents)
-                                           addTo(kShaderChannelTangent, v.index, v.tangent, factor);
-                                   }
-                               });
-    }
+    ForEachWeightedShape(shapes, weights, weightCount, [&](const MeshBlendShape& shape, float factor) {
+        for (uint32_t i = 0; i < shape.vertexCount; ++i)
+        {
+            const BlendShapeVertex& v = shapes.vertices[shape.firstVertex + i];
+            if (v.index >= vertexCount)
+                continue;
+            addTo(kShaderChannelVertex, v.index, v.vertex, factor);
+            if (normals && shape.hasNormals)
+                addTo(kShaderChannelNormal, v.index, v.normal, factor);
+            if (tangents && shape.hasTangents)
+                addTo(kShaderChannelTangent, v.index, v.tangent, factor);
+        }
+    });
 }
 
 void ApplyBlendShapesToSamples(const BlendShapeData& shapes, const float* weights, int weightCount,
                                const uint32_t samples[4], Vector3f positions[4], Vector3f* normals)
 {
-    const int channelCount = (int)shapes.channels.size() < weightCount ? (int)shapes.channels.size() : weightCount;
-    for (int c = 0; c < channelCount; ++c)
-    {
-        const MeshBlendShapeChannel& channel = shapes.channels[(size_t)c];
-        ForEachBlendShapeFrame(shapes.fullWeights.data(), channel.frameIndex, channel.frameCount, weights[c],
-                               [&](int shapeIndex, float factor) {
-                                   const MeshBlendShape& shape = shapes.shapes[(size_t)shapeIndex];
-                                   const BlendShapeVertex* first = shapes.vertices.data() + shape.firstVertex;
-                                   const BlendShapeVertex* last = first + shape.vertexCount;
-                                   for (int k = 0; k < 4; ++k)
-                                   {
-                                       const BlendShapeVertex* v = std::lower_bound(
-                                           first, last, samples[k],
-                                           [](const BlendShapeVertex& a, uint32_t index) { return a.index < index; });
-                                       if (v == last || v->index != samples[k])
-                                           continue;
-                                       positions[k] += v->vertex * factor;
-                                       if (normals != nullptr && shape.hasNormals)
-                                           normals[k] += v->normal * factor;
-                                   }
-                               });
-    }
+    ForEachWeightedShape(shapes, weights, weightCount, [&](const MeshBlendShape& shape, float factor) {
+        const BlendShapeVertex* first = shapes.vertices.data() + shape.firstVertex;
+        const BlendShapeVertex* last = first + shape.vertexCount;
+        for (int k = 0; k < 4; ++k)
+        {
+            const BlendShapeVertex* v = std::lower_bound(
+                first, last, samples[k], [](const BlendShapeVertex& a, uint32_t index) { return a.index < index; });
+            if (v == last || v->index != samples[k])
+                continue;
+            positions[k] += v->vertex * factor;
+            if (normals != nullptr && shape.hasNormals)
+                normals[k] += v->normal * factor;
+        }
+    });
 }

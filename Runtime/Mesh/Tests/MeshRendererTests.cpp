@@ -25,7 +25,9 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/MeshRecords.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
@@ -433,4 +435,40 @@ TEST_F(MeshRendererTest, StripsAndQuadsTakeTheirTriangleListsAsTheHullOrDomainSt
     m_Device.SetShaderActive(kShaderStageHull, false);
     m_Device.SetShaderActive(kShaderStageDomain, false);
     data.Release();
+}
+
+TEST_F(MeshRendererTest, ADeformedBufferReplacesStreamZeroAndExtraNormalsFollowWhenAsked)
+{
+    ScopedMesh mesh;
+    MakeStrip(*mesh, 1);
+    mesh->UploadToDevice();
+    const int liveBefore = m_Device.GetLiveBufferCount();
+    const GfxBufferDesc desc{36, kGfxBufferTargetVertex, 1, 0, 0};
+    SharedGfxBuffer* deformed = MORVA_NEW(SharedGfxBuffer, kMemRenderer)(m_Device.CreateBuffer(desc, nullptr, 0), 36);
+    SharedGfxBuffer* normals = MORVA_NEW(SharedGfxBuffer, kMemRenderer)(m_Device.CreateBuffer(desc, nullptr, 0), 36);
+
+    MeshRenderNodeData data;
+    data.Fill(*mesh, nullptr, 0, deformed, normals);
+    const uint32_t positions = 1u << kShaderChannelVertex;
+    MeshBuffers buffers;
+    ASSERT_TRUE(data.GetDrawBuffers(buffers, positions, false));
+    EXPECT_EQ(buffers.streamCount, 1);
+    EXPECT_EQ(buffers.vertexStreams[0], deformed->GetBuffer());
+    ASSERT_TRUE(data.GetDrawBuffers(buffers, positions, false, true));
+    ASSERT_EQ(buffers.streamCount, 2);
+    EXPECT_EQ(buffers.vertexStreams[0], deformed->GetBuffer());
+    EXPECT_EQ(buffers.vertexStreams[1], normals->GetBuffer());
+    EXPECT_EQ(buffers.vertexStrides[1], buffers.vertexStrides[0]);
+    // The sub-mesh draw never binds the extra normals.
+    DrawBuffersRange range;
+    ASSERT_TRUE(data.GetSubMeshDrawInfo(positions, 0, buffers, range, false));
+    EXPECT_EQ(buffers.streamCount, 1);
+
+    // The node's references are its own: the buffers go when both holders let go.
+    deformed->Release();
+    normals->Release();
+    EXPECT_EQ(m_Device.GetLiveBufferCount(), liveBefore + 2);
+    data.Release();
+    EXPECT_EQ(data.deformedBuffer, nullptr);
+    EXPECT_EQ(m_Device.GetLiveBufferCount(), liveBefore);
 }
