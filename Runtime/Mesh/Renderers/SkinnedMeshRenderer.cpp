@@ -2,6 +2,9 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
@@ -18,7 +21,7 @@ MORVA_ATTACH_CLASS_WITH_HOOKS(SkinnedMeshRenderer, 137, &SkinnedMeshRenderer::In
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label, CreationMode mode)
     : Renderer(label, mode, kRendererSkinnedMesh), m_Quality(0), m_UpdateWhenOffscreen(false),
       m_SkinnedMotionVectors(true), m_BlendShapeWeights(label), m_AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)),
-      m_DirtyAABB(true), m_CachedMesh(nullptr), m_SkeletonIndices(label), m_BlendShapeCount(0)
+      m_DirtyAABB(true), m_CachedMesh(nullptr), m_SkeletonIndices(label), m_BlendShapeCount(0), m_CPUVertices(label)
 {
     m_MeshNode.owner = this;
 }
@@ -90,6 +93,9 @@ void SkinnedMeshRenderer::Deactivate(DeactivateOperation operation)
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
     m_MeshNode.Unlink();
+    if (m_SkinnedBuffer != nullptr)
+        m_SkinnedBuffer->Release();
+    m_SkinnedBuffer = nullptr;
     Super::CleanupBeforeDestroy();
 }
 
@@ -117,6 +123,22 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
 AABB SkinnedMeshRenderer::GetMeshLocalBounds() const
 {
     return m_CachedMesh != nullptr ? m_CachedMesh->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+SharedGfxBuffer* SkinnedMeshRenderer::GetSkinnedVertexBuffer(uint64_t bytes)
+{
+    if (m_SkinnedBuffer != nullptr && m_SkinnedBuffer->GetReferenceCount() == 1 && m_SkinnedBuffer->GetSize() == bytes)
+        return m_SkinnedBuffer;
+    if (m_SkinnedBuffer != nullptr)
+        m_SkinnedBuffer->Release();
+    m_SkinnedBuffer = nullptr;
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    // Written by the CPU every frame: a dynamic buffer.
+    const GfxBufferDesc desc{bytes, kGfxBufferTargetVertex, 1, 0, 0};
+    GfxBuffer* buffer = device != nullptr ? device->CreateBuffer(desc, nullptr, 0) : nullptr;
+    if (buffer != nullptr)
+        m_SkinnedBuffer = MORVA_NEW(SharedGfxBuffer, kMemRenderer)(buffer, bytes);
+    return m_SkinnedBuffer;
 }
 
 // [SECTION] Bones

@@ -18,6 +18,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
 
+class SharedGfxBuffer;
 class Transform;
 
 class SkinnedMeshRenderer : public Renderer
@@ -94,6 +95,14 @@ public:
     bool GetSkinnedMotionVectors() const { return m_SkinnedMotionVectors; }
     void SetSkinnedMotionVectors(bool keep) { m_SkinnedMotionVectors = keep; }
 
+    // [SECTION] Skinned vertices
+    // The buffer the last skinning wrote (counted; the render thread may hold it too), or none.
+    SharedGfxBuffer* GetSkinnedBuffer() const { return m_SkinnedBuffer; }
+    // The current buffer when only this renderer holds it and it has the byte size, else a
+    // new one (the old one released); null when the device makes none.
+    SharedGfxBuffer* GetSkinnedVertexBuffer(uint64_t bytes);
+    dynamic_array<uint8_t>& GetCPUVertices() { return m_CPUVertices; }
+
 protected:
     ~SkinnedMeshRenderer() override {}
 
@@ -114,4 +123,6 @@ private:
     dynamic_array<int32_t> m_SkeletonIndices;  // one per bind pose while bound to an animator
     int m_BlendShapeCount;
     MeshUserNode m_MeshNode;
+    SharedGfxBuffer* m_SkinnedBuffer = nullptr;
+    dynamic_array<uint8_t> m_CPUVertices;
 };

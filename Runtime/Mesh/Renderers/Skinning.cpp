@@ -3,10 +3,16 @@
 #include <string.h>
 
 #include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/VectorRoutines.h"
 #include "Runtime/Core/Math/VectorRoutineSets.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Mesh/MeshSkinData.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/VertexData.h"
@@ -161,4 +167,129 @@ bool CalculateSkinMatricesFromBones(const Matrix4x4f& rootWorldToLocal, const in
         return false;
     VecSkinningMatrices(rootWorldToLocal, world.data(), bindPoses, out, boneCount);
     return true;
+}
+
+// [SECTION] Renderer skinning (CPU)
+SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
+{
+    Mesh* mesh = renderer.GetCachedMesh();
+    if (mesh == nullptr || mesh->GetSubMeshCount() == 0 || mesh->GetVertexCount() == 0)
+        return nullptr;
+    const dynamic_array<float>& weights = renderer.GetBlendShapeWeights();
+    int shapes = renderer.GetBlendShapeCount() < (int)weights.size() ? renderer.GetBlendShapeCount() : (int)weights.size();
+    while (shapes > 0 && !(weights[(size_t)shapes - 1] > 0.0001f))
+        --shapes;
+
+    const SharedMeshData& shared = mesh->GetSharedMeshData();
+    int bones = (int)shared.m_BindPose.size();
+    if (bones > 0 && !mesh->ValidateBoneIndices(bones))
+    {
+        ErrorStringObject("Bone influences do not match bones.", renderer.GetInstanceID());
+        return nullptr;
+    }
+    const std::vector<PPtr<Transform>>& boneList = renderer.GetBones();
+    if (bones > 0 && boneList.empty() && !renderer.HasAnimatorBinding())
+        renderer.CreateAnimatorBinding();
+    const bool boneSkinned = bones > 0 && mesh->GetBoneWeights(4) != nullptr &&
+                             (!boneList.empty() || renderer.HasAnimatorBinding());
+    if (!boneSkinned)
+        bones = 0;
+
+    // One block: the record, the skin matrices, the weights.
+    const size_t header = (sizeof(SkinMeshInfo) + 63) & ~(size_t)63;
+    const size_t bytes = header + (size_t)bones * sizeof(Matrix4x4f) + (size_t)shapes * sizeof(float);
+    void* block = MORVA_MALLOC_ALIGNED(kMemTempJobAlloc, bytes, 64);
+    if (block == nullptr)
+        return nullptr;
+    SkinMeshInfo* info = new (block) SkinMeshInfo();
+    Matrix4x4f* pose = reinterpret_cast<Matrix4x4f*>(static_cast<uint8_t*>(block) + header);
+    float* shapeWeights = reinterpret_cast<float*>(pose + bones);
+    if (boneSkinned)
+    {
+        info->bonesPerVertex = renderer.GetBonesPerVertex();
+        info->influences = mesh->GetBoneWeights(info->bonesPerVertex);
+        info->boneCount = bones;
+        info->cachedPose = pose;
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        ids.resize_without_fill(boneList.size());
+        for (size_t i = 0; i < boneList.size(); ++i)
+            ids[i] = boneList[i].GetInstanceID();
+        Transform* root = renderer.GetActualRootBone();
+        const Matrix4x4f rootMatrix = root != nullptr ? root->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
+        if (!CalculateSkinMatricesFromBones(rootMatrix, ids.data(), ids.size(), shared.m_BindPose.data(), pose, bones))
+        {
+            ReleaseSkinMeshInfo(info);
+            return nullptr;
+        }
+    }
+    if (shapes > 0)
+    {
+        memcpy(shapeWeights, weights.data(), (size_t)shapes * sizeof(float));
+        info->blendShapeWeights = shapeWeights;
+        info->blendShapeCount = shapes;
+        info->blendShapes = &mesh->GetBlendShapes();
+    }
+
+    info->meshData = mesh->AcquireSharedMeshData();
+    const VertexData& data = info->meshData->GetVertexData();
+    info->sourceData = &data;
+    info->source = data.GetDataPtr() + data.GetStream(0).offset;
+    info->stride = data.GetStream(0).stride;
+    info->vertexCount = data.GetVertexCount();
+    const ChannelInfo& normal = data.GetChannel(kShaderChannelNormal);
+    const ChannelInfo& tangent = data.GetChannel(kShaderChannelTangent);
+    info->skinNormals = normal.dimension != 0 && normal.stream == 0;
+    info->normalOffset = normal.offset;
+    info->skinTangents = tangent.dimension != 0 && tangent.stream == 0;
+    info->tangentOffset = tangent.offset;
+    const uint64_t outputBytes = (uint64_t)info->stride * info->vertexCount;
+    if ((flags & kSkinNoOutputBuffer) == 0)
+    {
+        info->output = renderer.GetSkinnedVertexBuffer(outputBytes);
+        if (info->output != nullptr)
+            info->output->Retain();
+    }
+    if ((flags & kSkinIntoCPUArray) != 0)
+    {
+        renderer.GetCPUVertices().resize_without_fill((size_t)outputBytes);
+        info->destination = renderer.GetCPUVertices().data();
+    }
+    return info;
+}
+
+void ReleaseSkinMeshInfo(SkinMeshInfo* info)
+{
+    if (info == nullptr)
+        return;
+    if (info->poseFence.HoldsJob())
+        SyncFence(info->poseFence);
+    if (info->meshData != nullptr)
+        info->meshData->Release();
+    if (info->output != nullptr)
+        info->output->Release();
+    info->~SkinMeshInfo();
+    MORVA_FREE(kMemTempJobAlloc, info);
+}
+
+bool SkinImmediately(SkinnedMeshRenderer& renderer)
+{
+    SkinMeshInfo* info = PrepareSkin(renderer, 0);
+    if (info == nullptr)
+        return false;
+    bool written = false;
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (info->output != nullptr && device != nullptr)
+    {
+        const size_t bytes = (size_t)info->stride * info->vertexCount;
+        GfxBuffer* buffer = info->output->GetBuffer();
+        if (void* mapped = device->BeginBufferWrite(buffer, 0, bytes))
+        {
+            info->destination = mapped;
+            SkinMesh(*info);
+            device->EndBufferWrite(buffer, bytes);
+            written = true;
+        }
+    }
+    ReleaseSkinMeshInfo(info);
+    return written;
 }

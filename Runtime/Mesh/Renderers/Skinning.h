@@ -17,6 +17,9 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 
+class SharedGfxBuffer;
+class SharedMeshData;
+class SkinnedMeshRenderer;
 class VertexData;
 struct BlendShapeData;
 struct Matrix4x4f;
@@ -44,6 +47,9 @@ struct SkinMeshInfo
     uint32_t normalOffset = 0;  // within the vertex
     uint32_t tangentOffset = 0;
     JobFence poseFence;         // the job computing cachedPose, or none
+    // Held by records from PrepareSkin (the source stays alive) and given back on release.
+    SharedMeshData* meshData = nullptr;
+    SharedGfxBuffer* output = nullptr;  // the buffer the vertices go to (counted), or none
 };
 
 // Writes info.vertexCount vertices to info.destination (nothing without one). Bone-less,
@@ -56,3 +62,21 @@ void SkinMesh(SkinMeshInfo& info);
 // with nothing written, when the list has fewer than boneCount entries or no bone exists.
 bool CalculateSkinMatricesFromBones(const Matrix4x4f& rootWorldToLocal, const int32_t* boneIDs, size_t boneListSize,
                                     const Matrix4x4f* bindPoses, Matrix4x4f* out, int boneCount);
+
+// [SECTION] Renderer skinning (CPU)
+enum SkinFlags : uint32_t
+{
+    kSkinNoOutputBuffer = 1,  // neither make nor reuse the renderer's skinned buffer
+    kSkinIntoCPUArray = 2,    // the renderer's CPU vertex array is the destination
+};
+
+// One record for the renderer this frame (its matrices and weights in the same block from
+// job-temporary memory), or null: no mesh, sub-meshes or vertices; bone indices past the
+// bind poses ("Bone influences do not match bones."); no bone transform found. Only the
+// weights up to the last one above 0.0001 are applied.
+SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags);
+// Gives back what the record holds and frees it.
+void ReleaseSkinMeshInfo(SkinMeshInfo* info);
+// PrepareSkin, then the vertices written into the renderer's skinned buffer at once; false
+// when nothing was prepared or the buffer could not be written.
+bool SkinImmediately(SkinnedMeshRenderer& renderer);

@@ -1,6 +1,7 @@
 // CPU skinning: the packed and strided kernels against a double-precision reference, the
 // positions-only fallback, the last vertex of a tight buffer, blend shapes under bones, the
-// cloth matrix, and skin matrices from bone transforms with missing bones.
+// cloth matrix, skin matrices from bone transforms with missing bones, and a renderer's
+// records and immediate skinning into its skinned buffer.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -14,7 +15,11 @@
 #include "Runtime/Core/Math/QuaternionOps.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/MeshRecords.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Objects/Tests/SerializeTestSupport.h"
 #include "Runtime/Mesh/Renderers/Skinning.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/Tests/MeshTestSupport.h"
@@ -315,4 +320,132 @@ TEST(Skinning, SkinMatricesCountAMissingBoneAsIdentityAndNeedOneBone)
     const int32_t none[2] = {0, 0};
     EXPECT_FALSE(CalculateSkinMatricesFromBones(root, none, 2, bind, out, 2));
     DestroyObjectImmediate(go);
+}
+
+namespace
+{
+    // A renderer on its own game object over a three-vertex mesh: vertex v follows bone v % 2
+    // (bind poses identity), and three one-frame blend-shape channels move vertex c by (0, 0, 1).
+    class RendererSkinningTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            SetGfxDevice(&m_Device);
+            const Vector3f p[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+            m_Mesh->SetVertices(p, 3);
+            const int32_t triangle[3] = {0, 1, 2};
+            ASSERT_TRUE(m_Mesh->SetTriangles(triangle, 3, 0, true));
+            SharedMeshData& data = m_Mesh->GetWritableSharedMeshData();
+            data.m_Skin.resize(3, BoneInfluence());
+            for (int v = 0; v < 3; ++v)
+                data.m_Skin[(size_t)v] = BoneInfluence{{1, 0, 0, 0}, {v % 2, 0, 0, 0}};
+            data.m_BindPose.resize(2, Matrix4x4f::identity);
+            BlendShapeData& shapes = m_Mesh->GetWritableBlendShapes();
+            for (uint32_t c = 0; c < 3; ++c)
+            {
+                shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 0, 1), Vector3f(), Vector3f(), c});
+                shapes.shapes.push_back(MeshBlendShape{c, 1, false, false});
+                shapes.fullWeights.push_back(100);
+                MeshBlendShapeChannel channel;
+                channel.frameIndex = (int32_t)c;
+                channel.frameCount = 1;
+                shapes.channels.push_back(channel);
+            }
+            m_Mesh->ClearSkinCaches();
+            for (int b = 0; b < 2; ++b)
+            {
+                m_Bones[b] = CreateGameObjectWithComponents(b == 0 ? "Hips" : "Spine", "Transform", nullptr);
+                m_Bones[b]->QueryTransform()->SetPosition(Vector3f(0, 0, 10.0f * (float)(b + 1)));
+            }
+            m_Body = CreateGameObjectWithComponents("Body", "Transform", nullptr);
+            m_Renderer = static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*m_Body, TypeOf<SkinnedMeshRenderer>()));
+            m_Renderer->SetMesh(m_Mesh->GetInstanceID());
+            m_Renderer->SetQuality(1);
+            SetBones(m_Bones[0]->QueryTransform()->GetInstanceID(), m_Bones[1]->QueryTransform()->GetInstanceID());
+        }
+        void TearDown() override
+        {
+            DestroyObjectImmediate(m_Body);
+            for (GameObject* bone : m_Bones)
+                if (bone != nullptr)
+                    DestroyObjectImmediate(bone);
+            SetGfxDevice(nullptr);
+        }
+        void SetBones(InstanceID first, InstanceID second)
+        {
+            const InstanceID bones[2] = {first, second};
+            m_Renderer->SetBones(bones, 2);
+        }
+        // The skinned buffer's positions.
+        std::vector<Vector3f> Skinned() const
+        {
+            std::vector<Vector3f> out;
+            const std::vector<uint8_t>* bytes = m_Device.GetBufferBytes(m_Renderer->GetSkinnedBuffer()->GetBuffer());
+            const uint32_t stride = m_Mesh->GetVertexData().GetStream(0).stride;
+            for (size_t v = 0; bytes != nullptr && v < 3; ++v)
+            {
+                Vector3f p;
+                memcpy(&p, bytes->data() + v * stride, sizeof(p));
+                out.push_back(p);
+            }
+            return out;
+        }
+
+        RecordingGfxDevice m_Device;
+        meshtest::ScopedMesh m_Mesh;
+        GameObject* m_Bones[2] = {};
+        GameObject* m_Body = nullptr;
+        SkinnedMeshRenderer* m_Renderer = nullptr;
+    };
+}
+
+TEST_F(RendererSkinningTest, ImmediateSkinningWritesTheBoneMovedVerticesAndAMissingBoneIsIdentity)
+{
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    ASSERT_NE(m_Renderer->GetSkinnedBuffer(), nullptr);
+    EXPECT_EQ(Skinned(), (std::vector<Vector3f>{Vector3f(0, 0, 10), Vector3f(1, 0, 20), Vector3f(0, 1, 10)}));
+
+    SetBones(m_Bones[0]->QueryTransform()->GetInstanceID(), 0);
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    EXPECT_EQ(Skinned()[1], Vector3f(1, 0, 0));
+    // No bone at all: nothing is prepared.
+    SetBones(0, 0);
+    EXPECT_EQ(PrepareSkin(*m_Renderer, 0), nullptr);
+    EXPECT_FALSE(SkinImmediately(*m_Renderer));
+}
+
+TEST_F(RendererSkinningTest, AnInfluenceOnABoneWithoutBindPoseIsRefusedAndTheLastBufferStays)
+{
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    SharedGfxBuffer* before = m_Renderer->GetSkinnedBuffer();
+    const std::vector<Vector3f> skinned = Skinned();
+    m_Mesh->GetWritableSharedMeshData().m_Skin[2].boneIndex[0] = 2;  // two bind poses
+    m_Mesh->ClearSkinCaches();
+    serializetest::LogCapture log;
+    EXPECT_FALSE(SkinImmediately(*m_Renderer));
+    EXPECT_EQ(log.Count("Bone influences do not match bones."), 1);
+    EXPECT_EQ(m_Renderer->GetSkinnedBuffer(), before);
+    EXPECT_EQ(Skinned(), skinned);
+}
+
+TEST_F(RendererSkinningTest, OnlyWeightsUpToTheLastOneThatCountsAreApplied)
+{
+    struct Case
+    {
+        std::vector<float> weights;
+        int applied;
+    };
+    for (const Case& c : {Case{{0, 0.00005f, 0}, 0}, Case{{0, 50, 0}, 2}})
+    {
+        for (size_t i = 0; i < c.weights.size(); ++i)
+            m_Renderer->SetBlendShapeWeight((uint32_t)i, c.weights[i]);
+        SkinMeshInfo* info = PrepareSkin(*m_Renderer, kSkinNoOutputBuffer);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->blendShapeCount, c.applied);
+        ReleaseSkinMeshInfo(info);
+    }
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    // Channel 1 at half weight lifts vertex 1 alone.
+    EXPECT_EQ(Skinned(), (std::vector<Vector3f>{Vector3f(0, 0, 10), Vector3f(1, 0, 20.5f), Vector3f(0, 1, 10)}));
 }
