@@ -25,26 +25,6 @@ namespace
         return (mesh.GetStateFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0;
     }
 
-    // The node's mesh data, callbacks and handle; false (the node released) when no page came.
-    bool AttachMeshData(RenderNodeQueue& queue, PagedLinearBuffer& buffer, uint32_t nodeIndex, MeshRenderer& renderer)
-    {
-        RenderNode& node = queue.GetNode((int)nodeIndex);
-        void* memory = AllocateFromRenderNodeBuffer(buffer, sizeof(MeshRenderNodeData));
-        if (memory == nullptr)
-        {
-            ReleaseRenderNode(queue.GetNodes(), nodeIndex);
-            return false;
-        }
-        MeshRenderNodeData* data = new (memory) MeshRenderNodeData();
-        data->Fill(*renderer.GetMesh(), renderer.GetAdditionalVertexStreams(), renderer.GetInstanceID());
-        node.meshHandle = (int32_t)renderer.GetMesh()->GetMeshHandle();
-        node.staticBatchMeshID = renderer.GetStaticBatchMeshID();
-        node.customData = data;
-        node.draw = &MeshRenderNodeDraw;
-        node.cleanup = &MeshRenderNodeCleanup;
-        return true;
-    }
-
     // The first mesh renderer of the access's game object.
     MeshRenderer* MeshRendererOf(const TransformHierarchyHandle& access)
     {
@@ -52,6 +32,26 @@ namespace
         GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
         return gameObject != nullptr ? gameObject->QueryComponent<MeshRenderer>() : nullptr;
     }
+}
+
+bool AttachMeshRenderNodeData(RenderNodeQueue& queue, PagedLinearBuffer& buffer, uint32_t nodeIndex, Mesh& mesh,
+                              Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed)
+{
+    RenderNode& node = queue.GetNode((int)nodeIndex);
+    void* memory = AllocateFromRenderNodeBuffer(buffer, sizeof(MeshRenderNodeData));
+    if (memory == nullptr)
+    {
+        ReleaseRenderNode(queue.GetNodes(), nodeIndex);
+        return false;
+    }
+    MeshRenderNodeData* data = new (memory) MeshRenderNodeData();
+    data->Fill(mesh, additional, rendererID, deformed);
+    node.meshHandle = (int32_t)mesh.GetMeshHandle();
+    node.staticBatchMeshID = staticBatchMeshID;
+    node.customData = data;
+    node.draw = &MeshRenderNodeDraw;
+    node.cleanup = &MeshRenderNodeCleanup;
+    return true;
 }
 
 MeshRenderer::MeshRenderer(MemLabelIdentifier label, CreationMode mode)
@@ -197,7 +197,8 @@ int MeshRenderer::WriteRenderNode(RenderNodeQueue& queue, const RenderNodeFlatte
         m_Mesh->UploadToDevice();
     if (Renderer::FlattenToRenderNode(queue, record) == -1)
         return -1;
-    if (!AttachMeshData(queue, *record.buffer, record.nodeIndex, *this))
+    if (!AttachMeshRenderNodeData(queue, *record.buffer, record.nodeIndex, *m_Mesh, m_AdditionalMesh, GetInstanceID(),
+                                  GetStaticBatchMeshID(), nullptr))
         return -1;
     return (int)record.nodeIndex;
 }
@@ -251,7 +252,8 @@ void MeshRenderer::PrepareRenderNodes(RenderNodeQueueJob& job)
                 job.RecordSkipped();
             continue;
         }
-        if (!AttachMeshData(job.GetQueue(), job.customDataBuffer, nodeIndex, renderer))
+        if (!AttachMeshRenderNodeData(job.GetQueue(), job.customDataBuffer, nodeIndex, *mesh, additional,
+                                      renderer.GetInstanceID(), renderer.GetStaticBatchMeshID(), nullptr))
             continue;
         ++job.outputIndex;
     }

@@ -18,6 +18,8 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
 
+class PagedLinearBuffer;
+class SharedGfxBuffer;
 struct RenderNodeQueueJob;
 struct RendererUpdateJobData;
 struct TransformHierarchyHandle;
@@ -89,3 +91,9 @@ private:
     InstanceID m_SharedMeshID;
     PPtr<Mesh> m_AdditionalVertexStreams;
 };
+
+// A node's MeshRenderNodeData (from the pass's pages; deformed, when given, in place of
+// stream 0), mesh handle, static batch and callbacks; false, with the node released, when no
+// page came.
+bool AttachMeshRenderNodeData(RenderNodeQueue& queue, PagedLinearBuffer& buffer, uint32_t nodeIndex, Mesh& mesh,
+                              Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed);

@@ -1,11 +1,14 @@
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/Renderers/BlendshapePropertyBinding.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Mesh/Renderers/Skinning.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -123,6 +126,23 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
 AABB SkinnedMeshRenderer::GetMeshLocalBounds() const
 {
     return m_CachedMesh != nullptr ? m_CachedMesh->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+// [SECTION] Render nodes
+int SkinnedMeshRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record)
+{
+    if (m_CachedMesh == nullptr)
+        return -1;
+    if ((m_CachedMesh->GetStateFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0)
+        m_CachedMesh->UploadToDevice();
+    if (m_SkinnedBuffer == nullptr && !SkinImmediately(*this))
+        return -1;
+    if (Renderer::FlattenToRenderNode(queue, record) == -1)
+        return -1;
+    if (!AttachMeshRenderNodeData(queue, *record.buffer, record.nodeIndex, *m_CachedMesh, nullptr, GetInstanceID(), 0,
+                                  m_SkinnedBuffer))
+        return -1;
+    return (int)record.nodeIndex;
 }
 
 SharedGfxBuffer* SkinnedMeshRenderer::GetSkinnedVertexBuffer(uint64_t bytes)

@@ -95,6 +95,12 @@ public:
     bool GetSkinnedMotionVectors() const { return m_SkinnedMotionVectors; }
     void SetSkinnedMotionVectors(bool keep) { m_SkinnedMotionVectors = keep; }
 
+    // [SECTION] Render nodes
+    // The mesh uploaded when dirty, the renderer skinned at once when it has no skinned
+    // buffer yet; the node draws the skinned buffer in place of the mesh's first stream. -1
+    // without a mesh, when skinning fails or no page came.
+    int FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record) override;
+
     // [SECTION] Skinned vertices
     // The buffer the last skinning wrote (counted; the render thread may hold it too), or none.
     SharedGfxBuffer* GetSkinnedBuffer() const { return m_SkinnedBuffer; }

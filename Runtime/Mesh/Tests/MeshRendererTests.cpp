@@ -56,6 +56,7 @@ MORVA_ADD_CLASS_ROW_WITH_HOOKS(MeshFilterChangeLog, "", 900842, 2, false, &MeshF
 namespace
 {
     using meshtest::ScopedMesh;
+    using meshtest::VisibleRenderer;
 
     // A mesh of n vertices along x (positions only) with one triangle list per sub-mesh,
     // sub-mesh i over vertices 3i .. 3i+2.
@@ -160,23 +161,6 @@ namespace
         RenderNodeQueueJob job;
     };
 
-    // Culling results whose dynamic list holds the renderer, visible.
-    struct VisibleRenderer
-    {
-        explicit VisibleRenderer(MeshRenderer& renderer)
-        {
-            nodes.push_back(SceneNode{&renderer, 0, -1, 0, 0, 0, 0});
-            bounds.push_back(renderer.GetTransformCache().worldAABB);
-            SceneCullingInput& input = results.sceneCullingInput;
-            input.lists[kRendererListDynamic] = RendererCullingList{nodes.data(), bounds.data(), nodes.size()};
-            results.AllocateVisibleIndices(false);
-            input.visible[kRendererListDynamic].indices[0] = 0;
-            input.visible[kRendererListDynamic].count = 1;
-        }
-        std::vector<SceneNode> nodes;
-        std::vector<AABB> bounds;
-        CullResults results;
-    };
 }
 
 TEST_F(MeshRendererTest, ARendererAddedAfterTheFilterReceivesItsMesh)

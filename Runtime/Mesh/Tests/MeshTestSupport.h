@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Startup/IPhysics.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Renderers/BaseRenderer.h"
 
 namespace meshtest
 {
@@ -42,6 +45,24 @@ namespace meshtest
         std::vector<Vector3f> positions, normals;
         std::vector<float> uv;
         std::vector<ColorRGBA32> colors;
+    };
+
+    // Culling results whose dynamic list holds the renderer, visible.
+    struct VisibleRenderer
+    {
+        explicit VisibleRenderer(BaseRenderer& renderer)
+        {
+            nodes.push_back(SceneNode{&renderer, 0, -1, 0, 0, 0, 0});
+            bounds.push_back(renderer.GetTransformCache().worldAABB);
+            SceneCullingInput& input = results.sceneCullingInput;
+            input.lists[kRendererListDynamic] = RendererCullingList{nodes.data(), bounds.data(), nodes.size()};
+            results.AllocateVisibleIndices(false);
+            input.visible[kRendererListDynamic].indices[0] = 0;
+            input.visible[kRendererListDynamic].count = 1;
+        }
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> bounds;
+        CullResults results;
     };
 
     // "<instance id>:<message>" per delivery.

@@ -15,7 +15,11 @@
 #include "Runtime/Core/Math/QuaternionOps.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Mesh/MeshRenderNodeData.h"
+#include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/MeshRecords.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
@@ -448,4 +452,31 @@ TEST_F(RendererSkinningTest, OnlyWeightsUpToTheLastOneThatCountsAreApplied)
     ASSERT_TRUE(SkinImmediately(*m_Renderer));
     // Channel 1 at half weight lifts vertex 1 alone.
     EXPECT_EQ(Skinned(), (std::vector<Vector3f>{Vector3f(0, 0, 10), Vector3f(1, 0, 20.5f), Vector3f(0, 1, 10)}));
+}
+
+TEST_F(RendererSkinningTest, ItsNodeDrawsTheSkinnedBufferInPlaceOfTheFirstStream)
+{
+    GetRendererScene().ApplyPendingAddRemove();
+    ASSERT_TRUE(m_Renderer->IsInScene());
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    meshtest::VisibleRenderer visible(*m_Renderer);
+    PrepareRenderNodeQueue(visible.results, 0, queue);
+    ASSERT_EQ(queue.GetNodeCount(), 1);
+    ASSERT_NE(m_Renderer->GetSkinnedBuffer(), nullptr);
+    const RenderNode& node = queue.GetNode(0);
+    ASSERT_NE(node.customData, nullptr);
+    const MeshRenderNodeData& data = *static_cast<const MeshRenderNodeData*>(node.customData);
+    EXPECT_EQ(data.deformedBuffer, m_Renderer->GetSkinnedBuffer());
+    MeshBuffers buffers;
+    ASSERT_TRUE(data.GetDrawBuffers(buffers, 1u << kShaderChannelVertex, false));
+    EXPECT_EQ(buffers.vertexStreams[0], m_Renderer->GetSkinnedBuffer()->GetBuffer());
+    EXPECT_NE(node.draw, nullptr);
+    EXPECT_NE(node.cleanup, nullptr);
+    queue.Clear();
+
+    m_Renderer->SetMesh(0);
+    RenderNodeQueue empty(kMemTempJobAlloc);
+    PrepareRenderNodeQueue(visible.results, 0, empty);
+    EXPECT_EQ(empty.GetNodeCount(), 0);
+    empty.Clear();
 }
