@@ -8,7 +8,9 @@
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRendererManager.h"
 #include "Runtime/Mesh/Renderers/Skinning.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -17,6 +19,12 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/QualitySettings.h"
+
+namespace
+{
+    // The phase after late update that skins what will be drawn.
+    const int kSkinningPhaseSlot = 83;
+}
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(SkinnedMeshRenderer, 137, &SkinnedMeshRenderer::InitializeClass, nullptr,
                               &SkinnedMeshRenderer::CleanupClass);
@@ -34,10 +42,12 @@ void SkinnedMeshRenderer::InitializeClass()
     GetMessageHandler().RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshDelete,
                                                 &OnMeshDeleted, nullptr);
     RegisterBlendshapePropertyBinding();
+    GetPlayerLoopSlots().slots[kSkinningPhaseSlot] = &UpdateSkinnedMeshes;
 }
 
 void SkinnedMeshRenderer::CleanupClass()
 {
+    GetPlayerLoopSlots().slots[kSkinningPhaseSlot] = nullptr;
     CleanupBlendshapePropertyBinding();
 }
 
@@ -91,6 +101,28 @@ void SkinnedMeshRenderer::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
     ClearAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::OnAddedToScene()
+{
+    GetSkinnedMeshRendererManager().AddRenderer(*this);
+}
+
+void SkinnedMeshRenderer::OnRemovedFromScene()
+{
+    GetSkinnedMeshRendererManager().RemoveRenderer(*this);
+}
+
+void SkinnedMeshRenderer::BecameVisible()
+{
+    Super::BecameVisible();
+    GetSkinnedMeshRendererManager().SetVisible(*this, true);
+}
+
+void SkinnedMeshRenderer::BecameInvisible()
+{
+    Super::BecameInvisible();
+    GetSkinnedMeshRendererManager().SetVisible(*this, false);
 }
 
 void SkinnedMeshRenderer::CleanupBeforeDestroy()

@@ -30,7 +30,8 @@ public:
 
     SkinnedMeshRenderer(MemLabelIdentifier label, CreationMode mode);
 
-    // The mesh-deletion handler and, with the animation module, the blend-shape binding.
+    // The mesh-deletion handler, the skinning phase (player-loop slot 83) and, with the
+    // animation module, the blend-shape binding.
     static void InitializeClass();
     static void CleanupClass();
 
@@ -39,6 +40,14 @@ public:
     void Deactivate(DeactivateOperation operation) override;
     // Leaves the mesh's users list.
     void CleanupBeforeDestroy() override;
+    // The manager records it under an index while it is in the scene.
+    void OnAddedToScene() override;
+    void OnRemovedFromScene() override;
+    // The manager's visible bit.
+    void BecameVisible() override;
+    void BecameInvisible() override;
+    int GetManagerIndex() const { return m_ManagerIndex; }
+    void SetManagerIndex(int index) { m_ManagerIndex = index; }
 
     // [SECTION] Mesh
     Mesh* GetSharedMesh() const { return m_Mesh.Get(); }
@@ -131,4 +140,5 @@ private:
     MeshUserNode m_MeshNode;
     SharedGfxBuffer* m_SkinnedBuffer = nullptr;
     dynamic_array<uint8_t> m_CPUVertices;
+    int m_ManagerIndex = -1;
 };

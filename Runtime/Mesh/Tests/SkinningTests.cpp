@@ -23,6 +23,8 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/MeshRecords.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRendererManager.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 #include "Runtime/Mesh/Renderers/Skinning.h"
 #include "Runtime/Mesh/SharedMeshData.h"
@@ -370,7 +372,8 @@ namespace
         }
         void TearDown() override
         {
-            DestroyObjectImmediate(m_Body);
+            if (m_Body != nullptr)
+                DestroyObjectImmediate(m_Body);
             for (GameObject* bone : m_Bones)
                 if (bone != nullptr)
                     DestroyObjectImmediate(bone);
@@ -479,4 +482,33 @@ TEST_F(RendererSkinningTest, ItsNodeDrawsTheSkinnedBufferInPlaceOfTheFirstStream
     PrepareRenderNodeQueue(visible.results, 0, empty);
     EXPECT_EQ(empty.GetNodeCount(), 0);
     empty.Clear();
+}
+
+TEST_F(RendererSkinningTest, TheSkinningPhaseSkinsVisibleAndOffscreenUpdatingRenderersEachFrame)
+{
+    EXPECT_EQ(GetPlayerLoopSlots().slots[83], &UpdateSkinnedMeshes);
+    GetRendererScene().ApplyPendingAddRemove();
+    SkinnedMeshRendererManager& manager = GetSkinnedMeshRendererManager();
+    ASSERT_GE(m_Renderer->GetManagerIndex(), 0);
+    const size_t count = manager.GetRendererCount();
+
+    UpdateSkinnedMeshes();
+    EXPECT_EQ(m_Renderer->GetSkinnedBuffer(), nullptr) << "neither visible nor updating off screen";
+    m_Renderer->BecameVisible();
+    EXPECT_TRUE(manager.IsVisible(*m_Renderer));
+    UpdateSkinnedMeshes();
+    ASSERT_NE(m_Renderer->GetSkinnedBuffer(), nullptr);
+    EXPECT_EQ(Skinned()[1], Vector3f(1, 0, 20));
+
+    // The next frame follows the bone.
+    m_Bones[1]->QueryTransform()->SetPosition(Vector3f(0, 0, 30));
+    m_Renderer->BecameInvisible();
+    m_Renderer->SetUpdateWhenOffscreen(true);
+    UpdateSkinnedMeshes();
+    EXPECT_EQ(Skinned()[1], Vector3f(1, 0, 30));
+
+    DestroyObjectImmediate(m_Body);
+    m_Body = nullptr;
+    GetRendererScene().ApplyPendingAddRemove();
+    EXPECT_EQ(manager.GetRendererCount(), count - 1);
 }
