@@ -196,16 +196,9 @@ TEST(MeshSkinData, BoneWeightBuffersHoldEachFormOnceUntilTheVerticesChange)
 TEST(MeshSkinData, SampledVerticesTakeTheDeltasOfTheirShapeEntries)
 {
     BlendShapeData shapes;
-    // Channel 0: one frame (full weight 100) over base vertices 2, 5 and 9 with normals.
-    const uint32_t indices[3] = {2, 5, 9};
-    for (uint32_t i = 0; i < 3; ++i)
-        shapes.vertices.push_back(BlendShapeVertex{Vector3f((float)(i + 1), 0, 0), Vector3f(0, 0, 2), Vector3f(), indices[i]});
-    shapes.shapes.push_back(MeshBlendShape{0, 3, true, false});
-    shapes.fullWeights.push_back(100);
-    MeshBlendShapeChannel channel;
-    channel.frameIndex = 0;
-    channel.frameCount = 1;
-    shapes.channels.push_back(channel);
+    // Channel 0 over base vertices 2, 5 and 9 (moved 1, 2 and 3 along x) with normals.
+    const Vector3f normal(0, 0, 2);
+    meshtest::AddOneFrameChannel(shapes, {2, 5, 9}, Vector3f(1, 0, 0), true, &normal);
 
     const uint32_t samples[4] = {9, 3, 2, 0};
     Vector3f positions[4], normals[4];

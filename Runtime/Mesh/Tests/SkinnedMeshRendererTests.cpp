@@ -39,15 +39,7 @@ namespace
         mesh.SetVertices(p, 3);
         BlendShapeData& shapes = mesh.GetWritableBlendShapes();
         for (int c = 0; c < channelCount; ++c)
-        {
-            shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 0, 1), Vector3f(), Vector3f(), (uint32_t)c % 3});
-            shapes.shapes.push_back(MeshBlendShape{(uint32_t)c, 1, false, false});
-            shapes.fullWeights.push_back(100);
-            MeshBlendShapeChannel channel;
-            channel.frameIndex = c;
-            channel.frameCount = 1;
-            shapes.channels.push_back(channel);
-        }
+            meshtest::AddOneFrameChannel(shapes, {(uint32_t)c % 3}, Vector3f(0, 0, 1));
     }
 
     uint32_t Crc(const char* text)

@@ -245,13 +245,7 @@ TEST(Skinning, BlendShapesApplyBeforeTheBonesAndAloneAreCopied)
     const Vector3f positions[2] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0)};
     mesh->SetVertices(positions, 2);
     BlendShapeData shapes;
-    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 2, 0), Vector3f(), Vector3f(), 1});
-    shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});
-    shapes.fullWeights.push_back(100);
-    MeshBlendShapeChannel channel;
-    channel.frameIndex = 0;
-    channel.frameCount = 1;
-    shapes.channels.push_back(channel);
+    meshtest::AddOneFrameChannel(shapes, {1}, Vector3f(0, 2, 0));
     const VertexData& data = mesh->GetVertexData();
     ASSERT_EQ(data.GetStream(0).stride, 12u);
 
@@ -349,15 +343,7 @@ namespace
             data.m_BindPose.resize(2, Matrix4x4f::identity);
             BlendShapeData& shapes = m_Mesh->GetWritableBlendShapes();
             for (uint32_t c = 0; c < 3; ++c)
-            {
-                shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 0, 1), Vector3f(), Vector3f(), c});
-                shapes.shapes.push_back(MeshBlendShape{c, 1, false, false});
-                shapes.fullWeights.push_back(100);
-                MeshBlendShapeChannel channel;
-                channel.frameIndex = (int32_t)c;
-                channel.frameCount = 1;
-                shapes.channels.push_back(channel);
-            }
+                meshtest::AddOneFrameChannel(shapes, {c}, Vector3f(0, 0, 1));
             m_Mesh->ClearSkinCaches();
             for (int b = 0; b < 2; ++b)
             {
