@@ -353,6 +353,7 @@ namespace game
     void GameBase::HidePanels2(Ref<System::Object>, Ref<System::Object>) { GameUtil::HideAllPanels(); }
     void GameBase::HidePanelsFor(Ref<System::Object>&) { GameUtil::HideAllPanels(); }
     void GameBase::HideAllPanels() { GameUtil::HideAllPanels(); }
+    void GameBase::OnTableText(StringRef, int32_t) { GameUtil::HideAllPanels(); }
     void GameBase::UnsupportedQuery() { Debug::LogError(QUORAX_STR("This table answers no such query.")); }
     void GameBase::UnsupportedCommand(Ref<System::Object>) { Debug::LogError(QUORAX_STR("This table takes no such command.")); }
 }
@@ -403,6 +404,7 @@ QUORAX_REGISTER(game::GameBase, game::kGameImage)
     QUORAX_METHOD(UnsupportedCommand);
     QUORAX_METHOD(HandleQueuedMessage);
     QUORAX_METHOD(OnCountdownExpired);
+    QUORAX_METHOD(OnTableText);
     QUORAX_METHOD(add_SeatedStateChanged);
     QUORAX_METHOD(remove_SeatedStateChanged);
 }

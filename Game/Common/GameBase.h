@@ -81,6 +81,7 @@ namespace game
         // [SECTION] What the games fill in
         virtual void HandleQueuedMessage(Ref<ReceivedMessage>) {}
         virtual void OnCountdownExpired(int32_t) {}
+        virtual void OnTableText(StringRef text, int32_t mode);  // hides all panels
 
         static void add_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Add(handler); }
         static void remove_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Remove(handler); }

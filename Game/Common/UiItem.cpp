@@ -275,6 +275,9 @@ QUORAX_REGISTER(game::UiItem, game::kGameImage)
     QUORAX_FIELD(defaultSpriteName);
     QUORAX_FIELD(defaultText);
     QUORAX_FIELD(textFixed);
+    QUORAX_FIELD(actionName);
+    QUORAX_FIELD(stateText);
+    QUORAX_FIELD(parameters);
     QUORAX_FIELD(guideModeKey);
     QUORAX_FIELD(guideWatcher);
     QUORAX_FIELD(activateFilter);

@@ -118,6 +118,11 @@ namespace game
         Ref<System::String> defaultSpriteName;
         Ref<System::String> defaultText;
         bool textFixed;  // the label's text must not change
+        // What the table views' click handling reads: the action key, the item's two-state
+        // text and its parameters.
+        Ref<System::String> actionName;
+        Ref<System::String> stateText;
+        Ref<Array<Ref<System::String>>> parameters;
 
         static inline Ref<System::String> guideModeKey;
         static inline Ref<GuideWatcher> guideWatcher;

@@ -53,6 +53,7 @@ QUORAX_REGISTER(game::PlayerInfo, game::kGameImage)
     QUORAX_FIELD(Attr18);
     QUORAX_FIELD(CachedExperience, QUORAX_PRIVATE);
     QUORAX_FIELD(CachedLevel, QUORAX_PRIVATE);
+    QUORAX_FIELD(Flag);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(GetLevel);
     QUORAX_METHOD(GetAttrText);

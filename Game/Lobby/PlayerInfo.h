@@ -42,5 +42,6 @@ namespace game
         int32_t Attr18;
         int32_t CachedExperience;
         int32_t CachedLevel;
+        int32_t Flag;  // 1 marks the seat status view's second state marker
     };
 }

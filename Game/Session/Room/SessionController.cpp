@@ -411,6 +411,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_FIELD(Code5025Callback, QUORAX_PRIVATE);
     QUORAX_FIELD(Code5029Callback, QUORAX_PRIVATE);
     QUORAX_FIELD(VoicePlayer);
+    QUORAX_FIELD(fourSeatSwitch);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(EnsureCreated);
     QUORAX_METHOD(Start, QUORAX_PRIVATE);

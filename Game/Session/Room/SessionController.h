@@ -398,6 +398,7 @@ namespace game
         Event<Callback> Code5025Callback;
         Event<Callback> Code5029Callback;
         Ref<VoiceCallback> VoicePlayer;
+        bool fourSeatSwitch;  // the tile table's seat board then uses 4 seats
 
     private:
         Ref<SessionController> Self() { return Ref<SessionController>(this); }

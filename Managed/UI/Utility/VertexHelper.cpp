@@ -99,6 +99,36 @@ namespace MorvaEngine::UI
         AddTriangle(start + 2, start + 3, start);
     }
 
+    void VertexHelper::AddUIVertexTriangleStream(Ref<ListOf<UIVertex>> stream)
+    {
+        if (stream.Get() == nullptr)
+            return;
+        Clear();
+        const int32_t count = stream->get_Count();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const UIVertex v = stream->get_Item(i);
+            AddVert(v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent);
+            m_Uv2S->set_Item(i, v.uv2);
+            m_Uv3S->set_Item(i, v.uv3);
+            m_Indices->Add(i);
+        }
+    }
+
+    void VertexHelper::GetUIVertexStream(Ref<ListOf<UIVertex>> stream)
+    {
+        if (stream.Get() == nullptr)
+            return;
+        stream->Clear();
+        const int32_t count = m_Indices->get_Count();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            UIVertex v;
+            PopulateUIVertex(v, m_Indices->get_Item(i));
+            stream->Add(v);
+        }
+    }
+
     void VertexHelper::Dispose()
     {
         ListPool<Vector3>::Release(m_Positions);
@@ -147,5 +177,7 @@ QUORAX_REGISTER(MorvaEngine::UI::VertexHelper, MorvaEngine::UI::kUiImage)
     QUORAX_OVERLOAD(AddVert, void(MorvaEngine::UIVertex));
     QUORAX_METHOD(AddTriangle);
     QUORAX_METHOD(AddUIVertexQuad);
+    QUORAX_METHOD(AddUIVertexTriangleStream);
+    QUORAX_METHOD(GetUIVertexStream);
     QUORAX_METHOD(Dispose);
 }

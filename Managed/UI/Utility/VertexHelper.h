@@ -4,8 +4,9 @@
 // Every add appends to all eight vertex lists, so their common length is the vertex count.
 //   vh->Clear();  vh->AddVert(position, color, uv);  ...  vh->AddTriangle(0, 1, 2);
 // Index arguments outside the lists raise the list's out-of-range error; after Dispose every
-// call raises NullReferenceException. The copy into an engine mesh and the bulk stream
-// conversions come with the canvas core. Main thread only.
+// call raises NullReferenceException. The triangle-list streams of the mesh effects are
+// converted here vertex by vertex; the engine's bulk conversions and the copy into an engine
+// mesh come with the canvas core. Main thread only.
 
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Vector.h"
@@ -39,6 +40,11 @@ namespace MorvaEngine::UI
         void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2);
         // Four vertices and the triangles (0, 1, 2), (2, 3, 0) over them.
         void AddUIVertexQuad(Ref<Array<UIVertex>> verts);
+        // Replaces the helper's geometry by the stream, three vertices a triangle (all channels
+        // kept, indices 0 to n - 1); nothing for a null list.
+        void AddUIVertexTriangleStream(Ref<ListOf<UIVertex>> stream);
+        // Replaces the list's contents by one vertex per triangle index; nothing for a null list.
+        void GetUIVertexStream(Ref<ListOf<UIVertex>> stream);
         // The lists go back to their pools.
         void Dispose();
 

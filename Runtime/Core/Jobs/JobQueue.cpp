@@ -260,8 +260,42 @@ namespace
         }
     }
 
-    // Room for jobCount nodes in the group's array. The old array, if any, is no longer
-    // read: the group was complete and every node of it run before it came back.
+    // Node arrays groups outgrew. Every node of one was run before its group came back,
+    // but a thread popping several nodes off the ready stack may still read a link in it
+    // (its swap then fails), so they are freed with the pools, not when outgrown.
+    struct RetiredNodes
+    {
+        RetiredNodes* next;
+        JobNode* nodes;
+    };
+    RetiredNodes* s_RetiredNodes = nullptr;
+
+    void RetireNodes(JobNode* nodes)
+    {
+        if (nodes == nullptr)
+            return;
+        RetiredNodes* entry = (RetiredNodes*)AllocateOrAbort(sizeof(RetiredNodes), alignof(RetiredNodes), kMemThread, __FILE__, __LINE__);
+        entry->nodes = nodes;
+        entry->next = __atomic_load_n(&s_RetiredNodes, __ATOMIC_RELAXED);
+        while (!__atomic_compare_exchange_n(&s_RetiredNodes, &entry->next, entry, false, __ATOMIC_RELEASE, __ATOMIC_RELAXED))
+        {
+        }
+    }
+
+    void FreeRetiredNodes()
+    {
+        RetiredNodes* entry = __atomic_exchange_n(&s_RetiredNodes, nullptr, __ATOMIC_ACQUIRE);
+        while (entry != nullptr)
+        {
+            RetiredNodes* next = entry->next;
+            FreeWithLabel(entry->nodes, kMemThread);
+            FreeWithLabel(entry, kMemThread);
+            entry = next;
+        }
+    }
+
+    // Room for jobCount nodes in the group's array (capacities double, so what a group
+    // retires stays below what it holds).
     void EnsureNodeCapacity(JobGroup* group, int jobCount)
     {
         if ((uint32_t)jobCount <= group->nodeCapacity)
@@ -269,7 +303,7 @@ namespace
         uint32_t capacity = group->nodeCapacity < 8 ? 8 : group->nodeCapacity;
         while (capacity < (uint32_t)jobCount)
             capacity *= 2;
-        FreeWithLabel(group->nodes, kMemThread);
+        RetireNodes(group->nodes);
         JobNode* nodes = (JobNode*)AllocateOrAbort(sizeof(JobNode) * capacity, 64, kMemThread, __FILE__, __LINE__);
         for (uint32_t i = 0; i < capacity; ++i)
         {
@@ -296,6 +330,7 @@ namespace
         FlushCache(t_HolderCache, s_GroupPool);
         FreeHolderChain(s_GroupPool.PopAll());
         FreeNodeChain(s_NodePool.PopAll());
+        FreeRetiredNodes();
     }
 
     // [SECTION] Waiters
@@ -869,14 +904,18 @@ JobNode* JobQueue::StealJob(int thief)
 void JobQueue::ReturnPrivateJobs(Runner& runner)
 {
     FinishDeferred(runner);
-    if (runner.first != nullptr)
-    {
-        int32_t count = 0;
-        JobNode* last = static_cast<JobNode*>(LastOf(runner.first, &count));
-        PushReady(runner.first, last);
-        WakeWorkers(count);
-        runner.first = nullptr;
-    }
+    PublishPrivateJobs(runner);
+}
+
+void JobQueue::PublishPrivateJobs(Runner& runner)
+{
+    if (runner.first == nullptr)
+        return;
+    int32_t count = 0;
+    JobNode* last = static_cast<JobNode*>(LastOf(runner.first, &count));
+    PushReady(runner.first, last);
+    WakeWorkers(count);
+    runner.first = nullptr;
 }
 
 // Runs a node; true when this call completed the node's group. The pending jobs learn of
@@ -888,15 +927,21 @@ bool JobQueue::ExecuteJob(JobNode* node, uint32_t delta, Runner& runner)
     if (HasRealDependency(group) && !IsGroupDone(group->dependency, group->dependencyVersion))
         EnsureDependencyComplete(group);
 
+    // Counts held for another group are finished before the job runs: the job may wait
+    // for that group, which would then never complete.
+    const bool defer = runner.deferral && (delta & kQueueReference) == 0;
+    if (runner.deferredGroup != nullptr && runner.deferredGroup != group)
+        FinishDeferred(runner, false);
+    // For the same reason a waiter's held jobs go where every thread can take them (a
+    // worker's stay: waits inside its jobs take them through t_Runner).
+    if (runner.own == nullptr)
+        PublishPrivateJobs(runner);
+
     RunJobFunction(node);
 
-    if (runner.deferral && (delta & kQueueReference) == 0)
+    if (defer)
     {
-        if (runner.deferredGroup != group)
-        {
-            FinishDeferred(runner, false);
-            runner.deferredGroup = group;
-        }
+        runner.deferredGroup = group;
         runner.deferredDelta += delta;
         return false;
     }

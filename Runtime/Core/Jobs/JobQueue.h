@@ -152,6 +152,7 @@ private:
     bool TakeBatch(Runner& runner);
     JobNode* StealJob(int thief);
     void ReturnPrivateJobs(Runner& runner);
+    void PublishPrivateJobs(Runner& runner);
     bool ExecuteJob(JobNode* node, uint32_t delta, Runner& runner);
     // The counts the runner deferred, subtracted; the pending jobs told of the jobs it ran
     // when flushPending (or when many are due).

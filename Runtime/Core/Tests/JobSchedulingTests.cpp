@@ -403,6 +403,42 @@ namespace
         EXPECT_EQ(counter.runs, 5);
     }
 
+    // The list's completion job waits for the entries from inside a job; whichever thread
+    // runs it must not be holding counts or jobs of an entry it then waits for.
+    TEST_F(JobScheduling, FenceListsCompleteUnderRepeatedUse)
+    {
+        struct Data
+        {
+            std::atomic<int> items{ 0 };
+            std::atomic<int> combines{ 0 };
+        } data;
+        JobForEachFunc* item = [](void* p, unsigned index) {
+            volatile unsigned spin = 0;
+            for (unsigned i = 0; i < (index % 7) * 50; ++i)
+                spin = spin + i;
+            ++((Data*)p)->items;
+        };
+        JobFunc* combine = [](void* p) { ++((Data*)p)->combines; };
+        const int kRounds = 3000;
+        int expectedItems = 0;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            const int entries = 1 + round % 6;
+            JobFence handle;
+            CreateFenceList(handle, entries);
+            for (int e = 0; e < entries; ++e)
+            {
+                const int count = 1 + (round + e * 5) % 13;
+                AddForEachToFenceList(handle, item, &data, count, JobFence(), combine);
+                expectedItems += count;
+            }
+            CloseFenceList(handle);
+            SyncFence(handle);
+            ASSERT_EQ(data.items, expectedItems) << "round " << round;
+        }
+        EXPECT_EQ(data.combines, 3000 / 6 * 21);
+    }
+
     TEST_F(JobScheduling, TryExecuteOneJobHelpsTheMainQueue)
     {
         // With every worker held, the job is left for the caller.

@@ -1,0 +1,317 @@
+// The tile table's seat board (seats by view position, live and frozen answers, the seat
+// switches) and the tile games' base (typed current object, release, the back-button rule).
+#include "Game/Tests/GameTestSupport.h"
+
+#include "Game/Common/CallRecord.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/Mahjong108/MahjongTable.h"
+#include "Game/Games/Mahjong136/TileSeat.h"
+#include "Game/Lobby/LobbyServices.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileGameBase.h"
+#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+using namespace game_test;
+using game::TileSeatBoard;
+
+namespace
+{
+    Ref<game::PlayerInfo> Player(int32_t userId, int32_t state)
+    {
+        Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
+        p->UserId = userId;
+        p->PlayerId = userId;
+        p->State = state;
+        return p;
+    }
+
+    class TileTableTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // the release's unloading
+            api = game::RequestApi::get_Instance();
+            me = Player(700, 2);
+            me->LevelIndex = 1;
+            me->Attr0 = 11;
+            me->Attr16 = 16;
+            api->myPlayer = me;
+            api->players = New<game::RequestApi::PlayerList>();
+            api->players->Add(me);
+            api->tableConfig = New<game::TableConfig>();
+            api->tableConfig->titleParts = New<System::Collections::Generic::List<Ref<game::TitlePart>>>();
+            for (int32_t seats : { 4, 3 })
+            {
+                Ref<game::TitlePart> part = New<game::TitlePart>();
+                part->valueB = seats;
+                api->tableConfig->titleParts->Add(part);
+            }
+            api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(2);
+            for (int32_t i = 0; i < 2; ++i)
+            {
+                api->tableConfig->levelRecords->at(i) = New<game::LevelRecord>();
+                api->tableConfig->levelRecords->at(i)->rate = 10 * (i + 1);
+            }
+            game::MahjongTable::set_Current(AddScript<game::MahjongTable>("TileTable"));
+            Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
+            resume->Resuming = false;
+            resume->RoomFlag = false;
+            game::SessionController::Instance = New<game::SessionController>();
+            game::SeatUtil::set_playerCount(4);
+            game::CallRecord::Clear();
+            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { game::LevelLog::EngineSink(level, text); });
+            board = New<TileSeatBoard>();
+            board->onSeatSwitch = TileSeatBoard::SwitchCallback::Create([this](int32_t p, int32_t kind, bool v) {
+                reports.push_back(std::to_string(p) + ":" + std::to_string(kind) + "=" + (v ? "1" : "0"));
+            });
+            board->onSeatValue = TileSeatBoard::ValueCallback::Create([this](int32_t p, int32_t kind, int32_t v) {
+                reports.push_back(std::to_string(p) + ":" + std::to_string(kind) + "=" + std::to_string(v));
+            });
+        }
+        void TearDown() override
+        {
+            api->myPlayer = nullptr;
+            api->players = New<game::RequestApi::PlayerList>();
+            api->tableConfig = nullptr;
+            game::MahjongTable::set_Current(nullptr);
+            game::SessionController::Instance = nullptr;
+            game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+            game::RoomSession::get_Instance()->QueriedRoom = nullptr;
+            game::GameBase::current = nullptr;
+            game::GameBase::registrationCount = 0;
+            game::LevelLog::sink = nullptr;
+            GameTest::TearDown();
+        }
+        static Ref<game::RoomInfo> Room(int32_t members)
+        {
+            Ref<game::RoomInfo> room = New<game::RoomInfo>();
+            room->Members = Array<Ref<game::RoomMember>>::New(members);
+            return room;
+        }
+        std::vector<int32_t> SeatIndexes()
+        {
+            std::vector<int32_t> out;
+            for (int32_t i = 0; i < board->seats->get_Length(); ++i)
+                if (board->seats->at(i).Get() != nullptr)
+                    out.push_back(i);
+            return out;
+        }
+
+        Ref<game::RequestApi> api;
+        Ref<game::PlayerInfo> me;
+        Ref<TileSeatBoard> board;
+        std::vector<std::string> reports;
+    };
+
+    TEST_F(TileTableTest, SeatsExistByTheSeatCountAndSitAtTheirViewPositions)
+    {
+        const struct
+        {
+            int32_t levelIndex;  // title part 0: 4 seats, 1: 3 seats
+            int32_t members;     // seated at a room of that many members when above 0
+            int32_t mySeat;
+            std::vector<int32_t> indexes;
+        } cases[] = {
+            { 1, 0, 0, { 0, 2, 3 } }, { 0, 0, 2, { 0, 1, 2, 3 } }, { 1, 2, 1, { 1, 3 } }, { 1, 2, 0, { 0, 2 } }, { 0, 3, 3, { 1, 2, 3 } },
+        };
+        for (const auto& c : cases)
+        {
+            me->LevelIndex = c.levelIndex;
+            game::SessionController::Instance->set_IsSeated(c.members > 0);
+            game::RoomSession::get_Instance()->CurrentRoom = c.members > 0 ? Room(c.members) : nullptr;
+            game::CallRecord::Clear();
+            board->BuildSeats(c.mySeat);
+            EXPECT_EQ(board->seats->get_Length(), 4);
+            EXPECT_EQ(SeatIndexes(), c.indexes) << c.mySeat << "/" << c.members;
+            for (int32_t i : c.indexes)
+            {
+                EXPECT_EQ(board->seats->at(i)->viewPosition, (c.mySeat - i + 4) % 4);
+                EXPECT_EQ(board->seats->at(i)->position, i);
+                EXPECT_EQ(board->seats->at(i)->get_PlayerId(), -1);
+            }
+            EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), static_cast<int32_t>(c.indexes.size()));  // each seat refreshed
+        }
+    }
+
+    TEST_F(TileTableTest, AResumedTableCountsItsSeatsFromTheSwitchOrTheResumedRoom)
+    {
+        Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
+        resume->Resuming = true;
+        resume->RoomFlag = true;
+        game::RoomSession::get_Instance()->CurrentRoom = Room(2);
+        board->BuildSeats(1);
+        EXPECT_EQ(SeatIndexes(), (std::vector<int32_t>{ 1, 3 }));
+        game::SessionController::Instance->fourSeatSwitch = true;
+        board->BuildSeats(1);
+        EXPECT_EQ(SeatIndexes(), (std::vector<int32_t>{ 0, 1, 2, 3 }));
+        // Seated and not resumed: the current room only with the record flag, else the player count.
+        resume->Resuming = false;
+        game::SessionController::Instance->set_IsSeated(true);
+        game::RoomSession::get_Instance()->QueriedRoom = Room(3);
+        board->BuildSeats(0);
+        EXPECT_EQ(SeatIndexes(), (std::vector<int32_t>{ 0, 2 }));
+        resume->RoomFlag = false;
+        board->BuildSeats(0);
+        EXPECT_EQ(SeatIndexes(), (std::vector<int32_t>{ 0, 2 }));  // the player count is the current room's
+        resume->Resuming = true;
+        EXPECT_EQ(board->GetPlayerCount(), 3);                     // resuming: the queried room's
+        resume->Resuming = false;
+    }
+
+    TEST_F(TileTableTest, LiveAnswersFollowTheRecordsAndASnapshotKeepsItsOwn)
+    {
+        EXPECT_EQ(board->GetPlayerId(), 700);
+        EXPECT_EQ(board->GetLevelIndex(), 1);
+        EXPECT_EQ(board->GetAttr16(), 16);
+        EXPECT_EQ(board->GetAttr0(), 11);
+        EXPECT_EQ(board->GetPlayerCount(), 3);
+        EXPECT_EQ(board->GetRate(), 20);
+        board->BuildSeats(0);
+        Ref<TileSeatBoard> frozen = board->Snapshot();
+        EXPECT_TRUE(frozen->get_frozen());
+        EXPECT_FALSE(board->get_frozen());
+        me->Attr0 = 99;
+        me->LevelIndex = 0;
+        EXPECT_EQ(board->GetAttr0(), 99);
+        EXPECT_EQ(frozen->GetAttr0(), 11);
+        EXPECT_EQ(frozen->GetLevelIndex(), 1);
+        EXPECT_EQ(frozen->GetPlayerCount(), 3);
+        EXPECT_EQ(frozen->GetRate(), 20);
+        EXPECT_EQ(frozen->GetPlayerId(), 700);
+        // The copy's seats are its own and report as its seats.
+        for (int32_t i : { 0, 2, 3 })
+        {
+            EXPECT_NE(frozen->seats->at(i).Get(), board->seats->at(i).Get());
+            EXPECT_EQ(frozen->seats->at(i)->board.Get(), frozen.Get());
+        }
+        EXPECT_EQ(frozen->seats->at(1).Get(), nullptr);
+        frozen->seats->at(0)->SetSwitch6(true);
+        EXPECT_FALSE(board->seats->at(0)->switch6);
+        // Frozen answers need no table; live ones fail without it.
+        game::MahjongTable::set_Current(nullptr);
+        EXPECT_EQ(frozen->GetAttr16(), 16);
+        EXPECT_TRUE(Raises<System::NullReferenceException>([&] { board->GetAttr0(); }));
+    }
+
+    TEST_F(TileTableTest, TheRateIsOneWhileSeatedFrozenOrNot)
+    {
+        Ref<TileSeatBoard> frozen = board->Snapshot();
+        EXPECT_EQ(frozen->GetRate(), 20);
+        game::SessionController::Instance->set_IsSeated(true);
+        game::RoomSession::get_Instance()->CurrentRoom = Room(4);
+        EXPECT_EQ(board->GetRate(), 1);
+        EXPECT_EQ(frozen->GetRate(), 1);
+        EXPECT_EQ(board->GetPlayerCount(), 4);
+    }
+
+    TEST_F(TileTableTest, SeatStatesVisitThePlayersAtTheirTablePositions)
+    {
+        me->LevelIndex = 0;
+        board->BuildSeats(1);
+        board->seats->at(3)->playerId = 700;  // state 2 plays as 0
+        api->players->Add(Player(701, 4));
+        api->players->get_Item(1)->SubState = 1;  // state 4 with sub-state 1 plays as 3
+        board->seats->at(1)->playerId = 701;
+        game::SeatUtil::set_playerCount(2);
+        Ref<Array<uint8_t>> flags = Array<uint8_t>::New(4);
+        Ref<Array<int8_t>> values = Array<int8_t>::New(4);
+        flags->at(0) = 1;
+        flags->at(1) = 2;
+        values->at(0) = -3;
+        values->at(1) = 7;
+        values->at(2) = 9;
+        reports.clear();
+        board->ApplySeatStates(1, flags, values);
+        // i = 0 at (1 + 4) mod 4 = 1, i = 1 at table seat 2: (1 - 2 + 4) mod 4 = 3.
+        EXPECT_EQ(reports, (std::vector<std::string>{ "0:7=0", "0:8=1", "0:6=1", "0:0=-3", "2:7=0", "2:8=0", "2:6=0", "2:0=7" }));
+        EXPECT_EQ(board->seats->at(3)->number, 7);
+        EXPECT_EQ(board->seats->at(0)->number, 0);
+    }
+
+    TEST_F(TileTableTest, PlayStatesWithoutATableLogAndGoOnAndClearingSetsSixEightSeven)
+    {
+        board->BuildSeats(0);
+        board->seats->at(2)->playerId = 700;
+        game::SeatUtil::set_playerCount(3);
+        reports.clear();
+        board->RefreshPlayStates(0);
+        // Reported by view position: i = 1 is table seat 1, at index 3 and view position 1.
+        EXPECT_EQ(reports, (std::vector<std::string>{ "0:8=0", "1:8=0", "2:8=0" }));
+        game::MahjongTable::set_Current(nullptr);
+        reports.clear();
+        {
+            GameLogCapture log;
+            board->RefreshPlayStates(0);
+            EXPECT_TRUE(reports.empty());
+            EXPECT_TRUE(log.Contains("there is no current tile table"));
+        }
+        game::MahjongTable::set_Current(AddScript<game::MahjongTable>("TileTable"));
+        board->ClearSeats();  // 3 players: view positions 0, 1 and 2; seat 1 does not exist
+        EXPECT_EQ(reports, (std::vector<std::string>{ "0:6=0", "0:8=0", "0:7=0", "2:6=0", "2:8=0", "2:7=0" }));
+    }
+
+    TEST_F(TileTableTest, TheCurrentTileGameIsTypedAndReleasingUnregistersFirst)
+    {
+        EXPECT_EQ(game::TileGameBase::get_Current().Get(), nullptr);
+        Ref<game::TileGameBase> plain = New<game::TileGameBase>();
+        game::TileGameBase::Register(plain);
+        EXPECT_EQ(game::TileGameBase::get_Current().Get(), plain.Get());
+        EXPECT_EQ(game::TileGameBase::get_CurrentVariant().Get(), nullptr);
+        Ref<game::TileGameVariant> variant = New<game::TileGameVariant>();
+        game::TileGameBase::Register(variant);
+        EXPECT_EQ(game::TileGameBase::get_CurrentVariant().Get(), variant.Get());
+        EXPECT_EQ(game::GameBase::registrationCount, 2);
+        game::GameBase::SetCurrent(New<game::GameBase>());
+        EXPECT_EQ(game::TileGameBase::get_Current().Get(), nullptr);
+        game::SessionController::Instance->set_IsSeated(true);
+        int32_t countAtRelease = -1;
+        game::PlatformBridge::get_Instance()->onTableReleased = System::Action<>::Create([&] { countAtRelease = game::GameBase::registrationCount; });
+        variant->OnRelease();
+        EXPECT_EQ(countAtRelease, 2);  // one registration less before the table goes
+        EXPECT_FALSE(game::SessionController::Instance->get_IsSeated());
+        variant->Release();
+        EXPECT_EQ(countAtRelease, 2);
+        EXPECT_EQ(game::GameBase::registrationCount, 2);
+        game::PlatformBridge::get_Instance()->onTableReleased = nullptr;
+        EXPECT_TRUE(Raises<System::ArgumentException>([&] { variant->Unsupported(); }));
+    }
+
+    TEST_F(TileTableTest, LeavingIsRefusedOnceWhileAPlayerIsInStateFour)
+    {
+        Ref<game::TileGameBase> game = New<game::TileGameBase>();
+        api->players = New<game::RequestApi::PlayerList>();
+        for (int32_t state : { 1, 4, 0, 4 })
+            api->players->Add(Player(800 + state, state));
+        api->players->Insert(0, Ref<game::PlayerInfo>());
+        ForgetPanels();
+        {
+            GameLogCapture log;
+            game->TryExit();
+            EXPECT_EQ(ShownBoxes().size(), 1u);
+            EXPECT_FALSE(log.Contains("Back from state"));
+        }
+        api->players->RemoveAt(2);
+        api->players->RemoveAt(3);
+        ForgetPanels();
+        {
+            GameLogCapture log;
+            game->TryExit();
+            EXPECT_TRUE(ShownBoxes().empty());
+            EXPECT_TRUE(log.Contains("Back from state"));
+        }
+        api->players = nullptr;
+        EXPECT_TRUE(Raises<System::NullReferenceException>([&] { game->TryExit(); }));
+    }
+}

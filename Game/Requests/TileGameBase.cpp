@@ -1,0 +1,68 @@
+#include "Game/Requests/TileGameBase.h"
+
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Managed/Api/Logging/Debug.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Format.h"
+
+namespace game
+{
+    Ref<TileGameBase> TileGameBase::get_Current() { return quorax::As<TileGameBase>(GameBase::current); }
+
+    Ref<TileGameVariant> TileGameBase::get_CurrentVariant() { return quorax::As<TileGameVariant>(get_Current()); }
+
+    void TileGameBase::Register(Ref<TileGameBase> game) { GameBase::SetCurrent(game); }
+
+    void TileGameBase::OnRelease()
+    {
+        GameBase::SetCurrent(Ref<GameBase>());
+        GameBase::ReleaseTable();
+    }
+
+    void TileGameBase::Release() { GameBase::ReleaseTable(); }
+
+    void TileGameBase::LogNotice() { LevelLog::Info(QUORAX_STR("The tile game's rules object is ready.")); }
+
+    void TileGameBase::Unsupported()
+    {
+        MorvaEngine::Debug::LogError(QUORAX_STR("The tile game does not support this call."));
+        System::detail::ThrowArgument("The tile game does not support this call.", nullptr);
+    }
+
+    void TileGameBase::TryExit()
+    {
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<RequestApi::PlayerList> players = api->get_Players();
+        for (int32_t i = 0; i < players->get_Count(); ++i)
+        {
+            Ref<PlayerInfo> player = players->get_Item(i);
+            if (player.Get() != nullptr && player->State == 4)
+            {
+                GameUtil::ShowPrompt();
+                return;
+            }
+        }
+        api->GoBack();
+    }
+}
+
+QUORAX_REGISTER(game::TileGameBase, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_Current);
+    QUORAX_METHOD(get_CurrentVariant);
+    QUORAX_METHOD(Register);
+    QUORAX_METHOD(OnRelease);
+    QUORAX_METHOD(Release);
+    QUORAX_METHOD(LogNotice);
+    QUORAX_METHOD(Unsupported);
+    QUORAX_METHOD(TryExit);
+}
+
+QUORAX_REGISTER(game::TileGameVariant, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+}
