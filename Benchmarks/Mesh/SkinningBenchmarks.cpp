@@ -1,13 +1,27 @@
 // SkinMesh in vertices per second on one core, 1, 2 and 4 bones per vertex with position,
 // normal and tangent (the packed 40-byte layout), beside the math core's scalar skinning
-// reference over the same vertices, influences and 64 bone matrices.
+// reference over the same vertices, influences and 64 bone matrices; and one frame of the
+// skinning phase (UpdateSkinnedMeshes) for 100 renderers of 2000 vertices on a skeleton of 16
+// bones, written into mapped buffers of a device that keeps their bytes.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
 #include <stdint.h>
 
+#include <map>
 #include <random>
 #include <vector>
+
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRendererManager.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/VectorRoutineSets.h"
@@ -105,4 +119,101 @@ namespace
     }
     BENCHMARK(BM_SkinMesh)->Apply(SkinMeshArguments);
     BENCHMARK(BM_SkinMesh_ScalarReference)->Apply(SkinMeshArguments);
+
+    // The null device with buffers whose bytes can be mapped.
+    class MappingDevice : public GfxDeviceNull
+    {
+    public:
+        GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData, uint32_t flags) override
+        {
+            GfxBuffer* buffer = GfxDeviceNull::CreateBuffer(desc, initialData, flags);
+            m_Bytes[buffer].resize((size_t)desc.size);
+            return buffer;
+        }
+        void DeleteBuffer(GfxBuffer* buffer) override
+        {
+            m_Bytes.erase(buffer);
+            GfxDeviceNull::DeleteBuffer(buffer);
+        }
+        void* BeginBufferWrite(GfxBuffer* buffer, size_t, size_t) override
+        {
+            auto found = m_Bytes.find(buffer);
+            return found != m_Bytes.end() ? found->second.data() : nullptr;
+        }
+
+    private:
+        std::map<GfxBuffer*, std::vector<uint8_t>> m_Bytes;
+    };
+
+    void BM_UpdateSkinnedMeshes(benchmark::State& state)
+    {
+        const int kRenderers = 100, kVertices = 2000, kBones = 16;
+        MappingDevice device;
+        SetGfxDevice(&device);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        std::vector<GameObject*> objects;
+        std::vector<InstanceID> bones;
+        for (int b = 0; b < kBones; ++b)
+        {
+            GameObject* bone = CreateGameObjectWithComponents("Bone", "Transform", nullptr);
+            bone->QueryTransform()->SetPosition(Vector3f(unit(rng), unit(rng), unit(rng)));
+            objects.push_back(bone);
+            bones.push_back(bone->QueryTransform()->GetInstanceID());
+        }
+        std::vector<Mesh*> meshes;
+        for (int r = 0; r < kRenderers; ++r)
+        {
+            std::vector<Vector3f> positions, normals;
+            std::vector<Vector4f> tangents;
+            std::vector<int32_t> indices;
+            for (int v = 0; v < kVertices; ++v)
+            {
+                positions.push_back(Vector3f(unit(rng), unit(rng), unit(rng)));
+                normals.push_back(Vector3f(0, 1, 0));
+                tangents.push_back(Vector4f(1, 0, 0, 1));
+                indices.push_back(v);
+            }
+            Mesh* mesh = NewMesh();
+            mesh->SetVertices(positions.data(), kVertices);
+            mesh->SetNormals(normals.data(), kVertices);
+            mesh->SetTangents(tangents.data(), kVertices);
+            mesh->SetTriangles(indices.data(), (uint32_t)(kVertices / 3 * 3), 0, true);
+            SharedMeshData& data = mesh->GetWritableSharedMeshData();
+            data.m_Skin.resize((size_t)kVertices, BoneInfluence());
+            for (BoneInfluence& influence : data.m_Skin)
+                for (int k = 0; k < 4; ++k)
+                {
+                    influence.weight[k] = 0.25f;
+                    influence.boneIndex[k] = (int32_t)(rng() % kBones);
+                }
+            data.m_BindPose.resize((size_t)kBones, Matrix4x4f::identity);
+            mesh->ClearSkinCaches();
+            meshes.push_back(mesh);
+            GameObject* body = CreateGameObjectWithComponents("Body", "Transform", nullptr);
+            objects.push_back(body);
+            SkinnedMeshRenderer* renderer =
+                static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*body, TypeOf<SkinnedMeshRenderer>()));
+            renderer->SetMesh(mesh->GetInstanceID());
+            renderer->SetBones(bones.data(), bones.size());
+            renderer->SetQuality(4);
+            renderer->SetUpdateWhenOffscreen(true);
+        }
+        GetRendererScene().ApplyPendingAddRemove();
+        if (GetSkinnedMeshRendererManager().GetRendererCount() < (size_t)kRenderers)
+            state.SkipWithError("the renderers are not in the scene");
+        for (auto _ : state)
+        {
+            UpdateSkinnedMeshes();
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed((int64_t)state.iterations() * kRenderers * kVertices);
+        for (GameObject* object : objects)
+            DestroyObjectImmediate(object);
+        GetRendererScene().ApplyPendingAddRemove();
+        for (Mesh* mesh : meshes)
+            DestroyObjectImmediate(mesh);
+        SetGfxDevice(nullptr);
+    }
+    BENCHMARK(BM_UpdateSkinnedMeshes)->Unit(benchmark::kMicrosecond);
 }
