@@ -264,4 +264,5 @@ QUORAX_REGISTER(game::GameUtil, game::kGameImage)
     QUORAX_METHOD(WindowHook);
     QUORAX_METHOD(SendTableRequest);
     QUORAX_METHOD(TimeStampName);
+    QUORAX_METHOD(PartAssetNames);
 }

@@ -82,6 +82,17 @@ namespace game
         // The local time's numbers one after another, unpadded (the screenshot's base name).
         static StringRef TimeStampName(System::DateTime time);
 
+        // [SECTION] Avatars: the mesh and material asset names of a part. Slots 1 to 3 are the
+        // parts of base kind 0, 11 to 13 those of base kind 1; slot 1 takes id -1 as 8, slot
+        // 11 id 8 as 9. An unknown slot or id leaves both names.
+        static constexpr const char* kBodyMeshFormat = "body_{0}";
+        static constexpr const char* kBodyMaterialFormat = "body_{0}_mat";
+        static constexpr const char* kSecondBodyMeshFormat = "body_b{0}";
+        static constexpr const char* kSecondBodyMaterialFormat = "body_b{0}_mat";
+        static constexpr const char* kSecondBodyMesh = "body_b0";
+        static constexpr const char* kSecondBodyMaterial = "body_b0_mat";
+        static void PartAssetNames(int32_t slot, StringRef& mesh, StringRef& material, int32_t id);
+
         static Ref<Array<int32_t>> get_RangeThresholds();
         static Ref<Array<StringRef>> get_Names();
 

@@ -152,6 +152,7 @@ QUORAX_REGISTER(game::ClientStatics, game::kGameImage)
 {
     QUORAX_FIELD(deviceText);
     QUORAX_FIELD(buildSetting);
+    QUORAX_FIELD(alternateServer);
 }
 
 QUORAX_REGISTER(game::PendingRoom, game::kGameImage)

@@ -132,6 +132,7 @@ namespace game
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static inline Ref<System::String> deviceText;
         static inline int32_t buildSetting;
+        static inline bool alternateServer;  // the alternate server's codes (60005, 10302)
     };
 
     class PendingRoom final : public System::Object

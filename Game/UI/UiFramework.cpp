@@ -44,10 +44,10 @@ namespace game
 
     void UiFramework::ForwardLog(int32_t level, Ref<String> text) { LevelLog::EngineSink(level, text); }
 
-    void UiFramework::OnCopyProgress(float percent, Ref<String> name)
+    void UiFramework::OnCopyProgress(Ref<String> name, Ref<LoadResult>)
     {
         if (BaseFun::sharedLogLevel > 0)
-            LevelLog::Info(String::Concat(QUORAX_STR("UiFramework: copying "), name, QUORAX_STR(" "), System::ToString(percent)));
+            LevelLog::Info(String::Concat(QUORAX_STR("UiFramework: copying "), name, QUORAX_STR(" "), System::ToString(BaseFun::copyProgressPercent)));
     }
 }
 

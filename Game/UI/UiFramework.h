@@ -17,6 +17,7 @@ namespace System::Text
 namespace game
 {
     class LevelLogSink;
+    class LoadResult;
     class ProgressListener;
 
     class UiFramework final : public System::Object
@@ -39,7 +40,7 @@ namespace game
     private:
         static Ref<System::Text::Encoding> CreateEncoding();
         static void ForwardLog(int32_t level, Ref<System::String> text);
-        static void OnCopyProgress(float percent, Ref<System::String> name);
+        static void OnCopyProgress(Ref<System::String> name, Ref<LoadResult> result);
         static inline Ref<LevelLogSink> s_LogSink;
         static inline Ref<ProgressListener> s_CopyListener;
     };

@@ -14,10 +14,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <map>
 #include <thread>
 
@@ -230,10 +233,41 @@ namespace httptest
         return a;
     }
 
+    Misbehaviour Misbehaviour::Status(int status)
+    {
+        Misbehaviour m;
+        m.status = status;
+        return m;
+    }
+
+    Misbehaviour Misbehaviour::Silent(int ms)
+    {
+        Misbehaviour m;
+        m.silentMs = ms;
+        return m;
+    }
+
+    Misbehaviour Misbehaviour::Stall(uint64_t afterBytes, int ms)
+    {
+        Misbehaviour m;
+        m.stallAfterBytes = afterBytes;
+        m.stallMs = ms;
+        return m;
+    }
+
+    Misbehaviour Misbehaviour::Chunked()
+    {
+        Misbehaviour m;
+        m.chunked = true;
+        return m;
+    }
+
     struct HttpTestServer::Impl
     {
         ServerOptions options;
         std::vector<Route> routes;
+        std::vector<std::pair<std::string, std::string>> folders;  // URL prefix, folder
+        std::map<std::string, Misbehaviour> misbehaviours;
         int listenFd = -1;
         int port = 0;
         SSL_CTX* sslContext = nullptr;
@@ -326,6 +360,112 @@ namespace httptest
             return false;
         }
 
+        // A file of a served folder; the name must stay inside it.
+        bool FolderRoute(const Request& request, const std::string& path, Route& out)
+        {
+            std::string file;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (request.method != "GET" && request.method != "HEAD")
+                    return false;
+                for (auto it = folders.rbegin(); it != folders.rend() && file.empty(); ++it)
+                    if (path.size() > it->first.size() && path.compare(0, it->first.size(), it->first) == 0)
+                    {
+                        const std::string name = path.substr(it->first.size());
+                        const std::string wrapped = "/" + name + "/";
+                        if (wrapped.find("/../") != std::string::npos || wrapped.find("/./") != std::string::npos || name.find('\\') != std::string::npos ||
+                            name.find('\0') != std::string::npos)
+                            return false;
+                        file = it->second + "/" + name;
+                    }
+            }
+            if (file.empty())
+                return false;
+            std::ifstream in(file, std::ios::binary);
+            if (!in)
+                return false;
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            out = Route();
+            out.path = path;
+            out.headers = {{"Content-Type", "application/octet-stream"}};
+            out.body = bytes.str();
+            return true;
+        }
+
+        // Applies and counts the path's misbehaviour, if one is set.
+        void Misbehave(const std::string& path, Route& route)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            auto found = misbehaviours.find(path);
+            if (found == misbehaviours.end() || found->second.times == 0)
+                return;
+            Misbehaviour& m = found->second;
+            if (m.times > 0)
+                --m.times;
+            if (m.status != 0)
+            {
+                route.status = m.status;
+                route.body.clear();
+                route.generatedBytes = 0;
+            }
+            route.delayMs += m.silentMs;
+            if (m.stallMs > 0)
+            {
+                route.stallAfterBytes = m.stallAfterBytes;
+                route.stallMs = m.stallMs;
+            }
+            route.chunked = route.chunked || m.chunked;
+        }
+
+        // Waits in 10 ms steps; false when the server ends meanwhile.
+        bool Pause(int ms)
+        {
+            for (int waited = 0; waited < ms; waited += 10)
+            {
+                if (ShouldEnd())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return true;
+        }
+
+        // The body as it stands, sized or chunked, with its stall.
+        bool WriteBody(int fd, SSL* ssl, const Route& route)
+        {
+            const std::string& body = route.body;
+            const size_t step = route.chunked ? 4096 : body.size();
+            bool stalled = route.stallMs <= 0;
+            for (size_t at = 0; at < body.size() || (route.chunked && at == body.size());)
+            {
+                size_t n = std::min(step, body.size() - at);
+                const bool stallHere = !stalled && at <= route.stallAfterBytes && route.stallAfterBytes < at + n;
+                if (stallHere)
+                {
+                    n = (size_t)route.stallAfterBytes - at;
+                    stalled = true;
+                }
+                if (n > 0)
+                {
+                    if (route.chunked)
+                    {
+                        char size[32];
+                        snprintf(size, sizeof size, "%zx\r\n", n);
+                        if (!Write(fd, ssl, size, strlen(size)))
+                            return false;
+                    }
+                    if (!Write(fd, ssl, body.data() + at, n) || (route.chunked && !Write(fd, ssl, "\r\n", 2)))
+                        return false;
+                    at += n;
+                }
+                if (stallHere && !Pause(route.stallMs))
+                    return false;
+                if (at == body.size())
+                    break;
+            }
+            return !route.chunked || Write(fd, ssl, "0\r\n\r\n", 5);
+        }
+
         void Record(const Request& request)
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -382,17 +522,14 @@ namespace httptest
             const size_t query = request.target.find('?');
             const std::string path = request.target.substr(0, query);
             Route route;
-            if (!GateRoute(request, path, request.connection, route) && !FindRoute(path, route))
+            if (!GateRoute(request, path, request.connection, route) && !FindRoute(path, route) && !FolderRoute(request, path, route))
             {
                 route.status = 404;
                 route.body = "no route";
             }
-            for (int waited = 0; waited < route.delayMs; waited += 10)
-            {
-                if (ShouldEnd())
-                    return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            Misbehave(path, route);
+            if (!Pause(route.delayMs))
+                return false;
             if (route.closeWithoutAnswer)
                 return false;
             if (!route.basicUser.empty())
@@ -411,7 +548,10 @@ namespace httptest
             for (const auto& h : route.headers)
                 head_text += h.first + ": " + h.second + "\r\n";
             const bool bodyless = route.status == 304 || route.status == 204 || (route.status >= 100 && route.status < 200);
-            if (!bodyless)
+            const bool chunked = route.chunked && route.generatedBytes == 0 && !bodyless;
+            if (chunked)
+                head_text += "Transfer-Encoding: chunked\r\n";
+            else if (!bodyless)
                 head_text += "Content-Length: " + std::to_string(length) + "\r\n";
             head_text += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
             if (!Write(fd, ssl, head_text.data(), head_text.size()))
@@ -419,7 +559,7 @@ namespace httptest
             if (head || bodyless)
                 return true;
             if (route.generatedBytes == 0)
-                return Write(fd, ssl, route.body.data(), route.body.size());
+                return WriteBody(fd, ssl, route);
             std::string block(256 * 1024, '\0');
             for (size_t i = 0; i < block.size(); ++i)
                 block[i] = (char)('a' + i % 26);
@@ -588,6 +728,24 @@ namespace httptest
     {
         std::lock_guard<std::mutex> guard(m_Impl->lock);
         m_Impl->routes.push_back(route);
+    }
+
+    void HttpTestServer::ServeFolder(const std::string& urlPrefix, const std::string& folder)
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        m_Impl->folders.emplace_back(urlPrefix, folder);
+    }
+
+    void HttpTestServer::SetMisbehaviour(const std::string& path, const Misbehaviour& misbehaviour)
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        m_Impl->misbehaviours[path] = misbehaviour;
+    }
+
+    void HttpTestServer::ClearMisbehaviours()
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->lock);
+        m_Impl->misbehaviours.clear();
     }
 
     void HttpTestServer::SetGate(const GateOptions& options)

@@ -12,6 +12,15 @@
 //
 // A path without a route answers 404. Header values are kept in the record but never printed.
 //
+// A served folder answers GETs under its URL prefix with the file of that relative name (404
+// for a missing file or a name that climbs out of the folder). A misbehaviour set for a path
+// (routes and folder files alike) changes how the next answers to it go out: another status
+// with an empty body, silence before the first byte, a stall after some body bytes, a chunked
+// body; for its count of answers, or for all of them.
+//
+//   server.ServeFolder("/bundles/", "/tmp/set");
+//   server.SetMisbehaviour("/bundles/a.bundle", httptest::Misbehaviour::Status(404).Times(1));
+//
 // The frame gate stands in for the game's web host: POSTs to its path carry one form field
 // whose value is a Base64 text frame (Game/Session/Wire/WireConstants.h). The server decodes
 // it, checks its checksum with the salt and records it (GateFrames); the probe id answers
@@ -55,6 +64,30 @@ namespace httptest
         std::string basicUser;      // when set: 401 with a basic challenge unless these credentials come
         std::string basicPassword;
         bool closeWithoutAnswer = false;
+        bool chunked = false;       // Transfer-Encoding: chunked in place of Content-Length
+        uint64_t stallAfterBytes = 0;  // with stallMs: the body pauses after this many bytes
+        int stallMs = 0;
+    };
+
+    // How answers to one path go wrong.
+    struct Misbehaviour
+    {
+        int status = 0;             // when not 0: this status, empty body
+        int silentMs = 0;           // nothing is sent for this long
+        uint64_t stallAfterBytes = 0;
+        int stallMs = 0;            // the body pauses this long after stallAfterBytes
+        bool chunked = false;
+        int times = -1;             // answers it applies to; -1 all
+
+        static Misbehaviour Status(int status);
+        static Misbehaviour Silent(int ms);
+        static Misbehaviour Stall(uint64_t afterBytes, int ms);
+        static Misbehaviour Chunked();
+        Misbehaviour& Times(int count)
+        {
+            times = count;
+            return *this;
+        }
     };
 
     inline Route MakeRoute(const std::string& path, int status, const std::string& body, const HeaderList& headers = HeaderList(),
@@ -120,6 +153,10 @@ namespace httptest
         HttpTestServer& operator=(const HttpTestServer&) = delete;
 
         void AddRoute(const Route& route);  // a later route for the same path replaces it
+        // GETs of urlPrefix + a relative name answer that file of the folder.
+        void ServeFolder(const std::string& urlPrefix, const std::string& folder);
+        void SetMisbehaviour(const std::string& path, const Misbehaviour& misbehaviour);  // replaces the path's earlier one
+        void ClearMisbehaviours();
         void SetGate(const GateOptions& options);
         // The answers to posts of msgId, in order; the last repeats. An id without a script
         // gets an empty reply; a post that is not a frame, 400.

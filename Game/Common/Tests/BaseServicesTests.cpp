@@ -211,18 +211,18 @@ namespace
             threads.emplace_back([] {
                 QuoraxThread* attached = QuoraxThreadAttach(QuoraxDomainGet());
                 for (int i = 0; i < kPerThread; ++i)
-                    BaseFun::AddProgressListener(game::ProgressListener::Create([](float, Ref<System::String>) { ++s_Calls; }));
+                    BaseFun::AddProgressListener(game::ProgressListener::Create([](Ref<System::String>, Ref<game::LoadResult>) { ++s_Calls; }));
                 QuoraxThreadDetach(attached);
             });
         for (std::thread& t : threads)
             t.join();
-        BaseFun::progressListeners.Invoke(50.0f, S("x"));
+        BaseFun::progressListeners.Invoke(S("x"), New<game::LoadResult>());
         EXPECT_EQ(kThreads * kPerThread, s_Calls.load());
-        Ref<game::ProgressListener> one = game::ProgressListener::Create([](float, Ref<System::String>) { s_Calls += 1000; });
+        Ref<game::ProgressListener> one = game::ProgressListener::Create([](Ref<System::String>, Ref<game::LoadResult>) { s_Calls += 1000; });
         BaseFun::AddProgressListener(one);
         BaseFun::RemoveProgressListener(one);
         s_Calls = 0;
-        BaseFun::progressListeners.Invoke(50.0f, S("x"));
+        BaseFun::progressListeners.Invoke(S("x"), New<game::LoadResult>());
         EXPECT_EQ(kThreads * kPerThread, s_Calls.load());
         BaseFun::progressListeners.Clear();
     }

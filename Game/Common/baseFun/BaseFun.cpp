@@ -1,13 +1,17 @@
 #include "Game/Common/baseFun/BaseFun.h"
 
+#include "Game/Common/debug/LevelLog.h"
+
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Screen.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/InteropServices/Marshal.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/Random.h"
 #include "Platform/ClassLibrary/StringBuilder.h"
@@ -28,6 +32,8 @@ namespace game
         constexpr const char* kResolutionChosen = "resolution chosen: ";
         constexpr const char* kResolutionNow = "screen now: ";
         constexpr const char* kSizeSeparator = " x ";
+        constexpr const char* kNoSizeText = ": no size listed for this copy";
+        constexpr int32_t kSliceMilliseconds = 100;
 
         StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
 
@@ -100,6 +106,124 @@ namespace game
         if (bytes->get_Length() == 0)
             return nullptr;
         return System::Text::Encoding::get_UTF8()->GetString(bytes);
+    }
+
+    // [SECTION] Stream copy
+    namespace
+    {
+        using Routine = Ref<System::Collections::IEnumerator>;
+
+        bool RunnerGone() { return !BaseFun::noHost && !MorvaEngine::Object::op_Implicit(BaseFun::coroutineRunner); }
+
+        Ref<Array<int32_t>> ProgressOf(const Ref<LoadResult>& result)
+        {
+            if (result->progress.Get() == nullptr)
+            {
+                result->progress = Array<int32_t>::New(6);
+                result->progress->at(BaseFun::kProgressSlice) = kSliceMilliseconds;
+            }
+            return result->progress;
+        }
+
+        // Releases the copy lock and the inflater on every way out of a copy, a disposed
+        // routine included.
+        struct CopyLock
+        {
+            Ref<System::IO::Stream> inflater;
+            ~CopyLock()
+            {
+                BaseFun::copyProgressPercent = 0.0f;
+                BaseFun::copyBusy = false;
+                if (inflater.Get() == nullptr)
+                    return;
+                try
+                {
+                    inflater->Dispose();
+                }
+                catch (const QuoraxExceptionWrapper&)
+                {
+                    // The copy's own outcome is what counts.
+                }
+            }
+        };
+    }
+
+    Routine BaseFun::CopyWithProgress(Ref<System::IO::Stream> source, Ref<System::IO::Stream> target, Ref<Array<uint8_t>> buffer,
+                                      Ref<LoadResult> result, StringRef name, Ref<SizeTable> sizes)
+    {
+        while (copyProgressPercent != 0.0f || copyBusy)
+        {
+            if (RunnerGone())
+                co_return;
+            co_yield nullptr;
+        }
+        copyBusy = true;
+        CopyLock lock;
+        copyName = name;
+        result->progress = nullptr;
+        Ref<Array<int32_t>> progress = ProgressOf(result);
+        if (!System::String::IsNullOrEmpty(name))
+        {
+            int32_t size = 0;
+            if (sizes.Get() != nullptr && sizes->TryGetValue(name, size))
+                progress->at(kProgressTotal) = size;
+            else
+                LevelLog::Error(System::String::Concat(name, Text(kNoSizeText)));
+        }
+        lock.inflater = OpenInflater(source, kInflaterBufferSize);
+        if (buffer.Get() == nullptr)
+            buffer = Array<uint8_t>::New(kDefaultCopyBufferSize);
+        for (Routine inner = CopyChunks(lock.inflater, target, buffer, result); inner->MoveNext();)
+            co_yield inner->get_Current();
+    }
+
+    Routine BaseFun::CopyChunks(Ref<System::IO::Stream> source, Ref<System::IO::Stream> target, Ref<Array<uint8_t>> buffer,
+                                Ref<LoadResult> result)
+    {
+        Ref<Array<int32_t>> progress = ProgressOf(result);
+        progress->at(kProgressRunning) = 1;
+        if (progress->at(kProgressTotal) == 0)
+            progress->at(kProgressTotal) = 1;
+        System::DateTime sliceStart = UtcNow();
+        for (;;)
+        {
+            if (progress->at(kProgressRunning) != 1 || RunnerGone())
+                co_return;
+            const int32_t count = source->Read(buffer, 0, buffer->get_Length());
+            if (count > 0)
+            {
+                progress->at(kProgressCopied) = CheckedAdd(progress->at(kProgressCopied), count);
+                progress->at(kProgressChunk) = count;
+                copyProgressPercent = (float)progress->at(kProgressCopied) * 100.0f / (float)progress->at(kProgressTotal);
+                if (progressListeners.Get() != nullptr)
+                    progressListeners.Get()->Invoke(copyName, result);
+                target->Write(buffer, 0, count);
+                co_yield nullptr;
+            }
+            else
+            {
+                target->Flush();
+                progress->at(kProgressRunning) = 0;
+            }
+            if (ElapsedMilliseconds(UtcNow(), sliceStart) > (float)progress->at(kProgressSlice))
+            {
+                sliceStart = UtcNow();
+                co_yield nullptr;
+            }
+        }
+    }
+
+    bool BaseFun::IsSafeName(StringRef name)
+    {
+        if (System::String::IsNullOrEmpty(name) || name == Text(".") || name == Text(".."))
+            return false;
+        for (int32_t i = 0; i < name->get_Length(); ++i)
+        {
+            const char16_t c = name->get_Chars(i);
+            if (c == u'/' || c == u'\\' || c == u'\0')
+                return false;
+        }
+        return true;
     }
 
     // [SECTION] Coroutines
@@ -312,6 +436,9 @@ QUORAX_REGISTER(game::BaseFun, game::kBaseFunImage)
     QUORAX_METHOD(DecompressStream);
     QUORAX_METHOD(OpenInflater);
     QUORAX_METHOD(GetSharedBuffer);
+    QUORAX_METHOD(CopyWithProgress);
+    QUORAX_METHOD(CopyChunks);
+    QUORAX_METHOD(IsSafeName);
     QUORAX_METHOD(StartCoroutine);
     QUORAX_METHOD(RunCoroutine);
     QUORAX_METHOD(GetTextEncoding);

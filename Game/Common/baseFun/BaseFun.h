@@ -13,6 +13,10 @@
 //   - Mode text: kModeTextNoHost when noHost is set, else kModeTextHost (the only one
 //     beginning with 'f', which data tables test for).
 //   - Coroutines start on the registered runner; none, or a destroyed one, starts nothing.
+//   - The stream copy (CopyWithProgress, CopyChunks) moves one chunk a frame; one copy runs
+//     at a time (copyBusy from the start, copyProgressPercent once bytes move). Its progress
+//     record is six int32s: running flag, slice ms, unused, expected bytes, copied, last chunk.
+//   - IsSafeName: text from a server that becomes one path component.
 
 #include "Game/GameImages.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -41,6 +45,7 @@ namespace System
         namespace Generic
         {
             template<class T> class List;
+            template<class K, class V> class Dictionary;
         }
     }
 }
@@ -69,9 +74,11 @@ namespace game
         QUORAX_CLASS(EncodingFactory, "", "EncodingFactory", System::MulticastDelegate)
     };
 
-    // A listener of the stream copy's progress (percent, name).
+    class LoadResult;
+
+    // A listener of the stream copy's progress (copy name, the copy's result).
     class ProgressListener final : public System::MulticastDelegate,
-                                   public quorax::DelegateType<ProgressListener, void(float, Ref<System::String>)>
+                                   public quorax::DelegateType<ProgressListener, void(Ref<System::String>, Ref<LoadResult>)>
     {
         QUORAX_CLASS(ProgressListener, "", "ProgressListener", System::MulticastDelegate)
     };
@@ -93,7 +100,7 @@ namespace game
         Ref<Array<uint8_t>> bytes;
         Ref<System::String> text;
         Ref<System::IO::Stream> stream;
-        Ref<System::Object> progress;  // the stream copy's progress record
+        Ref<Array<int32_t>> progress;  // the stream copy's progress record
     };
 
     class BaseFun final : public System::Object
@@ -145,6 +152,23 @@ namespace game
         static Ref<System::Object> DecompressStream(Ref<System::IO::Stream> source, Ref<System::IO::Stream> target);
         static Ref<System::IO::Stream> OpenInflater(Ref<System::IO::Stream> stream, int32_t bufferSize);
         static Ref<Array<uint8_t>> GetSharedBuffer();
+
+        // [SECTION] Stream copy
+        using SizeTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
+        static constexpr int32_t kProgressRunning = 0;
+        static constexpr int32_t kProgressSlice = 1;
+        static constexpr int32_t kProgressTotal = 3;
+        static constexpr int32_t kProgressCopied = 4;
+        static constexpr int32_t kProgressChunk = 5;
+        static constexpr int32_t kInflaterBufferSize = 32768;
+        static constexpr int32_t kDefaultCopyBufferSize = 8192;
+        static Ref<System::Collections::IEnumerator> CopyWithProgress(Ref<System::IO::Stream> source, Ref<System::IO::Stream> target,
+                                                                       Ref<Array<uint8_t>> buffer, Ref<LoadResult> result, StringRef name,
+                                                                       Ref<SizeTable> sizes);
+        static Ref<System::Collections::IEnumerator> CopyChunks(Ref<System::IO::Stream> source, Ref<System::IO::Stream> target,
+                                                                 Ref<Array<uint8_t>> buffer, Ref<LoadResult> result);
+        // Not empty, no '/', '\\' or NUL, neither "." nor "..".
+        static bool IsSafeName(StringRef name);
 
         // [SECTION] Coroutines
         static Ref<MorvaEngine::Coroutine> StartCoroutine(Ref<System::Collections::IEnumerator> routine);
@@ -200,6 +224,7 @@ namespace game
         static inline int32_t resolutionMode = 11;
         static inline int32_t sharedLogLevel = 0;
         static inline float copyProgressPercent = 0.0f;
+        static inline bool copyBusy = false;
         static inline StringRef copyName;
         static inline quorax::Event<ProgressListener> progressListeners;
         static inline Ref<HostHandler> hostHandler;

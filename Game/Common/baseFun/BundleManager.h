@@ -2,8 +2,21 @@
 // [SECTION] BundleManager: one way to load the game's prefabs, sprites, texts and scenes,
 // through the game's resource loader (loadMode 0) or from loaded asset bundles (loadMode 1).
 // The statics hold the configuration and the map of loaded bundles and serve requests; an
-// instance describes one bundle set (remote base, local folder, manifest name). The update
-// flow and the downloads are not here.
+// instance describes one bundle set (remote base, local folder, manifest name).
+//   - Downloads (BundleDownloads.cpp): one web download at a time (activeDownloadUrl), each
+//     retried at once and then every retryDelaySeconds until it succeeds or
+//     downloadAttemptLimit attempts (0: no limit) have failed; a request fails without
+//     progress within 11 polls of 0.5 s, on a code other than 200, on an engine error, or
+//     after 10 polls of 1 s without a change. Polls run on real time since start-up.
+//     Compressed bundles go to a temporary file and are inflated into place.
+//   - The update flow (BundleUpdate.cpp): Start/Prepare read the sizes file, fetch the
+//     manifest bundle and the version text, and either load what is there (version current,
+//     or useLocal) or download every changed bundle of the manifest with its companion file,
+//     from processedCount on; the version file is written only after a complete run. Bundle
+//     names come from the manifest and must each be one safe name component (others are
+//     logged and skipped). The sizes file is a UTF-8 JSON object of bundle file names to
+//     non-negative int32 byte counts; any other shape leaves bundleSizes empty (logged); a
+//     size missing from it counts as 0 (logged).
 //   - LoadAssetFrom: a synchronous request is done when it returns; an asynchronous one in a
 //     later frame, its callback before done. A bundle that is not loaded: done, no asset, no
 //     callback for an asynchronous request. With a sub-asset name the last sprite of that
@@ -14,6 +27,8 @@
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/Delegate.h"
+
+#include "Platform/ClassLibrary/IO/MemoryStream.h"
 
 namespace System::Collections
 {
@@ -72,6 +87,17 @@ namespace game
         QUORAX_CLASS(AssetRequestCallback, "", "AssetRequestCallback", System::MulticastDelegate)
     };
 
+    // A download's bytes, or the note that they went to a file.
+    class DownloadBuffer final : public System::IO::MemoryStream
+    {
+        QUORAX_CLASS(DownloadBuffer, "", "DownloadBuffer", System::IO::MemoryStream)
+
+    public:
+        DownloadBuffer() : completed(false), toFile(false) {}
+        bool completed;
+        bool toFile;
+    };
+
     class BundleEntry final : public System::Object
     {
         QUORAX_CLASS(BundleEntry, "", "BundleEntry", System::Object)
@@ -125,6 +151,22 @@ namespace game
         static constexpr const char* kBundlePrefix = "b_";
         static constexpr const char* kBuiltinSceneText = "builtin";
         static constexpr const char* kSceneSuffixSeparator = "_";
+        static constexpr const char* kLocalUrlPrefix = "file://";
+        static constexpr const char* kSlowLocalUrlPrefix = "file://";  // logLevel 44
+        static constexpr const char* kTemporarySuffix = ".part";
+        static constexpr const char* kCacheBustSeparator = "?t=";
+        static constexpr int32_t kFetchManifest = 0;
+        static constexpr int32_t kFetchVersion = 1;
+        static constexpr int32_t kFetchFile = 2;
+        static constexpr int32_t kFetchTextLines = 3;
+        static constexpr int32_t kRequestTimeoutSeconds = 900;
+        static constexpr int32_t kStartPolls = 11;
+        static constexpr int32_t kStallPolls = 10;
+        static constexpr const char* kSizesFileName = "bundlesizes.json";
+        static constexpr const char* kVersionSuffix = ".version";
+        static constexpr const char* kCompanionSuffix = ".dep";
+        static constexpr const char* kManifestAssetName = "AssetBundleManifest";
+        static constexpr const char* kDefaultStoredVersion = "none";
 
         BundleManager();
 
@@ -146,6 +188,29 @@ namespace game
         static bool IsOtherVariant(StringRef bundleName, int32_t variant);
         static void FlagDownloadError() { downloadErrorFlag = true; }
         static void ReportProgress(StringRef url, float value);
+
+        // [SECTION] Downloads
+        using Routine = Ref<System::Collections::IEnumerator>;
+        Routine Fetch(StringRef url, StringRef path, int32_t type, Ref<LoadResult> result);
+        Routine QueuedDownload(StringRef url, Ref<DownloadBuffer> buffer, StringRef savePath);
+        static Routine DownloadWithRetry(StringRef url, Ref<DownloadBuffer> buffer, StringRef savePath);
+        static Routine WebRequestDownload(StringRef url, Ref<LoadResult> result);
+        Routine ProcessDownloaded(Ref<Array<uint8_t>> bytes, int32_t type, StringRef path, Ref<LoadResult> result);
+        // Waits frame by frame for that much real time since start-up.
+        static Routine WaitRealtime(float seconds);
+
+        // [SECTION] Update flow
+        Routine Start(bool download, Ref<LoadResult> result);
+        Routine Prepare(bool download, Ref<LoadResult> result);
+        void LoadManifest();
+        bool IsVersionCurrent();
+        Routine DownloadChangedBundles();
+        Routine DownloadBundle(StringRef name, int32_t ignored, Ref<LoadResult> result);
+        Routine LoadBundleFile(StringRef name, bool reload);
+        Routine LoadAllBundleFiles();
+        // The sizes file's text as a table; false (the table left empty) for any other shape.
+        static bool ParseSizes(StringRef json, Ref<SizeMap> sizes);
+        int32_t SizeOf(StringRef name);  // 0, logged, when the table lacks it
 
         // [SECTION] Instance
         StringRef GetUrl(StringRef name);
@@ -172,6 +237,8 @@ namespace game
         static inline Ref<LocalModeSelector> localModeSelector;
         static inline int32_t logLevel = 0;
         static inline bool downloadErrorFlag = false;
+        static inline float retryDelaySeconds = 1.0f;
+        static inline int32_t downloadAttemptLimit = 0;
 
         bool ready;
         Ref<MorvaEngine::AssetBundle> fetchedBundle;

@@ -5,7 +5,9 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameImage.h"
+#include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatStatusView.h"
 #include "Game/Requests/VerticalGradient.h"
@@ -252,13 +254,23 @@ namespace
         view->Refresh(-1);
         EXPECT_EQ(Shown(), "Player 0 / 1000");
         EXPECT_EQ(view->pictureImage->get_sprite().Get(), own.Get());
+        // The avatar cache answers member 0's entry with its kind's default picture.
+        static Ref<MorvaEngine::Sprite> s_Default;
+        s_Default = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "Default"));
+        game::BundleManager::resourceLoader = game::ResourceLoader::Create(
+            [](int32_t, Ref<System::String>, Ref<System::String>, Ref<System::String> inner) -> Ref<MorvaEngine::Object> {
+                return inner.Get() != nullptr && Utf8(inner) == game::AvatarCache::kDefaultNames[0] ? s_Default : nullptr;
+            });
+        Ref<game::AvatarCache> keptCache = game::AvatarCache::get_Instance();
+        game::AvatarCache::set_Instance(New<game::AvatarCache>());
+        game::BundleManager::resourceLoader = nullptr;
         controller->set_IsSeated(true);
         view->seatIndex = 2;
         view->Refresh(-1);
         EXPECT_EQ(Shown(), "Member 0 / 11");  // seat 2 is member 0's; its scores over two rounds
-        // The avatar cache's picture of member 0's score entry; the cache has none to give yet.
-        EXPECT_EQ(view->pictureImage->get_sprite().Get(), nullptr);
-        EXPECT_EQ(game::CallRecord::Count(Str("AvatarCache.GetPicture(40,0)")), 1);
+        EXPECT_EQ(view->pictureImage->get_sprite().Get(), s_Default.Get());
+        game::AvatarCache::set_Instance(keptCache);
+        s_Default = nullptr;
         api->myPlayer = nullptr;
     }
 }

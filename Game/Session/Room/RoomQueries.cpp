@@ -6,6 +6,7 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/AvatarCache.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"

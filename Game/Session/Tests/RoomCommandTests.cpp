@@ -10,9 +10,11 @@
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Games/CardGame5/ViewUtil.h"
+#include "Game/Requests/AvatarCache.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -228,8 +230,11 @@ namespace
             { "7 a score's view", "seat_view", [] { return Score(700, "Ann", 0, 0, 3); }, nothing, { Shows("3") }, nullptr },
             { "7 the name's part", "seat_view#2", none, nothing, { Shows("2") }, nullptr },
             { "7 an empty part: no default text", "seat_view#", none, nothing, {}, nullptr },
-            { "8 an avatar", "seat#1", [] { return Score(700, "Ann"); }, nothing, { "AvatarCache.GetPicture(700,2)" },
-              [](Ref<UiItem> item) { EXPECT_TRUE(item->image->get_enabled()); } },
+            { "8 an avatar", "seat#1", [] { return Score(700, "Ann"); }, nothing, {},
+              [](Ref<UiItem> item) {
+                  EXPECT_TRUE(item->image->get_enabled());
+                  EXPECT_EQ(game::AvatarCache::get_Instance()->GetPicture(700, nullptr, 2).Get(), item->image->get_sprite().Get());
+              } },
             { "8 no user", "seat#1", [] { return Score(0, "Ann"); }, nothing, {},
               [](Ref<UiItem> item) { EXPECT_FALSE(item->image->get_enabled()); } },
             { "8 the seat button for another member", "seat", [] { return Score(700, "Ann"); }, [this] { controller->SetPageState(-2); }, {},

@@ -228,10 +228,10 @@ namespace
         EXPECT_EQ(BaseFun::encodingFactory->Invoke()->get_CodePage(), game::UiFramework::kCodePage);
         EXPECT_TRUE(log.Contains("UiFramework: set up for Test"));
         // The copy progress reaches the log only above log level 0.
-        BaseFun::progressListeners.Invoke(50.0f, S("pack"));
+        BaseFun::progressListeners.Invoke(S("pack"), New<game::LoadResult>());
         EXPECT_FALSE(log.Contains("copying pack"));
         BaseFun::sharedLogLevel = 1;
-        BaseFun::progressListeners.Invoke(50.0f, S("pack"));
+        BaseFun::progressListeners.Invoke(S("pack"), New<game::LoadResult>());
         EXPECT_TRUE(log.Contains("copying pack"));
 
         // Once: a second call changes nothing.

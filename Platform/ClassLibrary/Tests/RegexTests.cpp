@@ -79,3 +79,36 @@ TEST(Regex, OneObjectMatchesOnManyThreadsAtOnce)
     QuoraxGCHandleFree(handle);
     EXPECT_EQ(wrong.load(), 0);
 }
+
+TEST(Regex, MatchGivesTheNumberedGroups)
+{
+    Ref<Regex> r = New<Regex>(Str("(\\w+)@(\\w+)(\\.com)?(x)?"), RegexOptions::IgnoreCase);
+    Ref<System::Text::RegularExpressions::Match> m = r->Match(S(u"mail: Ann@Host.COM now"));
+    ASSERT_TRUE(m->get_Success());
+    EXPECT_EQ(Utf8(m->get_Value()), "Ann@Host.COM");
+    EXPECT_EQ(m->get_Index(), 6);
+    EXPECT_EQ(m->get_Length(), 12);
+    Ref<System::Text::RegularExpressions::GroupCollection> g = m->get_Groups();
+    ASSERT_EQ(g->get_Count(), 5);
+    EXPECT_EQ(Utf8(g->get_Item(0)->get_Value()), "Ann@Host.COM");
+    EXPECT_EQ(Utf8(g->get_Item(1)->get_Value()), "Ann");
+    EXPECT_EQ(Utf8(g->get_Item(2)->get_Value()), "Host");
+    EXPECT_EQ(g->get_Item(2)->get_Index(), 10);
+    EXPECT_EQ(Utf8(g->get_Item(3)->get_Value()), ".COM");
+    // A group that took no part, and a number past the last: unsuccessful and empty.
+    for (int32_t n : { 4, 5, -1 })
+    {
+        EXPECT_FALSE(g->get_Item(n)->get_Success()) << n;
+        EXPECT_EQ(Utf8(g->get_Item(n)->get_Value()), "") << n;
+        EXPECT_EQ(g->get_Item(n)->get_Index(), 0) << n;
+    }
+    // Dot-all reaches over line ends.
+    Ref<System::Text::RegularExpressions::Match> lines = New<Regex>(Str("<(.*)>"), RegexOptions::Singleline)->Match(S(u"<a\nb>"));
+    EXPECT_EQ(Utf8(lines->get_Groups()->get_Item(1)->get_Value()), "a\nb");
+
+    Ref<System::Text::RegularExpressions::Match> none = r->Match(S(u"no address"));
+    EXPECT_FALSE(none->get_Success());
+    EXPECT_EQ(Utf8(none->get_Value()), "");
+    EXPECT_EQ(none->get_Groups()->get_Count(), 1);
+    EXPECT_THROW(r->Match(nullptr), QuoraxExceptionWrapper);
+}

@@ -1,4 +1,5 @@
-// The HTTP test server's frame gate and query record, driven by plain sockets.
+// The HTTP test server's frame gate, query record, served folders and misbehaviours, driven
+// by plain sockets.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -8,6 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +178,83 @@ namespace
         EXPECT_FALSE(requests[0].QueryValue("x", &value));
         EXPECT_EQ(requests[1].query, "");
         EXPECT_FALSE(requests[1].QueryValue("v", &value));
+    }
+}
+
+namespace
+{
+    // Reads a chunked body back into its bytes.
+    std::string Unchunk(const std::string& body)
+    {
+        std::string out;
+        for (size_t at = 0;;)
+        {
+            const size_t line = body.find("\r\n", at);
+            if (line == std::string::npos)
+                return out + "<cut>";
+            const size_t size = strtoul(body.substr(at, line - at).c_str(), nullptr, 16);
+            if (size == 0)
+                return out;
+            out += body.substr(line + 2, size);
+            at = line + 2 + size + 2;
+        }
+    }
+
+    class FolderTest : public FrameGateTest
+    {
+    protected:
+        void SetUp() override
+        {
+            FrameGateTest::SetUp();
+            char pattern[] = "/tmp/morva-served-XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            folder = pattern;
+            std::ofstream(folder + "/a.bin", std::ios::binary) << std::string(10000, 'x');
+            std::ofstream(folder + "/../morva-outside.txt") << "secret";
+            server.ServeFolder("/set/", folder);
+        }
+        void TearDown() override
+        {
+            system(("rm -rf '" + folder + "' /tmp/morva-outside.txt").c_str());
+        }
+        std::string Get(const std::string& target) { return Exchange(server.Port(), "GET", target, ""); }
+        std::string folder;
+    };
+
+    TEST_F(FolderTest, ServesTheFolderFilesAndNothingOutsideIt)
+    {
+        const std::string answer = Get("/set/a.bin?123");
+        EXPECT_EQ(StatusOf(answer), "HTTP/1.1 200 OK");
+        EXPECT_NE(answer.find("Content-Length: 10000"), std::string::npos);
+        EXPECT_EQ(BodyOf(answer), std::string(10000, 'x'));
+        EXPECT_EQ(StatusOf(Get("/set/missing.bin")), "HTTP/1.1 404 Not Found");
+        EXPECT_EQ(StatusOf(Get("/set/../morva-outside.txt")), "HTTP/1.1 404 Not Found");
+        EXPECT_EQ(StatusOf(Get("/other/a.bin")), "HTTP/1.1 404 Not Found");
+    }
+
+    TEST_F(FolderTest, MisbehavioursChangeTheirCountOfAnswers)
+    {
+        server.SetMisbehaviour("/set/a.bin", httptest::Misbehaviour::Status(404).Times(1));
+        EXPECT_EQ(StatusOf(Get("/set/a.bin")), "HTTP/1.1 404 Not Found");
+        EXPECT_EQ(StatusOf(Get("/set/a.bin")), "HTTP/1.1 200 OK");
+        // Chunked: the same bytes in 4096-byte chunks.
+        server.SetMisbehaviour("/set/a.bin", httptest::Misbehaviour::Chunked());
+        std::string answer = Get("/set/a.bin");
+        EXPECT_NE(answer.find("Transfer-Encoding: chunked"), std::string::npos);
+        EXPECT_EQ(answer.find("Content-Length"), std::string::npos);
+        EXPECT_EQ(Unchunk(BodyOf(answer)), std::string(10000, 'x'));
+        // Silent before the first byte; a stall mid-body keeps the length and the bytes.
+        server.SetMisbehaviour("/set/a.bin", httptest::Misbehaviour::Silent(300).Times(1));
+        double start = Now();
+        EXPECT_EQ(BodyOf(Get("/set/a.bin")).size(), 10000u);
+        EXPECT_GE(Now() - start, 0.3);
+        server.SetMisbehaviour("/set/a.bin", httptest::Misbehaviour::Stall(4000, 300));
+        start = Now();
+        answer = Get("/set/a.bin");
+        EXPECT_GE(Now() - start, 0.3);
+        EXPECT_EQ(BodyOf(answer), std::string(10000, 'x'));
+        server.ClearMisbehaviours();
+        EXPECT_EQ(StatusOf(Get("/set/a.bin")), "HTTP/1.1 200 OK");
     }
 }
 

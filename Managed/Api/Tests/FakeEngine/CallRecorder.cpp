@@ -55,7 +55,7 @@ namespace fake_engine
         for (Answer& a : m_Answers)
             if (a.name == name)
                 return a;
-        m_Answers.push_back(Answer{ name, {}, kQuoraxGCHandleNone });
+        m_Answers.push_back(Answer{ name, {}, kQuoraxGCHandleNone, {} });
         return m_Answers.back();
     }
 
@@ -68,12 +68,30 @@ namespace fake_engine
         a.object = handle;
     }
 
+    void CallRecorder::QueueObjectResult(const char* name, QuoraxObject* object)
+    {
+        QuoraxGCHandle handle = QuoraxGCHandleNew(object, false);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        Find(name).queued.push_back(handle);
+    }
+
     QuoraxObject* CallRecorder::ObjectResult(const char* name)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        for (const Answer& a : m_Answers)
-            if (a.name == name)
-                return QuoraxGCHandleGetTarget(a.object);
+        for (Answer& a : m_Answers)
+        {
+            if (a.name != name)
+                continue;
+            if (!a.queued.empty())
+            {
+                const QuoraxGCHandle first = a.queued.front();
+                a.queued.erase(a.queued.begin());
+                QuoraxObject* target = QuoraxGCHandleGetTarget(first);
+                QuoraxGCHandleFree(first);
+                return target;
+            }
+            return QuoraxGCHandleGetTarget(a.object);
+        }
         return nullptr;
     }
 
@@ -118,7 +136,11 @@ namespace fake_engine
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (Answer& a : m_Answers)
+        {
             QuoraxGCHandleFree(a.object);
+            for (QuoraxGCHandle h : a.queued)
+                QuoraxGCHandleFree(h);
+        }
         m_Answers.clear();
         m_Calls.clear();
     }

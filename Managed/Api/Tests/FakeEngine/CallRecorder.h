@@ -81,6 +81,9 @@ namespace fake_engine
             Find(name).bytes = bytes;
         }
         void SetObjectResult(const char* name, QuoraxObject* object);
+        // Objects the next calls of name answer one each, before the set result (for a call a
+        // member makes more than once).
+        void QueueObjectResult(const char* name, QuoraxObject* object);
 
         // The calls of name in order; the last one (null when none).
         std::vector<RecordedCall> Of(const char* name) const;
@@ -96,6 +99,7 @@ namespace fake_engine
             std::string name;
             std::vector<unsigned char> bytes;
             QuoraxGCHandle object = kQuoraxGCHandleNone;
+            std::vector<QuoraxGCHandle> queued;  // answered first, in order
         };
 
         void Record(const char* name, const std::string& args);

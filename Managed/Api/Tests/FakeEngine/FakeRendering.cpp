@@ -3,6 +3,8 @@
 
 #include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
 
+#include <string.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -66,6 +68,26 @@ namespace fake_engine
             texture->width = width;
             texture->height = height;
             FakeEngine::Get().Adopt(self, texture);
+        }
+
+        // Reads only a PNG's header: the texture takes its size and the answer is true; anything
+        // else leaves the texture as it was and answers what the test scripted (false).
+        bool LoadImage(Q self, Q data, bool markNonReadable)
+        {
+            const bool scripted =
+                Recorder().Call<bool>("MorvaEngine.Texture2D::LoadImage(System.Byte[],System.Boolean)", self, data, markNonReadable);
+            static const uint8_t kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+            QuoraxArray* bytes = static_cast<QuoraxArray*>(data);
+            if (bytes == nullptr || QuoraxArrayLength(bytes) < 24)
+                return scripted;
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(ArrayData(bytes));
+            if (memcmp(b, kSignature, 8) != 0 || memcmp(b + 12, "IHDR", 4) != 0)
+                return scripted;
+            auto big = [](const uint8_t* p) { return (int32_t)((uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]); };
+            NativeTexture* texture = SizedReceiver(self);
+            texture->width = big(b + 16);
+            texture->height = big(b + 20);
+            return true;
         }
 
         void GetPixelBilinear(Q self, float u, float v, Color* value)
@@ -266,7 +288,7 @@ namespace fake_engine
                  GetPixelBilinear),
             RECORDED("MorvaEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,MorvaEngine.Color[],System.Int32)",
                      void, Q, int32_t, int32_t, int32_t, int32_t, Q, int32_t),
-            RECORDED("MorvaEngine.Texture2D::LoadImage(System.Byte[],System.Boolean)", bool, Q, Q, bool),
+            FAKE("MorvaEngine.Texture2D::LoadImage(System.Byte[],System.Boolean)", LoadImage),
             RECORDED("MorvaEngine.Texture2D::Apply(System.Boolean,System.Boolean)", void, Q, bool, bool),
             RECORDED("MorvaEngine.Texture2D::PackTextures(MorvaEngine.Texture2D[],System.Int32,System.Int32,System.Boolean)", Q, Q, Q, int32_t,
                      int32_t, bool),

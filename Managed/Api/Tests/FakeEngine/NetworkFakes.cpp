@@ -440,8 +440,8 @@ namespace fake_engine
         static Q WWWAssetBundle(Q self)
         {
             Note("MorvaEngine.WWW::get_assetBundle()", self);
-            WWWOrRaise(self);
-            return nullptr;
+            FakeWWW* w = WWWOrRaise(self);
+            return w->assetBundle != kQuoraxGCHandleNone ? QuoraxGCHandleGetTarget(w->assetBundle) : nullptr;
         }
     };
 
@@ -545,6 +545,16 @@ namespace fake_engine
         if (r->aborted || r->destroyed)
             return false;
         Complete(r, responseCode, body, error);
+        return true;
+    }
+
+    bool NetworkFakes::ProgressCarried(FakeRequest* r, int64_t responseCode, float progress)
+    {
+        Lock lock(m_Mutex);
+        if (r->aborted || r->destroyed || r->state != FakeRequest::State::Running)
+            return false;
+        r->responseCode = responseCode;
+        r->progress = progress;
         return true;
     }
 

@@ -66,6 +66,7 @@ namespace fake_engine
         std::string responseHeaders;
         std::vector<uint8_t> bytes;
         bool cachedForBundlesOnly = false;
+        QuoraxGCHandle assetBundle = kQuoraxGCHandleNone;  // what get_assetBundle answers (a strong handle the test made)
         std::string error;
         int32_t destroyCalls = 0;
         bool destroyedWithAbort = false;
@@ -104,6 +105,8 @@ namespace fake_engine
         void Complete(FakeRequest* request, int64_t responseCode, const std::string& body, const std::string& error = "");
         // Complete, unless the request was aborted or destroyed meanwhile (false then).
         bool CompleteCarried(FakeRequest* request, int64_t responseCode, const std::string& body, const std::string& error);
+        // A carried request's response code and download progress while it runs.
+        bool ProgressCarried(FakeRequest* request, int64_t responseCode, float progress);
 
         bool failCreate = false;  // the next InternalCreate fails (logged, no native request)
         RequestCarrier* carrier = nullptr;  // null: requests wait for Complete

@@ -67,6 +67,34 @@ namespace fake_engine
             if (SpatialFakes::Placement* p = PlacementOf(self))
                 p->localPosition = *value;
         }
+        static void GetPosition(Q self, Vector3* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_get_position(MorvaEngine.Vector3&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                *value = p->position;
+        }
+        static void SetPosition(Q self, Vector3* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_set_position(MorvaEngine.Vector3&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                p->position = *value;
+        }
+        static void SetParent(Q self, Q parent, int32_t worldPositionStays)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::SetParent(MorvaEngine.Transform,System.Boolean)", self, parent, worldPositionStays);
+            NativeComponent* child = dynamic_cast<NativeComponent*>(FakeEngine::Get().NativeOf(Ref<MorvaEngine::Object>::FromObject(self)));
+            if (child == nullptr)
+                return;
+            NativeComponent* to = parent != nullptr
+                                      ? dynamic_cast<NativeComponent*>(FakeEngine::Get().NativeOf(Ref<MorvaEngine::Object>::FromObject(parent)))
+                                      : nullptr;
+            NativeGameObject* go = child->gameObject;
+            if (go->parent != nullptr)
+                std::erase(go->parent->children, go);
+            go->parent = to != nullptr ? to->gameObject : nullptr;
+            if (go->parent != nullptr)
+                go->parent->children.push_back(go);
+        }
         static void GetSizeDelta(Q self, Vector2* value)
         {
             Recorder().Call<void>("MorvaEngine.RectTransform::INTERNAL_get_sizeDelta(MorvaEngine.Vector2&)", self, value);
@@ -211,8 +239,8 @@ namespace fake_engine
         using Rot = Quaternion*;
         const CallRegistration kRegistrations[] = {
             // Transform
-            RECORDED("MorvaEngine.Transform::INTERNAL_get_position(MorvaEngine.Vector3&)", void, Q, V3),
-            RECORDED("MorvaEngine.Transform::INTERNAL_set_position(MorvaEngine.Vector3&)", void, Q, V3),
+            FAKE("MorvaEngine.Transform::INTERNAL_get_position(MorvaEngine.Vector3&)", GetPosition),
+            FAKE("MorvaEngine.Transform::INTERNAL_set_position(MorvaEngine.Vector3&)", SetPosition),
             FAKE("MorvaEngine.Transform::INTERNAL_get_localPosition(MorvaEngine.Vector3&)", GetLocalPosition),
             FAKE("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)", SetLocalPosition),
             RECORDED("MorvaEngine.Transform::INTERNAL_get_rotation(MorvaEngine.Quaternion&)", void, Q, Rot),
@@ -223,7 +251,7 @@ namespace fake_engine
             RECORDED("MorvaEngine.Transform::INTERNAL_set_localScale(MorvaEngine.Vector3&)", void, Q, V3),
             // The parent getter is the fake engine's working one, which records too.
             RECORDED("MorvaEngine.Transform::set_parentInternal(MorvaEngine.Transform)", void, Q, Q),
-            RECORDED("MorvaEngine.Transform::SetParent(MorvaEngine.Transform,System.Boolean)", void, Q, Q, int32_t),
+            FAKE("MorvaEngine.Transform::SetParent(MorvaEngine.Transform,System.Boolean)", SetParent),
             RECORDED("MorvaEngine.Transform::INTERNAL_get_worldToLocalMatrix(MorvaEngine.Matrix4x4&)", void, Q, Matrix4x4*),
             RECORDED("MorvaEngine.Transform::INTERNAL_CALL_RotateAroundInternal(MorvaEngine.Transform,MorvaEngine.Vector3&,System.Single)",
                      void, Q, V3, float),

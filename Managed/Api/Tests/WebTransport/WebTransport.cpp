@@ -1,5 +1,6 @@
 #include "Managed/Api/Tests/WebTransport/WebTransport.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "Classes/Morva/WWWConnection.h"
@@ -20,6 +21,7 @@ namespace fake_engine
             FakeRequest* request = nullptr;
             size_t index = 0;  // in records
             std::string body;
+            uint64_t expected = 0;  // the announced length; 0 unknown
             MorvaWWWConnectionDelegate* connection = nullptr;
         };
 
@@ -38,18 +40,39 @@ namespace fake_engine
             t.owner->Record(t).error = code >= 400 ? "HTTP/1.1 " + std::to_string(code) + " " + WWWStatusText(code)
                                                    : std::string(message != nullptr && *message != 0 ? message : "Unknown Error");
         }
-        static void ReportResponse(void* udata, int64_t status, uint64_t, const char*)
+        // Below 1 until the transfer finishes: the share of the announced length, or without
+        // one a value that still grows with every byte.
+        static float ProgressOf(const Transfer& t)
+        {
+            const double received = (double)t.body.size();
+            const double share = t.expected > 0 ? received / (double)t.expected : received / (received + 65536.0);
+            return (float)std::min(share, 0.999);
+        }
+        static void ReportResponse(void* udata, int64_t status, uint64_t estimatedLength, const char*)
         {
             Transfer& t = Of(udata);
-            std::lock_guard<std::mutex> guard(t.owner->lock);
-            t.owner->Record(t).status = status;
+            float progress;
+            {
+                std::lock_guard<std::mutex> guard(t.owner->lock);
+                t.owner->Record(t).status = status;
+                t.expected = estimatedLength;
+                progress = ProgressOf(t);
+            }
+            NetworkFakes::Get().ProgressCarried(t.request, status, progress);
         }
         static void ReportData(void* udata, const void* bytes, uint64_t length, uint64_t)
         {
             Transfer& t = Of(udata);
-            std::lock_guard<std::mutex> guard(t.owner->lock);
-            t.body.append(static_cast<const char*>(bytes), (size_t)length);
-            t.owner->Record(t).bytes += length;
+            int64_t status;
+            float progress;
+            {
+                std::lock_guard<std::mutex> guard(t.owner->lock);
+                t.body.append(static_cast<const char*>(bytes), (size_t)length);
+                t.owner->Record(t).bytes += length;
+                status = t.owner->Record(t).status;
+                progress = ProgressOf(t);
+            }
+            NetworkFakes::Get().ProgressCarried(t.request, status, progress);
         }
         static void ReportFinished(void* udata)
         {

@@ -2,7 +2,8 @@
 // [SECTION] The test binding of the fake engine's web requests to real HTTP: installed, every
 // MorvaWebRequest sent runs as a WebRequestConnection (libcurl, Classes/Morva/WWWConnection)
 // with its method, URL, headers, upload bytes and time-out, and its reports land in the
-// request and its download handler as the engine's transport would put them: the body, the
+// request and its download handler as the engine's transport would put them: while it runs
+// its response code and download progress (below 1 until it finishes); then the body, the
 // status, and the error text ("HTTP/1.1 404 Not Found" for an error status, the connection's
 // message otherwise). A recording sink keeps what each transfer reported, so that tests also
 // see requests that never reached a server.

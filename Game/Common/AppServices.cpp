@@ -1,0 +1,22 @@
+#include "Game/Common/AppServices.h"
+
+#include "Game/Session/MessageRouter.h"
+
+namespace game
+{
+    void AppServices::Setup()
+    {
+        if (s_SetUp)
+            return;
+        s_SetUp = true;
+        MessageRouter::Register();
+    }
+}
+
+QUORAX_REGISTER(game::AppServices, game::kGameImage)
+{
+    QUORAX_FIELD(s_SetUp, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Setup);
+    QUORAX_METHOD(get_IsSetUp);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// [SECTION] AppServices: the application services' component. First cut: the one-time set-up
+// (once per process; registers the game's message handlers on the socket client); the rest
+// of the services come with their own issue.
+
+#include "Game/GameImages.h"
+#include "Managed/Api/Components/Components.h"
+
+namespace game
+{
+    class AppServices final : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(AppServices, "", "AppServices", MorvaEngine::ManagedBehaviour)
+
+    public:
+        AppServices() {}
+
+        static void Setup();
+        static bool get_IsSetUp() { return s_SetUp; }
+
+    private:
+        static inline bool s_SetUp;
+    };
+}

@@ -1,0 +1,63 @@
+#include "Game/Common/DebugItems.h"
+
+#include "Managed/Api/GUI/GUILayout.h"
+
+namespace game
+{
+    namespace
+    {
+        Ref<MorvaEngine::GUILayoutHints> LayoutOptions(int32_t width, int32_t height)
+        {
+            if (width <= 0 || height <= 0)
+                return MorvaEngine::GUILayoutHints::New(0);
+            Ref<MorvaEngine::GUILayoutHints> hints = MorvaEngine::GUILayoutHints::New(2);
+            hints->at(0) = MorvaEngine::GUIAutoLayout::Width((float)width);
+            hints->at(1) = MorvaEngine::GUIAutoLayout::Height((float)height);
+            return hints;
+        }
+    }
+
+    DebugTextFieldItem::DebugTextFieldItem(int32_t kindNumber, StringRef labelText, StringRef value, Ref<Changed> callback)
+        : DebugMenuItem(kindNumber, labelText, value)
+    {
+        onChanged = callback;
+    }
+
+    void DebugTextFieldItem::Draw(int32_t width, int32_t height)
+    {
+        const StringRef kept = valueText;
+        valueText = MorvaEngine::GUIAutoLayout::TextField(valueText, LayoutOptions(width, height));
+        if (!System::String::Equals(valueText, kept) && onChanged.Get() != nullptr)
+            onChanged->Invoke(Ref<DebugTextFieldItem>(this), valueText);
+    }
+
+    DebugToggleItem::DebugToggleItem(int32_t kindNumber, StringRef labelText, StringRef value, bool initialState, Ref<Changed> callback)
+        : DebugMenuItem(kindNumber, labelText, value)
+    {
+        state = initialState;
+        onChanged = callback;
+    }
+
+    void DebugToggleItem::Draw(int32_t width, int32_t height)
+    {
+        const bool before = state;
+        state = MorvaEngine::GUIAutoLayout::Toggle(state, valueText, LayoutOptions(width, height));
+        if (state != before && onChanged.Get() != nullptr)
+            onChanged->Invoke(Ref<DebugToggleItem>(this), before);
+    }
+}
+
+QUORAX_REGISTER(game::DebugTextFieldItem, game::kGameImage)
+{
+    QUORAX_FIELD(onChanged);
+    QUORAX_CONSTRUCTOR(int32_t, Ref<System::String>, Ref<System::String>, Ref<game::DebugTextFieldItem::Changed>);
+    QUORAX_METHOD(Draw);
+}
+
+QUORAX_REGISTER(game::DebugToggleItem, game::kGameImage)
+{
+    QUORAX_FIELD(onChanged);
+    QUORAX_FIELD(state);
+    QUORAX_CONSTRUCTOR(int32_t, Ref<System::String>, Ref<System::String>, bool, Ref<game::DebugToggleItem::Changed>);
+    QUORAX_METHOD(Draw);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// [SECTION] DebugMenuItem: the base of the debug menu's entries (a kind number, a label, a
+// value text and child items). First cut: construction, the value text and the draw hook that
+// the menu calls once per immediate-mode GUI pass; the menu itself comes with the scene helpers.
+
+#include "Game/GameImages.h"
+
+namespace System::Collections::Generic
+{
+    template<class T>
+    class List;
+}
+
+namespace game
+{
+    class DebugMenuItem : public System::Object
+    {
+        QUORAX_CLASS(DebugMenuItem, "", "DebugMenuItem", System::Object)
+
+    public:
+        using StringRef = Ref<System::String>;
+
+        DebugMenuItem(int32_t kind, StringRef label, StringRef valueText);
+
+        StringRef get_ValueText() { return valueText; }
+        void set_ValueText(StringRef value) { valueText = value; }
+        // Width and height of 0 or less: automatic layout.
+        virtual void Draw(int32_t, int32_t) {}
+
+        int32_t kind;
+        StringRef label;
+
+    protected:
+        StringRef valueText;
+        Ref<System::Collections::Generic::List<Ref<DebugMenuItem>>> children;
+    };
+}

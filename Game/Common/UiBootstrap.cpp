@@ -1,0 +1,57 @@
+#include "Game/Common/UiBootstrap.h"
+
+#include "Game/Common/GameUi.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/UI/PanelBase.h"
+#include "Game/UI/TextListWidget.h"
+#include "Managed/Api/Logging/Debug.h"
+
+namespace game
+{
+    namespace
+    {
+        Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
+    }
+
+    void UiBootstrap::EnsureUi()
+    {
+        if (s_Done)
+            return;
+        s_Done = true;
+        MorvaEngine::Debug::Log(Text(kEnsureLog));
+        GameUi::get_Instance()->Init();
+        if (PanelRegistry::GetLogLevel() > 0)
+            LevelLog::Warning(Text(kLogLevelWarning));
+    }
+
+    void FixedLineAdder::AddLine()
+    {
+        Ref<TextListEntry> entry = New<TextListEntry>();
+        entry->text = Text(kLine);
+        textList->Add(entry);
+    }
+}
+
+QUORAX_REGISTER(game::UiBootstrap, game::kGameImage)
+{
+    QUORAX_FIELD(s_Done, QUORAX_PRIVATE);
+    QUORAX_METHOD(EnsureUi);
+}
+
+QUORAX_REGISTER(game::FixedLineAdder, game::kGameImage)
+{
+    QUORAX_FIELD(textList);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(AddLine);
+}
+
+QUORAX_REGISTER(game::SceneMarker, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(game::TableAnchor, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(game::EffectAnchor, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(game::CameraAnchor, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(game::PanelAnchor, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Start);
+}
