@@ -109,6 +109,7 @@ public:
     // Kind 0: the sprites' default material; none for other kinds.
     InstanceID GetDefaultMaterial(int kind) const;
     InstanceID GetCustomRenderPipeline() const { return m_CustomRenderPipeline.GetInstanceID(); }
+    void SetCustomRenderPipeline(InstanceID asset) { m_CustomRenderPipeline.SetInstanceID(asset); }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
     void SetTransparencySort(int mode, const Vector3f& axis)

@@ -35,8 +35,6 @@ namespace
     };
     MORVA_STATIC_HOLDER(MeshHandlePool, s_MeshHandlePool, kMemResource, 16, "UniqueIDGenerator", "Managers");
 
-    // Render nodes draw an extra normals stream with it.
-    StaticVertexFormat s_NormalsOnlyVertexFormat(1u << kShaderChannelNormal);
 }
 
 uint32_t TakeMeshHandle()

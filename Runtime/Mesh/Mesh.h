@@ -16,6 +16,7 @@
 //   MeshBuffers buffers;
 //   mesh->GetDrawBuffers(buffers, channels, nullptr, false);
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "Runtime/Core/Math/AABB.h"
@@ -29,6 +30,7 @@ class Mesh;
 class SharedMeshData;
 class SharedMeshRenderingData;
 class VersionedIndexAllocator;
+struct CombineInstance;
 class VertexData;
 struct ColorRGBA32;
 struct ColorRGBAf;
@@ -197,11 +199,27 @@ public:
     // [SECTION] Whole-mesh operations
     void Clear(bool keepVertexLayout);
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+    // This mesh from sub-meshes of others (MeshCombination.h); errors leave it unchanged.
+    void CombineMeshes(const CombineInstance* instances, size_t count, bool mergeSubMeshes, bool useMatrices);
     // The buffers of a draw of this mesh (plus another's extra streams); false and empty
     // when the mesh was never uploaded or has no vertices.
     bool GetDrawBuffers(MeshBuffers& out, uint32_t channels, const Mesh* additionalStreams, bool append);
     void UploadToDevice();
     void ClearSkinCaches();
+    // [SECTION] Skin data (MeshSkinData.cpp)
+    // 4: the influences; 2: BoneWeights2 (the first two weights over their sum); 1: the first
+    // bone indices (int32_t). Null for other counts or without bone weights.
+    const void* GetBoneWeights(int bonesPerVertex);
+    // The device buffer of that form (vertex count x 4, 16 or 32 bytes), made on first use and
+    // kept until the bone data or the vertices change; null without bone weights or a device,
+    // for other counts, or when the mesh's indices are not on the device.
+    GfxBuffer* GetBoneWeightBuffer(int bonesPerVertex);
+    // Every bone index within 0 .. boneCount - 1; a negative index is cached as invalid
+    // until ClearSkinCaches.
+    bool ValidateBoneIndices(int boneCount);
+    // One box per bind pose in bind-pose space; empty, with an error, when the indices do
+    // not fit the bind poses.
+    const dynamic_array<MinMaxAABB>& GetBonesBounds();
     void SwapIndexBytes();
     // 16-bit float and 8-bit channels the device cannot read become floats.
     void MakeVertexFormatsSupported();

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRecords.h"
 #include "Runtime/Mesh/SharedMeshData.h"
@@ -11,6 +12,16 @@
 
 namespace
 {
+    // The extra normals stream's layout.
+    StaticVertexFormat s_NormalsOnlyVertexFormat(1u << kShaderChannelNormal);
+
+    SharedGfxBuffer* RetainBuffer(SharedGfxBuffer* buffer)
+    {
+        if (buffer != nullptr)
+            buffer->Retain();
+        return buffer;
+    }
+
     SharedMeshRenderingData* RetainRendering(const Mesh& mesh)
     {
         SharedMeshRenderingData* data = const_cast<SharedMeshRenderingData*>(&mesh.GetRenderingData());
@@ -27,8 +38,11 @@ namespace
     }
 }
 
-void MeshRenderNodeData::Fill(Mesh& source, Mesh* additional, int32_t rendererID)
+void MeshRenderNodeData::Fill(Mesh& source, Mesh* additional, int32_t rendererID, SharedGfxBuffer* deformed,
+                              SharedGfxBuffer* normals)
 {
+    deformedBuffer = RetainBuffer(deformed);
+    extraNormals = RetainBuffer(normals);
     mesh = source.AcquireSharedMeshData();
     renderingData = RetainRendering(source);
     keepsVertices = source.GetIsReadable() || source.m_KeepVertices;
@@ -45,10 +59,12 @@ void MeshRenderNodeData::Release()
     ReleaseReference(renderingData);
     ReleaseReference(additionalMesh);
     ReleaseReference(additionalRenderingData);
+    ReleaseReference(deformedBuffer);
+    ReleaseReference(extraNormals);
     hasAdditionalStream = false;
 }
 
-bool MeshRenderNodeData::GetDrawBuffers(MeshBuffers& out, uint32_t channelMask, bool keep) const
+bool MeshRenderNodeData::GetDrawBuffers(MeshBuffers& out, uint32_t channelMask, bool keep, bool useExtraNormals) const
 {
     const uint32_t vertexCount = mesh != nullptr ? mesh->GetVertexData().GetVertexCount() : 0;
     if (renderingData == nullptr || renderingData->vertexFormat == nullptr || vertexCount == 0)
@@ -62,6 +78,12 @@ bool MeshRenderNodeData::GetDrawBuffers(MeshBuffers& out, uint32_t channelMask, 
         out.streamCount = 0;
     }
     AppendMeshStreams(out, *renderingData);
+    if (deformedBuffer != nullptr)
+    {
+        out.vertexStreams[0] = deformedBuffer->GetBuffer();
+        if (out.streamCount < 1)
+            out.streamCount = 1;
+    }
     uint32_t available = mesh->GetVertexData().GetChannelMask();
     const VertexFormat* second = nullptr;
     if (additionalRenderingData != nullptr && additionalMesh != nullptr)
@@ -73,6 +95,15 @@ bool MeshRenderNodeData::GetDrawBuffers(MeshBuffers& out, uint32_t channelMask, 
             available |= additionalMesh->GetVertexData().GetChannelMask();
             second = additionalRenderingData->vertexFormat;
         }
+    }
+    if (useExtraNormals && extraNormals != nullptr && out.streamCount < MeshBuffers::kMaxStreams)
+    {
+        out.vertexStreams[out.streamCount] = extraNormals->GetBuffer();
+        out.vertexStrides[out.streamCount] = out.vertexStrides[0];
+        ++out.streamCount;
+        available |= 1u << kShaderChannelNormal;
+        channelMask |= 1u << kShaderChannelNormal;
+        second = s_NormalsOnlyVertexFormat.GetVertexFormat();
     }
     if (!keep)
     {

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RenderNodeMaterials.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -217,37 +218,66 @@ void BaseRenderer::FillRenderNodeProbeData(const LightingContext& context, Rende
     m_TransformCache.lightProbeSearchHint = sample.tetrahedronIndex;
 }
 
+namespace
+{
+    // kIfReady: loaded materials with built shared data only, no default material (job workers).
+    template<bool kIfReady>
+    bool FillMaterials(BaseRenderer& renderer, PagedLinearBuffer& buffer, RenderNode& node)
+    {
+        const int count = renderer.GetMaterialCount();
+        node.materialCount = count;
+        node.materials = nullptr;
+        if (count < 1)
+            return true;
+        RenderNodeMaterial* entries = static_cast<RenderNodeMaterial*>(
+            AllocateFromRenderNodeBuffer(buffer, sizeof(RenderNodeMaterial) * (size_t)count));
+        if (entries == nullptr)
+        {
+            node.materialCount = 0;
+            return false;
+        }
+        node.materials = entries;
+        for (int i = 0; i < count; ++i)
+        {
+            if constexpr (kIfReady)
+            {
+                Object* object = Object::IDToPointer(renderer.GetMaterialID(i));
+                Material* material = object != nullptr && object->Is<Material>() ? static_cast<Material*>(object) : nullptr;
+                SharedMaterialData* data = material != nullptr ? material->AcquireSharedDataIfBuilt() : nullptr;
+                if (data == nullptr)
+                {
+                    node.materialCount = i;  // what ReleaseRenderNode gives back
+                    return false;
+                }
+                entries[i].sharedData = data;
+                entries[i].customRenderQueue = material->GetCustomRenderQueue();
+                continue;
+            }
+            Material* material = PPtr<Material>::FromInstanceID(renderer.GetMaterialID(i)).Get();
+            if (material != nullptr)
+            {
+                entries[i].sharedData = material->AcquireSharedData();
+                entries[i].customRenderQueue = material->GetCustomRenderQueue();
+            }
+            else
+            {
+                Material* fallback = GetDefaultMaterial();
+                entries[i].sharedData = fallback != nullptr ? fallback->AcquireSharedData() : nullptr;
+                entries[i].customRenderQueue = -1;
+            }
+        }
+        return true;
+    }
+}
+
 bool BaseRenderer::FillRenderNodeMaterials(PagedLinearBuffer& buffer, RenderNode& node)
 {
-    const int count = GetMaterialCount();
-    node.materialCount = count;
-    node.materials = nullptr;
-    if (count < 1)
-        return true;
-    RenderNodeMaterial* entries =
-        static_cast<RenderNodeMaterial*>(AllocateFromRenderNodeBuffer(buffer, sizeof(RenderNodeMaterial) * (size_t)count));
-    if (entries == nullptr)
-    {
-        node.materialCount = 0;
-        return false;
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        Material* material = PPtr<Material>::FromInstanceID(GetMaterialID(i)).Get();
-        if (material != nullptr)
-        {
-            entries[i].sharedData = material->AcquireSharedData();
-            entries[i].customRenderQueue = material->GetCustomRenderQueue();
-        }
-        else
-        {
-            Material* fallback = GetDefaultMaterial();
-            entries[i].sharedData = fallback != nullptr ? fallback->AcquireSharedData() : nullptr;
-            entries[i].customRenderQueue = -1;
-        }
-    }
-    node.materials = entries;
-    return true;
+    return FillMaterials<false>(*this, buffer, node);
+}
+
+bool FillRenderNodeMaterialsIfReady(BaseRenderer& renderer, PagedLinearBuffer& buffer, RenderNode& node)
+{
+    return FillMaterials<true>(renderer, buffer, node);
 }
 
 void BaseRenderer::SetLightmapIndex(int value, int which)

@@ -11,14 +11,17 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Scripting/Bindings/InternalCallRegistry.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ManagedClassLookup.h"
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Scripting/ManagedScriptCache.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRaise.h"
@@ -80,6 +83,29 @@ namespace
     {
         ManagedScript* script = AsScript(object);
         return script != nullptr ? script->GetScriptType() : kScriptTypeNotInitialized;
+    }
+
+    // The cameras go as an array of the camera class (class ID 20); the context as its address.
+    void HookDoRenderLoop(Object* asset, Object* const* cameras, int count, void* context)
+    {
+        const CoreManagedClassLookup* core = GetCoreManagedClassLookupIfBuilt();
+        const ManagedManager* manager = GetManagedManagerIfExists();
+        if (core == nullptr || manager == nullptr || core->renderPipelineManager_DoRenderLoop_Internal.IsNull())
+            return;
+        ScriptingClassPtr cameraClass = manager->ClassForNativeType(GetTypeRegistry().FindTypeByClassID(20));
+        ScriptingArrayPtr list = cameraClass != nullptr ? ScriptingArrayNew(cameraClass, sizeof(void*), count) : nullptr;
+        if (list == nullptr)
+            return;
+        for (int i = 0; i < count; ++i)
+            ScriptingArraySetElement(list, i, GetOrCreateManagedWrapper(cameras[i]));
+        ScriptingObjectPtr pipeline = GetScriptingHooks().BehaviourGetInstance(asset);
+        if (pipeline == nullptr)
+            pipeline = GetOrCreateManagedWrapper(asset);
+        ScriptingInvocation invocation(core->renderPipelineManager_DoRenderLoop_Internal);
+        invocation.AddObject(pipeline);
+        invocation.AddArray(list);
+        invocation.AddPointerValue(context);
+        invocation.Invoke();
     }
 
     void HookDrainMainThreadReleases() { QuoraxDrainMainThreadReleases(); }
@@ -178,6 +204,7 @@ void InitializeScriptingManager()
     ManagedAttributeManager::Create();
     hooks.getParentTypeDisallowingMultipleInclusion = &HookGetParentTypeDisallowingMultipleInclusion;
     hooks.getRequiredComponents = &HookGetRequiredComponents;
+    hooks.doRenderLoop = &HookDoRenderLoop;
     InstallManagedEngineEvents();
     // Classes found by name may change when assemblies are loaded again.
     GetEngineCallbacks().afterAssembliesLoaded.Register(&ClearMethodByNameCache);
@@ -197,6 +224,7 @@ void CleanupScriptingManager()
     hooks.scriptGetStateCode = nullptr;
     hooks.getParentTypeDisallowingMultipleInclusion = nullptr;
     hooks.getRequiredComponents = nullptr;
+    hooks.doRenderLoop = nullptr;
     RemoveManagedEngineEvents();
     ManagedAttributeManager::Destroy();
     GetEngineCallbacks().afterAssembliesLoaded.Unregister(&ClearMethodByNameCache);

@@ -69,6 +69,11 @@ struct ScriptingHooks
     // with its managed stack by the invocation and goes no further.
     void (*invokeStaticMethod)(ScriptingMethodPtr method) = nullptr;
 
+    // Runs the managed render loop ("RenderPipelineManager.DoRenderLoop_Internal") with the
+    // pipeline asset's managed object, the cameras' managed objects in order and the native
+    // render context by address. A managed exception is logged and goes no further.
+    void (*doRenderLoop)(Object* pipelineAsset, Object* const* cameras, int cameraCount, void* context) = nullptr;
+
     // [SECTION] Scripts (the managed-script manager and its `ManagedScript` objects)
     // The script registered for a managed class, or null.
     Object* (*findScriptForClass)(ScriptingClassPtr klass) = nullptr;

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshCombination.h"
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
 #include "Runtime/Scripting/ManagedManager.h"
@@ -220,4 +221,37 @@ namespace MeshBindings
 
     int32_t get_vertexCount(ScriptingObjectPtr self) { return (int32_t)Self(self).GetVertexCount(); }
     int32_t get_subMeshCount(ScriptingObjectPtr self) { return (int32_t)Self(self).GetSubMeshCount(); }
+
+    void CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr instances, ScriptingBool mergeSubMeshes,
+                       ScriptingBool useMatrices, ScriptingBool hasLightmapData)
+    {
+        // The managed record: mesh instance ID, sub-mesh index, transform, two scale-offsets.
+        struct ManagedCombineInstance
+        {
+            int32_t meshInstanceID;
+            int32_t subMeshIndex;
+            Matrix4x4f transform;
+            Vector4f lightmapScaleOffset;
+            Vector4f realtimeLightmapScaleOffset;
+        };
+        static_assert(sizeof(ManagedCombineInstance) == 104, "the managed CombineInstance layout");
+        const int32_t count = ScriptingArrayLength(instances);
+        dynamic_array<CombineInstance> native(kMemTempAlloc);
+        native.resize(count > 0 ? (size_t)count : 0, CombineInstance());
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const ManagedCombineInstance& from =
+                *static_cast<const ManagedCombineInstance*>(ScriptingArrayElementAddress(instances, sizeof(ManagedCombineInstance), i));
+            CombineInstance& to = native[(size_t)i];
+            to.mesh = PPtr<Mesh>::FromInstanceID(from.meshInstanceID).Get();
+            to.subMeshIndex = from.subMeshIndex;
+            to.transform = from.transform;
+            if (hasLightmapData)
+            {
+                to.lightmapScaleOffset = from.lightmapScaleOffset;
+                to.realtimeLightmapScaleOffset = from.realtimeLightmapScaleOffset;
+            }
+        }
+        Self(self).CombineMeshes(native.data(), native.size(), mergeSubMeshes != 0, useMatrices != 0);
+    }
 }

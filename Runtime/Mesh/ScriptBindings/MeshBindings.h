@@ -48,4 +48,9 @@ namespace MeshBindings
     void RecalculateBounds(ScriptingObjectPtr self);
     int32_t get_vertexCount(ScriptingObjectPtr self);
     int32_t get_subMeshCount(ScriptingObjectPtr self);
+
+    // The managed CombineInstance records (104 bytes each) as native ones; the two lightmap
+    // scale-offsets are taken only with hasLightmapData, else they stay (1, 1, 0, 0).
+    void CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr instances, ScriptingBool mergeSubMeshes,
+                       ScriptingBool useMatrices, ScriptingBool hasLightmapData);
 }

@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Startup/IPhysics.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRecords.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
+#include "Runtime/Renderers/BaseRenderer.h"
 
 namespace meshtest
 {
@@ -115,6 +119,43 @@ namespace meshtest
         std::vector<Vector3f> positions, normals;
         std::vector<float> uv;
         std::vector<ColorRGBA32> colors;
+    };
+
+    // A channel of one frame at full weight 100 whose shape gives each listed base vertex
+    // (ascending) the position delta delta * (k + 1) for its k-th entry and, with normals,
+    // the normal delta normal.
+    inline void AddOneFrameChannel(BlendShapeData& shapes, const std::vector<uint32_t>& vertices, const Vector3f& delta,
+                                   bool scaleByEntry = false, const Vector3f* normal = nullptr)
+    {
+        const uint32_t first = (uint32_t)shapes.vertices.size();
+        for (size_t k = 0; k < vertices.size(); ++k)
+            shapes.vertices.push_back(BlendShapeVertex{scaleByEntry ? delta * (float)(k + 1) : delta,
+                                                       normal != nullptr ? *normal : Vector3f(0, 0, 0), Vector3f(0, 0, 0),
+                                                       vertices[k]});
+        shapes.shapes.push_back(MeshBlendShape{first, (uint32_t)vertices.size(), normal != nullptr, false});
+        shapes.fullWeights.push_back(100);
+        MeshBlendShapeChannel channel;
+        channel.frameIndex = (int32_t)shapes.shapes.size() - 1;
+        channel.frameCount = 1;
+        shapes.channels.push_back(channel);
+    }
+
+    // Culling results whose dynamic list holds the renderer, visible.
+    struct VisibleRenderer
+    {
+        explicit VisibleRenderer(BaseRenderer& renderer)
+        {
+            nodes.push_back(SceneNode{&renderer, 0, -1, 0, 0, 0, 0});
+            bounds.push_back(renderer.GetTransformCache().worldAABB);
+            SceneCullingInput& input = results.sceneCullingInput;
+            input.lists[kRendererListDynamic] = RendererCullingList{nodes.data(), bounds.data(), nodes.size()};
+            results.AllocateVisibleIndices(false);
+            input.visible[kRendererListDynamic].indices[0] = 0;
+            input.visible[kRendererListDynamic].count = 1;
+        }
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> bounds;
+        CullResults results;
     };
 
     // "<instance id>:<message>" per delivery.

@@ -3,6 +3,7 @@
 // the arrays, sub-mesh replacement, channel queries and lists.
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <string>
 
 #include "Managed/Api/Rendering/Mesh.h"
@@ -256,5 +257,41 @@ namespace
         EXPECT_EQ(list->get_Count(), 0);
         EXPECT_EQ(MeshBindings::ExtractArrayFromList(nullptr), nullptr);
         EXPECT_EQ(RaisedMessage<System::NullReferenceException>([] { MeshBindings::ResizeList(nullptr, 1); }), "(null)");
+    }
+
+    // Two instances of one source mesh, the second moved by 10 in x and with a lightmap
+    // scale-offset that counts only when the call says there is lightmap data.
+    TEST_F(MeshBindingsTest, CombineMeshesTakesTheManagedInstances)
+    {
+        Mesh* source = NewMesh();
+        const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+        source->SetVertices(positions, 3);
+        const float uv[6] = {0, 0, 1, 0, 0, 1};
+        source->SetUv(0, uv, 2, 3);
+        const int32_t triangle[3] = {0, 1, 2};
+        ASSERT_TRUE(source->SetTriangles(triangle, 3, 0, true));
+
+        Ref<Array<MorvaEngine::CombineInstance>> combine = Array<MorvaEngine::CombineInstance>::New(2);
+        for (int i = 0; i < 2; ++i)
+        {
+            MorvaEngine::CombineInstance& instance = combine->at(i);
+            instance.m_MeshInstanceID = source->GetInstanceID();
+            instance.m_SubMeshIndex = 0;
+            float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10.0f * i, 0, 0, 1};
+            memcpy(&instance.m_Transform, matrix, sizeof(matrix));
+            const float scaleOffset[4] = {0.5f, 0.5f, 0.25f, 0};
+            memcpy(&instance.m_LightmapScaleOffset, scaleOffset, sizeof(scaleOffset));
+        }
+        for (bool lightmaps : {false, true})
+        {
+            SCOPED_TRACE(lightmaps ? "with lightmap data" : "without lightmap data");
+            Managed()->CombineMeshes(combine, true, true, lightmaps);
+            ASSERT_EQ(m_Mesh->GetVertexCount(), 6u);
+            float moved[18];
+            m_Mesh->GetChannel(kShaderChannelVertex, {kChannelFormatFloat, 3}, moved, 6);
+            EXPECT_EQ(moved[9 + 3], 11.0f);  // vertex 4: (1, 0, 0) moved by 10
+            EXPECT_EQ((m_Mesh->GetChannelMask() >> kShaderChannelTexCoord1 & 1) != 0, lightmaps);
+        }
+        DeleteObjectInternal(source);
     }
 }

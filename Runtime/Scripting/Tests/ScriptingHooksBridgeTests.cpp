@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/ScriptingHooks.h"
+#include "Runtime/Scripting/ManagedClassLookup.h"
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
@@ -103,4 +104,20 @@ TEST(ScriptingHooksOfTheBridge, TheLivenessWalkReportsWrappersReachedFromARoot)
     ASSERT_EQ(walk.reportedIDs.size(), 1u);
     EXPECT_EQ(walk.reportedIDs[0], widget->GetInstanceID());
     DeleteObjectInternal(widget);
+}
+
+TEST(ScriptingHooksOfTheBridge, TheRenderLoopEntryReachesTheManagedLoop)
+{
+    ManagedManagerScope manager;
+    manager.Start();
+    const ScriptingHooks& hooks = GetScriptingHooks();
+    ASSERT_NE(hooks.doRenderLoop, nullptr);
+    const CoreManagedClassLookup* core = GetCoreManagedClassLookup();
+    ASSERT_NE(core, nullptr);
+    ASSERT_FALSE(core->renderPipelineManager_DoRenderLoop_Internal.IsNull());
+    // No asset: the managed loop prepares no pipeline and answers without rendering.
+    LogCapture log;
+    int context = 0;
+    hooks.doRenderLoop(nullptr, nullptr, 0, &context);
+    EXPECT_TRUE(log.entries.empty());
 }

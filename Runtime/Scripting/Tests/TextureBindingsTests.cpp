@@ -25,6 +25,7 @@
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 #include "Runtime/Textures/Image/ImageEncoders.h"
 #include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/ScriptBindings/RenderTextureBindings.h"
 #include "Runtime/Textures/ScriptBindings/Texture2DBindings.h"
@@ -97,6 +98,20 @@ namespace
     }
 
     // [SECTION] Texture2D creation
+    TEST_F(TextureBindingsTest, TheWhiteTextureIsTheEnginesBuiltInOne)
+    {
+        // Graphics start-up may have made them already.
+        const bool made = GetBuiltinWhiteTexture() == nullptr;
+        if (made)
+            CreateBuiltinTextures();
+        ScriptingObjectPtr white = Obj(MorvaEngine::Texture2D::get_whiteTexture());
+        ASSERT_NE(white, nullptr);
+        EXPECT_EQ(GetCachedNativePointer(white), GetBuiltinWhiteTexture());
+        EXPECT_EQ(Obj(MorvaEngine::Texture2D::get_whiteTexture()), white);
+        if (made)
+            DestroyBuiltinTextures();
+    }
+
     TEST_F(TextureBindingsTest, ScriptsCreateBoundTexturesInTheirColourSpace)
     {
         ScriptingObjectPtr self = Obj(New<MorvaEngine::Texture2D>(100, 50));

@@ -6,6 +6,8 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/ImageLoading.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePacker.h"
@@ -53,6 +55,12 @@ namespace Texture2DBindings
         }
         texture->SetStoredColorSpace(ScriptingBoolToNative(linear) ? 0 : 1);
         CompleteObjectCreatedFromScript(mono, *texture);
+    }
+
+    ScriptingObjectPtr get_whiteTexture()
+    {
+        Texture2D* white = GetBuiltinWhiteTexture();
+        return white != nullptr ? GetOrCreateManagedWrapper(white) : nullptr;
     }
 
     void INTERNAL_CALL_GetPixelBilinear(ScriptingObjectPtr self, float u, float v, ColorRGBAf* value)

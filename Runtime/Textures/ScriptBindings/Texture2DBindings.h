@@ -18,6 +18,8 @@ namespace Texture2DBindings
     // Invalid parameters delete the new texture and raise; no object is left behind.
     void Internal_Create(ScriptingObjectPtr mono, int32_t width, int32_t height, int32_t format, ScriptingBool mipmap,
                          ScriptingBool linear, void* nativeTex);
+    // The engine's built-in white texture; null before graphics start-up made it.
+    ScriptingObjectPtr get_whiteTexture();
     void INTERNAL_CALL_GetPixelBilinear(ScriptingObjectPtr self, float u, float v, ColorRGBAf* value);
     // As many colours as the array holds (a null array: none).
     void SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, ScriptingArrayPtr colors,

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
 
 class GfxBuffer;
 class ShaderPropertySheet;
@@ -37,21 +38,6 @@ struct UISubBatch
 {
     ShaderPropertySheet* sheet = nullptr;  // counted; kept across builds for reuse
     DrawBuffersRange range = {};
-};
-
-// A device buffer shared between the canvas and the batch renderers that draw from it; the
-// last holder deletes it.
-class SharedGfxBuffer : public ThreadSharedObject
-{
-public:
-    SharedGfxBuffer(GfxBuffer* buffer, uint64_t size);
-    ~SharedGfxBuffer() override;
-    GfxBuffer* GetBuffer() const { return m_Buffer; }
-    uint64_t GetSize() const { return m_Size; }
-
-private:
-    GfxBuffer* m_Buffer;
-    uint64_t m_Size;
 };
 
 struct CanvasBatchData

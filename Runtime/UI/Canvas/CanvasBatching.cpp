@@ -23,17 +23,7 @@
 
 namespace UI
 {
-// [SECTION] Shared buffers and batch data
-SharedGfxBuffer::SharedGfxBuffer(GfxBuffer* buffer, uint64_t size) : ThreadSharedObject(kMemRenderer), m_Buffer(buffer), m_Size(size)
-{
-}
-
-SharedGfxBuffer::~SharedGfxBuffer()
-{
-    if (m_Buffer != nullptr && IsGraphicsDeviceCreated())
-        GetGraphicsDevice().DeleteBuffer(m_Buffer);
-}
-
+// [SECTION] Batch data
 CanvasBatchData::CanvasBatchData() : batches(kMemRenderer), subBatches(kMemRenderer), bounds(EmptyMinMaxAABB())
 {
 }

@@ -19,12 +19,12 @@
 
 class Camera;
 class Material;
+class SharedGfxBuffer;
 class VertexDeclaration;
 
 namespace UI
 {
 class Canvas;
-class SharedGfxBuffer;
 struct UISubBatch;
 
 // [SECTION] Default materials

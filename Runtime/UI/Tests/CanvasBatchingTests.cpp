@@ -329,7 +329,7 @@ namespace
         Add({0, 0, 10, 10, 1});
         Add({20, 0, 30, 10, 1});
         Build();
-        UI::SharedGfxBuffer* first = m_Data.vertexBuffer;
+        SharedGfxBuffer* first = m_Data.vertexBuffer;
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->GetSize(), 8u * 24u);
         UI::UIInstructionList::SetGeometry(m_Instructions.back(), nullptr);

@@ -1,0 +1,264 @@
+#include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Mesh/Renderers/BlendshapePropertyBinding.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRendererManager.h"
+#include "Runtime/Mesh/Renderers/Skinning.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
+#include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Objects/Serialize/TransferFlags.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/QualitySettings.h"
+
+namespace
+{
+    // The phase after late update that skins what will be drawn.
+    const int kSkinningPhaseSlot = 83;
+}
+
+MORVA_ATTACH_CLASS_WITH_HOOKS(SkinnedMeshRenderer, 137, &SkinnedMeshRenderer::InitializeClass, nullptr,
+                              &SkinnedMeshRenderer::CleanupClass);
+
+SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label, CreationMode mode)
+    : Renderer(label, mode, kRendererSkinnedMesh), m_Quality(0), m_UpdateWhenOffscreen(false),
+      m_SkinnedMotionVectors(true), m_BlendShapeWeights(label), m_AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)),
+      m_DirtyAABB(true), m_CachedMesh(nullptr), m_SkeletonIndices(label), m_BlendShapeCount(0), m_CPUVertices(label)
+{
+    m_MeshNode.owner = this;
+}
+
+void SkinnedMeshRenderer::InitializeClass()
+{
+    GetMessageHandler().RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshDelete,
+                                                &OnMeshDeleted, nullptr);
+    RegisterBlendshapePropertyBinding();
+    GetPlayerLoopSlots().slots[kSkinningPhaseSlot] = &UpdateSkinnedMeshes;
+}
+
+void SkinnedMeshRenderer::CleanupClass()
+{
+    GetPlayerLoopSlots().slots[kSkinningPhaseSlot] = nullptr;
+    CleanupBlendshapePropertyBinding();
+}
+
+void SkinnedMeshRenderer::OnMeshDeleted(Object* receiver, int, MessageData&)
+{
+    SkinnedMeshRenderer& renderer = *static_cast<SkinnedMeshRenderer*>(receiver);
+    renderer.m_CachedMesh = nullptr;
+    renderer.m_MeshNode.Unlink();
+    renderer.m_BlendShapeCount = 0;
+}
+
+// [SECTION] Transfers
+template<class TransferFunction>
+void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Quality, "m_Quality");
+    transfer.Transfer(m_UpdateWhenOffscreen, "m_UpdateWhenOffscreen");
+    transfer.Transfer(m_SkinnedMotionVectors, "m_SkinnedMotionVectors");
+    transfer.Align();
+    transfer.Transfer(m_Mesh, "m_Mesh");
+    transfer.Transfer(m_Bones, "m_Bones", kHideInEditorMask);
+    transfer.Align();
+    transfer.Transfer(m_BlendShapeWeights, "m_BlendShapeWeights");
+    transfer.Transfer(m_RootBone, "m_RootBone");
+    transfer.Transfer(m_AABB, "m_AABB");
+    transfer.Transfer(m_DirtyAABB, "m_DirtyAABB", kHideInEditorMask);
+    transfer.Align();
+}
+
+MORVA_IMPLEMENT_TRANSFERS(SkinnedMeshRenderer)
+
+// [SECTION] Object overrides
+void SkinnedMeshRenderer::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    UpdateCachedMesh();
+}
+
+void SkinnedMeshRenderer::Reset()
+{
+    Super::Reset();
+    m_Quality = 0;
+    m_UpdateWhenOffscreen = false;
+    m_SkinnedMotionVectors = true;
+    m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+void SkinnedMeshRenderer::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    ClearAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::OnAddedToScene()
+{
+    GetSkinnedMeshRendererManager().AddRenderer(*this);
+}
+
+void SkinnedMeshRenderer::OnRemovedFromScene()
+{
+    GetSkinnedMeshRendererManager().RemoveRenderer(*this);
+}
+
+void SkinnedMeshRenderer::BecameVisible()
+{
+    Super::BecameVisible();
+    GetSkinnedMeshRendererManager().SetVisible(*this, true);
+}
+
+void SkinnedMeshRenderer::BecameInvisible()
+{
+    Super::BecameInvisible();
+    GetSkinnedMeshRendererManager().SetVisible(*this, false);
+}
+
+void SkinnedMeshRenderer::CleanupBeforeDestroy()
+{
+    m_MeshNode.Unlink();
+    if (m_SkinnedBuffer != nullptr)
+        m_SkinnedBuffer->Release();
+    m_SkinnedBuffer = nullptr;
+    Super::CleanupBeforeDestroy();
+}
+
+// [SECTION] Mesh
+void SkinnedMeshRenderer::SetMesh(InstanceID mesh)
+{
+    m_Mesh.SetInstanceID(mesh);
+    UpdateCachedMesh();
+}
+
+void SkinnedMeshRenderer::UpdateCachedMesh()
+{
+    Mesh* mesh = m_Mesh.Get();
+    if (mesh != m_CachedMesh)
+    {
+        m_CachedMesh = mesh;
+        m_MeshNode.Unlink();
+        if (mesh != nullptr)
+            mesh->AddUser(m_MeshNode);
+    }
+    m_BlendShapeCount = m_CachedMesh != nullptr ? (int)m_CachedMesh->GetBlendShapes().channels.size() : 0;
+    ClearAnimatorBinding();
+}
+
+AABB SkinnedMeshRenderer::GetMeshLocalBounds() const
+{
+    return m_CachedMesh != nullptr ? m_CachedMesh->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+// [SECTION] Render nodes
+int SkinnedMeshRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record)
+{
+    if (m_CachedMesh == nullptr)
+        return -1;
+    if ((m_CachedMesh->GetStateFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0)
+        m_CachedMesh->UploadToDevice();
+    if (m_SkinnedBuffer == nullptr && !SkinImmediately(*this))
+        return -1;
+    if (Renderer::FlattenToRenderNode(queue, record) == -1)
+        return -1;
+    if (!AttachMeshRenderNodeData(queue, *record.buffer, record.nodeIndex, *m_CachedMesh, nullptr, GetInstanceID(), 0,
+                                  m_SkinnedBuffer))
+        return -1;
+    return (int)record.nodeIndex;
+}
+
+SharedGfxBuffer* SkinnedMeshRenderer::GetSkinnedVertexBuffer(uint64_t bytes)
+{
+    if (m_SkinnedBuffer != nullptr && m_SkinnedBuffer->GetReferenceCount() == 1 && m_SkinnedBuffer->GetSize() == bytes)
+        return m_SkinnedBuffer;
+    if (m_SkinnedBuffer != nullptr)
+        m_SkinnedBuffer->Release();
+    m_SkinnedBuffer = nullptr;
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    // Written by the CPU every frame: a dynamic buffer.
+    const GfxBufferDesc desc{bytes, kGfxBufferTargetVertex, 1, 0, 0};
+    GfxBuffer* buffer = device != nullptr ? device->CreateBuffer(desc, nullptr, 0) : nullptr;
+    if (buffer != nullptr)
+        m_SkinnedBuffer = MORVA_NEW(SharedGfxBuffer, kMemRenderer)(buffer, bytes);
+    return m_SkinnedBuffer;
+}
+
+// [SECTION] Bones
+void SkinnedMeshRenderer::SetBones(const InstanceID* bones, size_t count)
+{
+    m_Bones.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_Bones[i].SetInstanceID(bones[i]);
+    if (count != 0)
+        ClearAnimatorBinding();
+}
+
+Transform* SkinnedMeshRenderer::GetActualRootBone() const
+{
+    if (Transform* root = dynamic_cast<Transform*>(Object::IDToPointer(m_RootBone.GetInstanceID())))
+        return root;
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+}
+
+int SkinnedMeshRenderer::GetBonesPerVertex() const
+{
+    int bones = m_Quality;
+    if (bones == 0)
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        bones = quality != nullptr ? quality->GetCurrent().blendWeights : 4;
+    }
+    // No kernel skins three bones: any count above two takes four.
+    return bones <= 1 ? 1 : bones == 2 ? 2 : 4;
+}
+
+// [SECTION] Animator binding
+void SkinnedMeshRenderer::CreateAnimatorBinding()
+{
+    ClearAnimatorBinding();
+    if (m_CachedMesh == nullptr)
+        return;
+    const SharedMeshData& data = m_CachedMesh->GetSharedMeshData();
+    if (m_CachedMesh->m_BoneNameHashes.size() != data.m_BindPose.size())
+    {
+        ErrorStringObject("Bones do not match bindpose.", m_CachedMesh->GetInstanceID());
+        return;
+    }
+    // The animator and its skeleton mapping come from the animation module, which has no
+    // animator type yet: nothing binds, and a renderer without bones draws its mesh as is.
+}
+
+void SkinnedMeshRenderer::ClearAnimatorBinding()
+{
+    m_SkeletonIndices.free_memory();
+}
+
+// [SECTION] Blend shapes
+float SkinnedMeshRenderer::GetBlendShapeWeight(uint32_t index) const
+{
+    return index < m_BlendShapeWeights.size() && index < (uint32_t)m_BlendShapeCount ? m_BlendShapeWeights[index] : 0.0f;
+}
+
+void SkinnedMeshRenderer::SetBlendShapeWeight(uint32_t index, float weight)
+{
+    if (index >= (uint32_t)m_BlendShapeCount)
+    {
+        ErrorStringObject(Format("Array index (%d) is out of bounds (size=%d)", (int)index, m_BlendShapeCount).c_str(),
+                          GetInstanceID());
+        return;
+    }
+    if (m_BlendShapeWeights.size() < index + 1)
+        m_BlendShapeWeights.resize((size_t)m_BlendShapeCount, 0.0f);
+    m_BlendShapeWeights[index] = weight;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// [SECTION] SkinnedMeshRenderer (class 137, renderer type 2): draws a mesh deformed by bones
+// and blend shapes. It holds the bone list, the root bone, one blend-shape weight per
+// channel of its mesh, the skinning quality and its bounds in the root's local space; it
+// caches its mesh (joining the mesh's users list, so a destroyed mesh is forgotten) and the
+// mesh's channel count. Main thread.
+//
+//   renderer->SetMesh(mesh->GetInstanceID());
+//   renderer->SetBlendShapeWeight(1, 50.0f);
+//   const int bones = renderer->GetBonesPerVertex();   // m_Quality, or the quality level's
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Renderers/Renderer.h"
+
+class SharedGfxBuffer;
+class Transform;
+
+class SkinnedMeshRenderer : public Renderer
+{
+    MORVA_OBJECT_CLASS(SkinnedMeshRenderer, Renderer)
+    MORVA_DECLARE_TRANSFERS()
+public:
+    enum { kClassID = 137 };
+
+    SkinnedMeshRenderer(MemLabelIdentifier label, CreationMode mode);
+
+    // The mesh-deletion handler, the skinning phase (player-loop slot 83) and, with the
+    // animation module, the blend-shape binding.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void AwakeAfterLoad(int mode) override;
+    void Reset() override;
+    void Deactivate(DeactivateOperation operation) override;
+    // Leaves the mesh's users list.
+    void CleanupBeforeDestroy() override;
+    // The manager records it under an index while it is in the scene.
+    void OnAddedToScene() override;
+    void OnRemovedFromScene() override;
+    // The manager's visible bit.
+    void BecameVisible() override;
+    void BecameInvisible() override;
+    int GetManagerIndex() const { return m_ManagerIndex; }
+    void SetManagerIndex(int index) { m_ManagerIndex = index; }
+
+    // [SECTION] Mesh
+    Mesh* GetSharedMesh() const { return m_Mesh.Get(); }
+    // Stores the ID (0 for none), then UpdateCachedMesh.
+    void SetMesh(InstanceID mesh);
+    // Resolves m_Mesh; another mesh than the cached one is cached and its users list joined.
+    // Then the channel count and a cleared animator binding.
+    void UpdateCachedMesh();
+    // Null while the mesh is not loaded or was destroyed.
+    Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    // The cached mesh's bounds; zero without one.
+    AABB GetMeshLocalBounds() const;
+
+    // [SECTION] Bones
+    const std::vector<PPtr<Transform>>& GetBones() const { return m_Bones; }
+    // A non-empty list wins over the animator binding.
+    void SetBones(const InstanceID* bones, size_t count);
+    InstanceID GetRootBoneID() const { return m_RootBone.GetInstanceID(); }
+    void SetRootBone(InstanceID bone) { m_RootBone.SetInstanceID(bone); }
+    // The root bone when it is loaded (never loaded for this), else the renderer's transform.
+    Transform* GetActualRootBone() const;
+    // m_Quality, or the current quality level's "blendWeights" for 0; 1, 2 or 4.
+    int GetBonesPerVertex() const;
+    int GetQuality() const { return m_Quality; }
+    void SetQuality(int quality) { m_Quality = quality; }
+
+    // [SECTION] Animator binding (bone poses from an animator when no bones are listed)
+    // Only with an empty bone list and bind poses. Logs "Bones do not match bindpose." when
+    // the mesh's bone name hashes do not match its bind poses; without the animation module
+    // nothing binds.
+    void CreateAnimatorBinding();
+    void ClearAnimatorBinding();
+    bool HasAnimatorBinding() const { return !m_SkeletonIndices.empty(); }
+
+    // [SECTION] Blend shapes
+    int GetBlendShapeCount() const { return m_BlendShapeCount; }
+    // The weight when index is below the array and the channel count, else 0.
+    float GetBlendShapeWeight(uint32_t index) const;
+    // Grows the array to the channel count first; an index at or past the channel count logs
+    // "Array index (%d) is out of bounds (size=%d)" and stores nothing.
+    void SetBlendShapeWeight(uint32_t index, float weight);
+    const dynamic_array<float>& GetBlendShapeWeights() const { return m_BlendShapeWeights; }
+
+    // [SECTION] Bounds and options
+    const AABB& GetLocalAABB() const { return m_AABB; }
+    void SetLocalAABB(const AABB& bounds)
+    {
+        m_AABB = bounds;
+        m_DirtyAABB = false;
+    }
+    bool IsAABBDirty() const { return m_DirtyAABB; }
+    bool GetUpdateWhenOffscreen() const { return m_UpdateWhenOffscreen; }
+    void SetUpdateWhenOffscreen(bool update) { m_UpdateWhenOffscreen = update; }
+    bool GetSkinnedMotionVectors() const { return m_SkinnedMotionVectors; }
+    void SetSkinnedMotionVectors(bool keep) { m_SkinnedMotionVectors = keep; }
+
+    // [SECTION] Render nodes
+    // The mesh uploaded when dirty, the renderer skinned at once when it has no skinned
+    // buffer yet; the node draws the skinned buffer in place of the mesh's first stream. -1
+    // without a mesh, when skinning fails or no page came.
+    int FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record) override;
+
+    // [SECTION] Skinned vertices
+    // The buffer the last skinning wrote (counted; the render thread may hold it too), or none.
+    SharedGfxBuffer* GetSkinnedBuffer() const { return m_SkinnedBuffer; }
+    // The current buffer when only this renderer holds it and it has the byte size, else a
+    // new one (the old one released); null when the device makes none.
+    SharedGfxBuffer* GetSkinnedVertexBuffer(uint64_t bytes);
+    dynamic_array<uint8_t>& GetCPUVertices() { return m_CPUVertices; }
+
+protected:
+    ~SkinnedMeshRenderer() override {}
+
+private:
+    static void OnMeshDeleted(Object* receiver, int messageIndex, struct MessageData& data);
+
+    int32_t m_Quality;
+    bool m_UpdateWhenOffscreen;
+    bool m_SkinnedMotionVectors;
+    PPtr<Mesh> m_Mesh;
+    std::vector<PPtr<Transform>> m_Bones;
+    dynamic_array<float> m_BlendShapeWeights;
+    PPtr<Transform> m_RootBone;
+    AABB m_AABB;
+    bool m_DirtyAABB;
+
+    Mesh* m_CachedMesh;
+    dynamic_array<int32_t> m_SkeletonIndices;  // one per bind pose while bound to an animator
+    int m_BlendShapeCount;
+    MeshUserNode m_MeshNode;
+    SharedGfxBuffer* m_SkinnedBuffer = nullptr;
+    dynamic_array<uint8_t> m_CPUVertices;
+    int m_ManagerIndex = -1;
+};

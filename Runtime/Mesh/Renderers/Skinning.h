@@ -1,0 +1,82 @@
+#pragma once
+// [SECTION] CPU skinning: one SkinMeshInfo describes the work of one renderer for one frame
+// (bone matrices, influences, blend-shape weights, source and destination vertices), and
+// SkinMesh, the job body, writes the deformed vertices: blend shapes first, then bones.
+//
+//   SkinMeshInfo info;
+//   info.boneCount = bones; info.bonesPerVertex = 2; info.cachedPose = skinMatrices;
+//   info.influences = mesh->GetBoneWeights(2); info.source = ...; info.destination = ...;
+//   SkinMesh(info);
+//
+// Stream 0 of a skinned mesh holds position, normal and tangent as floats, in that order;
+// those layouts (strides 12, 24 and 40) go to the vectorised kernels. Any other stream 0
+// goes to the strided kernels here.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "Runtime/Core/Jobs/JobTypes.h"
+
+class SharedGfxBuffer;
+class SharedMeshData;
+class SkinnedMeshRenderer;
+class VertexData;
+struct BlendShapeData;
+struct Matrix4x4f;
+
+struct SkinMeshInfo
+{
+    // Bones: boneCount skin matrices (root world-to-local x bone world x bind pose); 0 bones
+    // with a pose is the single matrix whose 3x3 part turns cloth positions.
+    const Matrix4x4f* cachedPose = nullptr;
+    int boneCount = 0;
+    int bonesPerVertex = 4;                 // 1, 2; any other value uses four
+    const void* influences = nullptr;       // the mesh's form for bonesPerVertex
+    // Blend shapes: weights of the first blendShapeCount channels, applied to sourceData.
+    const float* blendShapeWeights = nullptr;
+    int blendShapeCount = 0;
+    const BlendShapeData* blendShapes = nullptr;
+    const VertexData* sourceData = nullptr;  // the mesh's vertices (blend shapes only)
+    // Stream 0 of the source and the destination, the same layout.
+    const uint8_t* source = nullptr;
+    void* destination = nullptr;
+    uint32_t stride = 0;
+    uint32_t vertexCount = 0;
+    bool skinNormals = false;
+    bool skinTangents = false;
+    uint32_t normalOffset = 0;  // within the vertex
+    uint32_t tangentOffset = 0;
+    JobFence poseFence;         // the job computing cachedPose, or none
+    // Held by records from PrepareSkin (the source stays alive) and given back on release.
+    SharedMeshData* meshData = nullptr;
+    SharedGfxBuffer* output = nullptr;  // the buffer the vertices go to (counted), or none
+};
+
+// Writes info.vertexCount vertices to info.destination (nothing without one). Bone-less,
+// shape-less work copies the source (turned by the single matrix when there is one). With
+// tangents but no normals only positions are skinned; the other bytes are the source's.
+void SkinMesh(SkinMeshInfo& info);
+
+// Per bone: rootWorldToLocal x world matrix of bones[i] x bindPoses[i], for the first
+// boneCount bones; a bone that is not loaded (ID 0 or destroyed) counts as identity. False,
+// with nothing written, when the list has fewer than boneCount entries or no bone exists.
+bool CalculateSkinMatricesFromBones(const Matrix4x4f& rootWorldToLocal, const int32_t* boneIDs, size_t boneListSize,
+                                    const Matrix4x4f* bindPoses, Matrix4x4f* out, int boneCount);
+
+// [SECTION] Renderer skinning (CPU)
+enum SkinFlags : uint32_t
+{
+    kSkinNoOutputBuffer = 1,  // neither make nor reuse the renderer's skinned buffer
+    kSkinIntoCPUArray = 2,    // the renderer's CPU vertex array is the destination
+};
+
+// One record for the renderer this frame (its matrices and weights in the same block from
+// job-temporary memory), or null: no mesh, sub-meshes or vertices; bone indices past the
+// bind poses ("Bone influences do not match bones."); no bone transform found. Only the
+// weights up to the last one above 0.0001 are applied.
+SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags);
+// Gives back what the record holds and frees it.
+void ReleaseSkinMeshInfo(SkinMeshInfo* info);
+// PrepareSkin, then the vertices written into the renderer's skinned buffer at once; false
+// when nothing was prepared or the buffer could not be written.
+bool SkinImmediately(SkinnedMeshRenderer& renderer);

@@ -1,0 +1,500 @@
+// CPU skinning: the packed and strided kernels against a double-precision reference, the
+// positions-only fallback, the last vertex of a tight buffer, blend shapes under bones, the
+// cloth matrix, skin matrices from bone transforms with missing bones, and a renderer's
+// records and immediate skinning into its skinned buffer.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/QuaternionOps.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Mesh/MeshRenderNodeData.h"
+#include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/Mesh/MeshRecords.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRendererManager.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
+#include "Runtime/Objects/Tests/SerializeTestSupport.h"
+#include "Runtime/Mesh/Renderers/Skinning.h"
+#include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace
+{
+    // A vertex layout of stream 0: offsets in floats, -1 for an absent channel.
+    struct Layout
+    {
+        const char* what;
+        int normal;
+        int tangent;
+        int strideFloats;
+    };
+
+    struct SkinCase
+    {
+        int bones;  // bones per vertex as asked
+        Layout layout;
+    };
+
+    // Random bones, influences and vertices, with the result of a double-precision reference.
+    struct SkinScene
+    {
+        SkinScene(const SkinCase& c, uint32_t count) : layout(c.layout), vertexCount(count)
+        {
+            std::mt19937 rng(1234u + (uint32_t)c.bones * 7u + (uint32_t)c.layout.strideFloats);
+            std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+            for (int b = 0; b < kBones; ++b)
+            {
+                Quaternionf q(unit(rng), unit(rng), unit(rng), 1.5f);
+                bones[b].SetTRS(Vector3f(unit(rng) * 3, unit(rng) * 3, unit(rng) * 3), Normalize(q),
+                                Vector3f(1 + 0.2f * unit(rng), 1, 1 - 0.2f * unit(rng)));
+            }
+            source.resize((size_t)count * layout.strideFloats);
+            for (float& f : source)
+                f = unit(rng) * 4;
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                BoneInfluence influence{};
+                float sum = 0;
+                for (int k = 0; k < 4; ++k)
+                {
+                    influence.weight[k] = 0.1f + fabsf(unit(rng));
+                    influence.boneIndex[k] = (int32_t)(rng() % kBones);
+                    sum += influence.weight[k];
+                }
+                for (float& w : influence.weight)
+                    w /= sum;
+                four.push_back(influence);
+                const float pair = influence.weight[0] + influence.weight[1];
+                two.push_back(BoneWeights2{{influence.weight[0] / pair, influence.weight[1] / pair},
+                                           {influence.boneIndex[0], influence.boneIndex[1]}});
+                one.push_back(influence.boneIndex[0]);
+            }
+        }
+
+        const void* Influences(int bones) const
+        {
+            return bones == 1 ? (const void*)one.data() : bones == 2 ? (const void*)two.data() : (const void*)four.data();
+        }
+
+        SkinMeshInfo Info(int bonesPerVertex, std::vector<float>& output) const
+        {
+            output.assign(source.size(), -999.0f);
+            SkinMeshInfo info;
+            info.cachedPose = bones;
+            info.boneCount = kBones;
+            info.bonesPerVertex = bonesPerVertex;
+            info.influences = Influences(bonesPerVertex == 1 || bonesPerVertex == 2 ? bonesPerVertex : 4);
+            info.source = reinterpret_cast<const uint8_t*>(source.data());
+            info.destination = output.data();
+            info.stride = (uint32_t)layout.strideFloats * 4;
+            info.vertexCount = vertexCount;
+            info.skinNormals = layout.normal >= 0;
+            info.skinTangents = layout.tangent >= 0;
+            info.normalOffset = layout.normal >= 0 ? (uint32_t)layout.normal * 4 : 0;
+            info.tangentOffset = layout.tangent >= 0 ? (uint32_t)layout.tangent * 4 : 0;
+            return info;
+        }
+
+        // The blended matrix of vertex v in doubles, applied to three floats at offset.
+        void Reference(int bones, uint32_t v, int offset, bool point, double out[3]) const
+        {
+            double m[16] = {};
+            const int count = bones == 1 ? 1 : bones == 2 ? 2 : 4;
+            for (int k = 0; k < count; ++k)
+            {
+                const int index = bones == 1 ? one[v] : bones == 2 ? two[v].boneIndex[k] : four[v].boneIndex[k];
+                const double w = bones == 1 ? 1.0 : bones == 2 ? two[v].weight[k] : four[v].weight[k];
+                for (int e = 0; e < 16; ++e)
+                    m[e] += w * bones_(index)[e];
+            }
+            const float* in = source.data() + (size_t)v * layout.strideFloats + offset;
+            for (int r = 0; r < 3; ++r)
+                out[r] = m[r] * in[0] + m[r + 4] * in[1] + m[r + 8] * in[2] + (point ? m[r + 12] : 0.0);
+        }
+        const float* bones_(int index) const { return bones[index].GetPtr(); }
+
+        static constexpr int kBones = 12;
+        Layout layout;
+        uint32_t vertexCount;
+        Matrix4x4f bones[kBones];
+        std::vector<float> source;
+        std::vector<BoneInfluence> four;
+        std::vector<BoneWeights2> two;
+        std::vector<int32_t> one;
+    };
+
+    ::testing::AssertionResult Near(const double expected[3], const float* actual)
+    {
+        const double magnitude = sqrt(expected[0] * expected[0] + expected[1] * expected[1] + expected[2] * expected[2]);
+        for (int i = 0; i < 3; ++i)
+            if (fabs(expected[i] - actual[i]) > 1e-5 * (magnitude > 1 ? magnitude : 1))
+                return ::testing::AssertionFailure() << "component " << i << ": " << actual[i] << " vs " << expected[i];
+        return ::testing::AssertionSuccess();
+    }
+
+    const Layout kPosition = {"position", -1, -1, 3};
+    const Layout kPositionNormal = {"position, normal", 3, -1, 6};
+    const Layout kPacked = {"position, normal, tangent", 3, 6, 10};
+    // Not the packed layouts: a colour after the normal, or the tangent first.
+    const Layout kWithColour = {"position, normal, colour", 3, -1, 7};
+    const Layout kTangentFirst = {"position, tangent, normal", 7, 3, 10};
+
+    class SkinningKernels : public ::testing::TestWithParam<SkinCase>
+    {
+    };
+}
+
+TEST_P(SkinningKernels, MatchTheDoublePrecisionReferenceForEveryVertex)
+{
+    const SkinCase c = GetParam();
+    SkinScene scene(c, 97);
+    std::vector<float> output;
+    SkinMeshInfo info = scene.Info(c.bones, output);
+    SkinMesh(info);
+    const int bones = c.bones == 1 || c.bones == 2 ? c.bones : 4;
+    for (uint32_t v = 0; v < scene.vertexCount; ++v)
+    {
+        const float* out = output.data() + (size_t)v * c.layout.strideFloats;
+        double expected[3];
+        scene.Reference(bones, v, 0, true, expected);
+        ASSERT_TRUE(Near(expected, out)) << "position of " << v;
+        if (c.layout.normal >= 0)
+        {
+            scene.Reference(bones, v, c.layout.normal, false, expected);
+            ASSERT_TRUE(Near(expected, out + c.layout.normal)) << "normal of " << v;
+        }
+        if (c.layout.tangent >= 0)
+        {
+            scene.Reference(bones, v, c.layout.tangent, false, expected);
+            ASSERT_TRUE(Near(expected, out + c.layout.tangent)) << "tangent of " << v;
+            const float* in = scene.source.data() + (size_t)v * c.layout.strideFloats;
+            EXPECT_EQ(out[c.layout.tangent + 3], in[c.layout.tangent + 3]) << "tangent w of " << v;
+        }
+        if (c.layout.strideFloats == 7)
+        {
+            EXPECT_EQ(out[6], scene.source[(size_t)v * 7 + 6]) << "colour of " << v;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BonesAndLayouts, SkinningKernels,
+    ::testing::Values(SkinCase{1, kPosition}, SkinCase{1, kPositionNormal}, SkinCase{1, kPacked}, SkinCase{2, kPosition},
+                      SkinCase{2, kPositionNormal}, SkinCase{2, kPacked}, SkinCase{4, kPosition},
+                      SkinCase{4, kPositionNormal}, SkinCase{4, kPacked}, SkinCase{4, kWithColour},
+                      SkinCase{2, kTangentFirst}, SkinCase{3, kPacked}));
+
+TEST(Skinning, TangentsWithoutNormalsSkinPositionsAndKeepTheSourceTangents)
+{
+    // Position then a four-float tangent.
+    const Layout layout = {"position, tangent", -1, 3, 7};
+    SkinScene scene(SkinCase{2, layout}, 9);
+    std::vector<float> output;
+    SkinMeshInfo info = scene.Info(2, output);
+    SkinMesh(info);
+    for (uint32_t v = 0; v < scene.vertexCount; ++v)
+    {
+        double expected[3];
+        scene.Reference(2, v, 0, true, expected);
+        EXPECT_TRUE(Near(expected, output.data() + (size_t)v * 7)) << v;
+        EXPECT_EQ(memcmp(output.data() + (size_t)v * 7 + 3, scene.source.data() + (size_t)v * 7 + 3, 16), 0) << v;
+    }
+}
+
+TEST(Skinning, TheLastVertexOfATightBufferIsSkinnedWithoutReadingPastIt)
+{
+    // Heap blocks of exactly the vertices, so a read or write past the end is caught.
+    for (const Layout& layout : {kPosition, kWithColour})
+    {
+        SCOPED_TRACE(layout.what);
+        SkinScene scene(SkinCase{4, layout}, 5);
+        const size_t bytes = scene.source.size() * sizeof(float);
+        std::unique_ptr<uint8_t[]> source(new uint8_t[bytes]), destination(new uint8_t[bytes]);
+        memcpy(source.get(), scene.source.data(), bytes);
+        std::vector<float> unused;
+        SkinMeshInfo info = scene.Info(4, unused);
+        info.source = source.get();
+        info.destination = destination.get();
+        SkinMesh(info);
+        double expected[3];
+        scene.Reference(4, 4, 0, true, expected);
+        float last[3];
+        memcpy(last, destination.get() + bytes - (size_t)layout.strideFloats * 4, sizeof(last));
+        EXPECT_TRUE(Near(expected, last));
+    }
+}
+
+TEST(Skinning, BlendShapesApplyBeforeTheBonesAndAloneAreCopied)
+{
+    meshtest::ScopedMesh mesh;
+    const Vector3f positions[2] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0)};
+    mesh->SetVertices(positions, 2);
+    BlendShapeData shapes;
+    meshtest::AddOneFrameChannel(shapes, {1}, Vector3f(0, 2, 0));
+    const VertexData& data = mesh->GetVertexData();
+    ASSERT_EQ(data.GetStream(0).stride, 12u);
+
+    Matrix4x4f bone;
+    bone.SetTranslate(Vector3f(0, 0, 5));
+    const int32_t indices[2] = {0, 0};
+    const float weight = 50;
+    float out[6] = {};
+    SkinMeshInfo info;
+    info.cachedPose = &bone;
+    info.boneCount = 1;
+    info.bonesPerVertex = 1;
+    info.influences = indices;
+    info.blendShapeWeights = &weight;
+    info.blendShapeCount = 1;
+    info.blendShapes = &shapes;
+    info.sourceData = &data;
+    info.source = data.GetDataPtr() + data.GetStream(0).offset;
+    info.destination = out;
+    info.stride = 12;
+    info.vertexCount = 2;
+    SkinMesh(info);
+    EXPECT_EQ(Vector3f(out[0], out[1], out[2]), Vector3f(0, 0, 5));
+    EXPECT_EQ(Vector3f(out[3], out[4], out[5]), Vector3f(1, 1, 5));
+
+    // No bones: the shaped vertices as they are.
+    info.cachedPose = nullptr;
+    info.boneCount = 0;
+    SkinMesh(info);
+    EXPECT_EQ(Vector3f(out[3], out[4], out[5]), Vector3f(1, 1, 0));
+    // The mesh's own vertices are untouched.
+    EXPECT_EQ(reinterpret_cast<const float*>(info.source)[4], 0.0f);
+}
+
+TEST(Skinning, TheClothMatrixTurnsPositionsOnlyAndNoDestinationWritesNothing)
+{
+    // Position and normal of one vertex.
+    const float source[6] = {1, 2, 3, 0, 1, 0};
+    float out[6] = {};
+    Matrix4x4f root;
+    root.SetScale(Vector3f(2, 3, 4));
+    root.Get(0, 3) = 100;  // the translation is not applied
+    SkinMeshInfo info;
+    info.cachedPose = &root;
+    info.boneCount = 0;
+    info.source = reinterpret_cast<const uint8_t*>(source);
+    info.stride = 24;
+    info.vertexCount = 1;
+    SkinMesh(info);
+    EXPECT_EQ(out[0], 0.0f);
+    info.destination = out;
+    SkinMesh(info);
+    EXPECT_EQ(Vector3f(out[0], out[1], out[2]), Vector3f(2, 6, 12));
+    EXPECT_EQ(Vector3f(out[3], out[4], out[5]), Vector3f(0, 1, 0));
+}
+
+TEST(Skinning, SkinMatricesCountAMissingBoneAsIdentityAndNeedOneBone)
+{
+    GameObject* go = CreateGameObjectWithComponents("Bone", "Transform", nullptr);
+    go->QueryTransform()->SetPosition(Vector3f(1, 2, 3));
+    Matrix4x4f root, bind[2];
+    root.SetTranslate(Vector3f(0, 10, 0));
+    bind[0].SetTranslate(Vector3f(0, 0, 100));
+    bind[1].SetTranslate(Vector3f(0, 0, 200));
+    const int32_t bones[2] = {0, go->QueryTransform()->GetInstanceID()};
+    Matrix4x4f out[2];
+    ASSERT_TRUE(CalculateSkinMatricesFromBones(root, bones, 2, bind, out, 2));
+    EXPECT_EQ(Vector3f(out[0].Get(0, 3), out[0].Get(1, 3), out[0].Get(2, 3)), Vector3f(0, 10, 100));
+    EXPECT_EQ(Vector3f(out[1].Get(0, 3), out[1].Get(1, 3), out[1].Get(2, 3)), Vector3f(1, 12, 203));
+
+    EXPECT_FALSE(CalculateSkinMatricesFromBones(root, bones, 1, bind, out, 2));  // a shorter list
+    const int32_t none[2] = {0, 0};
+    EXPECT_FALSE(CalculateSkinMatricesFromBones(root, none, 2, bind, out, 2));
+    DestroyObjectImmediate(go);
+}
+
+namespace
+{
+    // A renderer on its own game object over a three-vertex mesh: vertex v follows bone v % 2
+    // (bind poses identity), and three one-frame blend-shape channels move vertex c by (0, 0, 1).
+    class RendererSkinningTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            SetGfxDevice(&m_Device);
+            const Vector3f p[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+            m_Mesh->SetVertices(p, 3);
+            const int32_t triangle[3] = {0, 1, 2};
+            ASSERT_TRUE(m_Mesh->SetTriangles(triangle, 3, 0, true));
+            SharedMeshData& data = m_Mesh->GetWritableSharedMeshData();
+            data.m_Skin.resize(3, BoneInfluence());
+            for (int v = 0; v < 3; ++v)
+                data.m_Skin[(size_t)v] = BoneInfluence{{1, 0, 0, 0}, {v % 2, 0, 0, 0}};
+            data.m_BindPose.resize(2, Matrix4x4f::identity);
+            BlendShapeData& shapes = m_Mesh->GetWritableBlendShapes();
+            for (uint32_t c = 0; c < 3; ++c)
+                meshtest::AddOneFrameChannel(shapes, {c}, Vector3f(0, 0, 1));
+            m_Mesh->ClearSkinCaches();
+            for (int b = 0; b < 2; ++b)
+            {
+                m_Bones[b] = CreateGameObjectWithComponents(b == 0 ? "Hips" : "Spine", "Transform", nullptr);
+                m_Bones[b]->QueryTransform()->SetPosition(Vector3f(0, 0, 10.0f * (float)(b + 1)));
+            }
+            m_Body = CreateGameObjectWithComponents("Body", "Transform", nullptr);
+            m_Renderer = static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*m_Body, TypeOf<SkinnedMeshRenderer>()));
+            m_Renderer->SetMesh(m_Mesh->GetInstanceID());
+            m_Renderer->SetQuality(1);
+            SetBones(m_Bones[0]->QueryTransform()->GetInstanceID(), m_Bones[1]->QueryTransform()->GetInstanceID());
+        }
+        void TearDown() override
+        {
+            if (m_Body != nullptr)
+                DestroyObjectImmediate(m_Body);
+            for (GameObject* bone : m_Bones)
+                if (bone != nullptr)
+                    DestroyObjectImmediate(bone);
+            SetGfxDevice(nullptr);
+        }
+        void SetBones(InstanceID first, InstanceID second)
+        {
+            const InstanceID bones[2] = {first, second};
+            m_Renderer->SetBones(bones, 2);
+        }
+        // The skinned buffer's positions.
+        std::vector<Vector3f> Skinned() const
+        {
+            std::vector<Vector3f> out;
+            const std::vector<uint8_t>* bytes = m_Device.GetBufferBytes(m_Renderer->GetSkinnedBuffer()->GetBuffer());
+            const uint32_t stride = m_Mesh->GetVertexData().GetStream(0).stride;
+            for (size_t v = 0; bytes != nullptr && v < 3; ++v)
+            {
+                Vector3f p;
+                memcpy(&p, bytes->data() + v * stride, sizeof(p));
+                out.push_back(p);
+            }
+            return out;
+        }
+
+        RecordingGfxDevice m_Device;
+        meshtest::ScopedMesh m_Mesh;
+        GameObject* m_Bones[2] = {};
+        GameObject* m_Body = nullptr;
+        SkinnedMeshRenderer* m_Renderer = nullptr;
+    };
+}
+
+TEST_F(RendererSkinningTest, ImmediateSkinningWritesTheBoneMovedVerticesAndAMissingBoneIsIdentity)
+{
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    ASSERT_NE(m_Renderer->GetSkinnedBuffer(), nullptr);
+    EXPECT_EQ(Skinned(), (std::vector<Vector3f>{Vector3f(0, 0, 10), Vector3f(1, 0, 20), Vector3f(0, 1, 10)}));
+
+    SetBones(m_Bones[0]->QueryTransform()->GetInstanceID(), 0);
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    EXPECT_EQ(Skinned()[1], Vector3f(1, 0, 0));
+    // No bone at all: nothing is prepared.
+    SetBones(0, 0);
+    EXPECT_EQ(PrepareSkin(*m_Renderer, 0), nullptr);
+    EXPECT_FALSE(SkinImmediately(*m_Renderer));
+}
+
+TEST_F(RendererSkinningTest, AnInfluenceOnABoneWithoutBindPoseIsRefusedAndTheLastBufferStays)
+{
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    SharedGfxBuffer* before = m_Renderer->GetSkinnedBuffer();
+    const std::vector<Vector3f> skinned = Skinned();
+    m_Mesh->GetWritableSharedMeshData().m_Skin[2].boneIndex[0] = 2;  // two bind poses
+    m_Mesh->ClearSkinCaches();
+    serializetest::LogCapture log;
+    EXPECT_FALSE(SkinImmediately(*m_Renderer));
+    EXPECT_EQ(log.Count("Bone influences do not match bones."), 1);
+    EXPECT_EQ(m_Renderer->GetSkinnedBuffer(), before);
+    EXPECT_EQ(Skinned(), skinned);
+}
+
+TEST_F(RendererSkinningTest, OnlyWeightsUpToTheLastOneThatCountsAreApplied)
+{
+    struct Case
+    {
+        std::vector<float> weights;
+        int applied;
+    };
+    for (const Case& c : {Case{{0, 0.00005f, 0}, 0}, Case{{0, 50, 0}, 2}})
+    {
+        for (size_t i = 0; i < c.weights.size(); ++i)
+            m_Renderer->SetBlendShapeWeight((uint32_t)i, c.weights[i]);
+        SkinMeshInfo* info = PrepareSkin(*m_Renderer, kSkinNoOutputBuffer);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->blendShapeCount, c.applied);
+        ReleaseSkinMeshInfo(info);
+    }
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    // Channel 1 at half weight lifts vertex 1 alone.
+    EXPECT_EQ(Skinned(), (std::vector<Vector3f>{Vector3f(0, 0, 10), Vector3f(1, 0, 20.5f), Vector3f(0, 1, 10)}));
+}
+
+TEST_F(RendererSkinningTest, ItsNodeDrawsTheSkinnedBufferInPlaceOfTheFirstStream)
+{
+    GetRendererScene().ApplyPendingAddRemove();
+    ASSERT_TRUE(m_Renderer->IsInScene());
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    meshtest::VisibleRenderer visible(*m_Renderer);
+    PrepareRenderNodeQueue(visible.results, 0, queue);
+    ASSERT_EQ(queue.GetNodeCount(), 1);
+    ASSERT_NE(m_Renderer->GetSkinnedBuffer(), nullptr);
+    const RenderNode& node = queue.GetNode(0);
+    ASSERT_NE(node.customData, nullptr);
+    const MeshRenderNodeData& data = *static_cast<const MeshRenderNodeData*>(node.customData);
+    EXPECT_EQ(data.deformedBuffer, m_Renderer->GetSkinnedBuffer());
+    MeshBuffers buffers;
+    ASSERT_TRUE(data.GetDrawBuffers(buffers, 1u << kShaderChannelVertex, false));
+    EXPECT_EQ(buffers.vertexStreams[0], m_Renderer->GetSkinnedBuffer()->GetBuffer());
+    EXPECT_NE(node.draw, nullptr);
+    EXPECT_NE(node.cleanup, nullptr);
+    queue.Clear();
+
+    m_Renderer->SetMesh(0);
+    RenderNodeQueue empty(kMemTempJobAlloc);
+    PrepareRenderNodeQueue(visible.results, 0, empty);
+    EXPECT_EQ(empty.GetNodeCount(), 0);
+    empty.Clear();
+}
+
+TEST_F(RendererSkinningTest, TheSkinningPhaseSkinsVisibleAndOffscreenUpdatingRenderersEachFrame)
+{
+    EXPECT_EQ(GetPlayerLoopSlots().slots[83], &UpdateSkinnedMeshes);
+    GetRendererScene().ApplyPendingAddRemove();
+    SkinnedMeshRendererManager& manager = GetSkinnedMeshRendererManager();
+    ASSERT_GE(m_Renderer->GetManagerIndex(), 0);
+    const size_t count = manager.GetRendererCount();
+
+    UpdateSkinnedMeshes();
+    EXPECT_EQ(m_Renderer->GetSkinnedBuffer(), nullptr) << "neither visible nor updating off screen";
+    m_Renderer->BecameVisible();
+    EXPECT_TRUE(manager.IsVisible(*m_Renderer));
+    UpdateSkinnedMeshes();
+    ASSERT_NE(m_Renderer->GetSkinnedBuffer(), nullptr);
+    EXPECT_EQ(Skinned()[1], Vector3f(1, 0, 20));
+
+    // The next frame follows the bone.
+    m_Bones[1]->QueryTransform()->SetPosition(Vector3f(0, 0, 30));
+    m_Renderer->BecameInvisible();
+    m_Renderer->SetUpdateWhenOffscreen(true);
+    UpdateSkinnedMeshes();
+    EXPECT_EQ(Skinned()[1], Vector3f(1, 0, 30));
+
+    DestroyObjectImmediate(m_Body);
+    m_Body = nullptr;
+    GetRendererScene().ApplyPendingAddRemove();
+    EXPECT_EQ(manager.GetRendererCount(), count - 1);
+}
