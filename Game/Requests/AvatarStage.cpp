@@ -41,7 +41,7 @@ namespace game
         animator->set_runtimeAnimatorController(As<MorvaEngine::RuntimeAnimatorController>(LoadAsset(Text(kControllerName))));
         Ref<MorvaEngine::Transform> transform = figure->get_transform();
         if (anchor.Get() != nullptr)
-            transform->set_parent(anchor);
+            transform->SetParent(anchor, true);
         transform->set_localPosition(position);
         transform->set_localRotation(MorvaEngine::Quaternion::Euler(rotation));
         transform->set_localScale(Vector3(kFigureScale, kFigureScale, kFigureScale));
