@@ -1,5 +1,6 @@
 #include "Game/Common/SkinnedAvatarBuilder.h"
 
+#include "Game/Common/baseFun/SkinnedPartCombiner.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Material.h"
@@ -36,21 +37,7 @@ namespace game
         MorvaEngine::CombineInstance entry{};
         entry.set_mesh(renderer->get_sharedMesh());
         combineList->Add(entry);
-        Ref<Array<Ref<Transform>>> bones = renderer->get_bones();
-        for (int32_t b = 0; bones.Get() != nullptr && b < bones->get_Length(); ++b)
-        {
-            if (!MorvaEngine::Object::op_Implicit(bones->at(b)))
-                continue;
-            Ref<System::String> name = bones->at(b)->get_name();
-            for (int32_t t = 0; t < rootTransforms->get_Length(); ++t)
-            {
-                if (System::String::Equals(rootTransforms->at(t)->get_name(), name))
-                {
-                    boneList->Add(rootTransforms->at(t));
-                    break;
-                }
-            }
-        }
+        SkinnedPartCombiner::AddNamesakes(renderer->get_bones(), rootTransforms, boneList);
         return true;
     }
 

@@ -166,8 +166,9 @@ namespace
             Engine().AddComponent(Engine().CreateGameObject("skin", clone), ClassOf<MorvaEngine::SkinnedMeshRenderer>());
             Ref<MorvaEngine::Mesh> mesh = New<MorvaEngine::Mesh>();
             Ref<Array<Ref<Transform>>> bones = Array<Ref<Transform>>::New((int32_t)boneNames.size());
-            for (size_t i = 0; i < boneNames.size(); ++i)
-                bones->at((int32_t)i) = Engine().CreateGameObject(boneNames[i])->get_transform();
+            for (size_t i = 0; i < boneNames.size(); ++i)  // a null name: a bone that is not there
+                if (boneNames[i] != nullptr)
+                    bones->at((int32_t)i) = Engine().CreateGameObject(boneNames[i])->get_transform();
             Recorder().QueueObjectResult(kClone, clone.GetObject());
             Recorder().QueueObjectResult(kSharedMesh, mesh.GetObject());
             Recorder().QueueObjectResult(kBones, bones.GetObject());
@@ -204,8 +205,9 @@ namespace
         Ref<SkinnedAvatarBuilder> builder = New<SkinnedAvatarBuilder>(Engine().CreateGameObject("base prefab"));
         QueuePart({ "hips", "spine" });
         EXPECT_TRUE(builder->AddPart(Engine().CreateGameObject("body")));
-        // Other names, and a bone whose namesake is inactive: a mesh but no bones.
-        QueuePart({ "Hips", "tail", "cape" });
+        // Other names, a bone that is not there and one whose namesake is inactive: a mesh
+        // but no bones.
+        QueuePart({ "Hips", "tail", nullptr, "cape" });
         EXPECT_TRUE(builder->AddPart(Engine().CreateGameObject("hair")));
         EXPECT_EQ(2, builder->get_CombineCount());
         Ref<System::Collections::Generic::List<Ref<Transform>>> bones = builder->get_BoneList();
