@@ -78,7 +78,7 @@ namespace
             CoroutineDriver::Install();
             server.AddRoute(httptest::MakeRoute("/pics/777.png", 200, Png(48, 32), { { "Content-Type", "image/png" } }));
             ASSERT_TRUE(server.Start());
-            transport = std::make_unique<fake_engine::WebTransport>();
+            transport = std::make_unique<fake_engine::WebTransport>(true);  // the pictures come through WWW
             game::BundleManager::resourceLoader = game::ResourceLoader::Create(
                 [](int32_t, Ref<System::String>, Ref<System::String>, Ref<System::String>) -> Ref<MorvaEngine::Object> {
                     return Ref<MorvaEngine::Object>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "head"));

@@ -27,6 +27,7 @@ namespace fake_engine
             MorvaWWWConnectionDelegate* connection = nullptr;
         };
 
+        bool carryWWW = false;
         mutable std::mutex lock;
         std::vector<TransferRecord> records;
         std::vector<std::unique_ptr<Transfer>> transfers;
@@ -132,6 +133,8 @@ namespace fake_engine
         // A WWW request: a POST with its body when it has one, else a GET; no time-out.
         void BeginWWW(FakeWWW* w) override
         {
+            if (!carryWWW)
+                return;
             auto transfer = std::make_unique<Transfer>();
             transfer->www = w;
             TransferRecord record;
@@ -145,7 +148,11 @@ namespace fake_engine
         }
     };
 
-    WebTransport::WebTransport() : m_Impl(new Impl) { NetworkFakes::Get().carrier = m_Impl.get(); }
+    WebTransport::WebTransport(bool carryWWW) : m_Impl(new Impl)
+    {
+        m_Impl->carryWWW = carryWWW;
+        NetworkFakes::Get().carrier = m_Impl.get();
+    }
 
     WebTransport::~WebTransport()
     {
