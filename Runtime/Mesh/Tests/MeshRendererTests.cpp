@@ -37,7 +37,7 @@ class MeshFilterChangeLog : public Morva::Component
 {
     MORVA_OBJECT_CLASS(MeshFilterChangeLog, Morva::Component)
 public:
-    enum { kClassID = 900842 };
+    enum { kClassID = 900850 };
     MeshFilterChangeLog(MemLabelIdentifier label, CreationMode mode) : Component(label, mode) {}
     static void InitializeClass()
     {
@@ -50,7 +50,7 @@ public:
 protected:
     ~MeshFilterChangeLog() override {}
 };
-MORVA_ADD_CLASS_ROW_WITH_HOOKS(MeshFilterChangeLog, "", 900842, 2, false, &MeshFilterChangeLog::InitializeClass, nullptr,
+MORVA_ADD_CLASS_ROW_WITH_HOOKS(MeshFilterChangeLog, "", 900850, 2, false, &MeshFilterChangeLog::InitializeClass, nullptr,
                                nullptr);
 
 namespace
