@@ -19,6 +19,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RendererUpdater.h"
 
 namespace
 {
@@ -39,8 +40,14 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label, CreationMode 
 
 void SkinnedMeshRenderer::InitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshDelete,
-                                                &OnMeshDeleted, nullptr);
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshDelete,
+                                    &OnMeshDeleted, nullptr);
+    handler.RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMesh, &OnMeshModified,
+                                    nullptr);
+    handler.RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshBounds,
+                                    &OnMeshModified, nullptr);
+    GetSkinnedMeshRendererManager().Initialize();
     RegisterBlendshapePropertyBinding();
     GetPlayerLoopSlots().slots[kSkinningPhaseSlot] = &UpdateSkinnedMeshes;
 }
@@ -48,6 +55,7 @@ void SkinnedMeshRenderer::InitializeClass()
 void SkinnedMeshRenderer::CleanupClass()
 {
     GetPlayerLoopSlots().slots[kSkinningPhaseSlot] = nullptr;
+    GetSkinnedMeshRendererManager().Cleanup();
     CleanupBlendshapePropertyBinding();
 }
 
@@ -57,6 +65,20 @@ void SkinnedMeshRenderer::OnMeshDeleted(Object* receiver, int, MessageData&)
     renderer.m_CachedMesh = nullptr;
     renderer.m_MeshNode.Unlink();
     renderer.m_BlendShapeCount = 0;
+    renderer.SkinChanged();
+}
+
+void SkinnedMeshRenderer::OnMeshModified(Object* receiver, int, MessageData&)
+{
+    static_cast<SkinnedMeshRenderer*>(receiver)->SkinChanged();
+}
+
+void SkinnedMeshRenderer::SkinChanged()
+{
+    GetSkinnedMeshRendererManager().MarkDirty(*this);
+    // Its bounds are refreshed even when its transform stays where it is.
+    if (IsInScene())
+        GetRendererUpdater().MarkChanged(*this);
 }
 
 // [SECTION] Transfers
@@ -86,6 +108,7 @@ void SkinnedMeshRenderer::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
     UpdateCachedMesh();
+    GetSkinnedMeshRendererManager().RefreshRenderer(*this);
 }
 
 void SkinnedMeshRenderer::Reset()
@@ -95,6 +118,7 @@ void SkinnedMeshRenderer::Reset()
     m_UpdateWhenOffscreen = false;
     m_SkinnedMotionVectors = true;
     m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    GetSkinnedMeshRendererManager().RefreshRenderer(*this);
 }
 
 void SkinnedMeshRenderer::Deactivate(DeactivateOperation operation)
@@ -153,6 +177,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     }
     m_BlendShapeCount = m_CachedMesh != nullptr ? (int)m_CachedMesh->GetBlendShapes().channels.size() : 0;
     ClearAnimatorBinding();
+    SkinChanged();
 }
 
 AABB SkinnedMeshRenderer::GetMeshLocalBounds() const
@@ -201,6 +226,36 @@ void SkinnedMeshRenderer::SetBones(const InstanceID* bones, size_t count)
         m_Bones[i].SetInstanceID(bones[i]);
     if (count != 0)
         ClearAnimatorBinding();
+    SkinChanged();
+}
+
+void SkinnedMeshRenderer::SetRootBone(InstanceID bone)
+{
+    m_RootBone.SetInstanceID(bone);
+    GetSkinnedMeshRendererManager().RefreshRenderer(*this);
+    if (IsInScene())
+        GetRendererUpdater().MarkChanged(*this);
+}
+
+void SkinnedMeshRenderer::SetQuality(int quality)
+{
+    m_Quality = quality;
+    SkinChanged();
+}
+
+void SkinnedMeshRenderer::SetUpdateWhenOffscreen(bool update)
+{
+    m_UpdateWhenOffscreen = update;
+    GetSkinnedMeshRendererManager().RefreshRenderer(*this);
+    if (IsInScene())
+        GetRendererUpdater().MarkChanged(*this);
+}
+
+void SkinnedMeshRenderer::SetLocalAABB(const AABB& bounds)
+{
+    m_AABB = bounds;
+    m_DirtyAABB = false;
+    GetSkinnedMeshRendererManager().UpdateCachedBounds(*this, bounds);
 }
 
 Transform* SkinnedMeshRenderer::GetActualRootBone() const

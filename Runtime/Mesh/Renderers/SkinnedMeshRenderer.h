@@ -66,13 +66,14 @@ public:
     // A non-empty list wins over the animator binding.
     void SetBones(const InstanceID* bones, size_t count);
     InstanceID GetRootBoneID() const { return m_RootBone.GetInstanceID(); }
-    void SetRootBone(InstanceID bone) { m_RootBone.SetInstanceID(bone); }
+    // The manager's cache is rebuilt and its needs-update bit follows.
+    void SetRootBone(InstanceID bone);
     // The root bone when it is loaded (never loaded for this), else the renderer's transform.
     Transform* GetActualRootBone() const;
     // m_Quality, or the current quality level's "blendWeights" for 0; 1, 2 or 4.
     int GetBonesPerVertex() const;
     int GetQuality() const { return m_Quality; }
-    void SetQuality(int quality) { m_Quality = quality; }
+    void SetQuality(int quality);
 
     // [SECTION] Animator binding (bone poses from an animator when no bones are listed)
     // Only with an empty bone list and bind poses. Logs "Bones do not match bindpose." when
@@ -93,14 +94,14 @@ public:
 
     // [SECTION] Bounds and options
     const AABB& GetLocalAABB() const { return m_AABB; }
-    void SetLocalAABB(const AABB& bounds)
-    {
-        m_AABB = bounds;
-        m_DirtyAABB = false;
-    }
+    // The bounds are settled (no longer dirty) and go into the manager's cache.
+    void SetLocalAABB(const AABB& bounds);
+    // Zero bounds that stay dirty: they could not be computed from the bones.
+    void ResetLocalAABB() { m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
     bool IsAABBDirty() const { return m_DirtyAABB; }
     bool GetUpdateWhenOffscreen() const { return m_UpdateWhenOffscreen; }
-    void SetUpdateWhenOffscreen(bool update) { m_UpdateWhenOffscreen = update; }
+    // The manager's bits follow.
+    void SetUpdateWhenOffscreen(bool update);
     bool GetSkinnedMotionVectors() const { return m_SkinnedMotionVectors; }
     void SetSkinnedMotionVectors(bool keep) { m_SkinnedMotionVectors = keep; }
 
@@ -123,6 +124,9 @@ protected:
 
 private:
     static void OnMeshDeleted(Object* receiver, int messageIndex, struct MessageData& data);
+    static void OnMeshModified(Object* receiver, int messageIndex, struct MessageData& data);
+    // The manager's cache is rebuilt and the bounds refreshed.
+    void SkinChanged();
 
     int32_t m_Quality;
     bool m_UpdateWhenOffscreen;
