@@ -905,6 +905,10 @@ void UpdateSkinnedMeshes()
 {
     dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
     GetSkinnedMeshRendererManager().CollectRenderersToSkin(renderers);
+    dynamic_array<SkinMeshInfo*> records(kMemTempAlloc);
+    records.reserve(renderers.size());
     for (SkinnedMeshRenderer* renderer : renderers)
-        SkinImmediately(*renderer);
+        if (SkinMeshInfo* info = PrepareSkin(*renderer, 0))
+            records.push_back(info);
+    SkinIntoOutputBuffers(records.data(), records.size());
 }

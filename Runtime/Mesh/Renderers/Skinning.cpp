@@ -271,25 +271,54 @@ void ReleaseSkinMeshInfo(SkinMeshInfo* info)
     MORVA_FREE(kMemTempJobAlloc, info);
 }
 
+namespace
+{
+    void SkinMeshJob(void* userData, unsigned index)
+    {
+        SkinMesh(*static_cast<SkinMeshInfo**>(userData)[index]);
+    }
+}
+
+size_t SkinIntoOutputBuffers(SkinMeshInfo* const* records, size_t count)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    dynamic_array<SkinMeshInfo*> mapped(kMemTempAlloc);
+    mapped.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SkinMeshInfo* info = records[i];
+        if (info == nullptr || info->output == nullptr || device == nullptr)
+            continue;
+        const size_t bytes = (size_t)info->stride * info->vertexCount;
+        if (void* destination = device->BeginBufferWrite(info->output->GetBuffer(), 0, bytes))
+        {
+            info->destination = destination;
+            mapped.push_back(info);
+        }
+    }
+    // Each job writes its own renderer's buffer; the records stay untouched until all ran.
+    if (GetJobQueue() != nullptr && mapped.size() > 1)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &SkinMeshJob, mapped.data(), (int)mapped.size());
+        SyncFence(fence);
+    }
+    else
+    {
+        for (size_t i = 0; i < mapped.size(); ++i)
+            SkinMeshJob(mapped.data(), (unsigned)i);
+    }
+    for (SkinMeshInfo* info : mapped)
+        device->EndBufferWrite(info->output->GetBuffer(), (size_t)info->stride * info->vertexCount);
+    for (size_t i = 0; i < count; ++i)
+        ReleaseSkinMeshInfo(records[i]);
+    return mapped.size();
+}
+
 bool SkinImmediately(SkinnedMeshRenderer& renderer)
 {
     SkinMeshInfo* info = PrepareSkin(renderer, 0);
     if (info == nullptr)
         return false;
-    bool written = false;
-    GfxDevice* device = GetUncheckedGraphicsDevice();
-    if (info->output != nullptr && device != nullptr)
-    {
-        const size_t bytes = (size_t)info->stride * info->vertexCount;
-        GfxBuffer* buffer = info->output->GetBuffer();
-        if (void* mapped = device->BeginBufferWrite(buffer, 0, bytes))
-        {
-            info->destination = mapped;
-            SkinMesh(*info);
-            device->EndBufferWrite(buffer, bytes);
-            written = true;
-        }
-    }
-    ReleaseSkinMeshInfo(info);
-    return written;
+    return SkinIntoOutputBuffers(&info, 1) == 1;
 }

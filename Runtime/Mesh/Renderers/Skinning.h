@@ -77,6 +77,10 @@ enum SkinFlags : uint32_t
 SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags);
 // Gives back what the record holds and frees it.
 void ReleaseSkinMeshInfo(SkinMeshInfo* info);
+// The upload-and-skin batch: each record's output buffer mapped through the device, the
+// records skinned into them as jobs on the workers (on this thread for one), the buffers
+// unmapped and every record released (null ones are skipped). Answers how many were written.
+size_t SkinIntoOutputBuffers(SkinMeshInfo* const* records, size_t count);
 // PrepareSkin, then the vertices written into the renderer's skinned buffer at once; false
 // when nothing was prepared or the buffer could not be written.
 bool SkinImmediately(SkinnedMeshRenderer& renderer);

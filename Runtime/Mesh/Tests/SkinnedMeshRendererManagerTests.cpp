@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/MeshRecords.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRendererManager.h"
+#include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Mesh/Tests/SpriteTestSupport.h"
@@ -321,4 +324,37 @@ TEST_F(SkinnedManagerTest, UnsettledBoundsComeFromTheBonesInTheRootsSpaceOrFromT
     EXPECT_EQ(plain->GetLocalAABB(), m_Mesh->GetBounds());
     EXPECT_NEAR(info.world.GetXAxisLength(), 2.0f, 1e-5f);
     ExpectNear(MinMax(info.worldBounds), MinMaxAABB(Vector3f(10, 0, 0), Vector3f(12, 2, 2)));
+}
+
+TEST_F(SkinnedManagerTest, TheSkinningPhaseSkinsEveryRendererIntoItsOwnBufferOnWorkers)
+{
+    spritetest::JobSystemScope jobs;
+    std::vector<SkinnedMeshRenderer*> renderers;
+    for (int i = 0; i < 16; ++i)
+    {
+        renderers.push_back(AddRenderer(m_Character));
+        renderers.back()->GetGameObjectPtr()->QueryTransform()->SetLocalPosition(Vector3f((float)i, 0, 0));
+        renderers.back()->BecameVisible();
+    }
+    UpdateSkinnedMeshes();
+
+    const uint32_t stride = m_Mesh->GetVertexData().GetStream(0).stride;
+    for (int i = 0; i < 16; ++i)
+    {
+        ASSERT_NE(renderers[(size_t)i]->GetSkinnedBuffer(), nullptr) << i;
+        const std::vector<uint8_t>* bytes = m_Device.GetBufferBytes(renderers[(size_t)i]->GetSkinnedBuffer()->GetBuffer());
+        ASSERT_NE(bytes, nullptr);
+        ASSERT_EQ(bytes->size(), (size_t)stride * 4);
+        // In the renderer's space: the bones' world positions less its own.
+        const Vector3f expected[4] = {Vector3f(-(float)i, 0, 0), Vector3f(1 - (float)i, 0, 0),
+                                      Vector3f(-(float)i, 1, 5), Vector3f(-(float)i, 0, 6)};
+        for (int v = 0; v < 4; ++v)
+        {
+            Vector3f p;
+            memcpy(&p, bytes->data() + (size_t)v * stride, sizeof(p));
+            EXPECT_NEAR(p.x, expected[v].x, 1e-5f) << i << " " << v;
+            EXPECT_NEAR(p.y, expected[v].y, 1e-5f) << i << " " << v;
+            EXPECT_NEAR(p.z, expected[v].z, 1e-5f) << i << " " << v;
+        }
+    }
 }
