@@ -35,7 +35,8 @@ namespace
 }
 
 bool AttachMeshRenderNodeData(RenderNodeQueue& queue, PagedLinearBuffer& buffer, uint32_t nodeIndex, Mesh& mesh,
-                              Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed)
+                              Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed,
+                              SharedGfxBuffer* extraNormals)
 {
     RenderNode& node = queue.GetNode((int)nodeIndex);
     void* memory = AllocateFromRenderNodeBuffer(buffer, sizeof(MeshRenderNodeData));
@@ -45,7 +46,7 @@ bool AttachMeshRenderNodeData(RenderNodeQueue& queue, PagedLinearBuffer& buffer,
         return false;
     }
     MeshRenderNodeData* data = new (memory) MeshRenderNodeData();
-    data->Fill(mesh, additional, rendererID, deformed);
+    data->Fill(mesh, additional, rendererID, deformed, extraNormals);
     node.meshHandle = (int32_t)mesh.GetMeshHandle();
     node.staticBatchMeshID = staticBatchMeshID;
     node.customData = data;

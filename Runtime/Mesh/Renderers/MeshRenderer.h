@@ -93,7 +93,8 @@ private:
 };
 
 // A node's MeshRenderNodeData (from the pass's pages; deformed, when given, in place of
-// stream 0), mesh handle, static batch and callbacks; false, with the node released, when no
-// page came.
+// stream 0, and the extra normals stream), mesh handle, static batch and callbacks; false,
+// with the node released, when no page came.
 bool AttachMeshRenderNodeData(RenderNodeQueue& queue, PagedLinearBuffer& buffer, uint32_t nodeIndex, Mesh& mesh,
-                              Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed);
+                              Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed,
+                              SharedGfxBuffer* extraNormals = nullptr);

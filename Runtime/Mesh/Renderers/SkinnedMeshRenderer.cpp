@@ -20,6 +20,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RendererUpdater.h"
+#include "Runtime/Textures/MeshDrawing.h"
 
 namespace
 {
@@ -109,6 +110,24 @@ void SkinnedMeshRenderer::AwakeAfterLoad(int mode)
     Super::AwakeAfterLoad(mode);
     UpdateCachedMesh();
     GetSkinnedMeshRendererManager().RefreshRenderer(*this);
+    if (m_PreviousSkinnedBuffer != nullptr)
+        m_PreviousSkinnedBuffer->Release();
+    m_PreviousSkinnedBuffer = nullptr;
+}
+
+void SkinnedMeshRenderer::UpdatePreviousWorldMatrix()
+{
+    Super::UpdatePreviousWorldMatrix();
+    SwapSkinnedBuffersForMotion();
+}
+
+void SkinnedMeshRenderer::SwapSkinnedBuffersForMotion()
+{
+    if (!m_SkinnedMotionVectors)
+        return;
+    SharedGfxBuffer* current = m_SkinnedBuffer;
+    m_SkinnedBuffer = m_PreviousSkinnedBuffer;
+    m_PreviousSkinnedBuffer = current;
 }
 
 void SkinnedMeshRenderer::Reset()
@@ -152,9 +171,12 @@ void SkinnedMeshRenderer::BecameInvisible()
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
     m_MeshNode.Unlink();
-    if (m_SkinnedBuffer != nullptr)
-        m_SkinnedBuffer->Release();
-    m_SkinnedBuffer = nullptr;
+    for (SharedGfxBuffer** buffer : {&m_SkinnedBuffer, &m_PreviousSkinnedBuffer})
+    {
+        if (*buffer != nullptr)
+            (*buffer)->Release();
+        *buffer = nullptr;
+    }
     Super::CleanupBeforeDestroy();
 }
 
@@ -197,8 +219,15 @@ int SkinnedMeshRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const Rende
     if (Renderer::FlattenToRenderNode(queue, record) == -1)
         return -1;
     if (!AttachMeshRenderNodeData(queue, *record.buffer, record.nodeIndex, *m_CachedMesh, nullptr, GetInstanceID(), 0,
-                                  m_SkinnedBuffer))
+                                  m_SkinnedBuffer, m_PreviousSkinnedBuffer))
         return -1;
+    // The pass entry binds last frame's vertices as the extra stream, for motion vectors.
+    RenderNode& node = queue.GetNode((int)record.nodeIndex);
+    node.drawPass = &MeshRenderNodeDrawWithExtraNormals;
+    if (m_SkinnedMotionVectors)
+        node.rendererFlags |= kRendererHasLastPositionData;
+    else
+        node.rendererFlags &= ~(uint32_t)kRendererHasLastPositionData;
     return (int)record.nodeIndex;
 }
 

@@ -46,6 +46,8 @@ public:
     // The manager's visible bit.
     void BecameVisible() override;
     void BecameInvisible() override;
+    // Previous = current for the matrix, and with skinned motion vectors for the vertices.
+    void UpdatePreviousWorldMatrix() override;
     int GetManagerIndex() const { return m_ManagerIndex; }
     void SetManagerIndex(int index) { m_ManagerIndex = index; }
 
@@ -114,6 +116,11 @@ public:
     // [SECTION] Skinned vertices
     // The buffer the last skinning wrote (counted; the render thread may hold it too), or none.
     SharedGfxBuffer* GetSkinnedBuffer() const { return m_SkinnedBuffer; }
+    // Last frame's skinned vertices (skinned motion vectors), or none.
+    SharedGfxBuffer* GetPreviousSkinnedBuffer() const { return m_PreviousSkinnedBuffer; }
+    // With skinned motion vectors the current buffer becomes the previous one and the next
+    // skinning writes the other; once per motion frame.
+    void SwapSkinnedBuffersForMotion();
     // The current buffer when only this renderer holds it and it has the byte size, else a
     // new one (the old one released); null when the device makes none.
     SharedGfxBuffer* GetSkinnedVertexBuffer(uint64_t bytes);
@@ -143,6 +150,7 @@ private:
     int m_BlendShapeCount;
     MeshUserNode m_MeshNode;
     SharedGfxBuffer* m_SkinnedBuffer = nullptr;
+    SharedGfxBuffer* m_PreviousSkinnedBuffer = nullptr;
     dynamic_array<uint8_t> m_CPUVertices;
     int m_ManagerIndex = -1;
 };

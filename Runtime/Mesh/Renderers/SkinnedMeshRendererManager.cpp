@@ -763,6 +763,9 @@ struct SkinnedMeshRendererManager::Hooks
 
     static void Store(const RendererUpdateJobData& head, SkinnedMeshRenderer& renderer, const SkinnedTransformInfo& info)
     {
+        // The first refresh of a motion frame: last frame's vertices become the previous ones.
+        if (renderer.GetUpdateTag() != head.frameStamp && renderer.GetUpdateTag() != -1)
+            renderer.SwapSkinnedBuffersForMotion();
         StoreRendererTransformInfo(head, renderer, info.world, info.transformType, info.localBounds);
         renderer.GetTransformCache().worldAABB = info.worldBounds;
         if (head.sceneBounds != nullptr && renderer.IsInScene())

@@ -358,3 +358,26 @@ TEST_F(SkinnedManagerTest, TheSkinningPhaseSkinsEveryRendererIntoItsOwnBufferOnW
         }
     }
 }
+
+TEST_F(SkinnedManagerTest, TheFirstRefreshOfAMotionFrameKeepsLastFramesVerticesAsThePreviousOnes)
+{
+    SkinnedMeshRenderer* renderer = AddRenderer(m_Character);
+    renderer->BecameVisible();
+    Frame();
+    UpdateSkinnedMeshes();
+    SharedGfxBuffer* lastFrame = renderer->GetSkinnedBuffer();
+    ASSERT_NE(lastFrame, nullptr);
+
+    GetRendererUpdater().AdvanceMotionFrame();
+    Frame();
+    EXPECT_EQ(renderer->GetPreviousSkinnedBuffer(), lastFrame);
+    UpdateSkinnedMeshes();
+    ASSERT_NE(renderer->GetSkinnedBuffer(), nullptr);
+    EXPECT_NE(renderer->GetSkinnedBuffer(), lastFrame);
+
+    // A second pass in the same motion frame swaps nothing.
+    SharedGfxBuffer* current = renderer->GetSkinnedBuffer();
+    Frame();
+    EXPECT_EQ(renderer->GetSkinnedBuffer(), current);
+    EXPECT_EQ(renderer->GetPreviousSkinnedBuffer(), lastFrame);
+}
