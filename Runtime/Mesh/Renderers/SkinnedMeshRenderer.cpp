@@ -107,6 +107,9 @@ MORVA_IMPLEMENT_TRANSFERS(SkinnedMeshRenderer)
 // [SECTION] Object overrides
 void SkinnedMeshRenderer::AwakeAfterLoad(int mode)
 {
+    if (m_PoseBuffer == nullptr)
+        if (GfxDevice* device = GetUncheckedGraphicsDevice())
+            m_PoseBuffer = device->CreateGPUSkinPoseBuffer();
     Super::AwakeAfterLoad(mode);
     UpdateCachedMesh();
     GetSkinnedMeshRendererManager().RefreshRenderer(*this);
@@ -171,6 +174,10 @@ void SkinnedMeshRenderer::BecameInvisible()
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
     m_MeshNode.Unlink();
+    if (m_PoseBuffer != nullptr)
+        if (GfxDevice* device = GetUncheckedGraphicsDevice())
+            device->DeleteGPUSkinPoseBuffer(m_PoseBuffer);
+    m_PoseBuffer = nullptr;
     for (SharedGfxBuffer** buffer : {&m_SkinnedBuffer, &m_PreviousSkinnedBuffer})
     {
         if (*buffer != nullptr)
@@ -231,16 +238,16 @@ int SkinnedMeshRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const Rende
     return (int)record.nodeIndex;
 }
 
-SharedGfxBuffer* SkinnedMeshRenderer::GetSkinnedVertexBuffer(uint64_t bytes)
+SharedGfxBuffer* SkinnedMeshRenderer::GetSkinnedVertexBuffer(uint64_t bytes, uint32_t usage)
 {
-    if (m_SkinnedBuffer != nullptr && m_SkinnedBuffer->GetReferenceCount() == 1 && m_SkinnedBuffer->GetSize() == bytes)
+    if (m_SkinnedBuffer != nullptr && m_SkinnedBuffer->GetReferenceCount() == 1 && m_SkinnedBuffer->GetSize() == bytes &&
+        m_SkinnedBuffer->GetBuffer()->GetDesc().usage == usage)
         return m_SkinnedBuffer;
     if (m_SkinnedBuffer != nullptr)
         m_SkinnedBuffer->Release();
     m_SkinnedBuffer = nullptr;
     GfxDevice* device = GetUncheckedGraphicsDevice();
-    // Written by the CPU every frame: a dynamic buffer.
-    const GfxBufferDesc desc{bytes, kGfxBufferTargetVertex, 1, 0, 0};
+    const GfxBufferDesc desc{bytes, kGfxBufferTargetVertex, usage, 0, 0};
     GfxBuffer* buffer = device != nullptr ? device->CreateBuffer(desc, nullptr, 0) : nullptr;
     if (buffer != nullptr)
         m_SkinnedBuffer = MORVA_NEW(SharedGfxBuffer, kMemRenderer)(buffer, bytes);

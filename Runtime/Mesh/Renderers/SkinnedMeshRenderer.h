@@ -18,8 +18,16 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
 
+class GPUSkinPoseBuffer;
 class SharedGfxBuffer;
 class Transform;
+
+// Usages of skinned vertex buffers: written by the CPU each frame, or by the device.
+enum : uint32_t
+{
+    kSkinnedBufferCPU = 1,
+    kSkinnedBufferGPU = 3,
+};
 
 class SkinnedMeshRenderer : public Renderer
 {
@@ -121,9 +129,11 @@ public:
     // With skinned motion vectors the current buffer becomes the previous one and the next
     // skinning writes the other; once per motion frame.
     void SwapSkinnedBuffersForMotion();
-    // The current buffer when only this renderer holds it and it has the byte size, else a
-    // new one (the old one released); null when the device makes none.
-    SharedGfxBuffer* GetSkinnedVertexBuffer(uint64_t bytes);
+    // The current buffer when only this renderer holds it and it has the byte size and
+    // usage, else a new one (the old one released); null when the device makes none.
+    SharedGfxBuffer* GetSkinnedVertexBuffer(uint64_t bytes, uint32_t usage = kSkinnedBufferCPU);
+    // The device's pose buffer for GPU skinning (made after load when the device has them).
+    GPUSkinPoseBuffer* GetPoseBuffer() const { return m_PoseBuffer; }
     dynamic_array<uint8_t>& GetCPUVertices() { return m_CPUVertices; }
 
 protected:
@@ -151,6 +161,7 @@ private:
     MeshUserNode m_MeshNode;
     SharedGfxBuffer* m_SkinnedBuffer = nullptr;
     SharedGfxBuffer* m_PreviousSkinnedBuffer = nullptr;
+    GPUSkinPoseBuffer* m_PoseBuffer = nullptr;
     dynamic_array<uint8_t> m_CPUVertices;
     int m_ManagerIndex = -1;
 };

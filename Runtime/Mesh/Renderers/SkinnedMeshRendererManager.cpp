@@ -909,9 +909,14 @@ void UpdateSkinnedMeshes()
     dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
     GetSkinnedMeshRendererManager().CollectRenderersToSkin(renderers);
     dynamic_array<SkinMeshInfo*> records(kMemTempAlloc);
+    dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
     records.reserve(renderers.size());
+    skinned.reserve(renderers.size());
     for (SkinnedMeshRenderer* renderer : renderers)
-        if (SkinMeshInfo* info = PrepareSkin(*renderer, 0))
+        if (SkinMeshInfo* info = PrepareSkin(*renderer, kSkinAllowGPU))
+        {
             records.push_back(info);
-    SkinIntoOutputBuffers(records.data(), records.size());
+            skinned.push_back(renderer);
+        }
+    RenderSkinnedMeshes(skinned.data(), records.data(), records.size());
 }

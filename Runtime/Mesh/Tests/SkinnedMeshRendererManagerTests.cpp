@@ -12,7 +12,10 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/Tests/GfxDeviceTestSupport.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/Mesh/Renderers/Skinning.h"
 #include "Runtime/Mesh/MeshRecords.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
@@ -380,4 +383,121 @@ TEST_F(SkinnedManagerTest, TheFirstRefreshOfAMotionFrameKeepsLastFramesVerticesA
     Frame();
     EXPECT_EQ(renderer->GetSkinnedBuffer(), current);
     EXPECT_EQ(renderer->GetPreviousSkinnedBuffer(), lastFrame);
+}
+
+namespace
+{
+    // A device with GPU skinning: pose buffers of its own, the poses and skinning jobs it was
+    // given kept for the test.
+    class GPUSkinningDevice : public RecordingGfxDevice
+    {
+    public:
+        struct PoseBuffer : GPUSkinPoseBuffer
+        {
+        };
+        GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override { return new PoseBuffer(); }
+        void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override
+        {
+            ++deletedPoseBuffers;
+            delete buffer;
+        }
+        void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const GPUSkinPoseData* bones) override
+        {
+            poseUpdates.push_back(buffer);
+            poses.assign(bones->boneMatrices, bones->boneMatrices + bones->boneCount);
+        }
+        void SkinOnGPU(const GPUSkinningInfo& info) override { jobs.push_back(info); }
+
+        std::vector<GPUSkinPoseBuffer*> poseUpdates;
+        std::vector<Matrix4x4f> poses;
+        std::vector<GPUSkinningInfo> jobs;
+        int deletedPoseBuffers = 0;
+    };
+
+    class GPUSkinningTest : public SkinnedManagerTest
+    {
+    protected:
+        void SetUp() override
+        {
+            SkinnedManagerTest::SetUp();
+            SetGfxDevice(&m_GPU);
+            m_Settings.Get().gpuSkinning = true;
+            // Three blend-shape channels: their weights decide the path.
+            for (uint32_t c = 0; c < 3; ++c)
+                meshtest::AddOneFrameChannel(m_Mesh->GetWritableBlendShapes(), {c}, Vector3f(0, 0, 1));
+            m_Renderer = AddRenderer(m_Character);
+            m_Renderer->AwakeAfterLoad(0);
+            m_Renderer->SetQuality(2);
+        }
+
+        gfxtest::PlayerSettingsScope m_Settings;
+        GPUSkinningDevice m_GPU;
+        SkinnedMeshRenderer* m_Renderer = nullptr;
+    };
+}
+
+TEST_F(GPUSkinningTest, BonesAloneGoToTheDeviceWithThePoseAndTheMeshsInfluences)
+{
+    ASSERT_NE(m_Renderer->GetPoseBuffer(), nullptr);
+    struct Case
+    {
+        std::vector<float> weights;
+        bool gpu;
+    };
+    for (const Case& c : {Case{{0, 0.00005f, 0}, true}, Case{{0, 50, 0}, false}})
+    {
+        for (size_t i = 0; i < c.weights.size(); ++i)
+            m_Renderer->SetBlendShapeWeight((uint32_t)i, c.weights[i]);
+        SkinMeshInfo* info = PrepareSkin(*m_Renderer, kSkinAllowGPU);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->gpuSkinning, c.gpu) << c.weights[1];
+        ReleaseSkinMeshInfo(info);
+    }
+
+    m_Renderer->SetBlendShapeWeight(1, 0);
+    m_GPU.jobs.clear();
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    ASSERT_EQ(m_GPU.jobs.size(), 1u);
+    const GPUSkinningInfo& job = m_GPU.jobs[0];
+    EXPECT_EQ(job.poseBuffer, m_Renderer->GetPoseBuffer());
+    EXPECT_EQ(job.skinData, m_Mesh->GetBoneWeightBuffer(2));
+    EXPECT_EQ(job.destination, m_Renderer->GetSkinnedBuffer()->GetBuffer());
+    EXPECT_EQ(job.destination->GetDesc().usage, (uint32_t)kSkinnedBufferGPU);
+    EXPECT_EQ(job.vertexCount, 4u);
+    EXPECT_EQ(job.bonesPerVertex, 2u);
+    EXPECT_EQ(job.channelFlags & (1u << kShaderChannelVertex), 1u << kShaderChannelVertex);
+    EXPECT_TRUE(job.flushNow) << "the only record is the last";
+    ASSERT_EQ(m_GPU.poses.size(), 3u);
+    // Hips under the character at (10, 0, 0), the renderer's own transform there too.
+    EXPECT_NEAR(m_GPU.poses[0].Get(0, 3), 0.0f, 1e-5f);
+    EXPECT_NEAR(m_GPU.poses[1].Get(2, 3), 5.0f, 1e-5f);
+
+    // An active blend shape skins on the CPU into a CPU-written buffer.
+    m_Renderer->SetBlendShapeWeight(1, 50);
+    m_GPU.jobs.clear();
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    EXPECT_TRUE(m_GPU.jobs.empty());
+    EXPECT_EQ(m_Renderer->GetSkinnedBuffer()->GetBuffer()->GetDesc().usage, (uint32_t)kSkinnedBufferCPU);
+}
+
+TEST_F(GPUSkinningTest, OnlyTheLastGPURecordOfAPhaseFlushesAndTheSettingsCanTurnItOff)
+{
+    SkinnedMeshRenderer* second = AddRenderer(m_Character);
+    second->AwakeAfterLoad(0);
+    m_Renderer->BecameVisible();
+    second->BecameVisible();
+    UpdateSkinnedMeshes();
+    ASSERT_EQ(m_GPU.jobs.size(), 2u);
+    EXPECT_FALSE(m_GPU.jobs[0].flushNow);
+    EXPECT_TRUE(m_GPU.jobs[1].flushNow);
+
+    m_Settings.Get().gpuSkinning = false;
+    m_GPU.jobs.clear();
+    UpdateSkinnedMeshes();
+    EXPECT_TRUE(m_GPU.jobs.empty());
+    EXPECT_EQ(second->GetSkinnedBuffer()->GetBuffer()->GetDesc().usage, (uint32_t)kSkinnedBufferCPU);
+
+    const int deleted = m_GPU.deletedPoseBuffers;
+    DestroyObjectImmediate(second->GetGameObjectPtr());
+    EXPECT_EQ(m_GPU.deletedPoseBuffers, deleted + 1);
 }
