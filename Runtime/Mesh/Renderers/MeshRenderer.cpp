@@ -34,6 +34,30 @@ namespace
     }
 }
 
+RenderNode* StartRenderNode(BaseRenderer& renderer, RenderNodeQueueJob& job, const SceneNode& sceneNode, bool onWorker)
+{
+    const uint32_t nodeIndex = (uint32_t)job.outputIndex;
+    RenderNode& node = job.nodes[nodeIndex];
+    renderer.FillRenderNodeBasicData(node, job.ComputeLODFade(sceneNode));
+    if ((job.GetFlags() & kRenderNodeQueueProbeData) != 0)
+        renderer.FillRenderNodeProbeData(job.GetLightingContext(), node);
+    node.customData = nullptr;
+    node.draw = nullptr;
+    node.drawPass = nullptr;
+    node.drawBatch = nullptr;
+    node.cleanup = nullptr;
+    const bool materials = onWorker ? FillRenderNodeMaterialsIfReady(renderer, job.customDataBuffer, node)
+                                    : renderer.FillRenderNodeMaterials(job.customDataBuffer, node);
+    if (!materials)
+    {
+        ReleaseRenderNode(job.nodes, nodeIndex);
+        if (onWorker)
+            job.RecordSkipped();
+        return nullptr;
+    }
+    return &node;
+}
+
 bool AttachMeshRenderNodeData(RenderNodeQueue& queue, PagedLinearBuffer& buffer, uint32_t nodeIndex, Mesh& mesh,
                               Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed,
                               SharedGfxBuffer* extraNormals)
@@ -235,24 +259,8 @@ void MeshRenderer::PrepareRenderNodes(RenderNodeQueueJob& job)
             }
         }
         const uint32_t nodeIndex = (uint32_t)job.outputIndex;
-        RenderNode& node = job.nodes[nodeIndex];
-        renderer.FillRenderNodeBasicData(node, job.ComputeLODFade(sceneNode));
-        if ((job.GetFlags() & kRenderNodeQueueProbeData) != 0)
-            renderer.FillRenderNodeProbeData(job.GetLightingContext(), node);
-        node.customData = nullptr;
-        node.draw = nullptr;
-        node.drawPass = nullptr;
-        node.drawBatch = nullptr;
-        node.cleanup = nullptr;
-        const bool materials = kJob ? FillRenderNodeMaterialsIfReady(renderer, job.customDataBuffer, node)
-                                    : renderer.FillRenderNodeMaterials(job.customDataBuffer, node);
-        if (!materials)
-        {
-            ReleaseRenderNode(job.nodes, nodeIndex);
-            if constexpr (kJob)
-                job.RecordSkipped();
+        if (StartRenderNode(renderer, job, sceneNode, kJob) == nullptr)
             continue;
-        }
         if (!AttachMeshRenderNodeData(job.GetQueue(), job.customDataBuffer, nodeIndex, *mesh, additional,
                                       renderer.GetInstanceID(), renderer.GetStaticBatchMeshID(), nullptr))
             continue;

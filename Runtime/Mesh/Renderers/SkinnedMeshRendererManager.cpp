@@ -14,6 +14,7 @@
 #include "Runtime/Mesh/Renderers/Skinning.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/InstanceIDTable.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
 #include "Runtime/Renderers/RendererUpdater.h"
@@ -162,15 +163,9 @@ namespace
     }
 }
 
-uint32_t SkinnedMeshKeyHash(uint32_t a)
+uint32_t SkinnedMeshKeyHash(uint32_t key)
 {
-    a = (a + 0x7ED55D16u) + (a << 12);
-    a = (a ^ 0xC761C23Cu) ^ (a >> 19);
-    a = (a + 0x165667B1u) + (a << 5);
-    a = (a + 0xD3A2646Cu) ^ (a << 9);
-    a = (a + 0xFD7046C5u) + (a << 3);
-    a = (a ^ 0xB55A4F09u) ^ (a >> 16);
-    return a;
+    return JenkinsIntHash32(key);
 }
 
 bool ComputeBoundsFromBoneBoxes(const MinMaxAABB* boxes, int boneCount, const Matrix4x4f* matrices, MinMaxAABB& out)

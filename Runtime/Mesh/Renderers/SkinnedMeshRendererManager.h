@@ -155,7 +155,8 @@ private:
 
 SkinnedMeshRendererManager& GetSkinnedMeshRendererManager();
 
-// The key transform's bucket: Robert Jenkins' 32-bit integer hash, the low ten bits.
+// The hash of a key transform's instance ID (Robert Jenkins' integer mix); its low ten
+// bits pick the bucket.
 uint32_t SkinnedMeshKeyHash(uint32_t key);
 
 // The union of the first boneCount bone boxes, each moved by its bone's matrix; a box whose

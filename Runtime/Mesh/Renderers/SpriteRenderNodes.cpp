@@ -20,7 +20,7 @@
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/SpriteRenderData.h"
 #include "Runtime/Mesh/VertexFormat.h"
-#include "Runtime/Renderers/RenderNodeMaterials.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/GfxDevice/Drawing/BatchedMeshDrawing.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Renderers/RenderingConstants.h"
@@ -177,27 +177,13 @@ namespace
                 continue;
             }
             const uint32_t nodeIndex = (uint32_t)job.outputIndex;
-            RenderNode& node = job.nodes[nodeIndex];
-            renderer.FillRenderNodeBasicData(node, job.ComputeLODFade(sceneNode));
-            if ((job.GetFlags() & kRenderNodeQueueProbeData) != 0)
-                renderer.FillRenderNodeProbeData(job.GetLightingContext(), node);
-            node.customData = nullptr;
-            node.draw = nullptr;
-            node.drawPass = nullptr;
-            node.drawBatch = nullptr;
-            node.cleanup = nullptr;
-            node.batchKeys[0] = node.batchKeys[1] = 0;
-            const bool materials = kJob ? FillRenderNodeMaterialsIfReady(renderer, job.customDataBuffer, node)
-                                        : renderer.FillRenderNodeMaterials(job.customDataBuffer, node);
-            if (!materials)
+            RenderNode* node = StartRenderNode(renderer, job, sceneNode, kJob);
+            if (node == nullptr)
             {
                 mesh->Release();
-                ReleaseRenderNode(job.nodes, nodeIndex);
-                if constexpr (kJob)
-                    job.RecordSkipped();
                 continue;
             }
-            if (!AttachSpriteNodeData(node, job.customDataBuffer, renderer, *data, mesh, 3))
+            if (!AttachSpriteNodeData(*node, job.customDataBuffer, renderer, *data, mesh, 3))
             {
                 ReleaseRenderNode(job.nodes, nodeIndex);
                 continue;
