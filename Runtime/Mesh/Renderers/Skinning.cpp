@@ -4,7 +4,6 @@
 
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
-#include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/VectorRoutines.h"
@@ -328,24 +327,6 @@ size_t SkinIntoOutputBuffers(SkinMeshInfo* const* records, size_t count)
     return mapped.size();
 }
 
-namespace
-{
-    // The bone matrices handed to the device, kept until its render thread has read them.
-    class PoseUpload : public ThreadSharedObject
-    {
-    public:
-        explicit PoseUpload(const SkinMeshInfo& info)
-            : ThreadSharedObject(kMemTempJobAlloc), matrices(kMemTempJobAlloc)
-        {
-            matrices.resize_without_fill((size_t)info.boneCount);
-            memcpy(matrices.data(), info.cachedPose, (size_t)info.boneCount * sizeof(Matrix4x4f));
-            data = GPUSkinPoseData{matrices.data(), (uint32_t)info.boneCount, info.poseFence};
-        }
-        dynamic_array<Matrix4x4f> matrices;
-        GPUSkinPoseData data;
-    };
-}
-
 bool SkinOnGPU(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool last)
 {
     GfxDevice* device = GetUncheckedGraphicsDevice();
@@ -356,9 +337,9 @@ bool SkinOnGPU(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool last)
                        buffers.vertexStreams[0] != nullptr;
     if (ready)
     {
-        PoseUpload* pose = MORVA_NEW(PoseUpload, kMemTempJobAlloc)(*info);
-        device->UpdateSkinPoseBuffer(renderer.GetPoseBuffer(), &pose->data);
-        device->ReleaseThreadSharedScratch(pose);
+        // Consumed within the call: the recording client copies the matrices into its stream.
+        const GPUSkinPoseData pose = {info->cachedPose, (uint32_t)info->boneCount, info->poseFence};
+        device->UpdateSkinPoseBuffer(renderer.GetPoseBuffer(), &pose);
         const uint32_t channels = (1u << kShaderChannelVertex) | (info->skinNormals ? 1u << kShaderChannelNormal : 0u) |
                                   (info->skinTangents ? 1u << kShaderChannelTangent : 0u);
         const GPUSkinningInfo skinning{buffers.vertexStreams[0], info->stride, 0, info->skinInput,
