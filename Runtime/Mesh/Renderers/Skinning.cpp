@@ -12,6 +12,8 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
@@ -257,7 +259,7 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     {
         // The device writes a GPU record's output; the CPU rewrites the others every frame.
         info->output = renderer.GetSkinnedVertexBuffer(outputBytes, info->gpuSkinning ? kSkinnedBufferGPU
-                                                                                         : kSkinnedBufferCPU);
+                                                                                         : GetCPUSkinnedBufferUsage());
         if (info->output != nullptr)
             info->output->Retain();
     }
@@ -267,6 +269,15 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
         info->destination = renderer.GetCPUVertices().data();
     }
     return info;
+}
+
+uint32_t GetCPUSkinnedBufferUsage()
+{
+    const GfxDevice* device = GetUncheckedGraphicsDevice();
+    const int renderer = device != nullptr ? device->GetRendererCode() : kGfxRendererNone;
+    const bool gles = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+                      renderer == kGfxRendererOpenGLCore;
+    return gles && GetGraphicsCaps().streamSkinnedBuffers ? kSkinnedBufferCPUStream : kSkinnedBufferCPU;
 }
 
 void ReleaseSkinMeshInfo(SkinMeshInfo* info)

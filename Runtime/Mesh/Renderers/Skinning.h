@@ -83,6 +83,9 @@ enum SkinFlags : uint32_t
 // bind poses ("Bone influences do not match bones."); no bone transform found. Only the
 // weights up to the last one above 0.0001 are applied.
 SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags);
+// The usage of CPU-skinned buffers on the current device: 2 on the OpenGL ES renderers
+// when the caps' streamSkinnedBuffers is set, else 1.
+uint32_t GetCPUSkinnedBufferUsage();
 // Gives back what the record holds and frees it.
 void ReleaseSkinMeshInfo(SkinMeshInfo* info);
 // The upload-and-skin batch: each record's output buffer mapped through the device, the

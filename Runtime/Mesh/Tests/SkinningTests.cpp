@@ -17,6 +17,9 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/MeshRenderNodeData.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
@@ -386,7 +389,13 @@ namespace
             return out;
         }
 
-        RecordingGfxDevice m_Device;
+        // A recording device that can answer another renderer kind.
+        struct KindedDevice : RecordingGfxDevice
+        {
+            void SetRendererCode(int code) { m_Renderer = code; }
+        };
+
+        KindedDevice m_Device;
         meshtest::ScopedMesh m_Mesh;
         GameObject* m_Bones[2] = {};
         GameObject* m_Body = nullptr;
@@ -407,6 +416,33 @@ TEST_F(RendererSkinningTest, ImmediateSkinningWritesTheBoneMovedVerticesAndAMiss
     SetBones(0, 0);
     EXPECT_EQ(PrepareSkin(*m_Renderer, 0), nullptr);
     EXPECT_FALSE(SkinImmediately(*m_Renderer));
+}
+
+TEST_F(RendererSkinningTest, CPUSkinnedBuffersTakeModeTwoOnlyOnOpenGLESRenderersWithTheCapability)
+{
+    struct Case
+    {
+        int renderer;
+        bool streamed;
+        uint32_t usage;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES3x, true, kSkinnedBufferCPUStream}, {kGfxRendererOpenGLES20, true, kSkinnedBufferCPUStream},
+        {kGfxRendererOpenGLCore, true, kSkinnedBufferCPUStream}, {kGfxRendererOpenGLES3x, false, kSkinnedBufferCPU},
+        {kGfxRendererMetal, true, kSkinnedBufferCPU},            {kGfxRendererNone, true, kSkinnedBufferCPU},
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool saved = caps.streamSkinnedBuffers;
+    for (const Case& c : cases)
+    {
+        m_Device.SetRendererCode(c.renderer);
+        caps.streamSkinnedBuffers = c.streamed;
+        ASSERT_TRUE(SkinImmediately(*m_Renderer)) << c.renderer;
+        EXPECT_EQ(m_Renderer->GetSkinnedBuffer()->GetBuffer()->GetDesc().usage, c.usage) << c.renderer << c.streamed;
+        EXPECT_EQ(Skinned()[1], Vector3f(1, 0, 20)) << "written the same in either mode";
+    }
+    caps.streamSkinnedBuffers = saved;
+    m_Device.SetRendererCode(kGfxRendererNone);
 }
 
 TEST_F(RendererSkinningTest, AnInfluenceOnABoneWithoutBindPoseIsRefusedAndTheLastBufferStays)
