@@ -175,6 +175,29 @@ bool CalculateSkinMatricesFromBones(const Matrix4x4f& rootWorldToLocal, const in
 }
 
 // [SECTION] Renderer skinning (CPU)
+namespace
+{
+    bool IsFloatChannel(const ChannelInfo& channel, uint32_t dimension, uint32_t offset)
+    {
+        return channel.stream == 0 && channel.format == kChannelFormatFloat && channel.dimension == dimension &&
+               channel.offset == offset;
+    }
+
+    // The device's transform feedback writes position, normal and tangent as packed floats,
+    // the skinned channels only: a stream 0 of any other shape is skinned on the CPU.
+    bool MatchesTransformFeedbackOutput(const VertexData& data)
+    {
+        const ChannelInfo& normal = data.GetChannel(kShaderChannelNormal);
+        const ChannelInfo& tangent = data.GetChannel(kShaderChannelTangent);
+        const bool normals = normal.dimension != 0 && normal.stream == 0;
+        const bool tangents = tangent.dimension != 0 && tangent.stream == 0;
+        const uint32_t stride = 12u + (normals ? 12u : 0u) + (tangents ? 16u : 0u);
+        return data.GetStream(0).stride == stride &&
+               IsFloatChannel(data.GetChannel(kShaderChannelVertex), 3, 0) &&
+               (!normals || IsFloatChannel(normal, 3, 12)) && (!tangents || IsFloatChannel(tangent, 4, normals ? 24 : 12));
+    }
+}
+
 SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
 {
     Mesh* mesh = renderer.GetCachedMesh();
@@ -250,7 +273,8 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     const uint64_t outputBytes = (uint64_t)info->stride * info->vertexCount;
     const PlayerSettings* settings = GetPlayerSettingsIfExists();
     if ((flags & kSkinAllowGPU) != 0 && boneSkinned && shapes == 0 && renderer.GetPoseBuffer() != nullptr &&
-        settings != nullptr && settings->gpuSkinning && (flags & kSkinIntoCPUArray) == 0)
+        settings != nullptr && settings->gpuSkinning && (flags & kSkinIntoCPUArray) == 0 &&
+        MatchesTransformFeedbackOutput(data))
     {
         info->skinInput = mesh->GetBoneWeightBuffer(info->bonesPerVertex);
         info->gpuSkinning = info->skinInput != nullptr;

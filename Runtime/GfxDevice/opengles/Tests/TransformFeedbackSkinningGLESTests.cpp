@@ -150,6 +150,47 @@ namespace
         device->DeleteGPUSkinPoseBuffer(pose);
     }
 
+    // A source not packed as the program reads it, or a destination too small for what it
+    // captures, is reported and never drawn.
+    TEST_F(SkinningGLESRecorded, JobsWhoseLayoutDoesNotMatchTheProgramAreDropped)
+    {
+        struct Case
+        {
+            const char* name;
+            uint32_t sourceStride;
+            uint64_t destinationSize;
+            uint32_t channels;
+            bool runs;
+        };
+        const Case cases[] = {
+            {"packed", 40, 40 * 4, 0x83, true},
+            {"normals captured alone", 24, 12 * 4, 0x02, true},
+            {"a colour in the source", 44, 44 * 4, 0x83, false},
+            {"tangents read as if normals were there", 40, 28 * 4, 0x81, false},
+            {"one vertex short", 24, 24 * 3, 0x03, false},
+        };
+        GPUSkinPoseBuffer* pose = device->CreateGPUSkinPoseBuffer();
+        Update(pose, 8);
+        GfxBuffer* source = Buffer(44 * 4);
+        GfxBuffer* skin = Buffer(16 * 4);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            GfxBuffer* destination = Buffer(c.destinationSize);
+            RecordingGLES::ClearCalls();
+            log.console.clear();
+            GPUSkinningInfo info = {source, c.sourceStride, 0, skin, pose, destination, 4, 2, c.channels, true};
+            device->SkinOnGPU(info);
+            EXPECT_EQ(RecordingGLES::CallsStartingWith("glBeginTransformFeedback(").size(), c.runs ? 1u : 0u);
+            EXPECT_EQ(log.console.find("Transform Feedback skinning skipped") != std::string::npos, !c.runs)
+                << log.console;
+            device->DeleteBuffer(destination);
+        }
+        device->DeleteBuffer(source);
+        device->DeleteBuffer(skin);
+        device->DeleteGPUSkinPoseBuffer(pose);
+    }
+
     TEST(SkinningSource, TheTwoBoneUniformProgramIsTheExpectedText)
     {
         const std::string expected =
