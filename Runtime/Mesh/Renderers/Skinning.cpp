@@ -1,5 +1,7 @@
 #include "Runtime/Mesh/Renderers/Skinning.h"
 
+#include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "Runtime/Core/Jobs/Jobs.h"
@@ -318,48 +320,48 @@ void ReleaseSkinMeshInfo(SkinMeshInfo* info)
     MORVA_FREE(kMemTempJobAlloc, info);
 }
 
-namespace
+void SkinMeshUploadJob(void* record)
 {
-    void SkinMeshJob(void* userData, unsigned index)
-    {
-        SkinMesh(*static_cast<SkinMeshInfo**>(userData)[index]);
-    }
+    SkinMeshInfo& info = *static_cast<SkinMeshInfo*>(record);
+    if (info.deviceDestination != nullptr)
+        info.destination = info.deviceDestination;
+    SkinMesh(info);
+    if (info.releaseAfterSkinning)
+        ReleaseSkinMeshInfo(&info);
 }
+
+static_assert(offsetof(SkinMeshInfo, deviceDestination) == 0 && offsetof(SkinMeshInfo, deviceIndexSize) == 20,
+              "the device writes its mapping into the first 24 bytes of a job's record");
 
 size_t SkinIntoOutputBuffers(SkinMeshInfo* const* records, size_t count)
 {
     GfxDevice* device = GetUncheckedGraphicsDevice();
-    dynamic_array<SkinMeshInfo*> mapped(kMemTempAlloc);
-    mapped.reserve(count);
+    dynamic_array<GeometryJobInstruction> entries(kMemTempAlloc);
+    entries.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
         SkinMeshInfo* info = records[i];
-        if (info == nullptr || info->output == nullptr || device == nullptr)
+        if (info == nullptr)
             continue;
-        const size_t bytes = (size_t)info->stride * info->vertexCount;
-        if (void* destination = device->BeginBufferWrite(info->output->GetBuffer(), 0, bytes))
+        const uint64_t bytes = (uint64_t)info->stride * info->vertexCount;
+        if (device == nullptr || info->output == nullptr || bytes > UINT32_MAX)
         {
-            info->destination = destination;
-            mapped.push_back(info);
+            ReleaseSkinMeshInfo(info);
+            continue;
         }
+        entries.push_back(GeometryJobInstruction{device->AllocateGeometryJobFence(), 0, info,
+                                                 info->output->GetBuffer(), 0, (uint32_t)bytes, nullptr, 0, 0});
+        // The last reference to a device buffer must not go on a worker.
+        info->output->Release();
+        info->output = nullptr;
+        info->releaseAfterSkinning = true;
     }
-    // Each job writes its own renderer's buffer; the records stay untouched until all ran.
-    if (GetJobQueue() != nullptr && mapped.size() > 1)
-    {
-        JobFence fence;
-        ScheduleJobForEach(fence, &SkinMeshJob, mapped.data(), (int)mapped.size());
-        SyncFence(fence);
-    }
-    else
-    {
-        for (size_t i = 0; i < mapped.size(); ++i)
-            SkinMeshJob(mapped.data(), (unsigned)i);
-    }
-    for (SkinMeshInfo* info : mapped)
-        device->EndBufferWrite(info->output->GetBuffer(), (size_t)info->stride * info->vertexCount);
-    for (size_t i = 0; i < count; ++i)
-        ReleaseSkinMeshInfo(records[i]);
-    return mapped.size();
+    if (entries.empty())
+        return 0;
+    device->ScheduleGeometryJobs(&SkinMeshUploadJob, entries.data(), (int)entries.size());
+    for (const GeometryJobInstruction& entry : entries)
+        device->SyncGeometryJob(entry.fence);
+    return entries.size();
 }
 
 bool SkinOnGPU(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool last)
