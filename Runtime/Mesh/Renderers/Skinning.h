@@ -86,8 +86,9 @@ enum SkinFlags : uint32_t
 };
 
 // One record for the renderer this frame (a GPU record with kSkinAllowGPU when the renderer
-// has a pose buffer, the player settings enable GPU skinning, no blend shape is active and
-// the mesh's influences reached the device) (its matrices and weights in the same block from
+// has a pose buffer, the player settings enable GPU skinning, no blend shape is active,
+// stream 0 holds position, normal and tangent as packed floats, as transform feedback writes
+// them, and the mesh's influences reached the device) (its matrices and weights in the same block from
 // job-temporary memory), or null: no mesh, sub-meshes or vertices; bone indices past the
 // bind poses ("Bone influences do not match bones."); no bone transform found. Only the
 // weights up to the last one above 0.0001 are applied.
