@@ -344,7 +344,10 @@ size_t SkinIntoOutputBuffers(SkinMeshInfo* const* records, size_t count)
         if (info == nullptr)
             continue;
         const uint64_t bytes = (uint64_t)info->stride * info->vertexCount;
-        if (device == nullptr || info->output == nullptr || bytes > UINT32_MAX)
+        // The renderer's own reference keeps the buffer for the job; without it there is
+        // nothing to write for.
+        if (device == nullptr || info->output == nullptr || info->output->GetReferenceCount() < 2 ||
+            bytes > UINT32_MAX)
         {
             ReleaseSkinMeshInfo(info);
             continue;

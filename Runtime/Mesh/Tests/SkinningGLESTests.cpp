@@ -52,14 +52,7 @@ namespace
                 GTEST_SKIP() << "no OpenGL ES context on this machine";
             m_Device = m_Holder.device;
             SetGfxDevice(m_Device);
-            // Draws need a complete framebuffer, rasterising or not.
-            auto& gl = m_Device->GetGL().gl;
-            gl.glGenRenderbuffers(1, &m_Renderbuffer);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
-            gl.glGenFramebuffers(1, &m_Framebuffer);
-            m_Device->GetGL().BindFramebuffer(0, m_Framebuffer, m_Device->GetGL().GetContextHandle());
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+            m_Framebuffer.Attach(*m_Device);
             m_Settings.Get().gpuSkinning = true;
             BuildMesh();
             BuildRenderer();
@@ -71,9 +64,7 @@ namespace
             for (GameObject*& object : m_Objects)
                 DestroyObjectImmediate(object);
             DeleteObjectInternal(m_Mesh);
-            m_Device->GetGL().BindFramebuffer(0, 0, m_Device->GetGL().GetContextHandle());
-            m_Device->GetGL().gl.glDeleteFramebuffers(1, &m_Framebuffer);
-            m_Device->GetGL().gl.glDeleteRenderbuffers(1, &m_Renderbuffer);
+            m_Framebuffer.Release(*m_Device);
             m_Device->InvalidateState();
             SetGfxDevice(nullptr);
             m_Holder.Stop();
@@ -170,7 +161,7 @@ namespace
             gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
             // The device forgets the bindings changed behind it; its framebuffer is this one.
             m_Device->InvalidateState();
-            m_Device->GetGL().BindFramebuffer(0, m_Framebuffer, m_Device->GetGL().GetContextHandle());
+            m_Framebuffer.Bind(*m_Device);
             return mapped != nullptr ? floats : std::vector<float>();
         }
 
@@ -178,7 +169,7 @@ namespace
         gles_test::DeviceHolder m_Holder;
         gfxtest::PlayerSettingsScope m_Settings;
         GfxDeviceGLES* m_Device = nullptr;
-        uint32_t m_Renderbuffer = 0, m_Framebuffer = 0;
+        gles_test::CaptureFramebuffer m_Framebuffer;
         Mesh* m_Mesh = nullptr;
         std::vector<GameObject*> m_Objects;
         SkinnedMeshRenderer* m_Renderer = nullptr;

@@ -256,29 +256,20 @@ namespace
             if (GetParam().method == kTFMethodTexture)
                 caps.gl.hasUniformBuffers = false;
             log.messages.clear();
-            // Draws need a complete framebuffer, rasterising or not: a 1 x 1 one as the back buffer's stand-in.
-            auto& gl = device->GetGL().gl;
-            gl.glGenRenderbuffers(1, &renderbuffer);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
-            gl.glGenFramebuffers(1, &framebuffer);
-            device->GetGL().BindFramebuffer(0, framebuffer, device->GetGL().GetContextHandle());
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+            framebuffer.Attach(*device);
         }
         void TearDown() override
         {
             if (device == nullptr)
                 return;
-            device->GetGL().BindFramebuffer(0, 0, device->GetGL().GetContextHandle());
-            device->GetGL().gl.glDeleteFramebuffers(1, &framebuffer);
-            device->GetGL().gl.glDeleteRenderbuffers(1, &renderbuffer);
+            framebuffer.Release(*device);
             holder.Stop();
         }
 
         gles_test::LogCapture log;
         gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
-        uint32_t renderbuffer = 0, framebuffer = 0;
+        gles_test::CaptureFramebuffer framebuffer;
     };
 
     TEST_P(SkinningGLESPixels, SkinnedVerticesMatchTheCPU)
