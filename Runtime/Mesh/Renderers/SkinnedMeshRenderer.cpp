@@ -1,6 +1,14 @@
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
 
+#include <string.h>
+
+#include <vector>
+
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -37,6 +45,12 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label, CreationMode 
       m_DirtyAABB(true), m_CachedMesh(nullptr), m_SkeletonIndices(label), m_BlendShapeCount(0), m_CPUVertices(label)
 {
     m_MeshNode.owner = this;
+}
+
+SkinnedMeshRenderer::~SkinnedMeshRenderer()
+{
+    if (m_PoseFence.HoldsJob())
+        SyncFence(m_PoseFence);
 }
 
 void SkinnedMeshRenderer::InitializeClass()
@@ -173,6 +187,8 @@ void SkinnedMeshRenderer::BecameInvisible()
 
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
+    // The animator may outlive this renderer: its event must not reach it.
+    ClearAnimatorBinding();
     m_MeshNode.Unlink();
     if (m_PoseBuffer != nullptr)
         if (GfxDevice* device = GetUncheckedGraphicsDevice())
@@ -326,13 +342,75 @@ void SkinnedMeshRenderer::CreateAnimatorBinding()
         ErrorStringObject("Bones do not match bindpose.", m_CachedMesh->GetInstanceID());
         return;
     }
-    // The animator and its skeleton mapping come from the animation module, which has no
-    // animator type yet: nothing binds, and a renderer without bones draws its mesh as is.
+    IAnimation* animation = GetIAnimation();
+    Transform* own = GetGameObjectPtr() != nullptr ? GetGameObject().QueryTransform() : nullptr;
+    if (animation == nullptr || own == nullptr)
+        return;
+    // The first animator on this game object or above it.
+    Animator* animator = nullptr;
+    Transform* animatorTransform = own;
+    while (animatorTransform != nullptr)
+    {
+        animator = animation->GetAnimator(animatorTransform->GetGameObject());
+        if (animator != nullptr)
+            break;
+        animatorTransform = animatorTransform->GetParent();
+    }
+    if (animator == nullptr)
+        return;
+
+    int16_t root = 0;
+    if (animatorTransform != own)
+    {
+        uint32_t hash = m_CachedMesh->m_RootBoneNameHash;
+        if (hash == 0)
+        {
+            // The path below the animator, names joined by "/".
+            std::vector<const char*> names;
+            for (Transform* t = own; t != nullptr && t != animatorTransform; t = t->GetParent())
+                names.push_back(t->GetGameObject().GetName());
+            uint32_t crc = CRC32Begin();
+            for (size_t i = names.size(); i-- > 0;)
+            {
+                crc = CRC32Update(crc, names[i], strlen(names[i]));
+                if (i != 0)
+                    crc = CRC32Update(crc, "/", 1);
+            }
+            hash = CRC32End(crc);
+        }
+        if (hash == 0 || !animation->BindSkeletonIndices(*animator, &hash, 1, &root))
+            return;
+    }
+    m_SkeletonIndices.resize_without_fill(data.m_BindPose.size());
+    if (!animation->BindSkeletonIndices(*animator, m_CachedMesh->m_BoneNameHashes.data(),
+                                        (int)m_SkeletonIndices.size(), m_SkeletonIndices.data()))
+    {
+        m_SkeletonIndices.free_memory();
+        return;
+    }
+    m_RootSkeletonIndex = root;
+    m_Animator = animator;
+    m_AnimatorObject = &animation->GetAnimatorObject(*animator);
+    m_AnimatorObject->AddEvent(&OnAnimatorEvent, this);
+}
+
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object*, int eventKind)
+{
+    // A destroyed animator is forgotten too: the binding would point at freed memory.
+    if (eventKind == kObjectEventAnimatorClearEvaluation || eventKind == kObjectEventWillDestroy)
+        static_cast<SkinnedMeshRenderer*>(userData)->ClearAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::ClearAnimatorBinding()
 {
+    if (m_AnimatorObject != nullptr)
+        m_AnimatorObject->RemoveEvent(&OnAnimatorEvent, this);
+    m_AnimatorObject = nullptr;
+    m_Animator = nullptr;
+    if (m_PoseFence.HoldsJob())
+        SyncFence(m_PoseFence);
     m_SkeletonIndices.free_memory();
+    m_RootSkeletonIndex = 0;
 }
 
 // [SECTION] Blend shapes

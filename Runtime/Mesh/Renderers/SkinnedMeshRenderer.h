@@ -13,11 +13,13 @@
 
 #include <vector>
 
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
 
+class Animator;
 class GPUSkinPoseBuffer;
 class SharedGfxBuffer;
 class Transform;
@@ -89,10 +91,18 @@ public:
     // [SECTION] Animator binding (bone poses from an animator when no bones are listed)
     // Only with an empty bone list and bind poses. Logs "Bones do not match bindpose." when
     // the mesh's bone name hashes do not match its bind poses; without the animation module
-    // nothing binds.
+    // or an animator on this game object or above it nothing binds. The root is the
+    // animator's own node when the animator is on this game object, else the node of the
+    // mesh's root-bone hash (or of the CRC-32 of the path from the animator down to here).
     void CreateAnimatorBinding();
+    // Waits for the pending pose job first.
     void ClearAnimatorBinding();
-    bool HasAnimatorBinding() const { return !m_SkeletonIndices.empty(); }
+    bool HasAnimatorBinding() const { return m_Animator != nullptr && !m_SkeletonIndices.empty(); }
+    Animator* GetBoundAnimator() const { return m_Animator; }
+    const dynamic_array<int16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
+    int GetRootSkeletonIndex() const { return m_RootSkeletonIndex; }
+    // The pose job skinning of this renderer waits for; skinning sets it.
+    void SetPoseFence(const JobFence& fence) { m_PoseFence = fence; }
 
     // [SECTION] Blend shapes
     int GetBlendShapeCount() const { return m_BlendShapeCount; }
@@ -138,13 +148,14 @@ public:
     dynamic_array<uint8_t>& GetCPUVertices() { return m_CPUVertices; }
 
 protected:
-    ~SkinnedMeshRenderer() override {}
+    ~SkinnedMeshRenderer() override;
 
 private:
     static void OnMeshDeleted(Object* receiver, int messageIndex, struct MessageData& data);
     static void OnMeshModified(Object* receiver, int messageIndex, struct MessageData& data);
     // The manager's cache is rebuilt and the bounds refreshed.
     void SkinChanged();
+    static void OnAnimatorEvent(void* userData, Object* animator, int eventKind);
 
     int32_t m_Quality;
     bool m_UpdateWhenOffscreen;
@@ -157,7 +168,11 @@ private:
     bool m_DirtyAABB;
 
     Mesh* m_CachedMesh;
-    dynamic_array<int32_t> m_SkeletonIndices;  // one per bind pose while bound to an animator
+    JobFence m_PoseFence;                      // the pending pose job, or none
+    dynamic_array<int16_t> m_SkeletonIndices;  // one per bind pose while bound to an animator
+    int m_RootSkeletonIndex = 0;
+    Animator* m_Animator = nullptr;
+    Object* m_AnimatorObject = nullptr;  // the same component, whose events clear the binding
     int m_BlendShapeCount;
     MeshUserNode m_MeshNode;
     SharedGfxBuffer* m_SkinnedBuffer = nullptr;

@@ -11,6 +11,8 @@
 #include "Runtime/Core/Math/VectorRoutines.h"
 #include "Runtime/Core/Math/VectorRoutineSets.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -185,6 +187,19 @@ namespace
                channel.offset == offset;
     }
 
+    // Lives in the record's block until the record is released, which waits for the job.
+    struct PoseJobData
+    {
+        IAnimation* animation;
+        SkinPoseRequest request;
+    };
+
+    void PoseJob(void* userData)
+    {
+        const PoseJobData& data = *static_cast<PoseJobData*>(userData);
+        data.animation->ComputeSkinPose(data.request);
+    }
+
     // The device's transform feedback writes position, normal and tangent as packed floats,
     // the skinned channels only: a stream 0 of any other shape is skinned on the CPU.
     bool MatchesTransformFeedbackOutput(const VertexData& data)
@@ -220,19 +235,23 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     const std::vector<PPtr<Transform>>& boneList = renderer.GetBones();
     if (bones > 0 && boneList.empty() && !renderer.HasAnimatorBinding())
         renderer.CreateAnimatorBinding();
-    const bool boneSkinned = bones > 0 && mesh->GetBoneWeights(4) != nullptr &&
-                             (!boneList.empty() || renderer.HasAnimatorBinding());
+    // An animator poses the bones when none are listed, while the animation module is there.
+    IAnimation* animation = GetIAnimation();
+    const bool posed = boneList.empty() && renderer.HasAnimatorBinding() && animation != nullptr;
+    const bool boneSkinned = bones > 0 && mesh->GetBoneWeights(4) != nullptr && (!boneList.empty() || posed);
     if (!boneSkinned)
         bones = 0;
 
-    // One block: the record, the skin matrices, the weights.
+    // One block: the record, the pose job's request when an animator poses the bones, the
+    // skin matrices, the weights.
     const size_t header = (sizeof(SkinMeshInfo) + 63) & ~(size_t)63;
-    const size_t bytes = header + (size_t)bones * sizeof(Matrix4x4f) + (size_t)shapes * sizeof(float);
+    const size_t request = posed ? (sizeof(PoseJobData) + 63) & ~(size_t)63 : 0;
+    const size_t bytes = header + request + (size_t)bones * sizeof(Matrix4x4f) + (size_t)shapes * sizeof(float);
     void* block = MORVA_MALLOC_ALIGNED(kMemTempJobAlloc, bytes, 64);
     if (block == nullptr)
         return nullptr;
     SkinMeshInfo* info = new (block) SkinMeshInfo();
-    Matrix4x4f* pose = reinterpret_cast<Matrix4x4f*>(static_cast<uint8_t*>(block) + header);
+    Matrix4x4f* pose = reinterpret_cast<Matrix4x4f*>(static_cast<uint8_t*>(block) + header + request);
     float* shapeWeights = reinterpret_cast<float*>(pose + bones);
     if (boneSkinned)
     {
@@ -240,6 +259,24 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
         info->influences = mesh->GetBoneWeights(info->bonesPerVertex);
         info->boneCount = bones;
         info->cachedPose = pose;
+    }
+    info->meshData = mesh->AcquireSharedMeshData();
+    if (boneSkinned && posed)
+    {
+        // The animator's pose job writes the matrices after the animator's evaluation; its
+        // fence becomes the animator's, so whoever waits for the animator waits for it too.
+        PoseJobData* job = new (static_cast<uint8_t*>(block) + header) PoseJobData{
+            animation,
+            SkinPoseRequest{renderer.GetBoundAnimator(), renderer.GetSkeletonIndices().data(),
+                            renderer.GetRootSkeletonIndex(), bones, info->meshData, false, pose}};
+        JobFence* animatorFence = animation->GetEvaluationFence(*renderer.GetBoundAnimator());
+        ScheduleJobDepends(info->poseFence, &PoseJob, job, animatorFence != nullptr ? *animatorFence : JobFence());
+        if (animatorFence != nullptr)
+            *animatorFence = info->poseFence;
+        renderer.SetPoseFence(info->poseFence);
+    }
+    else if (boneSkinned)
+    {
         dynamic_array<int32_t> ids(kMemTempAlloc);
         ids.resize_without_fill(boneList.size());
         for (size_t i = 0; i < boneList.size(); ++i)
@@ -260,7 +297,6 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
         info->blendShapes = &mesh->GetBlendShapes();
     }
 
-    info->meshData = mesh->AcquireSharedMeshData();
     const VertexData& data = info->meshData->GetVertexData();
     info->sourceData = &data;
     info->source = data.GetDataPtr() + data.GetStream(0).offset;

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Mesh/Tests/FakeAnimationModule.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -55,17 +56,14 @@ namespace
         channel.nameHash = Crc(hashName);
     }
 
-    class FakeAnimation : public IAnimation
+    class FakeAnimation : public meshtest::FakeAnimationModule
     {
     public:
-        bool BindSkeletonIndices(Animator&, const uint32_t*, int, int16_t*) override { return false; }
         void RegisterBinding(const TypeRecord& type, int index, IAnimationBinding& binding) override
         {
             EXPECT_EQ(&type, TypeOf<SkinnedMeshRenderer>());
-            bindings[index] = &binding;
+            FakeAnimationModule::RegisterBinding(type, index, binding);
         }
-        JobFence* GetEvaluationFence(Animator&) override { return nullptr; }
-        std::map<int, IAnimationBinding*> bindings;
     };
 
     // A renderer stored with its mesh under the former name "m_LodMesh".

@@ -9,6 +9,9 @@
 
 #include <memory>
 #include <random>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -33,7 +36,12 @@
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 #include "Runtime/Mesh/Renderers/Skinning.h"
 #include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Mesh/Tests/FakeAnimationModule.h"
 #include "Runtime/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Mesh/Tests/SpriteTestSupport.h"
+#include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -623,4 +631,159 @@ TEST_F(RendererSkinningTest, TheSkinningPhaseSkinsVisibleAndOffscreenUpdatingRen
     m_Body = nullptr;
     GetRendererScene().ApplyPendingAddRemove();
     EXPECT_EQ(manager.GetRendererCount(), count - 1);
+}
+
+// [SECTION] Animator poses
+namespace
+{
+    // The renderer's body under Avatar/Child, its mesh's bones named 11 and 12 (skeleton nodes
+    // 3 and 5), no bones listed; the fake module registered while the test runs.
+    class AnimatorSkinningTest : public RendererSkinningTest
+    {
+    protected:
+        void SetUp() override
+        {
+            RendererSkinningTest::SetUp();
+            m_Avatar = CreateGameObjectWithComponents("Avatar", "Transform", nullptr);
+            m_Child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+            m_Child->QueryTransform()->SetParent(m_Avatar->QueryTransform());
+            m_Body->QueryTransform()->SetParent(m_Child->QueryTransform());
+            m_Mesh->m_BoneNameHashes.push_back(11);
+            m_Mesh->m_BoneNameHashes.push_back(12);
+            m_Animation.skeleton = {{11, 3}, {12, 5}};
+            SetIAnimation(&m_Animation);
+            m_Renderer->SetBones(nullptr, 0);
+        }
+        void TearDown() override
+        {
+            SyncFence(m_Animation.evaluationFence);
+            RendererSkinningTest::TearDown();
+            for (GameObject* go : {m_Child, m_Avatar})
+                DestroyObjectImmediate(go);
+            SetIAnimation(nullptr);
+        }
+        void GiveAnimator(GameObject& go) { m_Animation.GiveAnimator(go, *go.QueryTransform()); }
+
+        spritetest::JobSystemScope m_Jobs;
+        meshtest::FakeAnimationModule m_Animation;
+        GameObject* m_Avatar = nullptr;
+        GameObject* m_Child = nullptr;
+    };
+
+    uint32_t Crc(const char* text)
+    {
+        return CRC32End(CRC32Update(CRC32Begin(), text, strlen(text)));
+    }
+
+    std::atomic<bool> g_Evaluated{false};
+    void SlowEvaluation(void*)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        g_Evaluated = true;
+    }
+}
+
+TEST_F(AnimatorSkinningTest, TheAnimatorsPoseIsTheOneSkinnedAfterItsEvaluation)
+{
+    GiveAnimator(*m_Avatar);
+    m_Animation.skeleton[Crc("Child/Body")] = 7;
+    g_Evaluated = false;
+    ScheduleJob(m_Animation.evaluationFence, &SlowEvaluation, nullptr);
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    ASSERT_TRUE(m_Renderer->HasAnimatorBinding());
+    EXPECT_TRUE(g_Evaluated);
+    EXPECT_EQ(m_Animation.poseJobs.load(), 1);
+    // Vertex v follows bone v % 2, posed at node 3 or 5: up by 4 or 6.
+    EXPECT_EQ(Skinned(), (std::vector<Vector3f>{Vector3f(0, 4, 0), Vector3f(1, 6, 0), Vector3f(0, 5, 0)}));
+    const SkinPoseRequest& request = m_Animation.lastRequest;
+    EXPECT_EQ(request.animator, meshtest::FakeAnimationModule::AsAnimator(*m_Avatar->QueryTransform()));
+    EXPECT_EQ(request.rootIndex, 7);
+    EXPECT_EQ(request.boneCount, 2);
+    EXPECT_NE(request.meshData, nullptr);
+    EXPECT_FALSE(request.worldMatrices);
+
+    // The pose job's fence became the animator's: waiting for the animator waits for it.
+    SkinMeshInfo* info = PrepareSkin(*m_Renderer, kSkinNoOutputBuffer);
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(m_Animation.evaluationFence.HoldsJob());
+    SyncFence(m_Animation.evaluationFence);
+    EXPECT_EQ(m_Animation.poseJobs.load(), 2);
+    ReleaseSkinMeshInfo(info);
+}
+
+TEST_F(AnimatorSkinningTest, TheRootNodeComesFromTheAnimatorsPlaceTheRootHashOrThePathBelowIt)
+{
+    struct Case
+    {
+        const char* where;
+        uint32_t rootHash;  // the mesh's
+        int root;           // -1: no binding
+    };
+    const Case cases[] = {
+        {"Body", 0, 0},            // the animator's own object: its node, nothing looked up
+        {"Avatar", 99, 9},         // the mesh's root-bone hash
+        {"Avatar", 0, 7},          // "Child/Body"
+        {"Child", 0, 8},           // "Body"
+        {"Avatar", 1234, -1},      // a root the skeleton does not have
+    };
+    m_Animation.skeleton[99] = 9;
+    m_Animation.skeleton[Crc("Child/Body")] = 7;
+    m_Animation.skeleton[Crc("Body")] = 8;
+    for (const Case& c : cases)
+    {
+        m_Animation.animators.clear();
+        GiveAnimator(std::string(c.where) == "Body" ? *m_Body : std::string(c.where) == "Child" ? *m_Child : *m_Avatar);
+        m_Mesh->m_RootBoneNameHash = c.rootHash;
+        m_Renderer->CreateAnimatorBinding();
+        EXPECT_EQ(m_Renderer->HasAnimatorBinding(), c.root != -1) << c.where << " " << c.rootHash;
+        if (c.root != -1)
+        {
+            EXPECT_EQ(m_Renderer->GetRootSkeletonIndex(), c.root) << c.where << " " << c.rootHash;
+        }
+    }
+    // An unmapped bone leaves no binding: the mesh is drawn as it is.
+    m_Mesh->m_RootBoneNameHash = 99;
+    m_Animation.skeleton.erase(12);
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    EXPECT_FALSE(m_Renderer->HasAnimatorBinding());
+    EXPECT_EQ(m_Animation.poseJobs.load(), 0);
+    EXPECT_EQ(Skinned(), (std::vector<Vector3f>{Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}));
+}
+
+TEST_F(AnimatorSkinningTest, ListedBonesWinAndWithoutTheModuleTheBindingGoesUnused)
+{
+    GiveAnimator(*m_Avatar);
+    m_Animation.skeleton[Crc("Child/Body")] = 7;
+    SetBones(m_Bones[0]->QueryTransform()->GetInstanceID(), m_Bones[1]->QueryTransform()->GetInstanceID());
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    EXPECT_EQ(m_Animation.poseJobs.load(), 0);
+    EXPECT_EQ(Skinned(), (std::vector<Vector3f>{Vector3f(0, 0, 10), Vector3f(1, 0, 20), Vector3f(0, 1, 10)}));
+
+    m_Renderer->SetBones(nullptr, 0);
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    ASSERT_TRUE(m_Renderer->HasAnimatorBinding());
+    SetIAnimation(nullptr);
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    EXPECT_EQ(m_Animation.poseJobs.load(), 1);
+    EXPECT_EQ(Skinned(), (std::vector<Vector3f>{Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}));
+}
+
+TEST_F(AnimatorSkinningTest, TheAnimatorsClearEventAndItsDestructionDropTheBinding)
+{
+    for (int kind : {(int)kObjectEventAnimatorClearEvaluation, (int)kObjectEventWillDestroy})
+    {
+        GiveAnimator(*m_Child);
+        m_Animation.skeleton[Crc("Body")] = 8;
+        m_Renderer->CreateAnimatorBinding();
+        ASSERT_TRUE(m_Renderer->HasAnimatorBinding());
+        m_Child->QueryTransform()->InvokeEvent(kind);
+        EXPECT_FALSE(m_Renderer->HasAnimatorBinding()) << kind;
+        EXPECT_EQ(m_Renderer->GetBoundAnimator(), nullptr);
+    }
+    // A renderer destroyed while bound leaves no event behind on the animator.
+    m_Renderer->CreateAnimatorBinding();
+    ASSERT_TRUE(m_Renderer->HasAnimatorBinding());
+    DestroyObjectImmediate(m_Body);
+    m_Body = nullptr;
+    m_Child->QueryTransform()->InvokeEvent(kObjectEventAnimatorClearEvaluation);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Mesh/Tests/FakeAnimationModule.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -307,17 +308,14 @@ namespace
     }
 
     // [SECTION] Animation binding
-    class FakeAnimation : public IAnimation
+    class FakeAnimation : public meshtest::FakeAnimationModule
     {
     public:
-        bool BindSkeletonIndices(Animator&, const uint32_t*, int, int16_t*) override { return false; }
         void RegisterBinding(const TypeRecord& type, int index, IAnimationBinding& binding) override
         {
             EXPECT_EQ(&type, TypeOf<SpriteRenderer>());
-            bindings[index] = &binding;
+            FakeAnimationModule::RegisterBinding(type, index, binding);
         }
-        JobFence* GetEvaluationFence(Animator&) override { return nullptr; }
-        std::map<int, IAnimationBinding*> bindings;
     };
 
     TEST_F(SpriteRendererTest, SpriteCurvesSwapSpritesAndFloatCurvesFindNoBinding)

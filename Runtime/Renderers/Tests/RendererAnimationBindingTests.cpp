@@ -31,6 +31,10 @@ namespace
             bindings[index] = &binding;
         }
         JobFence* GetEvaluationFence(Animator&) override { return nullptr; }
+        Animator* GetAnimator(GameObject&) override { return nullptr; }
+        // No animator is ever handed out, so none comes back.
+        Object& GetAnimatorObject(Animator& animator) override { return *reinterpret_cast<Object*>(&animator); }
+        void ComputeSkinPose(const SkinPoseRequest&) override {}
         std::map<int, IAnimationBinding*> bindings;
     };
 
