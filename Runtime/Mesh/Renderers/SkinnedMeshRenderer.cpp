@@ -7,6 +7,7 @@
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Core/Startup/ICloth.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -64,7 +65,7 @@ void SkinnedMeshRenderer::InitializeClass()
                                     &OnMeshModified, nullptr);
     GetSkinnedMeshRendererManager().Initialize();
     RegisterBlendshapePropertyBinding();
-    GetPlayerLoopSlots().slots[kSkinningPhaseSlot] = &UpdateSkinnedMeshes;
+    GetPlayerLoopSlots().slots[kSkinningPhaseSlot] = static_cast<void (*)()>(&UpdateSkinnedMeshes);
 }
 
 void SkinnedMeshRenderer::CleanupClass()
@@ -157,8 +158,19 @@ void SkinnedMeshRenderer::Reset()
     GetSkinnedMeshRendererManager().RefreshRenderer(*this);
 }
 
+namespace
+{
+    void TellClothOfCleanup(const Cloth* cloth)
+    {
+        if (cloth != nullptr)
+            if (ICloth* module = GetICloth())
+                module->OnRendererCleanup();
+    }
+}
+
 void SkinnedMeshRenderer::Deactivate(DeactivateOperation operation)
 {
+    TellClothOfCleanup(m_Cloth);
     Super::Deactivate(operation);
     ClearAnimatorBinding();
 }
@@ -187,6 +199,8 @@ void SkinnedMeshRenderer::BecameInvisible()
 
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
+    TellClothOfCleanup(m_Cloth);
+    FreeClothRecords();
     // The animator may outlive this renderer: its event must not reach it.
     ClearAnimatorBinding();
     m_MeshNode.Unlink();
@@ -213,7 +227,8 @@ void SkinnedMeshRenderer::SetMesh(InstanceID mesh)
 void SkinnedMeshRenderer::UpdateCachedMesh()
 {
     Mesh* mesh = m_Mesh.Get();
-    if (mesh != m_CachedMesh)
+    const bool changed = mesh != m_CachedMesh;
+    if (changed)
     {
         m_CachedMesh = mesh;
         m_MeshNode.Unlink();
@@ -223,6 +238,9 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     m_BlendShapeCount = m_CachedMesh != nullptr ? (int)m_CachedMesh->GetBlendShapes().channels.size() : 0;
     ClearAnimatorBinding();
     SkinChanged();
+    // After the channel count: the old mesh's count could name channels the new one lacks.
+    if (changed && m_Cloth != nullptr)
+        SkinForClothNow(*this);
 }
 
 AABB SkinnedMeshRenderer::GetMeshLocalBounds() const
@@ -411,6 +429,38 @@ void SkinnedMeshRenderer::ClearAnimatorBinding()
         SyncFence(m_PoseFence);
     m_SkeletonIndices.free_memory();
     m_RootSkeletonIndex = 0;
+}
+
+// [SECTION] Cloth
+void SkinnedMeshRenderer::SetCloth(Cloth* cloth)
+{
+    GetSkinnedMeshRendererManager().MarkDirty(*this);
+    m_Cloth = cloth;
+}
+
+void SkinnedMeshRenderer::SetClothFrame(const ClothFrameData& frame)
+{
+    m_ClothFrame = frame;
+    m_HasClothFrame = true;
+}
+
+void SkinnedMeshRenderer::SetClothRecord(SkinMeshInfo* record)
+{
+    ReleaseSkinMeshInfo(m_ClothRecord);
+    m_ClothRecord = record;
+}
+
+SkinMeshInfo* SkinnedMeshRenderer::TakeClothRecord()
+{
+    SkinMeshInfo* record = m_ClothRecord;
+    m_ClothRecord = nullptr;
+    return record;
+}
+
+void SkinnedMeshRenderer::FreeClothRecords()
+{
+    SetClothRecord(nullptr);
+    m_HasClothFrame = false;
 }
 
 // [SECTION] Blend shapes

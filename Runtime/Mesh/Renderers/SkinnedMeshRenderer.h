@@ -15,14 +15,17 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Startup/ICloth.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
 
 class Animator;
+class Cloth;
 class GPUSkinPoseBuffer;
 class SharedGfxBuffer;
 class Transform;
+struct SkinMeshInfo;
 
 // Usages of skinned vertex buffers: written by the CPU each frame, or by the device.
 enum : uint32_t
@@ -104,6 +107,20 @@ public:
     // The pose job skinning of this renderer waits for; skinning sets it.
     void SetPoseFence(const JobFence& fence) { m_PoseFence = fence; }
 
+    // [SECTION] Cloth
+    // Set by the cloth component (null to detach). Its renderer is skinned on the CPU, for
+    // the simulation, and draws the vertices UploadClothVertices gives it.
+    void SetCloth(Cloth* cloth);
+    Cloth* GetCloth() const { return m_Cloth; }
+    // This frame's root record for the simulation, or null before PrepareClothSkinning.
+    const ClothFrameData* GetClothFrame() const { return m_HasClothFrame ? &m_ClothFrame : nullptr; }
+    void SetClothFrame(const ClothFrameData& frame);
+    // The record prepared for the cloth this frame: the next preparation takes it over.
+    void SetClothRecord(SkinMeshInfo* record);
+    SkinMeshInfo* TakeClothRecord();
+    // After the cloth pass: the frame record and any record left over are freed.
+    void FreeClothRecords();
+
     // [SECTION] Blend shapes
     int GetBlendShapeCount() const { return m_BlendShapeCount; }
     // The weight when index is below the array and the channel count, else 0.
@@ -172,6 +189,10 @@ private:
     dynamic_array<int16_t> m_SkeletonIndices;  // one per bind pose while bound to an animator
     int m_RootSkeletonIndex = 0;
     Animator* m_Animator = nullptr;
+    Cloth* m_Cloth = nullptr;
+    ClothFrameData m_ClothFrame;
+    bool m_HasClothFrame = false;
+    SkinMeshInfo* m_ClothRecord = nullptr;
     Object* m_AnimatorObject = nullptr;  // the same component, whose events clear the binding
     int m_BlendShapeCount;
     MeshUserNode m_MeshNode;

@@ -901,17 +901,48 @@ void SkinnedMeshRendererManager::Initialize()
 // [SECTION] Skinning phase
 void UpdateSkinnedMeshes()
 {
+    UpdateSkinnedMeshes(false, nullptr);
+}
+
+void UpdateSkinnedMeshes(bool clothPass, dynamic_array<SkinnedMeshRenderer*>* skinnedOut)
+{
     dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
     GetSkinnedMeshRendererManager().CollectRenderersToSkin(renderers);
     dynamic_array<SkinMeshInfo*> records(kMemTempAlloc);
     dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
     records.reserve(renderers.size());
     skinned.reserve(renderers.size());
+    const uint32_t flags = clothPass ? kSkinNoOutputBuffer | kSkinIntoCPUArray : kSkinAllowGPU;
     for (SkinnedMeshRenderer* renderer : renderers)
-        if (SkinMeshInfo* info = PrepareSkin(*renderer, kSkinAllowGPU))
+        if ((renderer->GetCloth() != nullptr) == clothPass)
+            if (SkinMeshInfo* info = PrepareSkin(*renderer, flags))
+            {
+                records.push_back(info);
+                skinned.push_back(renderer);
+            }
+    if (!clothPass)
+        RenderSkinnedMeshes(skinned.data(), records.data(), records.size());
+    else
+    {
+        dynamic_array<JobFence> fences(kMemTempAlloc);
+        fences.resize(records.size(), JobFence());
+        for (size_t i = 0; i < records.size(); ++i)
         {
-            records.push_back(info);
-            skinned.push_back(renderer);
+            records[i]->releaseAfterSkinning = false;
+            ScheduleJob(fences[i], &SkinMeshUploadJob, records[i]);
         }
-    RenderSkinnedMeshes(skinned.data(), records.data(), records.size());
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            SyncFence(fences[i]);
+            HandSkinnedVerticesToCloth(*skinned[i], *records[i], false);
+            ReleaseSkinMeshInfo(records[i]);
+            skinned[i]->FreeClothRecords();
+        }
+    }
+    if (skinnedOut != nullptr)
+    {
+        skinnedOut->clear();
+        for (SkinnedMeshRenderer* renderer : skinned)
+            skinnedOut->push_back(renderer);
+    }
 }

@@ -164,5 +164,9 @@ uint32_t SkinnedMeshKeyHash(uint32_t key);
 // is skipped. False when no box counted.
 bool ComputeBoundsFromBoneBoxes(const MinMaxAABB* boxes, int boneCount, const Matrix4x4f* matrices, MinMaxAABB& out);
 
-// The skinning phase: each renderer to skin, skinned into its skinned buffer.
+// The skinning phase: each renderer to skin without a cloth, skinned into its skinned buffer.
 void UpdateSkinnedMeshes();
+// The rendering pass as above, or the cloth pass: each renderer to skin with a cloth skinned
+// into its CPU array on the workers and handed to its cloth, its cloth records then freed.
+// The renderers skinned go to skinned when given.
+void UpdateSkinnedMeshes(bool clothPass, dynamic_array<SkinnedMeshRenderer*>* skinned);

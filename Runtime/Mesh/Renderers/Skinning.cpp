@@ -11,7 +11,9 @@
 #include "Runtime/Core/Math/VectorRoutines.h"
 #include "Runtime/Core/Math/VectorRoutineSets.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Core/Startup/ICloth.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -27,6 +29,7 @@
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/RendererUpdater.h"
 
 namespace
 {
@@ -220,6 +223,10 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     Mesh* mesh = renderer.GetCachedMesh();
     if (mesh == nullptr || mesh->GetSubMeshCount() == 0 || mesh->GetVertexCount() == 0)
         return nullptr;
+    // The record the cloth's pre-step prepared already holds this frame's matrices.
+    if ((flags & kSkinIntoCPUArray) != 0)
+        if (SkinMeshInfo* prepared = renderer.TakeClothRecord())
+            return prepared;
     const dynamic_array<float>& weights = renderer.GetBlendShapeWeights();
     int shapes = renderer.GetBlendShapeCount() < (int)weights.size() ? renderer.GetBlendShapeCount() : (int)weights.size();
     while (shapes > 0 && !(weights[(size_t)shapes - 1] > 0.0001f))
@@ -241,18 +248,21 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     const bool boneSkinned = bones > 0 && mesh->GetBoneWeights(4) != nullptr && (!boneList.empty() || posed);
     if (!boneSkinned)
         bones = 0;
+    // A cloth without bones turns positions by the root's rotation and scale: one matrix.
+    Cloth* cloth = renderer.GetCloth();
+    const int matrices = cloth != nullptr && !boneSkinned ? 1 : bones;
 
     // One block: the record, the pose job's request when an animator poses the bones, the
     // skin matrices, the weights.
     const size_t header = (sizeof(SkinMeshInfo) + 63) & ~(size_t)63;
     const size_t request = posed ? (sizeof(PoseJobData) + 63) & ~(size_t)63 : 0;
-    const size_t bytes = header + request + (size_t)bones * sizeof(Matrix4x4f) + (size_t)shapes * sizeof(float);
+    const size_t bytes = header + request + (size_t)matrices * sizeof(Matrix4x4f) + (size_t)shapes * sizeof(float);
     void* block = MORVA_MALLOC_ALIGNED(kMemTempJobAlloc, bytes, 64);
     if (block == nullptr)
         return nullptr;
     SkinMeshInfo* info = new (block) SkinMeshInfo();
     Matrix4x4f* pose = reinterpret_cast<Matrix4x4f*>(static_cast<uint8_t*>(block) + header + request);
-    float* shapeWeights = reinterpret_cast<float*>(pose + bones);
+    float* shapeWeights = reinterpret_cast<float*>(pose + matrices);
     if (boneSkinned)
     {
         info->bonesPerVertex = renderer.GetBonesPerVertex();
@@ -289,6 +299,16 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
             return nullptr;
         }
     }
+    if (cloth != nullptr && !boneSkinned)
+    {
+        const ClothFrameData* frame = renderer.GetClothFrame();
+        Transform* root = renderer.GetActualRootBone();
+        const Matrix3x3f turn = frame != nullptr ? frame->worldRotationAndScale
+                                : root != nullptr ? root->GetWorldRotationAndScale()
+                                                  : Matrix3x3f::identity;
+        *pose = Matrix4x4f(turn);
+        info->cachedPose = pose;
+    }
     if (shapes > 0)
     {
         memcpy(shapeWeights, weights.data(), (size_t)shapes * sizeof(float));
@@ -310,7 +330,7 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     info->tangentOffset = tangent.offset;
     const uint64_t outputBytes = (uint64_t)info->stride * info->vertexCount;
     const PlayerSettings* settings = GetPlayerSettingsIfExists();
-    if ((flags & kSkinAllowGPU) != 0 && boneSkinned && shapes == 0 && renderer.GetPoseBuffer() != nullptr &&
+    if ((flags & kSkinAllowGPU) != 0 && boneSkinned && shapes == 0 && cloth == nullptr && renderer.GetPoseBuffer() != nullptr &&
         settings != nullptr && settings->gpuSkinning && (flags & kSkinIntoCPUArray) == 0 &&
         MatchesTransformFeedbackOutput(data))
     {
@@ -453,4 +473,75 @@ bool SkinImmediately(SkinnedMeshRenderer& renderer)
         return false;
     SkinnedMeshRenderer* one = &renderer;
     return RenderSkinnedMeshes(&one, &info, 1) == 1;
+}
+
+// [SECTION] Cloth entries
+void PrepareClothSkinning(SkinnedMeshRenderer& renderer)
+{
+    ICloth* module = GetICloth();
+    Cloth* cloth = renderer.GetCloth();
+    Transform* root = renderer.GetActualRootBone();
+    if (module == nullptr || cloth == nullptr || root == nullptr)
+        return;
+    module->OnBeforeSkinning(*cloth, renderer);
+    ClothFrameData frame;
+    frame.rootWorldToLocal = root->GetWorldToLocalMatrixNoScale();
+    root->GetPositionAndRotation(frame.worldPosition, frame.worldRotation);
+    frame.lossyScale = root->GetLossyScale();
+    frame.worldRotationAndScale = root->GetWorldRotationAndScale();
+    renderer.SetClothFrame(frame);
+    // Last frame's leftover must not stand in for this one.
+    renderer.SetClothRecord(nullptr);
+    renderer.SetClothRecord(PrepareSkin(renderer, kSkinNoOutputBuffer | kSkinIntoCPUArray));
+    module->SetFrameData(*cloth, frame);
+}
+
+void HandSkinnedVerticesToCloth(SkinnedMeshRenderer& renderer, const SkinMeshInfo& info, bool firstTime)
+{
+    ICloth* module = GetICloth();
+    Cloth* cloth = renderer.GetCloth();
+    if (module == nullptr || cloth == nullptr || info.destination == nullptr)
+        return;
+    const uint8_t* vertices = static_cast<const uint8_t*>(info.destination);
+    module->SetUpSkinnedVertices(*cloth, vertices, info.skinNormals ? vertices + info.normalOffset : nullptr,
+                                 info.skinTangents ? vertices + info.tangentOffset : nullptr, info.stride, firstTime);
+}
+
+bool SkinForClothNow(SkinnedMeshRenderer& renderer)
+{
+    if (renderer.GetCloth() == nullptr || GetICloth() == nullptr)
+        return false;
+    SkinMeshInfo* info = PrepareSkin(renderer, kSkinNoOutputBuffer | kSkinIntoCPUArray);
+    if (info == nullptr)
+        return false;
+    SkinMesh(*info);
+    HandSkinnedVerticesToCloth(renderer, *info, true);
+    ReleaseSkinMeshInfo(info);
+    return true;
+}
+
+bool UploadClothVertices(SkinnedMeshRenderer& renderer)
+{
+    const dynamic_array<uint8_t>& vertices = renderer.GetCPUVertices();
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (renderer.GetCachedMesh() == nullptr || vertices.empty() || device == nullptr)
+        return false;
+    SharedGfxBuffer* buffer = renderer.GetSkinnedVertexBuffer(vertices.size(), kSkinnedBufferCPU);
+    void* mapped = buffer != nullptr ? device->BeginBufferWrite(buffer->GetBuffer(), 0, vertices.size()) : nullptr;
+    if (mapped == nullptr)
+        return false;
+    memcpy(mapped, vertices.data(), vertices.size());
+    device->EndBufferWrite(buffer->GetBuffer(), vertices.size());
+    ICloth* module = GetICloth();
+    Transform* root = renderer.GetActualRootBone();
+    if (module != nullptr && renderer.GetCloth() != nullptr && root != nullptr)
+    {
+        // The renderer's matrix is the root's position and rotation: its bounds leave out the scale.
+        AABB local;
+        TransformAABB(module->GetWorldBounds(*renderer.GetCloth()), root->GetWorldToLocalMatrixNoScale(), local);
+        renderer.SetLocalAABB(local);
+        if (renderer.IsInScene())
+            GetRendererUpdater().MarkChanged(renderer);
+    }
+    return true;
 }

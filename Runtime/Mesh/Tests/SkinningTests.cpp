@@ -606,7 +606,7 @@ TEST_F(RendererSkinningTest, WithSkinnedMotionVectorsLastFramesVerticesStayForTh
 
 TEST_F(RendererSkinningTest, TheSkinningPhaseSkinsVisibleAndOffscreenUpdatingRenderersEachFrame)
 {
-    EXPECT_EQ(GetPlayerLoopSlots().slots[83], &UpdateSkinnedMeshes);
+    EXPECT_EQ(GetPlayerLoopSlots().slots[83], static_cast<void (*)()>(&UpdateSkinnedMeshes));
     GetRendererScene().ApplyPendingAddRemove();
     SkinnedMeshRendererManager& manager = GetSkinnedMeshRendererManager();
     ASSERT_GE(m_Renderer->GetManagerIndex(), 0);
