@@ -40,6 +40,7 @@
 #include "Runtime/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Mesh/Tests/SpriteTestSupport.h"
 #include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Startup/ICloth.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Mesh/VertexData.h"
@@ -786,4 +787,185 @@ TEST_F(AnimatorSkinningTest, TheAnimatorsClearEventAndItsDestructionDropTheBindi
     DestroyObjectImmediate(m_Body);
     m_Body = nullptr;
     m_Child->QueryTransform()->InvokeEvent(kObjectEventAnimatorClearEvaluation);
+}
+
+// [SECTION] Cloth
+namespace
+{
+    // Keeps what the renderers hand over; a cloth is the address of one of its tokens.
+    class FakeCloth : public ICloth
+    {
+    public:
+        struct Handed
+        {
+            std::vector<Vector3f> positions;
+            bool normals;
+            uint32_t stride;
+            bool firstTime;
+        };
+        Cloth* Token() { return reinterpret_cast<Cloth*>(&m_Token); }
+
+        void SetUpSkinnedVertices(Cloth& cloth, const void* positions, const void* normals, const void*,
+                                  uint32_t stride, bool firstTime) override
+        {
+            EXPECT_EQ(&cloth, Token());
+            Handed h{{}, normals != nullptr, stride, firstTime};
+            for (uint32_t v = 0; v < 3; ++v)
+            {
+                Vector3f p;
+                memcpy(&p, static_cast<const uint8_t*>(positions) + (size_t)stride * v, sizeof(p));
+                h.positions.push_back(p);
+            }
+            handed.push_back(h);
+        }
+        void OnBeforeSkinning(Cloth&, SkinnedMeshRenderer& renderer) override { notified.push_back(&renderer); }
+        void OnRendererCleanup() override { ++cleanups; }
+        void SetFrameData(Cloth&, const ClothFrameData& data) override
+        {
+            frame = data;
+            ++frames;
+        }
+        AABB GetWorldBounds(Cloth&) override { return worldBounds; }
+
+        std::vector<Handed> handed;
+        std::vector<SkinnedMeshRenderer*> notified;
+        int cleanups = 0;
+        int frames = 0;
+        ClothFrameData frame{};
+        AABB worldBounds{Vector3f(1, 2, 3), Vector3f(1, 1, 1)};
+
+    private:
+        int m_Token = 0;
+    };
+
+    class ClothSkinningTest : public RendererSkinningTest
+    {
+    protected:
+        void SetUp() override
+        {
+            RendererSkinningTest::SetUp();
+            SetICloth(&m_Cloth);
+            GetRendererScene().ApplyPendingAddRemove();
+            m_Renderer->BecameVisible();
+        }
+        void TearDown() override
+        {
+            RendererSkinningTest::TearDown();
+            SetICloth(nullptr);
+        }
+        spritetest::JobSystemScope m_Jobs;
+        FakeCloth m_Cloth;
+    };
+}
+
+TEST_F(ClothSkinningTest, TheClothPassHandsTheSkinnedVerticesToTheClothAndTheRenderingPassLeavesItsRenderer)
+{
+    m_Renderer->SetCloth(m_Cloth.Token());
+    UpdateSkinnedMeshes();
+    EXPECT_EQ(m_Renderer->GetSkinnedBuffer(), nullptr);
+    EXPECT_TRUE(m_Cloth.handed.empty());
+
+    dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
+    UpdateSkinnedMeshes(true, &skinned);
+    ASSERT_EQ(skinned.size(), 1u);
+    EXPECT_EQ(skinned[0], m_Renderer);
+    ASSERT_EQ(m_Cloth.handed.size(), 1u);
+    const FakeCloth::Handed& h = m_Cloth.handed[0];
+    EXPECT_EQ(h.positions, (std::vector<Vector3f>{Vector3f(0, 0, 10), Vector3f(1, 0, 20), Vector3f(0, 1, 10)}));
+    EXPECT_FALSE(h.normals);
+    EXPECT_EQ(h.stride, 12u);
+    EXPECT_FALSE(h.firstTime);
+
+    // Detached, it is the rendering pass's again.
+    m_Renderer->SetCloth(nullptr);
+    UpdateSkinnedMeshes(true, &skinned);
+    EXPECT_TRUE(skinned.empty());
+    UpdateSkinnedMeshes();
+    EXPECT_NE(m_Renderer->GetSkinnedBuffer(), nullptr);
+}
+
+TEST_F(ClothSkinningTest, ThePreStepsMatricesAreTheOnesTheNextClothPassSkins)
+{
+    m_Renderer->SetCloth(m_Cloth.Token());
+    m_Body->QueryTransform()->SetPosition(Vector3f(0, 0, 1));
+    m_Body->QueryTransform()->SetLocalScale(Vector3f(2, 2, 2));
+    PrepareClothSkinning(*m_Renderer);
+    ASSERT_EQ(m_Cloth.notified.size(), 1u);
+    EXPECT_EQ(m_Cloth.notified[0], m_Renderer);
+    EXPECT_EQ(m_Cloth.frames, 1);
+    EXPECT_EQ(m_Cloth.frame.worldPosition, Vector3f(0, 0, 1));
+    EXPECT_EQ(m_Cloth.frame.lossyScale, Vector3f(2, 2, 2));
+    EXPECT_EQ(m_Renderer->GetClothFrame()->worldPosition, Vector3f(0, 0, 1));
+
+    // The bone moves after the pre-step: this pass still skins the prepared pose.
+    m_Bones[1]->QueryTransform()->SetPosition(Vector3f(0, 0, 30));
+    UpdateSkinnedMeshes(true, nullptr);
+    ASSERT_EQ(m_Cloth.handed.size(), 1u);
+    EXPECT_EQ(m_Cloth.handed[0].positions[1], Vector3f(1, 0, 19));
+    EXPECT_EQ(m_Renderer->GetClothFrame(), nullptr);
+    UpdateSkinnedMeshes(true, nullptr);
+    ASSERT_EQ(m_Cloth.handed.size(), 2u);
+    EXPECT_EQ(m_Cloth.handed[1].positions[1], Vector3f(1, 0, 29));
+}
+
+TEST_F(ClothSkinningTest, WithoutBonesTheClothTurnsPositionsByTheRootsRotationAndScale)
+{
+    // Named bones but no animator: no binding either.
+    m_Mesh->m_BoneNameHashes.push_back(11);
+    m_Mesh->m_BoneNameHashes.push_back(12);
+    m_Renderer->SetBones(nullptr, 0);
+    m_Renderer->SetCloth(m_Cloth.Token());
+    m_Body->QueryTransform()->SetLocalScale(Vector3f(2, 2, 2));
+    UpdateSkinnedMeshes(true, nullptr);
+    ASSERT_EQ(m_Cloth.handed.size(), 1u);
+    EXPECT_EQ(m_Cloth.handed[0].positions,
+              (std::vector<Vector3f>{Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 2, 0)}));
+}
+
+TEST_F(ClothSkinningTest, AnotherMeshStartsTheClothFromFreshlySkinnedVertices)
+{
+    m_Renderer->SetCloth(m_Cloth.Token());
+    m_Renderer->SetMesh(0);
+    EXPECT_TRUE(m_Cloth.handed.empty());
+    m_Renderer->SetMesh(m_Mesh->GetInstanceID());
+    ASSERT_EQ(m_Cloth.handed.size(), 1u);
+    EXPECT_TRUE(m_Cloth.handed[0].firstTime);
+    EXPECT_EQ(m_Cloth.handed[0].positions[1], Vector3f(1, 0, 20));
+    // Without the module nothing is skinned for it.
+    SetICloth(nullptr);
+    EXPECT_FALSE(SkinForClothNow(*m_Renderer));
+}
+
+TEST_F(ClothSkinningTest, SimulatedVerticesAreUploadedAndTheClothsBoundsBecomeTheRenderers)
+{
+    m_Renderer->SetCloth(m_Cloth.Token());
+    EXPECT_FALSE(UploadClothVertices(*m_Renderer)) << "nothing skinned for the cloth yet";
+    UpdateSkinnedMeshes(true, nullptr);
+    // The simulation moves the vertices in place.
+    dynamic_array<uint8_t>& vertices = m_Renderer->GetCPUVertices();
+    ASSERT_EQ(vertices.size(), 36u);
+    const Vector3f moved(7, 8, 9);
+    memcpy(vertices.data() + 12, &moved, sizeof(moved));
+    m_Body->QueryTransform()->SetPosition(Vector3f(1, 0, 0));
+    ASSERT_TRUE(UploadClothVertices(*m_Renderer));
+    ASSERT_NE(m_Renderer->GetSkinnedBuffer(), nullptr);
+    EXPECT_EQ(m_Renderer->GetSkinnedBuffer()->GetBuffer()->GetDesc().usage, (uint32_t)kSkinnedBufferCPU);
+    EXPECT_EQ(Skinned()[1], moved);
+    EXPECT_EQ(m_Renderer->GetLocalAABB(), AABB(Vector3f(0, 2, 3), Vector3f(1, 1, 1)));
+    EXPECT_FALSE(m_Renderer->IsAABBDirty());
+}
+
+TEST_F(ClothSkinningTest, DeactivationAndCleanUpTellTheClothOnlyWhenOneIsAttached)
+{
+    m_Renderer->Deactivate(kDeactivateNormal);
+    EXPECT_EQ(m_Cloth.cleanups, 0);
+    m_Renderer->SetCloth(m_Cloth.Token());
+    m_Renderer->Deactivate(kDeactivateNormal);
+    EXPECT_EQ(m_Cloth.cleanups, 1);
+    // A record prepared and never used goes with the renderer.
+    PrepareClothSkinning(*m_Renderer);
+    const int before = m_Cloth.cleanups;
+    DestroyObjectImmediate(m_Body);
+    m_Body = nullptr;
+    EXPECT_GT(m_Cloth.cleanups, before);
 }
