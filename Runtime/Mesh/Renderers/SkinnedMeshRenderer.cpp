@@ -52,6 +52,7 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
     if (m_PoseFence.HoldsJob())
         SyncFence(m_PoseFence);
+    ReleaseSkinMeshInfo(m_ClothRecord);
 }
 
 void SkinnedMeshRenderer::InitializeClass()
