@@ -475,7 +475,7 @@ void SkinnedMeshRendererManager::RebuildCache(int index)
     cache->entryTransforms = cache->entryParents + entryCount;
     cache->boneEntries = cache->entryTransforms + entryCount;
     cache->animatorDriven = animatorDriven;
-    cache->usesUnscaledMatrix = mesh == nullptr || hasWeights;
+    cache->usesUnscaledMatrix = mesh == nullptr || hasWeights || renderer->GetCloth() != nullptr;
     cache->multiInfluence = renderer->GetBonesPerVertex() != 1;
     cache->someBoneFound = !animatorDriven && someBoneFound;
     cache->boundsFromBones = boundsFromBones;
@@ -588,8 +588,9 @@ void SkinnedMeshRendererManager::UpdateTransformInfo(SkinnedMeshRenderer& render
     const uint32_t classification = Transform::GetTransformType(rootHandle);
     Mesh* mesh = renderer.GetCachedMesh();
     const bool caseA = mesh == nullptr || !mesh->GetSharedMeshData().m_Skin.empty();
-    const bool worldIsUnscaled = SetWorldMatrix(caseA, renderer.GetBonesPerVertex() != 1, rootHandle, position,
-                                                rotation, classification, out);
+    // A cloth simulates in the root's unscaled space: the scale is in its vertices.
+    const bool worldIsUnscaled = SetWorldMatrix(caseA || renderer.GetCloth() != nullptr, renderer.GetBonesPerVertex() != 1,
+                                                rootHandle, position, rotation, classification, out);
     const int boneCount = (int)renderer.GetBones().size();
 
     if (renderer.GetUpdateWhenOffscreen() && caseA && mesh != nullptr && HasBoneBoxesFor(*mesh, boneCount))

@@ -327,6 +327,19 @@ TEST_F(SkinnedManagerTest, UnsettledBoundsComeFromTheBonesInTheRootsSpaceOrFromT
     EXPECT_EQ(plain->GetLocalAABB(), m_Mesh->GetBounds());
     EXPECT_NEAR(info.world.GetXAxisLength(), 2.0f, 1e-5f);
     ExpectNear(MinMax(info.worldBounds), MinMaxAABB(Vector3f(10, 0, 0), Vector3f(12, 2, 2)));
+
+    // With a cloth the matrix is unscaled again, from the cache as on the main thread.
+    int token = 0;
+    plain->SetCloth(reinterpret_cast<Cloth*>(&token));
+    SkinnedMeshRendererManager::UpdateTransformInfo(*plain, info);
+    EXPECT_NEAR(info.world.GetXAxisLength(), 1.0f, 1e-5f);
+    ExpectNear(MinMax(info.worldBounds), MinMaxAABB(Vector3f(10, 0, 0), Vector3f(12, 2, 2)));
+    GetRendererScene().ApplyPendingAddRemove();
+    Frame();
+    const BoneHierarchyCache* cache = Cache(*plain);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(cache->usesUnscaledMatrix);
+    plain->SetCloth(nullptr);
 }
 
 TEST_F(SkinnedManagerTest, TheSkinningPhaseSkinsEveryRendererIntoItsOwnBufferOnWorkers)
