@@ -1,0 +1,296 @@
+// The lobby's web posts: the forms they send, the replies they hand on, the records of the
+// list post, and the feature check.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Game/Common/ConfigTable.h"
+#include "Game/Games/CardAiGame/SupportFiles.h"
+#include "Game/Lobby/LobbyCounters.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/LobbyWebService.h"
+#include "Game/Requests/RequestApi.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
+#include "Platform/ClassLibrary/Action.h"
+
+using namespace game_test;
+using game::LobbyWebService;
+using game::WebListRecord;
+
+namespace
+{
+    using Routine = LobbyWebService::Routine;
+    using Texts = Ref<Array<Ref<System::String>>>;
+    using Records = Ref<Array<Ref<WebListRecord>>>;
+    constexpr const char* kPersistent = "MorvaEngine.Application::get_persistentDataPath()";
+    constexpr int32_t kUserId = 4321;
+
+    Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
+
+    // What a callback received: not called, called with null, or called with texts.
+    struct Received
+    {
+        bool called = false;
+        bool null = false;
+        std::vector<std::string> texts;
+    };
+
+    class LobbyWebServiceTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            char pattern[] = "/tmp/morva-lobbyweb-XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            m_Folder = pattern;
+            fake_engine::Recorder().SetObjectResult(kPersistent, S(m_Folder).GetObject());
+            game::SupportFiles::CheckMarker();
+            api = game::RequestApi::get_Instance();
+            m_SavedPlayer = api->myPlayer;
+            api->myPlayer = New<game::PlayerInfo>();
+            api->myPlayer->UserId = kUserId;
+            game::LobbyCounters::shared = nullptr;
+            s_Received = Received();
+        }
+        void TearDown() override
+        {
+            api->myPlayer = m_SavedPlayer;
+            game::LobbyCounters::shared = nullptr;
+            game::SupportFiles::alternateHost = false;
+            system(("rm -rf '" + m_Folder + "'").c_str());
+            GameTest::TearDown();
+        }
+
+        static Ref<LobbyWebService::TextCallback> TextSink()
+        {
+            return LobbyWebService::TextCallback::Create([](Ref<System::String> text) {
+                s_Received.called = true;
+                s_Received.null = text.Get() == nullptr;
+                if (text.Get() != nullptr)
+                    s_Received.texts.push_back(Utf8(text));
+            });
+        }
+        static Ref<LobbyWebService::TextsCallback> TextsSink()
+        {
+            return LobbyWebService::TextsCallback::Create([](Texts texts) {
+                s_Received.called = true;
+                s_Received.null = texts.Get() == nullptr;
+                for (int32_t i = 0; texts.Get() != nullptr && i < texts->get_Length(); ++i)
+                    s_Received.texts.push_back(Utf8(texts->at(i)));
+            });
+        }
+        static Ref<LobbyWebService::RecordsCallback> RecordsSink()
+        {
+            return LobbyWebService::RecordsCallback::Create([](Records records) {
+                s_Received.called = true;
+                s_Received.null = records.Get() == nullptr;
+                for (int32_t i = 0; records.Get() != nullptr && i < records->get_Length(); ++i)
+                    s_Received.texts.push_back(Describe(records->at(i)));
+            });
+        }
+        static std::string Describe(Ref<WebListRecord> r)
+        {
+            return std::to_string(r->get_Number1()) + "," + (r->get_Text2().Get() != nullptr ? Utf8(r->get_Text2()) : "null") + "," +
+                   std::to_string(r->get_Number3()) + "," + std::to_string(r->get_Number4());
+        }
+
+        // Runs the post to its request; the request's address and form body.
+        static fake_engine::FakeWWW* Start(Routine post)
+        {
+            EXPECT_TRUE(post->MoveNext());
+            return fake_engine::NetworkFakes::Get().LastWWW();
+        }
+        static std::string Body(fake_engine::FakeWWW* www) { return std::string(www->postData.begin(), www->postData.end()); }
+        // Answers the request and runs the post to its end.
+        static void Answer(Routine post, const std::string& reply, const std::string& error = "")
+        {
+            fake_engine::FakeWWW* www = fake_engine::NetworkFakes::Get().LastWWW();
+            www->bytes.assign(reply.begin(), reply.end());
+            www->error = error;
+            www->done = true;
+            EXPECT_FALSE(post->MoveNext());
+        }
+
+        std::string m_Folder;
+        Ref<game::PlayerInfo> m_SavedPlayer;
+        static inline Ref<game::RequestApi> api;
+        static inline Received s_Received;
+    };
+
+    TEST_F(LobbyWebServiceTest, EachPostSendsItsFieldsInOrderWithTheUserId)
+    {
+        Ref<game::ConfigTable> table = New<game::ConfigTable>();
+        table->SetValue(S("name"), S("Li Wei"));
+        table->SetValue(S("note"), S("a&b"));
+        const std::string uid = "userid=" + std::to_string(kUserId);
+        struct
+        {
+            Routine post;
+            int32_t address;
+            std::string body;
+        } cases[] = {
+            { LobbyWebService::PostText(TextSink(), S("A7")), LobbyWebService::kPostText, "action=1&" + uid + "&code=A7" },
+            { LobbyWebService::PostTable(TextSink(), table), LobbyWebService::kPostTable,
+              uid + "&name=Li+Wei&phone=&mail=&address=&city=&region=&postcode=&gender=&birthday=&contact=&note=a%26b&extra=" },
+            { LobbyWebService::PostSimpleA(TextSink()), LobbyWebService::kPostSimpleA, "action=sign&" + uid },
+            { LobbyWebService::PostForList(TextsSink()), LobbyWebService::kPostForList, "action=list&" + uid },
+            { LobbyWebService::PostTextB(TextSink(), S("K9")), LobbyWebService::kPostTextB, "action=claim&" + uid + "&claim=K9" },
+            { LobbyWebService::PostForRecords(RecordsSink()), LobbyWebService::kPostForRecords, "action=1&" + uid },
+        };
+        for (auto& c : cases)
+        {
+            fake_engine::FakeWWW* www = Start(c.post);
+            ASSERT_NE(www, nullptr);
+            EXPECT_EQ(www->url, LobbyWebService::kAddresses[c.address][0]);
+            EXPECT_TRUE(www->isPost);
+            EXPECT_EQ(Body(www), c.body);
+        }
+    }
+
+    TEST_F(LobbyWebServiceTest, ChineseValueIsSentAsItsCodePage936Bytes)
+    {
+        Start(LobbyWebService::PostText(TextSink(), S("\xE4\xB8\xAD\xE6\x96\x87")));  // two Chinese characters
+        EXPECT_EQ(Body(fake_engine::NetworkFakes::Get().LastWWW()), "action=1&userid=4321&code=%D6%D0%CE%C4");
+    }
+
+    TEST_F(LobbyWebServiceTest, MarkerFileSwitchesToTheAlternateAddresses)
+    {
+        std::ofstream(m_Folder + game::SupportFiles::kMarkerName) << "1";
+        EXPECT_TRUE(game::SupportFiles::CheckMarker());
+        Start(LobbyWebService::PostForList(TextsSink()));
+        EXPECT_EQ(fake_engine::NetworkFakes::Get().LastWWW()->url, LobbyWebService::kAddresses[LobbyWebService::kPostForList][1]);
+    }
+
+    TEST_F(LobbyWebServiceTest, ListReplyBecomesItsPieces)
+    {
+        struct
+        {
+            const char* reply;
+            bool null;
+            std::vector<std::string> pieces;
+        } cases[] = {
+            { "0", false, {} },
+            { "error", true, {} },
+            { "a'b''c", false, { "a", "b", "", "c" } },
+            { "none", false, { "none", "none", "none", "none" } },
+            { "", false, { "" } },
+        };
+        for (const auto& c : cases)
+        {
+            s_Received = Received();
+            Routine post = LobbyWebService::PostForList(TextsSink());
+            Start(post);
+            Answer(post, c.reply);
+            EXPECT_TRUE(s_Received.called) << c.reply;
+            EXPECT_EQ(s_Received.null, c.null) << c.reply;
+            EXPECT_EQ(s_Received.texts, c.pieces) << c.reply;
+        }
+    }
+
+    TEST_F(LobbyWebServiceTest, RecordsReplyBecomesRecords)
+    {
+        struct
+        {
+            const char* reply;
+            bool null;
+            std::vector<std::string> records;
+        } cases[] = {
+            { "7'x'9'11|1'y'2'3", false, { "7,x,9,11", "1,y,2,3" } },
+            { "7'x'9'11||5'z", false, { "7,x,9,11", "0,null,0,0", "0,null,0,0" } },
+            { "empty", false, {} },
+            { "error", true, {} },
+        };
+        for (const auto& c : cases)
+        {
+            s_Received = Received();
+            Routine post = LobbyWebService::PostForRecords(RecordsSink());
+            Start(post);
+            Answer(post, c.reply);
+            EXPECT_TRUE(s_Received.called) << c.reply;
+            EXPECT_EQ(s_Received.null, c.null) << c.reply;
+            EXPECT_EQ(s_Received.texts, c.records) << c.reply;
+        }
+    }
+
+    TEST_F(LobbyWebServiceTest, ListRecordTakesFourPiecesOrNone)
+    {
+        EXPECT_EQ(Describe(New<WebListRecord>(S("7'x'9'11"))), "7,x,9,11");
+        EXPECT_EQ(Describe(New<WebListRecord>(S("7'x'9"))), "0,null,0,0");
+        EXPECT_EQ(Describe(New<WebListRecord>(S("7'x'9'11'13"))), "0,null,0,0");
+        EXPECT_EQ(Describe(New<WebListRecord>(S("q'x'9'"))), "0,x,9,0");  // pieces that do not parse stay 0
+    }
+
+    TEST_F(LobbyWebServiceTest, TextRepliesReachTheirCallbacks)
+    {
+        Routine code = LobbyWebService::PostText(TextSink(), S("A7"));
+        Start(code);
+        {
+            GameLogCapture log;
+            Answer(code, "granted");
+            EXPECT_TRUE(log.Contains("code reply granted"));
+        }
+        EXPECT_EQ(s_Received.texts, (std::vector<std::string>{ "granted" }));
+
+        // The address post alone looks at the request's error.
+        s_Received = Received();
+        Routine table = LobbyWebService::PostTable(TextSink(), New<game::ConfigTable>());
+        Start(table);
+        Answer(table, "partial", "timed out");
+        EXPECT_TRUE(s_Received.called);
+        EXPECT_TRUE(s_Received.null);
+        s_Received = Received();
+        Routine claim = LobbyWebService::PostTextB(TextSink(), S("K9"));
+        Start(claim);
+        Answer(claim, "partial", "timed out");
+        EXPECT_EQ(s_Received.texts, (std::vector<std::string>{ "partial" }));
+    }
+
+    TEST_F(LobbyWebServiceTest, MissingCallbackPostsNothing)
+    {
+        fake_engine::FakeWWW* last = fake_engine::NetworkFakes::Get().LastWWW();
+        GameLogCapture log;
+        Routine posts[] = { LobbyWebService::PostText(nullptr, S("A7")), LobbyWebService::PostText(TextSink(), nullptr),
+                            LobbyWebService::PostTable(nullptr, New<game::ConfigTable>()), LobbyWebService::PostSimpleA(nullptr),
+                            LobbyWebService::PostForList(nullptr), LobbyWebService::PostTextB(nullptr, S("K9")),
+                            LobbyWebService::PostForRecords(nullptr) };
+        for (Routine& post : posts)
+            EXPECT_FALSE(post->MoveNext());
+        EXPECT_EQ(fake_engine::NetworkFakes::Get().LastWWW(), last);
+        EXPECT_FALSE(s_Received.called);
+        EXPECT_TRUE(log.Contains("without its callback"));
+    }
+
+    TEST_F(LobbyWebServiceTest, DisposedPostCallsNothing)
+    {
+        Routine post = LobbyWebService::PostForList(TextsSink());
+        Start(post);
+        Cast<System::IDisposable>(post)->Dispose();
+        fake_engine::NetworkFakes::Get().LastWWW()->done = true;
+        EXPECT_FALSE(post->MoveNext());
+        EXPECT_FALSE(s_Received.called);
+    }
+
+    TEST_F(LobbyWebServiceTest, FeatureCheck)
+    {
+        Ref<game::LobbyCounters> counters = game::LobbyCounters::get_Shared();
+        api->myPlayer->set_Coins(1000);
+        counters->SetCount(0, 0);
+        EXPECT_FALSE(LobbyWebService::MayOpenFeature(S(LobbyWebService::kFeature3)));
+        api->myPlayer->set_Coins(999);
+        EXPECT_TRUE(LobbyWebService::MayOpenFeature(S(LobbyWebService::kFeature3)));
+        counters->SetCount(0, 3);
+        EXPECT_FALSE(LobbyWebService::MayOpenFeature(S(LobbyWebService::kFeature3)));
+        EXPECT_TRUE(LobbyWebService::MayOpenFeature(S(LobbyWebService::kFeature1)));
+        counters->SetCount(2, 1);
+        EXPECT_FALSE(LobbyWebService::MayOpenFeature(S(LobbyWebService::kFeature1)));
+        EXPECT_TRUE(LobbyWebService::MayOpenFeature(S(LobbyWebService::kFeature2)));
+        EXPECT_TRUE(LobbyWebService::MayOpenFeature(S("unknown")));
+        EXPECT_TRUE(LobbyWebService::MayOpenFeature(nullptr));
+    }
+}
