@@ -1,16 +1,28 @@
 #include "Game/Requests/LobbyWebService.h"
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/ConfigTable.h"
+#include "Game/Common/GameImage.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardAiGame/SupportFiles.h"
+#include "Game/Games/CardGame5/SceneFlow.h"
+#include "Game/Games/Mahjong108/AmountFormat.h"
+#include "Game/Games/Mahjong136/ScreenCalls.h"
 #include "Game/Lobby/LobbyCounters.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Networking/WWW.h"
+#include "Managed/Api/Rendering/Texture.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -36,6 +48,8 @@ namespace game
         constexpr const char* kListError = "LobbyWebService: the list post failed";
         constexpr const char* kRecordsError = "LobbyWebService: the records post failed";
         constexpr const char* kRecords = "LobbyWebService: records reply ";
+        constexpr const char* kDefaultPicture = "LobbyWebService: default picture ";
+        constexpr const char* kPictureGaveUp = "LobbyWebService: the picture download gave up";
 
         StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
         bool Is(StringRef text, const char* fixed) { return String::op_Equality(text, Text(fixed)); }
@@ -225,6 +239,99 @@ namespace game
         callback->Invoke(records);
     }
 
+    // [SECTION] The user's own attributes and picture
+    bool LobbyWebService::BindMyInfo(Ref<UiItem> item)
+    {
+        Ref<Array<StringRef>> parameters = item->parameters;
+        if (parameters.Get() == nullptr || parameters->get_Length() == 0 || parameters->at(0).Get() == nullptr)
+            return false;
+        if (bindKeys.Get() == nullptr)
+        {
+            bindKeys = New<System::Collections::Generic::Dictionary<StringRef, int32_t>>();
+            for (int32_t i = 0; i < kBindKeyCount; ++i)
+                bindKeys->set_Item(Text(kBindKeys[i]), i);
+        }
+        int32_t key = -1;
+        if (!bindKeys->TryGetValue(parameters->at(0), key))
+            return false;
+        Ref<PlayerInfo> p = RequestApi::get_Instance()->myPlayer;
+        StringRef text;
+        switch (key)
+        {
+            case 0: text = AmountFormat::ToShortText(p->get_Coins()); break;
+            case 1: text = System::ToString(p->ValueA); break;
+            case 2:
+            case 3: text = System::ToString(p->ValueB); break;
+            case 4: text = p->Nickname; break;
+            case 5: text = String::Concat(Text(kLevelPrefix), System::ToString(GameUtil::FindRangeIndex(p->Experience))); break;
+            case 6: text = System::ToString(p->UserId); break;
+            case 7: text = p->ExtraText; break;
+            case 8: text = Text(kKindTexts[p->AvatarKind != 0 ? 0 : 1]); break;
+            default:
+            {
+                Ref<MorvaEngine::Sprite> picture = AvatarCache::get_Instance()->GetPicture(p->UserId, p->AvatarUrl, p->AvatarKind);
+                if (!MorvaEngine::Object::op_Implicit(item->image))
+                {
+                    Ref<GameImage> own = item->GetComponent<GameImage>();
+                    if (MorvaEngine::Object::op_Implicit(own))
+                        own->set_sprite(picture);
+                }
+                else
+                    item->image->set_sprite(picture);
+                return true;
+            }
+        }
+        GameUtil::SetItemVisual(item, nullptr, text, false, nullptr);
+        return true;
+    }
+
+    Ref<PlayerInfo> LobbyWebService::LoadMyDefaultPicture()
+    {
+        Ref<PlayerInfo> p = RequestApi::get_Instance()->myPlayer;
+        const StringRef shortName = String::Concat(Text(kPictureShortPrefix), System::ToString(p->AvatarKind));
+        Ref<MorvaEngine::Object> asset =
+            AssetLoader::Load(String::Concat(Text(kPicturePrefix), shortName, Text(kPictureSuffix)), shortName, 3, true);
+        myDefaultPicture = As<MorvaEngine::Texture2D>(asset);
+        MorvaEngine::Debug::Log(String::Concat(Text(kDefaultPicture), shortName));
+        return p;
+    }
+
+    void LobbyWebService::OnPictureResult(StringRef address, int32_t id, bool success, Ref<MorvaEngine::Object> picture)
+    {
+        if (success)
+        {
+            if (id == pictureId)
+                myDefaultPicture = picture;
+            return;
+        }
+        const int32_t n = pictureAttempts;
+        pictureAttempts = n + 1;
+        if (n >= kPictureAttemptLimit)
+        {
+            MorvaEngine::Debug::Log(Text(kPictureGaveUp));
+            return;
+        }
+        if (pictureCallback.Get() == nullptr)
+            pictureCallback = PictureResultCallback::Bind<&LobbyWebService::OnPictureResult>();
+        GameRoot::get_Instance()->StartCoroutine(PictureLoader::Download(address, pictureId, 2 * (n + 1), pictureCallback));
+    }
+
+    // [SECTION] Screens
+    void LobbyWebService::OpenScreen(Ref<MorvaEngine::GameObject> target, const char* screen)
+    {
+        ScreenCalls::SendToPanel(target, Text(screen), Array<Ref<System::Object>>::New(0));
+        GameRoot::LoadScene(Text(screen), 1, String::Empty());
+    }
+
+    void LobbyWebService::OpenScreenA(Ref<MorvaEngine::GameObject> target) { OpenScreen(target, kScreenA); }
+
+    void LobbyWebService::OpenScreenB(Ref<MorvaEngine::GameObject> target) { OpenScreen(target, kScreenB); }
+
+    void LobbyWebService::RunThenLoad(Ref<System::Action<Ref<System::Object>>> callback, Ref<System::Object> argument)
+    {
+        SceneFlow::RunThenLoad(callback, argument);
+    }
+
     // [SECTION] Features
     bool LobbyWebService::MayOpenFeature(StringRef name)
     {
@@ -260,7 +367,12 @@ QUORAX_REGISTER(game::WebListRecord, game::kGameImage)
 }
 QUORAX_REGISTER(game::LobbyWebService, game::kGameImage)
 {
+    QUORAX_FIELD(myDefaultPicture);
+    QUORAX_FIELD(pictureAttempts);
+    QUORAX_FIELD(pictureId);
     QUORAX_FIELD(textEncoding);
+    QUORAX_FIELD(bindKeys);
+    QUORAX_FIELD(pictureCallback);
     QUORAX_METHOD(PostText);
     QUORAX_METHOD(PostTable);
     QUORAX_METHOD(PostSimpleA);
@@ -268,7 +380,15 @@ QUORAX_REGISTER(game::LobbyWebService, game::kGameImage)
     QUORAX_METHOD(PostTextB);
     QUORAX_METHOD(PostForRecords);
     QUORAX_METHOD(GetTextEncoding);
+    QUORAX_METHOD(BindMyInfo);
+    QUORAX_METHOD(LoadMyDefaultPicture);
+    QUORAX_METHOD(get_MyDefaultPicture);
+    QUORAX_METHOD(OnPictureResult);
+    QUORAX_METHOD(OpenScreenA);
+    QUORAX_METHOD(OpenScreenB);
+    QUORAX_METHOD(RunThenLoad);
     QUORAX_METHOD(MayOpenFeature);
+    QUORAX_METHOD(OpenScreen, QUORAX_PRIVATE);
     QUORAX_METHOD(AddressOf);
     QUORAX_METHOD(NewForm, QUORAX_PRIVATE);
     QUORAX_METHOD(Decode, QUORAX_PRIVATE);

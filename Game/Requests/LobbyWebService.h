@@ -3,7 +3,9 @@
 // connection: six form posts, each a coroutine that posts the user id and its fields (encoded
 // with the base services' text encoding) to one of two addresses (the second with the
 // alternate-host switch on), waits for the request and hands the reply text, its pieces or
-// its records to a callback; and the feature check of the lobby's buttons.
+// its records to a callback. Also the user's own attributes bound to UI items by their first
+// parameter, the user's default picture and its download retries (at most 4, then a log
+// line; pictureAttempts only grows), two screens opened by name and the feature check.
 //   - A missing callback (or PostText's text) logs an error and posts nothing.
 //   - Only PostTable looks at the request's error; the others decode what arrived.
 //   - Disposing a post before its second step calls nothing.
@@ -26,13 +28,23 @@ namespace System
 
 namespace MorvaEngine
 {
+    class GameObject;
+    class Object;
     class WWW;
     class WWWForm;
+}
+
+namespace System::Collections::Generic
+{
+    template<class K, class V> class Dictionary;
 }
 
 namespace game
 {
     class ConfigTable;
+    class PictureResultCallback;
+    class PlayerInfo;
+    class UiItem;
 
     class WebListRecord final : public System::Object
     {
@@ -96,6 +108,18 @@ namespace game
         static constexpr const char* kFeature2 = "mall";
         static constexpr const char* kFeature3 = "relief";
         static constexpr int64_t kFeature3Coins = 1000;
+        static constexpr int32_t kBindKeyCount = 10;
+        static constexpr const char* kBindKeys[kBindKeyCount] = {
+            "my_coins", "my_value_a", "my_value_b", "my_value_b2", "my_name", "my_level", "my_id", "my_extra", "my_kind", "my_picture",
+        };
+        static constexpr const char* kLevelPrefix = "Lv.";
+        static constexpr const char* kKindTexts[2] = { "Lady", "Sir" };  // avatar kind non-zero, zero
+        static constexpr const char* kPicturePrefix = "avatar/";
+        static constexpr const char* kPictureShortPrefix = "head_";
+        static constexpr const char* kPictureSuffix = ".png";
+        static constexpr int32_t kPictureAttemptLimit = 4;
+        static constexpr const char* kScreenA = "BankScreen";
+        static constexpr const char* kScreenB = "MallScreen";
 
         static Routine PostText(Ref<TextCallback> callback, StringRef text);
         static Routine PostTable(Ref<TextCallback> callback, Ref<ConfigTable> table);
@@ -105,16 +129,29 @@ namespace game
         static Routine PostForRecords(Ref<RecordsCallback> callback);
 
         static Ref<System::Text::Encoding> GetTextEncoding();
+        static bool BindMyInfo(Ref<UiItem> item);
+        static Ref<PlayerInfo> LoadMyDefaultPicture();
+        static Ref<MorvaEngine::Object> get_MyDefaultPicture() { return myDefaultPicture; }
+        static void OnPictureResult(StringRef address, int32_t id, bool success, Ref<MorvaEngine::Object> picture);
+        static void OpenScreenA(Ref<MorvaEngine::GameObject> target);
+        static void OpenScreenB(Ref<MorvaEngine::GameObject> target);
+        static void RunThenLoad(Ref<System::Action<Ref<System::Object>>> callback, Ref<System::Object> argument);
         static bool MayOpenFeature(StringRef name);
         // The post's address: the second one with the alternate-host switch on.
         static StringRef AddressOf(int32_t post);
 
+        static inline Ref<MorvaEngine::Object> myDefaultPicture;
+        static inline int32_t pictureAttempts;
+        static inline int32_t pictureId;
         static inline Ref<System::Text::Encoding> textEncoding;
+        static inline Ref<System::Collections::Generic::Dictionary<StringRef, int32_t>> bindKeys;
+        static inline Ref<PictureResultCallback> pictureCallback;
 
     private:
         // A form holding the action field (when action is not null) and the user id.
         static Ref<MorvaEngine::WWWForm> NewForm(StringRef action);
         static StringRef Decode(Ref<MorvaEngine::WWW> request);
+        static void OpenScreen(Ref<MorvaEngine::GameObject> target, const char* screen);
         static void ReplyC(Ref<TextCallback> callback, StringRef text, const char* logText);
     };
 }

@@ -9,12 +9,24 @@
 #include <vector>
 
 #include "Game/Common/ConfigTable.h"
+#include "Game/Common/GameImage.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Games/Mahjong108/AmountFormat.h"
+#include "Game/Requests/AvatarCache.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Game/Games/CardAiGame/SupportFiles.h"
 #include "Game/Lobby/LobbyCounters.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/RequestApi.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Platform/ClassLibrary/Action.h"
 
@@ -292,5 +304,127 @@ namespace
         EXPECT_TRUE(LobbyWebService::MayOpenFeature(S(LobbyWebService::kFeature2)));
         EXPECT_TRUE(LobbyWebService::MayOpenFeature(S("unknown")));
         EXPECT_TRUE(LobbyWebService::MayOpenFeature(nullptr));
+    }
+
+    // [SECTION] The user's own attributes and picture
+    TEST_F(LobbyWebServiceTest, EachKeyShowsItsAttribute)
+    {
+        Ref<game::PlayerInfo> p = api->myPlayer;
+        p->set_Coins(123456);
+        p->ValueA = 17;
+        p->ValueB = 23;
+        p->Nickname = S("Mei");
+        p->Experience = 0;
+        p->ExtraText = S("north");
+        p->AvatarKind = 1;
+        Ref<game::UiItem> item = AddScript<game::UiItem>("Item");
+        item->label = AddScript<MorvaEngine::UI::Text>("Label");
+        const std::string kinds[2] = { LobbyWebService::kKindTexts[0], LobbyWebService::kKindTexts[1] };
+        const std::string expected[9] = { Utf8(game::AmountFormat::ToShortText(123456)),
+                                          "17", "23", "23", "Mei",
+                                          std::string(LobbyWebService::kLevelPrefix) + std::to_string(game::GameUtil::FindRangeIndex(0)),
+                                          std::to_string(kUserId), "north", kinds[0] };
+        for (int32_t key = 0; key < 9; ++key)
+        {
+            item->parameters = Array<Ref<System::String>>::New(1);
+            item->parameters->at(0) = S(LobbyWebService::kBindKeys[key]);
+            EXPECT_TRUE(LobbyWebService::BindMyInfo(item)) << key;
+            EXPECT_EQ(Utf8(item->label->get_text()), expected[key]) << key;
+        }
+        p->AvatarKind = 0;
+        LobbyWebService::BindMyInfo(item);
+        EXPECT_EQ(Utf8(item->label->get_text()), kinds[1]);
+    }
+
+    TEST_F(LobbyWebServiceTest, AnotherKeyLeavesTheItemAlone)
+    {
+        Ref<game::UiItem> item = AddScript<game::UiItem>("Item");
+        item->label = AddScript<MorvaEngine::UI::Text>("Label");
+        item->label->set_text(S("before"));
+        EXPECT_FALSE(LobbyWebService::BindMyInfo(item));  // no parameters
+        item->parameters = Array<Ref<System::String>>::New(1);
+        EXPECT_FALSE(LobbyWebService::BindMyInfo(item));  // a null first text
+        item->parameters->at(0) = S("my_other");
+        EXPECT_FALSE(LobbyWebService::BindMyInfo(item));
+        EXPECT_EQ(Utf8(item->label->get_text()), "before");
+    }
+
+    TEST_F(LobbyWebServiceTest, PictureKeyPutsTheCachedPictureOnTheImage)
+    {
+        Ref<game::PlayerInfo> p = api->myPlayer;
+        p->AvatarUrl = S("");
+        p->AvatarKind = 1;
+        Ref<MorvaEngine::Sprite> picture = game::AvatarCache::get_Instance()->GetPicture(kUserId, p->AvatarUrl, p->AvatarKind);
+        Ref<MorvaEngine::Sprite> before = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "before"));
+        // Without a cached image the item's own game image takes it.
+        Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject("Picture");
+        Ref<game::UiItem> item = AddScriptTo<game::UiItem>(go);
+        Ref<game::GameImage> own = AddScriptTo<game::GameImage>(go);
+        own->set_sprite(before);
+        item->parameters = Array<Ref<System::String>>::New(1);
+        item->parameters->at(0) = S(LobbyWebService::kBindKeys[9]);
+        EXPECT_TRUE(LobbyWebService::BindMyInfo(item));
+        EXPECT_EQ(own->get_sprite().Get(), picture.Get());
+        // With one, the cached image does and the game image keeps what it had.
+        own->set_sprite(before);
+        item->image = AddScript<MorvaEngine::UI::Image>("Cached");
+        EXPECT_TRUE(LobbyWebService::BindMyInfo(item));
+        EXPECT_EQ(item->image->get_sprite().Get(), picture.Get());
+        EXPECT_EQ(own->get_sprite().Get(), before.Get());
+    }
+
+    TEST_F(LobbyWebServiceTest, PictureRetriesStopAfterFourFailures)
+    {
+        // The first root that wakes stays the process's root; the base services' runner is
+        // left as the other tests expect it.
+        if (game::GameRoot::get_Instance().Get() == nullptr)
+        {
+            AddScript<game::GameRoot>("Root")->Awake();
+            game::BaseFun::coroutineRunner = nullptr;
+        }
+        const char* start = "MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)";
+        LobbyWebService::pictureAttempts = 0;
+        LobbyWebService::pictureId = 55;
+        LobbyWebService::myDefaultPicture = nullptr;
+        Ref<MorvaEngine::Object> picture = Ref<MorvaEngine::Object>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Texture2D>(), "pic"));
+        LobbyWebService::OnPictureResult(S("http://pics/55"), 56, true, picture);  // another id
+        EXPECT_EQ(LobbyWebService::get_MyDefaultPicture().Get(), nullptr);
+        GameLogCapture log;
+        for (int32_t i = 0; i < 5; ++i)
+            LobbyWebService::OnPictureResult(S("http://pics/55"), 55, false, nullptr);
+        EXPECT_EQ(fake_engine::Recorder().Count(start), 4u);
+        EXPECT_EQ(LobbyWebService::pictureAttempts, 5);
+        EXPECT_TRUE(log.Contains("gave up"));
+        LobbyWebService::OnPictureResult(S("http://pics/55"), 55, true, picture);
+        EXPECT_EQ(LobbyWebService::get_MyDefaultPicture().Get(), picture.Get());
+        LobbyWebService::pictureAttempts = 0;
+        LobbyWebService::myDefaultPicture = nullptr;
+    }
+
+    TEST_F(LobbyWebServiceTest, ShortAmounts)
+    {
+        const std::string wan = game::AmountFormat::kTenThousands, yi = game::AmountFormat::kHundredMillions;
+        struct
+        {
+            int64_t amount;
+            std::string text;
+        } cases[] = {
+            { 0, "0" }, { 9999, "9999" }, { -9999, "-9999" }, { 10000, "1" + wan }, { 123456, "12" + wan },
+            { -20000, "-2" + wan }, { 99999999, "9999" + wan }, { 100000000, "1" + yi }, { 2500000000LL, "25" + yi },
+            { INT64_MIN, std::to_string(INT64_MIN / 100000000) + yi },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(Utf8(game::AmountFormat::ToShortText(c.amount)), c.text) << c.amount;
+    }
+
+    TEST_F(LobbyWebServiceTest, OpeningAScreenCallsThePanelOfTheObjectsName)
+    {
+        ForgetPanels();
+        Ref<game::PanelRecord> record = game::PanelRegistry::ShowPanel(S("Hall"));
+        LobbyWebService::OpenScreenB(Engine().CreateGameObject("Hall"));
+        EXPECT_EQ(Utf8(record->openTag), LobbyWebService::kScreenB);
+        ASSERT_NE(record->openArgs.Get(), nullptr);
+        EXPECT_EQ(As<Array<Ref<System::Object>>>(record->openArgs)->get_Length(), 0);
+        ForgetPanels();
     }
 }
