@@ -758,6 +758,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(get_LobbyStamp);
     QUORAX_METHOD(set_LobbyStamp);
     QUORAX_METHOD(set_ExternalId);
+    QUORAX_METHOD(get_ExternalName);
     QUORAX_METHOD(set_ExternalName);
     QUORAX_METHOD(set_NoticeTextA);
     QUORAX_METHOD(set_NoticeTextB);

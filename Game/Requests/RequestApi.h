@@ -114,6 +114,7 @@ namespace game
         int32_t get_LobbyStamp() { return lobbyStamp; }
         void set_LobbyStamp(int32_t value) { lobbyStamp = value; }
         void set_ExternalId(StringRef value) { externalId = value; }
+        StringRef get_ExternalName() { return externalName; }
         void set_ExternalName(StringRef value) { externalName = value; }
         void set_NoticeTextA(StringRef value) { noticeTextA = value; }
         void set_NoticeTextB(StringRef value) { noticeTextB = value; }
