@@ -79,6 +79,9 @@ namespace game
             return;
         if (m != mode)
         {
+            // A mode chosen before the first build still reaches the file.
+            if (table.Get() == nullptr)
+                Load();
             table->SetValue(Text(kModeKey), System::ToString(m));
             Save();
         }

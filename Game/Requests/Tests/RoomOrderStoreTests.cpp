@@ -209,6 +209,13 @@ namespace
         EXPECT_EQ(ReadFile(), "version=2\nmode=1\n");
     }
 
+    TEST_F(RoomOrderStoreTest, ModeChosenBeforeTheFirstBuildIsSaved)
+    {
+        WriteFile({ "version=2", "5=T1" });
+        RoomOrderStore::SetMode(1);
+        EXPECT_EQ(ReadFile(), "version=2\n5=T1\nmode=1\n");
+    }
+
     TEST_F(RoomOrderStoreTest, RegionPairNeedsBothTextsElseTheChannelFallback)
     {
         struct
