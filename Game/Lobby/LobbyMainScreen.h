@@ -3,13 +3,13 @@
 // (a text, an empty slot and a table of three integers) and the ready flag its routines hold.
 
 #include "Game/GameImages.h"
-#include "Managed/Api/Components/Components.h"
+#include "Game/UI/PanelBase.h"
 
 namespace game
 {
-    class LobbyMainScreen final : public MorvaEngine::ManagedBehaviour
+    class LobbyMainScreen final : public ScreenBase
     {
-        QUORAX_CLASS(LobbyMainScreen, "", "LobbyMainScreen", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(LobbyMainScreen, "", "LobbyMainScreen", ScreenBase)
         QUORAX_CCTOR(LobbyMainScreen)
 
     public:

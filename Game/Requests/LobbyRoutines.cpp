@@ -1,13 +1,21 @@
 #include "Game/Requests/LobbyRoutines.h"
 
+#include "Game/Common/GameImage.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/CardAiGame/SupportFiles.h"
 #include "Game/Games/Mahjong136/PresenceService.h"
+#include "Game/Lobby/HallView.h"
 #include "Game/Lobby/LobbyMainScreen.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/HallScreen.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Networking/WebRequest.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Networking/WWW.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -33,6 +41,35 @@ namespace game
         owner->ready = false;
         co_yield New<MorvaEngine::WaitForSeconds>(kClickLockSeconds);
         owner->ready = true;
+    }
+
+    Routine LobbyRoutines::OwnAvatarRoutine(Ref<HallScreen> owner)
+    {
+        using MorvaEngine::Networking::MorvaWebRequest;
+        Ref<MorvaWebRequest> request = MorvaWebRequest::Get(RequestApi::get_Instance()->myPlayer->AvatarUrl);
+        request->set_downloadHandler(New<MorvaEngine::Networking::DownloadHandlerBuffer>());
+        co_yield request->Send();
+        try
+        {
+            if (request->get_isError())
+                MorvaEngine::Debug::Log(request->get_error());
+            else
+            {
+                Ref<Array<uint8_t>> bytes = request->get_downloadHandler()->get_data();
+                Ref<MorvaEngine::Texture2D> texture = New<MorvaEngine::Texture2D>(kAvatarSize, kAvatarSize);
+                if (texture->LoadImage(bytes))
+                {
+                    const MorvaEngine::Rect whole(0.0f, 0.0f, (float)texture->get_width(), (float)texture->get_height());
+                    owner->get_View()->avatarImage->set_sprite(MorvaEngine::Sprite::Create(texture, whole, MorvaEngine::Vector2(0.5f, 0.5f)));
+                }
+            }
+        }
+        catch (...)
+        {
+            request->Dispose();
+            throw;
+        }
+        request->Dispose();
     }
 
     Routine LobbyRoutines::PresenceLoop()
@@ -86,6 +123,7 @@ namespace game
 QUORAX_REGISTER(game::LobbyRoutines, game::kGameImage)
 {
     QUORAX_METHOD(ClickLockRoutine);
+    QUORAX_METHOD(OwnAvatarRoutine);
     QUORAX_METHOD(PresenceLoop);
     QUORAX_METHOD(ExternalFormPost);
     QUORAX_METHOD(CutName);
