@@ -118,8 +118,8 @@ namespace game
         static constexpr const char* kPictureShortPrefix = "head_";
         static constexpr const char* kPictureSuffix = ".png";
         static constexpr int32_t kPictureAttemptLimit = 4;
-        static constexpr const char* kScreenA = "BankScreen";
-        static constexpr const char* kScreenB = "MallScreen";
+        static constexpr const char* kScreenA = "HallListPage";
+        static constexpr const char* kScreenB = "HallTaskPage";
 
         static Routine PostText(Ref<TextCallback> callback, StringRef text);
         static Routine PostTable(Ref<TextCallback> callback, Ref<ConfigTable> table);
