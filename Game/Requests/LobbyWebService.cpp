@@ -81,7 +81,18 @@ namespace game
         return textEncoding;
     }
 
-    StringRef LobbyWebService::AddressOf(int32_t post) { return Text(kAddresses[post][SupportFiles::get_AlternateHost() ? 1 : 0]); }
+    StringRef LobbyWebService::AddressOf(int32_t post) { return get_Addresses()->at(post * 2 + (SupportFiles::get_AlternateHost() ? 1 : 0)); }
+
+    Ref<Array<StringRef>> LobbyWebService::get_Addresses()
+    {
+        if (addresses.Get() == nullptr)
+        {
+            addresses = Array<StringRef>::New(kPostCount * 2);
+            for (int32_t i = 0; i < kPostCount * 2; ++i)
+                addresses->at(i) = Text(kAddresses[i / 2][i % 2]);
+        }
+        return addresses;
+    }
 
     Ref<WWWForm> LobbyWebService::NewForm(StringRef action)
     {
@@ -390,6 +401,8 @@ QUORAX_REGISTER(game::LobbyWebService, game::kGameImage)
     QUORAX_METHOD(MayOpenFeature);
     QUORAX_METHOD(OpenScreen, QUORAX_PRIVATE);
     QUORAX_METHOD(AddressOf);
+    QUORAX_METHOD(get_Addresses);
+    QUORAX_FIELD(addresses);
     QUORAX_METHOD(NewForm, QUORAX_PRIVATE);
     QUORAX_METHOD(Decode, QUORAX_PRIVATE);
     QUORAX_METHOD(ReplyC, QUORAX_PRIVATE);

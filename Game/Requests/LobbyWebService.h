@@ -139,8 +139,12 @@ namespace game
         static bool MayOpenFeature(StringRef name);
         // The post's address: the second one with the alternate-host switch on.
         static StringRef AddressOf(int32_t post);
+        // The addresses in use, two per post (kAddresses until changed; tests point them at
+        // their own server).
+        static Ref<Array<StringRef>> get_Addresses();
 
         static inline Ref<MorvaEngine::Object> myDefaultPicture;
+        static inline Ref<Array<StringRef>> addresses;
         static inline int32_t pictureAttempts;
         static inline int32_t pictureId;
         static inline Ref<System::Text::Encoding> textEncoding;

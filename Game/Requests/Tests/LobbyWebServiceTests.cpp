@@ -4,8 +4,11 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Game/Common/ConfigTable.h"
@@ -27,8 +30,11 @@
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/Api/Networking/WWW.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
+#include "Managed/Api/Tests/WebTransport/WebTransport.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Tools/HttpTestServer/HttpTestServer.h"
 
 using namespace game_test;
 using game::LobbyWebService;
@@ -426,5 +432,116 @@ namespace
         ASSERT_NE(record->openArgs.Get(), nullptr);
         EXPECT_EQ(As<Array<Ref<System::Object>>>(record->openArgs)->get_Length(), 0);
         ForgetPanels();
+    }
+
+    // [SECTION] The posts over the loopback HTTP server
+    class LobbyWebLoopbackTest : public LobbyWebServiceTest
+    {
+    protected:
+        static constexpr const char* kNames[LobbyWebService::kPostCount] = { "code", "address", "sign", "list", "claim", "records" };
+        void SetUp() override
+        {
+            LobbyWebServiceTest::SetUp();
+            for (const char* name : kNames)
+                for (const char* folder : { "/lobby/", "/alt/" })
+                    server.AddRoute(httptest::MakeTextRoute(std::string(folder) + name + ".php", 200, Reply(name)));
+            ASSERT_TRUE(server.Start());
+            transport = std::make_unique<fake_engine::WebTransport>(true);
+            Ref<Array<Ref<System::String>>> addresses = LobbyWebService::get_Addresses();
+            for (int32_t i = 0; i < LobbyWebService::kPostCount; ++i)
+            {
+                addresses->at(i * 2) = S(server.BaseUrl() + "/lobby/" + kNames[i] + ".php");
+                addresses->at(i * 2 + 1) = S(server.BaseUrl() + "/alt/" + kNames[i] + ".php");
+            }
+        }
+        void TearDown() override
+        {
+            LobbyWebService::addresses = nullptr;
+            transport.reset();
+            server.Stop();
+            LobbyWebServiceTest::TearDown();
+        }
+        // The scripted reply of each post.
+        static std::string Reply(const std::string& name)
+        {
+            if (name == "list")
+                return "a'\xE4\xB8\xAD''c";
+            if (name == "records")
+                return "7'\xE4\xB8\xAD'9'11|1'y'2'3";
+            return "\xE5\xA5\xBD";  // one Chinese character
+        }
+        // Runs the post to its end while its request travels; the request the server got.
+        httptest::Request Run(Routine post)
+        {
+            const size_t before = server.Requests().size();
+            EXPECT_TRUE(post->MoveNext());
+            Ref<MorvaEngine::WWW> request = As<MorvaEngine::WWW>(post->get_Current());
+            EXPECT_NE(request.Get(), nullptr);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (request.Get() != nullptr && !request->get_isDone() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_FALSE(post->MoveNext());
+            const std::vector<httptest::Request> requests = server.Requests();
+            EXPECT_EQ(requests.size(), before + 1);
+            return requests.empty() ? httptest::Request() : requests.back();
+        }
+        static std::vector<std::string> Fields(const httptest::Request& request, bool texts)
+        {
+            std::vector<std::string> out;
+            for (const httptest::FormField& f : request.FormFields())
+                out.push_back(f.name + "=" + (texts ? f.text : f.bytes));
+            return out;
+        }
+
+        httptest::HttpTestServer server;
+        std::unique_ptr<fake_engine::WebTransport> transport;
+    };
+
+    TEST_F(LobbyWebLoopbackTest, EachPostArrivesWithItsFieldsAndHandsOnTheReply)
+    {
+        Ref<game::ConfigTable> table = New<game::ConfigTable>();
+        table->SetValue(S("name"), S("\xE4\xB8\xAD\xE6\x96\x87"));
+        const std::string uid = "userid=" + std::to_string(kUserId);
+        std::vector<std::string> tableFields = { uid };
+        for (const char* field : LobbyWebService::kTableFields)
+            tableFields.push_back(std::string(field) + "=" + (std::string(field) == "name" ? "\xE4\xB8\xAD\xE6\x96\x87" : ""));
+        const std::string reply = "\xE5\xA5\xBD";
+        struct
+        {
+            Routine post;
+            int32_t address;
+            std::vector<std::string> fields;  // as read in code page 936
+            std::vector<std::string> received;
+        } cases[] = {
+            { LobbyWebService::PostText(TextSink(), S("\xE4\xB8\xAD\xE6\x96\x87")), LobbyWebService::kPostText,
+              { "action=1", uid, "code=\xE4\xB8\xAD\xE6\x96\x87" }, { reply } },
+            { LobbyWebService::PostTable(TextSink(), table), LobbyWebService::kPostTable, tableFields, { reply } },
+            { LobbyWebService::PostSimpleA(TextSink()), LobbyWebService::kPostSimpleA, { "action=sign", uid }, { reply } },
+            { LobbyWebService::PostForList(TextsSink()), LobbyWebService::kPostForList, { "action=list", uid },
+              { "a", "\xE4\xB8\xAD", "", "c" } },
+            { LobbyWebService::PostTextB(TextSink(), S("K9")), LobbyWebService::kPostTextB, { "action=claim", uid, "claim=K9" }, { reply } },
+            { LobbyWebService::PostForRecords(RecordsSink()), LobbyWebService::kPostForRecords, { "action=1", uid },
+              { "7,\xE4\xB8\xAD,9,11", "1,y,2,3" } },
+        };
+        for (auto& c : cases)
+        {
+            s_Received = Received();
+            const httptest::Request request = Run(c.post);
+            EXPECT_EQ(request.method, "POST") << kNames[c.address];
+            EXPECT_EQ(request.target, std::string("/lobby/") + kNames[c.address] + ".php");
+            EXPECT_EQ(Fields(request, true), c.fields) << kNames[c.address];
+            EXPECT_TRUE(s_Received.called) << kNames[c.address];
+            EXPECT_EQ(s_Received.texts, c.received) << kNames[c.address];
+        }
+    }
+
+    TEST_F(LobbyWebLoopbackTest, AChineseValueArrivesAsItsCodePage936BytesAndTheMarkerSwitchesTheAddress)
+    {
+        httptest::Request request = Run(LobbyWebService::PostTextB(TextSink(), S("\xE4\xB8\xAD\xE6\x96\x87")));
+        EXPECT_EQ(Fields(request, false), (std::vector<std::string>{ "action=claim", "userid=" + std::to_string(kUserId), "claim=\xD6\xD0\xCE\xC4" }));
+        std::ofstream(m_Folder + game::SupportFiles::kMarkerName) << "1";
+        ASSERT_TRUE(game::SupportFiles::CheckMarker());
+        request = Run(LobbyWebService::PostTextB(TextSink(), S("K9")));
+        EXPECT_EQ(request.target, "/alt/claim.php");
     }
 }
