@@ -399,11 +399,17 @@ namespace
         EXPECT_EQ(OwnPanelClosed(), c.closes);
         EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), c.viewChange != nullptr ? 1 : 0);
         if (c.viewChange != nullptr)
+        {
             EXPECT_EQ(game::CallRecord::Count(S(c.viewChange)), 1);
+        }
         if (c.openedPage != nullptr)
+        {
             EXPECT_EQ(Utf8(receiver->openTag), c.openedPage);
+        }
         else
+        {
             EXPECT_EQ(receiver->openTag.Get(), nullptr);
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P(Positions, HallPageCloseTest,
