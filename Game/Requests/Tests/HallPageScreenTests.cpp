@@ -24,6 +24,7 @@
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -418,6 +419,37 @@ namespace
                                                CloseCase{ 5, 1, true, nullptr, game::LobbyWebService::kScreenB },
                                                CloseCase{ 5, 2, true, "UiShared.OnViewChanged(1)", nullptr },
                                                CloseCase{ 5, 3, false, nullptr, nullptr }));
+
+    TEST_F(HallPageScreenTest, RecordRowsShowTheirRecordAndItsStateButtons)
+    {
+        StartedRoutines started;
+        screen->SetRecords(Records({ "5'a'1'42", "6'b'-1'43", "7'c'0'44" }));  // shown 1, -1, 0
+        for (int32_t index = 0; index < 3; ++index)
+        {
+            Ref<game::UiItem> claim = Item("row", index);
+            claim->guideKey = S(HallPageScreen::kRecordRow);
+            claim->parameters = Array<Ref<System::String>>::New(1);
+            claim->parameters->at(0) = S(HallPageScreen::kClaimName);
+            Ref<MorvaEngine::UI::Button> button = AddScriptTo<MorvaEngine::UI::Button>(claim->get_gameObject());
+            screen->UpdateItem(claim);
+            EXPECT_EQ(button->get_interactable(), index == 1) << index;  // only the record in state -1 may be claimed
+
+            Ref<game::UiItem> value = Item("row", index);
+            value->guideKey = S(HallPageScreen::kRecordRow);
+            value->parameters = Array<Ref<System::String>>::New(1);
+            value->parameters->at(0) = S(HallPageScreen::kValueName);
+            value->label = AddScriptTo<MorvaEngine::UI::Text>(value->get_gameObject());
+            screen->UpdateItem(value);
+            EXPECT_EQ(Utf8(value->label->get_text()), std::to_string(screen->records->get_Item(index)->number1)) << index;
+        }
+        // A display key shows its value: the title of the reward call.
+        screen->title = S("Prize");
+        Ref<game::UiItem> title = Item("title", 0);
+        title->keyText = S(HallPageScreen::kDisplayNames[1]);
+        title->label = AddScriptTo<MorvaEngine::UI::Text>(title->get_gameObject());
+        screen->UpdateItem(title);
+        EXPECT_EQ(Utf8(title->label->get_text()), "Prize");
+    }
 
     TEST_F(HallPageScreenTest, ChildPanelsSeeHooksFirstAndAMissingControllerFails)
     {
