@@ -13,6 +13,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Requests/RoomRulesForm.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
@@ -20,6 +21,8 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/PackBodies.h"
@@ -528,6 +531,46 @@ namespace
         for (const auto& line : LevelLines())
             errors += line.first == 2;
         EXPECT_EQ(errors, 1);
+    }
+
+    TEST_F(RoomServerTest, ARoomRulesFormFillsTheCreatedRoomOrRefusingItSendsNothing)
+    {
+        Serve({});
+        entry->OptionText = game::RoomOptionHelper::NewOptionText();
+        Ref<game::RoomRulesForm> form = AddScript<game::RoomRulesForm>("GameRoomPanel");
+        const auto toggle = [&] { return Child<MorvaEngine::UI::Toggle>("Toggle"); };
+        const auto group = [&](int32_t n) {
+            game::RoomRulesForm::ToggleArray g = Array<Ref<MorvaEngine::UI::Toggle>>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                g->at(i) = toggle();
+            return g;
+        };
+        form->RoundsToggles = New<game::RoomOptionHelper::ToggleList>();
+        for (int i = 0; i < 4; ++i)
+            form->RoundsToggles->Add(toggle());
+        form->OptionToggles = toggle();
+        form->SecondToggle = toggle();
+        form->RatioInput = Child<MorvaEngine::UI::InputField>("Ratio");
+        form->RatioInput->set_text(Str("2"));
+        form->Rule0Toggle = toggle(), form->Rule2Toggle = toggle(), form->Rule3Toggle = toggle();
+        form->Rule6Toggle = toggle(), form->Rule7Toggle = toggle(), form->Rule8Toggle = toggle(), form->FlagToggle = toggle();
+        form->Rule1Group = group(4), form->Rule4Group = group(2), form->Rule5Group = group(2);
+        form->Rule1Group->at(2)->set_isOn(true);
+        form->Rule0Toggle->set_isOn(true);
+        controller->GameRoomPanel = form;
+        controller->SendCreateRoom();
+        ASSERT_TRUE(WaitSent(kBase + 5011));
+        const std::string body = Sent(kBase + 5011)->body;
+        EXPECT_NE(body.find(R"("Settings":["0","2"],"OptionText":"150011000)"), std::string::npos) << body;
+
+        // A ratio out of range refuses the room: one error line, nothing sent.
+        LevelLines().clear();
+        form->RatioInput->set_text(Str("0"));
+        controller->SendCreateRoom();
+        SessionController::SendRoomRequest5014();
+        ASSERT_TRUE(WaitSent(kBase + 5014));
+        EXPECT_EQ(Sent(kBase + 5011, 1), nullptr);
+        EXPECT_TRUE(Logged(2, "nothing is sent"));
     }
 
     TEST_F(RoomServerTest, AClubRoomIsAskedOf70003AndThePanelCloses)
