@@ -5,6 +5,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Game/UI/PanelBase.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -65,22 +66,23 @@ namespace game
     Ref<String> RuleOptionGroupAlt::MarkAction() { return Text("option_mark"); }
     Ref<String> RuleOptionGroupAlt::LabelAction() { return Text("option_label"); }
 
-    void RuleOptionGroupAlt::FillElement(Ref<RuleOptionElement> element)
+    void RuleOptionGroupAlt::FillElement(Ref<ListElementInfo> element)
     {
-        if (element->actionName.Get() == nullptr || !MorvaEngine::Object::op_Implicit(element->holder))
+        Ref<ParamNode> holder = As<ParamNode>(element->holder);
+        if (element->actionName.Get() == nullptr || !MorvaEngine::Object::op_Implicit(holder))
             return;
-        Ref<RuleOptionItemAlt> item = As<RuleOptionItemAlt>(element->holder->GetValue());
+        Ref<RuleOptionItemAlt> item = As<RuleOptionItemAlt>(holder->GetValue());
         if (item.Get() == nullptr)
             return;
         if (String::op_Equality(element->actionName, MarkAction()))
         {
-            const int32_t option = item->slots->at(System::Parse<int32_t>(element->slotText));
-            element->mark->set_enabled(option != -1);
+            const int32_t option = item->slots->at(System::Parse<int32_t>(element->slot));
+            element->behaviour->set_enabled(option != -1);
         }
         else if (String::op_Equality(element->actionName, LabelAction()))
         {
-            const int32_t option = item->slots->at(System::Parse<int32_t>(element->slotText));
-            element->label->set_text(option == -1 ? String::Empty() : labels->at(option));
+            const int32_t option = item->slots->at(System::Parse<int32_t>(element->slot));
+            Cast<MorvaEngine::UI::Text>(element->textElement)->set_text(option == -1 ? String::Empty() : labels->at(option));
         }
     }
 
@@ -122,16 +124,6 @@ namespace game
         for (; filled < kSlotCount; ++filled)
             slots->at(filled) = -1;
     }
-}
-
-QUORAX_REGISTER(game::RuleOptionElement, game::kGameImage)
-{
-    QUORAX_FIELD(actionName);
-    QUORAX_FIELD(holder);
-    QUORAX_FIELD(slotText);
-    QUORAX_FIELD(mark);
-    QUORAX_FIELD(label);
-    QUORAX_CONSTRUCTOR();
 }
 
 QUORAX_REGISTER(game::RuleOptionGroup, game::kGameImage)

@@ -9,35 +9,11 @@
 
 #include "Game/GameImages.h"
 
-namespace MorvaEngine
-{
-    class Behaviour;
-}
-
-namespace MorvaEngine::UI
-{
-    class Text;
-}
-
 namespace game
 {
+    class ListElementInfo;
     class ListView;
-    class ParamNode;
     class RuleOptionItem;
-
-    // What the list hands FillElement for one named element of an entry.
-    class RuleOptionElement final : public System::Object
-    {
-        QUORAX_CLASS(RuleOptionElement, "", "RuleOptionElement", System::Object)
-
-    public:
-        RuleOptionElement() {}
-        Ref<System::String> actionName;
-        Ref<ParamNode> holder;
-        Ref<System::String> slotText;
-        Ref<MorvaEngine::Behaviour> mark;
-        Ref<MorvaEngine::UI::Text> label;
-    };
 
     class RuleOptionGroup : public System::Object
     {
@@ -75,7 +51,7 @@ namespace game
         RuleOptionGroupAlt();
         static StringRef MarkAction();
         static StringRef LabelAction();
-        void FillElement(Ref<RuleOptionElement> element);
+        void FillElement(Ref<ListElementInfo> element);  // its text element a Text
 
         Ref<Array<StringRef>> get_Labels() { return labels; }
         void set_Labels(Ref<Array<StringRef>> value) { labels = value; }

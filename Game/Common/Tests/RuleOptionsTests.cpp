@@ -11,6 +11,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/UI/PanelBase.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -69,6 +70,8 @@ namespace
             EXPECT_EQ(alt->slotCount, 3);
             return { alt->slots->at(0), alt->slots->at(1), alt->slots->at(2) };
         }
+        static Ref<MorvaEngine::Behaviour> Mark(Ref<game::ListElementInfo> e) { return e->behaviour; }
+        static Ref<MorvaEngine::UI::Text> Label(Ref<game::ListElementInfo> e) { return Cast<MorvaEngine::UI::Text>(e->textElement); }
         static Ref<Array<int32_t>> Indexes(std::initializer_list<int32_t> values)
         {
             Ref<Array<int32_t>> array = Array<int32_t>::New((int32_t)values.size());
@@ -169,32 +172,32 @@ namespace
         ASSERT_NE(group.Get(), nullptr);
         Ref<game::ParamNode> holder = AddScript<game::ParamNode>("Entry");
         holder->value = RuleOptionItem::Create(S(Code(29, { 26 }, true)), 1001, 0, 0, 0);  // slots (0, 2, -1)
-        Ref<game::RuleOptionElement> element = New<game::RuleOptionElement>();
+        Ref<game::ListElementInfo> element = New<game::ListElementInfo>();
         element->holder = holder;
-        element->mark = AddScript<MorvaEngine::UI::Text>("Mark");
-        element->label = AddScript<MorvaEngine::UI::Text>("Label");
+        element->behaviour = AddScript<MorvaEngine::UI::Text>("Mark");
+        element->textElement = AddScript<MorvaEngine::UI::Text>("Label");
         auto run = [&](Ref<System::String> action, const char* slot) {
             element->actionName = action;
-            element->slotText = S(slot);
+            element->slot = S(slot);
             group->FillElement(element);
         };
         for (const char* slot : { "0", "1" })
         {
-            element->mark->set_enabled(false);
+            Mark(element)->set_enabled(false);
             run(RuleOptionGroupAlt::MarkAction(), slot);
-            EXPECT_TRUE(element->mark->get_enabled()) << slot;
+            EXPECT_TRUE(Mark(element)->get_enabled()) << slot;
         }
         run(RuleOptionGroupAlt::MarkAction(), "2");
-        EXPECT_FALSE(element->mark->get_enabled());
+        EXPECT_FALSE(Mark(element)->get_enabled());
 
         run(RuleOptionGroupAlt::LabelAction(), "1");
-        EXPECT_EQ(quorax_test::Utf8(element->label->get_text()), quorax_test::Utf8(group->labels->at(2)));
+        EXPECT_EQ(quorax_test::Utf8(Label(element)->get_text()), quorax_test::Utf8(group->labels->at(2)));
         run(RuleOptionGroupAlt::LabelAction(), "2");
-        EXPECT_EQ(quorax_test::Utf8(element->label->get_text()), "");
+        EXPECT_EQ(quorax_test::Utf8(Label(element)->get_text()), "");
 
         // Not this element's business: another action, no action, no holder, base data.
-        element->label->set_text(S("kept"));
-        element->mark->set_enabled(true);
+        Label(element)->set_text(S("kept"));
+        Mark(element)->set_enabled(true);
         run(S("other"), "2");
         run(nullptr, "2");
         holder->value = New<RuleOptionItem>();
@@ -202,8 +205,8 @@ namespace
         run(RuleOptionGroupAlt::MarkAction(), "2");
         element->holder = nullptr;
         run(RuleOptionGroupAlt::MarkAction(), "2");
-        EXPECT_EQ(quorax_test::Utf8(element->label->get_text()), "kept");
-        EXPECT_TRUE(element->mark->get_enabled());
+        EXPECT_EQ(quorax_test::Utf8(Label(element)->get_text()), "kept");
+        EXPECT_TRUE(Mark(element)->get_enabled());
     }
 
     TEST_F(RuleOptionsTest, NothingSelectedHidesEveryMarkAndEmptiesEveryLabel)
@@ -214,18 +217,18 @@ namespace
         holder->value = RuleOptionItem::Create(S(Code(29, {}, false)), 1001, 0, 0, 0);
         for (const char* slot : { "0", "1", "2" })
         {
-            Ref<game::RuleOptionElement> element = New<game::RuleOptionElement>();
+            Ref<game::ListElementInfo> element = New<game::ListElementInfo>();
             element->holder = holder;
-            element->slotText = S(slot);
-            element->mark = AddScript<MorvaEngine::UI::Text>("Mark");
-            element->label = AddScript<MorvaEngine::UI::Text>("Label");
-            element->label->set_text(S("old"));
+            element->slot = S(slot);
+            element->behaviour = AddScript<MorvaEngine::UI::Text>("Mark");
+            element->textElement = AddScript<MorvaEngine::UI::Text>("Label");
+            Label(element)->set_text(S("old"));
             element->actionName = RuleOptionGroupAlt::MarkAction();
             group->FillElement(element);
             element->actionName = RuleOptionGroupAlt::LabelAction();
             group->FillElement(element);
-            EXPECT_FALSE(element->mark->get_enabled());
-            EXPECT_EQ(quorax_test::Utf8(element->label->get_text()), "");
+            EXPECT_FALSE(Mark(element)->get_enabled());
+            EXPECT_EQ(quorax_test::Utf8(Label(element)->get_text()), "");
         }
         EXPECT_EQ(RuleOptionGroup::GetZero(), 0);
     }
