@@ -153,8 +153,8 @@ namespace
             { 70003, { "ClubHandler.OnMessage(70003)", kHide } },
             { 70027, { "ClubHandler.OnMessage(70027)", kHide } },
             { 70031, { kHide } },
-            { 80001, { "RecordScreen.OnMessage(80001)", kHide } },
-            { 80007, { "RecordScreen.OnMessage(80007)", kHide } },
+            { 80001, { kHide } },  // no mall open: dropped
+            { 80007, { kHide } },
             { 80008, { kHide } },  // code 8: nothing
             { kBase + 5039, { "VoiceChat.OnMessage(125039)", kHide } },
             { kBase + 5021, { "ResumeState.ApplyRoomList()", kHide } },
