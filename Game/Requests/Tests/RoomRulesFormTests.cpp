@@ -7,6 +7,7 @@
 
 #include "Game/Common/UiItem.h"
 #include "Game/Requests/RoomRulesForm.h"
+#include "Game/Requests/Tests/Support/RoomRulesFormControls.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
@@ -34,9 +35,6 @@ namespace
     using MorvaEngine::UI::Toggle;
     using room_rules_form_test::DeadlineForm;
 
-    int64_t s_NowTicks = 0;
-    int64_t FixedNow() { return s_NowTicks; }
-
     struct Message
     {
         int32_t code;
@@ -55,24 +53,9 @@ namespace
             s_Refreshes = 0;
             form = AddScript<DeadlineForm>("Form");
             DeadlineForm::s_Deadline = RoomRulesForm::BaseDate();
-            form->RoundsToggles = New<RoomRulesForm::ToggleList>();
-            for (int i = 0; i < 4; ++i)
-                form->RoundsToggles->Add(NewToggle());
-            form->OptionToggles = NewToggle();
-            form->SecondToggle = NewToggle();
-            form->RatioInput = Child<MorvaEngine::UI::InputField>("Ratio");
-            form->RatioInput->set_text(Str("1.5"));
+            room_rules_form_test::GiveControls(
+                form, "1.5", [this] { return NewToggle(); }, [this] { return Child<MorvaEngine::UI::InputField>("Ratio"); });
             form->FormGroup = Cast<MorvaEngine::CanvasGroup>(Engine().AddComponent(Object("Group"), ClassOf<MorvaEngine::CanvasGroup>()));
-            form->Rule0Toggle = NewToggle();
-            form->Rule1Group = Group(4);
-            form->Rule2Toggle = NewToggle();
-            form->Rule3Toggle = NewToggle();
-            form->Rule4Group = Group(2);
-            form->Rule5Group = Group(2);
-            form->Rule6Toggle = NewToggle();
-            form->Rule7Toggle = NewToggle();
-            form->Rule8Toggle = NewToggle();
-            form->FlagToggle = NewToggle();
             form->MessageCallback = game::RoomFormMessage::Create([](int32_t code, Ref<System::Object>, Ref<System::String> text) {
                 s_Messages.push_back({ code, Utf8(text) });
             });
@@ -80,18 +63,10 @@ namespace
         }
         void TearDown() override
         {
-            System::DateTime::SetClock(nullptr);
             form = nullptr;
             RoomTest::TearDown();
         }
         Ref<Toggle> NewToggle() { return Child<Toggle>("Toggle"); }
-        RoomRulesForm::ToggleArray Group(int32_t count)
-        {
-            RoomRulesForm::ToggleArray group = Array<Ref<Toggle>>::New(count);
-            for (int32_t i = 0; i < count; ++i)
-                group->at(i) = NewToggle();
-            return group;
-        }
         Ref<Toggle> Rounds(int32_t i) { return Cast<Toggle>(form->RoundsToggles->get_Item(i)); }
         Ref<game::RoomRule> Collect(const char* start = "000000000")
         {
@@ -117,13 +92,10 @@ namespace
             kinds->RememberedKind = kinds->CurrentKind;
             form->ApplyRoom(room);
         }
-        static void SetNow(int32_t year, int32_t month, int32_t day)
-        {
-            s_NowTicks = System::DateTime(year, month, day, 12, 0, 0, System::DateTimeKind::Utc).get_Ticks();
-            System::DateTime::SetClock(&FixedNow);
-        }
+        void SetNow(int32_t year, int32_t month, int32_t day) { clock.SetLocal(System::DateTime(year, month, day, 12, 0, 0)); }
 
         Ref<DeadlineForm> form;
+        TestClock clock;
     };
 
     TEST_F(RoomRulesFormTest, TheFirstRoundsToggleOnGivesTheRoundsAndNoneTheDefault)

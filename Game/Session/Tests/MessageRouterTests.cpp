@@ -14,6 +14,7 @@
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Requests/RoomRulesForm.h"
+#include "Game/Requests/Tests/Support/RoomRulesFormControls.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
@@ -21,8 +22,6 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Managed/Api/Core/YieldInstruction.h"
-#include "Managed/UI/Widgets/Text.h"
-#include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/PackBodies.h"
@@ -538,23 +537,9 @@ namespace
         Serve({});
         entry->OptionText = game::RoomOptionHelper::NewOptionText();
         Ref<game::RoomRulesForm> form = AddScript<game::RoomRulesForm>("GameRoomPanel");
-        const auto toggle = [&] { return Child<MorvaEngine::UI::Toggle>("Toggle"); };
-        const auto group = [&](int32_t n) {
-            game::RoomRulesForm::ToggleArray g = Array<Ref<MorvaEngine::UI::Toggle>>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                g->at(i) = toggle();
-            return g;
-        };
-        form->RoundsToggles = New<game::RoomOptionHelper::ToggleList>();
-        for (int i = 0; i < 4; ++i)
-            form->RoundsToggles->Add(toggle());
-        form->OptionToggles = toggle();
-        form->SecondToggle = toggle();
-        form->RatioInput = Child<MorvaEngine::UI::InputField>("Ratio");
-        form->RatioInput->set_text(Str("2"));
-        form->Rule0Toggle = toggle(), form->Rule2Toggle = toggle(), form->Rule3Toggle = toggle();
-        form->Rule6Toggle = toggle(), form->Rule7Toggle = toggle(), form->Rule8Toggle = toggle(), form->FlagToggle = toggle();
-        form->Rule1Group = group(4), form->Rule4Group = group(2), form->Rule5Group = group(2);
+        room_rules_form_test::GiveControls(
+            form, "2", [this] { return Child<MorvaEngine::UI::Toggle>("Toggle"); },
+            [this] { return Child<MorvaEngine::UI::InputField>("Ratio"); });
         form->Rule1Group->at(2)->set_isOn(true);
         form->Rule0Toggle->set_isOn(true);
         controller->GameRoomPanel = form;
