@@ -29,6 +29,8 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 
 class CullResults;
+struct CameraStackRenderingState;
+struct CameraTargetDesc;
 class RenderTexture;
 class Shader;
 struct CameraCullingParameters;
@@ -130,6 +132,9 @@ public:
     void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
     void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
+    // Renders through an intermediate texture even when nothing else asks for one.
+    bool GetForceIntoRT() const { return m_ForceIntoRT; }
+    void SetForceIntoRT(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
@@ -164,6 +169,8 @@ public:
     RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     bool GetExplicitTargetBuffers() const { return m_ExplicitTargetBuffers; }
+    // The texture that owns explicit colour target 0 (null: none).
+    RenderTexture* GetFirstTargetBufferOwner() const { return m_TargetBuffersOriginatedFrom[0]; }
     // One null colour target (the back buffer) and no depth target; the target texture stays.
     void ResetTargetBuffers();
     // The render-texture code's notifications: every camera forgets the texture or surface.
@@ -261,6 +268,27 @@ public:
     // the scripting bridge installs it.
     typedef void (*PreCullScriptHook)(Camera& camera);
     static void SetPreCullScriptHook(PreCullScriptHook hook);
+
+    // [SECTION] Stacks (CameraStack.cpp)
+    // What decides whether two cameras share a stack.
+    void GetTargetDesc(CameraTargetDesc& out) const;
+    // The render loop lists image filters.
+    bool HasImageFilters() const;
+    // A deferred path (2 or 3) is what the camera renders with.
+    bool IsDeferred() const { return (GetRenderingPath() | 1) == 3; }
+    // The working target of the stack's current camera (null: the screen), allocating the
+    // stack's intermediate when its type needs one.
+    RenderTexture* GetStackTargetForCamera(CameraStackRenderingState& state);
+    // The texture a built-in render-texture type stands for in the current stack (command
+    // buffers): 2 the current target, 1 the device's active colour target.
+    RenderTexture* GetBuiltinTextureForType(int type) const;
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // 1 without multisampling, else the quality level's anti-aliasing in 1..8.
+    static int GetQualityAntiAliasing();
+    // The colour format of a camera's working targets: the tier's HDR format when HDR is
+    // wanted and allowed, else 10-bit colour unless bit 0 of flags is set, else the eye
+    // texture's, else the device default (7).
+    static int GetCameraTargetColorFormat(bool hdr, bool deferred, uint32_t flags);
 
     // [SECTION] All cameras
     static const dynamic_array<Camera*>& GetAllCameras();

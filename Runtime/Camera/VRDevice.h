@@ -9,6 +9,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 
 class Camera;
+class RenderTexture;
+struct RenderTextureDesc;
 
 // What cameras ask of the device. Tests install a fake through SetIVRDevice.
 class IVRDevice
@@ -30,4 +32,11 @@ public:
     virtual int GetStereoRenderingPath() const = 0;
     virtual void AddCamera(Camera& camera) = 0;
     virtual void RemoveCamera(Camera& camera) = 0;
+    // The texture an eye's image goes into (null: none yet) and the description the eye
+    // textures share (false: no eye textures).
+    virtual RenderTexture* GetEyeTexture(int eye) const = 0;
+    virtual bool GetEyeTextureDesc(RenderTextureDesc& out) const = 0;
+    // A camera stack's stereo rendering has ended for the camera, then for the frame.
+    virtual void EndCameraStereoRendering(Camera& camera) = 0;
+    virtual void EndFrameStereoRendering() = 0;
 };

@@ -35,6 +35,10 @@ namespace
         int GetStereoRenderingPath() const override { return 0; }
         void AddCamera(Camera&) override { ++added; }
         void RemoveCamera(Camera&) override { ++removed; }
+        RenderTexture* GetEyeTexture(int) const override { return nullptr; }
+        bool GetEyeTextureDesc(RenderTextureDesc&) const override { return false; }
+        void EndCameraStereoRendering(Camera&) override {}
+        void EndFrameStereoRendering() override {}
         int added = 0;
         int removed = 0;
     };
