@@ -29,7 +29,9 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 
 class CullResults;
+class SharedRendererScene;
 struct CameraStackRenderingState;
+struct ShaderPassContext;
 struct CameraTargetDesc;
 class RenderTexture;
 class Shader;
@@ -60,8 +62,34 @@ struct CameraRay
 };
 static_assert(sizeof(CameraRay) == 24);
 
-// Called at a camera event with the camera and the entry's user data (video playback).
+// What a render computes once per setup.
+struct CameraRenderingParams
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Vector3f position;
+};
+
+// The flags of the render calls.
+enum CameraRenderFlags : uint32_t
+{
+    kCameraRenderEvenDisabled = 1u << 0,
+    kCameraRenderSetTargets = 1u << 2,     // setup makes the targets and viewport active
+    kCameraRenderNoStateSave = 1u << 4,    // a standalone render leaves the device state as it ends
+    kCameraRenderReplacement = 1u << 6,    // a replacement shader: no script messages, no GUI layer
+};
+
+// What renders a culled camera between setup and the post-render messages: the render loop
+// by default; reflection probes and terrain pass their own.
 class Camera;
+class CameraPerformRenderFunction
+{
+public:
+    virtual ~CameraPerformRenderFunction() = default;
+    virtual void Render(Camera* camera, int renderingPath, CullResults* results) = 0;
+};
+
+// Called at a camera event with the camera and the entry's user data (video playback).
 typedef void (*CameraRenderEventCallback)(Camera& camera, void* userData);
 
 // [SECTION] Camera
@@ -268,6 +296,41 @@ public:
     // the scripting bridge installs it.
     typedef void (*PreCullScriptHook)(Camera& camera);
     static void SetPreCullScriptHook(PreCullScriptHook hook);
+
+    // [SECTION] Rendering (CameraRendering.cpp)
+    // The render loop with the camera's render-loop record; one shared instance.
+    static CameraPerformRenderFunction& GetDefaultPerformRenderFunction();
+    // A complete render outside the per-frame loop: culled here, in a stack of its own. A
+    // call from inside this camera's own standalone render returns at once.
+    void StandaloneRender(uint32_t flags, Shader* replacementShader, const char* replacementTag,
+                          CameraPerformRenderFunction* function);
+    // Renders an already culled camera; params null computes them.
+    void Render(CullResults& results, ShaderPassContext& context, const CameraRenderingParams* params,
+                uint32_t flags, CameraPerformRenderFunction* function);
+    // Makes the camera current on the device: targets and viewport (flag bit 2), matrices
+    // and the built-in camera values.
+    void SetupRender(ShaderPassContext& context, const CameraRenderingParams& params, uint32_t flags);
+    void CalculateRenderingParams(CameraRenderingParams& out) const;
+    // The clear flags' clear over the render rectangle; colour only drops depth and stencil.
+    void Clear(bool colorOnly);
+    // The background as the clear uses it: linear in a linear colour space.
+    ColorRGBAf GetClearColor() const;
+    Rectf GetRenderRectangle() const;
+    void UpdateVelocity();
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    // The depth and depth-normals textures the depth-texture mode and the path ask for.
+    void RenderDepthTextures(CullResults& results, SharedRendererScene* scene);
+    void ReleaseDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    void CleanupAfterRender(CullResults& results);
+    // Command buffers of the event (none yet), then the event's callbacks.
+    void FireEvent(int eventType);
+    bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
+    // What managed scripting runs before and after the render loop (the camera class's
+    // pre- and post-render callbacks); the scripting bridge installs them.
+    typedef void (*RenderScriptHook)(Camera& camera);
+    static void SetRenderScriptHooks(RenderScriptHook preRender, RenderScriptHook postRender);
 
     // [SECTION] Stacks (CameraStack.cpp)
     // What decides whether two cameras share a stack.
