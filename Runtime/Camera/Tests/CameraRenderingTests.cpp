@@ -1,0 +1,316 @@
+// Camera rendering on the recording device: the standalone render and its guards, the
+// script messages and camera events in order, the clear the clear flags ask for, the
+// built-in camera values setup writes, and the depth textures the mode and path make.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Shaders/Base/ShaderKeywords.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+    using cameratest::CameraFixture;
+    using cameratest::CountMessages;
+
+    // What the script hooks and event callbacks saw, in order.
+    std::vector<std::string> s_Calls;
+    // Run inside the pre-render hook once (then cleared).
+    void (*s_InPreRender)(Camera&) = nullptr;
+
+    void PreRender(Camera& camera)
+    {
+        s_Calls.push_back("pre");
+        if (void (*action)(Camera&) = s_InPreRender)
+        {
+            s_InPreRender = nullptr;
+            action(camera);
+        }
+    }
+    void PostRender(Camera&) { s_Calls.push_back("post"); }
+    void OnEvent(Camera&, void* userData) { s_Calls.push_back("event " + std::to_string((int)(intptr_t)userData)); }
+
+    class CameraRenderingTest : public CameraFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            CameraFixture::SetUp();
+            SetScreenSize(320, 200);
+            m_OwnGlobal = GetGlobalShaderState() == nullptr;
+            CreateGlobalShaderState();
+            InitializeRenderBufferManager();
+            m_PreviousQuality = GetGameManagerIfExists(kQualitySettingsSlot);
+            m_Quality = static_cast<QualitySettings*>(Object::CreateInstanceOfType(
+                TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            m_Quality->Reset();
+            SetGameManager(kQualitySettingsSlot, m_Quality);
+            GetGraphicsCaps().hasDepthTextures = true;
+            s_Calls.clear();
+            s_InPreRender = nullptr;
+            Camera::SetRenderScriptHooks(&PreRender, &PostRender);
+        }
+        void TearDown() override
+        {
+            Camera::SetRenderScriptHooks(nullptr, nullptr);
+            GetRendererScene().ApplyPendingAddRemove();
+            RenderTexture::SetActive(nullptr);
+            CleanupRenderBufferManager();
+            SetGameManager(kQualitySettingsSlot, m_PreviousQuality);
+            DeleteObjectInternal(m_Quality);
+            if (m_OwnGlobal)
+                DestroyGlobalShaderState();
+            CameraFixture::TearDown();
+        }
+
+        Camera* MakeRenderCamera()
+        {
+            Camera* camera = MakeCamera();
+            camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+            camera->SetHDR(false);
+            camera->SetClearFlags(2);
+            camera->SetBackgroundColor(ColorRGBAf(0.5f, 0.25f, 0.125f, 1.0f));
+            return camera;
+        }
+        static void RenderAlone(Camera& camera, uint32_t flags = kCameraRenderSetTargets, Shader* shader = nullptr)
+        {
+            camera.StandaloneRender(flags, shader, "", &Camera::GetDefaultPerformRenderFunction());
+        }
+        const BuiltinVector& Vector(BuiltinVectorParam param) { return m_Device.GetBuiltinParamValues().GetVector(param); }
+        std::vector<std::string> Clears() const
+        {
+            std::vector<std::string> clears;
+            for (const std::string& line : m_Device.GetLog())
+                if (line.rfind("Clear(", 0) == 0)
+                    clears.push_back(line);
+            return clears;
+        }
+        static bool KeywordOn(const char* name)
+        {
+            return GetGlobalShaderState()->keywords.IsEnabled(GetOrCreateKeyword(name));
+        }
+
+        bool m_OwnGlobal = false;
+        GameManager* m_PreviousQuality = nullptr;
+        QualitySettings* m_Quality = nullptr;
+    };
+
+    TEST_F(CameraRenderingTest, AStandaloneRenderClearsWithTheBackgroundAndSendsItsMessagesInOrder)
+    {
+        Camera* camera = MakeRenderCamera();
+        for (int e : {18, 19, 20})
+            camera->AddRenderEventCallback(&OnEvent, (void*)(intptr_t)e, e);
+        RenderAlone(*camera);
+        const std::vector<std::string> expected = {"pre", "post", "event 18", "event 19", "event 20"};
+        EXPECT_EQ(s_Calls, expected);
+        const std::vector<std::string> clears = Clears();
+        ASSERT_EQ(clears.size(), 1u);
+        EXPECT_NE(clears[0].find("Clear(7"), std::string::npos) << clears[0];
+        EXPECT_NE(clears[0].find("0.5"), std::string::npos) << "the background colour: " << clears[0];
+        EXPECT_FALSE(camera->IsCurrentlyRendering());
+        EXPECT_FALSE(camera->IsRenderingStandalone());
+        EXPECT_EQ(GetRenderManager().GetCurrentCameraStack(), nullptr) << "the scope restored the previous state";
+
+        // A replacement shader sends neither message; the events still run.
+        s_Calls.clear();
+        camera->StandaloneRender(kCameraRenderSetTargets | kCameraRenderReplacement, nullptr, "",
+                                 &Camera::GetDefaultPerformRenderFunction());
+        const std::vector<std::string> replaced = {"event 18", "event 19", "event 20"};
+        EXPECT_EQ(s_Calls, replaced);
+    }
+
+    TEST_F(CameraRenderingTest, TheClearFollowsTheClearFlags)
+    {
+        Camera* camera = MakeRenderCamera();
+        struct Case
+        {
+            uint32_t clearFlags;
+            const char* expected;  // the start of the device clear, null: none
+        };
+        const Case cases[] = {{1, "Clear(7"}, {2, "Clear(7"}, {3, "Clear(6"}, {4, nullptr}};
+        for (const Case& c : cases)
+        {
+            camera->SetClearFlags(c.clearFlags);
+            m_Device.ClearLog();
+            camera->Clear(false);
+            const std::vector<std::string> clears = Clears();
+            if (c.expected == nullptr)
+                EXPECT_TRUE(clears.empty()) << c.clearFlags;
+            else
+            {
+                ASSERT_EQ(clears.size(), 1u) << c.clearFlags;
+                EXPECT_EQ(clears[0].rfind(c.expected, 0), 0u) << clears[0];
+            }
+        }
+        camera->SetClearFlags(2);
+        m_Device.ClearLog();
+        camera->Clear(true);
+        ASSERT_EQ(Clears().size(), 1u);
+        EXPECT_EQ(Clears()[0].rfind("Clear(1", 0), 0u) << "colour only";
+    }
+
+    TEST_F(CameraRenderingTest, ALinearColorSpaceClearsWithTheLinearBackground)
+    {
+        Camera* camera = MakeRenderCamera();
+        camera->SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.3f));
+        ColorSpaceScope linear(1);
+        const ColorRGBAf c = camera->GetClearColor();
+        EXPECT_NEAR(c.r, 0.214f, 0.001f);
+        EXPECT_NEAR(c.g, 0.214f, 0.001f);
+        EXPECT_NEAR(c.b, 0.214f, 0.001f);
+        EXPECT_EQ(c.a, 0.3f);
+        ColorSpaceScope gamma(0);
+        EXPECT_EQ(camera->GetClearColor().r, 0.5f);
+    }
+
+    TEST_F(CameraRenderingTest, RenderingACameraThatIsRenderingWarnsAndStopsThatCallOnly)
+    {
+        Camera* camera = MakeRenderCamera();
+        s_InPreRender = [](Camera& c) {
+            CullResults results;
+            c.Cull(nullptr, "", results);
+            c.Render(results, *GetGlobalShaderState(), nullptr, kCameraRenderEvenDisabled, nullptr);
+        };
+        threads_test::LogCapture log;
+        RenderAlone(*camera);
+        EXPECT_EQ(CountMessages(log, "Attempting to render from a camera that is currently rendering. Create a copy "
+                                     "of the camera (Camera.CopyFrom) if you wish to do this."),
+                  1);
+        EXPECT_EQ(Clears().size(), 1u) << "the outer render went on";
+    }
+
+    TEST_F(CameraRenderingTest, AStandaloneRenderInsideItsOwnReturnsAtOnce)
+    {
+        Camera* camera = MakeRenderCamera();
+        s_InPreRender = [](Camera& c) { c.StandaloneRender(kCameraRenderSetTargets, nullptr, "", nullptr); };
+        RenderAlone(*camera);
+        const std::vector<std::string> expected = {"pre", "post"};
+        EXPECT_EQ(s_Calls, expected) << "the inner render did nothing";
+    }
+
+    TEST_F(CameraRenderingTest, ACameraDisabledByItsPreRenderStopsAndRendersLater)
+    {
+        Camera* camera = MakeRenderCamera();
+        s_InPreRender = [](Camera& c) { c.SetNormalizedViewportRect(Rectf(0, 0, 0, 0)); };
+        threads_test::LogCapture log;
+        RenderAlone(*camera);
+        EXPECT_EQ(CountMessages(log, "After executing OnPreRender callback Camera is no longer valid to render."), 1);
+        EXPECT_TRUE(Clears().empty());
+        EXPECT_FALSE(camera->IsCurrentlyRendering());
+
+        camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+        m_Device.ClearLog();
+        RenderAlone(*camera);
+        EXPECT_EQ(Clears().size(), 1u) << "it renders again";
+    }
+
+    TEST_F(CameraRenderingTest, SetupWritesTheCameraValues)
+    {
+        Camera* camera = MakeRenderCamera();
+        camera->SetNear(0.5f);
+        camera->SetFar(100.0f);
+        RenderAlone(*camera);
+        const BuiltinVector projection = Vector(kShaderVecProjectionParams);
+        EXPECT_EQ(projection.y, 0.5f);
+        EXPECT_EQ(projection.z, 100.0f);
+        EXPECT_FLOAT_EQ(projection.w, 0.01f);
+        const BuiltinVector screen = Vector(kShaderVecScreenParams);
+        EXPECT_EQ(screen.x, 320.0f);
+        EXPECT_EQ(screen.y, 200.0f);
+        EXPECT_FLOAT_EQ(screen.z, 1.0f + 1.0f / 320.0f);
+        EXPECT_FLOAT_EQ(screen.w, 1.0f + 1.0f / 200.0f);
+        // r = far / near = 200.
+        const BuiltinVector z = Vector(kShaderVecZBufferParams);
+        EXPECT_FLOAT_EQ(z.x, -199.0f);
+        EXPECT_FLOAT_EQ(z.y, 200.0f);
+        EXPECT_FLOAT_EQ(z.z, -1.99f);
+        EXPECT_FLOAT_EQ(z.w, 2.0f);
+        EXPECT_EQ(Vector(kShaderVecOrthoParams).w, 0.0f) << "perspective";
+
+        GetGraphicsCaps().usesReverseZ = true;
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(4.0f);
+        RenderAlone(*camera);
+        const BuiltinVector reversed = Vector(kShaderVecZBufferParams);
+        EXPECT_FLOAT_EQ(reversed.x, 199.0f);
+        EXPECT_FLOAT_EQ(reversed.y, 1.0f);
+        EXPECT_FLOAT_EQ(reversed.z, 1.99f);
+        EXPECT_FLOAT_EQ(reversed.w, 0.01f);
+        const BuiltinVector ortho = Vector(kShaderVecOrthoParams);
+        EXPECT_FLOAT_EQ(ortho.x, 4.0f * 1.6f);
+        EXPECT_EQ(ortho.y, 4.0f);
+        EXPECT_EQ(ortho.w, 1.0f);
+    }
+
+    TEST_F(CameraRenderingTest, TheBillboardKeywordFollowsTheQualityLevel)
+    {
+        Camera* camera = MakeRenderCamera();
+        for (bool face : {true, false})
+        {
+            for (QualitySetting& level : m_Quality->GetLevelsForEditing())
+                level.billboardsFaceCameraPosition = face;
+            RenderAlone(*camera);
+            EXPECT_EQ(KeywordOn("BILLBOARD_FACE_CAMERA_POS"), face);
+        }
+    }
+
+    TEST_F(CameraRenderingTest, DepthTexturesFollowTheModeAndThePath)
+    {
+        Camera* camera = MakeRenderCamera();
+        for (QualitySetting& level : m_Quality->GetLevelsForEditing())
+            level.softParticles = true;
+        CullResults results;
+        camera->Cull(nullptr, "", results);
+        CameraStackScope scope(*camera);  // the textures take the current camera's size
+
+        camera->SetDepthTextureMode(3);
+        camera->RenderDepthTextures(results, nullptr);
+        ASSERT_NE(camera->GetDepthTexture(), nullptr) << "forward: bit 0";
+        ASSERT_NE(camera->GetDepthNormalsTexture(), nullptr) << "forward: bit 1";
+        EXPECT_EQ(camera->GetDepthTexture()->GetName(), std::string("Camera DepthTexture"));
+        EXPECT_EQ(camera->GetDepthNormalsTexture()->GetName(), std::string("Camera DepthNormalsTexture"));
+        EXPECT_EQ(camera->GetDepthTexture()->GetColorFormat(), 1);
+        EXPECT_TRUE(KeywordOn("SOFTPARTICLES_ON")) << "a perspective camera with its own depth texture";
+        camera->ReleaseDepthTextures();
+
+        // Deferred with readable depth buffers: neither texture of its own.
+        GetGraphicsCaps().hasDeferredRenderLoop = true;
+        GetGraphicsCaps().hasSampledDepth = true;
+        camera->SetRenderingPath(3);
+        camera->RenderDepthTextures(results, nullptr);
+        EXPECT_EQ(camera->GetDepthTexture(), nullptr);
+        EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr);
+        EXPECT_TRUE(KeywordOn("SOFTPARTICLES_ON"));
+
+        // Without readable depth buffers deferred makes the depth texture, never depth-normals.
+        GetGraphicsCaps().hasSampledDepth = false;
+        camera->SetDepthTextureMode(2);
+        camera->RenderDepthTextures(results, nullptr);
+        EXPECT_NE(camera->GetDepthTexture(), nullptr);
+        EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr);
+        camera->ReleaseDepthTextures();
+
+        // An orthographic camera renders forward and never turns soft particles on.
+        camera->SetOrthographic(true);
+        camera->SetDepthTextureMode(1);
+        camera->RenderDepthTextures(results, nullptr);
+        EXPECT_NE(camera->GetDepthTexture(), nullptr);
+        EXPECT_FALSE(KeywordOn("SOFTPARTICLES_ON"));
+        camera->ReleaseDepthTextures();
+        EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0);
+    }
+}
