@@ -237,11 +237,11 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, int displa
             state.SetCurrentCamera(camera);
             m_CurrentCamera = camera->GetInstanceID();
             // A stereo camera draws through the VR device's eye render, which comes with it.
-            if (!camera->GetStereoEnabled() && context != nullptr)
+            if (!camera->GetStereoEnabled())
             {
                 CullResults results;
                 camera->CustomCull(results, 0);
-                if (camera->GetEnabled())
+                if (camera->GetEnabled() && context != nullptr)
                 {
                     camera->UpdateVelocity();
                     camera->Render(results, *context, nullptr, kCameraRenderSetTargets,
