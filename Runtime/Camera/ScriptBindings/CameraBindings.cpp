@@ -102,4 +102,9 @@ namespace CameraBindings
         const dynamic_array<ScriptingObjectPtr> wrappers = CameraWrappers();
         return FillCallerArray(cameras, wrappers.data(), (int32_t)wrappers.size(), kArrayTooSmall);
     }
+
+    void Render(ScriptingObjectPtr self)
+    {
+        Self(self).StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+    }
 }

@@ -42,4 +42,6 @@ namespace CameraBindings
     ScriptingArrayPtr get_allCameras();
     // A shorter array raises System.ArgumentException and is left as it was.
     int32_t GetAllCameras(ScriptingArrayPtr cameras);
+    // A complete render outside the frame's camera walk, with the default render loop.
+    void Render(ScriptingObjectPtr self);
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Camera/ScriptBindings/CameraBindings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
@@ -243,5 +244,23 @@ namespace
         CameraBindings::INTERNAL_CALL_ScreenPointToRay(self, &corner, &ray);
         EXPECT_NEAR(ray.origin.z, camera->GetNear(), 1e-4f);
         EXPECT_LT(ray.direction.x, 0.0f);
+    }
+}
+
+namespace
+{
+    TEST_F(CameraBindingsTest, RenderDrawsTheCameraAloneEvenWhenDisabled)
+    {
+        const bool ownGlobal = GetGlobalShaderState() == nullptr;
+        CreateGlobalShaderState();
+        Camera* camera = MakeCamera("Rendered", false);
+        camera->SetClearFlags(2);
+        m_Device.ClearLog();
+        CameraBindings::Render(GetOrCreateManagedWrapper(camera));
+        EXPECT_EQ(m_Device.CountCalls("Clear"), 1);
+        EXPECT_FALSE(camera->IsRenderingStandalone());
+        EXPECT_EQ(GetRenderManager().GetCurrentCamera(), nullptr) << "the previous current camera comes back";
+        if (ownGlobal)
+            DestroyGlobalShaderState();
     }
 }
