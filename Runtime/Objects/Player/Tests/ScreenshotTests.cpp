@@ -63,6 +63,14 @@ namespace
         return pixels;
     }
 
+    int CaptureFailures(threads_test::LogCapture& log)
+    {
+        int count = 0;
+        for (const std::string& message : log.Messages())
+            count += message.find("Failed to capture screen shot") != std::string::npos ? 1 : 0;
+        return count;
+    }
+
     class ScreenshotTest : public ::testing::Test
     {
     protected:
@@ -219,6 +227,16 @@ namespace
         CaptureScreenshotIfRequested();
         EXPECT_FALSE(IsScreenshotRequested());
         m_Device.failReads = false;
+
+        // A super-size image past what one allocation can hold is refused, not wrapped.
+        m_Screen.UpdateOrientationAndSize(1, 40000, 30000);
+        const int capturesBefore = m_Device.captures;
+        RequestScreenshot("huge.png", 16);
+        CaptureScreenshotIfRequested();
+        EXPECT_EQ(m_Device.captures, capturesBefore) << "nothing rendered or read";
+        EXPECT_FALSE(IsScreenshotRequested());
+        EXPECT_EQ(CaptureFailures(log), 3);
+        m_Screen.UpdateOrientationAndSize(1, 100, 50);
 
         RequestScreenshot("no/such/folder/shot.png", 1);
         CaptureScreenshotIfRequested();
