@@ -73,6 +73,31 @@ namespace
 
     BuiltinVector Vec(float x, float y, float z, float w) { return BuiltinVector{x, y, z, w}; }
 
+    struct DepthPass
+    {
+        const char* name;
+        ColorRGBAf clearColor;
+        int beforeEvent;
+        int afterEvent;
+        int globalTexture;      // the pass's global texture property
+        int lastGlobalTexture;  // and the one that keeps the last camera's
+    };
+
+    void RenderDepthPassTexture(Camera& camera, RenderTexture* texture, const DepthPass& pass,
+                                ShaderPassContext& context, const CameraRenderingParams& params)
+    {
+        if (texture == nullptr)
+            return;
+        texture->SetName(pass.name);
+        RenderTexture::SetActive(texture);
+        ClearRenderTarget(7, pass.clearColor, 1.0f, 0, context);
+        camera.SetupRender(context, params, 0);
+        camera.FireEvent(pass.beforeEvent);
+        context.properties.SetTexture(pass.globalTexture, texture);
+        context.properties.SetTexture(pass.lastGlobalTexture, texture);
+        camera.FireEvent(pass.afterEvent);
+    }
+
     // The built-in camera values of setup.
     void SetCameraShaderValues(Camera& camera, ShaderPassContext& context, const CameraRenderingParams& params,
                                GfxDevice& device)
@@ -447,42 +472,26 @@ void Camera::RenderDepthTextures(CullResults&, SharedRendererScene*)
     CameraRenderingParams params;
     CalculateRenderingParams(params);
     ShaderPassContext& context = *global;
+    // The passes draw nothing until the render loops land; their textures are made, named,
+    // cleared and bound between their events.
     if ((mode & 1u) != 0)
     {
+        static const DepthPass kDepth = {"Camera DepthTexture", ColorRGBAf(1, 1, 1, 1), kEventBeforeDepthTexture,
+                                         kEventAfterDepthTexture, PropertyNameToIndex("_CameraDepthTexture"),
+                                         PropertyNameToIndex("_LastCameraDepthTexture")};
         pool->ReleaseTempBuffer(m_DepthTexture);
         m_DepthTexture = pool->GetTempBufferWithVolumeDepth(-1, -1, 2, 1, 0, 1, 1, 0, 1);
-        if (m_DepthTexture != nullptr)
-        {
-            m_DepthTexture->SetName("Camera DepthTexture");
-            RenderTexture::SetActive(m_DepthTexture);
-            ClearRenderTarget(7, ColorRGBAf(1, 1, 1, 1), 1.0f, 0, context);
-            SetupRender(context, params, 0);
-            FireEvent(kEventBeforeDepthTexture);
-            // The depth pass draws nothing until the render loops land.
-            static const int kDepth = PropertyNameToIndex("_CameraDepthTexture");
-            static const int kLastDepth = PropertyNameToIndex("_LastCameraDepthTexture");
-            context.properties.SetTexture(kDepth, m_DepthTexture);
-            context.properties.SetTexture(kLastDepth, m_DepthTexture);
-            FireEvent(kEventAfterDepthTexture);
-        }
+        RenderDepthPassTexture(*this, m_DepthTexture, kDepth, context, params);
     }
     if ((mode & 2u) != 0)
     {
+        static const DepthPass kDepthNormals = {"Camera DepthNormalsTexture", ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f),
+                                                kEventBeforeDepthNormalsTexture, kEventAfterDepthNormalsTexture,
+                                                PropertyNameToIndex("_CameraDepthNormalsTexture"),
+                                                PropertyNameToIndex("_LastCameraDepthNormalsTexture")};
         pool->ReleaseTempBuffer(m_DepthNormalsTexture);
         m_DepthNormalsTexture = pool->GetTempBuffer(-1, -1, 2, 0, 0, 1, 0, 1);
-        if (m_DepthNormalsTexture != nullptr)
-        {
-            m_DepthNormalsTexture->SetName("Camera DepthNormalsTexture");
-            RenderTexture::SetActive(m_DepthNormalsTexture);
-            ClearRenderTarget(7, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0, context);
-            SetupRender(context, params, 0);
-            FireEvent(kEventBeforeDepthNormalsTexture);
-            static const int kDepthNormals = PropertyNameToIndex("_CameraDepthNormalsTexture");
-            static const int kLastDepthNormals = PropertyNameToIndex("_LastCameraDepthNormalsTexture");
-            context.properties.SetTexture(kDepthNormals, m_DepthNormalsTexture);
-            context.properties.SetTexture(kLastDepthNormals, m_DepthNormalsTexture);
-            FireEvent(kEventAfterDepthNormalsTexture);
-        }
+        RenderDepthPassTexture(*this, m_DepthNormalsTexture, kDepthNormals, context, params);
     }
     const int renderer = GetGraphicsDevice().GetRendererCode();
     if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore)

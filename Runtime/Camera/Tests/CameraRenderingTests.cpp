@@ -54,11 +54,6 @@ namespace
             m_OwnGlobal = GetGlobalShaderState() == nullptr;
             CreateGlobalShaderState();
             InitializeRenderBufferManager();
-            m_PreviousQuality = GetGameManagerIfExists(kQualitySettingsSlot);
-            m_Quality = static_cast<QualitySettings*>(Object::CreateInstanceOfType(
-                TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-            m_Quality->Reset();
-            SetGameManager(kQualitySettingsSlot, m_Quality);
             GetGraphicsCaps().hasDepthTextures = true;
             s_Calls.clear();
             s_InPreRender = nullptr;
@@ -70,8 +65,6 @@ namespace
             GetRendererScene().ApplyPendingAddRemove();
             RenderTexture::SetActive(nullptr);
             CleanupRenderBufferManager();
-            SetGameManager(kQualitySettingsSlot, m_PreviousQuality);
-            DeleteObjectInternal(m_Quality);
             if (m_OwnGlobal)
                 DestroyGlobalShaderState();
             CameraFixture::TearDown();
@@ -105,8 +98,7 @@ namespace
         }
 
         bool m_OwnGlobal = false;
-        GameManager* m_PreviousQuality = nullptr;
-        QualitySettings* m_Quality = nullptr;
+        cameratest::ScopedGameManager<QualitySettings> m_Quality{kQualitySettingsSlot};
     };
 
     TEST_F(CameraRenderingTest, AStandaloneRenderClearsWithTheBackgroundAndSendsItsMessagesInOrder)

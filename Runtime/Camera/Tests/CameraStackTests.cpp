@@ -56,16 +56,6 @@ namespace
         void SetUp() override
         {
             CameraFixture::SetUp();
-            m_PreviousGraphics = GetGameManagerIfExists(kGraphicsSettingsSlot);
-            m_PreviousQuality = GetGameManagerIfExists(kQualitySettingsSlot);
-            m_Graphics = static_cast<GraphicsSettings*>(Object::CreateInstanceOfType(
-                TypeOf<GraphicsSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-            m_Graphics->Reset();
-            SetGameManager(kGraphicsSettingsSlot, m_Graphics);
-            m_Quality = static_cast<QualitySettings*>(Object::CreateInstanceOfType(
-                TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-            m_Quality->Reset();
-            SetGameManager(kQualitySettingsSlot, m_Quality);
             GetGraphicsCaps().hasMultiSampleRenderTargets = true;
             SetAntiAliasing(0);
             Tier().useHDR = false;
@@ -78,10 +68,6 @@ namespace
             CleanupRenderBufferManager();
             for (RenderTexture* texture : m_Textures)
                 DeleteObjectInternal(texture);
-            SetGameManager(kQualitySettingsSlot, m_PreviousQuality);
-            SetGameManager(kGraphicsSettingsSlot, m_PreviousGraphics);
-            DeleteObjectInternal(m_Quality);
-            DeleteObjectInternal(m_Graphics);
             CameraFixture::TearDown();
         }
 
@@ -126,10 +112,8 @@ namespace
             return state.GetTargetType();
         }
 
-        GameManager* m_PreviousGraphics = nullptr;
-        GameManager* m_PreviousQuality = nullptr;
-        GraphicsSettings* m_Graphics = nullptr;
-        QualitySettings* m_Quality = nullptr;
+        cameratest::ScopedGameManager<GraphicsSettings> m_Graphics{kGraphicsSettingsSlot};
+        cameratest::ScopedGameManager<QualitySettings> m_Quality{kQualitySettingsSlot};
         std::vector<RenderTexture*> m_Textures;
     };
 

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -54,6 +55,37 @@ namespace cameratest
         WriteValueToMemory(stored, bytes);
         ConvertingRead(object, tree, bytes);
     }
+
+    // A fresh, reset game manager of type T in its slot while the scope lasts; the previous
+    // one comes back at the end.
+    template<class T>
+    class ScopedGameManager
+    {
+    public:
+        explicit ScopedGameManager(int slot)
+            : m_Slot(slot), m_Previous(GetGameManagerIfExists(slot)),
+              m_Manager(static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject,
+                                                                     kCreateObjectDefault)))
+        {
+            m_Manager->Reset();
+            SetGameManager(slot, m_Manager);
+        }
+        ~ScopedGameManager()
+        {
+            SetGameManager(m_Slot, m_Previous);
+            DeleteObjectInternal(m_Manager);
+        }
+        ScopedGameManager(const ScopedGameManager&) = delete;
+        ScopedGameManager& operator=(const ScopedGameManager&) = delete;
+
+        T* operator->() const { return m_Manager; }
+        T& operator*() const { return *m_Manager; }
+
+    private:
+        int m_Slot;
+        GameManager* m_Previous;
+        T* m_Manager;
+    };
 
     class CameraFixture : public ::testing::Test
     {

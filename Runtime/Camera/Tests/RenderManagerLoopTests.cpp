@@ -45,11 +45,6 @@ namespace
             m_OwnGlobal = GetGlobalShaderState() == nullptr;
             CreateGlobalShaderState();
             InitializeRenderBufferManager();
-            m_PreviousSettings = GetGameManagerIfExists(kGraphicsSettingsSlot);
-            m_Settings = static_cast<GraphicsSettings*>(Object::CreateInstanceOfType(
-                TypeOf<GraphicsSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-            m_Settings->Reset();
-            SetGameManager(kGraphicsSettingsSlot, m_Settings);
             m_PreviousHook = GetScriptingHooks().doRenderLoop;
             s_Rendered.clear();
             s_PipelineCameras.clear();
@@ -61,8 +56,6 @@ namespace
         {
             Camera::SetRenderScriptHooks(nullptr, nullptr);
             GetScriptingHooks().doRenderLoop = m_PreviousHook;
-            SetGameManager(kGraphicsSettingsSlot, m_PreviousSettings);
-            DeleteObjectInternal(m_Settings);
             GetRendererScene().ApplyPendingAddRemove();
             RenderTexture::SetActive(nullptr);
             for (RenderTexture* texture : m_Textures)
@@ -93,8 +86,7 @@ namespace
         }
 
         bool m_OwnGlobal = false;
-        GameManager* m_PreviousSettings = nullptr;
-        GraphicsSettings* m_Settings = nullptr;
+        cameratest::ScopedGameManager<GraphicsSettings> m_Settings{kGraphicsSettingsSlot};
         void (*m_PreviousHook)(Object*, Object* const*, int, void*) = nullptr;
         std::vector<RenderTexture*> m_Textures;
     };
