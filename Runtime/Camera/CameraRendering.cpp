@@ -230,7 +230,10 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
                             GetInstanceID());
         return;
     }
-    GfxDevice& device = GetGraphicsDevice();
+    GfxDevice* devicePtr = GetUncheckedGraphicsDevice();
+    if (devicePtr == nullptr)
+        return;
+    GfxDevice& device = *devicePtr;
     if (!device.IsInsideFrame())
         device.BeginFrame();
     m_IsRendering = true;
@@ -493,7 +496,7 @@ void Camera::RenderDepthTextures(CullResults&, SharedRendererScene*)
         m_DepthNormalsTexture = pool->GetTempBuffer(-1, -1, 2, 0, 0, 1, 0, 1);
         RenderDepthPassTexture(*this, m_DepthNormalsTexture, kDepthNormals, context, params);
     }
-    const int renderer = GetGraphicsDevice().GetRendererCode();
+    const int renderer = GetUncheckedGraphicsDevice() != nullptr ? GetUncheckedGraphicsDevice()->GetRendererCode() : 0;
     if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore)
         SetupRender(context, params, kCameraRenderSetTargets);
 }
