@@ -70,6 +70,19 @@ struct CameraRenderingParams
     Vector3f position;
 };
 
+// What a standalone render puts back on the device when it ends.
+struct CameraRenderState
+{
+    RectInt viewport;
+    RectInt scissor;
+    bool scissorEnabled;
+    InstanceID activeTexture;
+    bool sRGBWrite;
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+};
+
 // The flags of the render calls.
 enum CameraRenderFlags : uint32_t
 {
@@ -311,6 +324,10 @@ public:
     // and the built-in camera values.
     void SetupRender(ShaderPassContext& context, const CameraRenderingParams& params, uint32_t flags);
     void CalculateRenderingParams(CameraRenderingParams& out) const;
+    // The device's viewport, scissor, active target, sRGB writing and matrices; nothing
+    // without a device.
+    static void SaveRenderState(CameraRenderState& out);
+    static void RestoreRenderState(const CameraRenderState& state);
     // The clear flags' clear over the render rectangle; colour only drops depth and stencil.
     void Clear(bool colorOnly);
     // The background as the clear uses it: linear in a linear colour space.

@@ -187,6 +187,10 @@ void Camera::StandaloneRender(uint32_t flags, Shader* replacementShader, const c
     GetRenderManager().UpdateRenderersBeforeRendering();
     if (m_CameraType != 4)
         GetGlobalCallbacks().cameraRenderOnRequest.Invoke(*this);
+    const bool keepState = (flags & kCameraRenderNoStateSave) == 0;
+    CameraRenderState saved;
+    if (keepState)
+        SaveRenderState(saved);
 
     {
         CameraStackScope scope(*this);
@@ -202,6 +206,8 @@ void Camera::StandaloneRender(uint32_t flags, Shader* replacementShader, const c
             {
                 m_IsRenderingStandalone = false;
                 device->EndFrame();
+                if (keepState)
+                    RestoreRenderState(saved);
                 return;
             }
         }
@@ -215,7 +221,50 @@ void Camera::StandaloneRender(uint32_t flags, Shader* replacementShader, const c
         if (beganFrame)
             device->EndFrame();
     }
+    if (keepState)
+        RestoreRenderState(saved);
     m_IsRenderingStandalone = false;
+}
+
+void Camera::SaveRenderState(CameraRenderState& out)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (device == nullptr)
+        return;
+    out.viewport = device->GetViewport();
+    out.scissor = device->GetScissorRect();
+    out.scissorEnabled = device->IsScissorEnabled();
+    RenderTexture* active = RenderTexture::GetActive();
+    out.activeTexture = active != nullptr ? active->GetInstanceID() : 0;
+    out.sRGBWrite = device->GetSRGBWrite();
+    out.world = device->GetWorldMatrix();
+    out.view = device->GetViewMatrix();
+    out.projection = device->GetProjectionMatrix();
+}
+
+void Camera::RestoreRenderState(const CameraRenderState& state)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (device == nullptr)
+        return;
+    // The current camera and stack are already back (the stack scope): its setup comes first.
+    if (Camera* current = GetRenderManager().GetCurrentCamera())
+        if (ShaderPassContext* context = GetGlobalShaderState())
+        {
+            CameraRenderingParams params;
+            current->CalculateRenderingParams(params);
+            current->SetupRender(*context, params, 0);
+        }
+    RenderTexture::SetActive(PPtr<RenderTexture>::FromInstanceID(state.activeTexture).Get());
+    device->SetSRGBWrite(state.sRGBWrite);
+    device->SetViewport(state.viewport);
+    if (state.scissorEnabled)
+        device->SetScissorRect(state.scissor);
+    else
+        device->DisableScissor();
+    device->SetProjectionMatrix(state.projection);
+    device->SetViewMatrix(state.view);
+    device->SetWorldMatrix(state.world);
 }
 
 void Camera::Render(CullResults& results, ShaderPassContext& context, const CameraRenderingParams* params,

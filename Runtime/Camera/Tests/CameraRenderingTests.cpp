@@ -306,3 +306,24 @@ namespace
         EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0);
     }
 }
+
+namespace
+{
+    TEST_F(CameraRenderingTest, AStandaloneRenderPutsTheDeviceStateBackUnlessAskedNotTo)
+    {
+        Camera* camera = MakeRenderCamera();
+        Matrix4x4f projection;
+        projection.SetOrtho(0, 10, 0, 10, -1, 1);
+        m_Device.SetViewport(RectInt{1, 2, 30, 40});
+        m_Device.SetProjectionMatrix(projection);
+        m_Device.SetViewMatrix(Matrix4x4f::identity);
+        RenderAlone(*camera);
+        EXPECT_EQ(m_Device.GetViewport().width, 30);
+        EXPECT_EQ(m_Device.GetViewport().y, 2);
+        EXPECT_EQ(m_Device.GetProjectionMatrix()[0], projection[0]);
+        EXPECT_FALSE(m_Device.IsScissorEnabled());
+
+        RenderAlone(*camera, kCameraRenderSetTargets | kCameraRenderNoStateSave);
+        EXPECT_EQ(m_Device.GetViewport().width, 320) << "the camera's viewport stays";
+    }
+}
