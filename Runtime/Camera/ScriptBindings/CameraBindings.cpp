@@ -1,7 +1,14 @@
 #include "Runtime/Camera/ScriptBindings/CameraBindings.h"
 
+#include <cmath>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Geometry/Ray.h"
+#include "Runtime/Core/Startup/IPhysics2D.h"
+#include "Runtime/Core/Startup/IRaycast.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -23,6 +30,30 @@ namespace
         for (Camera* camera : cameras)
             wrappers.push_back(GetOrCreateManagedWrapper(camera));
         return wrappers;
+    }
+
+    constexpr float kMinRayDistance = 1.1920929e-7f;
+    constexpr float kMinRayDirectionLength = 1e-5f;
+    constexpr uint32_t kIgnoreRaycastLayerBit = 1u << 2;
+
+    // The ray with a unit direction, or false for one too short to point anywhere.
+    bool NormalizedRay(const CameraRay& ray, Ray& out)
+    {
+        const float length = std::sqrt(SqrMagnitude(ray.direction));
+        if (length <= kMinRayDirectionLength)
+            return false;
+        out = Ray(ray.origin, ray.direction / length);
+        return true;
+    }
+
+    uint32_t PickingMask(const Camera& camera)
+    {
+        return camera.GetCullingMask() & camera.GetEventMask() & ~kIgnoreRaycastLayerBit;
+    }
+
+    ScriptingObjectPtr WrapperOf(GameObject* gameObject)
+    {
+        return gameObject != nullptr ? GetOrCreateManagedWrapper(gameObject) : nullptr;
     }
 }
 
@@ -106,5 +137,29 @@ namespace CameraBindings
     void Render(ScriptingObjectPtr self)
     {
         Self(self).StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+    }
+
+    ScriptingObjectPtr INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const CameraRay* ray, float distance, int32_t)
+    {
+        IRaycast* physics = GetIRaycast();
+        Ray unitRay;
+        if (distance < kMinRayDistance || physics == nullptr || !NormalizedRay(*ray, unitRay))
+            return nullptr;
+        RaycastHit hit{};
+        if (!physics->Raycast(unitRay, distance, PickingMask(Self(self)), 0, hit))
+            return nullptr;
+        return WrapperOf(physics->GetHitGameObject(hit));
+    }
+
+    ScriptingObjectPtr INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const CameraRay* ray, float distance, int32_t)
+    {
+        IPhysics2D* physics = GetIPhysics2D();
+        Ray unitRay;
+        if (distance < kMinRayDistance || physics == nullptr || !NormalizedRay(*ray, unitRay))
+            return nullptr;
+        RaycastHit2D hit{};
+        if (!physics->GetRayIntersectionFirst(unitRay, PickingMask(Self(self)), hit, distance))
+            return nullptr;
+        return WrapperOf(physics->GetHitGameObject(hit));
     }
 }
