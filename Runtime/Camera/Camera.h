@@ -81,6 +81,15 @@ struct CameraRenderState
     Matrix4x4f world;
     Matrix4x4f view;
     Matrix4x4f projection;
+    // The global "_CameraDepthTexture" and "_CameraDepthNormalsTexture" (texture 0: none).
+    struct GlobalTexture
+    {
+        int32_t textureID;
+        int32_t dimension;
+        int32_t extra;
+    };
+    GlobalTexture depthTexture;
+    GlobalTexture depthNormalsTexture;
 };
 
 // The flags of the render calls.

@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ClearRenderTarget.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -72,6 +73,42 @@ namespace
     }
 
     BuiltinVector Vec(float x, float y, float z, float w) { return BuiltinVector{x, y, z, w}; }
+
+    int DepthTextureName()
+    {
+        static const int name = PropertyNameToIndex("_CameraDepthTexture");
+        return name;
+    }
+    int DepthNormalsTextureName()
+    {
+        static const int name = PropertyNameToIndex("_CameraDepthNormalsTexture");
+        return name;
+    }
+
+    // The depth-normals pass's shader; null while the feature is off or its shader is missing.
+    Shader* DepthNormalsShader()
+    {
+        const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+        if (settings == nullptr)
+            return nullptr;
+        const BuiltinShaderSettings& depthNormals = settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals);
+        return depthNormals.m_Mode != 0 ? depthNormals.m_Shader.Get() : nullptr;
+    }
+
+    CameraRenderState::GlobalTexture SaveGlobalTexture(const ShaderPropertySheet& sheet, int name)
+    {
+        const TexturePropertyValue* value = sheet.FindTextureValue(name);
+        if (value == nullptr)
+            return {0, kTexPropDim2D, 0};
+        return {value->textureID, value->assignedDimension, value->extraValue};
+    }
+
+    void RestoreGlobalTexture(ShaderPropertySheet& sheet, int name, const CameraRenderState::GlobalTexture& saved)
+    {
+        // A property the render made is emptied rather than left pointing at a released texture.
+        if (saved.textureID != 0 || sheet.FindTextureValue(name) != nullptr)
+            sheet.SetTextureID(name, saved.textureID, saved.dimension, saved.extra);
+    }
 
     struct DepthPass
     {
@@ -240,6 +277,13 @@ void Camera::SaveRenderState(CameraRenderState& out)
     out.world = device->GetWorldMatrix();
     out.view = device->GetViewMatrix();
     out.projection = device->GetProjectionMatrix();
+    if (const ShaderPassContext* context = GetGlobalShaderState())
+    {
+        out.depthTexture = SaveGlobalTexture(context->properties, DepthTextureName());
+        out.depthNormalsTexture = SaveGlobalTexture(context->properties, DepthNormalsTextureName());
+    }
+    else
+        out.depthTexture = out.depthNormalsTexture = {0, kTexPropDim2D, 0};
 }
 
 void Camera::RestoreRenderState(const CameraRenderState& state)
@@ -265,6 +309,11 @@ void Camera::RestoreRenderState(const CameraRenderState& state)
     device->SetProjectionMatrix(state.projection);
     device->SetViewMatrix(state.view);
     device->SetWorldMatrix(state.world);
+    if (ShaderPassContext* context = GetGlobalShaderState())
+    {
+        RestoreGlobalTexture(context->properties, DepthTextureName(), state.depthTexture);
+        RestoreGlobalTexture(context->properties, DepthNormalsTextureName(), state.depthNormalsTexture);
+    }
 }
 
 void Camera::Render(CullResults& results, ShaderPassContext& context, const CameraRenderingParams* params,
@@ -529,17 +578,17 @@ void Camera::RenderDepthTextures(CullResults&, SharedRendererScene*)
     if ((mode & 1u) != 0)
     {
         static const DepthPass kDepth = {"Camera DepthTexture", ColorRGBAf(1, 1, 1, 1), kEventBeforeDepthTexture,
-                                         kEventAfterDepthTexture, PropertyNameToIndex("_CameraDepthTexture"),
+                                         kEventAfterDepthTexture, DepthTextureName(),
                                          PropertyNameToIndex("_LastCameraDepthTexture")};
         pool->ReleaseTempBuffer(m_DepthTexture);
         m_DepthTexture = pool->GetTempBufferWithVolumeDepth(-1, -1, 2, 1, 0, 1, 1, 0, 1);
         RenderDepthPassTexture(*this, m_DepthTexture, kDepth, context, params);
     }
-    if ((mode & 2u) != 0)
+    if ((mode & 2u) != 0 && DepthNormalsShader() != nullptr)
     {
         static const DepthPass kDepthNormals = {"Camera DepthNormalsTexture", ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f),
                                                 kEventBeforeDepthNormalsTexture, kEventAfterDepthNormalsTexture,
-                                                PropertyNameToIndex("_CameraDepthNormalsTexture"),
+                                                DepthNormalsTextureName(),
                                                 PropertyNameToIndex("_LastCameraDepthNormalsTexture")};
         pool->ReleaseTempBuffer(m_DepthNormalsTexture);
         m_DepthNormalsTexture = pool->GetTempBuffer(-1, -1, 2, 0, 0, 1, 0, 1);

@@ -1,6 +1,7 @@
 // Camera rendering on the recording device: the standalone render and its guards, the
 // script messages and camera events in order, the clear the clear flags ask for, the
-// built-in camera values setup writes, and the depth textures the mode and path make.
+// built-in camera values setup writes, the depth textures the mode and path make, and the
+// device and global state a standalone render puts back.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -18,8 +19,10 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -260,7 +263,29 @@ namespace
         }
     }
 
-    TEST_F(CameraRenderingTest, DepthTexturesFollowTheModeAndThePath)
+    // A camera rendering test whose graphics settings carry a depth-normals shader.
+    class CameraDepthTexturesTest : public CameraRenderingTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CameraRenderingTest::SetUp();
+            m_Shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
+            m_Shader->AssignNewInstanceID();
+            DepthNormals().m_Shader = PPtr<Shader>(m_Shader);
+        }
+        void TearDown() override
+        {
+            DeleteObjectInternal(m_Shader);
+            CameraRenderingTest::TearDown();
+        }
+        BuiltinShaderSettings& DepthNormals() { return m_Graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderDepthNormals); }
+
+        cameratest::ScopedGameManager<GraphicsSettings> m_Graphics{kGraphicsSettingsSlot};
+        Shader* m_Shader = nullptr;
+    };
+
+    TEST_F(CameraDepthTexturesTest, DepthTexturesFollowTheModeAndThePath)
     {
         Camera* camera = MakeRenderCamera();
         for (QualitySetting& level : m_Quality->GetLevelsForEditing())
@@ -304,6 +329,51 @@ namespace
         EXPECT_FALSE(KeywordOn("SOFTPARTICLES_ON"));
         camera->ReleaseDepthTextures();
         EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0);
+    }
+
+    TEST_F(CameraDepthTexturesTest, DepthNormalsNeedTheFeatureOnAndItsShader)
+    {
+        Camera* camera = MakeRenderCamera();
+        CullResults results;
+        camera->Cull(nullptr, "", results);
+        CameraStackScope scope(*camera);
+        camera->SetDepthTextureMode(2);
+
+        DepthNormals().m_Mode = 0;
+        camera->RenderDepthTextures(results, nullptr);
+        EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr) << "the feature is off";
+
+        DepthNormals().m_Mode = 1;
+        DepthNormals().m_Shader = PPtr<Shader>();
+        camera->RenderDepthTextures(results, nullptr);
+        EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr) << "no shader to draw it with";
+
+        DepthNormals().m_Shader = PPtr<Shader>(m_Shader);
+        camera->RenderDepthTextures(results, nullptr);
+        EXPECT_NE(camera->GetDepthNormalsTexture(), nullptr);
+        camera->ReleaseDepthTextures();
+    }
+
+    TEST_F(CameraDepthTexturesTest, AStandaloneRenderPutsTheGlobalDepthTexturesBack)
+    {
+        ShaderPropertySheet& globals = GetGlobalShaderState()->properties;
+        const int depth = PropertyNameToIndex("_CameraDepthTexture");
+        const int depthNormals = PropertyNameToIndex("_CameraDepthNormalsTexture");
+        const int last = PropertyNameToIndex("_LastCameraDepthTexture");
+        globals.SetTextureID(depth, 12345, kTexPropDim2D, 0);
+
+        Camera* camera = MakeRenderCamera();
+        camera->SetDepthTextureMode(3);
+        RenderAlone(*camera);
+        ASSERT_NE(globals.FindTextureValue(last), nullptr);
+        EXPECT_NE(globals.FindTextureValue(last)->textureID, 0) << "the render bound its own depth texture";
+        ASSERT_NE(globals.FindTextureValue(depth), nullptr);
+        EXPECT_EQ(globals.FindTextureValue(depth)->textureID, 12345) << "the caller's texture is back";
+        ASSERT_NE(globals.FindTextureValue(depthNormals), nullptr) << "made by the render";
+        EXPECT_EQ(globals.FindTextureValue(depthNormals)->textureID, 0) << "no released texture left bound";
+
+        RenderAlone(*camera, kCameraRenderSetTargets | kCameraRenderNoStateSave);
+        EXPECT_NE(globals.FindTextureValue(depth)->textureID, 12345) << "not saved: the render's own stays";
     }
 }
 
