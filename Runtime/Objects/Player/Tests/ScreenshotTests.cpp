@@ -1,6 +1,6 @@
 // Screenshot capture on a recording device whose read-back fills each capture with its
 // number: the factor clamp, the file and its size, super-size interleaving and the camera
-// offsets behind it, what comes back afterwards, two captures in a row, and the two failures.
+// offsets behind it, the sharper mips while it renders, what comes back afterwards, two captures in a row, and the two failures.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -21,6 +21,7 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Player/Screenshot.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -37,6 +38,8 @@ namespace
                 pixels[i] = 0xFF000000u | (uint32_t)captures;
             if (camera != nullptr)
                 projections.push_back(camera->GetProjectionMatrix());
+            for (const Texture* texture : watched)
+                biases.push_back(texture->GetMipMapBias());
             return true;
         }
 
@@ -44,6 +47,9 @@ namespace
         bool failReads = false;
         Camera* camera = nullptr;
         std::vector<Matrix4x4f> projections;
+        // Textures whose mip bias each capture records.
+        std::vector<const Texture*> watched;
+        std::vector<float> biases;
     };
 
     // The PNG's pixels as RGBA, row 0 first; empty when it cannot be read.
@@ -195,6 +201,48 @@ namespace
         EXPECT_EQ(anisoMin, 2);
         EXPECT_EQ(anisoMax, 9);
         Texture::SetAnisoLimits(1, 16);
+    }
+
+    TEST_F(ScreenshotTest, SuperSizeSharpensTrilinearMipsWhileItRendersAndPutsEveryBiasBack)
+    {
+        struct Case
+        {
+            const char* what;
+            bool mips;
+            int filterMode;
+            float biasDuringCapture;  // from a starting bias of 0.25 at factor 4: -1 - log2(4)
+        };
+        const Case cases[] = {
+            {"trilinear with mips", true, 2, 0.25f - 3.0f},
+            {"bilinear with mips", true, 1, 0.25f},
+            {"trilinear without mips", false, 2, 0.25f},
+        };
+        std::vector<Texture2D*> textures;
+        for (const Case& c : cases)
+        {
+            Texture2D* texture = static_cast<Texture2D*>(
+                Object::CreateInstanceOfType(TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            texture->InitTexture(8, 8, kTexFormatRGBA32, c.mips ? (uint32_t)Texture2D::kMipChain : 0u, 1, -1, 0);
+            texture->SetFilterMode(c.filterMode);
+            texture->SetMipMapBias(0.25f);
+            textures.push_back(texture);
+            m_Device.watched.push_back(texture);
+        }
+        MakeCamera();
+        Path("sharp.png");
+        RequestScreenshot("sharp.png", 4);
+        CaptureScreenshotIfRequested();
+        WaitForScreenshotWriter();
+
+        ASSERT_EQ(m_Device.biases.size(), 16u * 3u) << "16 renders, three textures each";
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ(m_Device.biases[i], cases[i].biasDuringCapture) << cases[i].what;
+            EXPECT_FLOAT_EQ(m_Device.biases[15 * 3 + i], cases[i].biasDuringCapture) << cases[i].what << ", last render";
+            EXPECT_EQ(textures[i]->GetMipMapBias(), 0.25f) << cases[i].what << ": back as before";
+        }
+        for (Texture2D* texture : textures)
+            DestroyObjectImmediate(texture);
     }
 
     TEST_F(ScreenshotTest, TwoCapturesInARowGiveTwoFiles)
