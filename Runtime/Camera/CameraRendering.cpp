@@ -1,10 +1,14 @@
 // [SECTION] Camera rendering: the standalone render, the render of a culled camera, setup
-// with the built-in camera values, clearing, the depth textures and the clean-up.
+// with the built-in camera values, clearing, the depth textures, the copy of a stack's final
+// target into its intermediate and the clean-up.
 // Index: [SECTION] Perform functions, Render, Setup, Clear, Depth textures, Clean-up.
 #include <math.h>
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraDrawing.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -32,6 +36,7 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ClearRenderTarget.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -133,6 +138,72 @@ namespace
         context.properties.SetTexture(pass.globalTexture, texture);
         context.properties.SetTexture(pass.lastGlobalTexture, texture);
         camera.FireEvent(pass.afterEvent);
+    }
+
+    constexpr uint32_t kSurfaceMultisampled = 4;
+
+    void MarkMultisampled(RenderSurfaceBase* surface)
+    {
+        if (surface != nullptr && surface->samples > 1)
+            surface->flags |= kSurfaceMultisampled;
+    }
+
+    // The first camera of a stack rendering through an intermediate target that clears only
+    // depth, or nothing, draws over what the stack's final target holds: that is copied into
+    // its current target first.
+    void CopyFinalTargetIntoIntermediate(Camera& camera, const CameraStackRenderingState& stack,
+                                         ShaderPassContext& context, GfxDevice& device)
+    {
+        RenderTexture* final = stack.GetFinalTarget();
+        RenderTexture* target = camera.GetCurrentTargetTexture();
+        if (target == nullptr || target == final)
+            return;
+        RectInt rect = RectfToRectInt(camera.GetPixelRect(true));
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        if (final != nullptr && !caps.renderTexturesNeedNoFlip)
+            rect.y = final->GetHeight() - (rect.y + rect.height);
+
+        RenderTexture* copyTarget = target;
+        RenderBufferManager* pool = GetRenderBufferManagerPtr();
+        const bool temporary = final == nullptr || final->GetAntiAliasing() != target->GetAntiAliasing();
+        if (temporary)
+        {
+            if (pool == nullptr)
+                return;
+            const int samples = final != nullptr ? final->GetAntiAliasing() : 1;
+            copyTarget = pool->GetTempBuffer(rect.width, rect.height, 0, target->GetColorFormat(), 0, 0, 0, samples);
+            if (copyTarget == nullptr)
+                return;
+            copyTarget->Create();
+        }
+        else
+            target->Create();
+
+        RenderTexture* previous = RenderTexture::GetActive();
+        RenderTexture::SetActive(final);
+        device.GrabIntoRenderTexture(copyTarget->GetColorSurface(), copyTarget->GetDepthSurface(), rect.x, rect.y,
+                                     std::min(rect.width, copyTarget->GetWidth()),
+                                     std::min(rect.height, copyTarget->GetHeight()));
+        if (temporary)
+        {
+            copyTarget->SetTexelSizeFlip(true);
+            static InstanceID s_BlitCopy = kInstanceIDNone;
+            if (Material* blit = GetBuiltinMaterialOfShader(s_BlitCopy, "Hidden/BlitCopy"))
+                ImageEffectBlit(context, copyTarget, target, 0, blit, 0, kBlitSetRenderTarget, -1, Vector2f(1, 1),
+                                Vector2f(0, 0));
+            pool->ReleaseTempBuffer(copyTarget);
+        }
+        if (previous != nullptr)
+        {
+            MarkMultisampled(previous->GetColorSurface());
+            MarkMultisampled(previous->GetDepthSurface());
+        }
+        else
+        {
+            MarkMultisampled(device.GetBackBufferColorSurface());
+            MarkMultisampled(device.GetBackBufferDepthSurface());
+        }
+        RenderTexture::SetActive(previous);
     }
 
     // The built-in camera values of setup.
@@ -393,6 +464,11 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
         SetupRender(context, computed, flags);
         if (IsValidToRender())
         {
+            CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
+            if (stack != nullptr && stack->GetTargetType() != kCameraTargetDirect &&
+                stack->GetTargetType() != kCameraTargetScreen && stack->GetCurrentCamera() == stack->GetFirstCamera() &&
+                (m_ClearFlags == 3 || m_ClearFlags == 4))
+                CopyFinalTargetIntoIntermediate(*this, *stack, context, device);
             if (function != nullptr)
                 function->Render(this, results.sceneCullingInput.renderingPath, &results);
             if (scripts)

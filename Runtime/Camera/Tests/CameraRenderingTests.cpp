@@ -263,8 +263,8 @@ namespace
         }
     }
 
-    // A camera rendering test whose graphics settings carry a depth-normals shader.
-    class CameraDepthTexturesTest : public CameraRenderingTest
+    // A camera rendering test with graphics settings of its own, a depth-normals shader in them.
+    class CameraGraphicsSettingsTest : public CameraRenderingTest
     {
     protected:
         void SetUp() override
@@ -285,7 +285,7 @@ namespace
         Shader* m_Shader = nullptr;
     };
 
-    TEST_F(CameraDepthTexturesTest, DepthTexturesFollowTheModeAndThePath)
+    TEST_F(CameraGraphicsSettingsTest, DepthTexturesFollowTheModeAndThePath)
     {
         Camera* camera = MakeRenderCamera();
         for (QualitySetting& level : m_Quality->GetLevelsForEditing())
@@ -331,7 +331,7 @@ namespace
         EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0);
     }
 
-    TEST_F(CameraDepthTexturesTest, DepthNormalsNeedTheFeatureOnAndItsShader)
+    TEST_F(CameraGraphicsSettingsTest, DepthNormalsNeedTheFeatureOnAndItsShader)
     {
         Camera* camera = MakeRenderCamera();
         CullResults results;
@@ -354,7 +354,7 @@ namespace
         camera->ReleaseDepthTextures();
     }
 
-    TEST_F(CameraDepthTexturesTest, AStandaloneRenderPutsTheGlobalDepthTexturesBack)
+    TEST_F(CameraGraphicsSettingsTest, AStandaloneRenderPutsTheGlobalDepthTexturesBack)
     {
         ShaderPropertySheet& globals = GetGlobalShaderState()->properties;
         const int depth = PropertyNameToIndex("_CameraDepthTexture");
@@ -379,6 +379,72 @@ namespace
 
 namespace
 {
+    // The device's grabs, as their call lines.
+    std::vector<std::string> Grabs(const RecordingGfxDevice& device)
+    {
+        std::vector<std::string> grabs;
+        for (const std::string& line : device.GetLog())
+            if (line.rfind("GrabIntoRenderTexture(", 0) == 0)
+                grabs.push_back(line);
+        return grabs;
+    }
+    bool EndsWith(const std::string& text, const std::string& end)
+    {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
+
+    TEST_F(CameraRenderingTest, AStackThroughAnIntermediateStartsFromWhatTheScreenHoldsWhenItsFirstCameraKeepsColour)
+    {
+        Camera* camera = MakeRenderCamera();
+        camera->SetForceIntoRT(true);  // a screen stack through an intermediate
+        camera->SetNormalizedViewportRect(Rectf(0.25f, 0.5f, 0.5f, 0.5f));
+        struct Case
+        {
+            int clearFlags;
+            size_t grabs;
+        };
+        for (const Case& c : {Case{3, 1}, Case{4, 1}, Case{2, 0}, Case{1, 0}})
+        {
+            camera->SetClearFlags(c.clearFlags);
+            m_Device.ClearLog();
+            RenderAlone(*camera);
+            const std::vector<std::string> grabs = Grabs(m_Device);
+            ASSERT_EQ(grabs.size(), c.grabs) << "clear flags " << c.clearFlags;
+            if (c.grabs != 0)
+            {
+                EXPECT_TRUE(EndsWith(grabs[0], ", 80, 100, 160, 100)")) << "the camera's pixels of the screen: " << grabs[0];
+            }
+        }
+        EXPECT_EQ(GetRenderBufferManagerPtr()->GetTakenCount(), 0) << "the copy's temporary went back";
+    }
+
+    TEST_F(CameraGraphicsSettingsTest, AStackIntoATextureCopiesItsRowsCountedFromTheTop)
+    {
+        m_Graphics->GetTierSettingsForEditing(GetGraphicsCaps().activeTier).useHDR = true;
+        RenderTexture* final = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+        final->AssignNewInstanceID();
+        final->SetWidth(64);
+        final->SetHeight(32);
+        final->AwakeAfterLoad(0);
+        Camera* camera = MakeRenderCamera();
+        camera->SetTargetTexture(final);
+        camera->SetHDR(true);  // into an 8-bit texture: through an intermediate
+        camera->SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 0.25f));
+        camera->SetClearFlags(3);
+        for (bool noFlip : {false, true})
+        {
+            GetGraphicsCaps().renderTexturesNeedNoFlip = noFlip;
+            m_Device.ClearLog();
+            RenderAlone(*camera);
+            const std::vector<std::string> grabs = Grabs(m_Device);
+            ASSERT_EQ(grabs.size(), 1u);
+            // The camera's rect is (0, 0, 32, 8) of the 64 x 32 texture.
+            EXPECT_TRUE(EndsWith(grabs[0], noFlip ? ", 0, 0, 32, 8)" : ", 0, 24, 32, 8)")) << grabs[0];
+        }
+        camera->SetTargetTexture(nullptr);
+        DeleteObjectInternal(final);
+    }
+
     TEST_F(CameraRenderingTest, AStandaloneRenderPutsTheDeviceStateBackUnlessAskedNotTo)
     {
         Camera* camera = MakeRenderCamera();
