@@ -111,6 +111,15 @@ public:
     virtual void Render(Camera* camera, int renderingPath, CullResults* results) = 0;
 };
 
+// What renders one eye of a stereo camera with that eye's (or both eyes' combined) cull
+// results.
+class CameraPerformEyeRenderFunction
+{
+public:
+    virtual ~CameraPerformEyeRenderFunction() = default;
+    virtual void Render(Camera* camera, CullResults* results, ShaderPassContext& context) = 0;
+};
+
 // Called at a camera event with the camera and the entry's user data (video playback).
 typedef void (*CameraRenderEventCallback)(Camera& camera, void* userData);
 
@@ -188,6 +197,7 @@ public:
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
     float GetSavedFieldOfView() const { return m_SavedFieldOfView; }
     int GetCameraType() const { return m_CameraType; }
     void SetCameraType(int type) { m_CameraType = type; }
@@ -326,6 +336,13 @@ public:
     // call from inside this camera's own standalone render returns at once.
     void StandaloneRender(uint32_t flags, Shader* replacementShader, const char* replacementTag,
                           CameraPerformRenderFunction* function);
+    // Renders the camera for an eye as a culled camera with the default render loop; one
+    // shared instance.
+    static CameraPerformEyeRenderFunction& GetDefaultPerformEyeRenderFunction();
+    // Both eyes (or the one the camera targets) of a stereo camera: culled once for both
+    // eyes or once per eye, then each rendered by function between the VR device's eye
+    // calls. Nothing for a null function.
+    void StereoRender(ShaderPassContext& context, uint32_t cullFlags, CameraPerformEyeRenderFunction* function);
     // Renders an already culled camera; params null computes them.
     void Render(CullResults& results, ShaderPassContext& context, const CameraRenderingParams* params,
                 uint32_t flags, CameraPerformRenderFunction* function);
@@ -353,6 +370,7 @@ public:
     // Command buffers of the event (none yet), then the event's callbacks.
     void FireEvent(int eventType);
     bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
+    bool IsRenderingEyes() const { return m_IsRenderingEyes; }
     // What managed scripting runs before and after the render loop (the camera class's
     // pre- and post-render callbacks); the scripting bridge installs them.
     typedef void (*RenderScriptHook)(Camera& camera);

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraDrawing.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -65,6 +66,25 @@ namespace
         }
     };
     DefaultPerformRender s_DefaultPerformRender;
+
+    class DefaultPerformEyeRender : public CameraPerformEyeRenderFunction
+    {
+    public:
+        void Render(Camera* camera, CullResults* results, ShaderPassContext& context) override
+        {
+            if (camera != nullptr && results != nullptr)
+                camera->Render(*results, context, nullptr, kCameraRenderSetTargets,
+                               &Camera::GetDefaultPerformRenderFunction());
+        }
+    };
+    DefaultPerformEyeRender s_DefaultPerformEyeRender;
+
+    // The eye's matrices as the camera's own, for culling and rendering that eye.
+    void UseEyeMatrices(Camera& camera, int eye)
+    {
+        camera.SetWorldToCameraMatrix(camera.GetStereoViewMatrix(eye));
+        camera.SetProjectionMatrix(camera.GetStereoProjectionMatrix(eye));
+    }
 
     void SendToGameObject(Camera& camera, const EngineMessage& message)
     {
@@ -270,6 +290,11 @@ CameraPerformRenderFunction& Camera::GetDefaultPerformRenderFunction()
     return s_DefaultPerformRender;
 }
 
+CameraPerformEyeRenderFunction& Camera::GetDefaultPerformEyeRenderFunction()
+{
+    return s_DefaultPerformEyeRender;
+}
+
 void Camera::SetRenderScriptHooks(RenderScriptHook preRender, RenderScriptHook postRender)
 {
     s_PreRenderScriptHook = preRender;
@@ -332,6 +357,94 @@ void Camera::StandaloneRender(uint32_t flags, Shader* replacementShader, const c
     if (keepState)
         RestoreRenderState(saved);
     m_IsRenderingStandalone = false;
+}
+
+void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, CameraPerformEyeRenderFunction* function)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (function == nullptr || device == nullptr)
+        return;
+    m_IsRenderingEyes = true;
+    const CameraMatrixState savedMatrices = GetMatrixState();
+    const RectInt savedViewport = device->GetViewport();
+    const bool implicitAspect = m_ImplicitAspect;
+    const float savedAspect = m_Aspect;
+
+    IVRDevice* vr = GetIVRDevice();
+    int firstEye = 0, lastEye = -1;
+    if (vr != nullptr)
+    {
+        if (m_StereoMirrorMode)
+            lastEye = 0;
+        else
+        {
+            firstEye = (m_TargetEye & 1) != 0 ? 0 : 1;
+            lastEye = (m_TargetEye & 2) != 0 ? 1 : 0;
+            if (m_TargetEye == 0)
+                lastEye = -1;
+        }
+        SetAspect(vr->GetAspect(m_NormalizedViewPortRect));
+    }
+    const bool combined = GetStereoCullingCombined();
+    if (vr != nullptr)
+        vr->StartStereoRendering(*this, combined);
+
+    CullResults combinedResults;
+    CullResults eyeResults[2];
+    if (combined)
+    {
+        Matrix4x4f view = GetWorldToCameraMatrix(), projection = GetProjectionMatrix();
+        if (vr != nullptr)
+            vr->GetCombinedCullingMatrices(view, projection);
+        SetWorldToCameraMatrix(view);
+        SetProjectionMatrix(projection);
+        CustomCull(combinedResults, cullFlags | kCullStereo);
+        SetMatrixState(savedMatrices);
+    }
+    else
+    {
+        // Culling refuses a camera that is rendering its eyes.
+        m_IsRenderingEyes = false;
+        for (int eye = firstEye; eye <= lastEye; ++eye)
+        {
+            UseEyeMatrices(*this, eye);
+            CustomCull(eyeResults[eye], cullFlags);
+            SetMatrixState(savedMatrices);
+        }
+        m_IsRenderingEyes = true;
+    }
+
+    UpdateVelocity();
+    CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
+    for (int eye = firstEye; eye <= lastEye; ++eye)
+    {
+        if (stack != nullptr)
+            stack->SetEye(eye);
+        if (vr != nullptr)
+            vr->BeginEye(*this, eye);
+        UseEyeMatrices(*this, eye);
+        function->Render(this, combined ? &combinedResults : &eyeResults[eye], context);
+        if (vr != nullptr)
+            vr->EndEye(*this, eye);
+        device->SetViewport(savedViewport);
+        if (implicitAspect)
+            ResetAspect();
+    }
+    if (stack != nullptr)
+        stack->SetEye(0);
+
+    m_IsRenderingEyes = false;
+    ClearIntermediateRenderers();
+    m_CurrentTargetTexture = m_TargetTexture.Get();
+    CameraRenderingParams params;
+    CalculateRenderingParams(params);
+    SetupRender(context, params, kCameraRenderSetTargets);
+    device->SetViewport(savedViewport);
+    SetMatrixState(savedMatrices);
+    if (implicitAspect)
+        ResetAspect();
+    else
+        SetAspect(savedAspect);
 }
 
 void Camera::SaveRenderState(CameraRenderState& out)

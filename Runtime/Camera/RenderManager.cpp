@@ -7,6 +7,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
@@ -236,8 +238,14 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, int displa
             scene.PrepareForRender();
             state.SetCurrentCamera(camera);
             m_CurrentCamera = camera->GetInstanceID();
-            // A stereo camera draws through the VR device's eye render, which comes with it.
-            if (!camera->GetStereoEnabled())
+            if (camera->GetStereoEnabled())
+            {
+                // Eyes are drawn only while the VR device renders in stereo.
+                const IVRDevice* vr = GetIVRDevice();
+                if (vr != nullptr && vr->GetActive() && camera->GetEnabled() && context != nullptr)
+                    camera->StereoRender(*context, kCullLightsAndShadowCasters, &Camera::GetDefaultPerformEyeRenderFunction());
+            }
+            else
             {
                 CullResults results;
                 camera->CustomCull(results, 0);

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
@@ -461,5 +462,139 @@ namespace
 
         RenderAlone(*camera, kCameraRenderSetTargets | kCameraRenderNoStateSave);
         EXPECT_EQ(m_Device.GetViewport().width, 320) << "the camera's viewport stays";
+    }
+}
+
+namespace
+{
+    // An active VR device whose eyes differ in their projections: it logs its stereo calls.
+    class StereoVRDevice : public IVRDevice
+    {
+    public:
+        bool GetActive() const override { return true; }
+        bool ControlsFieldOfView() const override { return false; }
+        float GetFieldOfView() const override { return 60.0f; }
+        bool GetStereoSeparation(float&) const override { return false; }
+        int GetEyeTextureWidth() const override { return 320; }
+        int GetEyeTextureHeight() const override { return 200; }
+        Matrix4x4f GetEyeViewMatrix(int) const override { return Matrix4x4f::identity; }
+        Matrix4x4f GetEyeProjectionMatrix(int eye) const override
+        {
+            Matrix4x4f projection = Matrix4x4f::identity;
+            projection[0] = 10.0f + eye;
+            return projection;
+        }
+        int GetStereoRenderingPath() const override { return 0; }
+        void AddCamera(Camera&) override {}
+        void RemoveCamera(Camera&) override {}
+        RenderTexture* GetEyeTexture(int) const override { return nullptr; }
+        bool GetEyeTextureDesc(RenderTextureDesc&) const override { return false; }
+        void StartStereoRendering(Camera&, bool combined) override { log.push_back(combined ? "start combined" : "start"); }
+        void GetCombinedCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) const override
+        {
+            view = projection = Matrix4x4f::identity;
+        }
+        float GetAspect(const Rectf&) const override { return 2.5f; }
+        void BeginEye(Camera&, int eye) override { log.push_back("begin " + std::to_string(eye)); }
+        void EndEye(Camera&, int eye) override { log.push_back("end " + std::to_string(eye)); }
+        void EndCameraStereoRendering(Camera&) override {}
+        void EndFrameStereoRendering() override {}
+
+        std::vector<std::string> log;
+    };
+
+    // Records each eye's render into the device's log: the eye's projection and whether the
+    // camera was rendering its eyes.
+    class RecordingEyeRender : public CameraPerformEyeRenderFunction
+    {
+    public:
+        explicit RecordingEyeRender(StereoVRDevice& device) : m_Device(device) {}
+        void Render(Camera* camera, CullResults* results, ShaderPassContext&) override
+        {
+            m_Device.log.push_back("render " + std::to_string((int)camera->GetProjectionMatrix()[0]) +
+                                   (camera->IsRenderingEyes() ? " eyes" : ""));
+            resultsSeen.push_back(results);
+            aspects.push_back(camera->GetAspect());
+        }
+        std::vector<CullResults*> resultsSeen;
+        std::vector<float> aspects;
+
+    private:
+        StereoVRDevice& m_Device;
+    };
+
+    class CameraStereoRenderTest : public CameraRenderingTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CameraRenderingTest::SetUp();
+            SetIVRDevice(&m_VR);
+        }
+        void TearDown() override
+        {
+            SetIVRDevice(nullptr);
+            CameraRenderingTest::TearDown();
+        }
+        StereoVRDevice m_VR;
+        RecordingEyeRender m_Eyes{m_VR};
+    };
+
+    TEST_F(CameraStereoRenderTest, BothEyesRenderBetweenTheDevicesEyeCallsWithTheirOwnMatrices)
+    {
+        Camera* camera = MakeRenderCamera();
+        camera->SetCameraType(8);  // stereo without a target texture
+        ASSERT_TRUE(camera->GetStereoEnabled());
+        const Matrix4x4f projection = camera->GetProjectionMatrix();
+        m_Device.SetViewport(RectInt{3, 4, 50, 60});
+
+        // Implicit eye matrices and both eyes: one culling for both.
+        camera->StereoRender(*GetGlobalShaderState(), 0, &m_Eyes);
+        const std::vector<std::string> combined = {"start combined", "begin 0", "render 10 eyes", "end 0",
+                                                   "begin 1", "render 11 eyes", "end 1"};
+        EXPECT_EQ(m_VR.log, combined);
+        ASSERT_EQ(m_Eyes.resultsSeen.size(), 2u);
+        EXPECT_EQ(m_Eyes.resultsSeen[0], m_Eyes.resultsSeen[1]) << "the combined results for both";
+        EXPECT_EQ(m_Eyes.aspects[0], 2.5f) << "the device's aspect";
+        EXPECT_FALSE(camera->IsRenderingEyes());
+        EXPECT_EQ(camera->GetProjectionMatrix()[0], projection[0]) << "the camera's own matrices are back";
+        EXPECT_EQ(m_Device.GetViewport().width, 50);
+        EXPECT_EQ(camera->GetAspect(), 1.6f) << "an implicit aspect is the screen's again";
+
+        // One eye: culled on its own.
+        struct Case
+        {
+            int targetEye;
+            bool mirror;
+            std::vector<std::string> log;
+        };
+        const Case cases[] = {
+            {1, false, {"start", "begin 0", "render 10 eyes", "end 0"}},
+            {2, false, {"start", "begin 1", "render 11 eyes", "end 1"}},
+            {2, true, {"start combined", "begin 0", "render 10 eyes", "end 0"}},
+        };
+        for (const Case& c : cases)
+        {
+            m_VR.log.clear();
+            camera->SetStereoTargetEye(c.targetEye);
+            camera->SetStereoMirrorMode(c.mirror);
+            camera->StereoRender(*GetGlobalShaderState(), 0, &m_Eyes);
+            EXPECT_EQ(m_VR.log, c.log) << "target eye " << c.targetEye << (c.mirror ? ", mirrored" : "");
+        }
+
+        m_VR.log.clear();
+        camera->StereoRender(*GetGlobalShaderState(), 0, nullptr);
+        EXPECT_TRUE(m_VR.log.empty()) << "no function: nothing";
+    }
+
+    TEST_F(CameraStereoRenderTest, TheRenderManagerDrawsAStereoCameraOncePerEye)
+    {
+        Camera* camera = MakeRenderCamera();
+        camera->SetCameraType(8);
+        m_Device.ClearLog();
+        GetRenderManager().RenderOnscreenCameras(0);
+        EXPECT_EQ(Clears().size(), 2u) << "the default eye render clears each eye";
+        EXPECT_EQ(s_Calls, (std::vector<std::string>{"pre", "post", "pre", "post"}));
+        EXPECT_EQ(m_VR.log, (std::vector<std::string>{"start combined", "begin 0", "end 0", "begin 1", "end 1"}));
     }
 }

@@ -41,6 +41,14 @@ namespace
             return true;
         }
         void EndCameraStereoRendering(Camera&) override { ++cameraEnds; }
+        void StartStereoRendering(Camera&, bool) override {}
+        void GetCombinedCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) const override
+        {
+            view = projection = Matrix4x4f::identity;
+        }
+        float GetAspect(const Rectf&) const override { return 1.0f; }
+        void BeginEye(Camera&, int) override {}
+        void EndEye(Camera&, int) override {}
         void EndFrameStereoRendering() override { ++frameEnds; }
 
         RenderTextureDesc desc;

@@ -38,6 +38,14 @@ namespace
         RenderTexture* GetEyeTexture(int) const override { return nullptr; }
         bool GetEyeTextureDesc(RenderTextureDesc&) const override { return false; }
         void EndCameraStereoRendering(Camera&) override {}
+        void StartStereoRendering(Camera&, bool) override {}
+        void GetCombinedCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) const override
+        {
+            view = projection = Matrix4x4f::identity;
+        }
+        float GetAspect(const Rectf&) const override { return 1.0f; }
+        void BeginEye(Camera&, int) override {}
+        void EndEye(Camera&, int) override {}
         void EndFrameStereoRendering() override {}
         int added = 0;
         int removed = 0;
