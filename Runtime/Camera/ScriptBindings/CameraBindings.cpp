@@ -51,8 +51,19 @@ namespace
         return camera.GetCullingMask() & camera.GetEventMask() & ~kIgnoreRaycastLayerBit;
     }
 
-    ScriptingObjectPtr WrapperOf(GameObject* gameObject)
+    // The mouse-event pick through a physics module's query (null: the module is absent):
+    // the game object it reports for the hit, or null.
+    template<class Hit, class Physics, class Query>
+    ScriptingObjectPtr PickWith(Physics* physics, ScriptingObjectPtr self, const CameraRay& ray, float distance,
+                                const Query& query)
     {
+        Ray unitRay;
+        if (distance < kMinRayDistance || physics == nullptr || !NormalizedRay(ray, unitRay))
+            return nullptr;
+        Hit hit{};
+        if (!query(*physics, unitRay, PickingMask(Self(self)), hit))
+            return nullptr;
+        GameObject* gameObject = physics->GetHitGameObject(hit);
         return gameObject != nullptr ? GetOrCreateManagedWrapper(gameObject) : nullptr;
     }
 }
@@ -141,25 +152,17 @@ namespace CameraBindings
 
     ScriptingObjectPtr INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const CameraRay* ray, float distance, int32_t)
     {
-        IRaycast* physics = GetIRaycast();
-        Ray unitRay;
-        if (distance < kMinRayDistance || physics == nullptr || !NormalizedRay(*ray, unitRay))
-            return nullptr;
-        RaycastHit hit{};
-        if (!physics->Raycast(unitRay, distance, PickingMask(Self(self)), 0, hit))
-            return nullptr;
-        return WrapperOf(physics->GetHitGameObject(hit));
+        return PickWith<RaycastHit>(GetIRaycast(), self, *ray, distance,
+                                    [&](IRaycast& physics, const Ray& unitRay, uint32_t mask, RaycastHit& hit) {
+                                        return physics.Raycast(unitRay, distance, mask, 0, hit);
+                                    });
     }
 
     ScriptingObjectPtr INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const CameraRay* ray, float distance, int32_t)
     {
-        IPhysics2D* physics = GetIPhysics2D();
-        Ray unitRay;
-        if (distance < kMinRayDistance || physics == nullptr || !NormalizedRay(*ray, unitRay))
-            return nullptr;
-        RaycastHit2D hit{};
-        if (!physics->GetRayIntersectionFirst(unitRay, PickingMask(Self(self)), hit, distance))
-            return nullptr;
-        return WrapperOf(physics->GetHitGameObject(hit));
+        return PickWith<RaycastHit2D>(GetIPhysics2D(), self, *ray, distance,
+                                      [&](IPhysics2D& physics, const Ray& unitRay, uint32_t mask, RaycastHit2D& hit) {
+                                          return physics.GetRayIntersectionFirst(unitRay, mask, hit, distance);
+                                      });
     }
 }

@@ -468,37 +468,21 @@ namespace
 namespace
 {
     // An active VR device whose eyes differ in their projections: it logs its stereo calls.
-    class StereoVRDevice : public IVRDevice
+    class StereoVRDevice : public cameratest::VRDeviceStub
     {
     public:
-        bool GetActive() const override { return true; }
-        bool ControlsFieldOfView() const override { return false; }
-        float GetFieldOfView() const override { return 60.0f; }
-        bool GetStereoSeparation(float&) const override { return false; }
         int GetEyeTextureWidth() const override { return 320; }
         int GetEyeTextureHeight() const override { return 200; }
-        Matrix4x4f GetEyeViewMatrix(int) const override { return Matrix4x4f::identity; }
         Matrix4x4f GetEyeProjectionMatrix(int eye) const override
         {
             Matrix4x4f projection = Matrix4x4f::identity;
             projection[0] = 10.0f + eye;
             return projection;
         }
-        int GetStereoRenderingPath() const override { return 0; }
-        void AddCamera(Camera&) override {}
-        void RemoveCamera(Camera&) override {}
-        RenderTexture* GetEyeTexture(int) const override { return nullptr; }
-        bool GetEyeTextureDesc(RenderTextureDesc&) const override { return false; }
         void StartStereoRendering(Camera&, bool combined) override { log.push_back(combined ? "start combined" : "start"); }
-        void GetCombinedCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) const override
-        {
-            view = projection = Matrix4x4f::identity;
-        }
         float GetAspect(const Rectf&) const override { return 2.5f; }
         void BeginEye(Camera&, int eye) override { log.push_back("begin " + std::to_string(eye)); }
         void EndEye(Camera&, int eye) override { log.push_back("end " + std::to_string(eye)); }
-        void EndCameraStereoRendering(Camera&) override {}
-        void EndFrameStereoRendering() override {}
 
         std::vector<std::string> log;
     };
@@ -559,7 +543,7 @@ namespace
         EXPECT_FALSE(camera->IsRenderingEyes());
         EXPECT_EQ(camera->GetProjectionMatrix()[0], projection[0]) << "the camera's own matrices are back";
         EXPECT_EQ(m_Device.GetViewport().width, 50);
-        EXPECT_EQ(camera->GetAspect(), 1.6f) << "an implicit aspect is the screen's again";
+        EXPECT_EQ(camera->GetAspect(), 1.6f) << "an implicit aspect is the eye texture's again";
 
         // One eye: culled on its own.
         struct Case

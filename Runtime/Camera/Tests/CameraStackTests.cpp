@@ -20,20 +20,12 @@ namespace
     using cameratest::CameraFixture;
     using cameratest::CountMessages;
 
-    class EyeTextureVRDevice : public IVRDevice
+    class EyeTextureVRDevice : public cameratest::VRDeviceStub
     {
     public:
-        bool GetActive() const override { return true; }
-        bool ControlsFieldOfView() const override { return false; }
-        float GetFieldOfView() const override { return 90.0f; }
-        bool GetStereoSeparation(float&) const override { return false; }
         int GetEyeTextureWidth() const override { return desc.width; }
         int GetEyeTextureHeight() const override { return desc.height; }
-        Matrix4x4f GetEyeViewMatrix(int) const override { return Matrix4x4f::identity; }
-        Matrix4x4f GetEyeProjectionMatrix(int) const override { return Matrix4x4f::identity; }
         int GetStereoRenderingPath() const override { return path; }
-        void AddCamera(Camera&) override {}
-        void RemoveCamera(Camera&) override {}
         RenderTexture* GetEyeTexture(int eye) const override { return eyes[eye == 1 ? 1 : 0]; }
         bool GetEyeTextureDesc(RenderTextureDesc& out) const override
         {
@@ -41,14 +33,6 @@ namespace
             return true;
         }
         void EndCameraStereoRendering(Camera&) override { ++cameraEnds; }
-        void StartStereoRendering(Camera&, bool) override {}
-        void GetCombinedCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) const override
-        {
-            view = projection = Matrix4x4f::identity;
-        }
-        float GetAspect(const Rectf&) const override { return 1.0f; }
-        void BeginEye(Camera&, int) override {}
-        void EndEye(Camera&, int) override {}
         void EndFrameStereoRendering() override { ++frameEnds; }
 
         RenderTextureDesc desc;
