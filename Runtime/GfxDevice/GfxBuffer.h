@@ -62,7 +62,8 @@ protected:
     uint32_t m_BoneCount = 0;
 };
 
-// The bone matrices UpdateSkinPoseBuffer uploads; released once the device consumed them.
+// The bone matrices UpdateSkinPoseBuffer uploads, read within the call (the recording
+// client copies them into its stream once their job is done).
 struct GPUSkinPoseData
 {
     const Matrix4x4f* boneMatrices;

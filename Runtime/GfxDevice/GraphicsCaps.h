@@ -193,6 +193,9 @@ struct GraphicsCaps
     bool hasCubeArrayTextures = false;
     bool hasSRGBReadWrite = false;
     bool hasComputeShaders = false;
+    // CPU-skinned vertex buffers are made in mode 2 (rewritten whole every frame, mapped
+    // without invalidation) rather than 1; only the OpenGL ES renderers read it.
+    bool streamSkinnedBuffers = false;
     bool hasInstancing = false;
     bool hasLayeredRenderTextures = false;
     bool hasNativeShadowMaps = false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -139,6 +140,22 @@ namespace
             RecordingGfxDevice::SkinOnGPU(info);
             skinned = info;
         }
+        void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const GPUSkinPoseData* bones) override
+        {
+            RecordingGfxDevice::UpdateSkinPoseBuffer(buffer, bones);
+            poseCount = bones != nullptr ? bones->boneCount : 0;
+            if (bones != nullptr && bones->boneMatrices != nullptr)
+                poses.assign(bones->boneMatrices, bones->boneMatrices + bones->boneCount);
+            else
+                poses.clear();
+        }
+        // While gate is set the render thread waits in the next set-pass count.
+        void AddSetPassCall() override
+        {
+            while (gate.load())
+                std::this_thread::yield();
+            RecordingGfxDevice::AddSetPassCall();
+        }
         void UpdateComputeResources(const ComputeResourceBindings& bindings) override
         {
             RecordingGfxDevice::UpdateComputeResources(bindings);
@@ -172,6 +189,9 @@ namespace
         DynamicVBOGeometryJobInstruction* scheduledVBOJobs = nullptr;
         std::vector<uint32_t> syncedFences;
         GPUSkinningInfo skinned = {};
+        std::vector<Matrix4x4f> poses;
+        uint32_t poseCount = 0;
+        std::atomic<bool> gate{false};
         ComputeResourceBindings resources = {};
     };
 
@@ -927,6 +947,38 @@ TEST_P(BothModes, SkinningUsesTheRealBuffersAndAnswersTheBoneCountAtOnce)
     for (GfxBuffer* buffer : {source, skin, destination})
         client.DeleteBuffer(buffer);
     EXPECT_EQ(CallsOf(f.Drain(), "DeleteGPUSkinPoseBuffer").size(), 1u);
+}
+
+// The caller's matrices may be gone before the render thread reads the command.
+TEST_P(BothModes, PoseMatricesReachTheDeviceAfterTheCallersCopyIsGone)
+{
+    CapturingFixture f(GetParam());
+    GfxDeviceClient& client = *f.client;
+    GPUSkinPoseBuffer* pose = client.CreateGPUSkinPoseBuffer();
+    std::vector<Matrix4x4f> expected(3, Matrix4x4f::identity);
+    for (int b = 0; b < 3; ++b)
+        expected[(size_t)b].Get(0, 3) = 1.5f * (float)(b + 1);
+    f.device().gate = GetParam();  // the render thread stays behind until the caller's copy is gone
+    client.AddSetPassCall();
+    {
+        std::vector<Matrix4x4f> matrices = expected;
+        GPUSkinPoseData bones = {matrices.data(), 3, JobFence()};
+        client.UpdateSkinPoseBuffer(pose, &bones);
+        memset(matrices.data(), 0xFF, matrices.size() * sizeof(Matrix4x4f));
+    }
+    f.device().gate = false;
+    client.Finish();
+    EXPECT_EQ(f.device().poseCount, 3u);
+    ASSERT_EQ(f.device().poses.size(), 3u);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(memcmp(&f.device().poses[(size_t)b], &expected[(size_t)b], sizeof(Matrix4x4f)), 0) << b;
+    // A record without matrices keeps its count and reaches the device as one.
+    GPUSkinPoseData countOnly = {nullptr, 5, JobFence()};
+    client.UpdateSkinPoseBuffer(pose, &countOnly);
+    client.Finish();
+    EXPECT_EQ(f.device().poseCount, 5u);
+    EXPECT_TRUE(f.device().poses.empty());
+    client.DeleteGPUSkinPoseBuffer(pose);
 }
 
 // [SECTION] Read-back

@@ -394,6 +394,8 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     else
         gl.maxTransformFeedbackBuffers = 1;
     gl.hasTransformFeedbackSkinning = false;
+    // Mode 2 maps a whole buffer without invalidating it, which needs ranged mapping.
+    caps.streamSkinnedBuffers = gl.hasMapBufferRange;
     gl.hasProgramBinaryCache = false;
     gl.hasProgramBinaryRetrievableHint = false;
     gl.maxVertexUniformComponents = es2 ? 4 * wrapper.GetInteger(GL_MAX_VERTEX_UNIFORM_VECTORS)
@@ -525,6 +527,7 @@ void DisableCapabilitiesWithoutEntriesGLES(GLWrapperGLES& wrapper, GraphicsCaps&
           e.glBindVertexArray && e.glGenVertexArrays && e.glDeleteVertexArrays && e.glIsVertexArray, "vertex arrays");
     check(gl.hasMapBufferRange, e.glMapBufferRange && e.glUnmapBuffer && e.glFlushMappedBufferRange, "buffer mapping");
     check(gl.hasMapBuffer, e.glMapBufferOES && e.glUnmapBuffer, "buffer mapping");
+    caps.streamSkinnedBuffers = caps.streamSkinnedBuffers && gl.hasMapBufferRange;
     check(gl.hasInvalidateFramebuffer, e.glInvalidateFramebuffer != nullptr, "framebuffer invalidation");
     check(gl.hasDebugLabel, (e.glObjectLabel && e.glGetObjectLabel) || (e.glLabelObjectEXT && e.glGetObjectLabelEXT),
           "debug labels");

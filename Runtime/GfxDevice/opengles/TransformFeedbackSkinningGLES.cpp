@@ -471,12 +471,32 @@ void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const GPUSki
     static_cast<TransformFeedbackSkinPoseBuffer*>(buffer)->Update(m_GL, bones->boneMatrices, bones->boneCount);
 }
 
+uint32_t TransformFeedbackOutputStride(uint32_t channelFlags)
+{
+    return ((channelFlags & kTFChannelPositions) != 0 ? 12u : 0u) + ((channelFlags & kTFChannelNormals) != 0 ? 12u : 0u) +
+           ((channelFlags & kTFChannelTangents) != 0 ? 16u : 0u);
+}
+
+bool TransformFeedbackLayoutMatches(const GPUSkinningInfo& info)
+{
+    // The program reads the source as packed floats, position always, then the normal and
+    // the tangent it skins, and writes the captured channels interleaved.
+    const uint32_t read = TransformFeedbackOutputStride(info.channelFlags | kTFChannelPositions);
+    const uint32_t written = TransformFeedbackOutputStride(info.channelFlags);
+    return written != 0 && info.sourceStride == read &&
+           info.destination->GetDesc().size >= (uint64_t)written * info.vertexCount;
+}
+
 void GfxDeviceGLES::SkinOnGPU(const GPUSkinningInfo& info)
 {
     TransformFeedbackSkinPoseBuffer* pose = static_cast<TransformFeedbackSkinPoseBuffer*>(info.poseBuffer);
     const bool bones = info.bonesPerVertex == 1 || info.bonesPerVertex == 2 || info.bonesPerVertex == 4;
-    if (pose != nullptr && pose->GetMethod() != nullptr && bones && info.sourceBuffer != nullptr &&
-        info.skinData != nullptr && info.destination != nullptr)
+    const bool ready = pose != nullptr && pose->GetMethod() != nullptr && bones && info.sourceBuffer != nullptr &&
+                       info.skinData != nullptr && info.destination != nullptr;
+    if (ready && !TransformFeedbackLayoutMatches(info))
+        PrintfConsole("ERROR: Transform Feedback skinning skipped: source stride %u, captured channels 0x%x\n",
+                      info.sourceStride, info.channelFlags);
+    else if (ready)
     {
         // A program that cannot be made has been reported; its job is dropped.
         if (ProgramEntry* entry = FindOrBuildProgram(m_GL, pose->GetMethodType(), (int)info.bonesPerVertex,

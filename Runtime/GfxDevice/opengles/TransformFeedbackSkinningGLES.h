@@ -45,6 +45,13 @@ private:
 core::string TransformFeedbackVertexSourceGLES(int methodType, int bonesPerVertex, uint32_t channelFlags,
                                                uint32_t boneCount, bool es);
 
+// Bytes per vertex the program captures for the channel flags (positions, normals, tangents
+// as floats). A job runs only when its source is packed as the program reads it (position,
+// then the normal and tangent it skins) and its destination holds every captured vertex;
+// otherwise it is reported and dropped.
+uint32_t TransformFeedbackOutputStride(uint32_t channelFlags);
+bool TransformFeedbackLayoutMatches(const GPUSkinningInfo& info);
+
 // Deletes the shared fragment shader and every cached program (the device's destructor and
 // resource reload).
 void ReleaseTransformFeedbackPrograms(GLWrapperGLES& gl);

@@ -12,7 +12,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
@@ -351,13 +353,22 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const GPUS
     ThreadedGPUSkinPoseBuffer* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
     if (proxy == nullptr)
         return;
-    // GetBoneCount answers at once; the pose data stays the caller's until the command ran.
+    // GetBoneCount answers at once.
     if (bones != nullptr)
         proxy->SetBoneCount(bones->boneCount);
     if (m_RecordCommands)
     {
+        // The matrices travel in the stream: the caller's pose may be gone when the worker
+        // reads the command, so they are complete (their job waited for) before the copy.
+        const uint32_t count = bones != nullptr ? bones->boneCount : 0;
+        const bool matrices = bones != nullptr && bones->boneMatrices != nullptr && count != 0;
+        if (matrices)
+            WaitForJobFence(bones->fence);
         WriteCommand(kGfxCommandUpdateSkinPoseBuffer);
-        WriteGfxItems<GPUSkinPoseBuffer*, const GPUSkinPoseData*>(*m_CommandStream, proxy, bones);
+        WriteGfxItems<GPUSkinPoseBuffer*, uint32_t, uint32_t>(
+            *m_CommandStream, proxy, (bones != nullptr ? 1u : 0u) | (matrices ? 2u : 0u), count);
+        if (matrices)
+            WriteBlock(bones->boneMatrices, (size_t)count * sizeof(Matrix4x4f));
         Publish();
     }
     else

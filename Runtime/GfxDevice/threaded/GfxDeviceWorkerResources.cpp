@@ -167,8 +167,12 @@ bool GfxDeviceWorker::RunResourceCommand(uint32_t id)
         case kGfxCommandUpdateSkinPoseBuffer:
         {
             ThreadedGPUSkinPoseBuffer* proxy = ReadGfxItem<ThreadedGPUSkinPoseBuffer*>(stream);
-            const GPUSkinPoseData* bones = ReadGfxItem<const GPUSkinPoseData*>(stream);
-            device.UpdateSkinPoseBuffer(proxy->GetRealPoseBuffer(), bones);
+            const uint32_t parts = ReadGfxItem<uint32_t>(stream);  // 1: a pose record, 2: its matrices
+            const uint32_t count = ReadGfxItem<uint32_t>(stream);
+            // The matrices the client copied, in the stream until this command returns.
+            const void* matrices = (parts & 2u) != 0 ? ReadBlock((size_t)count * sizeof(Matrix4x4f)) : nullptr;
+            const GPUSkinPoseData bones = {static_cast<const Matrix4x4f*>(matrices), count, JobFence()};
+            device.UpdateSkinPoseBuffer(proxy->GetRealPoseBuffer(), (parts & 1u) != 0 ? &bones : nullptr);
             return true;
         }
         case kGfxCommandSkinOnGPU:

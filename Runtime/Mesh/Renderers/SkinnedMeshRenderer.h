@@ -26,6 +26,7 @@ class Transform;
 enum : uint32_t
 {
     kSkinnedBufferCPU = 1,
+    kSkinnedBufferCPUStream = 2,  // the OpenGL ES renderers' CPU form, when the caps allow it
     kSkinnedBufferGPU = 3,
 };
 
@@ -131,7 +132,7 @@ public:
     void SwapSkinnedBuffersForMotion();
     // The current buffer when only this renderer holds it and it has the byte size and
     // usage, else a new one (the old one released); null when the device makes none.
-    SharedGfxBuffer* GetSkinnedVertexBuffer(uint64_t bytes, uint32_t usage = kSkinnedBufferCPU);
+    SharedGfxBuffer* GetSkinnedVertexBuffer(uint64_t bytes, uint32_t usage);
     // The device's pose buffer for GPU skinning (made after load when the device has them).
     GPUSkinPoseBuffer* GetPoseBuffer() const { return m_PoseBuffer; }
     dynamic_array<uint8_t>& GetCPUVertices() { return m_CPUVertices; }

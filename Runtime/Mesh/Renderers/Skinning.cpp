@@ -1,10 +1,11 @@
 #include "Runtime/Mesh/Renderers/Skinning.h"
 
+#include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
-#include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/VectorRoutines.h"
@@ -13,6 +14,8 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
@@ -174,6 +177,29 @@ bool CalculateSkinMatricesFromBones(const Matrix4x4f& rootWorldToLocal, const in
 }
 
 // [SECTION] Renderer skinning (CPU)
+namespace
+{
+    bool IsFloatChannel(const ChannelInfo& channel, uint32_t dimension, uint32_t offset)
+    {
+        return channel.stream == 0 && channel.format == kChannelFormatFloat && channel.dimension == dimension &&
+               channel.offset == offset;
+    }
+
+    // The device's transform feedback writes position, normal and tangent as packed floats,
+    // the skinned channels only: a stream 0 of any other shape is skinned on the CPU.
+    bool MatchesTransformFeedbackOutput(const VertexData& data)
+    {
+        const ChannelInfo& normal = data.GetChannel(kShaderChannelNormal);
+        const ChannelInfo& tangent = data.GetChannel(kShaderChannelTangent);
+        const bool normals = normal.dimension != 0 && normal.stream == 0;
+        const bool tangents = tangent.dimension != 0 && tangent.stream == 0;
+        const uint32_t stride = 12u + (normals ? 12u : 0u) + (tangents ? 16u : 0u);
+        return data.GetStream(0).stride == stride &&
+               IsFloatChannel(data.GetChannel(kShaderChannelVertex), 3, 0) &&
+               (!normals || IsFloatChannel(normal, 3, 12)) && (!tangents || IsFloatChannel(tangent, 4, normals ? 24 : 12));
+    }
+}
+
 SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
 {
     Mesh* mesh = renderer.GetCachedMesh();
@@ -249,7 +275,8 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     const uint64_t outputBytes = (uint64_t)info->stride * info->vertexCount;
     const PlayerSettings* settings = GetPlayerSettingsIfExists();
     if ((flags & kSkinAllowGPU) != 0 && boneSkinned && shapes == 0 && renderer.GetPoseBuffer() != nullptr &&
-        settings != nullptr && settings->gpuSkinning && (flags & kSkinIntoCPUArray) == 0)
+        settings != nullptr && settings->gpuSkinning && (flags & kSkinIntoCPUArray) == 0 &&
+        MatchesTransformFeedbackOutput(data))
     {
         info->skinInput = mesh->GetBoneWeightBuffer(info->bonesPerVertex);
         info->gpuSkinning = info->skinInput != nullptr;
@@ -258,7 +285,7 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     {
         // The device writes a GPU record's output; the CPU rewrites the others every frame.
         info->output = renderer.GetSkinnedVertexBuffer(outputBytes, info->gpuSkinning ? kSkinnedBufferGPU
-                                                                                         : kSkinnedBufferCPU);
+                                                                                         : GetCPUSkinnedBufferUsage());
         if (info->output != nullptr)
             info->output->Retain();
     }
@@ -268,6 +295,15 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
         info->destination = renderer.GetCPUVertices().data();
     }
     return info;
+}
+
+uint32_t GetCPUSkinnedBufferUsage()
+{
+    const GfxDevice* device = GetUncheckedGraphicsDevice();
+    const int renderer = device != nullptr ? device->GetRendererCode() : kGfxRendererNone;
+    const bool gles = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+                      renderer == kGfxRendererOpenGLCore;
+    return gles && GetGraphicsCaps().streamSkinnedBuffers ? kSkinnedBufferCPUStream : kSkinnedBufferCPU;
 }
 
 void ReleaseSkinMeshInfo(SkinMeshInfo* info)
@@ -284,66 +320,51 @@ void ReleaseSkinMeshInfo(SkinMeshInfo* info)
     MORVA_FREE(kMemTempJobAlloc, info);
 }
 
-namespace
+void SkinMeshUploadJob(void* record)
 {
-    void SkinMeshJob(void* userData, unsigned index)
-    {
-        SkinMesh(*static_cast<SkinMeshInfo**>(userData)[index]);
-    }
+    SkinMeshInfo& info = *static_cast<SkinMeshInfo*>(record);
+    if (info.deviceDestination != nullptr)
+        info.destination = info.deviceDestination;
+    SkinMesh(info);
+    if (info.releaseAfterSkinning)
+        ReleaseSkinMeshInfo(&info);
 }
+
+static_assert(offsetof(SkinMeshInfo, deviceDestination) == 0 && offsetof(SkinMeshInfo, deviceIndexSize) == 20,
+              "the device writes its mapping into the first 24 bytes of a job's record");
 
 size_t SkinIntoOutputBuffers(SkinMeshInfo* const* records, size_t count)
 {
     GfxDevice* device = GetUncheckedGraphicsDevice();
-    dynamic_array<SkinMeshInfo*> mapped(kMemTempAlloc);
-    mapped.reserve(count);
+    dynamic_array<GeometryJobInstruction> entries(kMemTempAlloc);
+    entries.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
         SkinMeshInfo* info = records[i];
-        if (info == nullptr || info->output == nullptr || device == nullptr)
+        if (info == nullptr)
             continue;
-        const size_t bytes = (size_t)info->stride * info->vertexCount;
-        if (void* destination = device->BeginBufferWrite(info->output->GetBuffer(), 0, bytes))
+        const uint64_t bytes = (uint64_t)info->stride * info->vertexCount;
+        // The renderer's own reference keeps the buffer for the job; without it there is
+        // nothing to write for.
+        if (device == nullptr || info->output == nullptr || info->output->GetReferenceCount() < 2 ||
+            bytes > UINT32_MAX)
         {
-            info->destination = destination;
-            mapped.push_back(info);
+            ReleaseSkinMeshInfo(info);
+            continue;
         }
+        entries.push_back(GeometryJobInstruction{device->AllocateGeometryJobFence(), 0, info,
+                                                 info->output->GetBuffer(), 0, (uint32_t)bytes, nullptr, 0, 0});
+        // The last reference to a device buffer must not go on a worker.
+        info->output->Release();
+        info->output = nullptr;
+        info->releaseAfterSkinning = true;
     }
-    // Each job writes its own renderer's buffer; the records stay untouched until all ran.
-    if (GetJobQueue() != nullptr && mapped.size() > 1)
-    {
-        JobFence fence;
-        ScheduleJobForEach(fence, &SkinMeshJob, mapped.data(), (int)mapped.size());
-        SyncFence(fence);
-    }
-    else
-    {
-        for (size_t i = 0; i < mapped.size(); ++i)
-            SkinMeshJob(mapped.data(), (unsigned)i);
-    }
-    for (SkinMeshInfo* info : mapped)
-        device->EndBufferWrite(info->output->GetBuffer(), (size_t)info->stride * info->vertexCount);
-    for (size_t i = 0; i < count; ++i)
-        ReleaseSkinMeshInfo(records[i]);
-    return mapped.size();
-}
-
-namespace
-{
-    // The bone matrices handed to the device, kept until its render thread has read them.
-    class PoseUpload : public ThreadSharedObject
-    {
-    public:
-        explicit PoseUpload(const SkinMeshInfo& info)
-            : ThreadSharedObject(kMemTempJobAlloc), matrices(kMemTempJobAlloc)
-        {
-            matrices.resize_without_fill((size_t)info.boneCount);
-            memcpy(matrices.data(), info.cachedPose, (size_t)info.boneCount * sizeof(Matrix4x4f));
-            data = GPUSkinPoseData{matrices.data(), (uint32_t)info.boneCount, info.poseFence};
-        }
-        dynamic_array<Matrix4x4f> matrices;
-        GPUSkinPoseData data;
-    };
+    if (entries.empty())
+        return 0;
+    device->ScheduleGeometryJobs(&SkinMeshUploadJob, entries.data(), (int)entries.size());
+    for (const GeometryJobInstruction& entry : entries)
+        device->SyncGeometryJob(entry.fence);
+    return entries.size();
 }
 
 bool SkinOnGPU(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool last)
@@ -356,9 +377,9 @@ bool SkinOnGPU(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool last)
                        buffers.vertexStreams[0] != nullptr;
     if (ready)
     {
-        PoseUpload* pose = MORVA_NEW(PoseUpload, kMemTempJobAlloc)(*info);
-        device->UpdateSkinPoseBuffer(renderer.GetPoseBuffer(), &pose->data);
-        device->ReleaseThreadSharedScratch(pose);
+        // Consumed within the call: the recording client copies the matrices into its stream.
+        const GPUSkinPoseData pose = {info->cachedPose, (uint32_t)info->boneCount, info->poseFence};
+        device->UpdateSkinPoseBuffer(renderer.GetPoseBuffer(), &pose);
         const uint32_t channels = (1u << kShaderChannelVertex) | (info->skinNormals ? 1u << kShaderChannelNormal : 0u) |
                                   (info->skinTangents ? 1u << kShaderChannelTangent : 0u);
         const GPUSkinningInfo skinning{buffers.vertexStreams[0], info->stride, 0, info->skinInput,

@@ -27,6 +27,13 @@ struct Matrix4x4f;
 
 struct SkinMeshInfo
 {
+    // Written by the device before the upload-and-skin job runs (ScheduleGeometryJobs): the
+    // mapped output buffer, which then replaces destination, and the bytes mapped. Skinning
+    // maps no index buffer.
+    void* deviceDestination = nullptr;
+    void* deviceIndices = nullptr;
+    uint32_t deviceDestinationSize = 0;
+    uint32_t deviceIndexSize = 0;
     // Bones: boneCount skin matrices (root world-to-local x bone world x bind pose); 0 bones
     // with a pose is the single matrix whose 3x3 part turns cloth positions.
     const Matrix4x4f* cachedPose = nullptr;
@@ -55,6 +62,8 @@ struct SkinMeshInfo
     // influence buffer (the mesh's, for bonesPerVertex) into output.
     bool gpuSkinning = false;
     GfxBuffer* skinInput = nullptr;
+    // The upload job gives the record back once it has written the vertices.
+    bool releaseAfterSkinning = true;
 };
 
 // Writes info.vertexCount vertices to info.destination (nothing without one). Bone-less,
@@ -77,17 +86,28 @@ enum SkinFlags : uint32_t
 };
 
 // One record for the renderer this frame (a GPU record with kSkinAllowGPU when the renderer
-// has a pose buffer, the player settings enable GPU skinning, no blend shape is active and
-// the mesh's influences reached the device) (its matrices and weights in the same block from
+// has a pose buffer, the player settings enable GPU skinning, no blend shape is active,
+// stream 0 holds position, normal and tangent as packed floats, as transform feedback writes
+// them, and the mesh's influences reached the device) (its matrices and weights in the same block from
 // job-temporary memory), or null: no mesh, sub-meshes or vertices; bone indices past the
 // bind poses ("Bone influences do not match bones."); no bone transform found. Only the
 // weights up to the last one above 0.0001 are applied.
 SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags);
+// The usage of CPU-skinned buffers on the current device: 2 on the OpenGL ES renderers
+// when the caps' streamSkinnedBuffers is set, else 1.
+uint32_t GetCPUSkinnedBufferUsage();
 // Gives back what the record holds and frees it.
 void ReleaseSkinMeshInfo(SkinMeshInfo* info);
-// The upload-and-skin batch: each record's output buffer mapped through the device, the
-// records skinned into them as jobs on the workers (on this thread for one), the buffers
-// unmapped and every record released (null ones are skipped). Answers how many were written.
+// The device's upload-and-skin job: SkinMesh into the buffer the device mapped (when it
+// did), then the record released when its flag says so. Any thread.
+void SkinMeshUploadJob(void* record);
+// The upload-and-skin batch: one device call (ScheduleGeometryJobs, an upload handle each)
+// maps every record's output buffer and runs SkinMeshUploadJob for it on the workers (the
+// render thread's when rendering is threaded); the handles are released before it returns,
+// which unmaps the buffers. Records without an output buffer or device are released here;
+// null ones are skipped. The records' buffer references are dropped on this thread first
+// (their renderers keep the buffers), so the jobs release nothing the device owns. Answers
+// how many were handed to the device.
 size_t SkinIntoOutputBuffers(SkinMeshInfo* const* records, size_t count);
 // A GPU record: its bone matrices into the renderer's pose buffer and the device's GPU
 // skinning into its output buffer (flushing the device's queued skinning when last); the

@@ -17,10 +17,15 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/MeshRenderNodeData.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/ThreadedTestSupport.h"
+#include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/Mesh/MeshRecords.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRendererManager.h"
@@ -386,7 +391,13 @@ namespace
             return out;
         }
 
-        RecordingGfxDevice m_Device;
+        // A recording device that can answer another renderer kind.
+        struct KindedDevice : RecordingGfxDevice
+        {
+            void SetRendererCode(int code) { m_Renderer = code; }
+        };
+
+        KindedDevice m_Device;
         meshtest::ScopedMesh m_Mesh;
         GameObject* m_Bones[2] = {};
         GameObject* m_Body = nullptr;
@@ -407,6 +418,66 @@ TEST_F(RendererSkinningTest, ImmediateSkinningWritesTheBoneMovedVerticesAndAMiss
     SetBones(0, 0);
     EXPECT_EQ(PrepareSkin(*m_Renderer, 0), nullptr);
     EXPECT_FALSE(SkinImmediately(*m_Renderer));
+}
+
+TEST_F(RendererSkinningTest, CPUSkinnedBuffersTakeModeTwoOnlyOnOpenGLESRenderersWithTheCapability)
+{
+    struct Case
+    {
+        int renderer;
+        bool streamed;
+        uint32_t usage;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES3x, true, kSkinnedBufferCPUStream}, {kGfxRendererOpenGLES20, true, kSkinnedBufferCPUStream},
+        {kGfxRendererOpenGLCore, true, kSkinnedBufferCPUStream}, {kGfxRendererOpenGLES3x, false, kSkinnedBufferCPU},
+        {kGfxRendererMetal, true, kSkinnedBufferCPU},            {kGfxRendererNone, true, kSkinnedBufferCPU},
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool saved = caps.streamSkinnedBuffers;
+    for (const Case& c : cases)
+    {
+        m_Device.SetRendererCode(c.renderer);
+        caps.streamSkinnedBuffers = c.streamed;
+        ASSERT_TRUE(SkinImmediately(*m_Renderer)) << c.renderer;
+        EXPECT_EQ(m_Renderer->GetSkinnedBuffer()->GetBuffer()->GetDesc().usage, c.usage) << c.renderer << c.streamed;
+        EXPECT_EQ(Skinned()[1], Vector3f(1, 0, 20)) << "written the same in either mode";
+    }
+    caps.streamSkinnedBuffers = saved;
+    m_Device.SetRendererCode(kGfxRendererNone);
+}
+
+TEST_F(RendererSkinningTest, CPURecordsGoThroughTheDevicesUploadAndSkinCall)
+{
+    m_Device.ClearLog();
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    EXPECT_EQ(m_Device.CountCalls("ScheduleGeometryJobs"), 1);
+    EXPECT_EQ(m_Device.CountCalls("SyncGeometryJob"), 1) << "the upload handle is released, the buffer unmapped";
+    EXPECT_EQ(Skinned(), (std::vector<Vector3f>{Vector3f(0, 0, 10), Vector3f(1, 0, 20), Vector3f(0, 1, 10)}));
+}
+
+// Threaded rendering: the render thread maps the buffer and runs the job, which gives the
+// record back; the main thread has let go of it at once.
+TEST_F(RendererSkinningTest, WithARenderThreadTheVerticesArriveInTheRealBuffer)
+{
+    GfxDevice* const savedReal = gfxdevice_detail::g_RealDevice;
+    threaded_test::ClientFixture f(true);
+    SetGfxDevice(f.client);
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    f.client->Finish();
+    GfxBuffer* real = static_cast<ThreadedBuffer*>(m_Renderer->GetSkinnedBuffer()->GetBuffer())->GetRealBuffer();
+    const std::vector<uint8_t>* bytes = f.real->GetBufferBytes(real);
+    ASSERT_NE(bytes, nullptr);
+    const uint32_t stride = m_Mesh->GetVertexData().GetStream(0).stride;
+    Vector3f p;
+    memcpy(&p, bytes->data() + stride, sizeof(p));
+    EXPECT_EQ(p, Vector3f(1, 0, 20));
+    EXPECT_EQ(f.real->CountCalls("ScheduleGeometryJobs"), 1);
+    DestroyObjectImmediate(m_Body);  // its buffers go through the client
+    m_Body = nullptr;
+    f.client->Finish();
+    SetGfxDevice(&m_Device);
+    SetRealGfxDevice(savedReal);
 }
 
 TEST_F(RendererSkinningTest, AnInfluenceOnABoneWithoutBindPoseIsRefusedAndTheLastBufferStays)

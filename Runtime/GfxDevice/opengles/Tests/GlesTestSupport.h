@@ -228,6 +228,36 @@ namespace gles_test
         RenderSurfaceBase* color = nullptr;
     };
 
+    // A 1 x 1 RGBA8 framebuffer bound through the device's GL: draws that rasterise nothing
+    // (transform feedback) still need a complete one, and a surfaceless context has none.
+    struct CaptureFramebuffer
+    {
+        void Attach(GfxDeviceGLES& device)
+        {
+            auto& gl = device.GetGL().gl;
+            gl.glGenRenderbuffers(1, &renderbuffer);
+            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+            gl.glGenFramebuffers(1, &framebuffer);
+            Bind(device);
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        }
+        // Again after the device forgot its state.
+        void Bind(GfxDeviceGLES& device)
+        {
+            device.GetGL().BindFramebuffer(0, framebuffer, device.GetGL().GetContextHandle());
+        }
+        void Release(GfxDeviceGLES& device)
+        {
+            device.GetGL().BindFramebuffer(0, 0, device.GetGL().GetContextHandle());
+            device.GetGL().gl.glDeleteFramebuffers(1, &framebuffer);
+            device.GetGL().gl.glDeleteRenderbuffers(1, &renderbuffer);
+        }
+
+        uint32_t renderbuffer = 0;
+        uint32_t framebuffer = 0;
+    };
+
     // The same with a 24-bit depth and 8-bit stencil renderbuffer, made the back buffer's
     // depth surface: for pixel tests that draw with depth or stencil.
     struct DepthStencilBackBuffer

@@ -227,6 +227,23 @@ TEST_F(GraphicsCapsGLESTest, ACapabilityWithoutItsEntryIsCleared)
     EXPECT_TRUE(Caps().hasComputeShaders) << "a capability whose entries exist stays";
 }
 
+// CPU-skinned buffers take mode 2 only where a whole buffer can be mapped by range.
+TEST_F(GraphicsCapsGLESTest, StreamedSkinnedBuffersFollowRangedMapping)
+{
+    InitAt(kGLContextLevelES30);
+    EXPECT_TRUE(Caps().streamSkinnedBuffers);
+    InitAt(kGLContextLevelES20, 2, 0);
+    EXPECT_FALSE(Caps().streamSkinnedBuffers);
+    RecordingGLES::SetExtensions("GL_EXT_map_buffer_range");
+    InitAt(kGLContextLevelES20, 2, 0);
+    EXPECT_TRUE(Caps().streamSkinnedBuffers);
+    RecordingGLES::SetMissing("glFlushMappedBufferRange");
+    LogCapture quiet;
+    InitAt(kGLContextLevelES30);
+    EXPECT_FALSE(Caps().gl.hasMapBufferRange);
+    EXPECT_FALSE(Caps().streamSkinnedBuffers) << "cleared with the mapping it needs";
+}
+
 TEST_F(GraphicsCapsGLESTest, TheConsoleGetsTheStringsAndExtensions)
 {
     RecordingGLES::SetString(GL_RENDERER, "R1");

@@ -150,6 +150,47 @@ namespace
         device->DeleteGPUSkinPoseBuffer(pose);
     }
 
+    // A source not packed as the program reads it, or a destination too small for what it
+    // captures, is reported and never drawn.
+    TEST_F(SkinningGLESRecorded, JobsWhoseLayoutDoesNotMatchTheProgramAreDropped)
+    {
+        struct Case
+        {
+            const char* name;
+            uint32_t sourceStride;
+            uint64_t destinationSize;
+            uint32_t channels;
+            bool runs;
+        };
+        const Case cases[] = {
+            {"packed", 40, 40 * 4, 0x83, true},
+            {"normals captured alone", 24, 12 * 4, 0x02, true},
+            {"a colour in the source", 44, 44 * 4, 0x83, false},
+            {"tangents read as if normals were there", 40, 28 * 4, 0x81, false},
+            {"one vertex short", 24, 24 * 3, 0x03, false},
+        };
+        GPUSkinPoseBuffer* pose = device->CreateGPUSkinPoseBuffer();
+        Update(pose, 8);
+        GfxBuffer* source = Buffer(44 * 4);
+        GfxBuffer* skin = Buffer(16 * 4);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            GfxBuffer* destination = Buffer(c.destinationSize);
+            RecordingGLES::ClearCalls();
+            log.console.clear();
+            GPUSkinningInfo info = {source, c.sourceStride, 0, skin, pose, destination, 4, 2, c.channels, true};
+            device->SkinOnGPU(info);
+            EXPECT_EQ(RecordingGLES::CallsStartingWith("glBeginTransformFeedback(").size(), c.runs ? 1u : 0u);
+            EXPECT_EQ(log.console.find("Transform Feedback skinning skipped") != std::string::npos, !c.runs)
+                << log.console;
+            device->DeleteBuffer(destination);
+        }
+        device->DeleteBuffer(source);
+        device->DeleteBuffer(skin);
+        device->DeleteGPUSkinPoseBuffer(pose);
+    }
+
     TEST(SkinningSource, TheTwoBoneUniformProgramIsTheExpectedText)
     {
         const std::string expected =
@@ -215,29 +256,20 @@ namespace
             if (GetParam().method == kTFMethodTexture)
                 caps.gl.hasUniformBuffers = false;
             log.messages.clear();
-            // Draws need a complete framebuffer, rasterising or not: a 1 x 1 one as the back buffer's stand-in.
-            auto& gl = device->GetGL().gl;
-            gl.glGenRenderbuffers(1, &renderbuffer);
-            gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-            gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
-            gl.glGenFramebuffers(1, &framebuffer);
-            device->GetGL().BindFramebuffer(0, framebuffer, device->GetGL().GetContextHandle());
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+            framebuffer.Attach(*device);
         }
         void TearDown() override
         {
             if (device == nullptr)
                 return;
-            device->GetGL().BindFramebuffer(0, 0, device->GetGL().GetContextHandle());
-            device->GetGL().gl.glDeleteFramebuffers(1, &framebuffer);
-            device->GetGL().gl.glDeleteRenderbuffers(1, &renderbuffer);
+            framebuffer.Release(*device);
             holder.Stop();
         }
 
         gles_test::LogCapture log;
         gles_test::DeviceHolder holder;
         GfxDeviceGLES* device = nullptr;
-        uint32_t renderbuffer = 0, framebuffer = 0;
+        gles_test::CaptureFramebuffer framebuffer;
     };
 
     TEST_P(SkinningGLESPixels, SkinnedVerticesMatchTheCPU)
