@@ -94,7 +94,7 @@ Camera::Camera(MemLabelIdentifier label, CreationMode mode)
         m_StereoWorldToClipMatrices[eye].SetIdentity();
     }
     CopyTransparencySort(m_TransparencySortMode, m_TransparencySortAxis);
-    m_RenderLoop = CreateRenderLoop();
+    m_RenderLoop = CreateRenderLoop(*this);
     AllCameras().push_back(this);
 }
 

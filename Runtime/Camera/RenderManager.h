@@ -7,10 +7,11 @@
 // components with an immediate-mode GUI method. One instance, made on first use and
 // destroyed by the graphics settings' class clean-up. Main thread.
 //
-// Drawing comes with camera rendering: a render loop walks its cameras, prepares the
-// renderer scene, makes each the current camera, then empties the camera's intermediate
-// renderers, applies the scene's pending changes and calls the per-camera hook. The
-// player operations are counted so tests can see what a frame asked for.
+// A render walk groups its list's enabled cameras into camera stacks (CameraStack.h); per
+// camera it prepares the renderer scene, makes it current, culls and renders it, then
+// empties its intermediate renderers, applies the scene's pending changes and calls the
+// per-camera hook. A custom render pipeline, when one is active, takes a display's cameras
+// instead. The player operations are counted so tests can see what a frame asked for.
 //
 // Index: [SECTION] Cameras, Render loops, Projectors, GUI behaviours, Player operations.
 
@@ -51,6 +52,7 @@ public:
     };
 
     RenderManager();
+    ~RenderManager();
     RenderManager(const RenderManager&) = delete;
     RenderManager& operator=(const RenderManager&) = delete;
 
@@ -154,6 +156,9 @@ private:
     dynamic_array<ProjectorEntry> m_Projectors;
     List<OnGUIBehaviourNode> m_OnGUIBehaviours;
     OnGUIInvoker m_OnGUIInvoker = nullptr;
+
+    struct StackLists;
+    StackLists* m_Stacks;
 
     int m_CallCounts[kOperationCount] = {};
     int m_LastOnscreenDisplay = -1;
