@@ -344,6 +344,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
         SetupRender(context, computed, flags);
         if (IsValidToRender())
         {
+            if (m_RenderLoop != nullptr && shared != nullptr)
+                PrepareRenderLoop(*this, *shared, *m_RenderLoop);
             if (function != nullptr)
                 function->Render(this, results.sceneCullingInput.renderingPath, &results);
             if (scripts)
@@ -564,5 +566,7 @@ void Camera::ReleaseDepthTextures()
 // [SECTION] Clean-up
 void Camera::CleanupAfterRender(CullResults&)
 {
+    if (m_RenderLoop != nullptr)
+        CleanupAfterRenderLoop(*m_RenderLoop);
     ReleaseDepthTextures();
 }

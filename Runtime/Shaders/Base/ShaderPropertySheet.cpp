@@ -301,6 +301,24 @@ int ShaderPropertySheet::StoreVector(int32_t nameID, const Vector4f& value, uint
     return index;
 }
 
+int ShaderPropertySheet::SetVectorWithFlags(int32_t nameID, const Vector4f& value, uint32_t flags)
+{
+    if ((flags & kShaderPropAppend) == 0)
+        return StoreVector(nameID, value, flags & kShaderPropSetGammaColor);
+    const int index = AddProperty(nameID, kShaderPropVector, 1);
+    if (index < 0)
+        return -1;
+    Vector4f stored = value;
+    if (ConvertsGamma(index, flags & kShaderPropSetGammaColor))
+    {
+        stored.x = GammaToLinear(value.x);
+        stored.y = GammaToLinear(value.y);
+        stored.z = GammaToLinear(value.z);
+    }
+    memcpy(GetValuePointer(index), &stored, sizeof(stored));
+    return index;
+}
+
 int ShaderPropertySheet::SetVectorComponent(int32_t nameID, int component, const Vector4f& defaultValue,
                                             uint32_t flags, float value)
 {
