@@ -290,6 +290,11 @@ int ShaderPropertySheet::StoreVector(int32_t nameID, const Vector4f& value, uint
     int index = FindProperty(nameID, kShaderPropVector);
     if (index < 0 && (index = AddProperty(nameID, kShaderPropVector, 1)) < 0)
         return -1;
+    return WriteVector(index, value, flags);
+}
+
+int ShaderPropertySheet::WriteVector(int index, const Vector4f& value, uint32_t flags)
+{
     Vector4f stored = value;
     if (ConvertsGamma(index, flags))
     {
@@ -306,17 +311,7 @@ int ShaderPropertySheet::SetVectorWithFlags(int32_t nameID, const Vector4f& valu
     if ((flags & kShaderPropAppend) == 0)
         return StoreVector(nameID, value, flags & kShaderPropSetGammaColor);
     const int index = AddProperty(nameID, kShaderPropVector, 1);
-    if (index < 0)
-        return -1;
-    Vector4f stored = value;
-    if (ConvertsGamma(index, flags & kShaderPropSetGammaColor))
-    {
-        stored.x = GammaToLinear(value.x);
-        stored.y = GammaToLinear(value.y);
-        stored.z = GammaToLinear(value.z);
-    }
-    memcpy(GetValuePointer(index), &stored, sizeof(stored));
-    return index;
+    return index < 0 ? -1 : WriteVector(index, value, flags & kShaderPropSetGammaColor);
 }
 
 int ShaderPropertySheet::SetVectorComponent(int32_t nameID, int component, const Vector4f& defaultValue,

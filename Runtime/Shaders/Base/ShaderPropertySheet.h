@@ -399,6 +399,7 @@ protected:
     // it) or adds it, then marks and converts.
     int StoreFloat(int32_t nameID, uint32_t flags, float value);
     int StoreVector(int32_t nameID, const Vector4f& value, uint32_t flags);
+    int WriteVector(int index, const Vector4f& value, uint32_t flags);
 
     TexturePropertyValue ReadTextureRecord(int valueOffset) const;
     void WriteTextureRecord(int valueOffset, const TexturePropertyValue& value);
