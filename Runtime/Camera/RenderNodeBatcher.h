@@ -53,6 +53,13 @@ public:
     // The device's object sign (-1 mirrored) for the next draws.
     static void SetMirrored(GfxDevice& device, bool mirrored);
 
+    // Tests: a prepared valid pass of the shader batching mode, without a device.
+    void ForceValidPassForTesting(int batchingMode)
+    {
+        m_PassValid = true;
+        m_BatchingMode = batchingMode;
+    }
+
     int GetFlushCount(BatchFlushReason reason) const { return m_FlushCounts[reason]; }
     int GetDrawCallCount() const { return m_DrawCalls; }
 
