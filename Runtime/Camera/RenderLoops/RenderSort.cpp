@@ -2,9 +2,9 @@
 
 #include <string.h>
 
+#include "Runtime/Camera/CameraJobs.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNode.h"
-#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -88,7 +88,7 @@ namespace
         int count;
         ForwardSortContext context;
 
-        static void Run(void* data)
+        static void Run(void* data, unsigned)
         {
             SortJob* job = static_cast<SortJob*>(data);
             RenderSort(job->first, job->last, job->count, Less{&job->context});
@@ -104,7 +104,7 @@ namespace
         job->last = entries + count;
         job->count = count;
         job->context = context;
-        ScheduleJobDepends(fence, &SortJob<Less>::Run, job, JobFence());
+        ScheduleCameraJobs(fence, &SortJob<Less>::Run, job, 1, nullptr, nullptr);
     }
 }
 
