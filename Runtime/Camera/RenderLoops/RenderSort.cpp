@@ -34,6 +34,14 @@ namespace
         return a < b ? -1 : (b < a ? 1 : 0);
     }
 
+    // Every order starts with the global sorting key (unsigned) and the render queue.
+    inline int SortingKeyAndQueueOrder(const RenderObjectData& a, const RenderObjectData& b)
+    {
+        if (int o = Order((uint32_t)a.sortingKey, (uint32_t)b.sortingKey))
+            return o;
+        return Order(a.queue, b.queue);
+    }
+
     // The static-batching step both forward orders share. Answers -1/1, or 0 with neither
     // batched (the caller goes on) and 2 with both batched and equal (not less).
     inline int StaticBatchOrder(const RenderObjectData& a, const RenderObjectData& b, const RenderNode& na,
@@ -112,9 +120,7 @@ bool CompareForwardOpaque::operator()(const ForwardPassData& pa, const ForwardPa
 {
     const RenderObjectData& a = context->objects[pa.objectIndex];
     const RenderObjectData& b = context->objects[pb.objectIndex];
-    if (int o = Order((uint32_t)a.sortingKey, (uint32_t)b.sortingKey))
-        return o < 0;
-    if (int o = Order(a.queue, b.queue))
+    if (int o = SortingKeyAndQueueOrder(a, b))
         return o < 0;
     if (int o = FirstPassOrder(pa.passFlags, pb.passFlags))
         return o < 0;
@@ -137,9 +143,7 @@ bool CompareForwardTransparent::operator()(const ForwardPassData& pa, const Forw
 {
     const RenderObjectData& a = context->objects[pa.objectIndex];
     const RenderObjectData& b = context->objects[pb.objectIndex];
-    if (int o = Order((uint32_t)a.sortingKey, (uint32_t)b.sortingKey))
-        return o < 0;
-    if (int o = Order(a.queue, b.queue))
+    if (int o = SortingKeyAndQueueOrder(a, b))
         return o < 0;
     if (int o = Order(a.sortDistance, b.sortDistance))
         return o < 0;
@@ -164,9 +168,7 @@ bool CompareForwardTransparent::operator()(const ForwardPassData& pa, const Forw
 
 bool CompareLegacyDeferredObjects::operator()(const RenderObjectData& a, const RenderObjectData& b) const
 {
-    if (int o = Order((uint32_t)a.sortingKey, (uint32_t)b.sortingKey))
-        return o < 0;
-    if (int o = Order(a.queue, b.queue))
+    if (int o = SortingKeyAndQueueOrder(a, b))
         return o < 0;
     const RenderNode& na = nodes[a.nodeIndex];
     const RenderNode& nb = nodes[b.nodeIndex];
@@ -190,9 +192,7 @@ bool CompareMotionVectorObjects::operator()(uint32_t ia, uint32_t ib) const
 {
     const RenderObjectData& a = objects[ia];
     const RenderObjectData& b = objects[ib];
-    if (int o = Order((uint32_t)a.sortingKey, (uint32_t)b.sortingKey))
-        return o < 0;
-    if (int o = Order(a.queue, b.queue))
+    if (int o = SortingKeyAndQueueOrder(a, b))
         return o < 0;
     if (int o = Order(DistanceTopByte(a.sortDistance), DistanceTopByte(b.sortDistance)))
         return o < 0;
@@ -207,9 +207,7 @@ bool CompareMotionVectorObjects::operator()(uint32_t ia, uint32_t ib) const
 
 bool CompareRenderObjects::operator()(const RenderObjectData& a, const RenderObjectData& b) const
 {
-    if (int o = Order((uint32_t)a.sortingKey, (uint32_t)b.sortingKey))
-        return o < 0;
-    if (int o = Order(a.queue, b.queue))
+    if (int o = SortingKeyAndQueueOrder(a, b))
         return o < 0;
     const RenderNode& na = nodes[a.nodeIndex];
     const RenderNode& nb = nodes[b.nodeIndex];
