@@ -582,6 +582,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
                 stack->GetTargetType() != kCameraTargetScreen && stack->GetCurrentCamera() == stack->GetFirstCamera() &&
                 (m_ClearFlags == 3 || m_ClearFlags == 4))
                 CopyFinalTargetIntoIntermediate(*this, *stack, context, device);
+            if (m_RenderLoop != nullptr && shared != nullptr)
+                PrepareRenderLoop(*this, *shared, *m_RenderLoop);
             if (function != nullptr)
                 function->Render(this, results.sceneCullingInput.renderingPath, &results);
             if (scripts)
@@ -802,5 +804,7 @@ void Camera::ReleaseDepthTextures()
 // [SECTION] Clean-up
 void Camera::CleanupAfterRender(CullResults&)
 {
+    if (m_RenderLoop != nullptr)
+        CleanupAfterRenderLoop(*m_RenderLoop);
     ReleaseDepthTextures();
 }
