@@ -12,8 +12,6 @@ namespace SpriteBindings
     namespace
     {
         Sprite* Self(ScriptingObjectPtr self) { return ScriptingObjectToNative<Sprite>(self); }
-
-        ScriptingObjectPtr WrapperOrNull(Object* object) { return object != nullptr ? GetOrCreateManagedWrapper(object) : nullptr; }
     }
 
     ScriptingObjectPtr INTERNAL_CALL_Create(ScriptingObjectPtr texture, const Rectf* rect, const Vector2f* pivot, float pixelsPerUnit,
@@ -27,15 +25,15 @@ namespace SpriteBindings
             if (DescribeSpriteCreationError(*source, *rect, pixelsPerUnit, text, sizeof(text)))
                 RaiseArgumentException("%s", text);
         }
-        return WrapperOrNull(CreateSprite(source, *rect, *pivot, pixelsPerUnit, extrude, meshType, *border));
+        return GetOrCreateManagedWrapper(CreateSprite(source, *rect, *pivot, pixelsPerUnit, extrude, meshType, *border));
     }
 
     void INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* value) { *value = Self(self)->GetRect(); }
     float get_pixelsPerUnit(ScriptingObjectPtr self) { return Self(self)->GetPixelsToUnits(); }
-    ScriptingObjectPtr get_texture(ScriptingObjectPtr self) { return WrapperOrNull(Self(self)->GetRenderData().texture.Get()); }
+    ScriptingObjectPtr get_texture(ScriptingObjectPtr self) { return GetOrCreateManagedWrapper(Self(self)->GetRenderData().texture.Get()); }
     ScriptingObjectPtr get_associatedAlphaSplitTexture(ScriptingObjectPtr self)
     {
-        return WrapperOrNull(Self(self)->GetRenderData().alphaTexture.Get());
+        return GetOrCreateManagedWrapper(Self(self)->GetRenderData().alphaTexture.Get());
     }
 
     void INTERNAL_get_textureRect(ScriptingObjectPtr self, Rectf* value)

@@ -11,11 +11,6 @@ namespace RendererBindings
     namespace
     {
         Renderer* Self(ScriptingObjectPtr self) { return ScriptingObjectToNative<Renderer>(self); }
-
-        ScriptingObjectPtr WrapperOrNull(Material* material)
-        {
-            return material != nullptr ? GetOrCreateManagedWrapper(material) : nullptr;
-        }
     }
 
     ScriptingBool get_enabled(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self)->GetEnabled()); }
@@ -26,7 +21,7 @@ namespace RendererBindings
     void set_lightProbeUsage(ScriptingObjectPtr self, int32_t value) { Self(self)->SetLightProbeUsage(value); }
     void set_reflectionProbeUsage(ScriptingObjectPtr self, int32_t value) { Self(self)->SetReflectionProbeUsage(value); }
 
-    ScriptingObjectPtr get_material(ScriptingObjectPtr self) { return WrapperOrNull(Self(self)->GetInstantiatedMaterial(0, 0)); }
+    ScriptingObjectPtr get_material(ScriptingObjectPtr self) { return GetOrCreateManagedWrapper(Self(self)->GetInstantiatedMaterial(0, 0)); }
 
     void set_material(ScriptingObjectPtr self, ScriptingObjectPtr value)
     {
@@ -42,7 +37,7 @@ namespace RendererBindings
         ScriptingArrayPtr array =
             ScriptingArrayNew(GetManagedManager().ClassForNativeType(TypeOf<Material>()), sizeof(void*), count);
         for (int32_t i = 0; array != nullptr && i < count; ++i)
-            ScriptingArraySetElement(array, i, WrapperOrNull(renderer->GetInstantiatedMaterial(i, 0)));
+            ScriptingArraySetElement(array, i, GetOrCreateManagedWrapper(renderer->GetInstantiatedMaterial(i, 0)));
         return array;
     }
 

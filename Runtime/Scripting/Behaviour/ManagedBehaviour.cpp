@@ -615,11 +615,13 @@ void ManagedBehaviour::AddBehaviourCallbacksToManagers()
             PrintfConsole("OnGUI function detected on ManagedBehaviour, but not called, because IMGUI module is stripped.\n");
         }
     }
+    // Not after the render manager is gone at shut-down (a use would make a new one).
     if (GetMethod(kScriptMethodOnRenderObject))
-    {
-        m_RenderObjectNode.Unlink();
-        GetRenderManager().AddOnRenderObjectBehaviour(m_RenderObjectNode);
-    }
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+        {
+            m_RenderObjectNode.Unlink();
+            renderManager->AddOnRenderObjectBehaviour(m_RenderObjectNode);
+        }
 }
 
 void ManagedBehaviour::LeaveManagers()

@@ -26,11 +26,6 @@ namespace
     {
         return attribute != nullptr && ScriptingMethodHasAttribute(method, attribute);
     }
-
-    ScriptingObjectPtr WrapperOrNull(RenderTexture* texture)
-    {
-        return texture != nullptr ? GetOrCreateManagedWrapper(texture) : nullptr;
-    }
 }
 
 void ManagedBehaviour::RenderObject()
@@ -81,8 +76,8 @@ void RenderImageFilter(Object& object, RenderTexture* source, RenderTexture* des
     if (!method)
         return;
     ScriptingInvocation invocation(instance, method);
-    invocation.AddObject(WrapperOrNull(source));
-    invocation.AddObject(WrapperOrNull(destination));
+    invocation.AddObject(GetOrCreateManagedWrapper(source));
+    invocation.AddObject(GetOrCreateManagedWrapper(destination));
     invocation.logContext = behaviour.GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(exception);
