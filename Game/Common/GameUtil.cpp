@@ -2,7 +2,9 @@
 
 #include <math.h>
 
+#include "Game/Common/AvatarRequest.h"
 #include "Game/Common/UiItem.h"
+#include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Rendering/Camera.h"
@@ -265,4 +267,7 @@ QUORAX_REGISTER(game::GameUtil, game::kGameImage)
     QUORAX_METHOD(SendTableRequest);
     QUORAX_METHOD(TimeStampName);
     QUORAX_METHOD(PartAssetNames);
+    QUORAX_METHOD(AssembleAvatar);
+    QUORAX_METHOD(FinishAvatar);
+    QUORAX_METHOD(LoadAnimatorController);
 }

@@ -15,8 +15,14 @@
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/DateTime.h"
 
+namespace System::Collections
+{
+    class IEnumerator;
+}
+
 namespace MorvaEngine
 {
+    class Animator;
     class Component;
     class Camera;
     class Texture2D;
@@ -25,6 +31,7 @@ namespace MorvaEngine
 
 namespace game
 {
+    class AvatarRequest;
     class UiItem;
 
     class GameUtil final : public System::Object
@@ -82,16 +89,33 @@ namespace game
         // The local time's numbers one after another, unpadded (the screenshot's base name).
         static StringRef TimeStampName(System::DateTime time);
 
-        // [SECTION] Avatars: the mesh and material asset names of a part. Slots 1 to 3 are the
-        // parts of base kind 0, 11 to 13 those of base kind 1; slot 1 takes id -1 as 8, slot
-        // 11 id 8 as 9. An unknown slot or id leaves both names.
+        // [SECTION] Avatars (GameUtilAvatar.cpp)
+        //   - PartAssetNames: the mesh and material asset names of a part. Slots 1 to 3 are
+        //     the parts of base kind 0, 11 to 13 those of base kind 1; slot 1 takes id -1 as 8,
+        //     slot 11 id 8 as 9. An unknown slot or id leaves both names.
+        //   - AssembleAvatar (a coroutine): the request's previous avatar destroyed, then the
+        //     base model of the clamped kind and the parts 1, 2, 3 loaded (kind 3, each load
+        //     waited for frame by frame) into a SkinnedAvatarBuilder; a part asset that does
+        //     not load is logged and skipped; no base model ends the assembly silently. One
+        //     frame after the build, FinishAvatar.
+        //   - FinishAvatar: name, animator (its controller loaded on the shared runner), root
+        //     motion off, parent (world position kept), scale, local position 0 and layer of
+        //     the root object. An avatar without an animator is logged, then the null error.
+        //   - LoadAnimatorController (a coroutine): the controller prefab of the kind cloned,
+        //     its animator's controller and avatar definition given to the target while that
+        //     still exists, the clone destroyed.
         static constexpr const char* kBodyMeshFormat = "body_{0}";
         static constexpr const char* kBodyMaterialFormat = "body_{0}_mat";
         static constexpr const char* kSecondBodyMeshFormat = "body_b{0}";
         static constexpr const char* kSecondBodyMaterialFormat = "body_b{0}_mat";
         static constexpr const char* kSecondBodyMesh = "body_b0";
         static constexpr const char* kSecondBodyMaterial = "body_b0_mat";
+        static constexpr const char* kAvatarBaseFormat = "avatar_base_{0}";
+        static constexpr const char* kAnimatorControllerFormat = "avatar_controller_{0}";
         static void PartAssetNames(int32_t slot, StringRef& mesh, StringRef& material, int32_t id);
+        static Ref<System::Collections::IEnumerator> AssembleAvatar(Ref<AvatarRequest> request);
+        static void FinishAvatar(Ref<AvatarRequest> request);
+        static Ref<System::Collections::IEnumerator> LoadAnimatorController(Ref<MorvaEngine::Animator> animator, int32_t kind);
 
         static Ref<Array<int32_t>> get_RangeThresholds();
         static Ref<Array<StringRef>> get_Names();

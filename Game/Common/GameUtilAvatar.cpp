@@ -1,6 +1,15 @@
-// GameUtil's avatar helpers: the asset names of the parts.
+// GameUtil's avatar helpers: the asset names of the parts, the assembly and its finish.
 #include "Game/Common/GameUtil.h"
 
+#include "Game/Common/AssetLoader.h"
+#include "Game/Common/AvatarRequest.h"
+#include "Game/Common/SkinnedAvatarBuilder.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/baseFun/BundleManager.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Logging/Debug.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/String.h"
 
 namespace game
@@ -32,6 +41,14 @@ namespace game
             { 1, "legs_b1", "legs_b1" }, { 2, "legs_b2", "legs_b2" }, { 3, "legs_b3", "legs_b3" }, { 4, "legs_b4", "legs_b4" },
             { -1, "legs_b0", "legs_b0" },
         };
+
+        // One kind-3 load through the asset loader; the caller waits for done frame by frame.
+        Ref<AssetRequest> StartLoad(StringRef name)
+        {
+            Ref<AssetRequest> request = New<AssetRequest>();
+            AssetLoader::LoadAsync(name, request, 3);
+            return request;
+        }
 
         template<size_t N>
         void FromTable(const PartNames (&table)[N], int32_t id, StringRef& mesh, StringRef& material)
@@ -78,5 +95,103 @@ namespace game
             case 13: FromTable(kSlot13, id, mesh, material); break;
             default: break;
         }
+    }
+
+    Ref<System::Collections::IEnumerator> GameUtil::AssembleAvatar(Ref<AvatarRequest> request)
+    {
+        using MorvaEngine::Debug;
+        if (request.Get() == nullptr)
+        {
+            Debug::LogError(QUORAX_STR("GameUtil: no avatar request"));
+            co_return;
+        }
+        if (request->avatar.Get() != nullptr)
+        {
+            MorvaEngine::Object::Destroy(request->avatar);
+            request->avatar = nullptr;
+            Debug::Log(QUORAX_STR("GameUtil: the previous avatar is destroyed"));
+        }
+        request->ClampBaseKind();
+        const int32_t partIds[] = { request->partId1, request->partId2, request->partId3 };
+
+        Ref<AssetRequest> baseLoad = StartLoad(System::String::Format(Text(kAvatarBaseFormat), Box(request->baseKind)));
+        while (!baseLoad->done)
+            co_yield Ref<System::Object>();
+        if (!MorvaEngine::Object::op_Implicit(baseLoad->asset))
+            co_return;
+        Ref<SkinnedAvatarBuilder> builder = New<SkinnedAvatarBuilder>(baseLoad->asset);
+
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            StringRef meshName = System::String::Empty(), materialName = System::String::Empty();
+            PartAssetNames(i + 1 + 10 * request->baseKind, meshName, materialName, partIds[i]);
+            Ref<AssetRequest> meshLoad = StartLoad(meshName);
+            while (!meshLoad->done)
+                co_yield Ref<System::Object>();
+            Ref<AssetRequest> materialLoad = StartLoad(materialName);
+            while (!materialLoad->done)
+                co_yield Ref<System::Object>();
+            if (MorvaEngine::Object::op_Implicit(meshLoad->asset))
+                builder->AddPart(meshLoad->asset);
+            else
+                LevelLog::Error(System::String::Concat(QUORAX_STR("GameUtil: no avatar part "), meshName));
+            if (MorvaEngine::Object::op_Implicit(materialLoad->asset))
+                builder->AddMaterial(materialLoad->asset);
+            else
+                LevelLog::Error(System::String::Concat(QUORAX_STR("GameUtil: no avatar material "), materialName));
+        }
+
+        if (request->avatar.Get() != nullptr)
+            MorvaEngine::Object::Destroy(request->avatar);
+        request->avatar = builder->Build();
+        co_yield Ref<System::Object>();
+        FinishAvatar(request);
+    }
+
+    void GameUtil::FinishAvatar(Ref<AvatarRequest> request)
+    {
+        Ref<MorvaEngine::GameObject> avatar = request->avatar;
+        avatar->set_name(request->name);
+        Ref<MorvaEngine::Animator> animator = avatar->GetComponent<MorvaEngine::Animator>();
+        if (!MorvaEngine::Object::op_Implicit(animator))
+            MorvaEngine::Debug::LogError(QUORAX_STR("GameUtil: the avatar has no animator"));
+        BaseFun::StartCoroutine(LoadAnimatorController(animator, request->baseKind));
+        request->animator = animator;
+        animator->set_applyRootMotion(false);
+        Ref<MorvaEngine::Transform> transform = avatar->get_transform();
+        transform->SetParent(request->parent, true);
+        transform->set_localScale(MorvaEngine::Vector3(request->scaleX, request->scaleY, request->scaleZ));
+        transform->set_localPosition(MorvaEngine::Vector3(0.0f, 0.0f, 0.0f));
+        avatar->set_layer(request->layer);
+    }
+
+    Ref<System::Collections::IEnumerator> GameUtil::LoadAnimatorController(Ref<MorvaEngine::Animator> animator, int32_t kind)
+    {
+        using MorvaEngine::Debug;
+        if (!MorvaEngine::Object::op_Implicit(animator))
+        {
+            Debug::LogError(QUORAX_STR("GameUtil: no animator for the controller"));
+            co_return;
+        }
+        Ref<AssetRequest> load = StartLoad(System::String::Format(Text(kAnimatorControllerFormat), Box(kind)));
+        while (!load->done)
+            co_yield Ref<System::Object>();
+        if (!MorvaEngine::Object::op_Implicit(load->asset))
+        {
+            Debug::LogError(QUORAX_STR("GameUtil: no animator controller prefab"));
+            co_return;
+        }
+        Ref<MorvaEngine::GameObject> clone = Cast<MorvaEngine::GameObject>(MorvaEngine::Object::Instantiate(load->asset));
+        Ref<MorvaEngine::Animator> source = clone->GetComponent<MorvaEngine::Animator>();
+        Ref<MorvaEngine::RuntimeAnimatorController> controller = source->get_runtimeAnimatorController();
+        if (!MorvaEngine::Object::op_Implicit(controller))
+            Debug::LogError(QUORAX_STR("GameUtil: the controller prefab has no controller"));
+        Ref<MorvaEngine::Avatar> definition = source->get_avatar();
+        if (MorvaEngine::Object::op_Implicit(animator))
+        {
+            animator->set_runtimeAnimatorController(controller);
+            animator->set_avatar(definition);
+        }
+        MorvaEngine::Object::Destroy(clone);
     }
 }

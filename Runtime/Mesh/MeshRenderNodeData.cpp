@@ -119,9 +119,9 @@ bool MeshRenderNodeData::GetDrawBuffers(MeshBuffers& out, uint32_t channelMask, 
 }
 
 bool MeshRenderNodeData::GetSubMeshDrawInfo(uint32_t channelMask, int subMeshIndex, MeshBuffers& outBuffers,
-                                            DrawBuffersRange& outRange, bool keep) const
+                                            DrawBuffersRange& outRange, bool keep, bool useExtraNormals) const
 {
-    if (!GetDrawBuffers(outBuffers, channelMask, keep) || mesh->m_SubMeshes.empty())
+    if (!GetDrawBuffers(outBuffers, channelMask, keep, useExtraNormals) || mesh->m_SubMeshes.empty())
         return false;
     // Compared unsigned: a negative index is the last sub-mesh.
     const uint32_t last = (uint32_t)mesh->m_SubMeshes.size() - 1;

@@ -50,5 +50,5 @@ struct MeshRenderNodeData
     // a hull or domain program, and strips with one, use their triangle-list copy. False
     // without buffers or sub-meshes.
     bool GetSubMeshDrawInfo(uint32_t channelMask, int subMeshIndex, MeshBuffers& outBuffers,
-                            DrawBuffersRange& outRange, bool keep) const;
+                            DrawBuffersRange& outRange, bool keep, bool useExtraNormals = false) const;
 };

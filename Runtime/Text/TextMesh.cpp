@@ -5,12 +5,17 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Utilities/UTFConversion.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 
-MORVA_ATTACH_CLASS(TextRenderingPrivate::TextMesh, 102);
+MORVA_ATTACH_CLASS_WITH_HOOKS(TextRenderingPrivate::TextMesh, 102, &TextRenderingPrivate::TextMesh::InitializeClass, nullptr,
+                              nullptr);
 
 namespace TextRenderingPrivate
 {
@@ -31,6 +36,17 @@ namespace TextRenderingPrivate
             s_Builtin = PPtr<TextRendering::Font>(font);
             return font;
         }
+
+        void OnDidAddComponent(Object* receiver, int, MessageData&)
+        {
+            static_cast<TextMesh*>(receiver)->SetupMeshRenderer();
+        }
+    }
+
+    void TextMesh::InitializeClass()
+    {
+        GetMessageHandler().RegisterMessageCallback(*TypeOf<TextMesh>(), EngineMessages::OnDidAddComponent,
+                                                    &OnDidAddComponent, nullptr);
     }
 
     TextMesh::TextMesh(MemLabelIdentifier label, CreationMode mode) : Morva::Component(label, mode), m_Text(label) {}
@@ -67,7 +83,28 @@ namespace TextRenderingPrivate
         Super::AwakeAfterLoad(mode);
         GameObject* go = GetGameObjectPtr();
         if (go != nullptr && go->IsActiveInHierarchy())
+        {
+            SetupMeshRenderer();
             UpdateMesh();
+        }
+    }
+
+    void TextMesh::SetupMeshRenderer()
+    {
+        GameObject* go = GetGameObjectPtr();
+        if (go == nullptr || !go->IsActiveInHierarchy())
+            return;
+        MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+        if (renderer == nullptr)
+            return;
+        Mesh* mesh = GetMesh();
+        renderer->SetSharedMesh(mesh != nullptr ? mesh->GetInstanceID() : InstanceID(0));
+        if (renderer->GetMaterialCount() > 0 && PPtr<Material>::FromInstanceID(renderer->GetMaterialID(0)).Get() == nullptr)
+        {
+            TextRendering::Font* font = GetFont();
+            if (font != nullptr)
+                renderer->SetMaterial(font->m_DefaultMaterial.GetInstanceID(), 0);
+        }
     }
 
     template<class TransferFunction>

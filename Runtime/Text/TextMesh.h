@@ -9,6 +9,9 @@
 // Serialized form: m_Text, align; m_OffsetZ, m_CharacterSize, m_LineSpacing; m_Anchor,
 // m_Alignment (SInt16); m_TabSize, m_FontSize, m_FontStyle, m_RichText, align; m_Font;
 // m_Color ("ColorRGBA", field "rgba"). Main thread, but the transfers.
+//
+// The mesh goes to the game object's MeshRenderer on load and whenever a component is added;
+// without a renderer the mesh is still built.
 
 #include <stdint.h>
 
@@ -46,6 +49,11 @@ namespace TextRenderingPrivate
         void SetText(const core::string& text);
         const core::string& GetText() const { return m_Text; }
         void UpdateMesh();
+        // Hands the game object's MeshRenderer (when active) this mesh, and the font's
+        // material when the renderer's first slot holds none.
+        void SetupMeshRenderer();
+        // The "OnDidAddComponent" handler: a MeshRenderer added later is wired up.
+        static void InitializeClass();
 
         core::string m_Text;
         float m_OffsetZ = 0.0f;

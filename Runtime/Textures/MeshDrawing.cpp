@@ -198,19 +198,33 @@ void DrawProceduralIndirect(int topology, ComputeBufferID argumentsBuffer, uint3
 }
 
 // [SECTION] Render-node callbacks
+namespace
+{
+    void DrawMeshNode(const RenderNode& node, uint32_t channels, int subMesh, bool extraNormals)
+    {
+        GfxDevice* device = GetUncheckedGraphicsDevice();
+        const MeshRenderNodeData* data = static_cast<const MeshRenderNodeData*>(node.customData);
+        MeshBuffers buffers;
+        DrawBuffersRange range;
+        if (device == nullptr || data == nullptr ||
+            !data->GetSubMeshDrawInfo(channels, subMesh, buffers, range, false, extraNormals))
+            return;
+        if (node.propertySheet != nullptr)
+            device->SetShaderPropertiesShared(*node.propertySheet);
+        device->DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.streamCount, &range, 1,
+                            buffers.vertexDeclaration, channels);
+    }
+}
+
 void MeshRenderNodeDraw(const void*, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels, int subMesh)
 {
-    GfxDevice* device = GetUncheckedGraphicsDevice();
-    const RenderNode& node = nodes[nodeIndex];
-    const MeshRenderNodeData* data = static_cast<const MeshRenderNodeData*>(node.customData);
-    MeshBuffers buffers;
-    DrawBuffersRange range;
-    if (device == nullptr || data == nullptr || !data->GetSubMeshDrawInfo(channels, subMesh, buffers, range, false))
-        return;
-    if (node.propertySheet != nullptr)
-        device->SetShaderPropertiesShared(*node.propertySheet);
-    device->DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.streamCount, &range, 1,
-                        buffers.vertexDeclaration, channels);
+    DrawMeshNode(nodes[nodeIndex], channels, subMesh, false);
+}
+
+void MeshRenderNodeDrawWithExtraNormals(const void*, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels,
+                                        int subMesh, uint32_t)
+{
+    DrawMeshNode(nodes[nodeIndex], channels, subMesh, true);
 }
 
 void MeshRenderNodeCleanup(RenderNode* nodes, uint32_t nodeIndex)

@@ -69,6 +69,10 @@ struct DynamicGeometryNodeData
 
 void MeshRenderNodeDraw(const void* queue, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels,
                         int subMesh);
+// The same with the record's extra normals bound as one more stream (the skinned
+// renderers' pass entry, for motion vectors); flags are not read.
+void MeshRenderNodeDrawWithExtraNormals(const void* queue, const RenderNode* nodes, uint32_t nodeIndex,
+                                        uint32_t channels, int subMesh, uint32_t flags);
 void MeshRenderNodeCleanup(RenderNode* nodes, uint32_t nodeIndex);
 void DynamicGeometryNodeDraw(const void* queue, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels,
                              int subMesh);

@@ -81,20 +81,27 @@ namespace game
         instanceOfPart.set_mesh(mesh);
         instanceOfPart.set_subMeshIndex(0);
         combineList->Add(instanceOfPart);
-        Ref<Array<Ref<Transform>>> bones = renderer->get_bones();
+        AddNamesakes(renderer->get_bones(), skeletonTransforms, boneList);
+        return true;
+    }
+
+    void SkinnedPartCombiner::AddNamesakes(Ref<Array<Ref<Transform>>> bones, Ref<Array<Ref<Transform>>> candidates,
+                                           Ref<ListOf<Ref<Transform>>> into)
+    {
         for (int32_t b = 0; bones.Get() != nullptr && b < bones->get_Length(); ++b)
         {
+            if (!MorvaEngine::Object::op_Implicit(bones->at(b)))
+                continue;
             Ref<System::String> name = bones->at(b)->get_name();
-            for (int32_t t = 0; t < skeletonTransforms->get_Length(); ++t)
+            for (int32_t t = 0; t < candidates->get_Length(); ++t)
             {
-                if (System::String::Equals(skeletonTransforms->at(t)->get_name(), name))
+                if (System::String::Equals(candidates->at(t)->get_name(), name))
                 {
-                    boneList->Add(skeletonTransforms->at(t));
+                    into->Add(candidates->at(t));
                     break;
                 }
             }
         }
-        return true;
     }
 
     Ref<GameObject> SkinnedPartCombiner::Build(Ref<MorvaEngine::Material> material)
@@ -129,6 +136,7 @@ QUORAX_REGISTER(game::SkinnedPartCombiner, game::kBaseFunImage)
     QUORAX_METHOD(BuildAtlas);
     QUORAX_METHOD(AddPart);
     QUORAX_METHOD(Build);
+    QUORAX_METHOD(AddNamesakes);
     QUORAX_METHOD(WrapCoordinates);
     QUORAX_METHOD(RemapCoordinates);
 }

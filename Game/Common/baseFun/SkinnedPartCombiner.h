@@ -7,7 +7,7 @@
 //   - AddPart clones the part's mesh and moves its first UV channel into the atlas rectangle:
 //     a pair outside [0, 1] wraps to its fractional parts first (1.0 stays 1.0). Part bones
 //     map by name onto the skeleton's transforms (inactive ones included); a bone without a
-//     namesake adds nothing.
+//     namesake, or one that is not there, adds nothing.
 //   - Build merges everything into one sub-mesh (transforms not applied), sets the material
 //     and the bones and empties the lists, so another figure can follow on another skeleton.
 // A skeleton that is no game object, a part without a skinned mesh renderer: the null-reference
@@ -51,6 +51,10 @@ namespace game
         bool AddPart(Ref<MorvaEngine::Object> prefab, int32_t atlasIndex);
         Ref<MorvaEngine::GameObject> Build(Ref<MorvaEngine::Material> material);
 
+        // Appends, for each bone in order, the first candidate of the same name (ordinal); a
+        // bone without a namesake, or one that is not there, adds nothing.
+        static void AddNamesakes(Ref<Array<Ref<MorvaEngine::Transform>>> bones, Ref<Array<Ref<MorvaEngine::Transform>>> candidates,
+                                 Ref<ListOf<Ref<MorvaEngine::Transform>>> into);
         static MorvaEngine::Vector2 WrapCoordinates(MorvaEngine::Vector2 uv);
         static void RemapCoordinates(Ref<ListOf<MorvaEngine::Vector2>> uvs, MorvaEngine::Rect rect);
 

@@ -34,8 +34,33 @@ namespace
     }
 }
 
+RenderNode* StartRenderNode(BaseRenderer& renderer, RenderNodeQueueJob& job, const SceneNode& sceneNode, bool onWorker)
+{
+    const uint32_t nodeIndex = (uint32_t)job.outputIndex;
+    RenderNode& node = job.nodes[nodeIndex];
+    renderer.FillRenderNodeBasicData(node, job.ComputeLODFade(sceneNode));
+    if ((job.GetFlags() & kRenderNodeQueueProbeData) != 0)
+        renderer.FillRenderNodeProbeData(job.GetLightingContext(), node);
+    node.customData = nullptr;
+    node.draw = nullptr;
+    node.drawPass = nullptr;
+    node.drawBatch = nullptr;
+    node.cleanup = nullptr;
+    const bool materials = onWorker ? FillRenderNodeMaterialsIfReady(renderer, job.customDataBuffer, node)
+                                    : renderer.FillRenderNodeMaterials(job.customDataBuffer, node);
+    if (!materials)
+    {
+        ReleaseRenderNode(job.nodes, nodeIndex);
+        if (onWorker)
+            job.RecordSkipped();
+        return nullptr;
+    }
+    return &node;
+}
+
 bool AttachMeshRenderNodeData(RenderNodeQueue& queue, PagedLinearBuffer& buffer, uint32_t nodeIndex, Mesh& mesh,
-                              Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed)
+                              Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed,
+                              SharedGfxBuffer* extraNormals)
 {
     RenderNode& node = queue.GetNode((int)nodeIndex);
     void* memory = AllocateFromRenderNodeBuffer(buffer, sizeof(MeshRenderNodeData));
@@ -45,7 +70,7 @@ bool AttachMeshRenderNodeData(RenderNodeQueue& queue, PagedLinearBuffer& buffer,
         return false;
     }
     MeshRenderNodeData* data = new (memory) MeshRenderNodeData();
-    data->Fill(mesh, additional, rendererID, deformed);
+    data->Fill(mesh, additional, rendererID, deformed, extraNormals);
     node.meshHandle = (int32_t)mesh.GetMeshHandle();
     node.staticBatchMeshID = staticBatchMeshID;
     node.customData = data;
@@ -234,24 +259,8 @@ void MeshRenderer::PrepareRenderNodes(RenderNodeQueueJob& job)
             }
         }
         const uint32_t nodeIndex = (uint32_t)job.outputIndex;
-        RenderNode& node = job.nodes[nodeIndex];
-        renderer.FillRenderNodeBasicData(node, job.ComputeLODFade(sceneNode));
-        if ((job.GetFlags() & kRenderNodeQueueProbeData) != 0)
-            renderer.FillRenderNodeProbeData(job.GetLightingContext(), node);
-        node.customData = nullptr;
-        node.draw = nullptr;
-        node.drawPass = nullptr;
-        node.drawBatch = nullptr;
-        node.cleanup = nullptr;
-        const bool materials = kJob ? FillRenderNodeMaterialsIfReady(renderer, job.customDataBuffer, node)
-                                    : renderer.FillRenderNodeMaterials(job.customDataBuffer, node);
-        if (!materials)
-        {
-            ReleaseRenderNode(job.nodes, nodeIndex);
-            if constexpr (kJob)
-                job.RecordSkipped();
+        if (StartRenderNode(renderer, job, sceneNode, kJob) == nullptr)
             continue;
-        }
         if (!AttachMeshRenderNodeData(job.GetQueue(), job.customDataBuffer, nodeIndex, *mesh, additional,
                                       renderer.GetInstanceID(), renderer.GetStaticBatchMeshID(), nullptr))
             continue;

@@ -20,7 +20,9 @@
 
 class PagedLinearBuffer;
 class SharedGfxBuffer;
+struct RenderNode;
 struct RenderNodeQueueJob;
+struct SceneNode;
 struct RendererUpdateJobData;
 struct TransformHierarchyHandle;
 
@@ -93,7 +95,13 @@ private:
 };
 
 // A node's MeshRenderNodeData (from the pass's pages; deformed, when given, in place of
-// stream 0), mesh handle, static batch and callbacks; false, with the node released, when no
-// page came.
+// stream 0, and the extra normals stream), mesh handle, static batch and callbacks; false,
+// with the node released, when no page came.
+// The job's next node begun from the renderer: basic and (when the queue wants them) probe
+// data, no callbacks, its materials (on a worker only when they are ready). Null, with the
+// node released, without materials; a worker then leaves the renderer to the main thread.
+RenderNode* StartRenderNode(BaseRenderer& renderer, RenderNodeQueueJob& job, const SceneNode& sceneNode,
+                            bool onWorker);
 bool AttachMeshRenderNodeData(RenderNodeQueue& queue, PagedLinearBuffer& buffer, uint32_t nodeIndex, Mesh& mesh,
-                              Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed);
+                              Mesh* additional, int32_t rendererID, int32_t staticBatchMeshID, SharedGfxBuffer* deformed,
+                              SharedGfxBuffer* extraNormals = nullptr);

@@ -19,6 +19,8 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RendererUpdater.h"
+#include "Runtime/Textures/MeshDrawing.h"
 
 namespace
 {
@@ -39,8 +41,14 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label, CreationMode 
 
 void SkinnedMeshRenderer::InitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshDelete,
-                                                &OnMeshDeleted, nullptr);
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshDelete,
+                                    &OnMeshDeleted, nullptr);
+    handler.RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMesh, &OnMeshModified,
+                                    nullptr);
+    handler.RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshBounds,
+                                    &OnMeshModified, nullptr);
+    GetSkinnedMeshRendererManager().Initialize();
     RegisterBlendshapePropertyBinding();
     GetPlayerLoopSlots().slots[kSkinningPhaseSlot] = &UpdateSkinnedMeshes;
 }
@@ -48,6 +56,7 @@ void SkinnedMeshRenderer::InitializeClass()
 void SkinnedMeshRenderer::CleanupClass()
 {
     GetPlayerLoopSlots().slots[kSkinningPhaseSlot] = nullptr;
+    GetSkinnedMeshRendererManager().Cleanup();
     CleanupBlendshapePropertyBinding();
 }
 
@@ -57,6 +66,20 @@ void SkinnedMeshRenderer::OnMeshDeleted(Object* receiver, int, MessageData&)
     renderer.m_CachedMesh = nullptr;
     renderer.m_MeshNode.Unlink();
     renderer.m_BlendShapeCount = 0;
+    renderer.SkinChanged();
+}
+
+void SkinnedMeshRenderer::OnMeshModified(Object* receiver, int, MessageData&)
+{
+    static_cast<SkinnedMeshRenderer*>(receiver)->SkinChanged();
+}
+
+void SkinnedMeshRenderer::SkinChanged()
+{
+    GetSkinnedMeshRendererManager().MarkDirty(*this);
+    // Its bounds are refreshed even when its transform stays where it is.
+    if (IsInScene())
+        GetRendererUpdater().MarkChanged(*this);
 }
 
 // [SECTION] Transfers
@@ -84,8 +107,30 @@ MORVA_IMPLEMENT_TRANSFERS(SkinnedMeshRenderer)
 // [SECTION] Object overrides
 void SkinnedMeshRenderer::AwakeAfterLoad(int mode)
 {
+    if (m_PoseBuffer == nullptr)
+        if (GfxDevice* device = GetUncheckedGraphicsDevice())
+            m_PoseBuffer = device->CreateGPUSkinPoseBuffer();
     Super::AwakeAfterLoad(mode);
     UpdateCachedMesh();
+    GetSkinnedMeshRendererManager().RefreshRenderer(*this);
+    if (m_PreviousSkinnedBuffer != nullptr)
+        m_PreviousSkinnedBuffer->Release();
+    m_PreviousSkinnedBuffer = nullptr;
+}
+
+void SkinnedMeshRenderer::UpdatePreviousWorldMatrix()
+{
+    Super::UpdatePreviousWorldMatrix();
+    SwapSkinnedBuffersForMotion();
+}
+
+void SkinnedMeshRenderer::SwapSkinnedBuffersForMotion()
+{
+    if (!m_SkinnedMotionVectors)
+        return;
+    SharedGfxBuffer* current = m_SkinnedBuffer;
+    m_SkinnedBuffer = m_PreviousSkinnedBuffer;
+    m_PreviousSkinnedBuffer = current;
 }
 
 void SkinnedMeshRenderer::Reset()
@@ -95,6 +140,7 @@ void SkinnedMeshRenderer::Reset()
     m_UpdateWhenOffscreen = false;
     m_SkinnedMotionVectors = true;
     m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    GetSkinnedMeshRendererManager().RefreshRenderer(*this);
 }
 
 void SkinnedMeshRenderer::Deactivate(DeactivateOperation operation)
@@ -128,9 +174,16 @@ void SkinnedMeshRenderer::BecameInvisible()
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
     m_MeshNode.Unlink();
-    if (m_SkinnedBuffer != nullptr)
-        m_SkinnedBuffer->Release();
-    m_SkinnedBuffer = nullptr;
+    if (m_PoseBuffer != nullptr)
+        if (GfxDevice* device = GetUncheckedGraphicsDevice())
+            device->DeleteGPUSkinPoseBuffer(m_PoseBuffer);
+    m_PoseBuffer = nullptr;
+    for (SharedGfxBuffer** buffer : {&m_SkinnedBuffer, &m_PreviousSkinnedBuffer})
+    {
+        if (*buffer != nullptr)
+            (*buffer)->Release();
+        *buffer = nullptr;
+    }
     Super::CleanupBeforeDestroy();
 }
 
@@ -153,6 +206,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     }
     m_BlendShapeCount = m_CachedMesh != nullptr ? (int)m_CachedMesh->GetBlendShapes().channels.size() : 0;
     ClearAnimatorBinding();
+    SkinChanged();
 }
 
 AABB SkinnedMeshRenderer::GetMeshLocalBounds() const
@@ -172,21 +226,28 @@ int SkinnedMeshRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const Rende
     if (Renderer::FlattenToRenderNode(queue, record) == -1)
         return -1;
     if (!AttachMeshRenderNodeData(queue, *record.buffer, record.nodeIndex, *m_CachedMesh, nullptr, GetInstanceID(), 0,
-                                  m_SkinnedBuffer))
+                                  m_SkinnedBuffer, m_PreviousSkinnedBuffer))
         return -1;
+    // The pass entry binds last frame's vertices as the extra stream, for motion vectors.
+    RenderNode& node = queue.GetNode((int)record.nodeIndex);
+    node.drawPass = &MeshRenderNodeDrawWithExtraNormals;
+    if (m_SkinnedMotionVectors)
+        node.rendererFlags |= kRendererHasLastPositionData;
+    else
+        node.rendererFlags &= ~(uint32_t)kRendererHasLastPositionData;
     return (int)record.nodeIndex;
 }
 
-SharedGfxBuffer* SkinnedMeshRenderer::GetSkinnedVertexBuffer(uint64_t bytes)
+SharedGfxBuffer* SkinnedMeshRenderer::GetSkinnedVertexBuffer(uint64_t bytes, uint32_t usage)
 {
-    if (m_SkinnedBuffer != nullptr && m_SkinnedBuffer->GetReferenceCount() == 1 && m_SkinnedBuffer->GetSize() == bytes)
+    if (m_SkinnedBuffer != nullptr && m_SkinnedBuffer->GetReferenceCount() == 1 && m_SkinnedBuffer->GetSize() == bytes &&
+        m_SkinnedBuffer->GetBuffer()->GetDesc().usage == usage)
         return m_SkinnedBuffer;
     if (m_SkinnedBuffer != nullptr)
         m_SkinnedBuffer->Release();
     m_SkinnedBuffer = nullptr;
     GfxDevice* device = GetUncheckedGraphicsDevice();
-    // Written by the CPU every frame: a dynamic buffer.
-    const GfxBufferDesc desc{bytes, kGfxBufferTargetVertex, 1, 0, 0};
+    const GfxBufferDesc desc{bytes, kGfxBufferTargetVertex, usage, 0, 0};
     GfxBuffer* buffer = device != nullptr ? device->CreateBuffer(desc, nullptr, 0) : nullptr;
     if (buffer != nullptr)
         m_SkinnedBuffer = MORVA_NEW(SharedGfxBuffer, kMemRenderer)(buffer, bytes);
@@ -201,6 +262,36 @@ void SkinnedMeshRenderer::SetBones(const InstanceID* bones, size_t count)
         m_Bones[i].SetInstanceID(bones[i]);
     if (count != 0)
         ClearAnimatorBinding();
+    SkinChanged();
+}
+
+void SkinnedMeshRenderer::SetRootBone(InstanceID bone)
+{
+    m_RootBone.SetInstanceID(bone);
+    GetSkinnedMeshRendererManager().RefreshRenderer(*this);
+    if (IsInScene())
+        GetRendererUpdater().MarkChanged(*this);
+}
+
+void SkinnedMeshRenderer::SetQuality(int quality)
+{
+    m_Quality = quality;
+    SkinChanged();
+}
+
+void SkinnedMeshRenderer::SetUpdateWhenOffscreen(bool update)
+{
+    m_UpdateWhenOffscreen = update;
+    GetSkinnedMeshRendererManager().RefreshRenderer(*this);
+    if (IsInScene())
+        GetRendererUpdater().MarkChanged(*this);
+}
+
+void SkinnedMeshRenderer::SetLocalAABB(const AABB& bounds)
+{
+    m_AABB = bounds;
+    m_DirtyAABB = false;
+    GetSkinnedMeshRendererManager().UpdateCachedBounds(*this, bounds);
 }
 
 Transform* SkinnedMeshRenderer::GetActualRootBone() const

@@ -18,8 +18,16 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
 
+class GPUSkinPoseBuffer;
 class SharedGfxBuffer;
 class Transform;
+
+// Usages of skinned vertex buffers: written by the CPU each frame, or by the device.
+enum : uint32_t
+{
+    kSkinnedBufferCPU = 1,
+    kSkinnedBufferGPU = 3,
+};
 
 class SkinnedMeshRenderer : public Renderer
 {
@@ -46,6 +54,8 @@ public:
     // The manager's visible bit.
     void BecameVisible() override;
     void BecameInvisible() override;
+    // Previous = current for the matrix, and with skinned motion vectors for the vertices.
+    void UpdatePreviousWorldMatrix() override;
     int GetManagerIndex() const { return m_ManagerIndex; }
     void SetManagerIndex(int index) { m_ManagerIndex = index; }
 
@@ -66,13 +76,14 @@ public:
     // A non-empty list wins over the animator binding.
     void SetBones(const InstanceID* bones, size_t count);
     InstanceID GetRootBoneID() const { return m_RootBone.GetInstanceID(); }
-    void SetRootBone(InstanceID bone) { m_RootBone.SetInstanceID(bone); }
+    // The manager's cache is rebuilt and its needs-update bit follows.
+    void SetRootBone(InstanceID bone);
     // The root bone when it is loaded (never loaded for this), else the renderer's transform.
     Transform* GetActualRootBone() const;
     // m_Quality, or the current quality level's "blendWeights" for 0; 1, 2 or 4.
     int GetBonesPerVertex() const;
     int GetQuality() const { return m_Quality; }
-    void SetQuality(int quality) { m_Quality = quality; }
+    void SetQuality(int quality);
 
     // [SECTION] Animator binding (bone poses from an animator when no bones are listed)
     // Only with an empty bone list and bind poses. Logs "Bones do not match bindpose." when
@@ -93,14 +104,14 @@ public:
 
     // [SECTION] Bounds and options
     const AABB& GetLocalAABB() const { return m_AABB; }
-    void SetLocalAABB(const AABB& bounds)
-    {
-        m_AABB = bounds;
-        m_DirtyAABB = false;
-    }
+    // The bounds are settled (no longer dirty) and go into the manager's cache.
+    void SetLocalAABB(const AABB& bounds);
+    // Zero bounds that stay dirty: they could not be computed from the bones.
+    void ResetLocalAABB() { m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
     bool IsAABBDirty() const { return m_DirtyAABB; }
     bool GetUpdateWhenOffscreen() const { return m_UpdateWhenOffscreen; }
-    void SetUpdateWhenOffscreen(bool update) { m_UpdateWhenOffscreen = update; }
+    // The manager's bits follow.
+    void SetUpdateWhenOffscreen(bool update);
     bool GetSkinnedMotionVectors() const { return m_SkinnedMotionVectors; }
     void SetSkinnedMotionVectors(bool keep) { m_SkinnedMotionVectors = keep; }
 
@@ -113,9 +124,16 @@ public:
     // [SECTION] Skinned vertices
     // The buffer the last skinning wrote (counted; the render thread may hold it too), or none.
     SharedGfxBuffer* GetSkinnedBuffer() const { return m_SkinnedBuffer; }
-    // The current buffer when only this renderer holds it and it has the byte size, else a
-    // new one (the old one released); null when the device makes none.
-    SharedGfxBuffer* GetSkinnedVertexBuffer(uint64_t bytes);
+    // Last frame's skinned vertices (skinned motion vectors), or none.
+    SharedGfxBuffer* GetPreviousSkinnedBuffer() const { return m_PreviousSkinnedBuffer; }
+    // With skinned motion vectors the current buffer becomes the previous one and the next
+    // skinning writes the other; once per motion frame.
+    void SwapSkinnedBuffersForMotion();
+    // The current buffer when only this renderer holds it and it has the byte size and
+    // usage, else a new one (the old one released); null when the device makes none.
+    SharedGfxBuffer* GetSkinnedVertexBuffer(uint64_t bytes, uint32_t usage = kSkinnedBufferCPU);
+    // The device's pose buffer for GPU skinning (made after load when the device has them).
+    GPUSkinPoseBuffer* GetPoseBuffer() const { return m_PoseBuffer; }
     dynamic_array<uint8_t>& GetCPUVertices() { return m_CPUVertices; }
 
 protected:
@@ -123,6 +141,9 @@ protected:
 
 private:
     static void OnMeshDeleted(Object* receiver, int messageIndex, struct MessageData& data);
+    static void OnMeshModified(Object* receiver, int messageIndex, struct MessageData& data);
+    // The manager's cache is rebuilt and the bounds refreshed.
+    void SkinChanged();
 
     int32_t m_Quality;
     bool m_UpdateWhenOffscreen;
@@ -139,6 +160,8 @@ private:
     int m_BlendShapeCount;
     MeshUserNode m_MeshNode;
     SharedGfxBuffer* m_SkinnedBuffer = nullptr;
+    SharedGfxBuffer* m_PreviousSkinnedBuffer = nullptr;
+    GPUSkinPoseBuffer* m_PoseBuffer = nullptr;
     dynamic_array<uint8_t> m_CPUVertices;
     int m_ManagerIndex = -1;
 };

@@ -3,18 +3,22 @@
 #include <string.h>
 
 #include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Managers/PlayerSettings.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/VectorRoutines.h"
 #include "Runtime/Core/Math/VectorRoutineSets.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Mesh/MeshSkinData.h"
 #include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -243,9 +247,18 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     info->skinTangents = tangent.dimension != 0 && tangent.stream == 0;
     info->tangentOffset = tangent.offset;
     const uint64_t outputBytes = (uint64_t)info->stride * info->vertexCount;
+    const PlayerSettings* settings = GetPlayerSettingsIfExists();
+    if ((flags & kSkinAllowGPU) != 0 && boneSkinned && shapes == 0 && renderer.GetPoseBuffer() != nullptr &&
+        settings != nullptr && settings->gpuSkinning && (flags & kSkinIntoCPUArray) == 0)
+    {
+        info->skinInput = mesh->GetBoneWeightBuffer(info->bonesPerVertex);
+        info->gpuSkinning = info->skinInput != nullptr;
+    }
     if ((flags & kSkinNoOutputBuffer) == 0)
     {
-        info->output = renderer.GetSkinnedVertexBuffer(outputBytes);
+        // The device writes a GPU record's output; the CPU rewrites the others every frame.
+        info->output = renderer.GetSkinnedVertexBuffer(outputBytes, info->gpuSkinning ? kSkinnedBufferGPU
+                                                                                         : kSkinnedBufferCPU);
         if (info->output != nullptr)
             info->output->Retain();
     }
@@ -271,25 +284,116 @@ void ReleaseSkinMeshInfo(SkinMeshInfo* info)
     MORVA_FREE(kMemTempJobAlloc, info);
 }
 
-bool SkinImmediately(SkinnedMeshRenderer& renderer)
+namespace
 {
-    SkinMeshInfo* info = PrepareSkin(renderer, 0);
-    if (info == nullptr)
-        return false;
-    bool written = false;
-    GfxDevice* device = GetUncheckedGraphicsDevice();
-    if (info->output != nullptr && device != nullptr)
+    void SkinMeshJob(void* userData, unsigned index)
     {
+        SkinMesh(*static_cast<SkinMeshInfo**>(userData)[index]);
+    }
+}
+
+size_t SkinIntoOutputBuffers(SkinMeshInfo* const* records, size_t count)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    dynamic_array<SkinMeshInfo*> mapped(kMemTempAlloc);
+    mapped.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SkinMeshInfo* info = records[i];
+        if (info == nullptr || info->output == nullptr || device == nullptr)
+            continue;
         const size_t bytes = (size_t)info->stride * info->vertexCount;
-        GfxBuffer* buffer = info->output->GetBuffer();
-        if (void* mapped = device->BeginBufferWrite(buffer, 0, bytes))
+        if (void* destination = device->BeginBufferWrite(info->output->GetBuffer(), 0, bytes))
         {
-            info->destination = mapped;
-            SkinMesh(*info);
-            device->EndBufferWrite(buffer, bytes);
-            written = true;
+            info->destination = destination;
+            mapped.push_back(info);
         }
     }
+    // Each job writes its own renderer's buffer; the records stay untouched until all ran.
+    if (GetJobQueue() != nullptr && mapped.size() > 1)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &SkinMeshJob, mapped.data(), (int)mapped.size());
+        SyncFence(fence);
+    }
+    else
+    {
+        for (size_t i = 0; i < mapped.size(); ++i)
+            SkinMeshJob(mapped.data(), (unsigned)i);
+    }
+    for (SkinMeshInfo* info : mapped)
+        device->EndBufferWrite(info->output->GetBuffer(), (size_t)info->stride * info->vertexCount);
+    for (size_t i = 0; i < count; ++i)
+        ReleaseSkinMeshInfo(records[i]);
+    return mapped.size();
+}
+
+namespace
+{
+    // The bone matrices handed to the device, kept until its render thread has read them.
+    class PoseUpload : public ThreadSharedObject
+    {
+    public:
+        explicit PoseUpload(const SkinMeshInfo& info)
+            : ThreadSharedObject(kMemTempJobAlloc), matrices(kMemTempJobAlloc)
+        {
+            matrices.resize_without_fill((size_t)info.boneCount);
+            memcpy(matrices.data(), info.cachedPose, (size_t)info.boneCount * sizeof(Matrix4x4f));
+            data = GPUSkinPoseData{matrices.data(), (uint32_t)info.boneCount, info.poseFence};
+        }
+        dynamic_array<Matrix4x4f> matrices;
+        GPUSkinPoseData data;
+    };
+}
+
+bool SkinOnGPU(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool last)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    Mesh* mesh = renderer.GetCachedMesh();
+    MeshBuffers buffers;
+    const bool ready = device != nullptr && mesh != nullptr && info->output != nullptr &&
+                       renderer.GetPoseBuffer() != nullptr && mesh->GetDrawBuffers(buffers, 0, nullptr, false) &&
+                       buffers.vertexStreams[0] != nullptr;
+    if (ready)
+    {
+        PoseUpload* pose = MORVA_NEW(PoseUpload, kMemTempJobAlloc)(*info);
+        device->UpdateSkinPoseBuffer(renderer.GetPoseBuffer(), &pose->data);
+        device->ReleaseThreadSharedScratch(pose);
+        const uint32_t channels = (1u << kShaderChannelVertex) | (info->skinNormals ? 1u << kShaderChannelNormal : 0u) |
+                                  (info->skinTangents ? 1u << kShaderChannelTangent : 0u);
+        const GPUSkinningInfo skinning{buffers.vertexStreams[0], info->stride, 0, info->skinInput,
+                                       renderer.GetPoseBuffer(), info->output->GetBuffer(), info->vertexCount,
+                                       (uint32_t)info->bonesPerVertex, channels, last};
+        device->SkinOnGPU(skinning);
+    }
     ReleaseSkinMeshInfo(info);
-    return written;
+    return ready;
+}
+
+size_t RenderSkinnedMeshes(SkinnedMeshRenderer* const* renderers, SkinMeshInfo* const* records, size_t count)
+{
+    size_t lastGPU = count;
+    for (size_t i = 0; i < count; ++i)
+        if (records[i]->gpuSkinning)
+            lastGPU = i;
+    size_t written = 0;
+    dynamic_array<SkinMeshInfo*> cpu(kMemTempAlloc);
+    cpu.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (records[i]->gpuSkinning)
+            written += SkinOnGPU(*renderers[i], records[i], i == lastGPU) ? 1 : 0;
+        else
+            cpu.push_back(records[i]);
+    }
+    return written + SkinIntoOutputBuffers(cpu.data(), cpu.size());
+}
+
+bool SkinImmediately(SkinnedMeshRenderer& renderer)
+{
+    SkinMeshInfo* info = PrepareSkin(renderer, kSkinAllowGPU);
+    if (info == nullptr)
+        return false;
+    SkinnedMeshRenderer* one = &renderer;
+    return RenderSkinnedMeshes(&one, &info, 1) == 1;
 }

@@ -17,6 +17,7 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 
+class GfxBuffer;
 class SharedGfxBuffer;
 class SharedMeshData;
 class SkinnedMeshRenderer;
@@ -50,6 +51,10 @@ struct SkinMeshInfo
     // Held by records from PrepareSkin (the source stays alive) and given back on release.
     SharedMeshData* meshData = nullptr;
     SharedGfxBuffer* output = nullptr;  // the buffer the vertices go to (counted), or none
+    // GPU records: the device skins from the mesh's vertex buffer and this per-vertex
+    // influence buffer (the mesh's, for bonesPerVertex) into output.
+    bool gpuSkinning = false;
+    GfxBuffer* skinInput = nullptr;
 };
 
 // Writes info.vertexCount vertices to info.destination (nothing without one). Bone-less,
@@ -68,15 +73,29 @@ enum SkinFlags : uint32_t
 {
     kSkinNoOutputBuffer = 1,  // neither make nor reuse the renderer's skinned buffer
     kSkinIntoCPUArray = 2,    // the renderer's CPU vertex array is the destination
+    kSkinAllowGPU = 8,        // the device may skin: bones only, no blend shape active
 };
 
-// One record for the renderer this frame (its matrices and weights in the same block from
+// One record for the renderer this frame (a GPU record with kSkinAllowGPU when the renderer
+// has a pose buffer, the player settings enable GPU skinning, no blend shape is active and
+// the mesh's influences reached the device) (its matrices and weights in the same block from
 // job-temporary memory), or null: no mesh, sub-meshes or vertices; bone indices past the
 // bind poses ("Bone influences do not match bones."); no bone transform found. Only the
 // weights up to the last one above 0.0001 are applied.
 SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags);
 // Gives back what the record holds and frees it.
 void ReleaseSkinMeshInfo(SkinMeshInfo* info);
+// The upload-and-skin batch: each record's output buffer mapped through the device, the
+// records skinned into them as jobs on the workers (on this thread for one), the buffers
+// unmapped and every record released (null ones are skipped). Answers how many were written.
+size_t SkinIntoOutputBuffers(SkinMeshInfo* const* records, size_t count);
+// A GPU record: its bone matrices into the renderer's pose buffer and the device's GPU
+// skinning into its output buffer (flushing the device's queued skinning when last); the
+// record is released. False when the device or a buffer is missing.
+bool SkinOnGPU(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool last);
+// GPU records through SkinOnGPU, the others through SkinIntoOutputBuffers; all released.
+// Answers how many were written.
+size_t RenderSkinnedMeshes(SkinnedMeshRenderer* const* renderers, SkinMeshInfo* const* records, size_t count);
 // PrepareSkin, then the vertices written into the renderer's skinned buffer at once; false
 // when nothing was prepared or the buffer could not be written.
 bool SkinImmediately(SkinnedMeshRenderer& renderer);

@@ -20,6 +20,7 @@
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/SpriteRenderData.h"
 #include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/GfxDevice/Drawing/BatchedMeshDrawing.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Renderers/RenderingConstants.h"
@@ -92,7 +93,8 @@ void WriteSpriteVertices(void* destination, const SpriteRenderNodeData& data, co
 // [SECTION] Node preparation
 void RegisterSpriteRenderNodeCallbacks()
 {
-    RegisterRenderNodeType(kRendererSprite, &PrepareSpriteRenderNodes, nullptr, nullptr, nullptr);
+    RegisterRenderNodeType(kRendererSprite, &PrepareSpriteRenderNodes, &PrepareSpriteRenderNodesThreaded, nullptr,
+                           nullptr);
 }
 
 void UnregisterSpriteRenderNodeCallbacks()
@@ -131,53 +133,76 @@ bool AttachSpriteNodeData(RenderNode& node, PagedLinearBuffer& buffer, const Spr
     return true;
 }
 
-void PrepareSpriteRenderNodes(RenderNodeQueueJob& job)
+namespace
 {
-    for (; job.position < job.endPosition; ++job.position)
+    // kJob: on a worker, which takes only what is ready to draw as it is and leaves the rest
+    // (data to prepare, materials to build, the warning) to the main thread.
+    template<bool kJob>
+    void PrepareSpriteRenderNodesImpl(RenderNodeQueueJob& job)
     {
-        const SceneNode& sceneNode = job.GetSceneNode();
-        if (sceneNode.renderer == nullptr || sceneNode.renderer->GetRendererType() != kRendererSprite)
-            return;
-        if ((sceneNode.flags & kSceneNodeRemovalPending) != 0)
-            continue;
-        SpriteRenderer& renderer = *static_cast<SpriteRenderer*>(sceneNode.renderer);
-        if (renderer.GetCachedSprite() == nullptr)
-            continue;
-        renderer.PrepareRenderData(false);
-        SpriteRenderData* data = renderer.GetRenderData();
-        SharedMeshData* mesh = data->AcquireReadOnlyData();
-        if (mesh->m_SubMeshes.size() != 1)
+        for (; job.position < job.endPosition; ++job.position)
         {
-            mesh->Release();
-            WarningStringObject("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite.",
-                                renderer.GetInstanceID());
-            continue;
+            const SceneNode& sceneNode = job.GetSceneNode();
+            if (sceneNode.renderer == nullptr || sceneNode.renderer->GetRendererType() != kRendererSprite)
+                return;
+            if ((sceneNode.flags & kSceneNodeRemovalPending) != 0)
+                continue;
+            SpriteRenderer& renderer = *static_cast<SpriteRenderer*>(sceneNode.renderer);
+            if (renderer.GetCachedSprite() == nullptr)
+                continue;
+            if constexpr (kJob)
+            {
+                if (!renderer.PrepareRenderData(true))
+                {
+                    job.RecordSkipped();
+                    continue;
+                }
+            }
+            else
+            {
+                renderer.PrepareRenderData(false);
+            }
+            SpriteRenderData* data = renderer.GetRenderData();
+            SharedMeshData* mesh = data->AcquireReadOnlyData();
+            if (mesh->m_SubMeshes.size() != 1)
+            {
+                mesh->Release();
+                if constexpr (kJob)
+                {
+                    job.RecordSkipped();
+                    continue;
+                }
+                WarningStringObject("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite.",
+                                    renderer.GetInstanceID());
+                continue;
+            }
+            const uint32_t nodeIndex = (uint32_t)job.outputIndex;
+            RenderNode* node = StartRenderNode(renderer, job, sceneNode, kJob);
+            if (node == nullptr)
+            {
+                mesh->Release();
+                continue;
+            }
+            if (!AttachSpriteNodeData(*node, job.customDataBuffer, renderer, *data, mesh, 3))
+            {
+                ReleaseRenderNode(job.nodes, nodeIndex);
+                continue;
+            }
+            ++job.outputIndex;
         }
-        const uint32_t nodeIndex = (uint32_t)job.outputIndex;
-        RenderNode& node = job.nodes[nodeIndex];
-        renderer.FillRenderNodeBasicData(node, job.ComputeLODFade(sceneNode));
-        if ((job.GetFlags() & kRenderNodeQueueProbeData) != 0)
-            renderer.FillRenderNodeProbeData(job.GetLightingContext(), node);
-        node.customData = nullptr;
-        node.draw = nullptr;
-        node.drawPass = nullptr;
-        node.drawBatch = nullptr;
-        node.cleanup = nullptr;
-        node.batchKeys[0] = node.batchKeys[1] = 0;
-        if (!renderer.FillRenderNodeMaterials(job.customDataBuffer, node))
-        {
-            mesh->Release();
-            ReleaseRenderNode(job.nodes, nodeIndex);
-            continue;
-        }
-        if (!AttachSpriteNodeData(node, job.customDataBuffer, renderer, *data, mesh, 3))
-        {
-            ReleaseRenderNode(job.nodes, nodeIndex);
-            continue;
-        }
-        ++job.outputIndex;
     }
 }
+
+void PrepareSpriteRenderNodes(RenderNodeQueueJob& job)
+{
+    PrepareSpriteRenderNodesImpl<false>(job);
+}
+
+void PrepareSpriteRenderNodesThreaded(RenderNodeQueueJob& job)
+{
+    PrepareSpriteRenderNodesImpl<true>(job);
+}
+
 
 // [SECTION] Node routines
 void DrawSpriteNode(const void*, const RenderNode* nodes, uint32_t nodeIndex, uint32_t passChannels, int)

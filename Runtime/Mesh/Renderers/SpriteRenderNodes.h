@@ -47,11 +47,12 @@ void WriteSpriteVertices(void* destination, const SpriteRenderNodeData& data, co
 
 // [SECTION] Node preparation
 // Type 3's passes: the main thread's prepares the sprite data and writes the nodes (first
-// batch key 3). The job workers' pass is the queue's default until they can take the
-// materials without the main thread: every sprite renderer goes to the main thread.
+// batch key 3); the job workers' writes the nodes of sprites whose data is ready to draw
+// and whose materials are built, and leaves the others to the main thread.
 void RegisterSpriteRenderNodeCallbacks();
 void UnregisterSpriteRenderNodeCallbacks();
 void PrepareSpriteRenderNodes(RenderNodeQueueJob& job);
+void PrepareSpriteRenderNodesThreaded(RenderNodeQueueJob& job);
 // The node's data from buffer with the routines and the first batch key; mesh: one
 // reference handed over (null allowed). False (mesh released) when no page comes.
 bool AttachSpriteNodeData(RenderNode& node, PagedLinearBuffer& buffer, const SpriteRenderer& renderer,

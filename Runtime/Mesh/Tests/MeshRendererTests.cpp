@@ -37,7 +37,7 @@ class MeshFilterChangeLog : public Morva::Component
 {
     MORVA_OBJECT_CLASS(MeshFilterChangeLog, Morva::Component)
 public:
-    enum { kClassID = 900842 };
+    enum { kClassID = 900844 };
     MeshFilterChangeLog(MemLabelIdentifier label, CreationMode mode) : Component(label, mode) {}
     static void InitializeClass()
     {
@@ -50,7 +50,7 @@ public:
 protected:
     ~MeshFilterChangeLog() override {}
 };
-MORVA_ADD_CLASS_ROW_WITH_HOOKS(MeshFilterChangeLog, "", 900842, 2, false, &MeshFilterChangeLog::InitializeClass, nullptr,
+MORVA_ADD_CLASS_ROW_WITH_HOOKS(MeshFilterChangeLog, "", 900844, 2, false, &MeshFilterChangeLog::InitializeClass, nullptr,
                                nullptr);
 
 namespace
@@ -136,31 +136,6 @@ namespace
         RecordingGfxDevice m_Device;
         std::vector<InstanceID> m_GameObjects;
     };
-
-    // One renderer in a queue job of its own (no preparation context: only for paths that
-    // skip before they need it).
-    struct SingleEntryJob
-    {
-        explicit SingleEntryJob(BaseRenderer& renderer) : queue(kMemTempJobAlloc)
-        {
-            sceneNode = SceneNode{&renderer, 0, -1, 0, 0, 0, 0};
-            job.nodes = nullptr;
-            job.outputIndex = 0;
-            job.listIndex = 0;
-            job.position = 0;
-            job.indices = &index;
-            job.endPosition = 1;
-            job.listVisibleCount = 1;
-            job.sceneNodes = RendererCullingList{&sceneNode, &bounds, 1};
-            job.context = nullptr;
-        }
-        RenderNodeQueue queue;
-        SceneNode sceneNode;
-        AABB bounds;
-        int32_t index = 0;
-        RenderNodeQueueJob job;
-    };
-
 }
 
 TEST_F(MeshRendererTest, ARendererAddedAfterTheFilterReceivesItsMesh)
@@ -300,7 +275,7 @@ TEST_F(MeshRendererTest, ADirtyMeshIsSkippedByTheJobPassAndWrittenByTheMainPass)
     MeshRenderer* renderer = MakeRenderer(mesh.get());
     ASSERT_NE(mesh->GetStateFlags() & Mesh::kVertexDataDirty, 0);
 
-    SingleEntryJob single(*renderer);
+    meshtest::SingleEntryJob single(*renderer);
     MeshRenderer::PrepareRenderNodesJob(single.job);
     ASSERT_EQ(single.job.m_Skipped.size(), 1u);
     EXPECT_EQ(single.job.outputIndex, 0);

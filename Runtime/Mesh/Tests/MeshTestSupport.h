@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -156,6 +157,30 @@ namespace meshtest
         std::vector<SceneNode> nodes;
         std::vector<AABB> bounds;
         CullResults results;
+    };
+
+    // One renderer in a queue job of its own (no preparation context: only for paths that
+    // skip before they need it).
+    struct SingleEntryJob
+    {
+        explicit SingleEntryJob(BaseRenderer& renderer) : queue(kMemTempJobAlloc)
+        {
+            sceneNode = SceneNode{&renderer, 0, -1, 0, 0, 0, 0};
+            job.nodes = nullptr;
+            job.outputIndex = 0;
+            job.listIndex = 0;
+            job.position = 0;
+            job.indices = &index;
+            job.endPosition = 1;
+            job.listVisibleCount = 1;
+            job.sceneNodes = RendererCullingList{&sceneNode, &bounds, 1};
+            job.context = nullptr;
+        }
+        RenderNodeQueue queue;
+        SceneNode sceneNode;
+        AABB bounds;
+        int32_t index = 0;
+        RenderNodeQueueJob job;
     };
 
     // "<instance id>:<message>" per delivery.

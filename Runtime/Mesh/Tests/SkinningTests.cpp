@@ -32,6 +32,7 @@
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Textures/MeshDrawing.h"
 
 namespace
 {
@@ -468,6 +469,60 @@ TEST_F(RendererSkinningTest, ItsNodeDrawsTheSkinnedBufferInPlaceOfTheFirstStream
     PrepareRenderNodeQueue(visible.results, 0, empty);
     EXPECT_EQ(empty.GetNodeCount(), 0);
     empty.Clear();
+}
+
+TEST_F(RendererSkinningTest, WithSkinnedMotionVectorsLastFramesVerticesStayForTheNodesPassEntry)
+{
+    GetRendererScene().ApplyPendingAddRemove();
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    SharedGfxBuffer* lastFrame = m_Renderer->GetSkinnedBuffer();
+    m_Renderer->SwapSkinnedBuffersForMotion();  // a new motion frame
+    EXPECT_EQ(m_Renderer->GetPreviousSkinnedBuffer(), lastFrame);
+    EXPECT_EQ(m_Renderer->GetSkinnedBuffer(), nullptr);
+
+    m_Bones[1]->QueryTransform()->SetPosition(Vector3f(0, 0, 30));
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    meshtest::VisibleRenderer visible(*m_Renderer);
+    PrepareRenderNodeQueue(visible.results, 0, queue);
+    ASSERT_EQ(queue.GetNodeCount(), 1);
+    SharedGfxBuffer* current = m_Renderer->GetSkinnedBuffer();
+    ASSERT_NE(current, nullptr);
+    EXPECT_NE(current, lastFrame);
+    EXPECT_EQ(Skinned()[1], Vector3f(1, 0, 30));
+    Vector3f previous;
+    memcpy(&previous, m_Device.GetBufferBytes(lastFrame->GetBuffer())->data() + m_Mesh->GetVertexData().GetStream(0).stride,
+           sizeof(previous));
+    EXPECT_EQ(previous, Vector3f(1, 0, 20)) << "last frame's vertices are kept";
+
+    const RenderNode& node = queue.GetNode(0);
+    const MeshRenderNodeData& data = *static_cast<const MeshRenderNodeData*>(node.customData);
+    EXPECT_EQ(data.deformedBuffer, current);
+    EXPECT_EQ(data.extraNormals, lastFrame);
+    EXPECT_EQ(node.draw, &MeshRenderNodeDraw);
+    EXPECT_EQ(node.drawPass, &MeshRenderNodeDrawWithExtraNormals);
+    EXPECT_NE(node.rendererFlags & kRendererHasLastPositionData, 0u);
+    MeshBuffers plain, withPrevious;
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal);
+    ASSERT_TRUE(data.GetDrawBuffers(plain, channels, false));
+    ASSERT_TRUE(data.GetDrawBuffers(withPrevious, channels, false, true));
+    EXPECT_EQ(withPrevious.streamCount, plain.streamCount + 1);
+    queue.Clear();
+
+    // The next frame writes the older buffer again once nothing else holds it.
+    m_Renderer->SwapSkinnedBuffersForMotion();
+    ASSERT_TRUE(SkinImmediately(*m_Renderer));
+    EXPECT_EQ(m_Renderer->GetSkinnedBuffer(), lastFrame);
+    EXPECT_EQ(m_Renderer->GetPreviousSkinnedBuffer(), current);
+
+    // Without skinned motion vectors nothing is swapped and the node says so.
+    m_Renderer->SetSkinnedMotionVectors(false);
+    m_Renderer->SwapSkinnedBuffersForMotion();
+    EXPECT_EQ(m_Renderer->GetSkinnedBuffer(), lastFrame);
+    RenderNodeQueue again(kMemTempJobAlloc);
+    PrepareRenderNodeQueue(visible.results, 0, again);
+    ASSERT_EQ(again.GetNodeCount(), 1);
+    EXPECT_EQ(again.GetNode(0).rendererFlags & kRendererHasLastPositionData, 0u);
+    again.Clear();
 }
 
 TEST_F(RendererSkinningTest, TheSkinningPhaseSkinsVisibleAndOffscreenUpdatingRenderersEachFrame)

@@ -26,6 +26,7 @@
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Mesh/SpriteRenderData.h"
+#include "Runtime/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Mesh/Tests/SpriteTestSupport.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 
@@ -244,7 +245,33 @@ namespace
         mesh->Release();
     }
 
+
+    // With the sprite renderers' passes registered: they alone have a worker side.
+    class SpriteWorkerPassTest : public SpriteNodeQueueTest
+    {
+    };
+
+    TEST_P(SpriteWorkerPassTest, WorkersLeaveASpriteWhoseDataIsNotReadyToTheMainThread)
+    {
+        ASSERT_FALSE(m_Renderer->PrepareRenderData(true)) << "a new sprite's data is still to be uploaded";
+        meshtest::SingleEntryJob single(*m_Renderer);
+        PrepareSpriteRenderNodesThreaded(single.job);
+        ASSERT_EQ(single.job.m_Skipped.size(), 1u);
+        EXPECT_EQ(single.job.outputIndex, 0);
+        EXPECT_FALSE(m_Renderer->PrepareRenderData(true)) << "workers prepare nothing";
+
+        // The queue's main-thread pass prepares it; from then on the workers write its node.
+        Prepare();
+        ASSERT_EQ(m_Queue.GetNodeCount(), 1);
+        ASSERT_TRUE(m_Renderer->PrepareRenderData(true));
+        m_Queue.Clear();
+        Prepare();
+        ASSERT_EQ(m_Queue.GetNodeCount(), 1);
+        EXPECT_EQ(m_Queue.GetNode(0).batchKeys[0], 3u);
+    }
+
     INSTANTIATE_TEST_SUITE_P(Paths, SpriteNodeQueueTest, ::testing::Bool());
+    INSTANTIATE_TEST_SUITE_P(SpritePasses, SpriteWorkerPassTest, ::testing::Values(true));
 
     TEST_F(SpriteRenderNodeTest, TwoSubMeshesGiveAWarningAndNoNode)
     {

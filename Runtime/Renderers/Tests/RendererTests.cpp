@@ -314,7 +314,9 @@ TEST_F(RendererTest, WithoutSortingGroupsAReparentedRendererIsInNone)
     TestRenderer* renderer = MakeRenderer();
     renderer->GetTransformCache().sortingGroupKey = 5;
     renderer->GetGameObject().QueryTransform()->SetParent(parent->QueryTransform());
-    EXPECT_EQ(renderer->GetTransformCache().sortingGroupKey, (uint32_t)kSortingGroupNone);
+    // Every key from kSortingGroupNone up is "none" (the sorting groups' evaluator, when
+    // installed, sets only the group bits).
+    EXPECT_GE(renderer->GetTransformCache().sortingGroupKey, (uint32_t)kSortingGroupNone);
 }
 
 // [SECTION] Sorting keys

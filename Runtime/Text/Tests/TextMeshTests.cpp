@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 #include "Runtime/Text/Tests/TextLayoutSupport.h"
 #include "Runtime/Text/Tests/TextSerializeSupport.h"
@@ -174,4 +179,56 @@ TEST_F(TextMeshComponent, AFontTextureRebuildEmptiesTheCacheAndRebuildsEveryText
     EXPECT_EQ(first->GetMesh()->GetVertexCount(), 16u);
     EXPECT_EQ(second->GetMesh()->GetVertexCount(), 20u);
     EXPECT_EQ(TextMeshGenerator::GetCacheSize(), 2u);  // emptied, then asked again by both
+}
+
+TEST_F(TextMeshComponent, ARendererAddedLaterGetsTheMeshAndTheFontsMaterialInAnEmptyFirstSlot)
+{
+    Scoped<Material> fontMaterial, ownMaterial;
+    m_Font.font().m_DefaultMaterial = PPtr<Material>(fontMaterial.get());
+    GameObject* go = CreateGameObjectWithComponents("Label", "Transform", nullptr);
+    // Unchecked, so that the renderer the text mesh requires is not added with it.
+    TextMesh* text = static_cast<TextMesh*>(AddComponentUnchecked(*go, TypeOf<TextMesh>()));
+    ASSERT_NE(text, nullptr);
+    Fill(*text, "AB");
+    // Without a renderer the mesh is built all the same.
+    EXPECT_GT(text->GetMesh()->GetVertexCount(), 0u);
+
+    core::string error;
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*go, TypeOf<MeshRenderer>(), nullptr, &error));
+    ASSERT_NE(renderer, nullptr) << error.c_str();
+    EXPECT_EQ(renderer->GetSharedMeshID(), text->GetMesh()->GetInstanceID());
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterialID(0), fontMaterial->GetInstanceID()) << "the empty first slot";
+
+    renderer->SetMaterialCount(0);
+    text->SetupMeshRenderer();
+    EXPECT_EQ(renderer->GetMaterialCount(), 0) << "no slot, so no material is given";
+
+    renderer->SetMaterialCount(2);
+    text->SetupMeshRenderer();
+    EXPECT_EQ(renderer->GetMaterialID(0), fontMaterial->GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterialID(1), 0);
+
+    renderer->SetMaterial(ownMaterial->GetInstanceID(), 0);
+    text->SetupMeshRenderer();
+    EXPECT_EQ(renderer->GetMaterialID(0), ownMaterial->GetInstanceID()) << "a live material is kept";
+
+    // An inactive object's renderer is left alone.
+    renderer->SetSharedMesh(0);
+    go->SetActive(false);
+    text->SetupMeshRenderer();
+    EXPECT_EQ(renderer->GetSharedMeshID(), 0);
+    DestroyObjectImmediate(go);
+}
+
+TEST_F(TextMeshComponent, TheRendererAddedWithTheTextMeshDrawsItsMesh)
+{
+    GameObject* go = CreateGameObjectWithComponents("Label", "Transform", nullptr);
+    TextMesh* text = static_cast<TextMesh*>(AddComponent(*go, TypeOf<TextMesh>()));
+    ASSERT_NE(text, nullptr);
+    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr) << "the text mesh requires a renderer";
+    ASSERT_NE(text->GetMesh(), nullptr);
+    EXPECT_EQ(renderer->GetSharedMeshID(), text->GetMesh()->GetInstanceID());
+    DestroyObjectImmediate(go);
 }

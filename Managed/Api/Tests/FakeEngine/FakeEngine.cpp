@@ -381,6 +381,14 @@ namespace fake_engine
                 ErrorString("AddComponent asking for a null type");
                 return nullptr;
             }
+            for (const std::string& name : E().refusingComponents)
+            {
+                if (go != nullptr && go->name == name)
+                {
+                    ErrorString("AddComponent refused: the component conflicts with one the game object has");
+                    return nullptr;
+                }
+            }
             return FakeEngine::WrapperOf(E().MakeComponent(go, E().addedComponentClass != nullptr ? E().addedComponentClass : klass, nullptr));
         }
         static QuoraxObject* GameObjectGetComponent(QuoraxObject* self, QuoraxObject* type)

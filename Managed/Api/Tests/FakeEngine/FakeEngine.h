@@ -109,6 +109,9 @@ namespace fake_engine
         // What AddComponent makes in place of the asked class (null: the asked one), as an engine
         // may answer a component of its own choice.
         const QuoraxClass* addedComponentClass = nullptr;
+        // Game objects (by name) whose AddComponent answers null, as the engine does for a
+        // component that conflicts with one the object has.
+        std::vector<std::string> refusingComponents;
         // The class of the transform every new game object gets (null: Transform); a UI
         // scene's objects have rect transforms.
         const QuoraxClass* transformClass = nullptr;

@@ -390,6 +390,8 @@ namespace fake_engine
             }
             N().m_WWWs.push_back(w);
             NativeSlot(self) = w;
+            if (N().carrier != nullptr)
+                N().carrier->BeginWWW(w);
         }
         static void DestroyWWW(Q self, bool cancel)
         {
@@ -406,17 +408,20 @@ namespace fake_engine
         static bool WWWIsDone(Q self)
         {
             Note("MorvaEngine.WWW::get_isDone()", self);
+            Lock lock(N().m_Mutex);
             return WWWOrRaise(self)->done;
         }
         static QuoraxString* WWWHeaders(Q self)
         {
             Note("MorvaEngine.WWW::get_responseHeadersString()", self);
+            Lock lock(N().m_Mutex);
             FakeWWW* w = WWWOrRaise(self);
             return w->hasHeaders ? QuoraxStringNewLength(w->responseHeaders.data(), w->responseHeaders.size()) : nullptr;
         }
         static Q WWWBytes(Q self)
         {
             Note("MorvaEngine.WWW::get_bytes()", self);
+            Lock lock(N().m_Mutex);
             FakeWWW* w = WWWOrRaise(self);
             if (w->cachedForBundlesOnly)
             {
@@ -428,6 +433,7 @@ namespace fake_engine
         static QuoraxString* WWWError(Q self)
         {
             Note("MorvaEngine.WWW::get_error()", self);
+            Lock lock(N().m_Mutex);
             FakeWWW* w = WWWOrRaise(self);
             return w->error.empty() ? nullptr : QuoraxStringNew(w->error.c_str());
         }
@@ -546,6 +552,16 @@ namespace fake_engine
             return false;
         Complete(r, responseCode, body, error);
         return true;
+    }
+
+    void NetworkFakes::CompleteCarriedWWW(FakeWWW* w, const std::string& headers, const std::string& body, const std::string& error)
+    {
+        Lock lock(m_Mutex);
+        w->responseHeaders = headers;
+        w->error = error;
+        if (error.empty())
+            w->bytes.assign(body.begin(), body.end());
+        w->done = true;
     }
 
     bool NetworkFakes::ProgressCarried(FakeRequest* r, int64_t responseCode, float progress)

@@ -12,8 +12,8 @@
 //   net.RequestOf(r.GetObject())->url == "http://h/x"
 //   net.Complete(r.GetObject(), 200, "body");           // done, the body in its download handler
 //
-// Requests and handlers are read under one lock, so a carrier (Tests/WebTransport) may
-// complete them from its transport's threads.
+// Requests, handlers and WWW requests are read under one lock, so a carrier
+// (Tests/WebTransport) may complete them from its transport's threads.
 
 #include <mutex>
 #include <string>
@@ -75,12 +75,14 @@ namespace fake_engine
 
     // Carries sent requests to a transport in place of the test's own hands (Complete). Begin
     // runs on the main thread at the request's send; the carrier ends it with CompleteCarried
-    // from any thread.
+    // from any thread. BeginWWW likewise when a WWW request is made (CompleteCarriedWWW); a
+    // carrier that leaves it alone leaves the WWW request to the test.
     class RequestCarrier
     {
     public:
         virtual ~RequestCarrier() {}
         virtual void Begin(FakeRequest* request) = 0;
+        virtual void BeginWWW(FakeWWW*) {}
     };
 
     class NetworkFakes
@@ -107,6 +109,9 @@ namespace fake_engine
         bool CompleteCarried(FakeRequest* request, int64_t responseCode, const std::string& body, const std::string& error);
         // A carried request's response code and download progress while it runs.
         bool ProgressCarried(FakeRequest* request, int64_t responseCode, float progress);
+        // Ends a carried WWW request: done, its body, response headers and error text (the
+        // body is dropped with an error, as the engine drops it).
+        void CompleteCarriedWWW(FakeWWW* www, const std::string& headers, const std::string& body, const std::string& error);
 
         bool failCreate = false;  // the next InternalCreate fails (logged, no native request)
         RequestCarrier* carrier = nullptr;  // null: requests wait for Complete

@@ -1,5 +1,7 @@
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 
+#include <math.h>
+
 #include <algorithm>
 
 #include "Managed/Api/Core/MorvaException.h"
@@ -114,7 +116,46 @@ namespace fake_engine
                 *value = Rect(p->sizeDelta.x * -0.5f, p->sizeDelta.y * -0.5f, p->sizeDelta.x, p->sizeDelta.y);
         }
 
+        static void GetLocalRotation(Q self, Quaternion* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_get_localRotation(MorvaEngine.Quaternion&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                *value = p->localRotation;
+        }
+        static void SetLocalRotation(Q self, Quaternion* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_set_localRotation(MorvaEngine.Quaternion&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                p->localRotation = *value;
+        }
+        static void GetLocalScale(Q self, Vector3* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_get_localScale(MorvaEngine.Vector3&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                *value = p->localScale;
+        }
+        static void SetLocalScale(Q self, Vector3* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_set_localScale(MorvaEngine.Vector3&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                p->localScale = *value;
+        }
+
         // [SECTION] Rotations
+        static void AngleAxis(float angle, Vector3* axis, Quaternion* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Quaternion::INTERNAL_CALL_AngleAxis(System.Single,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
+                                  angle, axis, value);
+            const float length = sqrtf(axis->x * axis->x + axis->y * axis->y + axis->z * axis->z);
+            if (!(length > 0.000001f))
+            {
+                *value = Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
+                return;
+            }
+            const float half = angle * 0.5f * (float)M_PI / 180.0f;
+            const float s = sinf(half) / length;
+            *value = Quaternion(axis->x * s, axis->y * s, axis->z * s, cosf(half));
+        }
         static void LookRotation(Vector3* forward, Vector3* upwards, Quaternion* value)
         {
             Recorder().Call<void>("MorvaEngine.Quaternion::INTERNAL_CALL_LookRotation(MorvaEngine.Vector3&,MorvaEngine.Vector3&,"
@@ -245,10 +286,10 @@ namespace fake_engine
             FAKE("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)", SetLocalPosition),
             RECORDED("MorvaEngine.Transform::INTERNAL_get_rotation(MorvaEngine.Quaternion&)", void, Q, Rot),
             RECORDED("MorvaEngine.Transform::INTERNAL_set_rotation(MorvaEngine.Quaternion&)", void, Q, Rot),
-            RECORDED("MorvaEngine.Transform::INTERNAL_get_localRotation(MorvaEngine.Quaternion&)", void, Q, Rot),
-            RECORDED("MorvaEngine.Transform::INTERNAL_set_localRotation(MorvaEngine.Quaternion&)", void, Q, Rot),
-            RECORDED("MorvaEngine.Transform::INTERNAL_get_localScale(MorvaEngine.Vector3&)", void, Q, V3),
-            RECORDED("MorvaEngine.Transform::INTERNAL_set_localScale(MorvaEngine.Vector3&)", void, Q, V3),
+            FAKE("MorvaEngine.Transform::INTERNAL_get_localRotation(MorvaEngine.Quaternion&)", GetLocalRotation),
+            FAKE("MorvaEngine.Transform::INTERNAL_set_localRotation(MorvaEngine.Quaternion&)", SetLocalRotation),
+            FAKE("MorvaEngine.Transform::INTERNAL_get_localScale(MorvaEngine.Vector3&)", GetLocalScale),
+            FAKE("MorvaEngine.Transform::INTERNAL_set_localScale(MorvaEngine.Vector3&)", SetLocalScale),
             // The parent getter is the fake engine's working one, which records too.
             RECORDED("MorvaEngine.Transform::set_parentInternal(MorvaEngine.Transform)", void, Q, Q),
             FAKE("MorvaEngine.Transform::SetParent(MorvaEngine.Transform,System.Boolean)", SetParent),
@@ -296,8 +337,7 @@ namespace fake_engine
                      "MorvaEngine.Rect&)",
                      void, Q, Q, Rect*),
             // Rotations
-            RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_AngleAxis(System.Single,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)", void,
-                     float, V3, Rot),
+            FAKE("MorvaEngine.Quaternion::INTERNAL_CALL_AngleAxis(System.Single,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)", AngleAxis),
             FAKE("MorvaEngine.Quaternion::INTERNAL_CALL_LookRotation(MorvaEngine.Vector3&,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
                  LookRotation),
             RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_Inverse(MorvaEngine.Quaternion&,MorvaEngine.Quaternion&)", void, Rot, Rot),

@@ -2,14 +2,16 @@
 // [SECTION] Fakes of the engine's spatial calls, registered under their internal-call names
 // as the bindings would be, for the API's tests that have no engine behind them:
 //   - transforms, rect transforms, the rotation calls and the rect-transform utility are
-//     recorded (CallRecorder.h); the local and world positions, the size delta and the rect
-//     also work: a transform of the fake scene answers what it was given (zero before; the
-//     world position is not derived from the parents), its rect is its size delta around the
+//     recorded (CallRecorder.h); the local and world positions, the local rotation and scale,
+//     the size delta and the rect also work: a transform of the fake scene answers what it
+//     was given (zero before, the identity rotation and unit scale; the world position is not
+//     derived from the parents), its rect is its size delta around the
 //     centre; a transform's children (get_childCount, GetChildCount, GetChild) are read from
 //     the fake scene (FakeEngine) and recorded too, SetParent moves the object in the fake
 //     scene, whose own binding answers the parent (the UI's event chain walks it);
 //   - LookRotation is recorded and answers the core math's look rotation (the identity where
-//     that has none), or the rotation a test scripted;
+//     that has none), or the rotation a test scripted; AngleAxis is recorded and answers the
+//     rotation about the axis (the identity for a zero axis);
 //   - the 3D and 2D ray queries record what they received (as text, vectors and filters
 //     spelled out component by component) and answer scripted hits;
 //   - ParticleSystem's Internal_Play records the system it started (its game object's name)
@@ -63,6 +65,8 @@ namespace fake_engine
             MorvaEngine::Vector3 localPosition;
             MorvaEngine::Vector3 position;  // as given, not derived from the parents
             MorvaEngine::Vector2 sizeDelta;
+            MorvaEngine::Quaternion localRotation = MorvaEngine::Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
+            MorvaEngine::Vector3 localScale = MorvaEngine::Vector3(1.0f, 1.0f, 1.0f);
         };
         std::map<int32_t, Placement> m_Placements;  // by instance ID
         struct Hit

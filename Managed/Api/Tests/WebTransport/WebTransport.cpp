@@ -18,13 +18,16 @@ namespace fake_engine
         struct Transfer
         {
             Impl* owner = nullptr;
-            FakeRequest* request = nullptr;
+            FakeRequest* request = nullptr;  // or
+            FakeWWW* www = nullptr;
+            std::string headers;             // the WWW request's response headers
             size_t index = 0;  // in records
             std::string body;
             uint64_t expected = 0;  // the announced length; 0 unknown
             MorvaWWWConnectionDelegate* connection = nullptr;
         };
 
+        bool carryWWW = false;
         mutable std::mutex lock;
         std::vector<TransferRecord> records;
         std::vector<std::unique_ptr<Transfer>> transfers;
@@ -48,7 +51,7 @@ namespace fake_engine
             const double share = t.expected > 0 ? received / (double)t.expected : received / (received + 65536.0);
             return (float)std::min(share, 0.999);
         }
-        static void ReportResponse(void* udata, int64_t status, uint64_t estimatedLength, const char*)
+        static void ReportResponse(void* udata, int64_t status, uint64_t estimatedLength, const char* headers)
         {
             Transfer& t = Of(udata);
             float progress;
@@ -57,8 +60,11 @@ namespace fake_engine
                 t.owner->Record(t).status = status;
                 t.expected = estimatedLength;
                 progress = ProgressOf(t);
+                if (headers != nullptr)
+                    t.headers = headers;
             }
-            NetworkFakes::Get().ProgressCarried(t.request, status, progress);
+            if (t.request != nullptr)
+                NetworkFakes::Get().ProgressCarried(t.request, status, progress);
         }
         static void ReportData(void* udata, const void* bytes, uint64_t length, uint64_t)
         {
@@ -72,37 +78,32 @@ namespace fake_engine
                 status = t.owner->Record(t).status;
                 progress = ProgressOf(t);
             }
-            NetworkFakes::Get().ProgressCarried(t.request, status, progress);
+            if (t.request != nullptr)
+                NetworkFakes::Get().ProgressCarried(t.request, status, progress);
         }
         static void ReportFinished(void* udata)
         {
             Transfer& t = Of(udata);
             TransferRecord record;
-            std::string body;
+            std::string body, headers;
             {
                 std::lock_guard<std::mutex> guard(t.owner->lock);
                 t.owner->Record(t).finished = true;
                 record = t.owner->Record(t);
                 body = t.body;
+                headers = t.headers;
             }
-            NetworkFakes::Get().CompleteCarried(t.request, record.status, body, record.error);
+            if (t.www != nullptr)
+                NetworkFakes::Get().CompleteCarriedWWW(t.www, headers, body, record.error);
+            else
+                NetworkFakes::Get().CompleteCarried(t.request, record.status, body, record.error);
         }
 
-        void Begin(FakeRequest* r) override
+        // Starts a connection for the transfer (its record kept first) with these headers.
+        void Start(std::unique_ptr<Transfer> transfer, TransferRecord record, WebRequestHeaders* headers, const std::vector<uint8_t>& upload)
         {
-            auto transfer = std::make_unique<Transfer>();
             Transfer& t = *transfer;
             t.owner = this;
-            t.request = r;
-            TransferRecord record;
-            record.method = r->method == 4 ? r->customMethod : kMethods[r->method >= 0 && r->method < 4 ? r->method : 0];
-            record.url = r->url;
-            WebRequestHeaders* headers = WebRequestHeadersNew((int)r->headers.size());
-            for (const auto& h : r->headers)
-                WebRequestHeadersSet(headers, h.first.c_str(), h.second.c_str());
-            const std::vector<uint8_t> upload = r->upload != nullptr ? r->upload->data : std::vector<uint8_t>();
-            const uint32_t timeout = r->timeoutMilliseconds > 0 ? (uint32_t)((r->timeoutMilliseconds + 999) / 1000) : 0xffffffffu;
-            record.timeoutSeconds = timeout;
             static const WebRequestReportSink kSink = { &ReportError, &ReportResponse, &ReportData, &ReportFinished, nullptr };
             {
                 std::lock_guard<std::mutex> guard(lock);
@@ -112,11 +113,46 @@ namespace fake_engine
                 transfers.push_back(std::move(transfer));
             }
             WebRequestHeadersDestroy(headers);
-            WebRequestConnectionStart(t.connection, upload.empty() ? nullptr : upload.data(), upload.size(), false, timeout);
+            WebRequestConnectionStart(t.connection, upload.empty() ? nullptr : upload.data(), upload.size(), false, record.timeoutSeconds);
+        }
+
+        void Begin(FakeRequest* r) override
+        {
+            auto transfer = std::make_unique<Transfer>();
+            transfer->request = r;
+            TransferRecord record;
+            record.method = r->method == 4 ? r->customMethod : kMethods[r->method >= 0 && r->method < 4 ? r->method : 0];
+            record.url = r->url;
+            WebRequestHeaders* headers = WebRequestHeadersNew((int)r->headers.size());
+            for (const auto& h : r->headers)
+                WebRequestHeadersSet(headers, h.first.c_str(), h.second.c_str());
+            record.timeoutSeconds = r->timeoutMilliseconds > 0 ? (uint32_t)((r->timeoutMilliseconds + 999) / 1000) : 0xffffffffu;
+            Start(std::move(transfer), record, headers, r->upload != nullptr ? r->upload->data : std::vector<uint8_t>());
+        }
+
+        // A WWW request: a POST with its body when it has one, else a GET; no time-out.
+        void BeginWWW(FakeWWW* w) override
+        {
+            if (!carryWWW)
+                return;
+            auto transfer = std::make_unique<Transfer>();
+            transfer->www = w;
+            TransferRecord record;
+            record.method = w->isPost ? "POST" : "GET";
+            record.url = w->url;
+            record.timeoutSeconds = 0xffffffffu;
+            WebRequestHeaders* headers = WebRequestHeadersNew((int)(w->headers.size() / 2));
+            for (size_t i = 0; i + 1 < w->headers.size(); i += 2)
+                WebRequestHeadersSet(headers, w->headers[i].c_str(), w->headers[i + 1].c_str());
+            Start(std::move(transfer), record, headers, w->postData);
         }
     };
 
-    WebTransport::WebTransport() : m_Impl(new Impl) { NetworkFakes::Get().carrier = m_Impl.get(); }
+    WebTransport::WebTransport(bool carryWWW) : m_Impl(new Impl)
+    {
+        m_Impl->carryWWW = carryWWW;
+        NetworkFakes::Get().carrier = m_Impl.get();
+    }
 
     WebTransport::~WebTransport()
     {

@@ -5,8 +5,11 @@
 // request and its download handler as the engine's transport would put them: while it runs
 // its response code and download progress (below 1 until it finishes); then the body, the
 // status, and the error text ("HTTP/1.1 404 Not Found" for an error status, the connection's
-// message otherwise). A recording sink keeps what each transfer reported, so that tests also
-// see requests that never reached a server.
+// message otherwise). Asked to carry WWW as well, a WWW request made while it is installed
+// runs the same way (a POST with its body, else a GET) and ends done with its bytes,
+// response headers and error text; otherwise WWW requests stay with the test.
+// A recording sink keeps what each transfer reported, so that tests also see requests that
+// never reached a server.
 //
 //   fake_engine::WebTransport transport;   // installs itself; the destructor ends what runs
 //   Ref<MorvaWebRequest> r = MorvaWebRequest::Get(Str(url)); r->Send();
@@ -34,7 +37,7 @@ namespace fake_engine
     class WebTransport
     {
     public:
-        WebTransport();   // becomes the fake engine's carrier
+        explicit WebTransport(bool carryWWW = false);  // becomes the fake engine's carrier
         ~WebTransport();  // stops carrying, cancels what still runs
         WebTransport(const WebTransport&) = delete;
         WebTransport& operator=(const WebTransport&) = delete;
