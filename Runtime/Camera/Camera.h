@@ -41,6 +41,7 @@ struct MessageData;
 struct SceneCullingInput;
 struct RenderSurfaceBase;
 struct RenderLoop;  // the camera's render-loop record (RenderLoops/RenderLoop.h)
+struct ImageFilter;  // one filter of the render loop (RenderLoops/RenderLoop.h)
 
 // [SECTION] Records
 // A camera's matrices and their implicit flags, saved and restored around special renders.
@@ -375,6 +376,16 @@ public:
     // pre- and post-render callbacks); the scripting bridge installs them.
     typedef void (*RenderScriptHook)(Camera& camera);
     static void SetRenderScriptHooks(RenderScriptHook preRender, RenderScriptHook postRender);
+
+    // [SECTION] Image filters: a component's filter joins the list after opaque geometry
+    // or the list after everything, as its flag says; a component's method is listed once.
+    void AddImageFilter(const ImageFilter& filter);
+    // Takes the component's entry of that method out of either list.
+    void RemoveImageFilter(Object* component, void* method);
+    // What registers the filters of the script components already enabled on the camera's
+    // game object when the camera wakes; the scripting bridge installs it.
+    typedef void (*ImageFilterScriptHook)(Camera& camera);
+    static void SetImageFilterScriptHook(ImageFilterScriptHook hook);
 
     // [SECTION] Stacks (CameraStack.cpp)
     // What decides whether two cameras share a stack.

@@ -4,7 +4,7 @@
 // a display) and the off-screen ones (their target texture resolves). Changes made while
 // a render loop runs wait until the loop's end, removals first. It also knows the camera
 // being culled or rendered, keeps the active projectors by render queue and the script
-// components with an immediate-mode GUI method. One instance, made on first use and
+// components with an immediate-mode GUI method or a render-object method. One instance, made on first use and
 // destroyed by the graphics settings' class clean-up. Main thread.
 //
 // A render walk groups its list's enabled cameras into camera stacks (CameraStack.h); per
@@ -13,12 +13,14 @@
 // per-camera hook. A custom render pipeline, when one is active, takes a display's cameras
 // instead. The player operations are counted so tests can see what a frame asked for.
 //
-// Index: [SECTION] Cameras, Render loops, Projectors, GUI behaviours, Player operations.
+// Index: [SECTION] Cameras, Render loops, Projectors, GUI behaviours, Render-object
+// behaviours, Player operations.
 
 #include <stdint.h>
 
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/LinkedList.h"
+#include "Runtime/Objects/BaseObjects/BehaviourManager.h"
 
 typedef int32_t InstanceID;
 class Camera;
@@ -108,6 +110,13 @@ public:
     // Every listed behaviour once; one added or removed during a call never breaks the walk.
     void InvokeOnGUI();
 
+    // [SECTION] Render-object behaviours: script components with OnRenderObject, listed
+    // while enabled on an active game object (they unlink themselves), walked in the order
+    // they joined; one joining during the walk waits for the next.
+    void AddOnRenderObjectBehaviour(BehaviourListNode& node) { m_OnRenderObjectBehaviours.AddBehaviour(node, 0); }
+    void InvokeOnRenderObject() { m_OnRenderObjectBehaviours.Update(); }
+    int GetOnRenderObjectBehaviourCount() const { return m_OnRenderObjectBehaviours.GetMemberCount(); }
+
     // [SECTION] Player operations
     // A frame in which some camera wants motion vectors: the renderer updater's motion
     // frame advances and every camera records its view-projection as the previous one.
@@ -156,6 +165,7 @@ private:
     dynamic_array<ProjectorEntry> m_Projectors;
     List<OnGUIBehaviourNode> m_OnGUIBehaviours;
     OnGUIInvoker m_OnGUIInvoker = nullptr;
+    RenderObjectBehaviourManager m_OnRenderObjectBehaviours;
 
     struct StackLists;
     StackLists* m_Stacks;

@@ -128,7 +128,7 @@ namespace
 
     TEST_F(ScreenshotTest, TheFactorIsClampedAndASecondRequestReplacesTheFirst)
     {
-        const int cases[][2] = {{20, 16}, {-3, 0}, {1, 1}, {16, 16}, {0, 0}};
+        const int cases[][2] = {{20, 16}, {40, 16}, {-3, 0}, {1, 1}, {16, 16}, {0, 0}};
         for (const auto& c : cases)
         {
             RequestScreenshot("clamp.png", c[0]);
