@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
+#include "Runtime/Objects/Player/Screenshot.h"
 #include "Runtime/Renderers/QualitySettings.h"
 
 namespace
@@ -228,12 +229,8 @@ void BlitTargetToSystemSurface(void* source, void* color, void* depth)
                          static_cast<RenderSurfaceBase*>(depth), GetBackBufferBlitProgram());
 }
 
-bool IsScreenshotRequested()
-{
-    // Screen captures are not taken by this player.
-    return false;
-}
-
+// IsScreenshotRequested is the player's own (Screenshot.h).
 void CaptureRequestedScreenshot()
 {
+    CaptureScreenshotIfRequested();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The client end to end: build a bundle folder, run the client for 60 display-link frames,
-# check its life-cycle, start-up and unload lines, that the frames were paced by the display
-# link (30 frames per second when the game sets no rate: at least 1.5 s), and its exit code.
+# check its life-cycle, start-up and unload lines, that managed code met no unbound internal
+# call, that the frames were paced by the display link (30 frames per second when the game
+# sets no rate: at least 1.5 s), and its exit code.
 #   HeadlessRun.sh <morva_build_data> <orlavo> [--build=<builder option>]... [switches...]
 # With --build=--archive the data folder holds only "data.morva3d" and "Managed", and the
 # client must read it from the archive.
@@ -32,6 +33,7 @@ done
 grep -Eq '^Initialize engine version: [0-9]+\.[0-9]+\.[0-9]+[abfpx][0-9]+ \([0-9a-f]{12}\)$' <<<"$output" \
   || { echo "no version banner"; exit 1; }
 grep -q '^UnloadTime: ' <<<"$output" || { echo "no unload line"; exit 1; }
+! grep -q 'MissingMethodException' <<<"$output" || { echo "managed code called an unbound internal call"; exit 1; }
 if [ "$archived" -eq 1 ]; then
   ! grep -q 'Player data archive' <<<"$output" || { echo "the player data archive was not mounted"; exit 1; }
 fi

@@ -30,6 +30,14 @@ namespace game
         return System::String::Concat(System::String::Concat(System::ToString(AttrA), separator, System::ToString(AttrB)),
                                       System::String::Concat(separator, System::ToString(AttrC), separator), System::ToString(AttrD));
     }
+
+    Ref<System::String> PlayerInfo::GetWornText()
+    {
+        Ref<Array<Ref<System::String>>> parts = Array<Ref<System::String>>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            parts->at(i) = System::ToString(Marks->at(i));
+        return System::String::Join(QUORAX_STR("/"), parts);
+    }
 }
 
 QUORAX_REGISTER(game::PlayerInfo, game::kGameImage)
@@ -57,6 +65,7 @@ QUORAX_REGISTER(game::PlayerInfo, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(GetLevel);
     QUORAX_METHOD(GetAttrText);
+    QUORAX_METHOD(GetWornText);
     QUORAX_METHOD(get_Coins);
     QUORAX_METHOD(set_Coins);
 }

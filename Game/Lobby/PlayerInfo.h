@@ -20,6 +20,8 @@ namespace game
 
         // AttrA to AttrD in decimal, joined by ",".
         Ref<System::String> GetAttrText();
+        // The four worn values (Marks) in decimal, joined by "/".
+        Ref<System::String> GetWornText();
         int64_t get_Coins() { return Coins; }
         void set_Coins(int64_t value) { Coins = value; }
 

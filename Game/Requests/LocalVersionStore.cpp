@@ -179,5 +179,6 @@ QUORAX_REGISTER(game::LocalVersionStore, game::kGameImage)
     QUORAX_METHOD(SetLowPower);
     QUORAX_METHOD(ApplyLowPower);
     QUORAX_METHOD(SetResumePending);
+    QUORAX_METHOD(get_ResumePending);
     QUORAX_METHOD(CompleteResume, QUORAX_PRIVATE);
 }

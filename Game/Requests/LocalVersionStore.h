@@ -56,6 +56,7 @@ namespace game
         static void SetLowPower(bool on);
         void ApplyLowPower(bool on);
         void SetResumePending(bool pending);
+        bool get_ResumePending() { return resumePending; }
 
         bool lowPower;
         bool resumePending;

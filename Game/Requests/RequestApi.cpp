@@ -12,13 +12,17 @@
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RoomOrderStore.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Pack/PackTables.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/UI/DataTables.h"
+#include "Game/UI/RegionPair.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -619,6 +623,59 @@ namespace game
     void RequestApi::RaiseClientDataEvent(int32_t value) { ClientData::get_Instance()->Raise(value); }
     void RequestApi::ReloadClientData(int32_t code) { ClientData::get_Instance()->Reload(code); }
     void RequestApi::RefreshTable() { CallRecord::Add(QUORAX_STR("RequestApi.RefreshTable()")); }
+
+    void RequestApi::LookupTable(StringRef first, StringRef second, int32_t& row, int32_t& column)
+    {
+        row = PackTables::RowOf(first);
+        column = PackTables::IndexInRow(row, second);
+    }
+
+    namespace
+    {
+        constexpr int32_t kRegionGameTable = 184;
+        constexpr int32_t kRegionGameColumn = 2;
+
+        // The positive numbers of the row's cell, split at '_'; a row without a cell adds none.
+        void AddRegionGameIds(int32_t row, Ref<System::Collections::Generic::List<int32_t>> ids)
+        {
+            const Ref<String> cell = DataTables::GetText(kRegionGameTable, row, kRegionGameColumn);
+            if (cell.Get() == nullptr)
+                return;
+            Ref<Array<Ref<String>>> parts = cell->Split(u'_');
+            for (int32_t i = 0; i < parts->get_Length(); ++i)
+            {
+                int32_t id = 0;
+                if (System::TryParse<int32_t>(parts->at(i), id) && id > 0)
+                    ids->Add(id);
+            }
+        }
+    }
+
+    Ref<System::Collections::Generic::List<int32_t>> RequestApi::GetRegionGameIds()
+    {
+        Ref<RegionPair> pair = RoomOrderStore::get_Instance()->GetRegionPair();
+        int32_t row = -1, column = -1;
+        LookupTable(pair->region, pair->place, row, column);
+        if (row < 0 || column < 0)
+        {
+            pair = RoomOrderStore::DefaultRegionPair();
+            LookupTable(pair->region, pair->place, row, column);
+        }
+        Ref<Array<Ref<System::Object>>> parts = Array<Ref<System::Object>>::New(3);
+        parts->at(0) = pair->region;
+        parts->at(1) = pair->place;
+        parts->at(2) = Box(row);
+        Debug::Log(String::Format(QUORAX_STR("Region {0} {1}: row {2}"), parts));
+        Ref<System::Collections::Generic::List<int32_t>> ids = New<System::Collections::Generic::List<int32_t>>();
+        AddRegionGameIds(row, ids);
+        Debug::Log(String::Concat(QUORAX_STR("Region game ids: "), System::ToString(ids->get_Count())));
+        const int32_t second = PackTables::SecondRow(row);
+        Debug::Log(String::Concat(QUORAX_STR("Region second row: "), System::ToString(second)));
+        AddRegionGameIds(second, ids);
+        Debug::Log(String::Concat(QUORAX_STR("Region game ids with the second row: "), System::ToString(ids->get_Count())));
+        return ids;
+    }
+
 }
 
 QUORAX_REGISTER(game::GameEntry, game::kGameImage)
@@ -701,6 +758,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(get_LobbyStamp);
     QUORAX_METHOD(set_LobbyStamp);
     QUORAX_METHOD(set_ExternalId);
+    QUORAX_METHOD(get_ExternalName);
     QUORAX_METHOD(set_ExternalName);
     QUORAX_METHOD(set_NoticeTextA);
     QUORAX_METHOD(set_NoticeTextB);
@@ -742,6 +800,8 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(DisplayWidth);
     QUORAX_METHOD(CutToWidth);
     QUORAX_METHOD(ChooseRoomLevel);
+    QUORAX_METHOD(LookupTable);
+    QUORAX_METHOD(GetRegionGameIds);
     QUORAX_METHOD(EnterRoom);
     QUORAX_METHOD(ClearRoom);
     QUORAX_METHOD(NextServer);

@@ -114,6 +114,7 @@ namespace game
         int32_t get_LobbyStamp() { return lobbyStamp; }
         void set_LobbyStamp(int32_t value) { lobbyStamp = value; }
         void set_ExternalId(StringRef value) { externalId = value; }
+        StringRef get_ExternalName() { return externalName; }
         void set_ExternalName(StringRef value) { externalName = value; }
         void set_NoticeTextA(StringRef value) { noticeTextA = value; }
         void set_NoticeTextB(StringRef value) { noticeTextB = value; }
@@ -158,6 +159,11 @@ namespace game
         static int32_t DisplayWidth(StringRef text);
         static StringRef CutToWidth(StringRef text, int32_t width);
         int32_t ChooseRoomLevel();
+        // The region table's row of first and the position of second in it (-1 when not there).
+        void LookupTable(StringRef first, StringRef second, int32_t& row, int32_t& column);
+        // The positive game ids in column 2 of table 184 for the user's region row and its
+        // second row, in order, duplicates kept.
+        Ref<System::Collections::Generic::List<int32_t>> GetRegionGameIds();
 
         // [SECTION] Changes of state
         void EnterRoom(Ref<RoomEntry> room);

@@ -153,7 +153,10 @@ namespace game
         }
         else if (id >= 80001 && id <= 80007)
         {
-            RecordScreen::get_Instance()->OnMessage(header, body);
+            if (Ref<RecordScreen> records = RecordScreen::get_Instance(); records.Get() != nullptr)
+                records->HandleMessage(header, body);
+            else
+                LevelLog::Info(String::Concat(QUORAX_STR("No mall open for message "), System::ToString(id)));
         }
         else if (id == 30001)
         {

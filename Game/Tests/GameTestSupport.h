@@ -53,6 +53,11 @@ namespace game_test
             std::lock_guard<std::mutex> lock(Mutex());
             return m_Messages;
         }
+        void Clear()
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            m_Messages.clear();
+        }
         bool Contains(const std::string& part)
         {
             for (const std::string& m : Messages())
@@ -119,13 +124,19 @@ namespace game_test
         Ref<T> AddScriptTo(Ref<MorvaEngine::GameObject> go)
         {
             Ref<MorvaEngine::Component> c = Engine().AddComponent(go, ClassOf<T>());
+            Construct(c);
+            return Cast<T>(c);
+        }
+        // Runs the constructor of a script the fake engine added (by type, as game code adds
+        // them), as the engine runs it.
+        static void Construct(const Ref<MorvaEngine::Component>& c)
+        {
             // The engine constructs the script before it binds it; a constructor that
             // value-initialises would clear the binding the fake made first.
             void** native = reinterpret_cast<void**>(reinterpret_cast<char*>(c.GetObject()) + 16);
             void* bound = *native;
             QuoraxObjectRunDefaultConstructor(c.GetObject());
             *native = bound;
-            return Cast<T>(c);
         }
     };
 

@@ -2,6 +2,7 @@
 
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Games/Mahjong136/ControllerBase.h"
 #include "Game/UI/ScreenLoader.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/UI/Canvas.h"
@@ -293,6 +294,7 @@ QUORAX_REGISTER(game::ScreenBase, game::kGameImage)
     QUORAX_METHOD(OnOpen);
     QUORAX_FIELD(openTag);
     QUORAX_FIELD(openArgs);
+    QUORAX_FIELD(view);
     QUORAX_FIELD(itemFilter);
 }
 

@@ -43,6 +43,7 @@ namespace MorvaEngine
 
 namespace game
 {
+    class ControllerBase;
     class UiItem;
     class ScreenLoader;
     class PanelBase;
@@ -173,6 +174,7 @@ namespace game
 
         Ref<System::String> openTag;
         Ref<System::Object> openArgs;
+        Ref<ControllerBase> view;  // the paired controller (ControllerBase.AttachView)
 
         static inline Ref<ItemFilter> itemFilter;
     };

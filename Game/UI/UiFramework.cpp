@@ -1,5 +1,6 @@
 #include "Game/UI/UiFramework.h"
 
+#include "Game/Common/CallRecord.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/GameHostHandler.h"
@@ -49,12 +50,21 @@ namespace game
         if (BaseFun::sharedLogLevel > 0)
             LevelLog::Info(String::Concat(QUORAX_STR("UiFramework: copying "), name, QUORAX_STR(" "), System::ToString(BaseFun::copyProgressPercent)));
     }
+
+    void UiFramework::OpenSharedPanel(Ref<Array<Ref<System::Object>>> arguments)
+    {
+        const int32_t count = arguments.Get() != nullptr ? arguments->get_Length() : 0;
+        CallRecord::Add(System::String::Concat(QUORAX_STR("UiFramework.OpenSharedPanel("), System::ToString(count), QUORAX_STR(")")));
+    }
 }
 
 QUORAX_REGISTER(game::UiFramework, game::kGameImage)
 {
     QUORAX_FIELD(config);
     QUORAX_FIELD(setUp);
+    QUORAX_FIELD(sharedPanel);
+    QUORAX_METHOD(GetSharedPanel);
+    QUORAX_METHOD(OpenSharedPanel);
     QUORAX_FIELD(s_LogSink, QUORAX_PRIVATE);
     QUORAX_FIELD(s_CopyListener, QUORAX_PRIVATE);
     QUORAX_METHOD(Setup);

@@ -5,7 +5,10 @@
 // thread, the encoding factory (code page 936), the game's host handler (GameHostHandler)
 // and a copy-progress listener (an info line per report while the shared log level is above
 // 0); the levelled log's sink (the engine's log), made once. config is the configuration
-// object GameUi's initialisation hands in, made when first asked for.
+// object GameUi's initialisation hands in, made when first asked for. GetSharedPanel is the
+// shared panel once the framework is set up (null before, or while none is kept);
+// OpenSharedPanel records "UiFramework.OpenSharedPanel(<argument count>)" until the
+// framework's panels land.
 
 #include "Game/GameImages.h"
 
@@ -33,9 +36,12 @@ namespace game
 
         static void Setup(Ref<System::Object> configuration, Ref<System::String> label);
         static Ref<System::Object> Config();
+        static Ref<System::Object> GetSharedPanel() { return setUp ? sharedPanel : Ref<System::Object>(); }
+        static void OpenSharedPanel(Ref<Array<Ref<System::Object>>> arguments);
 
         static inline Ref<System::Object> config;
         static inline bool setUp = false;
+        static inline Ref<System::Object> sharedPanel;
 
     private:
         static Ref<System::Text::Encoding> CreateEncoding();

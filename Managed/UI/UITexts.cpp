@@ -1,5 +1,9 @@
 #include "Managed/UI/UITexts.h"
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace MorvaEngine::UI::UITexts
 {
     StringRef HandlerListNull() { return QUORAX_STR("The list to fill with event handlers is null."); }
@@ -26,4 +30,23 @@ namespace MorvaEngine::UI::detail
 {
     void ThrowIndexedSetInsert() { quorax::Throw(quorax::New<System::NotSupportedException>(UITexts::IndexedSetInsert())); }
     void ThrowIndexedSetEnumeration() { quorax::Throw(quorax::New<System::NotImplementedException>()); }
+
+    namespace
+    {
+        thread_local std::vector<int32_t> t_SortKeys;
+        thread_local std::vector<int32_t> t_SortOrder;
+    }
+    int32_t* IndexedSetSortKeys(int32_t count)
+    {
+        t_SortKeys.resize((size_t)count);
+        return t_SortKeys.data();
+    }
+    int32_t* IndexedSetStableOrder(int32_t count)
+    {
+        t_SortOrder.resize((size_t)count);
+        std::iota(t_SortOrder.begin(), t_SortOrder.end(), 0);
+        const int32_t* keys = t_SortKeys.data();
+        std::stable_sort(t_SortOrder.begin(), t_SortOrder.end(), [keys](int32_t a, int32_t b) { return keys[a] < keys[b]; });
+        return t_SortOrder.data();
+    }
 }

@@ -515,11 +515,22 @@ namespace quorax
         // along the object's class chain; InvalidCastException when it has none.
         const void* InterfaceTableOf(const QuoraxObject* object, const QuoraxClass* interfaceClass);
 
+        // Remembers, per thread and interface, the table of the last class asked about: calls
+        // through an interface mostly meet one class after another (class records and their
+        // tables never move).
         template<class I>
         inline const typename I::Table& FindInterfaceTable(const void* self)
         {
-            return *static_cast<const typename I::Table*>(
-                InterfaceTableOf(static_cast<const QuoraxObject*>(self), ClassOf<I>()));
+            thread_local const QuoraxClass* t_LastClass = nullptr;
+            thread_local const void* t_LastTable = nullptr;
+            const QuoraxObject* object = static_cast<const QuoraxObject*>(self);
+            const QuoraxClass* klass = object->QuoraxGetClass();
+            if (klass != t_LastClass)
+            {
+                t_LastTable = InterfaceTableOf(object, ClassOf<I>());
+                t_LastClass = klass;
+            }
+            return *static_cast<const typename I::Table*>(t_LastTable);
         }
 
         struct Access

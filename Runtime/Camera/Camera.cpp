@@ -24,6 +24,8 @@ MORVA_ATTACH_CLASS_WITH_HOOKS(Camera, 20, &Camera::InitializeClass, nullptr, &Ca
 
 namespace
 {
+    Camera::ImageFilterScriptHook s_ImageFilterScriptHook = nullptr;
+
     // Freed when the last camera goes, so nothing is left for process exit.
     dynamic_array<Camera*>& AllCameras()
     {
@@ -94,7 +96,7 @@ Camera::Camera(MemLabelIdentifier label, CreationMode mode)
         m_StereoWorldToClipMatrices[eye].SetIdentity();
     }
     CopyTransparencySort(m_TransparencySortMode, m_TransparencySortAxis);
-    m_RenderLoop = CreateRenderLoop();
+    m_RenderLoop = CreateRenderLoop(*this);
     AllCameras().push_back(this);
 }
 
@@ -189,13 +191,43 @@ void Camera::AwakeAfterLoad(int mode)
         GetRenderManager().RemoveCamera(*this);
         GetRenderManager().AddCamera(*this);
     }
-    // Image-effect registration of script components comes with image effects.
+    if (s_ImageFilterScriptHook != nullptr)
+        s_ImageFilterScriptHook(*this);
     if (IVRDevice* device = GetIVRDevice())
         if (GetStereoEnabled())
             device->AddCamera(*this);
     m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = m_DirtyNonJitteredProjection = true;
     if (m_ImplicitAspect)
         ResetAspect();
+}
+
+// [SECTION] Image filters
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    if (m_RenderLoop == nullptr)
+        return;
+    RemoveImageFilter(filter.component, filter.method);
+    ImageFilters& filters = RenderLoop::GetImageFilters(*m_RenderLoop);
+    (filter.opaqueOnly ? filters.afterOpaque : filters.afterEverything).push_back(filter);
+}
+
+void Camera::RemoveImageFilter(Object* component, void* method)
+{
+    if (m_RenderLoop == nullptr)
+        return;
+    ImageFilters& filters = RenderLoop::GetImageFilters(*m_RenderLoop);
+    for (dynamic_array<ImageFilter>* list : {&filters.afterOpaque, &filters.afterEverything})
+        for (size_t i = 0; i < list->size(); ++i)
+            if ((*list)[i].component == component && (*list)[i].method == method)
+            {
+                list->erase(list->begin() + i);
+                return;
+            }
+}
+
+void Camera::SetImageFilterScriptHook(ImageFilterScriptHook hook)
+{
+    s_ImageFilterScriptHook = hook;
 }
 
 void Camera::CleanupBeforeDestroy()

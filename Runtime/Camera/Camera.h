@@ -29,6 +29,10 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 
 class CullResults;
+class SharedRendererScene;
+struct CameraStackRenderingState;
+struct ShaderPassContext;
+struct CameraTargetDesc;
 class RenderTexture;
 class Shader;
 struct CameraCullingParameters;
@@ -37,6 +41,7 @@ struct MessageData;
 struct SceneCullingInput;
 struct RenderSurfaceBase;
 struct RenderLoop;  // the camera's render-loop record (RenderLoops/RenderLoop.h)
+struct ImageFilter;  // one filter of the render loop (RenderLoops/RenderLoop.h)
 
 // [SECTION] Records
 // A camera's matrices and their implicit flags, saved and restored around special renders.
@@ -58,8 +63,65 @@ struct CameraRay
 };
 static_assert(sizeof(CameraRay) == 24);
 
-// Called at a camera event with the camera and the entry's user data (video playback).
+// What a render computes once per setup.
+struct CameraRenderingParams
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Vector3f position;
+};
+
+// What a standalone render puts back on the device when it ends.
+struct CameraRenderState
+{
+    RectInt viewport;
+    RectInt scissor;
+    bool scissorEnabled;
+    InstanceID activeTexture;
+    bool sRGBWrite;
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+    // The global "_CameraDepthTexture" and "_CameraDepthNormalsTexture" (texture 0: none).
+    struct GlobalTexture
+    {
+        int32_t textureID;
+        int32_t dimension;
+        int32_t extra;
+    };
+    GlobalTexture depthTexture;
+    GlobalTexture depthNormalsTexture;
+};
+
+// The flags of the render calls.
+enum CameraRenderFlags : uint32_t
+{
+    kCameraRenderEvenDisabled = 1u << 0,
+    kCameraRenderSetTargets = 1u << 2,     // setup makes the targets and viewport active
+    kCameraRenderNoStateSave = 1u << 4,    // a standalone render leaves the device state as it ends
+    kCameraRenderReplacement = 1u << 6,    // a replacement shader: no script messages, no GUI layer
+};
+
+// What renders a culled camera between setup and the post-render messages: the render loop
+// by default; reflection probes and terrain pass their own.
 class Camera;
+class CameraPerformRenderFunction
+{
+public:
+    virtual ~CameraPerformRenderFunction() = default;
+    virtual void Render(Camera* camera, int renderingPath, CullResults* results) = 0;
+};
+
+// What renders one eye of a stereo camera with that eye's (or both eyes' combined) cull
+// results.
+class CameraPerformEyeRenderFunction
+{
+public:
+    virtual ~CameraPerformEyeRenderFunction() = default;
+    virtual void Render(Camera* camera, CullResults* results, ShaderPassContext& context) = 0;
+};
+
+// Called at a camera event with the camera and the entry's user data (video playback).
 typedef void (*CameraRenderEventCallback)(Camera& camera, void* userData);
 
 // [SECTION] Camera
@@ -130,9 +192,13 @@ public:
     void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
     void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
+    // Renders through an intermediate texture even when nothing else asks for one.
+    bool GetForceIntoRT() const { return m_ForceIntoRT; }
+    void SetForceIntoRT(bool force) { m_ForceIntoRT = force; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
     float GetSavedFieldOfView() const { return m_SavedFieldOfView; }
     int GetCameraType() const { return m_CameraType; }
     void SetCameraType(int type) { m_CameraType = type; }
@@ -164,6 +230,8 @@ public:
     RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     bool GetExplicitTargetBuffers() const { return m_ExplicitTargetBuffers; }
+    // The texture that owns explicit colour target 0 (null: none).
+    RenderTexture* GetFirstTargetBufferOwner() const { return m_TargetBuffersOriginatedFrom[0]; }
     // One null colour target (the back buffer) and no depth target; the target texture stays.
     void ResetTargetBuffers();
     // The render-texture code's notifications: every camera forgets the texture or surface.
@@ -261,6 +329,84 @@ public:
     // the scripting bridge installs it.
     typedef void (*PreCullScriptHook)(Camera& camera);
     static void SetPreCullScriptHook(PreCullScriptHook hook);
+
+    // [SECTION] Rendering (CameraRendering.cpp)
+    // The render loop with the camera's render-loop record; one shared instance.
+    static CameraPerformRenderFunction& GetDefaultPerformRenderFunction();
+    // A complete render outside the per-frame loop: culled here, in a stack of its own. A
+    // call from inside this camera's own standalone render returns at once.
+    void StandaloneRender(uint32_t flags, Shader* replacementShader, const char* replacementTag,
+                          CameraPerformRenderFunction* function);
+    // Renders the camera for an eye as a culled camera with the default render loop; one
+    // shared instance.
+    static CameraPerformEyeRenderFunction& GetDefaultPerformEyeRenderFunction();
+    // Both eyes (or the one the camera targets) of a stereo camera: culled once for both
+    // eyes or once per eye, then each rendered by function between the VR device's eye
+    // calls. Nothing for a null function.
+    void StereoRender(ShaderPassContext& context, uint32_t cullFlags, CameraPerformEyeRenderFunction* function);
+    // Renders an already culled camera; params null computes them.
+    void Render(CullResults& results, ShaderPassContext& context, const CameraRenderingParams* params,
+                uint32_t flags, CameraPerformRenderFunction* function);
+    // Makes the camera current on the device: targets and viewport (flag bit 2), matrices
+    // and the built-in camera values.
+    void SetupRender(ShaderPassContext& context, const CameraRenderingParams& params, uint32_t flags);
+    void CalculateRenderingParams(CameraRenderingParams& out) const;
+    // The device's viewport, scissor, active target, sRGB writing and matrices; nothing
+    // without a device.
+    static void SaveRenderState(CameraRenderState& out);
+    static void RestoreRenderState(const CameraRenderState& state);
+    // The clear flags' clear over the render rectangle; colour only drops depth and stencil.
+    void Clear(bool colorOnly);
+    // The background as the clear uses it: linear in a linear colour space.
+    ColorRGBAf GetClearColor() const;
+    Rectf GetRenderRectangle() const;
+    void UpdateVelocity();
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    // The depth and depth-normals textures the depth-texture mode and the path ask for.
+    void RenderDepthTextures(CullResults& results, SharedRendererScene* scene);
+    void ReleaseDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    void CleanupAfterRender(CullResults& results);
+    // Command buffers of the event (none yet), then the event's callbacks.
+    void FireEvent(int eventType);
+    bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
+    bool IsRenderingEyes() const { return m_IsRenderingEyes; }
+    // What managed scripting runs before and after the render loop (the camera class's
+    // pre- and post-render callbacks); the scripting bridge installs them.
+    typedef void (*RenderScriptHook)(Camera& camera);
+    static void SetRenderScriptHooks(RenderScriptHook preRender, RenderScriptHook postRender);
+
+    // [SECTION] Image filters: a component's filter joins the list after opaque geometry
+    // or the list after everything, as its flag says; a component's method is listed once.
+    void AddImageFilter(const ImageFilter& filter);
+    // Takes the component's entry of that method out of either list.
+    void RemoveImageFilter(Object* component, void* method);
+    // What registers the filters of the script components already enabled on the camera's
+    // game object when the camera wakes; the scripting bridge installs it.
+    typedef void (*ImageFilterScriptHook)(Camera& camera);
+    static void SetImageFilterScriptHook(ImageFilterScriptHook hook);
+
+    // [SECTION] Stacks (CameraStack.cpp)
+    // What decides whether two cameras share a stack.
+    void GetTargetDesc(CameraTargetDesc& out) const;
+    // The render loop lists image filters.
+    bool HasImageFilters() const;
+    // A deferred path (2 or 3) is what the camera renders with.
+    bool IsDeferred() const { return (GetRenderingPath() | 1) == 3; }
+    // The working target of the stack's current camera (null: the screen), allocating the
+    // stack's intermediate when its type needs one.
+    RenderTexture* GetStackTargetForCamera(CameraStackRenderingState& state);
+    // The texture a built-in render-texture type stands for in the current stack (command
+    // buffers): 2 the current target, 1 the device's active colour target.
+    RenderTexture* GetBuiltinTextureForType(int type) const;
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // 1 without multisampling, else the quality level's anti-aliasing in 1..8.
+    static int GetQualityAntiAliasing();
+    // The colour format of a camera's working targets: the tier's HDR format when HDR is
+    // wanted and allowed, else 10-bit colour unless bit 0 of flags is set, else the eye
+    // texture's, else the device default (7).
+    static int GetCameraTargetColorFormat(bool hdr, bool deferred, uint32_t flags);
 
     // [SECTION] All cameras
     static const dynamic_array<Camera*>& GetAllCameras();

@@ -73,17 +73,3 @@ void ImageEffectBlit(ShaderPassContext& context, Texture* source, RenderTexture*
         DrawFullscreenQuad(*device, channels, false, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     }
 }
-
-int GetCameraRenderTextureFormat(const Camera& camera)
-{
-    GfxDevice* device = GetUncheckedGraphicsDevice();
-    if (device == nullptr)
-        return 0;
-    if (camera.GetHDR())
-    {
-        const int hdr = device->GetDefaultHDRRenderTextureFormat();
-        if (hdr >= 0 && hdr < kGraphicsCapsRenderTextureFormatCount && GetGraphicsCaps().supportsRenderTextureFormat[hdr])
-            return hdr;
-    }
-    return device->GetDefaultRenderTextureFormat();
-}

@@ -1,7 +1,8 @@
 #pragma once
 // [SECTION] Camera drawing services others draw with before camera rendering exists (first
-// cuts, which camera rendering completes): the pixel projection over the screen, the
-// image-effect blit and the colour format of a camera's temporary targets. Main thread.
+// cuts, which camera rendering completes): the pixel projection over the screen and the
+// image-effect blit. A camera's working colour format is Camera::GetCameraTargetColorFormat.
+// Main thread.
 //
 //   ImageEffectBlit(context, source, target, 0, material, 0, kBlitSetRenderTarget, -1,
 //                   Vector2f(1, 1), Vector2f(0, 0));
@@ -31,7 +32,3 @@ enum ImageEffectBlitFlags : uint32_t
 void ImageEffectBlit(ShaderPassContext& context, Texture* source, RenderTexture* destination, int mip,
                      Material* material, int pass, uint32_t flags, int face, const Vector2f& scale,
                      const Vector2f& offset);
-
-// The colour format of the camera's temporary targets: the device's default HDR format
-// when the camera renders HDR and the device can render into it, else the default one.
-int GetCameraRenderTextureFormat(const Camera& camera);

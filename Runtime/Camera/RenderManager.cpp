@@ -2,12 +2,20 @@
 
 #include <initializer_list>
 
+#include <vector>
+
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Mesh/Renderers/ScriptableRenderContext.h"
 #include "Runtime/Renderers/RendererUpdater.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/GrabPasses.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -69,9 +77,21 @@ void DestroyRenderManager()
     s_RenderManager.Destroy();
 }
 
+// The stacks of each list, kept from walk to walk so their arrays keep their storage.
+struct RenderManager::StackLists
+{
+    std::vector<CameraStack> onscreen;
+    std::vector<CameraStack> offscreen;
+};
+
+RenderManager::~RenderManager()
+{
+    MORVA_DELETE(m_Stacks, kMemRenderer);
+}
+
 RenderManager::RenderManager()
     : m_Cameras(kMemRenderer), m_OffScreenCameras(kMemRenderer), m_CamerasToAdd(kMemRenderer),
-      m_CamerasToRemove(kMemRenderer), m_Projectors(kMemRenderer)
+      m_CamerasToRemove(kMemRenderer), m_Projectors(kMemRenderer), m_Stacks(MORVA_NEW(StackLists, kMemRenderer)())
 {
 }
 
@@ -181,25 +201,71 @@ void RenderManager::GetAllCameras(dynamic_array<Camera*>& out) const
 void RenderManager::RenderList(const dynamic_array<InstanceID>& list, int display, PerCameraHook hook,
                                void* userData)
 {
-    m_InsideRenderOrCull = true;
     RendererScene& scene = GetRendererScene();
-    // The list does not change while the loop runs: changes wait in the pending lists.
-    for (size_t i = 0; i < list.size(); ++i)
+    if (display >= 0 && IsScriptableRenderPipelineActive())
     {
-        Camera* camera = ResolveCamera(list[i]);
-        if (camera == nullptr || !camera->GetEnabled())
-            continue;
-        if (display >= 0 && !IsOnDisplay(*camera, display))
-            continue;
+        dynamic_array<Camera*> cameras(kMemTempAlloc);
+        for (InstanceID id : list)
+            if (Camera* camera = ResolveCamera(id))
+                if (IsOnDisplay(*camera, display))
+                    cameras.push_back(camera);
         scene.PrepareForRender();
-        m_CurrentCamera = camera->GetInstanceID();
-        // Culling and drawing come with camera rendering.
-        camera->ClearIntermediateRenderers();
+        RenderWithScriptableRenderPipeline(cameras.data(), cameras.size());
+        for (Camera* camera : cameras)
+            camera->ClearIntermediateRenderers();
         scene.ApplyPendingAddRemove();
-        if (hook != nullptr)
-            hook(*camera, userData);
-        // The camera's grab copies are its own.
-        ReleaseGrabTextures();
+        return;
+    }
+
+    m_InsideRenderOrCull = true;
+    std::vector<CameraStack>& stacks = display >= 0 ? m_Stacks->onscreen : m_Stacks->offscreen;
+    BuildCameraStacks(list, stacks);
+    ShaderPassContext* context = GetGlobalShaderState();
+    // The lists do not change while the loop runs: changes wait in the pending lists.
+    for (size_t s = 0; s < stacks.size(); ++s)
+    {
+        const CameraStack& stack = stacks[s];
+        CameraStackRenderingState state;
+        m_CurrentCameraStack = &state;
+        state.InitForStack(stack, s == 0);
+        for (InstanceID id : stack.cameras)
+        {
+            Camera* camera = ResolveCamera(id);
+            if (camera == nullptr || !camera->GetEnabled())
+                continue;
+            if (display >= 0 && !IsOnDisplay(*camera, display))
+                continue;
+            scene.PrepareForRender();
+            state.SetCurrentCamera(camera);
+            m_CurrentCamera = camera->GetInstanceID();
+            if (camera->GetStereoEnabled())
+            {
+                // Eyes are drawn only while the VR device renders in stereo.
+                const IVRDevice* vr = GetIVRDevice();
+                if (vr != nullptr && vr->GetActive() && camera->GetEnabled() && context != nullptr)
+                    camera->StereoRender(*context, kCullLightsAndShadowCasters, &Camera::GetDefaultPerformEyeRenderFunction());
+            }
+            else
+            {
+                CullResults results;
+                camera->CustomCull(results, 0);
+                if (camera->GetEnabled() && context != nullptr)
+                {
+                    camera->UpdateVelocity();
+                    camera->Render(results, *context, nullptr, kCameraRenderSetTargets,
+                                   &Camera::GetDefaultPerformRenderFunction());
+                }
+            }
+            camera->ClearIntermediateRenderers();
+            scene.ApplyPendingAddRemove();
+            if (hook != nullptr)
+                hook(*camera, userData);
+            // The camera's grab copies are its own.
+            ReleaseGrabTextures();
+        }
+        state.EndStack();
+        state.ReleaseTemporaryTextures();
+        m_CurrentCameraStack = nullptr;
     }
     m_InsideRenderOrCull = false;
     ApplyPendingCameraChanges();
@@ -310,6 +376,21 @@ void RenderManager::RecordPreviousMatrices()
 void RenderManager::UpdateCamerasWithoutRendering()
 {
     ++m_CallCounts[kUpdateCamerasWithoutRendering];
+    RendererScene& scene = GetRendererScene();
+    m_InsideRenderOrCull = true;
+    for (const dynamic_array<InstanceID>* list : {&m_Cameras, &m_OffScreenCameras})
+        for (size_t i = 0; i < list->size(); ++i)
+        {
+            Camera* camera = ResolveCamera((*list)[i]);
+            if (camera == nullptr || !camera->GetEnabled())
+                continue;
+            scene.PrepareForRender();
+            camera->UpdateVelocity();
+            camera->ClearIntermediateRenderers();
+            scene.ApplyPendingAddRemove();
+        }
+    m_InsideRenderOrCull = false;
+    ApplyPendingCameraChanges();
 }
 
 void RenderManager::UpdateRenderersBeforeRendering()

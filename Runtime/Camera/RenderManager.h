@@ -4,20 +4,23 @@
 // a display) and the off-screen ones (their target texture resolves). Changes made while
 // a render loop runs wait until the loop's end, removals first. It also knows the camera
 // being culled or rendered, keeps the active projectors by render queue and the script
-// components with an immediate-mode GUI method. One instance, made on first use and
+// components with an immediate-mode GUI method or a render-object method. One instance, made on first use and
 // destroyed by the graphics settings' class clean-up. Main thread.
 //
-// Drawing comes with camera rendering: a render loop walks its cameras, prepares the
-// renderer scene, makes each the current camera, then empties the camera's intermediate
-// renderers, applies the scene's pending changes and calls the per-camera hook. The
-// player operations are counted so tests can see what a frame asked for.
+// A render walk groups its list's enabled cameras into camera stacks (CameraStack.h); per
+// camera it prepares the renderer scene, makes it current, culls and renders it, then
+// empties its intermediate renderers, applies the scene's pending changes and calls the
+// per-camera hook. A custom render pipeline, when one is active, takes a display's cameras
+// instead. The player operations are counted so tests can see what a frame asked for.
 //
-// Index: [SECTION] Cameras, Render loops, Projectors, GUI behaviours, Player operations.
+// Index: [SECTION] Cameras, Render loops, Projectors, GUI behaviours, Render-object
+// behaviours, Player operations.
 
 #include <stdint.h>
 
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/LinkedList.h"
+#include "Runtime/Objects/BaseObjects/BehaviourManager.h"
 
 typedef int32_t InstanceID;
 class Camera;
@@ -51,6 +54,7 @@ public:
     };
 
     RenderManager();
+    ~RenderManager();
     RenderManager(const RenderManager&) = delete;
     RenderManager& operator=(const RenderManager&) = delete;
 
@@ -106,6 +110,13 @@ public:
     // Every listed behaviour once; one added or removed during a call never breaks the walk.
     void InvokeOnGUI();
 
+    // [SECTION] Render-object behaviours: script components with OnRenderObject, listed
+    // while enabled on an active game object (they unlink themselves), walked in the order
+    // they joined; one joining during the walk waits for the next.
+    void AddOnRenderObjectBehaviour(BehaviourListNode& node) { m_OnRenderObjectBehaviours.AddBehaviour(node, 0); }
+    void InvokeOnRenderObject() { m_OnRenderObjectBehaviours.Update(); }
+    int GetOnRenderObjectBehaviourCount() const { return m_OnRenderObjectBehaviours.GetMemberCount(); }
+
     // [SECTION] Player operations
     // A frame in which some camera wants motion vectors: the renderer updater's motion
     // frame advances and every camera records its view-projection as the previous one.
@@ -154,6 +165,10 @@ private:
     dynamic_array<ProjectorEntry> m_Projectors;
     List<OnGUIBehaviourNode> m_OnGUIBehaviours;
     OnGUIInvoker m_OnGUIInvoker = nullptr;
+    RenderObjectBehaviourManager m_OnRenderObjectBehaviours;
+
+    struct StackLists;
+    StackLists* m_Stacks;
 
     int m_CallCounts[kOperationCount] = {};
     int m_LastOnscreenDisplay = -1;

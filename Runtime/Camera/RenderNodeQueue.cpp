@@ -1,7 +1,6 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 
 #include <string.h>
-
 #include <new>
 
 #include "Runtime/Camera/CameraJobs.h"
@@ -74,6 +73,15 @@ void RenderNodeQueue::Clear()
     m_PageAllocator.ReleaseAll();
     m_SceneNodeCount = 0;
     m_ExtraNodeCount = 0;
+}
+
+RenderNode& RenderNodeQueue::AppendNode()
+{
+    RenderNode node;
+    memset(&node, 0, sizeof(node));
+    m_Nodes.push_back(node);
+    ++m_SceneNodeCount;
+    return m_Nodes.back();
 }
 
 void* AllocateFromRenderNodeBuffer(PagedLinearBuffer& buffer, size_t bytes)

@@ -80,6 +80,10 @@ public:
     const RenderNode* GetNodes() const { return m_Nodes.data(); }
     RenderNode& GetNode(int index) { return m_Nodes[index]; }
     const RenderNode& GetNode(int index) const { return m_Nodes[index]; }
+    // A zero-filled node appended as a scene node, for queues built by hand (tests). Its
+    // materials must come from the queue's pages or outlive it; their references are the
+    // queue's once set.
+    RenderNode& AppendNode();
     // Nodes flattened from visible renderers, then extra nodes (projectors).
     int GetSceneNodeCount() const { return m_SceneNodeCount; }
     int GetExtraNodeCount() const { return m_ExtraNodeCount; }

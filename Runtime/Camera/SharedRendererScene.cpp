@@ -6,7 +6,7 @@
 
 SharedRendererScene::SharedRendererScene(MemLabelIdentifier label)
     : ThreadSharedObject(label), renderNodeQueue(label), commandBufferNodeQueue(label), reflectionProbeData(label),
-      proxyVolumes(label), sortingGroupKeys(label), lightingContext(), lightmapData(nullptr)
+      proxyVolumes(label), sortingGroups(label), lightingContext(), lightmapData(nullptr)
 {
 }
 

@@ -15,8 +15,15 @@
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+
+struct SortingGroupEntry
+{
+    AABB bounds;
+    uint32_t sortingKey;
+};
 
 class SharedRendererScene : public ThreadSharedObject
 {
@@ -31,9 +38,9 @@ public:
     ForwardLightsPerObject forwardLights;
     dynamic_array<uint8_t> reflectionProbeData;
     dynamic_array<LightProbeProxyVolumeRecord> proxyVolumes;
-    // The sorting-group records render objects take their group's key from; the sorting
-    // groups come with sprites.
-    dynamic_array<uint32_t> sortingGroupKeys;
+    // The sorting groups, by the group index of the nodes' sorting-group words: render
+    // objects of a group sort by its centre and key.
+    dynamic_array<SortingGroupEntry> sortingGroups;
     LightingContext lightingContext;
     ThreadSharedObject* lightmapData;  // SharedLightmapSettingsData, one reference
 };

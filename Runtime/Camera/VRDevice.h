@@ -9,6 +9,9 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 
 class Camera;
+class RenderTexture;
+struct Rectf;
+struct RenderTextureDesc;
 
 // What cameras ask of the device. Tests install a fake through SetIVRDevice.
 class IVRDevice
@@ -30,4 +33,20 @@ public:
     virtual int GetStereoRenderingPath() const = 0;
     virtual void AddCamera(Camera& camera) = 0;
     virtual void RemoveCamera(Camera& camera) = 0;
+    // The texture an eye's image goes into (null: none yet) and the description the eye
+    // textures share (false: no eye textures).
+    virtual RenderTexture* GetEyeTexture(int eye) const = 0;
+    virtual bool GetEyeTextureDesc(RenderTextureDesc& out) const = 0;
+    // A camera's stereo render starts, culled once for both eyes or once per eye.
+    virtual void StartStereoRendering(Camera& camera, bool combinedCulling) = 0;
+    // The view and projection that one culling for both eyes uses.
+    virtual void GetCombinedCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) const = 0;
+    // The aspect the device shows a camera's normalized viewport with.
+    virtual float GetAspect(const Rectf& normalizedViewport) const = 0;
+    // Around the render of one eye.
+    virtual void BeginEye(Camera& camera, int eye) = 0;
+    virtual void EndEye(Camera& camera, int eye) = 0;
+    // A camera stack's stereo rendering has ended for the camera, then for the frame.
+    virtual void EndCameraStereoRendering(Camera& camera) = 0;
+    virtual void EndFrameStereoRendering() = 0;
 };

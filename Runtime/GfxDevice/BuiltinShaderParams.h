@@ -30,17 +30,24 @@ enum
     kBuiltinObjectMatrixCount = 6,  // the object and camera matrices of a GPU program
 };
 
-// The positions the device writes itself.
+// The positions the device and camera setup write.
 enum BuiltinVectorParam
 {
     kShaderVecLightPosition0 = 8,   // ... kShaderVecLightPosition0 + 7
+    kShaderVecWorldSpaceCameraPos = 36,  // "_WorldSpaceCameraPos"
     kShaderVecProjectionParams = 38,  // "_ProjectionParams"
     kShaderVecScreenParams = 39,      // "_ScreenParams"
+    kShaderVecZBufferParams = 40,     // "_ZBufferParams"
+    kShaderVecOrthoParams = 41,       // "morva_OrthoParams"
     kShaderVecTime = 73,              // "_Time", "_SinTime", "_CosTime", "_PiTime", "morva_DeltaTime"
     kShaderVecSinTime = 74,
     kShaderVecCosTime = 75,
     kShaderVecPiTime = 76,
     kShaderVecDeltaTime = 77,
+    kShaderVecCameraWorldClipPlanes0 = 87,  // ... + 5
+    kShaderVecBillboardNormal = 105,
+    kShaderVecBillboardTangent = 106,
+    kShaderVecBillboardCameraParams = 107,
     kShaderVecStereoEyeIndex = 111,   // "morva_StereoEyeIndex"
     kShaderVecStereoScaleOffset = 112,  // "morva_StereoScaleOffset"
 };
@@ -51,6 +58,10 @@ enum BuiltinMatrixParam
     kShaderMatView = 1,
     kShaderMatInverseView = 2,
     kShaderMatViewProjection = 3,
+    kShaderMatWorldToCamera = 4,
+    kShaderMatCameraToWorld = 5,
+    kShaderMatCameraProjection = 16,
+    kShaderMatCameraInvProjection = 17,
 };
 
 struct BuiltinVector

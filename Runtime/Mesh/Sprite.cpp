@@ -116,23 +116,32 @@ void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
     m_RD.textureRectOffset = Vector2f(m_RD.textureRect.x - rect.x, m_RD.textureRect.y - rect.y);
 }
 
+bool DescribeSpriteCreationError(const Texture2D& texture, const Rectf& rect, float pixelsPerUnit, char* text, size_t size)
+{
+    const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    if (rect.x + rect.width > (float)width || rect.y + rect.height > (float)height)
+    {
+        snprintf(text, size, "Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", rect.x, rect.y,
+                 rect.width, rect.height, width, height);
+        return true;
+    }
+    if (!(pixelsPerUnit > 0.0f))
+    {
+        snprintf(text, size, "%s", "PixelToUnits must be set to a positive non-zero value.");
+        return true;
+    }
+    return false;
+}
+
 Sprite* CreateSprite(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsPerUnit,
                      uint32_t extrude, int meshType, const Vector4f& border)
 {
     if (texture == nullptr)
         return nullptr;
-    const int width = texture->GetDataWidth(), height = texture->GetDataHeight();
-    if (rect.x + rect.width > (float)width || rect.y + rect.height > (float)height)
+    char text[kSpriteCreationErrorSize];
+    if (DescribeSpriteCreationError(*texture, rect, pixelsPerUnit, text, sizeof(text)))
     {
-        char text[256];
-        snprintf(text, sizeof(text), "Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", rect.x, rect.y,
-                 rect.width, rect.height, width, height);
         ErrorString(text);
-        return nullptr;
-    }
-    if (!(pixelsPerUnit > 0.0f))
-    {
-        ErrorString("PixelToUnits must be set to a positive non-zero value.");
         return nullptr;
     }
     Object* object = Object::CreateInstanceOfType(TypeOf<Sprite>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);

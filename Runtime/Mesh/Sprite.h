@@ -8,6 +8,7 @@
 //   Sprite* s = CreateSprite(texture, Rectf(0, 0, 128, 128), Vector2f(0.5f, 0.5f), 100, 0, 1, Vector4f(0, 0, 0, 0));
 //   AABB bounds = s->GetBounds(Vector2f(0, 0), false, false);
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "Runtime/Core/Math/AABB.h"
@@ -102,7 +103,10 @@ private:
     List<SpriteRendererListNode> m_Renderers;
 };
 
-// Sprite.Create: null (with its message) for a null texture, a rect beyond the texture's
-// data size or pixels per unit ≤ 0.
+// Why Sprite.Create refuses the arguments, into text: a rect beyond the texture's data size
+// first, then pixels per unit <= 0. False when it accepts them.
+enum : size_t { kSpriteCreationErrorSize = 256 };
+bool DescribeSpriteCreationError(const Texture2D& texture, const Rectf& rect, float pixelsPerUnit, char* text, size_t size);
+// Sprite.Create: null (with its message) for a null texture or what the check refuses.
 Sprite* CreateSprite(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsPerUnit,
                      uint32_t extrude, int meshType, const Vector4f& border);

@@ -94,7 +94,7 @@ RenderTexture* GetGrabTexture(const Camera& camera, int32_t name, bool unnamed, 
 {
     const RectInt rect = GrabRect(camera);
     reused = false;
-    const int format = GetCameraRenderTextureFormat(camera);
+    const int format = Camera::GetCameraTargetColorFormat(camera.GetHDR(), camera.IsDeferred(), 1);
     RenderTexture* texture = nullptr;
     if (unnamed)
     {

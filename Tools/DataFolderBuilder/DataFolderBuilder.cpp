@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "Platform/Quorax/QuoraxApi.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -751,6 +752,25 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
         {
             error = Format("could not add the game object '%s' to '%s'", entry.name, fileName);
             return false;
+        }
+        // The root's camera clears to its background every frame: the player's frames run
+        // the camera path from the first level on.
+        if (i == 0)
+        {
+            Camera* camera = MakeObject<Camera>();
+            if (camera == nullptr)
+            {
+                error = Format("could not create the camera of '%s'", entry.name);
+                return false;
+            }
+            camera->Reset();
+            camera->SetClearFlags(2);
+            gameObject->AppendComponentNoAwake(*camera);
+            if (!writer.AddObject(file, *camera, localID++))
+            {
+                error = Format("could not add the camera of '%s' to '%s'", entry.name, fileName);
+                return false;
+            }
         }
     }
     if (!AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, content, scripts, error))

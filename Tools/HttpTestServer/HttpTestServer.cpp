@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <iconv.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -200,6 +201,59 @@ namespace httptest
     }
 
     bool Request::QueryValue(const std::string& name, std::string* value) const { return FindParameter(query, name, value); }
+
+    std::vector<FormField> Request::FormFields() const
+    {
+        std::vector<FormField> fields;
+        for (size_t begin = 0; begin < body.size();)
+        {
+            size_t end = body.find('&', begin);
+            if (end == std::string::npos)
+                end = body.size();
+            const std::string pair = body.substr(begin, end - begin);
+            const size_t eq = pair.find('=');
+            FormField field;
+            field.name = UrlDecode(pair.substr(0, eq));
+            field.bytes = eq == std::string::npos ? std::string() : UrlDecode(pair.substr(eq + 1));
+            field.text = FromCodePage936(field.bytes);
+            fields.push_back(field);
+            begin = end + 1;
+        }
+        return fields;
+    }
+
+    namespace
+    {
+        // from -> to; an input sequence without a form in the target becomes '?' and is
+        // skipped (one byte, or a UTF-8 character whole).
+        std::string Convert(const char* to, const char* from, const std::string& text, bool utf8Input)
+        {
+            iconv_t converter = iconv_open(to, from);
+            if (converter == (iconv_t)-1)
+                return text;
+            std::string out(text.size() * 4 + 4, '\0');
+            char* in = const_cast<char*>(text.data());
+            size_t inLeft = text.size();
+            char* cursor = out.data();
+            size_t outLeft = out.size();
+            while (inLeft > 0 && iconv(converter, &in, &inLeft, &cursor, &outLeft) == (size_t)-1 && outLeft > 0)
+            {
+                *cursor++ = '?';
+                --outLeft;
+                ++in;
+                --inLeft;
+                while (utf8Input && inLeft > 0 && ((unsigned char)*in & 0xC0) == 0x80)
+                    ++in, --inLeft;
+            }
+            iconv_close(converter);
+            out.resize(out.size() - outLeft);
+            return out;
+        }
+    }
+
+    std::string ToCodePage936(const std::string& utf8) { return Convert("CP936", "UTF-8", utf8, true); }
+
+    std::string FromCodePage936(const std::string& bytes) { return Convert("UTF-8", "CP936", bytes, false); }
 
     GateAnswer GateAnswer::Reply(int32_t msgId, const std::string& body, const std::string& headerMembers)
     {

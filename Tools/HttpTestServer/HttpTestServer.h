@@ -98,6 +98,24 @@ namespace httptest
         return route;
     }
 
+    struct FormField
+    {
+        std::string name;
+        std::string bytes;  // as posted, URL-decoded
+        std::string text;   // the bytes read as code page 936, in UTF-8 ('?' for what does not read)
+    };
+
+    // Texts in code page 936 (iconv): a UTF-8 text's bytes in the code page, and back; what
+    // has no form on the other side becomes '?'.
+    std::string ToCodePage936(const std::string& utf8);
+    std::string FromCodePage936(const std::string& bytes);
+
+    // A route answering a text in code page 936 (the UTF-8 text converted).
+    inline Route MakeTextRoute(const std::string& path, int status, const std::string& utf8Text)
+    {
+        return MakeRoute(path, status, ToCodePage936(utf8Text), { { "Content-Type", "text/plain; charset=GBK" } });
+    }
+
     struct Request
     {
         std::string method;
@@ -111,6 +129,9 @@ namespace httptest
         std::string Header(const std::string& name) const;
         // The URL-decoded value of the first query parameter of that name; false when none.
         bool QueryValue(const std::string& name, std::string* value) const;
+        // The body as a form ("a=1&b=%C4%E3"), its fields in the order sent: the names and
+        // bytes URL-decoded, the text those bytes read as in code page 936.
+        std::vector<FormField> FormFields() const;
     };
 
     struct GateOptions

@@ -306,6 +306,12 @@ def check_data(data):
         sys.exit("PackData.json: codeTexts must hold the 69 texts of codes 1 to 69")
     if len(data["wearSlots"]) != 4:
         sys.exit("PackData.json: wearSlots must hold four values")
+    regions = data["regionRows"]
+    for r, row in enumerate(regions):
+        if not row["texts"]:
+            sys.exit("PackData.json: region row %d needs its region text" % r)
+        if not 0 <= row["secondRow"] < len(regions):
+            sys.exit("PackData.json: region row %d maps to a row that does not exist" % r)
 
 
 def write_data(data, out):
@@ -324,6 +330,10 @@ def write_data(data, out):
              "constexpr const char16_t* kCodeTexts[] = {%s};" % ", ".join(cstr(t) for t in [""] + data["codeTexts"]),
              "constexpr const char16_t* kCodeFixedText = %s;" % cstr(data["codeFixedText"]),
              "constexpr int32_t kWearSlots[] = {%s};" % ", ".join(str(v) for v in data["wearSlots"]),
+             "constexpr int32_t kRegionRowCount = %d;" % len(data["regionRows"]),
+             "constexpr int32_t kRegionRowLengths[] = {%s};" % ", ".join(str(len(r["texts"])) for r in data["regionRows"]),
+             "constexpr const char16_t* kRegionTexts[] = {%s};" % ", ".join(cstr(t) for r in data["regionRows"] for t in r["texts"]),
+             "constexpr int32_t kRegionSecondRows[] = {%s};" % ", ".join(str(r["secondRow"]) for r in data["regionRows"]),
              ]
     write(out, "PackData.inc", lines)
 

@@ -4,7 +4,6 @@
 // clock, while the downloads travel on the transport's threads.
 #include "Game/Tests/GameTestSupport.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <memory>
@@ -14,6 +13,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Requests/AvatarCache.h"
+#include "Game/Requests/Tests/Support/PngPicture.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
@@ -45,30 +45,6 @@ namespace
                                           "System.Single,System.UInt32,MorvaEngine.SpriteMeshType,MorvaEngine.Vector4&)";
     Ref<System::String> S(const std::string& utf8) { return Ref<System::String>(QuoraxStringNew(utf8.c_str())); }
 
-    // An RGBA picture of that size as PNG bytes.
-    std::string Png(uint32_t width, uint32_t height)
-    {
-        std::string out;
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        if (setjmp(png_jmpbuf(png)))
-        {
-            png_destroy_write_struct(&png, &info);
-            return std::string();
-        }
-        png_set_write_fn(
-            png, &out, [](png_structp p, png_bytep data, png_size_t length) { static_cast<std::string*>(png_get_io_ptr(p))->append((const char*)data, length); },
-            nullptr);
-        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<uint8_t> row(width * 4, 0x80);
-        for (uint32_t y = 0; y < height; ++y)
-            png_write_row(png, row.data());
-        png_write_end(png, nullptr);
-        png_destroy_write_struct(&png, &info);
-        return out;
-    }
-
     class AvatarCacheLoopbackTest : public GameTest
     {
     protected:
@@ -76,7 +52,7 @@ namespace
         {
             GameTest::SetUp();
             CoroutineDriver::Install();
-            server.AddRoute(httptest::MakeRoute("/pics/777.png", 200, Png(48, 32), { { "Content-Type", "image/png" } }));
+            server.AddRoute(httptest::MakeRoute("/pics/777.png", 200, PngPicture(48, 32), { { "Content-Type", "image/png" } }));
             ASSERT_TRUE(server.Start());
             transport = std::make_unique<fake_engine::WebTransport>(true);  // the pictures come through WWW
             game::BundleManager::resourceLoader = game::ResourceLoader::Create(

@@ -155,17 +155,17 @@ namespace
         ASSERT_EQ(Recorder().Count(kSetRate), 2u);
         EXPECT_EQ(Recorder().Last(kSetRate)->args, "45");
         EXPECT_TRUE(store->lowPower);
-        EXPECT_TRUE(store->resumePending);
+        EXPECT_TRUE(store->get_ResumePending());
         store->ApplyLowPower(true);  // Resuming takes neither way
         store->ApplyLowPower(false);
         EXPECT_EQ(Recorder().Count(kSetRate), 2u);
         EXPECT_EQ(started.count, 1);
         ASSERT_NE(started.routine.Get(), nullptr);
         EXPECT_TRUE(started.routine->MoveNext());
-        EXPECT_TRUE(store->resumePending);
+        EXPECT_TRUE(store->get_ResumePending());
         EXPECT_FALSE(started.routine->MoveNext());
         EXPECT_FALSE(store->lowPower);
-        EXPECT_FALSE(store->resumePending);
+        EXPECT_FALSE(store->get_ResumePending());
         EXPECT_EQ(s_Changes, (std::vector<bool>{ true, false }));
         // With the debug switch on the nickname goes to the error log (none without a record).
         m_Switch->on = true;

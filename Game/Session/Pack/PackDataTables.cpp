@@ -13,6 +13,8 @@ namespace game::packdata
         static_assert(std::size(kCodeTexts) == kCodeTextCount);
         static_assert(std::size(kOptionIds) == std::size(kOptionNames));
         static_assert(std::size(kOptionRowLengths) == kOptionRowCount);
+        static_assert(std::size(kRegionRowLengths) == kRegionRowCount);
+        static_assert(std::size(kRegionSecondRows) == kRegionRowCount);
 
         int32_t RowStart(int32_t row)
         {
@@ -21,6 +23,18 @@ namespace game::packdata
                 start += kOptionRowLengths[r];
             return start;
         }
+    }
+
+    int32_t RegionRowCount() { return kRegionRowCount; }
+    int32_t RegionRowLength(int32_t row) { return kRegionRowLengths[row]; }
+    int32_t RegionSecondRow(int32_t row) { return kRegionSecondRows[row]; }
+
+    const char16_t* const* RegionTexts(int32_t row)
+    {
+        int32_t start = 0;
+        for (int32_t r = 0; r < row; ++r)
+            start += kRegionRowLengths[r];
+        return kRegionTexts + start;
     }
 
     int32_t OptionRowCount() { return kOptionRowCount; }

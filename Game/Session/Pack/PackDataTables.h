@@ -1,7 +1,7 @@
 #pragma once
 // [SECTION] The message assembly's constant data (Data/PackData.json, generated into
-// PackData.inc): the option table, the level thresholds, the code texts and the default
-// wear slots. The data-folder builder's configuration table uses the same option ids.
+// PackData.inc): the option table, the level thresholds, the code texts, the default
+// wear slots and the region table (per row a region text, its place texts, its second row). The data-folder builder's configuration table uses the same option ids.
 
 #include "Game/GameImages.h"
 
@@ -20,5 +20,9 @@ namespace game::packdata
     inline constexpr int32_t kCodeTextCount = 70;
     const char16_t* CodeFixedText();
     Ref<Array<int32_t>> MakeWearSlots();            // a new array of the four default values
+    int32_t RegionRowCount();
+    int32_t RegionRowLength(int32_t row);           // row in range; the region text included
+    const char16_t* const* RegionTexts(int32_t row);
+    int32_t RegionSecondRow(int32_t row);           // row in range
     Ref<System::String> NewText(const char16_t* units);  // a managed string of a table text
 }

@@ -6,6 +6,8 @@
 #include "Game/Session/Room/SessionTexts.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Toggle.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/StringBuilder.h"
@@ -34,6 +36,21 @@ namespace game
             return text;
         return String::Concat(text->Substring(0, index), System::ToString(ch), text->Substring(index + 1));
     }
+
+    Ref<String> RoomOptionHelper::SetRuleChar(Ref<String> text, int32_t index, char16_t ch)
+    {
+        return index < text->get_Length() ? SetOptionChar(text, index, ch) : text;
+    }
+
+    void RoomOptionHelper::SetRequestFlags(Ref<RoomRule>& request, Ref<MorvaEngine::UI::Toggle> toggle)
+    {
+        const bool on = toggle->get_isOn();
+        request->SharedFlagA = on;
+        request->SharedFlagB = on;
+        request->SharedFlagC = on;
+    }
+
+    void RoomOptionHelper::Refresh() { Changed.Invoke(); }
 
     int32_t RoomOptionHelper::SafeDivide(int32_t a, int32_t b)
     {
@@ -75,6 +92,7 @@ QUORAX_REGISTER(game::RoomOptionHelper, game::kGameImage)
 {
     QUORAX_FIELD(OptionPanel);
     QUORAX_FIELD(OptionToggles);
+    QUORAX_FIELD(SecondToggle);
     QUORAX_FIELD(RatioInput);
     QUORAX_FIELD(MessageCallback);
     QUORAX_FIELD(FormGroup);
@@ -87,7 +105,14 @@ QUORAX_REGISTER(game::RoomOptionHelper, game::kGameImage)
     QUORAX_METHOD(DigitCode);
     QUORAX_METHOD(SafeDivide);
     QUORAX_METHOD(BaseDate);
+    QUORAX_METHOD(SetRuleChar);
     QUORAX_METHOD(ReadRatio);
+    QUORAX_METHOD(Deadline);
+    QUORAX_METHOD(DefaultRounds);
+    QUORAX_METHOD(Price);
+    QUORAX_METHOD(SetRequestFlags);
+    QUORAX_METHOD(Refresh);
+    QUORAX_METHOD(FillRules);
     QUORAX_METHOD(CollectRules);
     QUORAX_METHOD(CheckDependency);
     QUORAX_METHOD(NumberQuery);

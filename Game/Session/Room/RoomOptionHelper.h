@@ -6,14 +6,18 @@
 //     empty text or a position past the end logs an error and gives the empty text.
 //   - ReadRatio: an empty input is set to the default text (notice, 1); a value of 0.01 to 99
 //     is returned; outside that range or not a number: a notice and -1.
-//   - The room-creation forms derive from it: the option panel, its toggles and the ratio
-//     input open its fields, then the form's message callback (code, object, text), its
-//     canvas group and its rounds toggles in order. The four queries a form overrides
-//     (collecting the rules into a room's rules record, a control's dependency check, a
-//     number and a flag) answer 0 and false here.
+//   - The room-creation forms derive from it: the option panel, its toggle, a second toggle
+//     and the ratio input open its fields, then the form's message callback (code, object,
+//     text), its canvas group and its rounds toggles in order. The four queries a form
+//     overrides (collecting the rules into a room's rules record, a control's dependency
+//     check, a number and a flag) answer 0 and false here.
+//   - A form is the game's room panel: the room screen's rules fill is CollectRules, and
+//     Refresh raises Changed so that the screen shows the form anew. The form's price is
+//     the ratio input (negative: refused), its deadline BaseDate, its rounds default 8, and
+//     SetRequestFlags sets the request's three shared flags from a toggle.
+//   - SetRuleChar leaves a text too short for the position as it is.
 
-#include "Game/GameImages.h"
-#include "Managed/Api/Components/Components.h"
+#include "Game/Session/Room/RoomPanels.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
@@ -25,6 +29,7 @@ namespace MorvaEngine
 namespace MorvaEngine::UI
 {
     class InputField;
+    class Toggle;
 }
 
 namespace System::Collections::Generic
@@ -43,9 +48,9 @@ namespace game
         QUORAX_CLASS(RoomFormMessage, "", "RoomFormMessage", System::MulticastDelegate)
     };
 
-    class RoomOptionHelper : public MorvaEngine::ManagedBehaviour
+    class RoomOptionHelper : public GameRoomPanelBase
     {
-        QUORAX_CLASS(RoomOptionHelper, "", "RoomOptionHelper", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(RoomOptionHelper, "", "RoomOptionHelper", GameRoomPanelBase)
 
     public:
         using StringRef = Ref<System::String>;
@@ -62,7 +67,14 @@ namespace game
         // b -1 negates with wrapping, so the most negative int32 gives itself.
         static int32_t SafeDivide(int32_t a, int32_t b);
         static System::DateTime BaseDate() { return System::DateTime(2000, 1, 1); }
+        static StringRef SetRuleChar(StringRef text, int32_t index, char16_t ch);
         float ReadRatio();
+        virtual System::DateTime Deadline() { return BaseDate(); }
+        virtual int32_t DefaultRounds() { return 8; }
+        virtual float Price() { return ReadRatio(); }
+        virtual void SetRequestFlags(Ref<RoomRule>& request, Ref<MorvaEngine::UI::Toggle> toggle);
+        virtual void Refresh();
+        bool FillRules(Ref<RoomRule>& rules) override { return CollectRules(rules); }
         virtual bool CollectRules(Ref<RoomRule>& rules)
         {
             (void)rules;
@@ -82,6 +94,7 @@ namespace game
 
         Ref<MorvaEngine::Object> OptionPanel;
         Ref<MorvaEngine::Object> OptionToggles;
+        Ref<MorvaEngine::UI::Toggle> SecondToggle;
         Ref<MorvaEngine::UI::InputField> RatioInput;
         Ref<RoomFormMessage> MessageCallback;
         Ref<MorvaEngine::CanvasGroup> FormGroup;

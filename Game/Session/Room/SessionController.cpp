@@ -59,6 +59,7 @@ namespace game
         PageState = -1;
         LoadedGameType = -1;
         GameRoomPanelType = -1;
+        Kinds = New<RoomKinds>();
         LabelTextA = QUORAX_STR("Room");
         LabelTextB = QUORAX_STR("Club");
         LabelTextA2 = LabelTextA;
@@ -346,6 +347,14 @@ QUORAX_REGISTER(game::RoundRow, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
+QUORAX_REGISTER(game::RoomKinds, game::kGameImage)
+{
+    QUORAX_FIELD(RememberedKind);
+    QUORAX_FIELD(CurrentKind);
+    QUORAX_FIELD(RoundsDivisor);
+    QUORAX_CONSTRUCTOR();
+}
+
 QUORAX_REGISTER(game::SessionController, game::kGameImage)
 {
     QUORAX_FIELD(PageCode);
@@ -401,6 +410,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_FIELD(NumberInput);
     QUORAX_FIELD(GameRoomPanel);
     QUORAX_FIELD(GameRoomPanelType);
+    QUORAX_FIELD(Kinds);
     QUORAX_FIELD(EndResultPanel);
     QUORAX_FIELD(LabelTextA);
     QUORAX_FIELD(LabelTextB);
@@ -466,6 +476,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(remove_Code5025Callback);
     QUORAX_METHOD(add_Code5029Callback);
     QUORAX_METHOD(remove_Code5029Callback);
+    QUORAX_METHOD(get_RoomKinds);
     QUORAX_METHOD(get_IsSeated);
     QUORAX_METHOD(set_IsSeated);
     QUORAX_METHOD(get_PlayMode);

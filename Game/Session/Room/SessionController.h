@@ -117,6 +117,20 @@ namespace game
         Ref<Array<Ref<RoundCell>>> Cells;
     };
 
+    // (first cut) The room kinds a room-creation form compares: a remembered kind (-1 none),
+    // the current kind (0 none) and the game's rounds divisor for it (0 none). Kept as set;
+    // nothing fills the current kind and the divisor yet.
+    class RoomKinds final : public System::Object
+    {
+        QUORAX_CLASS(RoomKinds, "", "RoomKinds", System::Object)
+
+    public:
+        RoomKinds() : RememberedKind(-1), CurrentKind(0), RoundsDivisor(0) {}
+        int32_t RememberedKind;
+        int32_t CurrentKind;
+        int32_t RoundsDivisor;
+    };
+
     class SessionController : public PagedScreenBase
     {
         QUORAX_CLASS(SessionController, "", "SessionController", PagedScreenBase)
@@ -177,6 +191,7 @@ namespace game
         void remove_Code5029Callback(Ref<Callback> h) { Code5029Callback.Remove(h); }
 
         // [SECTION] State
+        Ref<RoomKinds> get_RoomKinds() { return Kinds; }
         bool get_IsSeated() { return IsSeated; }
         void set_IsSeated(bool value) { IsSeated = value; }
         int32_t get_PlayMode() { return PlayMode; }
@@ -388,6 +403,7 @@ namespace game
         Ref<MorvaEngine::UI::InputField> NumberInput;
         Ref<GameRoomPanelBase> GameRoomPanel;
         int32_t GameRoomPanelType;
+        Ref<RoomKinds> Kinds;
         Ref<ResultPanel> EndResultPanel;
         StringRef LabelTextA;
         StringRef LabelTextB;

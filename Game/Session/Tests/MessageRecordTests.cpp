@@ -211,6 +211,15 @@ namespace
         EXPECT_EQ(me->CachedExperience, me->Experience);
     }
 
+    TEST_F(MessageRecordTest, PlayerInfoJoinsItsWornValues)
+    {
+        Ref<PlayerInfo> me = New<PlayerInfo>();
+        EXPECT_EQ(Utf8(me->GetWornText()), "-1/-1/-1/-1");  // nothing worn
+        me->Marks->at(0) = 12;
+        me->Marks->at(3) = 7;
+        EXPECT_EQ(Utf8(me->GetWornText()), "12/-1/-1/7");
+    }
+
     // [SECTION] JSON
     // Every public field set to a value other than its default, by its type.
     void Fill(const Ref<System::Object>& record, int depth);

@@ -13,6 +13,8 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Requests/RoomRulesForm.h"
+#include "Game/Requests/Tests/Support/RoomRulesFormControls.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
@@ -150,8 +152,8 @@ namespace
             { 70003, { "ClubHandler.OnMessage(70003)", kHide } },
             { 70027, { "ClubHandler.OnMessage(70027)", kHide } },
             { 70031, { kHide } },
-            { 80001, { "RecordScreen.OnMessage(80001)", kHide } },
-            { 80007, { "RecordScreen.OnMessage(80007)", kHide } },
+            { 80001, { kHide } },  // no mall open: dropped
+            { 80007, { kHide } },
             { 80008, { kHide } },  // code 8: nothing
             { kBase + 5039, { "VoiceChat.OnMessage(125039)", kHide } },
             { kBase + 5021, { "ResumeState.ApplyRoomList()", kHide } },
@@ -528,6 +530,32 @@ namespace
         for (const auto& line : LevelLines())
             errors += line.first == 2;
         EXPECT_EQ(errors, 1);
+    }
+
+    TEST_F(RoomServerTest, ARoomRulesFormFillsTheCreatedRoomOrRefusingItSendsNothing)
+    {
+        Serve({});
+        entry->OptionText = game::RoomOptionHelper::NewOptionText();
+        Ref<game::RoomRulesForm> form = AddScript<game::RoomRulesForm>("GameRoomPanel");
+        room_rules_form_test::GiveControls(
+            form, "2", [this] { return Child<MorvaEngine::UI::Toggle>("Toggle"); },
+            [this] { return Child<MorvaEngine::UI::InputField>("Ratio"); });
+        form->Rule1Group->at(2)->set_isOn(true);
+        form->Rule0Toggle->set_isOn(true);
+        controller->GameRoomPanel = form;
+        controller->SendCreateRoom();
+        ASSERT_TRUE(WaitSent(kBase + 5011));
+        const std::string body = Sent(kBase + 5011)->body;
+        EXPECT_NE(body.find(R"("Settings":["0","2"],"OptionText":"150011000)"), std::string::npos) << body;
+
+        // A ratio out of range refuses the room: one error line, nothing sent.
+        LevelLines().clear();
+        form->RatioInput->set_text(Str("0"));
+        controller->SendCreateRoom();
+        SessionController::SendRoomRequest5014();
+        ASSERT_TRUE(WaitSent(kBase + 5014));
+        EXPECT_EQ(Sent(kBase + 5011, 1), nullptr);
+        EXPECT_TRUE(Logged(2, "nothing is sent"));
     }
 
     TEST_F(RoomServerTest, AClubRoomIsAskedOf70003AndThePanelCloses)

@@ -104,10 +104,7 @@ namespace MorvaEngine::UI
         return count;
     }
 
-    int32_t CanvasUpdateRegistry::SortLayoutList(Ref<ICanvasElement> x, Ref<ICanvasElement> y)
-    {
-        return ParentCount(x->get_transform()) - ParentCount(y->get_transform());
-    }
+    int32_t CanvasUpdateRegistry::LayoutDepth(const Ref<ICanvasElement>& element) { return ParentCount(element->get_transform()); }
 
     // Backwards, so that the entry the swap-removal moves into a freed index was already seen.
     void CanvasUpdateRegistry::CleanInvalidItems()
@@ -168,9 +165,9 @@ namespace MorvaEngine::UI
         CleanInvalidItems();
 
         m_PerformingLayoutUpdate = true;
-        if (s_SortLayoutFunction.Get() == nullptr)
-            s_SortLayoutFunction = DepthComparison::Bind<&CanvasUpdateRegistry::SortLayoutList>();
-        m_LayoutRebuildQueue->Sort(s_SortLayoutFunction);
+        // Shallower elements first, so a parent's layout is rebuilt before its children's. Each
+        // element's depth is found once: comparing walked both elements' parents every time.
+        m_LayoutRebuildQueue->SortByKey(&CanvasUpdateRegistry::LayoutDepth);
         RebuildStages(m_LayoutRebuildQueue, CanvasUpdate::Prelayout, CanvasUpdate::PreRender);
         for (int32_t i = 0; i < m_LayoutRebuildQueue->get_Count(); ++i)
             m_LayoutRebuildQueue->get_Item(i)->LayoutComplete();
@@ -205,7 +202,6 @@ QUORAX_REGISTER(MorvaEngine::UI::CanvasUpdateRegistry, MorvaEngine::UI::kUiImage
     QUORAX_FIELD(m_LayoutRebuildQueue, QUORAX_PRIVATE, QUORAX_READONLY);
     QUORAX_FIELD(m_GraphicRebuildQueue, QUORAX_PRIVATE, QUORAX_READONLY);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
-    QUORAX_FIELD(s_SortLayoutFunction, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_instance);
     QUORAX_METHOD(RegisterCanvasElementForLayoutRebuild);
@@ -218,5 +214,4 @@ QUORAX_REGISTER(MorvaEngine::UI::CanvasUpdateRegistry, MorvaEngine::UI::kUiImage
     QUORAX_METHOD(PerformUpdate, QUORAX_PRIVATE);
     QUORAX_METHOD(CleanInvalidItems, QUORAX_PRIVATE);
     QUORAX_METHOD(ObjectValidForUpdate, QUORAX_PRIVATE);
-    QUORAX_METHOD(SortLayoutList, QUORAX_PRIVATE);
 }

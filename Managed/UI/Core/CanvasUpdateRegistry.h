@@ -60,7 +60,6 @@ namespace MorvaEngine::UI
 
     public:
         using ElementSet = IndexedSet<Ref<ICanvasElement>>;
-        using DepthComparison = System::Comparison<Ref<ICanvasElement>>;
 
         CanvasUpdateRegistry();
 
@@ -88,13 +87,12 @@ namespace MorvaEngine::UI
         void RebuildStages(Ref<ElementSet> queue, CanvasUpdate first, CanvasUpdate end);
         static bool ObjectValidForUpdate(Ref<ICanvasElement> element);
         static int32_t ParentCount(Ref<Transform> child);
-        static int32_t SortLayoutList(Ref<ICanvasElement> x, Ref<ICanvasElement> y);
+        static int32_t LayoutDepth(const Ref<ICanvasElement>& element);
 
         bool m_PerformingLayoutUpdate;
         bool m_PerformingGraphicUpdate;
         Ref<ElementSet> m_LayoutRebuildQueue;
         Ref<ElementSet> m_GraphicRebuildQueue;
         static inline Ref<CanvasUpdateRegistry> s_Instance;
-        static inline Ref<DepthComparison> s_SortLayoutFunction;
     };
 }

@@ -1,5 +1,7 @@
 #include "Managed/UI/EventSystems/EventData.h"
 
+#include "Managed/Api/Rendering/Camera.h"
+
 QUORAX_REGISTER(MorvaEngine::EventSystems::AbstractEventData, MorvaEngine::UI::kUiImage)
 {
     QUORAX_FIELD(m_Used, QUORAX_PROTECTED);
@@ -11,4 +13,15 @@ QUORAX_REGISTER(MorvaEngine::EventSystems::AbstractEventData, MorvaEngine::UI::k
 QUORAX_REGISTER(MorvaEngine::EventSystems::BaseEventData, MorvaEngine::UI::kUiImage)
 {
     QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(MorvaEngine::EventSystems::PointerEventData, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_FIELD(m_Position, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_PressEventCamera, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_position);
+    QUORAX_METHOD(set_position);
+    QUORAX_METHOD(get_pressEventCamera);
+    QUORAX_METHOD(set_pressEventCamera);
 }

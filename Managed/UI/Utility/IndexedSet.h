@@ -19,6 +19,11 @@ namespace MorvaEngine::UI
     {
         [[noreturn]] void ThrowIndexedSetInsert();
         [[noreturn]] void ThrowIndexedSetEnumeration();
+        // Per-thread scratch of count keys, reused between sorts.
+        int32_t* IndexedSetSortKeys(int32_t count);
+        // The indices 0..count-1 ordered by the keys IndexedSetSortKeys handed out (equal keys
+        // keep their order); entries are set to -1 as the caller consumes them.
+        int32_t* IndexedSetStableOrder(int32_t count);
     }
 
     template<class T>
@@ -116,6 +121,47 @@ namespace MorvaEngine::UI
             const int32_t count = m_List->get_Count();
             for (int32_t i = 0; i < count; ++i)
                 m_Dictionary->set_Item(m_List->get_Item(i), i);
+        }
+        // Orders by an integer key computed once per entry (keyOf(item)), smaller first, equal
+        // keys keeping their order: for orders too costly to recompute in every comparison.
+        // Allocates no managed memory.
+        template<class KeyOf>
+        void SortByKey(KeyOf keyOf)
+        {
+            const int32_t count = m_List->get_Count();
+            if (count < 2)
+                return;
+            int32_t* keys = detail::IndexedSetSortKeys(count);
+            for (int32_t i = 0; i < count; ++i)
+                keys[i] = keyOf(m_List->get_Item(i));
+            int32_t* order = detail::IndexedSetStableOrder(count);
+            // Entry i takes the former entry order[i], one cycle at a time; every item stays
+            // reachable (in the list or in `held`) throughout. Entries that stay put keep
+            // their look-up index.
+            for (int32_t start = 0; start < count; ++start)
+            {
+                if (order[start] < 0)
+                    continue;
+                if (order[start] == start)
+                {
+                    order[start] = -1;
+                    continue;
+                }
+                T held = m_List->get_Item(start);
+                int32_t at = start;
+                for (;;)
+                {
+                    const int32_t from = order[at];
+                    order[at] = -1;
+                    T moved = from == start ? held : m_List->get_Item(from);
+                    m_List->set_Item(at, moved);
+                    if (!IsNull(moved))
+                        m_Dictionary->set_Item(moved, at);
+                    if (from == start)
+                        break;
+                    at = from;
+                }
+            }
         }
         [[noreturn]] void Insert(int32_t, T) { detail::ThrowIndexedSetInsert(); }
         [[noreturn]] Ref<System::Collections::Generic::IEnumerator<T>> GetEnumerator() { detail::ThrowIndexedSetEnumeration(); }

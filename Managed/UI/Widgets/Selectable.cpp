@@ -233,6 +233,7 @@ QUORAX_REGISTER(MorvaEngine::UI::Selectable, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(DoStateTransition, QUORAX_PROTECTED);
     QUORAX_METHOD(OnSelect);
     QUORAX_METHOD(OnDeselect);
+    QUORAX_METHOD(Select);
     QUORAX_METHOD(Awake, QUORAX_PROTECTED);
     QUORAX_METHOD(OnEnable, QUORAX_PROTECTED);
     QUORAX_METHOD(OnDisable, QUORAX_PROTECTED);

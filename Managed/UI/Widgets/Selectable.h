@@ -73,6 +73,8 @@ namespace MorvaEngine::UI
     public:
         virtual void OnSelect(Ref<EventSystems::BaseEventData> eventData);
         virtual void OnDeselect(Ref<EventSystems::BaseEventData> eventData);
+        // Until the event system lands the control takes the selection itself.
+        virtual void Select() { OnSelect(nullptr); }
 
     protected:
         void Awake() override;

@@ -1,14 +1,314 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include <math.h>
 
-RenderLoop* CreateRenderLoop()
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/SharedRendererScene.h"
+#include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/GrabPasses.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+
+RenderLoop* CreateRenderLoop(Camera& camera)
 {
-    return MORVA_NEW(RenderLoop, kMemRenderer)();
+    RenderLoop* loop = MORVA_NEW(RenderLoop, kMemRenderer)();
+    loop->camera = &camera;
+    return loop;
 }
 
 void DeleteRenderLoop(RenderLoop* loop)
 {
-    if (loop != nullptr)
-        MORVA_DELETE(loop, kMemRenderer);
+    if (loop == nullptr)
+        return;
+    if (loop->context != nullptr)
+        loop->context->Release();
+    MORVA_DELETE(loop, kMemRenderer);
+}
+
+// [SECTION] Context
+RenderLoopContext::RenderLoopContext()
+    : ThreadSharedObject(kMemTempJobAlloc), opaqueObjects(kMemTempJobAlloc), transparentObjects(kMemTempJobAlloc)
+{
+    worldToCamera.SetIdentity();
+}
+
+RenderLoopContext::~RenderLoopContext()
+{
+    if (scene != nullptr)
+        scene->Release();
+}
+
+void PrepareRenderLoop(Camera& camera, SharedRendererScene& scene, RenderLoop& loop)
+{
+    RenderLoopContext* context = MORVA_NEW(RenderLoopContext, kMemTempJobAlloc)();
+    scene.Retain();
+    context->camera = &camera;
+    context->owner = &loop;
+    context->scene = &scene;
+    context->renderNodes = &scene.renderNodeQueue;
+    context->secondaryNodes = &scene.commandBufferNodeQueue;
+    loop.context = context;
+}
+
+void CleanupAfterRenderLoop(RenderLoop& loop)
+{
+    ReleaseGrabTextures();
+    if (loop.context != nullptr)
+        loop.context->Release();
+    loop.context = nullptr;
+}
+
+// [SECTION] Sort parameters and distances
+void SetupRenderLoopSortParameters(RenderLoopContext& context, bool nodesComplete, bool hasReplacementShader)
+{
+    Camera& camera = *context.camera;
+    context.worldToCamera = camera.GetWorldToCameraMatrix();
+    context.cameraPosition = camera.GetPosition();
+    context.renderRect = camera.GetRenderRectangle();
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (camera.GetImplicitTransparencySortSettings() && settings != nullptr)
+    {
+        context.sortMode = settings->GetTransparencySortMode();
+        context.sortAxis = settings->GetTransparencySortAxis();
+    }
+    else
+    {
+        context.sortMode = camera.GetTransparencySortMode();
+        context.sortAxis = camera.GetTransparencySortAxis();
+    }
+    if (context.sortMode == 0)
+        context.sortMode = camera.GetOrthographic() ? 2 : 1;
+    context.nodesComplete = nodesComplete;
+    context.hasReplacementShader = hasReplacementShader;
+}
+
+void CalculateSortDistances(const RenderLoopContext& context, const Vector3f& center, float fudge, float& sortDistance,
+                            float& viewZ)
+{
+    const Matrix4x4f& m = context.worldToCamera;
+    viewZ = m.m_Data[2] * center.x + m.m_Data[6] * center.y + m.m_Data[10] * center.z + m.m_Data[14];
+    switch (context.sortMode)
+    {
+        case 2:
+            sortDistance = viewZ - fudge;
+            break;
+        case 3:
+            sortDistance = -(center.x * context.sortAxis.x + center.y * context.sortAxis.y +
+                             center.z * context.sortAxis.z + fudge);
+            break;
+        default:
+        {
+            const Vector3f d = center - context.cameraPosition;
+            const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (fudge == 0.0f)
+                sortDistance = -squared;
+            else
+            {
+                const float s = sqrtf(squared) + fudge;
+                sortDistance = -(s * s * (s < 0.0f ? -1.0f : 1.0f));
+            }
+            break;
+        }
+    }
+}
+
+// [SECTION] Lists
+namespace
+{
+    // The replacement shader's sub-shader for the material's shader: the one whose value of
+    // the tag equals the object's (any sub-shader without a tag); -1 when none matches.
+    int FindReplacementSubShader(const Shader& replacement, const SharedMaterialData& material, int32_t tag)
+    {
+        if (tag == 0)
+            return replacement.GetActiveSubShaderIndex();
+        int32_t value = material.FindTagOverride(tag);
+        if (value == 0 && material.shader != nullptr)
+            if (const Pictrix::RuntimeShader* runtime = material.shader->GetRuntimeShader())
+                value = Pictrix::GetShaderTagValue(*runtime, tag, true);
+        if (value == 0)
+            return -1;
+        return replacement.FindSubShaderWithTag(tag, value);
+    }
+
+    int ShaderQueue(const Shader* shader, int subShader)
+    {
+        const Pictrix::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr)
+            return 2000;
+        return subShader >= 0 ? Pictrix::GetSubShaderQueue(*runtime, subShader) : runtime->renderQueue;
+    }
+}
+
+void BuildRenderObjectLists(RenderLoopContext& context, Shader* replacementShader, int32_t replacementTag)
+{
+    context.opaqueObjects.clear();
+    context.transparentObjects.clear();
+    if (context.renderNodes == nullptr)
+        return;
+    const RenderNode* nodes = context.renderNodes->GetNodes();
+    const int count = context.renderNodes->GetNodeCount();
+    const SharedRendererScene* scene = context.scene;
+    const uint32_t groupCount = scene != nullptr ? (uint32_t)scene->sortingGroups.size() : 0u;
+    for (int i = 0; i < count; ++i)
+    {
+        const RenderNode& node = nodes[i];
+        if (((node.rendererFlags >> 6) & 3u) == 3u)
+            continue;
+        Vector3f center = node.worldAABB.GetCenter();
+        int32_t sortingKey = (int32_t)node.sortingKey;
+        const uint32_t group = (uint32_t)node.sortingGroupKey >> 12;
+        if (group != kNoSortingGroup && group < groupCount)
+        {
+            const SortingGroupEntry& entry = scene->sortingGroups[group];
+            center = entry.bounds.GetCenter();
+            sortingKey = (int32_t)entry.sortingKey;
+        }
+        float sortDistance = 0.0f;
+        float viewZ = 0.0f;
+        CalculateSortDistances(context, center, node.sortingFudge, sortDistance, viewZ);
+        const uint32_t staticCount = node.staticBatchInfo.subMeshCount;
+        for (int j = 0; j < node.materialCount; ++j)
+        {
+            const RenderNodeMaterial& slot = node.materials[j];
+            const SharedMaterialData* material = slot.sharedData;
+            if (material == nullptr)
+                continue;
+            Shader* shader = material->shader;
+            int subShader = -1;
+            if (replacementShader != nullptr)
+            {
+                subShader = FindReplacementSubShader(*replacementShader, *material, replacementTag);
+                if (subShader < 0)
+                    continue;
+            }
+            const int queue = slot.customRenderQueue >= 0
+                                  ? slot.customRenderQueue
+                                  : ShaderQueue(replacementShader != nullptr ? replacementShader : shader, subShader);
+            RenderObjectData object;
+            object.shader = replacementShader != nullptr ? replacementShader : shader;
+            object.batchKey = ((uint32_t)material->owner << 20) | ((uint32_t)node.meshHandle & 0xFFFFFu);
+            object.nodeIndex = (uint32_t)i;
+            object.queue = (int16_t)queue;
+            const uint32_t offset = (staticCount == 0 || (uint32_t)j < staticCount) ? (uint32_t)j : staticCount - 1;
+            object.subMeshIndex = (uint16_t)(node.staticBatchInfo.firstSubMesh + offset);
+            object.subShaderIndex = (int16_t)subShader;
+            object.materialIndex = (uint16_t)j;
+            object.sortDistance = sortDistance;
+            object.viewDepth = -viewZ;
+            object.meshSortKey = ((uint32_t)node.meshHandle << 16) | object.subMeshIndex;
+            object.sortingKey = sortingKey;
+            object.sortingGroupKey = (uint32_t)node.sortingGroupKey;
+            (queue < kRenderQueueFirstTransparent ? context.opaqueObjects : context.transparentObjects)
+                .push_back(object);
+        }
+    }
+}
+
+// [SECTION] Stages
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, void* shadowMapCache, bool nodesComplete)
+{
+    Camera* camera = loop.camera;
+    RenderLoopContext* context = loop.context;
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (camera == nullptr || context == nullptr || device == nullptr)
+        return;
+    context->cullingParameters = results.sceneCullingInput.parameters;
+    context->shadowMapCache = shadowMapCache;
+    const bool wireframe = device->GetWireframe();
+    SetupRenderLoopSortParameters(*context, nodesComplete, results.replacementShader != nullptr);
+    BuildRenderObjectLists(*context, results.replacementShader, results.replacementTag);
+    device->SetSRGBWrite(GetActiveColorSpace() == 1);
+
+    // Deferred paths come with their own loops; until then every path draws forward.
+    (void)renderingPath;
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    const bool ownDepthTexture = false;
+    DoForwardShaderRenderLoop(*context, context->opaqueObjects, results, true, false, true, 0);
+
+    // The skybox comes with its own issue.
+    RenderMotionVectors(*context);
+    RenderImageEffects(loop, true);
+    SetupCameraMatricesForPass(*camera, true);
+    DoForwardShaderRenderLoop(*context, context->transparentObjects, results, false, false, false, 0);
+    if (ShaderPassContext* passContext = GetGlobalShaderState())
+        AddForwardObjectsToDepthTextures(*context, depthTexture, depthNormalsTexture, context->transparentObjects,
+                                         ownDepthTexture, 0, false, *passContext);
+    SetupCameraMatricesForPass(*camera, true);
+    device->SetWireframe(wireframe);
+}
+
+bool RenderMotionVectors(RenderLoopContext& context)
+{
+    Camera& camera = *context.camera;
+    const uint32_t mode = camera.GetDepthTextureMode();
+    if ((mode & 1u) == 0 || (mode & 4u) == 0)
+        return false;
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    Shader* shader = settings->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader.Get();
+    if (shader == nullptr || !shader->IsSupported())
+        return false;
+    const Pictrix::RuntimeShader* runtime = shader->GetRuntimeShader();
+    const Pictrix::SubShader* active = runtime != nullptr ? runtime->GetActiveSubShader() : nullptr;
+    if (active == nullptr || active->GetPassCount() < 3)
+        return false;
+    // The motion-vector texture and its passes come with the motion-vector loop.
+    return true;
+}
+
+void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullResults& results, bool ownDepthTexture,
+                            RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                            dynamic_array<RenderObjectData>& leftovers)
+{
+    if (leftovers.empty())
+        return;
+    (void)renderingPath;  // fog is switched off for deferred shading's leftovers with the render settings
+    DoForwardShaderRenderLoop(context, leftovers, results, true, true, false, kForwardLoopSkipEyeSetup);
+    if (ShaderPassContext* passContext = GetGlobalShaderState())
+        AddForwardObjectsToDepthTextures(context, depthTexture, depthNormalsTexture, leftovers, ownDepthTexture, 1,
+                                         true, *passContext);
+}
+
+void AddForwardObjectsToDepthTextures(RenderLoopContext&, RenderTexture* depthTexture, RenderTexture*,
+                                      const dynamic_array<RenderObjectData>& objects, bool, int, bool,
+                                      ShaderPassContext&)
+{
+    if (depthTexture == nullptr || objects.empty())
+        return;
+    // The depth and replacement passes that would add the objects come with their own issue.
+}
+
+void RenderImageEffects(RenderLoop& loop, bool opaqueOnly)
+{
+    Camera* camera = loop.camera;
+    if (camera == nullptr)
+        return;
+    camera->FireEvent(opaqueOnly ? 12 : 18);
+    // No filter chain runs yet: the current target stays.
+    if (ShaderPassContext* context = GetGlobalShaderState())
+    {
+        CameraRenderingParams params;
+        camera->CalculateRenderingParams(params);
+        camera->SetupRender(*context, params, kCameraRenderSetTargets);
+    }
+    camera->FireEvent(opaqueOnly ? 13 : 19);
+}
+
+void SetupCameraMatricesForPass(Camera& camera, bool regularProjection)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (device == nullptr)
+        return;
+    device->SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device->SetProjectionMatrix(regularProjection ? camera.GetProjectionMatrix() : camera.GetRenderProjectionMatrix());
 }

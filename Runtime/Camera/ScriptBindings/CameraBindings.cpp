@@ -1,7 +1,14 @@
 #include "Runtime/Camera/ScriptBindings/CameraBindings.h"
 
+#include <cmath>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Geometry/Ray.h"
+#include "Runtime/Core/Startup/IPhysics2D.h"
+#include "Runtime/Core/Startup/IRaycast.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -23,6 +30,41 @@ namespace
         for (Camera* camera : cameras)
             wrappers.push_back(GetOrCreateManagedWrapper(camera));
         return wrappers;
+    }
+
+    constexpr float kMinRayDistance = 1.1920929e-7f;
+    constexpr float kMinRayDirectionLength = 1e-5f;
+    constexpr uint32_t kIgnoreRaycastLayerBit = 1u << 2;
+
+    // The ray with a unit direction, or false for one too short to point anywhere.
+    bool NormalizedRay(const CameraRay& ray, Ray& out)
+    {
+        const float length = std::sqrt(SqrMagnitude(ray.direction));
+        if (length <= kMinRayDirectionLength)
+            return false;
+        out = Ray(ray.origin, ray.direction / length);
+        return true;
+    }
+
+    uint32_t PickingMask(const Camera& camera)
+    {
+        return camera.GetCullingMask() & camera.GetEventMask() & ~kIgnoreRaycastLayerBit;
+    }
+
+    // The mouse-event pick through a physics module's query (null: the module is absent):
+    // the game object it reports for the hit, or null.
+    template<class Hit, class Physics, class Query>
+    ScriptingObjectPtr PickWith(Physics* physics, ScriptingObjectPtr self, const CameraRay& ray, float distance,
+                                const Query& query)
+    {
+        Ray unitRay;
+        if (distance < kMinRayDistance || physics == nullptr || !NormalizedRay(ray, unitRay))
+            return nullptr;
+        Hit hit{};
+        if (!query(*physics, unitRay, PickingMask(Self(self)), hit))
+            return nullptr;
+        GameObject* gameObject = physics->GetHitGameObject(hit);
+        return gameObject != nullptr ? GetOrCreateManagedWrapper(gameObject) : nullptr;
     }
 }
 
@@ -101,5 +143,26 @@ namespace CameraBindings
     {
         const dynamic_array<ScriptingObjectPtr> wrappers = CameraWrappers();
         return FillCallerArray(cameras, wrappers.data(), (int32_t)wrappers.size(), kArrayTooSmall);
+    }
+
+    void Render(ScriptingObjectPtr self)
+    {
+        Self(self).StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+    }
+
+    ScriptingObjectPtr INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const CameraRay* ray, float distance, int32_t)
+    {
+        return PickWith<RaycastHit>(GetIRaycast(), self, *ray, distance,
+                                    [&](IRaycast& physics, const Ray& unitRay, uint32_t mask, RaycastHit& hit) {
+                                        return physics.Raycast(unitRay, distance, mask, 0, hit);
+                                    });
+    }
+
+    ScriptingObjectPtr INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const CameraRay* ray, float distance, int32_t)
+    {
+        return PickWith<RaycastHit2D>(GetIPhysics2D(), self, *ray, distance,
+                                      [&](IPhysics2D& physics, const Ray& unitRay, uint32_t mask, RaycastHit2D& hit) {
+                                          return physics.GetRayIntersectionFirst(unitRay, mask, hit, distance);
+                                      });
     }
 }

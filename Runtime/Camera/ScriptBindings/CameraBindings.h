@@ -42,4 +42,15 @@ namespace CameraBindings
     ScriptingArrayPtr get_allCameras();
     // A shorter array raises System.ArgumentException and is left as it was.
     int32_t GetAllCameras(ScriptingArrayPtr cameras);
+    // A complete render outside the frame's camera walk, with the default render loop.
+    void Render(ScriptingObjectPtr self);
+    // The game object the physics module reports for the first collider on the ray, within
+    // distance, on the camera's culling and event layers (never layer 2); null without that
+    // module, for a distance below float epsilon or a direction of no length. The layer-mask
+    // argument is not used.
+    ScriptingObjectPtr INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const CameraRay* ray, float distance,
+                                                int32_t layerMask);
+    // The same against the 2D colliders.
+    ScriptingObjectPtr INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const CameraRay* ray, float distance,
+                                                  int32_t layerMask);
 }

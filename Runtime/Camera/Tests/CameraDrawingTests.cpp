@@ -1,6 +1,5 @@
 // The camera drawing services on the recording device: the pixel projection over the
-// screen, the image-effect blit's passes, target and invalid passes, and the colour format
-// of a camera's temporary targets.
+// screen and the image-effect blit's passes, target and invalid passes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,19 +126,5 @@ namespace
         EXPECT_NEAR(m.Get(1, 3), -1.0f, 1e-5f);
         EXPECT_NEAR(m.Get(0, 0) * 320.0f + m.Get(0, 3), 1.0f, 1e-5f);
         EXPECT_NEAR(m.Get(1, 1) * 200.0f + m.Get(1, 3), 1.0f, 1e-5f);
-    }
-
-    TEST_F(CameraDrawingTest, AnHdrCameraTakesTheHdrFormatOnlyWhereItCanBeRendered)
-    {
-        Camera* camera = MakeCamera();
-        const int plain = m_Device.GetDefaultRenderTextureFormat();
-        const int hdr = m_Device.GetDefaultHDRRenderTextureFormat();
-        ASSERT_NE(plain, hdr);
-        camera->SetHDR(false);
-        EXPECT_EQ(GetCameraRenderTextureFormat(*camera), plain);
-        camera->SetHDR(true);
-        EXPECT_EQ(GetCameraRenderTextureFormat(*camera), hdr);
-        GetGraphicsCaps().supportsRenderTextureFormat[hdr] = false;
-        EXPECT_EQ(GetCameraRenderTextureFormat(*camera), plain);
     }
 }

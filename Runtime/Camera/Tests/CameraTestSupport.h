@@ -10,6 +10,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Managers/ScreenManagerHeadless.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -17,6 +18,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -54,6 +56,67 @@ namespace cameratest
         WriteValueToMemory(stored, bytes);
         ConvertingRead(object, tree, bytes);
     }
+
+    // An active VR device with no eye textures, identity eye matrices and an aspect of 1 that
+    // ignores what it is told; tests override what they look at.
+    class VRDeviceStub : public IVRDevice
+    {
+    public:
+        bool GetActive() const override { return true; }
+        bool ControlsFieldOfView() const override { return false; }
+        float GetFieldOfView() const override { return 90.0f; }
+        bool GetStereoSeparation(float&) const override { return false; }
+        int GetEyeTextureWidth() const override { return 0; }
+        int GetEyeTextureHeight() const override { return 0; }
+        Matrix4x4f GetEyeViewMatrix(int) const override { return Matrix4x4f::identity; }
+        Matrix4x4f GetEyeProjectionMatrix(int) const override { return Matrix4x4f::identity; }
+        int GetStereoRenderingPath() const override { return 0; }
+        void AddCamera(Camera&) override {}
+        void RemoveCamera(Camera&) override {}
+        RenderTexture* GetEyeTexture(int) const override { return nullptr; }
+        bool GetEyeTextureDesc(RenderTextureDesc&) const override { return false; }
+        void StartStereoRendering(Camera&, bool) override {}
+        void GetCombinedCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) const override
+        {
+            view = projection = Matrix4x4f::identity;
+        }
+        float GetAspect(const Rectf&) const override { return 1.0f; }
+        void BeginEye(Camera&, int) override {}
+        void EndEye(Camera&, int) override {}
+        void EndCameraStereoRendering(Camera&) override {}
+        void EndFrameStereoRendering() override {}
+    };
+
+    // A fresh, reset game manager of type T in its slot while the scope lasts; the previous
+    // one comes back at the end.
+    template<class T>
+    class ScopedGameManager
+    {
+    public:
+        explicit ScopedGameManager(int slot)
+            : m_Slot(slot), m_Previous(GetGameManagerIfExists(slot)),
+              m_Manager(static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject,
+                                                                     kCreateObjectDefault)))
+        {
+            m_Manager->Reset();
+            SetGameManager(slot, m_Manager);
+        }
+        ~ScopedGameManager()
+        {
+            SetGameManager(m_Slot, m_Previous);
+            DeleteObjectInternal(m_Manager);
+        }
+        ScopedGameManager(const ScopedGameManager&) = delete;
+        ScopedGameManager& operator=(const ScopedGameManager&) = delete;
+
+        T* operator->() const { return m_Manager; }
+        T& operator*() const { return *m_Manager; }
+
+    private:
+        int m_Slot;
+        GameManager* m_Previous;
+        T* m_Manager;
+    };
 
     class CameraFixture : public ::testing::Test
     {

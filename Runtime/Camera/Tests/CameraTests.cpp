@@ -21,18 +21,17 @@ namespace
     using cameratest::CountMessages;
 
     // A VR device that controls the field of view.
-    class FakeVRDevice : public IVRDevice
+    class FakeVRDevice : public cameratest::VRDeviceStub
     {
     public:
-        bool GetActive() const override { return true; }
         bool ControlsFieldOfView() const override { return true; }
-        float GetFieldOfView() const override { return 90.0f; }
-        bool GetStereoSeparation(float& separation) const override { separation = 0.07f; return true; }
+        bool GetStereoSeparation(float& separation) const override
+        {
+            separation = 0.07f;
+            return true;
+        }
         int GetEyeTextureWidth() const override { return 640; }
         int GetEyeTextureHeight() const override { return 480; }
-        Matrix4x4f GetEyeViewMatrix(int) const override { return Matrix4x4f::identity; }
-        Matrix4x4f GetEyeProjectionMatrix(int) const override { return Matrix4x4f::identity; }
-        int GetStereoRenderingPath() const override { return 0; }
         void AddCamera(Camera&) override { ++added; }
         void RemoveCamera(Camera&) override { ++removed; }
         int added = 0;

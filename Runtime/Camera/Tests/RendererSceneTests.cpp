@@ -281,3 +281,26 @@ TEST_F(RendererSceneTest, WillRenderCallbacksGetTheRendererAndTheCurrentCamera)
     callbacks.Unregister(&Seen::Callback, &seen);
     renderer->Destroy();
 }
+
+TEST_F(RendererSceneTest, BatchModeAppliesPendingChangesWithoutCullingOrDrawing)
+{
+    Camera* camera = MakeCamera("Camera");
+    TestRenderer* renderer = MakeRenderer("Late");
+    static int culls;
+    culls = 0;
+    Camera::SetPreCullScriptHook([](Camera&) { ++culls; });
+    GetRenderManager().RenderOnscreenCameras(0);
+    ASSERT_EQ(culls, 1) << "a rendering frame culls";
+    renderer->SetEnabled(false);
+    GetRendererScene().SetLocked(true);
+    renderer->SetEnabled(true);
+    GetRendererScene().SetLocked(false);
+    ASSERT_EQ(renderer->GetSceneHandle(), -1);
+    s_Destroyed.clear();
+    camera->GetIntermediateRenderers().Add(*OnceRenderer::Make("dropped"));
+    GetRenderManager().UpdateCamerasWithoutRendering();
+    Camera::SetPreCullScriptHook(nullptr);
+    EXPECT_EQ(culls, 1) << "nothing culled";
+    EXPECT_NE(renderer->GetSceneHandle(), -1) << "the pending addition applied";
+    EXPECT_EQ(s_Destroyed, (std::vector<std::string>{"dropped"}));
+}

@@ -9,6 +9,7 @@ namespace
     bool s_FrameRenderingEnabled = true;
     int s_TargetFrameRate = -1;
     int s_PlayerPauseState = kPlayerRunning;
+    ScreenshotRequestFunction s_ScreenshotRequest = nullptr;
 }
 
 bool GetPresentRequested() { return s_PresentRequested; }
@@ -25,3 +26,6 @@ void SetTargetFrameRate(int framesPerSecond) { s_TargetFrameRate = framesPerSeco
 
 int GetPlayerPauseState() { return s_PlayerPauseState; }
 void SetPlayerPauseState(int state) { s_PlayerPauseState = state; }
+
+ScreenshotRequestFunction GetScreenshotRequestFunction() { return s_ScreenshotRequest; }
+void SetScreenshotRequestFunction(ScreenshotRequestFunction function) { s_ScreenshotRequest = function; }

@@ -36,3 +36,10 @@ void SetTargetFrameRate(int framesPerSecond);
 
 int GetPlayerPauseState();
 void SetPlayerPauseState(int state);
+
+// The player's screenshot request (a file name in the documents folder, the super-size
+// factor, clamped by the player). The player installs it at start-up and removes it at
+// shut-down, so the scripting bindings below it reach it; without one a request is dropped.
+typedef void (*ScreenshotRequestFunction)(const char* fileName, int superSize);
+ScreenshotRequestFunction GetScreenshotRequestFunction();
+void SetScreenshotRequestFunction(ScreenshotRequestFunction function);

@@ -38,6 +38,12 @@ namespace ApplicationBindings
         ScriptingStringArgument text(url);
         host::OpenURLWithSystem(text.c_str());
     }
+    void CaptureScreenshot(ScriptingStringPtr fileName, int32_t superSize)
+    {
+        ScriptingStringArgument name(fileName);
+        if (ScreenshotRequestFunction request = GetScreenshotRequestFunction())
+            request(name.c_str(), superSize);
+    }
     int32_t get_targetFrameRate() { return GetTargetFrameRate(); }
     void set_targetFrameRate(int32_t value) { SetTargetFrameRate(value); }
 

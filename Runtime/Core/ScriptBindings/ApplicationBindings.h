@@ -19,6 +19,9 @@ namespace ApplicationBindings
     ScriptingStringPtr get_morvaVersion();
     // Hands the text, unchanged, to the system's URL opener; the outcome is not reported.
     void OpenURL(ScriptingStringPtr url);
+    // The player's screenshot request for the next rendered frame (null is ""); dropped
+    // without a player.
+    void CaptureScreenshot(ScriptingStringPtr fileName, int32_t superSize);
     int32_t get_targetFrameRate();
     void set_targetFrameRate(int32_t value);
     // True registers the log forwarder once in the engine's log callbacks; false removes it.

@@ -48,6 +48,8 @@ public:
     virtual void Update() {}
     virtual void FixedUpdate() {}
     virtual void LateUpdate() {}
+    // What the render manager's OnRenderObject list calls.
+    virtual void RenderObject() {}
     // Join and leave the managers the class chooses.
     virtual void AddToManager() = 0;
     virtual void RemoveFromManager() = 0;

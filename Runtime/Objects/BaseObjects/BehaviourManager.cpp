@@ -200,6 +200,11 @@ void LateBehaviourManager::Update()
     WalkLists<&Behaviour::LateUpdate>();
 }
 
+void RenderObjectBehaviourManager::Update()
+{
+    WalkLists<&Behaviour::RenderObject>();
+}
+
 // [SECTION] The process managers
 void CreateBehaviourManagers()
 {

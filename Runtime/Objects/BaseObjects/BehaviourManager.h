@@ -99,6 +99,14 @@ public:
     void Update() override;
 };
 
+// The render manager's list of behaviours with a render-object call (one queue index).
+class RenderObjectBehaviourManager : public BaseBehaviourManager
+{
+public:
+    // Behaviour::RenderObject on every member.
+    void Update() override;
+};
+
 // [SECTION] The process managers: made by the Behaviour class's initialiser, freed by its
 // clean-up (start-up to shutdown); null outside that span.
 void CreateBehaviourManagers();

@@ -48,6 +48,7 @@
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Player/PlayerLifecycleInternal.h"
 #include "Runtime/Objects/Player/PlayerLoop.h"
+#include "Runtime/Objects/Player/Screenshot.h"
 #include "Runtime/Objects/Scenes/LoadSceneOperation.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Objects/Serialize/RenamedFields.h"
@@ -238,6 +239,7 @@ bool InitializeEngine()
 
     RegisterCorePlayerLoopSlots();
     GetEngineCallbacks().resetAfterSceneLoad.Register(ResetRenderingAfterSceneLoad);
+    SetScreenshotRequestFunction(RequestScreenshot);
     return true;
 }
 
@@ -331,6 +333,7 @@ void RemovePlayerEngineHooks()
     EngineCallbacks& callbacks = GetEngineCallbacks();
     callbacks.resetAfterSceneLoad.Unregister(ResetRenderingAfterSceneLoad);
     callbacks.endOfFrame.Unregister(RendererSceneEndOfFrame);
+    SetScreenshotRequestFunction(nullptr);
 }
 
 bool IsEngineGraphicsInitialized()

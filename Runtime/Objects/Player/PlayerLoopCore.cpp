@@ -21,6 +21,7 @@
 #include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
+#include "Runtime/Objects/Player/Screenshot.h"
 #include "Runtime/Objects/Scenes/ProceduralMaterialSystem.h"
 #include "Runtime/Objects/Scenes/PreloadManager.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
@@ -291,8 +292,8 @@ namespace
         GfxDevice* device = DeviceIfCreated();
         if (device == nullptr || device->GetRendererCode() != kRendererCodeMetal)
             return;
-        // Screenshots are captured here on Metal; this build has no Metal device and no
-        // screenshot queue.
+        // On Metal the frame is captured here; other devices capture before they present.
+        CaptureScreenshotIfRequested();
     }
 
     void PresentStep()  // slot 94

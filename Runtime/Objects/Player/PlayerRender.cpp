@@ -13,6 +13,7 @@
 #include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
+#include "Runtime/Objects/Player/Screenshot.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/StartupSplash.h"
 
@@ -110,6 +111,9 @@ void PlayerPresentFrame()
     if (!IsGraphicsDeviceCreated())
         return;
     GfxDevice& device = GetGraphicsDevice();
+    // The shell's present asks for a pending screenshot first; Metal captures in slot 93.
+    if (device.GetRendererCode() != kGfxRendererMetal && IsScreenshotRequested())
+        CaptureScreenshotIfRequested();
     device.SetInvertProjectionMatrix(false);
     device.PresentFrame(-1);
     SetFrameRenderedNotPresented(false);

@@ -38,6 +38,7 @@
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Objects/Player/PlayerLifecycleInternal.h"
 #include "Runtime/Objects/Player/PlayerLoop.h"
+#include "Runtime/Objects/Player/Screenshot.h"
 #include "Runtime/Objects/Scenes/LoadSceneOperation.h"
 #include "Runtime/Objects/Scenes/PreloadManager.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
@@ -111,6 +112,7 @@ void PlayerQuit()
     }
 
     PlayerCleanup(true);
+    WaitForScreenshotWriter();
     HostShutdownDisplays();
     CoreShutdown();
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Startup/IIMGUI.h"
@@ -160,11 +162,13 @@ void ManagedBehaviour::InitializeClass()
     s_ExecutionOrders = MORVA_NEW(dynamic_array<ExecutionOrderPair>, kMemScriptManager)(kMemScriptManager);
     GetMessageHandler().SetDefaultHandler(*TypeOf<ManagedBehaviour>(), &HandleScriptMessage, &WillHandleScriptMessage);
     FillBehaviourHooks(true);
+    Camera::SetImageFilterScriptHook(&AddScriptImageFiltersToCamera);
 }
 
 void ManagedBehaviour::CleanupClass()
 {
     FillBehaviourHooks(false);
+    Camera::SetImageFilterScriptHook(nullptr);
     MORVA_DELETE(s_ExecutionOrders, kMemScriptManager);
     s_ExecutionOrders = nullptr;
 }
@@ -611,6 +615,13 @@ void ManagedBehaviour::AddBehaviourCallbacksToManagers()
             PrintfConsole("OnGUI function detected on ManagedBehaviour, but not called, because IMGUI module is stripped.\n");
         }
     }
+    // Not after the render manager is gone at shut-down (a use would make a new one).
+    if (GetMethod(kScriptMethodOnRenderObject))
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+        {
+            m_RenderObjectNode.Unlink();
+            renderManager->AddOnRenderObjectBehaviour(m_RenderObjectNode);
+        }
 }
 
 void ManagedBehaviour::LeaveManagers()
@@ -620,6 +631,7 @@ void ManagedBehaviour::LeaveManagers()
     m_LateUpdateNode.Unlink();
     m_GUINode.Unlink();
     m_RenderObjectNode.Unlink();
+    RemoveImageFilter();
 }
 
 void ManagedBehaviour::AddToManager()
@@ -643,6 +655,7 @@ void ManagedBehaviour::AddToManager()
         if (!IsInstanceBoundTo(instance) || !GetEnabled())
             return;
     }
+    AddImageFilter();
 }
 
 void ManagedBehaviour::RemoveFromManager()

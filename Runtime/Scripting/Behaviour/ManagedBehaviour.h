@@ -30,7 +30,9 @@
 #include "Runtime/Objects/Persistence/ScriptingExecutionOrderFwd.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class Camera;
 class ManagedScript;
+class RenderTexture;
 struct ManagedScriptCache;
 struct ScriptMethodEntry;
 
@@ -147,6 +149,17 @@ public:
     bool IsInvoking(const char* methodName) const;
     bool IsInvokingAny() const;
 
+    // [SECTION] Render callbacks (RenderCallbacks.cpp): each runs Start first when it has
+    // not run, since it may be the first call the behaviour gets.
+    // The render manager's call: OnRenderObject while the game object is active.
+    void RenderObject() override;
+    // With OnRenderImage and a camera on the game object: the filter joins the camera
+    // (opaque and transforms-to-LDR as the method's ImageEffectOpaque and
+    // ImageEffectTransformsToLDR attributes say). Also the camera's call when it wakes.
+    void AddImageFilter();
+    // The filter leaves the game object's camera.
+    void RemoveImageFilter();
+
     // The displays OnGUI draws on (the GUI module's answer when the script joined its list).
     int32_t GetGUITargetDisplays() const { return m_GUITargetDisplays; }
     // Whether the immediate-mode GUI runs its layout pass for this script (stored as 0 or 1).
@@ -208,6 +221,14 @@ private:
     int32_t m_GUITargetDisplays;
     void* m_AudioFilter;
 };
+
+// [SECTION] Render callbacks
+// The image filter a behaviour hands its camera: OnRenderImage with the wrappers of the two
+// textures (null for the screen); nothing without a managed instance.
+void RenderImageFilter(Object& behaviour, RenderTexture* source, RenderTexture* destination);
+// The camera's wake-up hook: AddImageFilter for every script component enabled on its game
+// object.
+void AddScriptImageFiltersToCamera(Camera& camera);
 
 // [SECTION] Execution order: per engine class (awake queue, order), (16, 0) by default.
 // GetTypeAwakeQueue(type) and GetExecutionOrder(instanceID, type) (the class given by the

@@ -3,10 +3,13 @@
 // hands them to the subscribed handlers).
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Platform/Host/HostDeviceFacts.h"
 #include "Platform/Host/HostURLOpener.h"
 #include "Runtime/Core/Managers/InputManager.h"
+#include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Objects/AsyncOperation.h"
 #include "Runtime/Core/ScriptBindings/ApplicationBindings.h"
@@ -80,6 +83,24 @@ namespace
         AB::OpenURL(SStr("not a url"));
         EXPECT_EQ(host::GetOpenedURLCount(), 1u) << "the system refuses what is no URL";
         host::ResetOpenedURLs();
+    }
+
+    // What the player's request received; the clamp is the player's own.
+    std::vector<std::pair<std::string, int>> s_ScreenshotRequests;
+    void RecordScreenshotRequest(const char* fileName, int superSize) { s_ScreenshotRequests.emplace_back(fileName, superSize); }
+
+    TEST(ApplicationBindings, CaptureScreenshotReachesThePlayersRequestOrNothing)
+    {
+        const ScreenshotRequestFunction saved = GetScreenshotRequestFunction();
+        s_ScreenshotRequests.clear();
+        SetScreenshotRequestFunction(nullptr);
+        AB::CaptureScreenshot(SStr("dropped.png"), 1);
+        SetScreenshotRequestFunction(&RecordScreenshotRequest);
+        AB::CaptureScreenshot(SStr("shot.png"), 40);
+        AB::CaptureScreenshot(nullptr, -3);
+        SetScreenshotRequestFunction(saved);
+        const std::vector<std::pair<std::string, int>> expected = {{"shot.png", 40}, {"", -3}};
+        EXPECT_EQ(s_ScreenshotRequests, expected);
     }
 
     TEST(SystemInfoBindings, TheDeviceIdentifierIsTheShells)

@@ -1,16 +1,22 @@
 // The internal calls of MorvaEngine.Camera: properties, conversions, the main camera and the
-// render manager's lists.
+// render manager's lists, the ray tests against the physics modules.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Camera/ScriptBindings/CameraBindings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Managers/ScreenManagerHeadless.h"
+#include "Runtime/Core/Startup/IPhysics2D.h"
+#include "Runtime/Core/Startup/IRaycast.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
@@ -244,4 +250,191 @@ namespace
         EXPECT_NEAR(ray.origin.z, camera->GetNear(), 1e-4f);
         EXPECT_LT(ray.direction.x, 0.0f);
     }
+}
+
+namespace
+{
+    TEST_F(CameraBindingsTest, RenderDrawsTheCameraAloneEvenWhenDisabled)
+    {
+        const bool ownGlobal = GetGlobalShaderState() == nullptr;
+        CreateGlobalShaderState();
+        Camera* camera = MakeCamera("Rendered", false);
+        camera->SetClearFlags(2);
+        m_Device.ClearLog();
+        CameraBindings::Render(GetOrCreateManagedWrapper(camera));
+        EXPECT_EQ(m_Device.CountCalls("Clear"), 1);
+        EXPECT_FALSE(camera->IsRenderingStandalone());
+        EXPECT_EQ(GetRenderManager().GetCurrentCamera(), nullptr) << "the previous current camera comes back";
+        if (ownGlobal)
+            DestroyGlobalShaderState();
+    }
+}
+
+namespace
+{
+    // Both physics query interfaces: they record what they were asked, hit when told to, and
+    // give the hit's game object only for a hit they wrote themselves.
+    class FakePhysicsQueries : public IRaycast, public IPhysics2D
+    {
+    public:
+        static constexpr float kHitDistance = 12.5f;
+
+        bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerInteraction, RaycastHit& hit) override
+        {
+            Record(ray, maxDistance, layerMask);
+            triggerInteractions.push_back(triggerInteraction);
+            hit.distance = kHitDistance;
+            return hits;
+        }
+        GameObject* GetHitGameObject(const RaycastHit& hit) override { return hit.distance == kHitDistance ? answer : nullptr; }
+
+        bool GetRayIntersectionFirst(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) override
+        {
+            Record(ray, distance, layerMask);
+            hit.distance = kHitDistance;
+            return hits;
+        }
+        GameObject* GetHitGameObject(const RaycastHit2D& hit) override { return hit.distance == kHitDistance ? answer : nullptr; }
+
+        bool hits = true;
+        GameObject* answer = nullptr;
+        int calls = 0;
+        Ray ray;
+        float distance = 0.0f;
+        uint32_t mask = 0;
+        std::vector<int> triggerInteractions;
+
+    private:
+        void Record(const Ray& r, float d, uint32_t m)
+        {
+            ++calls;
+            ray = r;
+            distance = d;
+            mask = m;
+        }
+    };
+
+    using RaycastCall = ScriptingObjectPtr (*)(ScriptingObjectPtr, const CameraRay*, float, int32_t);
+    struct RaycastKind
+    {
+        const char* name;
+        RaycastCall call;
+        bool is2D;
+    };
+
+    class CameraRaycastBindingsTest : public CameraBindingsTest, public ::testing::WithParamInterface<RaycastKind>
+    {
+    protected:
+        void SetUp() override
+        {
+            CameraBindingsTest::SetUp();
+            m_Camera = MakeCamera("Picking");
+            m_Self = GetOrCreateManagedWrapper(m_Camera);
+            Install(true);
+        }
+        void TearDown() override
+        {
+            Install(false);
+            CameraBindingsTest::TearDown();
+        }
+        // Publishes the fake as the interface under test, or none.
+        void Install(bool present)
+        {
+            if (GetParam().is2D)
+                SetIPhysics2D(present ? &m_Physics : nullptr);
+            else
+                SetIRaycast(present ? &m_Physics : nullptr);
+        }
+        ScriptingObjectPtr Cast(const CameraRay& ray, float distance, int32_t layerMask = -1)
+        {
+            return GetParam().call(m_Self, &ray, distance, layerMask);
+        }
+
+        FakePhysicsQueries m_Physics;
+        Camera* m_Camera = nullptr;
+        ScriptingObjectPtr m_Self = nullptr;
+    };
+
+    const CameraRay kForward{Vector3f(1, 2, 3), Vector3f(0, 0, 4)};
+
+    TEST_P(CameraRaycastBindingsTest, AHitAnswersItsGameObjectWithAUnitRayAndTheCamerasLayers)
+    {
+        GameObject* target = CreateGameObjectWithHideFlags("Target", true, 0, "Transform", nullptr);
+        m_GameObjects.push_back(target->GetInstanceID());
+        m_Physics.answer = target;
+        m_Camera->SetCullingMask(0x0000F0F7u);
+        m_Camera->SetEventMask(0x000FF00Fu);
+
+        EXPECT_EQ(Cast(kForward, 100.0f, 4), GetOrCreateManagedWrapper(target));
+        ASSERT_EQ(m_Physics.calls, 1);
+        EXPECT_EQ(m_Physics.mask, 0x0000F003u) << "culling AND event mask, layer 2 removed, the argument unused";
+        EXPECT_EQ(m_Physics.distance, 100.0f);
+        EXPECT_EQ(m_Physics.ray.GetOrigin(), kForward.origin);
+        EXPECT_EQ(m_Physics.ray.GetDirection(), Vector3f(0, 0, 1));
+        if (!GetParam().is2D)
+        {
+            EXPECT_EQ(m_Physics.triggerInteractions, std::vector<int>{0});
+        }
+    }
+
+    TEST_P(CameraRaycastBindingsTest, LayerTwoIsNeverAskedForWhateverTheMasks)
+    {
+        m_Camera->SetCullingMask(~0u);
+        m_Camera->SetEventMask(~0u);
+        Cast(kForward, 10.0f);
+        ASSERT_EQ(m_Physics.calls, 1);
+        EXPECT_EQ(m_Physics.mask, ~4u);
+    }
+
+    TEST_P(CameraRaycastBindingsTest, AMissOrAHitWithoutAGameObjectIsNull)
+    {
+        GameObject* target = CreateGameObjectWithHideFlags("Target", true, 0, "Transform", nullptr);
+        m_GameObjects.push_back(target->GetInstanceID());
+        m_Physics.answer = target;
+        m_Physics.hits = false;
+        EXPECT_EQ(Cast(kForward, 10.0f), nullptr) << "a miss";
+        m_Physics.hits = true;
+        m_Physics.answer = nullptr;
+        EXPECT_EQ(Cast(kForward, 10.0f), nullptr) << "a hit the module gives no game object for";
+        EXPECT_EQ(m_Physics.calls, 2);
+    }
+
+    TEST_P(CameraRaycastBindingsTest, ShortDistancesAndDirectionsAskNothing)
+    {
+        struct Case
+        {
+            const char* what;
+            CameraRay ray;
+            float distance;
+        };
+        const Case cases[] = {
+            {"distance 0", kForward, 0.0f},
+            {"distance below float epsilon", kForward, 1.0e-7f},
+            {"negative distance", kForward, -5.0f},
+            {"zero direction", {Vector3f(1, 2, 3), Vector3f(0, 0, 0)}, 10.0f},
+            {"direction of length 1e-5", {Vector3f(1, 2, 3), Vector3f(1e-5f, 0, 0)}, 10.0f},
+        };
+        GameObject* target = CreateGameObjectWithHideFlags("Target", true, 0, "Transform", nullptr);
+        m_GameObjects.push_back(target->GetInstanceID());
+        m_Physics.answer = target;
+        for (const Case& c : cases)
+            EXPECT_EQ(Cast(c.ray, c.distance), nullptr) << c.what;
+        EXPECT_EQ(m_Physics.calls, 0);
+
+        EXPECT_NE(Cast(kForward, 1.1920929e-7f), nullptr) << "float epsilon itself is cast";
+        EXPECT_NE(Cast({Vector3f(1, 2, 3), Vector3f(2e-5f, 0, 0)}, 10.0f), nullptr) << "a short but longer direction";
+        EXPECT_EQ(m_Physics.ray.GetDirection(), Vector3f(1, 0, 0));
+    }
+
+    TEST_P(CameraRaycastBindingsTest, WithoutThePhysicsModuleTheAnswerIsNull)
+    {
+        Install(false);
+        EXPECT_EQ(Cast(kForward, 10.0f), nullptr);
+        EXPECT_EQ(m_Physics.calls, 0);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Camera, CameraRaycastBindingsTest,
+                             ::testing::Values(RaycastKind{"RaycastTry", &CameraBindings::INTERNAL_CALL_RaycastTry, false},
+                                               RaycastKind{"RaycastTry2D", &CameraBindings::INTERNAL_CALL_RaycastTry2D, true}),
+                             [](const ::testing::TestParamInfo<RaycastKind>& info) { return std::string(info.param.name); });
 }

@@ -290,6 +290,11 @@ int ShaderPropertySheet::StoreVector(int32_t nameID, const Vector4f& value, uint
     int index = FindProperty(nameID, kShaderPropVector);
     if (index < 0 && (index = AddProperty(nameID, kShaderPropVector, 1)) < 0)
         return -1;
+    return WriteVector(index, value, flags);
+}
+
+int ShaderPropertySheet::WriteVector(int index, const Vector4f& value, uint32_t flags)
+{
     Vector4f stored = value;
     if (ConvertsGamma(index, flags))
     {
@@ -299,6 +304,14 @@ int ShaderPropertySheet::StoreVector(int32_t nameID, const Vector4f& value, uint
     }
     memcpy(GetValuePointer(index), &stored, sizeof(stored));
     return index;
+}
+
+int ShaderPropertySheet::SetVectorWithFlags(int32_t nameID, const Vector4f& value, uint32_t flags)
+{
+    if ((flags & kShaderPropAppend) == 0)
+        return StoreVector(nameID, value, flags & kShaderPropSetGammaColor);
+    const int index = AddProperty(nameID, kShaderPropVector, 1);
+    return index < 0 ? -1 : WriteVector(index, value, flags & kShaderPropSetGammaColor);
 }
 
 int ShaderPropertySheet::SetVectorComponent(int32_t nameID, int component, const Vector4f& defaultValue,

@@ -139,6 +139,7 @@ extern const Vector4f kDefaultTextureHDRDecode;
 enum ShaderPropertySetFlags : uint32_t
 {
     kShaderPropSetGammaColor = 1,
+    kShaderPropAppend = 2,
 };
 
 class ShaderPropertySheet : public ThreadSharedObject
@@ -226,6 +227,10 @@ public:
         *reinterpret_cast<Vector4f*>(m_Values.data() + (bits & kShaderPropOffsetMask)) = value;
         return index;
     }
+    // The render loops' setter: flag 1 (kShaderPropSetGammaColor) marks a gamma colour as
+    // SetVector does; flag 2 (kShaderPropAppend) appends a new entry without looking the
+    // name up (per-draw sheets that are cleared at every draw). The entry, or -1.
+    int SetVectorWithFlags(int32_t nameID, const Vector4f& value, uint32_t flags);
     // One component (0-3) of a vector; a new vector starts from defaultValue (given in
     // gamma when flagged as a gamma colour).
     int SetVectorComponent(int32_t nameID, int component, const Vector4f& defaultValue, uint32_t flags, float value);
@@ -394,6 +399,7 @@ protected:
     // it) or adds it, then marks and converts.
     int StoreFloat(int32_t nameID, uint32_t flags, float value);
     int StoreVector(int32_t nameID, const Vector4f& value, uint32_t flags);
+    int WriteVector(int index, const Vector4f& value, uint32_t flags);
 
     TexturePropertyValue ReadTextureRecord(int valueOffset) const;
     void WriteTextureRecord(int valueOffset, const TexturePropertyValue& value);

@@ -348,6 +348,25 @@ TEST(ShaderPropertySheet, VectorComponentsStartFromTheDefaultOrTheStoredValue)
     EXPECT_EQ(sheet.SetVectorComponent(Id("_SheetPart2"), 4, defaults, 0, 1.0f), -1);
 }
 
+TEST(ShaderPropertySheet, VectorsWithFlagsConvertColoursAndAppendWhenAsked)
+{
+    ColorSpaceScope linear(1);
+    ShaderPropertySheet sheet(kMemTest);
+    const int32_t name = Id("_SheetFlagged");
+    const int index = sheet.SetVectorWithFlags(name, Vector4f(0.5f, 0.5f, 0.5f, 0.5f), kShaderPropSetGammaColor);
+    const std::vector<float> stored = FloatsAt(sheet, index, 4);
+    EXPECT_NEAR(stored[0], 0.214f, 0.001f);
+    EXPECT_NEAR(stored[1], 0.214f, 0.001f);
+    EXPECT_NEAR(stored[2], 0.214f, 0.001f);
+    EXPECT_EQ(stored[3], 0.5f);
+
+    EXPECT_EQ(sheet.SetVectorWithFlags(name, Vector4f(1, 1, 1, 1), 0), index) << "without flag 2 the entry is found";
+    const int appended = sheet.SetVectorWithFlags(name, Vector4f(2, 3, 4, 5), kShaderPropAppend);
+    EXPECT_NE(appended, index) << "flag 2 appends a second entry of the same name";
+    EXPECT_EQ(sheet.GetPropertyCount(), 2);
+    EXPECT_EQ(FloatsAt(sheet, appended, 4), (std::vector<float>{2, 3, 4, 5}));
+}
+
 TEST(ShaderPropertySheet, KindsAreSeparateAndALaterFloatMovesIndicesNotOffsets)
 {
     ShaderPropertySheet sheet(kMemTest);

@@ -264,3 +264,48 @@ int main(int argc, char** argv)
     GetMemoryManager().AttachThread(1024 * 1024);
     return RUN_ALL_TESTS();
 }
+
+namespace
+{
+    // [SECTION] Form posts and texts in code page 936
+    TEST(FormPostTest, FieldsAreDecodedInOrderAndReadAsCodePage936)
+    {
+        httptest::HttpTestServer server;
+        server.AddRoute(httptest::MakeTextRoute("/form", 200, "\xE5\xA5\xBD\xE7\x9A\x84"));  // two characters
+        ASSERT_TRUE(server.Start());
+        const std::string body = "a=1&name=" + UrlEncode(httptest::ToCodePage936("\xE4\xB8\xAD\xE6\x96\x87")) + "&sp=x+y&bad=%ZZ&empty=&noeq";
+        const std::string answer = Exchange(server.Port(), "POST", "/form", body);
+        EXPECT_EQ(BodyOf(answer), "\xBA\xC3\xB5\xC4");  // the answer in the code page
+        EXPECT_NE(answer.find("charset=GBK"), std::string::npos);
+        ASSERT_TRUE(server.WaitForRequests(1, 5000));
+        const std::vector<httptest::FormField> fields = server.Requests()[0].FormFields();
+        struct
+        {
+            const char* name;
+            const char* bytes;
+            const char* text;
+        } expected[] = {
+            { "a", "1", "1" },
+            { "name", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87" },
+            { "sp", "x y", "x y" },
+            { "bad", "%ZZ", "%ZZ" },
+            { "empty", "", "" },
+            { "noeq", "", "" },
+        };
+        ASSERT_EQ(fields.size(), std::size(expected));
+        for (size_t i = 0; i < fields.size(); ++i)
+        {
+            EXPECT_EQ(fields[i].name, expected[i].name);
+            EXPECT_EQ(fields[i].bytes, expected[i].bytes) << expected[i].name;
+            EXPECT_EQ(fields[i].text, expected[i].text) << expected[i].name;
+        }
+    }
+
+    TEST(FormPostTest, WhatHasNoFormOnTheOtherSideBecomesAQuestionMark)
+    {
+        EXPECT_EQ(httptest::FromCodePage936("a\xFF" "b"), "a?b");
+        EXPECT_EQ(httptest::FromCodePage936("a\xD6"), "a?");  // a character cut at the end
+        EXPECT_EQ(httptest::ToCodePage936("a\xF0\x9F\x98\x80z"), "a?z");  // outside the code page
+        EXPECT_EQ(httptest::FromCodePage936(httptest::ToCodePage936("\xE4\xB8\xAD")), "\xE4\xB8\xAD");
+    }
+}

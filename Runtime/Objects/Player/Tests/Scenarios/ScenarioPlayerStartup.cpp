@@ -27,6 +27,7 @@
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/InputManager.h"
+#include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
@@ -45,6 +46,7 @@
 #include "Runtime/Objects/Player/PlayerLifecycleInternal.h"
 #include "Runtime/Objects/Scenes/LoadSceneOperation.h"
 #include "Runtime/Objects/Player/PlayerLoop.h"
+#include "Runtime/Objects/Player/Screenshot.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -554,6 +556,8 @@ namespace
 
         PlayerLaunch(bundle.c_str());
         CHECK(QuoraxLookupInternalCall("MorvaEngine.Application::get_isPlaying") != nullptr);
+        // The scripts' screenshot requests reach the player's capture.
+        CHECK(GetScreenshotRequestFunction() == &RequestScreenshot);
         CHECK((s_Events == Lines{"module init A", "module init B", "class init"}));
         CHECK(GetInputManagerIfExists() != nullptr);
         // The launch mounted the asset catalogue for "res:" paths, and nothing else goes there.
@@ -651,6 +655,7 @@ namespace
         CHECK(!HostIsQuitRequested());
         CHECK(!IsGraphicsDeviceCreated());
         CHECK(GetPlayerLoopSlots().slots[kGfxDeviceFrameEndPlayerLoopSlot] == nullptr);
+        CHECK(GetScreenshotRequestFunction() == nullptr);
     }
 }
 

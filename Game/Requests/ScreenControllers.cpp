@@ -1,0 +1,14 @@
+#include "Game/Requests/ScreenControllers.h"
+
+#include "Game/Lobby/LobbyMainScreen.h"
+
+namespace game
+{
+    void LobbyMainScreenCtrl::Awake() { AttachView(TypeOf<LobbyMainScreen>()); }
+}
+
+QUORAX_REGISTER(game::LobbyMainScreenCtrl, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Awake, QUORAX_PRIVATE);
+}

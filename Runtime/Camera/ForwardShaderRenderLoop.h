@@ -1,0 +1,100 @@
+#pragma once
+// [SECTION] The forward shader render loop: a camera's opaque or transparent objects drawn
+// with the forward passes of their shaders.
+// For each object the loop picks the sub-shader (the object's, the shader's forward one, or
+// on the vertex-lit path the fallback for lightmapped or unlit objects) and every pass that
+// applies to it, sorts the passes (the opaque or transparent order, in a job) and draws
+// them through the device's asynchronous execution, one scratch per job, each with its own
+// pass-context copy and batcher; projector nodes are drawn between the objects by render
+// queue.
+//
+//   DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
+//
+// Main thread; the sort runs on a worker. Index: [SECTION] Loop, Pass choice.
+
+#include <stdint.h>
+
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderSort.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+
+class SharedMaterialData;
+
+enum ForwardLoopFlags : uint32_t
+{
+    kForwardLoopSkipEyeSetup = 128,
+};
+
+// Pass types of the forward loop's passes.
+enum ForwardPassType
+{
+    kForwardPassUnlit = 0,
+    kForwardPassVertex = 1,
+    kForwardPassVertexLightmappedEncoded = 2,
+    kForwardPassVertexLightmapped = 3,
+    kForwardPassBase = 4,
+    kForwardPassAdd = 5,
+};
+
+// [SECTION] Loop
+// The pass object of one forward pass over a list of objects (job-temporary).
+struct ForwardShaderRenderLoop : public ThreadSharedObject
+{
+    explicit ForwardShaderRenderLoop(MemLabelIdentifier label);
+    ~ForwardShaderRenderLoop() override;
+
+    RenderLoopContext* context = nullptr;   // one reference
+    ThreadSharedObject* lightmapData = nullptr;  // one reference
+    dynamic_array<RenderObjectData> objects;
+    dynamic_array<ForwardPassData> entries;
+    dynamic_array<uint32_t> projectors;     // projector node indices, in queue order
+    AABB receiverBounds;                    // the main shadowed light's receivers
+    int32_t shadowProjection = 0;
+    bool opaque = true;
+    bool batching = true;
+};
+
+// One job's share of a forward pass.
+struct ForwardShaderRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
+{
+    ForwardShaderRenderLoopScratch();
+    ~ForwardShaderRenderLoopScratch() override;
+    // Drops the context reference.
+    void ReleaseResources() override;
+
+    ShaderPassContext passContext;
+    RenderLoopContext* contextRef = nullptr;
+    uint32_t firstElement = 0;
+    uint32_t elementCount = 0;
+    uint32_t nodeCount = 0;
+    int32_t queueStart = -1;  // the projector window: 0..2501 opaque, 2501..5000 transparent
+    int32_t queueEnd = 0;
+    bool lastChunk = false;
+    int drawCalls = 0;  // the batcher's, for the statistics
+};
+
+// Draws objects with their forward passes. batchingOff: no dynamic batching;
+// clearCameraFirst: the camera's target cleared as its clear flags say before drawing;
+// flags: ForwardLoopFlags.
+void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects,
+                               CullResults& results, bool opaque, bool batchingOff, bool clearCameraFirst,
+                               uint32_t flags);
+
+// [SECTION] Pass choice
+struct ForwardPassQuery
+{
+    uint32_t passFlags;          // the pass's (soft vegetation, only directional)
+    int passType;
+    bool lightmapped;
+    bool decodesLightmaps;       // the device reads lightmaps without the encoded form
+    bool vertexLitPath;
+    bool hasAdditionalLights;
+    bool softVegetation;         // the current quality level's
+};
+bool IsForwardPassApplicable(const ForwardPassQuery& query, const SharedMaterialData* material);
+
+// The sub-shader an object draws with, and whether on the vertex-lit path; -1 when none.
+int ChooseForwardSubShader(const Shader& shader, int ownSubShader, bool lightmapped, bool vertexLitRendering,
+                           bool& vertexLitPath);

@@ -1,0 +1,116 @@
+#pragma once
+// [SECTION] RenderNodeBatcher: the render jobs' small drawing machine.
+// A prepared pass is drawn for the nodes added after it; consecutive nodes that share the
+// draw and batch callbacks and both batch keys wait in one group and are drawn together
+// through the batch callback; the others (batching off in their first key, the shader's
+// batching mode, a LOD-faded node in mode 2, no batch callback) are drawn one by one.
+//
+//   RenderNodeBatcher batcher(queue, nodes, true);
+//   batcher.ApplyPass(context, material, shader, subShader, passIndex, false);
+//   batcher.Add(nodeIndex, subMesh);
+//   batcher.End();
+//
+// One per render job, on the job's stack. Index: [SECTION] Batcher, Trackers.
+
+#include <stdint.h>
+
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+
+class GfxDevice;
+class Shader;
+class SharedMaterialData;
+struct ShaderPassContext;
+
+// Why a group was drawn before the next node came (counted only).
+enum BatchFlushReason
+{
+    kBatchFlushEnd = 0,
+    kBatchFlushNewPass,
+    kBatchFlushDifferentNode,
+    kBatchFlushDrawnAlone,
+    kBatchFlushStateChange,
+    kBatchFlushReasonCount,
+};
+
+// [SECTION] Batcher
+class RenderNodeBatcher
+{
+public:
+    // queue: what the draw callbacks receive; batching: dynamic batching allowed at all.
+    RenderNodeBatcher(const void* queue, const RenderNode* nodes, bool batching);
+    ~RenderNodeBatcher();
+    RenderNodeBatcher(const RenderNodeBatcher&) = delete;
+    RenderNodeBatcher& operator=(const RenderNodeBatcher&) = delete;
+
+    // Flushes, then prepares the pass; false (nodes added are skipped) when it is invalid.
+    bool ApplyPass(ShaderPassContext& context, const SharedMaterialData& material, Shader& shader, int subShader,
+                   int passIndex, bool severalPasses);
+    void Add(uint32_t nodeIndex, int subMesh);
+    void Flush(BatchFlushReason reason);
+    // The last group drawn.
+    void End() { Flush(kBatchFlushEnd); }
+    // The device's object sign (-1 mirrored) for the next draws.
+    static void SetMirrored(GfxDevice& device, bool mirrored);
+
+    // Tests: a prepared valid pass of the shader batching mode, without a device.
+    void ForceValidPassForTesting(int batchingMode)
+    {
+        m_PassValid = true;
+        m_BatchingMode = batchingMode;
+    }
+
+    int GetFlushCount(BatchFlushReason reason) const { return m_FlushCounts[reason]; }
+    int GetDrawCallCount() const { return m_DrawCalls; }
+
+private:
+    void DrawAlone(uint32_t nodeIndex, int subMesh);
+
+    const void* m_Queue;
+    const RenderNode* m_Nodes;
+    dynamic_array<RenderNodeRef> m_Pending;
+    dynamic_array<uint32_t> m_PendingIndices;
+    RenderNodeDrawFunction* m_Draw = nullptr;
+    RenderNodeDrawBatchFunction* m_DrawBatch = nullptr;
+    uint32_t m_BatchKeys[2] = {};
+    uint32_t m_Channels = 0;
+    int m_BatchingMode = 0;  // the shader's: 0 batch, 1 never, 2 not LOD-faded nodes
+    bool m_PassValid = false;
+    bool m_SeveralPasses = false;
+    bool m_Batching;
+    int m_FlushCounts[kBatchFlushReasonCount] = {};
+    int m_DrawCalls = 0;
+};
+
+// [SECTION] Trackers
+// morva_LODFade = (|x|, min(floor(16 |x|), 15) / 16, 0, 0), sent only when it changes:
+// the sign changed, or a negative value moved by more than 1e-6, or a positive value's
+// sixteenths changed.
+class LODFadeTracker
+{
+public:
+    // True when the value was sent (the batch is flushed first).
+    bool Set(RenderNodeBatcher& batcher, ShaderPassContext& context, float value);
+    static void SetLODFadeKeywords(ShaderPassContext& context, float value);
+    static void SetLODFadeParameters(ShaderPassContext& context, float value);
+
+private:
+    float m_Last = 0.0f;
+    bool m_Valid = false;
+};
+
+// morva_LightmapST and morva_DynamicLightmapST: identity (1, 1, 0, 0) for nodes without
+// lightmaps or statically batched ones (sent once until a lightmapped node comes), the
+// node's own scale-offsets otherwise.
+class LightmapTracker
+{
+public:
+    void Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const RenderNode& node);
+    void Reset() { m_IdentitySet = false; }
+
+private:
+    bool m_IdentitySet = false;
+};
+
+// The lightmap scale-offset of a node as the trackers send it.
+void GetNodeLightmapST(const RenderNode& node, float st[4], float dynamicST[4]);

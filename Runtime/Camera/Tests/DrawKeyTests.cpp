@@ -1,0 +1,91 @@
+// Draw keys: which difference between two consecutive draws ends a batch, and why.
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/RenderLoops/DrawKey.h"
+
+namespace
+{
+    struct DrawKeyCase
+    {
+        const char* name;
+        void (*change)(DrawKey& key);
+        int expected;
+    };
+
+    const SharedMaterialData* Fake(uintptr_t value) { return reinterpret_cast<const SharedMaterialData*>(value); }
+
+    const DrawKeyCase kCases[] = {
+        {"equal", [](DrawKey&) {}, 0},
+        {"material", [](DrawKey& k) { k.material = Fake(0x200); }, 3},
+        {"pass", [](DrawKey& k) { k.pass = reinterpret_cast<const Pictrix::Pass*>(0x300); }, 4},
+        {"mirroring", [](DrawKey& k) { k.flags ^= kDrawKeyMirrored; }, 5},
+        {"mirroring and sub-shader", [](DrawKey& k) { k.flags ^= kDrawKeyMirrored | 3u; }, 5},
+        {"main-light shadows", [](DrawKey& k) { k.flags ^= kDrawKeyMainLightShadows; }, 6},
+        {"sub-shader", [](DrawKey& k) { k.flags ^= 2u; }, 1},
+        {"LOD fade", [](DrawKey& k) { k.flags ^= kDrawKeyLODFade; }, 1},
+        {"lightmaps only", [](DrawKey& k) { k.lightmapWord = 0x00010002u; }, 15},
+        {"lightmaps and a flag", [](DrawKey& k) { k.lightmapWord = 7; k.flags ^= kDrawKeyLODFadeNegative; }, 1},
+    };
+
+    DrawKey BaseKey()
+    {
+        return DrawKey{Fake(0x100), nullptr, reinterpret_cast<const Pictrix::Pass*>(0x10), 1u, 0xFFFFFFFFu, nullptr};
+    }
+}
+
+TEST(DrawKeys, TheFirstDifferenceDecides)
+{
+    for (const DrawKeyCase& c : kCases)
+    {
+        DrawKey a = BaseKey();
+        DrawKey b = BaseKey();
+        c.change(b);
+        EXPECT_EQ(CompareDrawKeys(a, b), c.expected) << c.name;
+        EXPECT_EQ(CompareDrawKeys(b, a), c.expected) << c.name << " (swapped)";
+    }
+}
+
+TEST(DrawKeys, StencilWordsCompareAfterTheKeys)
+{
+    const DrawKey a = BaseKey();
+    EXPECT_EQ(CompareDrawKeysWithStencil(a, a, 0x21, 0x21), 0);
+    EXPECT_EQ(CompareDrawKeysWithStencil(a, a, 0x20, 0x01), 8);
+    EXPECT_EQ(CompareDrawKeysWithStencil(a, a, 0x01, 0x02), 9);
+    EXPECT_EQ(CompareDrawKeysWithStencil(a, a, 0x100, 0x00), 1);
+    DrawKey b = BaseKey();
+    b.material = Fake(0x999);
+    EXPECT_EQ(CompareDrawKeysWithStencil(a, b, 0x20, 0x01), 3);
+}
+
+TEST(DrawKeys, ForwardDrawsCompareTheirLights)
+{
+    const VisibleLight* sun = reinterpret_cast<const VisibleLight*>(0x1000);
+    const VisibleLight* lamp = reinterpret_cast<const VisibleLight*>(0x2000);
+    const ForwardLightEntry lampsA[] = {{lamp, 0.5f}};
+    const ForwardLightEntry lampsB[] = {{lamp, 0.5f + 5e-7f}};
+    const ForwardLightEntry other[] = {{sun, 0.5f}};
+    const ForwardObjectLights lightsA = {{sun, 1.0f}, {1, 0}, lampsA, {0.25f, 0.0f}};
+    const ForwardObjectLights lightsB = {{sun, 1.0f}, {1, 0}, lampsB, {0.25f, 0.0f}};
+    ForwardObjectLights different = lightsA;
+    different.lights = other;
+    ForwardObjectLights faded = lightsA;
+    faded.trailing[0] = 0.5f;
+    ForwardObjectLights regrouped = lightsA;
+    regrouped.counts[0] = 0;
+    regrouped.counts[1] = 1;
+
+    DrawKey a = BaseKey();
+    DrawKey b = BaseKey();
+    EXPECT_EQ(CompareForwardDrawKeys(a, b), 7) << "neither has light data";
+    a.lights = &lightsA;
+    EXPECT_EQ(CompareForwardDrawKeys(a, b), 7) << "one has no light data, all else equal";
+    b.lights = &lightsB;
+    EXPECT_EQ(CompareForwardDrawKeys(a, b), 0) << "values within 1e-6";
+    for (const ForwardObjectLights* changed : {&different, &faded, &regrouped})
+    {
+        b.lights = changed;
+        EXPECT_EQ(CompareForwardDrawKeys(a, b), 7);
+    }
+    b.material = Fake(0x555);
+    EXPECT_EQ(CompareForwardDrawKeys(a, b), 3) << "the key's own difference comes first";
+}

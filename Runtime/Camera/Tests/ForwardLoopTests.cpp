@@ -1,0 +1,202 @@
+// The forward loop's pass choice and the node batcher: which passes apply to an object,
+// which sub-shader it draws with, and which nodes the batcher draws together or alone.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "Runtime/Camera/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderNodeBatcher.h"
+#include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Base/ShaderKeywords.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+TEST(ForwardPassChoice, ThePassTypesEachPathDraws)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        bool vertexLit;
+        bool lightmapped;
+        bool decodes;
+        bool additional;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"vertex, unlit object", 1, true, false, true, false, true},
+        {"vertex, lightmapped object", 1, true, true, true, false, false},
+        {"encoded lightmaps where the device decodes", 2, true, true, true, false, false},
+        {"encoded lightmaps elsewhere", 2, true, true, false, false, true},
+        {"plain lightmaps where the device decodes", 3, true, true, true, false, true},
+        {"plain lightmaps elsewhere", 3, true, true, false, false, false},
+        {"plain lightmaps, object not lightmapped", 3, true, false, true, false, false},
+        {"untagged on the vertex-lit path", 0, true, false, true, false, false},
+        {"forward base on the vertex-lit path", 4, true, false, true, false, false},
+        {"untagged", 0, false, false, true, false, true},
+        {"forward base", 4, false, true, true, false, true},
+        {"forward add without additional lights", 5, false, false, true, false, false},
+        {"forward add with additional lights", 5, false, false, true, true, true},
+        {"vertex on the pixel path", 1, false, false, true, false, false},
+        {"vertex lightmapped on the pixel path", 3, false, true, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        const ForwardPassQuery query = {0, c.type, c.lightmapped, c.decodes, c.vertexLit, c.additional, true};
+        EXPECT_EQ(IsForwardPassApplicable(query, nullptr), c.expected) << c.name;
+    }
+}
+
+TEST(ForwardPassChoice, SoftVegetationAndDisabledPassTypesAreSkipped)
+{
+    Pictrix::InitShaderTags();
+    ForwardPassQuery query = {Pictrix::kPassFlagSoftVegetation, 4, false, true, false, false, false};
+    EXPECT_FALSE(IsForwardPassApplicable(query, nullptr)) << "soft vegetation off in the quality level";
+    query.softVegetation = true;
+    EXPECT_TRUE(IsForwardPassApplicable(query, nullptr));
+
+    SharedMaterialData material;
+    material.disabledPasses.push_back(Pictrix::GetPassTypeShaderTag(4));
+    EXPECT_FALSE(IsForwardPassApplicable(query, &material)) << "the material disables forward base";
+    query.passType = 0;
+    EXPECT_TRUE(IsForwardPassApplicable(query, &material));
+}
+
+// [SECTION] Batcher
+namespace
+{
+    struct DrawLog
+    {
+        std::vector<std::vector<uint32_t>> draws;  // node indices per draw call
+    };
+    DrawLog* s_Log = nullptr;
+
+    void DrawOne(const void*, const RenderNode*, uint32_t nodeIndex, uint32_t, int)
+    {
+        s_Log->draws.push_back({nodeIndex});
+    }
+    void DrawMany(const void*, const RenderNode*, const uint32_t* indices, uint32_t count, uint32_t)
+    {
+        s_Log->draws.emplace_back(indices, indices + count);
+    }
+
+    class BatcherTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { s_Log = &log; }
+        void TearDown() override { s_Log = nullptr; }
+
+        RenderNode& AddNode(uint32_t firstKey = kRenderNodeAllowBatching, float lodFade = 0.0f)
+        {
+            RenderNode node;
+            memset(&node, 0, sizeof(node));
+            node.draw = &DrawOne;
+            node.drawBatch = &DrawMany;
+            node.batchKeys[0] = firstKey;
+            node.lodFade = lodFade;
+            node.lightmapIndex = 0xFFFF;
+            node.realtimeLightmapIndex = 0xFFFF;
+            nodes.push_back(node);
+            return nodes.back();
+        }
+
+        // Adds every node in order with a valid pass of the given batching mode.
+        void DrawAll(int batchingMode)
+        {
+            RenderNodeBatcher batcher(nullptr, nodes.data(), true);
+            batcher.ForceValidPassForTesting(batchingMode);
+            for (size_t i = 0; i < nodes.size(); ++i)
+                batcher.Add((uint32_t)i, 0);
+            batcher.End();
+        }
+
+        std::vector<RenderNode> nodes;
+        DrawLog log;
+    };
+}
+
+TEST_F(BatcherTest, NodesWithTheSameCallbacksAndKeysDrawTogether)
+{
+    AddNode();
+    AddNode();
+    AddNode().batchKeys[1] = 5;  // another second key starts a new group
+    AddNode(0);                  // batching off in its first key: alone
+    AddNode();
+    DrawAll(0);
+    EXPECT_EQ(log.draws, (std::vector<std::vector<uint32_t>>{{0, 1}, {2}, {3}, {4}}));
+}
+
+TEST_F(BatcherTest, BatchingModesNeverAndNotFaded)
+{
+    AddNode();
+    AddNode();
+    AddNode(kRenderNodeAllowBatching, 0.5f);
+    AddNode();
+    AddNode();
+    DrawAll(2);
+    EXPECT_EQ(log.draws, (std::vector<std::vector<uint32_t>>{{0, 1}, {2}, {3, 4}}))
+        << "mode 2 breaks only on the LOD-faded node";
+    log.draws.clear();
+    DrawAll(1);
+    EXPECT_EQ(log.draws.size(), 5u) << "mode 1 never batches";
+}
+
+TEST_F(BatcherTest, AnInvalidPassDrawsNothing)
+{
+    AddNode();
+    RenderNodeBatcher batcher(nullptr, nodes.data(), true);
+    batcher.Add(0, 0);
+    batcher.End();
+    EXPECT_TRUE(log.draws.empty());
+}
+
+TEST(LODFadeTrackerTest, FadesQuantiseToSixteenths)
+{
+    CreateGlobalShaderState();
+    ShaderPassContext context;
+    RenderNodeBatcher batcher(nullptr, nullptr, true);
+    LODFadeTracker tracker;
+    EXPECT_TRUE(tracker.Set(batcher, context, 0.51f));
+    EXPECT_FALSE(tracker.Set(batcher, context, 0.52f)) << "both are 8 / 16";
+    const int index = context.properties.FindProperty(PropertyNameToIndex("morva_LODFade"), kShaderPropVector);
+    ASSERT_GE(index, 0);
+    EXPECT_FLOAT_EQ(context.properties.GetVector(index).x, 0.51f);
+    EXPECT_FLOAT_EQ(context.properties.GetVector(index).y, 0.5f);
+    EXPECT_TRUE(tracker.Set(batcher, context, 0.57f)) << "9 / 16";
+    EXPECT_TRUE(tracker.Set(batcher, context, -0.57f)) << "the sign changed";
+    EXPECT_FALSE(tracker.Set(batcher, context, -0.5700005f));
+    EXPECT_TRUE(tracker.Set(batcher, context, -0.58f));
+    EXPECT_TRUE(tracker.Set(batcher, context, 0.0f));
+    EXPECT_FALSE(tracker.Set(batcher, context, 0.0f));
+
+    LODFadeTracker::SetLODFadeKeywords(context, -0.3f);
+    EXPECT_TRUE(context.keywords.IsEnabled(GetOrCreateKeyword("LOD_FADE_PERCENTAGE")));
+    LODFadeTracker::SetLODFadeKeywords(context, 0.3f);
+    EXPECT_FALSE(context.keywords.IsEnabled(GetOrCreateKeyword("LOD_FADE_PERCENTAGE")));
+    EXPECT_TRUE(context.keywords.IsEnabled(GetOrCreateKeyword("LOD_FADE_CROSSFADE")));
+}
+
+TEST(LightmapTrackerTest, StaticallyBatchedNodesGetTheIdentityScaleOffset)
+{
+    RenderNode node;
+    memset(&node, 0, sizeof(node));
+    node.lightmapIndex = 3;
+    node.realtimeLightmapIndex = 0xFFFF;
+    node.lightmapTilingOffset = Vector4f(0.5f, 0.5f, 0.25f, 0.25f);
+    float st[4];
+    float dynamicST[4];
+    GetNodeLightmapST(node, st, dynamicST);
+    EXPECT_EQ(st[0], 0.5f);
+    EXPECT_EQ(st[2], 0.25f);
+    node.staticBatchInfo = {0, 2};
+    GetNodeLightmapST(node, st, dynamicST);
+    EXPECT_EQ(st[0], 1.0f);
+    EXPECT_EQ(st[1], 1.0f);
+    EXPECT_EQ(st[2], 0.0f);
+    EXPECT_EQ(st[3], 0.0f);
+}

@@ -1,0 +1,266 @@
+// The first rendered frame on Mesa through the OpenGL ES back end: cameras clearing to their
+// background and drawing mesh renderers with a one-pass untagged shader written by the
+// authoring kit ("_Color" out, alpha-blended when asked), read back from a 64 x 64 back
+// buffer. Orthographic cameras of size 1 at z = -10 looking down +z: world (x, y) in
+// [-1, 1] covers the target.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
+#include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/MeshFilter.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
+
+namespace
+{
+    const int kSize = 64;
+    const char kProgram[] =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\n"
+        "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nuniform mediump vec4 _Color;\n"
+        "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = _Color;\n}\n#endif\n";
+
+    Shader* MakeColorShader(const char* name, bool blended)
+    {
+        shaderkit::ShaderBuilder builder(name);
+        const float white[4] = {1, 1, 1, 1};
+        builder.Property("_Color", "Color", 0, white);
+        builder.SubShader();
+        if (blended)
+            builder.Tag("Queue", "Transparent");
+        builder.Pass("");
+        SerializedShaderState& state = builder.State();
+        state.culling = shaderkit::Constant(0);
+        if (blended)
+        {
+            state.zWrite = shaderkit::Constant(0);
+            state.rtBlend[0].srcBlend = shaderkit::Constant(5);
+            state.rtBlend[0].destBlend = shaderkit::Constant(10);
+            state.rtBlend[0].srcBlendAlpha = shaderkit::Constant(5);
+            state.rtBlend[0].destBlendAlpha = shaderkit::Constant(10);
+        }
+        const std::vector<uint8_t> code(kProgram, kProgram + sizeof(kProgram) - 1);
+        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
+        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        builder.Platform(9);
+        return shaderkit::ReadBackShader(builder.Build());
+    }
+
+    // One device for the whole suite: a second device made in the same process after the
+    // first has drawn meshes draws none of them (left to the device's issue).
+    class ForwardRenderGLES : public cameratest::CameraFixture
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            s_Holder = new gles_test::DeviceHolder;
+            s_BackBuffer = new gles_test::DepthStencilBackBuffer;
+            if (s_Holder->Start(kGLContextLevelES30, true))
+                s_BackBuffer->Attach(*s_Holder->device, kSize);
+        }
+        static void TearDownTestSuite()
+        {
+            if (s_Holder->device != nullptr)
+                s_BackBuffer->Release(*s_Holder->device);
+            s_Holder->Stop();
+            delete s_BackBuffer;
+            delete s_Holder;
+        }
+
+        void SetUp() override
+        {
+            CameraFixture::SetUp();
+            if (s_Holder->device == nullptr)
+                GTEST_SKIP() << "no OpenGL ES context on this machine";
+            device = s_Holder->device;
+            ASSERT_TRUE(s_BackBuffer->complete);
+            device->InvalidateState();
+            SetGfxDevice(device);
+            SetScreenSize(kSize, kSize);
+            CreateGlobalShaderState();
+            opaque = MakeColorShader("Test/Color", false);
+            blended = MakeColorShader("Test/Blended", true);
+            ASSERT_NE(opaque, nullptr);
+            ASSERT_NE(blended, nullptr);
+            ASSERT_TRUE(opaque->IsSupported());
+        }
+        void TearDown() override
+        {
+            if (device != nullptr)
+            {
+                for (InstanceID id : m_GameObjects)
+                    if (Object* go = Object::IDToPointer(id))
+                        DestroyObjectImmediate(go);
+                m_GameObjects.clear();
+                for (InstanceID id : objects)
+                    if (Object* o = Object::IDToPointer(id))
+                        DeleteObjectInternal(o);
+                for (Shader* s : {opaque, blended})
+                    if (s != nullptr)
+                        DeleteObjectInternal(s);
+                ProcessQueuedShaderChanges();
+            }
+            CameraFixture::TearDown();
+        }
+
+        Camera* MakeOrthoCamera(const char* name, float depth, const ColorRGBAf& background)
+        {
+            Camera* camera = MakeCamera(name);
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(1.0f);
+            camera->SetClearFlags(2);
+            camera->SetBackgroundColor(background);
+            camera->SetDepth(depth);
+            camera->SetHDR(false);
+            camera->SetAllowMSAA(false);
+            camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -10));
+            return camera;
+        }
+
+        // A quad over [x0, x1] x [y0, y1] at depth z drawn with a new material of the colour.
+        MeshRenderer* AddQuad(float x0, float y0, float x1, float y1, float z, const ColorRGBAf& color, Shader* shader)
+        {
+            Mesh* mesh = NewMesh();
+            objects.push_back(mesh->GetInstanceID());
+            const Vector3f points[4] = {Vector3f(x0, y0, z), Vector3f(x0, y1, z), Vector3f(x1, y1, z),
+                                        Vector3f(x1, y0, z)};
+            mesh->SetVertices(points, 4);
+            const int32_t indices[6] = {0, 1, 2, 2, 3, 0};
+            EXPECT_TRUE(mesh->SetTriangles(indices, 6, 0, true));
+            Material* material = Material::CreateMaterial(shader, 0);
+            objects.push_back(material->GetInstanceID());
+            material->SetColor(PropertyNameToIndex("_Color"), color);
+            GameObject* go = CreateGameObjectWithComponents("Quad", "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
+            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()));
+            filter->SetSharedMesh(mesh->GetInstanceID());
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(material->GetInstanceID(), 0);
+            return renderer;
+        }
+
+        pixel_test::Image Frame(std::initializer_list<Camera*> cameras)
+        {
+            for (Camera* camera : cameras)
+                camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+            pixel_test::Image image(kSize, kSize);
+            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
+            RenderTexture::SetActive(nullptr);
+            EXPECT_TRUE(device->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
+            return image;
+        }
+
+        // Pixel (x, y) against the colour, 1/255 per channel.
+        static ::testing::AssertionResult PixelIs(const pixel_test::Image& image, int x, int y, const uint8_t rgb[3])
+        {
+            const uint8_t* p = image.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (abs((int)p[c] - (int)rgb[c]) > 1)
+                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << (int)p[0] << ", "
+                                                         << (int)p[1] << ", " << (int)p[2] << ")";
+            return ::testing::AssertionSuccess();
+        }
+
+        static inline gles_test::DeviceHolder* s_Holder = nullptr;
+        static inline gles_test::DepthStencilBackBuffer* s_BackBuffer = nullptr;
+        GfxDeviceGLES* device = nullptr;
+        Shader* opaque = nullptr;
+        Shader* blended = nullptr;
+        std::vector<InstanceID> objects;
+    };
+
+    const uint8_t kGreyRGB[3] = {51, 51, 51};
+    const uint8_t kRedRGB[3] = {255, 0, 0};
+    const uint8_t kBlueRGB[3] = {0, 0, 255};
+    const ColorRGBAf kGrey(0.2f, 0.2f, 0.2f, 1.0f);
+}
+
+TEST_F(ForwardRenderGLES, ARedQuadInsideTheClearColourAndTheSameAgainNextFrame)
+{
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    // World [-0.5, 0.5] x [-0.25, 0.75]: pixels [16, 48) x [24, 56).
+    AddQuad(-0.5f, -0.25f, 0.5f, 0.75f, 0.0f, ColorRGBAf(1, 0, 0, 1), opaque);
+    const pixel_test::Image first = Frame({camera});
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            if (x == 15 || x == 16 || x == 47 || x == 48 || y == 23 || y == 24 || y == 55 || y == 56)
+                continue;  // one pixel of leeway at the edges
+            const bool inside = x > 16 && x < 47 && y > 24 && y < 55;
+            ASSERT_TRUE(PixelIs(first, x, y, inside ? kRedRGB : kGreyRGB));
+        }
+    const pixel_test::Image second = Frame({camera});
+    EXPECT_EQ(first.rgba, second.rgba) << "frame 2 is identical";
+}
+
+TEST_F(ForwardRenderGLES, AHigherCameraDrawsItsBlueQuadOver)
+{
+    Camera* low = MakeOrthoCamera("Low", 0, kGrey);
+    Camera* high = MakeOrthoCamera("High", 1, kGrey);
+    high->SetClearFlags(3);  // depth only
+    high->SetCullingMask(1u << 8);
+    low->SetCullingMask(1u);
+    AddQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, ColorRGBAf(1, 0, 0, 1), opaque);
+    MeshRenderer* blue = AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(0, 0, 1, 1), opaque);
+    blue->GetGameObject().SetLayer(8);
+    const pixel_test::Image image = Frame({low, high});
+    EXPECT_TRUE(PixelIs(image, 4, 4, kRedRGB));
+    EXPECT_TRUE(PixelIs(image, 30, 30, kBlueRGB)) << "the blue quad covers the red one";
+    EXPECT_TRUE(PixelIs(image, 60, 60, kGreyRGB));
+}
+
+TEST_F(ForwardRenderGLES, HalfTransparentQuadsBlendTheFartherFirst)
+{
+    Camera* camera = MakeOrthoCamera("Camera", 0, ColorRGBAf(0, 0, 0, 1));
+    // Added near first: the sort must put the far (red) one first.
+    AddQuad(-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, ColorRGBAf(0, 0, 1, 0.5f), blended);
+    AddQuad(-1.0f, -1.0f, 1.0f, 1.0f, 5.0f, ColorRGBAf(1, 0, 0, 0.5f), blended);
+    const pixel_test::Image image = Frame({camera});
+    // Red over black: 0.5 red; blue over that: 0.25 red, 0.5 blue.
+    const uint8_t expected[3] = {64, 0, 128};
+    EXPECT_TRUE(PixelIs(image, 32, 32, expected));
+}
+
+TEST_F(ForwardRenderGLES, AHigherSortingLayerCoversALowerOneAtEqualDepth)
+{
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    MeshRenderer* top = AddQuad(-1.0f, -1.0f, 1.0f, 1.0f, 0.0f, ColorRGBAf(0, 0, 1, 1), blended);
+    MeshRenderer* bottom = AddQuad(-1.0f, -1.0f, 1.0f, 1.0f, 0.0f, ColorRGBAf(1, 0, 0, 1), blended);
+    top->SetSortingFields(0, 2, 0);
+    bottom->SetSortingFields(0, 1, 0);
+    const pixel_test::Image image = Frame({camera});
+    EXPECT_TRUE(PixelIs(image, 32, 32, kBlueRGB));
+}
+
+TEST_F(ForwardRenderGLES, VertexLitRenderingLeavesTheUnlitQuadOut)
+{
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    camera->SetRenderingPath(0);
+    AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 0, 0, 1), opaque);
+    const pixel_test::Image image = Frame({camera});
+    EXPECT_TRUE(PixelIs(image, 32, 32, kGreyRGB)) << "an untagged pass is not a vertex-lit pass";
+}
+
