@@ -77,10 +77,10 @@ struct RenderLoopContext : public ThreadSharedObject
     Camera* camera = nullptr;
     CameraCullingParameters cullingParameters = {};
     void* shadowMapCache = nullptr;
-    Matrix4x4f worldToCamera;
-    Rectf renderRect;
-    Vector3f cameraPosition;
-    Vector3f sortAxis;
+    Matrix4x4f worldToCamera = Matrix4x4f::identity;
+    Rectf renderRect{};
+    Vector3f cameraPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f sortAxis = Vector3f(0.0f, 0.0f, 0.0f);
     int32_t sortMode = 0;  // 1 distance to the camera, 2 view-space depth, 3 along sortAxis
     bool nodesComplete = false;
     bool hasReplacementShader = false;
