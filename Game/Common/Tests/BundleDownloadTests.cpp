@@ -187,10 +187,15 @@ namespace
         ASSERT_TRUE(Run(BundleManager::DownloadWithRetry(S(Url("a.txt")), buffer, nullptr)));
         EXPECT_FALSE(buffer->completed);
         ASSERT_EQ(s_AttemptStarts.size(), 4u);
-        const float first = s_AttemptStarts[1] - s_AttemptStarts[0];  // one attempt's own polling
-        EXPECT_LT(first, 1.0f);
-        EXPECT_NEAR(s_AttemptStarts[2] - s_AttemptStarts[1], first + 1.0f, 0.35f);
-        EXPECT_NEAR(s_AttemptStarts[3] - s_AttemptStarts[2], first + 1.0f, 0.35f);
+        // A gap is one attempt's own polling (frames until the 404 arrives, which depends on
+        // the machine) plus the retry delay: none before the first retry, 1 s before the others.
+        EXPECT_LT(s_AttemptStarts[1] - s_AttemptStarts[0], 1.0f);
+        for (size_t k = 2; k < 4; ++k)
+        {
+            const float gap = s_AttemptStarts[k] - s_AttemptStarts[k - 1];
+            EXPECT_GE(gap, 1.0f) << k;
+            EXPECT_LT(gap, 2.0f) << k;
+        }
         EXPECT_TRUE(Logged(1, "giving up"));
 
         // Without a limit: one 404, and the immediate retry brings the bytes.
