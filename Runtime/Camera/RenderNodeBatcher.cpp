@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
@@ -100,6 +101,45 @@ void RenderNodeBatcher::SetMirrored(GfxDevice& device, bool mirrored)
     if (ShaderPassContext* context = GetGlobalShaderState())
         context->properties.SetFloat(PropertyNameToIndex("morva_ObjectSign"), 0, mirrored ? -1.0f : 1.0f);
     (void)device;
+}
+
+// [SECTION] Instanced batches
+bool IsBlockLayoutCompatible(const ShaderPropertySheet& block, const ShaderPropertySheet& sheet)
+{
+    for (int kind = 0; kind < kShaderPropKindCount; ++kind)
+    {
+        const int blockBegin = block.GetKindBegin(kind);
+        const int sheetBegin = sheet.GetKindBegin(kind);
+        for (int i = blockBegin; i < block.GetKindEnd(kind); ++i)
+        {
+            const int found = sheet.FindProperty(block.GetNameID(i), kind);
+            if (found < 0 || found - sheetBegin != i - blockBegin || sheet.GetArraySize(found) != block.GetArraySize(i))
+                return false;
+        }
+    }
+    return true;
+}
+
+int CanJoinInstancedBatch(InstancedBatchState& batch, const RenderNode& node, uint32_t nodeFlags)
+{
+    typedef InstancedBatchState S;
+    const uint32_t nodePair = (nodeFlags >> 1) & 3u;
+    const uint32_t batchPair = ((uint32_t)batch.state & S::kFlagPairMask) >> S::kFlagPairShift;
+    if ((batch.state & S::kConstrainsNodeFlags) != 0 && nodePair != batchPair)
+        return kInstancedBatchFlagsDiffer;
+    if (node.propertySheetKeys[0] == batch.propertyBlock)
+        return kInstancedBatchJoins;
+    if (batch.sheet == nullptr)
+        return kInstancedBatchNoDynamicSheet;
+    const bool wasCompatible = (batch.state & S::kLayoutCompatible) != 0;
+    if (node.propertySheetKeys[1] == batch.layout)
+        return wasCompatible ? kInstancedBatchJoins : kInstancedBatchLayoutIncompatible;
+    batch.layout = node.propertySheetKeys[1];
+    // Without a block there is nothing per renderer to place.
+    const bool compatible =
+        batch.layout == 0 || node.propertySheet == nullptr || IsBlockLayoutCompatible(*node.propertySheet, *batch.sheet);
+    batch.state = (uint8_t)((batch.state & ~S::kLayoutCompatible) | (compatible ? S::kLayoutCompatible : 0));
+    return wasCompatible && compatible ? kInstancedBatchJoins : kInstancedBatchLayoutIncompatible;
 }
 
 // [SECTION] Trackers

@@ -10,15 +10,18 @@
 //   batcher.Add(nodeIndex, subMesh);
 //   batcher.End();
 //
-// One per render job, on the job's stack. Index: [SECTION] Batcher, Trackers.
+// One per render job, on the job's stack. Index: [SECTION] Batcher, Instanced batches,
+// Trackers.
 
 #include <stdint.h>
 
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
+class DynamicPropertySheet;
 class GfxDevice;
 class Shader;
+class ShaderPropertySheet;
 class SharedMaterialData;
 struct ShaderPassContext;
 
@@ -81,6 +84,40 @@ private:
     int m_FlushCounts[kBatchFlushReasonCount] = {};
     int m_DrawCalls = 0;
 };
+
+// [SECTION] Instanced batches
+// Why a node cannot join the instanced batch being gathered.
+enum InstancedBatchBreak
+{
+    kInstancedBatchJoins = 0,
+    kInstancedBatchFlagsDiffer = 1,
+    kInstancedBatchNoDynamicSheet = 13,
+    kInstancedBatchLayoutIncompatible = 14,
+};
+
+// What the batch remembers of the nodes that joined it.
+struct InstancedBatchState
+{
+    enum StateBits : uint8_t
+    {
+        kConstrainsNodeFlags = 1,  // bits 2-3 hold the batch's instancing flag pair
+        kFlagPairShift = 2,
+        kFlagPairMask = 0x0C,
+        kLayoutCompatible = 0x10,
+    };
+
+    int32_t propertyBlock = 0;  // the batch's property-block key (a node's first sheet key)
+    int32_t layout = 0;         // the current layout key (a node's second sheet key)
+    const DynamicPropertySheet* sheet = nullptr;  // what carries the per-renderer values
+    uint8_t state = 0;
+};
+
+// Whether every property of block lies in sheet in the same kind, place and size.
+bool IsBlockLayoutCompatible(const ShaderPropertySheet& block, const ShaderPropertySheet& sheet);
+// kInstancedBatchJoins when the node may join; nodeFlags are its first batch key (bits 1-2
+// the instancing pair). The same property block always joins; a node of another layout key
+// makes it the batch's current layout, joining only when both layouts are compatible.
+int CanJoinInstancedBatch(InstancedBatchState& batchState, const RenderNode& node, uint32_t nodeFlags);
 
 // [SECTION] Trackers
 // morva_LODFade = (|x|, min(floor(16 |x|), 15) / 16, 0, 0), sent only when it changes:
