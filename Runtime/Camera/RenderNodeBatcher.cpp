@@ -1,8 +1,14 @@
 #include "Runtime/Camera/RenderNodeBatcher.h"
 
 #include <math.h>
+#include <string.h>
 
+#include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/LightProbeSampling.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
@@ -215,4 +221,102 @@ void LightmapTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context
     context.properties.SetVector(PropertyNameToIndex("morva_LightmapST"), Vector4f(st[0], st[1], st[2], st[3]), 0);
     context.properties.SetVector(PropertyNameToIndex("morva_DynamicLightmapST"),
                                  Vector4f(dynamicST[0], dynamicST[1], dynamicST[2], dynamicST[3]), 0);
+}
+
+// [SECTION] Probe trackers
+namespace
+{
+    bool IsFixedProbeNode(const RenderNode& node)
+    {
+        return (node.rendererFlags & kRendererFixedLightProbeIndex) != 0;
+    }
+}
+
+bool SHTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const LightingContext& lighting,
+                    const RenderNode& node, bool usesProbes)
+{
+    SphericalHarmonicsL2 sh;
+    if (!usesProbes)
+        memcpy(sh.sh, lighting.ambientProbe, sizeof(sh.sh));
+    else if (IsFixedProbeNode(node))
+        GetProbeSH(lighting, node.lightProbeSample.tetrahedronIndex, sh.sh);
+    else
+        InterpolateProbeSH(lighting, node.lightProbeSample, sh.sh);
+    if (m_Valid && memcmp(m_Cache, sh.sh, sizeof(m_Cache)) == 0)
+        return false;
+    batcher.Flush(kBatchFlushStateChange);
+    memcpy(m_Cache, sh.sh, sizeof(m_Cache));
+    m_Valid = true;
+    Vector4f vectors[SphericalHarmonicsL2::kShaderConstantCount];
+    sh.GetShaderConstants(vectors);
+    static const char* const kNames[SphericalHarmonicsL2::kShaderConstantCount] = {
+        "morva_SHAr", "morva_SHAg", "morva_SHAb", "morva_SHBr", "morva_SHBg", "morva_SHBb", "morva_SHC"};
+    for (int i = 0; i < SphericalHarmonicsL2::kShaderConstantCount; ++i)
+        context.properties.SetVector(PropertyNameToIndex(kNames[i]), vectors[i], 0);
+    return true;
+}
+
+void ProbeOcclusionTracker::GetProbeOcclusion(const LightingContext& lighting, const RenderNode& node, bool enabled,
+                                              float out[4])
+{
+    for (int c = 0; c < 4; ++c)
+        out[c] = 1.0f;
+    if (!enabled || lighting.probeOcclusion == nullptr || lighting.probes == nullptr)
+        return;
+    const LightProbeSample& sample = node.lightProbeSample;
+    const int probeCount = lighting.probes->positionCount;
+    if (IsFixedProbeNode(node))
+    {
+        if (sample.tetrahedronIndex < 0 || sample.tetrahedronIndex >= probeCount)
+            return;
+        const LightProbeOcclusion& record = lighting.probeOcclusion[sample.tetrahedronIndex];
+        for (int c = 0; c < 4; ++c)
+            out[c] = 0.0f;
+        for (int slot = 0; slot < 4; ++slot)
+            if (record.shadowMaskChannels[slot] >= 0 && record.shadowMaskChannels[slot] < 4)
+                out[record.shadowMaskChannels[slot]] += record.occlusion[slot];
+        return;
+    }
+    const ILighting* ilighting = GetILighting();
+    int32_t corners[4];
+    if (sample.tetrahedronIndex < 0 || ilighting == nullptr ||
+        !ilighting->GetTetrahedronProbes(*lighting.probes, sample.tetrahedronIndex, corners))
+        return;
+    float sum[4] = {};
+    bool named[4] = {};
+    for (int k = 0; k < (corners[3] < 0 ? 3 : 4); ++k)
+    {
+        if (corners[k] < 0 || corners[k] >= probeCount)
+            continue;
+        const LightProbeOcclusion& record = lighting.probeOcclusion[corners[k]];
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const int channel = record.shadowMaskChannels[slot];
+            if (channel < 0 || channel >= 4)
+                continue;
+            sum[channel] += sample.weights[k] * record.occlusion[slot];
+            named[channel] = true;
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+        if (named[c])
+            out[c] = sum[c];
+}
+
+bool ProbeOcclusionTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context,
+                                const LightingContext& lighting, const RenderNode& node, bool enabled)
+{
+    float value[4];
+    GetProbeOcclusion(lighting, node, enabled, value);
+    float distance = 0.0f;
+    for (int c = 0; c < 4; ++c)
+        distance += (value[c] - m_Last[c]) * (value[c] - m_Last[c]);
+    if (m_Valid && distance <= 1e-10f)
+        return false;
+    batcher.Flush(kBatchFlushStateChange);
+    memcpy(m_Last, value, sizeof(m_Last));
+    m_Valid = true;
+    context.properties.SetVector(PropertyNameToIndex("morva_ProbesOcclusion"),
+                                 Vector4f(value[0], value[1], value[2], value[3]), 0);
+    return true;
 }

@@ -20,6 +20,7 @@
 
 class DynamicPropertySheet;
 class GfxDevice;
+struct LightingContext;
 class Shader;
 class ShaderPropertySheet;
 class SharedMaterialData;
@@ -147,6 +148,34 @@ public:
 
 private:
     bool m_IdentitySet = false;
+};
+
+// The seven spherical-harmonic vectors (morva_SHAr .. morva_SHC) of the node's probes (its
+// fixed probe's or its sample's blend) or, without probes, of the ambient probe; sent (the
+// batch flushed first) only when one of the 27 coefficients changed. True when sent.
+class SHTracker
+{
+public:
+    bool Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const LightingContext& lighting,
+             const RenderNode& node, bool usesProbes);
+
+private:
+    float m_Cache[27] = {};
+    bool m_Valid = false;
+};
+
+// morva_ProbesOcclusion: per shadow-mask channel the occlusion of the node's probes, 1 when
+// off; sent (the batch flushed first) when it moved by more than 1e-5. True when sent.
+class ProbeOcclusionTracker
+{
+public:
+    bool Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const LightingContext& lighting,
+             const RenderNode& node, bool enabled);
+    static void GetProbeOcclusion(const LightingContext& lighting, const RenderNode& node, bool enabled, float out[4]);
+
+private:
+    float m_Last[4] = {};
+    bool m_Valid = false;
 };
 
 // The lightmap scale-offset of a node as the trackers send it.
