@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
+#include "Runtime/Shaders/Base/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
@@ -318,5 +319,50 @@ bool ProbeOcclusionTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& c
     m_Valid = true;
     context.properties.SetVector(PropertyNameToIndex("morva_ProbesOcclusion"),
                                  Vector4f(value[0], value[1], value[2], value[3]), 0);
+    return true;
+}
+
+LightProbeProxyVolumeRecord ProbeVolumeTracker::GetDefaultRecord()
+{
+    LightProbeProxyVolumeRecord record;
+    record.textureID = GetDefaultTextureIDForDimension(kTexPropDim3D);
+    record.value = 1.0f;
+    record.center = Vector3f(0.0f, 0.0f, 0.0f);
+    record.extent = Vector3f(0.0f, INFINITY, INFINITY);
+    record.worldToObject = Matrix4x4f::identity;
+    record.enabled = true;
+    return record;
+}
+
+void ProbeVolumeTracker::Apply(ShaderPassContext& context, const LightProbeProxyVolumeRecord& record, bool enabled)
+{
+    const Vector3f& c = record.center;
+    const Vector3f& e = record.extent;
+    ShaderPropertySheet& properties = context.properties;
+    properties.SetVector(PropertyNameToIndex("morva_ProbeVolumeMin"), Vector4f(c.x - e.x, c.y - e.y, c.z - e.z, 0.0f), 0);
+    const bool scaled = enabled && e.x != 0.0f && e.y != 0.0f && e.z != 0.0f;
+    properties.SetVector(PropertyNameToIndex("morva_ProbeVolumeSizeInv"),
+                         scaled ? Vector4f(0.5f / e.x, 0.5f / e.y, 0.5f / e.z, 0.0f) : Vector4f(1.0f, 1.0f, 1.0f, 0.0f),
+                         0);
+    properties.SetMatrix(PropertyNameToIndex("morva_ProbeVolumeWorldToObject"), record.worldToObject.m_Data, 0);
+    properties.SetVector(PropertyNameToIndex("morva_ProbeVolumeParams"),
+                         Vector4f(enabled ? 1.0f : 0.0f, record.enabled ? 1.0f : 0.0f, record.value, 0.0f), 0);
+    properties.SetTextureID(PropertyNameToIndex("morva_ProbeVolumeSH"), record.textureID, kTexPropDim3D, 0);
+}
+
+bool ProbeVolumeTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const RenderNode& node)
+{
+    int index = node.lightProbeProxyVolumeIndex;
+    if (m_Records == nullptr || index < 0 || index >= m_Count)
+        index = -1;
+    if (m_Valid && index == m_Current)
+        return false;
+    batcher.Flush(kBatchFlushStateChange);
+    m_Current = index;
+    m_Valid = true;
+    if (index < 0)
+        Apply(context, GetDefaultRecord(), false);
+    else
+        Apply(context, m_Records[index], true);
     return true;
 }

@@ -21,6 +21,7 @@
 class DynamicPropertySheet;
 class GfxDevice;
 struct LightingContext;
+struct LightProbeProxyVolumeRecord;
 class Shader;
 class ShaderPropertySheet;
 class SharedMaterialData;
@@ -175,6 +176,27 @@ public:
 
 private:
     float m_Last[4] = {};
+    bool m_Valid = false;
+};
+
+// The light-probe proxy volume of the node (its lightProbeProxyVolumeIndex into the frame's
+// records; -1 the default record, disabled): the morva_ProbeVolume* values sent (the batch
+// flushed first) when the index changes. True when sent.
+class ProbeVolumeTracker
+{
+public:
+    // records: the lighting area's records of this frame (CopyProxyVolumeRecords).
+    ProbeVolumeTracker(const LightProbeProxyVolumeRecord* records, int count) : m_Records(records), m_Count(count) {}
+    bool Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const RenderNode& node);
+    // The built-in default volume texture, value 1, centre 0, extent (0, +inf, +inf), identity.
+    static LightProbeProxyVolumeRecord GetDefaultRecord();
+    // enabled: a real volume of the node.
+    static void Apply(ShaderPassContext& context, const LightProbeProxyVolumeRecord& record, bool enabled);
+
+private:
+    const LightProbeProxyVolumeRecord* m_Records;
+    int m_Count;
+    int m_Current = -1;
     bool m_Valid = false;
 };
 

@@ -232,3 +232,50 @@ TEST_F(LightProbes, EqualProbesKeepTheBatchAndOtherProbesFlushIt)
     EXPECT_FLOAT_EQ(pass.properties.GetVector(shc).x, 0.125f);
     EXPECT_FLOAT_EQ(pass.properties.GetVector(shc).w, 1.0f);
 }
+
+TEST_F(LightProbes, AProxyVolumeIsSentWhenTheNodesVolumeChanges)
+{
+    if (GetGlobalShaderState() == nullptr)
+        CreateGlobalShaderState();
+    dynamic_array<LightProbeProxyVolumeRecord> records(kMemTempAlloc);
+    LightProbeProxyVolumeRecord volume = ProbeVolumeTracker::GetDefaultRecord();
+    volume.textureID = 77;
+    volume.value = 0.5f;
+    volume.center = Vector3f(1, 2, 3);
+    volume.extent = Vector3f(2, 4, 0.5f);
+    volume.enabled = false;
+    records.push_back(volume);
+
+    ShaderPassContext pass;
+    RenderNodeBatcher batcher(nullptr, &node, true);
+    batcher.ForceValidPassForTesting(0);
+    ProbeVolumeTracker tracker(records.data(), (int)records.size());
+    auto vector = [&](const char* name) {
+        const int index = pass.properties.FindProperty(PropertyNameToIndex(name), kShaderPropVector);
+        EXPECT_GE(index, 0) << name;
+        return index >= 0 ? pass.properties.GetVector(index) : Vector4f(-9, -9, -9, -9);
+    };
+
+    node.lightProbeProxyVolumeIndex = -1;
+    EXPECT_TRUE(tracker.Set(batcher, pass, node)) << "the default record first";
+    EXPECT_EQ(vector("morva_ProbeVolumeSizeInv"), Vector4f(1, 1, 1, 0)) << "disabled";
+    EXPECT_EQ(vector("morva_ProbeVolumeParams"), Vector4f(0, 1, 1, 0));
+    batcher.Add(0, 0);
+    EXPECT_FALSE(tracker.Set(batcher, pass, node));
+    EXPECT_EQ(batcher.GetFlushCount(kBatchFlushStateChange), 0);
+
+    node.lightProbeProxyVolumeIndex = 0;
+    EXPECT_TRUE(tracker.Set(batcher, pass, node));
+    EXPECT_EQ(batcher.GetFlushCount(kBatchFlushStateChange), 1);
+    EXPECT_EQ(vector("morva_ProbeVolumeMin"), Vector4f(-1, -2, 2.5f, 0));
+    EXPECT_EQ(vector("morva_ProbeVolumeSizeInv"), Vector4f(0.25f, 0.125f, 1.0f, 0));
+    EXPECT_EQ(vector("morva_ProbeVolumeParams"), Vector4f(1, 0, 0.5f, 0));
+    const TexturePropertyValue* texture = pass.properties.FindTextureValue(PropertyNameToIndex("morva_ProbeVolumeSH"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->textureID, 77);
+
+    // An index past the frame's records is the default record.
+    node.lightProbeProxyVolumeIndex = 5;
+    EXPECT_TRUE(tracker.Set(batcher, pass, node));
+    EXPECT_EQ(vector("morva_ProbeVolumeParams"), Vector4f(0, 1, 1, 0));
+}
