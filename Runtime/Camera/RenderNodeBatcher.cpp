@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
@@ -21,8 +22,8 @@
 
 // [SECTION] Batcher
 RenderNodeBatcher::RenderNodeBatcher(const void* queue, const RenderNode* nodes, bool batching)
-    : m_Queue(queue), m_Nodes(nodes), m_Pending(kMemTempJobAlloc), m_PendingIndices(kMemTempJobAlloc),
-      m_Batching(batching)
+    : m_Queue(queue), m_Nodes(nodes), m_Properties(MORVA_NEW(DynamicPropertySheet, kMemTempJobAlloc)(kMemTempJobAlloc)),
+      m_Pending(kMemTempJobAlloc), m_PendingIndices(kMemTempJobAlloc), m_Batching(batching)
 {
     m_Pending.reserve(128);
     m_PendingIndices.reserve(128);
@@ -31,6 +32,17 @@ RenderNodeBatcher::RenderNodeBatcher(const void* queue, const RenderNode* nodes,
 RenderNodeBatcher::~RenderNodeBatcher()
 {
     End();
+    m_Properties->Release(kMemTempJobAlloc);
+}
+
+void RenderNodeBatcher::SendProperties()
+{
+    if (m_Properties->IsEmpty() && !m_Properties->HasDynamicEntries())
+        return;
+    m_Properties->FlushPending();
+    if (GfxDevice* device = GetUncheckedGraphicsDevice())
+        device->SetShaderPropertiesCopied(*m_Properties);
+    m_Properties->Clear(true);
 }
 
 bool RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMaterialData& material, Shader& shader,
@@ -49,7 +61,11 @@ bool RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMateri
 void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMesh)
 {
     if (!m_PassValid)
+    {
+        m_Properties->Clear(true);
         return;
+    }
+    SendProperties();
     const RenderNode& node = m_Nodes[nodeIndex];
     const bool alone = !m_Batching || m_SeveralPasses || (node.batchKeys[0] & kRenderNodeAllowBatching) == 0 ||
                        m_BatchingMode == 1 || (m_BatchingMode == 2 && node.lodFade != 0.0f) ||

@@ -35,6 +35,8 @@ enum BatchFlushReason
     kBatchFlushDifferentNode,
     kBatchFlushDrawnAlone,
     kBatchFlushStateChange,
+    kBatchFlushLightProbes,
+    kBatchFlushReflectionProbes,
     kBatchFlushReasonCount,
 };
 
@@ -53,6 +55,10 @@ public:
                    int passIndex, bool severalPasses);
     void Add(uint32_t nodeIndex, int subMesh);
     void Flush(BatchFlushReason reason);
+    bool HasPendingDraws() const { return !m_Pending.empty(); }
+    // Values for the next draw: handed to the device by the next node added (dropped when
+    // the pass is invalid), then cleared.
+    DynamicPropertySheet& GetProperties() { return *m_Properties; }
     // The last group drawn.
     void End() { Flush(kBatchFlushEnd); }
     // The device's object sign (-1 mirrored) for the next draws.
@@ -71,8 +77,11 @@ public:
 private:
     void DrawAlone(uint32_t nodeIndex, int subMesh);
 
+    void SendProperties();
+
     const void* m_Queue;
     const RenderNode* m_Nodes;
+    DynamicPropertySheet* m_Properties;  // one reference
     dynamic_array<RenderNodeRef> m_Pending;
     dynamic_array<uint32_t> m_PendingIndices;
     RenderNodeDrawFunction* m_Draw = nullptr;
