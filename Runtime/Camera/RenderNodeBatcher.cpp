@@ -243,6 +243,16 @@ void LightmapTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context
 // [SECTION] Probe trackers
 namespace
 {
+    // Into the pass context for the passes applied later and into the batcher's sheet for
+    // the program already bound (the next node hands it over).
+    void SetTrackedVector(RenderNodeBatcher& batcher, ShaderPassContext& context, const char* name,
+                          const Vector4f& value)
+    {
+        const int32_t nameID = PropertyNameToIndex(name);
+        context.properties.SetVector(nameID, value, 0);
+        batcher.GetProperties().SetVector(nameID, value, 0);
+    }
+
     bool IsFixedProbeNode(const RenderNode& node)
     {
         return (node.rendererFlags & kRendererFixedLightProbeIndex) != 0;
@@ -269,7 +279,7 @@ bool SHTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context, cons
     static const char* const kNames[SphericalHarmonicsL2::kShaderConstantCount] = {
         "morva_SHAr", "morva_SHAg", "morva_SHAb", "morva_SHBr", "morva_SHBg", "morva_SHBb", "morva_SHC"};
     for (int i = 0; i < SphericalHarmonicsL2::kShaderConstantCount; ++i)
-        context.properties.SetVector(PropertyNameToIndex(kNames[i]), vectors[i], 0);
+        SetTrackedVector(batcher, context, kNames[i], vectors[i]);
     return true;
 }
 
@@ -333,8 +343,7 @@ bool ProbeOcclusionTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& c
     batcher.Flush(kBatchFlushStateChange);
     memcpy(m_Last, value, sizeof(m_Last));
     m_Valid = true;
-    context.properties.SetVector(PropertyNameToIndex("morva_ProbesOcclusion"),
-                                 Vector4f(value[0], value[1], value[2], value[3]), 0);
+    SetTrackedVector(batcher, context, "morva_ProbesOcclusion", Vector4f(value[0], value[1], value[2], value[3]));
     return true;
 }
 
@@ -350,11 +359,11 @@ LightProbeProxyVolumeRecord ProbeVolumeTracker::GetDefaultRecord()
     return record;
 }
 
-void ProbeVolumeTracker::Apply(ShaderPassContext& context, const LightProbeProxyVolumeRecord& record, bool enabled)
+void ProbeVolumeTracker::Apply(ShaderPropertySheet& properties, const LightProbeProxyVolumeRecord& record,
+                               bool enabled)
 {
     const Vector3f& c = record.center;
     const Vector3f& e = record.extent;
-    ShaderPropertySheet& properties = context.properties;
     properties.SetVector(PropertyNameToIndex("morva_ProbeVolumeMin"), Vector4f(c.x - e.x, c.y - e.y, c.z - e.z, 0.0f), 0);
     const bool scaled = enabled && e.x != 0.0f && e.y != 0.0f && e.z != 0.0f;
     properties.SetVector(PropertyNameToIndex("morva_ProbeVolumeSizeInv"),
@@ -376,9 +385,8 @@ bool ProbeVolumeTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& cont
     batcher.Flush(kBatchFlushStateChange);
     m_Current = index;
     m_Valid = true;
-    if (index < 0)
-        Apply(context, GetDefaultRecord(), false);
-    else
-        Apply(context, m_Records[index], true);
+    const LightProbeProxyVolumeRecord record = index < 0 ? GetDefaultRecord() : m_Records[index];
+    Apply(context.properties, record, index >= 0);
+    Apply(batcher.GetProperties(), record, index >= 0);
     return true;
 }

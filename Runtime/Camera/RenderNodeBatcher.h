@@ -160,6 +160,9 @@ private:
     bool m_IdentitySet = false;
 };
 
+// The probe trackers send into the pass context (passes applied later) and the batcher's
+// per-draw sheet (the program already bound).
+//
 // The seven spherical-harmonic vectors (morva_SHAr .. morva_SHC) of the node's probes (its
 // fixed probe's or its sample's blend) or, without probes, of the ambient probe; sent (the
 // batch flushed first) only when one of the 27 coefficients changed. True when sent.
@@ -200,7 +203,7 @@ public:
     // The built-in default volume texture, value 1, centre 0, extent (0, +inf, +inf), identity.
     static LightProbeProxyVolumeRecord GetDefaultRecord();
     // enabled: a real volume of the node.
-    static void Apply(ShaderPassContext& context, const LightProbeProxyVolumeRecord& record, bool enabled);
+    static void Apply(ShaderPropertySheet& properties, const LightProbeProxyVolumeRecord& record, bool enabled);
 
 private:
     const LightProbeProxyVolumeRecord* m_Records;
