@@ -166,6 +166,25 @@ int CanJoinInstancedBatch(InstancedBatchState& batch, const RenderNode& node, ui
 }
 
 // [SECTION] Trackers
+namespace
+{
+    // Into the pass context for the passes applied later and into the batcher's sheet for
+    // the program already bound (the next node hands it over).
+    void SetTrackedVector(RenderNodeBatcher& batcher, ShaderPassContext& context, const char* name,
+                          const Vector4f& value)
+    {
+        const int32_t nameID = PropertyNameToIndex(name);
+        context.properties.SetVector(nameID, value, 0);
+        batcher.GetProperties().SetVector(nameID, value, 0);
+    }
+
+    Vector4f LODFadeVector(float value)
+    {
+        const float magnitude = fabsf(value);
+        return Vector4f(magnitude, fminf(floorf(16.0f * magnitude), 15.0f) / 16.0f, 0.0f, 0.0f);
+    }
+}
+
 void LODFadeTracker::SetLODFadeKeywords(ShaderPassContext& context, float value)
 {
     const int percentage = GetOrCreateKeyword("LOD_FADE_PERCENTAGE");
@@ -180,10 +199,7 @@ void LODFadeTracker::SetLODFadeKeywords(ShaderPassContext& context, float value)
 
 void LODFadeTracker::SetLODFadeParameters(ShaderPassContext& context, float value)
 {
-    const float magnitude = fabsf(value);
-    const float sixteenths = fminf(floorf(16.0f * magnitude), 15.0f) / 16.0f;
-    context.properties.SetVector(PropertyNameToIndex("morva_LODFade"), Vector4f(magnitude, sixteenths, 0.0f, 0.0f),
-                                 0);
+    context.properties.SetVector(PropertyNameToIndex("morva_LODFade"), LODFadeVector(value), 0);
 }
 
 bool LODFadeTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context, float value)
@@ -200,7 +216,7 @@ bool LODFadeTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context,
     batcher.Flush(kBatchFlushStateChange);
     m_Last = value;
     m_Valid = true;
-    SetLODFadeParameters(context, value);
+    SetTrackedVector(batcher, context, "morva_LODFade", LODFadeVector(value));
     return true;
 }
 
@@ -235,23 +251,14 @@ void LightmapTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context
     if (!identity)
         batcher.Flush(kBatchFlushStateChange);
     m_IdentitySet = identity;
-    context.properties.SetVector(PropertyNameToIndex("morva_LightmapST"), Vector4f(st[0], st[1], st[2], st[3]), 0);
-    context.properties.SetVector(PropertyNameToIndex("morva_DynamicLightmapST"),
-                                 Vector4f(dynamicST[0], dynamicST[1], dynamicST[2], dynamicST[3]), 0);
+    SetTrackedVector(batcher, context, "morva_LightmapST", Vector4f(st[0], st[1], st[2], st[3]));
+    SetTrackedVector(batcher, context, "morva_DynamicLightmapST",
+                     Vector4f(dynamicST[0], dynamicST[1], dynamicST[2], dynamicST[3]));
 }
 
 // [SECTION] Probe trackers
 namespace
 {
-    // Into the pass context for the passes applied later and into the batcher's sheet for
-    // the program already bound (the next node hands it over).
-    void SetTrackedVector(RenderNodeBatcher& batcher, ShaderPassContext& context, const char* name,
-                          const Vector4f& value)
-    {
-        const int32_t nameID = PropertyNameToIndex(name);
-        context.properties.SetVector(nameID, value, 0);
-        batcher.GetProperties().SetVector(nameID, value, 0);
-    }
 
     bool IsFixedProbeNode(const RenderNode& node)
     {

@@ -131,6 +131,9 @@ bool IsBlockLayoutCompatible(const ShaderPropertySheet& block, const ShaderPrope
 int CanJoinInstancedBatch(InstancedBatchState& batchState, const RenderNode& node, uint32_t nodeFlags);
 
 // [SECTION] Trackers
+// Each tracker sends into the pass context (passes applied later) and the batcher's per-draw
+// sheet (the program already bound).
+//
 // morva_LODFade = (|x|, min(floor(16 |x|), 15) / 16, 0, 0), sent only when it changes:
 // the sign changed, or a negative value moved by more than 1e-6, or a positive value's
 // sixteenths changed.
@@ -160,9 +163,6 @@ private:
     bool m_IdentitySet = false;
 };
 
-// The probe trackers send into the pass context (passes applied later) and the batcher's
-// per-draw sheet (the program already bound).
-//
 // The seven spherical-harmonic vectors (morva_SHAr .. morva_SHC) of the node's probes (its
 // fixed probe's or its sample's blend) or, without probes, of the ambient probe; sent (the
 // batch flushed first) only when one of the 27 coefficients changed. True when sent.
