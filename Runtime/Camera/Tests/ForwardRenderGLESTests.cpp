@@ -33,24 +33,22 @@
 namespace
 {
     const int kSize = 64;
+// Both programs' vertex stage: the quad through the object and camera matrices.
+#define MORVA_TEST_QUAD_VERTEX_STAGE                                                             \
+    "#version 300 es\n"                                                                        \
+    "#ifdef VERTEX\n"                                                                          \
+    "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"             \
+    "in highp vec4 in_POSITION0;\n"                                                            \
+    "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n" \
+    "#endif\n"
     const char kProgram[] =
-        "#version 300 es\n"
-        "#ifdef VERTEX\n"
-        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-        "in highp vec4 in_POSITION0;\n"
-        "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-        "#endif\n"
+        MORVA_TEST_QUAD_VERTEX_STAGE
         "#ifdef FRAGMENT\nprecision mediump float;\nuniform mediump vec4 _Color;\n"
         "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = _Color;\n}\n#endif\n";
 
     // The ambient probe's constant term per channel: what an unlit pass sees of the lighting.
     const char kAmbientProgram[] =
-        "#version 300 es\n"
-        "#ifdef VERTEX\n"
-        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-        "in highp vec4 in_POSITION0;\n"
-        "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-        "#endif\n"
+        MORVA_TEST_QUAD_VERTEX_STAGE
         "#ifdef FRAGMENT\nprecision mediump float;\n"
         "uniform mediump vec4 morva_SHAr;\nuniform mediump vec4 morva_SHAg;\nuniform mediump vec4 morva_SHAb;\n"
         "out mediump vec4 morva_FragColor;\n"
