@@ -126,6 +126,8 @@ namespace
                     continue;
             }
             lodFade.Set(batcher, scratch.passContext, node.lodFade);
+            if (passType == kForwardPassVertexLightmapped || passType == kForwardPassVertexLightmappedEncoded)
+                LightmapTracker::SetVertexLightmapMatrix(batcher, scratch.passContext, node);
             // Forward base lights with the node's probes; every other pass with the ambient probe.
             const bool probeLit = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 ||
                                   node.lightProbeSample.tetrahedronIndex >= 0;

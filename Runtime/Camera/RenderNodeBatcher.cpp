@@ -256,6 +256,22 @@ void LightmapTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context
                      Vector4f(dynamicST[0], dynamicST[1], dynamicST[2], dynamicST[3]));
 }
 
+void LightmapTracker::SetVertexLightmapMatrix(RenderNodeBatcher& batcher, ShaderPassContext& context,
+                                              const RenderNode& node)
+{
+    float st[4];
+    float dynamicST[4];
+    GetNodeLightmapST(node, st, dynamicST);
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    matrix.Get(0, 0) = st[0];
+    matrix.Get(1, 1) = st[1];
+    matrix.Get(0, 3) = st[2];
+    matrix.Get(1, 3) = st[3];
+    const int32_t nameID = PropertyNameToIndex("morva_LightmapMatrix");
+    context.properties.SetMatrix(nameID, matrix.m_Data, 0);
+    batcher.GetProperties().SetMatrix(nameID, matrix.m_Data, 0);
+}
+
 // [SECTION] Probe trackers
 namespace
 {

@@ -158,6 +158,10 @@ class LightmapTracker
 public:
     void Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const RenderNode& node);
     void Reset() { m_IdentitySet = false; }
+    // Vertex-lightmapped passes: morva_LightmapMatrix, identity with the node's lightmap scale
+    // in the first two diagonal entries and its offset in the translation.
+    static void SetVertexLightmapMatrix(RenderNodeBatcher& batcher, ShaderPassContext& context,
+                                        const RenderNode& node);
 
 private:
     bool m_IdentitySet = false;
