@@ -386,6 +386,9 @@ public:
     // game object when the camera wakes; the scripting bridge installs it.
     typedef void (*ImageFilterScriptHook)(Camera& camera);
     static void SetImageFilterScriptHook(ImageFilterScriptHook hook);
+    // Runs the list after opaque geometry (opaqueOnly) or the list after everything and
+    // returns the texture the frame ends in, which becomes the current target.
+    RenderTexture* RenderImageFilters(bool opaqueOnly);
 
     // [SECTION] Stacks (CameraStack.cpp)
     // What decides whether two cameras share a stack.

@@ -307,6 +307,14 @@ void Camera::FireEvent(int eventType)
     InvokeRenderEventCallbacks(eventType);
 }
 
+RenderTexture* Camera::RenderImageFilters(bool opaqueOnly)
+{
+    (void)opaqueOnly;
+    // The chain through temporaries and its copies come with the image-effects work; until
+    // then the frame stays in the current target.
+    return m_CurrentTargetTexture;
+}
+
 // [SECTION] Render
 void Camera::StandaloneRender(uint32_t flags, Shader* replacementShader, const char* replacementTag,
                               CameraPerformRenderFunction* function)

@@ -10,7 +10,9 @@
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PictrixPass.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
@@ -77,6 +79,8 @@ namespace
         RenderNodeBatcher batcher(&queue, nodes, loop.batching);
         LODFadeTracker lodFade;
         LightmapTracker lightmaps;
+        SHTracker sh;
+        ProbeVolumeTracker proxyVolumes(loop.proxyVolumes.data(), (int)loop.proxyVolumes.size());
         ProjectorCursor projectors{loop, nodes, &queue, 0};
         while (projectors.next < loop.projectors.size() &&
                nodes[loop.projectors[projectors.next]].layer < scratch.queueStart)
@@ -122,6 +126,14 @@ namespace
                     continue;
             }
             lodFade.Set(batcher, scratch.passContext, node.lodFade);
+            if (passType == kForwardPassVertexLightmapped || passType == kForwardPassVertexLightmappedEncoded)
+                LightmapTracker::SetVertexLightmapMatrix(batcher, scratch.passContext, node);
+            // Forward base lights with the node's probes; every other pass with the ambient probe.
+            const bool probeLit = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 ||
+                                  node.lightProbeSample.tetrahedronIndex >= 0;
+            sh.Set(batcher, scratch.passContext, loop.lighting, node, passType == kForwardPassBase && probeLit);
+            if (!loop.proxyVolumes.empty())
+                proxyVolumes.Set(batcher, scratch.passContext, node);
             batcher.Add(object.nodeIndex, object.subMeshIndex);
             // Forward add draws every light alone, never batched.
             if (passType == kForwardPassAdd)
@@ -140,8 +152,8 @@ namespace
 
 // [SECTION] Loop
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelIdentifier label)
-    : ThreadSharedObject(label), objects(label), entries(label), projectors(label),
-      receiverBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0))
+    : ThreadSharedObject(label), objects(label), entries(label), projectors(label), lighting(),
+      proxyVolumes(label), receiverBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0))
 {
 }
 
@@ -229,6 +241,10 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     loop->opaque = opaque;
     loop->batching = !batchingOff;
     loop->objects = objects;
+    FillLightingContext(loop->lighting, GetLightmapSettingsPtr());
+    if (const ILighting* lighting = GetILighting())
+        if (lighting->HasProxyVolumes())
+            lighting->CopyProxyVolumeRecords(loop->proxyVolumes);
     const QualitySettings* quality = GetQualitySettingsPtr();
     const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
     const bool vertexLitRendering = results.sceneCullingInput.renderingPath == 0;

@@ -14,8 +14,10 @@
 
 #include <stdint.h>
 
+#include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -50,6 +52,8 @@ struct ForwardShaderRenderLoop : public ThreadSharedObject
     dynamic_array<RenderObjectData> objects;
     dynamic_array<ForwardPassData> entries;
     dynamic_array<uint32_t> projectors;     // projector node indices, in queue order
+    LightingContext lighting;               // the ambient probe and the scene's probe data
+    dynamic_array<LightProbeProxyVolumeRecord> proxyVolumes;  // the frame's, by volume index
     AABB receiverBounds;                    // the main shadowed light's receivers
     int32_t shadowProjection = 0;
     bool opaque = true;

@@ -163,6 +163,13 @@ public:
     // outside. In jobs.
     virtual int FindLightProbeTetrahedron(const LightProbeData& probes, const Vector3f& position, int hint,
                                           float weights[4]) const;
+    // The four probes at the corners of a tetrahedron (the fourth negative for an outer
+    // cell); false when it is not in the set. In jobs.
+    virtual bool GetTetrahedronProbes(const LightProbeData& /*probes*/, int /*tetrahedron*/,
+                                      int32_t /*probeIndices*/[4]) const
+    {
+        return false;
+    }
     // A reflection probe on the anchor's game object that the reflection-probe code
     // accepts and that has a probe index: its two indices.
     virtual bool GetAnchorReflectionProbeIndices(GameObject& /*anchor*/, int16_t /*indices*/[2]) const { return false; }

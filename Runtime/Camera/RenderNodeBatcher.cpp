@@ -1,11 +1,20 @@
 #include "Runtime/Camera/RenderNodeBatcher.h"
 
 #include <math.h>
+#include <string.h>
 
+#include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/LightProbeSampling.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
+#include "Runtime/Shaders/Base/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
@@ -13,8 +22,8 @@
 
 // [SECTION] Batcher
 RenderNodeBatcher::RenderNodeBatcher(const void* queue, const RenderNode* nodes, bool batching)
-    : m_Queue(queue), m_Nodes(nodes), m_Pending(kMemTempJobAlloc), m_PendingIndices(kMemTempJobAlloc),
-      m_Batching(batching)
+    : m_Queue(queue), m_Nodes(nodes), m_Properties(MORVA_NEW(DynamicPropertySheet, kMemTempJobAlloc)(kMemTempJobAlloc)),
+      m_Pending(kMemTempJobAlloc), m_PendingIndices(kMemTempJobAlloc), m_Batching(batching)
 {
     m_Pending.reserve(128);
     m_PendingIndices.reserve(128);
@@ -23,6 +32,17 @@ RenderNodeBatcher::RenderNodeBatcher(const void* queue, const RenderNode* nodes,
 RenderNodeBatcher::~RenderNodeBatcher()
 {
     End();
+    m_Properties->Release(kMemTempJobAlloc);
+}
+
+void RenderNodeBatcher::SendProperties()
+{
+    if (m_Properties->IsEmpty() && !m_Properties->HasDynamicEntries())
+        return;
+    m_Properties->FlushPending();
+    if (GfxDevice* device = GetUncheckedGraphicsDevice())
+        device->SetShaderPropertiesCopied(*m_Properties);
+    m_Properties->Clear(true);
 }
 
 bool RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMaterialData& material, Shader& shader,
@@ -41,7 +61,11 @@ bool RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMateri
 void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMesh)
 {
     if (!m_PassValid)
+    {
+        m_Properties->Clear(true);
         return;
+    }
+    SendProperties();
     const RenderNode& node = m_Nodes[nodeIndex];
     const bool alone = !m_Batching || m_SeveralPasses || (node.batchKeys[0] & kRenderNodeAllowBatching) == 0 ||
                        m_BatchingMode == 1 || (m_BatchingMode == 2 && node.lodFade != 0.0f) ||
@@ -102,7 +126,65 @@ void RenderNodeBatcher::SetMirrored(GfxDevice& device, bool mirrored)
     (void)device;
 }
 
+// [SECTION] Instanced batches
+bool IsBlockLayoutCompatible(const ShaderPropertySheet& block, const ShaderPropertySheet& sheet)
+{
+    for (int kind = 0; kind < kShaderPropKindCount; ++kind)
+    {
+        const int blockBegin = block.GetKindBegin(kind);
+        const int sheetBegin = sheet.GetKindBegin(kind);
+        for (int i = blockBegin; i < block.GetKindEnd(kind); ++i)
+        {
+            const int found = sheet.FindProperty(block.GetNameID(i), kind);
+            if (found < 0 || found - sheetBegin != i - blockBegin || sheet.GetArraySize(found) != block.GetArraySize(i))
+                return false;
+        }
+    }
+    return true;
+}
+
+int CanJoinInstancedBatch(InstancedBatchState& batch, const RenderNode& node, uint32_t nodeFlags)
+{
+    typedef InstancedBatchState S;
+    const uint32_t nodePair = (nodeFlags >> 1) & 3u;
+    const uint32_t batchPair = ((uint32_t)batch.state & S::kFlagPairMask) >> S::kFlagPairShift;
+    if ((batch.state & S::kConstrainsNodeFlags) != 0 && nodePair != batchPair)
+        return kInstancedBatchFlagsDiffer;
+    if (node.propertySheetKeys[0] == batch.propertyBlock)
+        return kInstancedBatchJoins;
+    if (batch.sheet == nullptr)
+        return kInstancedBatchNoDynamicSheet;
+    const bool wasCompatible = (batch.state & S::kLayoutCompatible) != 0;
+    if (node.propertySheetKeys[1] == batch.layout)
+        return wasCompatible ? kInstancedBatchJoins : kInstancedBatchLayoutIncompatible;
+    batch.layout = node.propertySheetKeys[1];
+    // Without a block there is nothing per renderer to place.
+    const bool compatible =
+        batch.layout == 0 || node.propertySheet == nullptr || IsBlockLayoutCompatible(*node.propertySheet, *batch.sheet);
+    batch.state = (uint8_t)((batch.state & ~S::kLayoutCompatible) | (compatible ? S::kLayoutCompatible : 0));
+    return wasCompatible && compatible ? kInstancedBatchJoins : kInstancedBatchLayoutIncompatible;
+}
+
 // [SECTION] Trackers
+namespace
+{
+    // Into the pass context for the passes applied later and into the batcher's sheet for
+    // the program already bound (the next node hands it over).
+    void SetTrackedVector(RenderNodeBatcher& batcher, ShaderPassContext& context, const char* name,
+                          const Vector4f& value)
+    {
+        const int32_t nameID = PropertyNameToIndex(name);
+        context.properties.SetVector(nameID, value, 0);
+        batcher.GetProperties().SetVector(nameID, value, 0);
+    }
+
+    Vector4f LODFadeVector(float value)
+    {
+        const float magnitude = fabsf(value);
+        return Vector4f(magnitude, fminf(floorf(16.0f * magnitude), 15.0f) / 16.0f, 0.0f, 0.0f);
+    }
+}
+
 void LODFadeTracker::SetLODFadeKeywords(ShaderPassContext& context, float value)
 {
     const int percentage = GetOrCreateKeyword("LOD_FADE_PERCENTAGE");
@@ -117,10 +199,7 @@ void LODFadeTracker::SetLODFadeKeywords(ShaderPassContext& context, float value)
 
 void LODFadeTracker::SetLODFadeParameters(ShaderPassContext& context, float value)
 {
-    const float magnitude = fabsf(value);
-    const float sixteenths = fminf(floorf(16.0f * magnitude), 15.0f) / 16.0f;
-    context.properties.SetVector(PropertyNameToIndex("morva_LODFade"), Vector4f(magnitude, sixteenths, 0.0f, 0.0f),
-                                 0);
+    context.properties.SetVector(PropertyNameToIndex("morva_LODFade"), LODFadeVector(value), 0);
 }
 
 bool LODFadeTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context, float value)
@@ -137,7 +216,7 @@ bool LODFadeTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context,
     batcher.Flush(kBatchFlushStateChange);
     m_Last = value;
     m_Valid = true;
-    SetLODFadeParameters(context, value);
+    SetTrackedVector(batcher, context, "morva_LODFade", LODFadeVector(value));
     return true;
 }
 
@@ -172,7 +251,165 @@ void LightmapTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context
     if (!identity)
         batcher.Flush(kBatchFlushStateChange);
     m_IdentitySet = identity;
-    context.properties.SetVector(PropertyNameToIndex("morva_LightmapST"), Vector4f(st[0], st[1], st[2], st[3]), 0);
-    context.properties.SetVector(PropertyNameToIndex("morva_DynamicLightmapST"),
-                                 Vector4f(dynamicST[0], dynamicST[1], dynamicST[2], dynamicST[3]), 0);
+    SetTrackedVector(batcher, context, "morva_LightmapST", Vector4f(st[0], st[1], st[2], st[3]));
+    SetTrackedVector(batcher, context, "morva_DynamicLightmapST",
+                     Vector4f(dynamicST[0], dynamicST[1], dynamicST[2], dynamicST[3]));
+}
+
+void LightmapTracker::SetVertexLightmapMatrix(RenderNodeBatcher& batcher, ShaderPassContext& context,
+                                              const RenderNode& node)
+{
+    float st[4];
+    float dynamicST[4];
+    GetNodeLightmapST(node, st, dynamicST);
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    matrix.Get(0, 0) = st[0];
+    matrix.Get(1, 1) = st[1];
+    matrix.Get(0, 3) = st[2];
+    matrix.Get(1, 3) = st[3];
+    const int32_t nameID = PropertyNameToIndex("morva_LightmapMatrix");
+    context.properties.SetMatrix(nameID, matrix.m_Data, 0);
+    batcher.GetProperties().SetMatrix(nameID, matrix.m_Data, 0);
+}
+
+// [SECTION] Probe trackers
+namespace
+{
+
+    bool IsFixedProbeNode(const RenderNode& node)
+    {
+        return (node.rendererFlags & kRendererFixedLightProbeIndex) != 0;
+    }
+}
+
+bool SHTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const LightingContext& lighting,
+                    const RenderNode& node, bool usesProbes)
+{
+    SphericalHarmonicsL2 sh;
+    if (!usesProbes)
+        memcpy(sh.sh, lighting.ambientProbe, sizeof(sh.sh));
+    else if (IsFixedProbeNode(node))
+        GetProbeSH(lighting, node.lightProbeSample.tetrahedronIndex, sh.sh);
+    else
+        InterpolateProbeSH(lighting, node.lightProbeSample, sh.sh);
+    if (m_Valid && memcmp(m_Cache, sh.sh, sizeof(m_Cache)) == 0)
+        return false;
+    batcher.Flush(kBatchFlushStateChange);
+    memcpy(m_Cache, sh.sh, sizeof(m_Cache));
+    m_Valid = true;
+    Vector4f vectors[SphericalHarmonicsL2::kShaderConstantCount];
+    sh.GetShaderConstants(vectors);
+    static const char* const kNames[SphericalHarmonicsL2::kShaderConstantCount] = {
+        "morva_SHAr", "morva_SHAg", "morva_SHAb", "morva_SHBr", "morva_SHBg", "morva_SHBb", "morva_SHC"};
+    for (int i = 0; i < SphericalHarmonicsL2::kShaderConstantCount; ++i)
+        SetTrackedVector(batcher, context, kNames[i], vectors[i]);
+    return true;
+}
+
+void ProbeOcclusionTracker::GetProbeOcclusion(const LightingContext& lighting, const RenderNode& node, bool enabled,
+                                              float out[4])
+{
+    for (int c = 0; c < 4; ++c)
+        out[c] = 1.0f;
+    if (!enabled || lighting.probeOcclusion == nullptr || lighting.probes == nullptr)
+        return;
+    const LightProbeSample& sample = node.lightProbeSample;
+    const int probeCount = lighting.probes->positionCount;
+    if (IsFixedProbeNode(node))
+    {
+        if (sample.tetrahedronIndex < 0 || sample.tetrahedronIndex >= probeCount)
+            return;
+        const LightProbeOcclusion& record = lighting.probeOcclusion[sample.tetrahedronIndex];
+        for (int c = 0; c < 4; ++c)
+            out[c] = 0.0f;
+        for (int slot = 0; slot < 4; ++slot)
+            if (record.shadowMaskChannels[slot] >= 0 && record.shadowMaskChannels[slot] < 4)
+                out[record.shadowMaskChannels[slot]] += record.occlusion[slot];
+        return;
+    }
+    const ILighting* ilighting = GetILighting();
+    int32_t corners[4];
+    if (sample.tetrahedronIndex < 0 || ilighting == nullptr ||
+        !ilighting->GetTetrahedronProbes(*lighting.probes, sample.tetrahedronIndex, corners))
+        return;
+    float sum[4] = {};
+    bool named[4] = {};
+    for (int k = 0; k < (corners[3] < 0 ? 3 : 4); ++k)
+    {
+        if (corners[k] < 0 || corners[k] >= probeCount)
+            continue;
+        const LightProbeOcclusion& record = lighting.probeOcclusion[corners[k]];
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const int channel = record.shadowMaskChannels[slot];
+            if (channel < 0 || channel >= 4)
+                continue;
+            sum[channel] += sample.weights[k] * record.occlusion[slot];
+            named[channel] = true;
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+        if (named[c])
+            out[c] = sum[c];
+}
+
+bool ProbeOcclusionTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context,
+                                const LightingContext& lighting, const RenderNode& node, bool enabled)
+{
+    float value[4];
+    GetProbeOcclusion(lighting, node, enabled, value);
+    float distance = 0.0f;
+    for (int c = 0; c < 4; ++c)
+        distance += (value[c] - m_Last[c]) * (value[c] - m_Last[c]);
+    if (m_Valid && distance <= 1e-10f)
+        return false;
+    batcher.Flush(kBatchFlushStateChange);
+    memcpy(m_Last, value, sizeof(m_Last));
+    m_Valid = true;
+    SetTrackedVector(batcher, context, "morva_ProbesOcclusion", Vector4f(value[0], value[1], value[2], value[3]));
+    return true;
+}
+
+LightProbeProxyVolumeRecord ProbeVolumeTracker::GetDefaultRecord()
+{
+    LightProbeProxyVolumeRecord record;
+    record.textureID = GetDefaultTextureIDForDimension(kTexPropDim3D);
+    record.value = 1.0f;
+    record.center = Vector3f(0.0f, 0.0f, 0.0f);
+    record.extent = Vector3f(0.0f, INFINITY, INFINITY);
+    record.worldToObject = Matrix4x4f::identity;
+    record.enabled = true;
+    return record;
+}
+
+void ProbeVolumeTracker::Apply(ShaderPropertySheet& properties, const LightProbeProxyVolumeRecord& record,
+                               bool enabled)
+{
+    const Vector3f& c = record.center;
+    const Vector3f& e = record.extent;
+    properties.SetVector(PropertyNameToIndex("morva_ProbeVolumeMin"), Vector4f(c.x - e.x, c.y - e.y, c.z - e.z, 0.0f), 0);
+    const bool scaled = enabled && e.x != 0.0f && e.y != 0.0f && e.z != 0.0f;
+    properties.SetVector(PropertyNameToIndex("morva_ProbeVolumeSizeInv"),
+                         scaled ? Vector4f(0.5f / e.x, 0.5f / e.y, 0.5f / e.z, 0.0f) : Vector4f(1.0f, 1.0f, 1.0f, 0.0f),
+                         0);
+    properties.SetMatrix(PropertyNameToIndex("morva_ProbeVolumeWorldToObject"), record.worldToObject.m_Data, 0);
+    properties.SetVector(PropertyNameToIndex("morva_ProbeVolumeParams"),
+                         Vector4f(enabled ? 1.0f : 0.0f, record.enabled ? 1.0f : 0.0f, record.value, 0.0f), 0);
+    properties.SetTextureID(PropertyNameToIndex("morva_ProbeVolumeSH"), record.textureID, kTexPropDim3D, 0);
+}
+
+bool ProbeVolumeTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const RenderNode& node)
+{
+    int index = node.lightProbeProxyVolumeIndex;
+    if (m_Records == nullptr || index < 0 || index >= m_Count)
+        index = -1;
+    if (m_Valid && index == m_Current)
+        return false;
+    batcher.Flush(kBatchFlushStateChange);
+    m_Current = index;
+    m_Valid = true;
+    const LightProbeProxyVolumeRecord record = index < 0 ? GetDefaultRecord() : m_Records[index];
+    Apply(context.properties, record, index >= 0);
+    Apply(batcher.GetProperties(), record, index >= 0);
+    return true;
 }

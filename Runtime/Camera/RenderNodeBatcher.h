@@ -10,15 +10,20 @@
 //   batcher.Add(nodeIndex, subMesh);
 //   batcher.End();
 //
-// One per render job, on the job's stack. Index: [SECTION] Batcher, Trackers.
+// One per render job, on the job's stack. Index: [SECTION] Batcher, Instanced batches,
+// Trackers.
 
 #include <stdint.h>
 
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
+class DynamicPropertySheet;
 class GfxDevice;
+struct LightingContext;
+struct LightProbeProxyVolumeRecord;
 class Shader;
+class ShaderPropertySheet;
 class SharedMaterialData;
 struct ShaderPassContext;
 
@@ -30,6 +35,8 @@ enum BatchFlushReason
     kBatchFlushDifferentNode,
     kBatchFlushDrawnAlone,
     kBatchFlushStateChange,
+    kBatchFlushLightProbes,
+    kBatchFlushReflectionProbes,
     kBatchFlushReasonCount,
 };
 
@@ -48,6 +55,10 @@ public:
                    int passIndex, bool severalPasses);
     void Add(uint32_t nodeIndex, int subMesh);
     void Flush(BatchFlushReason reason);
+    bool HasPendingDraws() const { return !m_Pending.empty(); }
+    // Values for the next draw: handed to the device by the next node added (dropped when
+    // the pass is invalid), then cleared.
+    DynamicPropertySheet& GetProperties() { return *m_Properties; }
     // The last group drawn.
     void End() { Flush(kBatchFlushEnd); }
     // The device's object sign (-1 mirrored) for the next draws.
@@ -66,8 +77,11 @@ public:
 private:
     void DrawAlone(uint32_t nodeIndex, int subMesh);
 
+    void SendProperties();
+
     const void* m_Queue;
     const RenderNode* m_Nodes;
+    DynamicPropertySheet* m_Properties;  // one reference
     dynamic_array<RenderNodeRef> m_Pending;
     dynamic_array<uint32_t> m_PendingIndices;
     RenderNodeDrawFunction* m_Draw = nullptr;
@@ -82,7 +96,44 @@ private:
     int m_DrawCalls = 0;
 };
 
+// [SECTION] Instanced batches
+// Why a node cannot join the instanced batch being gathered.
+enum InstancedBatchBreak
+{
+    kInstancedBatchJoins = 0,
+    kInstancedBatchFlagsDiffer = 1,
+    kInstancedBatchNoDynamicSheet = 13,
+    kInstancedBatchLayoutIncompatible = 14,
+};
+
+// What the batch remembers of the nodes that joined it.
+struct InstancedBatchState
+{
+    enum StateBits : uint8_t
+    {
+        kConstrainsNodeFlags = 1,  // bits 2-3 hold the batch's instancing flag pair
+        kFlagPairShift = 2,
+        kFlagPairMask = 0x0C,
+        kLayoutCompatible = 0x10,
+    };
+
+    int32_t propertyBlock = 0;  // the batch's property-block key (a node's first sheet key)
+    int32_t layout = 0;         // the current layout key (a node's second sheet key)
+    const DynamicPropertySheet* sheet = nullptr;  // what carries the per-renderer values
+    uint8_t state = 0;
+};
+
+// Whether every property of block lies in sheet in the same kind, place and size.
+bool IsBlockLayoutCompatible(const ShaderPropertySheet& block, const ShaderPropertySheet& sheet);
+// kInstancedBatchJoins when the node may join; nodeFlags are its first batch key (bits 1-2
+// the instancing pair). The same property block always joins; a node of another layout key
+// makes it the batch's current layout, joining only when both layouts are compatible.
+int CanJoinInstancedBatch(InstancedBatchState& batchState, const RenderNode& node, uint32_t nodeFlags);
+
 // [SECTION] Trackers
+// Each tracker sends into the pass context (passes applied later) and the batcher's per-draw
+// sheet (the program already bound).
+//
 // morva_LODFade = (|x|, min(floor(16 |x|), 15) / 16, 0, 0), sent only when it changes:
 // the sign changed, or a negative value moved by more than 1e-6, or a positive value's
 // sixteenths changed.
@@ -107,9 +158,62 @@ class LightmapTracker
 public:
     void Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const RenderNode& node);
     void Reset() { m_IdentitySet = false; }
+    // Vertex-lightmapped passes: morva_LightmapMatrix, identity with the node's lightmap scale
+    // in the first two diagonal entries and its offset in the translation.
+    static void SetVertexLightmapMatrix(RenderNodeBatcher& batcher, ShaderPassContext& context,
+                                        const RenderNode& node);
 
 private:
     bool m_IdentitySet = false;
+};
+
+// The seven spherical-harmonic vectors (morva_SHAr .. morva_SHC) of the node's probes (its
+// fixed probe's or its sample's blend) or, without probes, of the ambient probe; sent (the
+// batch flushed first) only when one of the 27 coefficients changed. True when sent.
+class SHTracker
+{
+public:
+    bool Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const LightingContext& lighting,
+             const RenderNode& node, bool usesProbes);
+
+private:
+    float m_Cache[27] = {};
+    bool m_Valid = false;
+};
+
+// morva_ProbesOcclusion: per shadow-mask channel the occlusion of the node's probes, 1 when
+// off; sent (the batch flushed first) when it moved by more than 1e-5. True when sent.
+class ProbeOcclusionTracker
+{
+public:
+    bool Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const LightingContext& lighting,
+             const RenderNode& node, bool enabled);
+    static void GetProbeOcclusion(const LightingContext& lighting, const RenderNode& node, bool enabled, float out[4]);
+
+private:
+    float m_Last[4] = {};
+    bool m_Valid = false;
+};
+
+// The light-probe proxy volume of the node (its lightProbeProxyVolumeIndex into the frame's
+// records; -1 the default record, disabled): the morva_ProbeVolume* values sent (the batch
+// flushed first) when the index changes. True when sent.
+class ProbeVolumeTracker
+{
+public:
+    // records: the lighting area's records of this frame (CopyProxyVolumeRecords).
+    ProbeVolumeTracker(const LightProbeProxyVolumeRecord* records, int count) : m_Records(records), m_Count(count) {}
+    bool Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const RenderNode& node);
+    // The built-in default volume texture, value 1, centre 0, extent (0, +inf, +inf), identity.
+    static LightProbeProxyVolumeRecord GetDefaultRecord();
+    // enabled: a real volume of the node.
+    static void Apply(ShaderPropertySheet& properties, const LightProbeProxyVolumeRecord& record, bool enabled);
+
+private:
+    const LightProbeProxyVolumeRecord* m_Records;
+    int m_Count;
+    int m_Current = -1;
+    bool m_Valid = false;
 };
 
 // The lightmap scale-offset of a node as the trackers send it.

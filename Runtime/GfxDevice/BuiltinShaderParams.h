@@ -39,17 +39,28 @@ enum BuiltinVectorParam
     kShaderVecScreenParams = 39,      // "_ScreenParams"
     kShaderVecZBufferParams = 40,     // "_ZBufferParams"
     kShaderVecOrthoParams = 41,       // "morva_OrthoParams"
+    kShaderVecProbesOcclusion = 46,   // "morva_ProbesOcclusion"
+    kShaderVecSHAr = 66,              // "morva_SHAr" ... "morva_SHC" (+ 6)
     kShaderVecTime = 73,              // "_Time", "_SinTime", "_CosTime", "_PiTime", "morva_DeltaTime"
     kShaderVecSinTime = 74,
     kShaderVecCosTime = 75,
     kShaderVecPiTime = 76,
     kShaderVecDeltaTime = 77,
     kShaderVecCameraWorldClipPlanes0 = 87,  // ... + 5
+    kShaderVecSpecCube0HDR = 97,      // then BoxMax, BoxMin, ProbePosition; SpecCube1's at 101
+    kShaderVecSpecCube1HDR = 101,
     kShaderVecBillboardNormal = 105,
     kShaderVecBillboardTangent = 106,
     kShaderVecBillboardCameraParams = 107,
     kShaderVecStereoEyeIndex = 111,   // "morva_StereoEyeIndex"
     kShaderVecStereoScaleOffset = 112,  // "morva_StereoScaleOffset"
+};
+
+// Texture positions of the reflection probes' cubes.
+enum BuiltinTextureParam
+{
+    kShaderTexSpecCube0 = 20,  // "morva_SpecCube0"
+    kShaderTexSpecCube1 = 21,
 };
 
 enum BuiltinMatrixParam

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
@@ -243,6 +244,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, voi
         AddForwardObjectsToDepthTextures(*context, depthTexture, depthNormalsTexture, context->transparentObjects,
                                          ownDepthTexture, 0, false, *passContext);
     SetupCameraMatricesForPass(*camera, true);
+    // Scripts draw their own geometry once the scene is in, with the camera's matrices.
+    GetRenderManager().InvokeOnRenderObject();
     device->SetWireframe(wireframe);
 }
 
@@ -294,7 +297,7 @@ void RenderImageEffects(RenderLoop& loop, bool opaqueOnly)
     if (camera == nullptr)
         return;
     camera->FireEvent(opaqueOnly ? 12 : 18);
-    // No filter chain runs yet: the current target stays.
+    camera->SetCurrentTargetTexture(camera->RenderImageFilters(opaqueOnly));
     if (ShaderPassContext* context = GetGlobalShaderState())
     {
         CameraRenderingParams params;

@@ -15,7 +15,8 @@
 // RenderObjectData, one per material slot, with their sort keys, and runs the stages:
 // the forward loop over the opaque list (or a deferred path and its forward leftovers),
 // the skybox, motion vectors, the opaque image effects, the forward loop over the
-// transparent list and the forward objects' share of the depth textures.
+// transparent list, the forward objects' share of the depth textures and last the render
+// manager's render-object behaviours.
 //
 // Index: [SECTION] RenderObjectData, RenderLoopContext, RenderLoop, Stages.
 
@@ -159,8 +160,8 @@ void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullR
 void AddForwardObjectsToDepthTextures(RenderLoopContext& context, RenderTexture* depthTexture,
                                       RenderTexture* depthNormalsTexture, const dynamic_array<RenderObjectData>& objects,
                                       bool ownDepthTexture, int options, bool keepTarget, ShaderPassContext& passContext);
-// Events 12 and 13 (opaque only) or 18 and 19 around the filters; the camera's setup is
-// applied again with its targets after them.
+// Events 12 and 13 (opaque only) or 18 and 19 around the camera's filters, whose result
+// becomes its current target; the camera's setup is applied again with its targets.
 void RenderImageEffects(RenderLoop& loop, bool opaqueOnly);
 // The camera's view and its own projection (regular) or the render projection.
 void SetupCameraMatricesForPass(Camera& camera, bool regularProjection);

@@ -6,6 +6,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
+#include "Runtime/Objects/BaseObjects/Behaviour.h"
+#include "Runtime/Objects/BaseObjects/BehaviourManager.h"
+#include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
@@ -46,6 +51,30 @@ namespace
         }
     }
     void PostRender(Camera&) { s_Calls.push_back("post"); }
+}
+
+// A behaviour on the render manager's render-object list while enabled.
+class RenderObjectTestBehaviour : public Behaviour
+{
+    MORVA_OBJECT_CLASS(RenderObjectTestBehaviour, Behaviour)
+public:
+    enum { kClassID = 901545 };
+    RenderObjectTestBehaviour(MemLabelIdentifier label, CreationMode mode) : Behaviour(label, mode) {}
+    void AddToManager() override { GetRenderManager().AddOnRenderObjectBehaviour(m_Node); }
+    void RemoveFromManager() override { m_Node.Unlink(); }
+    void RenderObject() override { s_Calls.push_back("render object"); }
+
+protected:
+    ~RenderObjectTestBehaviour() override {}
+
+private:
+    BehaviourListNode m_Node{this};
+};
+
+MORVA_ADD_CLASS_ROW(RenderObjectTestBehaviour, "", 901545, 8, false);
+
+namespace
+{
     void OnEvent(Camera&, void* userData) { s_Calls.push_back("event " + std::to_string((int)(intptr_t)userData)); }
 
     class CameraRenderingTest : public CameraFixture
@@ -104,6 +133,24 @@ namespace
         bool m_OwnGlobal = false;
         cameratest::ScopedGameManager<QualitySettings> m_Quality{kQualitySettingsSlot};
     };
+
+    TEST_F(CameraRenderingTest, RenderObjectBehavioursRunAfterTheTransparentObjectsBeforePostRender)
+    {
+        Camera* camera = MakeRenderCamera();
+        for (int e : {12, 13, 16, 17, 18, 19})
+            camera->AddRenderEventCallback(&OnEvent, (void*)(intptr_t)e, e);
+        AddComponentUnchecked(*camera->GetGameObjectPtr(), TypeOf<RenderObjectTestBehaviour>());
+        RenderAlone(*camera);
+        const std::vector<std::string> expected = {"pre",      "event 12",      "event 13", "event 16", "event 17",
+                                                   "render object", "post", "event 18", "event 19"};
+        EXPECT_EQ(s_Calls, expected);
+
+        // Disabled, it is off the list.
+        camera->GetGameObjectPtr()->QueryComponent<RenderObjectTestBehaviour>()->SetEnabled(false);
+        s_Calls.clear();
+        RenderAlone(*camera);
+        EXPECT_EQ(std::count(s_Calls.begin(), s_Calls.end(), std::string("render object")), 0);
+    }
 
     TEST_F(CameraRenderingTest, AStandaloneRenderClearsWithTheBackgroundAndSendsItsMessagesInOrder)
     {

@@ -200,3 +200,30 @@ TEST(LightmapTrackerTest, StaticallyBatchedNodesGetTheIdentityScaleOffset)
     EXPECT_EQ(st[2], 0.0f);
     EXPECT_EQ(st[3], 0.0f);
 }
+
+TEST(LightmapTrackerTest, TheVertexLightmapMatrixCarriesTheNodesScaleAndOffset)
+{
+    if (GetGlobalShaderState() == nullptr)
+        CreateGlobalShaderState();
+    RenderNode node;
+    memset(&node, 0, sizeof(node));
+    node.lightmapIndex = 2;
+    node.realtimeLightmapIndex = 0xFFFF;
+    node.lightmapTilingOffset = Vector4f(0.5f, 0.25f, 0.125f, 0.75f);
+    ShaderPassContext context;
+    RenderNodeBatcher batcher(nullptr, &node, true);
+    LightmapTracker::SetVertexLightmapMatrix(batcher, context, node);
+    const int index = context.properties.FindProperty(PropertyNameToIndex("morva_LightmapMatrix"), kShaderPropMatrix);
+    ASSERT_GE(index, 0);
+    const float* m = reinterpret_cast<const float*>(context.properties.GetValuePointer(index));
+    const float expected[16] = {0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1, 0, 0.125f, 0.75f, 0, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(m[i], expected[i]) << i;
+    EXPECT_GE(batcher.GetProperties().FindProperty(PropertyNameToIndex("morva_LightmapMatrix"), kShaderPropMatrix), 0);
+
+    node.staticBatchInfo.subMeshCount = 1;  // statically batched: the identity
+    LightmapTracker::SetVertexLightmapMatrix(batcher, context, node);
+    const float* identity = reinterpret_cast<const float*>(context.properties.GetValuePointer(index));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(identity[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
+}

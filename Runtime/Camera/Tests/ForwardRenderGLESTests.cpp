@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -31,17 +33,28 @@
 namespace
 {
     const int kSize = 64;
+// Both programs' vertex stage: the quad through the object and camera matrices.
+#define MORVA_TEST_QUAD_VERTEX_STAGE                                                             \
+    "#version 300 es\n"                                                                        \
+    "#ifdef VERTEX\n"                                                                          \
+    "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"             \
+    "in highp vec4 in_POSITION0;\n"                                                            \
+    "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n" \
+    "#endif\n"
     const char kProgram[] =
-        "#version 300 es\n"
-        "#ifdef VERTEX\n"
-        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-        "in highp vec4 in_POSITION0;\n"
-        "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-        "#endif\n"
+        MORVA_TEST_QUAD_VERTEX_STAGE
         "#ifdef FRAGMENT\nprecision mediump float;\nuniform mediump vec4 _Color;\n"
         "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = _Color;\n}\n#endif\n";
 
-    Shader* MakeColorShader(const char* name, bool blended)
+    // The ambient probe's constant term per channel: what an unlit pass sees of the lighting.
+    const char kAmbientProgram[] =
+        MORVA_TEST_QUAD_VERTEX_STAGE
+        "#ifdef FRAGMENT\nprecision mediump float;\n"
+        "uniform mediump vec4 morva_SHAr;\nuniform mediump vec4 morva_SHAg;\nuniform mediump vec4 morva_SHAb;\n"
+        "out mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    morva_FragColor = vec4(morva_SHAr.w, morva_SHAg.w, morva_SHAb.w, 1.0);\n}\n#endif\n";
+
+    Shader* MakeColorShader(const char* name, bool blended, const char* program = kProgram)
     {
         shaderkit::ShaderBuilder builder(name);
         const float white[4] = {1, 1, 1, 1};
@@ -60,7 +73,7 @@ namespace
             state.rtBlend[0].srcBlendAlpha = shaderkit::Constant(5);
             state.rtBlend[0].destBlendAlpha = shaderkit::Constant(10);
         }
-        const std::vector<uint8_t> code(kProgram, kProgram + sizeof(kProgram) - 1);
+        const std::vector<uint8_t> code(program, program + strlen(program));
         builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
         builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
         builder.Platform(9);
@@ -264,3 +277,38 @@ TEST_F(ForwardRenderGLES, VertexLitRenderingLeavesTheUnlitQuadOut)
     EXPECT_TRUE(PixelIs(image, 32, 32, kGreyRGB)) << "an untagged pass is not a vertex-lit pass";
 }
 
+
+namespace
+{
+    // Only an ambient probe: red, green and blue constant terms 0.5, 0.25 and 1.
+    class AmbientOnlyLighting : public ILighting
+    {
+    public:
+        bool HasRealtimeGI() const override { return false; }
+        void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
+        void GetAmbientProbe(float coefficients[27]) const override
+        {
+            memset(coefficients, 0, sizeof(float) * 27);
+            coefficients[0] = 0.5f;
+            coefficients[9] = 0.25f;
+            coefficients[18] = 1.0f;
+        }
+    };
+}
+
+TEST_F(ForwardRenderGLES, AnUnlitPassReadsTheAmbientProbe)
+{
+    AmbientOnlyLighting lighting;
+    ILighting* previous = GetILighting();
+    SetILighting(&lighting);
+    Shader* ambient = MakeColorShader("Test/Ambient", false, kAmbientProgram);
+    ASSERT_NE(ambient, nullptr);
+    objects.push_back(ambient->GetInstanceID());
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 1, 1, 1), ambient);
+    const pixel_test::Image image = Frame({camera});
+    SetILighting(previous);
+    const uint8_t expected[3] = {128, 64, 255};
+    EXPECT_TRUE(PixelIs(image, 32, 32, expected));
+    EXPECT_TRUE(PixelIs(image, 4, 4, kGreyRGB));
+}

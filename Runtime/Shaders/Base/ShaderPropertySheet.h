@@ -429,6 +429,8 @@ class DynamicPropertySheet : public ShaderPropertySheet
 public:
     explicit DynamicPropertySheet(MemLabelIdentifier label = kMemShader);
 
+    // Whether entries wait to be merged.
+    virtual bool HasDynamicEntries() const { return !m_Pending.empty(); }
     // Queues an entry of kind (float, vector or matrix) with its descriptor; false for
     // another kind.
     bool AddPending(int kind, int32_t nameID, uint32_t descriptor);

@@ -1,0 +1,93 @@
+#include "Runtime/Camera/LightProbeSampling.h"
+
+#include <string.h>
+
+#include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+
+namespace
+{
+    // The sample's corners and weights; false for an invalid sample.
+    bool GetCorners(const LightingContext& context, const LightProbeSample& sample, int32_t corners[4])
+    {
+        const ILighting* lighting = GetILighting();
+        if (sample.tetrahedronIndex < 0 || context.probes == nullptr || lighting == nullptr)
+            return false;
+        return lighting->GetTetrahedronProbes(*context.probes, sample.tetrahedronIndex, corners);
+    }
+
+    int ProbeCount(const LightingContext& context)
+    {
+        return context.probes != nullptr ? context.probes->positionCount : 0;
+    }
+}
+
+bool FindLightProbeSample(const LightingContext& context, const Vector3f& position, int hint, LightProbeSample& out)
+{
+    memset(&out, 0, sizeof(out));
+    out.tetrahedronIndex = -1;
+    const ILighting* lighting = GetILighting();
+    if (context.probes == nullptr || context.probes->tetrahedronCount <= 0 || lighting == nullptr)
+        return false;
+    out.tetrahedronIndex = lighting->FindLightProbeTetrahedron(*context.probes, position, hint, out.weights);
+    return out.tetrahedronIndex >= 0;
+}
+
+void MakeFixedProbeSample(int probeIndex, LightProbeSample& out)
+{
+    memset(&out, 0, sizeof(out));
+    out.tetrahedronIndex = probeIndex;
+}
+
+void GetProbeSH(const LightingContext& context, int probeIndex, float out[27])
+{
+    memset(out, 0, sizeof(float) * 27);
+    if (probeIndex < 0 || probeIndex >= ProbeCount(context))
+        return;
+    const size_t base = (size_t)probeIndex * 27;
+    if (context.probeCoefficients != nullptr)
+        memcpy(out, context.probeCoefficients + base, sizeof(float) * 27);
+    if (context.realtimeProbeCoefficients != nullptr)
+        for (int i = 0; i < 27; ++i)
+            out[i] += context.realtimeProbeCoefficients[base + (size_t)i] * context.realtimeGIFactor;
+}
+
+void InterpolateProbeSH(const LightingContext& context, const LightProbeSample& sample, float out[27])
+{
+    memset(out, 0, sizeof(float) * 27);
+    int32_t corners[4];
+    if (!GetCorners(context, sample, corners))
+        return;
+    const int count = corners[3] < 0 ? 3 : 4;
+    for (int k = 0; k < count; ++k)
+    {
+        float probe[27];
+        GetProbeSH(context, corners[k], probe);
+        for (int i = 0; i < 27; ++i)
+            out[i] += sample.weights[k] * probe[i];
+    }
+}
+
+float GetProbeOcclusionForLightAtProbe(const LightingContext& context, int probeIndex, int32_t lightID)
+{
+    if (context.probeOcclusion == nullptr || probeIndex < 0 || probeIndex >= ProbeCount(context))
+        return 1.0f;
+    const LightProbeOcclusion& record = context.probeOcclusion[probeIndex];
+    for (int slot = 0; slot < 4; ++slot)
+        if (record.lightIDs[slot] == lightID)
+            return record.occlusion[slot];
+    return 1.0f;
+}
+
+float GetProbeOcclusionForLight(const LightingContext& context, const LightProbeSample& sample, int32_t lightID)
+{
+    int32_t corners[4];
+    if (context.probeOcclusion == nullptr || !GetCorners(context, sample, corners))
+        return 1.0f;
+    const int count = corners[3] < 0 ? 3 : 4;
+    float sum = 0.0f;
+    for (int k = 0; k < count; ++k)
+        sum += sample.weights[k] * GetProbeOcclusionForLightAtProbe(context, corners[k], lightID);
+    return sum;
+}
