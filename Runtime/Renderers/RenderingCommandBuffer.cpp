@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Memory/PagedLinearBuffer.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Utilities/LogMessageOnce.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
@@ -15,11 +16,14 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ClearRenderTarget.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureCopy.h"
 
@@ -156,10 +160,17 @@ struct CommandBufferExecution
     size_t position = 0;
     uint32_t previousKind = kRenderCommandTypeCount;
     uint32_t kind = kRenderCommandTypeCount;
+    uint32_t firstNode = 0;
     uint32_t nodesUsed = 0;
+    PagedLinearBuffer nodeData;
     bool targetChanged = false;
     RenderTexture* shadowMap = nullptr;
     int shadowMapFilterMode = 0;
+
+    CommandBufferExecution(RenderingCommandBuffer& b, ShaderPassContext& c, RenderNodeQueue& q, GfxDevice& d)
+        : buffer(b), context(c), queue(q), device(d), data(b.m_Stream.data()), size(b.m_Stream.size())
+    {
+    }
 
     bool Read(void* out, size_t bytes)
     {
@@ -187,11 +198,38 @@ struct CommandBufferExecution
         return true;
     }
     // A node-producing command takes the next reserved node; false past m_NodeCount.
-    bool TakeNode()
+    bool TakeNode(uint32_t& nodeIndex)
     {
         if (nodesUsed >= buffer.m_NodeCount)
             return false;
-        ++nodesUsed;
+        nodeIndex = firstNode + nodesUsed++;
+        return true;
+    }
+
+    // The passes a draw runs, [first, end) of the material's active sub-shader; false (logged
+    // once) for a pass outside it.
+    bool SelectPasses(const SharedMaterialData& data, int pass, const char* commandName, Shader*& shader,
+                      int& subShader, int& first, int& end) const
+    {
+        shader = data.shader != nullptr ? data.shader : GetErrorShader();
+        if (shader == nullptr)
+            return false;
+        subShader = shader->GetActiveSubShaderIndex();
+        const int passCount = GetActivePassCount(shader);
+        if (pass == -1)
+        {
+            first = 0;
+            end = passCount;
+            return true;
+        }
+        if (pass < 0 || pass >= passCount)
+        {
+            LogMessageOnce(Format("RenderingCommandBuffer: invalid pass index %i in %s", pass, commandName).c_str(),
+                           kLogModeError);
+            return false;
+        }
+        first = pass;
+        end = pass + 1;
         return true;
     }
 
@@ -219,6 +257,8 @@ struct CommandBufferExecution
     bool RunSetGlobalTexture();
     bool RunSetViewProjection();
     bool RunSkippedDraw(size_t fieldBytes, bool producesNode);
+    bool RunDrawRenderer();
+    bool RunDrawProcedural();
 };
 
 bool CommandBufferExecution::RunSetRenderTarget()
@@ -391,7 +431,79 @@ bool CommandBufferExecution::RunSkippedDraw(size_t fieldBytes, bool producesNode
 {
     if (!Skip(fieldBytes))
         return false;
-    return !producesNode || TakeNode();
+    uint32_t nodeIndex;
+    return !producesNode || TakeNode(nodeIndex);
+}
+
+bool CommandBufferExecution::RunDrawRenderer()
+{
+    int32_t rendererID, materialID;
+    uint32_t packed;
+    uint32_t nodeIndex;
+    if (!Read(rendererID) || !Read(materialID) || !Read(packed) || !TakeNode(nodeIndex))
+        return false;
+    Renderer* renderer = Resolve<Renderer>(rendererID);
+    Material* material = Resolve<Material>(materialID);
+    if (renderer == nullptr || material == nullptr)
+        return true;
+    SharedMaterialData* data = buffer.AcquireMaterialData(material);
+    if (data == nullptr)
+        return true;
+    renderer->GetWorldMatrix();  // brings the renderer's cache up to date
+    RenderNodeFlattenRecord record{renderer, 1.0f, nodeIndex, &nodeData, nullptr};
+    if (renderer->FlattenToRenderNode(queue, record) < 0)
+        return true;
+    const RenderNode& node = queue.GetNode((int)nodeIndex);
+    ApplyRenderNodeWorldMatrix(node, node.transformType);
+
+    int subMesh = (int16_t)(packed & 0xFFFFu);
+    const int pass = (packed >> 16) == 0xFFFFu ? -1 : (int)(int16_t)(packed >> 16);
+    const int subMeshCount = node.staticBatchInfo.subMeshCount;
+    if (subMeshCount != 0 && subMesh >= subMeshCount)
+        subMesh = subMeshCount - 1;
+    subMesh += node.staticBatchInfo.firstSubMesh;
+
+    Shader* shader;
+    int subShader, first, end;
+    if (!SelectPasses(*data, pass, "DrawRenderer", shader, subShader, first, end))
+        return true;
+    for (int p = first; p < end; ++p)
+    {
+        const int channels = SharedMaterialData::ApplyPass(*data, context, *shader, subShader, p, 0);
+        if (channels != -1 && node.draw != nullptr)
+            node.draw(&queue, queue.GetNodes(), nodeIndex, (uint32_t)channels, subMesh);
+    }
+    return true;
+}
+
+bool CommandBufferExecution::RunDrawProcedural()
+{
+    Matrix4x4f matrix;
+    int32_t materialID, pass, topology, first32, second32, blockIndex;
+    if (!Read(matrix) || !Read(materialID) || !Read(pass) || !Read(topology) || !Read(first32) || !Read(second32) ||
+        !Read(blockIndex))
+        return false;
+    const bool indirect = kind == kRenderCommandDrawProceduralIndirect;
+    Material* material = Resolve<Material>(materialID);
+    SharedMaterialData* data = material != nullptr ? buffer.AcquireMaterialData(material) : nullptr;
+    if (data == nullptr)
+        return true;
+    device.SetWorldMatrixAndType(matrix, 1);
+    Shader* shader;
+    int subShader, firstPass, endPass;
+    if (!SelectPasses(*data, pass, indirect ? "DrawProceduralIndirect" : "DrawProcedural", shader, subShader,
+                      firstPass, endPass))
+        return true;
+    for (int p = firstPass; p < endPass; ++p)
+    {
+        if (SharedMaterialData::ApplyPass(*data, context, *shader, subShader, p, 0) == -1)
+            continue;
+        if (indirect)
+            device.DrawProceduralIndirect(topology, (ComputeBufferID)first32, (uint32_t)second32);
+        else
+            device.DrawProcedural(topology, first32, second32);
+    }
+    return true;
 }
 
 bool CommandBufferExecution::RunCommand()
@@ -400,10 +512,10 @@ bool CommandBufferExecution::RunCommand()
     {
         // Draws and compute work: their records are checked and stepped over; drawing them
         // comes with the render-node drawing of this buffer.
-        case kRenderCommandDrawRenderer: return RunSkippedDraw(12, true);
+        case kRenderCommandDrawRenderer: return RunDrawRenderer();
         case kRenderCommandDrawMesh: return RunSkippedDraw(64 + 4 + 4 + 2 + 2 + 4, true);
-        case kRenderCommandDrawProcedural: return RunSkippedDraw(64 + 4 * 6, false);
-        case kRenderCommandDrawProceduralIndirect: return RunSkippedDraw(64 + 4 * 6, false);
+        case kRenderCommandDrawProcedural:
+        case kRenderCommandDrawProceduralIndirect: return RunDrawProcedural();
         case kRenderCommandDrawMeshInstanced: return RunSkippedDraw(4 + 4 + 2 + 2 + 4, true);
         case kRenderCommandDrawMeshInstancedIndirect: return RunSkippedDraw(4 + 4 + 2 + 2 + 4 * 3, true);
         case kRenderCommandSetComputeValueParam:
@@ -567,10 +679,11 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& context, Re
     const bool savedStencilFlag = context.stencilStateAllowed;
     context.stencilStateAllowed = true;
 
+    CommandBufferExecution run(*this, context, queue, device);
+    run.firstNode = (uint32_t)queue.GetNodeCount();
     for (uint32_t n = 0; n < m_NodeCount; ++n)
         queue.AppendNode();
-
-    CommandBufferExecution run{*this, context, queue, device, m_Stream.data(), m_Stream.size()};
+    run.nodeData.Attach(queue.GetPageAllocator());
     while (run.position < run.size)
     {
         if (!run.AlignTo(4) || run.position >= run.size)

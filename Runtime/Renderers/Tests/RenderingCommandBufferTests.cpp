@@ -14,6 +14,9 @@
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Renderers/Tests/CommandBufferRecorder.h"
+#include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
+#include "Runtime/Shaders/ShaderRuntimeAccess.h"
+#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -381,5 +384,140 @@ namespace
         }
         EXPECT_EQ(block->GetReferenceCount(), 1);
         block->Release();
+    }
+}
+
+// [SECTION] Draws: pass selection and sub-meshes, over a three-pass material whose passes
+// are recorded instead of applied.
+namespace
+{
+    std::vector<int> s_Passes;
+    std::vector<int> s_SubMeshes;
+    int RecordPass(Shader&, int, int pass, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int)
+    {
+        s_Passes.push_back(pass);
+        return 0;
+    }
+    void RecordDraw(const void*, const RenderNode*, uint32_t, uint32_t, int subMesh) { s_SubMeshes.push_back(subMesh); }
+
+    class CommandBufferDrawTest : public MaterialTest::ShaderScene
+    {
+    protected:
+        void SetUp() override
+        {
+            m_SavedCaps = GetGraphicsCaps();
+            SetGfxDevice(&m_Device);
+            ShaderScene::SetUp();
+            using namespace ParsedShaderTest;
+            Shader* shader = MakeShader(
+                Form("Test/Three", {Sub({Pass("P0", "ALWAYS"), Pass("P1", "ALWAYS"), Pass("P2", "ALWAYS")})}));
+            m_Material = Material::CreateMaterial(shader, 0);
+            Own(m_Material);
+            SetShaderPassApplyFunction(&RecordPass);
+            ClearLogMessageOnce();
+            GameObject* go = CreateGameObjectWithComponents("Drawn", "Transform", nullptr);
+            m_GameObject = go->GetInstanceID();
+            m_Renderer = static_cast<renderertest::TestRenderer*>(
+                AddComponentUnchecked(*go, TypeOf<renderertest::TestRenderer>()));
+            m_Renderer->drawFunction = &RecordDraw;
+            s_Passes.clear();
+            s_SubMeshes.clear();
+        }
+        void TearDown() override
+        {
+            m_Queue.Clear();
+            if (Object* go = Object::IDToPointer(m_GameObject))
+                DestroyObjectImmediate(go);
+            SetShaderPassApplyFunction(nullptr);
+            ShaderScene::TearDown();
+            SetGfxDevice(nullptr);
+            GetGraphicsCaps() = m_SavedCaps;
+        }
+        void Run(RenderingCommandBuffer& buffer) { buffer.ExecuteCommandBuffer(m_Context, m_Queue); }
+
+        GraphicsCaps m_SavedCaps;
+        ParsedShaderTest::ProgramDeviceOver<RecordingGfxDevice> m_Device;
+        ShaderPassContext m_Context;
+        RenderNodeQueue m_Queue{kMemRenderer};
+        Material* m_Material = nullptr;
+        renderertest::TestRenderer* m_Renderer = nullptr;
+        InstanceID m_GameObject = 0;
+    };
+
+    struct DrawRendererCase
+    {
+        uint16_t pass;
+        int16_t subMesh;
+        uint16_t firstSubMesh, subMeshCount;
+        std::vector<int> passes;
+        int drawnSubMesh;
+        const char* error;  // null: none
+    };
+    class CommandBufferDrawRendererTest : public CommandBufferDrawTest,
+                                          public ::testing::WithParamInterface<DrawRendererCase> {};
+
+    TEST_P(CommandBufferDrawRendererTest, PassesAndSubMeshesFollowTheRecord)
+    {
+        const DrawRendererCase& c = GetParam();
+        m_Renderer->firstSubMesh = c.firstSubMesh;
+        m_Renderer->subMeshCount = c.subMeshCount;
+        CommandBufferRecorder rec("Draws");
+        rec.DrawRenderer(m_Renderer->GetInstanceID(), m_Material->GetInstanceID(), c.subMesh, c.pass);
+        threads_test::LogCapture log;
+        Run(rec.Buffer());
+        Run(rec.Buffer());
+        EXPECT_EQ(m_Queue.GetNodeCount(), 2) << "one reserved node per run";
+        std::vector<int> twice = c.passes;
+        twice.insert(twice.end(), c.passes.begin(), c.passes.end());
+        EXPECT_EQ(s_Passes, twice);
+        EXPECT_EQ(s_SubMeshes, std::vector<int>(twice.size(), c.drawnSubMesh));
+        if (c.error == nullptr)
+            EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+        else
+            EXPECT_EQ(log.Messages(), std::vector<std::string>{c.error}) << "logged once";
+        rec.Buffer().ReleaseTemporaryResources();
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, CommandBufferDrawRendererTest, ::testing::Values(
+        DrawRendererCase{0xFFFF, 0, 0, 0, {0, 1, 2}, 0, nullptr},
+        DrawRendererCase{1, 0, 0, 0, {1}, 0, nullptr},
+        DrawRendererCase{0x8000, 0, 0, 0, {}, 0, "RenderingCommandBuffer: invalid pass index -32768 in DrawRenderer"},
+        DrawRendererCase{3, 0, 0, 0, {}, 0, "RenderingCommandBuffer: invalid pass index 3 in DrawRenderer"},
+        DrawRendererCase{0, 5, 0, 3, {0}, 2, nullptr},
+        DrawRendererCase{0, 5, 4, 3, {0}, 6, nullptr},
+        DrawRendererCase{0, 5, 0, 0, {0}, 5, nullptr}));
+
+    TEST_F(CommandBufferDrawTest, ADrawWithAMissingRendererLeavesItsNodeEmptyAndTheNextGoesOn)
+    {
+        CommandBufferRecorder rec("Missing");
+        rec.DrawRenderer(0, m_Material->GetInstanceID(), 0, 0);
+        rec.DrawRenderer(m_Renderer->GetInstanceID(), m_Material->GetInstanceID(), 0, 0);
+        Run(rec.Buffer());
+        ASSERT_EQ(m_Queue.GetNodeCount(), 2);
+        EXPECT_EQ(m_Queue.GetNode(0).draw, nullptr);
+        EXPECT_EQ(s_Passes, std::vector<int>{0});
+        EXPECT_EQ(rec.Buffer().GetAcquiredMaterialCount(), 1);
+        rec.Buffer().ReleaseTemporaryResources();
+        EXPECT_EQ(rec.Buffer().GetAcquiredMaterialCount(), 0);
+    }
+
+    TEST_F(CommandBufferDrawTest, ProceduralDrawsRunEachSelectedPass)
+    {
+        CommandBufferRecorder rec("Procedural");
+        for (int pass : {-1, 2, 3})
+            rec.Kind(kRenderCommandDrawProcedural)
+                .Bytes(Matrix4x4f::identity.GetPtr(), 64)
+                .Word(m_Material->GetInstanceID())
+                .Word(pass)
+                .Word(0)
+                .Word(6)
+                .Word(1)
+                .Word(-1);
+        threads_test::LogCapture log;
+        Run(rec.Buffer());
+        EXPECT_EQ(s_Passes, (std::vector<int>{0, 1, 2, 2}));
+        EXPECT_EQ(m_Device.CountCalls("DrawProcedural"), 4);
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"RenderingCommandBuffer: invalid pass index 3 in DrawProcedural"});
+        rec.Buffer().ReleaseTemporaryResources();
     }
 }
