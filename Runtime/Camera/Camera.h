@@ -27,6 +27,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
+#include "Runtime/Renderers/RenderingCommandBuffer.h"
+#include "Runtime/Renderers/RenderingConstants.h"
 
 class CullResults;
 class SharedRendererScene;
@@ -250,6 +252,11 @@ public:
     // [SECTION] Intermediate renderers: the draw-once renderers only this camera draws,
     // emptied once per frame before the cameras render and when it leaves the manager.
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    // The command buffers attached per camera event.
+    RenderEventCommandBuffers& GetRenderEvents() { return m_RenderEvents; }
+    const RenderEventCommandBuffers& GetRenderEvents() const { return m_RenderEvents; }
+    // The buffers of the event over the current render loop's node queue; nothing without one.
+    void ExecuteCommandBuffers(int event, ShaderPassContext& context);
     void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
 
     // [SECTION] Projection and conversions (CameraProjection.cpp)
@@ -518,6 +525,7 @@ private:
     RenderLoop* m_RenderLoop = nullptr;
     dynamic_array<RenderEventCallbackEntry> m_RenderEventCallbacks;
     IntermediateRenderers m_IntermediateRenderers;
+    RenderEventCommandBuffers m_RenderEvents{kCameraEventCount};
 };
 
 // [SECTION] Free helpers

@@ -599,6 +599,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
             GetRenderManager().InvokeOnGUI();
             if (m_RenderLoop != nullptr)
                 RenderImageEffects(*m_RenderLoop, false);
+            ExecuteCommandBuffers(kCameraEventAfterEverything, context);
         }
     }
     if (!m_IsRenderingEyes)
@@ -802,8 +803,16 @@ void Camera::ReleaseDepthTextures()
 }
 
 // [SECTION] Clean-up
+void Camera::ExecuteCommandBuffers(int event, ShaderPassContext& context)
+{
+    RenderLoopContext* loop = m_RenderLoop != nullptr ? m_RenderLoop->context : nullptr;
+    if (loop != nullptr && loop->renderNodes != nullptr)
+        m_RenderEvents.ExecuteCommandBuffers(event, 0xFFFFFFFFu, context, *loop->renderNodes);
+}
+
 void Camera::CleanupAfterRender(CullResults&)
 {
+    m_RenderEvents.ReleaseTemporaryResources();
     if (m_RenderLoop != nullptr)
         CleanupAfterRenderLoop(*m_RenderLoop);
     ReleaseDepthTextures();

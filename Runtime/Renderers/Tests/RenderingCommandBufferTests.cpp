@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Renderers/RenderingConstants.h"
-#include "Runtime/Renderers/Tests/CommandBufferRecorder.h"
+#include "Runtime/Renderers/Tests/Support/CommandBufferRecorder.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Renderers/Tests/CommandBufferRecorder.h"
+#include "Runtime/Renderers/Tests/Support/CommandBufferRecorder.h"
 
 #include <string.h>
 
