@@ -68,6 +68,7 @@ void Camera::InitializeClass()
 void Camera::CleanupClass()
 {
     RenderTexture::SetCameraHooks(RenderTexture::CameraHooks());
+    ForgetBlitCopyMaterials();
 }
 
 void Camera::OnTransformChangedMessage(Object* receiver, int, MessageData&)

@@ -34,9 +34,12 @@ class CullResults;
 class SharedRendererScene;
 struct CameraStackRenderingState;
 struct ShaderPassContext;
+struct Vector2f;
 struct CameraTargetDesc;
 class RenderTexture;
+class Material;
 class Shader;
+class Texture;
 struct CameraCullingParameters;
 struct CullingRequest;
 struct MessageData;
@@ -336,6 +339,24 @@ public:
     // the scripting bridge installs it.
     typedef void (*PreCullScriptHook)(Camera& camera);
     static void SetPreCullScriptHook(PreCullScriptHook hook);
+
+    // [SECTION] Blits (CameraDrawing.cpp)
+    // A full-target quad through the material's pass (-1: every pass in turn), the source
+    // (when set) as "_MainTex" with scale and offset. The destination (depth slice, cube face)
+    // becomes the target when the flags ask for it or the active target is multisampled. An
+    // invalid pass logs and draws nothing.
+    static void BlitWithMaterial(ShaderPassContext& context, Texture* source, RenderTexture* destination,
+                                 int depthSlice, Material* material, int pass, uint32_t flags, int cubeFace,
+                                 const Vector2f& scale, const Vector2f& offset);
+    // A copy through the built-in copy material the source needs; nothing when source is the
+    // destination. A null source copies the current target's pixels into the destination.
+    static void BlitCopy(ShaderPassContext& context, Texture* source, RenderTexture* destination, int depthSlice,
+                         bool keepViewport);
+    // Made once (hide flags 61) from the shader found by name; null, with an error, without it.
+    static Material* GetBlitCopyMaterial(bool fromTextureArray);
+    static Material* GetBlitCopyDepthMaterial();
+    // Forgets the cached copy materials (the class clean-up; tests between scenes).
+    static void ForgetBlitCopyMaterials();
 
     // [SECTION] Rendering (CameraRendering.cpp)
     // The render loop with the camera's render-loop record; one shared instance.

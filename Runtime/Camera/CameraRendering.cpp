@@ -207,10 +207,7 @@ namespace
         if (temporary)
         {
             copyTarget->SetTexelSizeFlip(true);
-            static InstanceID s_BlitCopy = kInstanceIDNone;
-            if (Material* blit = GetBuiltinMaterialOfShader(s_BlitCopy, "Hidden/BlitCopy"))
-                ImageEffectBlit(context, copyTarget, target, 0, blit, 0, kBlitSetRenderTarget, -1, Vector2f(1, 1),
-                                Vector2f(0, 0));
+            Camera::BlitCopy(context, copyTarget, target, 0, false);
             pool->ReleaseTempBuffer(copyTarget);
         }
         if (previous != nullptr)

@@ -339,19 +339,17 @@ bool CommandBufferExecution::RunBlit()
     if (!sourceFound || !destinationFound)
         return true;
 
+    const int slice = destination.m_Type == kBuiltinTargetCurrentActive ? device.GetActiveDepthSlice() : 0;
     Material* material = Resolve<Material>(materialID);
     if (material != nullptr)
     {
         buffer.AcquireMaterialData(material);
-        ImageEffectBlit(context, from, to, 0, material, pass, kBlitSetRenderTarget, -1, Vector2f(1.0f, 1.0f),
-                        Vector2f(0.0f, 0.0f));
+        Camera::BlitWithMaterial(context, from, to, slice, material, pass, kBlitSetRenderTarget, -1,
+                                 Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
     }
-    else if (from != to)
+    else
     {
-        static InstanceID s_BlitCopy = kInstanceIDNone;
-        if (Material* copy = GetBuiltinMaterialOfShader(s_BlitCopy, "Hidden/BlitCopy"))
-            ImageEffectBlit(context, from, to, 0, copy, 0, kBlitSetRenderTarget, -1, Vector2f(1.0f, 1.0f),
-                            Vector2f(0.0f, 0.0f));
+        Camera::BlitCopy(context, from, to, slice, false);
     }
     targetChanged = true;
     return true;
