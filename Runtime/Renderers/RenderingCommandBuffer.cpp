@@ -250,6 +250,7 @@ struct CommandBufferExecution
     // False: the record is malformed.
     bool RunCommand();
     bool RunSetRenderTarget();
+    bool RunSetRenderTargetMulti();
     bool RunCopyTexture();
     bool RunBlit();
     bool RunGetTemporaryRT();
@@ -273,6 +274,35 @@ bool CommandBufferExecution::RunSetRenderTarget()
         RenderTexture::SetActive(texture, mip, face, slice);
         targetChanged = true;
     }
+    return true;
+}
+
+bool CommandBufferExecution::RunSetRenderTargetMulti()
+{
+    int32_t count, ids[8], types[8], names[8], mip, face, slice;
+    CommandTargetRef depth;
+    if (!Read(count) || count < 1 || count > 8 || !Read(ids) || !Read(types) || !Read(names) || !Read(depth) ||
+        !Read(mip) || !Read(face) || !Read(slice))
+        return false;
+    RenderSurfaceBase* colors[8] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        RenderTexture* texture = Resolve<RenderTexture>(ids[i]);
+        if (!buffer.GetRenderTarget(types[i], names[i], "SetRenderTarget color buffer", texture))
+            return true;
+        if (texture != nullptr && texture->GetColorSurface() == nullptr)
+            texture->Create();
+        colors[i] = texture != nullptr ? texture->GetColorSurface() : device.GetBackBufferColorSurface();
+    }
+    RenderTexture* depthTexture = nullptr;
+    if (!Target(depth, "SetRenderTarget depth buffer", depthTexture))
+        return true;
+    if (depthTexture != nullptr && depthTexture->GetDepthSurface() == nullptr)
+        depthTexture->Create();
+    RenderSurfaceBase* depthSurface =
+        depthTexture != nullptr ? depthTexture->GetDepthSurface() : device.GetBackBufferDepthSurface();
+    RenderTexture::SetActiveTargets(count, colors, depthSurface, mip, face, slice, 0);
+    targetChanged = true;
     return true;
 }
 
@@ -528,13 +558,7 @@ bool CommandBufferExecution::RunCommand()
         case kRenderCommandDispatchCompute: return Skip(4 * 7);
         case kRenderCommandCopyCounterValue: return AlignTo(8) && Skip(8 + 8 + 4);
         case kRenderCommandSetRenderTarget: return RunSetRenderTarget();
-        case kRenderCommandSetRenderTargetMulti:
-        {
-            int32_t count;
-            if (!Read(count) || count < 1 || count > 8)
-                return false;
-            return Skip(4 * 8 * 3 + sizeof(CommandTargetRef) + 12);
-        }
+        case kRenderCommandSetRenderTargetMulti: return RunSetRenderTargetMulti();
         case kRenderCommandSetViewport:
         {
             float rect[4];

@@ -266,6 +266,31 @@ namespace
         EXPECT_EQ(RenderTexture::GetActive(), before);
     }
 
+    TEST_F(CommandBufferTest, SeveralTargetsAreBoundTogetherAndAFailedOneLeavesThem)
+    {
+        RenderTexture* a = MakeTarget();
+        RenderTexture* b = MakeTarget();
+        RenderTexture* before = MakeTarget();
+        RenderTexture::SetActive(before);
+        const CommandTargetRef two[2] = {CommandBufferRecorder::TextureRef(a), CommandBufferRecorder::TextureRef(b)};
+        const CommandTargetRef missing[2] = {CommandBufferRecorder::TextureRef(a), CommandBufferRecorder::TempRef(m_Temp)};
+        CommandBufferRecorder rec("Multi");
+        rec.SetRenderTargetMulti(2, two, 2, CommandBufferRecorder::TextureRef(a));
+        rec.SetGlobalTexture(m_Temp, 0, kBuiltinTargetCurrentActive, -1);
+        rec.SetRenderTargetMulti(2, missing, 2, CommandBufferRecorder::TextureRef(a));
+        rec.SetGlobalTexture(m_Value, 0, kBuiltinTargetCurrentActive, -1);
+        threads_test::LogCapture log;
+        Run(rec.Buffer());
+        const TexturePropertyValue* first = GlobalTexture(m_Temp);
+        const TexturePropertyValue* second = GlobalTexture(m_Value);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first->textureID, a->GetTextureID());
+        EXPECT_EQ(second->textureID, a->GetTextureID()) << "the failed command changed nothing";
+        EXPECT_EQ(CountMessages(log, "(SetRenderTarget color buffer)"), 1);
+        EXPECT_EQ(RenderTexture::GetActive(), before);
+    }
+
     // [SECTION] Unknown and malformed records
     TEST_F(CommandBufferTest, AnUnknownKindStopsAfterTheEarlierCommandsOnce)
     {

@@ -73,6 +73,22 @@ void CommandBufferRecorder::SetRenderTarget(const CommandTargetRef& target, int 
     Kind(kRenderCommandSetRenderTarget).Target(target).Word(mip).Word(face).Word(slice);
 }
 
+void CommandBufferRecorder::SetRenderTargetMulti(int32_t count, const CommandTargetRef* colors, int colorCount,
+                                                 const CommandTargetRef& depth, int mip, int face, int slice)
+{
+    CommandTargetRef all[8];
+    for (int i = 0; i < colorCount && i < 8; ++i)
+        all[i] = colors[i];
+    Kind(kRenderCommandSetRenderTargetMulti).Word(count);
+    for (const CommandTargetRef& ref : all)
+        Word(ref.m_InstanceID);
+    for (const CommandTargetRef& ref : all)
+        Word(ref.m_Type);
+    for (const CommandTargetRef& ref : all)
+        Word(ref.m_NameID);
+    Target(depth).Word(mip).Word(face).Word(slice);
+}
+
 void CommandBufferRecorder::SetViewport(float x, float y, float width, float height)
 {
     Kind(kRenderCommandSetViewport).Float(x).Float(y).Float(width).Float(height);

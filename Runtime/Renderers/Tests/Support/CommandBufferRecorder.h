@@ -44,6 +44,9 @@ public:
     // The commands, fields as the executor reads them.
     void DrawRenderer(int32_t renderer, int32_t material, int16_t subMesh, uint16_t pass);
     void SetRenderTarget(const CommandTargetRef& target, int mip = 0, int face = -1, int slice = 0);
+    // Colour targets from the list (at most 8 written; count as given).
+    void SetRenderTargetMulti(int32_t count, const CommandTargetRef* colors, int colorCount,
+                              const CommandTargetRef& depth, int mip = 0, int face = -1, int slice = 0);
     void SetViewport(float x, float y, float width, float height);
     void Blit(const CommandTargetRef& source, const CommandTargetRef& destination, int32_t material, int16_t pass);
     void GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int filterMode = 1);
