@@ -637,7 +637,23 @@ bool CommandBufferExecution::RunCommand()
         case kRenderCommandSetGlobalVectorArray: return RunGlobalArray(kShaderPropVector, 16);
         case kRenderCommandSetGlobalMatrixArray: return RunGlobalArray(kShaderPropMatrix, 64);
         case kRenderCommandSetViewProjectionMatrices: return RunSetViewProjection();
-        case kRenderCommandSetShadowSamplingMode: return Skip(sizeof(CommandTargetRef) + 4);
+        case kRenderCommandSetShadowSamplingMode:
+        {
+            CommandTargetRef target;
+            int32_t mode;
+            if (!Read(target) || !Read(mode))
+                return false;
+            RenderTexture* texture = nullptr;
+            // Only shadow-map textures sample with a comparison mode.
+            if (!Target(target, "Shadowmap", texture) || texture == nullptr || texture->GetColorFormat() != 3)
+                return true;
+            texture->SetSamplingMode(mode);
+            shadowMapFilterMode = texture->GetFilterMode();
+            if (mode == 1)
+                texture->SetFilterMode(0);
+            shadowMap = texture;
+            return true;
+        }
         case kRenderCommandSetGlobalDepthBias:
         {
             float bias, slopeBias;
@@ -731,6 +747,11 @@ void RenderingCommandBuffer::ExecuteCommandBuffer(ShaderPassContext& context, Re
         run.previousKind = run.kind;
     }
 
+    if (run.shadowMap != nullptr)
+    {
+        run.shadowMap->SetSamplingMode(0);
+        run.shadowMap->SetFilterMode(run.shadowMapFilterMode);
+    }
     if (run.targetChanged)
         RenderTexture::SetActiveTargets(savedColorCount, savedColors, savedDepth, 0, savedCubeFace, 0, 0);
     context.stencilStateAllowed = savedStencilFlag;

@@ -67,10 +67,11 @@ namespace
             desc.height = 16;
             return desc;
         }
-        RenderTexture* MakeTarget()
+        RenderTexture* MakeTarget(int colorFormat = 0)
         {
             RenderTexture* texture = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
             texture->AssignNewInstanceID();
+            texture->SetColorFormat(colorFormat);
             texture->SetWidth(8);
             texture->SetHeight(8);
             texture->AwakeAfterLoad(0);
@@ -289,6 +290,21 @@ namespace
         EXPECT_EQ(second->textureID, a->GetTextureID()) << "the failed command changed nothing";
         EXPECT_EQ(CountMessages(log, "(SetRenderTarget color buffer)"), 1);
         EXPECT_EQ(RenderTexture::GetActive(), before);
+    }
+
+    TEST_F(CommandBufferTest, AShadowMapsSamplingModeAndFilterAreBackAfterTheBuffer)
+    {
+        GetGraphicsCaps().hasHalfFloatFiltering = true;  // else a shadow map is always point-filtered
+        RenderTexture* shadowMap = MakeTarget(3);
+        shadowMap->SetFilterMode(2);
+        RenderTexture* plain = MakeTarget();
+        CommandBufferRecorder rec("Shadows");
+        rec.SetShadowSamplingMode(CommandBufferRecorder::TextureRef(plain), 1);
+        rec.SetShadowSamplingMode(CommandBufferRecorder::TextureRef(shadowMap), 1);
+        Run(rec.Buffer());
+        EXPECT_EQ(shadowMap->GetDeviceSamplingMode(), 0);
+        EXPECT_EQ(shadowMap->GetFilterMode(), 2);
+        EXPECT_EQ(plain->GetDeviceSamplingMode(), 2) << "not a shadow map: untouched";
     }
 
     // [SECTION] Unknown and malformed records

@@ -138,6 +138,11 @@ void CommandBufferRecorder::SetViewProjectionMatrices(const Matrix4x4f& projecti
     Byte(hasProjection ? 1 : 0).Byte(hasView ? 1 : 0);
 }
 
+void CommandBufferRecorder::SetShadowSamplingMode(const CommandTargetRef& shadowMap, int32_t mode)
+{
+    Kind(kRenderCommandSetShadowSamplingMode).Target(shadowMap).Word(mode);
+}
+
 void CommandBufferRecorder::SetGlobalDepthBias(float bias, float slopeBias)
 {
     Kind(kRenderCommandSetGlobalDepthBias).Float(bias).Float(slopeBias);

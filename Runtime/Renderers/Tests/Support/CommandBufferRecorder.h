@@ -57,6 +57,7 @@ public:
     void SetGlobalFloatArray(int32_t nameID, const float* values, int count);
     void SetViewProjectionMatrices(const Matrix4x4f& projection, const Matrix4x4f& view, bool hasProjection,
                                    bool hasView);
+    void SetShadowSamplingMode(const CommandTargetRef& shadowMap, int32_t mode);
     void SetGlobalDepthBias(float bias, float slopeBias);
     void SetShaderKeyword(int32_t index, bool enable);
     void IssuePluginEvent(void (*callback)(int), int32_t eventID);
