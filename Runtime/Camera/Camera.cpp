@@ -68,6 +68,7 @@ void Camera::InitializeClass()
 void Camera::CleanupClass()
 {
     RenderTexture::SetCameraHooks(RenderTexture::CameraHooks());
+    ForgetBlitCopyMaterials();
 }
 
 void Camera::OnTransformChangedMessage(Object* receiver, int, MessageData&)
@@ -232,7 +233,8 @@ void Camera::SetImageFilterScriptHook(ImageFilterScriptHook hook)
 
 void Camera::CleanupBeforeDestroy()
 {
-    // Command buffers and the end-of-render clean-up come with their own work.
+    // The end-of-render clean-up comes with its own work.
+    m_RenderEvents.RemoveAllCommandBuffers();
     m_IntermediateRenderers.Clear(0);
     dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
     CollectLODGroupManagers(this, managers, 0);

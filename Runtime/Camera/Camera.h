@@ -27,14 +27,19 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
+#include "Runtime/Renderers/RenderingCommandBuffer.h"
+#include "Runtime/Renderers/RenderingConstants.h"
 
 class CullResults;
 class SharedRendererScene;
 struct CameraStackRenderingState;
 struct ShaderPassContext;
+struct Vector2f;
 struct CameraTargetDesc;
 class RenderTexture;
+class Material;
 class Shader;
+class Texture;
 struct CameraCullingParameters;
 struct CullingRequest;
 struct MessageData;
@@ -250,6 +255,11 @@ public:
     // [SECTION] Intermediate renderers: the draw-once renderers only this camera draws,
     // emptied once per frame before the cameras render and when it leaves the manager.
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    // The command buffers attached per camera event.
+    RenderEventCommandBuffers& GetRenderEvents() { return m_RenderEvents; }
+    const RenderEventCommandBuffers& GetRenderEvents() const { return m_RenderEvents; }
+    // The buffers of the event over the current render loop's node queue; nothing without one.
+    void ExecuteCommandBuffers(int event, ShaderPassContext& context);
     void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
 
     // [SECTION] Projection and conversions (CameraProjection.cpp)
@@ -329,6 +339,24 @@ public:
     // the scripting bridge installs it.
     typedef void (*PreCullScriptHook)(Camera& camera);
     static void SetPreCullScriptHook(PreCullScriptHook hook);
+
+    // [SECTION] Blits (CameraDrawing.cpp)
+    // A full-target quad through the material's pass (-1: every pass in turn), the source
+    // (when set) as "_MainTex" with scale and offset. The destination (depth slice, cube face)
+    // becomes the target when the flags ask for it or the active target is multisampled. An
+    // invalid pass logs and draws nothing.
+    static void BlitWithMaterial(ShaderPassContext& context, Texture* source, RenderTexture* destination,
+                                 int depthSlice, Material* material, int pass, uint32_t flags, int cubeFace,
+                                 const Vector2f& scale, const Vector2f& offset);
+    // A copy through the built-in copy material the source needs; nothing when source is the
+    // destination. A null source copies the current target's pixels into the destination.
+    static void BlitCopy(ShaderPassContext& context, Texture* source, RenderTexture* destination, int depthSlice,
+                         bool keepViewport);
+    // Made once (hide flags 61) from the shader found by name; null, with an error, without it.
+    static Material* GetBlitCopyMaterial(bool fromTextureArray);
+    static Material* GetBlitCopyDepthMaterial();
+    // Forgets the cached copy materials (the class clean-up; tests between scenes).
+    static void ForgetBlitCopyMaterials();
 
     // [SECTION] Rendering (CameraRendering.cpp)
     // The render loop with the camera's render-loop record; one shared instance.
@@ -521,6 +549,7 @@ private:
     RenderLoop* m_RenderLoop = nullptr;
     dynamic_array<RenderEventCallbackEntry> m_RenderEventCallbacks;
     IntermediateRenderers m_IntermediateRenderers;
+    RenderEventCommandBuffers m_RenderEvents{kCameraEventCount};
 };
 
 // [SECTION] Free helpers

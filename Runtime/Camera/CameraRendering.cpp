@@ -207,10 +207,7 @@ namespace
         if (temporary)
         {
             copyTarget->SetTexelSizeFlip(true);
-            static InstanceID s_BlitCopy = kInstanceIDNone;
-            if (Material* blit = GetBuiltinMaterialOfShader(s_BlitCopy, "Hidden/BlitCopy"))
-                ImageEffectBlit(context, copyTarget, target, 0, blit, 0, kBlitSetRenderTarget, -1, Vector2f(1, 1),
-                                Vector2f(0, 0));
+            Camera::BlitCopy(context, copyTarget, target, 0, false);
             pool->ReleaseTempBuffer(copyTarget);
         }
         if (previous != nullptr)
@@ -607,6 +604,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
             GetRenderManager().InvokeOnGUI();
             if (m_RenderLoop != nullptr)
                 RenderImageEffects(*m_RenderLoop, false);
+            ExecuteCommandBuffers(kCameraEventAfterEverything, context);
         }
     }
     if (!m_IsRenderingEyes)
@@ -810,8 +808,16 @@ void Camera::ReleaseDepthTextures()
 }
 
 // [SECTION] Clean-up
+void Camera::ExecuteCommandBuffers(int event, ShaderPassContext& context)
+{
+    RenderLoopContext* loop = m_RenderLoop != nullptr ? m_RenderLoop->context : nullptr;
+    if (loop != nullptr && loop->renderNodes != nullptr)
+        m_RenderEvents.ExecuteCommandBuffers(event, 0xFFFFFFFFu, context, *loop->renderNodes);
+}
+
 void Camera::CleanupAfterRender(CullResults&)
 {
+    m_RenderEvents.ReleaseTemporaryResources();
     if (m_RenderLoop != nullptr)
         CleanupAfterRenderLoop(*m_RenderLoop);
     ReleaseDepthTextures();

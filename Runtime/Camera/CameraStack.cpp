@@ -146,7 +146,7 @@ void BuildCameraStacks(const dynamic_array<InstanceID>& cameras, std::vector<Cam
         stack.needsIntermediate |= camera->HasImageFilters() || camera->GetForceIntoRT();
         stack.hdr |= camera->GetHDR();
         stack.msaa |= camera->GetAllowMSAA();
-        // Cameras carry no command buffers yet.
+        stack.hasCommandBuffers |= camera->GetRenderEvents().GetCommandBufferCount() > 0;
         stack.deferred |= camera->IsDeferred();
         stack.desc = desc;
         previous = desc;

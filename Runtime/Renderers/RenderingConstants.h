@@ -63,17 +63,20 @@ enum LightEvent
 };
 static_assert(kLightEventCount == 6);
 
+// What a command buffer's texture identifier names besides a texture or a temporary; the
+// executor's built-in texture table is indexed by it. 3 and 9 name nothing.
 enum BuiltinTargetType
 {
-    kBuiltinTargetNone = 0,
-    kBuiltinTargetCurrentActive,
-    kBuiltinTargetCameraTarget,
-    kBuiltinTargetDepth,
+    kBuiltinTargetNone = 0,           // the texture reference or the temporary name decides
+    kBuiltinTargetCurrentActive,      // the render target active when the command runs
+    kBuiltinTargetCameraTarget,       // null: the back buffer, which is valid
+    kBuiltinTargetReserved3,
     kBuiltinTargetDepthNormals,
     kBuiltinTargetResolvedDepth,
+    kBuiltinTargetBasePassDepth,
     kBuiltinTargetPrepassNormalsSpec,
     kBuiltinTargetPrepassLight,
-    kBuiltinTargetPrepassLightReflections,
+    kBuiltinTargetReserved9,
     kBuiltinTargetGBuffer0,
     kBuiltinTargetGBuffer1,
     kBuiltinTargetGBuffer2,
@@ -84,7 +87,6 @@ enum BuiltinTargetType
     kBuiltinTargetGBuffer5,
     kBuiltinTargetGBuffer6,
     kBuiltinTargetGBuffer7,
-    kBuiltinTargetBindableTexture,
     kBuiltinTargetCount  // 20
 };
 static_assert(kBuiltinTargetCount == 20);

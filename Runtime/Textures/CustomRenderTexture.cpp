@@ -3,6 +3,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraDrawing.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -686,7 +687,7 @@ void CustomRenderTextureManager::InitializeOne(CustomRenderTexture& texture, int
     {
         init->SetVector(names.parameters.index, ParametersOf(texture, pass));
         init->SetVector(names.info.index, InfoOf(texture, pass));
-        ImageEffectBlit(context, nullptr, &texture, 0, init, 0, 0, -1, one, zero);
+        Camera::BlitWithMaterial(context, nullptr, &texture, 0, init, 0, 0, -1, one, zero);
         return;
     }
     if (Texture* source = texture.GetInitTexture())
@@ -695,7 +696,7 @@ void CustomRenderTextureManager::InitializeOne(CustomRenderTexture& texture, int
         {
             blit->SetColor(names.color.index, texture.GetInitColor());
             blit->SetTexture(names.mainTex.index, source);
-            ImageEffectBlit(context, nullptr, &texture, 0, blit, 0, 0, -1, one, zero);
+            Camera::BlitWithMaterial(context, nullptr, &texture, 0, blit, 0, 0, -1, one, zero);
         }
         return;
     }

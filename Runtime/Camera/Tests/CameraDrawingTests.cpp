@@ -29,7 +29,7 @@ namespace
         bool IsShaderActive(int) const override { return true; }
     };
 
-    class ImageEffectBlitTest : public MaterialTest::ShaderScene
+    class BlitWithMaterialTest : public MaterialTest::ShaderScene
     {
     protected:
         void SetUp() override
@@ -62,7 +62,7 @@ namespace
         }
         void Blit(int pass, uint32_t flags)
         {
-            ImageEffectBlit(m_Context, nullptr, m_Target, 0, m_Material, pass, flags, -1, Vector2f(1.0f, 1.0f),
+            Camera::BlitWithMaterial(m_Context, nullptr, m_Target, 0, m_Material, pass, flags, -1, Vector2f(1.0f, 1.0f),
                             Vector2f(0.0f, 0.0f));
         }
 
@@ -79,9 +79,9 @@ namespace
         std::vector<int> drawn;
         const char* message;  // null: none
     };
-    class ImageEffectBlitPassTest : public ImageEffectBlitTest, public ::testing::WithParamInterface<BlitCase> {};
+    class BlitWithMaterialPassTest : public BlitWithMaterialTest, public ::testing::WithParamInterface<BlitCase> {};
 
-    TEST_P(ImageEffectBlitPassTest, ThePassDrawsAloneMinusOneDrawsEveryPassAndOthersAreRefused)
+    TEST_P(BlitWithMaterialPassTest, ThePassDrawsAloneMinusOneDrawsEveryPassAndOthersAreRefused)
     {
         const BlitCase& c = GetParam();
         threads_test::LogCapture log;
@@ -93,20 +93,113 @@ namespace
             EXPECT_EQ(log.Messages(), std::vector<std::string>{c.message});
     }
 
-    INSTANTIATE_TEST_SUITE_P(Cases, ImageEffectBlitPassTest, ::testing::Values(
+    INSTANTIATE_TEST_SUITE_P(Cases, BlitWithMaterialPassTest, ::testing::Values(
         BlitCase{0, {0}, nullptr},
         BlitCase{1, {1}, nullptr},
         BlitCase{-1, {0, 1}, nullptr},
         BlitCase{2, {}, "Invalid pass number (2) for Graphics.Blit (Material \"Blitter\" with 2 passes)"},
         BlitCase{-2, {}, "Invalid pass number (-2) for Graphics.Blit (Material \"Blitter\" with 2 passes)"}));
 
-    TEST_F(ImageEffectBlitTest, TheDestinationIsBoundOnlyWhenAskedFor)
+    TEST_F(BlitWithMaterialTest, TheDestinationIsBoundOnlyWhenAskedFor)
     {
         Blit(0, 0);
         EXPECT_EQ(RenderTexture::GetActive(), nullptr);
         Blit(0, kBlitSetRenderTarget);
         EXPECT_EQ(RenderTexture::GetActive(), m_Target);
         EXPECT_EQ(s_Passes.size(), 2u);
+    }
+
+    // [SECTION] Copies without a caller material: the built-in copy material the source needs.
+    class BlitCopyTest : public BlitWithMaterialTest
+    {
+    protected:
+        void SetUp() override
+        {
+            BlitWithMaterialTest::SetUp();
+            Camera::ForgetBlitCopyMaterials();
+        }
+        void TearDown() override
+        {
+            Camera::ForgetBlitCopyMaterials();
+            BlitWithMaterialTest::TearDown();
+        }
+        // Copy shaders with 1, 2 and 3 passes, so the passes drawn tell which one copied.
+        void MakeCopyShaders(bool plain, bool depth, bool array)
+        {
+            using namespace ParsedShaderTest;
+            if (plain)
+                MakeShader(Form("Hidden/BlitCopy", {Sub({Pass("P0", "ALWAYS")})}));
+            if (depth)
+                MakeShader(Form("Hidden/BlitCopyDepth", {Sub({Pass("P0", "ALWAYS"), Pass("P1", "ALWAYS")})}));
+            if (array)
+                MakeShader(Form("Hidden/VR/BlitCopyFromTexArray",
+                                {Sub({Pass("P0", "ALWAYS"), Pass("P1", "ALWAYS"), Pass("P2", "ALWAYS")})}));
+        }
+        RenderTexture* MakeSource(int colorFormat, int dimension)
+        {
+            RenderTexture* source = Make<RenderTexture>();
+            source->SetWidth(16);
+            source->SetHeight(16);
+            source->SetColorFormat(colorFormat);
+            source->SetDimension(dimension);
+            return source;
+        }
+        void Copy(Texture* source) { Camera::BlitCopy(m_Context, source, m_Target, 0, false); }
+    };
+
+    TEST_F(BlitCopyTest, TheSourceChoosesTheCopyMaterial)
+    {
+        MakeCopyShaders(true, true, true);
+        threads_test::LogCapture log;
+        Copy(MakeSource(0, 2));
+        EXPECT_EQ(s_Passes, std::vector<int>{0});
+        s_Passes.clear();
+        Copy(MakeSource(1, 2));  // a depth format
+        EXPECT_EQ(s_Passes, (std::vector<int>{0, 1}));
+        s_Passes.clear();
+        Copy(MakeSource(0, 5));  // a texture array
+        EXPECT_EQ(s_Passes, (std::vector<int>{0, 1, 2}));
+        EXPECT_TRUE(log.Messages().empty());
+        EXPECT_EQ(Camera::GetBlitCopyMaterial(false), Camera::GetBlitCopyMaterial(false)) << "made once";
+        EXPECT_EQ(RenderTexture::GetActive(), m_Target);
+    }
+
+    TEST_F(BlitCopyTest, ASourceEqualToTheDestinationCopiesNothing)
+    {
+        MakeCopyShaders(true, true, true);
+        threads_test::LogCapture log;
+        Copy(m_Target);
+        EXPECT_TRUE(s_Passes.empty());
+        EXPECT_TRUE(log.Messages().empty());
+    }
+
+    struct MissingCopyCase
+    {
+        int colorFormat, dimension;
+        const char* message;
+    };
+    class BlitCopyMissingTest : public BlitCopyTest, public ::testing::WithParamInterface<MissingCopyCase> {};
+
+    TEST_P(BlitCopyMissingTest, AMissingCopyShaderSkipsTheCopyWithItsError)
+    {
+        threads_test::LogCapture log;
+        Copy(MakeSource(GetParam().colorFormat, GetParam().dimension));
+        EXPECT_TRUE(s_Passes.empty());
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{GetParam().message});
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, BlitCopyMissingTest, ::testing::Values(
+        MissingCopyCase{0, 2, "Unable to use Blit. Shader is not yet initialized!"},
+        MissingCopyCase{1, 2, "Unable to use Blit. Shader is not yet initialized!"},
+        MissingCopyCase{0, 5, "Unable to use Blit from Texture Array. Shader is not yet initialized!"}));
+
+    TEST_F(BlitCopyTest, WithoutASourceTheCurrentTargetsPixelsAreGrabbed)
+    {
+        MakeCopyShaders(true, false, false);
+        m_Device.ClearLog();
+        Copy(nullptr);
+        EXPECT_TRUE(s_Passes.empty());
+        EXPECT_EQ(m_Device.CountCalls("GrabIntoRenderTexture"), 1);
     }
 
     class CameraDrawingTest : public cameratest::CameraFixture {};

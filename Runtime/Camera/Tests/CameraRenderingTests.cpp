@@ -25,6 +25,7 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Renderers/Tests/Support/CommandBufferRecorder.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -627,5 +628,46 @@ namespace
         EXPECT_EQ(Clears().size(), 2u) << "the default eye render clears each eye";
         EXPECT_EQ(s_Calls, (std::vector<std::string>{"pre", "post", "pre", "post"}));
         EXPECT_EQ(m_VR.log, (std::vector<std::string>{"start combined", "begin 0", "end 0", "begin 1", "end 1"}));
+    }
+}
+
+// [SECTION] Command buffers at the camera's events
+
+namespace
+{
+    TEST_F(CameraRenderingTest, BuffersAfterEverythingRunAndTheirTemporariesGoBackAfterTheRender)
+    {
+        Camera* camera = MakeRenderCamera();
+        const int32_t value = PropertyNameToIndex("_CameraCommandValue");
+        CommandBufferRecorder rec("AfterEverything");
+        RenderTextureDesc desc;
+        desc.width = 32;
+        desc.height = 32;
+        rec.GetTemporaryRT(PropertyNameToIndex("_CameraCommandTemp"), desc);
+        rec.SetGlobalFloat(value, 4.0f);
+        RenderingCommandBuffer* buffer = rec.Attach(camera->GetRenderEvents(), kCameraEventAfterEverything, 0xFFFFFFFFu);
+        const int taken = GetRenderBufferManager().GetTakenCount();
+
+        RenderAlone(*camera);
+        const ShaderPropertySheet& globals = GetGlobalShaderState()->properties;
+        const int index = globals.FindProperty(value, kShaderPropFloat);
+        ASSERT_GE(index, 0) << "the buffer ran with the render's context";
+        EXPECT_EQ(globals.GetFloat(index), 4.0f);
+        EXPECT_EQ(buffer->GetTempRTCount(), 0);
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
+    }
+
+    TEST_F(CameraRenderingTest, ACameraWithACommandBufferMarksItsStack)
+    {
+        Camera* camera = MakeRenderCamera();
+        CommandBufferRecorder rec("Marks");
+        rec.SetGlobalFloat(PropertyNameToIndex("_CameraCommandValue"), 1.0f);
+        rec.Attach(camera->GetRenderEvents(), kCameraEventBeforeSkybox, 1);
+        std::vector<CameraStack> stacks;
+        dynamic_array<InstanceID> cameras(kMemTempAlloc);
+        cameras.push_back(camera->GetInstanceID());
+        BuildCameraStacks(cameras, stacks);
+        ASSERT_EQ(stacks.size(), 1u);
+        EXPECT_TRUE(stacks[0].hasCommandBuffers);
     }
 }

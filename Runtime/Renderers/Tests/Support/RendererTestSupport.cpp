@@ -12,6 +12,18 @@ namespace renderertest
         return log;
     }
 
+    int TestRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record)
+    {
+        const int index = Renderer::FlattenToRenderNode(queue, record);
+        if (index < 0)
+            return index;
+        RenderNode& node = queue.GetNode(index);
+        node.draw = drawFunction;
+        node.staticBatchInfo.firstSubMesh = firstSubMesh;
+        node.staticBatchInfo.subMeshCount = subMeshCount;
+        return index;
+    }
+
     void TestRenderer::InitializeClass()
     {
         GetRendererUpdater().RegisterRendererType(kRendererUnknown, &TestRendererJob, &RendererUpdater::CreateJobData,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -41,6 +43,13 @@ namespace renderertest
         int jobVisits = 0;
         int addedCalls = 0;
         int removedCalls = 0;
+
+        // What its nodes carry besides the common filling: a draw callback and a static-batch
+        // sub-mesh range.
+        RenderNodeDrawFunction* drawFunction = nullptr;
+        uint16_t firstSubMesh = 0;
+        uint16_t subMeshCount = 0;
+        int FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record) override;
 
         void OnAddedToScene() override { ++addedCalls; }
         void OnRemovedFromScene() override { ++removedCalls; }
