@@ -23,6 +23,7 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -604,6 +605,8 @@ QUORAX_REGISTER(game::MallScreen, game::kGameImage)
     QUORAX_FIELD(cooldown);
     QUORAX_FIELD(iconPrefix);
     QUORAX_FIELD(categoryTitles);
+    QUORAX_FIELD(s_ClickTable, QUORAX_PRIVATE);
+    QUORAX_FIELD(s_DisplayTable, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Ctrl);
     QUORAX_METHOD(get_Tab);
@@ -636,6 +639,11 @@ QUORAX_REGISTER(game::MallScreen, game::kGameImage)
     QUORAX_METHOD(OnNotify);
     QUORAX_METHOD(OnAvatarVisibility);
     QUORAX_METHOD(OnLinkText);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(UpdateItem);
+    QUORAX_METHOD(GetIconName);
+    QUORAX_METHOD(get_ClickTable);
+    QUORAX_METHOD(get_DisplayTable);
     QUORAX_METHOD(OnItemListBound);
     QUORAX_METHOD(OnCategoryListBound);
 }

@@ -25,6 +25,7 @@ namespace System
     namespace Collections::Generic
     {
         template<class T> class List;
+        template<class K, class V> class Dictionary;
     }
 }
 
@@ -50,6 +51,7 @@ namespace game
     class RecordScreen;
     class SeatData;
     class SettingsMenu;
+    class UiItem;
 
     // The component on the mall's empty-list hint whose link text the screen follows.
     class LinkTextSource : public MorvaEngine::ManagedBehaviour
@@ -141,6 +143,56 @@ namespace game
         static constexpr const char* kUseBox = "mallUse";
         static constexpr const char* kOrderBox = "mallOrder";
         static constexpr int32_t kAvatarScale = 180;
+        static constexpr int32_t kMaxQuantity = 255;
+        static constexpr int32_t kTransferLimit = 50000;  // a signed transfer stays below it
+        static constexpr int32_t kMinGiftAmount = 10;
+        static constexpr int32_t kMinGiftLevel = 6;
+        // The prefab's action names by position.
+        static constexpr const char* kClickNames[27] = {
+            "btnBack",    "btnPassword", "btnTab",      "btnCategory", "btnGift",     "btnBuy",     "btnCart",
+            "btnMinus",   "btnPlus",     "btnRemove",   "btnCloseBuy", "btnSendGift", "btnPay",     "btnPart",
+            "btnReset",   "btnBank",     "btnCoinGift", "btnPassNew",  "btnUseOpen",  "btnUseClose", "btnUse",
+            "btnUseMinus", "btnUsePlus", "btnWear",     "btnHallPage", "btnPersonal", "btnShop"
+        };
+        static constexpr const char* kDisplayNames[16] = { "categoryTitle", "tabIcon",    "partName",  "extraOff",
+                                                           "partIcon",      "partPrice",  "netPrice",  "quantity",
+                                                           "useQuantity",   "dialogTitle", "dialogPrice", "cartCount",
+                                                           "none",          "coins",      "bankAmount", "ownedQuantity" };
+        static constexpr const char* kNoticeMaxQuantity = "You cannot take more of this part.";
+        static constexpr const char* kNoticeCartEmpty = "Your cart is empty.";
+        static constexpr const char* kNoticeNoPassword = "Please enter your mall password.";
+        static constexpr const char* kResendPrefix = "Please wait ";
+        static constexpr const char* kResendSuffix = " s before sending again.";
+        static constexpr const char* kNoticeNoReceiver = "Please enter the receiver's id.";
+        static constexpr const char* kNoticeGiftLevel = "Gifts open at level 6.";
+        static constexpr const char* kNoticeBadReceiver = "The receiver's id is a number.";
+        static constexpr const char* kNoticeBadAmount = "Please enter a whole number of coins.";
+        static constexpr const char* kNoticeAmountLow = "The amount must be at least 1.";
+        static constexpr const char* kNoticeAmountHigh = "The amount must be below 50000.";
+        static constexpr const char* kNoticeGiftEmpty = "Please enter the receiver and the amount.";
+        static constexpr const char* kNoticeGiftBad = "The receiver and the amount are whole numbers, the receiver above 0.";
+        static constexpr const char* kNoticeCoinLevel = "Coin gifts open above level 5.";
+        static constexpr const char* kNoticePasswordEmpty = "Please fill in all three password fields.";
+        static constexpr const char* kNoticePasswordSame = "The new password must differ from the old one.";
+        static constexpr const char* kNoticePasswordMismatch = "The new password and its confirmation differ.";
+        static constexpr const char* kMinimumBox = "mallMinimum";
+        static constexpr const char* kMinimumTitle = "Coin gift";
+        static constexpr const char* kMinimumText = "A coin gift is at least 10 coins.";
+        static constexpr const char* kCoinGiftTitle = "Coin gift";
+        static constexpr const char* kCoinGiftPattern = "Send {0} coins? The receiver gets {1}.";
+        static constexpr const char* kNoPartBox = "mallNoPart";
+        static constexpr const char* kNoPartTitle = "Use";
+        static constexpr const char* kNoPartText = "Please choose a part first.";
+        static constexpr const char* kOtherKindBox = "mallOtherKind";
+        static constexpr const char* kOtherKindTitle = "Wear";
+        static constexpr const char* kOtherKindText = "This part does not fit your figure.";
+        static constexpr const char* kTabIconPrefix = "mall_tab_";
+        static constexpr const char* kTabIconSuffixes[2] = { "shop", "personal" };
+        static constexpr const char* kNameLog = "MallScreen: part name ";
+        static constexpr const char* kDialogTitles[2] = { "Gift", "Buy" };
+        static constexpr const char* kOwnedPrefix = "Owned: ";
+        static constexpr const char* kAccessoryIconPrefix = "accessory_";
+        static constexpr const char* kAccessoryIconSuffix = "_icon";
 
         MallScreen();
 
@@ -214,6 +266,9 @@ namespace game
         void OnNotify(int32_t kind);
         void OnAvatarVisibility(int32_t kind);
         void OnLinkText(StringRef text);
+        void OnClick(Ref<UiItem> item, StringRef argument);
+        void UpdateItem(Ref<UiItem> item);
+        StringRef GetIconName(int32_t typeCode, int32_t style);
         bool OnItemListBound(Ref<ListView> list, Ref<ListEntry> entry);
         bool OnCategoryListBound(Ref<ListView> list, Ref<ListEntry> entry);
         void RefreshWornMarks();
@@ -235,11 +290,28 @@ namespace game
         Ref<Array<StringRef>> iconPrefix;
 
         static inline Ref<Array<Ref<Array<StringRef>>>> categoryTitles;
+        using NameTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
+        static Ref<NameTable> get_ClickTable();
+        static Ref<NameTable> get_DisplayTable();
 
     private:
         Ref<RecordScreen> Data();
         void ShowList(Ref<MorvaEngine::GameObject> itemTemplate, int32_t selectMode, ItemArray items);
         void UpdateBadge();
+        void OpenBuyDialog(int32_t dialogMode, ItemRef part);
+        void OnDialogListChanged();
+        bool Confirmed(System::TimeSpan elapsed);
+        void ConfirmGift();
+        void ConfirmPurchase();
+        void SignedTransfer(StringRef argument);
+        void CoinGift(Ref<UiItem> item);
+        void ChangePassword();
+        void UsePart();
+        void ToggleWear(ItemRef part);
+        void ClickPassword();
+
+        static inline Ref<NameTable> s_ClickTable;
+        static inline Ref<NameTable> s_DisplayTable;
 
         Ref<System::Action<>> m_DataArrived;
         Ref<System::Action<>> m_ResetTryOn;
