@@ -1,6 +1,7 @@
 // The mall screen against the loopback game server: the password request and the data that
 // answers it, the orders, transfers and wear requests with their bodies, the cart and try-on,
-// the lists by tab and category, the cooldown and the message-box answers. The screen's
+// the lists by tab and category, the cooldown and the message-box answers; its clicks, item
+// display and icon names. The screen's
 // controller references are made in the test; started coroutines are caught, not run.
 #include "Game/Tests/GameTestSupport.h"
 
@@ -14,17 +15,22 @@
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/RecordList.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/MallScreen.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
+#include "Game/Session/Pack/LevelTable.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
+#include "Game/UI/PanelBase.h"
 #include "Game/UI/UiShared.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -174,12 +180,14 @@ namespace
                 ctrl->tabToggles->at(i) = AddScript<MorvaEngine::UI::Toggle>("Tab");
         }
 
-        void Serve()
+        void Serve(bool sessionStart = false)
         {
             loopback::ServerOptions options;
             options.maxSeconds = 60;
             server = std::make_unique<loopback::LoopbackGameServer>(options);
             server->AddScript(loopback::Script::OnMessage(80001, { loopback::Step::Send({ 80001, kData }) }));
+            if (sessionStart)
+                server->AddScripts(loopback::SessionStartScripts());
             ASSERT_TRUE(server->Start());
             UseLoopbackServers(server->Port(), 1);
             client->Connect();
@@ -551,5 +559,308 @@ namespace
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { lone->get_ItemList(); }));
         EXPECT_EQ(screen->get_Ctrl().Get(), ctrl.Get());
         EXPECT_EQ(ctrl->get_gameObject()->GetComponent<MallScreen>().Get(), screen.Get());
+    }
+}
+
+namespace
+{
+    int64_t s_Ticks = 0;
+    int64_t TestClock() { return s_Ticks; }
+
+    // The clicks and the item display, by the item's first parameter; the clock is the test's.
+    class MallClickTest : public MallScreenTest
+    {
+    protected:
+        void SetUp() override
+        {
+            MallScreenTest::SetUp();
+            s_Ticks = System::DateTime(2026, 3, 1, 12, 0, 0).get_Ticks();
+            System::DateTime::SetClock(&TestClock);
+            game::PlatformBridge::get_Instance()->resendCountdown = 0;
+            ctrl->holders = Array<Ref<game::ParamNode>>::New(1);
+            ctrl->holders->at(0) = AddScript<game::ParamNode>("Holder");
+        }
+        void TearDown() override
+        {
+            System::DateTime::SetClock(nullptr);
+            MallScreenTest::TearDown();
+        }
+        void Later(double seconds) { s_Ticks += (int64_t)(seconds * 10000000.0); }
+
+        // A clicked item with its name (and argument) and the data it shows.
+        Ref<game::UiItem> Item(const char* name, Ref<System::Object> data = nullptr, const char* argument = nullptr)
+        {
+            Ref<game::UiItem> item = AddScript<game::UiItem>(name);
+            item->parameters = Array<Ref<System::String>>::New(argument != nullptr ? 2 : 1);
+            item->parameters->at(0) = S(name);
+            if (argument != nullptr)
+                item->parameters->at(1) = S(argument);
+            item->valueHolder = AddScriptTo<game::ParamNode>(item->get_gameObject());
+            item->valueHolder->SetRootValue(data);
+            item->label = AddScriptTo<MorvaEngine::UI::Text>(item->get_gameObject());
+            return item;
+        }
+        void Click(const char* name, Ref<System::Object> data = nullptr, const char* argument = nullptr)
+        {
+            screen->OnClick(Item(name, data, argument), nullptr);
+        }
+        std::string Shown(const char* name, Ref<System::Object> data = nullptr)
+        {
+            Ref<game::UiItem> item = Item(name, data);
+            screen->UpdateItem(item);
+            return Utf8(item->label->get_text());
+        }
+        Ref<game::MessageBoxArgs> LastBox()
+        {
+            Ref<game::PanelRegistry::RecordList> panels = game::PanelRegistry::Panels();
+            for (int32_t i = panels->get_Count() - 1; i >= 0; --i)
+                if (Ref<game::MessageBoxArgs> box = As<game::MessageBoxArgs>(panels->get_Item(i)->openArgs); box.Get() != nullptr)
+                    return box;
+            return nullptr;
+        }
+        size_t Notices() { return (size_t)game::NoticeService::get_ShownTexts()->get_Count(); }
+    };
+
+    TEST_F(MallClickTest, ConfirmedClicksSendTheirRequestsAndASecondWithinThreeSecondsOnlyWaits)
+    {
+        Serve();
+        Feed();
+        // The cart purchase: one line per cart item in cart order, the own id, the try-on slots.
+        Click("btnPart", Shop(6));
+        Click("btnPart", Shop(1));
+        Click("btnPart", Shop(1));
+        Click("btnPart", Shop(5));  // another kind: not added
+        Click("btnCart");
+        EXPECT_EQ(screen->mode, 2);
+        EXPECT_EQ(ctrl->dialogList->items->get_Count(), 2);
+        Click("btnPay");
+        EXPECT_EQ(LastFrame(1).body, R"({"lines":[{"Id":6,"Value":1},{"Id":1,"Value":2}],"userId":321,"fromCart":true,"tryOn":[2,3,1,2]})");
+
+        Later(2.9);
+        Click("btnBank", nullptr, "1");
+        EXPECT_EQ(LastNotice(), "Please wait 1 s before the next request.");
+        Later(0.1);
+        ctrl->bankAmountInput->set_text(S("49999"));
+        Click("btnBank", nullptr, "2");
+        EXPECT_EQ(LastFrame(2).body, R"({"amount":-49999,"userId":321})");
+
+        // A gift of one part to the receiver.
+        Later(3);
+        Click("btnGift", Shop(3));
+        EXPECT_EQ(screen->mode, 0);
+        EXPECT_TRUE(ctrl->giftGroup->get_activeSelf());
+        EXPECT_FALSE(ctrl->selfGroup->get_activeSelf());
+        api->myPlayer->Experience = 1000000;
+        ctrl->giftInput->set_text(S("777"));
+        Click("btnSendGift");
+        EXPECT_EQ(LastFrame(3).body, R"({"lines":[{"Id":3,"Value":1}],"userId":777})");
+
+        // Use: one line of the selected part; wear: the worn slot goes to -1.
+        Ref<Array<Ref<RecordListItem>>> owned = screen->OwnedItems();
+        Click("btnUseOpen", owned->at(0));
+        EXPECT_EQ(screen->selected.Get(), owned->at(0).Get());
+        EXPECT_EQ(ctrl->holders->at(0)->GetValue().Get(), owned->at(0).Get());
+        EXPECT_TRUE(ctrl->useDialog->get_activeSelf());
+        Click("btnUsePlus", owned->at(0));
+        Click("btnUsePlus", owned->at(0));  // owned twice: stops at 2
+        EXPECT_EQ(owned->at(0)->selected, 2);
+        Click("btnUse");
+        EXPECT_EQ(LastFrame(4).msgId, 80005);
+        EXPECT_EQ(frames.back().body, R"({"lines":[{"Id":3,"Value":2}]})");
+        Click("btnWear", owned->at(0));  // slot 3 wears style 1 already
+        EXPECT_EQ(LastFrame(5).body, R"({"slots":[2,3,-1,2]})");
+        Click("btnWear", owned->at(2));  // part 5 is of the other kind: a box, nothing sent
+        EXPECT_EQ(Utf8(LastBox()->boxId), MallScreen::kOtherKindBox);
+
+        // The password change: old and new, the three inputs emptied.
+        Later(3);
+        ctrl->oldPasswordInput->set_text(S("old-pass"));
+        ctrl->newPasswordInput->set_text(S("new-pass"));
+        ctrl->confirmPasswordInput->set_text(S("new-pass"));
+        Click("btnPassNew");
+        const loopback::Frame& change = LastFrame(6);
+        EXPECT_EQ(change.msgId, 80003);
+        EXPECT_EQ(change.body, R"({"oldPassword":"old-pass","newPassword":"new-pass"})");
+        EXPECT_EQ(Utf8(ctrl->oldPasswordInput->get_text()) + Utf8(ctrl->newPasswordInput->get_text()) +
+                      Utf8(ctrl->confirmPasswordInput->get_text()),
+                  "");
+        EXPECT_EQ(server->Frames().size(), 6u);
+    }
+
+    TEST_F(MallClickTest, ThePasswordClickWaitsForTheResendCountdownAndConnectsFirst)
+    {
+        Serve(true);
+        client->Close(false);
+        Drain();
+        Click("btnPassword");
+        EXPECT_EQ(LastNotice(), MallScreen::kNoticeNoPassword);
+        ctrl->passwordInput->set_text(S("pw"));
+        Click("btnPassword");
+        EXPECT_EQ(game::PlatformBridge::get_Instance()->resendCountdown, 3);
+        // Sent once the new connection's session is accepted, and answered.
+        ASSERT_TRUE(Pump([&] { return screen->get_Tab() == 1; }));
+        std::vector<std::string> passwords;
+        for (const loopback::Frame& frame : server->Frames())
+            if (frame.msgId == 80001)
+                passwords.push_back(frame.body);
+        EXPECT_EQ(passwords, (std::vector<std::string>{ R"({"password":"pw"})" }));
+        const size_t sent = server->Frames().size();
+        ctrl->passwordInput->set_text(S("pw"));
+        Click("btnPassword");
+        EXPECT_EQ(LastNotice(), "Please wait 3 s before sending again.");
+        EXPECT_EQ(server->Frames().size(), sent);
+    }
+
+    TEST_F(MallClickTest, QuantitiesStopAt255AndTransfersAndGiftsCheckTheirInputs)
+    {
+        Feed();
+        Ref<RecordListItem> part = Shop(1);
+        part->selected = 254;
+        Click("btnPlus", part);
+        EXPECT_EQ(part->selected, 255);
+        const size_t before = Notices();
+        Click("btnPlus", part);
+        EXPECT_EQ(part->selected, 255);
+        EXPECT_EQ(Notices(), before + 1);
+        Click("btnMinus", part);
+        EXPECT_EQ(part->selected, 254);
+        part->selected = 1;
+        Click("btnUseMinus", part);
+        EXPECT_EQ(part->selected, 1);
+
+        struct Case
+        {
+            const char* amount;
+            const char* notice;
+        };
+        for (const Case& c : { Case{ "50000", MallScreen::kNoticeAmountHigh }, Case{ "0", MallScreen::kNoticeAmountLow },
+                               Case{ "ten", MallScreen::kNoticeBadAmount } })
+        {
+            Later(3);
+            ctrl->bankAmountInput->set_text(S(c.amount));
+            Click("btnBank", nullptr, "1");
+            EXPECT_EQ(LastNotice(), c.notice) << c.amount;
+        }
+
+        // Coin gifts: below 10 the minimum box; level 5 or below a notice; else the net amount.
+        ctrl->receiverInput->set_text(S("777"));
+        ctrl->giftAmountInput->set_text(S("9"));
+        Later(3);
+        Click("btnCoinGift");
+        EXPECT_EQ(Utf8(LastBox()->boxId), MallScreen::kMinimumBox);
+        ctrl->giftAmountInput->set_text(S("10"));
+        api->myPlayer->Experience = 0;
+        Later(3);
+        Click("btnCoinGift");
+        EXPECT_EQ(LastNotice(), MallScreen::kNoticeCoinLevel);
+        for (int32_t level : { 6, 14, 15 })
+        {
+            int32_t experience = 0;
+            while (game::LevelTable::GetLevel(experience) < level)
+                experience += 10;
+            api->myPlayer->Experience = experience;
+            Later(3);
+            Click("btnCoinGift");
+            Ref<game::MessageBoxArgs> box = LastBox();
+            ASSERT_NE(box.Get(), nullptr);
+            EXPECT_EQ(Utf8(box->boxId), MallScreen::kCoinGiftBox);
+            EXPECT_EQ(box->mode, 2);
+            EXPECT_EQ(Utf8(box->text), "Send 10 coins? The receiver gets 9.") << level;
+            EXPECT_EQ(Unbox<int32_t>(box->arguments->at(0)), 10);
+            EXPECT_EQ(Unbox<int32_t>(box->arguments->at(1)), 777);
+        }
+        ctrl->receiverInput->set_text(S("0"));
+        Later(3);
+        Click("btnCoinGift");
+        EXPECT_EQ(LastNotice(), MallScreen::kNoticeGiftBad);
+    }
+
+    TEST_F(MallClickTest, APasswordChangeWithOldEqualToNewIsRefusedBeforeTheConfirmation)
+    {
+        struct Case
+        {
+            const char *oldText, *newText, *confirm, *notice;
+        };
+        for (const Case& c : { Case{ "a", "a", "b", MallScreen::kNoticePasswordSame }, Case{ "a", "b", "a", MallScreen::kNoticePasswordSame },
+                               Case{ "a", "b", "c", MallScreen::kNoticePasswordMismatch },
+                               Case{ "a", "", "b", MallScreen::kNoticePasswordEmpty } })
+        {
+            Later(3);
+            ctrl->oldPasswordInput->set_text(S(c.oldText));
+            ctrl->newPasswordInput->set_text(S(c.newText));
+            ctrl->confirmPasswordInput->set_text(S(c.confirm));
+            Click("btnPassNew");
+            EXPECT_EQ(LastNotice(), c.notice) << c.oldText << c.newText << c.confirm;
+        }
+    }
+
+    TEST_F(MallClickTest, CartDialogRemovalRevertsAndTheCategoryClickReadsAnInteger)
+    {
+        Feed();
+        Click("btnCart");
+        EXPECT_EQ(LastNotice(), MallScreen::kNoticeCartEmpty);
+        Click("btnPart", Shop(2));
+        Click("btnCart");
+        Click("btnRemove", screen->cart->get_Item(0));
+        EXPECT_EQ(screen->cart->get_Count(), 0);
+        EXPECT_EQ(screen->tryOn->at(0), kPlayerMarks[0]);
+        EXPECT_FALSE(ctrl->buyDialog->get_activeSelf());
+        Click("btnPart", Shop(2));
+        Click("btnReset");
+        EXPECT_EQ(screen->cart->get_Count(), 0);
+        EXPECT_EQ(Values(screen->tryOn), (std::vector<int32_t>{ 2, 3, 1, 2 }));
+
+        Click("btnShop");
+        Click("btnCategory", Box(2));
+        EXPECT_EQ(ListedIds(), (std::vector<int32_t>{ 1, 2 }));
+        EXPECT_TRUE(Raises<System::InvalidCastException>([&] { Click("btnCategory", S("2")); }));
+        Click("unknown", Box(4));
+        Click("btnTab");
+        EXPECT_EQ(screen->get_Tab(), 1);
+    }
+
+    TEST_F(MallClickTest, DisplayFollowsQuantityModeAndCart)
+    {
+        Feed();
+        Ref<RecordListItem> part = Shop(3);
+        EXPECT_EQ(Shown("partPrice", part), "20");
+        part->selected = 3;
+        EXPECT_EQ(Shown("partPrice", part), "60");
+        part->selected = 0;
+        EXPECT_EQ(Shown("quantity", part), "1");
+        EXPECT_EQ(Shown("partName", part), "Top");
+
+        Click("btnBuy", Shop(6));
+        screen->current->selected = 4;
+        EXPECT_EQ(Shown("dialogPrice"), "32");
+        EXPECT_EQ(Shown("dialogTitle"), "Buy");
+        Click("btnPart", Shop(6));
+        Click("btnPart", Shop(6));
+        Click("btnPart", Shop(3));
+        Click("btnCart");
+        EXPECT_EQ(Shown("dialogPrice"), "36");
+        EXPECT_EQ(Shown("cartCount"), "3");
+        EXPECT_TRUE(ctrl->cartBadge->get_activeSelf());
+        EXPECT_EQ(Shown("coins"), "900");
+        EXPECT_EQ(Shown("bankAmount"), "50");
+        screen->ShowPersonalTab();
+        EXPECT_EQ(Shown("categoryTitle", Box(3)), "My outfit");
+        EXPECT_EQ(Shown("categoryTitle", Box(4)), "<null>");  // nothing set
+        EXPECT_EQ(Shown("ownedQuantity", screen->OwnedItems()->at(0)), "Owned: 2");
+    }
+
+    TEST_F(MallClickTest, IconNamesCoverEachTypesStylesAndNothingOutside)
+    {
+        struct Case
+        {
+            int32_t type, style;
+            const char* name;
+        };
+        for (const Case& c : { Case{ 1, 1, "hair_a_short" }, Case{ 1, 5, "hair_a_tail" }, Case{ 1, 6, "" }, Case{ 2, 3, "trousers_a_skirt" },
+                               Case{ 2, 4, "" }, Case{ 3, 6, "top_a_coat" }, Case{ 3, 0, "" }, Case{ 11, 8, "hair_b_afro" },
+                               Case{ 11, 9, "" }, Case{ 12, 6, "trousers_b_pleat" }, Case{ 13, 4, "top_b_tank" }, Case{ 13, 5, "" },
+                               Case{ 4, 2, "accessory_2_icon" }, Case{ 14, 1, "accessory_1_icon" }, Case{ 5, 1, "" }, Case{ 21, 1, "" },
+                               Case{ 0, 1, "" }, Case{ -1, 1, "" } })
+            EXPECT_EQ(Utf8(screen->GetIconName(c.type, c.style)), c.name) << c.type << "/" << c.style;
     }
 }
