@@ -57,6 +57,15 @@ namespace game
             return table->TryGetValue(item->parameters->at(0), position) ? position : -1;
         }
 
+        // One more of the part, up to 255.
+        void AddOne(const ItemRef& part)
+        {
+            if (part->selected > MallScreen::kMaxQuantity - 1)
+                Notice(MallScreen::kNoticeMaxQuantity);
+            else
+                part->selected += 1;
+        }
+
         bool IsEmpty(const MallScreenCtrl::InputRef& input) { return String::IsNullOrEmpty(input->get_text()); }
 
         // The suffix of each style of the three slots of either kind, by type 1, 2, 3, 11, 12, 13.
@@ -317,12 +326,8 @@ namespace game
                 part->selected -= 1;
             break;
         case 8:
-            if (part.Get() == nullptr)
-                break;
-            if (part->selected > kMaxQuantity - 1)
-                Notice(kNoticeMaxQuantity);
-            else
-                part->selected += 1;
+            if (part.Get() != nullptr)
+                AddOne(part);
             break;
         case 9:
             if (part.Get() == nullptr)
@@ -384,12 +389,7 @@ namespace game
         case 20: UsePart(); break;
         case 22:
             if (part.Get() != nullptr && part->selected < part->linkedValue)
-            {
-                if (part->selected > kMaxQuantity - 1)
-                    Notice(kNoticeMaxQuantity);
-                else
-                    part->selected += 1;
-            }
+                AddOne(part);
             break;
         case 23:
             if (part.Get() != nullptr)

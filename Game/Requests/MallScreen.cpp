@@ -178,23 +178,18 @@ namespace game
         get_TabToggles()->at(index)->set_isOn(true);
     }
 
-    void MallScreen::ShowShopTab()
+    void MallScreen::ShowTab(int32_t index)
     {
-        SelectTab(0);
-        Ref<Array<int32_t>> indices = Array<int32_t>::New(categoryTitles->at(0)->get_Length());
+        SelectTab(index);
+        Ref<Array<int32_t>> indices = Array<int32_t>::New(categoryTitles->at(index)->get_Length());
         for (int32_t i = 0; i < indices->get_Length(); ++i)
             indices->at(i) = i;
         ListViewUtil::Fill(get_CategoryList(), indices, Ref<GameObject>(), 0);
     }
 
-    void MallScreen::ShowPersonalTab()
-    {
-        SelectTab(1);
-        Ref<Array<int32_t>> indices = Array<int32_t>::New(categoryTitles->at(1)->get_Length());
-        for (int32_t i = 0; i < indices->get_Length(); ++i)
-            indices->at(i) = i;
-        ListViewUtil::Fill(get_CategoryList(), indices, Ref<GameObject>(), 0);
-    }
+    void MallScreen::ShowShopTab() { ShowTab(0); }
+
+    void MallScreen::ShowPersonalTab() { ShowTab(1); }
 
     int32_t MallScreen::SlotOfCategory(int32_t category)
     {

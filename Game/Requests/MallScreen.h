@@ -298,6 +298,7 @@ namespace game
         Ref<RecordScreen> Data();
         void ShowList(Ref<MorvaEngine::GameObject> itemTemplate, int32_t selectMode, ItemArray items);
         void UpdateBadge();
+        void ShowTab(int32_t index);  // the tab and its category buttons
         void OpenBuyDialog(int32_t dialogMode, ItemRef part);
         void OnDialogListChanged();
         bool Confirmed(System::TimeSpan elapsed);

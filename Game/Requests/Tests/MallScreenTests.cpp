@@ -29,6 +29,7 @@
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/Session/Tests/Support/LoopbackPump.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/UiShared.h"
@@ -61,13 +62,6 @@ namespace
                         R"({"id":6,"style":3,"name":"Trousers","price":8,"typeCode":2}],)"
                         R"("owned":[{"id":3,"quantity":2},{"id":99,"quantity":1},{"id":4,"quantity":1},{"id":5,"quantity":1}]}})";
     const int32_t kPlayerMarks[4] = { 5, 1, 6, -1 };
-
-    int64_t NowMs()
-    {
-        timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-    }
 
     Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
@@ -193,24 +187,11 @@ namespace
             client->Connect();
             ASSERT_TRUE(client->get_IsConnected());
         }
-        void Drain()
-        {
-            for (int i = 0; i < 8; ++i)
-                root->Update();
-        }
+        void Drain() { DrainRoot(root); }
         template<class F>
         bool Pump(F done)
         {
-            const int64_t end = NowMs() + kWaitMs;
-            while (!done())
-            {
-                if (NowMs() > end)
-                    return false;
-                root->Update();
-                client->DispatchReceived();
-                ::Thread::Sleep(0.001);
-            }
-            return true;
+            return PumpUntil(root, client, kWaitMs, done);
         }
         const loopback::Frame& LastFrame(size_t count)
         {
