@@ -606,6 +606,7 @@ QUORAX_REGISTER(game::MallScreen, game::kGameImage)
     QUORAX_METHOD(get_Ctrl);
     QUORAX_METHOD(get_Tab);
     QUORAX_METHOD(Open);
+    QUORAX_METHOD(Awake);
     QUORAX_METHOD(Start);
     QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(OnRepeat);

@@ -2,7 +2,7 @@
 // [SECTION] MallScreen: the personal mall behind a password: coin amounts, a shop of avatar
 // outfit parts (for oneself or as a gift), the own parts (worn, used), coin transfers and a
 // password change, with a figure built from the worn or tried-on parts.
-//   - Open (run once when the screen is made, before the password is answered) makes a new
+//   - Open (run from Awake, before the password can be answered) makes a new
 //     RecordScreen current and registers the data callback and the three notifications on it
 //     (password change: ResetTryOn, use: RefreshOwnedItems, wear: OnNotify(4)), and the view
 //     notification of UiShared. OnDestroy undoes all of it.
@@ -230,6 +230,7 @@ namespace game
         int32_t get_Tab() { return tab; }
 
         static void Open(Ref<MallScreen> screen);
+        void Awake() { Open(Ref<MallScreen>(this)); }  // before the password can be answered
         void Start();
         void OnDestroy();
         void OnRepeat() {}  // the repeating call's target; nothing to refresh on a timer

@@ -112,7 +112,7 @@ namespace
             screen->view = ctrl;
             game::BaseFun::coroutineRunner = screen;
             MakeReferences();
-            MallScreen::Open(screen);
+            screen->Awake();
             screen->Start();
         }
         void TearDown() override
