@@ -133,6 +133,7 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_FIELD(onTableClosing);
     QUORAX_FIELD(LoginData);
     QUORAX_FIELD(PeriodicChecks);
+    QUORAX_FIELD(resendCountdown);
     QUORAX_FIELD(FirstEvent, QUORAX_PRIVATE);
     QUORAX_FIELD(TableBound, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);

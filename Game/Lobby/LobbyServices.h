@@ -117,6 +117,7 @@ namespace game
         Ref<System::Action<>> onTableClosing;
         Ref<System::Object> LoginData;
         int32_t PeriodicChecks;
+        int32_t resendCountdown;  // seconds before the mall password may be sent again
         Event<System::Action<>> FirstEvent;
         Event<System::Action<>> TableBound;
 

@@ -12,3 +12,8 @@ QUORAX_REGISTER(game::LobbyMainScreenCtrl, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Awake, QUORAX_PRIVATE);
 }
+
+QUORAX_REGISTER(game::PlainScreenCtrl, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(game::PlainScreen, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(game::TileScreenBase, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(game::PlainBehaviour, game::kGameImage) { QUORAX_CONSTRUCTOR(); }

@@ -1,6 +1,7 @@
 #include "Game/UI/UiShared.h"
 
 #include "Game/Common/CallRecord.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
@@ -19,6 +20,7 @@ namespace game
     void UiShared::OnViewChanged(int32_t code)
     {
         CallRecord::Add(String::Concat(QUORAX_STR("UiShared.OnViewChanged("), System::ToString(code), QUORAX_STR(")")));
+        ViewChanged.Invoke(code);
     }
 }
 
@@ -30,4 +32,6 @@ QUORAX_REGISTER(game::UiShared, game::kGameImage)
     QUORAX_FIELD(availableColor);
     QUORAX_FIELD(unavailableColor);
     QUORAX_METHOD(OnViewChanged);
+    QUORAX_METHOD(add_ViewChanged);
+    QUORAX_METHOD(remove_ViewChanged);
 }

@@ -1,5 +1,6 @@
 #include "Game/Games/CardGame5/RecordScreen.h"
 
+#include "Game/Common/RecordList.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -39,6 +40,8 @@ namespace game
         else if (id == 80006)
             WornChanged.Invoke();
     }
+
+    bool RecordScreen::CanUse(Ref<RecordListItem> part) { return part.Get() != nullptr; }
 
     Ref<Array<int32_t>> RecordScreen::GetWorn()
     {

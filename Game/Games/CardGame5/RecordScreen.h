@@ -21,6 +21,7 @@ namespace game
     class MsgHead;
     class MallData;
     class MallOwnedEntry;
+    class RecordListItem;
 
     class RecordScreen final : public System::Object
     {
@@ -34,7 +35,7 @@ namespace game
         static void set_Instance(Ref<RecordScreen> value) { s_Instance = value; }
         void HandleMessage(Ref<MsgHead> header, Ref<System::String> body);
         Ref<Array<int32_t>> GetWorn();  // a new array of the four worn values
-        static bool CanUse(Ref<MallOwnedEntry> entry) { return entry.Get() != nullptr; }
+        static bool CanUse(Ref<RecordListItem> part);  // a part is chosen
         void EmptyHook() {}
 
         void add_PasswordChanged(Ref<Notification> h) { PasswordChanged.Add(h); }

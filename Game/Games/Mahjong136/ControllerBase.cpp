@@ -1,5 +1,6 @@
 #include "Game/Games/Mahjong136/ControllerBase.h"
 
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/UI/PanelBase.h"
 
 namespace game
@@ -17,6 +18,7 @@ namespace game
 QUORAX_REGISTER(game::ControllerBase, game::kGameImage)
 {
     QUORAX_FIELD(screen);
+    QUORAX_FIELD(holders);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(AttachView);
 }

@@ -165,3 +165,25 @@ namespace
         EXPECT_EQ(game::LobbyMainScreen::table->at(2), game::LobbyMainScreen::kTable[2]);
     }
 }
+
+namespace
+{
+    // Every coroutine of the lobby is an iterator: its current value read both ways, dispose
+    // finishes it, reset is not supported.
+    TEST_F(LobbyRoutinesTest, CoroutinesFinishOnDisposeAndDoNotReset)
+    {
+        Ref<game::LobbyMainScreen> screen = AddScript<game::LobbyMainScreen>("Lobby");
+        for (LobbyRoutines::Routine routine : { LobbyRoutines::ClickLockRoutine(screen), LobbyRoutines::PresenceLoop() })
+        {
+            ASSERT_TRUE(routine->MoveNext());
+            EXPECT_NE(routine->get_Current().Get(), nullptr);
+            EXPECT_TRUE(Raises<System::NotSupportedException>([&] { routine->Reset(); }));
+            Cast<System::IDisposable>(routine)->Dispose();
+            EXPECT_FALSE(routine->MoveNext());
+        }
+        LobbyRoutines::Routine post = LobbyRoutines::ExternalFormPost(S("a"), S("b"), S("c"));
+        EXPECT_TRUE(Raises<System::NotSupportedException>([&] { post->Reset(); }));
+        Cast<System::IDisposable>(post)->Dispose();
+        EXPECT_FALSE(post->MoveNext());
+    }
+}

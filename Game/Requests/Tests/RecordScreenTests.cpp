@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/RecordList.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Session/MessageRouter.h"
@@ -69,7 +70,7 @@ namespace
         EXPECT_EQ(std::vector<int32_t>(worn->begin(), worn->end()), (std::vector<int32_t>{ 3, -1, 7, 2 }));
         worn->at(0) = 9;  // a new array each time
         EXPECT_EQ(records->GetWorn()->at(0), 3);
-        EXPECT_TRUE(RecordScreen::CanUse(records->data->owned->get_Item(0)));
+        EXPECT_TRUE(RecordScreen::CanUse(New<game::RecordListItem>()));
         EXPECT_FALSE(RecordScreen::CanUse(nullptr));
     }
 

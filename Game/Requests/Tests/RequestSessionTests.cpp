@@ -18,6 +18,7 @@
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/Session/Tests/Support/LoopbackPump.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -55,13 +56,6 @@ QUORAX_REGISTER(request_session_test::RecordingGame, "GameTests.dll") { QUORAX_C
 namespace
 {
     constexpr int kWaitMs = 5000;
-
-    int64_t NowMs()
-    {
-        timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-    }
 
     // A port of 127.0.0.1 that nothing listens on.
     int RefusingPort()
@@ -130,24 +124,11 @@ namespace
             ASSERT_TRUE(server->Start());
             UseLoopbackServers(server->Port(), entries);
         }
-        void Drain()
-        {
-            for (int i = 0; i < 8; ++i)
-                root->Update();
-        }
+        void Drain() { DrainRoot(root); }
         template<class F>
         bool Pump(F done)
         {
-            const int64_t end = NowMs() + kWaitMs;
-            while (!done())
-            {
-                if (NowMs() > end)
-                    return false;
-                root->Update();
-                client->DispatchReceived();
-                ::Thread::Sleep(0.001);
-            }
-            return true;
+            return PumpUntil(root, client, kWaitMs, done);
         }
         const loopback::Frame& LastFrame(size_t count)
         {
