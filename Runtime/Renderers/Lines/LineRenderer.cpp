@@ -215,20 +215,29 @@ void LineRenderer::InitializeClass()
                                               &RendererUpdater::CreateJobDataForRenderer,
                                               &RendererUpdater::DestroyJobData);
     GetRenderingCallbacks().willRenderCallbacks[kRendererLine].Register(&PrepareLines);
-    IAnimation* animation = GetIAnimation();
-    if (animation != nullptr && s_WidthBinding == nullptr)
-    {
-        s_WidthBinding = new GenericPropertyBinding();
-        s_WidthBinding->RegisterProperty("m_Parameters.widthMultiplier", TypeOf<float>(), &GetWidthMultiplier,
-                                         &SetWidthMultiplier);
-        animation->RegisterBinding(*TypeOf<LineRenderer>(), kWidthMultiplierBinding, *s_WidthBinding);
-    }
+    RegisterAnimationBinding();
 }
 
 void LineRenderer::CleanupClass()
 {
     GetRenderingCallbacks().willRenderCallbacks[kRendererLine].Unregister(&PrepareLines);
     RegisterRenderNodeType(kRendererLine, nullptr, nullptr, nullptr, nullptr);
+    CleanupAnimationBinding();
+}
+
+void LineRenderer::RegisterAnimationBinding()
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || s_WidthBinding != nullptr)
+        return;
+    s_WidthBinding = new GenericPropertyBinding();
+    s_WidthBinding->RegisterProperty("m_Parameters.widthMultiplier", TypeOf<float>(), &GetWidthMultiplier,
+                                     &SetWidthMultiplier);
+    animation->RegisterBinding(*TypeOf<LineRenderer>(), kWidthMultiplierBinding, *s_WidthBinding);
+}
+
+void LineRenderer::CleanupAnimationBinding()
+{
     delete s_WidthBinding;
     s_WidthBinding = nullptr;
 }

@@ -52,6 +52,9 @@ public:
     // width binding (with the animation module).
     static void InitializeClass();
     static void CleanupClass();
+    // "m_Parameters.widthMultiplier" with the animation module, when it is there.
+    static void RegisterAnimationBinding();
+    static void CleanupAnimationBinding();
 
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;

@@ -10,6 +10,10 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Startup/AnimationBinding.h"
+#include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Renderers/Lines/LineGeometry.h"
@@ -291,5 +295,58 @@ namespace
             EXPECT_TRUE(read->GetLoop()) << kind;
             EXPECT_EQ(read->GetParameters().numCornerVertices, 3) << kind;
         }
+    }
+}
+
+namespace
+{
+    class WidthAnimation : public IAnimation
+    {
+    public:
+        bool BindSkeletonIndices(Animator&, const uint32_t*, int, int16_t*) override { return false; }
+        void RegisterBinding(const TypeRecord& type, int index, IAnimationBinding& binding) override
+        {
+            registeredType = &type;
+            kind = index;
+            registered = &binding;
+        }
+        JobFence* GetEvaluationFence(Animator&) override { return nullptr; }
+        Animator* GetAnimator(GameObject&) override { return nullptr; }
+        Object& GetAnimatorObject(Animator& animator) override { return *reinterpret_cast<Object*>(&animator); }
+        void ComputeSkinPose(const SkinPoseRequest&) override {}
+
+        const TypeRecord* registeredType = nullptr;
+        int kind = -1;
+        IAnimationBinding* registered = nullptr;
+    };
+
+    TEST_F(LineRendererTest, WidthMultiplierBindingReadsAndWritesACopyOfSharedSettings)
+    {
+        WidthAnimation animation;
+        LineRenderer::CleanupAnimationBinding();
+        SetIAnimation(&animation);
+        LineRenderer::RegisterAnimationBinding();
+        ASSERT_NE(animation.registered, nullptr);
+        EXPECT_EQ(animation.registeredType, TypeOf<LineRenderer>());
+        EXPECT_EQ(animation.kind, 29);
+
+        LineRenderer* line = MakeLine();
+        GenericBinding binding;
+        ASSERT_TRUE(animation.registered->GenerateBinding(core::string("m_Parameters.widthMultiplier"), false, binding));
+        BoundCurve bound;
+        ASSERT_EQ(animation.registered->BindValue(line, binding, bound), TypeOf<float>());
+        bound.target = line;
+        EXPECT_EQ(animation.registered->GetFloatValue(bound), 1.0f);
+
+        // A job's snapshot keeps its width.
+        m_Device.deferJobs = true;
+        Prepare({line});
+        animation.registered->SetFloatValue(bound, 3.0f);
+        EXPECT_EQ(animation.registered->GetFloatValue(bound), 3.0f);
+        m_Device.RunJobs();
+        EXPECT_NEAR(fabsf(m_Device.vertices[0].position.x - m_Device.vertices[1].position.x), 1.0f, 1e-4f);
+
+        LineRenderer::CleanupAnimationBinding();
+        SetIAnimation(nullptr);
     }
 }
