@@ -50,7 +50,9 @@ namespace
             m_Count = count;
             outChunk->chunkID = 77;
             outChunk->frameStamp = (uint32_t)scheduleCalls;
-            if (!deferJobs)
+            if (noChunk)
+                combineFunction(jobs);  // as a device without a chunk: no job runs
+            else if (!deferJobs)
                 RunJobs();
         }
 
@@ -63,6 +65,7 @@ namespace
         }
 
         bool deferJobs = false;
+        bool noChunk = false;
         int scheduleCalls = 0;
         std::vector<int> jobCounts;
         std::vector<LineVertex> vertices;
@@ -208,6 +211,18 @@ namespace
         EXPECT_NEAR(fabsf(m_Device.vertices[0].position.x), 0.5f, 1e-4f);
         EXPECT_EQ(line->GetPositions()[0].x, 5.0f);
         EXPECT_EQ(line->GetParameters().widthMultiplier, 4.0f);
+    }
+
+    TEST_F(LineRendererTest, JobsThatNeverRunStillGiveTheirSnapshotsBack)
+    {
+        LineRenderer* line = MakeLine();
+        m_Device.noChunk = true;
+        Prepare({line});
+        EXPECT_EQ(m_Device.scheduleCalls, 1);
+        EXPECT_EQ(line->GetParameters().GetReferenceCount(), 1);
+        // Unique again, so this writes in place.
+        const LineParameters* before = &line->GetParameters();
+        EXPECT_EQ(&line->GetParametersForWrite(), before);
     }
 
     TEST_F(LineRendererTest, LocalPointsFollowTheTransform)
