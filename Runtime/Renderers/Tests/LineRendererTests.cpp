@@ -213,6 +213,30 @@ namespace
         EXPECT_EQ(line->GetParameters().widthMultiplier, 4.0f);
     }
 
+    TEST_F(LineRendererTest, ALineLargerThanOneChunkIsSkipped)
+    {
+        LineRenderer* huge = MakeLine("Huge");
+        LineRenderer* small = MakeLine("Small");
+        // 182 vertices a point, less 360, with 90 corner vertices: past the chunk's 2^31 bytes.
+        const int count = (int)(kMaxLineChunkVertices / 182) + 4;
+        std::vector<Vector3f> points((size_t)count);
+        for (int i = 0; i < count; ++i)
+            points[i] = Vector3f((float)i, (float)(i & 1), 0);
+        huge->SetPositions(points.data(), count);
+        huge->GetParametersForWrite().numCornerVertices = 90;
+        ASSERT_GT(huge->ComputeVertexCount(), (int64_t)kMaxLineChunkVertices);
+
+        Prepare({huge, small});
+        EXPECT_EQ(m_Device.jobCounts, std::vector<int>{1});
+        EXPECT_EQ(small->GetGeometry().firstVertex, 0u);
+        EXPECT_EQ(huge->GetGeometry().vertexCount, 0u);
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        PagedLinearBuffer buffer(queue.GetPageAllocator());
+        EXPECT_EQ(Flatten(*huge, queue, buffer), -1);
+        EXPECT_EQ(huge->GetParameters().GetReferenceCount(), 1);
+        queue.Clear();
+    }
+
     TEST_F(LineRendererTest, JobsThatNeverRunStillGiveTheirSnapshotsBack)
     {
         LineRenderer* line = MakeLine();
