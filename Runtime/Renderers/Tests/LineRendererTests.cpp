@@ -5,10 +5,12 @@
 
 #include <math.h>
 
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Startup/AnimationBinding.h"
 #include "Runtime/Core/Startup/IAnimation.h"
@@ -387,5 +389,32 @@ namespace
 
         LineRenderer::CleanupAnimationBinding();
         SetIAnimation(nullptr);
+    }
+}
+
+namespace
+{
+    // The device's own scheduling, on job workers.
+    TEST_F(LineRendererTest, WorkersBuildTheLinesAndGiveTheirSnapshotsBack)
+    {
+        const bool started = GetJobQueue() == nullptr;
+        if (started)
+            InitializeJobSystem();
+        RecordingGfxDevice device;
+        SetGfxDevice(&device);
+        LineRenderer* a = MakeLine("A");
+        LineRenderer* b = MakeLine("B");
+        Prepare({a, b});
+        device.SyncAllGeometryJobs();
+        int schedules = 0;
+        for (const std::string& line : device.GetLog())
+            schedules += line.rfind("ScheduleDynamicVBOGeometryJobs", 0) == 0;
+        EXPECT_EQ(schedules, 1);
+        EXPECT_EQ(a->GetParameters().GetReferenceCount(), 1);
+        EXPECT_EQ(b->GetParameters().GetReferenceCount(), 1);
+        EXPECT_EQ(b->GetGeometry().firstVertex, 4u);
+        SetGfxDevice(&m_Device);
+        if (started)
+            ShutdownJobSystem();
     }
 }
