@@ -353,11 +353,14 @@ void LineRenderer::PrepareLines(BaseRenderer* const* renderers, int count, Camer
         ++scheduled;
     }
     GfxDevice* device = GetUncheckedGraphicsDevice();
-    if (scheduled == 0 || device == nullptr)
-        return;
-    LineJobBlock* block = AllocateLineJobs(scheduled);
+    LineJobBlock* block = scheduled != 0 && device != nullptr ? AllocateLineJobs(scheduled) : nullptr;
     if (block == nullptr)
+    {
+        // Nothing is built: no line may draw a range of a chunk it never got.
+        for (int i = 0; i < count; ++i)
+            static_cast<LineRenderer*>(renderers[i]->GetRendererComponent())->m_Geometry.vertexCount = 0;
         return;
+    }
 
     Matrix4x4f cameraToWorld;
     if (!Matrix4x4f::InvertFull(worldToCamera, cameraToWorld))

@@ -239,6 +239,19 @@ namespace
         queue.Clear();
     }
 
+    TEST_F(LineRendererTest, WithoutADeviceNothingIsScheduledAndNoNodeDraws)
+    {
+        LineRenderer* line = MakeLine();
+        SetGfxDevice(nullptr);
+        Prepare({line});
+        SetGfxDevice(&m_Device);
+        EXPECT_EQ(m_Device.scheduleCalls, 0);
+        EXPECT_EQ(line->GetParameters().GetReferenceCount(), 1);
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        PagedLinearBuffer buffer(queue.GetPageAllocator());
+        EXPECT_EQ(Flatten(*line, queue, buffer), -1);
+    }
+
     TEST_F(LineRendererTest, JobsThatNeverRunStillGiveTheirSnapshotsBack)
     {
         LineRenderer* line = MakeLine();
