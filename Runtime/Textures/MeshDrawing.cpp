@@ -242,6 +242,8 @@ void DynamicGeometryNodeDraw(const void*, const RenderNode* nodes, uint32_t node
     DynamicVBO* vbo = device != nullptr ? device->GetDynamicVBO() : nullptr;
     if (data == nullptr || vbo == nullptr)
         return;
+    // The chunk is drawn once its geometry jobs have written it and it is released.
+    device->SyncAllGeometryJobs();
     device->SetWorldMatrixAndType(Matrix4x4f::identity, 0);  // the geometry is in world space
     if (node.propertySheet != nullptr)
         device->SetShaderPropertiesShared(*node.propertySheet);
@@ -257,6 +259,7 @@ void DynamicGeometryNodeDrawBatch(const void*, const RenderNode* nodes, const ui
     DynamicVBO* vbo = device != nullptr ? device->GetDynamicVBO() : nullptr;
     if (count == 0 || nodeIndices == nullptr || vbo == nullptr)
         return;
+    device->SyncAllGeometryJobs();
     device->SetWorldMatrixAndType(Matrix4x4f::identity, 0);
     // Below 2000 bytes (fewer than 100 nodes) the parts stay on the stack.
     enum { kStackParts = 2000 / sizeof(DynamicDrawParams) };

@@ -39,6 +39,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
@@ -311,6 +312,8 @@ bool InitializeEngineGraphics()
     InitializeJobSystem();
 
     InitializeGraphicsCaps();
+    // The fixed layouts of dynamic geometry (lines, trails) need the device's formats.
+    StaticVertexFormat::InitializeAll();
     GetTypeRegistry().CallPostInitializeClassHooks();
     // Numbers the messages' class bits once every class hook registered its handlers.
     GetMessageHandler().BuildHandlerBits();

@@ -1,0 +1,198 @@
+// Line renderers drawn by cameras on Mesa through the OpenGL ES back end, with a shader that
+// outputs the vertex colour, read back from a 64 x 64 back buffer. The shader reads all
+// three channels the geometry holds: the back end takes a stream's stride from the channels
+// of the declaration it is given. The orthographic camera
+// of size 1 looks along +y from (0, -10, 0.5) with -z up: world x in [-1, 1] and z in
+// [-0.5, 1.5] cover the target, 32 pixels per unit.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <vector>
+
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
+#include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
+#include "Runtime/Renderers/Lines/LineParameters.h"
+#include "Runtime/Renderers/Lines/LineRenderer.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderSystem.h"
+#include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
+
+namespace
+{
+    const int kSize = 64;
+    const char kProgram[] =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\nin mediump vec4 in_COLOR0;\nin highp vec2 in_TEXCOORD0;\n"
+        "out mediump vec4 vs_COLOR0;\n"
+        "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-1.0, in_TEXCOORD0.x);\n"
+        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
+        "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
+
+    Shader* MakeVertexColorShader()
+    {
+        shaderkit::ShaderBuilder builder("Test/VertexColor");
+        builder.SubShader();
+        builder.Pass("");
+        builder.State().culling = shaderkit::Constant(0);
+        const std::vector<uint8_t> code(kProgram, kProgram + sizeof(kProgram) - 1);
+        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
+        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        builder.Platform(9);
+        return shaderkit::ReadBackShader(builder.Build());
+    }
+
+    class LineRenderGLES : public cameratest::CameraFixture
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            s_Holder = new gles_test::DeviceHolder;
+            s_BackBuffer = new gles_test::DepthStencilBackBuffer;
+            if (s_Holder->Start(kGLContextLevelES30, true))
+                s_BackBuffer->Attach(*s_Holder->device, kSize);
+        }
+        static void TearDownTestSuite()
+        {
+            if (s_Holder->device != nullptr)
+                s_BackBuffer->Release(*s_Holder->device);
+            s_Holder->Stop();
+            delete s_BackBuffer;
+            delete s_Holder;
+        }
+
+        void SetUp() override
+        {
+            CameraFixture::SetUp();
+            if (s_Holder->device == nullptr)
+                GTEST_SKIP() << "no OpenGL ES context on this machine";
+            device = s_Holder->device;
+            ASSERT_TRUE(s_BackBuffer->complete);
+            device->InvalidateState();
+            SetGfxDevice(device);
+            SetScreenSize(kSize, kSize);
+            CreateGlobalShaderState();
+            StaticVertexFormat::InitializeAll();  // the line geometry's layout
+            shader = MakeVertexColorShader();
+            ASSERT_NE(shader, nullptr);
+            ASSERT_TRUE(shader->IsSupported());
+            material = Material::CreateMaterial(shader, 0);
+        }
+        void TearDown() override
+        {
+            if (device != nullptr)
+            {
+                for (InstanceID id : m_GameObjects)
+                    if (Object* go = Object::IDToPointer(id))
+                        DestroyObjectImmediate(go);
+                m_GameObjects.clear();
+                if (material != nullptr)
+                    DeleteObjectInternal(material);
+                if (shader != nullptr)
+                    DeleteObjectInternal(shader);
+                ProcessQueuedShaderChanges();
+            }
+            CameraFixture::TearDown();
+        }
+
+        Camera* MakeSideCamera()
+        {
+            Camera* camera = MakeCamera("Side");
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(1.0f);
+            camera->SetClearFlags(2);
+            camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+            camera->SetHDR(false);
+            camera->SetAllowMSAA(false);
+            // A quarter turn about x: forward +y, up -z.
+            const float h = 0.70710678f;
+            camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPositionAndRotation(
+                Vector3f(0, -10, 0.5f), Quaternionf(-h, 0, 0, h));
+            return camera;
+        }
+
+        LineRenderer* AddLine()
+        {
+            GameObject* go = CreateGameObjectWithComponents("Line", "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            auto* line = static_cast<LineRenderer*>(AddComponentUnchecked(*go, TypeOf<LineRenderer>()));
+            line->SetMaterialCount(1);
+            line->SetMaterial(material->GetInstanceID(), 0);
+            return line;
+        }
+
+        pixel_test::Image Frame(Camera& camera)
+        {
+            camera.StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+            pixel_test::Image image(kSize, kSize);
+            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
+            RenderTexture::SetActive(nullptr);
+            EXPECT_TRUE(device->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
+            return image;
+        }
+
+        static bool IsLit(const pixel_test::Image& image, int x, int y) { return image.At(x, y)[0] > 127; }
+
+        static inline gles_test::DeviceHolder* s_Holder = nullptr;
+        static inline gles_test::DepthStencilBackBuffer* s_BackBuffer = nullptr;
+        GfxDeviceGLES* device = nullptr;
+        Shader* shader = nullptr;
+        Material* material = nullptr;
+    };
+
+    TEST_F(LineRenderGLES, TheResetLineCoversItsProjectedRibbonOneUnitWide)
+    {
+        Camera* camera = MakeSideCamera();
+        AddLine();
+        const pixel_test::Image image = Frame(*camera);
+        // The ribbon: x in [-0.5, 0.5] -> columns 16..47, z in [0, 1] -> rows 16..47.
+        int lit = 0, outside = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const bool inside = x >= 16 && x < 48 && y >= 16 && y < 48;
+                if (IsLit(image, x, y))
+                    inside ? ++lit : ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(lit, 32 * 32);
+        EXPECT_EQ(image.At(32, 32)[0], 255);
+        EXPECT_EQ(image.At(32, 32)[1], 255);
+        EXPECT_EQ(image.At(32, 32)[2], 255);
+    }
+
+    TEST_F(LineRenderGLES, TwoLinesOfOneCameraDrawFromTheSharedChunk)
+    {
+        Camera* camera = MakeSideCamera();
+        LineRenderer* left = AddLine();
+        LineRenderer* right = AddLine();
+        const Vector3f leftPoints[2] = {Vector3f(-0.75f, 0, 0), Vector3f(-0.75f, 0, 1)};
+        const Vector3f rightPoints[3] = {Vector3f(0.75f, 0, 0), Vector3f(0.75f, 0, 0.5f), Vector3f(0.75f, 0, 1)};
+        left->SetPositions(leftPoints, 2);
+        right->SetPositions(rightPoints, 3);
+        for (LineRenderer* line : {left, right})
+            line->GetParametersForWrite().widthMultiplier = 0.25f;
+        const GradientColorKey red[2] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(1, 0, 0, 1), 1.0f}};
+        right->GetParametersForWrite().colorGradient.SetColorKeys(red, 2);
+        const pixel_test::Image image = Frame(*camera);
+        // x = -0.75 -> column 8, x = 0.75 -> column 56; z = 0.5 -> row 32.
+        EXPECT_EQ(image.At(8, 32)[1], 255) << "white";
+        EXPECT_EQ(image.At(56, 32)[0], 255);
+        EXPECT_EQ(image.At(56, 32)[1], 0) << "red";
+        EXPECT_EQ(image.At(32, 32)[0], 0) << "nothing between them";
+        EXPECT_EQ(left->GetGeometry().chunk.chunkID, right->GetGeometry().chunk.chunkID);
+    }
+}
