@@ -945,7 +945,7 @@ namespace
         EXPECT_EQ(Shown("bankAmount"), "50");
         screen->ShowPersonalTab();
         EXPECT_EQ(Shown("categoryTitle", Box(3)), "My outfit");
-        EXPECT_EQ(Shown("categoryTitle", Box(4)), "<null>");  // nothing set
+        EXPECT_EQ(Shown("categoryTitle", Box(4)), "");  // nothing set
         EXPECT_EQ(Shown("ownedQuantity", screen->OwnedItems()->at(0)), "Owned: 2");
     }
 
