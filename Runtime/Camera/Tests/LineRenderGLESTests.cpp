@@ -1,4 +1,4 @@
-// Line renderers drawn by cameras on Mesa through the OpenGL ES back end, with a shader that
+// Line and trail renderers drawn by cameras on Mesa through the OpenGL ES back end, with a shader that
 // outputs the vertex colour, read back from a 64 x 64 back buffer. The shader reads all
 // three channels the geometry holds: the back end takes a stream's stride from the channels
 // of the declaration it is given. The orthographic camera
@@ -17,6 +17,9 @@
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 #include "Runtime/Renderers/Lines/LineParameters.h"
 #include "Runtime/Renderers/Lines/LineRenderer.h"
+#include "Runtime/Renderers/Lines/TrailRenderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -124,15 +127,17 @@ namespace
             return camera;
         }
 
-        LineRenderer* AddLine()
+        template<class R>
+        R* AddRibbon(const char* name)
         {
-            GameObject* go = CreateGameObjectWithComponents("Line", "Transform", nullptr);
+            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
-            auto* line = static_cast<LineRenderer*>(AddComponentUnchecked(*go, TypeOf<LineRenderer>()));
-            line->SetMaterialCount(1);
-            line->SetMaterial(material->GetInstanceID(), 0);
-            return line;
+            auto* ribbon = static_cast<R*>(AddComponentUnchecked(*go, TypeOf<R>()));
+            ribbon->SetMaterialCount(1);
+            ribbon->SetMaterial(material->GetInstanceID(), 0);
+            return ribbon;
         }
+        LineRenderer* AddLine() { return AddRibbon<LineRenderer>("Line"); }
 
         pixel_test::Image Frame(Camera& camera)
         {
@@ -194,5 +199,43 @@ namespace
         EXPECT_EQ(image.At(56, 32)[1], 0) << "red";
         EXPECT_EQ(image.At(32, 32)[0], 0) << "nothing between them";
         EXPECT_EQ(left->GetGeometry().chunk.chunkID, right->GetGeometry().chunk.chunkID);
+    }
+
+    TEST_F(LineRenderGLES, ATrailCoversThePathItsTransformMovedColouredByItsGradient)
+    {
+        Camera* camera = MakeSideCamera();
+        TrailRenderer* trail = AddRibbon<TrailRenderer>("Trail");
+        LineParameters& parameters = trail->GetParametersForWrite();
+        parameters.widthMultiplier = 0.25f;
+        // Red at the transform, blue at the oldest point.
+        const GradientColorKey colors[2] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 0, 1, 1), 1.0f}};
+        parameters.colorGradient.SetColorKeys(colors, 2);
+        // Five frames up the z axis, from z = 0.2 to z = 1.
+        Transform* transform = trail->GetGameObject().QueryComponent<Transform>();
+        for (int frame = 1; frame <= 5; ++frame)
+        {
+            transform->SetLocalPosition(Vector3f(0, 0, 0.2f * (float)frame));
+            GetRendererUpdater().UpdateAll(GetRendererScene());
+        }
+        ASSERT_EQ(trail->GetPointCount(), 5);
+        const pixel_test::Image image = Frame(*camera);
+        // x in [-0.125, 0.125] -> columns 28..35; z in [0.2, 1] -> rows 41..16 (-z is up).
+        int outside = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const bool lit = image.At(x, y)[0] > 8 || image.At(x, y)[2] > 8;
+                const bool inside = x >= 28 && x < 36 && y >= 16 && y < 42;
+                outside += lit && !inside ? 1 : 0;
+                if (inside && x >= 29 && x < 35 && y >= 17 && y < 41)
+                {
+                    EXPECT_TRUE(lit) << x << ", " << y;
+                }
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(image.At(32, 17)[0], 200) << "red next to the transform";
+        EXPECT_LT(image.At(32, 17)[2], 55);
+        EXPECT_GT(image.At(32, 40)[2], 200) << "blue at the oldest point";
+        EXPECT_LT(image.At(32, 40)[0], 55);
     }
 }
