@@ -288,26 +288,13 @@ void LineRenderer::PrepareLines(BaseRenderer* const* renderers, int count, Camer
         ++k;
     }
 
-    DynamicChunkHandle chunk;
-    ScheduleRibbonJobs(*device, *block, &chunk);
-    for (int i = 0; i < count; ++i)
-    {
-        LineRenderer& line = *static_cast<LineRenderer*>(renderers[i]->GetRendererComponent());
-        if (line.m_Geometry.vertexCount != 0)
-            line.m_Geometry.chunk = chunk;
-    }
+    ScheduleRibbonJobs<LineRenderer>(*device, *block, renderers, count);
 }
 
 // [SECTION] Render nodes
 int LineRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record)
 {
-    if (!HasDrawableGeometry())
-        return -1;
-    if (Renderer::FlattenToRenderNode(queue, record) == -1)
-        return -1;
-    if (!AttachDynamicGeometryNode(queue.GetNodes(), record.nodeIndex, *record.buffer, m_Geometry, 6))
-        return -1;
-    return (int)record.nodeIndex;
+    return FlattenRibbonNode(*this, queue, record, 6);
 }
 
 void LineRenderer::FlattenLinesJob(RenderNodeQueueJob& job)
@@ -341,11 +328,6 @@ void LineRenderer::UpdateBoundsJob(RendererUpdateJobData* data, int, const Trans
             continue;
         }
         // The points' box is the world box; the local one is only derived from it.
-        AABB local;
-        TransformAABB(box, InverseForRibbonBounds(world), local);
-        StoreRendererTransformInfo(*data, *line, world, transformType, local);
-        line->GetTransformCache().worldAABB = box;
-        if (data->sceneBounds != nullptr && line->IsInScene())
-            data->sceneBounds[line->GetSceneHandle()] = box;
+        StoreRibbonWorldBounds(*data, *line, world, transformType, box);
     }
 }

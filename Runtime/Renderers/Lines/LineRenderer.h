@@ -76,6 +76,12 @@ public:
     // [SECTION] Geometry and render nodes
     // Where this frame's geometry lies; no chunk while the line was not scheduled.
     const DynamicGeometryNodeData& GetGeometry() const { return m_Geometry; }
+    // The prepare step's chunk, for a ribbon given a range of it.
+    void SetGeometryChunk(const DynamicChunkHandle& chunk)
+    {
+        if (m_Geometry.vertexCount != 0)
+            m_Geometry.chunk = chunk;
+    }
     // Two points or more and geometry scheduled this frame.
     bool HasDrawableGeometry() const { return GetPositionCount() >= 2 && m_Geometry.vertexCount != 0; }
     // The vertex count of the current points and settings (64 bits: counts come from data).

@@ -4,6 +4,7 @@
 #include <new>
 #include <string.h>
 
+#include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Renderers/Lines/LineGeometry.h"
@@ -130,4 +131,15 @@ Matrix4x4f InverseForRibbonBounds(const Matrix4x4f& world)
     if (!(fabsf(det) > 1e-30f) || !Matrix4x4f::InvertGeneral3D(world, inverse))
         return Matrix4x4f::identity;
     return inverse;
+}
+
+void StoreRibbonWorldBounds(const RendererUpdateJobData& data, Renderer& renderer, const Matrix4x4f& world,
+                            uint32_t transformType, const AABB& worldBox)
+{
+    AABB local;
+    TransformAABB(worldBox, InverseForRibbonBounds(world), local);
+    StoreRendererTransformInfo(data, renderer, world, transformType, local);
+    renderer.GetTransformCache().worldAABB = worldBox;
+    if (data.sceneBounds != nullptr && renderer.IsInScene())
+        data.sceneBounds[renderer.GetSceneHandle()] = worldBox;
 }

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Lines/LineRenderer.h"
+#include "Runtime/Renderers/RendererUpdater.h"
 
 class LineParameters;
 
@@ -44,6 +45,33 @@ struct alignas(16) RibbonJobBlock
 RibbonJobBlock* AllocateRibbonJobs(int count);
 // Every job of the block into one chunk; the block frees itself after the last job.
 void ScheduleRibbonJobs(GfxDevice& device, RibbonJobBlock& block, DynamicChunkHandle* chunk);
+
+// The jobs scheduled, then the chunk given to every ribbon of the list that has geometry.
+template<class R>
+void ScheduleRibbonJobs(GfxDevice& device, RibbonJobBlock& block, BaseRenderer* const* renderers, int count)
+{
+    DynamicChunkHandle chunk;
+    ScheduleRibbonJobs(device, block, &chunk);
+    for (int i = 0; i < count; ++i)
+        static_cast<R*>(renderers[i]->GetRendererComponent())->SetGeometryChunk(chunk);
+}
+
+// The render-node writer of a ribbon: -1 without geometry this frame.
+template<class R>
+int FlattenRibbonNode(R& ribbon, RenderNodeQueue& queue, const RenderNodeFlattenRecord& record, uint32_t batchKey)
+{
+    if (!ribbon.HasDrawableGeometry())
+        return -1;
+    if (ribbon.Renderer::FlattenToRenderNode(queue, record) == -1)
+        return -1;
+    if (!AttachDynamicGeometryNode(queue.GetNodes(), record.nodeIndex, *record.buffer, ribbon.GetGeometry(), batchKey))
+        return -1;
+    return (int)record.nodeIndex;
+}
+
+// A world box computed from world points: the local box derived from it, both stored.
+void StoreRibbonWorldBounds(const RendererUpdateJobData& data, Renderer& renderer, const Matrix4x4f& world,
+                            uint32_t transformType, const AABB& worldBox);
 
 // View alignment: the camera's matrices; otherwise the world matrix and its inverse. Local
 // points go to world space first.

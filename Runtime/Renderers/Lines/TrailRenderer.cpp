@@ -245,16 +245,15 @@ void TrailRenderer::ClearPoints()
 
 void TrailRenderer::OnAddedToScene()
 {
-    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
-    Transform* transform = GetTransformForRendering();
-    if (dispatch == nullptr || transform == nullptr || s_ChangeSystem == -1)
-        return;
-    const TransformHierarchyHandle handle = transform->GetHierarchyHandle();
-    if (handle.hierarchy != nullptr)
-        dispatch->SetSystemInterest(*handle.hierarchy, handle.index, s_ChangeSystem, true);
+    SetChangeInterest(true);
 }
 
 void TrailRenderer::OnRemovedFromScene()
+{
+    SetChangeInterest(false);
+}
+
+void TrailRenderer::SetChangeInterest(bool on)
 {
     TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
     Transform* transform = GetTransformForRendering();
@@ -262,7 +261,7 @@ void TrailRenderer::OnRemovedFromScene()
         return;
     const TransformHierarchyHandle handle = transform->GetHierarchyHandle();
     if (handle.hierarchy != nullptr)
-        dispatch->SetSystemInterest(*handle.hierarchy, handle.index, s_ChangeSystem, false);
+        dispatch->SetSystemInterest(*handle.hierarchy, handle.index, s_ChangeSystem, on);
 }
 
 LineParameters& TrailRenderer::GetParametersForWrite()
@@ -470,26 +469,13 @@ void TrailRenderer::PrepareTrails(BaseRenderer* const* renderers, int count, Cam
         return;
     }
     block->count = scheduled;
-    DynamicChunkHandle chunk;
-    ScheduleRibbonJobs(*device, *block, &chunk);
-    for (int i = 0; i < count; ++i)
-    {
-        TrailRenderer& trail = *static_cast<TrailRenderer*>(renderers[i]->GetRendererComponent());
-        if (trail.m_Geometry.vertexCount != 0)
-            trail.m_Geometry.chunk = chunk;
-    }
+    ScheduleRibbonJobs<TrailRenderer>(*device, *block, renderers, count);
 }
 
 // [SECTION] Render nodes
 int TrailRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record)
 {
-    if (!HasDrawableGeometry())
-        return -1;
-    if (Renderer::FlattenToRenderNode(queue, record) == -1)
-        return -1;
-    if (!AttachDynamicGeometryNode(queue.GetNodes(), record.nodeIndex, *record.buffer, m_Geometry, 5))
-        return -1;
-    return (int)record.nodeIndex;
+    return FlattenRibbonNode(*this, queue, record, 5);
 }
 
 void TrailRenderer::FlattenTrailsJob(RenderNodeQueueJob& job)
@@ -522,11 +508,6 @@ void TrailRenderer::UpdateBoundsJob(RendererUpdateJobData* data, int, const Tran
         high = Vector3f(fmaxf(high.x, position.x), fmaxf(high.y, position.y), fmaxf(high.z, position.z));
         const float grow = trail->m_Parameters->widthMultiplier * 0.5f;
         const AABB box((low + high) * 0.5f, (high - low) * 0.5f + Vector3f(grow, grow, grow));
-        AABB local;
-        TransformAABB(box, InverseForRibbonBounds(world), local);
-        StoreRendererTransformInfo(*data, *trail, world, transformType, local);
-        trail->GetTransformCache().worldAABB = box;
-        if (data->sceneBounds != nullptr && trail->IsInScene())
-            data->sceneBounds[trail->GetSceneHandle()] = box;
+        StoreRibbonWorldBounds(*data, *trail, world, transformType, box);
     }
 }

@@ -103,6 +103,12 @@ public:
 
     // [SECTION] Geometry and render nodes
     const DynamicGeometryNodeData& GetGeometry() const { return m_Geometry; }
+    // The prepare step's chunk, for a ribbon given a range of it.
+    void SetGeometryChunk(const DynamicChunkHandle& chunk)
+    {
+        if (m_Geometry.vertexCount != 0)
+            m_Geometry.chunk = chunk;
+    }
     bool HasDrawableGeometry() const { return m_Count > 0 && m_Geometry.vertexCount != 0; }
     // The vertex count of the current points (with the transform's position) and settings.
     int64_t ComputeVertexCount() const;
@@ -126,6 +132,9 @@ protected:
     void OnRemovedFromScene() override;
 
 private:
+    // Interest of the rendered transform in the trail's change system, on or off (off also
+    // drops its pending change).
+    void SetChangeInterest(bool on);
     void ClearPoints();
     void RecomputePointsBox(const Vector3f& fallback);
 
