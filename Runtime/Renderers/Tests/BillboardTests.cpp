@@ -13,6 +13,7 @@
 
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -511,5 +512,21 @@ namespace
         EXPECT_EQ(m_Device.Count("DrawBuffers"), 0);
         BillboardNodeDraw(nullptr, m_Nodes.data(), 0, kBillboardVertexChannels, 0);
         EXPECT_EQ(m_Device.Count("DrawBuffers"), 1);
+    }
+
+    TEST_F(BillboardTest, WorkersFillTheGroupAndGiveTheirReferencesBack)
+    {
+        const bool started = GetJobQueue() == nullptr;
+        if (started)
+            InitializeJobSystem();
+        BillboardAsset* asset = MakeAsset(8);
+        AddNodes(*asset, 2000);
+        DrawBatch();
+        m_Device.SyncAllGeometryJobs();
+        EXPECT_EQ(JobInstances(8), (std::vector<std::vector<uint32_t>>{{666, 666, 668}}));
+        EXPECT_EQ(m_Device.Count("DrawBuffers"), 1);
+        EXPECT_EQ(asset->GetData()->GetReferenceCount(), 2001) << "only the nodes hold the data";
+        if (started)
+            ShutdownJobSystem();
     }
 }

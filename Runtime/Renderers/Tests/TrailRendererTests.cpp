@@ -9,6 +9,7 @@
 
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -284,6 +285,30 @@ namespace
         EXPECT_EQ(world.m_Center, Vector3f(0, 3, 2));
         EXPECT_EQ(world.m_Extent, Vector3f(3, 4, 3));
         EXPECT_NEAR(trail->GetLocalAABB().m_Center.y, -3.0f, 1e-5f);
+    }
+
+    TEST_F(TrailRendererTest, ChangesCollectedOnWorkersAreRecordedOnTheMainThread)
+    {
+        const bool started = GetJobQueue() == nullptr;
+        if (started)
+            InitializeJobSystem();
+        // One hierarchy each: the collection splits them over several ranges.
+        std::vector<TrailRenderer*> trails;
+        for (int i = 0; i < 300; ++i)
+            trails.push_back(MakeTrail());
+        for (int step = 1; step <= 2; ++step)
+        {
+            for (size_t i = 0; i < trails.size(); ++i)
+                trails[i]->GetGameObject().QueryComponent<Transform>()->SetLocalPosition(
+                    Vector3f((float)i, (float)step, 0));
+            GetRendererUpdater().UpdateAll(GetRendererScene());
+        }
+        int recorded = 0;
+        for (size_t i = 0; i < trails.size(); ++i)
+            recorded += trails[i]->GetPointCount() == 2 && trails[i]->GetPoint(1).position.x == (float)i ? 1 : 0;
+        EXPECT_EQ(recorded, 300);
+        if (started)
+            ShutdownJobSystem();
     }
 
     // [SECTION] Autodestruction
