@@ -2,6 +2,7 @@
 // their pool. What they draw is checked on Mesa (ForwardRenderGLESTests.cpp).
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Memory/FixedBlockPool.h"
@@ -98,6 +99,10 @@ TEST_F(IntermediateRendererTest, TheMeshGivesBoundsAndTheSubMeshRange)
         camera->GetIntermediateRenderers().GetNodes()[4].renderer);
     DestroyObjectImmediate(mesh);
     EXPECT_EQ(last->GetMesh(), nullptr) << "told of the mesh's destruction";
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    queue.AppendNode();
+    const RenderNodeFlattenRecord record = {last, 0.0f, 0, nullptr, nullptr};
+    EXPECT_EQ(last->FlattenToRenderNode(queue, record), -1) << "no mesh: no node";
     camera->ClearIntermediateRenderers();
 }
 
