@@ -121,7 +121,11 @@ void GUITexture::CacheTextureSize(const Texture* texture)
 
 void GUITexture::BuildPropertySheet()
 {
-    ShaderPropertySheet* sheet = MORVA_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+    Material* material = GetGUITextureMaterial();
+    Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    ShaderPropertySheet* sheet = shader != nullptr ? shader->CreateDefaultPropertySheet(kMemShader) : nullptr;
+    if (sheet == nullptr)
+        sheet = MORVA_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
     Texture* texture = m_Texture.Get();
     sheet->SetTexture(MainTexName(), texture);
     const Vector2f scale = texture != nullptr ? GUITextureStoreScale(*texture, m_CachedMipShift) : Vector2f(1, 1);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -24,12 +26,16 @@
 #include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
 namespace
@@ -414,4 +420,65 @@ TEST_F(ForwardRenderGLES, AMeshDestroyedBeforeTheFrameLeavesItsDrawOnceRendererD
     EXPECT_EQ(renderer->GetMesh(), nullptr);
     const pixel_test::Image image = Frame({camera});
     EXPECT_TRUE(PixelIs(image, kColumnX[1], 32, kGreyRGB));
+}
+
+// [SECTION] The legacy GUI layer
+TEST_F(ForwardRenderGLES, AGUITextureDrawsItsNineSliceAtItsPixelRectangle)
+{
+    GameManager* savedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+    ScriptMapper* mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
+    mapper->AssignNewInstanceID();
+    objects.push_back(mapper->GetInstanceID());
+    SetGameManager(kScriptMapperSlot, mapper);
+    Shader* gui = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinGUITexture));
+    ASSERT_NE(gui, nullptr);
+    objects.push_back(gui->GetInstanceID());
+    mapper->GetShaders().Add(PPtr<Shader>(gui), "Hidden/Internal-GUITexture");
+    ForgetGUITextureMaterial();
+    StaticVertexFormat::InitializeAll();
+
+    // 16 x 16: a red ring four texels wide around blue.
+    Texture2D* texture = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
+    texture->AssignNewInstanceID();
+    objects.push_back(texture->GetInstanceID());
+    ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, 1, 0));
+    ImageView level;
+    ASSERT_TRUE(texture->GetWritableImage(level, 0, 0));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const bool ring = x < 4 || x >= 12 || y < 4 || y >= 12;
+            uint8_t* p = level.GetRowPtr(y) + 4 * x;
+            p[0] = ring ? 255 : 0;
+            p[1] = 0;
+            p[2] = ring ? 0 : 255;
+            p[3] = 255;
+        }
+    texture->Apply(false, false);
+
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    AddComponentUnchecked(camera->GetGameObject(), TypeOf<GUILayer>());
+    GameObject* go = CreateGameObjectWithComponents("Element", "Transform", nullptr);
+    m_GameObjects.push_back(go->GetInstanceID());
+    // Viewport (0.5, 0.5) with size 0.75: pixels [8, 56) on both axes.
+    go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
+    go->QueryComponent<Transform>()->SetLocalScale(Vector3f(0.75f, 0.75f, 1));
+    auto* element = static_cast<GUITexture*>(AddComponentUnchecked(*go, TypeOf<GUITexture>()));
+    element->SetTexture(texture);
+    element->SetBorders(4, 4, 4, 4);
+    const pixel_test::Image image = Frame({camera});
+    ApplyPendingGUIElementChanges();
+    ForgetGUITextureMaterial();
+    SetGameManager(kScriptMapperSlot, savedMapper);
+
+    // The borders keep their four pixels; stretched whole, the ring would be 12 wide.
+    struct Case
+    {
+        int x, y;
+        const uint8_t* rgb;
+    };
+    for (const Case& c : {Case{4, 32, kGreyRGB}, Case{9, 32, kRedRGB}, Case{14, 32, kBlueRGB}, Case{32, 32, kBlueRGB},
+                          Case{49, 32, kBlueRGB}, Case{54, 32, kRedRGB}, Case{60, 32, kGreyRGB}, Case{32, 9, kRedRGB},
+                          Case{32, 14, kBlueRGB}, Case{32, 54, kRedRGB}, Case{32, 60, kGreyRGB}})
+        EXPECT_TRUE(PixelIs(image, c.x, c.y, c.rgb));
 }
