@@ -424,6 +424,20 @@ namespace
         EXPECT_EQ(data.vertexBuffer->GetReferenceCount(), 2) << "the canvas's and the renderer's";
         const int sheetCount = data.subBatches[0].sheet->GetReferenceCount();
 
+        // Drawn by its camera (a render on request emits to it again): each sub-batch with its
+        // sheet, from the canvas's buffers.
+        camera->ClearIntermediateRenderers();
+        camera->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -100));
+        m_Device.ClearLog();
+        camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+        const std::vector<std::string> draws = Lines({"DrawBuffers"});
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_NE(draws[0], draws[1]) << "two ranges";
+        EXPECT_EQ(list.GetCount(), 0u) << "gone after the camera's render";
+        UI::EmitCanvasesForCamera(*camera);
+        ASSERT_EQ(list.GetCount(), 1u);
+        renderer = static_cast<UI::CanvasBatchIntermediateRenderer*>(list.GetNodes()[0].renderer);
+
         DestroyObjectImmediate(&ObjectOf(*canvas));
         EXPECT_EQ(renderer->GetSubBatchCount(), 0) << "let go with the canvas";
         EXPECT_EQ(renderer->GetVertexBuffer(), nullptr);
