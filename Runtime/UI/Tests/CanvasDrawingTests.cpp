@@ -109,20 +109,8 @@ namespace
         // A shader of passCount passes listed by name.
         Shader* MakeShader(const char* name, int passCount)
         {
-            using namespace ParsedShaderTest;
-            SerializedSubShader sub;
-            for (int i = 0; i < passCount; ++i)
-                sub.m_Passes.push_back(Pass(("P" + std::to_string(i)).c_str(), "ALWAYS"));
-            SerializedShader form;
-            form.m_Name = name;
-            form.m_SubShaders.push_back(sub);
-            threads_test::LogCapture quiet;  // the recording device makes no programs
-            Shader* shader = MakeObject<Shader>();
-            *shader->GetParsedForm() = form;
-            shader->SetName(name);
-            m_Mapper->GetShaders().Add(PPtr<Shader>(shader), form.m_Name);
-            shader->AwakeAfterLoadThreaded();
-            shader->AwakeAfterLoad(0);
+            Shader* shader = ParsedShaderTest::MakeShaderWithPasses(*m_Mapper, name, passCount);
+            m_Objects.push_back(shader->GetInstanceID());
             return shader;
         }
         Camera* MakeOffscreenCamera(const char* name)
