@@ -27,9 +27,7 @@ namespace
     int RecordPass(Shader& shader, int, int pass, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int)
     {
         s_Passes.push_back(std::string(shader.GetName()) + " " + std::to_string(pass));
-        // Position and uv only: vertex declarations are cached per format for the process,
-        // and the Mesa tests of this binary must not meet one the recording device made.
-        return 0x09;
+        return 0x0D;
     }
 
     class GUILayerTest : public cameratest::CameraFixture
