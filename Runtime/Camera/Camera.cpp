@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -63,12 +64,14 @@ void Camera::InitializeClass()
     hooks.forgetSurface = &ForgetSurface;
     hooks.forgetTexture = &ForgetTexture;
     RenderTexture::SetCameraHooks(hooks);
+    CreateIntermediateRendererPools();
 }
 
 void Camera::CleanupClass()
 {
     RenderTexture::SetCameraHooks(RenderTexture::CameraHooks());
     ForgetBlitCopyMaterials();
+    DestroyIntermediateRendererPools();
 }
 
 void Camera::OnTransformChangedMessage(Object* receiver, int, MessageData&)

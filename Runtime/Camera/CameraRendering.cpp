@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -604,6 +605,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
             GetRenderManager().InvokeOnGUI();
             if (m_RenderLoop != nullptr)
                 RenderImageEffects(*m_RenderLoop, false);
+            if (GUILayer* layer = GetGameObject().QueryComponent<GUILayer>(); layer != nullptr && layer->GetEnabled())
+                layer->RenderGUILayer(GetCullingMask(), context, GetPixelRect());
             ExecuteCommandBuffers(kCameraEventAfterEverything, context);
         }
     }
