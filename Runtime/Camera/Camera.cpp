@@ -573,7 +573,7 @@ const Matrix4x4f& Camera::GetStereoViewMatrix(int eye) const
 {
     eye = eye != 0 ? 1 : 0;
     if (m_ImplicitStereoView && GetStereoEnabled())
-        m_StereoViewMatrices[eye] = GetIVRDevice()->GetEyeViewMatrix(eye);
+        m_StereoViewMatrices[eye] = GetIVRDevice()->GetEyeViewMatrix(*this, eye);
     return m_StereoViewMatrices[eye];
 }
 
@@ -581,7 +581,7 @@ const Matrix4x4f& Camera::GetStereoProjectionMatrix(int eye) const
 {
     eye = eye != 0 ? 1 : 0;
     if (m_ImplicitStereoProjection && GetStereoEnabled())
-        m_StereoProjectionMatrices[eye] = GetIVRDevice()->GetEyeProjectionMatrix(eye);
+        m_StereoProjectionMatrices[eye] = GetIVRDevice()->GetEyeProjectionMatrix(*this, eye);
     return m_StereoProjectionMatrices[eye];
 }
 

@@ -400,7 +400,7 @@ void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, Camera
     {
         Matrix4x4f view = GetWorldToCameraMatrix(), projection = GetProjectionMatrix();
         if (vr != nullptr)
-            vr->GetCombinedCullingMatrices(view, projection);
+            vr->GetCombinedCullingMatrices(*this, view, projection);
         SetWorldToCameraMatrix(view);
         SetProjectionMatrix(projection);
         CustomCull(combinedResults, cullFlags | kCullStereo);

@@ -521,7 +521,7 @@ namespace
     public:
         int GetEyeTextureWidth() const override { return 320; }
         int GetEyeTextureHeight() const override { return 200; }
-        Matrix4x4f GetEyeProjectionMatrix(int eye) const override
+        Matrix4x4f GetEyeProjectionMatrix(const Camera&, int eye) const override
         {
             Matrix4x4f projection = Matrix4x4f::identity;
             projection[0] = 10.0f + eye;

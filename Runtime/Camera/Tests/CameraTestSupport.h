@@ -68,15 +68,15 @@ namespace cameratest
         bool GetStereoSeparation(float&) const override { return false; }
         int GetEyeTextureWidth() const override { return 0; }
         int GetEyeTextureHeight() const override { return 0; }
-        Matrix4x4f GetEyeViewMatrix(int) const override { return Matrix4x4f::identity; }
-        Matrix4x4f GetEyeProjectionMatrix(int) const override { return Matrix4x4f::identity; }
+        Matrix4x4f GetEyeViewMatrix(const Camera&, int) const override { return Matrix4x4f::identity; }
+        Matrix4x4f GetEyeProjectionMatrix(const Camera&, int) const override { return Matrix4x4f::identity; }
         int GetStereoRenderingPath() const override { return 0; }
         void AddCamera(Camera&) override {}
         void RemoveCamera(Camera&) override {}
         RenderTexture* GetEyeTexture(int) const override { return nullptr; }
         bool GetEyeTextureDesc(RenderTextureDesc&) const override { return false; }
         void StartStereoRendering(Camera&, bool) override {}
-        void GetCombinedCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) const override
+        void GetCombinedCullingMatrices(const Camera&, Matrix4x4f& view, Matrix4x4f& projection) const override
         {
             view = projection = Matrix4x4f::identity;
         }
@@ -85,6 +85,13 @@ namespace cameratest
         void EndEye(Camera&, int) override {}
         void EndCameraStereoRendering(Camera&) override {}
         void EndFrameStereoRendering() override {}
+        void RequestEyeTextureRecreation() override {}
+        void HandleRenderEvent(int, intptr_t) override {}
+        bool GetProviderPresents() const override { return false; }
+        bool GetProviderPresentsThreaded() const override { return false; }
+        bool AllowPauseChange(int) override { return true; }
+        void OnPauseChanged(bool) override {}
+        void OnPlayerQuit() override {}
     };
 
     // A fresh, reset game manager of type T in its slot while the scope lasts; the previous
