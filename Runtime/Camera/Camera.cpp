@@ -196,7 +196,7 @@ void Camera::AwakeAfterLoad(int mode)
         s_ImageFilterScriptHook(*this);
     if (IVRDevice* device = GetIVRDevice())
         if (GetStereoEnabled())
-            device->AddCamera(*this);
+            device->TrackCamera(*this);
     m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = m_DirtyNonJitteredProjection = true;
     if (m_ImplicitAspect)
         ResetAspect();
@@ -282,7 +282,7 @@ void Camera::MarkProjectionDirty()
 bool Camera::IsFovControlledByVR() const
 {
     const IVRDevice* device = GetIVRDevice();
-    if (device == nullptr || !device->ControlsFieldOfView() || !GetStereoEnabled())
+    if (device == nullptr || !device->HasFieldOfView() || !GetStereoEnabled())
         return false;
     return (IsWorldPlaying() && m_CameraType == 1) || m_CameraType == 8;
 }
@@ -387,9 +387,9 @@ void Camera::SetStereoTargetEye(int eye)
     if (IVRDevice* device = GetIVRDevice())
     {
         if (eye != 0)
-            device->AddCamera(*this);
+            device->TrackCamera(*this);
         else
-            device->RemoveCamera(*this);
+            device->UntrackCamera(*this);
     }
 }
 
@@ -562,10 +562,9 @@ bool Camera::GetStereoCullingCombined() const
 
 float Camera::GetStereoSeparation() const
 {
-    float separation = 0.0f;
     const IVRDevice* device = GetIVRDevice();
-    if (m_ImplicitStereoView && device != nullptr && device->GetStereoSeparation(separation))
-        return separation;
+    if (m_ImplicitStereoView && device != nullptr && device->HasEyeSeparation())
+        return device->GetEyeSeparation();
     return m_StereoSeparation;
 }
 

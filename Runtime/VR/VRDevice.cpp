@@ -275,6 +275,7 @@ int VRDevice::GetStereoRenderingPath() const
     return settings != nullptr ? settings->m_StereoRenderingPath : 0;
 }
 
+// [SECTION] Eye textures (made by VREyeTextures.cpp; none yet)
 RenderTexture* VRDevice::GetEyeTexture(int) const
 {
     return nullptr;
@@ -286,6 +287,37 @@ bool VRDevice::GetEyeTextureDesc(RenderTextureDesc& out) const
     out.width = GetEyeTextureWidth();
     out.height = GetEyeTextureHeight();
     return false;
+}
+
+bool VRDevice::UsesSinglePassLayout() const
+{
+    return false;  // only double-wide and array sets are single-pass
+}
+
+int VRDevice::GetEyeTextureDimension() const
+{
+    return kTexDim2D;
+}
+
+bool VRDevice::OnEyeSurfaceCreated(uintptr_t, RenderSurfaceBase*, bool& providerOwned, intptr_t&)
+{
+    providerOwned = (m_State.eyeTextureFlags & 1u) == 0;
+    return false;  // no eye texture's surface to find
+}
+
+bool VRDevice::OnEyeSurfaceReleased(RenderSurfaceBase*)
+{
+    return false;
+}
+
+void VRDevice::DrawOcclusionMesh(const Rectf& viewport)
+{
+    ::DrawOcclusionMesh(*this, viewport);
+}
+
+void VRDevice::RenderMirror()
+{
+    ::RenderMirror(*this);
 }
 
 // [SECTION] Rendering periods
@@ -659,22 +691,9 @@ float VRDevice::GetEyeAspect(const Rectf& rect, int eye, int fullViewport) const
     return height != 0.0f ? (v.width * (float)GetEyeTextureWidth()) / height : 1.0f;
 }
 
-float VRDevice::GetAspect(const Rectf& normalizedViewport) const
-{
-    return GetEyeAspect(normalizedViewport, 0, 0);
-}
-
 float VRDevice::GetEyeSeparation() const
 {
     return m_NodeTracker != nullptr ? m_NodeTracker->GetEyeSeparation() : kDefaultEyeSeparation;
-}
-
-bool VRDevice::GetStereoSeparation(float& separation) const
-{
-    if (!HasEyeSeparation())
-        return false;
-    separation = GetEyeSeparation();
-    return true;
 }
 
 Matrix4x4f VRDevice::GetEyeViewMatrix(const Camera& camera, int eye) const
@@ -731,12 +750,6 @@ void VRDevice::GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix
     view.Translate(Vector3f(-(view[2] * offset.x), -(view[6] * offset.y), -(view[10] * offset.z)));
     const float length = sqrtf(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
     projection = ComputeProjection(camera, 2, length, length);
-}
-
-void VRDevice::GetCombinedCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) const
-{
-    float separation = 0.0f;
-    GetCullingMatrices(camera, view, projection, separation);
 }
 
 void VRDevice::TrackCamera(Camera& camera)

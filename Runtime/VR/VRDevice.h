@@ -31,87 +31,84 @@ public:
     explicit VRDevice(const VRDeviceDescriptor* descriptor);
     ~VRDevice() override;
 
-    // [SECTION] What cameras, the player and the graphics device ask (IVRDevice)
+    // [SECTION] The slots (IVRDevice)
+    void Shutdown() override;
     bool GetActive() const override { return m_Active; }
-    bool ControlsFieldOfView() const override { return HasFieldOfView(); }
-    float GetFieldOfView() const override { return m_State.fieldOfView; }
-    bool GetStereoSeparation(float& separation) const override;
-    int GetEyeTextureWidth() const override;
-    int GetEyeTextureHeight() const override;
+    int PrepareGraphics(void* arguments) override;
+    bool GetProviderFlagB() const override { return m_Descriptor->providerFlagB != 0; }
+    bool GetProviderFlagA() const override { return m_Descriptor->providerFlagA != 0; }
+    int GetDepthBufferFormat() const override;
+    bool GetRendersToBackBuffer() const override { return m_Descriptor->rendersToBackBuffer != 0; }
+    void OnPlayerQuit() override;
+    bool OnEyeSurfaceCreated(uintptr_t nativeTexture, RenderSurfaceBase* surface, bool& providerOwned,
+                             intptr_t& surfaceId) override;
+    bool OnEyeSurfaceReleased(RenderSurfaceBase* surface) override;
+    void RequestEyeTextureRecreation() override { m_RecreateEyeTextures = true; }
+    void FrameBegin() override;
+    void UpdateTracking() override;
+    void FixedUpdate() override;
+    void DrawOcclusionMesh(const Rectf& viewport) override;
+    void BeforePresent() override;
+    void AfterPresent() override;
+    void OnPauseChanged(bool deep) override;
+    void BeginStereoCamera(Camera& camera, bool singlePass) override;
+    void SetupEye(Camera* camera, int eye, int fullViewport) override;
+    void EndEye(Camera& camera, int eye) override;
+    void EndStereoCameraStack(Camera* camera) override;
+    bool GetEyeTexturesAllowed() const override { return m_EyeTexturesAllowed; }
     Matrix4x4f GetEyeViewMatrix(const Camera& camera, int eye) const override;
     Matrix4x4f GetEyeProjectionMatrix(const Camera& camera, int eye) const override;
-    int GetStereoRenderingPath() const override;
-    void AddCamera(Camera& camera) override { TrackCamera(camera); }
-    void RemoveCamera(Camera& camera) override { UntrackCamera(camera); }
-    RenderTexture* GetEyeTexture(int eye) const override;
-    bool GetEyeTextureDesc(RenderTextureDesc& out) const override;
-    void StartStereoRendering(Camera& camera, bool singlePass) override { BeginStereoCamera(camera, singlePass); }
-    void GetCombinedCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) const override;
-    float GetAspect(const Rectf& normalizedViewport) const override;
-    void BeginEye(Camera& camera, int eye) override { SetupEye(&camera, eye, 0); }
-    void EndEye(Camera& camera, int eye) override;
-    void EndCameraStereoRendering(Camera& camera) override { EndStereoCameraStack(&camera); }
-    void EndFrameStereoRendering() override {}
-    void RequestEyeTextureRecreation() override { m_RecreateEyeTextures = true; }
-    void HandleRenderEvent(int code, intptr_t data) override;
-    bool GetProviderPresents() const override { return m_Active && m_State.providerPresents != 0; }
+    void GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection,
+                            float& separation) const override;
     bool GetProviderPresentsThreaded() const override { return m_Active && m_State.providerPresentsThreaded != 0; }
+    bool GetProviderPresents() const override { return m_Active && m_State.providerPresents != 0; }
+    bool GetDoubleWideViewport(int eye, const Rectf& in, Rectf& out) const override;
+    bool GetStereoShadowCull() const override { return m_Active && m_State.noStereoShadowCull == 0; }
+    bool HasFieldOfView() const override { return m_Active && m_State.fieldOfViewValid != 0; }
+    float GetFieldOfView() const override { return m_State.fieldOfView; }
+    float GetEyeAspect(const Rectf& rect, int eye, int fullViewport) const override;
+    bool HasEyeSeparation() const override { return m_Active && m_State.eyeSeparationValid != 0; }
+    float GetEyeSeparation() const override;
+    float GetRenderViewportScale() const override { return m_RenderViewportScale; }
+    int GetEyeTextureWidth() const override;
+    int GetEyeTextureHeight() const override;
+    bool UsesSinglePassLayout() const override;
+    void TrackCamera(Camera& camera) override;
+    void UntrackCamera(Camera& camera) override;
+    void HandleRenderEvent(int code, intptr_t data) override;
+    bool ShouldShowSplash() const override;
+    void CreateSplash() override;
+    bool CanPauseForUserAbsence() const override { return m_Active && m_State.isUserAbsent != nullptr; }
     bool AllowPauseChange(int pauseState) override;
-    void OnPauseChanged(bool deep) override;
-    void OnPlayerQuit() override;
+    bool ShowSplash(void* texture, const float* position, float scale, void* arguments) override;
+    void HideSplash() override;
+    const char* GetDeviceName() const override { return m_Descriptor->deviceName; }
+    const char* GetModelName() const override { return m_State.modelName; }
+    bool GetEyeTextureDesc(RenderTextureDesc& out) const override;
+    RenderTexture* GetEyeTexture(int eye) const override;
+    void RenderMirror() override;
+    int GetEyeTextureDimension() const override;
+    int GetStereoRenderingPath() const override;
 
     // [SECTION] Device operations
     bool Initialize(bool enable);
-    void Shutdown();
-    int PrepareGraphics(void* arguments);
-    bool GetProviderFlagA() const { return m_Descriptor->providerFlagA != 0; }
-    bool GetProviderFlagB() const { return m_Descriptor->providerFlagB != 0; }
-    bool GetRendersToBackBuffer() const { return m_Descriptor->rendersToBackBuffer != 0; }
-    int GetDepthBufferFormat() const;
-    bool GetStereoShadowCull() const { return m_Active && m_State.noStereoShadowCull == 0; }
-    bool HasFieldOfView() const { return m_Active && m_State.fieldOfViewValid != 0; }
-    bool HasEyeSeparation() const { return m_Active && m_State.eyeSeparationValid != 0; }
-    float GetEyeSeparation() const;
-    bool CanPauseForUserAbsence() const { return m_Active && m_State.isUserAbsent != nullptr; }
-    bool GetEyeTexturesAllowed() const { return m_EyeTexturesAllowed; }
-    float GetEyeAspect(const Rectf& rect, int eye, int fullViewport) const;
-    bool GetDoubleWideViewport(int eye, const Rectf& in, Rectf& out) const;
 
     void SetRenderScale(float scale);
     float GetRenderScale() const { return m_RenderScale; }
     void SetRenderViewportScale(float scale);
-    float GetRenderViewportScale() const { return m_RenderViewportScale; }
 
     void StartRendering();
     void StopRendering();
     void UpdatePresence();
     void UpdateUserPresence();
     void UpdateSplash();
-    // The player-loop entries (the hooks call them on the current device).
-    void UpdateTracking();
-    void FixedUpdate();
-    void FrameBegin();
-    void BeforePresent();
-    void AfterPresent();
 
-    void BeginStereoCamera(Camera& camera, bool singlePass);
-    void SetupEye(Camera* camera, int eye, int fullViewport);
-    void EndStereoCameraStack(Camera* camera);
     Rectf GetEyeViewport(const Rectf& rect, int eye, int fullViewport, int layout) const;
     Matrix4x4f ComputeProjection(const Camera& camera, int eye, float nearOffset, float farOffset) const;
-    void GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection, float& separation) const;
-    void TrackCamera(Camera& camera);
-    void UntrackCamera(Camera& camera);
 
-    bool ShouldShowSplash() const;
-    void CreateSplash();
-    bool ShowSplash(void* texture, const float* position, float scale, void* arguments);
-    void HideSplash();
     void SetSplashFactory(SplashFactory factory) { m_SplashFactory = factory; }
     bool IsSplashRunning() const { return m_Splash != nullptr; }
 
-    const char* GetDeviceName() const { return m_Descriptor->deviceName; }
-    const char* GetModelName() const { return m_State.modelName; }
     const VRDeviceDescriptor& GetDescriptor() const { return *m_Descriptor; }
     VRDeviceState& GetState() { return m_State; }
     const VRDeviceState& GetState() const { return m_State; }
