@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/VR/VRDeviceManager.h"
@@ -135,6 +136,9 @@ void VRDevice::Shutdown()
     StopRendering();
     if (Device() != nullptr)
     {
+        // Pooled textures may be sized for the eyes.
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->ReleaseTemporaryBuffers(0);
         if (m_State.onRenderEvent != nullptr)
             SendRenderEvent(kVRRenderEventShutdown, 0);
         SyncRenderThread();
@@ -237,30 +241,31 @@ void VRDevice::SetRenderViewportScale(float scale)
     SendEvent(kVREventViewportScale, FloatBits(scale));
 }
 
+namespace
+{
+    // The provider's size at the render scale, rounded; 0 stands for the screen's, unscaled.
+    int ScaledEyeSize(uint32_t size, float scale, bool width)
+    {
+        if (size == 0)
+        {
+            const ScreenManager* screen = GetScreenManagerPtr();
+            return screen == nullptr ? 0 : (width ? screen->GetWidth() : screen->GetHeight());
+        }
+        float value = (float)size * scale + 0.5f;
+        if (value < 0.0f)
+            value -= 1.0f;
+        return (int)value;
+    }
+}
+
 int VRDevice::GetEyeTextureWidth() const
 {
-    if (m_State.eyeWidth == 0)
-    {
-        const ScreenManager* screen = GetScreenManagerPtr();
-        return screen != nullptr ? screen->GetWidth() : 0;
-    }
-    float value = (float)m_State.eyeWidth * m_RenderScale + 0.5f;
-    if (value < 0.0f)
-        value -= 1.0f;
-    return (int)value;
+    return ScaledEyeSize(m_State.eyeWidth, m_RenderScale, true);
 }
 
 int VRDevice::GetEyeTextureHeight() const
 {
-    if (m_State.eyeHeight == 0)
-    {
-        const ScreenManager* screen = GetScreenManagerPtr();
-        return screen != nullptr ? screen->GetHeight() : 0;
-    }
-    float value = (float)m_State.eyeHeight * m_RenderScale + 0.5f;
-    if (value < 0.0f)
-        value -= 1.0f;
-    return (int)value;
+    return ScaledEyeSize(m_State.eyeHeight, m_RenderScale, false);
 }
 
 int VRDevice::GetDepthBufferFormat() const

@@ -239,3 +239,25 @@ TEST_F(VRDeviceTest, InTheBackgroundAbsenceReleasesEyeTexturesInsteadOfPausing)
     device.UpdateUserPresence();
     EXPECT_TRUE(device.GetEyeTexturesAllowed());
 }
+
+TEST_F(VRDeviceTest, ShutdownStopsRenderingAndEndsWithTheShutdownEvents)
+{
+    VRDevice& device = StartFake();
+    device.Shutdown();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"render 5 0", "main 2 0", "main 11 0", "render 9 0", "main 2 0", "main 15 0"}));
+    EXPECT_FALSE(device.GetActive());
+    EXPECT_EQ(GetPlayerLoopSlots().slots[kVRFrameBeginHook], nullptr);
+}
+
+TEST_F(VRDeviceTest, EyeTextureSizeIsTheProviderSizeAtTheRenderScaleOrTheScreen)
+{
+    VRDevice& device = StartFake();
+    SetScreenSize(640, 360);
+    EXPECT_EQ(device.GetEyeTextureWidth(), 640);  // 0: the screen's, unscaled
+    EXPECT_EQ(device.GetEyeTextureHeight(), 360);
+    device.GetState().eyeWidth = 1001;
+    device.GetState().eyeHeight = 999;
+    device.SetRenderScale(0.5f);
+    EXPECT_EQ(device.GetEyeTextureWidth(), 501);  // 500.5 + 0.5, truncated
+    EXPECT_EQ(device.GetEyeTextureHeight(), 500);
+}
