@@ -389,11 +389,11 @@ void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, Camera
             if (m_TargetEye == 0)
                 lastEye = -1;
         }
-        SetAspect(vr->GetAspect(m_NormalizedViewPortRect));
+        SetAspect(vr->GetEyeAspect(m_NormalizedViewPortRect, firstEye, 0));
     }
     const bool combined = GetStereoCullingCombined();
     if (vr != nullptr)
-        vr->StartStereoRendering(*this, combined);
+        vr->BeginStereoCamera(*this, GetSinglePassStereo());
 
     CullResults combinedResults;
     CullResults eyeResults[2];
@@ -401,7 +401,10 @@ void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, Camera
     {
         Matrix4x4f view = GetWorldToCameraMatrix(), projection = GetProjectionMatrix();
         if (vr != nullptr)
-            vr->GetCombinedCullingMatrices(view, projection);
+        {
+            float separation = 0.0f;
+            vr->GetCullingMatrices(*this, view, projection, separation);
+        }
         SetWorldToCameraMatrix(view);
         SetProjectionMatrix(projection);
         CustomCull(combinedResults, cullFlags | kCullStereo);
@@ -427,7 +430,7 @@ void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, Camera
         if (stack != nullptr)
             stack->SetEye(eye);
         if (vr != nullptr)
-            vr->BeginEye(*this, eye);
+            vr->SetupEye(this, eye, 0);
         UseEyeMatrices(*this, eye);
         function->Render(this, combined ? &combinedResults : &eyeResults[eye], context);
         if (vr != nullptr)
