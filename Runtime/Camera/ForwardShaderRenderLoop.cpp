@@ -10,6 +10,7 @@
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderingConstants.h"
@@ -77,6 +78,7 @@ namespace
         const RenderNodeQueue& queue = *loop.context->renderNodes;
         const RenderNode* nodes = queue.GetNodes();
         RenderNodeBatcher batcher(&queue, nodes, loop.batching);
+        batcher.SetInstancing(loop.instancing, false);
         LODFadeTracker lodFade;
         LightmapTracker lightmaps;
         SHTracker sh;
@@ -118,10 +120,14 @@ namespace
                 pass = entry.pass;
                 stateFlags = flags;
                 LODFadeTracker::SetLODFadeKeywords(scratch.passContext, node.lodFade);
+                // Lightmapped and probe-lit objects carry per-object values instancing would lose.
+                uint32_t nodeFlags = node.batchKeys[0];
+                if ((entry.passFlags & kForwardPassLightmappedOrProbes) != 0)
+                    nodeFlags &= ~kRenderNodeAllowInstancing;
                 stateValid = object.shader != nullptr &&
                              batcher.ApplyPass(scratch.passContext, *entryMaterial, *object.shader,
                                                object.subShaderIndex, (int)(entry.passFlags & kForwardPassIndexMask),
-                                               (entry.passFlags & kForwardPassSeveral) != 0);
+                                               nodeFlags, (entry.passFlags & kForwardPassSeveral) != 0);
                 if (!stateValid)
                     continue;
             }
@@ -240,6 +246,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     loop->context = &context;
     loop->opaque = opaque;
     loop->batching = !batchingOff;
+    loop->instancing = g_InstancingSupported.load(std::memory_order_relaxed);
     loop->objects = objects;
     FillLightingContext(loop->lighting, GetLightmapSettingsPtr());
     if (const ILighting* lighting = GetILighting())

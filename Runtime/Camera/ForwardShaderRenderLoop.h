@@ -58,6 +58,7 @@ struct ForwardShaderRenderLoop : public ThreadSharedObject
     int32_t shadowProjection = 0;
     bool opaque = true;
     bool batching = true;
+    bool instancing = false;  // the device can instance
 };
 
 // One job's share of a forward pass.

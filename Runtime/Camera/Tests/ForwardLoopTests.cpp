@@ -8,7 +8,10 @@
 
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -153,6 +156,107 @@ TEST_F(BatcherTest, AnInvalidPassDrawsNothing)
     batcher.Add(0, 0);
     batcher.End();
     EXPECT_TRUE(log.draws.empty());
+}
+
+// [SECTION] Instanced batches
+namespace
+{
+    std::vector<std::vector<uint32_t>>* s_InstancedDraws = nullptr;
+
+    void RecordInstanced(const InstancedPropertyLayout& layout, const RenderNode*, const RenderNodeRef* items,
+                         int count, uint32_t)
+    {
+        EXPECT_NE(layout.m_MaxInstanceCount, 0u);
+        std::vector<uint32_t> draw;
+        for (int i = 0; i < count; ++i)
+            draw.push_back(items[i].nodeIndex);
+        s_InstancedDraws->push_back(draw);
+    }
+
+    // A vertex program with per-instance object matrices and a per-instance tint, and a plain
+    // colour that is not per instance.
+    struct InstancedPrograms
+    {
+        InstancedPrograms(bool perInstanceArrays)
+        {
+            const int buffer = vertex.AddConstantBuffer(PropertyNameToIndex("MorvaInstancingProps"), 0, 0, 1);
+            if (perInstanceArrays)
+            {
+                vertex.AddMatrixParam("morva_ObjectToWorldArray", 0, 64, kGpuParamFloat, 4, 4, buffer,
+                                      kGpuParamMatrix, nullptr);
+                vertex.AddVectorParam("_Tint", 0, 64, kGpuParamFloat, 4, buffer, nullptr);
+            }
+            vertex.AddVectorParam("_Plain", 0, 0, kGpuParamFloat, 4, -1, nullptr);
+            vertex.Finalize();
+            programs[1] = &vertex;
+        }
+        GpuProgramParameters vertex;
+        const GpuProgramParameters* programs[kInstancingStageCount] = {};
+    };
+
+    class InstancedBatcherTest : public BatcherTest
+    {
+    protected:
+        void SetUp() override
+        {
+            BatcherTest::SetUp();
+            s_InstancedDraws = &instanced;
+        }
+        void TearDown() override
+        {
+            s_InstancedDraws = nullptr;
+            BatcherTest::TearDown();
+        }
+
+        void DrawAllWith(const InstancedPrograms& programs, int batchingMode)
+        {
+            RenderNodeBatcher batcher(nullptr, nodes.data(), true);
+            batcher.SetInstancedDrawForTesting(&RecordInstanced);
+            batcher.ForceValidPassForTesting(batchingMode, programs.programs);
+            for (size_t i = 0; i < nodes.size(); ++i)
+                batcher.Add((uint32_t)i, 0);
+            batcher.End();
+        }
+
+        std::vector<std::vector<uint32_t>> instanced;
+    };
+}
+
+TEST_F(InstancedBatcherTest, AnInstancedPassDrawsNodesTogetherWhateverTheBatchingRules)
+{
+    const InstancedPrograms programs(true);
+    AddNode(0);                                 // batching off in its first key
+    AddNode(0, 0.5f);                           // LOD-faded
+    AddNode(0).batchKeys[1] = 7;                // another second key: another draw
+    DrawAllWith(programs, 1);
+    EXPECT_TRUE(log.draws.empty()) << "nothing through the node's own callbacks";
+    EXPECT_EQ(instanced, (std::vector<std::vector<uint32_t>>{{0, 1}, {2}}));
+}
+
+TEST_F(InstancedBatcherTest, ABlockTheLayoutCannotPlaceIsDrawnOnItsOwn)
+{
+    const InstancedPrograms programs(true);
+    ShaderPropertySheet tint(kMemTempAlloc);
+    tint.SetVector(PropertyNameToIndex("_Tint"), Vector4f(1, 0, 0, 1), 0);
+    ShaderPropertySheet plain(kMemTempAlloc);  // a value the programs read once per draw
+    plain.SetVector(PropertyNameToIndex("_Plain"), Vector4f(1, 0, 0, 1), 0);
+    AddNode();
+    AddNode().propertySheet = &tint;
+    AddNode().propertySheet = &plain;
+    AddNode();
+    DrawAllWith(programs, 0);
+    EXPECT_EQ(instanced, (std::vector<std::vector<uint32_t>>{{0, 1}, {2}, {3}}));
+}
+
+TEST_F(InstancedBatcherTest, ProgramsWithoutPerInstanceArraysBatchAsUsual)
+{
+    const InstancedPrograms programs(false);
+    AddNode();
+    AddNode();
+    AddNode(0);
+    DrawAllWith(programs, 0);
+    EXPECT_TRUE(instanced.empty());
+    EXPECT_EQ(log.draws, (std::vector<std::vector<uint32_t>>{{0, 1}, {2}}));
 }
 
 TEST(LODFadeTrackerTest, FadesQuantiseToSixteenths)
