@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
@@ -83,6 +84,9 @@ namespace
         LightmapTracker lightmaps;
         SHTracker sh;
         ProbeVolumeTracker proxyVolumes(loop.proxyVolumes.data(), (int)loop.proxyVolumes.size());
+        ProbeOcclusionTracker probeOcclusion;
+        ReflectionProbeState reflections;
+        SetupReflectionProbeState(reflections, batcher);
         ProjectorCursor projectors{loop, nodes, &queue, 0};
         while (projectors.next < loop.projectors.size() &&
                nodes[loop.projectors[projectors.next]].layer < scratch.queueStart)
@@ -140,6 +144,16 @@ namespace
             sh.Set(batcher, scratch.passContext, loop.lighting, node, passType == kForwardPassBase && probeLit);
             if (!loop.proxyVolumes.empty())
                 proxyVolumes.Set(batcher, scratch.passContext, node);
+            if (scratch.shadowMaskProbes)
+                probeOcclusion.Set(batcher, scratch.passContext, loop.lighting, node,
+                                   probeLit && node.lightmapIndex >= 0xFFFE);
+            if (loop.lightingArea != nullptr)
+            {
+                ReflectionProbeRecord record;
+                loop.lightingArea->GetReflectionProbeRecord(loop.reflectionProbes, node.reflectionProbeIndices,
+                                                            node.probeBounds, record);
+                ApplyReflectionProbeStateIfChanged(reflections, record);
+            }
             batcher.Add(object.nodeIndex, object.subMeshIndex);
             // Forward add draws every light alone, never batched.
             if (passType == kForwardPassAdd)
@@ -159,7 +173,7 @@ namespace
 // [SECTION] Loop
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelIdentifier label)
     : ThreadSharedObject(label), objects(label), entries(label), projectors(label), lighting(),
-      proxyVolumes(label), receiverBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0))
+      proxyVolumes(label), reflectionProbes(label), receiverBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0))
 {
 }
 
@@ -250,8 +264,12 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     loop->objects = objects;
     FillLightingContext(loop->lighting, GetLightmapSettingsPtr());
     if (const ILighting* lighting = GetILighting())
+    {
         if (lighting->HasProxyVolumes())
             lighting->CopyProxyVolumeRecords(loop->proxyVolumes);
+        lighting->CopyReflectionProbeData(loop->reflectionProbes);
+        loop->lightingArea = lighting;
+    }
     const QualitySettings* quality = GetQualitySettingsPtr();
     const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
     const bool vertexLitRendering = results.sceneCullingInput.renderingPath == 0;
@@ -333,6 +351,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     scratch->queueStart = opaque ? 0 : kRenderQueueFirstTransparent;
     scratch->queueEnd = opaque ? kRenderQueueFirstTransparent : 5000;
     scratch->lastChunk = true;
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    scratch->shadowMaskProbes = lightmapSettings != nullptr && lightmapSettings->GetShadowMaskMode() == 1;
     GfxDeviceAsyncCommand::ArgScratch* commands[1] = {scratch};
     device->ExecuteAsync(1, &RenderForwardJob, commands, loop, sortFence);
     SyncFence(sortFence);

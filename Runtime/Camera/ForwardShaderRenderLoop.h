@@ -54,6 +54,8 @@ struct ForwardShaderRenderLoop : public ThreadSharedObject
     dynamic_array<uint32_t> projectors;     // projector node indices, in queue order
     LightingContext lighting;               // the ambient probe and the scene's probe data
     dynamic_array<LightProbeProxyVolumeRecord> proxyVolumes;  // the frame's, by volume index
+    dynamic_array<uint8_t> reflectionProbes;  // the camera's blending data
+    const ILighting* lightingArea = nullptr;   // what computes the nodes' probe records
     AABB receiverBounds;                    // the main shadowed light's receivers
     int32_t shadowProjection = 0;
     bool opaque = true;
@@ -77,6 +79,7 @@ struct ForwardShaderRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
     int32_t queueStart = -1;  // the projector window: 0..2501 opaque, 2501..5000 transparent
     int32_t queueEnd = 0;
     bool lastChunk = false;
+    bool shadowMaskProbes = false;  // shadowmask mode 1: probe-lit objects carry probe occlusion
     int drawCalls = 0;  // the batcher's, for the statistics
 };
 

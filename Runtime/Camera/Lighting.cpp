@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 
 namespace
@@ -23,6 +24,12 @@ void SetILighting(ILighting* lighting)
 void ILighting::GetAmbientProbe(float coefficients[27]) const
 {
     memset(coefficients, 0, sizeof(float) * 27);
+}
+
+void ILighting::GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&,
+                                         ReflectionProbeRecord& out) const
+{
+    memset(&out, 0, sizeof(out));
 }
 
 int ILighting::GatherLights(LightCullingContext&, int& additional)

@@ -25,6 +25,7 @@ class Renderer;
 class RenderNodeQueue;
 struct AABB;
 struct ColorRGBAf;
+struct ReflectionProbeRecord;
 struct SceneCullingInput;
 
 // [SECTION] Light probes: a scene's baked probe set as rendering reads it.
@@ -179,6 +180,11 @@ public:
     virtual void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRecord>& out) const { out.clear(); }
     // The camera's reflection-probe blending data, as the render jobs read it.
     virtual void CopyReflectionProbeData(dynamic_array<uint8_t>& out) const { out.clear(); }
+    // The record a node draws with: its two probes (indices, -1 none) of the camera's
+    // blending data, blended for its probe bounds. In jobs. Without probes: no probe (all
+    // zeros, what the render loops start from).
+    virtual void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
+                                          const AABB& probeBounds, ReflectionProbeRecord& out) const;
 
     // [SECTION] Projectors: one node after the scene nodes, at nodeIndex; -1 for none.
     virtual int AddProjectorRenderNode(Object& /*projector*/, RenderNodeQueue& /*queue*/, int /*nodeIndex*/,

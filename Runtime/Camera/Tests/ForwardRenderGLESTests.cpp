@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -53,6 +54,13 @@ namespace
         "uniform mediump vec4 morva_SHAr;\nuniform mediump vec4 morva_SHAg;\nuniform mediump vec4 morva_SHAb;\n"
         "out mediump vec4 morva_FragColor;\n"
         "void main()\n{\n    morva_FragColor = vec4(morva_SHAr.w, morva_SHAg.w, morva_SHAb.w, 1.0);\n}\n#endif\n";
+
+    // The first reflection probe's decode values: what a pass sees of the object's probes.
+    const char kReflectionProgram[] =
+        MORVA_TEST_QUAD_VERTEX_STAGE
+        "#ifdef FRAGMENT\nprecision mediump float;\nuniform mediump vec4 morva_SpecCube0_HDR;\n"
+        "out mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    morva_FragColor = vec4(morva_SpecCube0_HDR.xyz, 1.0);\n}\n#endif\n";
 
     Shader* MakeColorShader(const char* name, bool blended, const char* program = kProgram)
     {
@@ -311,4 +319,39 @@ TEST_F(ForwardRenderGLES, AnUnlitPassReadsTheAmbientProbe)
     const uint8_t expected[3] = {128, 64, 255};
     EXPECT_TRUE(PixelIs(image, 32, 32, expected));
     EXPECT_TRUE(PixelIs(image, 4, 4, kGreyRGB));
+}
+
+namespace
+{
+    // Every node's first reflection probe decodes with (0.25, 0.5, 1); the second is absent.
+    class ReflectionProbeLighting : public AmbientOnlyLighting
+    {
+    public:
+        void GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&,
+                                      ReflectionProbeRecord& out) const override
+        {
+            memset(&out, 0, sizeof(out));
+            out.probes[0].hdrDecode[0] = 0.25f;
+            out.probes[0].hdrDecode[1] = 0.5f;
+            out.probes[0].hdrDecode[2] = 1.0f;
+            out.probes[0].hdrDecode[3] = 1.0f;
+            out.blendDistance = 1.0f;
+        }
+    };
+}
+
+TEST_F(ForwardRenderGLES, APassReadsTheReflectionProbesTheLightingAreaGivesTheNode)
+{
+    ReflectionProbeLighting lighting;
+    ILighting* previous = GetILighting();
+    SetILighting(&lighting);
+    Shader* reflective = MakeColorShader("Test/Reflection", false, kReflectionProgram);
+    ASSERT_NE(reflective, nullptr);
+    objects.push_back(reflective->GetInstanceID());
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 1, 1, 1), reflective);
+    const pixel_test::Image image = Frame({camera});
+    SetILighting(previous);
+    const uint8_t expected[3] = {64, 128, 255};
+    EXPECT_TRUE(PixelIs(image, 32, 32, expected));
 }
