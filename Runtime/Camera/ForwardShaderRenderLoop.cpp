@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 
 #include <new>
+#include <string.h>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
@@ -83,7 +84,10 @@ namespace
         LODFadeTracker lodFade;
         LightmapTracker lightmaps;
         SHTracker sh;
-        ProbeVolumeTracker proxyVolumes(loop.proxyVolumes.data(), (int)loop.proxyVolumes.size());
+        // The scene's copies of the lighting area's frame data.
+        const SharedRendererScene& scene = *loop.context->scene;
+        const dynamic_array<LightProbeProxyVolumeRecord>& proxyRecords = scene.proxyVolumes;
+        ProbeVolumeTracker proxyVolumes(proxyRecords.data(), (int)proxyRecords.size());
         ProbeOcclusionTracker probeOcclusion;
         ReflectionProbeState reflections;
         SetupReflectionProbeState(reflections, batcher);
@@ -96,12 +100,15 @@ namespace
         int lastQueue = -0x7FFFFFFF;
         const SharedMaterialData* material = nullptr;
         const Pictrix::Pass* pass = nullptr;
+        const ForwardObjectLights* stateLights = nullptr;
         uint32_t stateFlags = 0xFFFFFFFFu;
         bool stateValid = false;
+        const ILighting* lightingArea = loop.lightingArea;
         for (uint32_t e = scratch.firstElement; e < scratch.firstElement + scratch.elementCount; ++e)
         {
             const ForwardPassData& entry = loop.entries[e];
             const RenderObjectData& object = loop.objects[entry.objectIndex];
+            const ForwardObjectLights& lights = loop.objectLights[entry.objectIndex];
             const RenderNode& node = nodes[object.nodeIndex];
             if (object.queue > lastQueue)
             {
@@ -114,53 +121,78 @@ namespace
             const bool mirrored = (node.transformType & kRenderNodeOddNegativeScale) != 0;
             const uint32_t flags = (entry.passFlags & kForwardPassIndexMask) | (mirrored ? 0x8000u : 0u) |
                                    (node.lodFade > 0.0f ? 0x10000u : 0u) | (node.lodFade < 0.0f ? 0x20000u : 0u);
+            // Lit passes draw the object's own lights: other lights, another state.
+            const bool lit = passType != kForwardPassUnlit && passType != kForwardPassAdd;
             const bool newState = !stateValid || passType == kForwardPassAdd || entryMaterial != material ||
-                                  entry.pass != pass || flags != stateFlags;
-            lightmaps.Set(batcher, scratch.passContext, node);
+                                  entry.pass != pass || flags != stateFlags ||
+                                  (lit && (stateLights == nullptr || !ForwardLightsEqual(*stateLights, lights)));
             if (newState)
             {
                 batcher.Flush(kBatchFlushStateChange);
                 material = entryMaterial;
                 pass = entry.pass;
                 stateFlags = flags;
+                stateLights = &lights;
                 LODFadeTracker::SetLODFadeKeywords(scratch.passContext, node.lodFade);
-                // Lightmapped and probe-lit objects carry per-object values instancing would lose.
-                uint32_t nodeFlags = node.batchKeys[0];
-                if ((entry.passFlags & kForwardPassLightmappedOrProbes) != 0)
-                    nodeFlags &= ~kRenderNodeAllowInstancing;
-                stateValid = object.shader != nullptr &&
-                             batcher.ApplyPass(scratch.passContext, *entryMaterial, *object.shader,
-                                               object.subShaderIndex, (int)(entry.passFlags & kForwardPassIndexMask),
-                                               nodeFlags, (entry.passFlags & kForwardPassSeveral) != 0);
-                if (!stateValid)
-                    continue;
             }
-            lodFade.Set(batcher, scratch.passContext, node.lodFade);
+
+            // The object's own values, into the context for the pass applied next and into the
+            // per-draw sheet for the pass already bound.
+            lightmaps.Set(batcher, scratch.passContext, node);
             if (passType == kForwardPassVertexLightmapped || passType == kForwardPassVertexLightmappedEncoded)
                 LightmapTracker::SetVertexLightmapMatrix(batcher, scratch.passContext, node);
+            lodFade.Set(batcher, scratch.passContext, node.lodFade);
             // Forward base lights with the node's probes; every other pass with the ambient probe.
             const bool probeLit = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 ||
                                   node.lightProbeSample.tetrahedronIndex >= 0;
             sh.Set(batcher, scratch.passContext, loop.lighting, node, passType == kForwardPassBase && probeLit);
-            if (!loop.proxyVolumes.empty())
+            if (!proxyRecords.empty())
                 proxyVolumes.Set(batcher, scratch.passContext, node);
             if (scratch.shadowMaskProbes)
                 probeOcclusion.Set(batcher, scratch.passContext, loop.lighting, node,
                                    probeLit && node.lightmapIndex >= 0xFFFE);
-            if (loop.lightingArea != nullptr)
+            if (lightingArea != nullptr)
             {
                 ReflectionProbeRecord record;
-                loop.lightingArea->GetReflectionProbeRecord(loop.reflectionProbes, node.reflectionProbeIndices,
-                                                            node.probeBounds, record);
+                lightingArea->GetReflectionProbeRecord(scene.reflectionProbeData, node.reflectionProbeIndices, node.probeBounds,
+                                                       record);
                 ApplyReflectionProbeStateIfChanged(reflections, record);
             }
-            batcher.Add(object.nodeIndex, object.subMeshIndex);
-            // Forward add draws every light alone, never batched.
+
+            // Lightmapped and probe-lit objects carry per-object values instancing would lose.
+            uint32_t nodeFlags = node.batchKeys[0];
+            if ((entry.passFlags & kForwardPassLightmappedOrProbes) != 0)
+                nodeFlags &= ~kRenderNodeAllowInstancing;
+            auto applyPass = [&]() {
+                return object.shader != nullptr &&
+                       batcher.ApplyPass(scratch.passContext, *entryMaterial, *object.shader, object.subShaderIndex,
+                                         (int)(entry.passFlags & kForwardPassIndexMask), nodeFlags,
+                                         (entry.passFlags & kForwardPassSeveral) != 0);
+            };
             if (passType == kForwardPassAdd)
             {
-                batcher.Flush(kBatchFlushDrawnAlone);
+                // Once per additional pixel light, each draw alone: forward add never batches.
+                for (int k = 0; k < lights.counts[1]; ++k)
+                {
+                    if (lightingArea != nullptr)
+                        lightingArea->SetForwardLights(scratch.passContext, passType, lights,
+                                                       &lights.lights[lights.counts[0] + k]);
+                    if (!applyPass())
+                        break;
+                    batcher.Add(object.nodeIndex, object.subMeshIndex);
+                    batcher.Flush(kBatchFlushDrawnAlone);
+                }
                 stateValid = false;
+                continue;
             }
+            if (newState)
+            {
+                if (lightingArea != nullptr)
+                    lightingArea->SetForwardLights(scratch.passContext, passType, lights, nullptr);
+                stateValid = applyPass();
+            }
+            if (stateValid)
+                batcher.Add(object.nodeIndex, object.subMeshIndex);
         }
         batcher.End();
         if (scratch.lastChunk && drawProjectors)
@@ -172,8 +204,8 @@ namespace
 
 // [SECTION] Loop
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelIdentifier label)
-    : ThreadSharedObject(label), objects(label), entries(label), projectors(label), lighting(),
-      proxyVolumes(label), reflectionProbes(label), receiverBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0))
+    : ThreadSharedObject(label), objects(label), entries(label), objectLights(label), lightEntries(label),
+      projectors(label), lighting(), receiverBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0))
 {
 }
 
@@ -252,7 +284,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     GfxDevice* device = GetUncheckedGraphicsDevice();
     ShaderPassContext* global = GetGlobalShaderState();
     Camera* camera = context.camera;
-    if (device == nullptr || global == nullptr || camera == nullptr || context.renderNodes == nullptr)
+    if (device == nullptr || global == nullptr || camera == nullptr || context.renderNodes == nullptr ||
+        context.scene == nullptr)
         return;
 
     ForwardShaderRenderLoop* loop = MORVA_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)(kMemTempJobAlloc);
@@ -263,16 +296,21 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     loop->instancing = g_InstancingSupported.load(std::memory_order_relaxed);
     loop->objects = objects;
     FillLightingContext(loop->lighting, GetLightmapSettingsPtr());
-    if (const ILighting* lighting = GetILighting())
-    {
-        if (lighting->HasProxyVolumes())
-            lighting->CopyProxyVolumeRecords(loop->proxyVolumes);
-        lighting->CopyReflectionProbeData(loop->reflectionProbes);
-        loop->lightingArea = lighting;
-    }
+    loop->lightingArea = GetILighting();
+    // The objects' light lists are done before their lights are picked.
+    SharedRendererScene& scene = *context.scene;
+    SyncFence(scene.forwardLightsFence);
     const QualitySettings* quality = GetQualitySettingsPtr();
     const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
     const bool vertexLitRendering = results.sceneCullingInput.renderingPath == 0;
+    // The vertex-lit path draws no pixel lights.
+    const int pixelLightCount = vertexLitRendering || quality == nullptr ? 0 : quality->GetCurrent().pixelLightCount;
+    const ForwardLightsPerObject& lightLists = scene.forwardLights;
+    dynamic_array<uint32_t> lightOffsets(kMemTempAlloc);
+    lightOffsets.resize(loop->objects.size(), 0u);
+    ForwardObjectLights noLights;
+    memset(&noLights, 0, sizeof(noLights));
+    loop->objectLights.resize(loop->objects.size(), noLights);
     // Every device of this system reads lightmaps in their plain form.
     const bool decodesLightmaps = true;
 
@@ -295,7 +333,14 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         object.subShaderIndex = (int16_t)subShader;
         const Pictrix::SubShader& sub = runtime->GetSubShader(subShader);
         const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
-        ForwardPassQuery query = {0, 0, lightmapped, decodesLightmaps, vertexLitPath, false, softVegetation};
+        ForwardObjectLights& lights = loop->objectLights[i];
+        lightOffsets[i] = (uint32_t)loop->lightEntries.size();
+        if (loop->lightingArea != nullptr && object.nodeIndex + 1 < lightLists.offsets.size())
+            loop->lightingArea->AssignForwardLights(scene.visibleLights, lightLists.GetLights((int)object.nodeIndex),
+                                                    lightLists.GetLightCount((int)object.nodeIndex), pixelLightCount,
+                                                    lightmapped, lights, loop->lightEntries);
+        ForwardPassQuery query = {0, 0, lightmapped, decodesLightmaps, vertexLitPath, lights.counts[1] > 0,
+                                  softVegetation};
         int applicable = 0;
         for (int p = 0; p < sub.GetPassCount() && applicable < 2; ++p)
         {
@@ -321,6 +366,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             first = false;
         }
     }
+    // The entries stopped growing: the records may point into them.
+    for (size_t i = 0; i < loop->objectLights.size(); ++i)
+        loop->objectLights[i].lights = loop->lightEntries.data() + lightOffsets[i];
     CollectProjectors(*context.renderNodes, loop->projectors);
 
     const GraphicsCaps& caps = GetGraphicsCaps();

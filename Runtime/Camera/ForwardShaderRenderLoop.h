@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/RenderLoops/DrawKey.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -51,11 +52,11 @@ struct ForwardShaderRenderLoop : public ThreadSharedObject
     ThreadSharedObject* lightmapData = nullptr;  // one reference
     dynamic_array<RenderObjectData> objects;
     dynamic_array<ForwardPassData> entries;
+    dynamic_array<ForwardObjectLights> objectLights;  // per object; lights into lightEntries
+    dynamic_array<ForwardObjectLight> lightEntries;
     dynamic_array<uint32_t> projectors;     // projector node indices, in queue order
     LightingContext lighting;               // the ambient probe and the scene's probe data
-    dynamic_array<LightProbeProxyVolumeRecord> proxyVolumes;  // the frame's, by volume index
-    dynamic_array<uint8_t> reflectionProbes;  // the camera's blending data
-    const ILighting* lightingArea = nullptr;   // what computes the nodes' probe records
+    const ILighting* lightingArea = nullptr;  // what picks and sets lights and probe records
     AABB receiverBounds;                    // the main shadowed light's receivers
     int32_t shadowProjection = 0;
     bool opaque = true;

@@ -7,10 +7,12 @@
 // render settings hold before anything sets it); every operation below answers that when
 // it is not overridden. Main thread, unless an operation says it runs in a job.
 //
-// Index: [SECTION] Light probes, Visible lights, Light culling, Proxy volumes, ILighting.
+// Index: [SECTION] Light probes, Visible lights, Light culling, Proxy volumes, ILighting
+// (Realtime GI, Render settings, Lights, Forward lights, Probes, Projectors).
 
 #include <stdint.h>
 
+#include "Runtime/Camera/RenderLoops/DrawKey.h"
 #include "Runtime/Core/Geometry/Plane.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -25,7 +27,9 @@ class Renderer;
 class RenderNodeQueue;
 struct AABB;
 struct ColorRGBAf;
+struct ForwardLightEntry;
 struct ReflectionProbeRecord;
+struct ShaderPassContext;
 struct SceneCullingInput;
 
 // [SECTION] Light probes: a scene's baked probe set as rendering reads it.
@@ -156,6 +160,23 @@ public:
     virtual void CullLights(LightCullingContext& context, VisibleLights& out);
     // A point light's finer bounds test (the per-object light lists), in jobs.
     virtual bool PointLightAffectsBox(const VisibleLight& light, const AABB& box) const;
+
+    // [SECTION] Forward lights: what the forward loop draws an object with.
+    // The object's lights from its light list (count entries into visible, most important
+    // first): the main light, then out.counts[0] vertex lights and out.counts[1] additional
+    // pixel lights appended to entries (the caller points out.lights at them);
+    // pixelLightCount is the quality level's. Main thread. Default: no lights.
+    virtual void AssignForwardLights(const VisibleLights& visible, const ForwardLightEntry* list, int count,
+                                     int pixelLightCount, bool lightmapped, ForwardObjectLights& out,
+                                     dynamic_array<ForwardObjectLight>& entries) const;
+    // A forward pass's light values and keywords into context before the pass is applied:
+    // pass type 4 (forward base) the main and vertex lights, 5 (forward add) the one
+    // additional light, 1-3 (vertex lit) the vertex lights, 0 (unlit) none. In the render
+    // jobs, each on its own context. Default: nothing.
+    virtual void SetForwardLights(ShaderPassContext& /*context*/, int /*passType*/,
+                                  const ForwardObjectLights& /*lights*/, const ForwardObjectLight* /*additional*/) const
+    {
+    }
 
     // [SECTION] Probes
     // The probe set of a LightProbes object; null when none.
