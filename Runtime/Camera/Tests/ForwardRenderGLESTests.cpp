@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CullingTests.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
@@ -61,6 +63,41 @@ namespace
         "#ifdef FRAGMENT\nprecision mediump float;\nuniform mediump vec4 morva_SpecCube0_HDR;\n"
         "out mediump vec4 morva_FragColor;\n"
         "void main()\n{\n    morva_FragColor = vec4(morva_SpecCube0_HDR.xyz, 1.0);\n}\n#endif\n";
+
+    // The light colour the lighting area set for the pass (under a name of the test's own:
+    // the built-in light values are the lighting area's business).
+    const char kLightProgram[] =
+        MORVA_TEST_QUAD_VERTEX_STAGE
+        "#ifdef FRAGMENT\nprecision mediump float;\nuniform mediump vec4 _TestLightColor;\n"
+        "out mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    morva_FragColor = vec4(_TestLightColor.rgb, 1.0);\n}\n#endif\n";
+
+    // A forward base pass and an additive forward add pass, both showing their light's colour.
+    Shader* MakeLitShader()
+    {
+        shaderkit::ShaderBuilder builder("Test/Lit");
+        builder.SubShader();
+        const std::vector<uint8_t> code(kLightProgram, kLightProgram + strlen(kLightProgram));
+        for (const char* mode : {"ForwardBase", "ForwardAdd"})
+        {
+            builder.Pass("").Tag("LightMode", mode);
+            SerializedShaderState& state = builder.State();
+            state.culling = shaderkit::Constant(0);
+            if (strcmp(mode, "ForwardAdd") == 0)
+            {
+                state.zWrite = shaderkit::Constant(0);
+                state.zTest = shaderkit::Constant(4);  // less or equal: over the base pass
+                state.rtBlend[0].srcBlend = shaderkit::Constant(1);
+                state.rtBlend[0].destBlend = shaderkit::Constant(1);
+                state.rtBlend[0].srcBlendAlpha = shaderkit::Constant(1);
+                state.rtBlend[0].destBlendAlpha = shaderkit::Constant(1);
+            }
+            builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
+            builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        }
+        builder.Platform(9);
+        return shaderkit::ReadBackShader(builder.Build());
+    }
 
     Shader* MakeColorShader(const char* name, bool blended, const char* program = kProgram)
     {
@@ -354,4 +391,82 @@ TEST_F(ForwardRenderGLES, APassReadsTheReflectionProbesTheLightingAreaGivesTheNo
     SetILighting(previous);
     const uint8_t expected[3] = {64, 128, 255};
     EXPECT_TRUE(PixelIs(image, 32, 32, expected));
+}
+
+namespace
+{
+    // Two directional lights, red the more important: the red one is every object's main
+    // light, the blue one its additional pixel light when the quality level allows one.
+    class TwoLightsLighting : public AmbientOnlyLighting
+    {
+    public:
+        int GetActiveLightCount() const override { return 2; }
+        int GatherLights(LightCullingContext& context, int& additional) override
+        {
+            additional = 0;
+            return context.lightCount;
+        }
+        void CullLights(LightCullingContext&, VisibleLights& out) override
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                VisibleLight light{};
+                light.lightData = &colors[i];
+                light.lightType = 1;
+                light.cullingMask = ~0u;
+                light.importance = i == 0 ? 2.0f : 1.0f;
+                out.lights.push_back(light);
+            }
+            out.groupCounts[kVisibleLightsDirectional] = 2;
+        }
+        void AssignForwardLights(const VisibleLights& visible, const ForwardLightEntry* list, int count,
+                                 int pixelLightCount, bool, ForwardObjectLights& out,
+                                 dynamic_array<ForwardObjectLight>& entries) const override
+        {
+            memset(&out, 0, sizeof(out));
+            if (count == 0)
+                return;
+            out.mainLight = ForwardObjectLight{&visible.lights[list[0].lightIndex], list[0].importance};
+            for (int k = 1; k < count && k <= pixelLightCount; ++k, ++out.counts[1])
+                entries.push_back(ForwardObjectLight{&visible.lights[list[k].lightIndex], list[k].importance});
+        }
+        void SetForwardLights(ShaderPassContext& context, int passType, const ForwardObjectLights& lights,
+                              const ForwardObjectLight* additional) const override
+        {
+            const VisibleLight* light = passType == 5 ? additional->light : lights.mainLight.light;
+            const ColorRGBAf c = light != nullptr ? *static_cast<const ColorRGBAf*>(light->lightData)
+                                                  : ColorRGBAf(0, 0, 0, 1);
+            context.properties.SetVector(PropertyNameToIndex("_TestLightColor"), Vector4f(c.r, c.g, c.b, c.a), 0);
+        }
+
+        ColorRGBAf colors[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+    };
+}
+
+TEST_F(ForwardRenderGLES, TheMainLightLightsTheBasePassAndEachAdditionalLightAddsItsOwn)
+{
+    cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
+    TwoLightsLighting lighting;
+    ILighting* previous = GetILighting();
+    SetILighting(&lighting);
+    Shader* lit = MakeLitShader();
+    ASSERT_NE(lit, nullptr);
+    objects.push_back(lit->GetInstanceID());
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 1, 1, 1), lit);
+
+    struct Case
+    {
+        int pixelLights;
+        uint8_t expected[3];
+    };
+    const Case cases[] = {{4, {255, 0, 255}}, {0, {255, 0, 0}}};
+    for (const Case& c : cases)
+    {
+        quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].pixelLightCount = c.pixelLights;
+        const pixel_test::Image image = Frame({camera});
+        EXPECT_TRUE(PixelIs(image, 32, 32, c.expected)) << c.pixelLights << " pixel lights";
+        EXPECT_TRUE(PixelIs(image, 4, 4, kGreyRGB));
+    }
+    SetILighting(previous);
 }
