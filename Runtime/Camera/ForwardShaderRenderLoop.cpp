@@ -1,5 +1,6 @@
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 
+#include <algorithm>
 #include <new>
 #include <string.h>
 
@@ -14,6 +15,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/Renderers/LightmapSettings.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/Material.h"
@@ -92,9 +94,12 @@ namespace
         ReflectionProbeState reflections;
         SetupReflectionProbeState(reflections, batcher);
         ProjectorCursor projectors{loop, nodes, &queue, 0};
-        while (projectors.next < loop.projectors.size() &&
-               nodes[loop.projectors[projectors.next]].layer < scratch.queueStart)
-            ++projectors.next;
+        if (scratch.firstProjector >= 0)
+            projectors.next = (size_t)scratch.firstProjector;
+        else
+            while (projectors.next < loop.projectors.size() &&
+                   nodes[loop.projectors[projectors.next]].layer < scratch.queueStart)
+                ++projectors.next;
         const bool drawProjectors = !loop.context->hasReplacementShader;
 
         int lastQueue = -0x7FFFFFFF;
@@ -202,10 +207,67 @@ namespace
     }
 }
 
+namespace
+{
+    // The job fan-out: the sorted entries split over the device's render jobs, each with its
+    // own pass-context copy and batcher, run through the device's asynchronous execution
+    // once the sort is done.
+    void RenderForwardEntries(ForwardShaderRenderLoop& loop, GfxDevice& device, const ShaderPassContext& global,
+                              bool opaque, JobFence& sortFence)
+    {
+        RenderLoopContext& context = *loop.context;
+        const int entryCount = (int)loop.entries.size();
+        int perJob = 0;
+        const int jobCount = CountForwardRenderJobs(entryCount, device.GetParallelRenderJobCount(),
+                                                    device.GetMinObjectsPerRenderJob(), false, perJob);
+        const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+        const bool shadowMaskProbes = lightmapSettings != nullptr && lightmapSettings->GetShadowMaskMode() == 1;
+        dynamic_array<ForwardShaderRenderLoopScratch*> scratches(kMemTempAlloc);
+        scratches.resize_without_fill((size_t)jobCount);
+        for (int j = 0; j < jobCount; ++j)
+        {
+            ForwardShaderRenderLoopScratch* scratch = MORVA_NEW(ForwardShaderRenderLoopScratch, kMemTempJobAlloc)();
+            global.CopyTo(scratch->passContext);
+            context.Retain();
+            scratch->contextRef = &context;
+            scratch->firstElement = (uint32_t)std::min(j * perJob, entryCount);
+            scratch->elementCount = (uint32_t)std::min(perJob, entryCount - (int)scratch->firstElement);
+            scratch->nodeCount = (uint32_t)context.renderNodes->GetNodeCount();
+            scratch->queueStart = opaque ? 0 : kRenderQueueFirstTransparent;
+            scratch->queueEnd = opaque ? kRenderQueueFirstTransparent : 5000;
+            scratch->lastChunk = j == jobCount - 1;
+            scratch->shadowMaskProbes = shadowMaskProbes;
+            scratches[(size_t)j] = scratch;
+        }
+        if (jobCount > 1 && !loop.projectors.empty())
+        {
+            // The entries' order is the sort's.
+            SyncFence(sortFence);
+            const RenderNode* nodes = context.renderNodes->GetNodes();
+            dynamic_array<int32_t> entryQueues(kMemTempAlloc);
+            entryQueues.resize_without_fill(loop.entries.size());
+            for (size_t e = 0; e < loop.entries.size(); ++e)
+                entryQueues[e] = loop.objects[loop.entries[e].objectIndex].queue;
+            dynamic_array<int32_t> projectorQueues(kMemTempAlloc);
+            for (uint32_t index : loop.projectors)
+                projectorQueues.push_back(nodes[index].layer);
+            AssignProjectorRanges(entryQueues.data(), projectorQueues.data(), (int)projectorQueues.size(),
+                                  scratches.data(), jobCount);
+        }
+        dynamic_array<GfxDeviceAsyncCommand::ArgScratch*> commands(kMemTempAlloc);
+        for (ForwardShaderRenderLoopScratch* scratch : scratches)
+            commands.push_back(scratch);
+        device.ExecuteAsync(jobCount, &RenderForwardJob, commands.data(), &loop, sortFence);
+        SyncFence(sortFence);
+        for (ForwardShaderRenderLoopScratch* scratch : scratches)
+            MORVA_DELETE(scratch, kMemTempJobAlloc);
+    }
+}
+
 // [SECTION] Loop
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelIdentifier label)
     : ThreadSharedObject(label), objects(label), entries(label), objectLights(label), lightEntries(label),
-      projectors(label), lighting(), receiverBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0))
+      projectors(label), lighting(), additionalShadowedLights(label)
 {
 }
 
@@ -229,6 +291,78 @@ void ForwardShaderRenderLoopScratch::ReleaseResources()
     if (contextRef != nullptr)
         contextRef->Release();
     contextRef = nullptr;
+}
+
+namespace
+{
+    template<typename Function>
+    void ForEachShadowedLight(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional,
+                              Function function)
+    {
+        if (main.light != nullptr)
+            function(main);
+        for (ForwardShadowedLight& record : additional)
+            function(record);
+    }
+
+    void ClearShadowKeywords(ShaderPassContext& context)
+    {
+        for (const char* name : {"SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT",
+                                 "SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE"})
+            context.keywords.Disable(GetOrCreateKeyword(name));
+    }
+}
+
+void SetupForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional)
+{
+    ForEachShadowedLight(main, additional, [](ForwardShadowedLight& record) {
+        if (!record.cached)
+            record.receiverBounds.m_Extent += Vector3f(0.01f, 0.01f, 0.01f);
+    });
+}
+
+void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShadowedLight& main,
+                             dynamic_array<ForwardShadowedLight>& additional)
+{
+    // A record's map comes from the camera's cache or the shadow-map renderer; without one
+    // the light draws unshadowed.
+    (void)main;
+    (void)additional;
+    ClearShadowKeywords(context);
+}
+
+void ReleaseForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional)
+{
+    ForEachShadowedLight(main, additional, [](ForwardShadowedLight& record) {
+        if (record.shadowMap != nullptr && !record.cached)
+            if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+                pool->ReleaseTempBuffer(record.shadowMap);
+        record.shadowMap = nullptr;
+    });
+    main = ForwardShadowedLight{};
+    additional.clear();
+}
+
+int CountForwardRenderJobs(int entryCount, int deviceJobs, int minimumPerJob, bool procedural, int& perJob)
+{
+    const int jobs = procedural || deviceJobs < 1 ? 1 : deviceJobs;
+    perJob = std::max(entryCount / jobs + 1, std::max(minimumPerJob, 1));
+    return std::max(1, std::min(jobs, (entryCount + perJob - 1) / perJob));
+}
+
+void AssignProjectorRanges(const int32_t* entryQueues, const int32_t* projectorQueues, int projectorCount,
+                           ForwardShaderRenderLoopScratch* const* scratches, int jobCount)
+{
+    int projector = 0;
+    for (int j = 0; j < jobCount; ++j)
+    {
+        ForwardShaderRenderLoopScratch& scratch = *scratches[j];
+        scratch.firstProjector = projector;
+        const uint32_t end = scratch.firstElement + scratch.elementCount;
+        for (uint32_t e = scratch.firstElement; e < end; ++e)
+            while (projector < projectorCount && projectorQueues[projector] < entryQueues[e])
+                ++projector;
+    }
 }
 
 // [SECTION] Pass choice
@@ -302,6 +436,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     SyncFence(scene.forwardLightsFence);
     const QualitySettings* quality = GetQualitySettingsPtr();
     const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
+    loop->shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 0;
     const bool vertexLitRendering = results.sceneCullingInput.renderingPath == 0;
     // The vertex-lit path draws no pixel lights.
     const int pixelLightCount = vertexLitRendering || quality == nullptr ? 0 : quality->GetCurrent().pixelLightCount;
@@ -383,30 +518,17 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             ScheduleSortForwardTransparent(loop->entries.data(), (int)loop->entries.size(), sort, sortFence);
     }
 
+    SetupForwardShadows(loop->mainShadowedLight, loop->additionalShadowedLights);
+    RenderForwardShadowMaps(*global, loop->mainShadowedLight, loop->additionalShadowedLights);
     device->SetViewMatrix(camera->GetWorldToCameraMatrix());
     if (clearCameraFirst)
         camera->Clear(false);
     (void)flags;  // the VR eye set-up it skips comes with the VR device
     camera->FireEvent(opaque ? 10 : 16);
 
-    ForwardShaderRenderLoopScratch* scratch = MORVA_NEW(ForwardShaderRenderLoopScratch, kMemTempJobAlloc)();
-    global->CopyTo(scratch->passContext);
-    context.Retain();
-    scratch->contextRef = &context;
-    scratch->firstElement = 0;
-    scratch->elementCount = (uint32_t)loop->entries.size();
-    scratch->nodeCount = (uint32_t)context.renderNodes->GetNodeCount();
-    scratch->queueStart = opaque ? 0 : kRenderQueueFirstTransparent;
-    scratch->queueEnd = opaque ? kRenderQueueFirstTransparent : 5000;
-    scratch->lastChunk = true;
-    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
-    scratch->shadowMaskProbes = lightmapSettings != nullptr && lightmapSettings->GetShadowMaskMode() == 1;
-    GfxDeviceAsyncCommand::ArgScratch* commands[1] = {scratch};
-    device->ExecuteAsync(1, &RenderForwardJob, commands, loop, sortFence);
-    SyncFence(sortFence);
-    MORVA_DELETE(scratch, kMemTempJobAlloc);
-
+    RenderForwardEntries(*loop, *device, *global, opaque, sortFence);
     device->SetViewMatrix(camera->GetWorldToCameraMatrix());
     camera->FireEvent(opaque ? 11 : 17);
+    ReleaseForwardShadows(loop->mainShadowedLight, loop->additionalShadowedLights);
     loop->Release();
 }

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
+class RenderTexture;
 class SharedMaterialData;
 
 enum ForwardLoopFlags : uint32_t
@@ -42,6 +43,16 @@ enum ForwardPassType
 };
 
 // [SECTION] Loop
+// A light whose shadows some objects receive: their bounds and, once taken from the
+// camera's cache or rendered, its shadow map.
+struct ForwardShadowedLight
+{
+    const VisibleLight* light;
+    AABB receiverBounds;
+    RenderTexture* shadowMap;  // null: none
+    bool cached;               // the camera's shadow cache keeps the map
+};
+
 // The pass object of one forward pass over a list of objects (job-temporary).
 struct ForwardShaderRenderLoop : public ThreadSharedObject
 {
@@ -57,8 +68,9 @@ struct ForwardShaderRenderLoop : public ThreadSharedObject
     dynamic_array<uint32_t> projectors;     // projector node indices, in queue order
     LightingContext lighting;               // the ambient probe and the scene's probe data
     const ILighting* lightingArea = nullptr;  // what picks and sets lights and probe records
-    AABB receiverBounds;                    // the main shadowed light's receivers
-    int32_t shadowProjection = 0;
+    ForwardShadowedLight mainShadowedLight = {};  // light null: none
+    dynamic_array<ForwardShadowedLight> additionalShadowedLights;
+    int32_t shadowProjection = 0;           // the quality level's
     bool opaque = true;
     bool batching = true;
     bool instancing = false;  // the device can instance
@@ -77,6 +89,7 @@ struct ForwardShaderRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
     uint32_t firstElement = 0;
     uint32_t elementCount = 0;
     uint32_t nodeCount = 0;
+    int32_t firstProjector = -1;  // into the loop's projectors; -1: the first at or above queueStart
     int32_t queueStart = -1;  // the projector window: 0..2501 opaque, 2501..5000 transparent
     int32_t queueEnd = 0;
     bool lastChunk = false;
@@ -90,6 +103,23 @@ struct ForwardShaderRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
 void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects,
                                CullResults& results, bool opaque, bool batchingOff, bool clearCameraFirst,
                                uint32_t flags);
+
+// The shadow steps around the drawing: the maps the receivers need prepared (bounds
+// widened by 0.01), drawn or taken from the camera's cache, and those the cache does not
+// keep given back. No light is recorded as shadowed until shadow maps are drawn.
+void SetupForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional);
+void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShadowedLight& main,
+                             dynamic_array<ForwardShadowedLight>& additional);
+void ReleaseForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional);
+
+// The jobs a pass of entryCount entries is split over and the entries of each:
+// max(entries / jobs + 1, minimum); one job when an entry draws procedurally instanced.
+int CountForwardRenderJobs(int entryCount, int deviceJobs, int minimumPerJob, bool procedural, int& perJob);
+// Each job's first projector: walking the entries in order, the projectors below each
+// entry's queue are drawn before it; a job starts where the previous one stopped.
+// entryQueues: the render queue of each entry; projectorQueues: of each projector, rising.
+void AssignProjectorRanges(const int32_t* entryQueues, const int32_t* projectorQueues, int projectorCount,
+                           ForwardShaderRenderLoopScratch* const* scratches, int jobCount);
 
 // [SECTION] Pass choice
 struct ForwardPassQuery

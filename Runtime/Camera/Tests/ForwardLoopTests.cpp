@@ -70,6 +70,49 @@ TEST(ForwardPassChoice, SoftVegetationAndDisabledPassTypesAreSkipped)
     EXPECT_TRUE(IsForwardPassApplicable(query, &material));
 }
 
+// [SECTION] Render jobs
+TEST(ForwardRenderJobs, EntriesSplitOverTheDeviceJobsWithAMinimumEach)
+{
+    struct Case
+    {
+        int entries, deviceJobs, minimum;
+        bool procedural;
+        int jobs, perJob;
+    };
+    const Case cases[] = {
+        {1000, 4, 128, false, 4, 251},  // 1000 / 4 + 1
+        {100, 4, 128, false, 1, 128},   // the minimum per job
+        {300, 4, 128, false, 3, 128},
+        {1000, 4, 128, true, 1, 1001},  // procedural instancing: one job
+        {0, 4, 128, false, 1, 128},
+    };
+    for (const Case& c : cases)
+    {
+        int perJob = 0;
+        EXPECT_EQ(CountForwardRenderJobs(c.entries, c.deviceJobs, c.minimum, c.procedural, perJob), c.jobs)
+            << c.entries << " entries";
+        EXPECT_EQ(perJob, c.perJob) << c.entries << " entries";
+    }
+}
+
+TEST(ForwardRenderJobs, EachJobStartsAtTheProjectorsThePreviousOnesHaveNotDrawn)
+{
+    // Two entries per job; a projector draws before the first entry above its queue.
+    const int32_t entryQueues[] = {2000, 2000, 2450, 2500, 2600, 2600};
+    const int32_t projectorQueues[] = {1000, 2500, 2550, 3000};
+    ForwardShaderRenderLoopScratch jobs[3];
+    ForwardShaderRenderLoopScratch* scratches[3] = {&jobs[0], &jobs[1], &jobs[2]};
+    for (int j = 0; j < 3; ++j)
+    {
+        jobs[j].firstElement = (uint32_t)(2 * j);
+        jobs[j].elementCount = 2;
+    }
+    AssignProjectorRanges(entryQueues, projectorQueues, 4, scratches, 3);
+    EXPECT_EQ(jobs[0].firstProjector, 0);
+    EXPECT_EQ(jobs[1].firstProjector, 1) << "the queue-1000 projector went before the first entry";
+    EXPECT_EQ(jobs[2].firstProjector, 1) << "the queue-2500 projector waits for an entry above 2500";
+}
+
 // [SECTION] Batcher
 namespace
 {
