@@ -523,6 +523,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     device->SetViewMatrix(camera->GetWorldToCameraMatrix());
     if (clearCameraFirst)
         camera->Clear(false);
+    if (loop->lightingArea != nullptr)
+        loop->lightingArea->SetFogAndAmbientValues(*global);
     (void)flags;  // the VR eye set-up it skips comes with the VR device
     camera->FireEvent(opaque ? 10 : 16);
 

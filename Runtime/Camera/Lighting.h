@@ -146,8 +146,13 @@ public:
     // The texture format of the realtime lightmaps the runtime writes; 0 without one.
     virtual int GetRealtimeLightmapFormat() const { return 0; }
 
-    // [SECTION] Render settings: the ambient probe (third-order spherical harmonics).
+    // [SECTION] Render settings: the ambient probe (third-order spherical harmonics), fog.
     virtual void GetAmbientProbe(float coefficients[27]) const;
+    // The render settings' fog switch; setting it re-applies fog.
+    virtual bool GetFog() const { return false; }
+    virtual void SetFog(bool /*enabled*/) {}
+    // The fog and ambient values into context, before a forward pass draws.
+    virtual void SetFogAndAmbientValues(ShaderPassContext& /*context*/) const {}
 
     // [SECTION] Lights
     // The scene's active lights; 0: light culling gathers nothing.

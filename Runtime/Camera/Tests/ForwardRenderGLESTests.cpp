@@ -23,6 +23,7 @@
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
@@ -270,8 +271,17 @@ TEST_F(ForwardRenderGLES, ARedQuadInsideTheClearColourAndTheSameAgainNextFrame)
             const bool inside = x > 16 && x < 47 && y > 24 && y < 55;
             ASSERT_TRUE(PixelIs(first, x, y, inside ? kRedRGB : kGreyRGB));
         }
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    const int pooled = pool != nullptr ? pool->GetCreatedCount() : 0;
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<RenderTexture>(), textures);
+    const size_t textureCount = textures.size();
     const pixel_test::Image second = Frame({camera});
     EXPECT_EQ(first.rgba, second.rgba) << "frame 2 is identical";
+    EXPECT_EQ(pool != nullptr ? pool->GetCreatedCount() : 0, pooled) << "no temporary render texture after warm-up";
+    textures.clear();
+    Object::FindObjectsOfType(TypeOf<RenderTexture>(), textures);
+    EXPECT_EQ(textures.size(), textureCount) << "no render texture after warm-up";
 }
 
 TEST_F(ForwardRenderGLES, AHigherCameraDrawsItsBlueQuadOver)
