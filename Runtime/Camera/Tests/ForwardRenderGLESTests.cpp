@@ -14,6 +14,7 @@
 #include "Runtime/Camera/CullingTests.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -479,4 +480,46 @@ TEST_F(ForwardRenderGLES, TheMainLightLightsTheBasePassAndEachAdditionalLightAdd
         EXPECT_TRUE(PixelIs(image, 4, 4, kGreyRGB));
     }
     SetILighting(previous);
+}
+
+namespace
+{
+    // A projector at queue 2500 whose node paints the whole target green when drawn.
+    void PaintGreen(const void*, const RenderNode*, uint32_t, uint32_t, int)
+    {
+        GetGraphicsDevice().Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    }
+
+    class ProjectorLighting : public AmbientOnlyLighting
+    {
+    public:
+        int AddProjectorRenderNode(Object&, RenderNodeQueue& queue, int nodeIndex, const CullResults&) override
+        {
+            RenderNode& node = queue.GetNode(nodeIndex);
+            memset(&node, 0, sizeof(node));
+            node.nodeKind = kRenderNodeExtraNode;
+            node.layer = 2500;
+            node.draw = &PaintGreen;
+            return nodeIndex;
+        }
+    };
+}
+
+TEST_F(ForwardRenderGLES, AProjectorAtQueue2500DrawsAfterTheOpaqueObjectsAndBeforeTheTransparentOnes)
+{
+    ProjectorLighting lighting;
+    ILighting* previous = GetILighting();
+    SetILighting(&lighting);
+    GameObject* projector = CreateGameObjectWithComponents("Projector", "Transform", nullptr);
+    m_GameObjects.push_back(projector->GetInstanceID());
+    GetRenderManager().AddProjector(*projector, 2500);
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    AddQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, ColorRGBAf(1, 0, 0, 1), opaque);    // queue 2000
+    AddQuad(0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ColorRGBAf(0, 0, 1, 1), blended);     // queue 3000
+    const pixel_test::Image image = Frame({camera});
+    GetRenderManager().RemoveProjector(*projector);
+    SetILighting(previous);
+    const uint8_t green[3] = {0, 255, 0};
+    EXPECT_TRUE(PixelIs(image, 8, 8, green)) << "the projector drew over the opaque quad";
+    EXPECT_TRUE(PixelIs(image, 56, 56, kBlueRGB)) << "the transparent quad drew over the projector";
 }
