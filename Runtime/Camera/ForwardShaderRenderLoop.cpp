@@ -194,6 +194,9 @@ namespace
             {
                 if (lightingArea != nullptr)
                     lightingArea->SetForwardLights(scratch.passContext, passType, lights, nullptr);
+                // Without a main light nothing is masked.
+                if (passType == kForwardPassBase && lights.mainLight.light == nullptr)
+                    scratch.passContext.keywords.Disable(GetOrCreateKeyword("SHADOWS_SHADOWMASK"));
                 stateValid = applyPass();
             }
             if (stateValid)
