@@ -148,18 +148,7 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMesh)
     {
         // A block the layout cannot place per instance starts and ends its own draw.
         const bool placeable = node.propertySheet == nullptr || m_Layout->IsCompatibleBlock(*node.propertySheet);
-        if (!m_Pending.empty() && (!placeable || node.draw != m_Draw || node.batchKeys[0] != m_BatchKeys[0] ||
-                                   node.batchKeys[1] != m_BatchKeys[1]))
-            Flush(kBatchFlushDifferentNode);
-        if (m_Pending.empty())
-        {
-            m_Draw = node.draw;
-            m_DrawBatch = node.drawBatch;
-            m_BatchKeys[0] = node.batchKeys[0];
-            m_BatchKeys[1] = node.batchKeys[1];
-        }
-        m_Pending.push_back(RenderNodeRef{nodeIndex, subMesh});
-        m_PendingIndices.push_back(nodeIndex);
+        AddToGroup(node, nodeIndex, subMesh, placeable);
         if (!placeable)
             Flush(kBatchFlushDrawnAlone);
         return;
@@ -173,7 +162,12 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMesh)
         DrawAlone(nodeIndex, subMesh);
         return;
     }
-    if (!m_Pending.empty() && (node.draw != m_Draw || node.drawBatch != m_DrawBatch ||
+    AddToGroup(node, nodeIndex, subMesh, true);
+}
+
+void RenderNodeBatcher::AddToGroup(const RenderNode& node, uint32_t nodeIndex, int subMesh, bool mayJoin)
+{
+    if (!m_Pending.empty() && (!mayJoin || node.draw != m_Draw || node.drawBatch != m_DrawBatch ||
                                node.batchKeys[0] != m_BatchKeys[0] || node.batchKeys[1] != m_BatchKeys[1]))
         Flush(kBatchFlushDifferentNode);
     if (m_Pending.empty())

@@ -96,6 +96,9 @@ public:
 
 private:
     void DrawAlone(uint32_t nodeIndex, int subMesh);
+    // Joins the pending group when mayJoin and the node's callbacks and keys are the group's;
+    // else the group is drawn and the node starts the next.
+    void AddToGroup(const RenderNode& node, uint32_t nodeIndex, int subMesh, bool mayJoin);
 
     void SendProperties();
     // Keeps the layout when the programs are the ones it was built from.

@@ -127,6 +127,11 @@ namespace
         return shaderkit::ReadBackShader(builder.Build());
     }
 
+    const uint8_t kGreyRGB[3] = {51, 51, 51};
+    const uint8_t kRedRGB[3] = {255, 0, 0};
+    const uint8_t kBlueRGB[3] = {0, 0, 255};
+    const ColorRGBAf kGrey(0.2f, 0.2f, 0.2f, 1.0f);
+
     // One device for the whole suite: a second device made in the same process after the
     // first has drawn meshes draws none of them (left to the device's issue).
     class ForwardRenderGLES : public cameratest::CameraFixture
@@ -233,6 +238,27 @@ namespace
             return image;
         }
 
+        // A frame of one white quad over [-0.5, 0.5]^2 drawn with a shader of the program,
+        // while lighting is the lighting area.
+        pixel_test::Image FrameWithLighting(ILighting& lighting, const char* shaderName, const char* program)
+        {
+            ILighting* previous = GetILighting();
+            SetILighting(&lighting);
+            Shader* shader = MakeColorShader(shaderName, false, program);
+            EXPECT_NE(shader, nullptr);
+            if (shader == nullptr)
+            {
+                SetILighting(previous);
+                return pixel_test::Image(kSize, kSize);
+            }
+            objects.push_back(shader->GetInstanceID());
+            Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+            AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 1, 1, 1), shader);
+            pixel_test::Image image = Frame({camera});
+            SetILighting(previous);
+            return image;
+        }
+
         // Pixel (x, y) against the colour, 1/255 per channel.
         static ::testing::AssertionResult PixelIs(const pixel_test::Image& image, int x, int y, const uint8_t rgb[3])
         {
@@ -252,10 +278,6 @@ namespace
         std::vector<InstanceID> objects;
     };
 
-    const uint8_t kGreyRGB[3] = {51, 51, 51};
-    const uint8_t kRedRGB[3] = {255, 0, 0};
-    const uint8_t kBlueRGB[3] = {0, 0, 255};
-    const ColorRGBAf kGrey(0.2f, 0.2f, 0.2f, 1.0f);
 }
 
 TEST_F(ForwardRenderGLES, ARedQuadInsideTheClearColourAndTheSameAgainNextFrame)
@@ -355,15 +377,7 @@ namespace
 TEST_F(ForwardRenderGLES, AnUnlitPassReadsTheAmbientProbe)
 {
     AmbientOnlyLighting lighting;
-    ILighting* previous = GetILighting();
-    SetILighting(&lighting);
-    Shader* ambient = MakeColorShader("Test/Ambient", false, kAmbientProgram);
-    ASSERT_NE(ambient, nullptr);
-    objects.push_back(ambient->GetInstanceID());
-    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
-    AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 1, 1, 1), ambient);
-    const pixel_test::Image image = Frame({camera});
-    SetILighting(previous);
+    const pixel_test::Image image = FrameWithLighting(lighting, "Test/Ambient", kAmbientProgram);
     const uint8_t expected[3] = {128, 64, 255};
     EXPECT_TRUE(PixelIs(image, 32, 32, expected));
     EXPECT_TRUE(PixelIs(image, 4, 4, kGreyRGB));
@@ -391,15 +405,7 @@ namespace
 TEST_F(ForwardRenderGLES, APassReadsTheReflectionProbesTheLightingAreaGivesTheNode)
 {
     ReflectionProbeLighting lighting;
-    ILighting* previous = GetILighting();
-    SetILighting(&lighting);
-    Shader* reflective = MakeColorShader("Test/Reflection", false, kReflectionProgram);
-    ASSERT_NE(reflective, nullptr);
-    objects.push_back(reflective->GetInstanceID());
-    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
-    AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 1, 1, 1), reflective);
-    const pixel_test::Image image = Frame({camera});
-    SetILighting(previous);
+    const pixel_test::Image image = FrameWithLighting(lighting, "Test/Reflection", kReflectionProgram);
     const uint8_t expected[3] = {64, 128, 255};
     EXPECT_TRUE(PixelIs(image, 32, 32, expected));
 }
