@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CullingTests.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -282,7 +283,10 @@ namespace
 
 TEST_F(ForwardRenderGLES, ARedQuadInsideTheClearColourAndTheSameAgainNextFrame)
 {
-    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    cameratest::ScopedGameManager<GraphicsSettings> graphics{kGraphicsSettingsSlot};
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+        graphics->GetTierSettingsForEditing(tier).renderingPath = 1;
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);  // the tier's path
     // World [-0.5, 0.5] x [-0.25, 0.75]: pixels [16, 48) x [24, 56).
     AddQuad(-0.5f, -0.25f, 0.5f, 0.75f, 0.0f, ColorRGBAf(1, 0, 0, 1), opaque);
     const pixel_test::Image first = Frame({camera});
@@ -348,8 +352,10 @@ TEST_F(ForwardRenderGLES, AHigherSortingLayerCoversALowerOneAtEqualDepth)
 
 TEST_F(ForwardRenderGLES, VertexLitRenderingLeavesTheUnlitQuadOut)
 {
-    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
-    camera->SetRenderingPath(0);
+    cameratest::ScopedGameManager<GraphicsSettings> graphics{kGraphicsSettingsSlot};
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+        graphics->GetTierSettingsForEditing(tier).renderingPath = 0;
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);  // the tier's path
     AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 0, 0, 1), opaque);
     const pixel_test::Image image = Frame({camera});
     EXPECT_TRUE(PixelIs(image, 32, 32, kGreyRGB)) << "an untagged pass is not a vertex-lit pass";
