@@ -272,6 +272,9 @@ public:
     void ResetProjectionMatrix();
     // The override the render loops set, else the projection.
     const Matrix4x4f& GetRenderProjectionMatrix() const;
+    // Transparent objects draw with the projection itself, not the render override.
+    bool GetRegularProjectionForTransparent() const { return m_RegularProjectionForTransparent; }
+    void SetRegularProjectionForTransparent(bool regular) { m_RegularProjectionForTransparent = regular; }
     void SetRenderProjectionOverride(const Matrix4x4f* matrix);
     const Matrix4x4f& GetWorldToClipMatrix() const;
     const Matrix4x4f& GetCullingMatrix() const;
@@ -525,6 +528,7 @@ private:
     mutable Matrix4x4f m_StereoWorldToClipMatrices[2];
     Matrix4x4f m_RenderProjectionOverride;
     bool m_HasRenderProjectionOverride = false;
+    bool m_RegularProjectionForTransparent = false;
     mutable float m_SavedFieldOfView = -1.0f;
 
     bool m_ImplicitWorldToCamera = true;

@@ -1,16 +1,21 @@
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 
+#include <algorithm>
 #include <new>
+#include <string.h>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/Renderers/LightmapSettings.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/Material.h"
@@ -77,25 +82,38 @@ namespace
         const RenderNodeQueue& queue = *loop.context->renderNodes;
         const RenderNode* nodes = queue.GetNodes();
         RenderNodeBatcher batcher(&queue, nodes, loop.batching);
+        batcher.SetInstancing(loop.instancing, false);
         LODFadeTracker lodFade;
         LightmapTracker lightmaps;
         SHTracker sh;
-        ProbeVolumeTracker proxyVolumes(loop.proxyVolumes.data(), (int)loop.proxyVolumes.size());
+        // The scene's copies of the lighting area's frame data.
+        const SharedRendererScene& scene = *loop.context->scene;
+        const dynamic_array<LightProbeProxyVolumeRecord>& proxyRecords = scene.proxyVolumes;
+        ProbeVolumeTracker proxyVolumes(proxyRecords.data(), (int)proxyRecords.size());
+        ProbeOcclusionTracker probeOcclusion;
+        ReflectionProbeState reflections;
+        SetupReflectionProbeState(reflections, batcher);
         ProjectorCursor projectors{loop, nodes, &queue, 0};
-        while (projectors.next < loop.projectors.size() &&
-               nodes[loop.projectors[projectors.next]].layer < scratch.queueStart)
-            ++projectors.next;
+        if (scratch.firstProjector >= 0)
+            projectors.next = (size_t)scratch.firstProjector;
+        else
+            while (projectors.next < loop.projectors.size() &&
+                   nodes[loop.projectors[projectors.next]].layer < scratch.queueStart)
+                ++projectors.next;
         const bool drawProjectors = !loop.context->hasReplacementShader;
 
         int lastQueue = -0x7FFFFFFF;
         const SharedMaterialData* material = nullptr;
         const Pictrix::Pass* pass = nullptr;
+        const ForwardObjectLights* stateLights = nullptr;
         uint32_t stateFlags = 0xFFFFFFFFu;
         bool stateValid = false;
+        const ILighting* lightingArea = loop.lightingArea;
         for (uint32_t e = scratch.firstElement; e < scratch.firstElement + scratch.elementCount; ++e)
         {
             const ForwardPassData& entry = loop.entries[e];
             const RenderObjectData& object = loop.objects[entry.objectIndex];
+            const ForwardObjectLights& lights = loop.objectLights[entry.objectIndex];
             const RenderNode& node = nodes[object.nodeIndex];
             if (object.queue > lastQueue)
             {
@@ -108,39 +126,81 @@ namespace
             const bool mirrored = (node.transformType & kRenderNodeOddNegativeScale) != 0;
             const uint32_t flags = (entry.passFlags & kForwardPassIndexMask) | (mirrored ? 0x8000u : 0u) |
                                    (node.lodFade > 0.0f ? 0x10000u : 0u) | (node.lodFade < 0.0f ? 0x20000u : 0u);
+            // Lit passes draw the object's own lights: other lights, another state.
+            const bool lit = passType != kForwardPassUnlit && passType != kForwardPassAdd;
             const bool newState = !stateValid || passType == kForwardPassAdd || entryMaterial != material ||
-                                  entry.pass != pass || flags != stateFlags;
-            lightmaps.Set(batcher, scratch.passContext, node);
+                                  entry.pass != pass || flags != stateFlags ||
+                                  (lit && (stateLights == nullptr || !ForwardLightsEqual(*stateLights, lights)));
             if (newState)
             {
                 batcher.Flush(kBatchFlushStateChange);
                 material = entryMaterial;
                 pass = entry.pass;
                 stateFlags = flags;
+                stateLights = &lights;
                 LODFadeTracker::SetLODFadeKeywords(scratch.passContext, node.lodFade);
-                stateValid = object.shader != nullptr &&
-                             batcher.ApplyPass(scratch.passContext, *entryMaterial, *object.shader,
-                                               object.subShaderIndex, (int)(entry.passFlags & kForwardPassIndexMask),
-                                               (entry.passFlags & kForwardPassSeveral) != 0);
-                if (!stateValid)
-                    continue;
             }
-            lodFade.Set(batcher, scratch.passContext, node.lodFade);
+
+            // The object's own values, into the context for the pass applied next and into the
+            // per-draw sheet for the pass already bound.
+            lightmaps.Set(batcher, scratch.passContext, node);
             if (passType == kForwardPassVertexLightmapped || passType == kForwardPassVertexLightmappedEncoded)
                 LightmapTracker::SetVertexLightmapMatrix(batcher, scratch.passContext, node);
+            lodFade.Set(batcher, scratch.passContext, node.lodFade);
             // Forward base lights with the node's probes; every other pass with the ambient probe.
             const bool probeLit = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 ||
                                   node.lightProbeSample.tetrahedronIndex >= 0;
             sh.Set(batcher, scratch.passContext, loop.lighting, node, passType == kForwardPassBase && probeLit);
-            if (!loop.proxyVolumes.empty())
+            if (!proxyRecords.empty())
                 proxyVolumes.Set(batcher, scratch.passContext, node);
-            batcher.Add(object.nodeIndex, object.subMeshIndex);
-            // Forward add draws every light alone, never batched.
+            if (scratch.shadowMaskProbes)
+                probeOcclusion.Set(batcher, scratch.passContext, loop.lighting, node,
+                                   probeLit && node.lightmapIndex >= 0xFFFE);
+            if (lightingArea != nullptr)
+            {
+                ReflectionProbeRecord record;
+                lightingArea->GetReflectionProbeRecord(scene.reflectionProbeData, node.reflectionProbeIndices, node.probeBounds,
+                                                       record);
+                ApplyReflectionProbeStateIfChanged(reflections, record);
+            }
+
+            // Lightmapped and probe-lit objects carry per-object values instancing would lose.
+            uint32_t nodeFlags = node.batchKeys[0];
+            if ((entry.passFlags & kForwardPassLightmappedOrProbes) != 0)
+                nodeFlags &= ~kRenderNodeAllowInstancing;
+            auto applyPass = [&]() {
+                return object.shader != nullptr &&
+                       batcher.ApplyPass(scratch.passContext, *entryMaterial, *object.shader, object.subShaderIndex,
+                                         (int)(entry.passFlags & kForwardPassIndexMask), nodeFlags,
+                                         (entry.passFlags & kForwardPassSeveral) != 0);
+            };
             if (passType == kForwardPassAdd)
             {
-                batcher.Flush(kBatchFlushDrawnAlone);
+                // Once per additional pixel light, each draw alone: forward add never batches.
+                for (int k = 0; k < lights.counts[1]; ++k)
+                {
+                    if (lightingArea != nullptr)
+                        lightingArea->SetForwardLights(scratch.passContext, passType, lights,
+                                                       &lights.lights[lights.counts[0] + k]);
+                    if (!applyPass())
+                        break;
+                    batcher.Add(object.nodeIndex, object.subMeshIndex);
+                    batcher.Flush(kBatchFlushDrawnAlone);
+                }
                 stateValid = false;
+                continue;
             }
+            if (newState)
+            {
+                if (lightingArea != nullptr)
+                    lightingArea->SetForwardLights(scratch.passContext, passType, lights, nullptr);
+                // Without a main light nothing is masked.
+                if (passType == kForwardPassBase && lights.mainLight.light == nullptr)
+                    scratch.passContext.keywords.Disable(GetOrCreateKeyword("SHADOWS_SHADOWMASK"));
+                stateValid = applyPass();
+            }
+            if (stateValid)
+                batcher.Add(object.nodeIndex, object.subMeshIndex);
         }
         batcher.End();
         if (scratch.lastChunk && drawProjectors)
@@ -150,10 +210,67 @@ namespace
     }
 }
 
+namespace
+{
+    // The job fan-out: the sorted entries split over the device's render jobs, each with its
+    // own pass-context copy and batcher, run through the device's asynchronous execution
+    // once the sort is done.
+    void RenderForwardEntries(ForwardShaderRenderLoop& loop, GfxDevice& device, const ShaderPassContext& global,
+                              bool opaque, JobFence& sortFence)
+    {
+        RenderLoopContext& context = *loop.context;
+        const int entryCount = (int)loop.entries.size();
+        int perJob = 0;
+        const int jobCount = CountForwardRenderJobs(entryCount, device.GetParallelRenderJobCount(),
+                                                    device.GetMinObjectsPerRenderJob(), false, perJob);
+        const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+        const bool shadowMaskProbes = lightmapSettings != nullptr && lightmapSettings->GetShadowMaskMode() == 1;
+        dynamic_array<ForwardShaderRenderLoopScratch*> scratches(kMemTempAlloc);
+        scratches.resize_without_fill((size_t)jobCount);
+        for (int j = 0; j < jobCount; ++j)
+        {
+            ForwardShaderRenderLoopScratch* scratch = MORVA_NEW(ForwardShaderRenderLoopScratch, kMemTempJobAlloc)();
+            global.CopyTo(scratch->passContext);
+            context.Retain();
+            scratch->contextRef = &context;
+            scratch->firstElement = (uint32_t)std::min(j * perJob, entryCount);
+            scratch->elementCount = (uint32_t)std::min(perJob, entryCount - (int)scratch->firstElement);
+            scratch->nodeCount = (uint32_t)context.renderNodes->GetNodeCount();
+            scratch->queueStart = opaque ? 0 : kRenderQueueFirstTransparent;
+            scratch->queueEnd = opaque ? kRenderQueueFirstTransparent : 5000;
+            scratch->lastChunk = j == jobCount - 1;
+            scratch->shadowMaskProbes = shadowMaskProbes;
+            scratches[(size_t)j] = scratch;
+        }
+        if (jobCount > 1 && !loop.projectors.empty())
+        {
+            // The entries' order is the sort's.
+            SyncFence(sortFence);
+            const RenderNode* nodes = context.renderNodes->GetNodes();
+            dynamic_array<int32_t> entryQueues(kMemTempAlloc);
+            entryQueues.resize_without_fill(loop.entries.size());
+            for (size_t e = 0; e < loop.entries.size(); ++e)
+                entryQueues[e] = loop.objects[loop.entries[e].objectIndex].queue;
+            dynamic_array<int32_t> projectorQueues(kMemTempAlloc);
+            for (uint32_t index : loop.projectors)
+                projectorQueues.push_back(nodes[index].layer);
+            AssignProjectorRanges(entryQueues.data(), projectorQueues.data(), (int)projectorQueues.size(),
+                                  scratches.data(), jobCount);
+        }
+        dynamic_array<GfxDeviceAsyncCommand::ArgScratch*> commands(kMemTempAlloc);
+        for (ForwardShaderRenderLoopScratch* scratch : scratches)
+            commands.push_back(scratch);
+        device.ExecuteAsync(jobCount, &RenderForwardJob, commands.data(), &loop, sortFence);
+        SyncFence(sortFence);
+        for (ForwardShaderRenderLoopScratch* scratch : scratches)
+            MORVA_DELETE(scratch, kMemTempJobAlloc);
+    }
+}
+
 // [SECTION] Loop
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelIdentifier label)
-    : ThreadSharedObject(label), objects(label), entries(label), projectors(label), lighting(),
-      proxyVolumes(label), receiverBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0))
+    : ThreadSharedObject(label), objects(label), entries(label), objectLights(label), lightEntries(label),
+      projectors(label), lighting(), additionalShadowedLights(label)
 {
 }
 
@@ -177,6 +294,78 @@ void ForwardShaderRenderLoopScratch::ReleaseResources()
     if (contextRef != nullptr)
         contextRef->Release();
     contextRef = nullptr;
+}
+
+namespace
+{
+    template<typename Function>
+    void ForEachShadowedLight(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional,
+                              Function function)
+    {
+        if (main.light != nullptr)
+            function(main);
+        for (ForwardShadowedLight& record : additional)
+            function(record);
+    }
+
+    void ClearShadowKeywords(ShaderPassContext& context)
+    {
+        for (const char* name : {"SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT",
+                                 "SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE"})
+            context.keywords.Disable(GetOrCreateKeyword(name));
+    }
+}
+
+void SetupForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional)
+{
+    ForEachShadowedLight(main, additional, [](ForwardShadowedLight& record) {
+        if (!record.cached)
+            record.receiverBounds.m_Extent += Vector3f(0.01f, 0.01f, 0.01f);
+    });
+}
+
+void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShadowedLight& main,
+                             dynamic_array<ForwardShadowedLight>& additional)
+{
+    // A record's map comes from the camera's cache or the shadow-map renderer; without one
+    // the light draws unshadowed.
+    (void)main;
+    (void)additional;
+    ClearShadowKeywords(context);
+}
+
+void ReleaseForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional)
+{
+    ForEachShadowedLight(main, additional, [](ForwardShadowedLight& record) {
+        if (record.shadowMap != nullptr && !record.cached)
+            if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+                pool->ReleaseTempBuffer(record.shadowMap);
+        record.shadowMap = nullptr;
+    });
+    main = ForwardShadowedLight{};
+    additional.clear();
+}
+
+int CountForwardRenderJobs(int entryCount, int deviceJobs, int minimumPerJob, bool procedural, int& perJob)
+{
+    const int jobs = procedural || deviceJobs < 1 ? 1 : deviceJobs;
+    perJob = std::max(entryCount / jobs + 1, std::max(minimumPerJob, 1));
+    return std::max(1, std::min(jobs, (entryCount + perJob - 1) / perJob));
+}
+
+void AssignProjectorRanges(const int32_t* entryQueues, const int32_t* projectorQueues, int projectorCount,
+                           ForwardShaderRenderLoopScratch* const* scratches, int jobCount)
+{
+    int projector = 0;
+    for (int j = 0; j < jobCount; ++j)
+    {
+        ForwardShaderRenderLoopScratch& scratch = *scratches[j];
+        scratch.firstProjector = projector;
+        const uint32_t end = scratch.firstElement + scratch.elementCount;
+        for (uint32_t e = scratch.firstElement; e < end; ++e)
+            while (projector < projectorCount && projectorQueues[projector] < entryQueues[e])
+                ++projector;
+    }
 }
 
 // [SECTION] Pass choice
@@ -232,7 +421,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     GfxDevice* device = GetUncheckedGraphicsDevice();
     ShaderPassContext* global = GetGlobalShaderState();
     Camera* camera = context.camera;
-    if (device == nullptr || global == nullptr || camera == nullptr || context.renderNodes == nullptr)
+    if (device == nullptr || global == nullptr || camera == nullptr || context.renderNodes == nullptr ||
+        context.scene == nullptr)
         return;
 
     ForwardShaderRenderLoop* loop = MORVA_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)(kMemTempJobAlloc);
@@ -240,14 +430,25 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     loop->context = &context;
     loop->opaque = opaque;
     loop->batching = !batchingOff;
+    loop->instancing = g_InstancingSupported.load(std::memory_order_relaxed);
     loop->objects = objects;
     FillLightingContext(loop->lighting, GetLightmapSettingsPtr());
-    if (const ILighting* lighting = GetILighting())
-        if (lighting->HasProxyVolumes())
-            lighting->CopyProxyVolumeRecords(loop->proxyVolumes);
+    loop->lightingArea = GetILighting();
+    // The objects' light lists are done before their lights are picked.
+    SharedRendererScene& scene = *context.scene;
+    SyncFence(scene.forwardLightsFence);
     const QualitySettings* quality = GetQualitySettingsPtr();
     const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
+    loop->shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 0;
     const bool vertexLitRendering = results.sceneCullingInput.renderingPath == 0;
+    // The vertex-lit path draws no pixel lights.
+    const int pixelLightCount = vertexLitRendering || quality == nullptr ? 0 : quality->GetCurrent().pixelLightCount;
+    const ForwardLightsPerObject& lightLists = scene.forwardLights;
+    dynamic_array<uint32_t> lightOffsets(kMemTempAlloc);
+    lightOffsets.resize(loop->objects.size(), 0u);
+    ForwardObjectLights noLights;
+    memset(&noLights, 0, sizeof(noLights));
+    loop->objectLights.resize(loop->objects.size(), noLights);
     // Every device of this system reads lightmaps in their plain form.
     const bool decodesLightmaps = true;
 
@@ -270,7 +471,14 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         object.subShaderIndex = (int16_t)subShader;
         const Pictrix::SubShader& sub = runtime->GetSubShader(subShader);
         const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
-        ForwardPassQuery query = {0, 0, lightmapped, decodesLightmaps, vertexLitPath, false, softVegetation};
+        ForwardObjectLights& lights = loop->objectLights[i];
+        lightOffsets[i] = (uint32_t)loop->lightEntries.size();
+        if (loop->lightingArea != nullptr && object.nodeIndex + 1 < lightLists.offsets.size())
+            loop->lightingArea->AssignForwardLights(scene.visibleLights, lightLists.GetLights((int)object.nodeIndex),
+                                                    lightLists.GetLightCount((int)object.nodeIndex), pixelLightCount,
+                                                    lightmapped, lights, loop->lightEntries);
+        ForwardPassQuery query = {0, 0, lightmapped, decodesLightmaps, vertexLitPath, lights.counts[1] > 0,
+                                  softVegetation};
         int applicable = 0;
         for (int p = 0; p < sub.GetPassCount() && applicable < 2; ++p)
         {
@@ -296,6 +504,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             first = false;
         }
     }
+    // The entries stopped growing: the records may point into them.
+    for (size_t i = 0; i < loop->objectLights.size(); ++i)
+        loop->objectLights[i].lights = loop->lightEntries.data() + lightOffsets[i];
     CollectProjectors(*context.renderNodes, loop->projectors);
 
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -310,28 +521,19 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             ScheduleSortForwardTransparent(loop->entries.data(), (int)loop->entries.size(), sort, sortFence);
     }
 
+    SetupForwardShadows(loop->mainShadowedLight, loop->additionalShadowedLights);
+    RenderForwardShadowMaps(*global, loop->mainShadowedLight, loop->additionalShadowedLights);
     device->SetViewMatrix(camera->GetWorldToCameraMatrix());
     if (clearCameraFirst)
         camera->Clear(false);
+    if (loop->lightingArea != nullptr)
+        loop->lightingArea->SetFogAndAmbientValues(*global);
     (void)flags;  // the VR eye set-up it skips comes with the VR device
     camera->FireEvent(opaque ? 10 : 16);
 
-    ForwardShaderRenderLoopScratch* scratch = MORVA_NEW(ForwardShaderRenderLoopScratch, kMemTempJobAlloc)();
-    global->CopyTo(scratch->passContext);
-    context.Retain();
-    scratch->contextRef = &context;
-    scratch->firstElement = 0;
-    scratch->elementCount = (uint32_t)loop->entries.size();
-    scratch->nodeCount = (uint32_t)context.renderNodes->GetNodeCount();
-    scratch->queueStart = opaque ? 0 : kRenderQueueFirstTransparent;
-    scratch->queueEnd = opaque ? kRenderQueueFirstTransparent : 5000;
-    scratch->lastChunk = true;
-    GfxDeviceAsyncCommand::ArgScratch* commands[1] = {scratch};
-    device->ExecuteAsync(1, &RenderForwardJob, commands, loop, sortFence);
-    SyncFence(sortFence);
-    MORVA_DELETE(scratch, kMemTempJobAlloc);
-
+    RenderForwardEntries(*loop, *device, *global, opaque, sortFence);
     device->SetViewMatrix(camera->GetWorldToCameraMatrix());
     camera->FireEvent(opaque ? 11 : 17);
+    ReleaseForwardShadows(loop->mainShadowedLight, loop->additionalShadowedLights);
     loop->Release();
 }

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/RenderLoops/DrawKey.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -22,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
+class RenderTexture;
 class SharedMaterialData;
 
 enum ForwardLoopFlags : uint32_t
@@ -41,6 +43,16 @@ enum ForwardPassType
 };
 
 // [SECTION] Loop
+// A light whose shadows some objects receive: their bounds and, once taken from the
+// camera's cache or rendered, its shadow map.
+struct ForwardShadowedLight
+{
+    const VisibleLight* light;
+    AABB receiverBounds;
+    RenderTexture* shadowMap;  // null: none
+    bool cached;               // the camera's shadow cache keeps the map
+};
+
 // The pass object of one forward pass over a list of objects (job-temporary).
 struct ForwardShaderRenderLoop : public ThreadSharedObject
 {
@@ -51,13 +63,17 @@ struct ForwardShaderRenderLoop : public ThreadSharedObject
     ThreadSharedObject* lightmapData = nullptr;  // one reference
     dynamic_array<RenderObjectData> objects;
     dynamic_array<ForwardPassData> entries;
+    dynamic_array<ForwardObjectLights> objectLights;  // per object; lights into lightEntries
+    dynamic_array<ForwardObjectLight> lightEntries;
     dynamic_array<uint32_t> projectors;     // projector node indices, in queue order
     LightingContext lighting;               // the ambient probe and the scene's probe data
-    dynamic_array<LightProbeProxyVolumeRecord> proxyVolumes;  // the frame's, by volume index
-    AABB receiverBounds;                    // the main shadowed light's receivers
-    int32_t shadowProjection = 0;
+    const ILighting* lightingArea = nullptr;  // what picks and sets lights and probe records
+    ForwardShadowedLight mainShadowedLight = {};  // light null: none
+    dynamic_array<ForwardShadowedLight> additionalShadowedLights;
+    int32_t shadowProjection = 0;           // the quality level's
     bool opaque = true;
     bool batching = true;
+    bool instancing = false;  // the device can instance
 };
 
 // One job's share of a forward pass.
@@ -73,9 +89,11 @@ struct ForwardShaderRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
     uint32_t firstElement = 0;
     uint32_t elementCount = 0;
     uint32_t nodeCount = 0;
+    int32_t firstProjector = -1;  // into the loop's projectors; -1: the first at or above queueStart
     int32_t queueStart = -1;  // the projector window: 0..2501 opaque, 2501..5000 transparent
     int32_t queueEnd = 0;
     bool lastChunk = false;
+    bool shadowMaskProbes = false;  // shadowmask mode 1: probe-lit objects carry probe occlusion
     int drawCalls = 0;  // the batcher's, for the statistics
 };
 
@@ -85,6 +103,23 @@ struct ForwardShaderRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
 void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects,
                                CullResults& results, bool opaque, bool batchingOff, bool clearCameraFirst,
                                uint32_t flags);
+
+// The shadow steps around the drawing: the maps the receivers need prepared (bounds
+// widened by 0.01), drawn or taken from the camera's cache, and those the cache does not
+// keep given back. No light is recorded as shadowed until shadow maps are drawn.
+void SetupForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional);
+void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShadowedLight& main,
+                             dynamic_array<ForwardShadowedLight>& additional);
+void ReleaseForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional);
+
+// The jobs a pass of entryCount entries is split over and the entries of each:
+// max(entries / jobs + 1, minimum); one job when an entry draws procedurally instanced.
+int CountForwardRenderJobs(int entryCount, int deviceJobs, int minimumPerJob, bool procedural, int& perJob);
+// Each job's first projector: walking the entries in order, the projectors below each
+// entry's queue are drawn before it; a job starts where the previous one stopped.
+// entryQueues: the render queue of each entry; projectorQueues: of each projector, rising.
+void AssignProjectorRanges(const int32_t* entryQueues, const int32_t* projectorQueues, int projectorCount,
+                           ForwardShaderRenderLoopScratch* const* scratches, int jobCount);
 
 // [SECTION] Pass choice
 struct ForwardPassQuery

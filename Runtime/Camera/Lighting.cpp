@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "Runtime/Camera/RenderLoops/DrawKey.h"
+#include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 
 namespace
@@ -23,6 +25,18 @@ void SetILighting(ILighting* lighting)
 void ILighting::GetAmbientProbe(float coefficients[27]) const
 {
     memset(coefficients, 0, sizeof(float) * 27);
+}
+
+void ILighting::GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&,
+                                         ReflectionProbeRecord& out) const
+{
+    memset(&out, 0, sizeof(out));
+}
+
+void ILighting::AssignForwardLights(const VisibleLights&, const ForwardLightEntry*, int, int, bool,
+                                    ForwardObjectLights& out, dynamic_array<ForwardObjectLight>&) const
+{
+    memset(&out, 0, sizeof(out));
 }
 
 int ILighting::GatherLights(LightCullingContext&, int& additional)

@@ -7,10 +7,12 @@
 // render settings hold before anything sets it); every operation below answers that when
 // it is not overridden. Main thread, unless an operation says it runs in a job.
 //
-// Index: [SECTION] Light probes, Visible lights, Light culling, Proxy volumes, ILighting.
+// Index: [SECTION] Light probes, Visible lights, Light culling, Proxy volumes, ILighting
+// (Realtime GI, Render settings, Lights, Forward lights, Probes, Projectors).
 
 #include <stdint.h>
 
+#include "Runtime/Camera/RenderLoops/DrawKey.h"
 #include "Runtime/Core/Geometry/Plane.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -25,6 +27,9 @@ class Renderer;
 class RenderNodeQueue;
 struct AABB;
 struct ColorRGBAf;
+struct ForwardLightEntry;
+struct ReflectionProbeRecord;
+struct ShaderPassContext;
 struct SceneCullingInput;
 
 // [SECTION] Light probes: a scene's baked probe set as rendering reads it.
@@ -141,8 +146,13 @@ public:
     // The texture format of the realtime lightmaps the runtime writes; 0 without one.
     virtual int GetRealtimeLightmapFormat() const { return 0; }
 
-    // [SECTION] Render settings: the ambient probe (third-order spherical harmonics).
+    // [SECTION] Render settings: the ambient probe (third-order spherical harmonics), fog.
     virtual void GetAmbientProbe(float coefficients[27]) const;
+    // The render settings' fog switch; setting it re-applies fog.
+    virtual bool GetFog() const { return false; }
+    virtual void SetFog(bool /*enabled*/) {}
+    // The fog and ambient values into context, before a forward pass draws.
+    virtual void SetFogAndAmbientValues(ShaderPassContext& /*context*/) const {}
 
     // [SECTION] Lights
     // The scene's active lights; 0: light culling gathers nothing.
@@ -155,6 +165,23 @@ public:
     virtual void CullLights(LightCullingContext& context, VisibleLights& out);
     // A point light's finer bounds test (the per-object light lists), in jobs.
     virtual bool PointLightAffectsBox(const VisibleLight& light, const AABB& box) const;
+
+    // [SECTION] Forward lights: what the forward loop draws an object with.
+    // The object's lights from its light list (count entries into visible, most important
+    // first): the main light, then out.counts[0] vertex lights and out.counts[1] additional
+    // pixel lights appended to entries (the caller points out.lights at them);
+    // pixelLightCount is the quality level's. Main thread. Default: no lights.
+    virtual void AssignForwardLights(const VisibleLights& visible, const ForwardLightEntry* list, int count,
+                                     int pixelLightCount, bool lightmapped, ForwardObjectLights& out,
+                                     dynamic_array<ForwardObjectLight>& entries) const;
+    // A forward pass's light values and keywords into context before the pass is applied:
+    // pass type 4 (forward base) the main and vertex lights, 5 (forward add) the one
+    // additional light, 1-3 (vertex lit) the vertex lights, 0 (unlit) none. In the render
+    // jobs, each on its own context. Default: nothing.
+    virtual void SetForwardLights(ShaderPassContext& /*context*/, int /*passType*/,
+                                  const ForwardObjectLights& /*lights*/, const ForwardObjectLight* /*additional*/) const
+    {
+    }
 
     // [SECTION] Probes
     // The probe set of a LightProbes object; null when none.
@@ -179,6 +206,11 @@ public:
     virtual void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRecord>& out) const { out.clear(); }
     // The camera's reflection-probe blending data, as the render jobs read it.
     virtual void CopyReflectionProbeData(dynamic_array<uint8_t>& out) const { out.clear(); }
+    // The record a node draws with: its two probes (indices, -1 none) of the camera's
+    // blending data, blended for its probe bounds. In jobs. Without probes: no probe (all
+    // zeros, what the render loops start from).
+    virtual void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
+                                          const AABB& probeBounds, ReflectionProbeRecord& out) const;
 
     // [SECTION] Projectors: one node after the scene nodes, at nodeIndex; -1 for none.
     virtual int AddProjectorRenderNode(Object& /*projector*/, RenderNodeQueue& /*queue*/, int /*nodeIndex*/,

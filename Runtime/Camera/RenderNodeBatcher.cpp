@@ -6,6 +6,8 @@
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/LightProbeSampling.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/Drawing/InstancedDrawing.h"
+#include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -17,8 +19,12 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PictrixPass.h"
+#include "Runtime/Shaders/PictrixProgram.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/PictrixShaderState.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntimeAccess.h"
 
 // [SECTION] Batcher
 RenderNodeBatcher::RenderNodeBatcher(const void* queue, const RenderNode* nodes, bool batching)
@@ -33,6 +39,41 @@ RenderNodeBatcher::~RenderNodeBatcher()
 {
     End();
     m_Properties->Release(kMemTempJobAlloc);
+    if (m_Layout != nullptr)
+        MORVA_DELETE(m_Layout, kMemTempJobAlloc);
+}
+
+namespace
+{
+    void DrawInstancedByRendererType(const InstancedPropertyLayout& layout, const RenderNode* nodes,
+                                     const RenderNodeRef* items, int count, uint32_t channels)
+    {
+        if ((nodes[items[0].nodeIndex].rendererFlags & kRendererTypeMask) == kRendererSprite)
+            DrawInstancedSprites(layout, nodes, items, count, channels, nullptr);
+        else
+            DrawInstancedNodes(layout, nodes, items, count, channels, nullptr);
+    }
+}
+
+void RenderNodeBatcher::UseLayout(const GpuProgramParameters* const programs[6])
+{
+    if (m_Layout == nullptr)
+        m_Layout = MORVA_NEW(InstancedPropertyLayout, kMemTempJobAlloc)();
+    if (memcmp(programs, m_LayoutPrograms, sizeof(m_LayoutPrograms)) != 0)
+    {
+        m_Layout->Build(programs);
+        memcpy(m_LayoutPrograms, programs, sizeof(m_LayoutPrograms));
+    }
+    m_LayoutActive = m_Layout->m_MaxInstanceCount != 0;
+}
+
+void RenderNodeBatcher::ForceValidPassForTesting(int batchingMode, const GpuProgramParameters* const* programs)
+{
+    m_PassValid = true;
+    m_BatchingMode = batchingMode;
+    m_LayoutActive = false;
+    if (programs != nullptr)
+        UseLayout(programs);
 }
 
 void RenderNodeBatcher::SendProperties()
@@ -46,15 +87,51 @@ void RenderNodeBatcher::SendProperties()
 }
 
 bool RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMaterialData& material, Shader& shader,
-                                  int subShader, int passIndex, bool severalPasses)
+                                  int subShader, int passIndex, uint32_t nodeFlags, bool severalPasses)
 {
     Flush(kBatchFlushNewPass);
+    Pictrix::Pass* pass = GetShaderPass(shader, subShader, passIndex);
+    const bool variant = pass != nullptr && pass->HasInstancingVariant() &&
+                         (material.flags & SharedMaterialData::kInstancingVariants) != 0;
+    // A node drawn with several passes draws each pass alone: never instanced.
+    const bool instancing =
+        m_InstancingAllowed && variant && !severalPasses && (nodeFlags & kRenderNodeAllowInstancing) != 0;
+    const bool procedural = !instancing && m_ProceduralAllowed && (nodeFlags & kRenderNodeAllowProceduralInstancing) != 0;
+    const int instancingKeyword = GetOrCreateKeyword("INSTANCING_ON");
+    const int proceduralKeyword = GetOrCreateKeyword("PROCEDURAL_INSTANCING_ON");
+    if (instancing)
+        context.keywords.Enable(instancingKeyword);
+    else
+        context.keywords.Disable(instancingKeyword);
+    if (procedural)
+        context.keywords.Enable(proceduralKeyword);
+    else
+        context.keywords.Disable(proceduralKeyword);
+
     const int channels = SharedMaterialData::ApplyPass(material, context, shader, subShader, passIndex, 0);
     m_PassValid = channels != -1;
     m_Channels = m_PassValid ? (uint32_t)channels : 0u;
     m_SeveralPasses = severalPasses;
     const Pictrix::RuntimeShader* runtime = shader.GetRuntimeShader();
     m_BatchingMode = runtime != nullptr ? runtime->disableBatching : 0;
+    m_LayoutActive = false;
+    if (m_PassValid && instancing)
+    {
+        // The variants the application chose: the same keywords give the same choice.
+        const ShaderKeywordSet saved = context.keywords;
+        for (int i = 0; i < 4; ++i)
+            context.keywords.words[i] |= material.keywords.words[i];
+        Pictrix::SubProgram* chosen[Pictrix::kProgramSlotCount] = {};
+        Pictrix::Pass* errorPass = Pictrix::GetErrorPass();
+        Pictrix::ChooseSubPrograms(pass->GetState(), shader.GetInstanceID(), chosen, context,
+                                   errorPass != nullptr ? &errorPass->GetState() : nullptr);
+        context.keywords = saved;
+        const GpuProgramParameters* programs[kInstancingStageCount] = {};
+        for (int slot = 0; slot < kInstancingStageCount; ++slot)
+            programs[slot] = chosen[slot] != nullptr ? &chosen[slot]->GetParameters() : nullptr;
+        UseLayout(programs);
+        m_Layout->m_DefaultValues = &material.properties;
+    }
     return m_PassValid;
 }
 
@@ -67,6 +144,15 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMesh)
     }
     SendProperties();
     const RenderNode& node = m_Nodes[nodeIndex];
+    if (m_LayoutActive)
+    {
+        // A block the layout cannot place per instance starts and ends its own draw.
+        const bool placeable = node.propertySheet == nullptr || m_Layout->IsCompatibleBlock(*node.propertySheet);
+        AddToGroup(node, nodeIndex, subMesh, placeable);
+        if (!placeable)
+            Flush(kBatchFlushDrawnAlone);
+        return;
+    }
     const bool alone = !m_Batching || m_SeveralPasses || (node.batchKeys[0] & kRenderNodeAllowBatching) == 0 ||
                        m_BatchingMode == 1 || (m_BatchingMode == 2 && node.lodFade != 0.0f) ||
                        node.drawBatch == nullptr;
@@ -76,7 +162,12 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMesh)
         DrawAlone(nodeIndex, subMesh);
         return;
     }
-    if (!m_Pending.empty() && (node.draw != m_Draw || node.drawBatch != m_DrawBatch ||
+    AddToGroup(node, nodeIndex, subMesh, true);
+}
+
+void RenderNodeBatcher::AddToGroup(const RenderNode& node, uint32_t nodeIndex, int subMesh, bool mayJoin)
+{
+    if (!m_Pending.empty() && (!mayJoin || node.draw != m_Draw || node.drawBatch != m_DrawBatch ||
                                node.batchKeys[0] != m_BatchKeys[0] || node.batchKeys[1] != m_BatchKeys[1]))
         Flush(kBatchFlushDifferentNode);
     if (m_Pending.empty())
@@ -95,7 +186,13 @@ void RenderNodeBatcher::Flush(BatchFlushReason reason)
     if (m_Pending.empty())
         return;
     ++m_FlushCounts[reason];
-    if (m_Pending.size() == 1)
+    if (m_LayoutActive)
+    {
+        InstancedDrawFunction* draw = m_DrawInstanced != nullptr ? m_DrawInstanced : &DrawInstancedByRendererType;
+        draw(*m_Layout, m_Nodes, m_Pending.data(), (int)m_Pending.size(), m_Channels);
+        ++m_DrawCalls;
+    }
+    else if (m_Pending.size() == 1)
         DrawAlone(m_Pending[0].nodeIndex, m_Pending[0].subMesh);
     else
     {

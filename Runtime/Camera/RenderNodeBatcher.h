@@ -4,9 +4,13 @@
 // draw and batch callbacks and both batch keys wait in one group and are drawn together
 // through the batch callback; the others (batching off in their first key, the shader's
 // batching mode, a LOD-faded node in mode 2, no batch callback) are drawn one by one.
+// A pass drawn instanced (the node's instancing bit, a material and pass with instancing
+// variants) keeps the per-instance layout of its programs; its groups are drawn as
+// instanced draws, the renderer type choosing how, whatever the batching rules say.
 //
 //   RenderNodeBatcher batcher(queue, nodes, true);
-//   batcher.ApplyPass(context, material, shader, subShader, passIndex, false);
+//   batcher.SetInstancing(true, false);
+//   batcher.ApplyPass(context, material, shader, subShader, passIndex, node.batchKeys[0], false);
 //   batcher.Add(nodeIndex, subMesh);
 //   batcher.End();
 //
@@ -20,6 +24,8 @@
 
 class DynamicPropertySheet;
 class GfxDevice;
+class GpuProgramParameters;
+class InstancedPropertyLayout;
 struct LightingContext;
 struct LightProbeProxyVolumeRecord;
 class Shader;
@@ -50,9 +56,20 @@ public:
     RenderNodeBatcher(const RenderNodeBatcher&) = delete;
     RenderNodeBatcher& operator=(const RenderNodeBatcher&) = delete;
 
+    // Whether the passes may be drawn instanced (the device and the loop allow it) and
+    // procedurally instanced; both off until set.
+    void SetInstancing(bool allowed, bool procedural)
+    {
+        m_InstancingAllowed = allowed;
+        m_ProceduralAllowed = procedural;
+    }
     // Flushes, then prepares the pass; false (nodes added are skipped) when it is invalid.
+    // nodeFlags: the first batch key of the node the pass is prepared for (bits 1-2 its
+    // instancing pair). Sets or clears "INSTANCING_ON" and "PROCEDURAL_INSTANCING_ON" in
+    // context; with "INSTANCING_ON" the layout of the chosen programs is kept (rebuilt only
+    // when they change).
     bool ApplyPass(ShaderPassContext& context, const SharedMaterialData& material, Shader& shader, int subShader,
-                   int passIndex, bool severalPasses);
+                   int passIndex, uint32_t nodeFlags, bool severalPasses);
     void Add(uint32_t nodeIndex, int subMesh);
     void Flush(BatchFlushReason reason);
     bool HasPendingDraws() const { return !m_Pending.empty(); }
@@ -64,20 +81,28 @@ public:
     // The device's object sign (-1 mirrored) for the next draws.
     static void SetMirrored(GfxDevice& device, bool mirrored);
 
-    // Tests: a prepared valid pass of the shader batching mode, without a device.
-    void ForceValidPassForTesting(int batchingMode)
-    {
-        m_PassValid = true;
-        m_BatchingMode = batchingMode;
-    }
+    // Tests: a prepared valid pass of the shader batching mode, without a device; with
+    // programs, drawn instanced with their layout (none when it holds no instance).
+    void ForceValidPassForTesting(int batchingMode, const GpuProgramParameters* const* programs = nullptr);
+    // How instanced groups are drawn; null: by renderer type (sprites or meshes).
+    typedef void InstancedDrawFunction(const InstancedPropertyLayout& layout, const RenderNode* nodes,
+                                       const RenderNodeRef* items, int count, uint32_t channels);
+    void SetInstancedDrawForTesting(InstancedDrawFunction* draw) { m_DrawInstanced = draw; }
+    // The layout the current pass draws with; null when it is not drawn instanced.
+    const InstancedPropertyLayout* GetInstancingLayout() const { return m_LayoutActive ? m_Layout : nullptr; }
 
     int GetFlushCount(BatchFlushReason reason) const { return m_FlushCounts[reason]; }
     int GetDrawCallCount() const { return m_DrawCalls; }
 
 private:
     void DrawAlone(uint32_t nodeIndex, int subMesh);
+    // Joins the pending group when mayJoin and the node's callbacks and keys are the group's;
+    // else the group is drawn and the node starts the next.
+    void AddToGroup(const RenderNode& node, uint32_t nodeIndex, int subMesh, bool mayJoin);
 
     void SendProperties();
+    // Keeps the layout when the programs are the ones it was built from.
+    void UseLayout(const GpuProgramParameters* const programs[6]);
 
     const void* m_Queue;
     const RenderNode* m_Nodes;
@@ -92,6 +117,12 @@ private:
     bool m_PassValid = false;
     bool m_SeveralPasses = false;
     bool m_Batching;
+    bool m_InstancingAllowed = false;
+    bool m_ProceduralAllowed = false;
+    InstancedPropertyLayout* m_Layout = nullptr;  // made on first use
+    const GpuProgramParameters* m_LayoutPrograms[6] = {};
+    bool m_LayoutActive = false;
+    InstancedDrawFunction* m_DrawInstanced = nullptr;
     int m_FlushCounts[kBatchFlushReasonCount] = {};
     int m_DrawCalls = 0;
 };

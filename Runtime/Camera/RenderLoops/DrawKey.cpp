@@ -9,7 +9,7 @@ namespace
         return fabsf(a - b) <= 1e-6f;
     }
 
-    inline bool SameEntry(const ForwardLightEntry& a, const ForwardLightEntry& b)
+    inline bool SameEntry(const ForwardObjectLight& a, const ForwardObjectLight& b)
     {
         return a.light == b.light && Close(a.value, b.value);
     }

@@ -29,7 +29,7 @@ enum DrawKeyFlags : uint32_t
 };
 
 // One light of an object's forward lights with its value (fade or importance).
-struct ForwardLightEntry
+struct ForwardObjectLight
 {
     const VisibleLight* light;
     float value;
@@ -39,9 +39,9 @@ struct ForwardLightEntry
 // groups (counts[0] then counts[1] entries of lights) and two trailing values.
 struct ForwardObjectLights
 {
-    ForwardLightEntry mainLight;
+    ForwardObjectLight mainLight;
     int32_t counts[2];
-    const ForwardLightEntry* lights;
+    const ForwardObjectLight* lights;
     float trailing[2];
 };
 

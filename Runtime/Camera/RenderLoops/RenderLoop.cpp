@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
@@ -238,7 +239,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, voi
     // The skybox comes with its own issue.
     RenderMotionVectors(*context);
     RenderImageEffects(loop, true);
-    SetupCameraMatricesForPass(*camera, true);
+    SetupCameraMatricesForPass(*camera, camera->GetRegularProjectionForTransparent());
     DoForwardShaderRenderLoop(*context, context->transparentObjects, results, false, false, false, 0);
     if (ShaderPassContext* passContext = GetGlobalShaderState())
         AddForwardObjectsToDepthTextures(*context, depthTexture, depthNormalsTexture, context->transparentObjects,
@@ -275,11 +276,17 @@ void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullR
 {
     if (leftovers.empty())
         return;
-    (void)renderingPath;  // fog is switched off for deferred shading's leftovers with the render settings
+    // Deferred shading fogged the scene already: its leftovers draw without fog.
+    ILighting* lighting = renderingPath == 3 ? GetILighting() : nullptr;
+    const bool fog = lighting != nullptr && lighting->GetFog();
+    if (fog)
+        lighting->SetFog(false);
     DoForwardShaderRenderLoop(context, leftovers, results, true, true, false, kForwardLoopSkipEyeSetup);
     if (ShaderPassContext* passContext = GetGlobalShaderState())
         AddForwardObjectsToDepthTextures(context, depthTexture, depthNormalsTexture, leftovers, ownDepthTexture, 1,
                                          true, *passContext);
+    if (fog)
+        lighting->SetFog(true);
 }
 
 void AddForwardObjectsToDepthTextures(RenderLoopContext&, RenderTexture* depthTexture, RenderTexture*,

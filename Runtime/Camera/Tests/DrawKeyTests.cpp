@@ -61,9 +61,9 @@ TEST(DrawKeys, ForwardDrawsCompareTheirLights)
 {
     const VisibleLight* sun = reinterpret_cast<const VisibleLight*>(0x1000);
     const VisibleLight* lamp = reinterpret_cast<const VisibleLight*>(0x2000);
-    const ForwardLightEntry lampsA[] = {{lamp, 0.5f}};
-    const ForwardLightEntry lampsB[] = {{lamp, 0.5f + 5e-7f}};
-    const ForwardLightEntry other[] = {{sun, 0.5f}};
+    const ForwardObjectLight lampsA[] = {{lamp, 0.5f}};
+    const ForwardObjectLight lampsB[] = {{lamp, 0.5f + 5e-7f}};
+    const ForwardObjectLight other[] = {{sun, 0.5f}};
     const ForwardObjectLights lightsA = {{sun, 1.0f}, {1, 0}, lampsA, {0.25f, 0.0f}};
     const ForwardObjectLights lightsB = {{sun, 1.0f}, {1, 0}, lampsB, {0.25f, 0.0f}};
     ForwardObjectLights different = lightsA;

@@ -8,7 +8,10 @@
 
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -65,6 +68,49 @@ TEST(ForwardPassChoice, SoftVegetationAndDisabledPassTypesAreSkipped)
     EXPECT_FALSE(IsForwardPassApplicable(query, &material)) << "the material disables forward base";
     query.passType = 0;
     EXPECT_TRUE(IsForwardPassApplicable(query, &material));
+}
+
+// [SECTION] Render jobs
+TEST(ForwardRenderJobs, EntriesSplitOverTheDeviceJobsWithAMinimumEach)
+{
+    struct Case
+    {
+        int entries, deviceJobs, minimum;
+        bool procedural;
+        int jobs, perJob;
+    };
+    const Case cases[] = {
+        {1000, 4, 128, false, 4, 251},  // 1000 / 4 + 1
+        {100, 4, 128, false, 1, 128},   // the minimum per job
+        {300, 4, 128, false, 3, 128},
+        {1000, 4, 128, true, 1, 1001},  // procedural instancing: one job
+        {0, 4, 128, false, 1, 128},
+    };
+    for (const Case& c : cases)
+    {
+        int perJob = 0;
+        EXPECT_EQ(CountForwardRenderJobs(c.entries, c.deviceJobs, c.minimum, c.procedural, perJob), c.jobs)
+            << c.entries << " entries";
+        EXPECT_EQ(perJob, c.perJob) << c.entries << " entries";
+    }
+}
+
+TEST(ForwardRenderJobs, EachJobStartsAtTheProjectorsThePreviousOnesHaveNotDrawn)
+{
+    // Two entries per job; a projector draws before the first entry above its queue.
+    const int32_t entryQueues[] = {2000, 2000, 2450, 2500, 2600, 2600};
+    const int32_t projectorQueues[] = {1000, 2500, 2550, 3000};
+    ForwardShaderRenderLoopScratch jobs[3];
+    ForwardShaderRenderLoopScratch* scratches[3] = {&jobs[0], &jobs[1], &jobs[2]};
+    for (int j = 0; j < 3; ++j)
+    {
+        jobs[j].firstElement = (uint32_t)(2 * j);
+        jobs[j].elementCount = 2;
+    }
+    AssignProjectorRanges(entryQueues, projectorQueues, 4, scratches, 3);
+    EXPECT_EQ(jobs[0].firstProjector, 0);
+    EXPECT_EQ(jobs[1].firstProjector, 1) << "the queue-1000 projector went before the first entry";
+    EXPECT_EQ(jobs[2].firstProjector, 1) << "the queue-2500 projector waits for an entry above 2500";
 }
 
 // [SECTION] Batcher
@@ -153,6 +199,107 @@ TEST_F(BatcherTest, AnInvalidPassDrawsNothing)
     batcher.Add(0, 0);
     batcher.End();
     EXPECT_TRUE(log.draws.empty());
+}
+
+// [SECTION] Instanced batches
+namespace
+{
+    std::vector<std::vector<uint32_t>>* s_InstancedDraws = nullptr;
+
+    void RecordInstanced(const InstancedPropertyLayout& layout, const RenderNode*, const RenderNodeRef* items,
+                         int count, uint32_t)
+    {
+        EXPECT_NE(layout.m_MaxInstanceCount, 0u);
+        std::vector<uint32_t> draw;
+        for (int i = 0; i < count; ++i)
+            draw.push_back(items[i].nodeIndex);
+        s_InstancedDraws->push_back(draw);
+    }
+
+    // A vertex program with per-instance object matrices and a per-instance tint, and a plain
+    // colour that is not per instance.
+    struct InstancedPrograms
+    {
+        InstancedPrograms(bool perInstanceArrays)
+        {
+            const int buffer = vertex.AddConstantBuffer(PropertyNameToIndex("MorvaInstancingProps"), 0, 0, 1);
+            if (perInstanceArrays)
+            {
+                vertex.AddMatrixParam("morva_ObjectToWorldArray", 0, 64, kGpuParamFloat, 4, 4, buffer,
+                                      kGpuParamMatrix, nullptr);
+                vertex.AddVectorParam("_Tint", 0, 64, kGpuParamFloat, 4, buffer, nullptr);
+            }
+            vertex.AddVectorParam("_Plain", 0, 0, kGpuParamFloat, 4, -1, nullptr);
+            vertex.Finalize();
+            programs[1] = &vertex;
+        }
+        GpuProgramParameters vertex;
+        const GpuProgramParameters* programs[kInstancingStageCount] = {};
+    };
+
+    class InstancedBatcherTest : public BatcherTest
+    {
+    protected:
+        void SetUp() override
+        {
+            BatcherTest::SetUp();
+            s_InstancedDraws = &instanced;
+        }
+        void TearDown() override
+        {
+            s_InstancedDraws = nullptr;
+            BatcherTest::TearDown();
+        }
+
+        void DrawAllWith(const InstancedPrograms& programs, int batchingMode)
+        {
+            RenderNodeBatcher batcher(nullptr, nodes.data(), true);
+            batcher.SetInstancedDrawForTesting(&RecordInstanced);
+            batcher.ForceValidPassForTesting(batchingMode, programs.programs);
+            for (size_t i = 0; i < nodes.size(); ++i)
+                batcher.Add((uint32_t)i, 0);
+            batcher.End();
+        }
+
+        std::vector<std::vector<uint32_t>> instanced;
+    };
+}
+
+TEST_F(InstancedBatcherTest, AnInstancedPassDrawsNodesTogetherWhateverTheBatchingRules)
+{
+    const InstancedPrograms programs(true);
+    AddNode(0);                                 // batching off in its first key
+    AddNode(0, 0.5f);                           // LOD-faded
+    AddNode(0).batchKeys[1] = 7;                // another second key: another draw
+    DrawAllWith(programs, 1);
+    EXPECT_TRUE(log.draws.empty()) << "nothing through the node's own callbacks";
+    EXPECT_EQ(instanced, (std::vector<std::vector<uint32_t>>{{0, 1}, {2}}));
+}
+
+TEST_F(InstancedBatcherTest, ABlockTheLayoutCannotPlaceIsDrawnOnItsOwn)
+{
+    const InstancedPrograms programs(true);
+    ShaderPropertySheet tint(kMemTempAlloc);
+    tint.SetVector(PropertyNameToIndex("_Tint"), Vector4f(1, 0, 0, 1), 0);
+    ShaderPropertySheet plain(kMemTempAlloc);  // a value the programs read once per draw
+    plain.SetVector(PropertyNameToIndex("_Plain"), Vector4f(1, 0, 0, 1), 0);
+    AddNode();
+    AddNode().propertySheet = &tint;
+    AddNode().propertySheet = &plain;
+    AddNode();
+    DrawAllWith(programs, 0);
+    EXPECT_EQ(instanced, (std::vector<std::vector<uint32_t>>{{0, 1}, {2}, {3}}));
+}
+
+TEST_F(InstancedBatcherTest, ProgramsWithoutPerInstanceArraysBatchAsUsual)
+{
+    const InstancedPrograms programs(false);
+    AddNode();
+    AddNode();
+    AddNode(0);
+    DrawAllWith(programs, 0);
+    EXPECT_TRUE(instanced.empty());
+    EXPECT_EQ(log.draws, (std::vector<std::vector<uint32_t>>{{0, 1}, {2}}));
 }
 
 TEST(LODFadeTrackerTest, FadesQuantiseToSixteenths)

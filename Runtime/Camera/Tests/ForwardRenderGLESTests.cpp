@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CullingTests.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GUITexture.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/RenderLoops/ProbeState.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Color.h"
@@ -24,6 +28,8 @@
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Mesh/VertexFormat.h"
@@ -62,6 +68,48 @@ namespace
         "out mediump vec4 morva_FragColor;\n"
         "void main()\n{\n    morva_FragColor = vec4(morva_SHAr.w, morva_SHAg.w, morva_SHAb.w, 1.0);\n}\n#endif\n";
 
+    // The first reflection probe's decode values: what a pass sees of the object's probes.
+    const char kReflectionProgram[] =
+        MORVA_TEST_QUAD_VERTEX_STAGE
+        "#ifdef FRAGMENT\nprecision mediump float;\nuniform mediump vec4 morva_SpecCube0_HDR;\n"
+        "out mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    morva_FragColor = vec4(morva_SpecCube0_HDR.xyz, 1.0);\n}\n#endif\n";
+
+    // The light colour the lighting area set for the pass (under a name of the test's own:
+    // the built-in light values are the lighting area's business).
+    const char kLightProgram[] =
+        MORVA_TEST_QUAD_VERTEX_STAGE
+        "#ifdef FRAGMENT\nprecision mediump float;\nuniform mediump vec4 _TestLightColor;\n"
+        "out mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    morva_FragColor = vec4(_TestLightColor.rgb, 1.0);\n}\n#endif\n";
+
+    // A forward base pass and an additive forward add pass, both showing their light's colour.
+    Shader* MakeLitShader()
+    {
+        shaderkit::ShaderBuilder builder("Test/Lit");
+        builder.SubShader();
+        const std::vector<uint8_t> code(kLightProgram, kLightProgram + strlen(kLightProgram));
+        for (const char* mode : {"ForwardBase", "ForwardAdd"})
+        {
+            builder.Pass("").Tag("LightMode", mode);
+            SerializedShaderState& state = builder.State();
+            state.culling = shaderkit::Constant(0);
+            if (strcmp(mode, "ForwardAdd") == 0)
+            {
+                state.zWrite = shaderkit::Constant(0);
+                state.zTest = shaderkit::Constant(4);  // less or equal: over the base pass
+                state.rtBlend[0].srcBlend = shaderkit::Constant(1);
+                state.rtBlend[0].destBlend = shaderkit::Constant(1);
+                state.rtBlend[0].srcBlendAlpha = shaderkit::Constant(1);
+                state.rtBlend[0].destBlendAlpha = shaderkit::Constant(1);
+            }
+            builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
+            builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        }
+        builder.Platform(9);
+        return shaderkit::ReadBackShader(builder.Build());
+    }
+
     Shader* MakeColorShader(const char* name, bool blended, const char* program = kProgram)
     {
         shaderkit::ShaderBuilder builder(name);
@@ -88,8 +136,12 @@ namespace
         return shaderkit::ReadBackShader(builder.Build());
     }
 
-    // One device for the whole suite: a second device made in the same process after the
-    // first has drawn meshes draws none of them (left to the device's issue).
+    const uint8_t kGreyRGB[3] = {51, 51, 51};
+    const uint8_t kRedRGB[3] = {255, 0, 0};
+    const uint8_t kBlueRGB[3] = {0, 0, 255};
+    const ColorRGBAf kGrey(0.2f, 0.2f, 0.2f, 1.0f);
+
+    // One device for the whole suite: making a device and its back buffer is the slow part.
     class ForwardRenderGLES : public cameratest::CameraFixture
     {
     protected:
@@ -229,6 +281,27 @@ namespace
             return image;
         }
 
+        // A frame of one white quad over [-0.5, 0.5]^2 drawn with a shader of the program,
+        // while lighting is the lighting area.
+        pixel_test::Image FrameWithLighting(ILighting& lighting, const char* shaderName, const char* program)
+        {
+            ILighting* previous = GetILighting();
+            SetILighting(&lighting);
+            Shader* shader = MakeColorShader(shaderName, false, program);
+            EXPECT_NE(shader, nullptr);
+            if (shader == nullptr)
+            {
+                SetILighting(previous);
+                return pixel_test::Image(kSize, kSize);
+            }
+            objects.push_back(shader->GetInstanceID());
+            Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+            AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 1, 1, 1), shader);
+            pixel_test::Image image = Frame({camera});
+            SetILighting(previous);
+            return image;
+        }
+
         // Pixel (x, y) against the colour, 1/255 per channel.
         static ::testing::AssertionResult PixelIs(const pixel_test::Image& image, int x, int y, const uint8_t rgb[3])
         {
@@ -248,15 +321,14 @@ namespace
         std::vector<InstanceID> objects;
     };
 
-    const uint8_t kGreyRGB[3] = {51, 51, 51};
-    const uint8_t kRedRGB[3] = {255, 0, 0};
-    const uint8_t kBlueRGB[3] = {0, 0, 255};
-    const ColorRGBAf kGrey(0.2f, 0.2f, 0.2f, 1.0f);
 }
 
 TEST_F(ForwardRenderGLES, ARedQuadInsideTheClearColourAndTheSameAgainNextFrame)
 {
-    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    cameratest::ScopedGameManager<GraphicsSettings> graphics{kGraphicsSettingsSlot};
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+        graphics->GetTierSettingsForEditing(tier).renderingPath = 1;
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);  // the tier's path
     // World [-0.5, 0.5] x [-0.25, 0.75]: pixels [16, 48) x [24, 56).
     AddQuad(-0.5f, -0.25f, 0.5f, 0.75f, 0.0f, ColorRGBAf(1, 0, 0, 1), opaque);
     const pixel_test::Image first = Frame({camera});
@@ -268,8 +340,17 @@ TEST_F(ForwardRenderGLES, ARedQuadInsideTheClearColourAndTheSameAgainNextFrame)
             const bool inside = x > 16 && x < 47 && y > 24 && y < 55;
             ASSERT_TRUE(PixelIs(first, x, y, inside ? kRedRGB : kGreyRGB));
         }
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    const int pooled = pool != nullptr ? pool->GetCreatedCount() : 0;
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<RenderTexture>(), textures);
+    const size_t textureCount = textures.size();
     const pixel_test::Image second = Frame({camera});
     EXPECT_EQ(first.rgba, second.rgba) << "frame 2 is identical";
+    EXPECT_EQ(pool != nullptr ? pool->GetCreatedCount() : 0, pooled) << "no temporary render texture after warm-up";
+    textures.clear();
+    Object::FindObjectsOfType(TypeOf<RenderTexture>(), textures);
+    EXPECT_EQ(textures.size(), textureCount) << "no render texture after warm-up";
 }
 
 TEST_F(ForwardRenderGLES, AHigherCameraDrawsItsBlueQuadOver)
@@ -313,8 +394,10 @@ TEST_F(ForwardRenderGLES, AHigherSortingLayerCoversALowerOneAtEqualDepth)
 
 TEST_F(ForwardRenderGLES, VertexLitRenderingLeavesTheUnlitQuadOut)
 {
-    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
-    camera->SetRenderingPath(0);
+    cameratest::ScopedGameManager<GraphicsSettings> graphics{kGraphicsSettingsSlot};
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+        graphics->GetTierSettingsForEditing(tier).renderingPath = 0;
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);  // the tier's path
     AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 0, 0, 1), opaque);
     const pixel_test::Image image = Frame({camera});
     EXPECT_TRUE(PixelIs(image, 32, 32, kGreyRGB)) << "an untagged pass is not a vertex-lit pass";
@@ -342,15 +425,7 @@ namespace
 TEST_F(ForwardRenderGLES, AnUnlitPassReadsTheAmbientProbe)
 {
     AmbientOnlyLighting lighting;
-    ILighting* previous = GetILighting();
-    SetILighting(&lighting);
-    Shader* ambient = MakeColorShader("Test/Ambient", false, kAmbientProgram);
-    ASSERT_NE(ambient, nullptr);
-    objects.push_back(ambient->GetInstanceID());
-    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
-    AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 1, 1, 1), ambient);
-    const pixel_test::Image image = Frame({camera});
-    SetILighting(previous);
+    const pixel_test::Image image = FrameWithLighting(lighting, "Test/Ambient", kAmbientProgram);
     const uint8_t expected[3] = {128, 64, 255};
     EXPECT_TRUE(PixelIs(image, 32, 32, expected));
     EXPECT_TRUE(PixelIs(image, 4, 4, kGreyRGB));
@@ -481,4 +556,151 @@ TEST_F(ForwardRenderGLES, AGUITextureDrawsItsNineSliceAtItsPixelRectangle)
                           Case{49, 32, kBlueRGB}, Case{54, 32, kRedRGB}, Case{60, 32, kGreyRGB}, Case{32, 9, kRedRGB},
                           Case{32, 14, kBlueRGB}, Case{32, 54, kRedRGB}, Case{32, 60, kGreyRGB}})
         EXPECT_TRUE(PixelIs(image, c.x, c.y, c.rgb));
+}
+
+namespace
+{
+    // Every node's first reflection probe decodes with (0.25, 0.5, 1); the second is absent.
+    class ReflectionProbeLighting : public AmbientOnlyLighting
+    {
+    public:
+        void GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&,
+                                      ReflectionProbeRecord& out) const override
+        {
+            memset(&out, 0, sizeof(out));
+            out.probes[0].hdrDecode[0] = 0.25f;
+            out.probes[0].hdrDecode[1] = 0.5f;
+            out.probes[0].hdrDecode[2] = 1.0f;
+            out.probes[0].hdrDecode[3] = 1.0f;
+            out.blendDistance = 1.0f;
+        }
+    };
+}
+
+TEST_F(ForwardRenderGLES, APassReadsTheReflectionProbesTheLightingAreaGivesTheNode)
+{
+    ReflectionProbeLighting lighting;
+    const pixel_test::Image image = FrameWithLighting(lighting, "Test/Reflection", kReflectionProgram);
+    const uint8_t expected[3] = {64, 128, 255};
+    EXPECT_TRUE(PixelIs(image, 32, 32, expected));
+}
+
+namespace
+{
+    // Two directional lights, red the more important: the red one is every object's main
+    // light, the blue one its additional pixel light when the quality level allows one.
+    class TwoLightsLighting : public AmbientOnlyLighting
+    {
+    public:
+        int GetActiveLightCount() const override { return 2; }
+        int GatherLights(LightCullingContext& context, int& additional) override
+        {
+            additional = 0;
+            return context.lightCount;
+        }
+        void CullLights(LightCullingContext&, VisibleLights& out) override
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                VisibleLight light{};
+                light.lightData = &colors[i];
+                light.lightType = 1;
+                light.cullingMask = ~0u;
+                light.importance = i == 0 ? 2.0f : 1.0f;
+                out.lights.push_back(light);
+            }
+            out.groupCounts[kVisibleLightsDirectional] = 2;
+        }
+        void AssignForwardLights(const VisibleLights& visible, const ForwardLightEntry* list, int count,
+                                 int pixelLightCount, bool, ForwardObjectLights& out,
+                                 dynamic_array<ForwardObjectLight>& entries) const override
+        {
+            memset(&out, 0, sizeof(out));
+            if (count == 0)
+                return;
+            out.mainLight = ForwardObjectLight{&visible.lights[list[0].lightIndex], list[0].importance};
+            for (int k = 1; k < count && k <= pixelLightCount; ++k, ++out.counts[1])
+                entries.push_back(ForwardObjectLight{&visible.lights[list[k].lightIndex], list[k].importance});
+        }
+        void SetForwardLights(ShaderPassContext& context, int passType, const ForwardObjectLights& lights,
+                              const ForwardObjectLight* additional) const override
+        {
+            const VisibleLight* light = passType == 5 ? additional->light : lights.mainLight.light;
+            const ColorRGBAf c = light != nullptr ? *static_cast<const ColorRGBAf*>(light->lightData)
+                                                  : ColorRGBAf(0, 0, 0, 1);
+            context.properties.SetVector(PropertyNameToIndex("_TestLightColor"), Vector4f(c.r, c.g, c.b, c.a), 0);
+        }
+
+        ColorRGBAf colors[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+    };
+}
+
+TEST_F(ForwardRenderGLES, TheMainLightLightsTheBasePassAndEachAdditionalLightAddsItsOwn)
+{
+    cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
+    TwoLightsLighting lighting;
+    ILighting* previous = GetILighting();
+    SetILighting(&lighting);
+    Shader* lit = MakeLitShader();
+    ASSERT_NE(lit, nullptr);
+    objects.push_back(lit->GetInstanceID());
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    AddQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, ColorRGBAf(1, 1, 1, 1), lit);
+
+    struct Case
+    {
+        int pixelLights;
+        uint8_t expected[3];
+    };
+    const Case cases[] = {{4, {255, 0, 255}}, {0, {255, 0, 0}}};
+    for (const Case& c : cases)
+    {
+        quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].pixelLightCount = c.pixelLights;
+        const pixel_test::Image image = Frame({camera});
+        EXPECT_TRUE(PixelIs(image, 32, 32, c.expected)) << c.pixelLights << " pixel lights";
+        EXPECT_TRUE(PixelIs(image, 4, 4, kGreyRGB));
+    }
+    SetILighting(previous);
+}
+
+namespace
+{
+    // A projector at queue 2500 whose node paints the whole target green when drawn.
+    void PaintGreen(const void*, const RenderNode*, uint32_t, uint32_t, int)
+    {
+        GetGraphicsDevice().Clear(kGfxClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    }
+
+    class ProjectorLighting : public AmbientOnlyLighting
+    {
+    public:
+        int AddProjectorRenderNode(Object&, RenderNodeQueue& queue, int nodeIndex, const CullResults&) override
+        {
+            RenderNode& node = queue.GetNode(nodeIndex);
+            memset(&node, 0, sizeof(node));
+            node.nodeKind = kRenderNodeExtraNode;
+            node.layer = 2500;
+            node.draw = &PaintGreen;
+            return nodeIndex;
+        }
+    };
+}
+
+TEST_F(ForwardRenderGLES, AProjectorAtQueue2500DrawsAfterTheOpaqueObjectsAndBeforeTheTransparentOnes)
+{
+    ProjectorLighting lighting;
+    ILighting* previous = GetILighting();
+    SetILighting(&lighting);
+    GameObject* projector = CreateGameObjectWithComponents("Projector", "Transform", nullptr);
+    m_GameObjects.push_back(projector->GetInstanceID());
+    GetRenderManager().AddProjector(*projector, 2500);
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    AddQuad(-1.0f, -1.0f, 0.0f, 0.0f, 0.0f, ColorRGBAf(1, 0, 0, 1), opaque);    // queue 2000
+    AddQuad(0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ColorRGBAf(0, 0, 1, 1), blended);     // queue 3000
+    const pixel_test::Image image = Frame({camera});
+    GetRenderManager().RemoveProjector(*projector);
+    SetILighting(previous);
+    const uint8_t green[3] = {0, 255, 0};
+    EXPECT_TRUE(PixelIs(image, 8, 8, green)) << "the projector drew over the opaque quad";
+    EXPECT_TRUE(PixelIs(image, 56, 56, kBlueRGB)) << "the transparent quad drew over the projector";
 }

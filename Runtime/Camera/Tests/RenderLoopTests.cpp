@@ -5,6 +5,10 @@
 
 #include <math.h>
 
+#include <vector>
+
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
@@ -116,6 +120,50 @@ TEST_F(RenderObjectLists, ASortingGroupsCentreAndKeyReplaceTheNodes)
     EXPECT_EQ(context->transparentObjects[0].sortingGroupKey, 1u << 12);
     EXPECT_EQ(context->transparentObjects[1].sortingKey, 22) << "a group index past the scene's groups is ignored";
     EXPECT_FLOAT_EQ(context->transparentObjects[1].sortDistance, -4.0f);
+}
+
+namespace
+{
+    // Fog on; records every switch.
+    class FogLighting : public ILighting
+    {
+    public:
+        bool HasRealtimeGI() const override { return false; }
+        void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
+        bool GetFog() const override { return fog; }
+        void SetFog(bool enabled) override
+        {
+            fog = enabled;
+            switches.push_back(enabled);
+        }
+        bool fog = true;
+        std::vector<bool> switches;
+    };
+}
+
+TEST_F(RenderObjectLists, DeferredShadingsLeftoversDrawWithoutFog)
+{
+    AddNode(Vector3f(0, 0, 0), {2000});
+    BuildRenderObjectLists(*context, nullptr, 0);
+    ASSERT_EQ(context->opaqueObjects.size(), 1u);
+    FogLighting lighting;
+    ILighting* previous = GetILighting();
+    SetILighting(&lighting);
+    CullResults results;
+    struct Case
+    {
+        int path;
+        std::vector<bool> switches;
+    };
+    const Case cases[] = {{3, {false, true}}, {2, {}}};
+    for (const Case& c : cases)
+    {
+        lighting.switches.clear();
+        RenderForwardLeftovers(c.path, *context, results, false, nullptr, nullptr, context->opaqueObjects);
+        EXPECT_EQ(lighting.switches, c.switches) << "path " << c.path;
+        EXPECT_TRUE(lighting.fog) << "path " << c.path << ": fog is back on";
+    }
+    SetILighting(previous);
 }
 
 TEST(RenderSortDistances, EveryModeGivesNearerObjectsLargerValues)
