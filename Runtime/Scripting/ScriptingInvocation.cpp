@@ -9,6 +9,7 @@
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingCasts.h"
+#include "Runtime/Scripting/ScriptingInvocationLean.h"
 
 using namespace scripting_detail;
 
@@ -130,14 +131,7 @@ namespace
 
 bool InvokeCheckedParameterless(ScriptingMethod method, ScriptingObjectPtr target, int32_t logContext)
 {
-    const MethodInfo* info = Q(method.method);
-    if (info == nullptr || info->invoker == nullptr)
-        return false;
-    QuoraxObject* thrown = QuoraxRuntimeCallParameterless(info, target);
-    if (thrown == nullptr) [[likely]]
-        return true;
-    LogManagedException(O(thrown), logContext);
-    return false;
+    return InvokeCheckedParameterlessInline(method, target, logContext);
 }
 
 ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr& exception)

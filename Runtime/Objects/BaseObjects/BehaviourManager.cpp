@@ -89,8 +89,26 @@ namespace
     LateBehaviourManager* s_LateBehaviourManager = nullptr;
 
     // How far ahead of the call a walk fetches a behaviour's first two cache lines (the
-    // object's header and the fields that follow its base).
-    constexpr uint32_t kFetchAhead = 8;
+    // object's header and the fields that follow its base), and how far ahead it fetches the
+    // managed object the call reaches through the wrapper (read from the lines fetched
+    // earlier). Behaviours and managed objects are allocated apart, so each call would
+    // otherwise wait on memory two or three times.
+    constexpr uint32_t kFetchAhead = 16;
+    constexpr uint32_t kFetchWrapperAhead = 8;
+
+    typedef BehaviourList::Entry Entry;
+
+    // Fetches what the call of entries[i] will read, kFetchAhead and kFetchWrapperAhead calls
+    // early. Prefetching a cleared entry's null pointer is harmless; its wrapper is not read.
+    inline void FetchAhead(const Entry* entries, uint32_t i)
+    {
+        const char* ahead = reinterpret_cast<const char*>(entries[i + kFetchAhead].behaviour);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+        // A listed entry is a live behaviour (removal clears it), so its wrapper may be read.
+        if (const Behaviour* soon = entries[i + kFetchWrapperAhead].behaviour)
+            __builtin_prefetch(soon->GetManagedWrapper().LoadStrongObject());
+    }
 }
 
 // [SECTION] BaseBehaviourManager
@@ -164,20 +182,19 @@ void BaseBehaviourManager::WalkLists()
     for (auto& entry : m_Lists->lists)
     {
         BehaviourList& active = entry.second->active;
+        const Entry* entries = active.entries.data();
         const uint32_t count = (uint32_t)active.entries.size();
-        for (uint32_t i = 0; i < count; ++i)
+        const uint32_t fetched = count > kFetchAhead ? count - kFetchAhead : 0;
+        uint32_t i = 0;
+        for (; i < fetched; ++i)
         {
-            if (i + kFetchAhead < count)
-            {
-                const char* ahead = reinterpret_cast<const char*>(active.entries[i + kFetchAhead].behaviour);
-                if (ahead != nullptr)
-                {
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(ahead + 64);
-                }
-            }
-            Behaviour* behaviour = active.entries[i].behaviour;
-            if (behaviour != nullptr)
+            FetchAhead(entries, i);
+            if (Behaviour* behaviour = entries[i].behaviour)
+                (behaviour->*hook)();
+        }
+        for (; i < count; ++i)
+        {
+            if (Behaviour* behaviour = entries[i].behaviour)
                 (behaviour->*hook)();
         }
     }

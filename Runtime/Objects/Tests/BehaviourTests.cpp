@@ -3,6 +3,7 @@
 // serialized flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -252,6 +253,41 @@ TEST_F(Behaviours, DisablingOrRemovingALaterOneSkipsIt)
     EXPECT_EQ((Names{"a", "b"}), RunUpdate());
     a->onUpdate = nullptr;
     EXPECT_EQ((Names{"a", "b", "c"}), RunUpdate());
+}
+
+// A long group walks its main part fetching behaviours ahead of their calls; whatever a call
+// destroys or disables there, next or up to the fetch distances and beyond, is not called
+// (and not read once it is gone; the sanitizer runs would tell).
+TEST_F(Behaviours, ALongWalkSkipsWhatACallDestroysOrDisablesAhead)
+{
+    constexpr int kCount = 48;
+    std::vector<TestBehaviour*> behaviours;
+    for (int i = 0; i < kCount; ++i)
+        behaviours.push_back(MakeBehaviour(("b" + std::to_string(i)).c_str()));
+    const int destroyed[] = {4, 11, 12, 19, 20, 21, 30};
+    const int disabled[] = {5, 27, 40, 46, 47};
+    behaviours[3]->onUpdate = [&]() {
+        for (int i : destroyed)
+        {
+            GameObject& go = behaviours[i]->GetGameObject();
+            go.RemoveComponentAtIndex(go.IndexOfComponent(behaviours[i]));
+            DeleteObjectInternal(behaviours[i]);
+        }
+        for (int i : disabled)
+            behaviours[i]->SetEnabled(false);
+    };
+    Names expected;
+    for (int i = 0; i < kCount; ++i)
+    {
+        if (std::find(std::begin(destroyed), std::end(destroyed), i) == std::end(destroyed) &&
+            std::find(std::begin(disabled), std::end(disabled), i) == std::end(disabled))
+            expected.push_back("b" + std::to_string(i));
+    }
+    EXPECT_EQ(expected, RunUpdate());
+    behaviours[3]->onUpdate = nullptr;
+    EXPECT_EQ(expected, RunUpdate());
+    for (int i : disabled)
+        behaviours[i]->SetEnabled(true);
 }
 
 TEST_F(Behaviours, DisablingItselfLetsTheWalkGoOn)

@@ -24,6 +24,7 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingInvocationLean.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(ManagedBehaviour, 114, &ManagedBehaviour::InitializeClass, nullptr,
                               &ManagedBehaviour::CleanupClass);
@@ -510,7 +511,7 @@ inline void ManagedBehaviour::CallFromList(int row)
     if (methods == nullptr || instance == nullptr || m_DidStart == 0) [[unlikely]]
         CallFirstFromList(row);
     else
-        InvokeCheckedParameterless(methods[row].method, instance, GetInstanceID());
+        InvokeCheckedParameterlessInline(methods[row].method, instance, GetInstanceID());
 }
 
 void ManagedBehaviour::CallFirstFromList(int row)
