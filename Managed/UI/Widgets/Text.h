@@ -13,23 +13,39 @@
 
 namespace MorvaEngine
 {
+    class Font;
     class Sprite;
 }
 
 namespace MorvaEngine::UI
 {
+    class FontData;
+
     class Text : public MaskableGraphic
     {
         QUORAX_CLASS(Text, "MorvaEngine.UI", "Text", MaskableGraphic)
 
     public:
-        Text() {}
+        Text();
+        // The font of the font data. A new font untracks the text from the old one, tracks it
+        // with the new one and marks all dirty.
+        Ref<Font> get_font();
+        void set_font(Ref<Font> value);
         virtual Ref<System::String> get_text() { return m_Text; }
         // Null counts as the empty text.
         virtual void set_text(Ref<System::String> value);
+        // The font's glyph texture was rebuilt: regenerate now inside a canvas rebuild pass,
+        // otherwise mark all dirty. Nothing for a destroyed text or while font-texture
+        // callbacks are off.
+        void FontTextureChanged();
 
     protected:
+        void OnEnable() override;
+        void OnDisable() override;
+
+        Ref<FontData> m_FontData;
         Ref<System::String> m_Text;
+        bool m_DisableFontTextureRebuiltCallback;
     };
 
     class Image : public MaskableGraphic
