@@ -72,17 +72,85 @@ namespace ui_test
             static std::map<const QuoraxObject*, MorvaEngine::Rect> s_Rects;
             return s_Rects;
         }
+        struct Placement
+        {
+            MorvaEngine::Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
+        };
+        std::map<const QuoraxObject*, Placement>& Placements()
+        {
+            static std::map<const QuoraxObject*, Placement> s_Placements;
+            return s_Placements;
+        }
         void GetRect(QuoraxObject* self, MorvaEngine::Rect* value)
         {
             auto found = Rects().find(self);
-            *value = found != Rects().end() ? found->second : MorvaEngine::Rect();
+            if (found != Rects().end())
+            {
+                *value = found->second;
+                return;
+            }
+            auto placed = Placements().find(self);
+            if (placed == Placements().end())
+            {
+                *value = MorvaEngine::Rect();
+                return;
+            }
+            // The engine's rule: the parent's size over the anchor span, plus the size delta.
+            const Placement& p = placed->second;
+            MorvaEngine::Vector2 parentSize(0, 0);
+            Ref<RectTransform> parent = As<RectTransform>(Ref<Transform>::FromObject(self)->get_parent());
+            if (parent.Get() != nullptr)
+            {
+                MorvaEngine::Rect r;
+                GetRect(parent.GetObject(), &r);
+                parentSize = r.get_size();
+            }
+            const float w = parentSize.x * (p.anchorMax.x - p.anchorMin.x) + p.sizeDelta.x;
+            const float h = parentSize.y * (p.anchorMax.y - p.anchorMin.y) + p.sizeDelta.y;
+            *value = MorvaEngine::Rect(-p.pivot.x * w, -p.pivot.y * h, w, h);
+        }
+        int32_t& PixelAdjustCount()
+        {
+            static int32_t s_Count;
+            return s_Count;
+        }
+        void PixelAdjustRect(QuoraxObject* rectTransform, QuoraxObject*, MorvaEngine::Rect* value)
+        {
+            ++PixelAdjustCount();
+            GetRect(rectTransform, value);
+        }
+        template<MorvaEngine::Vector2 Placement::*Member>
+        void GetPlaced(QuoraxObject* self, MorvaEngine::Vector2* value)
+        {
+            *value = Placements()[self].*Member;
+        }
+        template<MorvaEngine::Vector2 Placement::*Member>
+        void SetPlaced(QuoraxObject* self, MorvaEngine::Vector2* value)
+        {
+            Placements()[self].*Member = *value;
         }
         void SamePoint(QuoraxObject*, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value) { *value = *position; }
     }
 
     void InstallRectNatives()
     {
+        Rects().clear();
+        Placements().clear();
         QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", reinterpret_cast<const void*>(&GetRect));
+#define MORVA_PLACED(Name)                                                                                                              \
+    QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_" #Name "(MorvaEngine.Vector2&)",                                   \
+                          reinterpret_cast<const void*>(&GetPlaced<&Placement::Name>));                                                \
+    QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_set_" #Name "(MorvaEngine.Vector2&)",                                   \
+                          reinterpret_cast<const void*>(&SetPlaced<&Placement::Name>))
+        MORVA_PLACED(anchorMin);
+        MORVA_PLACED(anchorMax);
+        MORVA_PLACED(anchoredPosition);
+        MORVA_PLACED(sizeDelta);
+        MORVA_PLACED(pivot);
+#undef MORVA_PLACED
+        QuoraxAddInternalCall(
+            "MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(MorvaEngine.RectTransform,MorvaEngine.Canvas,MorvaEngine.Rect&)",
+            reinterpret_cast<const void*>(&PixelAdjustRect));
         QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_CALL_TransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
                               reinterpret_cast<const void*>(&SamePoint));
         QuoraxAddInternalCall(
@@ -91,6 +159,14 @@ namespace ui_test
     }
 
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect) { Rects()[t.GetObject()] = rect; }
+
+    int32_t PixelAdjustRectCalls() { return PixelAdjustCount(); }
+
+    void Place(Ref<RectTransform> t, MorvaEngine::Vector2 anchorMin, MorvaEngine::Vector2 anchorMax, MorvaEngine::Vector2 sizeDelta)
+    {
+        Rects().erase(t.GetObject());
+        Placements()[t.GetObject()] = Placement{ anchorMin, anchorMax, MorvaEngine::Vector2(0, 0), sizeDelta, MorvaEngine::Vector2(0.5f, 0.5f) };
+    }
 
     Ref<Component> AddScript(Ref<GameObject> go, const QuoraxClass* klass)
     {
