@@ -1,5 +1,6 @@
 #include "Managed/UI/Tests/FoundationTestSupport.h"
 
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -109,6 +110,23 @@ namespace ui_test
             const float h = parentSize.y * (p.anchorMax.y - p.anchorMin.y) + p.sizeDelta.y;
             *value = MorvaEngine::Rect(-p.pivot.x * w, -p.pivot.y * h, w, h);
         }
+        // A transform's children, from the fake scene.
+        std::vector<fake_engine::NativeGameObject*>& ChildrenOf(QuoraxObject* self)
+        {
+            auto* transform = dynamic_cast<fake_engine::NativeComponent*>(
+                fake_engine::FakeEngine::Get().NativeOf(Ref<MorvaEngine::Object>::FromObject(self)));
+            if (transform == nullptr)
+                Throw(New<System::NullReferenceException>());
+            return transform->gameObject->children;
+        }
+        int32_t ChildCount(QuoraxObject* self) { return (int32_t)ChildrenOf(self).size(); }
+        QuoraxObject* GetChild(QuoraxObject* self, int32_t index)
+        {
+            std::vector<fake_engine::NativeGameObject*>& children = ChildrenOf(self);
+            if (index < 0 || index >= (int32_t)children.size())
+                Throw(New<System::ArgumentOutOfRangeException>());
+            return fake_engine::FakeEngine::WrapperOf(children[(size_t)index]->components[0]);
+        }
         int32_t& PixelAdjustCount()
         {
             static int32_t s_Count;
@@ -124,10 +142,19 @@ namespace ui_test
         {
             *value = Placements()[self].*Member;
         }
+        std::map<const QuoraxObject*, WrittenAnchors>& AnchorWrites()
+        {
+            static std::map<const QuoraxObject*, WrittenAnchors> s_Writes;
+            return s_Writes;
+        }
         template<MorvaEngine::Vector2 Placement::*Member>
         void SetPlaced(QuoraxObject* self, MorvaEngine::Vector2* value)
         {
             Placements()[self].*Member = *value;
+            if constexpr (Member == &Placement::anchorMin)
+                AnchorWrites()[self].min = *value;
+            if constexpr (Member == &Placement::anchorMax)
+                AnchorWrites()[self].max = *value;
         }
         void SamePoint(QuoraxObject*, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value) { *value = *position; }
     }
@@ -136,6 +163,7 @@ namespace ui_test
     {
         Rects().clear();
         Placements().clear();
+        AnchorWrites().clear();
         QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", reinterpret_cast<const void*>(&GetRect));
 #define MORVA_PLACED(Name)                                                                                                              \
     QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_" #Name "(MorvaEngine.Vector2&)",                                   \
@@ -148,6 +176,8 @@ namespace ui_test
         MORVA_PLACED(sizeDelta);
         MORVA_PLACED(pivot);
 #undef MORVA_PLACED
+        QuoraxAddInternalCall("MorvaEngine.Transform::get_childCount()", reinterpret_cast<const void*>(&ChildCount));
+        QuoraxAddInternalCall("MorvaEngine.Transform::GetChild(System.Int32)", reinterpret_cast<const void*>(&GetChild));
         QuoraxAddInternalCall(
             "MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(MorvaEngine.RectTransform,MorvaEngine.Canvas,MorvaEngine.Rect&)",
             reinterpret_cast<const void*>(&PixelAdjustRect));
@@ -161,6 +191,14 @@ namespace ui_test
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect) { Rects()[t.GetObject()] = rect; }
 
     int32_t PixelAdjustRectCalls() { return PixelAdjustCount(); }
+
+    WrittenAnchors AnchorsWritten(Ref<RectTransform> t)
+    {
+        auto found = AnchorWrites().find(t.GetObject());
+        return found != AnchorWrites().end() ? found->second : WrittenAnchors{};
+    }
+    bool AnyAnchorWritten(Ref<RectTransform> t) { return AnchorWrites().count(t.GetObject()) != 0; }
+    void ForgetWrittenAnchors() { AnchorWrites().clear(); }
 
     void Place(Ref<RectTransform> t, MorvaEngine::Vector2 anchorMin, MorvaEngine::Vector2 anchorMax, MorvaEngine::Vector2 sizeDelta)
     {

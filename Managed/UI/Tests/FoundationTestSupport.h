@@ -105,6 +105,14 @@ namespace ui_test
     // map to themselves.
     void InstallRectNatives();
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect);
+    // The anchors code under test wrote to a rect transform, (-1, -1) each until written.
+    struct WrittenAnchors
+    {
+        MorvaEngine::Vector2 min{ -1.0f, -1.0f }, max{ -1.0f, -1.0f };
+    };
+    WrittenAnchors AnchorsWritten(Ref<RectTransform> t);
+    bool AnyAnchorWritten(Ref<RectTransform> t);
+    void ForgetWrittenAnchors();
     // Calls of the pixel-snapping of a rect so far (it answers the rect unchanged).
     int32_t PixelAdjustRectCalls();
     // A rect transform laid out as the engine does it: the parent's rect size over the anchor
