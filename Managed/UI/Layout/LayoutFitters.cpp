@@ -29,7 +29,7 @@ namespace MorvaEngine::UI
         if (m_AspectMode == value)
             return;
         m_AspectMode = value;
-        SetDirty();
+        UpdateRect();
     }
 
     void AspectRatioFitter::set_aspectRatio(float value)
@@ -37,7 +37,7 @@ namespace MorvaEngine::UI
         if (m_AspectRatio == value)
             return;
         m_AspectRatio = value;
-        SetDirty();
+        UpdateRect();
     }
 
     void AspectRatioFitter::OnDisable()
@@ -174,7 +174,6 @@ QUORAX_REGISTER(MorvaEngine::UI::AspectRatioFitter, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(GetParentSize, QUORAX_PRIVATE);
     QUORAX_METHOD(SetLayoutHorizontal);
     QUORAX_METHOD(SetLayoutVertical);
-    QUORAX_METHOD(SetDirty, QUORAX_PROTECTED);
 }
 
 QUORAX_REGISTER_TYPE(MorvaEngine::UI::ContentSizeFitter::FitMode, MorvaEngine::UI::kUiImage);

@@ -41,7 +41,6 @@ namespace MorvaEngine::UI
         void OnEnable() override { UpdateRect(); }
         void OnDisable() override;
         void OnRectTransformDimensionsChange() override { UpdateRect(); }
-        virtual void SetDirty() { UpdateRect(); }
 
     private:
         void UpdateRect();
