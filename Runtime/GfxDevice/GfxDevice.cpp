@@ -187,6 +187,8 @@ GfxDevice::GfxDevice(MemLabelIdentifier label)
       m_Retained(nullptr), m_DynamicVBO(nullptr), m_DynamicBatch(), m_PresentsInSameFrame(true),
       m_FrameStatsDestination(nullptr)
 {
+    static std::atomic<uint64_t> s_LastSerialNumber{0};
+    m_SerialNumber = ++s_LastSerialNumber;
     InitBuiltinParamValues(m_BuiltinParamValues);
     m_GeometryJobs = MORVA_NEW(GeometryJobTable, label)(label);
     m_Retained = MORVA_NEW(GfxDeviceRetainedData, label)(label);
