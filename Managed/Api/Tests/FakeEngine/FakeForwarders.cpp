@@ -435,7 +435,8 @@ namespace fake_engine
             Recorder().Call<void>("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", self, mesh);
             ForwarderState::CanvasRendererState& r = RendererState(self);
             ++r.meshSets;
-            const NativeMesh* m = mesh != nullptr ? NativeMeshOf(mesh) : nullptr;
+            // Any engine object may arrive here; only a fake mesh has geometry to copy.
+            const NativeMesh* m = mesh != nullptr ? dynamic_cast<const NativeMesh*>(static_cast<NativeObject*>(NativeSlot(mesh))) : nullptr;
             if (m == nullptr)
             {
                 r.positions.clear(), r.uv0.clear(), r.colors.clear(), r.indices.clear();
