@@ -427,7 +427,10 @@ namespace fake_engine
             for (ForwarderState::CanvasRendererState& r : s_State.canvasRenderers)
                 if (r.renderer == native)
                     return r;
-            s_State.canvasRenderers.push_back({ native, 0, {}, kQuoraxGCHandleNone, {} });
+            ForwarderState::CanvasRendererState fresh{};
+            fresh.renderer = native;
+            fresh.texture = kQuoraxGCHandleNone;
+            s_State.canvasRenderers.push_back(fresh);
             return s_State.canvasRenderers.back();
         }
         void RendererSetMesh(QuoraxObject* self, QuoraxObject* mesh)
