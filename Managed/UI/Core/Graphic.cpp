@@ -24,6 +24,17 @@ namespace MorvaEngine::UI
         constexpr int32_t kWorkerMeshHideFlags = 61;  // hidden, not saved, not editable
 
         using ComponentList = System::Collections::Generic::List<Ref<Component>>;
+
+        // The object's mesh modifiers in component order, each given the geometry (a helper or a mesh).
+        template<class Geometry>
+        void ModifyWithEveryMeshModifier(Ref<Component> self, Ref<Geometry> geometry)
+        {
+            Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
+            self->GetComponents(TypeOf<IMeshModifier>(), components);
+            for (int32_t i = 0; i < components->get_Count(); ++i)
+                Cast<IMeshModifier>(components->get_Item(i))->ModifyMesh(geometry);
+            ListPool<Ref<Component>>::Release(components);
+        }
     }
 
     void Graphic::StaticConstructor()
@@ -188,11 +199,7 @@ namespace MorvaEngine::UI
             OnPopulateMesh(vh);
         else
             vh->Clear();
-        Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
-        GetComponents(TypeOf<IMeshModifier>(), components);
-        for (int32_t i = 0; i < components->get_Count(); ++i)
-            Cast<IMeshModifier>(components->get_Item(i))->ModifyMesh(vh);
-        ListPool<Ref<Component>>::Release(components);
+        ModifyWithEveryMeshModifier(Ref<Component>(this), vh);
         Ref<Mesh> mesh = get_workerMesh();
         vh->FillMesh(mesh);
         get_canvasRenderer()->SetMesh(mesh);
@@ -205,11 +212,7 @@ namespace MorvaEngine::UI
             OnPopulateMesh(mesh);
         else
             mesh->Clear();
-        Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
-        GetComponents(TypeOf<IMeshModifier>(), components);
-        for (int32_t i = 0; i < components->get_Count(); ++i)
-            Cast<IMeshModifier>(components->get_Item(i))->ModifyMesh(mesh);
-        ListPool<Ref<Component>>::Release(components);
+        ModifyWithEveryMeshModifier(Ref<Component>(this), mesh);
         get_canvasRenderer()->SetMesh(mesh);
     }
 

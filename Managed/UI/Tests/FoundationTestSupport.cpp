@@ -242,6 +242,18 @@ namespace ui_test
         UiTest::TearDown();
     }
 
+    void RectTreeTest::SetUp()
+    {
+        FoundationTest::SetUp();
+        Engine().transformClass = ClassOf<RectTransform>();
+    }
+
+    void RectTreeTest::TearDown()
+    {
+        Engine().transformClass = nullptr;
+        FoundationTest::TearDown();
+    }
+
     Ref<TraceElement> FoundationTest::Element(char16_t letter, Ref<GameObject> go)
     {
         Ref<TraceElement> e = New<TraceElement>();

@@ -134,4 +134,12 @@ namespace ui_test
         Ref<TraceElement> Element(char16_t letter, Ref<GameObject> go = nullptr);
         static void Frame() { MorvaEngine::Canvas::SendWillRenderCanvases(); }
     };
+
+    // New game objects get a rect transform as their transform, so parents are rect transforms.
+    class RectTreeTest : public FoundationTest
+    {
+    protected:
+        void SetUp() override;
+        void TearDown() override;
+    };
 }

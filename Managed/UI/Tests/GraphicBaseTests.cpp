@@ -83,19 +83,9 @@ namespace
         int32_t Sum() const { return layout + vertices + material; }
     };
 
-    class GraphicBaseTest : public FoundationTest
+    class GraphicBaseTest : public RectTreeTest
     {
     protected:
-        void SetUp() override
-        {
-            FoundationTest::SetUp();
-            Engine().transformClass = ClassOf<RectTransform>();
-        }
-        void TearDown() override
-        {
-            Engine().transformClass = nullptr;
-            FoundationTest::TearDown();
-        }
         // A plain graphic with a canvas renderer on a new object with that rect, its
         // constructor and OnEnable run; the frame's rebuild already done.
         Ref<TestGraphic> NewGraphic(const char* name, Rect rect = Rect(-50, -25, 100, 50), Ref<GameObject> parent = nullptr)

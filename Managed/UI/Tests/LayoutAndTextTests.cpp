@@ -89,19 +89,9 @@ QUORAX_REGISTER_TYPE(ui_test::DoubleEffect, "Assembly-CSharp.dll");
 
 namespace
 {
-    class LayoutTest : public FoundationTest
+    class LayoutTest : public RectTreeTest
     {
     protected:
-        void SetUp() override
-        {
-            FoundationTest::SetUp();
-            Engine().transformClass = ClassOf<RectTransform>();
-        }
-        void TearDown() override
-        {
-            Engine().transformClass = nullptr;
-            FoundationTest::TearDown();
-        }
         Ref<RectTransform> NewRect(const char* name, Ref<RectTransform> parent = nullptr)
         {
             return Engine().CreateGameObject(name, parent.Get() != nullptr ? parent->get_gameObject() : nullptr)->GetComponent<RectTransform>();

@@ -42,13 +42,19 @@ namespace MorvaEngine::UI
         m_Tracked = New<System::Collections::Generic::Dictionary<Ref<Font>, Ref<TextSet>>>();
     }
 
-    void FontUpdateTracker::TrackText(Ref<Text> t)
+    Ref<Font> FontUpdateTracker::LiveFontOf(Ref<Text> t)
     {
         TypeInit<FontUpdateTracker>();
         if (t.Get() == nullptr)
-            return;
+            return nullptr;
         Ref<Font> font = t->get_font();
-        if (Object::CompareObjects(font, nullptr))
+        return Object::CompareObjects(font, nullptr) ? Ref<Font>() : font;
+    }
+
+    void FontUpdateTracker::TrackText(Ref<Text> t)
+    {
+        Ref<Font> font = LiveFontOf(t);
+        if (font.Get() == nullptr)
             return;
         Ref<TextSet> texts;
         if (!m_Tracked->TryGetValue(font, texts))
@@ -67,11 +73,8 @@ namespace MorvaEngine::UI
 
     void FontUpdateTracker::UntrackText(Ref<Text> t)
     {
-        TypeInit<FontUpdateTracker>();
-        if (t.Get() == nullptr)
-            return;
-        Ref<Font> font = t->get_font();
-        if (Object::CompareObjects(font, nullptr))
+        Ref<Font> font = LiveFontOf(t);
+        if (font.Get() == nullptr)
             return;
         Ref<TextSet> texts;
         if (!m_Tracked->TryGetValue(font, texts))

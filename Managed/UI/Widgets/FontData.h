@@ -91,6 +91,8 @@ namespace MorvaEngine::UI
         using Handler = System::Action<Ref<Font>>;
 
         static void RebuildForFont(Ref<Font> f);
+        // The text's font, or null for a null text or a font that is gone.
+        static Ref<Font> LiveFontOf(Ref<Text> t);
 
         static inline Ref<System::Collections::Generic::Dictionary<Ref<Font>, Ref<TextSet>>> m_Tracked;
         static inline Ref<Handler> m_RebuildForFontAdd;
