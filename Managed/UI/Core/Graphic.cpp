@@ -35,6 +35,11 @@ namespace MorvaEngine::UI
                 Cast<IMeshModifier>(components->get_Item(i))->ModifyMesh(geometry);
             ListPool<Ref<Component>>::Release(components);
         }
+
+        bool HasPixelGrid(Ref<Canvas> c)
+        {
+            return Object::op_Implicit(c) && c->get_renderMode() != kWorldSpace && c->get_scaleFactor() != 0.0f && c->get_pixelPerfect();
+        }
     }
 
     void Graphic::StaticConstructor()
@@ -334,15 +339,10 @@ namespace MorvaEngine::UI
         return m_CanvasRenderer;
     }
 
-    bool Graphic::SnapsToPixels(Ref<Canvas> c)
-    {
-        return Object::op_Implicit(c) && c->get_renderMode() != kWorldSpace && c->get_scaleFactor() != 0.0f && c->get_pixelPerfect();
-    }
-
     Rect Graphic::GetPixelAdjustedRect()
     {
         Ref<Canvas> c = get_canvas();
-        if (!SnapsToPixels(c))
+        if (!HasPixelGrid(c))
             return get_rectTransform()->get_rect();
         return RectTransformUtility::PixelAdjustRect(get_rectTransform(), c);
     }
@@ -350,7 +350,7 @@ namespace MorvaEngine::UI
     Vector2 Graphic::PixelAdjustPoint(Vector2 point)
     {
         Ref<Canvas> c = get_canvas();
-        if (!SnapsToPixels(c))
+        if (!HasPixelGrid(c))
             return point;
         return RectTransformUtility::PixelAdjustPoint(point, get_transform(), c);
     }

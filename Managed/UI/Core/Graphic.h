@@ -90,6 +90,8 @@ namespace MorvaEngine::UI
         Ref<CanvasRenderer> get_canvasRenderer();
         static Ref<Material> get_defaultGraphicMaterial();
         Rect GetPixelAdjustedRect();
+        // The point moved onto the canvas's pixel grid; as it is where there is no pixel grid
+        // (no canvas, world space, scale factor 0, not pixel perfect).
         Vector2 PixelAdjustPoint(Vector2 point);
         // One mesh shared by every graphic's rebuild.
         static Ref<Mesh> get_workerMesh();
@@ -116,7 +118,6 @@ namespace MorvaEngine::UI
 
     private:
         void CacheCanvas();
-        bool SnapsToPixels(Ref<Canvas> c);
         bool HasGeometryRect();
         void DoMeshGeneration();
         void DoLegacyMeshGeneration();

@@ -1,5 +1,7 @@
 #include "Managed/UI/Tests/FoundationTestSupport.h"
 
+#include <math.h>
+
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -73,9 +75,12 @@ namespace ui_test
             static std::map<const QuoraxObject*, MorvaEngine::Rect> s_Rects;
             return s_Rects;
         }
+        // Unplaced transforms answer the engine's defaults (pivot in the centre).
         struct Placement
         {
-            MorvaEngine::Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
+            MorvaEngine::Vector2 anchorMin = MorvaEngine::Vector2(0, 0), anchorMax = MorvaEngine::Vector2(0, 0);
+            MorvaEngine::Vector2 anchoredPosition = MorvaEngine::Vector2(0, 0), sizeDelta = MorvaEngine::Vector2(0, 0);
+            MorvaEngine::Vector2 pivot = MorvaEngine::Vector2(0.5f, 0.5f);
         };
         std::map<const QuoraxObject*, Placement>& Placements()
         {
@@ -157,6 +162,11 @@ namespace ui_test
                 AnchorWrites()[self].max = *value;
         }
         void SamePoint(QuoraxObject*, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value) { *value = *position; }
+        // A pixel grid of one unit a pixel.
+        void RoundedPoint(MorvaEngine::Vector2* point, QuoraxObject*, QuoraxObject*, MorvaEngine::Vector2* value)
+        {
+            *value = MorvaEngine::Vector2(roundf(point->x), roundf(point->y));
+        }
     }
 
     void InstallRectNatives()
@@ -186,6 +196,9 @@ namespace ui_test
         QuoraxAddInternalCall(
             "MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
             reinterpret_cast<const void*>(&SamePoint));
+        QuoraxAddInternalCall("MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(MorvaEngine.Vector2&,MorvaEngine.Transform,"
+                              "MorvaEngine.Canvas,MorvaEngine.Vector2&)",
+                              reinterpret_cast<const void*>(&RoundedPoint));
     }
 
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect) { Rects()[t.GetObject()] = rect; }
