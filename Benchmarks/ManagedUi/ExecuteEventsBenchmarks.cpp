@@ -6,6 +6,8 @@
 // query fills the list with the five components.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/ManagedUi/NativeStandIn.h"
+
 #include <stdint.h>
 
 #include "Managed/UI/EventSystems/ExecuteEvents.h"
@@ -53,24 +55,11 @@ namespace
         QUORAX_CLASS(IdleBehaviour, "", "IdleBehaviour", ManagedBehaviour)
     };
 
-    struct NativeStandIn
-    {
-        void* vtable;
-        int32_t instanceID;
-    };
-    NativeStandIn s_Native{ nullptr, 2 };
+    using ui_bench::Make;
     QuoraxObject* s_Components[5];  // static storage: roots
     QuoraxObject* s_Target;
     QuoraxObject* s_Data;
     QuoraxObject* s_Function;
-
-    void*& NativeSlot(QuoraxObject* wrapper) { return *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + 16); }
-    QuoraxObject* Make(const QuoraxClass* klass)
-    {
-        QuoraxObject* o = QuoraxObjectNew(klass);
-        NativeSlot(o) = &s_Native;
-        return o;
-    }
 
     bool ActiveInHierarchy(QuoraxObject*) { return true; }
     bool IsActiveAndEnabled(QuoraxObject*) { return true; }

@@ -10,6 +10,7 @@ namespace MorvaEngine::UI::UITexts
     StringRef HandlerListName() { return QUORAX_STR("results"); }
     StringRef EventDataMismatch() { return QUORAX_STR("Event data of type {0} was passed where {1} is expected."); }
     StringRef HandlerTypeMismatch() { return QUORAX_STR("Type {0} expected, {1} received."); }
+    StringRef TooManyVertices() { return QUORAX_STR("Mesh can not have more than 65000 vertices"); }
     StringRef PoolReleasedTwice() { return QUORAX_STR("Internal error: trying to release an object that is already in the pool."); }
     StringRef IndexedSetInsert() { return QUORAX_STR("IndexedSet does not support Insert; use Add or AddUnique."); }
     StringRef GraphicRebuildDuringPass()

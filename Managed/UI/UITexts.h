@@ -23,4 +23,6 @@ namespace MorvaEngine::UI::UITexts
     StringRef UnregisterDuringPass();      // "Trying to remove {0} from a rebuild list while inside a rebuild loop. This is not supported."
     // TweenRunner.StartTween before Init.
     StringRef TweenRunnerNoContainer();    // "Coroutine container not configured; call Init on the TweenRunner before StartTween."
+    // VertexHelper.FillMesh with more positions than a UI mesh takes.
+    StringRef TooManyVertices();           // "Mesh can not have more than 65000 vertices"
 }

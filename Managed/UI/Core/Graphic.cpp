@@ -1,20 +1,40 @@
 #include "Managed/UI/Core/Graphic.h"
 
+#include "Managed/Api/Core/ScriptAttributes.h"
 #include "Managed/Api/Core/Serialization.h"
+#include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/Api/UI/RectTransformUtility.h"
 #include "Managed/UI/Core/GraphicRegistry.h"
+#include "Managed/UI/Core/Modifiers.h"
+#include "Managed/UI/Layout/LayoutRebuilder.h"
 #include "Managed/UI/Utility/ObjectPool.h"
 #include "Managed/UI/Utility/SetPropertyUtility.h"
 #include "Managed/UI/Utility/VertexHelper.h"
+#include "Platform/ClassLibrary/ObsoleteAttribute.h"
 
 namespace MorvaEngine::UI
 {
     namespace
     {
         constexpr int32_t kWorldSpace = 2;
+        constexpr int32_t kWorkerMeshHideFlags = 61;  // hidden, not saved, not editable
+
+        using ComponentList = System::Collections::Generic::List<Ref<Component>>;
+
+        // The object's mesh modifiers in component order, each given the geometry (a helper or a mesh).
+        template<class Geometry>
+        void ModifyWithEveryMeshModifier(Ref<Component> self, Ref<Geometry> geometry)
+        {
+            Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
+            self->GetComponents(TypeOf<IMeshModifier>(), components);
+            for (int32_t i = 0; i < components->get_Count(); ++i)
+                Cast<IMeshModifier>(components->get_Item(i))->ModifyMesh(geometry);
+            ListPool<Ref<Component>>::Release(components);
+        }
 
         bool HasPixelGrid(Ref<Canvas> c)
         {
@@ -51,11 +71,11 @@ namespace MorvaEngine::UI
         SetMaterialDirty();
     }
 
-    // The layout rebuilder's mark comes with the layout system.
     void Graphic::SetLayoutDirty()
     {
         if (!IsActive())
             return;
+        LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
         Invoke(m_OnDirtyLayoutCallback);
     }
 
@@ -101,6 +121,31 @@ namespace MorvaEngine::UI
         SetMaterialDirty();
     }
 
+    Ref<Material> Graphic::get_materialForRendering()
+    {
+        Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
+        GetComponents(TypeOf<IMaterialModifier>(), components);
+        Ref<Material> current = get_material();
+        for (int32_t i = 0; i < components->get_Count(); ++i)
+            current = Cast<IMaterialModifier>(components->get_Item(i))->GetModifiedMaterial(current);
+        ListPool<Ref<Component>>::Release(components);
+        return current;
+    }
+
+    Ref<Mesh> Graphic::get_workerMesh()
+    {
+        TypeInit<Graphic>();
+        if (Object::CompareObjects(s_Mesh, nullptr))
+        {
+            s_Mesh = New<Mesh>();
+            s_Mesh->set_name(QUORAX_STR("Shared UI Mesh"));
+            s_Mesh->set_hideFlags((HideFlags)kWorkerMeshHideFlags);
+        }
+        return s_Mesh;
+    }
+
+    int32_t Graphic::get_depth() { return get_canvasRenderer()->get_absoluteDepth(); }
+
     Ref<Texture> Graphic::get_mainTexture()
     {
         TypeInit<Graphic>();
@@ -135,18 +180,88 @@ namespace MorvaEngine::UI
         renderer->SetTexture(get_mainTexture());
     }
 
-    void Graphic::UpdateGeometry() { DoMeshGeneration(); }
+    void Graphic::UpdateGeometry()
+    {
+        if (useLegacyMeshGeneration)
+            DoLegacyMeshGeneration();
+        else
+            DoMeshGeneration();
+    }
 
-    // Both generation paths fill the shared helper; the mesh built from it and handed to the
-    // canvas renderer comes with the canvas core.
-    void Graphic::DoMeshGeneration()
+    bool Graphic::HasGeometryRect()
     {
         Ref<RectTransform> rt = get_rectTransform();
-        Rect rect = Object::op_Implicit(rt) ? rt->get_rect() : Rect();
-        if (Object::op_Implicit(rt) && rect.get_width() >= 0.0f && rect.get_height() >= 0.0f)
-            OnPopulateMesh(get_sharedVertexHelper());
+        if (!Object::op_Implicit(rt))
+            return false;
+        const Rect rect = rt->get_rect();
+        return rect.get_width() >= 0.0f && rect.get_height() >= 0.0f;
+    }
+
+    void Graphic::DoMeshGeneration()
+    {
+        Ref<VertexHelper> vh = get_sharedVertexHelper();
+        if (HasGeometryRect())
+            OnPopulateMesh(vh);
         else
-            get_sharedVertexHelper()->Clear();
+            vh->Clear();
+        ModifyWithEveryMeshModifier(Ref<Component>(this), vh);
+        Ref<Mesh> mesh = get_workerMesh();
+        vh->FillMesh(mesh);
+        get_canvasRenderer()->SetMesh(mesh);
+    }
+
+    void Graphic::DoLegacyMeshGeneration()
+    {
+        Ref<Mesh> mesh = get_workerMesh();
+        if (HasGeometryRect())
+            OnPopulateMesh(mesh);
+        else
+            mesh->Clear();
+        ModifyWithEveryMeshModifier(Ref<Component>(this), mesh);
+        get_canvasRenderer()->SetMesh(mesh);
+    }
+
+    void Graphic::OnPopulateMesh(Ref<Mesh> m)
+    {
+        OnPopulateMesh(get_sharedVertexHelper());
+        get_sharedVertexHelper()->FillMesh(m);
+    }
+
+    bool Graphic::Raycast(Vector2 sp, Ref<Camera> eventCamera)
+    {
+        if (!get_isActiveAndEnabled())
+            return false;
+        Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
+        bool ignoreParentGroups = false;
+        bool continueTraversal = true;
+        bool valid = true;
+        for (Ref<Transform> t = get_transform(); valid && Object::op_Implicit(t); t = continueTraversal ? t->get_parent() : Ref<Transform>())
+        {
+            t->GetComponents(TypeOf<Component>(), components);
+            for (int32_t i = 0; i < components->get_Count(); ++i)
+            {
+                Ref<Component> component = components->get_Item(i);
+                Ref<Canvas> canvas = As<Canvas>(component);
+                if (canvas.Get() != nullptr && canvas->get_overrideSorting())
+                    continueTraversal = false;
+                Ref<ICanvasRaycastFilter> filter = As<ICanvasRaycastFilter>(component);
+                if (filter.Get() == nullptr)
+                    continue;
+                if (Ref<CanvasGroup> group = As<CanvasGroup>(component); group.Get() != nullptr)
+                {
+                    if (ignoreParentGroups)
+                        continue;
+                    ignoreParentGroups = group->get_ignoreParentGroups();
+                }
+                if (!filter->IsRaycastLocationValid(sp, eventCamera))
+                {
+                    valid = false;
+                    break;
+                }
+            }
+        }
+        ListPool<Ref<Component>>::Release(components);
+        return valid;
     }
 
     void Graphic::OnPopulateMesh(Ref<VertexHelper> vh)
@@ -281,6 +396,7 @@ namespace MorvaEngine::UI
         CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Ref<ICanvasElement>(Ref<Graphic>(this)));
         if (Object::op_Implicit(get_canvasRenderer()))
             get_canvasRenderer()->Clear();
+        LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
     }
 
     void Graphic::OnRectTransformDimensionsChange()
@@ -296,7 +412,11 @@ namespace MorvaEngine::UI
         }
     }
 
-    void Graphic::OnBeforeTransformParentChanged() { GraphicRegistry::UnregisterGraphicForCanvas(get_canvas(), Ref<Graphic>(this)); }
+    void Graphic::OnBeforeTransformParentChanged()
+    {
+        GraphicRegistry::UnregisterGraphicForCanvas(get_canvas(), Ref<Graphic>(this));
+        LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
+    }
 
     void Graphic::OnTransformParentChanged()
     {
@@ -361,6 +481,9 @@ namespace MorvaEngine::UI
 
 QUORAX_REGISTER(MorvaEngine::UI::Graphic, MorvaEngine::UI::kUiImage)
 {
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::SingleInstanceAttribute);
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::RequiredComponentsAttribute, QUORAX_TYPEOF(MorvaEngine::RectTransform), QUORAX_TYPEOF(MorvaEngine::CanvasRenderer));
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::RunInEditModeAttribute);
     QUORAX_FIELD(m_Material, QUORAX_PROTECTED, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField), QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "m_Mat"));
     QUORAX_FIELD(m_Color, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
     QUORAX_FIELD(m_RaycastTarget, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
@@ -374,6 +497,7 @@ QUORAX_REGISTER(MorvaEngine::UI::Graphic, MorvaEngine::UI::kUiImage)
     QUORAX_FIELD(m_OnDirtyMaterialCallback, QUORAX_PROTECTED, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(s_DefaultGraphicMaterial, QUORAX_PROTECTED);
     QUORAX_FIELD(s_WhiteTexture, QUORAX_PROTECTED);
+    QUORAX_FIELD(s_Mesh, QUORAX_PRIVATE);
     QUORAX_FIELD(s_VertexHelper, QUORAX_PRIVATE);
     QUORAX_FIELD(m_ColorTweenRunner, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(useLegacyMeshGeneration, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
@@ -396,19 +520,25 @@ QUORAX_REGISTER(MorvaEngine::UI::Graphic, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(GraphicUpdateComplete);
     QUORAX_METHOD(UpdateMaterial, QUORAX_PROTECTED);
     QUORAX_METHOD(UpdateGeometry, QUORAX_PROTECTED);
-    QUORAX_METHOD(OnPopulateMesh, QUORAX_PROTECTED);
+    QUORAX_METHOD(OnFillVertices, QUORAX_PROTECTED, QUORAX_ATTRIBUTE(System::ObsoleteAttribute, "Use OnPopulateMesh instead.", true));
+    QUORAX_OVERLOAD(OnPopulateMesh, void(Ref<MorvaEngine::Mesh>), QUORAX_PROTECTED,
+                    QUORAX_ATTRIBUTE(System::ObsoleteAttribute, "Use OnPopulateMesh(VertexHelper vh) instead.", false));
+    QUORAX_OVERLOAD(OnPopulateMesh, void(Ref<MorvaEngine::UI::VertexHelper>), QUORAX_PROTECTED);
     QUORAX_METHOD(SetNativeSize);
+    QUORAX_METHOD(Raycast);
     QUORAX_OVERLOAD(CrossFadeColor, void(MorvaEngine::Color, float, bool, bool));
     QUORAX_OVERLOAD(CrossFadeColor, void(MorvaEngine::Color, float, bool, bool, bool));
     QUORAX_METHOD(CrossFadeAlpha);
     QUORAX_METHOD(get_useLegacyMeshGeneration);
     QUORAX_METHOD(set_useLegacyMeshGeneration);
+    QUORAX_METHOD(get_depth);
     QUORAX_METHOD(get_rectTransform);
     QUORAX_METHOD(get_canvas);
     QUORAX_METHOD(get_canvasRenderer);
     QUORAX_METHOD(get_defaultGraphicMaterial);
     QUORAX_METHOD(GetPixelAdjustedRect);
     QUORAX_METHOD(PixelAdjustPoint);
+    QUORAX_METHOD(get_workerMesh, QUORAX_PROTECTED);
     QUORAX_METHOD(CreateColorFromAlpha);
     QUORAX_METHOD(RegisterDirtyLayoutCallback);
     QUORAX_METHOD(UnregisterDirtyLayoutCallback);

@@ -1,28 +1,32 @@
 #pragma once
-// [SECTION] MorvaEngine.UI.Graphic (first cut): the base of every UI element that draws on a
-// canvas. It keeps the element's colour, material and hit-test flag; finds the canvas it
-// draws on (nearest active and enabled one among its parents) and joins that canvas's set in
-// the graphic registry while enabled; marks layout, vertices or material dirty (only while
-// active), queuing itself for the pre-render rebuild; fills the one shared VertexHelper with
-// its geometry (the default quad over the pixel-adjusted rect); and cross-fades the canvas
-// renderer's colour through a colour tween (never m_Color).
+// [SECTION] MorvaEngine.UI.Graphic: the base of every UI element that draws on a canvas. It
+// keeps the element's colour, material and hit-test flag; finds the canvas it draws on
+// (nearest active and enabled one among its parents) and joins that canvas's set in the
+// graphic registry while enabled; marks layout (through the layout rebuilder), vertices or
+// material dirty (only while active), queuing itself for the pre-render rebuild; there it
+// fills the one shared VertexHelper (or, on the mesh path, the worker mesh) with its
+// geometry, lets the object's mesh modifiers edit it, and hands the shared worker mesh to its
+// canvas renderer, which copies it at once; the material goes through the object's material
+// modifiers. The hit test walks up the hierarchy asking every raycast filter; cross-fades
+// play on the canvas renderer's colour (never m_Color).
 //   graphic->set_color(c);                       // vertices dirty when any channel differs
 //   graphic->CrossFadeColor(c, 0.1f, true, true);
-// Not yet here: the layout rebuilder's mark, the mesh and material modifiers, the hit test,
-// and the mesh hand-over to the canvas renderer (the rebuild leaves the geometry in the
-// shared helper). Main thread only.
+// Main thread only.
 
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Animation/CoroutineTween.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 
 namespace MorvaEngine
 {
+    class Camera;
     class Canvas;
     class CanvasRenderer;
     class Material;
+    class Mesh;
     class Texture;
 }
 
@@ -52,7 +56,7 @@ namespace MorvaEngine::UI
         virtual Ref<Material> get_defaultMaterial() { return get_defaultGraphicMaterial(); }
         virtual Ref<Material> get_material();
         virtual void set_material(Ref<Material> value);
-        virtual Ref<Material> get_materialForRendering() { return get_material(); }
+        virtual Ref<Material> get_materialForRendering();
         virtual Ref<Texture> get_mainTexture();
         virtual void Rebuild(CanvasUpdate update);
         virtual void LayoutComplete() {}
@@ -61,17 +65,26 @@ namespace MorvaEngine::UI
     protected:
         virtual void UpdateMaterial();
         virtual void UpdateGeometry();
+        // Kept for old subclasses; nothing calls it.
+        virtual void OnFillVertices(Ref<System::Collections::Generic::List<UIVertex>> vbo) { (void)vbo; }
+        // The helper form into the shared helper, then that into m.
+        virtual void OnPopulateMesh(Ref<Mesh> m);
         // Fills vh with the element's geometry; the base makes one quad over the rect.
         virtual void OnPopulateMesh(Ref<VertexHelper> vh);
 
     public:
         virtual void SetNativeSize() {}
+        // Whether every raycast filter from this object up (to the first override-sorting
+        // canvas) lets the point through; false while not active and enabled. The rectangle
+        // is the raycaster's test.
+        virtual bool Raycast(Vector2 sp, Ref<Camera> eventCamera);
         virtual void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha);
         virtual void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
         virtual void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
 
         bool get_useLegacyMeshGeneration() { return useLegacyMeshGeneration; }
         void set_useLegacyMeshGeneration(bool value) { useLegacyMeshGeneration = value; }
+        int32_t get_depth();
         Ref<RectTransform> get_rectTransform();
         Ref<Canvas> get_canvas();
         Ref<CanvasRenderer> get_canvasRenderer();
@@ -80,6 +93,8 @@ namespace MorvaEngine::UI
         // The point moved onto the canvas's pixel grid; as it is where there is no pixel grid
         // (no canvas, world space, scale factor 0, not pixel perfect).
         Vector2 PixelAdjustPoint(Vector2 point);
+        // One mesh shared by every graphic's rebuild.
+        static Ref<Mesh> get_workerMesh();
         static Color CreateColorFromAlpha(float alpha);
 
         void RegisterDirtyLayoutCallback(Ref<Events::MorvaAction<>> action);
@@ -103,7 +118,9 @@ namespace MorvaEngine::UI
 
     private:
         void CacheCanvas();
+        bool HasGeometryRect();
         void DoMeshGeneration();
+        void DoLegacyMeshGeneration();
         static void Invoke(Ref<Events::MorvaAction<>> callback);
 
     protected:
@@ -120,6 +137,7 @@ namespace MorvaEngine::UI
         Ref<Events::MorvaAction<>> m_OnDirtyMaterialCallback;
         static inline Ref<Material> s_DefaultGraphicMaterial;
         static inline Ref<Texture> s_WhiteTexture;
+        static inline Ref<Mesh> s_Mesh;
         static inline Ref<VertexHelper> s_VertexHelper;
 
     private:

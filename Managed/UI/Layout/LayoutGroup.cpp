@@ -3,6 +3,7 @@
 #include "Managed/Api/GUI/GUIStyle.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Math/Vector.h"
+#include "Managed/UI/Layout/LayoutRebuilder.h"
 
 namespace MorvaEngine::UI
 {
@@ -10,6 +11,7 @@ namespace MorvaEngine::UI
     {
         if (!IsActive())
             return;
+        LayoutRebuilder::MarkLayoutForRebuild(GetComponent<RectTransform>());
     }
 }
 

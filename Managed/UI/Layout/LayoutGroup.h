@@ -2,8 +2,7 @@
 // [SECTION] MorvaEngine.UI.LayoutGroup, first cut: the base of the layout groups, as far as
 // their property setters go. SetProperty stores a changed value and marks the group for a
 // layout rebuild (SetDirty); an equal value changes nothing. SetDirty does nothing while the
-// group is not active; the rebuild that takes the mark (the layout rebuilder and the canvas
-// update registry) comes with the layout system.
+// group is not active, otherwise marks the group's layout for rebuild.
 
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 #include "Platform/ClassLibrary/Collections/Comparers.h"

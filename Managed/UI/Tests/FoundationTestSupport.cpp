@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -74,13 +75,93 @@ namespace ui_test
             static std::map<const QuoraxObject*, MorvaEngine::Rect> s_Rects;
             return s_Rects;
         }
+        // Unplaced transforms answer the engine's defaults (pivot in the centre).
+        struct Placement
+        {
+            MorvaEngine::Vector2 anchorMin = MorvaEngine::Vector2(0, 0), anchorMax = MorvaEngine::Vector2(0, 0);
+            MorvaEngine::Vector2 anchoredPosition = MorvaEngine::Vector2(0, 0), sizeDelta = MorvaEngine::Vector2(0, 0);
+            MorvaEngine::Vector2 pivot = MorvaEngine::Vector2(0.5f, 0.5f);
+        };
+        std::map<const QuoraxObject*, Placement>& Placements()
+        {
+            static std::map<const QuoraxObject*, Placement> s_Placements;
+            return s_Placements;
+        }
         void GetRect(QuoraxObject* self, MorvaEngine::Rect* value)
         {
             auto found = Rects().find(self);
-            *value = found != Rects().end() ? found->second : MorvaEngine::Rect();
+            if (found != Rects().end())
+            {
+                *value = found->second;
+                return;
+            }
+            auto placed = Placements().find(self);
+            if (placed == Placements().end())
+            {
+                *value = MorvaEngine::Rect();
+                return;
+            }
+            // The engine's rule: the parent's size over the anchor span, plus the size delta.
+            const Placement& p = placed->second;
+            MorvaEngine::Vector2 parentSize(0, 0);
+            Ref<RectTransform> parent = As<RectTransform>(Ref<Transform>::FromObject(self)->get_parent());
+            if (parent.Get() != nullptr)
+            {
+                MorvaEngine::Rect r;
+                GetRect(parent.GetObject(), &r);
+                parentSize = r.get_size();
+            }
+            const float w = parentSize.x * (p.anchorMax.x - p.anchorMin.x) + p.sizeDelta.x;
+            const float h = parentSize.y * (p.anchorMax.y - p.anchorMin.y) + p.sizeDelta.y;
+            *value = MorvaEngine::Rect(-p.pivot.x * w, -p.pivot.y * h, w, h);
+        }
+        // A transform's children, from the fake scene.
+        std::vector<fake_engine::NativeGameObject*>& ChildrenOf(QuoraxObject* self)
+        {
+            auto* transform = dynamic_cast<fake_engine::NativeComponent*>(
+                fake_engine::FakeEngine::Get().NativeOf(Ref<MorvaEngine::Object>::FromObject(self)));
+            if (transform == nullptr)
+                Throw(New<System::NullReferenceException>());
+            return transform->gameObject->children;
+        }
+        int32_t ChildCount(QuoraxObject* self) { return (int32_t)ChildrenOf(self).size(); }
+        QuoraxObject* GetChild(QuoraxObject* self, int32_t index)
+        {
+            std::vector<fake_engine::NativeGameObject*>& children = ChildrenOf(self);
+            if (index < 0 || index >= (int32_t)children.size())
+                Throw(New<System::ArgumentOutOfRangeException>());
+            return fake_engine::FakeEngine::WrapperOf(children[(size_t)index]->components[0]);
+        }
+        int32_t& PixelAdjustCount()
+        {
+            static int32_t s_Count;
+            return s_Count;
+        }
+        void PixelAdjustRect(QuoraxObject* rectTransform, QuoraxObject*, MorvaEngine::Rect* value)
+        {
+            ++PixelAdjustCount();
+            GetRect(rectTransform, value);
+        }
+        template<MorvaEngine::Vector2 Placement::*Member>
+        void GetPlaced(QuoraxObject* self, MorvaEngine::Vector2* value)
+        {
+            *value = Placements()[self].*Member;
+        }
+        std::map<const QuoraxObject*, WrittenAnchors>& AnchorWrites()
+        {
+            static std::map<const QuoraxObject*, WrittenAnchors> s_Writes;
+            return s_Writes;
+        }
+        template<MorvaEngine::Vector2 Placement::*Member>
+        void SetPlaced(QuoraxObject* self, MorvaEngine::Vector2* value)
+        {
+            Placements()[self].*Member = *value;
+            if constexpr (Member == &Placement::anchorMin)
+                AnchorWrites()[self].min = *value;
+            if constexpr (Member == &Placement::anchorMax)
+                AnchorWrites()[self].max = *value;
         }
         void SamePoint(QuoraxObject*, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value) { *value = *position; }
-        void CentredPivot(QuoraxObject*, MorvaEngine::Vector2* value) { *value = MorvaEngine::Vector2(0.5f, 0.5f); }
         // A pixel grid of one unit a pixel.
         void RoundedPoint(MorvaEngine::Vector2* point, QuoraxObject*, QuoraxObject*, MorvaEngine::Vector2* value)
         {
@@ -90,7 +171,26 @@ namespace ui_test
 
     void InstallRectNatives()
     {
+        Rects().clear();
+        Placements().clear();
+        AnchorWrites().clear();
         QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", reinterpret_cast<const void*>(&GetRect));
+#define MORVA_PLACED(Name)                                                                                                              \
+    QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_" #Name "(MorvaEngine.Vector2&)",                                   \
+                          reinterpret_cast<const void*>(&GetPlaced<&Placement::Name>));                                                \
+    QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_set_" #Name "(MorvaEngine.Vector2&)",                                   \
+                          reinterpret_cast<const void*>(&SetPlaced<&Placement::Name>))
+        MORVA_PLACED(anchorMin);
+        MORVA_PLACED(anchorMax);
+        MORVA_PLACED(anchoredPosition);
+        MORVA_PLACED(sizeDelta);
+        MORVA_PLACED(pivot);
+#undef MORVA_PLACED
+        QuoraxAddInternalCall("MorvaEngine.Transform::get_childCount()", reinterpret_cast<const void*>(&ChildCount));
+        QuoraxAddInternalCall("MorvaEngine.Transform::GetChild(System.Int32)", reinterpret_cast<const void*>(&GetChild));
+        QuoraxAddInternalCall(
+            "MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(MorvaEngine.RectTransform,MorvaEngine.Canvas,MorvaEngine.Rect&)",
+            reinterpret_cast<const void*>(&PixelAdjustRect));
         QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_CALL_TransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
                               reinterpret_cast<const void*>(&SamePoint));
         QuoraxAddInternalCall(
@@ -99,10 +199,25 @@ namespace ui_test
         QuoraxAddInternalCall("MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(MorvaEngine.Vector2&,MorvaEngine.Transform,"
                               "MorvaEngine.Canvas,MorvaEngine.Vector2&)",
                               reinterpret_cast<const void*>(&RoundedPoint));
-        QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_pivot(MorvaEngine.Vector2&)", reinterpret_cast<const void*>(&CentredPivot));
     }
 
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect) { Rects()[t.GetObject()] = rect; }
+
+    int32_t PixelAdjustRectCalls() { return PixelAdjustCount(); }
+
+    WrittenAnchors AnchorsWritten(Ref<RectTransform> t)
+    {
+        auto found = AnchorWrites().find(t.GetObject());
+        return found != AnchorWrites().end() ? found->second : WrittenAnchors{};
+    }
+    bool AnyAnchorWritten(Ref<RectTransform> t) { return AnchorWrites().count(t.GetObject()) != 0; }
+    void ForgetWrittenAnchors() { AnchorWrites().clear(); }
+
+    void Place(Ref<RectTransform> t, MorvaEngine::Vector2 anchorMin, MorvaEngine::Vector2 anchorMax, MorvaEngine::Vector2 sizeDelta)
+    {
+        Rects().erase(t.GetObject());
+        Placements()[t.GetObject()] = Placement{ anchorMin, anchorMax, MorvaEngine::Vector2(0, 0), sizeDelta, MorvaEngine::Vector2(0.5f, 0.5f) };
+    }
 
     Ref<Component> AddScript(Ref<GameObject> go, const QuoraxClass* klass)
     {
@@ -138,6 +253,18 @@ namespace ui_test
         Frame();  // leaves both queues empty for the next test
         Trace().clear();
         UiTest::TearDown();
+    }
+
+    void RectTreeTest::SetUp()
+    {
+        FoundationTest::SetUp();
+        Engine().transformClass = ClassOf<RectTransform>();
+    }
+
+    void RectTreeTest::TearDown()
+    {
+        Engine().transformClass = nullptr;
+        FoundationTest::TearDown();
     }
 
     Ref<TraceElement> FoundationTest::Element(char16_t letter, Ref<GameObject> go)

@@ -2,7 +2,7 @@
 // The UI foundations' fixtures: canvas elements and clippers that record into one shared
 // call trace, a behaviour that records the engine's messages, a graphic, the fake engine's
 // coroutine driver, and rect transforms whose rectangles the test sets (world and canvas
-// space coincide).
+// space coincide), or that follow their anchors and size delta.
 
 #include <map>
 #include <string>
@@ -105,6 +105,19 @@ namespace ui_test
     // map to themselves; a pixel-adjusted point is the point rounded; every pivot is centred.
     void InstallRectNatives();
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect);
+    // The anchors code under test wrote to a rect transform, (-1, -1) each until written.
+    struct WrittenAnchors
+    {
+        MorvaEngine::Vector2 min{ -1.0f, -1.0f }, max{ -1.0f, -1.0f };
+    };
+    WrittenAnchors AnchorsWritten(Ref<RectTransform> t);
+    bool AnyAnchorWritten(Ref<RectTransform> t);
+    void ForgetWrittenAnchors();
+    // Calls of the pixel-snapping of a rect so far (it answers the rect unchanged).
+    int32_t PixelAdjustRectCalls();
+    // A rect transform laid out as the engine does it: the parent's rect size over the anchor
+    // span plus the size delta, around the pivot (0.5, 0.5); its vectors read and write here.
+    void Place(Ref<RectTransform> t, MorvaEngine::Vector2 anchorMin, MorvaEngine::Vector2 anchorMax, MorvaEngine::Vector2 sizeDelta);
 
     // A script component of klass on go, its constructor run after binding, as the engine
     // makes one (the fake's wrappers skip the constructor).
@@ -120,5 +133,13 @@ namespace ui_test
         void TearDown() override;
         Ref<TraceElement> Element(char16_t letter, Ref<GameObject> go = nullptr);
         static void Frame() { MorvaEngine::Canvas::SendWillRenderCanvases(); }
+    };
+
+    // New game objects get a rect transform as their transform, so parents are rect transforms.
+    class RectTreeTest : public FoundationTest
+    {
+    protected:
+        void SetUp() override;
+        void TearDown() override;
     };
 }

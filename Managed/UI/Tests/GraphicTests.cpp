@@ -182,12 +182,13 @@ TEST_F(GraphicTest, TheRebuildFillsTheSharedHelperWithTheDefaultQuad)
         image->Rebuild(MorvaEngine::UI::CanvasUpdate::Layout);
         EXPECT_EQ(vh->get_currentVertCount(), 1) << "only the pre-render stage rebuilds";
         image->Rebuild(MorvaEngine::UI::CanvasUpdate::PreRender);
-        ASSERT_EQ(vh->get_currentVertCount(), c.vertices);
         if (c.vertices == 0)
         {
-            EXPECT_EQ(vh->get_currentIndexCount(), 0);
+            // The mesh path clears the worker mesh; the renderer gets nothing to draw.
+            EXPECT_TRUE(fake_engine::CanvasRendererOf(image->get_canvasRenderer().GetObject()).positions.empty());
             continue;
         }
+        ASSERT_EQ(vh->get_currentVertCount(), c.vertices);
         const float x0 = c.rect.get_x(), y0 = c.rect.get_y();
         EXPECT_TRUE(IsDefaultQuad(vh, x0, y0, x0 + c.rect.get_width(), y0 + c.rect.get_height()));
         UIVertex v{};

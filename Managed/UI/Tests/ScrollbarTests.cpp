@@ -10,26 +10,12 @@ using MorvaEngine::UI::Scrollbar;
 
 namespace
 {
-    // The anchors the bar gave each handle (test memory).
-    struct Anchors
-    {
-        Vector2 min{ -1.0f, -1.0f }, max{ -1.0f, -1.0f };
-    };
-    std::map<const QuoraxObject*, Anchors> s_Anchors;
-    void SetAnchorMin(QuoraxObject* self, Vector2* value) { s_Anchors[self].min = *value; }
-    void SetAnchorMax(QuoraxObject* self, Vector2* value) { s_Anchors[self].max = *value; }
-
     class ScrollbarTest : public FoundationTest
     {
     protected:
         void SetUp() override
         {
             FoundationTest::SetUp();
-            QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_set_anchorMin(MorvaEngine.Vector2&)",
-                                  reinterpret_cast<const void*>(&SetAnchorMin));
-            QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_set_anchorMax(MorvaEngine.Vector2&)",
-                                  reinterpret_cast<const void*>(&SetAnchorMax));
-            s_Anchors.clear();
             Ref<GameObject> barGo = Engine().CreateGameObject("Bar");
             Engine().AddComponent(barGo, ClassOf<RectTransform>());
             bar = Cast<Scrollbar>(AddScript(barGo, ClassOf<Scrollbar>()));
@@ -50,7 +36,7 @@ namespace
             static std::vector<float> s_Values;
             return s_Values;
         }
-        static Anchors Of(Ref<RectTransform> handle) { return s_Anchors[handle.GetObject()]; }
+        static WrittenAnchors Of(Ref<RectTransform> handle) { return AnchorsWritten(handle); }
         Ref<Scrollbar> bar;
     };
 }
@@ -113,13 +99,13 @@ TEST_F(ScrollbarTest, WithoutAContainerNothingIsPlacedButTheEventStillFires)
     Ref<RectTransform> handle = Cast<RectTransform>(Engine().AddComponent(loose, ClassOf<RectTransform>()));
     bar->set_handleRect(handle);
     bar->set_value(0.75f);
-    EXPECT_EQ(s_Anchors.count(handle.GetObject()), 0u);
+    EXPECT_FALSE(AnyAnchorWritten(handle));
     EXPECT_EQ(Values(), (std::vector<float>{ 0.75f }));
 
     // Enabling re-reads the value silently and places a handle that has a container.
     Ref<RectTransform> placed = NewHandle();
     bar->set_handleRect(placed);
-    s_Anchors.clear();
+    ForgetWrittenAnchors();
     SendEngineMessage(bar, "OnEnable");
     EXPECT_TRUE(Of(placed).min == Vector2(0.6f, 0.0f)) << Of(placed).min.x;  // 0.75 * (1 - 0.2)
     EXPECT_EQ(Values().size(), 1u);

@@ -1,5 +1,6 @@
 #include "Managed/UI/Utility/VertexHelper.h"
 
+#include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/UI/Utility/ObjectPool.h"
 
 namespace MorvaEngine::UI
@@ -22,6 +23,36 @@ namespace MorvaEngine::UI
         m_Normals = ListPool<Vector3>::Get();
         m_Tangents = ListPool<Vector4>::Get();
         m_Indices = ListPool<int32_t>::Get();
+    }
+
+    VertexHelper::VertexHelper(Ref<Mesh> m) : VertexHelper()
+    {
+        m_Positions->AddRange(m->get_vertices());
+        m_Colors->AddRange(m->get_colors32());
+        m_Uv0S->AddRange(m->get_uv());
+        m_Uv1S->AddRange(m->get_uv2());
+        m_Uv2S->AddRange(m->get_uv3());
+        m_Uv3S->AddRange(m->get_uv4());
+        m_Normals->AddRange(m->get_normals());
+        m_Tangents->AddRange(m->get_tangents());
+        m_Indices->AddRange(m->GetIndices(0));
+    }
+
+    void VertexHelper::FillMesh(Ref<Mesh> mesh)
+    {
+        mesh->Clear();
+        if (m_Positions->get_Count() >= kMaxVertices)
+            Throw(New<System::ArgumentException>(UITexts::TooManyVertices()));
+        mesh->SetVertices(m_Positions);
+        mesh->SetColors(m_Colors);
+        mesh->SetUVs(0, m_Uv0S);
+        mesh->SetUVs(1, m_Uv1S);
+        mesh->SetUVs(2, m_Uv2S);
+        mesh->SetUVs(3, m_Uv3S);
+        mesh->SetNormals(m_Normals);
+        mesh->SetTangents(m_Tangents);
+        mesh->SetTriangles(m_Indices, 0);
+        mesh->RecalculateBounds();
     }
 
     void VertexHelper::Clear()
@@ -165,7 +196,9 @@ QUORAX_REGISTER(MorvaEngine::UI::VertexHelper, MorvaEngine::UI::kUiImage)
     QUORAX_FIELD(m_Indices, QUORAX_PRIVATE);
     QUORAX_FIELD(s_DefaultTangent, QUORAX_PRIVATE);
     QUORAX_FIELD(s_DefaultNormal, QUORAX_PRIVATE);
+    QUORAX_FIELD(kMaxVertices, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
+    QUORAX_CONSTRUCTOR(Ref<MorvaEngine::Mesh>);
     QUORAX_METHOD(Clear);
     QUORAX_METHOD(get_currentVertCount);
     QUORAX_METHOD(get_currentIndexCount);
@@ -179,5 +212,6 @@ QUORAX_REGISTER(MorvaEngine::UI::VertexHelper, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(AddUIVertexQuad);
     QUORAX_METHOD(AddUIVertexTriangleStream);
     QUORAX_METHOD(GetUIVertexStream);
+    QUORAX_METHOD(FillMesh);
     QUORAX_METHOD(Dispose);
 }

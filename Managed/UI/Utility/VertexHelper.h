@@ -3,16 +3,22 @@
 // when its mesh is rebuilt, one pooled list per vertex channel plus the triangle indices.
 // Every add appends to all eight vertex lists, so their common length is the vertex count.
 //   vh->Clear();  vh->AddVert(position, color, uv);  ...  vh->AddTriangle(0, 1, 2);
+//   vh->FillMesh(mesh);   // ArgumentException past 64999 positions (the mesh is left cleared)
 // Index arguments outside the lists raise the list's out-of-range error; after Dispose every
 // call raises NullReferenceException. The triangle-list streams of the mesh effects are
-// converted here vertex by vertex; the engine's bulk conversions and the copy into an engine
-// mesh come with the canvas core. Main thread only.
+// converted here vertex by vertex; the engine's bulk conversions come with the geometry
+// work. Main thread only.
 
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/UICommon.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+
+namespace MorvaEngine
+{
+    class Mesh;
+}
 
 namespace MorvaEngine::UI
 {
@@ -25,6 +31,8 @@ namespace MorvaEngine::UI
         template<class T> using ListOf = System::Collections::Generic::List<T>;
 
         VertexHelper();
+        // The mesh's streams (its first sub-mesh's indices); channels it lacks stay empty.
+        explicit VertexHelper(Ref<Mesh> m);
 
         void Clear();
         int32_t get_currentVertCount() { return m_Positions->get_Count(); }
@@ -45,6 +53,8 @@ namespace MorvaEngine::UI
         void AddUIVertexTriangleStream(Ref<ListOf<UIVertex>> stream);
         // Replaces the list's contents by one vertex per triangle index; nothing for a null list.
         void GetUIVertexStream(Ref<ListOf<UIVertex>> stream);
+        // Clears the mesh, then writes every stream into it and recalculates its bounds.
+        void FillMesh(Ref<Mesh> mesh);
         // The lists go back to their pools.
         void Dispose();
 
@@ -58,6 +68,7 @@ namespace MorvaEngine::UI
         Ref<ListOf<Vector3>> m_Normals;
         Ref<ListOf<Vector4>> m_Tangents;
         Ref<ListOf<int32_t>> m_Indices;
+        static constexpr int32_t kMaxVertices = 65000;
         static inline Vector4 s_DefaultTangent;
         static inline Vector3 s_DefaultNormal;
     };

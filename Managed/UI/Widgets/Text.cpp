@@ -4,6 +4,7 @@
 #include "Managed/Api/Rendering/Font.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Utility/SetPropertyUtility.h"
+#include "Managed/UI/Widgets/FontData.h"
 #include "Managed/UI/Utility/VertexHelper.h"
 
 namespace MorvaEngine::UI
@@ -29,8 +30,35 @@ namespace MorvaEngine::UI
     {
         if (Object::op_Equality(m_Font, value))
             return;
+        FontUpdateTracker::UntrackText(Ref<Text>(this));
         m_Font = value;
+        FontUpdateTracker::TrackText(Ref<Text>(this));
         SetAllDirty();
+    }
+
+    void Text::FontTextureChanged()
+    {
+        if (!Object::op_Implicit(Ref<Object>(this)) || m_DisableFontTextureRebuiltCallback)
+            return;
+        m_TextCache = nullptr;  // its glyph coordinates moved
+        if (!IsActive())
+            return;
+        if (CanvasUpdateRegistry::IsRebuildingGraphics() || CanvasUpdateRegistry::IsRebuildingLayout())
+            UpdateGeometry();
+        else
+            SetAllDirty();
+    }
+
+    void Text::OnEnable()
+    {
+        MaskableGraphic::OnEnable();
+        FontUpdateTracker::TrackText(Ref<Text>(this));
+    }
+
+    void Text::OnDisable()
+    {
+        FontUpdateTracker::UntrackText(Ref<Text>(this));
+        MaskableGraphic::OnDisable();
     }
 
     Ref<TextGenerator> Text::get_cachedTextGenerator()
@@ -163,10 +191,13 @@ QUORAX_REGISTER(MorvaEngine::UI::Text, MorvaEngine::UI::kUiImage)
     QUORAX_FIELD(m_DisableFontTextureRebuiltCallback, QUORAX_PROTECTED, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(m_TempVerts, QUORAX_PROTECTED, QUORAX_NOT_SERIALIZED);
     QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(get_text);
-    QUORAX_METHOD(set_text);
     QUORAX_METHOD(get_font);
     QUORAX_METHOD(set_font);
+    QUORAX_METHOD(get_text);
+    QUORAX_METHOD(set_text);
+    QUORAX_METHOD(FontTextureChanged);
+    QUORAX_METHOD(OnEnable, QUORAX_PROTECTED);
+    QUORAX_METHOD(OnDisable, QUORAX_PROTECTED);
     QUORAX_METHOD(get_cachedTextGenerator);
     QUORAX_METHOD(get_pixelsPerUnit);
     QUORAX_METHOD(GetGenerationSettings);

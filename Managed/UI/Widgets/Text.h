@@ -33,9 +33,14 @@ namespace MorvaEngine::UI
         virtual Ref<System::String> get_text() { return m_Text; }
         // Null counts as the empty text.
         virtual void set_text(Ref<System::String> value);
+        // The font's glyph texture was rebuilt: regenerate now inside a canvas rebuild pass,
+        // otherwise mark all dirty. Nothing for a destroyed text or while font-texture
+        // callbacks are off.
+        void FontTextureChanged();
 
         Ref<Font> get_font() { return m_Font; }
-        // A different font marks everything dirty.
+        // A different font untracks the text from the old one, tracks it with the new one and
+        // marks everything dirty.
         void set_font(Ref<Font> value);
         // The drawing generator, made on first use with the text's length as its capacity.
         Ref<TextGenerator> get_cachedTextGenerator();
@@ -45,6 +50,8 @@ namespace MorvaEngine::UI
         TextGenerationSettings GetGenerationSettings(Vector2 extents);
 
     protected:
+        void OnEnable() override;
+        void OnDisable() override;
         // The generator's quads for the text; nothing without a font. The generator's last
         // four vertices are never drawn.
         void OnPopulateMesh(Ref<VertexHelper> toFill) override;

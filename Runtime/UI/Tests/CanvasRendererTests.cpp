@@ -211,6 +211,21 @@ namespace
         EXPECT_EQ(renderer->GetLocalBounds(), UI::EmptyMinMaxAABB());
     }
 
+    // UI graphics refill one shared mesh for every element: what a renderer was given must
+    // not follow the mesh's later contents.
+    TEST_F(CanvasRendererTest, RefillingTheMeshAfterSetMeshLeavesTheRenderersGeometry)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* renderer = MakeRenderer(canvas);
+        Mesh* shared = MakeMesh("Shared UI Mesh", 1);
+        renderer->SetMesh(shared);
+        const Vector3f quad[4] = {Vector3f(0, 0, 0), Vector3f(0, 5, 0), Vector3f(5, 5, 0), Vector3f(5, 0, 0)};
+        shared->SetVertices(quad, 4);
+        EXPECT_NE(renderer->GetGeometry(), &shared->GetSharedMeshData());
+        EXPECT_EQ(renderer->GetGeometry()->GetVertexData().GetVertexCount(), 3u);
+        EXPECT_EQ(shared->GetSharedMeshData().GetVertexData().GetVertexCount(), 4u);
+    }
+
     TEST_F(CanvasRendererTest, ClearRestoresColourMaterialsAndTextures)
     {
         UI::Canvas* canvas = nullptr;

@@ -427,8 +427,36 @@ namespace fake_engine
             for (ForwarderState::CanvasRendererState& r : s_State.canvasRenderers)
                 if (r.renderer == native)
                     return r;
-            s_State.canvasRenderers.push_back({ native, 0, {}, kQuoraxGCHandleNone, {} });
+            ForwarderState::CanvasRendererState fresh{};
+            fresh.renderer = native;
+            fresh.texture = kQuoraxGCHandleNone;
+            s_State.canvasRenderers.push_back(fresh);
             return s_State.canvasRenderers.back();
+        }
+        void RendererSetMesh(QuoraxObject* self, QuoraxObject* mesh)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", self, mesh);
+            ForwarderState::CanvasRendererState& r = RendererState(self);
+            ++r.meshSets;
+            // Any engine object may arrive here; only a fake mesh has geometry to copy.
+            const NativeMesh* m = mesh != nullptr ? dynamic_cast<const NativeMesh*>(static_cast<NativeObject*>(NativeSlot(mesh))) : nullptr;
+            if (m == nullptr)
+            {
+                r.positions.clear(), r.uv0.clear(), r.colors.clear(), r.indices.clear();
+                return;
+            }
+            r.positions = m->channels[0];
+            r.uv0 = m->channels[3];
+            r.colors.resize(m->channels[2].size() * 4);
+            if (!r.colors.empty())
+                memcpy(r.colors.data(), m->channels[2].data(), r.colors.size());
+            r.indices = m->subMeshes.empty() ? std::vector<int32_t>() : m->subMeshes[0];
+        }
+        void RendererClear(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::Clear()", self);
+            ForwarderState::CanvasRendererState& r = RendererState(self);
+            r.positions.clear(), r.uv0.clear(), r.colors.clear(), r.indices.clear();
         }
         int32_t MaterialCount(QuoraxObject* self) { return RendererState(self).materialCount; }
         void SetMaterialCount(QuoraxObject* self, int32_t count)
@@ -762,8 +790,8 @@ namespace fake_engine
             RECORDED("MorvaEngine.CanvasRenderer::set_popMaterialCount(System.Int32)", void, Q, int32_t),
             RECORDED("MorvaEngine.CanvasRenderer::SetPopMaterial(MorvaEngine.Material,System.Int32)", void, Q, Q, int32_t),
             RECORDED("MorvaEngine.CanvasRenderer::SetAlphaTexture(MorvaEngine.Texture)", void, Q, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", void, Q, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::Clear()", void, Q),
+            FAKE("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", RendererSetMesh),
+            FAKE("MorvaEngine.CanvasRenderer::Clear()", RendererClear),
             RECORDED("MorvaEngine.CanvasRenderer::get_cull()", bool, Q),
             RECORDED("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", void, Q, bool),
             RECORDED("MorvaEngine.CanvasRenderer::get_absoluteDepth()", int32_t, Q),
@@ -868,6 +896,7 @@ namespace fake_engine
     }
     QuoraxObject* CanvasTexture(QuoraxObject* renderer) { return QuoraxGCHandleGetTarget(RendererState(renderer).texture); }
     void SetCanvasMaterialCount(QuoraxObject* renderer, int32_t count) { SetMaterialCount(renderer, count); }
+    const ForwarderState::CanvasRendererState& CanvasRendererOf(QuoraxObject* renderer) { return RendererState(renderer); }
 
     void InstallForwarderFakes()
     {

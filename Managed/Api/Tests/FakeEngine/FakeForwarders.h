@@ -97,8 +97,9 @@ namespace fake_engine
         int32_t clipsConstructed = 0;
         bool constructReturnsNull = false;
         bool readerSetAtInit = false, positionSetAtInit = false;  // as Init_Internal saw the clip
-        // Canvas renderers: the material count, the materials by index, the texture and the
-        // colour (r, g, b, a; clear until set).
+        // Canvas renderers: the material count, the materials by index, the texture, the
+        // colour (r, g, b, a; clear until set) and the geometry SetMesh copied out of its mesh
+        // at once, as the engine does (Clear empties it; meshSets counts the SetMesh calls).
         struct CanvasRendererState
         {
             const NativeObject* renderer;
@@ -106,6 +107,10 @@ namespace fake_engine
             std::vector<QuoraxGCHandle> materials;
             QuoraxGCHandle texture;
             float color[4];
+            int32_t meshSets = 0;
+            std::vector<float> positions, uv0;  // three and two floats a vertex
+            std::vector<uint8_t> colors;        // four bytes a vertex
+            std::vector<int32_t> indices;       // the first sub-mesh
         };
         std::vector<CanvasRendererState> canvasRenderers;
         bool blocksRaycasts = true;
@@ -148,6 +153,7 @@ namespace fake_engine
     QuoraxObject* CanvasMaterial(QuoraxObject* renderer, int32_t index);
     QuoraxObject* CanvasTexture(QuoraxObject* renderer);
     void SetCanvasMaterialCount(QuoraxObject* renderer, int32_t count);
+    const ForwarderState::CanvasRendererState& CanvasRendererOf(QuoraxObject* renderer);
 
     // [SECTION] Meshes
     struct NativeMesh : NativeObject
@@ -157,7 +163,7 @@ namespace fake_engine
         // Channel data as floats per channel (absent: empty and not present).
         bool present[8] = {};
         std::vector<float> channels[8];
-        std::vector<std::vector<int32_t>> subMeshes;
+        std::vector<std::vector<int32_t>> subMeshes = std::vector<std::vector<int32_t>>(1);  // the engine starts with one
     };
     NativeMesh* NativeMeshOf(QuoraxObject* mesh);
     QuoraxObject* NewMesh(const char* name);

@@ -62,7 +62,7 @@ namespace fake_engine
                     mesh->present[i] = false;
             }
             mesh->vertexCount = 0;
-            mesh->subMeshes.clear();
+            mesh->subMeshes.assign(1, {});  // as the engine: one empty sub-mesh stays
         }
 
         bool CanAccess(QuoraxObject* self) { return MeshOf(self)->readable; }

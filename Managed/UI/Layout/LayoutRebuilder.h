@@ -1,0 +1,81 @@
+#pragma once
+// [SECTION] MorvaEngine.UI.LayoutRebuilder and MorvaEngine.UI.LayoutUtility.
+// MarkLayoutForRebuild(rect) walks up from rect while the parent is a rect transform carrying
+// an enabled layout group and queues one pooled rebuilder for the outermost one (or for rect
+// itself when it has an enabled layout controller and no group above it) with the canvas
+// update registry; rebuilders of the same transform are equal, so a root is queued once per
+// frame. At the layout stage a rebuilder runs, per axis, the input pass bottom-up over the
+// layout elements and then the set pass top-down over the controllers (self controllers of
+// an object before its other controllers). LayoutUtility answers the sizes the layout
+// elements of a rect transform report: the highest priority wins, ties take the largest.
+// Main thread only.
+
+#include "Managed/UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/UI/Utility/ObjectPool.h"
+
+namespace MorvaEngine::UI
+{
+    class ILayoutElement;
+
+    class LayoutRebuilder final : public System::Object
+    {
+        QUORAX_CLASS(LayoutRebuilder, "MorvaEngine.UI", "LayoutRebuilder", System::Object, ICanvasElement)
+        QUORAX_CCTOR(LayoutRebuilder)
+
+    public:
+        template<class T> using ListOf = System::Collections::Generic::List<T>;
+
+        LayoutRebuilder() {}
+
+        Ref<Transform> get_transform();
+        bool IsDestroyed();
+        void Rebuild(CanvasUpdate executing);
+        void LayoutComplete();
+        void GraphicUpdateComplete() {}
+        bool Equals(Ref<QuoraxObject> obj) override;
+        int32_t GetHashCode() override { return m_CachedHashFromTransform; }
+
+        static void MarkLayoutForRebuild(Ref<RectTransform> rect);
+        // parent's enabled layout groups into list (cleared first); false for no parent.
+        static bool ValidLayoutGroup(Ref<RectTransform> parent, Ref<ListOf<Ref<Component>>> components);
+        static bool ValidController(Ref<RectTransform> layoutRoot, Ref<ListOf<Ref<Component>>> components);
+        static void MarkLayoutRootForRebuild(Ref<RectTransform> controller);
+        // Drops the behaviours that are not active and enabled.
+        static void StripDisabledBehavioursFromList(Ref<ListOf<Ref<Component>>> components);
+
+    private:
+        void Initialize(Ref<RectTransform> controller);
+        void Clear();
+        static void ClearRebuilder(Ref<LayoutRebuilder> rebuilder) { rebuilder->Clear(); }
+        enum class Pass : int32_t { InputHorizontal, InputVertical, SetHorizontal, SetVertical };
+        static void PerformLayoutCalculation(Ref<RectTransform> rect, Pass pass);
+        static void PerformLayoutControl(Ref<RectTransform> rect, Pass pass);
+
+        Ref<RectTransform> m_ToRebuild;
+        int32_t m_CachedHashFromTransform;
+        static inline Ref<ObjectPool<LayoutRebuilder>> s_Rebuilders;
+    };
+
+    class LayoutUtility final : public System::Object
+    {
+        QUORAX_CLASS(LayoutUtility, "MorvaEngine.UI", "LayoutUtility", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
+
+        using Property = float (*)(Ref<ILayoutElement> element);
+
+        static float GetMinSize(Ref<RectTransform> rect, int32_t axis);
+        static float GetPreferredSize(Ref<RectTransform> rect, int32_t axis);
+        static float GetFlexibleSize(Ref<RectTransform> rect, int32_t axis);
+        static float GetMinWidth(Ref<RectTransform> rect);
+        static float GetPreferredWidth(Ref<RectTransform> rect);
+        static float GetFlexibleWidth(Ref<RectTransform> rect);
+        static float GetMinHeight(Ref<RectTransform> rect);
+        static float GetPreferredHeight(Ref<RectTransform> rect);
+        static float GetFlexibleHeight(Ref<RectTransform> rect);
+        // The value of the highest-priority elements that report one (>= 0), the largest among
+        // equals; defaultValue when none does.
+        static float GetLayoutProperty(Ref<RectTransform> rect, Property property, float defaultValue);
+    };
+}
