@@ -216,10 +216,12 @@ namespace
         {
             const char* name;
             Misbehaviour misbehaviour;
-            float minSeconds;  // of the failed attempt, on the fake clock
+            float minSeconds, maxSeconds;  // of the failed attempt, on the fake clock
         } cases[] = {
-            { "stall", Misbehaviour::Stall(8000, 4000).Times(1), 10.0f },   // 10 polls of 1 s without a change
-            { "silent", Misbehaviour::Silent(3000).Times(1), 5.5f },         // 11 polls of 0.5 s without a byte
+            // At least one start poll of 0.5 s sees the first bytes, then 9 waits of 1 s until the
+            // tenth still poll; how many polls the bytes take to arrive depends on the machine.
+            { "stall", Misbehaviour::Stall(8000, 4000).Times(1), 9.5f, 11.5f },
+            { "silent", Misbehaviour::Silent(3000).Times(1), 5.5f, 7.0f },  // 11 polls of 0.5 s without a byte
         };
         for (const auto& c : cases)
         {
@@ -234,7 +236,7 @@ namespace
             EXPECT_EQ(ReadFileText(saved), Pattern(40000));
             ASSERT_EQ(s_AttemptStarts.size(), 2u);
             EXPECT_GE(s_AttemptStarts[1] - s_AttemptStarts[0], c.minSeconds);
-            EXPECT_LT(s_AttemptStarts[1] - s_AttemptStarts[0], c.minSeconds + 1.5f);
+            EXPECT_LT(s_AttemptStarts[1] - s_AttemptStarts[0], c.maxSeconds);
         }
     }
 
