@@ -43,6 +43,12 @@ public:
 
     // The commands, fields as the executor reads them.
     void DrawRenderer(int32_t renderer, int32_t material, int16_t subMesh, uint16_t pass);
+    // block: a shared-object index, -1 for none.
+    void DrawMesh(const Matrix4x4f& matrix, int32_t mesh, int32_t material, int16_t subMesh, int16_t pass,
+                  int32_t block = -1);
+    void DrawMeshInstanced(int32_t mesh, int32_t material, int16_t subMesh, int16_t pass, int32_t block);
+    void DrawMeshInstancedIndirect(int32_t mesh, int32_t material, int16_t subMesh, int16_t pass, int32_t arguments,
+                                   int32_t argumentsOffset, int32_t block = -1);
     void SetRenderTarget(const CommandTargetRef& target, int mip = 0, int face = -1, int slice = 0);
     // Colour targets from the list (at most 8 written; count as given).
     void SetRenderTargetMulti(int32_t count, const CommandTargetRef* colors, int colorCount,
