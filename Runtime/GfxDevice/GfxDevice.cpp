@@ -1117,8 +1117,9 @@ void GfxDevice::ResolveStereoTarget(int)
 {
 }
 
-void GfxDevice::SetSinglePassStereo(int)
+void GfxDevice::SetSinglePassStereo(int mode)
 {
+    m_SinglePassStereo = mode;
 }
 
 void GfxDevice::SetStereoScaleOffset(const Vector2f& scale, const Vector2f& offset)

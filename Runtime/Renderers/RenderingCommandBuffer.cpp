@@ -442,9 +442,8 @@ bool CommandBufferExecution::RunGetTemporaryRT()
     uint8_t stereoUsage;
     if (!Read(nameID) || !Read(desc) || !Read(filterMode) || !Read(stereoUsage))
         return false;
-    // The device keeps its stereo mode to itself; without one the usage word is 0.
     if (stereoUsage != 0)
-        desc.vrUsage = 0;
+        desc.vrUsage = device.GetSinglePassStereo() != 0 ? 2 : 0;
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     RenderTexture* texture = pool != nullptr ? pool->GetTempBufferFromDesc(desc) : nullptr;
     if (texture == nullptr)

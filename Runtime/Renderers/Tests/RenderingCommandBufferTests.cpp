@@ -206,6 +206,28 @@ namespace
         EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken - 2);
     }
 
+    TEST_F(CommandBufferTest, AStereoTemporaryTakesItsUsageFromTheDevicesStereoMode)
+    {
+        const int32_t names[3] = {PropertyNameToIndex("_Plain"), PropertyNameToIndex("_Mono"),
+                                  PropertyNameToIndex("_Stereo")};
+        RenderTextureDesc asked = Desc(16);
+        asked.vrUsage = 2;
+        CommandBufferRecorder rec("Stereo");
+        rec.GetTemporaryRT(names[0], asked);
+        rec.GetTemporaryRT(names[1], asked, 1, true);
+        Run(rec.Buffer());
+        m_Device.SetSinglePassStereo(1);
+        CommandBufferRecorder second("Stereo");
+        second.GetTemporaryRT(names[2], Desc(16), 1, true);
+        Run(second.Buffer());
+        m_Device.SetSinglePassStereo(0);
+        EXPECT_EQ(rec.Buffer().FindTempRT(names[0])->GetVRUsage(), 2) << "as recorded";
+        EXPECT_EQ(rec.Buffer().FindTempRT(names[1])->GetVRUsage(), 0) << "no stereo mode";
+        EXPECT_EQ(second.Buffer().FindTempRT(names[2])->GetVRUsage(), 2);
+        rec.Buffer().ReleaseTemporaryResources();
+        second.Buffer().ReleaseTemporaryResources();
+    }
+
     TEST_F(CommandBufferTest, FindingATemporaryOutsideExecutionIsAnError)
     {
         CommandBufferRecorder rec("Idle");

@@ -123,10 +123,10 @@ void CommandBufferRecorder::Blit(const CommandTargetRef& source, const CommandTa
     Kind(kRenderCommandBlit).Target(source).Target(destination).Word(material).Bytes(&pass, 2);
 }
 
-void CommandBufferRecorder::GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int filterMode)
+void CommandBufferRecorder::GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int filterMode, bool stereo)
 {
     static_assert(sizeof(RenderTextureDesc) == 40);
-    Kind(kRenderCommandGetTemporaryRT).Word(nameID).Bytes(&desc, sizeof(desc)).Word(filterMode).Byte(0);
+    Kind(kRenderCommandGetTemporaryRT).Word(nameID).Bytes(&desc, sizeof(desc)).Word(filterMode).Byte(stereo ? 1 : 0);
 }
 
 void CommandBufferRecorder::SetGlobalFloat(int32_t nameID, float value)

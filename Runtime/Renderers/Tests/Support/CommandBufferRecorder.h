@@ -55,7 +55,8 @@ public:
                               const CommandTargetRef& depth, int mip = 0, int face = -1, int slice = 0);
     void SetViewport(float x, float y, float width, float height);
     void Blit(const CommandTargetRef& source, const CommandTargetRef& destination, int32_t material, int16_t pass);
-    void GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int filterMode = 1);
+    // stereo: the usage word follows the device's stereo mode.
+    void GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int filterMode = 1, bool stereo = false);
     void SetGlobalFloat(int32_t nameID, float value);
     void SetGlobalVector(int32_t nameID, const float (&value)[4]);
     void SetGlobalMatrix(int32_t nameID, const Matrix4x4f& value);
