@@ -39,6 +39,7 @@ struct CameraTargetDesc;
 class RenderTexture;
 class Material;
 class Shader;
+class SharedMaterialData;
 class Texture;
 struct CameraCullingParameters;
 struct CullingRequest;
@@ -348,6 +349,11 @@ public:
     static void BlitWithMaterial(ShaderPassContext& context, Texture* source, RenderTexture* destination,
                                  int depthSlice, Material* material, int pass, uint32_t flags, int cubeFace,
                                  const Vector2f& scale, const Vector2f& offset);
+    // The drawing core over a material's shared data: kBlitSetMainTexture puts the source as
+    // "_MainTex" on the blit's own block. The material itself is never changed.
+    static void BlitPasses(ShaderPassContext& context, Texture* source, RenderTexture* destination, int depthSlice,
+                           const SharedMaterialData& materialData, const char* materialName, Shader& shader, int pass,
+                           uint32_t flags, int cubeFace, const Vector2f& scale, const Vector2f& offset);
     // A copy through the built-in copy material the source needs; nothing when source is the
     // destination. A null source copies the current target's pixels into the destination.
     static void BlitCopy(ShaderPassContext& context, Texture* source, RenderTexture* destination, int depthSlice,

@@ -49,4 +49,6 @@ public:
     // A camera stack's stereo rendering has ended for the camera, then for the frame.
     virtual void EndCameraStereoRendering(Camera& camera) = 0;
     virtual void EndFrameStereoRendering() = 0;
+    // The part of the eye textures a frame renders into (1: all of it).
+    virtual float GetRenderViewportScale() const { return 1.0f; }
 };

@@ -422,9 +422,18 @@ bool CommandBufferExecution::RunBlit()
     Material* material = Resolve<Material>(materialID);
     if (material != nullptr)
     {
-        buffer.AcquireMaterialData(material);
-        Camera::BlitWithMaterial(context, from, to, slice, material, pass, kBlitSetRenderTarget, -1,
-                                 Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+        SharedMaterialData* materialData = buffer.AcquireMaterialData(material);
+        Shader* shader = materialData == nullptr        ? nullptr
+                         : materialData->shader != nullptr ? materialData->shader
+                                                           : GetErrorShader();
+        if (shader != nullptr)
+        {
+            const uint32_t flags = from != nullptr && material->HasProperty(mainTex.index)
+                                       ? kBlitSetRenderTarget | kBlitSetMainTexture
+                                       : kBlitSetRenderTarget;
+            Camera::BlitPasses(context, from, to, slice, *materialData, "(Unknown material)", *shader, pass, flags,
+                               -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+        }
     }
     else
     {

@@ -2,6 +2,8 @@
 // screen and the image-effect blit's passes, target and invalid passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,59 @@ namespace
         Blit(0, kBlitSetRenderTarget);
         EXPECT_EQ(RenderTexture::GetActive(), m_Target);
         EXPECT_EQ(s_Passes.size(), 2u);
+    }
+
+    // The v coordinates of the quad's four vertices.
+    std::vector<float> QuadV(const std::vector<std::string>& log)
+    {
+        std::vector<float> v;
+        for (const std::string& line : log)
+        {
+            float x, y, z;
+            if (sscanf(line.c_str(), "ImmediateTexCoordAll(%f, %f, %f)", &x, &y, &z) == 3)
+                v.push_back(y);
+        }
+        return v;
+    }
+
+    TEST_F(BlitWithMaterialTest, AnUpsideDownSourceFlipsTheQuadAndAnUprightOneDoesNot)
+    {
+        RenderTexture* source = Make<RenderTexture>();
+        source->SetWidth(16);
+        source->SetHeight(16);
+        source->SetTexelSizeFlip(true);
+        ASSERT_LT(source->GetTexelSize().y, 0.0f);
+        m_Device.ClearLog();
+        Camera::BlitWithMaterial(m_Context, source, m_Target, 0, m_Material, 0, kBlitSetRenderTarget, -1,
+                                 Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+        EXPECT_EQ(QuadV(m_Device.TakeLog()), (std::vector<float>{1, 0, 0, 1})) << "y + h at the bottom vertices";
+        source->SetTexelSizeFlip(false);
+        Camera::BlitWithMaterial(m_Context, source, m_Target, 0, m_Material, 0, kBlitSetRenderTarget, -1,
+                                 Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+        EXPECT_EQ(QuadV(m_Device.TakeLog()), (std::vector<float>{0, 1, 1, 0}));
+    }
+
+    TEST_F(BlitWithMaterialTest, TheSourceGoesOnTheBlitsOwnBlockAndSRGBWriteIsOffOnlyForTheDraw)
+    {
+        const int32_t mainTex = PropertyNameToIndex("_MainTex");
+        RenderTexture* source = Make<RenderTexture>();
+        source->SetWidth(8);
+        source->SetHeight(8);
+        source->Create();
+        m_Device.SetSRGBWrite(true);
+        m_Device.ClearLog();
+        Camera::BlitWithMaterial(m_Context, source, m_Target, 0, m_Material, -1, kBlitSetRenderTarget | kBlitSetMainTexture,
+                                 -1, Vector2f(2.0f, 2.0f), Vector2f(0.5f, 0.0f));
+        const std::vector<std::string> log = m_Device.TakeLog();
+        int blocks = 0;
+        for (const std::string& line : log)
+            blocks += line.rfind("SetShaderPropertiesCopied(", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(blocks, 2) << "the block before each pass's quad";
+        EXPECT_TRUE(m_Device.GetSRGBWrite()) << "put back";
+        EXPECT_NE(std::find(log.begin(), log.end(), "SetSRGBWrite(false)"), log.end());
+        const TexturePropertyValue* onMaterial = m_Material->GetSharedData()->properties.FindTextureValue(mainTex);
+        EXPECT_TRUE(onMaterial == nullptr || onMaterial->textureID != source->GetTextureID())
+            << "the material itself is not changed";
     }
 
     // [SECTION] Copies without a caller material: the built-in copy material the source needs.
