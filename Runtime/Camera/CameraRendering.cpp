@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraDrawing.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/ImageEffects.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -160,14 +161,6 @@ namespace
         camera.FireEvent(pass.afterEvent);
     }
 
-    constexpr uint32_t kSurfaceMultisampled = 4;
-
-    void MarkMultisampled(RenderSurfaceBase* surface)
-    {
-        if (surface != nullptr && surface->samples > 1)
-            surface->flags |= kSurfaceMultisampled;
-    }
-
     // The first camera of a stack rendering through an intermediate target that clears only
     // depth, or nothing, draws over what the stack's final target holds: that is copied into
     // its current target first.
@@ -210,16 +203,7 @@ namespace
             Camera::BlitCopy(context, copyTarget, target, 0, false);
             pool->ReleaseTempBuffer(copyTarget);
         }
-        if (previous != nullptr)
-        {
-            MarkMultisampled(previous->GetColorSurface());
-            MarkMultisampled(previous->GetDepthSurface());
-        }
-        else
-        {
-            MarkMultisampled(device.GetBackBufferColorSurface());
-            MarkMultisampled(device.GetBackBufferDepthSurface());
-        }
+        ImageEffects::MarkMultisampled(previous);
         RenderTexture::SetActive(previous);
     }
 
@@ -306,10 +290,16 @@ void Camera::FireEvent(int eventType)
 
 RenderTexture* Camera::RenderImageFilters(bool opaqueOnly)
 {
-    (void)opaqueOnly;
-    // The chain through temporaries and its copies come with the image-effects work; until
-    // then the frame stays in the current target.
-    return m_CurrentTargetTexture;
+    if (m_RenderLoop == nullptr)
+        return m_CurrentTargetTexture;
+    const ImageFilters& filters = RenderLoop::GetImageFilters(*m_RenderLoop);
+    const dynamic_array<ImageFilter>& list = opaqueOnly ? filters.afterOpaque : filters.afterEverything;
+    ShaderPassContext* context = GetGlobalShaderState();
+    // Without filters the frame stays where it is; the stack's own copies move it on.
+    if (list.empty() || context == nullptr)
+        return m_CurrentTargetTexture;
+    return opaqueOnly ? ImageEffects::RenderOpaqueEffects(*this, *context, list.data(), (int)list.size())
+                      : ImageEffects::RenderEffects(*this, *context, list.data(), (int)list.size());
 }
 
 // [SECTION] Render
