@@ -402,7 +402,7 @@ public:
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     void CleanupAfterRender(CullResults& results);
-    // Command buffers of the event (none yet), then the event's callbacks.
+    // The event's command buffers, then its callbacks.
     void FireEvent(int eventType);
     bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
     bool IsRenderingEyes() const { return m_IsRenderingEyes; }

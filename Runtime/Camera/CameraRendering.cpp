@@ -284,7 +284,8 @@ void Camera::SetRenderScriptHooks(RenderScriptHook preRender, RenderScriptHook p
 
 void Camera::FireEvent(int eventType)
 {
-    // Command buffers come with their own issue; the event's callbacks run now.
+    if (ShaderPassContext* context = GetGlobalShaderState())
+        ExecuteCommandBuffers(eventType, *context);
     InvokeRenderEventCallbacks(eventType);
 }
 
@@ -600,8 +601,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     if (!m_IsRenderingEyes)
         m_CurrentTargetTexture = m_TargetTexture.Get();
     m_IsRendering = false;
+    // The event's buffers ran while the frame was still being rendered.
     if (renderEnabled)
-        FireEvent(kEventAfterEverything);
+        InvokeRenderEventCallbacks(kEventAfterEverything);
     results.SyncAllJobs();
     CleanupAfterRender(results);
 }
