@@ -404,6 +404,8 @@ public:
     void CleanupAfterRender(CullResults& results);
     // The event's command buffers, then its callbacks.
     void FireEvent(int eventType);
+    // Clearing with the skybox and having one: the sky, between events 14 and 15.
+    void RenderSkybox();
     bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
     bool IsRenderingEyes() const { return m_IsRenderingEyes; }
     // What managed scripting runs before and after the render loop (the camera class's

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraDrawing.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/ImageEffects.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -691,11 +692,14 @@ void Camera::Clear(bool colorOnly)
     ShaderPassContext* context = GetGlobalShaderState();
     if (device == nullptr || context == nullptr)
         return;
-    // No skybox material exists yet: clear flags 1 clears everything with the background.
+    // A sky drawn over the whole target needs no colour clear.
+    const bool sky = m_ClearFlags == 1 && GetCameraSkyboxMaterial(*this) != nullptr;
     uint32_t clearFlags;
     switch (m_ClearFlags)
     {
         case 1:
+            clearFlags = sky ? 6 : 7;
+            break;
         case 2:
             clearFlags = 7;
             break;
@@ -712,8 +716,21 @@ void Camera::Clear(bool colorOnly)
         rect.x = rect.y = 0.0f;
     const RectInt pixels = RectfToRectInt(rect);
     device->SetScissorRect(pixels);
-    ClearRenderTarget(clearFlags, GetClearColor(), 1.0f, 0, *context);
+    ClearRenderTarget(clearFlags, sky ? ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f) : GetClearColor(), 1.0f, 0, *context);
     device->DisableScissor();
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != 1)
+        return;
+    Material* sky = GetCameraSkyboxMaterial(*this);
+    ShaderPassContext* context = GetGlobalShaderState();
+    if (sky == nullptr || context == nullptr)
+        return;
+    FireEvent(kCameraEventBeforeSkybox);
+    ::RenderSkybox(sky, *this, *context);
+    FireEvent(kCameraEventAfterSkybox);
 }
 
 void Camera::UpdateVelocity()

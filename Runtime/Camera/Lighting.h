@@ -21,11 +21,13 @@ class BaseRenderer;
 class CullResults;
 class GameObject;
 class Object;
+class Material;
 class Renderer;
 class RenderNodeQueue;
 struct AABB;
 struct ColorRGBAf;
 struct SceneCullingInput;
+struct Vector4f;
 
 // [SECTION] Light probes: a scene's baked probe set as rendering reads it.
 // Per probe: the lights its occlusion values belong to, the values and the shadow-mask
@@ -143,6 +145,12 @@ public:
 
     // [SECTION] Render settings: the ambient probe (third-order spherical harmonics).
     virtual void GetAmbientProbe(float coefficients[27]) const;
+    // The scene's sky material; null: none.
+    virtual Material* GetSkyboxMaterial() const { return nullptr; }
+    // The sun the sky is lit by (the render settings' sun, else the light the lighting code
+    // picks): its world direction towards the light (w 0) and final colour, black while a
+    // reflection probe renders. False without one.
+    virtual bool GetSun(Vector4f& /*direction*/, ColorRGBAf& /*color*/) const { return false; }
 
     // [SECTION] Lights
     // The scene's active lights; 0: light culling gathers nothing.
