@@ -188,16 +188,24 @@ void ImageEffects::RenderChain(ShaderPassContext& context, RenderTexture* source
     }
 }
 
+namespace
+{
+    // Outside a stack (a render of its own) the chain starts and ends in the camera's target.
+    RenderTexture* RenderInPlace(Camera& camera, ShaderPassContext& context, const ImageFilter* filters,
+                                 int filterCount)
+    {
+        RenderTexture* target = camera.GetCurrentTargetTexture();
+        ImageEffects::RenderChain(context, target, target, filters, filterCount);
+        return target;
+    }
+}
+
 RenderTexture* ImageEffects::RenderOpaqueEffects(Camera& camera, ShaderPassContext& context,
                                                  const ImageFilter* filters, int filterCount)
 {
     CameraStackRenderingState* stack = CurrentStack();
     if (stack == nullptr)
-    {
-        RenderTexture* target = camera.GetCurrentTargetTexture();
-        RenderChain(context, target, target, filters, filterCount);
-        return target;
-    }
+        return RenderInPlace(camera, context, filters, filterCount);
     RenderTexture* target = stack->GetTarget(true);
     RenderChain(context, target, target, filters, filterCount);
     return camera.GetStackTargetForCamera(*stack);
@@ -208,11 +216,7 @@ RenderTexture* ImageEffects::RenderEffects(Camera& camera, ShaderPassContext& co
 {
     CameraStackRenderingState* stack = CurrentStack();
     if (stack == nullptr)
-    {
-        RenderTexture* target = camera.GetCurrentTargetTexture();
-        RenderChain(context, target, target, filters, filterCount);
-        return target;
-    }
+        return RenderInPlace(camera, context, filters, filterCount);
     RenderChain(context, stack->GetTarget(true), stack->GetTarget(false), filters, filterCount);
     return stack->IsLastCamera() ? stack->GetFinalTarget() : camera.GetStackTargetForCamera(*stack);
 }
