@@ -1,15 +1,24 @@
 #include "Game/Lobby/LobbyServices.h"
 
 #include "Game/Common/CallRecord.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Managed/Api/Core/YieldInstruction.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
     using System::String;
+
+    namespace
+    {
+        constexpr float kFirstCheckSeconds = 0.1f;
+        constexpr float kCheckSeconds = 1.0f;
+    }
 
     void LobbyView::Refresh() { CallRecord::Add(QUORAX_STR("LobbyView.Refresh()")); }
 
@@ -89,7 +98,39 @@ namespace game
     {
         if (s_Instance.Get() == nullptr)
             s_Instance = New<PlatformBridge>();
+        s_Instance->StartConnectionCheck();
         return s_Instance;
+    }
+
+    void PlatformBridge::StartConnectionCheck()
+    {
+        // A watch whose runner was destroyed stopped with it; one that never started had no
+        // runner. Either way the countdown must not freeze above 0.
+        if (MorvaEngine::Object::op_Implicit(watchRunner))
+            return;
+        watchRunner = BaseFun::coroutineRunner;
+        if (!MorvaEngine::Object::op_Implicit(watchRunner))
+        {
+            watchRunner = nullptr;
+            return;
+        }
+        watchRunner->StartCoroutine(ConnectionWatch());
+    }
+
+    void PlatformBridge::CheckConnection()
+    {
+        if (resendCountdown > 0)
+            resendCountdown -= 1;
+    }
+
+    Ref<System::Collections::IEnumerator> PlatformBridge::ConnectionWatch()
+    {
+        co_yield New<MorvaEngine::WaitForSeconds>(kFirstCheckSeconds);
+        for (;;)
+        {
+            CheckConnection();
+            co_yield New<MorvaEngine::WaitForSeconds>(kCheckSeconds);
+        }
     }
 }
 
@@ -136,6 +177,7 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_FIELD(resendCountdown);
     QUORAX_FIELD(FirstEvent, QUORAX_PRIVATE);
     QUORAX_FIELD(TableBound, QUORAX_PRIVATE);
+    QUORAX_FIELD(watchRunner, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
@@ -147,6 +189,9 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_METHOD(add_TableBound);
     QUORAX_METHOD(remove_TableBound);
     QUORAX_METHOD(PeriodicCheck);
+    QUORAX_METHOD(StartConnectionCheck);
+    QUORAX_METHOD(CheckConnection);
+    QUORAX_METHOD(ConnectionWatch);
 }
 
 QUORAX_REGISTER(game::ClientStatics, game::kGameImage)

@@ -13,7 +13,10 @@
 //     share to the shell, recorded as "PlatformBridge.Share(<kind>,<headline>,<text>,<link>,
 //     <scene>,<picture>)" until the shell's share lands. The table callbacks (bound,
 //     released, closing) are the games'; LoginData is the body of the login request;
-//     PeriodicCheck (every 11th tick) counts its runs until the bridge's refresh lands.
+//     PeriodicCheck (every 11th tick) counts its runs until the bridge's refresh lands. Its
+//     connection watch runs on the shared coroutine runner, first after 0.1 s and then every
+//     second, and counts the mall's resend countdown down to 0; every get_Instance starts it
+//     again on the current runner when it has none (no runner yet, or its scene went away).
 //   - ClientStatics: the client's device text and the build setting whose sign chooses the
 //     lobby scene's name.
 //   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1).
@@ -26,6 +29,10 @@
 namespace System
 {
     template<class... T> class Action;
+    namespace Collections
+    {
+        class IEnumerator;
+    }
 }
 
 namespace System::Collections::Generic
@@ -109,6 +116,11 @@ namespace game
         void remove_TableBound(Ref<System::Action<>> handler) { TableBound.Remove(handler); }
 
         void PeriodicCheck() { ++PeriodicChecks; }
+        // Starts the connection watch on the shared runner unless it runs on a live one.
+        void StartConnectionCheck();
+        // One second of the watch.
+        void CheckConnection();
+        Ref<System::Collections::IEnumerator> ConnectionWatch();
 
         Ref<LocationInfo> Extra;
         Ref<System::Action<>> RoomStateCallback;
@@ -122,6 +134,7 @@ namespace game
         Event<System::Action<>> TableBound;
 
     private:
+        Ref<MorvaEngine::ManagedBehaviour> watchRunner;  // the runner the connection watch runs on
         static inline Ref<PlatformBridge> s_Instance;
     };
 

@@ -18,6 +18,7 @@
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -64,6 +65,7 @@ void Camera::InitializeClass()
     hooks.forgetSurface = &ForgetSurface;
     hooks.forgetTexture = &ForgetTexture;
     RenderTexture::SetCameraHooks(hooks);
+    CreateIntermediateRendererPools();
 }
 
 void Camera::CleanupClass()
@@ -71,6 +73,7 @@ void Camera::CleanupClass()
     RenderTexture::SetCameraHooks(RenderTexture::CameraHooks());
     ForgetBlitCopyMaterials();
     CleanupSkyboxMeshes();
+    DestroyIntermediateRendererPools();
 }
 
 void Camera::OnTransformChangedMessage(Object* receiver, int, MessageData&)
@@ -198,7 +201,7 @@ void Camera::AwakeAfterLoad(int mode)
         s_ImageFilterScriptHook(*this);
     if (IVRDevice* device = GetIVRDevice())
         if (GetStereoEnabled())
-            device->AddCamera(*this);
+            device->TrackCamera(*this);
     m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = m_DirtyNonJitteredProjection = true;
     if (m_ImplicitAspect)
         ResetAspect();
@@ -284,7 +287,7 @@ void Camera::MarkProjectionDirty()
 bool Camera::IsFovControlledByVR() const
 {
     const IVRDevice* device = GetIVRDevice();
-    if (device == nullptr || !device->ControlsFieldOfView() || !GetStereoEnabled())
+    if (device == nullptr || !device->HasFieldOfView() || !GetStereoEnabled())
         return false;
     return (IsWorldPlaying() && m_CameraType == 1) || m_CameraType == 8;
 }
@@ -389,9 +392,9 @@ void Camera::SetStereoTargetEye(int eye)
     if (IVRDevice* device = GetIVRDevice())
     {
         if (eye != 0)
-            device->AddCamera(*this);
+            device->TrackCamera(*this);
         else
-            device->RemoveCamera(*this);
+            device->UntrackCamera(*this);
     }
 }
 
@@ -564,10 +567,9 @@ bool Camera::GetStereoCullingCombined() const
 
 float Camera::GetStereoSeparation() const
 {
-    float separation = 0.0f;
     const IVRDevice* device = GetIVRDevice();
-    if (m_ImplicitStereoView && device != nullptr && device->GetStereoSeparation(separation))
-        return separation;
+    if (m_ImplicitStereoView && device != nullptr && device->HasEyeSeparation())
+        return device->GetEyeSeparation();
     return m_StereoSeparation;
 }
 
@@ -575,7 +577,7 @@ const Matrix4x4f& Camera::GetStereoViewMatrix(int eye) const
 {
     eye = eye != 0 ? 1 : 0;
     if (m_ImplicitStereoView && GetStereoEnabled())
-        m_StereoViewMatrices[eye] = GetIVRDevice()->GetEyeViewMatrix(eye);
+        m_StereoViewMatrices[eye] = GetIVRDevice()->GetEyeViewMatrix(*this, eye);
     return m_StereoViewMatrices[eye];
 }
 
@@ -583,7 +585,7 @@ const Matrix4x4f& Camera::GetStereoProjectionMatrix(int eye) const
 {
     eye = eye != 0 ? 1 : 0;
     if (m_ImplicitStereoProjection && GetStereoEnabled())
-        m_StereoProjectionMatrices[eye] = GetIVRDevice()->GetEyeProjectionMatrix(eye);
+        m_StereoProjectionMatrices[eye] = GetIVRDevice()->GetEyeProjectionMatrix(*this, eye);
     return m_StereoProjectionMatrices[eye];
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -380,11 +381,11 @@ void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, Camera
             if (m_TargetEye == 0)
                 lastEye = -1;
         }
-        SetAspect(vr->GetAspect(m_NormalizedViewPortRect));
+        SetAspect(vr->GetEyeAspect(m_NormalizedViewPortRect, firstEye, 0));
     }
     const bool combined = GetStereoCullingCombined();
     if (vr != nullptr)
-        vr->StartStereoRendering(*this, combined);
+        vr->BeginStereoCamera(*this, GetSinglePassStereo());
 
     CullResults combinedResults;
     CullResults eyeResults[2];
@@ -392,7 +393,10 @@ void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, Camera
     {
         Matrix4x4f view = GetWorldToCameraMatrix(), projection = GetProjectionMatrix();
         if (vr != nullptr)
-            vr->GetCombinedCullingMatrices(view, projection);
+        {
+            float separation = 0.0f;
+            vr->GetCullingMatrices(*this, view, projection, separation);
+        }
         SetWorldToCameraMatrix(view);
         SetProjectionMatrix(projection);
         CustomCull(combinedResults, cullFlags | kCullStereo);
@@ -418,7 +422,7 @@ void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, Camera
         if (stack != nullptr)
             stack->SetEye(eye);
         if (vr != nullptr)
-            vr->BeginEye(*this, eye);
+            vr->SetupEye(this, eye, 0);
         UseEyeMatrices(*this, eye);
         function->Render(this, combined ? &combinedResults : &eyeResults[eye], context);
         if (vr != nullptr)
@@ -596,6 +600,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
             GetRenderManager().InvokeOnGUI();
             if (m_RenderLoop != nullptr)
                 RenderImageEffects(*m_RenderLoop, false);
+            if (GUILayer* layer = GetGameObject().QueryComponent<GUILayer>(); layer != nullptr && layer->GetEnabled())
+                layer->RenderGUILayer(GetCullingMask(), context, GetPixelRect());
             ExecuteCommandBuffers(kCameraEventAfterEverything, context);
         }
     }

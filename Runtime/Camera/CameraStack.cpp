@@ -447,9 +447,7 @@ void CameraStackRenderingState::EndStack()
             device->ResolveColorSurface(source->GetColorSurface(), eye->GetColorSurface());
         }
     }
-    if (m_CurrentCamera != nullptr)
-        vr->EndCameraStereoRendering(*m_CurrentCamera);
-    vr->EndFrameStereoRendering();
+    vr->EndStereoCameraStack(m_CurrentCamera);
 }
 
 RenderTexture* Camera::GetBuiltinTextureForType(int type) const

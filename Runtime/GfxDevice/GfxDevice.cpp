@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
@@ -187,6 +188,8 @@ GfxDevice::GfxDevice(MemLabelIdentifier label)
       m_Retained(nullptr), m_DynamicVBO(nullptr), m_DynamicBatch(), m_PresentsInSameFrame(true),
       m_FrameStatsDestination(nullptr)
 {
+    static std::atomic<uint64_t> s_LastSerialNumber{0};
+    m_SerialNumber = ++s_LastSerialNumber;
     InitBuiltinParamValues(m_BuiltinParamValues);
     m_GeometryJobs = MORVA_NEW(GeometryJobTable, label)(label);
     m_Retained = MORVA_NEW(GfxDeviceRetainedData, label)(label);
@@ -1127,9 +1130,15 @@ void GfxDevice::SetStereoScaleOffset(const Vector2f& scale, const Vector2f& offs
     m_BuiltinParamValues.GetVector(kShaderVecStereoScaleOffset) = BuiltinVector{scale.x, scale.y, offset.x, offset.y};
 }
 
-void GfxDevice::IssueVRDeviceEvent(int, intptr_t)
+void GfxDevice::IssueVRDeviceEvent(int eventId, intptr_t data)
 {
-    // No VR device can be loaded in this build (GetIVRDevice stays null): nothing to tell.
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr)
+        return;
+    // The provider may change any device state behind our back.
+    InvalidateState();
+    device->HandleRenderEvent(eventId, data);
+    InvalidateState();
 }
 
 bool GfxDevice::IsStereoSupported() const

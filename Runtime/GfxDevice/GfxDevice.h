@@ -591,6 +591,9 @@ public:
     uint32_t GetBuiltinDirtyFlags() const { return m_BuiltinDirtyFlags; }
     void ClearBuiltinDirtyFlags() { m_BuiltinDirtyFlags = 0; }
     MemLabelIdentifier GetMemoryLabel() const { return m_MemoryLabel; }
+    // Unique for the process: tells a device from an earlier one made at the same address
+    // (caches of device objects keyed by the device that made them).
+    uint64_t GetSerialNumber() const { return m_SerialNumber; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const ImmediateModeState& GetImmediateModeState() const { return *m_Immediate; }
@@ -648,6 +651,7 @@ protected:
 
     // [SECTION] Base state
     MemLabelIdentifier m_MemoryLabel;
+    uint64_t m_SerialNumber;
     BuiltinShaderParamValues m_BuiltinParamValues;
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ProjectionMatrix;

@@ -200,7 +200,12 @@ void Mesh::CleanupBeforeDestroy()
 {
     NotifyUsers(EngineMessages::OnDidModifyMeshDelete);
     while (m_Users.next != &m_Users)
-        m_Users.next->Unlink();
+    {
+        MeshUserNode& node = *m_Users.next;
+        node.Unlink();
+        if (node.meshDestroyed != nullptr)
+            node.meshDestroyed(node);
+    }
     while (m_BoundsListeners.next != &m_BoundsListeners)
         m_BoundsListeners.next->Unlink();
     m_CollisionCache.Release();

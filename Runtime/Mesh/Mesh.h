@@ -40,12 +40,14 @@ struct Vector2f;
 struct Vector4f;
 
 // One user's link into a mesh's users list: unlinked when both links are null. An object
-// holds one node per mesh it watches.
+// holds one node per mesh it watches; a user that is no object (a draw-once renderer) has
+// no owner and is told of the mesh's destruction through meshDestroyed, already unlinked.
 struct MeshUserNode
 {
     MeshUserNode* previous = nullptr;
     MeshUserNode* next = nullptr;
     Object* owner = nullptr;
+    void (*meshDestroyed)(MeshUserNode& node) = nullptr;
 
     bool IsLinked() const { return previous != nullptr || next != nullptr; }
     void Unlink();

@@ -115,18 +115,23 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t channels, const V
         else
             high = middle;
     }
-    if (low < m_Declarations.size() && m_Declarations[low].key == key)
-        return m_Declarations[low].declaration;
-
     GfxDevice* device = m_UseRenderThreadDevice ? GetUncheckedRealGraphicsDevice() : GetUncheckedGraphicsDevice();
     if (device == nullptr)
         return nullptr;
+    const bool found = low < m_Declarations.size() && m_Declarations[low].key == key;
+    if (found && m_Declarations[low].deviceSerialNumber == device->GetSerialNumber())
+        return m_Declarations[low].declaration;
+
+    // A declaration of a device since destroyed must not reach the new one.
     VertexChannelLayout layout;
     BuildDeclarationChannels(channels, second, floatDefaults, layout.channels);
     VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
-    m_Declarations.push_back(CacheEntry{});
-    memmove(&m_Declarations[low + 1], &m_Declarations[low], (m_Declarations.size() - 1 - low) * sizeof(CacheEntry));
-    m_Declarations[low] = CacheEntry{key, declaration};
+    if (!found)
+    {
+        m_Declarations.push_back(CacheEntry{});
+        memmove(&m_Declarations[low + 1], &m_Declarations[low], (m_Declarations.size() - 1 - low) * sizeof(CacheEntry));
+    }
+    m_Declarations[low] = CacheEntry{key, declaration, device->GetSerialNumber()};
     return declaration;
 }
 

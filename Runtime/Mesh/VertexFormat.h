@@ -4,7 +4,7 @@
 // Every distinct layout (eight ChannelInfo, compared as raw bytes) has exactly one
 // VertexFormat, made by the global VertexFormatManager ("MeshVertexFormatManager") and
 // kept for the whole run; draws ask it for the device declaration of the channels a
-// shader reads (cached per request). StaticVertexFormat holders name fixed channel sets
+// shader reads (cached per request and device: a declaration dies with its device). StaticVertexFormat holders name fixed channel sets
 // whose formats are made once the graphics device exists.
 //
 //   const VertexFormat* format = GetVertexFormatManager().GetVertexFormat(channels);
@@ -47,6 +47,7 @@ private:
     {
         uint64_t key;
         VertexDeclaration* declaration;
+        uint64_t deviceSerialNumber;  // the device that made it; another device makes its own
     };
 
     uint32_t m_ID;

@@ -14,6 +14,7 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/RecordList.h"
+#include "Game/Common/SeatData.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -33,6 +34,10 @@
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/UiShared.h"
+#include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
@@ -533,6 +538,37 @@ namespace
         game::UiShared::OnViewChanged(2);
     }
 
+    TEST_F(MallScreenTest, TheViewNotificationHidesAndShowsTheFigureWhileTheScreenLives)
+    {
+        constexpr const char* kSetEnabled = "MorvaEngine.Renderer::set_enabled(System.Boolean)";
+        auto Figure = [&](const char* name, const QuoraxClass* rendererType) {
+            Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject(name);
+            Engine().AddComponent(go, rendererType);
+            return go;
+        };
+        auto Shown = [&](int32_t code) -> std::string {
+            const size_t before = fake_engine::Recorder().Count(kSetEnabled);
+            game::UiShared::OnViewChanged(code);
+            return fake_engine::Recorder().Count(kSetEnabled) == before ? "" : fake_engine::Recorder().Last(kSetEnabled)->args;
+        };
+        screen->avatarParams->avatar = nullptr;
+        screen->modelHolder->model = nullptr;
+        EXPECT_EQ(Shown(2), "");  // no figure yet
+        screen->avatarParams->avatar = Figure("figure", ClassOf<MorvaEngine::SkinnedMeshRenderer>());
+        EXPECT_EQ(Shown(2), "<SkinnedMeshRenderer>, false");
+        EXPECT_EQ(Shown(3), "<SkinnedMeshRenderer>, true");
+        for (int32_t other : { 0, 1, 4 })
+            EXPECT_EQ(Shown(other), "") << other;
+        // A model in the holder is the one shown and hidden; one without a renderer: nothing.
+        screen->modelHolder->model = Figure("model", ClassOf<MorvaEngine::SpriteRenderer>());
+        EXPECT_EQ(Shown(2), "<SpriteRenderer>, false");
+        screen->modelHolder->model = Engine().CreateGameObject("bare");
+        EXPECT_EQ(Shown(3), "");
+        screen->modelHolder->model = nullptr;
+        screen->OnDestroy();
+        EXPECT_EQ(Shown(2), "");  // no longer listening
+    }
+
     TEST_F(MallScreenTest, AScreenWithoutItsControllerRaisesTheNullReferenceError)
     {
         Ref<MallScreen> lone = AddScript<MallScreen>("Lone");
@@ -692,6 +728,89 @@ namespace
         EXPECT_EQ(server->Frames().size(), sent);
     }
 
+    // A routine stepped on a virtual clock in frames of 50 ms, each wait for seconds kept.
+    class VirtualClock
+    {
+    public:
+        explicit VirtualClock(Ref<System::Collections::IEnumerator> r) : routine(r)
+        {
+            routine->MoveNext();
+            due = Wait();
+        }
+        void RunTo(double t)
+        {
+            while (frames * kFrame < t - 1e-6)
+            {
+                ++frames;
+                if (frames * kFrame >= due - 1e-6 && routine->MoveNext())  // waits are single precision
+                    due = frames * kFrame + Wait();
+            }
+        }
+
+    private:
+        static constexpr double kFrame = 0.05;
+        double Wait()
+        {
+            Ref<MorvaEngine::WaitForSeconds> wait = As<MorvaEngine::WaitForSeconds>(routine->get_Current());
+            return wait.Get() != nullptr ? wait->seconds : 0.0;
+        }
+        Ref<System::Collections::IEnumerator> routine;
+        int64_t frames = 0;
+        double due = 0;
+    };
+
+    TEST_F(MallClickTest, TheBridgesWatchCountsTheResendCountdownDownOncePerSecond)
+    {
+        Ref<game::PlatformBridge> bridge = New<game::PlatformBridge>();
+        const int before = StartedRoutines::count;
+        bridge->StartConnectionCheck();
+        bridge->StartConnectionCheck();  // its runner lives: one watch
+        ASSERT_EQ(StartedRoutines::count, before + 1);
+        VirtualClock clock(StartedRoutines::routine);
+        bridge->resendCountdown = 3;
+        const std::pair<double, int32_t> expected[] = { { 0.05, 3 }, { 0.1, 2 }, { 1.05, 2 }, { 1.1, 1 }, { 2.1, 0 }, { 6.0, 0 } };
+        for (const auto& [at, countdown] : expected)
+        {
+            clock.RunTo(at);
+            EXPECT_EQ(bridge->resendCountdown, countdown) << "at " << at << " s";
+        }
+        // Without a runner nothing starts; the next call after one registers does.
+        Ref<game::PlatformBridge> early = New<game::PlatformBridge>();
+        game::BaseFun::coroutineRunner = nullptr;
+        early->StartConnectionCheck();
+        EXPECT_EQ(StartedRoutines::count, before + 1);
+        game::BaseFun::coroutineRunner = screen;
+        early->StartConnectionCheck();
+        EXPECT_EQ(StartedRoutines::count, before + 2);
+    }
+
+    TEST_F(MallClickTest, ThePasswordMayBeSentAgainOnceTheWatchRanTheCountdownOut)
+    {
+        Serve(true);
+        ctrl->passwordInput->set_text(S("pw"));
+        Click("btnPassword");
+        Ref<game::PlatformBridge> bridge = game::PlatformBridge::get_Instance();
+        ASSERT_EQ(bridge->resendCountdown, 3);
+        ASSERT_TRUE(Pump([&] { return screen->get_Tab() == 1; }));
+        for (int32_t left = 2; left >= 0; --left)
+        {
+            const size_t notices = Notices();
+            ctrl->passwordInput->set_text(S("pw"));
+            Click("btnPassword");
+            EXPECT_EQ(Notices(), notices + 1);
+            bridge->CheckConnection();
+            EXPECT_EQ(bridge->resendCountdown, left);
+        }
+        bridge->CheckConnection();
+        EXPECT_EQ(bridge->resendCountdown, 0);  // never below 0
+        const size_t sent = server->Frames().size();
+        ctrl->passwordInput->set_text(S("pw"));
+        Click("btnPassword");
+        EXPECT_EQ(bridge->resendCountdown, 3);
+        ASSERT_TRUE(Pump([&] { return server->Frames().size() > sent; }));
+        EXPECT_EQ(server->Frames().back().msgId, 80001);
+    }
+
     TEST_F(MallClickTest, QuantitiesStopAt255AndTransfersAndGiftsCheckTheirInputs)
     {
         Feed();
@@ -826,7 +945,7 @@ namespace
         EXPECT_EQ(Shown("bankAmount"), "50");
         screen->ShowPersonalTab();
         EXPECT_EQ(Shown("categoryTitle", Box(3)), "My outfit");
-        EXPECT_EQ(Shown("categoryTitle", Box(4)), "<null>");  // nothing set
+        EXPECT_EQ(Shown("categoryTitle", Box(4)), "");  // nothing set
         EXPECT_EQ(Shown("ownedQuantity", screen->OwnedItems()->at(0)), "Owned: 2");
     }
 

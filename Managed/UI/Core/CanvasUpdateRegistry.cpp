@@ -89,7 +89,16 @@ namespace MorvaEngine::UI
         QuoraxObject* object = element.GetObject();
         if (object == nullptr)
             return false;
-        if (QuoraxClassHasParent(object->QuoraxGetClass(), ClassOf<Object>()))
+        // Queues hold one or two element classes: the class walk is remembered for the last.
+        thread_local const QuoraxClass* t_LastClass = nullptr;
+        thread_local bool t_LastIsEngineObject = false;
+        const QuoraxClass* klass = object->QuoraxGetClass();
+        if (klass != t_LastClass)
+        {
+            t_LastIsEngineObject = QuoraxClassHasParent(klass, ClassOf<Object>());
+            t_LastClass = klass;
+        }
+        if (t_LastIsEngineObject)
             return !Object::CompareObjects(Ref<Object>::FromObject(object), nullptr);
         return true;
     }

@@ -15,6 +15,11 @@ namespace MorvaEngine::UI
     namespace
     {
         constexpr int32_t kWorldSpace = 2;
+
+        bool HasPixelGrid(Ref<Canvas> c)
+        {
+            return Object::op_Implicit(c) && c->get_renderMode() != kWorldSpace && c->get_scaleFactor() != 0.0f && c->get_pixelPerfect();
+        }
     }
 
     void Graphic::StaticConstructor()
@@ -222,9 +227,17 @@ namespace MorvaEngine::UI
     Rect Graphic::GetPixelAdjustedRect()
     {
         Ref<Canvas> c = get_canvas();
-        if (!Object::op_Implicit(c) || c->get_renderMode() == kWorldSpace || c->get_scaleFactor() == 0.0f || !c->get_pixelPerfect())
+        if (!HasPixelGrid(c))
             return get_rectTransform()->get_rect();
         return RectTransformUtility::PixelAdjustRect(get_rectTransform(), c);
+    }
+
+    Vector2 Graphic::PixelAdjustPoint(Vector2 point)
+    {
+        Ref<Canvas> c = get_canvas();
+        if (!HasPixelGrid(c))
+            return point;
+        return RectTransformUtility::PixelAdjustPoint(point, get_transform(), c);
     }
 
     void Graphic::CacheCanvas()
@@ -395,6 +408,7 @@ QUORAX_REGISTER(MorvaEngine::UI::Graphic, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(get_canvasRenderer);
     QUORAX_METHOD(get_defaultGraphicMaterial);
     QUORAX_METHOD(GetPixelAdjustedRect);
+    QUORAX_METHOD(PixelAdjustPoint);
     QUORAX_METHOD(CreateColorFromAlpha);
     QUORAX_METHOD(RegisterDirtyLayoutCallback);
     QUORAX_METHOD(UnregisterDirtyLayoutCallback);

@@ -77,6 +77,9 @@ namespace MorvaEngine::UI
         Ref<CanvasRenderer> get_canvasRenderer();
         static Ref<Material> get_defaultGraphicMaterial();
         Rect GetPixelAdjustedRect();
+        // The point moved onto the canvas's pixel grid; as it is where there is no pixel grid
+        // (no canvas, world space, scale factor 0, not pixel perfect).
+        Vector2 PixelAdjustPoint(Vector2 point);
         static Color CreateColorFromAlpha(float alpha);
 
         void RegisterDirtyLayoutCallback(Ref<Events::MorvaAction<>> action);

@@ -1,5 +1,7 @@
 #include "Managed/UI/Tests/FoundationTestSupport.h"
 
+#include <math.h>
+
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -78,6 +80,12 @@ namespace ui_test
             *value = found != Rects().end() ? found->second : MorvaEngine::Rect();
         }
         void SamePoint(QuoraxObject*, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value) { *value = *position; }
+        void CentredPivot(QuoraxObject*, MorvaEngine::Vector2* value) { *value = MorvaEngine::Vector2(0.5f, 0.5f); }
+        // A pixel grid of one unit a pixel.
+        void RoundedPoint(MorvaEngine::Vector2* point, QuoraxObject*, QuoraxObject*, MorvaEngine::Vector2* value)
+        {
+            *value = MorvaEngine::Vector2(roundf(point->x), roundf(point->y));
+        }
     }
 
     void InstallRectNatives()
@@ -88,6 +96,10 @@ namespace ui_test
         QuoraxAddInternalCall(
             "MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
             reinterpret_cast<const void*>(&SamePoint));
+        QuoraxAddInternalCall("MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(MorvaEngine.Vector2&,MorvaEngine.Transform,"
+                              "MorvaEngine.Canvas,MorvaEngine.Vector2&)",
+                              reinterpret_cast<const void*>(&RoundedPoint));
+        QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_pivot(MorvaEngine.Vector2&)", reinterpret_cast<const void*>(&CentredPivot));
     }
 
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect) { Rects()[t.GetObject()] = rect; }

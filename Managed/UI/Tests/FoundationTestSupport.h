@@ -102,7 +102,7 @@ namespace ui_test
     using fake_engine::CoroutineDriver;
 
     // A rect transform's local rectangle as the engine would report it; the transforms' points
-    // map to themselves.
+    // map to themselves; a pixel-adjusted point is the point rounded; every pivot is centred.
     void InstallRectNatives();
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect);
 

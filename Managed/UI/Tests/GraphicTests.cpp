@@ -4,6 +4,8 @@
 #include "Managed/UI/Tests/VertexHelperProbe.h"
 
 #include "Managed/Api/Core/Serialization.h"
+#include "Managed/Api/Rendering/Font.h"
+#include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/UI/Utility/VertexHelper.h"
@@ -12,6 +14,7 @@
 #include "Managed/UI/Widgets/Text.h"
 
 using namespace ui_test;
+using fake_engine::Recorder;
 using MorvaEngine::CanvasRenderer;
 using MorvaEngine::Color;
 using MorvaEngine::Color32;
@@ -321,6 +324,174 @@ TEST_F(GraphicTest, TheSelectableTintsItsTargetGraphicByState)
 }
 
 QUORAX_REGISTER_TYPE(ProbeSelectable, "Assembly-CSharp.dll");
+
+namespace
+{
+    // Builds its mesh on request.
+    class ProbeText final : public MorvaEngine::UI::Text
+    {
+        QUORAX_CLASS(ProbeText, "", "ProbeText", MorvaEngine::UI::Text)
+
+    public:
+        void Populate(Ref<VertexHelper> vh) { OnPopulateMesh(vh); }
+    };
+
+    constexpr const char* kPopulate =
+        "MorvaEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp(MorvaEngine.TextGenerator,System.String,MorvaEngine.Font,"
+        "MorvaEngine.Color&,System.Int32,System.Single,System.Single,MorvaEngine.FontStyle,System.Boolean,System.Boolean,System.Int32,"
+        "System.Int32,System.Int32,System.Int32,System.Boolean,MorvaEngine.TextAnchor,System.Single,System.Single,System.Single,"
+        "System.Single,System.Boolean,System.Boolean,System.UInt32&)";
+
+    class TextMeshTest : public GraphicTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GraphicTest::SetUp();
+            font = Ref<MorvaEngine::Font>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Font>(), "Felt"));
+            Recorder().SetResult("MorvaEngine.Font::get_dynamic()", true);
+        }
+        // A text of that rect, under a pixel-perfect screen canvas of that scale when one is given.
+        Ref<ProbeText> NewText(float canvasScale = 0.0f)
+        {
+            Ref<GameObject> parent;
+            if (canvasScale > 0.0f)
+            {
+                parent = Engine().CreateGameObject("Canvas");
+                Engine().AddComponent(parent, ClassOf<MorvaEngine::Canvas>());
+                Recorder().SetResult("MorvaEngine.Canvas::get_scaleFactor()", canvasScale);
+                Recorder().SetResult("MorvaEngine.Canvas::get_pixelPerfect()", true);
+            }
+            Ref<GameObject> go = Engine().CreateGameObject("Label", parent);
+            SetRect(Cast<RectTransform>(Engine().AddComponent(go, ClassOf<RectTransform>())), Rect(0, 0, 100, 50));
+            Engine().AddComponent(go, ClassOf<CanvasRenderer>());
+            return Cast<ProbeText>(AddScript(go, ClassOf<ProbeText>()));
+        }
+        // The generator's next result: quads of four vertices at these x, y pairs, and the
+        // four it never draws.
+        static void Generates(std::vector<float> xy)
+        {
+            fake_engine::TextGeneration().vertexCount = (int32_t)(xy.size() / 2) + 4;
+            fake_engine::TextGeneration().vertexXY = std::move(xy);
+        }
+        static std::vector<Vector2> Positions(Ref<VertexHelper> vh)
+        {
+            std::vector<Vector2> out;
+            for (int32_t i = 0; i < vh->get_currentVertCount(); ++i)
+            {
+                UIVertex v{};
+                vh->PopulateUIVertex(v, i);
+                out.push_back(Vector2(v.position.x, v.position.y));
+            }
+            return out;
+        }
+        Ref<MorvaEngine::Font> font;
+    };
+
+    bool SamePoints(const std::vector<Vector2>& a, const std::vector<Vector2>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].x != b[i].x || a[i].y != b[i].y)
+                return false;
+        return true;
+    }
+}
+
+QUORAX_REGISTER_TYPE(ProbeText, "Assembly-CSharp.dll");
+
+TEST_F(TextMeshTest, WithoutAFontNothingIsGenerated)
+{
+    Ref<ProbeText> text = NewText();
+    text->set_text(Str("Ab"));
+    Ref<VertexHelper> vh = New<VertexHelper>();
+    vh->AddVert(Vector3(1, 2, 0), Color32(0, 0, 0, 255), Vector2(0, 0));
+    text->Populate(vh);
+    EXPECT_EQ(vh->get_currentVertCount(), 1);  // left as it was
+    EXPECT_EQ(Recorder().Count(kPopulate), 0u);
+}
+
+TEST_F(TextMeshTest, EachCharacterIsOneQuadAndTheLastFourVerticesAreNotDrawn)
+{
+    Ref<ProbeText> text = NewText();
+    text->set_font(font);
+    text->set_text(Str("Ab"));
+    Generates({ 0, 0, 0, 10, 8, 10, 8, 0, 8, 0, 8, 10, 16, 10, 16, 0 });
+    Ref<VertexHelper> vh = New<VertexHelper>();
+    text->Populate(vh);
+    EXPECT_TRUE(SamePoints(Positions(vh), { { 0, 0 }, { 0, 10 }, { 8, 10 }, { 8, 0 }, { 8, 0 }, { 8, 10 }, { 16, 10 }, { 16, 0 } }));
+    EXPECT_EQ(IndicesOf(vh), (std::vector<int32_t>{ 0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4 }));
+    // The graphic's colour; the font data's defaults; no canvas: 1 unit a pixel; the rect's size
+    // as the extents and its pivot.
+    EXPECT_EQ(Recorder().Last(kPopulate)->args,
+              "<TextGenerator>, \"Ab\", <Font>, 1, 1, 1, 1, 14, 1, 1, 0, true, false, 10, 40, 0, 0, false, 0, 100, 50, 0.5, 0.5, false, false");
+
+    // An empty text: only the four undrawn vertices, an empty mesh.
+    text->set_text(Str(""));
+    Generates({});
+    text->Populate(vh);
+    EXPECT_EQ(vh->get_currentVertCount(), 0);
+    EXPECT_EQ(vh->get_currentIndexCount(), 0);
+}
+
+TEST_F(TextMeshTest, TheCanvasScaleShrinksTheQuadsAndTheFirstVertexRoundingMovesThemAll)
+{
+    Ref<ProbeText> text = NewText(2.0f);
+    text->set_font(font);
+    text->set_text(Str("A"));
+    EXPECT_EQ(text->get_pixelsPerUnit(), 2.0f);
+    struct Case
+    {
+        std::vector<float> xy;
+        std::vector<Vector2> expected;
+    };
+    const Case cases[] = {
+        // (3, 5) / 2 = (1.5, 2.5) rounds to (2, 3): every vertex moves by (0.5, 0.5).
+        { { 3, 5, 3, 25, 19, 25, 19, 5 }, { { 2, 3 }, { 2, 13 }, { 10, 13 }, { 10, 3 } } },
+        // On the grid already: no offset.
+        { { 4, 6, 4, 26, 20, 26, 20, 6 }, { { 2, 3 }, { 2, 13 }, { 10, 13 }, { 10, 3 } } },
+    };
+    for (const Case& c : cases)
+    {
+        Generates(c.xy);
+        text->get_cachedTextGenerator()->Invalidate();
+        Ref<VertexHelper> vh = New<VertexHelper>();
+        text->Populate(vh);
+        EXPECT_TRUE(SamePoints(Positions(vh), c.expected)) << c.xy[0] << ", " << c.xy[1];
+    }
+}
+
+TEST_F(TextMeshTest, ABitmapFontScalesByItsOwnSizeAndTakesNoSizeOverrides)
+{
+    Ref<ProbeText> text = NewText(3.0f);
+    text->set_font(font);
+    Recorder().SetResult("MorvaEngine.Font::get_dynamic()", false);
+    Recorder().SetResult("MorvaEngine.Font::get_fontSize()", 28);
+    EXPECT_EQ(text->get_pixelsPerUnit(), 2.0f);  // 28 over the text's 14, whatever the canvas
+    const MorvaEngine::TextGenerationSettings s = text->GetGenerationSettings(Vector2(30, 40));
+    EXPECT_EQ(s.fontSize, 0);
+    EXPECT_EQ(s.resizeTextMinSize, 0);
+    EXPECT_EQ(s.resizeTextMaxSize, 0);
+    EXPECT_EQ(s.scaleFactor, 2.0f);
+    Recorder().SetResult("MorvaEngine.Font::get_fontSize()", 0);
+    EXPECT_EQ(text->get_pixelsPerUnit(), 1.0f);
+    text->set_font(nullptr);
+    EXPECT_EQ(text->get_pixelsPerUnit(), 3.0f);  // no font: the canvas's scale
+}
+
+TEST_F(TextMeshTest, AChangedFontMarksEverythingDirtyOnce)
+{
+    Ref<ProbeText> text = NewText();
+    DirtyCounts counts;
+    Watch(text, &counts);
+    text->set_font(font);
+    text->set_font(font);
+    EXPECT_EQ(counts.layout, 1);
+    EXPECT_EQ(counts.vertices, 1);
+    EXPECT_EQ(counts.material, 1);
+    EXPECT_EQ(text->get_font().Get(), font.Get());
+}
 
 // What stored scenes keep: the serialized fields and the older names they are also read from.
 TEST(SerializedWidgets, StoredFieldsCarryTheirEarlierNames)

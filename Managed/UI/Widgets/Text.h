@@ -4,15 +4,21 @@
 // for a non-empty text the layout, dirty), the sprite and override sprite an image shows (a
 // change marks the whole graphic dirty), and the text an input field holds with its
 // character validator (text, position, typed character) -> the character kept, 0 for none,
-// which the field's typing asks for each character. Text and image
-// are maskable graphics; their own geometry, the text generator's settings and the image's
-// slicing come with the UI system's widgets.
+// which the field's typing asks for each character. Text and image are maskable graphics.
+// The text's mesh is the text generator's glyph quads, four vertices a character, scaled to
+// the canvas and moved onto the pixel grid by the first vertex's rounding; until the font
+// data record lands, the generation settings take that record's defaults (size 14, best fit
+// 10 to 40, upper-left anchor, rich text, wrap and truncate, line spacing 1). The image's
+// slicing comes with the UI system's widgets.
 
 #include "Managed/UI/Core/MaskableGraphic.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
+#include "Managed/Api/Text/TextGenerator.h"
+
 namespace MorvaEngine
 {
+    class Font;
     class Sprite;
 }
 
@@ -23,13 +29,32 @@ namespace MorvaEngine::UI
         QUORAX_CLASS(Text, "MorvaEngine.UI", "Text", MaskableGraphic)
 
     public:
-        Text() {}
+        Text();
         virtual Ref<System::String> get_text() { return m_Text; }
         // Null counts as the empty text.
         virtual void set_text(Ref<System::String> value);
 
+        Ref<Font> get_font() { return m_Font; }
+        // A different font marks everything dirty.
+        void set_font(Ref<Font> value);
+        // The drawing generator, made on first use with the text's length as its capacity.
+        Ref<TextGenerator> get_cachedTextGenerator();
+        // 1 without a canvas; a bitmap font's own size over the text's size; else the canvas's
+        // scale factor.
+        float get_pixelsPerUnit();
+        TextGenerationSettings GetGenerationSettings(Vector2 extents);
+
     protected:
+        // The generator's quads for the text; nothing without a font. The generator's last
+        // four vertices are never drawn.
+        void OnPopulateMesh(Ref<VertexHelper> toFill) override;
+        void UpdateGeometry() override;
+
+        Ref<Font> m_Font;
         Ref<System::String> m_Text;
+        Ref<TextGenerator> m_TextCache;
+        bool m_DisableFontTextureRebuiltCallback;
+        Ref<Array<UIVertex>> m_TempVerts;
     };
 
     class Image : public MaskableGraphic

@@ -521,18 +521,24 @@ namespace
     public:
         int GetEyeTextureWidth() const override { return 320; }
         int GetEyeTextureHeight() const override { return 200; }
-        Matrix4x4f GetEyeProjectionMatrix(int eye) const override
+        Matrix4x4f GetEyeProjectionMatrix(const Camera&, int eye) const override
         {
             Matrix4x4f projection = Matrix4x4f::identity;
             projection[0] = 10.0f + eye;
             return projection;
         }
-        void StartStereoRendering(Camera&, bool combined) override { log.push_back(combined ? "start combined" : "start"); }
-        float GetAspect(const Rectf&) const override { return 2.5f; }
-        void BeginEye(Camera&, int eye) override { log.push_back("begin " + std::to_string(eye)); }
+        void BeginStereoCamera(Camera&, bool) override { log.push_back("start"); }
+        void GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection,
+                                float& separation) const override
+        {
+            log.push_back("combined");
+            VRDeviceStub::GetCullingMatrices(camera, view, projection, separation);
+        }
+        float GetEyeAspect(const Rectf&, int, int) const override { return 2.5f; }
+        void SetupEye(Camera*, int eye, int) override { log.push_back("begin " + std::to_string(eye)); }
         void EndEye(Camera&, int eye) override { log.push_back("end " + std::to_string(eye)); }
 
-        std::vector<std::string> log;
+        mutable std::vector<std::string> log;
     };
 
     // Records each eye's render into the device's log: the eye's projection and whether the
@@ -582,7 +588,7 @@ namespace
 
         // Implicit eye matrices and both eyes: one culling for both.
         camera->StereoRender(*GetGlobalShaderState(), 0, &m_Eyes);
-        const std::vector<std::string> combined = {"start combined", "begin 0", "render 10 eyes", "end 0",
+        const std::vector<std::string> combined = {"start", "combined", "begin 0", "render 10 eyes", "end 0",
                                                    "begin 1", "render 11 eyes", "end 1"};
         EXPECT_EQ(m_VR.log, combined);
         ASSERT_EQ(m_Eyes.resultsSeen.size(), 2u);
@@ -603,7 +609,7 @@ namespace
         const Case cases[] = {
             {1, false, {"start", "begin 0", "render 10 eyes", "end 0"}},
             {2, false, {"start", "begin 1", "render 11 eyes", "end 1"}},
-            {2, true, {"start combined", "begin 0", "render 10 eyes", "end 0"}},
+            {2, true, {"start", "combined", "begin 0", "render 10 eyes", "end 0"}},
         };
         for (const Case& c : cases)
         {
@@ -627,7 +633,7 @@ namespace
         GetRenderManager().RenderOnscreenCameras(0);
         EXPECT_EQ(Clears().size(), 2u) << "the default eye render clears each eye";
         EXPECT_EQ(s_Calls, (std::vector<std::string>{"pre", "post", "pre", "post"}));
-        EXPECT_EQ(m_VR.log, (std::vector<std::string>{"start combined", "begin 0", "end 0", "begin 1", "end 1"}));
+        EXPECT_EQ(m_VR.log, (std::vector<std::string>{"start", "combined", "begin 0", "end 0", "begin 1", "end 1"}));
     }
 }
 

@@ -32,14 +32,17 @@ namespace
             out = desc;
             return true;
         }
-        void EndCameraStereoRendering(Camera&) override { ++cameraEnds; }
-        void EndFrameStereoRendering() override { ++frameEnds; }
+        void EndStereoCameraStack(Camera* camera) override
+        {
+            ++stackEnds;
+            cameraEnds += camera != nullptr ? 1 : 0;
+        }
 
         RenderTextureDesc desc;
         RenderTexture* eyes[2] = {};
         int path = 0;
         int cameraEnds = 0;
-        int frameEnds = 0;
+        int stackEnds = 0;
     };
 
     class CameraStackTest : public CameraFixture
@@ -422,7 +425,7 @@ namespace
 
         state.EndStack();
         EXPECT_EQ(m_VR.cameraEnds, 1);
-        EXPECT_EQ(m_VR.frameEnds, 1);
+        EXPECT_EQ(m_VR.stackEnds, 1);
         state.ReleaseTemporaryTextures();
     }
 

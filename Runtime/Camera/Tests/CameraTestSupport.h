@@ -62,29 +62,65 @@ namespace cameratest
     class VRDeviceStub : public IVRDevice
     {
     public:
+        void Shutdown() override {}
         bool GetActive() const override { return true; }
-        bool ControlsFieldOfView() const override { return false; }
-        float GetFieldOfView() const override { return 90.0f; }
-        bool GetStereoSeparation(float&) const override { return false; }
-        int GetEyeTextureWidth() const override { return 0; }
-        int GetEyeTextureHeight() const override { return 0; }
-        Matrix4x4f GetEyeViewMatrix(int) const override { return Matrix4x4f::identity; }
-        Matrix4x4f GetEyeProjectionMatrix(int) const override { return Matrix4x4f::identity; }
-        int GetStereoRenderingPath() const override { return 0; }
-        void AddCamera(Camera&) override {}
-        void RemoveCamera(Camera&) override {}
-        RenderTexture* GetEyeTexture(int) const override { return nullptr; }
-        bool GetEyeTextureDesc(RenderTextureDesc&) const override { return false; }
-        void StartStereoRendering(Camera&, bool) override {}
-        void GetCombinedCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) const override
+        int PrepareGraphics(void*) override { return 1; }
+        bool GetProviderFlagB() const override { return false; }
+        bool GetProviderFlagA() const override { return false; }
+        int GetDepthBufferFormat() const override { return 2; }
+        bool GetRendersToBackBuffer() const override { return false; }
+        void OnPlayerQuit() override {}
+        bool OnEyeSurfaceCreated(uintptr_t, RenderSurfaceBase*, bool&, intptr_t&) override { return false; }
+        bool OnEyeSurfaceReleased(RenderSurfaceBase*) override { return false; }
+        void RequestEyeTextureRecreation() override {}
+        void FrameBegin() override {}
+        void UpdateTracking() override {}
+        void FixedUpdate() override {}
+        void DrawOcclusionMesh(const Rectf&) override {}
+        void BeforePresent() override {}
+        void AfterPresent() override {}
+        void OnPauseChanged(bool) override {}
+        void BeginStereoCamera(Camera&, bool) override {}
+        void SetupEye(Camera*, int, int) override {}
+        void EndEye(Camera&, int) override {}
+        void EndStereoCameraStack(Camera*) override {}
+        bool GetEyeTexturesAllowed() const override { return true; }
+        Matrix4x4f GetEyeViewMatrix(const Camera&, int) const override { return Matrix4x4f::identity; }
+        Matrix4x4f GetEyeProjectionMatrix(const Camera&, int) const override { return Matrix4x4f::identity; }
+        void GetCullingMatrices(const Camera&, Matrix4x4f& view, Matrix4x4f& projection, float& separation) const override
         {
             view = projection = Matrix4x4f::identity;
+            separation = 0.0f;
         }
-        float GetAspect(const Rectf&) const override { return 1.0f; }
-        void BeginEye(Camera&, int) override {}
-        void EndEye(Camera&, int) override {}
-        void EndCameraStereoRendering(Camera&) override {}
-        void EndFrameStereoRendering() override {}
+        bool GetProviderPresentsThreaded() const override { return false; }
+        bool GetProviderPresents() const override { return false; }
+        bool GetDoubleWideViewport(int, const Rectf&, Rectf&) const override { return false; }
+        bool GetStereoShadowCull() const override { return true; }
+        bool HasFieldOfView() const override { return false; }
+        float GetFieldOfView() const override { return 90.0f; }
+        float GetEyeAspect(const Rectf&, int, int) const override { return 1.0f; }
+        bool HasEyeSeparation() const override { return false; }
+        float GetEyeSeparation() const override { return 0.064f; }
+        float GetRenderViewportScale() const override { return 1.0f; }
+        int GetEyeTextureWidth() const override { return 0; }
+        int GetEyeTextureHeight() const override { return 0; }
+        bool UsesSinglePassLayout() const override { return false; }
+        void TrackCamera(Camera&) override {}
+        void UntrackCamera(Camera&) override {}
+        void HandleRenderEvent(int, intptr_t) override {}
+        bool ShouldShowSplash() const override { return false; }
+        void CreateSplash() override {}
+        bool CanPauseForUserAbsence() const override { return false; }
+        bool AllowPauseChange(int) override { return true; }
+        bool ShowSplash(void*, const float*, float, void*) override { return false; }
+        void HideSplash() override {}
+        const char* GetDeviceName() const override { return "stub"; }
+        const char* GetModelName() const override { return ""; }
+        bool GetEyeTextureDesc(RenderTextureDesc&) const override { return false; }
+        RenderTexture* GetEyeTexture(int) const override { return nullptr; }
+        void RenderMirror() override {}
+        int GetEyeTextureDimension() const override { return 2; }
+        int GetStereoRenderingPath() const override { return 0; }
     };
 
     // A fresh, reset game manager of type T in its slot while the scope lasts; the previous

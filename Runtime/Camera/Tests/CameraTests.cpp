@@ -24,16 +24,13 @@ namespace
     class FakeVRDevice : public cameratest::VRDeviceStub
     {
     public:
-        bool ControlsFieldOfView() const override { return true; }
-        bool GetStereoSeparation(float& separation) const override
-        {
-            separation = 0.07f;
-            return true;
-        }
+        bool HasFieldOfView() const override { return true; }
+        bool HasEyeSeparation() const override { return true; }
+        float GetEyeSeparation() const override { return 0.07f; }
         int GetEyeTextureWidth() const override { return 640; }
         int GetEyeTextureHeight() const override { return 480; }
-        void AddCamera(Camera&) override { ++added; }
-        void RemoveCamera(Camera&) override { ++removed; }
+        void TrackCamera(Camera&) override { ++added; }
+        void UntrackCamera(Camera&) override { ++removed; }
         int added = 0;
         int removed = 0;
     };

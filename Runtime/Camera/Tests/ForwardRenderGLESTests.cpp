@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -20,14 +23,19 @@
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
 namespace
@@ -175,6 +183,41 @@ namespace
             return renderer;
         }
 
+        // Three sub-meshes side by side over y [-0.5, 0.5]: x [-1, -0.34], [-0.33, 0.33] and
+        // [0.34, 1], and a material of the colour.
+        Mesh* MakeThreeColumnMesh()
+        {
+            Mesh* mesh = NewMesh();
+            objects.push_back(mesh->GetInstanceID());
+            const float columns[4] = {-1.0f, -0.33f, 0.34f, 1.0f};
+            Vector3f points[12];
+            for (int c = 0; c < 3; ++c)
+            {
+                const float x0 = columns[c], x1 = columns[c + 1] - 0.01f;
+                points[4 * c + 0] = Vector3f(x0, -0.5f, 0);
+                points[4 * c + 1] = Vector3f(x0, 0.5f, 0);
+                points[4 * c + 2] = Vector3f(x1, 0.5f, 0);
+                points[4 * c + 3] = Vector3f(x1, -0.5f, 0);
+            }
+            mesh->SetVertices(points, 12);
+            mesh->SetSubMeshCount(3, false);
+            for (int c = 0; c < 3; ++c)
+            {
+                const int32_t k = 4 * c;
+                const int32_t indices[6] = {k, k + 1, k + 2, k + 2, k + 3, k};
+                EXPECT_TRUE(mesh->SetTriangles(indices, 6, c, true));
+            }
+            return mesh;
+        }
+
+        InstanceID MakeColorMaterial(const ColorRGBAf& color)
+        {
+            Material* material = Material::CreateMaterial(opaque, 0);
+            objects.push_back(material->GetInstanceID());
+            material->SetColor(PropertyNameToIndex("_Color"), color);
+            return material->GetInstanceID();
+        }
+
         pixel_test::Image Frame(std::initializer_list<Camera*> cameras)
         {
             for (Camera* camera : cameras)
@@ -311,4 +354,131 @@ TEST_F(ForwardRenderGLES, AnUnlitPassReadsTheAmbientProbe)
     const uint8_t expected[3] = {128, 64, 255};
     EXPECT_TRUE(PixelIs(image, 32, 32, expected));
     EXPECT_TRUE(PixelIs(image, 4, 4, kGreyRGB));
+}
+
+// [SECTION] Draw-once renderers
+namespace
+{
+    // Pixel columns of the three sub-meshes at row 32.
+    const int kColumnX[3] = {10, 32, 54};
+}
+
+TEST_F(ForwardRenderGLES, ADrawOnceMeshRendererDrawsItsSubMeshClampedIntoRange)
+{
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    Mesh* mesh = MakeThreeColumnMesh();
+    const InstanceID red = MakeColorMaterial(ColorRGBAf(1, 0, 0, 1));
+    struct Case
+    {
+        int subMesh;
+        int drawnColumn;
+    };
+    for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{5, 0}, Case{-1, 0}})
+    {
+        MeshIntermediateRenderer* renderer =
+            MeshIntermediateRenderer::Create(Matrix4x4f::identity, mesh, red, 0, 0, false, c.subMesh, camera);
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->GetSubMeshIndex(0), c.drawnColumn);
+        const pixel_test::Image image = Frame({camera});
+        for (int column = 0; column < 3; ++column)
+            EXPECT_TRUE(PixelIs(image, kColumnX[column], 32, column == c.drawnColumn ? kRedRGB : kGreyRGB))
+                << "sub-mesh " << c.subMesh << ", column " << column;
+        EXPECT_EQ(camera->GetIntermediateRenderers().GetCount(), 0u) << "gone with the camera's render";
+    }
+}
+
+TEST_F(ForwardRenderGLES, ADrawOnceRendererWithACameraIsDrawnByThatCameraOnlyWithoutOneByEvery)
+{
+    Camera* first = MakeOrthoCamera("First", 0, kGrey);
+    Camera* second = MakeOrthoCamera("Second", 1, kGrey);
+    Mesh* mesh = MakeThreeColumnMesh();
+    const InstanceID red = MakeColorMaterial(ColorRGBAf(1, 0, 0, 1));
+    const InstanceID blue = MakeColorMaterial(ColorRGBAf(0, 0, 1, 1));
+    const Matrix4x4f world = Matrix4x4f::identity;
+    MeshIntermediateRenderer::Create(world, mesh, red, 0, 0, false, 0, first);
+    MeshIntermediateRenderer::Create(world, mesh, blue, 0, 0, false, 2, nullptr);
+    pixel_test::Image image = Frame({second});
+    EXPECT_TRUE(PixelIs(image, kColumnX[0], 32, kGreyRGB)) << "the first camera's renderer";
+    EXPECT_TRUE(PixelIs(image, kColumnX[2], 32, kBlueRGB)) << "the scene's renderer";
+    image = Frame({first});
+    EXPECT_TRUE(PixelIs(image, kColumnX[0], 32, kRedRGB));
+    EXPECT_TRUE(PixelIs(image, kColumnX[2], 32, kBlueRGB));
+    GetRendererScene().ClearIntermediateRenderers();
+    image = Frame({first});
+    EXPECT_TRUE(PixelIs(image, kColumnX[2], 32, kGreyRGB)) << "the scene's list emptied";
+}
+
+TEST_F(ForwardRenderGLES, AMeshDestroyedBeforeTheFrameLeavesItsDrawOnceRendererDrawingNothing)
+{
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    Mesh* mesh = MakeThreeColumnMesh();
+    const InstanceID red = MakeColorMaterial(ColorRGBAf(1, 0, 0, 1));
+    MeshIntermediateRenderer* renderer =
+        MeshIntermediateRenderer::Create(Matrix4x4f::identity, mesh, red, 0, 0, false, 1, camera);
+    MeshIntermediateRenderer::Create(Matrix4x4f::identity, mesh, red, 0, 0, false, 1, camera);
+    DestroyObjectImmediate(mesh);
+    EXPECT_EQ(renderer->GetMesh(), nullptr);
+    const pixel_test::Image image = Frame({camera});
+    EXPECT_TRUE(PixelIs(image, kColumnX[1], 32, kGreyRGB));
+}
+
+// [SECTION] The legacy GUI layer
+TEST_F(ForwardRenderGLES, AGUITextureDrawsItsNineSliceAtItsPixelRectangle)
+{
+    GameManager* savedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+    ScriptMapper* mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
+    mapper->AssignNewInstanceID();
+    objects.push_back(mapper->GetInstanceID());
+    SetGameManager(kScriptMapperSlot, mapper);
+    Shader* gui = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinGUITexture));
+    ASSERT_NE(gui, nullptr);
+    objects.push_back(gui->GetInstanceID());
+    mapper->GetShaders().Add(PPtr<Shader>(gui), "Hidden/Internal-GUITexture");
+    ForgetGUITextureMaterial();
+    StaticVertexFormat::InitializeAll();
+
+    // 16 x 16: a red ring four texels wide around blue.
+    Texture2D* texture = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
+    texture->AssignNewInstanceID();
+    objects.push_back(texture->GetInstanceID());
+    ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, 1, 0));
+    ImageView level;
+    ASSERT_TRUE(texture->GetWritableImage(level, 0, 0));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const bool ring = x < 4 || x >= 12 || y < 4 || y >= 12;
+            uint8_t* p = level.GetRowPtr(y) + 4 * x;
+            p[0] = ring ? 255 : 0;
+            p[1] = 0;
+            p[2] = ring ? 0 : 255;
+            p[3] = 255;
+        }
+    texture->Apply(false, false);
+
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    AddComponentUnchecked(camera->GetGameObject(), TypeOf<GUILayer>());
+    GameObject* go = CreateGameObjectWithComponents("Element", "Transform", nullptr);
+    m_GameObjects.push_back(go->GetInstanceID());
+    // Viewport (0.5, 0.5) with size 0.75: pixels [8, 56) on both axes.
+    go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
+    go->QueryComponent<Transform>()->SetLocalScale(Vector3f(0.75f, 0.75f, 1));
+    auto* element = static_cast<GUITexture*>(AddComponentUnchecked(*go, TypeOf<GUITexture>()));
+    element->SetTexture(texture);
+    element->SetBorders(4, 4, 4, 4);
+    const pixel_test::Image image = Frame({camera});
+    ApplyPendingGUIElementChanges();
+    ForgetGUITextureMaterial();
+    SetGameManager(kScriptMapperSlot, savedMapper);
+
+    // The borders keep their four pixels; stretched whole, the ring would be 12 wide.
+    struct Case
+    {
+        int x, y;
+        const uint8_t* rgb;
+    };
+    for (const Case& c : {Case{4, 32, kGreyRGB}, Case{9, 32, kRedRGB}, Case{14, 32, kBlueRGB}, Case{32, 32, kBlueRGB},
+                          Case{49, 32, kBlueRGB}, Case{54, 32, kRedRGB}, Case{60, 32, kGreyRGB}, Case{32, 9, kRedRGB},
+                          Case{32, 14, kBlueRGB}, Case{32, 54, kRedRGB}, Case{32, 60, kGreyRGB}})
+        EXPECT_TRUE(PixelIs(image, c.x, c.y, c.rgb));
 }

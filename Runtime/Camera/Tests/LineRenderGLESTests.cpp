@@ -1,4 +1,4 @@
-// Line renderers drawn by cameras on Mesa through the OpenGL ES back end, with a shader that
+// Line, trail and billboard renderers drawn by cameras on Mesa through the OpenGL ES back end, with a shader that
 // outputs the vertex colour, read back from a 64 x 64 back buffer. The shader reads all
 // three channels the geometry holds: the back end takes a stream's stride from the channels
 // of the declaration it is given. The orthographic camera
@@ -15,8 +15,13 @@
 #include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
+#include "Runtime/Renderers/Billboards/BillboardAsset.h"
+#include "Runtime/Renderers/Billboards/BillboardRenderer.h"
 #include "Runtime/Renderers/Lines/LineParameters.h"
 #include "Runtime/Renderers/Lines/LineRenderer.h"
+#include "Runtime/Renderers/Lines/TrailRenderer.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -41,17 +46,38 @@ namespace
         "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
         "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
 
-    Shader* MakeVertexColorShader()
+    // Billboards: the outline (first texture coordinate) spread around the position by the
+    // width and height scales (second), 0.04 units a side; red, green by the width scale.
+    const char kBillboardProgram[] =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\nin highp vec2 in_TEXCOORD0;\nin highp vec4 in_TEXCOORD1;\n"
+        "out mediump vec4 vs_COLOR0;\n"
+        "void main()\n{\n    vs_COLOR0 = vec4(1.0, in_TEXCOORD1.x * 0.5, 0.0, 1.0);\n"
+        "    highp vec3 p = in_POSITION0.xyz + vec3((in_TEXCOORD0.x - 0.5) * in_TEXCOORD1.x, 0.0,\n"
+        "                                          in_TEXCOORD0.y * in_TEXCOORD1.y) * 0.04;\n"
+        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * vec4(p, 1.0));\n}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
+        "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
+
+    Shader* MakeShader(const char* name, const char* program, size_t length)
     {
-        shaderkit::ShaderBuilder builder("Test/VertexColor");
+        shaderkit::ShaderBuilder builder(name);
         builder.SubShader();
         builder.Pass("");
         builder.State().culling = shaderkit::Constant(0);
-        const std::vector<uint8_t> code(kProgram, kProgram + sizeof(kProgram) - 1);
+        const std::vector<uint8_t> code(program, program + length);
         builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
         builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
         builder.Platform(9);
         return shaderkit::ReadBackShader(builder.Build());
+    }
+
+    Shader* MakeVertexColorShader()
+    {
+        return MakeShader("Test/VertexColor", kProgram, sizeof(kProgram) - 1);
     }
 
     class LineRenderGLES : public cameratest::CameraFixture
@@ -124,15 +150,17 @@ namespace
             return camera;
         }
 
-        LineRenderer* AddLine()
+        template<class R>
+        R* AddRibbon(const char* name)
         {
-            GameObject* go = CreateGameObjectWithComponents("Line", "Transform", nullptr);
+            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
-            auto* line = static_cast<LineRenderer*>(AddComponentUnchecked(*go, TypeOf<LineRenderer>()));
-            line->SetMaterialCount(1);
-            line->SetMaterial(material->GetInstanceID(), 0);
-            return line;
+            auto* ribbon = static_cast<R*>(AddComponentUnchecked(*go, TypeOf<R>()));
+            ribbon->SetMaterialCount(1);
+            ribbon->SetMaterial(material->GetInstanceID(), 0);
+            return ribbon;
         }
+        LineRenderer* AddLine() { return AddRibbon<LineRenderer>("Line"); }
 
         pixel_test::Image Frame(Camera& camera)
         {
@@ -194,5 +222,89 @@ namespace
         EXPECT_EQ(image.At(56, 32)[1], 0) << "red";
         EXPECT_EQ(image.At(32, 32)[0], 0) << "nothing between them";
         EXPECT_EQ(left->GetGeometry().chunk.chunkID, right->GetGeometry().chunk.chunkID);
+    }
+
+    TEST_F(LineRenderGLES, ATrailCoversThePathItsTransformMovedColouredByItsGradient)
+    {
+        Camera* camera = MakeSideCamera();
+        TrailRenderer* trail = AddRibbon<TrailRenderer>("Trail");
+        LineParameters& parameters = trail->GetParametersForWrite();
+        parameters.widthMultiplier = 0.25f;
+        // Red at the transform, blue at the oldest point.
+        const GradientColorKey colors[2] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 0, 1, 1), 1.0f}};
+        parameters.colorGradient.SetColorKeys(colors, 2);
+        // Five frames up the z axis, from z = 0.2 to z = 1.
+        Transform* transform = trail->GetGameObject().QueryComponent<Transform>();
+        for (int frame = 1; frame <= 5; ++frame)
+        {
+            transform->SetLocalPosition(Vector3f(0, 0, 0.2f * (float)frame));
+            GetRendererUpdater().UpdateAll(GetRendererScene());
+        }
+        ASSERT_EQ(trail->GetPointCount(), 5);
+        const pixel_test::Image image = Frame(*camera);
+        // x in [-0.125, 0.125] -> columns 28..35; z in [0.2, 1] -> rows 41..16 (-z is up).
+        int outside = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const bool lit = image.At(x, y)[0] > 8 || image.At(x, y)[2] > 8;
+                const bool inside = x >= 28 && x < 36 && y >= 16 && y < 42;
+                outside += lit && !inside ? 1 : 0;
+                if (inside && x >= 29 && x < 35 && y >= 17 && y < 41)
+                {
+                    EXPECT_TRUE(lit) << x << ", " << y;
+                }
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(image.At(32, 17)[0], 200) << "red next to the transform";
+        EXPECT_LT(image.At(32, 17)[2], 55);
+        EXPECT_GT(image.At(32, 40)[2], 200) << "blue at the oldest point";
+        EXPECT_LT(image.At(32, 40)[0], 55);
+    }
+
+    TEST_F(LineRenderGLES, TwoThousandBillboardsOfOneAssetAreOneDrawCall)
+    {
+        Camera* camera = MakeSideCamera();
+        Shader* billboardShader = MakeShader("Test/Billboard", kBillboardProgram, sizeof(kBillboardProgram) - 1);
+        ASSERT_NE(billboardShader, nullptr);
+        ASSERT_TRUE(billboardShader->IsSupported());
+        Material* billboardMaterial = Material::CreateMaterial(billboardShader, 0);
+        BillboardRenderer::InitializeGraphics();
+        BillboardAsset* asset = static_cast<BillboardAsset*>(Object::CreateInstanceOfType(
+            TypeOf<BillboardAsset>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        asset->Reset();
+        asset->SetSize(0.04f, 0.04f, 0.0f);
+        const Vector2f outline[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
+        const uint16_t triangles[6] = {0, 1, 2, 2, 1, 3};
+        asset->SetVertices(outline, 4);
+        asset->SetIndices(triangles, 6);
+        asset->SetMaterial(billboardMaterial);
+        // A 50 x 40 grid over x in [-0.98, 0.98], z in [0, 0.975].
+        for (int i = 0; i < 2000; ++i)
+        {
+            GameObject* go = CreateGameObjectWithComponents("Billboard", "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            go->QueryComponent<Transform>()->SetLocalPosition(
+                Vector3f(-0.98f + 0.04f * (float)(i % 50), 0, 0.025f * (float)(i / 50)));
+            static_cast<BillboardRenderer*>(AddComponentUnchecked(*go, TypeOf<BillboardRenderer>()))
+                ->SetBillboard(asset);
+        }
+        device->GetFrameStats().GetCounters() = GfxFrameCounters{};
+        const pixel_test::Image image = Frame(*camera);
+        EXPECT_EQ(device->GetFrameStats().GetCounters().drawCalls, 1u);
+        // Each billboard covers about a pixel and a third a side: every grid cell is lit.
+        int lit = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                lit += IsLit(image, x, y) ? 1 : 0;
+        EXPECT_GT(lit, 1500);
+        EXPECT_EQ(image.At(32, 8)[0], 0) << "nothing below the grid";
+        for (InstanceID id : m_GameObjects)
+            if (Object* go = Object::IDToPointer(id))
+                DestroyObjectImmediate(go);
+        m_GameObjects.clear();
+        DestroyObjectImmediate(asset);
+        DeleteObjectInternal(billboardMaterial);
+        DeleteObjectInternal(billboardShader);
     }
 }

@@ -120,6 +120,31 @@ TEST_F(VertexFormatTest, DeclarationsAreMadeOnceByTheCurrentDevice)
     EXPECT_EQ(device.CountCalls("GetVertexDeclaration"), 2);
 }
 
+// A device made after another was destroyed (possibly at the same address) must never be
+// handed the old device's declaration.
+TEST_F(VertexFormatTest, EachDeviceGetsItsOwnDeclaration)
+{
+    const VertexFormat* format = Format(0x4D);  // a layout no other test asks declarations of
+    GetGraphicsCaps().defaultStreamChannelMask = 0x86;
+    VertexDeclaration* first = nullptr;
+    {
+        RecordingGfxDevice device;
+        SetGfxDevice(&device);
+        first = format->GetVertexDeclaration(0x4D, nullptr, false);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(device.CountCalls("GetVertexDeclaration"), 1);
+        SetGfxDevice(nullptr);
+    }
+    EXPECT_EQ(format->GetVertexDeclaration(0x4D, nullptr, false), nullptr) << "no device, nothing stale";
+    RecordingGfxDevice next;
+    SetGfxDevice(&next);
+    VertexDeclaration* second = format->GetVertexDeclaration(0x4D, nullptr, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(next.CountCalls("GetVertexDeclaration"), 1) << "the new device was asked";
+    EXPECT_EQ(format->GetVertexDeclaration(0x4D, nullptr, false), second);
+    EXPECT_EQ(next.CountCalls("GetVertexDeclaration"), 1) << "and its answer is cached";
+}
+
 TEST_F(VertexFormatTest, StaticHoldersGetTheirFormatsWhenGraphicsStarts)
 {
     static StaticVertexFormat s_Holder(0x0D);

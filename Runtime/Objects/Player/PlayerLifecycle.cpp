@@ -61,10 +61,17 @@
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Textures/StartupSplash.h"
+#include "Runtime/VR/VRDevice.h"
+#include "Runtime/VR/VRDeviceManager.h"
 
 namespace
 {
     constinit PlayerState s_PlayerState;
+
+    void PausePlayerForVR(int state)
+    {
+        SetPlayerPause(state, true);
+    }
 
     // The main thread's scratch stack; the memory manager creates its allocators with it.
     enum : size_t { kMainThreadScratchSize = 1024 * 1024 };
@@ -227,9 +234,11 @@ bool InitializeEngine()
     InitializeRenderBufferManager();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    // The JSON and text modules live above the object model's module list: the player links them.
+    // The JSON, text and VR modules live above the object model's module list: the player links them.
     RegisterJsonSerializeModule(callbacks);
     RegisterTextRenderingModule(callbacks);
+    RegisterVRModule(callbacks);
+    SetVRPlayerPauseFunction(&PausePlayerForVR);
     InitializeModules(callbacks);
     callbacks.initializeModules.Invoke();
 

@@ -6,6 +6,7 @@
 
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
@@ -117,7 +118,9 @@ void SetPlayerPause(int32_t state, bool notify)
         return;
     if (GetBuildSettingsPtr() == nullptr)
         return;
-    // No VR device, audio or video module is linked in this build: none to ask or tell.
+    IVRDevice* vr = GetIVRDevice();
+    if (vr != nullptr && !vr->AllowPauseChange(state))
+        return;
 
     if (TimeManager* time = GetTimeManagerIfExists())
         time->OnPauseChanged();
@@ -130,6 +133,8 @@ void SetPlayerPause(int32_t state, bool notify)
         }
     }
     SetPlayerPauseState(state);
+    if (vr != nullptr && state != kPlayerPausing)
+        vr->OnPauseChanged(state == kPlayerPaused);
     if (notify && state != kPlayerPausing)
         GetEngineCallbacks().pauseStateChanged.Invoke(state == kPlayerPaused);
 }

@@ -5,6 +5,7 @@
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
@@ -107,8 +108,10 @@ void PlayerRenderFrame(bool presentNow)
 
 void PlayerPresentFrame()
 {
-    // A loaded VR device presents the frame itself; no VR device is part of this build.
     if (!IsGraphicsDeviceCreated())
+        return;
+    // A provider that presents the frame itself leaves the present to its device.
+    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->GetProviderPresents())
         return;
     GfxDevice& device = GetGraphicsDevice();
     // The shell's present asks for a pending screenshot first; Metal captures in slot 93.

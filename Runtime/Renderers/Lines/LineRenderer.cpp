@@ -18,6 +18,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/Lines/LineGeometry.h"
 #include "Runtime/Renderers/Lines/LineParameters.h"
+#include "Runtime/Renderers/Lines/RibbonJobs.h"
 #include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
 
@@ -37,96 +38,6 @@ namespace
         static_cast<LineRenderer*>(target)->GetParametersForWrite().widthMultiplier = value;
     }
 
-    // [SECTION] Geometry jobs: one block holds the header, the device's job records and
-    // the line records, in that order.
-    struct LineJobRecord
-    {
-        LineParameters* parameters;      // one reference held
-        ThreadSharedObject* pointsOwner; // one reference held
-        const Vector3f* points;
-        Matrix4x4f toAlignment;
-        Matrix4x4f fromAlignment;
-        int32_t count;  // the points, plus one for a closed line
-        bool loop;
-        bool released;
-    };
-
-    // The header, then the device's job records, then the line records.
-    struct alignas(16) LineJobBlock
-    {
-        int32_t count;
-        LineJobRecord* lines;
-        DynamicVBOGeometryJobInstruction* Jobs() { return reinterpret_cast<DynamicVBOGeometryJobInstruction*>(this + 1); }
-    };
-    static_assert(sizeof(LineJobBlock) == 16 && sizeof(DynamicVBOGeometryJobInstruction) % 16 == 0);
-
-    LineJobBlock* AllocateLineJobs(int count)
-    {
-        const size_t bytes = sizeof(LineJobBlock) + (size_t)count * (sizeof(DynamicVBOGeometryJobInstruction) +
-                                                                   sizeof(LineJobRecord));
-        void* memory = MORVA_MALLOC(kMemTempJobAlloc, bytes);
-        if (memory == nullptr)
-            return nullptr;
-        LineJobBlock* block = new (memory) LineJobBlock();
-        block->count = count;
-        block->lines = reinterpret_cast<LineJobRecord*>(block->Jobs() + count);
-        return block;
-    }
-
-    // A job's own value is its index.
-    LineJobBlock& BlockOf(DynamicVBOGeometryJobInstruction* firstJob)
-    {
-        return reinterpret_cast<LineJobBlock*>(firstJob)[-1];
-    }
-
-    void ReleaseLineRecord(LineJobRecord& line)
-    {
-        if (line.released)
-            return;
-        line.pointsOwner->Release();
-        line.parameters->Release();
-        line.released = true;
-    }
-
-    void RunLineJob(void* data)
-    {
-        DynamicVBOGeometryJobInstruction* job = static_cast<DynamicVBOGeometryJobInstruction*>(data);
-        LineJobBlock& block = BlockOf(job - job->jobValue);
-        LineJobRecord& line = block.lines[job->jobValue];
-        if (job->vertexPointer != nullptr)
-            BuildLineGeometry(static_cast<LineVertex*>(job->vertexPointer), *line.parameters, line.toAlignment,
-                              line.fromAlignment, line.points, line.count, line.loop);
-        ReleaseLineRecord(line);
-    }
-
-    // After every job; jobs the device did not run (no chunk) give their references back here.
-    void CombineLineJobs(void* data)
-    {
-        LineJobBlock& block = BlockOf(static_cast<DynamicVBOGeometryJobInstruction*>(data));
-        for (int i = 0; i < block.count; ++i)
-            ReleaseLineRecord(block.lines[i]);
-        MORVA_FREE(kMemTempJobAlloc, &block);
-    }
-
-    void AlignmentMatrices(const LineParameters& parameters, const Matrix4x4f& worldToCamera,
-                           const Matrix4x4f& cameraToWorld, const Matrix4x4f& world, bool useWorldSpace,
-                           Matrix4x4f& to, Matrix4x4f& from)
-    {
-        if (parameters.alignment == LineParameters::kAlignView)
-        {
-            to = worldToCamera;
-            from = cameraToWorld;
-        }
-        else
-        {
-            from = world;
-            if (!Matrix4x4f::InvertGeneral3D(world, to))
-                to = Matrix4x4f::identity;
-        }
-        if (!useWorldSpace)
-            to *= world;  // local points go to world space first
-    }
-
     // The box of the points grown by half the multiplier; false without points.
     bool PointBounds(const Vector3f* points, int count, float widthMultiplier, AABB& box)
     {
@@ -143,18 +54,6 @@ namespace
         return true;
     }
 
-    // The inverse of the world matrix's 3x3 part with the translation kept inverted, or the
-    // identity for a (near) singular one.
-    Matrix4x4f InverseForBounds(const Matrix4x4f& world)
-    {
-        const float det = world.Get(0, 0) * (world.Get(1, 1) * world.Get(2, 2) - world.Get(1, 2) * world.Get(2, 1)) -
-                          world.Get(0, 1) * (world.Get(1, 0) * world.Get(2, 2) - world.Get(1, 2) * world.Get(2, 0)) +
-                          world.Get(0, 2) * (world.Get(1, 0) * world.Get(2, 1) - world.Get(1, 1) * world.Get(2, 0));
-        Matrix4x4f inverse;
-        if (!(fabsf(det) > 1e-30f) || !Matrix4x4f::InvertGeneral3D(world, inverse))
-            return Matrix4x4f::identity;
-        return inverse;
-    }
 }
 
 // [SECTION] Shared with the trail renderer
@@ -353,7 +252,7 @@ void LineRenderer::PrepareLines(BaseRenderer* const* renderers, int count, Camer
         ++scheduled;
     }
     GfxDevice* device = GetUncheckedGraphicsDevice();
-    LineJobBlock* block = scheduled != 0 && device != nullptr ? AllocateLineJobs(scheduled) : nullptr;
+    RibbonJobBlock* block = scheduled != 0 && device != nullptr ? AllocateRibbonJobs(scheduled) : nullptr;
     if (block == nullptr)
     {
         // Nothing is built: no line may draw a range of a chunk it never got.
@@ -371,7 +270,7 @@ void LineRenderer::PrepareLines(BaseRenderer* const* renderers, int count, Camer
         LineRenderer& line = *static_cast<LineRenderer*>(renderers[i]->GetRendererComponent());
         if (line.m_Geometry.vertexCount == 0)
             continue;
-        LineJobRecord& record = block->lines[k];
+        RibbonJobRecord& record = block->ribbons[k];
         line.m_Points->Retain();
         line.m_Parameters->Retain();
         record.parameters = line.m_Parameters;
@@ -380,7 +279,8 @@ void LineRenderer::PrepareLines(BaseRenderer* const* renderers, int count, Camer
         record.count = line.GetPositionCount() + (line.m_Loop ? 1 : 0);
         record.loop = line.m_Loop;
         record.released = false;
-        AlignmentMatrices(*line.m_Parameters, worldToCamera, cameraToWorld, line.GetWorldMatrix(),
+        record.ring = nullptr;
+        RibbonAlignmentMatrices(*line.m_Parameters, worldToCamera, cameraToWorld, line.GetWorldMatrix(),
                           line.m_UseWorldSpace, record.toAlignment, record.fromAlignment);
         DynamicVBOGeometryJobInstruction& job = block->Jobs()[k];
         job = DynamicVBOGeometryJobInstruction{nullptr, nullptr, line.m_Geometry.vertexCount, 0,
@@ -388,59 +288,23 @@ void LineRenderer::PrepareLines(BaseRenderer* const* renderers, int count, Camer
         ++k;
     }
 
-    DynamicChunkHandle chunk;
-    device->ScheduleDynamicVBOGeometryJobs(&RunLineJob, &CombineLineJobs, nullptr, block->Jobs(), scheduled,
-                                           kGfxTopologyStrip, &chunk);
-    for (int i = 0; i < count; ++i)
-    {
-        LineRenderer& line = *static_cast<LineRenderer*>(renderers[i]->GetRendererComponent());
-        if (line.m_Geometry.vertexCount != 0)
-            line.m_Geometry.chunk = chunk;
-    }
+    ScheduleRibbonJobs<LineRenderer>(*device, *block, renderers, count);
 }
 
 // [SECTION] Render nodes
 int LineRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record)
 {
-    if (GetPositionCount() < 2 || m_Geometry.vertexCount == 0)
-        return -1;
-    if (Renderer::FlattenToRenderNode(queue, record) == -1)
-        return -1;
-    if (!AttachDynamicGeometryNode(queue.GetNodes(), record.nodeIndex, *record.buffer, m_Geometry, 6))
-        return -1;
-    return (int)record.nodeIndex;
-}
-
-template<bool kJob>
-void LineRenderer::FlattenLines(RenderNodeQueueJob& job)
-{
-    for (; job.position < job.endPosition; ++job.position)
-    {
-        const SceneNode& sceneNode = job.GetSceneNode();
-        if (sceneNode.renderer == nullptr || sceneNode.renderer->GetRendererType() != kRendererLine)
-            return;
-        if ((sceneNode.flags & kSceneNodeRemovalPending) != 0)
-            continue;
-        LineRenderer& line = *static_cast<LineRenderer*>(sceneNode.renderer->GetRendererComponent());
-        if (line.GetPositionCount() < 2 || line.m_Geometry.vertexCount == 0)
-            continue;
-        const uint32_t nodeIndex = (uint32_t)job.outputIndex;
-        if (StartRenderNode(line, job, sceneNode, kJob) == nullptr)
-            continue;
-        if (!AttachDynamicGeometryNode(job.nodes, nodeIndex, job.customDataBuffer, line.m_Geometry, 6))
-            continue;
-        ++job.outputIndex;
-    }
+    return FlattenRibbonNode(*this, queue, record, 6);
 }
 
 void LineRenderer::FlattenLinesJob(RenderNodeQueueJob& job)
 {
-    FlattenLines<true>(job);
+    FlattenRibbons<LineRenderer, true>(job, kRendererLine, 6);
 }
 
 void LineRenderer::FlattenLinesMainThread(RenderNodeQueueJob& job)
 {
-    FlattenLines<false>(job);
+    FlattenRibbons<LineRenderer, false>(job, kRendererLine, 6);
 }
 
 // [SECTION] Bounds
@@ -464,11 +328,6 @@ void LineRenderer::UpdateBoundsJob(RendererUpdateJobData* data, int, const Trans
             continue;
         }
         // The points' box is the world box; the local one is only derived from it.
-        AABB local;
-        TransformAABB(box, InverseForBounds(world), local);
-        StoreRendererTransformInfo(*data, *line, world, transformType, local);
-        line->GetTransformCache().worldAABB = box;
-        if (data->sceneBounds != nullptr && line->IsInScene())
-            data->sceneBounds[line->GetSceneHandle()] = box;
+        StoreRibbonWorldBounds(*data, *line, world, transformType, box);
     }
 }

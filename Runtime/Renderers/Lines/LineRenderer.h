@@ -76,6 +76,14 @@ public:
     // [SECTION] Geometry and render nodes
     // Where this frame's geometry lies; no chunk while the line was not scheduled.
     const DynamicGeometryNodeData& GetGeometry() const { return m_Geometry; }
+    // The prepare step's chunk, for a ribbon given a range of it.
+    void SetGeometryChunk(const DynamicChunkHandle& chunk)
+    {
+        if (m_Geometry.vertexCount != 0)
+            m_Geometry.chunk = chunk;
+    }
+    // Two points or more and geometry scheduled this frame.
+    bool HasDrawableGeometry() const { return GetPositionCount() >= 2 && m_Geometry.vertexCount != 0; }
     // The vertex count of the current points and settings (64 bits: counts come from data).
     int64_t ComputeVertexCount() const;
     // One node, or -1 with fewer than two points or no scheduled geometry.
@@ -93,8 +101,6 @@ protected:
     ~LineRenderer() override;
 
 private:
-    template<bool kJob>
-    static void FlattenLines(RenderNodeQueueJob& job);
     void MarkChangedIfInScene();
 
     bool m_UseWorldSpace;

@@ -22,63 +22,11 @@
 #include "Runtime/Renderers/Lines/LineParameters.h"
 #include "Runtime/Renderers/Lines/LineRenderer.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
+#include "Runtime/Renderers/Tests/Support/RibbonTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
 namespace
 {
-    // Runs the scheduled geometry jobs into its own vertex memory, at once or when told.
-    class GeometryCaptureDevice : public RecordingGfxDevice
-    {
-    public:
-        void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc* jobFunction, GeometryJobCombineFunc* combineFunction,
-                                            void (*)(void*), DynamicVBOGeometryJobInstruction* jobs, int count, int,
-                                            DynamicChunkHandle* outChunk) override
-        {
-            ++scheduleCalls;
-            jobCounts.push_back(count);
-            size_t total = 0;
-            for (int i = 0; i < count; ++i)
-                total += jobs[i].vertexCount;
-            vertices.assign(total, LineVertex{});
-            size_t offset = 0;
-            for (int i = 0; i < count; ++i)
-            {
-                jobs[i].vertexPointer = vertices.data() + offset;
-                offset += jobs[i].vertexCount;
-            }
-            m_Function = jobFunction;
-            m_Combine = combineFunction;
-            m_Jobs = jobs;
-            m_Count = count;
-            outChunk->chunkID = 77;
-            outChunk->frameStamp = (uint32_t)scheduleCalls;
-            if (noChunk)
-                combineFunction(jobs);  // as a device without a chunk: no job runs
-            else if (!deferJobs)
-                RunJobs();
-        }
-
-        void RunJobs()
-        {
-            for (int i = 0; i < m_Count; ++i)
-                m_Function(&m_Jobs[i]);
-            m_Combine(m_Jobs);
-            m_Count = 0;
-        }
-
-        bool deferJobs = false;
-        bool noChunk = false;
-        int scheduleCalls = 0;
-        std::vector<int> jobCounts;
-        std::vector<LineVertex> vertices;
-
-    private:
-        GeometryJobFunc* m_Function = nullptr;
-        GeometryJobCombineFunc* m_Combine = nullptr;
-        DynamicVBOGeometryJobInstruction* m_Jobs = nullptr;
-        int m_Count = 0;
-    };
-
     // Camera space: x = world x, y = world z, z = -world y - 5 (the origin 5 units ahead).
     const Matrix4x4f kLookingAlongY(1, 0, 0, 0,
                                     0, 0, -1, 0,
@@ -122,7 +70,7 @@ namespace
             return line.FlattenToRenderNode(queue, record);
         }
 
-        GeometryCaptureDevice m_Device;
+        ribbontest::GeometryCaptureDevice m_Device;
     };
 
     TEST_F(LineRendererTest, ResetDrawsOneWhiteUnitSegmentInWorldSpace)
@@ -354,29 +302,9 @@ namespace
 
 namespace
 {
-    class WidthAnimation : public IAnimation
-    {
-    public:
-        bool BindSkeletonIndices(Animator&, const uint32_t*, int, int16_t*) override { return false; }
-        void RegisterBinding(const TypeRecord& type, int index, IAnimationBinding& binding) override
-        {
-            registeredType = &type;
-            kind = index;
-            registered = &binding;
-        }
-        JobFence* GetEvaluationFence(Animator&) override { return nullptr; }
-        Animator* GetAnimator(GameObject&) override { return nullptr; }
-        Object& GetAnimatorObject(Animator& animator) override { return *reinterpret_cast<Object*>(&animator); }
-        void ComputeSkinPose(const SkinPoseRequest&) override {}
-
-        const TypeRecord* registeredType = nullptr;
-        int kind = -1;
-        IAnimationBinding* registered = nullptr;
-    };
-
     TEST_F(LineRendererTest, WidthMultiplierBindingReadsAndWritesACopyOfSharedSettings)
     {
-        WidthAnimation animation;
+        ribbontest::WidthAnimation animation;
         LineRenderer::CleanupAnimationBinding();
         SetIAnimation(&animation);
         LineRenderer::RegisterAnimationBinding();

@@ -4,11 +4,15 @@
 // device doubles that make a program for every type (over the null device, or over another
 // test device such as the recording one).
 #include <initializer_list>
+#include <string>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Serialize/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 namespace ParsedShaderTest
@@ -70,5 +74,26 @@ namespace ParsedShaderTest
         property.m_DefTexture.m_TexDim = 2;
         property.m_DefTexture.m_DefaultName = "white";
         form.m_PropInfo.m_Props.push_back(property);
+    }
+
+    // A new awake shader of one sub-shader with passCount passes "P0", "P1" ... of light mode
+    // "ALWAYS", registered with the mapper under name; free it with DeleteObjectInternal.
+    inline Shader* MakeShaderWithPasses(ScriptMapper& mapper, const char* name, int passCount)
+    {
+        SerializedSubShader sub;
+        for (int i = 0; i < passCount; ++i)
+            sub.m_Passes.push_back(Pass(("P" + std::to_string(i)).c_str(), "ALWAYS"));
+        SerializedShader form;
+        form.m_Name = name;
+        form.m_SubShaders.push_back(sub);
+        threads_test::LogCapture quiet;  // a recording device makes no programs
+        Shader* shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
+        shader->AssignNewInstanceID();
+        *shader->GetParsedForm() = form;
+        shader->SetName(name);
+        mapper.GetShaders().Add(PPtr<Shader>(shader), form.m_Name);
+        shader->AwakeAfterLoadThreaded();
+        shader->AwakeAfterLoad(0);
+        return shader;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <stddef.h>
 
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceResourceHooks.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/UI/Canvas/Canvas.h"
+#include "Runtime/UI/Canvas/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/Canvas/CanvasDrawing.h"
 #include "Runtime/UI/Canvas/CanvasManager.h"
 #include "Runtime/UI/Canvas/CanvasUpdate.h"
@@ -67,6 +70,8 @@ namespace
 void InitializeCanvasModule()
 {
     CreateCanvasManager();
+    CreateCanvasBatchRendererPool();
+    SetCanvasBatchEmitter(&CanvasBatchIntermediateRenderer::Emit);
     PlayerLoopSlots& table = GetPlayerLoopSlots();
     table.slots[kEarlyRectSlot] = &UpdateCanvasRectTransforms;
     table.slots[kLateRectSlot] = &UpdateCanvasRectTransforms;
@@ -95,6 +100,14 @@ void ShutdownCanvasModule()
     DestroyCanvasManager();
     GetGlobalCallbacks().cameraRenderOnRequest.Unregister(&EmitToCameraOnRequest);
     ForgetDefaultCanvasMaterials();
+    if (GetCanvasBatchEmitter() == &CanvasBatchIntermediateRenderer::Emit)
+        SetCanvasBatchEmitter(nullptr);
+    // The batch renderers still listed go before their pool.
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+        renderManager->ClearCameraIntermediateRenderers();
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->ClearIntermediateRenderers();
+    DestroyCanvasBatchRendererPool();
 }
 
 void ReleaseAllCanvasBatches()

@@ -18,6 +18,10 @@
 #include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/UI/Canvas/CanvasBatchData.h"
+#include "Runtime/UI/Canvas/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/UI/Canvas/CanvasDrawing.h"
 #include "Runtime/UI/Canvas/CanvasModule.h"
 #include "Runtime/UI/Canvas/CanvasUpdate.h"
@@ -105,20 +109,8 @@ namespace
         // A shader of passCount passes listed by name.
         Shader* MakeShader(const char* name, int passCount)
         {
-            using namespace ParsedShaderTest;
-            SerializedSubShader sub;
-            for (int i = 0; i < passCount; ++i)
-                sub.m_Passes.push_back(Pass(("P" + std::to_string(i)).c_str(), "ALWAYS"));
-            SerializedShader form;
-            form.m_Name = name;
-            form.m_SubShaders.push_back(sub);
-            threads_test::LogCapture quiet;  // the recording device makes no programs
-            Shader* shader = MakeObject<Shader>();
-            *shader->GetParsedForm() = form;
-            shader->SetName(name);
-            m_Mapper->GetShaders().Add(PPtr<Shader>(shader), form.m_Name);
-            shader->AwakeAfterLoadThreaded();
-            shader->AwakeAfterLoad(0);
+            Shader* shader = ParsedShaderTest::MakeShaderWithPasses(*m_Mapper, name, passCount);
+            m_Objects.push_back(shader->GetInstanceID());
             return shader;
         }
         Camera* MakeOffscreenCamera(const char* name)
@@ -392,6 +384,57 @@ namespace
             EXPECT_FLOAT_EQ(e.localToWorld.Get(0, 3), 3);
             EXPECT_FLOAT_EQ(e.localToWorld.Get(2, 3), 5);
         }
+    }
+
+    TEST_F(CanvasDrawingTest, AnEmissionBecomesTheCamerasBatchRendererUntilTheCanvasGoes)
+    {
+        Camera* camera = MakeCamera();
+        UI::Canvas* canvas = MakeCanvas("World", UI::kRenderModeWorld);
+        ObjectOf(*canvas).SetLayer(5);
+        Texture* textures[2] = {MakeObject<RenderTexture>(), MakeObject<RenderTexture>()};
+        AddElement("A", ObjectOf(*canvas), Rectf(0, 0, 10, 10), m_Materials[0], textures[0]);
+        AddElement("B", ObjectOf(*canvas), Rectf(20, 0, 10, 10), m_Materials[0], textures[1]);
+        Update();
+        UI::SetCanvasBatchEmitter(&UI::CanvasBatchIntermediateRenderer::Emit);
+        UI::EmitCanvasesForCamera(*camera);
+        IntermediateRenderers& list = camera->GetIntermediateRenderers();
+        ASSERT_EQ(list.GetCount(), 1u);
+        auto* renderer = static_cast<UI::CanvasBatchIntermediateRenderer*>(list.GetNodes()[0].renderer);
+        const UI::CanvasBatchData& data = canvas->GetBatchData();
+        EXPECT_EQ(renderer->GetSubBatchCount(), 2);
+        EXPECT_EQ(renderer->GetLayer(), 5);
+        EXPECT_EQ(renderer->GetMaterialID(0), m_Materials[0]->GetInstanceID());
+        EXPECT_EQ(renderer->GetShadowCastingMode(), 0);
+        EXPECT_EQ(renderer->GetTransformCache().sortingKey, (uint32_t)UI::CanvasSortingWord(0, 0));
+        EXPECT_EQ(renderer->GetTransformCache().sortingGroupKey, (int32_t)kSortingGroupNone);
+        ASSERT_NE(data.vertexBuffer, nullptr);
+        EXPECT_EQ(renderer->GetVertexBuffer(), data.vertexBuffer);
+        EXPECT_EQ(data.vertexBuffer->GetReferenceCount(), 2) << "the canvas's and the renderer's";
+        const int sheetCount = data.subBatches[0].sheet->GetReferenceCount();
+
+        // Drawn by its camera (a render on request emits to it again): each sub-batch with its
+        // sheet, from the canvas's buffers.
+        camera->ClearIntermediateRenderers();
+        camera->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -100));
+        m_Device.ClearLog();
+        camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+        const std::vector<std::string> draws = Lines({"DrawBuffers"});
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_NE(draws[0], draws[1]) << "two ranges";
+        EXPECT_EQ(list.GetCount(), 0u) << "gone after the camera's render";
+        UI::EmitCanvasesForCamera(*camera);
+        ASSERT_EQ(list.GetCount(), 1u);
+        renderer = static_cast<UI::CanvasBatchIntermediateRenderer*>(list.GetNodes()[0].renderer);
+
+        DestroyObjectImmediate(&ObjectOf(*canvas));
+        EXPECT_EQ(renderer->GetSubBatchCount(), 0) << "let go with the canvas";
+        EXPECT_EQ(renderer->GetVertexBuffer(), nullptr);
+        EXPECT_GT(sheetCount, 1);
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        queue.AppendNode();
+        const RenderNodeFlattenRecord record = {renderer, 0.0f, 0, nullptr, nullptr};
+        EXPECT_EQ(renderer->FlattenToRenderNode(queue, record), -1) << "no sub-batches: no node";
+        camera->ClearIntermediateRenderers();
     }
 
     TEST_F(CanvasDrawingTest, EmptyHierarchyBoundsEmitNothing)

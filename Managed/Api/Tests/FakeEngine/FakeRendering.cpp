@@ -10,6 +10,8 @@
 
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
 #include "Runtime/Core/Threads/Thread.h"
 
@@ -251,6 +253,14 @@ namespace fake_engine
         void GetVertices(Q self, Q list)
         {
             FillList("MorvaEngine.TextGenerator::GetVerticesInternal(System.Object)", self, list, &TextGenerationScript::vertexCount);
+            Ref<System::Collections::Generic::List<UIVertex>> verts = Ref<System::Collections::Generic::List<UIVertex>>::FromObject(list);
+            const std::vector<float>& xy = GeneratorOf(self)->result.vertexXY;
+            for (int32_t i = 0; i < verts->get_Count() && (size_t)(2 * i + 1) < xy.size(); ++i)
+            {
+                UIVertex v = verts->get_Item(i);
+                v.position = Vector3(xy[2 * i], xy[2 * i + 1], 0.0f);
+                verts->set_Item(i, v);
+            }
         }
         void GetCharacters(Q self, Q list)
         {

@@ -40,6 +40,7 @@ namespace fake_engine
         bool valid = true;
         int32_t characterCount = 0, lineCount = 0, vertexCount = 0;
         float extentsWidth = 0.0f, extentsHeight = 0.0f;
+        std::vector<float> vertexXY;  // x, y of the first vertices; the others at the origin
     };
     TextGenerationScript& TextGeneration();
     int32_t DisposedGenerators();  // process-wide: finalisers count too

@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+
+int main(int argc, char** argv)
+{
+    StartEngineCoreForTests(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+    return RUN_ALL_TESTS();
+}
