@@ -5,6 +5,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
@@ -71,6 +72,7 @@ void Camera::CleanupClass()
 {
     RenderTexture::SetCameraHooks(RenderTexture::CameraHooks());
     ForgetBlitCopyMaterials();
+    CleanupSkyboxMeshes();
     DestroyIntermediateRendererPools();
 }
 

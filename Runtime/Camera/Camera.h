@@ -39,6 +39,7 @@ struct CameraTargetDesc;
 class RenderTexture;
 class Material;
 class Shader;
+class SharedMaterialData;
 class Texture;
 struct CameraCullingParameters;
 struct CullingRequest;
@@ -351,6 +352,11 @@ public:
     static void BlitWithMaterial(ShaderPassContext& context, Texture* source, RenderTexture* destination,
                                  int depthSlice, Material* material, int pass, uint32_t flags, int cubeFace,
                                  const Vector2f& scale, const Vector2f& offset);
+    // The drawing core over a material's shared data: kBlitSetMainTexture puts the source as
+    // "_MainTex" on the blit's own block. The material itself is never changed.
+    static void BlitPasses(ShaderPassContext& context, Texture* source, RenderTexture* destination, int depthSlice,
+                           const SharedMaterialData& materialData, const char* materialName, Shader& shader, int pass,
+                           uint32_t flags, int cubeFace, const Vector2f& scale, const Vector2f& offset);
     // A copy through the built-in copy material the source needs; nothing when source is the
     // destination. A null source copies the current target's pixels into the destination.
     static void BlitCopy(ShaderPassContext& context, Texture* source, RenderTexture* destination, int depthSlice,
@@ -399,8 +405,10 @@ public:
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     void CleanupAfterRender(CullResults& results);
-    // Command buffers of the event (none yet), then the event's callbacks.
+    // The event's command buffers, then its callbacks.
     void FireEvent(int eventType);
+    // Clearing with the skybox and having one: the sky, between events 14 and 15.
+    void RenderSkybox();
     bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
     bool IsRenderingEyes() const { return m_IsRenderingEyes; }
     // What managed scripting runs before and after the render loop (the camera class's

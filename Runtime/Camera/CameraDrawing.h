@@ -22,5 +22,6 @@ void SetupScreenPixelMatrix();
 enum BlitFlags : uint32_t
 {
     kBlitSetRenderTarget = 1u << 0,  // bind destination first
+    kBlitSetMainTexture = 1u << 1,   // the source as "_MainTex" on the blit's block
     kBlitKeepViewport = 1u << 2,     // bound without resetting the viewport
 };

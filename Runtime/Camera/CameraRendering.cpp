@@ -10,6 +10,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraDrawing.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/ImageEffects.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/GUILayer.h"
@@ -161,14 +163,6 @@ namespace
         camera.FireEvent(pass.afterEvent);
     }
 
-    constexpr uint32_t kSurfaceMultisampled = 4;
-
-    void MarkMultisampled(RenderSurfaceBase* surface)
-    {
-        if (surface != nullptr && surface->samples > 1)
-            surface->flags |= kSurfaceMultisampled;
-    }
-
     // The first camera of a stack rendering through an intermediate target that clears only
     // depth, or nothing, draws over what the stack's final target holds: that is copied into
     // its current target first.
@@ -211,16 +205,7 @@ namespace
             Camera::BlitCopy(context, copyTarget, target, 0, false);
             pool->ReleaseTempBuffer(copyTarget);
         }
-        if (previous != nullptr)
-        {
-            MarkMultisampled(previous->GetColorSurface());
-            MarkMultisampled(previous->GetDepthSurface());
-        }
-        else
-        {
-            MarkMultisampled(device.GetBackBufferColorSurface());
-            MarkMultisampled(device.GetBackBufferDepthSurface());
-        }
+        ImageEffects::MarkMultisampled(previous);
         RenderTexture::SetActive(previous);
     }
 
@@ -301,16 +286,23 @@ void Camera::SetRenderScriptHooks(RenderScriptHook preRender, RenderScriptHook p
 
 void Camera::FireEvent(int eventType)
 {
-    // Command buffers come with their own issue; the event's callbacks run now.
+    if (ShaderPassContext* context = GetGlobalShaderState())
+        ExecuteCommandBuffers(eventType, *context);
     InvokeRenderEventCallbacks(eventType);
 }
 
 RenderTexture* Camera::RenderImageFilters(bool opaqueOnly)
 {
-    (void)opaqueOnly;
-    // The chain through temporaries and its copies come with the image-effects work; until
-    // then the frame stays in the current target.
-    return m_CurrentTargetTexture;
+    if (m_RenderLoop == nullptr)
+        return m_CurrentTargetTexture;
+    const ImageFilters& filters = RenderLoop::GetImageFilters(*m_RenderLoop);
+    const dynamic_array<ImageFilter>& list = opaqueOnly ? filters.afterOpaque : filters.afterEverything;
+    ShaderPassContext* context = GetGlobalShaderState();
+    // Without filters the frame stays where it is; the stack's own copies move it on.
+    if (list.empty() || context == nullptr)
+        return m_CurrentTargetTexture;
+    return opaqueOnly ? ImageEffects::RenderOpaqueEffects(*this, *context, list.data(), (int)list.size())
+                      : ImageEffects::RenderEffects(*this, *context, list.data(), (int)list.size());
 }
 
 // [SECTION] Render
@@ -616,8 +608,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
     if (!m_IsRenderingEyes)
         m_CurrentTargetTexture = m_TargetTexture.Get();
     m_IsRendering = false;
+    // The event's buffers ran while the frame was still being rendered.
     if (renderEnabled)
-        FireEvent(kEventAfterEverything);
+        InvokeRenderEventCallbacks(kEventAfterEverything);
     results.SyncAllJobs();
     CleanupAfterRender(results);
 }
@@ -705,11 +698,14 @@ void Camera::Clear(bool colorOnly)
     ShaderPassContext* context = GetGlobalShaderState();
     if (device == nullptr || context == nullptr)
         return;
-    // No skybox material exists yet: clear flags 1 clears everything with the background.
+    // A sky drawn over the whole target needs no colour clear.
+    const bool sky = m_ClearFlags == 1 && GetCameraSkyboxMaterial(*this) != nullptr;
     uint32_t clearFlags;
     switch (m_ClearFlags)
     {
         case 1:
+            clearFlags = sky ? 6 : 7;
+            break;
         case 2:
             clearFlags = 7;
             break;
@@ -726,8 +722,21 @@ void Camera::Clear(bool colorOnly)
         rect.x = rect.y = 0.0f;
     const RectInt pixels = RectfToRectInt(rect);
     device->SetScissorRect(pixels);
-    ClearRenderTarget(clearFlags, GetClearColor(), 1.0f, 0, *context);
+    ClearRenderTarget(clearFlags, sky ? ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f) : GetClearColor(), 1.0f, 0, *context);
     device->DisableScissor();
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != 1)
+        return;
+    Material* sky = GetCameraSkyboxMaterial(*this);
+    ShaderPassContext* context = GetGlobalShaderState();
+    if (sky == nullptr || context == nullptr)
+        return;
+    FireEvent(kCameraEventBeforeSkybox);
+    ::RenderSkybox(sky, *this, *context);
+    FireEvent(kCameraEventAfterSkybox);
 }
 
 void Camera::UpdateVelocity()

@@ -29,17 +29,6 @@ namespace
     // The render-path classes of the shader's sub-shader table.
     enum { kPathVertex = 0, kPathVertexLightmapped = 1, kPathForward = 2 };
 
-    bool IsPassTypeDisabled(const SharedMaterialData& material, int passType)
-    {
-        if (material.disabledPasses.empty())
-            return false;
-        const int32_t tag = Pictrix::GetPassTypeShaderTag(passType);
-        for (int32_t disabled : material.disabledPasses)
-            if (disabled == tag)
-                return true;
-        return false;
-    }
-
     // Projectors and other extra nodes, by their queue (kept in the node's layer).
     void CollectProjectors(const RenderNodeQueue& queue, dynamic_array<uint32_t>& out)
     {
@@ -396,7 +385,7 @@ bool IsForwardPassApplicable(const ForwardPassQuery& query, const SharedMaterial
         if (type == kForwardPassAdd && !query.hasAdditionalLights)
             return false;
     }
-    return material == nullptr || !IsPassTypeDisabled(*material, type);
+    return material == nullptr || !material->IsPassTypeDisabled(type);
 }
 
 int ChooseForwardSubShader(const Shader& shader, int ownSubShader, bool lightmapped, bool vertexLitRendering,

@@ -23,6 +23,7 @@ class BaseRenderer;
 class CullResults;
 class GameObject;
 class Object;
+class Material;
 class Renderer;
 class RenderNodeQueue;
 struct AABB;
@@ -31,6 +32,7 @@ struct ForwardLightEntry;
 struct ReflectionProbeRecord;
 struct ShaderPassContext;
 struct SceneCullingInput;
+struct Vector4f;
 
 // [SECTION] Light probes: a scene's baked probe set as rendering reads it.
 // Per probe: the lights its occlusion values belong to, the values and the shadow-mask
@@ -153,6 +155,12 @@ public:
     virtual void SetFog(bool /*enabled*/) {}
     // The fog and ambient values into context, before a forward pass draws.
     virtual void SetFogAndAmbientValues(ShaderPassContext& /*context*/) const {}
+    // The scene's sky material; null: none.
+    virtual Material* GetSkyboxMaterial() const { return nullptr; }
+    // The sun the sky is lit by (the render settings' sun, else the light the lighting code
+    // picks): its world direction towards the light (w 0) and final colour, black while a
+    // reflection probe renders. False without one.
+    virtual bool GetSun(Vector4f& /*direction*/, ColorRGBAf& /*color*/) const { return false; }
 
     // [SECTION] Lights
     // The scene's active lights; 0: light culling gathers nothing.

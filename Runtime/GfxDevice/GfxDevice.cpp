@@ -1120,8 +1120,9 @@ void GfxDevice::ResolveStereoTarget(int)
 {
 }
 
-void GfxDevice::SetSinglePassStereo(int)
+void GfxDevice::SetSinglePassStereo(int mode)
 {
+    m_SinglePassStereo = mode;
 }
 
 void GfxDevice::SetStereoScaleOffset(const Vector2f& scale, const Vector2f& offset)

@@ -578,6 +578,8 @@ public:
     bool PresentsInSameFrame() const { return m_PresentsInSameFrame; }
     int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
     int GetStereoEye() const { return m_StereoEye; }
+    // The stereo rendering mode SetSinglePassStereo last set (0: none).
+    int GetSinglePassStereo() const { return m_SinglePassStereo; }
     int GetStereoRenderFlag() const { return m_UserFlag; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
     // Of the last setup SetRenderTargets accepted.

@@ -1,5 +1,6 @@
 #include "Runtime/Renderers/RenderingCommandBuffer.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "Runtime/Camera/Camera.h"
@@ -10,18 +11,30 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/PagedLinearBuffer.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/LogMessageOnce.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Drawing/InstancedDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/InstancingProps.h"
+#include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRenderNodeData.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ClearRenderTarget.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PictrixPass.h"
+#include "Runtime/Shaders/PictrixProgram.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -40,6 +53,25 @@ namespace
         pointer.SetInstanceID(instanceID);
         return pointer.Get();
     }
+
+    // The transform type bits of a matrix's scale (tolerance 0.00001), as a transform's.
+    uint32_t MatrixTransformType(const Matrix4x4f& m)
+    {
+        const Vector3f x(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
+        const Vector3f y(m.Get(0, 1), m.Get(1, 1), m.Get(2, 1));
+        const Vector3f z(m.Get(0, 2), m.Get(1, 2), m.Get(2, 2));
+        if (Dot(Cross(x, y), z) < 0.0f)
+            return kNonUniformScaleTransform | kOddNegativeScaleTransform;
+        const float e = 0.00001f;
+        const float sx = sqrtf(SqrMagnitude(x)), sy = sqrtf(SqrMagnitude(y)), sz = sqrtf(SqrMagnitude(z));
+        if (fabsf(sx - sy) > e || fabsf(sy - sz) > e || fabsf(sz - sx) > e)
+            return kNonUniformScaleTransform;
+        if (fabsf(sx - 1.0f) <= e && fabsf(sy - 1.0f) <= e && fabsf(sz - 1.0f) <= e)
+            return kNoScaleTransform;
+        return kUniformScaleTransform;
+    }
+
+    enum { kInstancingKeyword = 25, kProceduralInstancingKeyword = 26 };
 }
 
 // [SECTION] RenderingCommandBuffer
@@ -241,6 +273,18 @@ struct CommandBufferExecution
                        kLogModeError);
     }
 
+    // The property block a draw names (-1: none); false for an index past the shared list.
+    bool Block(int32_t index, const ShaderPropertySheet*& block) const
+    {
+        block = nullptr;
+        if (index == -1)
+            return true;
+        if (index < 0 || index >= (int)buffer.m_SharedObjects.size())
+            return false;
+        block = static_cast<const ShaderPropertySheet*>(buffer.m_SharedObjects[index]);
+        return true;
+    }
+
     bool Target(const CommandTargetRef& ref, const char* commandName, RenderTexture*& texture) const
     {
         texture = Resolve<RenderTexture>(ref.m_InstanceID);
@@ -257,9 +301,14 @@ struct CommandBufferExecution
     bool RunGlobalArray(int kind, size_t elementBytes);
     bool RunSetGlobalTexture();
     bool RunSetViewProjection();
-    bool RunSkippedDraw(size_t fieldBytes, bool producesNode);
     bool RunDrawRenderer();
+    bool RunDrawMesh();
+    void DrawMeshPasses(const SharedMaterialData& data, Shader& shader, int subShader, int first, int end,
+                        const MeshRenderNodeData& mesh, int subMesh, const ShaderPropertySheet* block,
+                        ComputeBufferID arguments, uint32_t argumentsOffset);
     bool RunDrawProcedural();
+    bool RunCompute();
+    bool RunCopyCounterValue();
 };
 
 bool CommandBufferExecution::RunSetRenderTarget()
@@ -373,9 +422,18 @@ bool CommandBufferExecution::RunBlit()
     Material* material = Resolve<Material>(materialID);
     if (material != nullptr)
     {
-        buffer.AcquireMaterialData(material);
-        Camera::BlitWithMaterial(context, from, to, slice, material, pass, kBlitSetRenderTarget, -1,
-                                 Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+        SharedMaterialData* materialData = buffer.AcquireMaterialData(material);
+        Shader* shader = materialData == nullptr        ? nullptr
+                         : materialData->shader != nullptr ? materialData->shader
+                                                           : GetErrorShader();
+        if (shader != nullptr)
+        {
+            const uint32_t flags = from != nullptr && material->HasProperty(mainTex.index)
+                                       ? kBlitSetRenderTarget | kBlitSetMainTexture
+                                       : kBlitSetRenderTarget;
+            Camera::BlitPasses(context, from, to, slice, *materialData, "(Unknown material)", *shader, pass, flags,
+                               -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+        }
     }
     else
     {
@@ -393,9 +451,8 @@ bool CommandBufferExecution::RunGetTemporaryRT()
     uint8_t stereoUsage;
     if (!Read(nameID) || !Read(desc) || !Read(filterMode) || !Read(stereoUsage))
         return false;
-    // The device keeps its stereo mode to itself; without one the usage word is 0.
     if (stereoUsage != 0)
-        desc.vrUsage = 0;
+        desc.vrUsage = device.GetSinglePassStereo() != 0 ? 2 : 0;
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     RenderTexture* texture = pool != nullptr ? pool->GetTempBufferFromDesc(desc) : nullptr;
     if (texture == nullptr)
@@ -455,14 +512,6 @@ bool CommandBufferExecution::RunSetViewProjection()
     return true;
 }
 
-bool CommandBufferExecution::RunSkippedDraw(size_t fieldBytes, bool producesNode)
-{
-    if (!Skip(fieldBytes))
-        return false;
-    uint32_t nodeIndex;
-    return !producesNode || TakeNode(nodeIndex);
-}
-
 bool CommandBufferExecution::RunDrawRenderer()
 {
     int32_t rendererID, materialID;
@@ -504,12 +553,123 @@ bool CommandBufferExecution::RunDrawRenderer()
     return true;
 }
 
+bool CommandBufferExecution::RunDrawMesh()
+{
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    int32_t meshID, materialID, arguments = 0, argumentsOffset = 0, blockIndex;
+    int16_t subMesh, pass;
+    if ((kind == kRenderCommandDrawMesh && !Read(matrix)) || !Read(meshID) || !Read(materialID) || !Read(subMesh) ||
+        !Read(pass))
+        return false;
+    if (kind == kRenderCommandDrawMeshInstancedIndirect && (!Read(arguments) || !Read(argumentsOffset)))
+        return false;
+    const ShaderPropertySheet* block;
+    uint32_t nodeIndex;
+    if (!Read(blockIndex) || !Block(blockIndex, block) || !TakeNode(nodeIndex))
+        return false;
+    Mesh* mesh = Resolve<Mesh>(meshID);
+    Material* material = Resolve<Material>(materialID);
+    if (mesh == nullptr || material == nullptr)
+        return true;
+    const char* commandName = kind == kRenderCommandDrawMesh            ? "DrawMesh"
+                              : kind == kRenderCommandDrawMeshInstanced ? "DrawMeshInstanced"
+                                                                        : "DrawMeshInstancedIndirect";
+    if (kind == kRenderCommandDrawMeshInstanced)
+    {
+        if (!material->GetEnableInstancingVariants())
+        {
+            LogMessageOnce(Format("CommandBuffer: material '%s' cannot be used with DrawMeshInstanced because it "
+                                  "doesn't enable instancing.",
+                                  material->GetName())
+                               .c_str(),
+                           kLogModeError, material->GetInstanceID());
+            return true;
+        }
+        // The block carries the instances: without one there is nothing to draw.
+        if (block == nullptr)
+            return true;
+    }
+    SharedMaterialData* data = buffer.AcquireMaterialData(material);
+    if (data == nullptr)
+        return true;
+    if ((mesh->GetStateFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0)
+        mesh->UploadToDevice();
+    if (!AttachMeshRenderNodeData(queue, nodeData, nodeIndex, *mesh, nullptr, 0, 0, nullptr))
+        return true;
+    const MeshRenderNodeData& record = *static_cast<const MeshRenderNodeData*>(queue.GetNode((int)nodeIndex).customData);
+    if (kind == kRenderCommandDrawMesh)
+        device.SetWorldMatrixAndType(matrix, (int)MatrixTransformType(matrix));
+
+    Shader* shader;
+    int subShader, first, end;
+    if (!SelectPasses(*data, pass, commandName, shader, subShader, first, end))
+        return true;
+    const ShaderKeywordSet savedKeywords = context.keywords;
+    if (kind == kRenderCommandDrawMeshInstanced)
+        context.keywords.Enable(kInstancingKeyword);
+    else if (kind == kRenderCommandDrawMeshInstancedIndirect)
+        context.keywords.Enable(kProceduralInstancingKeyword);
+    DrawMeshPasses(*data, *shader, subShader, first, end, record, subMesh, block, arguments, (uint32_t)argumentsOffset);
+    context.keywords = savedKeywords;
+    return true;
+}
+
+void CommandBufferExecution::DrawMeshPasses(const SharedMaterialData& data, Shader& shader, int subShader, int first,
+                                            int end, const MeshRenderNodeData& mesh, int subMesh,
+                                            const ShaderPropertySheet* block, ComputeBufferID arguments,
+                                            uint32_t argumentsOffset)
+{
+    for (int p = first; p < end; ++p)
+    {
+        const int channels = SharedMaterialData::ApplyPass(data, context, shader, subShader, p, 0);
+        if (channels == -1)
+            continue;
+        MeshBuffers buffers;
+        DrawBuffersRange range;
+        if (kind == kRenderCommandDrawMeshInstanced)
+        {
+            // The layout of the variants the pass just bound, for the same keywords.
+            Pictrix::Pass* applied = GetShaderPass(shader, subShader, p);
+            if (applied == nullptr || !mesh.GetSubMeshDrawInfo((uint32_t)channels, subMesh, buffers, range, false))
+                continue;
+            ShaderPassContext chosenFor;
+            chosenFor.keywords = context.keywords;
+            for (int i = 0; i < 4; ++i)
+                chosenFor.keywords.words[i] |= data.keywords.words[i];
+            Pictrix::SubProgram* chosen[Pictrix::kProgramSlotCount] = {};
+            Pictrix::ChooseSubPrograms(applied->GetState(), shader.GetInstanceID(), chosen, chosenFor, nullptr);
+            const GpuProgramParameters* programs[kInstancingStageCount] = {};
+            for (int stage = 0; stage < kInstancingStageCount && stage < Pictrix::kProgramSlotCount; ++stage)
+                programs[stage] = chosen[stage] != nullptr ? &chosen[stage]->GetParameters() : nullptr;
+            InstancedPropertyLayout layout;
+            layout.Build(programs);
+            layout.m_DefaultValues = &data.properties;
+            if (layout.m_MaxInstanceCount != 0)
+                DrawMeshInstancedFromBlock(layout, *block, buffers, range, (uint32_t)channels);
+            continue;
+        }
+        if (block != nullptr)
+            device.SetShaderPropertiesCopied(*block);
+        if (!mesh.GetSubMeshDrawInfo((uint32_t)channels, subMesh, buffers, range, false))
+            continue;
+        if (kind == kRenderCommandDrawMeshInstancedIndirect)
+            device.DrawBuffersIndirect(buffers.indexBuffer, buffers.vertexStreams, buffers.streamCount,
+                                       buffers.vertexDeclaration, range.topology, arguments, argumentsOffset);
+        else
+            device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.streamCount, &range, 1,
+                               buffers.vertexDeclaration, (uint32_t)channels);
+    }
+}
+
 bool CommandBufferExecution::RunDrawProcedural()
 {
     Matrix4x4f matrix;
     int32_t materialID, pass, topology, first32, second32, blockIndex;
     if (!Read(matrix) || !Read(materialID) || !Read(pass) || !Read(topology) || !Read(first32) || !Read(second32) ||
         !Read(blockIndex))
+        return false;
+    const ShaderPropertySheet* block;
+    if (!Block(blockIndex, block))
         return false;
     const bool indirect = kind == kRenderCommandDrawProceduralIndirect;
     Material* material = Resolve<Material>(materialID);
@@ -526,6 +686,8 @@ bool CommandBufferExecution::RunDrawProcedural()
     {
         if (SharedMaterialData::ApplyPass(*data, context, *shader, subShader, p, 0) == -1)
             continue;
+        if (block != nullptr)
+            device.SetShaderPropertiesCopied(*block);
         if (indirect)
             device.DrawProceduralIndirect(topology, (ComputeBufferID)first32, (uint32_t)second32);
         else
@@ -534,29 +696,93 @@ bool CommandBufferExecution::RunDrawProcedural()
     return true;
 }
 
+bool CommandBufferExecution::RunCompute()
+{
+    int32_t shaderID, kernel = 0, nameID = 0;
+    if (!Read(shaderID))
+        return false;
+    ComputeShader* shader = Resolve<ComputeShader>(shaderID);
+    switch (kind)
+    {
+        case kRenderCommandSetComputeValueParam:
+        {
+            int32_t bytes;
+            if (!Read(nameID) || !Read(bytes) || bytes < 0 || (size_t)bytes > size - position)
+                return false;
+            const uint8_t* value = data + position;
+            position += (size_t)bytes;
+            if (shader != nullptr)
+                shader->SetValue(FastPropertyName(nameID), (size_t)bytes, value);
+            return true;
+        }
+        case kRenderCommandSetComputeTextureParam:
+        {
+            CommandTargetRef target;
+            if (!Read(kernel) || !Read(nameID) || !Read(target))
+                return false;
+            Texture* texture = Resolve<Texture>(target.m_InstanceID);
+            if (texture == nullptr)
+            {
+                RenderTexture* found = nullptr;
+                if (buffer.GetRenderTarget(target.m_Type, target.m_NameID, "SetComputeTextureParam", found))
+                    texture = found;
+            }
+            if (shader != nullptr && texture != nullptr)
+                shader->SetTexture(kernel, FastPropertyName(nameID), texture->GetTextureID(), texture->GetDimension());
+            return true;
+        }
+        case kRenderCommandSetComputeBufferParam:
+        {
+            int32_t handle;
+            if (!Read(kernel) || !Read(nameID) || !Read(handle))
+                return false;
+            if (shader != nullptr)
+                shader->SetBuffer(kernel, FastPropertyName(nameID), (ComputeBufferID)handle);
+            return true;
+        }
+        default:
+        {
+            uint32_t x, y, z;
+            int32_t arguments, argumentsOffset;
+            if (!Read(kernel) || !Read(x) || !Read(y) || !Read(z) || !Read(arguments) || !Read(argumentsOffset))
+                return false;
+            if (shader == nullptr)
+                return true;
+            if (arguments != 0)
+                shader->DispatchIndirect(kernel, (ComputeBufferID)arguments, (uint32_t)argumentsOffset);
+            else
+                shader->Dispatch(kernel, x, y, z);
+            return true;
+        }
+    }
+}
+
+bool CommandBufferExecution::RunCopyCounterValue()
+{
+    const ComputeBufferHandle* source;
+    const ComputeBufferHandle* destination;
+    uint32_t offset;
+    if (!AlignTo(8) || !Read(source) || !Read(destination) || !Read(offset))
+        return false;
+    CopyComputeBufferCount(source, destination, offset);
+    return true;
+}
+
 bool CommandBufferExecution::RunCommand()
 {
     switch (kind)
     {
-        // Draws and compute work: their records are checked and stepped over; drawing them
-        // comes with the render-node drawing of this buffer.
         case kRenderCommandDrawRenderer: return RunDrawRenderer();
-        case kRenderCommandDrawMesh: return RunSkippedDraw(64 + 4 + 4 + 2 + 2 + 4, true);
+        case kRenderCommandDrawMesh:
+        case kRenderCommandDrawMeshInstanced:
+        case kRenderCommandDrawMeshInstancedIndirect: return RunDrawMesh();
         case kRenderCommandDrawProcedural:
         case kRenderCommandDrawProceduralIndirect: return RunDrawProcedural();
-        case kRenderCommandDrawMeshInstanced: return RunSkippedDraw(4 + 4 + 2 + 2 + 4, true);
-        case kRenderCommandDrawMeshInstancedIndirect: return RunSkippedDraw(4 + 4 + 2 + 2 + 4 * 3, true);
         case kRenderCommandSetComputeValueParam:
-        {
-            int32_t shader, nameID, bytes;
-            if (!Read(shader) || !Read(nameID) || !Read(bytes) || bytes < 0)
-                return false;
-            return Skip((size_t)bytes);
-        }
-        case kRenderCommandSetComputeTextureParam: return Skip(12 + sizeof(CommandTargetRef));
-        case kRenderCommandSetComputeBufferParam: return Skip(16);
-        case kRenderCommandDispatchCompute: return Skip(4 * 7);
-        case kRenderCommandCopyCounterValue: return AlignTo(8) && Skip(8 + 8 + 4);
+        case kRenderCommandSetComputeTextureParam:
+        case kRenderCommandSetComputeBufferParam:
+        case kRenderCommandDispatchCompute: return RunCompute();
+        case kRenderCommandCopyCounterValue: return RunCopyCounterValue();
         case kRenderCommandSetRenderTarget: return RunSetRenderTarget();
         case kRenderCommandSetRenderTargetMulti: return RunSetRenderTargetMulti();
         case kRenderCommandSetViewport:

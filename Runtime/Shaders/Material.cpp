@@ -84,6 +84,17 @@ int32_t SharedMaterialData::FindTagOverride(int32_t tag) const
     return 0;
 }
 
+bool SharedMaterialData::IsPassTypeDisabled(int passType) const
+{
+    if (disabledPasses.empty())
+        return false;
+    const int32_t tag = Pictrix::GetPassTypeShaderTag(passType);
+    for (int32_t disabled : disabledPasses)
+        if (disabled == tag)
+            return true;
+    return false;
+}
+
 int SharedMaterialData::ApplyPass(const SharedMaterialData& data, ShaderPassContext& state, Shader& shader,
                                   int subShader, int pass, int extra)
 {

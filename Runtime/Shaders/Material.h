@@ -64,6 +64,8 @@ public:
     bool IsRenderStateStale() const { return (flags & kRenderStateStale) != 0; }
     // The value of an override, or 0.
     int32_t FindTagOverride(int32_t tag) const;
+    // The pass type's LightMode tag is among the disabled passes.
+    bool IsPassTypeDisabled(int passType) const;
 
     // Applies pass `pass` of sub-shader `subShader` with this snapshot, without rebuilding;
     // the material's keywords join the context's for the call. The vertex channel mask, or -1.

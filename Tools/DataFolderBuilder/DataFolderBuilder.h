@@ -23,8 +23,10 @@
 //                                assets of DataFolderOptions::m_Scripts from local ID 2 on,
 //                                in their order (the ManagedManager's m_Scripts lists them),
 //                                then the built-in shaders "Hidden/BlitCopy",
-//                                "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite"
-//                                and "Standard" (the ScriptMapper, slot 4, lists them by name)
+//                                "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite",
+//                                "Standard", "UI/Default", "UI/DefaultETC1",
+//                                "Hidden/BlitCopyDepth" and "Hidden/VR/BlitCopyFromTexArray"
+//                                (the ScriptMapper, slot 4, lists them by name)
 //   "morva default resources"    the built-in "Internal-ErrorShader.shader" (local ID 17),
 //                                "Internal-Clear.shader" (68), the font "Arial.ttf": its
 //                                material (10100), "Font.shader" (10101), the dynamic font

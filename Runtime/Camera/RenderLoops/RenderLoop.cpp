@@ -236,7 +236,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, voi
     const bool ownDepthTexture = false;
     DoForwardShaderRenderLoop(*context, context->opaqueObjects, results, true, false, true, 0);
 
-    // The skybox comes with its own issue.
+    camera->RenderSkybox();
     RenderMotionVectors(*context);
     RenderImageEffects(loop, true);
     SetupCameraMatricesForPass(*camera, camera->GetRegularProjectionForTransparent());

@@ -2,14 +2,20 @@
 // screen and the image-effect blit's passes, target and invalid passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/CameraDrawing.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ImageEffects.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -107,6 +113,59 @@ namespace
         Blit(0, kBlitSetRenderTarget);
         EXPECT_EQ(RenderTexture::GetActive(), m_Target);
         EXPECT_EQ(s_Passes.size(), 2u);
+    }
+
+    // The v coordinates of the quad's four vertices.
+    std::vector<float> QuadV(const std::vector<std::string>& log)
+    {
+        std::vector<float> v;
+        for (const std::string& line : log)
+        {
+            float x, y, z;
+            if (sscanf(line.c_str(), "ImmediateTexCoordAll(%f, %f, %f)", &x, &y, &z) == 3)
+                v.push_back(y);
+        }
+        return v;
+    }
+
+    TEST_F(BlitWithMaterialTest, AnUpsideDownSourceFlipsTheQuadAndAnUprightOneDoesNot)
+    {
+        RenderTexture* source = Make<RenderTexture>();
+        source->SetWidth(16);
+        source->SetHeight(16);
+        source->SetTexelSizeFlip(true);
+        ASSERT_LT(source->GetTexelSize().y, 0.0f);
+        m_Device.ClearLog();
+        Camera::BlitWithMaterial(m_Context, source, m_Target, 0, m_Material, 0, kBlitSetRenderTarget, -1,
+                                 Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+        EXPECT_EQ(QuadV(m_Device.TakeLog()), (std::vector<float>{1, 0, 0, 1})) << "y + h at the bottom vertices";
+        source->SetTexelSizeFlip(false);
+        Camera::BlitWithMaterial(m_Context, source, m_Target, 0, m_Material, 0, kBlitSetRenderTarget, -1,
+                                 Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+        EXPECT_EQ(QuadV(m_Device.TakeLog()), (std::vector<float>{0, 1, 1, 0}));
+    }
+
+    TEST_F(BlitWithMaterialTest, TheSourceGoesOnTheBlitsOwnBlockAndSRGBWriteIsOffOnlyForTheDraw)
+    {
+        const int32_t mainTex = PropertyNameToIndex("_MainTex");
+        RenderTexture* source = Make<RenderTexture>();
+        source->SetWidth(8);
+        source->SetHeight(8);
+        source->Create();
+        m_Device.SetSRGBWrite(true);
+        m_Device.ClearLog();
+        Camera::BlitWithMaterial(m_Context, source, m_Target, 0, m_Material, -1, kBlitSetRenderTarget | kBlitSetMainTexture,
+                                 -1, Vector2f(2.0f, 2.0f), Vector2f(0.5f, 0.0f));
+        const std::vector<std::string> log = m_Device.TakeLog();
+        int blocks = 0;
+        for (const std::string& line : log)
+            blocks += line.rfind("SetShaderPropertiesCopied(", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(blocks, 2) << "the block before each pass's quad";
+        EXPECT_TRUE(m_Device.GetSRGBWrite()) << "put back";
+        EXPECT_NE(std::find(log.begin(), log.end(), "SetSRGBWrite(false)"), log.end());
+        const TexturePropertyValue* onMaterial = m_Material->GetSharedData()->properties.FindTextureValue(mainTex);
+        EXPECT_TRUE(onMaterial == nullptr || onMaterial->textureID != source->GetTextureID())
+            << "the material itself is not changed";
     }
 
     // [SECTION] Copies without a caller material: the built-in copy material the source needs.
@@ -219,5 +278,120 @@ namespace
         EXPECT_NEAR(m.Get(1, 3), -1.0f, 1e-5f);
         EXPECT_NEAR(m.Get(0, 0) * 320.0f + m.Get(0, 3), 1.0f, 1e-5f);
         EXPECT_NEAR(m.Get(1, 1) * 200.0f + m.Get(1, 3), 1.0f, 1e-5f);
+    }
+}
+
+// [SECTION] Image-effect chains: the temporaries between filters, their formats, and when
+// they go back to the pool.
+namespace
+{
+    struct FilterCall
+    {
+        RenderTexture* source;
+        RenderTexture* destination;
+        int destinationFormat;
+        std::string destinationName;
+        int taken;  // pool textures out during the call
+    };
+    std::vector<FilterCall> s_FilterCalls;
+    void RecordFilter(Object&, RenderTexture* source, RenderTexture* destination)
+    {
+        s_FilterCalls.push_back(FilterCall{source, destination, destination != nullptr ? destination->GetColorFormat() : -1,
+                                           destination != nullptr ? destination->GetName() : "",
+                                           GetRenderBufferManager().GetTakenCount()});
+    }
+
+    class ImageEffectChainTest : public BlitWithMaterialTest
+    {
+    protected:
+        void SetUp() override
+        {
+            BlitWithMaterialTest::SetUp();
+            InitializeRenderBufferManager();
+            Camera::ForgetBlitCopyMaterials();
+            using namespace ParsedShaderTest;
+            MakeShader(Form("Hidden/BlitCopy", {Sub({Pass("P0", "ALWAYS")})}));
+            s_FilterCalls.clear();
+        }
+        void TearDown() override
+        {
+            Camera::ForgetBlitCopyMaterials();
+            CleanupRenderBufferManager();
+            BlitWithMaterialTest::TearDown();
+        }
+        ImageFilter Filter(bool toLDR = false)
+        {
+            return ImageFilter{m_Material, reinterpret_cast<void*>(&RecordFilter), false, toLDR};
+        }
+        RenderTexture* MakeTexture(int colorFormat)
+        {
+            RenderTexture* texture = Make<RenderTexture>();
+            texture->SetWidth(16);
+            texture->SetHeight(16);
+            texture->SetColorFormat(colorFormat);
+            return texture;
+        }
+    };
+
+    TEST_F(ImageEffectChainTest, OneFilterIntoTheTextureItReadsRendersIntoATemporaryCopiedBack)
+    {
+        const ImageFilter filters[] = {Filter()};
+        ImageEffects::RenderChain(m_Context, m_Target, m_Target, filters, 1);
+        ASSERT_EQ(s_FilterCalls.size(), 1u);
+        EXPECT_EQ(s_FilterCalls[0].source, m_Target);
+        ASSERT_NE(s_FilterCalls[0].destination, nullptr);
+        EXPECT_NE(s_FilterCalls[0].destination, m_Target);
+        EXPECT_EQ(s_FilterCalls[0].destinationName, "ImageEffects Temp");
+        EXPECT_EQ(s_Passes, std::vector<int>{0}) << "one copy back";
+        EXPECT_EQ(RenderTexture::GetActive(), m_Target);
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
+    }
+
+    TEST_F(ImageEffectChainTest, TemporariesGoBackAsSoonAsTheNextFilterHasReadThem)
+    {
+        const ImageFilter filters[] = {Filter(), Filter(), Filter()};
+        RenderTexture* destination = MakeTexture(0);
+        ImageEffects::RenderChain(m_Context, m_Target, destination, filters, 3);
+        ASSERT_EQ(s_FilterCalls.size(), 3u);
+        EXPECT_EQ(s_FilterCalls[0].taken, 1);
+        EXPECT_EQ(s_FilterCalls[1].taken, 2);
+        EXPECT_EQ(s_FilterCalls[2].taken, 1) << "the first temporary is back";
+        EXPECT_EQ(s_FilterCalls[1].source, s_FilterCalls[0].destination);
+        EXPECT_EQ(s_FilterCalls[2].destination, destination);
+        EXPECT_TRUE(s_Passes.empty()) << "no copy: the last filter wrote the destination";
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
+    }
+
+    TEST_F(ImageEffectChainTest, AfterAFilterThatTransformsToLDREveryTemporaryIsLDR)
+    {
+        cameratest::ScopedGameManager<GraphicsSettings> settings{kGraphicsSettingsSlot};
+        settings->GetTierSettingsForEditing(GetGraphicsCaps().activeTier).useHDR = true;
+        const int hdrFormat = Camera::GetCameraTargetColorFormat(true, false, 0);
+        const int ldrFormat = Camera::GetCameraTargetColorFormat(false, false, 0);
+        ASSERT_TRUE(IsHDRRTFormat(hdrFormat));
+        ASSERT_NE(hdrFormat, ldrFormat);
+        RenderTexture* source = MakeTexture(hdrFormat);
+        const ImageFilter filters[] = {Filter(), Filter(true), Filter(), Filter()};
+        ImageEffects::RenderChain(m_Context, source, m_Target, filters, 4);
+        ASSERT_EQ(s_FilterCalls.size(), 4u);
+        EXPECT_EQ(s_FilterCalls[0].destinationFormat, hdrFormat) << "an HDR frame stays HDR";
+        EXPECT_EQ(s_FilterCalls[1].destinationFormat, ldrFormat);
+        EXPECT_EQ(s_FilterCalls[2].destinationFormat, ldrFormat);
+    }
+
+    TEST_F(ImageEffectChainTest, WithoutFiltersADifferentDestinationGetsACopyAndNothingRunsWithoutNPOTTargets)
+    {
+        RenderTexture* destination = MakeTexture(0);
+        ImageEffects::RenderChain(m_Context, m_Target, m_Target, nullptr, 0);
+        EXPECT_TRUE(s_Passes.empty());
+        ImageEffects::RenderChain(m_Context, m_Target, destination, nullptr, 0);
+        EXPECT_EQ(s_Passes, std::vector<int>{0});
+
+        GetGraphicsCaps().npotRenderTextureSupport = 1;
+        const ImageFilter filters[] = {Filter()};
+        ImageEffects::RenderChain(m_Context, m_Target, destination, filters, 1);
+        ImageEffects::RenderChain(m_Context, m_Target, destination, nullptr, 0);
+        EXPECT_TRUE(s_FilterCalls.empty());
+        EXPECT_EQ(s_Passes.size(), 1u);
     }
 }

@@ -663,6 +663,29 @@ namespace
         EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
     }
 
+    std::vector<int> s_EventOrder;
+    void RecordEvent(int eventID) { s_EventOrder.push_back(eventID); }
+
+    TEST_F(CameraRenderingTest, EachEventsBuffersRunAtItsPointOfTheFrameInOrder)
+    {
+        Camera* camera = MakeRenderCamera();
+        const std::vector<int> events = {kCameraEventBeforeForwardOpaque, kCameraEventAfterForwardOpaque,
+                                         kCameraEventBeforeImageEffectsOpaque, kCameraEventAfterImageEffectsOpaque,
+                                         kCameraEventBeforeForwardAlpha, kCameraEventAfterForwardAlpha,
+                                         kCameraEventBeforeImageEffects, kCameraEventAfterImageEffects,
+                                         kCameraEventAfterEverything};
+        // Attached in reverse, so the order seen is the frame's.
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+        {
+            CommandBufferRecorder rec("Event");
+            rec.IssuePluginEvent(&RecordEvent, *it);
+            rec.Attach(camera->GetRenderEvents(), *it, 0xFFFFFFFFu);
+        }
+        s_EventOrder.clear();
+        RenderAlone(*camera);
+        EXPECT_EQ(s_EventOrder, events);
+    }
+
     TEST_F(CameraRenderingTest, ACameraWithACommandBufferMarksItsStack)
     {
         Camera* camera = MakeRenderCamera();

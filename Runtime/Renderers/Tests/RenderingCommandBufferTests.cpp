@@ -11,6 +11,8 @@
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Utilities/LogMessageOnce.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Renderers/Tests/Support/CommandBufferRecorder.h"
@@ -19,6 +21,8 @@
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/PictrixPass.h"
+#include "Runtime/Shaders/PictrixProgram.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -202,6 +206,28 @@ namespace
         EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken - 2);
     }
 
+    TEST_F(CommandBufferTest, AStereoTemporaryTakesItsUsageFromTheDevicesStereoMode)
+    {
+        const int32_t names[3] = {PropertyNameToIndex("_Plain"), PropertyNameToIndex("_Mono"),
+                                  PropertyNameToIndex("_Stereo")};
+        RenderTextureDesc asked = Desc(16);
+        asked.vrUsage = 2;
+        CommandBufferRecorder rec("Stereo");
+        rec.GetTemporaryRT(names[0], asked);
+        rec.GetTemporaryRT(names[1], asked, 1, true);
+        Run(rec.Buffer());
+        m_Device.SetSinglePassStereo(1);
+        CommandBufferRecorder second("Stereo");
+        second.GetTemporaryRT(names[2], Desc(16), 1, true);
+        Run(second.Buffer());
+        m_Device.SetSinglePassStereo(0);
+        EXPECT_EQ(rec.Buffer().FindTempRT(names[0])->GetVRUsage(), 2) << "as recorded";
+        EXPECT_EQ(rec.Buffer().FindTempRT(names[1])->GetVRUsage(), 0) << "no stereo mode";
+        EXPECT_EQ(second.Buffer().FindTempRT(names[2])->GetVRUsage(), 2);
+        rec.Buffer().ReleaseTemporaryResources();
+        second.Buffer().ReleaseTemporaryResources();
+    }
+
     TEST_F(CommandBufferTest, FindingATemporaryOutsideExecutionIsAnError)
     {
         CommandBufferRecorder rec("Idle");
@@ -379,6 +405,10 @@ namespace
                       }},
         MalformedCase{"TruncatedRecord", -(int)kRenderCommandSetGlobalDepthBias,
                       [](CommandBufferRecorder& r) { r.Kind(kRenderCommandSetGlobalDepthBias).Float(1.0f); }},
+        MalformedCase{"BlockPastTheSharedObjects", kRenderCommandDrawMesh,
+                      [](CommandBufferRecorder& r) {
+                          r.Kind(kRenderCommandDrawMesh).Bytes(Matrix4x4f::identity.GetPtr(), 64).Word(0).Word(0).Word(0).Word(3);
+                      }},
         MalformedCase{"NodeBeyondTheNodeCount", kRenderCommandDrawRenderer,
                       [](CommandBufferRecorder& r) { r.Kind(kRenderCommandDrawRenderer).Word(0).Word(0).Word(0); }}),
         [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
@@ -434,9 +464,11 @@ namespace
 {
     std::vector<int> s_Passes;
     std::vector<int> s_SubMeshes;
-    int RecordPass(Shader&, int, int pass, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int)
+    std::vector<int> s_InstancingKeywords;  // per pass: 1 INSTANCING_ON, 2 PROCEDURAL_INSTANCING_ON
+    int RecordPass(Shader&, int, int pass, uint32_t, const ShaderPropertySheet*, ShaderPassContext& context, int)
     {
         s_Passes.push_back(pass);
+        s_InstancingKeywords.push_back((context.keywords.IsEnabled(25) ? 1 : 0) | (context.keywords.IsEnabled(26) ? 2 : 0));
         return 0;
     }
     void RecordDraw(const void*, const RenderNode*, uint32_t, uint32_t, int subMesh) { s_SubMeshes.push_back(subMesh); }
@@ -463,6 +495,7 @@ namespace
             m_Renderer->drawFunction = &RecordDraw;
             s_Passes.clear();
             s_SubMeshes.clear();
+            s_InstancingKeywords.clear();
         }
         void TearDown() override
         {
@@ -475,6 +508,42 @@ namespace
             GetGraphicsCaps() = m_SavedCaps;
         }
         void Run(RenderingCommandBuffer& buffer) { buffer.ExecuteCommandBuffer(m_Context, m_Queue); }
+        // Sub-mesh 0 one triangle, sub-mesh 1 two.
+        Mesh* MakeTwoSubMeshMesh()
+        {
+            Mesh* mesh = NewMesh();
+            Own(mesh);
+            const Vector3f points[4] = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 0, 0)};
+            mesh->SetVertices(points, 4);
+            mesh->SetSubMeshCount(2, false);
+            const int32_t one[3] = {0, 1, 2};
+            const int32_t two[6] = {0, 1, 2, 2, 3, 0};
+            EXPECT_TRUE(mesh->SetTriangles(one, 3, 0, true));
+            EXPECT_TRUE(mesh->SetTriangles(two, 6, 1, true));
+            return mesh;
+        }
+        // The index counts of the DrawBuffers calls, in order.
+        std::vector<int> DrawnIndexCounts() const
+        {
+            std::vector<int> counts;
+            for (const std::string& line : m_Device.GetLog())
+                if (line.rfind("DrawBuffers(", 0) == 0)
+                {
+                    const size_t range = line.rfind('(');
+                    unsigned topology, first, count;
+                    if (sscanf(line.c_str() + range, "(%u %u %u", &topology, &first, &count) == 3)
+                        counts.push_back((int)count);
+                }
+            return counts;
+        }
+        std::vector<std::string> CallsOf(const char* name) const
+        {
+            std::vector<std::string> lines;
+            for (const std::string& line : m_Device.GetLog())
+                if (line.rfind(std::string(name) + "(", 0) == 0)
+                    lines.push_back(line);
+            return lines;
+        }
 
         GraphicsCaps m_SavedCaps;
         ParsedShaderTest::ProgramDeviceOver<RecordingGfxDevice> m_Device;
@@ -559,6 +628,129 @@ namespace
         EXPECT_EQ(s_Passes, (std::vector<int>{0, 1, 2, 2}));
         EXPECT_EQ(m_Device.CountCalls("DrawProcedural"), 4);
         EXPECT_EQ(log.Messages(), std::vector<std::string>{"RenderingCommandBuffer: invalid pass index 3 in DrawProcedural"});
+        rec.Buffer().ReleaseTemporaryResources();
+    }
+
+    struct DrawMeshCase
+    {
+        int16_t pass;
+        int16_t subMesh;
+        std::vector<int> passes;
+        std::vector<int> indexCounts;
+        const char* error;  // null: none
+    };
+    class CommandBufferDrawMeshTest : public CommandBufferDrawTest, public ::testing::WithParamInterface<DrawMeshCase> {};
+
+    TEST_P(CommandBufferDrawMeshTest, RunsTheSelectedPassesOverTheSubMeshWithTheBlockAndMatrix)
+    {
+        const DrawMeshCase& c = GetParam();
+        Mesh* mesh = MakeTwoSubMeshMesh();
+        CommandBufferRecorder rec("Meshes");
+        ShaderPropertySheet* block = MORVA_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+        block->SetFloat(PropertyNameToIndex("_BlockValue"), 0, 3.0f);
+        const int blockIndex = rec.Buffer().AddSharedObject(block);
+        Matrix4x4f matrix;
+        matrix.SetScale(Vector3f(2, 2, 2));
+        rec.DrawMesh(matrix, mesh->GetInstanceID(), m_Material->GetInstanceID(), c.subMesh, c.pass, blockIndex);
+        m_Device.ClearLog();
+        threads_test::LogCapture log;
+        Run(rec.Buffer());
+        EXPECT_EQ(s_Passes, c.passes);
+        EXPECT_EQ(DrawnIndexCounts(), c.indexCounts);
+        EXPECT_EQ(m_Device.CountCalls("SetShaderPropertiesCopied"), (int)c.passes.size()) << "the block before each draw";
+        const std::vector<std::string> world = CallsOf("SetWorldMatrixAndType");
+        ASSERT_FALSE(world.empty());
+        EXPECT_NE(world.front().find("], 1)"), std::string::npos) << world.front() << ": uniform scale";
+        ASSERT_EQ(m_Queue.GetNodeCount(), 1);
+        EXPECT_NE(m_Queue.GetNode(0).customData, nullptr) << "the mesh record lives with the node";
+        if (c.error == nullptr)
+            EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+        else
+            EXPECT_EQ(log.Messages(), std::vector<std::string>{c.error});
+        m_Queue.Clear();
+        rec.Buffer().ReleaseTemporaryResources();
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, CommandBufferDrawMeshTest, ::testing::Values(
+        DrawMeshCase{-1, 1, {0, 1, 2}, {6, 6, 6}, nullptr},
+        DrawMeshCase{1, 0, {1}, {3}, nullptr},
+        DrawMeshCase{0, 5, {0}, {6}, nullptr},
+        DrawMeshCase{3, 0, {}, {}, "RenderingCommandBuffer: invalid pass index 3 in DrawMesh"}));
+
+    TEST_F(CommandBufferDrawTest, AMeshDrawWithAMissingMeshLeavesItsNodeEmptyAndTheNextGoesOn)
+    {
+        Mesh* mesh = MakeTwoSubMeshMesh();
+        CommandBufferRecorder rec("MissingMesh");
+        rec.DrawMesh(Matrix4x4f::identity, 0, m_Material->GetInstanceID(), 0, 0);
+        rec.DrawMesh(Matrix4x4f::identity, mesh->GetInstanceID(), m_Material->GetInstanceID(), 0, 0);
+        Run(rec.Buffer());
+        ASSERT_EQ(m_Queue.GetNodeCount(), 2);
+        EXPECT_EQ(m_Queue.GetNode(0).customData, nullptr);
+        EXPECT_EQ(m_Queue.GetNode(0).cleanup, nullptr);
+        EXPECT_EQ(s_Passes, std::vector<int>{0});
+        m_Queue.Clear();
+        rec.Buffer().ReleaseTemporaryResources();
+    }
+
+    TEST_F(CommandBufferDrawTest, InstancedMeshDrawsNeedTheMaterialsSwitchAndDrawTheBlocksInstances)
+    {
+        Mesh* mesh = MakeTwoSubMeshMesh();
+        // The first pass's vertex program carries an instancing buffer with object-to-world matrices.
+        Shader* shader = m_Material->GetShader();
+        Pictrix::Pass* pass = GetShaderPass(*shader, shader->GetActiveSubShaderIndex(), 0);
+        ASSERT_NE(pass, nullptr);
+        GpuProgramParameters& params = pass->GetState().GetProgram(1)->GetSubProgram(0)->GetParameters();
+        const int instancing = params.AddConstantBuffer(PropertyNameToIndex("MorvaInstancingProps"), 0, 0, 1);
+        params.AddMatrixParam("morva_ObjectToWorldArray", 0, 100, kGpuParamFloat, 4, 4, instancing, kGpuParamMatrix,
+                              nullptr);
+        params.Finalize();
+
+        CommandBufferRecorder rec("Instanced");
+        ShaderPropertySheet* block = MORVA_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+        std::vector<Matrix4x4f> matrices(5, Matrix4x4f::identity);
+        block->SetArray(PropertyNameToIndex("morva_ObjectToWorldArray"), kShaderPropMatrix, matrices.data(), 5);
+        const int blockIndex = rec.Buffer().AddSharedObject(block);
+        rec.DrawMeshInstanced(mesh->GetInstanceID(), m_Material->GetInstanceID(), 1, 0, blockIndex);
+
+        threads_test::LogCapture log;
+        Run(rec.Buffer());
+        Run(rec.Buffer());
+        EXPECT_TRUE(s_Passes.empty());
+        EXPECT_EQ(m_Queue.GetNode(0).customData, nullptr) << "the node stays empty";
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"CommandBuffer: material '" + std::string(m_Material->GetName()) +
+                                                           "' cannot be used with DrawMeshInstanced because it doesn't "
+                                                           "enable instancing."})
+            << "once";
+
+        m_Material->SetEnableInstancingVariants(true);
+        m_Queue.Clear();
+        m_Device.ClearLog();
+        const ShaderKeywordSet before = m_Context.keywords;
+        Run(rec.Buffer());
+        EXPECT_EQ(s_Passes, std::vector<int>{0});
+        EXPECT_EQ(s_InstancingKeywords, std::vector<int>{1});
+        EXPECT_TRUE(m_Context.keywords == before) << "the instancing keyword is off again";
+        const std::vector<std::string> draws = CallsOf("DrawBuffers");
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_NE(draws[0].find("(0 6 6 0 0 4 5 0)"), std::string::npos) << draws[0] << ": five instances of sub-mesh 1";
+        m_Queue.Clear();
+        rec.Buffer().ReleaseTemporaryResources();
+    }
+
+    TEST_F(CommandBufferDrawTest, IndirectInstancedMeshDrawsTakeTheirArgumentsPerPass)
+    {
+        Mesh* mesh = MakeTwoSubMeshMesh();
+        CommandBufferRecorder rec("Indirect");
+        rec.DrawMeshInstancedIndirect(mesh->GetInstanceID(), m_Material->GetInstanceID(), 0, -1, 7, 16);
+        m_Device.ClearLog();
+        Run(rec.Buffer());
+        EXPECT_EQ(s_Passes, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(s_InstancingKeywords, (std::vector<int>{2, 2, 2}));
+        const std::vector<std::string> draws = CallsOf("DrawBuffersIndirect");
+        ASSERT_EQ(draws.size(), 3u);
+        EXPECT_NE(draws[0].find(", 7, 16)"), std::string::npos) << draws[0];
+        EXPECT_FALSE(m_Context.keywords.IsEnabled(26));
+        m_Queue.Clear();
         rec.Buffer().ReleaseTemporaryResources();
     }
 }

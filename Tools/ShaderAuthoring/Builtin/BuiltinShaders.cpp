@@ -33,6 +33,8 @@ namespace shaderkit
             {"Hidden/Internal-Font", "Font.shader", 10101},
             {"UI/Default", nullptr, 0},
             {"UI/DefaultETC1", nullptr, 0},
+            {"Hidden/BlitCopyDepth", nullptr, 0},
+            {"Hidden/VR/BlitCopyFromTexArray", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -106,6 +108,8 @@ namespace shaderkit
                 out += "out mediump vec4 morva_FragColor;\n";
             std::string body = ReplaceWord(s.fragment, "TEX", es3 ? "texture" : "texture2D");
             body = ReplaceWord(body, "OUT", es3 ? "morva_FragColor" : "gl_FragColor");
+            // ES 2 has no depth output of its own.
+            body = ReplaceWord(body, "DEPTH_WRITE", es3 ? "gl_FragDepth = depth;" : "");
             out += "void main()\n{\n" + body + "}\n#endif\n";
             return out;
         }
@@ -117,10 +121,14 @@ namespace shaderkit
 
         // Both forms of a program for the current pass: the source in the vertex slot, the
         // same type and keywords with empty code in the fragment slot.
-        void Program(ShaderBuilder& builder, const ProgramSource& source, const std::vector<std::string>& keywords = {})
+        // Without es2 only the ES 3 form is made (the program needs ES 3).
+        void Program(ShaderBuilder& builder, const ProgramSource& source, const std::vector<std::string>& keywords = {},
+                     bool es2 = true)
         {
             for (const bool es3 : {true, false})
             {
+                if (!es3 && !es2)
+                    continue;
                 const int32_t type = es3 ? kTypeES3 : kTypeES2;
                 const std::string combined = Combine(source, es3);
                 if (s_Collected != nullptr)
@@ -148,6 +156,13 @@ namespace shaderkit
         const ProgramSource kBlitProgram = {"vec4 in_POSITION0; vec2 in_TEXCOORD0;", "vec2 v_uv;",
                                             "uniform mediump sampler2D _MainTex;\nuniform mediump vec4 _Color;\n",
                                             "    v_uv = in_TEXCOORD0;\n", "    OUT = TEX(_MainTex, v_uv) * _Color;\n"};
+        const ProgramSource kBlitDepthProgram = {"vec4 in_POSITION0; vec2 in_TEXCOORD0;", "vec2 v_uv;",
+                                                 "uniform highp sampler2D _MainTex;\n", "    v_uv = in_TEXCOORD0;\n",
+                                                 "    highp float depth = TEX(_MainTex, v_uv).r;\n    DEPTH_WRITE\n"
+                                                 "    OUT = vec4(depth);\n"};
+        const ProgramSource kBlitArrayProgram = {"vec4 in_POSITION0; vec2 in_TEXCOORD0;", "vec2 v_uv;",
+                                                 "uniform mediump sampler2DArray _MainTex;\n", "    v_uv = in_TEXCOORD0;\n",
+                                                 "    OUT = texture(_MainTex, vec3(v_uv, 0.0));\n"};
         const ProgramSource kGUIProgram = {"vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;",
                                            "vec4 v_color; vec2 v_uv;", "uniform mediump sampler2D _MainTex;\n",
                                            "    v_color = in_COLOR0;\n    v_uv = in_TEXCOORD0;\n",
@@ -240,6 +255,24 @@ namespace shaderkit
             Program(b, kBlitProgram);
         }
 
+        // Depth always and written: the copy replaces the target's depth.
+        void BuildBlitDepth(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Texture", kTextureProperty, nullptr, "white", 2);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            b.State().zWrite = Constant(1);
+            Program(b, kBlitDepthProgram);
+        }
+
+        void BuildBlitFromArray(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Texture", kTextureProperty, nullptr, "", 5);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kBlitArrayProgram, {}, false);
+        }
+
         // One pass of OverlayState blending by source alpha, over a "_MainTex".
         void BlendedTexturePass(ShaderBuilder& b, const char* textureLabel, const ProgramSource& program)
         {
@@ -320,7 +353,7 @@ namespace shaderkit
         typedef void (*BuildFunction)(ShaderBuilder&);
         const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
-                                                               BuildUIDefaultETC1};
+                                                               BuildUIDefaultETC1, BuildBlitDepth, BuildBlitFromArray};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

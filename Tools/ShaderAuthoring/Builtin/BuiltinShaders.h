@@ -32,6 +32,8 @@ namespace shaderkit
         kBuiltinFont,             // "Font.shader": vertex colour, alpha x _MainTex's alpha, blended
         kBuiltinUIDefault,        // "UI/Default": (_MainTex + _TextureSampleAdd) x colour, _ClipRect
         kBuiltinUIDefaultETC1,    // "UI/DefaultETC1": the same, alpha from _AlphaTex
+        kBuiltinBlitCopyDepth,    // "Hidden/BlitCopyDepth": _MainTex's red into depth (ES 3) and colour
+        kBuiltinBlitCopyFromArray,  // "Hidden/VR/BlitCopyFromTexArray": slice 0 of a 2D-array _MainTex (ES 3 only)
         kBuiltinShaderCount,
     };
 

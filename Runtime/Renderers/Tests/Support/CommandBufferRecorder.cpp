@@ -68,6 +68,29 @@ void CommandBufferRecorder::DrawRenderer(int32_t renderer, int32_t material, int
     m_Buffer->SetNodeCount(m_Buffer->GetNodeCount() + 1);
 }
 
+void CommandBufferRecorder::DrawMesh(const Matrix4x4f& matrix, int32_t mesh, int32_t material, int16_t subMesh,
+                                     int16_t pass, int32_t block)
+{
+    Kind(kRenderCommandDrawMesh).Bytes(matrix.GetPtr(), 64).Word(mesh).Word(material);
+    Bytes(&subMesh, 2).Bytes(&pass, 2).Word(block);
+    m_Buffer->SetNodeCount(m_Buffer->GetNodeCount() + 1);
+}
+
+void CommandBufferRecorder::DrawMeshInstanced(int32_t mesh, int32_t material, int16_t subMesh, int16_t pass,
+                                              int32_t block)
+{
+    Kind(kRenderCommandDrawMeshInstanced).Word(mesh).Word(material).Bytes(&subMesh, 2).Bytes(&pass, 2).Word(block);
+    m_Buffer->SetNodeCount(m_Buffer->GetNodeCount() + 1);
+}
+
+void CommandBufferRecorder::DrawMeshInstancedIndirect(int32_t mesh, int32_t material, int16_t subMesh, int16_t pass,
+                                                      int32_t arguments, int32_t argumentsOffset, int32_t block)
+{
+    Kind(kRenderCommandDrawMeshInstancedIndirect).Word(mesh).Word(material).Bytes(&subMesh, 2).Bytes(&pass, 2);
+    Word(arguments).Word(argumentsOffset).Word(block);
+    m_Buffer->SetNodeCount(m_Buffer->GetNodeCount() + 1);
+}
+
 void CommandBufferRecorder::SetRenderTarget(const CommandTargetRef& target, int mip, int face, int slice)
 {
     Kind(kRenderCommandSetRenderTarget).Target(target).Word(mip).Word(face).Word(slice);
@@ -100,10 +123,10 @@ void CommandBufferRecorder::Blit(const CommandTargetRef& source, const CommandTa
     Kind(kRenderCommandBlit).Target(source).Target(destination).Word(material).Bytes(&pass, 2);
 }
 
-void CommandBufferRecorder::GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int filterMode)
+void CommandBufferRecorder::GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int filterMode, bool stereo)
 {
     static_assert(sizeof(RenderTextureDesc) == 40);
-    Kind(kRenderCommandGetTemporaryRT).Word(nameID).Bytes(&desc, sizeof(desc)).Word(filterMode).Byte(0);
+    Kind(kRenderCommandGetTemporaryRT).Word(nameID).Bytes(&desc, sizeof(desc)).Word(filterMode).Byte(stereo ? 1 : 0);
 }
 
 void CommandBufferRecorder::SetGlobalFloat(int32_t nameID, float value)

@@ -43,13 +43,20 @@ public:
 
     // The commands, fields as the executor reads them.
     void DrawRenderer(int32_t renderer, int32_t material, int16_t subMesh, uint16_t pass);
+    // block: a shared-object index, -1 for none.
+    void DrawMesh(const Matrix4x4f& matrix, int32_t mesh, int32_t material, int16_t subMesh, int16_t pass,
+                  int32_t block = -1);
+    void DrawMeshInstanced(int32_t mesh, int32_t material, int16_t subMesh, int16_t pass, int32_t block);
+    void DrawMeshInstancedIndirect(int32_t mesh, int32_t material, int16_t subMesh, int16_t pass, int32_t arguments,
+                                   int32_t argumentsOffset, int32_t block = -1);
     void SetRenderTarget(const CommandTargetRef& target, int mip = 0, int face = -1, int slice = 0);
     // Colour targets from the list (at most 8 written; count as given).
     void SetRenderTargetMulti(int32_t count, const CommandTargetRef* colors, int colorCount,
                               const CommandTargetRef& depth, int mip = 0, int face = -1, int slice = 0);
     void SetViewport(float x, float y, float width, float height);
     void Blit(const CommandTargetRef& source, const CommandTargetRef& destination, int32_t material, int16_t pass);
-    void GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int filterMode = 1);
+    // stereo: the usage word follows the device's stereo mode.
+    void GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int filterMode = 1, bool stereo = false);
     void SetGlobalFloat(int32_t nameID, float value);
     void SetGlobalVector(int32_t nameID, const float (&value)[4]);
     void SetGlobalMatrix(int32_t nameID, const Matrix4x4f& value);
