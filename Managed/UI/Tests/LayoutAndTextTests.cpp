@@ -432,7 +432,14 @@ TEST_F(FoundationTest, TheFinishedMeshFormLeavesWhatTheHelperFormMade)
     EXPECT_EQ(inUse(), taken);
 }
 
-TEST(VertexHelperMesh, FillMeshRefusesMoreThan64999Positions)
+namespace
+{
+    class VertexHelperMesh : public FoundationTest  // the fake engine's meshes
+    {
+    };
+}
+
+TEST_F(VertexHelperMesh, FillMeshRefusesMoreThan64999Positions)
 {
     Ref<Mesh> mesh = Ref<Mesh>::FromObject(fake_engine::NewMesh("Big"));
     Ref<VertexHelper> vh = New<VertexHelper>();
