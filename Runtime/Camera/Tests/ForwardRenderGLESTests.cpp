@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CameraDrawing.h"
 #include "Runtime/Camera/CullingTests.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GUITexture.h"
@@ -703,4 +704,32 @@ TEST_F(ForwardRenderGLES, AProjectorAtQueue2500DrawsAfterTheOpaqueObjectsAndBefo
     const uint8_t green[3] = {0, 255, 0};
     EXPECT_TRUE(PixelIs(image, 8, 8, green)) << "the projector drew over the opaque quad";
     EXPECT_TRUE(PixelIs(image, 56, 56, kBlueRGB)) << "the transparent quad drew over the projector";
+}
+
+// [SECTION] Blits
+TEST_F(ForwardRenderGLES, AMaterialBlitFillsTheWholeRenderTextureWithThePassesColour)
+{
+    RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+    target->AssignNewInstanceID();
+    objects.push_back(target->GetInstanceID());
+    target->SetWidth(32);
+    target->SetHeight(16);
+    target->AwakeAfterLoad(0);
+    RenderTexture::SetActive(target);
+    device->Clear(kGfxClearColor, kGrey, 1.0f, 0);
+    RenderTexture::SetActive(nullptr);
+
+    Material* material = Material::CreateMaterial(opaque, 0);
+    objects.push_back(material->GetInstanceID());
+    material->SetColor(PropertyNameToIndex("_Color"), ColorRGBAf(1, 0, 0, 1));
+    Camera::BlitWithMaterial(*GetGlobalShaderState(), nullptr, target, 0, material, 0, kBlitSetRenderTarget, -1,
+                             Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+
+    RenderTexture::SetActive(target);
+    pixel_test::Image image(32, 16);
+    ImageView view(32, 16, 32 * 4, kTexFormatRGBA32, image.rgba.data());
+    EXPECT_TRUE(device->ReadbackImage(view, 0, 0, 32, 16, 0, 0));
+    RenderTexture::SetActive(nullptr);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 0}, std::pair{0, 15}, std::pair{31, 15}, std::pair{16, 8}})
+        EXPECT_TRUE(PixelIs(image, x, y, kRedRGB));
 }
