@@ -14,6 +14,8 @@
 #include "Runtime/Camera/CameraDrawing.h"
 #include "Runtime/Camera/CullingTests.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/ImageEffects.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
@@ -732,4 +734,74 @@ TEST_F(ForwardRenderGLES, AMaterialBlitFillsTheWholeRenderTextureWithThePassesCo
     RenderTexture::SetActive(nullptr);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 0}, std::pair{0, 15}, std::pair{31, 15}, std::pair{16, 8}})
         EXPECT_TRUE(PixelIs(image, x, y, kRedRGB));
+}
+
+namespace
+{
+    // The chain's filters: the first fills its destination with its material's pass, the
+    // second copies what it reads on.
+    std::vector<std::pair<RenderTexture*, RenderTexture*>> s_ChainCalls;
+    void FillFilter(Object& material, RenderTexture* source, RenderTexture* destination)
+    {
+        s_ChainCalls.emplace_back(source, destination);
+        Camera::BlitWithMaterial(*GetGlobalShaderState(), nullptr, destination, 0, static_cast<Material*>(&material), 0,
+                                 kBlitSetRenderTarget, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    }
+    void CopyFilter(Object&, RenderTexture* source, RenderTexture* destination)
+    {
+        s_ChainCalls.emplace_back(source, destination);
+        Camera::BlitCopy(*GetGlobalShaderState(), source, destination, 0, false);
+    }
+}
+
+TEST_F(ForwardRenderGLES, ATwoFilterChainEndsInTheBackBufferWithTheSecondFiltersCopyOfTheFirsts)
+{
+    GameManager* savedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+    ScriptMapper* mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
+    mapper->AssignNewInstanceID();
+    objects.push_back(mapper->GetInstanceID());
+    SetGameManager(kScriptMapperSlot, mapper);
+    Shader* copy = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinBlitCopy));
+    ASSERT_NE(copy, nullptr);
+    objects.push_back(copy->GetInstanceID());
+    mapper->GetShaders().Add(PPtr<Shader>(copy), "Hidden/BlitCopy");
+    Camera::ForgetBlitCopyMaterials();
+    InitializeRenderBufferManager();
+    s_ChainCalls.clear();
+
+    RenderTexture* source = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+    source->AssignNewInstanceID();
+    objects.push_back(source->GetInstanceID());
+    source->SetWidth(kSize);
+    source->SetHeight(kSize);
+    source->AwakeAfterLoad(0);
+    RenderTexture::SetActive(source);
+    device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    RenderTexture::SetActive(nullptr);
+    device->SetViewport(RectInt{0, 0, kSize, kSize});
+    device->Clear(kGfxClearColor, kGrey, 1.0f, 0);
+
+    Material* blue = Material::CreateMaterial(opaque, 0);
+    objects.push_back(blue->GetInstanceID());
+    blue->SetColor(PropertyNameToIndex("_Color"), ColorRGBAf(0, 0, 1, 1));
+    const ImageFilter filters[] = {{blue, reinterpret_cast<void*>(&FillFilter), false, false},
+                                   {blue, reinterpret_cast<void*>(&CopyFilter), false, false}};
+    ImageEffects::RenderChain(*GetGlobalShaderState(), source, nullptr, filters, 2);
+
+    pixel_test::Image image(kSize, kSize);
+    ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
+    RenderTexture::SetActive(nullptr);
+    EXPECT_TRUE(device->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
+    Camera::ForgetBlitCopyMaterials();
+    CleanupRenderBufferManager();
+    SetGameManager(kScriptMapperSlot, savedMapper);
+
+    ASSERT_EQ(s_ChainCalls.size(), 2u);
+    EXPECT_EQ(s_ChainCalls[0].first, source);
+    ASSERT_NE(s_ChainCalls[0].second, nullptr) << "a temporary between the filters";
+    EXPECT_EQ(s_ChainCalls[1].first, s_ChainCalls[0].second);
+    EXPECT_EQ(s_ChainCalls[1].second, nullptr) << "the back buffer";
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kSize - 1, 0}, std::pair{0, kSize - 1},
+                               std::pair{kSize - 1, kSize - 1}, std::pair{kSize / 2, kSize / 2}})
+        EXPECT_TRUE(PixelIs(image, x, y, kBlueRGB));
 }
