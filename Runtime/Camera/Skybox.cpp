@@ -399,6 +399,7 @@ void RenderSkybox(Material* material, const Camera& camera, ShaderPassContext& c
             camera.GetNonJitteredProjectionMatrixWithNear(nearPlane, projection);
         MakeSkyboxProjectionInfinite(projection, nearPlane);
         device->SetProjectionMatrix(projection);
+        device->UpdateViewProjectionMatrix();  // the shaders read the product, not the projection
     }
     device->SetWorldMatrix(world);
     SetupSkyboxLighting(context);

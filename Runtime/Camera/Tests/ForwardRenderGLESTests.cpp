@@ -22,6 +22,7 @@
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -804,4 +805,52 @@ TEST_F(ForwardRenderGLES, ATwoFilterChainEndsInTheBackBufferWithTheSecondFilters
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kSize - 1, 0}, std::pair{0, kSize - 1},
                                std::pair{kSize - 1, kSize - 1}, std::pair{kSize / 2, kSize / 2}})
         EXPECT_TRUE(PixelIs(image, x, y, kBlueRGB));
+}
+
+// [SECTION] The skybox
+namespace
+{
+    // Six passes, pass i a solid colour of its own: the cube's faces told apart.
+    const uint8_t kFaceRGB[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+
+    Shader* MakeSixFaceSkyShader()
+    {
+        shaderkit::ShaderBuilder builder("Test/SixFaces");
+        builder.SubShader();
+        std::vector<std::string> programs;
+        for (int face = 0; face < 6; ++face)
+        {
+            char fragment[256];
+            snprintf(fragment, sizeof(fragment),
+                     "#ifdef FRAGMENT\nprecision mediump float;\nout mediump vec4 morva_FragColor;\n"
+                     "void main()\n{\n    morva_FragColor = vec4(%d.0, %d.0, %d.0, 1.0);\n}\n#endif\n",
+                     kFaceRGB[face][0] / 255, kFaceRGB[face][1] / 255, kFaceRGB[face][2] / 255);
+            const std::string program = std::string(MORVA_TEST_QUAD_VERTEX_STAGE) + fragment;
+            builder.Pass("");
+            builder.State().culling = shaderkit::Constant(0);
+            builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, std::vector<uint8_t>(program.begin(), program.end())});
+            builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        }
+        builder.Platform(9);
+        return shaderkit::ReadBackShader(builder.Build());
+    }
+}
+
+TEST_F(ForwardRenderGLES, ASixPassSkyShowsThePlusZFacesColourAtTheCentreOfACameraLookingAlongPlusZ)
+{
+    Shader* sky = MakeSixFaceSkyShader();
+    ASSERT_NE(sky, nullptr);
+    objects.push_back(sky->GetInstanceID());
+    Material* material = Material::CreateMaterial(sky, 0);
+    objects.push_back(material->GetInstanceID());
+    ASSERT_EQ(material->GetPassCount(), 6);
+
+    Camera* camera = MakeCamera("Sky");
+    camera->SetClearFlags(1);
+    camera->SetHDR(false);
+    camera->SetAllowMSAA(false);
+    auto* skybox = static_cast<Skybox*>(AddComponentUnchecked(camera->GetGameObject(), TypeOf<Skybox>()));
+    skybox->SetMaterial(material);
+    const pixel_test::Image image = Frame({camera});
+    EXPECT_TRUE(PixelIs(image, kSize / 2, kSize / 2, kFaceRGB[0]));
 }
