@@ -50,7 +50,7 @@ namespace
         }
         RectInt GetViewport() const override { return m_Viewport; }
         void SetBlendState(const DeviceBlendState*) override { Spend(); }
-        void DrawBuffers(GfxBuffer*, GfxBuffer* const*, int, const DrawBuffersRange*, int, VertexDeclaration*,
+        void DrawBuffers(GfxBuffer*, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*,
                          uint32_t) override
         {
             Spend();
@@ -153,7 +153,7 @@ namespace
 
     struct Scene
     {
-        GfxBuffer* streams[2] = {};
+        VertexStreamSource streams[2] = {};
         DeviceBlendState* blend = nullptr;
         DrawBuffersRange range = {0, 0, 6, 0, 0, 4, 1, 0};
         GpuProgram program;
@@ -166,8 +166,8 @@ namespace
     {
         GfxBufferDesc desc = {};
         desc.size = 256;
-        scene.streams[0] = device.CreateBuffer(desc, nullptr, 0);
-        scene.streams[1] = device.CreateBuffer(desc, nullptr, 0);
+        scene.streams[0] = VertexStreamSource{device.CreateBuffer(desc, nullptr, 0), 16};
+        scene.streams[1] = VertexStreamSource{device.CreateBuffer(desc, nullptr, 0), 16};
         GfxBlendState blend = {};
         scene.blend = device.CreateBlendState(blend);
         // Sixteen vectors: a parameter block of about 256 bytes.
@@ -239,8 +239,8 @@ namespace
         state.counters["block_bytes"] = scene.parameters.GetValuesSize();
         state.SetItemsProcessed(commands);
 
-        device->DeleteBuffer(scene.streams[0]);
-        device->DeleteBuffer(scene.streams[1]);
+        device->DeleteBuffer(scene.streams[0].buffer);
+        device->DeleteBuffer(scene.streams[1].buffer);
         if (client != nullptr)
             MORVA_DELETE(client, kMemGfxDevice);
         else

@@ -47,6 +47,7 @@ namespace
         GpuProgramParameters params;
         GlslGpuProgramGLES* program = nullptr;
         GfxBuffer* vertices = nullptr;
+        VertexStreamSource stream = {};
         VertexDeclaration* declaration = nullptr;
 
         bool Make(bool recording)
@@ -79,6 +80,7 @@ namespace
             program = static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(4, kShader, strlen(kShader), output));
             GfxBufferDesc desc = {sizeof(kQuad), kGfxBufferTargetVertex, 0, 0, 0};
             vertices = device->CreateBuffer(desc, kQuad, 0);
+            stream = VertexStreamSource{vertices, 3 * sizeof(float)};
             VertexChannelLayout layout;
             memset(&layout, 0, sizeof(layout));
             layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
@@ -124,7 +126,7 @@ namespace
             const uint8_t* values[kShaderStageCount] = {nullptr, block};
             device->SetShadersThreadable(programs, parameters, values);
             DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
-            device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+            device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1);
         }
     };
 

@@ -46,9 +46,10 @@ void SetupScreenPixelMatrix()
     device->SetViewport(RectInt{0, 0, width, height});
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, (float)width, 0.0f, (float)height, -1.0f, 100.0f);
+    // The view's product takes the projection already set.
+    device->SetProjectionMatrix(projection);
     device->SetViewMatrix(Matrix4x4f::identity);
     device->SetWorldMatrix(Matrix4x4f::identity);
-    device->SetProjectionMatrix(projection);
 }
 
 void Camera::BlitWithMaterial(ShaderPassContext& context, Texture* source, RenderTexture* destination,

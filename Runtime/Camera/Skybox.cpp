@@ -75,6 +75,7 @@ namespace
         GfxBuffer* buffer = nullptr;
         VertexDeclaration* declaration = nullptr;
         uint32_t vertexCount = 0;
+        uint32_t stride = 0;
     };
     SkyMesh s_Cube;
     SkyMesh s_Sphere;
@@ -111,6 +112,7 @@ namespace
         mesh.buffer = device.CreateBuffer(desc, vertices, 0);
         mesh.declaration = Declaration(device, texCoordDimension);
         mesh.vertexCount = count;
+        mesh.stride = (uint32_t)stride;
         return mesh.buffer != nullptr;
     }
 
@@ -163,7 +165,7 @@ namespace
         range.firstVertex = first;
         range.vertexCount = count;
         range.instanceCount = 1;
-        GfxBuffer* streams[1] = {mesh.buffer};
+        const VertexStreamSource streams[1] = {{mesh.buffer, mesh.stride}};
         device.DrawBuffers(nullptr, streams, 1, &range, 1, mesh.declaration, (uint32_t)channels);
     }
 
@@ -397,6 +399,7 @@ void RenderSkybox(Material* material, const Camera& camera, ShaderPassContext& c
             camera.GetNonJitteredProjectionMatrixWithNear(nearPlane, projection);
         MakeSkyboxProjectionInfinite(projection, nearPlane);
         device->SetProjectionMatrix(projection);
+        device->UpdateViewProjectionMatrix();  // the shaders read the product, not the projection
     }
     device->SetWorldMatrix(world);
     SetupSkyboxLighting(context);

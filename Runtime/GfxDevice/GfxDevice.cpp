@@ -406,12 +406,12 @@ VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelLayout&)
     return nullptr;
 }
 
-void GfxDevice::DrawBuffers(GfxBuffer*, GfxBuffer* const*, int, const DrawBuffersRange*, int, VertexDeclaration*,
+void GfxDevice::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*,
                             uint32_t)
 {
 }
 
-void GfxDevice::DrawBuffersIndirect(GfxBuffer*, GfxBuffer* const*, int, VertexDeclaration*, int, ComputeBufferID,
+void GfxDevice::DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int, VertexDeclaration*, int, ComputeBufferID,
                                     uint32_t)
 {
 }

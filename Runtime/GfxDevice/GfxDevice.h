@@ -58,6 +58,7 @@ struct RenderSurfaceBase;         // the head of every render-surface record
 struct RenderTargetSetup;         // the render targets to bind
 class VertexDeclaration;          // a device's vertex input layout
 struct VertexChannelLayout;       // eight shader channels
+struct VertexStreamSource;        // a draw's vertex stream: buffer and stride
 class VertexFormat;
 struct ImageView;                 // a non-owning view of pixels
 class ThreadSharedObject;
@@ -300,10 +301,10 @@ public:
     virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) = 0;
     virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& channels);  // null
-    virtual void DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+    virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                              const DrawBuffersRange* drawRanges, int drawRangeCount,
                              VertexDeclaration* vertexDeclaration, uint32_t channelMask);  // nothing
-    virtual void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+    virtual void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                                      VertexDeclaration* vertexDeclaration, int topology,
                                      ComputeBufferID argsBuffer, uint32_t argsOffset);  // nothing
     virtual void ScheduleGeometryJobs(GeometryJobFunc* jobFunction, const GeometryJobInstruction* jobs, int count);

@@ -11,6 +11,8 @@
 
 #include "Runtime/Mesh/Base/VertexChannels.h"
 
+class GfxBuffer;
+
 // The key of a declaration: compared as its 32 raw bytes (absent channels included).
 struct VertexChannelLayout
 {
@@ -21,6 +23,14 @@ struct VertexChannelLayout
     bool operator<(const VertexChannelLayout& other) const { return Compare(other) < 0; }
 };
 static_assert(sizeof(VertexChannelLayout) == 32);
+
+// One vertex stream of a draw. The stride is the stream's own: a program that reads only
+// some of its channels still steps over whole vertices.
+struct VertexStreamSource
+{
+    GfxBuffer* buffer;
+    uint32_t stride;
+};
 
 // The base of every back end's declaration object; the back ends keep a copy of the layout
 // it was made for.

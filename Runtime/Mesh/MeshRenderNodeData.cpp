@@ -80,7 +80,7 @@ bool MeshRenderNodeData::GetDrawBuffers(MeshBuffers& out, uint32_t channelMask, 
     AppendMeshStreams(out, *renderingData);
     if (deformedBuffer != nullptr)
     {
-        out.vertexStreams[0] = deformedBuffer->GetBuffer();
+        out.vertexStreams[0].buffer = deformedBuffer->GetBuffer();
         if (out.streamCount < 1)
             out.streamCount = 1;
     }
@@ -98,8 +98,7 @@ bool MeshRenderNodeData::GetDrawBuffers(MeshBuffers& out, uint32_t channelMask, 
     }
     if (useExtraNormals && extraNormals != nullptr && out.streamCount < MeshBuffers::kMaxStreams)
     {
-        out.vertexStreams[out.streamCount] = extraNormals->GetBuffer();
-        out.vertexStrides[out.streamCount] = out.vertexStrides[0];
+        out.vertexStreams[out.streamCount] = VertexStreamSource{extraNormals->GetBuffer(), out.vertexStreams[0].stride};
         ++out.streamCount;
         available |= 1u << kShaderChannelNormal;
         channelMask |= 1u << kShaderChannelNormal;

@@ -46,8 +46,7 @@ void AppendMeshStreams(MeshBuffers& out, const SharedMeshRenderingData& data)
     {
         if (data.vertexBuffers[s] == nullptr)
             break;
-        out.vertexStreams[out.streamCount] = data.vertexBuffers[s];
-        out.vertexStrides[out.streamCount] = data.vertexStrides[s];
+        out.vertexStreams[out.streamCount] = VertexStreamSource{data.vertexBuffers[s], data.vertexStrides[s]};
         ++out.streamCount;
     }
 }
@@ -58,5 +57,5 @@ void AddDefaultStreamsToMeshBuffers(GfxDevice& device, MeshBuffers& buffers, uin
     const uint64_t needed = (uint64_t)range.baseVertex + range.firstVertex + range.vertexCount;
     buffers.streamCount = AppendDefaultVertexStreams(
         device, requiredChannels & ~availableChannels, needed > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)needed,
-        buffers.vertexStreams, buffers.vertexStrides, buffers.streamCount, MeshBuffers::kMaxStreams);
+        buffers.vertexStreams, buffers.streamCount, MeshBuffers::kMaxStreams);
 }

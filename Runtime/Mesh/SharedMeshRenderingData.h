@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Mesh/Base/VertexChannels.h"
 
 class GfxBuffer;
@@ -41,8 +42,7 @@ struct MeshBuffers
     enum { kMaxStreams = kMaxVertexStreams + 2 };  // the mesh's and two default streams
 
     GfxBuffer* indexBuffer = nullptr;
-    GfxBuffer* vertexStreams[kMaxStreams] = {};
-    uint32_t vertexStrides[kMaxStreams] = {};
+    VertexStreamSource vertexStreams[kMaxStreams] = {};
     int streamCount = 0;
     VertexDeclaration* vertexDeclaration = nullptr;
 };

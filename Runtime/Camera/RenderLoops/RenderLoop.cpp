@@ -319,6 +319,7 @@ void SetupCameraMatricesForPass(Camera& camera, bool regularProjection)
     GfxDevice* device = GetUncheckedGraphicsDevice();
     if (device == nullptr)
         return;
-    device->SetViewMatrix(camera.GetWorldToCameraMatrix());
+    // The view's product takes the projection already set.
     device->SetProjectionMatrix(regularProjection ? camera.GetProjectionMatrix() : camera.GetRenderProjectionMatrix());
+    device->SetViewMatrix(camera.GetWorldToCameraMatrix());
 }

@@ -1,6 +1,7 @@
 // Cameras clearing real pixels on Mesa, OpenGL ES 3 and ES 2: the render manager's walks over
 // a 64 x 64 colour, depth and stencil back buffer, then read back. A camera's part of the
-// screen is cleared by the device under the camera's scissor rectangle.
+// screen is cleared by the device under the camera's scissor rectangle, or, where the caps
+// say partial clears are not to be trusted, by the clear shader's quad.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -18,9 +19,13 @@
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
 namespace
 {
@@ -51,8 +56,6 @@ namespace
             m_OwnGlobal = GetGlobalShaderState() == nullptr;
             CreateGlobalShaderState();
             InitializeRenderBufferManager();
-            // The back end clears a part of the target with the clear shader's quad; here the
-            // camera's own part, its scissored device clear, is what is checked.
             GetGraphicsCaps().hasPartialViewportClear = true;
         }
         void TearDown() override
@@ -68,12 +71,31 @@ namespace
                 CleanupRenderBufferManager();
                 for (RenderTexture* texture : m_Textures)
                     DeleteObjectInternal(texture);
+                if (m_Mapper != nullptr)
+                {
+                    SetGameManager(kScriptMapperSlot, m_SavedMapper);
+                    DestroyObjectImmediate(m_ClearShader);
+                    DestroyObjectImmediate(m_Mapper);
+                }
                 if (m_OwnGlobal)
                     DestroyGlobalShaderState();
                 backBuffer.Release(*device);
             }
             CameraFixture::TearDown();
             holder.Stop();
+        }
+
+        // The built-in clear shader, found by name through a script mapper of the test's own.
+        void ProvideClearShader()
+        {
+            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+            m_Mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
+            m_Mapper->AssignNewInstanceID();
+            SetGameManager(kScriptMapperSlot, m_Mapper);
+            m_ClearShader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinClearShader));
+            ASSERT_NE(m_ClearShader, nullptr);
+            m_Mapper->GetShaders().Add(PPtr<Shader>(m_ClearShader), "Hidden/Internal-Clear");
+            ASSERT_EQ(GetClearShader(), m_ClearShader);
         }
 
         Camera* MakeClearingCamera(const char* name, const Rgba background, float depth, const Rectf& viewport)
@@ -133,6 +155,9 @@ namespace
         GfxDeviceGLES* device = nullptr;
         gles_test::DepthStencilBackBuffer backBuffer;
         bool m_OwnGlobal = false;
+        GameManager* m_SavedMapper = nullptr;
+        ScriptMapper* m_Mapper = nullptr;
+        Shader* m_ClearShader = nullptr;
         std::vector<RenderTexture*> m_Textures;
         cameratest::ScopedGameManager<GraphicsSettings> m_Settings{kGraphicsSettingsSlot};
     };
@@ -150,6 +175,17 @@ TEST_P(CameraPixelGLES, ACameraClearsTheScreenToItsBackgroundAndAHigherOneOnlyIt
     ExpectImage(first, expected, "half-viewport");
     const pixel_test::Image second = Frame();
     EXPECT_EQ(second.rgba, first.rgba) << "the next frame is the same";
+}
+
+TEST_P(CameraPixelGLES, WithoutPartialClearsTheClearShadersQuadClearsOnlyTheCamerasRectangle)
+{
+    ProvideClearShader();
+    GetGraphicsCaps().hasPartialViewportClear = false;
+    MakeClearingCamera("Back", kBack, 0, Rectf(0, 0, 1, 1));
+    MakeClearingCamera("Front", kFront, 1, Rectf(0.5f, 0, 0.5f, 1));
+    const pixel_test::Image expected =
+        pixel_test::Analytic(kSize, kSize, [](float x, float) { return x > kSize / 2; }, kFront, kBack);
+    ExpectImage(Frame(), expected, "half-viewport-quad");
 }
 
 TEST_P(CameraPixelGLES, ACameraIntoATextureLeavesTheScreenAlone)

@@ -11,14 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CameraDrawing.h"
 #include "Runtime/Camera/CullingTests.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/ImageEffects.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -703,4 +707,150 @@ TEST_F(ForwardRenderGLES, AProjectorAtQueue2500DrawsAfterTheOpaqueObjectsAndBefo
     const uint8_t green[3] = {0, 255, 0};
     EXPECT_TRUE(PixelIs(image, 8, 8, green)) << "the projector drew over the opaque quad";
     EXPECT_TRUE(PixelIs(image, 56, 56, kBlueRGB)) << "the transparent quad drew over the projector";
+}
+
+// [SECTION] Blits
+TEST_F(ForwardRenderGLES, AMaterialBlitFillsTheWholeRenderTextureWithThePassesColour)
+{
+    RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+    target->AssignNewInstanceID();
+    objects.push_back(target->GetInstanceID());
+    target->SetWidth(32);
+    target->SetHeight(16);
+    target->AwakeAfterLoad(0);
+    RenderTexture::SetActive(target);
+    device->Clear(kGfxClearColor, kGrey, 1.0f, 0);
+    RenderTexture::SetActive(nullptr);
+
+    Material* material = Material::CreateMaterial(opaque, 0);
+    objects.push_back(material->GetInstanceID());
+    material->SetColor(PropertyNameToIndex("_Color"), ColorRGBAf(1, 0, 0, 1));
+    Camera::BlitWithMaterial(*GetGlobalShaderState(), nullptr, target, 0, material, 0, kBlitSetRenderTarget, -1,
+                             Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+
+    RenderTexture::SetActive(target);
+    pixel_test::Image image(32, 16);
+    ImageView view(32, 16, 32 * 4, kTexFormatRGBA32, image.rgba.data());
+    EXPECT_TRUE(device->ReadbackImage(view, 0, 0, 32, 16, 0, 0));
+    RenderTexture::SetActive(nullptr);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 0}, std::pair{0, 15}, std::pair{31, 15}, std::pair{16, 8}})
+        EXPECT_TRUE(PixelIs(image, x, y, kRedRGB));
+}
+
+namespace
+{
+    // The chain's filters: the first fills its destination with its material's pass, the
+    // second copies what it reads on.
+    std::vector<std::pair<RenderTexture*, RenderTexture*>> s_ChainCalls;
+    void FillFilter(Object& material, RenderTexture* source, RenderTexture* destination)
+    {
+        s_ChainCalls.emplace_back(source, destination);
+        Camera::BlitWithMaterial(*GetGlobalShaderState(), nullptr, destination, 0, static_cast<Material*>(&material), 0,
+                                 kBlitSetRenderTarget, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    }
+    void CopyFilter(Object&, RenderTexture* source, RenderTexture* destination)
+    {
+        s_ChainCalls.emplace_back(source, destination);
+        Camera::BlitCopy(*GetGlobalShaderState(), source, destination, 0, false);
+    }
+}
+
+TEST_F(ForwardRenderGLES, ATwoFilterChainEndsInTheBackBufferWithTheSecondFiltersCopyOfTheFirsts)
+{
+    GameManager* savedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+    ScriptMapper* mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
+    mapper->AssignNewInstanceID();
+    objects.push_back(mapper->GetInstanceID());
+    SetGameManager(kScriptMapperSlot, mapper);
+    Shader* copy = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinBlitCopy));
+    ASSERT_NE(copy, nullptr);
+    objects.push_back(copy->GetInstanceID());
+    mapper->GetShaders().Add(PPtr<Shader>(copy), "Hidden/BlitCopy");
+    Camera::ForgetBlitCopyMaterials();
+    InitializeRenderBufferManager();
+    s_ChainCalls.clear();
+
+    RenderTexture* source = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+    source->AssignNewInstanceID();
+    objects.push_back(source->GetInstanceID());
+    source->SetWidth(kSize);
+    source->SetHeight(kSize);
+    source->AwakeAfterLoad(0);
+    RenderTexture::SetActive(source);
+    device->Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    RenderTexture::SetActive(nullptr);
+    device->SetViewport(RectInt{0, 0, kSize, kSize});
+    device->Clear(kGfxClearColor, kGrey, 1.0f, 0);
+
+    Material* blue = Material::CreateMaterial(opaque, 0);
+    objects.push_back(blue->GetInstanceID());
+    blue->SetColor(PropertyNameToIndex("_Color"), ColorRGBAf(0, 0, 1, 1));
+    const ImageFilter filters[] = {{blue, reinterpret_cast<void*>(&FillFilter), false, false},
+                                   {blue, reinterpret_cast<void*>(&CopyFilter), false, false}};
+    ImageEffects::RenderChain(*GetGlobalShaderState(), source, nullptr, filters, 2);
+
+    pixel_test::Image image(kSize, kSize);
+    ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
+    RenderTexture::SetActive(nullptr);
+    EXPECT_TRUE(device->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
+    Camera::ForgetBlitCopyMaterials();
+    CleanupRenderBufferManager();
+    SetGameManager(kScriptMapperSlot, savedMapper);
+
+    ASSERT_EQ(s_ChainCalls.size(), 2u);
+    EXPECT_EQ(s_ChainCalls[0].first, source);
+    ASSERT_NE(s_ChainCalls[0].second, nullptr) << "a temporary between the filters";
+    EXPECT_EQ(s_ChainCalls[1].first, s_ChainCalls[0].second);
+    EXPECT_EQ(s_ChainCalls[1].second, nullptr) << "the back buffer";
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kSize - 1, 0}, std::pair{0, kSize - 1},
+                               std::pair{kSize - 1, kSize - 1}, std::pair{kSize / 2, kSize / 2}})
+        EXPECT_TRUE(PixelIs(image, x, y, kBlueRGB));
+}
+
+// [SECTION] The skybox
+namespace
+{
+    // Six passes, pass i a solid colour of its own: the cube's faces told apart.
+    const uint8_t kFaceRGB[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+
+    Shader* MakeSixFaceSkyShader()
+    {
+        shaderkit::ShaderBuilder builder("Test/SixFaces");
+        builder.SubShader();
+        std::vector<std::string> programs;
+        for (int face = 0; face < 6; ++face)
+        {
+            char fragment[256];
+            snprintf(fragment, sizeof(fragment),
+                     "#ifdef FRAGMENT\nprecision mediump float;\nout mediump vec4 morva_FragColor;\n"
+                     "void main()\n{\n    morva_FragColor = vec4(%d.0, %d.0, %d.0, 1.0);\n}\n#endif\n",
+                     kFaceRGB[face][0] / 255, kFaceRGB[face][1] / 255, kFaceRGB[face][2] / 255);
+            const std::string program = std::string(MORVA_TEST_QUAD_VERTEX_STAGE) + fragment;
+            builder.Pass("");
+            builder.State().culling = shaderkit::Constant(0);
+            builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, std::vector<uint8_t>(program.begin(), program.end())});
+            builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        }
+        builder.Platform(9);
+        return shaderkit::ReadBackShader(builder.Build());
+    }
+}
+
+TEST_F(ForwardRenderGLES, ASixPassSkyShowsThePlusZFacesColourAtTheCentreOfACameraLookingAlongPlusZ)
+{
+    Shader* sky = MakeSixFaceSkyShader();
+    ASSERT_NE(sky, nullptr);
+    objects.push_back(sky->GetInstanceID());
+    Material* material = Material::CreateMaterial(sky, 0);
+    objects.push_back(material->GetInstanceID());
+    ASSERT_EQ(material->GetPassCount(), 6);
+
+    Camera* camera = MakeCamera("Sky");
+    camera->SetClearFlags(1);
+    camera->SetHDR(false);
+    camera->SetAllowMSAA(false);
+    auto* skybox = static_cast<Skybox*>(AddComponentUnchecked(camera->GetGameObject(), TypeOf<Skybox>()));
+    skybox->SetMaterial(material);
+    const pixel_test::Image image = Frame({camera});
+    EXPECT_TRUE(PixelIs(image, kSize / 2, kSize / 2, kFaceRGB[0]));
 }

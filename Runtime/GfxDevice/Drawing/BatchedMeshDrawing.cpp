@@ -47,9 +47,14 @@ namespace
 
     bool SameBuffers(const MeshBuffers& a, const MeshBuffers& b)
     {
-        return a.indexBuffer == b.indexBuffer && a.streamCount == b.streamCount &&
-               a.vertexDeclaration == b.vertexDeclaration &&
-               memcmp(a.vertexStreams, b.vertexStreams, sizeof(a.vertexStreams)) == 0;
+        if (a.indexBuffer != b.indexBuffer || a.streamCount != b.streamCount ||
+            a.vertexDeclaration != b.vertexDeclaration)
+            return false;
+        for (int s = 0; s < a.streamCount && s < MeshBuffers::kMaxStreams; ++s)
+            if (a.vertexStreams[s].buffer != b.vertexStreams[s].buffer ||
+                a.vertexStreams[s].stride != b.vertexStreams[s].stride)
+                return false;
+        return true;
     }
 
     uint32_t BatchedIndexCount(const SubMesh& sub)

@@ -490,7 +490,7 @@ TEST(GfxDeviceClientThreaded, RefusedAndEmptyCallsRecordNothing)
     ClientFixture f(true);
     EXPECT_EQ(f.client->GetNativeVertexBufferPointer(nullptr), nullptr);
     EXPECT_EQ(f.client->GetNativeComputeBufferPointer(0), nullptr);
-    GfxBuffer* streams[9] = {};
+    VertexStreamSource streams[9] = {};
     threads_test::LogCapture log;
     f.client->DrawBuffers(nullptr, streams, 9, nullptr, 0, nullptr, 0);
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"DrawBuffers: 9 vertex streams exceed the limit of 8"});
@@ -685,7 +685,7 @@ namespace
                 write[i] = (uint8_t)(frame + i);
             device.EndBufferWrite(objects.indices, 64);
         }
-        GfxBuffer* streams[2] = {objects.vertices, objects.vertices};
+        const VertexStreamSource streams[2] = {{objects.vertices, 16}, {objects.vertices, 32}};
         DrawBuffersRange range = {0, 0, 6, 0, 0, 4, 1, 0};
         device.DrawBuffers(objects.indices, streams, 2, &range, 1, nullptr, 3);
 

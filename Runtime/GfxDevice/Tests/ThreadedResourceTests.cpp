@@ -709,7 +709,7 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, ThreadedChunkRelease,
     ::testing::Values(ReleaseCase{"NoVertices", 6, 0, 6, false, nullptr},
                       ReleaseCase{"ReservedIndicesUnused", 6, 3, 0, false, nullptr},
-                      ReleaseCase{"NoIndicesReserved", 0, 3, 0, true, "DrawBuffers(null, buffer#1, 1, 1, null, 1, (0 0 0 0 0 3 1 0))"},
+                      ReleaseCase{"NoIndicesReserved", 0, 3, 0, true, "DrawBuffers(null, buffer#1/12, 1, 1, null, 1, (0 0 0 0 0 3 1 0))"},
                       ReleaseCase{"VerticesAndIndices", 6, 4, 6, true, ", (0 0 6 0 0 4 1 0))"}),
     [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
 

@@ -258,8 +258,6 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device)
       m_BuiltinSlots(new BuiltinMatrixSlots()),
       m_PipelineNeedsDefaultStream(false),
       m_FirstVertexBufferIndex(0),
-      m_StreamStrides(),
-      m_StreamStrideOverride(0),
       m_DefaultAttributeBuffer(nullptr),
       m_LastBegunFrame(-1),
       m_SavedViewport(),

@@ -112,16 +112,12 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& channels) override;
-    void DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                      const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
                      uint32_t channelMask) override;
-    void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                              VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer,
                              uint32_t argsOffset) override;
-    // DrawBuffers with stream 0's stride given (the dynamic vertex buffer's chunks).
-    void DrawBuffersWithStride(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
-                               const DrawBuffersRange* drawRanges, int drawRangeCount,
-                               VertexDeclaration* vertexDeclaration, uint32_t channelMask, uint32_t stride);
     void DrawProcedural(int topology, int vertexCount, int instanceCount) override;
     void DrawProceduralIndirect(int topology, ComputeBufferID buffer, uint32_t offset) override;
     void DrawProceduralIndexed(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount) override;
@@ -266,11 +262,11 @@ private:
     void ResetToBackBuffer();
     void CreateDepthFallbacks(RenderSurfaceMetal* surface, int depthFormat);
     // The pipeline for the draw (null: skip it) and the state sent before it.
-    mtl::RenderPipelineState* PrepareDraw(VertexDeclarationMetal* declaration, GfxBuffer* const* streams,
+    mtl::RenderPipelineState* PrepareDraw(VertexDeclarationMetal* declaration, const VertexStreamSource* streams,
                                           int streamCount, uint32_t channelMask);
     void SendDepthStencil(mtl::RenderCommandEncoder* encoder, const DeviceDepthState* depth,
                           const DeviceStencilState* stencil, uint32_t stencilRef, bool hasDepth, bool hasStencil);
-    void BindStreams(GfxBuffer* const* streams, int streamCount, uint32_t baseVertex);
+    void BindStreams(const VertexStreamSource* streams, int streamCount, uint32_t baseVertex);
     void CountDraw(int topology, uint32_t elements, uint32_t vertices, uint32_t instances);
     void UploadTexture(TextureID texture, int dimension, int format, const uint8_t* data, size_t size,
                        size_t sliceSize, int width, int height, int depth, int mipCount, int colorSpace);
@@ -315,8 +311,6 @@ private:
     TextureID m_BoundTextures[kStageSlots][32];
     bool m_PipelineNeedsDefaultStream;
     int m_FirstVertexBufferIndex;
-    uint32_t m_StreamStrides[4];
-    uint32_t m_StreamStrideOverride;  // stream 0's stride when not 0
 
     mtl::Buffer* m_DefaultAttributeBuffer;  // four floats 1.0
     int m_LastBegunFrame;

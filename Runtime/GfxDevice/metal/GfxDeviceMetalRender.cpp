@@ -51,20 +51,6 @@ namespace
         }
     }
 
-    // A stream's stride: where its last channel ends.
-    void LayoutStrides(const VertexChannelLayout& layout, uint32_t strides[4])
-    {
-        for (int s = 0; s < 4; ++s)
-            strides[s] = 0;
-        for (const ChannelInfo& channel : layout.channels)
-            if (channel.dimension != 0 && channel.stream < 4 && channel.format < kChannelFormatCount)
-            {
-                const uint32_t end = channel.offset + channel.dimension * GetChannelFormatSize(channel.format);
-                if (end > strides[channel.stream])
-                    strides[channel.stream] = end;
-            }
-    }
-
     mtl::Texture* AttachmentTexture(const RenderSurfaceBase* surface)
     {
         return surface != nullptr ? AsMetalSurface(surface)->texture : nullptr;
@@ -761,7 +747,7 @@ void GfxDeviceMetal::SendDepthStencil(mtl::RenderCommandEncoder* encoder, const 
     encoder->SetStencilReferenceValue(stencilRef);
 }
 
-mtl::RenderPipelineState* GfxDeviceMetal::PrepareDraw(VertexDeclarationMetal* declaration, GfxBuffer* const*,
+mtl::RenderPipelineState* GfxDeviceMetal::PrepareDraw(VertexDeclarationMetal* declaration, const VertexStreamSource* streams,
                                                       int streamCount, uint32_t channelMask)
 {
     MetalPipelineKey key;
@@ -772,14 +758,9 @@ mtl::RenderPipelineState* GfxDeviceMetal::PrepareDraw(VertexDeclarationMetal* de
     key.vertexDeclaration = declaration;
     key.blendState = m_BlendState;
     key.channelMask = channelMask;
-    if (declaration != nullptr && streamCount > 0)
-    {
-        LayoutStrides(declaration->GetLayout(), key.streamStrides);
-        for (int s = streamCount; s < 4; ++s)
-            key.streamStrides[s] = 0;
-    }
-    if (m_StreamStrideOverride != 0 && streamCount > 0)
-        key.streamStrides[0] = m_StreamStrideOverride;
+    if (declaration != nullptr && streams != nullptr)
+        for (int s = 0; s < 4 && s < streamCount; ++s)
+            key.streamStrides[s] = streams[s].stride;
     key.depthWrite = hasDepth && m_DepthState != nullptr ? m_DepthState->sourceState.write : 0;
     key.hasStencil = hasStencil ? 1 : 0;
     if (declaration != nullptr)
@@ -798,7 +779,6 @@ mtl::RenderPipelineState* GfxDeviceMetal::PrepareDraw(VertexDeclarationMetal* de
     if (encoder == nullptr)
         return nullptr;
     m_PipelineNeedsDefaultStream = key.needsDefaultStream != 0;
-    memcpy(m_StreamStrides, key.streamStrides, sizeof(m_StreamStrides));
     m_FirstVertexBufferIndex = key.firstVertexBufferIndex;
     if (pipeline != m_CurrentPipeline)
     {
@@ -834,17 +814,17 @@ mtl::RenderPipelineState* GfxDeviceMetal::PrepareDraw(VertexDeclarationMetal* de
     return pipeline;
 }
 
-void GfxDeviceMetal::BindStreams(GfxBuffer* const* streams, int streamCount, uint32_t baseVertex)
+void GfxDeviceMetal::BindStreams(const VertexStreamSource* streams, int streamCount, uint32_t baseVertex)
 {
     mtl::RenderCommandEncoder* encoder = GetRenderEncoder();
     if (encoder == nullptr)
         return;
     for (int s = 0; s < streamCount && streams != nullptr; ++s)
     {
-        BufferMetal* buffer = static_cast<BufferMetal*>(streams[s]);
+        BufferMetal* buffer = static_cast<BufferMetal*>(streams[s].buffer);
         if (buffer == nullptr)
             continue;
-        const uint32_t stride = s < 4 ? m_StreamStrides[s] : 0;
+        const uint32_t stride = streams[s].stride;
         mtl::Buffer* native = buffer->GetNativeBuffer();
         encoder->SetVertexBuffer(native, buffer->GetStorage().offset + (uint64_t)baseVertex * stride,
                                  (uint32_t)(m_FirstVertexBufferIndex + s));
@@ -864,7 +844,7 @@ void GfxDeviceMetal::CountDraw(int topology, uint32_t elements, uint32_t vertice
 }
 
 // [SECTION] Draws
-void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                                  const DrawBuffersRange* drawRanges, int drawRangeCount,
                                  VertexDeclaration* vertexDeclaration, uint32_t channelMask)
 {
@@ -898,7 +878,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* verte
     }
 }
 
-void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                                          VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer,
                                          uint32_t argsOffset)
 {
@@ -979,15 +959,6 @@ void GfxDeviceMetal::DrawProceduralIndexedIndirect(int topology, GfxBuffer* inde
                                                       indices->GetNativeBuffer(), indices->GetStorage().offset,
                                                       args->GetNativeBuffer(),
                                                       args->GetStorage().offset + ComputeBufferMetal::kDataOffset + offset);
-}
-
-void GfxDeviceMetal::DrawBuffersWithStride(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
-                                           const DrawBuffersRange* drawRanges, int drawRangeCount,
-                                           VertexDeclaration* vertexDeclaration, uint32_t channelMask, uint32_t stride)
-{
-    m_StreamStrideOverride = stride;
-    DrawBuffers(indexBuffer, vertexStreams, streamCount, drawRanges, drawRangeCount, vertexDeclaration, channelMask);
-    m_StreamStrideOverride = 0;
 }
 
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()

@@ -2,6 +2,7 @@
 
 #include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
@@ -136,8 +137,8 @@ void MetalDynamicVBO::DrawChunkBuffers(const DynamicChunkHandle& handle, DrawBuf
     }
     BufferMetal* vertices = WrapRegion(m_Device.GetContext(), record->vertices, kGfxBufferTargetVertex);
     BufferMetal* indices = indexed ? WrapRegion(m_Device.GetContext(), record->indices, kGfxBufferTargetIndex) : nullptr;
-    GfxBuffer* stream = vertices;
-    m_Device.DrawBuffersWithStride(indices, &stream, 1, ranges, rangeCount, declaration, shaderChannels, stride);
+    const VertexStreamSource stream = {vertices, stride};
+    m_Device.DrawBuffers(indices, &stream, 1, ranges, rangeCount, declaration, shaderChannels);
     delete vertices;
     delete indices;
 }

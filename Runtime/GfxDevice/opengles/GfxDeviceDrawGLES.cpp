@@ -64,8 +64,6 @@ namespace
         explicit VertexDeclarationGLES(const VertexChannelLayout& channels) : layout(channels) {}
         VertexChannelLayout layout;
     };
-
-    const int kChannelFormatBytes[kChannelFormatCount] = {4, 2, 1, 1, 4};
 }
 
 GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc, const void* initialData, uint32_t)
@@ -203,22 +201,15 @@ void GfxDeviceGLES::ReleaseVertexDeclarations()
 
 // Locations follow the program's channel mask: one per channel it reads, in channel order,
 // also for a channel skipped here. A channel in stream index == streamCount reads the
-// device's default data when defaultVertices is not 0.
-void GfxDeviceGLES::BindVertexAttributes(GfxBuffer* const* streams, int streamCount,
+// device's default data when defaultVertices is not 0. Strides are the streams' own: the
+// declaration holds only the channels the program reads.
+void GfxDeviceGLES::BindVertexAttributes(const VertexStreamSource* streams, int streamCount,
                                          const VertexDeclaration* declaration, uint32_t baseVertex,
                                          uint32_t defaultVertices)
 {
     const GlslGpuProgramGLES* program = m_State.m_Program;
     const uint32_t mask = program != nullptr ? program->GetChannelMask() : 0;
     const VertexChannelLayout& layout = static_cast<const VertexDeclarationGLES*>(declaration)->layout;
-    int32_t strides[kMaxVertexStreams] = {};
-    for (const ChannelInfo& channel : layout.channels)
-        if (channel.dimension != 0 && channel.stream < kMaxVertexStreams && channel.format < kChannelFormatCount)
-        {
-            const int32_t end = channel.offset + channel.dimension * kChannelFormatBytes[channel.format];
-            if (end > strides[channel.stream])
-                strides[channel.stream] = end;
-        }
     const int maxAttributes = GetGraphicsCaps().gl.maxVertexAttribs < kGLVertexAttributes
                                   ? GetGraphicsCaps().gl.maxVertexAttribs
                                   : kGLVertexAttributes;
@@ -247,8 +238,8 @@ void GfxDeviceGLES::BindVertexAttributes(GfxBuffer* const* streams, int streamCo
         }
         else
         {
-            source = streams[channel.stream];
-            stride = strides[channel.stream];
+            source = streams[channel.stream].buffer;
+            stride = (int32_t)streams[channel.stream].stride;
         }
         if (source == nullptr)
             continue;
@@ -452,7 +443,7 @@ void GfxDeviceGLES::BeforeDrawCall()
     }
 }
 
-void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                                 const DrawBuffersRange* drawRanges, int drawRangeCount,
                                 VertexDeclaration* vertexDeclaration, uint32_t)
 {
@@ -511,18 +502,18 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertex
     MarkDrawBuffersUsed(indexBuffer, vertexStreams, streamCount);
 }
 
-void GfxDeviceGLES::MarkDrawBuffersUsed(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount)
+void GfxDeviceGLES::MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount)
 {
     if (indexBuffer != nullptr && static_cast<BufferGLES*>(indexBuffer)->data != nullptr)
         static_cast<BufferGLES*>(indexBuffer)->data->MarkUsed();
     for (int s = 0; s < streamCount; ++s)
-        if (vertexStreams[s] != nullptr && static_cast<BufferGLES*>(vertexStreams[s])->data != nullptr)
-            static_cast<BufferGLES*>(vertexStreams[s])->data->MarkUsed();
+        if (vertexStreams[s].buffer != nullptr && static_cast<BufferGLES*>(vertexStreams[s].buffer)->data != nullptr)
+            static_cast<BufferGLES*>(vertexStreams[s].buffer)->data->MarkUsed();
     m_State.m_UniformBuffers.MarkUsed();
     AfterDrawCall();
 }
 
-void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                                         VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer,
                                         uint32_t argsOffset)
 {

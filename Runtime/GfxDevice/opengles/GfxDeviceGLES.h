@@ -182,11 +182,11 @@ public:
     VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& channels) override;
     void* GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
     void* GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
-    void DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                      const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration,
                      uint32_t channelMask) override;
     // Without base-vertex draws the attributes stay as the last draw bound them.
-    void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                              VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer,
                              uint32_t argsOffset) override;
 
@@ -355,7 +355,7 @@ private:
     void BindProgramResources(const GpuProgramParameters& params, const uint8_t* records);
     void BuildBuiltinMatrixTable();
     void UploadBuiltinMatrix(int index, const Matrix4x4f& matrix);
-    void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount);
+    void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount);
     // The GL buffer of a buffer the device made; whole: storage for all of it (renamed when
     // the GPU may still read it).
     DataBufferGLES* BufferStorage(GfxBuffer* buffer, bool whole);
@@ -383,7 +383,7 @@ private:
     const DepthStateRecordGLES* DeriveDepth(const DepthStateRecordGLES* from, bool write);
     const StencilStateRecordGLES* DeriveStencil(const StencilStateRecordGLES* from, uint8_t writeMask);
     void MakeFixedStates();
-    void BindVertexAttributes(GfxBuffer* const* streams, int streamCount, const VertexDeclaration* declaration,
+    void BindVertexAttributes(const VertexStreamSource* streams, int streamCount, const VertexDeclaration* declaration,
                               uint32_t baseVertex, uint32_t defaultVertices);
     void ReleaseVertexDeclarations();
     // The id's record with a GL name (made on demand, the target given to a new name).

@@ -1079,15 +1079,15 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelLayo
     return m_VertexDeclarations != nullptr ? m_VertexDeclarations->GetVertexDeclaration(channels) : nullptr;
 }
 
-void GfxDeviceClient::UnwrapStreams(GfxBuffer* const* streams, uint32_t count, GfxBuffer** real) const
+void GfxDeviceClient::UnwrapStreams(const VertexStreamSource* streams, uint32_t count, VertexStreamSource* real) const
 {
     for (uint32_t i = 0; i < count; ++i)
-        real[i] = Unwrap(streams[i]);
+        real[i] = VertexStreamSource{Unwrap(streams[i].buffer), streams[i].stride};
 }
 
 // The stream records, then the draw ranges, as one reservation (the worker reads them as
-// one). The interface carries no strides; the records keep their slot.
-void GfxDeviceClient::WriteVertexStreams(GfxBuffer* const* streams, uint32_t count, const DrawBuffersRange* ranges,
+// one).
+void GfxDeviceClient::WriteVertexStreams(const VertexStreamSource* streams, uint32_t count, const DrawBuffersRange* ranges,
                                          uint32_t rangeCount)
 {
     const size_t bytes = count * sizeof(GfxCmdVertexStream) + rangeCount * sizeof(DrawBuffersRange);
@@ -1096,12 +1096,12 @@ void GfxDeviceClient::WriteVertexStreams(GfxBuffer* const* streams, uint32_t cou
     uint8_t* out = (uint8_t*)m_CommandStream->GetWriteDataPointer(bytes, 8);
     GfxCmdVertexStream* records = (GfxCmdVertexStream*)out;
     for (uint32_t i = 0; i < count; ++i)
-        records[i] = GfxCmdVertexStream{GfxPointerBits(streams[i]), 0, 0};
+        records[i] = GfxCmdVertexStream{GfxPointerBits(streams[i].buffer), streams[i].stride, 0};
     if (rangeCount != 0)
         memcpy(out + count * sizeof(GfxCmdVertexStream), ranges, rangeCount * sizeof(DrawBuffersRange));
 }
 
-void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                                   const DrawBuffersRange* drawRanges, int drawRangeCount,
                                   VertexDeclaration* vertexDeclaration, uint32_t channelMask)
 {
@@ -1114,7 +1114,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vert
     {
         if (m_RealDevice == nullptr)
             return;
-        GfxBuffer* realStreams[kGfxMaxVertexStreams] = {};
+        VertexStreamSource realStreams[kGfxMaxVertexStreams] = {};
         UnwrapStreams(vertexStreams, streams, realStreams);
         m_RealDevice->DrawBuffers(Unwrap(indexBuffer), realStreams, (int)streams, drawRanges, (int)ranges,
                                   Unwrap(vertexDeclaration), channelMask);
@@ -1127,7 +1127,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vert
     Publish();
 }
 
-void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount,
+void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                                           VertexDeclaration* vertexDeclaration, int topology,
                                           ComputeBufferID argsBuffer, uint32_t argsOffset)
 {
@@ -1138,7 +1138,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* con
     {
         if (m_RealDevice == nullptr)
             return;
-        GfxBuffer* realStreams[kGfxMaxVertexStreams] = {};
+        VertexStreamSource realStreams[kGfxMaxVertexStreams] = {};
         UnwrapStreams(vertexStreams, streams, realStreams);
         m_RealDevice->DrawBuffersIndirect(Unwrap(indexBuffer), realStreams, (int)streams, Unwrap(vertexDeclaration),
                                           topology, argsBuffer, argsOffset);

@@ -164,8 +164,8 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& channels) override;
-    void DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount, const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration, uint32_t channelMask) override;
-    void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount, VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer, uint32_t argsOffset) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration, uint32_t channelMask) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer, uint32_t argsOffset) override;
     void ScheduleGeometryJobs(GeometryJobFunc* jobFunction, const GeometryJobInstruction* jobs, int count) override;
     void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc* jobFunction, GeometryJobCombineFunc* combineFunction, void (*afterSchedule)(void*), DynamicVBOGeometryJobInstruction* jobs, int count, int topology, DynamicChunkHandle* outChunk) override;
     void SyncGeometryJob(uint32_t fenceId) override;
@@ -325,8 +325,8 @@ private:
     // Proxies to what the real device knows.
     GfxBuffer* Unwrap(GfxBuffer* buffer) const;
     VertexDeclaration* Unwrap(VertexDeclaration* declaration) const;
-    void UnwrapStreams(GfxBuffer* const* streams, uint32_t count, GfxBuffer** real) const;
-    void WriteVertexStreams(GfxBuffer* const* streams, uint32_t count, const DrawBuffersRange* ranges,
+    void UnwrapStreams(const VertexStreamSource* streams, uint32_t count, VertexStreamSource* real) const;
+    void WriteVertexStreams(const VertexStreamSource* streams, uint32_t count, const DrawBuffersRange* ranges,
                             uint32_t rangeCount);
 
     // Records the command with operation's parameters as items, or forwards the call.

@@ -560,7 +560,7 @@ const void* GfxDeviceWorker::ReadUpload(uint32_t flags, size_t size)
 }
 
 // The client refuses more streams than the array holds; records past it are consumed.
-uint32_t GfxDeviceWorker::ReadVertexStreams(uint32_t count, uint32_t rangeCount, GfxBuffer** streams,
+uint32_t GfxDeviceWorker::ReadVertexStreams(uint32_t count, uint32_t rangeCount, VertexStreamSource* streams,
                                             const DrawBuffersRange** ranges)
 {
     const size_t bytes = (size_t)count * sizeof(GfxCmdVertexStream) + (size_t)rangeCount * sizeof(DrawBuffersRange);
@@ -570,7 +570,7 @@ uint32_t GfxDeviceWorker::ReadVertexStreams(uint32_t count, uint32_t rangeCount,
     const GfxCmdVertexStream* records = (const GfxCmdVertexStream*)in;
     const uint32_t kept = count <= (uint32_t)kGfxMaxVertexStreams ? count : (uint32_t)kGfxMaxVertexStreams;
     for (uint32_t i = 0; i < kept; ++i)
-        streams[i] = RealBuffer(records[i].buffer);
+        streams[i] = VertexStreamSource{RealBuffer(records[i].buffer), records[i].stride};
     if (ranges != nullptr)
         *ranges = rangeCount != 0 ? (const DrawBuffersRange*)(in + count * sizeof(GfxCmdVertexStream)) : nullptr;
     return kept;
@@ -632,7 +632,7 @@ void GfxDeviceWorker::DoDrawBuffers()
 {
     ThreadedStreamBuffer& stream = *m_CurrentStream;
     const GfxCmdDrawBuffers p = ReadGfxPayload<GfxCmdDrawBuffers>(stream);
-    GfxBuffer* streams[kGfxMaxVertexStreams] = {};
+    VertexStreamSource streams[kGfxMaxVertexStreams] = {};
     const DrawBuffersRange* ranges = nullptr;
     const uint32_t streamCount = ReadVertexStreams(p.streamCount, p.rangeCount, streams, &ranges);
     ThreadedVertexDeclaration* proxy = GfxPointerFromBits<ThreadedVertexDeclaration>(p.declaration);

@@ -116,7 +116,7 @@ private:
     const void* ReadUpload(uint32_t flags, size_t size);
     // The block of count stream records and rangeCount draw ranges: the real buffers into
     // streams (answers how many it kept), the ranges in place.
-    uint32_t ReadVertexStreams(uint32_t count, uint32_t rangeCount, GfxBuffer** streams,
+    uint32_t ReadVertexStreams(uint32_t count, uint32_t rangeCount, VertexStreamSource* streams,
                                const DrawBuffersRange** ranges);
     // A block the client wrote inline up to the inline limit, streamed above it.
     const void* ReadBlock(size_t size);

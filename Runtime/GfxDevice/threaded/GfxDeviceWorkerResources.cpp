@@ -712,7 +712,7 @@ void GfxDeviceWorker::DoDrawBuffersIndirect()
 {
     ThreadedStreamBuffer& stream = *m_CurrentStream;
     const GfxCmdDrawBuffersIndirect p = ReadGfxPayload<GfxCmdDrawBuffersIndirect>(stream);
-    GfxBuffer* streams[kGfxMaxVertexStreams] = {};
+    VertexStreamSource streams[kGfxMaxVertexStreams] = {};
     const uint32_t streamCount = ReadVertexStreams(p.streamCount, 0, streams, nullptr);
     ThreadedVertexDeclaration* proxy = GfxPointerFromBits<ThreadedVertexDeclaration>(p.declaration);
     m_RealDevice->DrawBuffersIndirect(RealBufferOf(p.indexBuffer), streams, (int)streamCount,

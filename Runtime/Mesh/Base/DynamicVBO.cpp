@@ -6,6 +6,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -502,16 +503,16 @@ void GenericDynamicVBO::DrawChunkBuffers(const DynamicChunkHandle& handle, DrawB
             highestVertex = end;
     }
 
-    GfxBuffer* streams[3] = {record->vertexBuffer, nullptr, nullptr};
+    VertexStreamSource streams[3] = {{record->vertexBuffer, stride}, {}, {}};
     const int streamCount =
-        AppendDefaultVertexStreams(m_Device, shaderChannels & ~chunkChannels, highestVertex, streams, nullptr, 1, 3);
+        AppendDefaultVertexStreams(m_Device, shaderChannels & ~chunkChannels, highestVertex, streams, 1, 3);
     m_Device.DrawBuffers(record->hasIndices ? record->indexBuffer : nullptr, streams, streamCount, ranges, rangeCount,
                          declaration, shaderChannels);
 }
 
 // [SECTION] Default streams
 int AppendDefaultVertexStreams(GfxDevice& device, uint32_t missingChannels, uint32_t vertexCount,
-                               GfxBuffer** streams, uint32_t* strides, int streamCount, int maxStreams)
+                               VertexStreamSource* streams, int streamCount, int maxStreams)
 {
     const uint32_t missing = missingChannels & GetGraphicsCaps().defaultStreamChannelMask & 0xFFu;
     const int count = vertexCount > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)vertexCount;
@@ -529,9 +530,7 @@ int AppendDefaultVertexStreams(GfxDevice& device, uint32_t missingChannels, uint
             device.GetDefaultVertexBuffer(normalKind ? kGfxDefaultChannelNormal : kGfxDefaultChannelOther, count, &stride);
         if (buffer == nullptr)
             continue;
-        if (strides != nullptr)
-            strides[streamCount] = stride;
-        streams[streamCount++] = buffer;
+        streams[streamCount++] = VertexStreamSource{buffer, stride};
     }
     return streamCount;
 }

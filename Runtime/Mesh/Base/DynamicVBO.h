@@ -28,6 +28,7 @@ class GfxBuffer;
 class GfxDevice;
 class VertexDeclaration;
 struct DrawBuffersRange;
+struct VertexStreamSource;
 
 enum
 {
@@ -185,7 +186,6 @@ private:
 
 // The device's default vertex buffers for the channels in missingChannels that the
 // device's default-stream mask holds (one buffer for Normal and Tangent, one for the
-// others), appended to streams (and their strides to strides, when given) while fewer
-// than maxStreams; answers the new stream count.
+// others), appended to streams while fewer than maxStreams; answers the new stream count.
 int AppendDefaultVertexStreams(GfxDevice& device, uint32_t missingChannels, uint32_t vertexCount,
-                               GfxBuffer** streams, uint32_t* strides, int streamCount, int maxStreams);
+                               VertexStreamSource* streams, int streamCount, int maxStreams);

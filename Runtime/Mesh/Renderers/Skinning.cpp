@@ -430,7 +430,7 @@ bool SkinOnGPU(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool last)
     MeshBuffers buffers;
     const bool ready = device != nullptr && mesh != nullptr && info->output != nullptr &&
                        renderer.GetPoseBuffer() != nullptr && mesh->GetDrawBuffers(buffers, 0, nullptr, false) &&
-                       buffers.vertexStreams[0] != nullptr;
+                       buffers.vertexStreams[0].buffer != nullptr;
     if (ready)
     {
         // Consumed within the call: the recording client copies the matrices into its stream.
@@ -438,7 +438,7 @@ bool SkinOnGPU(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool last)
         device->UpdateSkinPoseBuffer(renderer.GetPoseBuffer(), &pose);
         const uint32_t channels = (1u << kShaderChannelVertex) | (info->skinNormals ? 1u << kShaderChannelNormal : 0u) |
                                   (info->skinTangents ? 1u << kShaderChannelTangent : 0u);
-        const GPUSkinningInfo skinning{buffers.vertexStreams[0], info->stride, 0, info->skinInput,
+        const GPUSkinningInfo skinning{buffers.vertexStreams[0].buffer, info->stride, 0, info->skinInput,
                                        renderer.GetPoseBuffer(), info->output->GetBuffer(), info->vertexCount,
                                        (uint32_t)info->bonesPerVertex, channels, last};
         device->SkinOnGPU(skinning);

@@ -259,9 +259,9 @@ TEST_F(DynamicVBOTest, DrawRangesAreRebasedIntoTheSharedBuffers)
     vbo.DrawChunk(plain, 1, 1, nullptr);
     EXPECT_EQ(m_Device.GetLog(),
               (std::vector<std::string>{
-                  "DrawBuffers(buffer#2, buffer#1, 1, 1, null, 1, (0 4 6 3 0 4 1 0))",
-                  "DrawBuffers(buffer#2, buffer#1, 1, 2, null, 1, (0 4 3 3 0 3 1 0), (0 10 3 4 0 3 1 0))",
-                  "DrawBuffers(null, buffer#1, 1, 1, null, 1, (5 0 0 0 7 6 1 0))",
+                  "DrawBuffers(buffer#2, buffer#1/8, 1, 1, null, 1, (0 4 6 3 0 4 1 0))",
+                  "DrawBuffers(buffer#2, buffer#1/8, 1, 2, null, 1, (0 4 3 3 0 3 1 0), (0 10 3 4 0 3 1 0))",
+                  "DrawBuffers(null, buffer#1/8, 1, 1, null, 1, (5 0 0 0 7 6 1 0))",
               }));
 }
 
@@ -277,7 +277,7 @@ TEST_F(DynamicVBOTest, ChannelsTheChunkLacksReadTheDefaultBuffers)
     vbo.DrawChunk(chunk, 0x8F, 0x01, nullptr);
     const std::vector<std::string> draws = Calls("DrawBuffers");
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0], "DrawBuffers(null, buffer#1, buffer#2, buffer#3, 3, 1, null, 143, (0 0 0 0 0 5 1 0))");
+    EXPECT_EQ(draws[0], "DrawBuffers(null, buffer#1/12, buffer#2/8, buffer#3/8, 3, 1, null, 143, (0 0 0 0 0 5 1 0))");
     ASSERT_EQ(Calls("CreateBuffer").size(), 2u);
     EXPECT_EQ(Calls("CreateBuffer")[0].substr(0, 38), "CreateBuffer({size 64 target 0 usage 0") << "kind 1, 8 vertices";
 }

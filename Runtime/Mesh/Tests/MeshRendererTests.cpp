@@ -264,7 +264,7 @@ TEST_F(MeshRendererTest, AdditionalStreamsFollowTheMeshStreamsAndTheirChannelsCo
     ASSERT_TRUE(data.GetDrawBuffers(buffers, wanted, false));
     EXPECT_EQ(buffers.streamCount, 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_NE(buffers.vertexStreams[i], nullptr) << i;
+        EXPECT_NE(buffers.vertexStreams[i].buffer, nullptr) << i;
     data.Release();
 }
 
@@ -412,12 +412,12 @@ TEST_F(MeshRendererTest, ADeformedBufferReplacesStreamZeroAndExtraNormalsFollowW
     MeshBuffers buffers;
     ASSERT_TRUE(data.GetDrawBuffers(buffers, positions, false));
     EXPECT_EQ(buffers.streamCount, 1);
-    EXPECT_EQ(buffers.vertexStreams[0], deformed->GetBuffer());
+    EXPECT_EQ(buffers.vertexStreams[0].buffer, deformed->GetBuffer());
     ASSERT_TRUE(data.GetDrawBuffers(buffers, positions, false, true));
     ASSERT_EQ(buffers.streamCount, 2);
-    EXPECT_EQ(buffers.vertexStreams[0], deformed->GetBuffer());
-    EXPECT_EQ(buffers.vertexStreams[1], normals->GetBuffer());
-    EXPECT_EQ(buffers.vertexStrides[1], buffers.vertexStrides[0]);
+    EXPECT_EQ(buffers.vertexStreams[0].buffer, deformed->GetBuffer());
+    EXPECT_EQ(buffers.vertexStreams[1].buffer, normals->GetBuffer());
+    EXPECT_EQ(buffers.vertexStreams[1].stride, buffers.vertexStreams[0].stride);
     // The sub-mesh draw never binds the extra normals.
     DrawBuffersRange range;
     ASSERT_TRUE(data.GetSubMeshDrawInfo(positions, 0, buffers, range, false));

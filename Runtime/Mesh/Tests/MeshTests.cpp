@@ -275,7 +275,7 @@ TEST_F(MeshTest, GetDrawBuffersUploadsAndAddsDefaultStreams)
     ASSERT_TRUE(mesh->GetDrawBuffers(buffers, 0x01, nullptr, false));
     EXPECT_NE(buffers.indexBuffer, nullptr);
     EXPECT_EQ(buffers.streamCount, 1);
-    EXPECT_EQ(buffers.vertexStrides[0], 12u);
+    EXPECT_EQ(buffers.vertexStreams[0].stride, 12u);
     EXPECT_NE(buffers.vertexDeclaration, nullptr);
     EXPECT_EQ(mesh->GetStateFlags() & 3, 0);
 

@@ -539,7 +539,7 @@ TEST_F(RendererSkinningTest, ItsNodeDrawsTheSkinnedBufferInPlaceOfTheFirstStream
     EXPECT_EQ(data.deformedBuffer, m_Renderer->GetSkinnedBuffer());
     MeshBuffers buffers;
     ASSERT_TRUE(data.GetDrawBuffers(buffers, 1u << kShaderChannelVertex, false));
-    EXPECT_EQ(buffers.vertexStreams[0], m_Renderer->GetSkinnedBuffer()->GetBuffer());
+    EXPECT_EQ(buffers.vertexStreams[0].buffer, m_Renderer->GetSkinnedBuffer()->GetBuffer());
     EXPECT_NE(node.draw, nullptr);
     EXPECT_NE(node.cleanup, nullptr);
     queue.Clear();

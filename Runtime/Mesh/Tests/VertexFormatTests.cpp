@@ -196,10 +196,10 @@ TEST_F(VertexFormatTest, DefaultStreamsCoverTheDrawnVertices)
     range.vertexCount = 4;  // 9 vertices: default buffers of 16
     AddDefaultStreamsToMeshBuffers(device, buffers, 0x8F, 0x09, range);
     ASSERT_EQ(buffers.streamCount, 3);
-    EXPECT_EQ(buffers.vertexStrides[1], 8u);
-    EXPECT_EQ(buffers.vertexStreams[1]->GetDesc().size, 16u * 8);
-    EXPECT_EQ(buffers.vertexStreams[2]->GetDesc().size, 16u * 8);
-    EXPECT_NE(buffers.vertexStreams[1], buffers.vertexStreams[2]);
+    EXPECT_EQ(buffers.vertexStreams[1].stride, 8u);
+    EXPECT_EQ(buffers.vertexStreams[1].buffer->GetDesc().size, 16u * 8);
+    EXPECT_EQ(buffers.vertexStreams[2].buffer->GetDesc().size, 16u * 8);
+    EXPECT_NE(buffers.vertexStreams[1].buffer, buffers.vertexStreams[2].buffer);
 
     MeshBuffers none;
     AddDefaultStreamsToMeshBuffers(device, none, 0x09, 0x09, range);

@@ -10,17 +10,18 @@ DeviceMatricesScope::DeviceMatricesScope(GfxDevice& device)
 
 DeviceMatricesScope::~DeviceMatricesScope()
 {
-    // Setting the view resets the world matrix, so the view goes first.
+    // The view makes the view-projection product from the projection already set, and
+    // resets the world matrix: projection, view, world.
+    m_Device.SetProjectionMatrix(m_Projection);
     m_Device.SetViewMatrix(m_View);
     m_Device.SetWorldMatrix(m_World);
-    m_Device.SetProjectionMatrix(m_Projection);
 }
 
 void SetupOrthoMatrices(GfxDevice& device, float nearPlane, float farPlane)
 {
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, nearPlane, farPlane);
+    device.SetProjectionMatrix(projection);
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
-    device.SetProjectionMatrix(projection);
 }

@@ -114,6 +114,19 @@ namespace
             device.DeallocRenderSurface(surface);
     }
 
+    // The built-in view-projection product, and the one the device's projection and view make.
+    const Matrix4x4f& ViewProjection(GfxDevice& device)
+    {
+        return device.GetBuiltinParamValues().GetMatrix(kShaderMatViewProjection);
+    }
+    Matrix4x4f DeviceViewProjection(GfxDevice& device)
+    {
+        BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+        Matrix4x4f product = values.GetMatrix(kShaderMatProjection);
+        product *= values.GetMatrix(kShaderMatView);
+        return product;
+    }
+
     TEST(DeviceMatricesScope, TheMatricesComeBackAfterTheOrthographicSetUp)
     {
         RecordingGfxDevice device;
@@ -132,9 +145,11 @@ namespace
             EXPECT_TRUE(Same(device.GetProjectionMatrix(), ortho));
             EXPECT_TRUE(Same(device.GetViewMatrix(), Matrix4x4f::identity));
             EXPECT_TRUE(Same(device.GetWorldMatrix(), Matrix4x4f::identity));
+            EXPECT_TRUE(Same(ViewProjection(device), DeviceViewProjection(device))) << "what the shaders see";
         }
         EXPECT_TRUE(Same(device.GetWorldMatrix(), world));
         EXPECT_TRUE(Same(device.GetViewMatrix(), view));
         EXPECT_TRUE(Same(device.GetProjectionMatrix(), projection));
+        EXPECT_TRUE(Same(ViewProjection(device), DeviceViewProjection(device))) << "the camera's again";
     }
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/UI/Canvas/CanvasDrawing.h"
 
@@ -37,7 +38,7 @@ namespace
         const CanvasBatchNodeData* data = static_cast<const CanvasBatchNodeData*>(nodes[nodeIndex].customData);
         if (device == nullptr || data == nullptr || data->vertexBuffer == nullptr || data->indexBuffer == nullptr)
             return;
-        GfxBuffer* vertices = data->vertexBuffer->GetBuffer();
+        const VertexStreamSource vertices = {data->vertexBuffer->GetBuffer(), data->vertexStride};
         GfxBuffer* indices = data->indexBuffer->GetBuffer();
         for (int32_t i = 0; i < data->subBatchCount; ++i)
         {

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
@@ -72,7 +73,7 @@ namespace
         if (shader == nullptr || global == nullptr)
             return;
         const int subShader = shader->GetActiveSubShaderIndex();
-        GfxBuffer* vertices = data.vertexBuffer->GetBuffer();
+        const VertexStreamSource vertices = {data.vertexBuffer->GetBuffer(), data.vertexStride};
         GfxBuffer* indices = data.indexBuffer->GetBuffer();
         const int passCount = material->GetPassCount();
         for (int pass = 0; pass < passCount; ++pass)

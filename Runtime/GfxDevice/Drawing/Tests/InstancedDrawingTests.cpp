@@ -36,7 +36,7 @@ namespace
             const int index = sheet.FindProperty(Id("morva_BaseInstanceID"), kShaderPropFloat);
             baseInstanceValues.push_back(index >= 0 ? sheet.GetFloat(index) : -1.0f);
         }
-        void DrawBuffers(GfxBuffer*, GfxBuffer* const*, int, const DrawBuffersRange* ranges, int, VertexDeclaration*,
+        void DrawBuffers(GfxBuffer*, const VertexStreamSource*, int, const DrawBuffersRange* ranges, int, VertexDeclaration*,
                          uint32_t) override
         {
             draws.push_back(ranges[0]);

@@ -140,6 +140,7 @@ private:
     {
         m_Text += Printf("{cull %d bias %d slope %s}", s.cullMode, s.depthBias, FloatText(s.slopeScaledDepthBias).c_str());
     }
+    void Append(const VertexStreamSource& stream) { m_Text += m_Device.NameOf(stream.buffer) + Printf("/%u", stream.stride); }
     void Append(const JobFence& fence) { m_Text += fence.HoldsJob() ? "fence" : "no fence"; }
     void Append(const RenderTargetSetup& setup)
     {
@@ -733,7 +734,7 @@ VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelL
     return Named(m_DeclarationCache->GetVertexDeclaration(channels), "declaration", line);
 }
 
-void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount, const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration, uint32_t channelMask)
+void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, const DrawBuffersRange* drawRanges, int drawRangeCount, VertexDeclaration* vertexDeclaration, uint32_t channelMask)
 {
     CallLine line(*this, "DrawBuffers");
     line << indexBuffer;
@@ -751,7 +752,7 @@ void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, GfxBuffer* const* v
                            channelMask);
 }
 
-void RecordingGfxDevice::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexStreams, int streamCount, VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer, uint32_t argsOffset)
+void RecordingGfxDevice::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount, VertexDeclaration* vertexDeclaration, int topology, ComputeBufferID argsBuffer, uint32_t argsOffset)
 {
     Record(CallLine(*this, "DrawBuffersIndirect") << indexBuffer << vertexStreams << streamCount << vertexDeclaration << topology << argsBuffer << argsOffset);
     GfxDevice::DrawBuffersIndirect(indexBuffer, vertexStreams, streamCount, vertexDeclaration, topology, argsBuffer, argsOffset);

@@ -330,6 +330,7 @@ namespace
             desc.size = 12 * 64;
             desc.target = kGfxBufferTargetVertex;
             m_Vertices = m_Device->CreateBuffer(desc, nullptr, 0);
+            m_Stream = VertexStreamSource{m_Vertices, 12};
             desc.size = 2 * 64;
             desc.target = kGfxBufferTargetIndex;
             m_Indices = m_Device->CreateBuffer(desc, nullptr, 0);
@@ -355,13 +356,14 @@ namespace
         }
         VertexDeclaration* m_Declaration = nullptr;
         GfxBuffer* m_Vertices = nullptr;
+        VertexStreamSource m_Stream = {};
         GfxBuffer* m_Indices = nullptr;
     };
 
     TEST_F(GfxDeviceMetalDrawTest, EqualBaseVerticesBindTheStreamsOnceAndZeroInstancesDrawOne)
     {
         const DrawBuffersRange ranges[3] = {Range(0, 6, 0), Range(0, 3, 2), Range(4, 3, 1)};
-        m_Device->DrawBuffers(m_Indices, &m_Vertices, 1, ranges, 3, m_Declaration, 1);
+        m_Device->DrawBuffers(m_Indices, &m_Stream, 1, ranges, 3, m_Declaration, 1);
         const std::vector<std::string> binds = Calls("setVertexBuffer ");
         ASSERT_EQ(binds.size(), 2u) << "once for base vertex 0, once for 4";
         EXPECT_NE(binds[1].find(" 48 0"), std::string::npos) << binds[1] << ": offset 4 x stride 12 at index 0";
@@ -379,7 +381,7 @@ namespace
     TEST_F(GfxDeviceMetalDrawTest, AMissingChannelReadsTheFourOnesBufferAtFirstIndexPlusFour)
     {
         const DrawBuffersRange range = Range(0, 3, 1);
-        m_Device->DrawBuffers(m_Indices, &m_Vertices, 1, &range, 1, m_Declaration, 1u | 4u);  // channel 2 absent
+        m_Device->DrawBuffers(m_Indices, &m_Stream, 1, &range, 1, m_Declaration, 1u | 4u);  // channel 2 absent
         const std::vector<std::string> binds = Calls("setVertexBuffer ");
         ASSERT_EQ(binds.size(), 2u);
         EXPECT_EQ(binds[1].substr(binds[1].size() - 4), " 0 4") << binds[1];
@@ -422,19 +424,19 @@ namespace
         m_Device->CreateComputeBuffer(5, 4, 4, 0);
         const uint32_t args[4] = {9, 2, 5, 0};
         m_Device->SetComputeBufferData(5, args, sizeof(args));
-        m_Device->DrawBuffersIndirect(nullptr, &m_Vertices, 1, m_Declaration, kGfxTopologyTriangles, 5, 0);
+        m_Device->DrawBuffersIndirect(nullptr, &m_Stream, 1, m_Declaration, kGfxTopologyTriangles, 5, 0);
         ASSERT_EQ(Calls("drawPrimitives").size(), 1u);
         EXPECT_EQ(Calls("drawPrimitives").back(), "drawPrimitives 3 5 9 2") << "first 5, count 9, two instances";
         EXPECT_EQ(m_Device->GetFrameStats().GetCounters().drawCalls, 0u);
         {
             metal_test::ConsoleCapture console;
-            m_Device->DrawBuffersIndirect(nullptr, &m_Vertices, 1, m_Declaration, kGfxTopologyTriangles, 5, 8);
+            m_Device->DrawBuffersIndirect(nullptr, &m_Stream, 1, m_Declaration, kGfxTopologyTriangles, 5, 8);
             EXPECT_NE(console.Text().find("Indirect arguments at offset 8 lie outside the buffer"), std::string::npos)
                 << console.Text();
         }
         EXPECT_EQ(Calls("drawPrimitives").size(), 1u) << "the refused draw was skipped";
         GetGraphicsCaps().hasIndirectDraw = true;
-        m_Device->DrawBuffersIndirect(nullptr, &m_Vertices, 1, m_Declaration, kGfxTopologyTriangles, 5, 8);
+        m_Device->DrawBuffersIndirect(nullptr, &m_Stream, 1, m_Declaration, kGfxTopologyTriangles, 5, 8);
         EXPECT_EQ(Calls("drawPrimitivesIndirect").size(), 1u) << "the GPU reads the arguments itself";
         m_Device->DestroyComputeBuffer(5);
     }

@@ -178,6 +178,7 @@ namespace
     {
         GfxBufferDesc desc = {64, kGfxBufferTargetVertex, 0, 0, 0};
         GfxBuffer* buffer = device->CreateBuffer(desc, nullptr, 0);
+        const VertexStreamSource stream = {buffer, 12};
         VertexChannelLayout layout;
         memset(&layout, 0, sizeof(layout));
         layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
@@ -195,13 +196,13 @@ namespace
         {
             device->ResetFrameStats();
             DrawBuffersRange range = {c.topology, 0, 0, 0, 0, c.vertices, c.instances, 0};
-            device->DrawBuffers(nullptr, &buffer, 1, &range, 1, declaration, 1);
+            device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1);
             EXPECT_EQ(device->GetFrameStats().GetCounters().triangles, c.primitives) << c.topology;
             EXPECT_EQ(device->GetFrameStats().GetCounters().drawCalls, 1u);
         }
         device->ResetFrameStats();
         DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
-        device->DrawBuffers(nullptr, &buffer, 1, &range, 1, nullptr, 1);
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, nullptr, 1);
         EXPECT_EQ(device->GetFrameStats().GetCounters().drawCalls, 0u);
         device->DeleteBuffer(buffer);
     }
@@ -654,6 +655,7 @@ namespace
 
             GfxBufferDesc desc = {sizeof(float) * 3 * kBufferVertices, kGfxBufferTargetVertex, 1, 0, 0};
             vertices = device->CreateBuffer(desc, nullptr, 0);
+            vertexStream = VertexStreamSource{vertices, sizeof(float) * 3};
             VertexChannelLayout layout;
             memset(&layout, 0, sizeof(layout));
             layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
@@ -698,7 +700,7 @@ namespace
             const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
             device->SetShadersThreadable(programs, parameters, values);
             DrawBuffersRange range = {0, 0, 0, 0, 0, (uint32_t)(ndc.size() / 3), 1, 0};
-            device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+            device->DrawBuffers(nullptr, &vertexStream, 1, &range, 1, declaration, 1);
         }
 
         pixel_test::Image Read()
@@ -720,6 +722,7 @@ namespace
         GpuProgramParameters params;
         GlslGpuProgramGLES* program = nullptr;
         GfxBuffer* vertices = nullptr;
+        VertexStreamSource vertexStream = {};
         VertexDeclaration* declaration = nullptr;
     };
 
@@ -833,7 +836,7 @@ namespace
             const GfxTextureBinding binding = {textureParams.GetTextureParams()[0].unit, -1, texture};
             device->SetTextures(kShaderStageFragment, 1, &binding);
             DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
-            device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+            device->DrawBuffers(nullptr, &vertexStream, 1, &range, 1, declaration, 1);
             MORVA_DELETE(textured, kMemGfxDevice);
         }
     };
@@ -906,13 +909,13 @@ namespace
         const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &textureParams};
         const uint8_t* values[kShaderStageCount] = {nullptr, block.data()};
         device->SetShadersThreadable(programs, parameters, values);
-        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        device->DrawBuffers(nullptr, &vertexStream, 1, &range, 1, declaration, 1);
         ExpectImage(pixel_test::Analytic(kSize, kSize, all, bright, bright), 0, "block-texture");
 
         // Per-draw properties name texture 26.
         sheet.SetTextureID(mainTex.index, 26, kTexPropDim2D, 0);
         device->SetShaderPropertiesCopied(sheet);
-        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        device->DrawBuffers(nullptr, &vertexStream, 1, &range, 1, declaration, 1);
         ExpectImage(pixel_test::Analytic(kSize, kSize, all, dark, dark), 0, "per-draw-texture");
         MORVA_DELETE(textured, kMemGfxDevice);
     }
@@ -1042,7 +1045,7 @@ namespace
         device->SetShadersThreadable(programs, parameters, values);
         RecordingGLES::ClearCalls();
         DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
-        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        device->DrawBuffers(nullptr, &vertexStream, 1, &range, 1, declaration, 1);
         EXPECT_NE(RecordingGLES::Find("glBindBufferBase(0x8A11, 0, "), -1) << "the block's buffer bound";
         EXPECT_EQ(RecordingGLES::Find("glUniform"), -1) << "nothing of the block goes as a plain uniform";
         const float a[2] = {64 - in[0][0], in[0][1]}, b[2] = {64 - in[1][0], in[1][1]}, c[2] = {64 - in[0][0], 60.25f};
@@ -1054,7 +1057,7 @@ namespace
         // Drawn again unchanged: the buffer is not uploaded a second time.
         RecordingGLES::ClearCalls();
         device->SetShadersThreadable(programs, parameters, values);
-        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        device->DrawBuffers(nullptr, &vertexStream, 1, &range, 1, declaration, 1);
         EXPECT_EQ(RecordingGLES::Find("glBufferSubData"), -1);
         EXPECT_EQ(RecordingGLES::Find("glBufferData"), -1);
         MORVA_DELETE(blockProgram, kMemGfxDevice);
@@ -1138,6 +1141,7 @@ namespace
         VertexDeclaration* mixed = device->GetVertexDeclaration(layout);
         GfxBufferDesc desc = {20 * 3, kGfxBufferTargetVertex, 1, 0, 0};
         GfxBuffer* stream = device->CreateBuffer(desc, nullptr, 0);
+        const VertexStreamSource source = {stream, 20};
         const float data[] = {-1, -1, 0, 0, 0, 3, -1, 0, 0, 0, -1, 3, 0, 0, 0};
         device->UpdateBuffer(stream, data, 0);
         const int32_t block[2] = {0xFFFF, -1};
@@ -1148,7 +1152,7 @@ namespace
         device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
         RecordingGLES::ClearCalls();
         DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
-        device->DrawBuffers(nullptr, &stream, 1, &range, 1, mixed, output.channelMask);
+        device->DrawBuffers(nullptr, &source, 1, &range, 1, mixed, output.channelMask);
         // Colour at location 1 from the default buffer; texture coordinates at location 2.
         EXPECT_NE(RecordingGLES::Find("glVertexAttribPointer(1, 4, 0x1401, 1, 8"), -1);
         EXPECT_NE(RecordingGLES::Find("glVertexAttribPointer(2, 2, 0x1406, 0, 20, 12"), -1);
@@ -1185,6 +1189,7 @@ namespace
         VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
         GfxBufferDesc desc = {24 * 3, kGfxBufferTargetVertex, 1, 0, 0};
         GfxBuffer* stream = device->CreateBuffer(desc, nullptr, 0);
+        const VertexStreamSource streamSource = {stream, 24};
         const float white = []() {
             const uint32_t bits = 0xFFFFFFFFu;
             float f;
@@ -1207,7 +1212,7 @@ namespace
             const GpuProgramParameters* parameters[kShaderStageCount] = {nullptr, &params};
             device->SetShadersThreadable(programs, parameters, values);
             RecordingGLES::ClearCalls();
-            device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, output.channelMask);
+            device->DrawBuffers(nullptr, &streamSource, 1, &range, 1, declaration, output.channelMask);
             const std::vector<std::string> calls = RecordingGLES::Calls();
             device->SetShadersThreadable(nullptr, nullptr, nullptr);
             MORVA_DELETE(program, kMemGfxDevice);
@@ -1549,7 +1554,7 @@ namespace
         const uint8_t* values[kShaderStageCount] = {nullptr, reinterpret_cast<const uint8_t*>(block)};
         device->SetShadersThreadable(programs, parameters, values);
         DrawBuffersRange range = {0, 0, 0, 0, 0, 6, 1, 0};
-        device->DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+        device->DrawBuffers(nullptr, &vertexStream, 1, &range, 1, declaration, 1);
         MORVA_DELETE(two, kMemGfxDevice);
         for (RenderSurfaceBase* surface : {first, second})
         {
@@ -1752,6 +1757,7 @@ namespace
         }
         GfxBufferDesc desc = {ndc.size() * 4, kGfxBufferTargetVertex, 1, 0, 0};
         GfxBuffer* vertices = target.CreateBuffer(desc, ndc.data(), 0);
+        const VertexStreamSource stream = {vertices, sizeof(float) * 3};
         VertexChannelLayout layout;
         memset(&layout, 0, sizeof(layout));
         layout.channels[0] = {0, 0, kChannelFormatFloat, 3};
@@ -1785,7 +1791,7 @@ namespace
                 target.SetShadersMainThread(stages, &sheet, nullptr);
             }
             DrawBuffersRange range = {0, 0, 0, 0, 0, 3, 1, 0};
-            target.DrawBuffers(nullptr, &vertices, 1, &range, 1, declaration, 1);
+            target.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1);
             frame.image = pixel_test::Image(size, size);
             ImageView view(size, size, size * 4, kTexFormatRGBA32, frame.image.rgba.data());
             EXPECT_TRUE(target.ReadbackImage(view, 0, 0, size, size, 0, 0));

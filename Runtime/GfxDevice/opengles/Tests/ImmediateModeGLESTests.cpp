@@ -1,7 +1,10 @@
 // Immediate-mode geometry on Mesa: quads and a strip across the dynamic buffer's chunk
-// boundary, drawn directly and behind the recording client (forwarded and threaded).
+// boundary, drawn directly and behind the recording client (forwarded and threaded), and
+// quads drawn with programs that read only some of the vertex's channels.
 #include <gtest/gtest.h>
 #include <string.h>
+
+#include <functional>
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -11,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Mesh/Base/VertexChannels.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -31,6 +35,34 @@ namespace
         "void main() { fragColor = color; }\n"
         "#endif\n";
 
+    // What the clear quad's program reads: the position only.
+    const char* kPositionOnlyShader =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "void main() { gl_Position = in_POSITION0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "out vec4 fragColor;\n"
+        "void main() { fragColor = vec4(1.0); }\n"
+        "#endif\n";
+
+    // What a blit's program reads: the position and the first texture coordinates, here
+    // carrying the rectangle's colour.
+    const char* kTexCoordShader =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "in vec4 in_TEXCOORD0;\n"
+        "out vec4 uv;\n"
+        "void main() { gl_Position = in_POSITION0; uv = in_TEXCOORD0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "in mediump vec4 uv;\n"
+        "out vec4 fragColor;\n"
+        "void main() { fragColor = vec4(uv.xyz, 1.0); }\n"
+        "#endif\n";
+
     const int kSize = 64;
 
     // Pixel edges to clip space.
@@ -47,12 +79,14 @@ namespace
                             {4, 36, 28, 60, {0, 0, 255, 255}},
                             {36, 36, 60, 60, {255, 255, 0, 255}}};
 
-    void DrawQuads(GfxDevice& target)
+    // The colour goes into the vertex colour and the first texture coordinates.
+    void DrawQuadsWithChannels(GfxDevice& target, int channels)
     {
-        target.ImmediateBegin(kGfxTopologyQuads, -1);
+        target.ImmediateBegin(kGfxTopologyQuads, channels);
         for (const Rect& r : kRects)
         {
             target.ImmediateColor(r.color[0] / 255.0f, r.color[1] / 255.0f, r.color[2] / 255.0f, 1.0f);
+            target.ImmediateTexCoord(0, r.color[0] / 255.0f, r.color[1] / 255.0f, r.color[2] / 255.0f);
             target.ImmediateVertex(Ndc(r.x0), Ndc(r.y0), 0);
             target.ImmediateVertex(Ndc(r.x1), Ndc(r.y0), 0);
             target.ImmediateVertex(Ndc(r.x1), Ndc(r.y1), 0);
@@ -60,6 +94,7 @@ namespace
         }
         target.ImmediateEnd();
     }
+    void DrawQuads(GfxDevice& target) { DrawQuadsWithChannels(target, -1); }
 
     // 1000 vertices zig-zagging across a band from y 20 to 40. The chunk swap at vertex 768
     // falls between pairs 383 and 384, placed 8 pixels apart: only the triangles joining the
@@ -77,8 +112,9 @@ namespace
         target.ImmediateEnd();
     }
 
-    pixel_test::Image ExpectedQuads()
+    pixel_test::Image ExpectedQuads(bool white = false)
     {
+        const uint8_t kWhite[4] = {255, 255, 255, 255};
         pixel_test::Image image(kSize, kSize);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
@@ -87,7 +123,7 @@ namespace
                 p[3] = 255;
                 for (const Rect& r : kRects)
                     if (x + 0.5f > r.x0 && x + 0.5f < r.x1 && y + 0.5f > r.y0 && y + 0.5f < r.y1)
-                        memcpy(p, r.color, 4);
+                        memcpy(p, white ? kWhite : r.color, 4);
             }
         return image;
     }
@@ -140,12 +176,14 @@ namespace
         }
 
         // Clear, bind the program as a material pass does, draw, read back.
-        pixel_test::Image Frame(void (*draw)(GfxDevice&))
+        pixel_test::Image Frame(const std::function<void(GfxDevice&)>& draw) { return Frame(draw, program, params); }
+        pixel_test::Image Frame(const std::function<void(GfxDevice&)>& draw, GpuProgram* drawProgram,
+                                GpuProgramParameters& drawParams)
         {
             target->SetViewport(RectInt{0, 0, kSize, kSize});
             target->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
             ShaderPropertySheet sheet(kMemGfxDevice);
-            const SubProgramHead head = {&params, nullptr, program};
+            const SubProgramHead head = {&drawParams, nullptr, drawProgram};
             const Pictrix::SubProgram* stages[kShaderStageCount] = {nullptr,
                                                                     reinterpret_cast<const Pictrix::SubProgram*>(&head)};
             if (client != nullptr)
@@ -154,7 +192,7 @@ namespace
             }
             else
             {
-                gles_test::BindProgramDirectly(*device, program, params);
+                gles_test::BindProgramDirectly(*device, drawProgram, drawParams);
             }
             draw(*target);
             pixel_test::Image image(kSize, kSize);
@@ -186,6 +224,39 @@ TEST_P(ImmediateModeGLES, AStripAcrossTheChunkBoundaryLeavesNoGap)
         pixel_test::Analytic(kSize, kSize, [](float, float y) { return y > 20.0f && y < 40.0f; }, white, black);
     std::string message;
     EXPECT_TRUE(pixel_test::Compare(Frame(DrawStripBand), expected, 0, "immediate-strip", message)) << message;
+}
+
+// The chunk holds whole 88-byte vertices whatever the program reads: a program that skips
+// the trailing channels (the clear quad's, a blit's) still steps through them.
+TEST_P(ImmediateModeGLES, ProgramsReadingSomeChannelsSeeEveryVertex)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shader;
+        int channels;  // as a material pass answers them
+        bool white;
+    };
+    const Case kCases[] = {
+        {"position and colour", kVertexColorShader, (1 << kShaderChannelVertex) | (1 << kShaderChannelColor), false},
+        {"position only", kPositionOnlyShader, 1 << kShaderChannelVertex, true},
+        {"position and texture coordinates 0", kTexCoordShader,
+         (1 << kShaderChannelVertex) | (1 << kShaderChannelTexCoord0), false},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        GpuProgramParameters caseParams;
+        CreateGpuProgramOutput output = {};
+        output.parameters = &caseParams;
+        GpuProgram* caseProgram = target->CreateGpuProgram(4, c.shader, strlen(c.shader), output);
+        ASSERT_NE(caseProgram, nullptr);
+        const pixel_test::Image image =
+            Frame([&](GfxDevice& d) { DrawQuadsWithChannels(d, c.channels); }, caseProgram, caseParams);
+        std::string message;
+        EXPECT_TRUE(pixel_test::Compare(image, ExpectedQuads(c.white), 0, "immediate-channels", message)) << message;
+        target->DestroyGpuProgram(caseProgram);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectForwardedThreaded, ImmediateModeGLES, ::testing::Values(0, 1, 2));

@@ -54,7 +54,7 @@ namespace
 
     bool QuadBuffers(const RenderNode&, uint32_t, int, MeshBuffers& buffers, DrawBuffersRange& range)
     {
-        buffers.vertexStreams[0] = s_Quad.vertices;
+        buffers.vertexStreams[0] = VertexStreamSource{s_Quad.vertices, 3 * sizeof(float)};
         buffers.streamCount = 1;
         buffers.vertexDeclaration = s_Quad.declaration;
         range = DrawBuffersRange{kGfxTopologyTriangles, 0, 0, 0, 0, 6, 1, 0};
