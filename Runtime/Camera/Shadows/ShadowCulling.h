@@ -1,0 +1,77 @@
+#pragma once
+// [SECTION] Shadow-caster culling: the casters each shadowed light of a camera's culling
+// sees. Camera culling prepares the camera's shadow cull state once, then calls
+// CullShadowCastersForLights once the light culling has listed the shadowed lights.
+// Index: [SECTION] Camera state, Queries, Fade values, Culling.
+//
+// First cut: the camera state, the support queries and the fade values; culling still
+// lists no shadowed light, so CullShadowCastersForLights schedules nothing. Main thread.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Geometry/Plane.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+
+class Camera;
+class CullResults;
+struct SceneCullingInput;
+
+// [SECTION] Camera state: what every shadowed light of one culled camera shares.
+struct CameraShadowCullState
+{
+    Matrix4x4f cameraToWorld;
+    Matrix4x4f clipToWorld;               // inverse of shadowCullViewProjection
+    Matrix4x4f shadowCullViewProjection;  // the camera's, or a rebuilt standard one
+    Matrix4x4f worldToClip;               // as the camera gives it
+    Matrix4x4f standardProjection;        // from near, far, field of view and aspect
+    Matrix4x4f cullingMatrix;
+    uint32_t cullingMask;
+    Vector3f cameraPosition;
+    Vector3f viewDirection;               // zero for a degenerate camera z axis
+    bool stereo;
+    bool orthographic;
+    float orthographicSize;
+    int32_t viewportWidth, viewportHeight;
+    float shadowDistance;
+    float projectionNear, projectionFar;
+    float nearClip, farClip;
+    float fieldOfView, aspect;
+    float shadowFarRatio;                 // shadowDistance / projectionFar
+    Plane shadowFrustum[6];               // left, right, bottom, top, near, far: the input
+    Plane shadowFrustumWorking[6];
+    Vector3f fadeCenter;
+    float fadeRadius, fadeRadiusSquared;
+    bool fadeSphere;                      // true: around fadeCenter; false: distance
+    float layerCullDistances[32];
+    bool layerCullSpherical;
+};
+
+// Fills out from the camera (Algorithms of the culling: matrices, the shadow frustum with
+// its far plane at shadowDistance, the fade centre). shadowProjection 1 is stable fit.
+void PrepareCameraShadowCullState(const Camera& camera, int shadowProjection, float shadowDistance,
+                                  CameraShadowCullState& out);
+
+// [SECTION] Queries
+// Native shadow-map comparison, render-to-cubemap and non-power-of-two render textures.
+bool AreShadowsSupported();
+// The quality level's shadows on (and, for directional lights, a shadow distance above 0).
+bool CanLightCastShadows(int lightType);
+// Not at the OpenGL ES 2 level, hard and soft shadows, a shadow distance above 0.
+bool AreSoftShadowsEnabled(int shadowsSetting, float shadowDistance);
+
+// [SECTION] Fade values
+// (centre, 1) for the sphere type, (centre, 0) for the distance type; the fade radius is the
+// sphere's, or the shadow distance for the distance type.
+void GetShadowFadeCenterAndType(const CameraShadowCullState& state, Vector4f& centerAndType, float& shadowDistance,
+                                float& fadeRadius);
+// x 1 - strength; with a fade radius: far clip / shadowDistance, 1 / (0.2 s), 1 - r / (0.2 s);
+// without one (r <= 0): +infinity, 0, 1.
+Vector4f ComputeShadowFadeParams(float cameraFarClip, float strength, float shadowDistance, float fadeRadius);
+
+// [SECTION] Culling
+// Casters for the first lightCount shadowed lights of results, in jobs behind each light's
+// fence. Nothing when lightCount is 0, on the vertex-lit path (no shadows) or when all five
+// node lists are empty.
+void CullShadowCastersForLights(int lightCount, const SceneCullingInput& input, CullResults& results);

@@ -1,0 +1,40 @@
+#pragma once
+// [SECTION] Shadow maps: the size of a light's map, the shadow shader keywords and the
+// projection flip of reversed-depth devices.
+// First cut: the map's drawing (jobs, cascades, casters) comes next; until then the forward
+// loop draws every light unshadowed with these keywords cleared.
+
+#include <stdint.h>
+
+struct CameraShadowCullState;
+struct Matrix4x4f;
+struct ShaderPassContext;
+struct Vector2f;
+
+// Built-in keyword indices the shadow code switches.
+enum ShadowKeyword
+{
+    kShadowKeywordDepth = 5,         // "SHADOWS_DEPTH"
+    kShadowKeywordScreen = 6,        // "SHADOWS_SCREEN"
+    kShadowKeywordCube = 7,          // "SHADOWS_CUBE"
+    kShadowKeywordSoft = 8,          // "SHADOWS_SOFT"
+    kShadowKeywordSplitSpheres = 9,  // "SHADOWS_SPLIT_SPHERES"
+    kShadowKeywordSingleCascade = 10 // "SHADOWS_SINGLE_CASCADE"
+};
+
+// The map's size in texels. lightScreenSize is the light's projected size as a fraction of
+// the viewport; resolutionShift is 3 minus the resolution level; a custom resolution above
+// 0 stands for the viewport-derived size (unshifted). Each light type has its floor and a
+// cap from the video memory and the device's maximum target size.
+int CalculateShadowMapSize(const CameraShadowCullState& state, int lightType, const Vector2f& lightScreenSize,
+                           int resolutionShift, int customResolution);
+
+// Soft, split-sphere and exactly one of screen-space, cube or depth. Callers pass the shadow
+// type lowered to hard when the quality level allows only hard shadows.
+void SetShadowKeywords(ShaderPassContext& context, int lightType, int shadowType, int shadowProjection,
+                       bool screenSpace, bool softAllowed);
+// Bits 5 to 10 off.
+void ClearShadowKeywords(ShaderPassContext& context);
+
+// destination = source, its third row negated when the device's depth is reversed.
+void ApplyReversedDepth(bool reversed, const Matrix4x4f& source, Matrix4x4f& destination);

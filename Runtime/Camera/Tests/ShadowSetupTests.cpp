@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Core/Math/Matrix4x4Ops.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+
+namespace
+{
+    class ShadowSetupTest : public cameratest::CameraFixture
+    {
+    protected:
+        Camera* MakePlacedCamera()
+        {
+            Camera* camera = MakeCamera();
+            Transform* transform = camera->GetGameObject().QueryComponent<Transform>();
+            transform->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+            camera->SetFov(60.0f);
+            camera->SetNear(0.5f);
+            camera->SetFar(200.0f);
+            return camera;
+        }
+    };
+
+    // [SECTION] Camera state and fade values
+    TEST_F(ShadowSetupTest, StableFitPutsTheFadeSphereAlongTheView)
+    {
+        Camera* camera = MakePlacedCamera();
+        CameraShadowCullState state;
+        PrepareCameraShadowCullState(*camera, 1, 50.0f, state);
+        const float h = 0.4f * (1.0f - 60.0f / 180.0f);
+        EXPECT_TRUE(state.fadeSphere);
+        EXPECT_NEAR(state.fadeCenter.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(state.fadeCenter.y, 2.0f, 1e-4f);
+        EXPECT_NEAR(state.fadeCenter.z, 3.0f + h * 50.0f, 1e-4f);  // the camera looks down +z
+        EXPECT_NEAR(state.fadeRadius, (1.0f - h) * 50.0f, 1e-4f);
+        EXPECT_NEAR(state.fadeRadiusSquared, state.fadeRadius * state.fadeRadius, 1e-2f);
+        EXPECT_FLOAT_EQ(state.shadowFarRatio, 50.0f / 200.0f);
+
+        Vector4f centerAndType;
+        float distance = 0.0f, radius = 0.0f;
+        GetShadowFadeCenterAndType(state, centerAndType, distance, radius);
+        EXPECT_EQ(centerAndType.w, 1.0f);
+        EXPECT_EQ(distance, 50.0f);
+        EXPECT_EQ(radius, state.fadeRadius);
+
+        camera->SetOrthographic(true);
+        PrepareCameraShadowCullState(*camera, 1, 50.0f, state);
+        EXPECT_NEAR(state.fadeCenter.z, 3.0f + 0.4f * 50.0f, 1e-4f);
+        EXPECT_NEAR(state.fadeRadius, 0.6f * 50.0f, 1e-4f);
+    }
+
+    TEST_F(ShadowSetupTest, CloseFitFadesByDistance)
+    {
+        Camera* camera = MakePlacedCamera();
+        CameraShadowCullState state;
+        PrepareCameraShadowCullState(*camera, 0, 50.0f, state);
+        EXPECT_FALSE(state.fadeSphere);
+        EXPECT_EQ(state.fadeCenter.x, 0.0f);
+        EXPECT_EQ(state.fadeCenter.y, 0.0f);
+        EXPECT_EQ(state.fadeCenter.z, 0.0f);
+        EXPECT_EQ(state.fadeRadius, 1e15f);
+
+        Vector4f centerAndType;
+        float distance = 0.0f, radius = 0.0f;
+        GetShadowFadeCenterAndType(state, centerAndType, distance, radius);
+        EXPECT_EQ(centerAndType.w, 0.0f);
+        EXPECT_EQ(radius, 50.0f) << "the distance type fades at the shadow distance";
+    }
+
+    TEST_F(ShadowSetupTest, FadeParams)
+    {
+        const Vector4f none = ComputeShadowFadeParams(200.0f, 0.25f, 50.0f, 0.0f);
+        EXPECT_FLOAT_EQ(none.x, 0.75f);
+        EXPECT_TRUE(isinf(none.y) && none.y > 0.0f);
+        EXPECT_EQ(none.z, 0.0f);
+        EXPECT_EQ(none.w, 1.0f);
+
+        const Vector4f fade = ComputeShadowFadeParams(200.0f, 1.0f, 50.0f, 40.0f);
+        EXPECT_EQ(fade.x, 0.0f);
+        EXPECT_FLOAT_EQ(fade.y, 4.0f);
+        EXPECT_FLOAT_EQ(fade.z, 0.1f);
+        EXPECT_FLOAT_EQ(fade.w, -3.0f);
+        // Fully shadowed 10 units before the radius, faded out at it.
+        EXPECT_NEAR(30.0f * fade.z + fade.w, 0.0f, 1e-5f);
+        EXPECT_NEAR(40.0f * fade.z + fade.w, 1.0f, 1e-5f);
+    }
+
+    TEST_F(ShadowSetupTest, ShadowFrustumEndsAtTheShadowDistance)
+    {
+        Camera* camera = MakePlacedCamera();
+        CameraShadowCullState state;
+        PrepareCameraShadowCullState(*camera, 0, 50.0f, state);
+        const Plane& nearPlane = state.shadowFrustum[4];
+        const Plane& farPlane = state.shadowFrustum[5];
+        EXPECT_NEAR(nearPlane.GetDistanceToPoint(Vector3f(1.0f, 2.0f, 3.5f)), 0.0f, 1e-4f);
+        EXPECT_NEAR(farPlane.GetDistanceToPoint(Vector3f(1.0f, 2.0f, 53.0f)), 0.0f, 1e-4f);
+        EXPECT_TRUE(farPlane.IsInFront(Vector3f(1.0f, 2.0f, 40.0f)));
+        EXPECT_FALSE(farPlane.IsInFront(Vector3f(1.0f, 2.0f, 60.0f)));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(state.shadowFrustum[i], state.shadowFrustumWorking[i]);
+        EXPECT_TRUE(MatricesApproximatelyEqual(state.shadowCullViewProjection, camera->GetWorldToClipMatrix(), 0.0f));
+    }
+
+    TEST_F(ShadowSetupTest, ObliqueProjectionCullsWithTheStandardOne)
+    {
+        Camera* camera = MakePlacedCamera();
+        Matrix4x4f oblique = camera->GetProjectionMatrix();
+        oblique.Get(2, 0) = 0.4f;  // tilt the near plane: the depth rows no longer match the frustum's sides
+        oblique.Get(2, 1) = 0.3f;
+        camera->SetProjectionMatrix(oblique);
+
+        CameraShadowCullState state;
+        PrepareCameraShadowCullState(*camera, 0, 50.0f, state);
+        Matrix4x4f expected = state.standardProjection;
+        expected *= camera->GetWorldToCameraMatrix();
+        EXPECT_TRUE(MatricesApproximatelyEqual(state.shadowCullViewProjection, expected, 1e-6f));
+        EXPECT_FALSE(MatricesApproximatelyEqual(state.shadowCullViewProjection, camera->GetWorldToClipMatrix(), 1e-3f));
+        Matrix4x4f product = state.clipToWorld;
+        product *= state.shadowCullViewProjection;
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        EXPECT_TRUE(MatricesApproximatelyEqual(product, identity, 1e-3f));
+    }
+
+    // [SECTION] Support queries
+    TEST_F(ShadowSetupTest, SupportAndCastingQueries)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasNativeShadowMaps = true;
+        caps.hasRenderToCubemap = true;
+        EXPECT_TRUE(AreShadowsSupported());
+        caps.hasRenderToCubemap = false;
+        EXPECT_FALSE(AreShadowsSupported());
+        caps.hasRenderToCubemap = true;
+
+        cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
+        QualitySetting& level = quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()];
+        level.shadows = 0;
+        EXPECT_FALSE(CanLightCastShadows(kLightSpot));
+        level.shadows = 1;
+        level.shadowDistance = 0.0f;
+        EXPECT_TRUE(CanLightCastShadows(kLightPoint));
+        EXPECT_FALSE(CanLightCastShadows(kLightDirectional));
+        level.shadowDistance = 20.0f;
+        EXPECT_TRUE(CanLightCastShadows(kLightDirectional));
+        caps.hasNativeShadowMaps = false;
+        EXPECT_FALSE(CanLightCastShadows(kLightSpot));
+
+        caps.gl.isES2Level = false;
+        EXPECT_TRUE(AreSoftShadowsEnabled(2, 20.0f));
+        EXPECT_FALSE(AreSoftShadowsEnabled(1, 20.0f));
+        EXPECT_FALSE(AreSoftShadowsEnabled(2, 0.0f));
+        caps.gl.isES2Level = true;
+        EXPECT_FALSE(AreSoftShadowsEnabled(2, 20.0f));
+    }
+
+    // [SECTION] Map size
+    struct MapSizeCase
+    {
+        const char* name;
+        int lightType;
+        float videoMemoryMB;
+        int maxRenderbuffer, maxCubeMap;
+        int shift, custom;
+        float screenX, screenY;
+        int expected;
+    };
+
+    class ShadowMapSizeTest : public ShadowSetupTest, public ::testing::WithParamInterface<MapSizeCase> {};
+
+    TEST_P(ShadowMapSizeTest, Size)
+    {
+        const MapSizeCase& c = GetParam();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.videoMemoryMB = c.videoMemoryMB;
+        caps.maxRenderbufferSize = c.maxRenderbuffer;
+        caps.maxCubeMapSize = c.maxCubeMap;
+        CameraShadowCullState state = {};
+        state.viewportWidth = 1334;
+        state.viewportHeight = 750;
+        EXPECT_EQ(CalculateShadowMapSize(state, c.lightType, Vector2f(c.screenX, c.screenY), c.shift, c.custom),
+                  c.expected)
+            << c.name;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Sizes, ShadowMapSizeTest,
+        ::testing::Values(
+            // 1334 × 3.8 = 5069 → 8192, capped.
+            MapSizeCase{"directional very high", kLightDirectional, 512, 4096, 4096, 0, -1, 0, 0, 4096},
+            MapSizeCase{"directional above the target size", kLightDirectional, 512, 16384, 4096, 0, -1, 0, 0, 4096},
+            MapSizeCase{"directional small target size", kLightDirectional, 512, 1024, 4096, 0, -1, 0, 0, 1024},
+            MapSizeCase{"directional high", kLightDirectional, 512, 4096, 4096, 1, -1, 0, 0, 2048},
+            MapSizeCase{"directional low memory", kLightDirectional, 256, 4096, 4096, 0, -1, 0, 0, 2048},
+            MapSizeCase{"directional low memory, low", kLightDirectional, 256, 4096, 4096, 3, -1, 0, 0, 1024},
+            MapSizeCase{"directional custom", kLightDirectional, 512, 4096, 4096, 0, 700, 0, 0, 1024},
+            MapSizeCase{"directional custom capped", kLightDirectional, 512, 4096, 4096, 0, 6000, 0, 0, 4096},
+            MapSizeCase{"directional floor", kLightDirectional, 512, 4096, 4096, 0, 3, 0, 0, 32},
+            // 2 × 0.25 × 1334 = 667 → 1024.
+            MapSizeCase{"spot", kLightSpot, 512, 4096, 4096, 0, -1, 0.25f, 0.1f, 1024},
+            MapSizeCase{"spot shifted", kLightSpot, 512, 4096, 4096, 2, -1, 0.25f, 0.1f, 256},
+            MapSizeCase{"spot cap", kLightSpot, 512, 4096, 4096, 0, -1, 1.0f, 1.0f, 2048},
+            MapSizeCase{"spot low memory cap", kLightSpot, 256, 4096, 4096, 0, -1, 1.0f, 1.0f, 1024},
+            MapSizeCase{"spot floor", kLightSpot, 512, 4096, 4096, 3, -1, 0.001f, 0.001f, 16},
+            MapSizeCase{"spot custom", kLightSpot, 512, 4096, 4096, 0, 700, 0, 0, 1024},
+            // 0.3 × 750 = 225 → 256.
+            MapSizeCase{"point", kLightPoint, 512, 4096, 4096, 0, -1, 0.1f, 0.3f, 256},
+            MapSizeCase{"point cap", kLightPoint, 512, 4096, 4096, 0, -1, 2.0f, 2.0f, 1024},
+            MapSizeCase{"point low memory cap", kLightPoint, 256, 4096, 4096, 0, -1, 2.0f, 2.0f, 512},
+            MapSizeCase{"point cube map cap", kLightPoint, 512, 4096, 256, 0, -1, 2.0f, 2.0f, 256},
+            MapSizeCase{"point floor", kLightPoint, 512, 4096, 4096, 0, -1, 0.0f, 0.0f, 16},
+            MapSizeCase{"area", kLightArea, 512, 4096, 4096, 0, 700, 1.0f, 1.0f, 128}));
+
+    // [SECTION] Keywords
+    struct KeywordCase
+    {
+        int lightType, shadowType, projection;
+        bool screenSpace, softAllowed;
+        uint32_t expectedBits;  // bits 5 to 10
+    };
+
+    class ShadowKeywordTest : public ::testing::TestWithParam<KeywordCase> {};
+
+    uint32_t ShadowBits(const ShaderPassContext& context)
+    {
+        uint32_t bits = 0;
+        for (int bit = kShadowKeywordDepth; bit <= kShadowKeywordSingleCascade; ++bit)
+            bits |= context.keywords.IsEnabled(bit) ? 1u << bit : 0u;
+        return bits;
+    }
+
+    TEST_P(ShadowKeywordTest, Bits)
+    {
+        const KeywordCase& c = GetParam();
+        ShaderPassContext context;
+        // Whatever was on before, exactly the case's bits are on after (bit 10 is the cascades').
+        for (int bit = kShadowKeywordDepth; bit < kShadowKeywordSingleCascade; ++bit)
+            context.keywords.Enable(bit);
+        SetShadowKeywords(context, c.lightType, c.shadowType, c.projection, c.screenSpace, c.softAllowed);
+        EXPECT_EQ(ShadowBits(context), c.expectedBits);
+
+        context.keywords.Enable(kShadowKeywordSingleCascade);
+        context.keywords.Enable(4);
+        context.keywords.Enable(11);
+        ClearShadowKeywords(context);
+        EXPECT_EQ(ShadowBits(context), 0u);
+        EXPECT_TRUE(context.keywords.IsEnabled(4));
+        EXPECT_TRUE(context.keywords.IsEnabled(11));
+    }
+
+    constexpr uint32_t kDepth = 1u << 5, kScreen = 1u << 6, kCube = 1u << 7, kSoft = 1u << 8, kSpheres = 1u << 9;
+
+    INSTANTIATE_TEST_SUITE_P(
+        Keywords, ShadowKeywordTest,
+        ::testing::Values(KeywordCase{kLightDirectional, kShadowHard, 0, false, true, kDepth},
+                          KeywordCase{kLightDirectional, kShadowHard, 1, false, true, kDepth | kSpheres},
+                          KeywordCase{kLightDirectional, kShadowSoft, 1, true, true, kScreen | kSoft | kSpheres},
+                          KeywordCase{kLightDirectional, kShadowSoft, 1, true, false, kScreen | kSpheres},
+                          KeywordCase{kLightDirectional, kShadowNone, 1, false, true, kDepth},
+                          KeywordCase{kLightSpot, kShadowSoft, 1, false, true, kDepth | kSoft},
+                          KeywordCase{kLightSpot, kShadowHard, 0, false, false, kDepth},
+                          KeywordCase{kLightPoint, kShadowSoft, 1, false, true, kCube | kSoft},
+                          KeywordCase{kLightPoint, kShadowHard, 0, false, true, kCube},
+                          KeywordCase{kLightArea, kShadowHard, 1, false, true, kDepth}));
+
+    // [SECTION] Reversed depth
+    TEST(ShadowReversedDepthTest, NegatesTheThirdRowOnly)
+    {
+        Matrix4x4f projection;
+        projection.SetPerspective(60.0f, 1.5f, 0.3f, 100.0f);
+        Matrix4x4f out;
+        ApplyReversedDepth(false, projection, out);
+        EXPECT_TRUE(MatricesApproximatelyEqual(out, projection, 0.0f));
+        ApplyReversedDepth(true, projection, out);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_EQ(out.Get(row, column), row == 2 ? -projection.Get(row, column) : projection.Get(row, column));
+        ApplyReversedDepth(true, out, out);
+        EXPECT_TRUE(MatricesApproximatelyEqual(out, projection, 0.0f)) << "in place";
+    }
+}
