@@ -174,6 +174,127 @@ Vector4f ComputeShadowFadeParams(float cameraFarClip, float strength, float shad
     return Vector4f(1.0f - strength, INFINITY, 0.0f, 1.0f);
 }
 
+// [SECTION] Caster planes
+namespace
+{
+    enum { kLeft = 0, kRight, kBottom, kTop, kNear, kFar };
+    // The side planes around the frustum, each next to the one before and after it.
+    constexpr int kSideCycle[4] = {kLeft, kBottom, kRight, kTop};
+
+    const Vector3f kFaceCenter[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, -1, 0),
+                                     Vector3f(0, 1, 0),  Vector3f(0, 0, -1), Vector3f(0, 0, 1)};
+
+    struct PlaneBuilder
+    {
+        bool orthographic;
+        const Plane* frustum;
+        const Matrix4x4f* clipToWorld;
+        Vector3f cameraPosition;
+        bool directional;
+        Vector3f lightVector;
+        float nearScale, farScale;
+        ShadowCullPlanes* out;
+
+        bool Full() const { return out->count >= kMaxShadowCullPlaneCount; }
+        void Add(const Plane& plane)
+        {
+            if (!Full())
+                out->planes[out->count++] = plane;
+        }
+
+        Vector3f EdgeEnd(const Vector3f& clip) const
+        {
+            const Vector4f p = Transform4(*clipToWorld, Vector4f(clip.x, clip.y, clip.z, 1.0f));
+            if (p.w == 0.0f || !isfinite(p.w))
+                return Vector3f(0.0f, 0.0f, 0.0f);
+            Vector3f world(p.x / p.w, p.y / p.w, p.z / p.w);
+            if (!orthographic)
+                world = cameraPosition + (world - cameraPosition) * (clip.z < 0.0f ? nearScale : farScale);
+            return world;
+        }
+
+        // The plane through the edge of planes a and b (its ends on face c) and the light.
+        void AddEdgePlane(int a, int b, int c)
+        {
+            const Vector3f middle = kFaceCenter[a] + kFaceCenter[b];
+            const Vector3f p0 = EdgeEnd(middle - kFaceCenter[c]);
+            const Vector3f p1 = EdgeEnd(middle + kFaceCenter[c]);
+            Vector3f edge = p1 - p0;
+            Vector3f normal;
+            if (directional)
+            {
+                const float length = Magnitude(edge);
+                edge = length > 1e-5f ? edge / length : Vector3f(0.0f, 0.0f, 0.0f);
+                normal = Cross(edge, lightVector);
+                const float normalLength = Magnitude(normal);
+                if (normalLength < 0.001f)
+                    return;  // the edge runs along the light
+                normal = normal / normalLength;
+            }
+            else
+            {
+                normal = Cross(edge, lightVector - p0);
+                const float normalLength = Magnitude(normal);
+                normal = normalLength > 0.0f ? normal / normalLength : Vector3f(0.0f, 0.0f, 0.0f);
+            }
+            Plane plane(normal, -Dot(normal, p0));
+            // Inward like its two neighbours.
+            if (Dot(normal, frustum[a].normal + frustum[b].normal) < 0.0f)
+                plane = Plane(-plane.normal, -plane.distance);
+            Add(plane);
+        }
+    };
+}
+
+void BuildShadowCasterCullPlanes(bool orthographic, const Plane frustumPlanes[6], const Matrix4x4f& clipToWorld,
+                                 const Vector3f& cameraPosition, int lightType, const Vector3f& lightVector,
+                                 ShadowCullPlanes& out, const bool skipPlanes[6], float nearScale, float farScale)
+{
+    out.count = 0;
+    PlaneBuilder builder{orthographic, frustumPlanes, &clipToWorld, cameraPosition, lightType == 1,
+                         lightVector, nearScale, farScale, &out};
+    bool facing[6], usable[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        Plane plane = frustumPlanes[i];
+        if (builder.directional)
+        {
+            facing[i] = Dot(plane.normal, lightVector) < 0.0f;
+            usable[i] = true;
+        }
+        else
+        {
+            const float d = plane.GetDistanceToPoint(lightVector);
+            facing[i] = d > -0.01f;
+            // A light (nearly) on the plane: no silhouette edge through it.
+            usable[i] = d <= -0.01f || d >= 0.01f;
+            if (facing[i] && d < 0.0f)
+                plane.distance -= d;
+        }
+        if (facing[i] && !skipPlanes[i])
+            builder.Add(plane);
+    }
+
+    auto silhouette = [&](int a, int b) { return facing[a] != facing[b] && usable[a] && usable[b]; };
+    for (int k = 0; k < 4; ++k)
+    {
+        const int a = kSideCycle[k], b = kSideCycle[(k + 1) % 4];
+        if (!skipPlanes[a] && silhouette(a, b))
+            builder.AddEdgePlane(a, b, kFar);
+    }
+    for (int a : {kNear, kFar})
+    {
+        if (skipPlanes[a])
+            continue;
+        for (int k = 0; k < 4; ++k)
+        {
+            const int b = kSideCycle[k];
+            if (silhouette(a, b))
+                builder.AddEdgePlane(a, b, kSideCycle[(k + 1) % 4]);
+        }
+    }
+}
+
 // [SECTION] Culling
 void CullShadowCastersForLights(int lightCount, const SceneCullingInput& input, CullResults& /*results*/)
 {

@@ -2,7 +2,7 @@
 // [SECTION] Shadow-caster culling: the casters each shadowed light of a camera's culling
 // sees. Camera culling prepares the camera's shadow cull state once, then calls
 // CullShadowCastersForLights once the light culling has listed the shadowed lights.
-// Index: [SECTION] Camera state, Queries, Fade values, Culling.
+// Index: [SECTION] Camera state, Queries, Fade values, Caster planes, Culling.
 //
 // First cut: the camera state, the support queries and the fade values; culling still
 // lists no shadowed light, so CullShadowCastersForLights schedules nothing. Main thread.
@@ -69,6 +69,25 @@ void GetShadowFadeCenterAndType(const CameraShadowCullState& state, Vector4f& ce
 // x 1 - strength; with a fade radius: far clip / shadowDistance, 1 / (0.2 s), 1 - r / (0.2 s);
 // without one (r <= 0): +infinity, 0, 1.
 Vector4f ComputeShadowFadeParams(float cameraFarClip, float strength, float shadowDistance, float fadeRadius);
+
+// [SECTION] Caster planes
+enum { kMaxShadowCullPlaneCount = 10 };
+
+// The planes every point that can shadow the receiving volume lies inside, the count after
+// them.
+struct ShadowCullPlanes
+{
+    Plane planes[kMaxShadowCullPlaneCount];
+    int32_t count;
+};
+
+// frustumPlanes: left, right, bottom, top, near, far. lightVector: the direction the light
+// travels for directional lights, else the light's position. Skipped planes are neither
+// copied nor the first plane of a silhouette edge. A perspective camera's edge ends are
+// moved along their rays from the camera by nearScale (near end) and farScale (far end).
+void BuildShadowCasterCullPlanes(bool orthographic, const Plane frustumPlanes[6], const Matrix4x4f& clipToWorld,
+                                 const Vector3f& cameraPosition, int lightType, const Vector3f& lightVector,
+                                 ShadowCullPlanes& out, const bool skipPlanes[6], float nearScale, float farScale);
 
 // [SECTION] Culling
 // Casters for the first lightCount shadowed lights of results, in jobs behind each light's
