@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RendererCullingJobs.h"
 #include "Runtime/Core/Math/VectorOps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -153,6 +154,16 @@ bool CanLightCastShadows(int lightType)
 bool AreSoftShadowsEnabled(int shadowsSetting, float shadowDistance)
 {
     return !GetGraphicsCaps().gl.isES2Level && shadowsSetting > 1 && shadowDistance > 0.0f;
+}
+
+bool LightExcludesLightmappedCasters(const SharedLightData& light, int shadowMaskMode)
+{
+    if (light.m_Type == kLightArea)
+        return true;
+    if (shadowMaskMode == 1 && light.m_OcclusionMaskChannel != -1)
+        return true;
+    const uint32_t bakeBits = GetLightBakeTypeMask(light) & 0xFFFFu;
+    return (bakeBits & kLightBakeRealtime) == 0 && (bakeBits & kLightBakeShadowsFromStatic) != 0;
 }
 
 // [SECTION] Fade values

@@ -16,6 +16,7 @@
 
 class Camera;
 class CullResults;
+class SharedLightData;
 struct SceneCullingInput;
 
 // [SECTION] Camera state: what every shadowed light of one culled camera shares.
@@ -69,6 +70,11 @@ void GetShadowFadeCenterAndType(const CameraShadowCullState& state, Vector4f& ce
 // x 1 - strength; with a fade radius: far clip / shadowDistance, 1 / (0.2 s), 1 - r / (0.2 s);
 // without one (r <= 0): +infinity, 0, 1.
 Vector4f ComputeShadowFadeParams(float cameraFarClip, float strength, float shadowDistance, float fadeRadius);
+
+// Whether lightmapped renderers cast no realtime shadows for the light: its shadows from
+// static geometry are baked (area lights always), or shadowMaskMode (the scene's lightmap
+// settings) is 1 and the light has an occlusion-mask channel.
+bool LightExcludesLightmappedCasters(const SharedLightData& light, int shadowMaskMode);
 
 // [SECTION] Caster planes
 enum { kMaxShadowCullPlaneCount = 10 };

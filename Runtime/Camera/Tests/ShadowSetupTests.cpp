@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Matrix4x4Ops.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -161,6 +162,42 @@ namespace
         caps.gl.isES2Level = true;
         EXPECT_FALSE(AreSoftShadowsEnabled(2, 20.0f));
     }
+
+    // [SECTION] Lightmapped casters
+    struct LightmappedCase
+    {
+        const char* name;
+        int lightType;
+        uint32_t storedBake;
+        int occlusionChannel;
+        int shadowMaskMode;
+        bool excluded;
+    };
+
+    class LightmappedCasterTest : public ::testing::TestWithParam<LightmappedCase> {};
+
+    TEST_P(LightmappedCasterTest, Exclusion)
+    {
+        const LightmappedCase& c = GetParam();
+        SharedLightData* light = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+        light->m_Type = c.lightType;
+        light->m_StoredBakeType = c.storedBake;
+        light->m_OcclusionMaskChannel = c.occlusionChannel;
+        EXPECT_EQ(LightExcludesLightmappedCasters(*light, c.shadowMaskMode), c.excluded) << c.name;
+        light->Release();
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Lights, LightmappedCasterTest,
+        ::testing::Values(LightmappedCase{"realtime, never baked", kLightSpot, 0, -1, 0, false},
+                          LightmappedCase{"realtime", kLightPoint, 0x10001, -1, 0, false},
+                          LightmappedCase{"baked", kLightSpot, 0x20002, -1, 0, true},
+                          LightmappedCase{"mixed", kLightDirectional, 0x40004, -1, 0, true},
+                          LightmappedCase{"realtime and baked", kLightSpot, 0x00003, -1, 0, false},
+                          LightmappedCase{"area", kLightArea, 0x10001, -1, 0, true},
+                          LightmappedCase{"occlusion channel, shadowmask", kLightPoint, 0x10001, 2, 1, true},
+                          LightmappedCase{"occlusion channel, distance mode", kLightPoint, 0x10001, 2, 0, false},
+                          LightmappedCase{"no channel, shadowmask", kLightPoint, 0x10001, -1, 1, false}));
 
     // [SECTION] Map size
     struct MapSizeCase
