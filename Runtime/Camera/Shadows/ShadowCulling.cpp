@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RendererCullingJobs.h"
 #include "Runtime/Core/Math/VectorOps.h"
@@ -307,6 +308,41 @@ void BuildShadowCasterCullPlanes(bool orthographic, const Plane frustumPlanes[6]
 }
 
 // [SECTION] Culling
+void SetupLightShadowCullPlanes(const VisibleLight& light, int visibleLightIndex, const CameraShadowCullState& state,
+                                const SceneCullingInput& cameraInput, ShadowedLightCullResult& entry)
+{
+    entry.visibleLightIndex = visibleLightIndex;
+    entry.casterBounds = MinMaxAABB(Vector3f(INFINITY, INFINITY, INFINITY), Vector3f(-INFINITY, -INFINITY, -INFINITY));
+    for (int k = 0; k < kRendererListCount; ++k)
+    {
+        entry.casterIndices[k] = nullptr;
+        entry.casterCounts[k] = 0;
+    }
+    entry.fence = JobFence();
+    entry.occlusionQuery = nullptr;
+    entry.computeCasterBounds = false;
+    entry.cullInput = cameraInput;
+
+    // Directional lights shine down their +z axis.
+    const Vector3f lightVector = light.lightType == 1 ? Column3(light.localToWorld, 2) : light.position;
+    constexpr bool kNoSkip[6] = {false, false, false, false, false, false};
+    ShadowCullPlanes planes;
+    BuildShadowCasterCullPlanes(state.orthographic, state.shadowFrustumWorking, state.clipToWorld, state.cameraPosition,
+                                light.lightType, lightVector, planes, kNoSkip, 1.0f, state.shadowFarRatio);
+
+    CameraCullingParameters& parameters = entry.cullInput.parameters;
+    parameters.worldToClipMatrix = state.cullingMatrix;
+    parameters.position = state.cameraPosition;
+    for (int i = 0; i < planes.count; ++i)
+        parameters.cullingPlanes[i] = planes.planes[i];
+    parameters.cullingPlaneCount = planes.count;
+    parameters.cullingMask = state.cullingMask;
+    parameters.isOrthographic = state.orthographic;
+    parameters.lodPosition = state.cameraPosition;
+    parameters.fieldOfView = state.fieldOfView;
+    parameters.orthographicSize = state.orthographicSize;
+}
+
 void CullShadowCastersForLights(int lightCount, const SceneCullingInput& input, CullResults& /*results*/)
 {
     if (lightCount <= 0 || input.renderingPath == kRenderPathVertex || CountNonEmptyRendererLists(input) == 0)

@@ -9,7 +9,10 @@
 
 #include <stdint.h>
 
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Core/Geometry/Plane.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -17,7 +20,7 @@
 class Camera;
 class CullResults;
 class SharedLightData;
-struct SceneCullingInput;
+struct VisibleLight;
 
 // [SECTION] Camera state: what every shadowed light of one culled camera shares.
 struct CameraShadowCullState
@@ -77,7 +80,7 @@ Vector4f ComputeShadowFadeParams(float cameraFarClip, float strength, float shad
 bool LightExcludesLightmappedCasters(const SharedLightData& light, int shadowMaskMode);
 
 // [SECTION] Caster planes
-enum { kMaxShadowCullPlaneCount = 10 };
+enum { kMaxShadowCullPlaneCount = kMaxCullingPlaneCount };
 
 // The planes every point that can shadow the receiving volume lies inside, the count after
 // them.
@@ -96,6 +99,25 @@ void BuildShadowCasterCullPlanes(bool orthographic, const Plane frustumPlanes[6]
                                  ShadowCullPlanes& out, const bool skipPlanes[6], float nearScale, float farScale);
 
 // [SECTION] Culling
+// One per visible light that casts shadows, in the culling results.
+struct ShadowedLightCullResult
+{
+    int32_t visibleLightIndex;
+    MinMaxAABB casterBounds;                     // empty: no caster
+    int32_t* casterIndices[kRendererListCount];  // per node list
+    int32_t casterCounts[kRendererListCount];
+    SceneCullingInput cullInput;                 // the camera's, with the light's planes
+    JobFence fence;                              // the jobs filling this entry
+    void* occlusionQuery;                        // null without occlusion data
+    bool computeCasterBounds;
+};
+
+// Resets entry for the light, copies the camera's culling input into it and replaces its
+// planes with the light's caster planes; the culling matrix, position, mask and level-of-
+// detail values are the camera's.
+void SetupLightShadowCullPlanes(const VisibleLight& light, int visibleLightIndex, const CameraShadowCullState& state,
+                                const SceneCullingInput& cameraInput, ShadowedLightCullResult& entry);
+
 // Casters for the first lightCount shadowed lights of results, in jobs behind each light's
 // fence. Nothing when lightCount is 0, on the vertex-lit path (no shadows) or when all five
 // node lists are empty.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/CullingTests.h"
+#include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -125,5 +127,42 @@ namespace
                                     kLightDirectional, Vector3f(0.0f, 0.0f, 1.0f), planes, skipFar, 1.0f,
                                     m_State.shadowFarRatio);
         EXPECT_EQ(planes.count, 0);
+    }
+
+    TEST_F(ShadowCasterPlaneTest, LightEntryCullsWithTheLightsPlanes)
+    {
+        SceneCullingInput camera = {};
+        camera.parameters.cullingPlaneCount = 6;
+        camera.renderingPath = 1;
+        VisibleLight light = {};
+        light.lightType = kLightDirectional;
+        light.localToWorld.SetIdentity();  // shining down +z, along the view
+        ShadowedLightCullResult entry;
+        entry.casterCounts[0] = 7;
+        SetupLightShadowCullPlanes(light, 3, m_State, camera, entry);
+
+        EXPECT_EQ(entry.visibleLightIndex, 3);
+        EXPECT_EQ(entry.cullInput.renderingPath, 1);
+        EXPECT_EQ(entry.casterCounts[0], 0);
+        EXPECT_FALSE(entry.computeCasterBounds);
+        EXPECT_GT(entry.casterBounds.m_Min.x, entry.casterBounds.m_Max.x) << "empty";
+        const ShadowCullPlanes expected = Build(kLightDirectional, Vector3f(0.0f, 0.0f, 1.0f));
+        ASSERT_EQ(entry.cullInput.parameters.cullingPlaneCount, expected.count);
+        for (int i = 0; i < expected.count; ++i)
+            EXPECT_EQ(entry.cullInput.parameters.cullingPlanes[i], expected.planes[i]);
+        EXPECT_EQ(entry.cullInput.parameters.cullingMask, m_Camera->GetCullingMask());
+        EXPECT_EQ(entry.cullInput.parameters.fieldOfView, 60.0f);
+    }
+
+    TEST(ShadowCullingPlaneSetTest, AllTenPlanesCull)
+    {
+        // Nine planes every box passes, and a tenth that rejects boxes beyond x = 5.
+        Plane planes[kMaxShadowCullPlaneCount];
+        for (int i = 0; i < 9; ++i)
+            planes[i] = Plane(Vector3f(0.0f, 1.0f, 0.0f), 1000.0f);
+        planes[9] = Plane(Vector3f(-1.0f, 0.0f, 0.0f), 5.0f);
+        const CullingPlaneSet set(planes, kMaxShadowCullPlaneCount);
+        EXPECT_TRUE(set.Intersects(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f))));
+        EXPECT_FALSE(set.Intersects(AABB(Vector3f(10.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f))));
     }
 }
