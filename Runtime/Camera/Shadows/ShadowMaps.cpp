@@ -4,6 +4,9 @@
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
@@ -86,6 +89,36 @@ void ClearShadowKeywords(ShaderPassContext& context)
 {
     for (int bit = kShadowKeywordDepth; bit <= kShadowKeywordSingleCascade; ++bit)
         context.keywords.Disable(bit);
+}
+
+void SetCascadeShaderParams(const Matrix4x4f worldToShadow[4], int cascadeCount, const float splitDistances[5],
+                            const Vector4f splitSpheres[4], ShaderPassContext& context)
+{
+    if (cascadeCount < 2)
+        context.keywords.Enable(kShadowKeywordSingleCascade);
+    else
+        context.keywords.Disable(kShadowKeywordSingleCascade);
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (device == nullptr)
+        return;
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    for (int k = 1; k < 4; ++k)
+        values.GetMatrix(static_cast<BuiltinMatrixParam>(kShaderMatWorldToShadow0 + k)) = worldToShadow[k];
+    values.GetVector(kShaderVecLightSplitsNear) =
+        BuiltinVector{splitDistances[0], splitDistances[1], splitDistances[2], splitDistances[3]};
+    values.GetVector(kShaderVecLightSplitsFar) =
+        BuiltinVector{splitDistances[1], splitDistances[2], splitDistances[3], splitDistances[4]};
+    for (int k = 0; k < 4; ++k)
+        values.GetVector(static_cast<BuiltinVectorParam>(kShaderVecShadowSplitSpheres0 + k)) =
+            BuiltinVector{splitSpheres[k].x, splitSpheres[k].y, splitSpheres[k].z, splitSpheres[k].w};
+    values.GetVector(kShaderVecShadowSplitSqRadii) =
+        BuiltinVector{splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w, splitSpheres[3].w};
+    // A cascade's texels against cascade 0's: the x axis of its world-to-shadow matrix.
+    float scales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float first = worldToShadow[0].GetXAxisLength() + 1e-6f;
+    for (int k = 1; k < 4; ++k)
+        scales[k] = first / (worldToShadow[k].GetXAxisLength() + 1e-6f);
+    values.GetVector(kShaderVecShadowCascadeScales) = BuiltinVector{scales[0], scales[1], scales[2], scales[3]};
 }
 
 void ApplyReversedDepth(bool reversed, const Matrix4x4f& source, Matrix4x4f& destination)

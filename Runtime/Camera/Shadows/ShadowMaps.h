@@ -10,6 +10,7 @@ struct CameraShadowCullState;
 struct Matrix4x4f;
 struct ShaderPassContext;
 struct Vector2f;
+struct Vector4f;
 
 // Built-in keyword indices the shadow code switches.
 enum ShadowKeyword
@@ -35,6 +36,13 @@ void SetShadowKeywords(ShaderPassContext& context, int lightType, int shadowType
                        bool screenSpace, bool softAllowed);
 // Bits 5 to 10 off.
 void ClearShadowKeywords(ShaderPassContext& context);
+
+// The cascades' values for the shaders: world-to-shadow matrices 1 to 3 (the caller sets
+// cascade 0's), the split distances as near (0-3) and far (1-4) ends, the split spheres
+// (centre, squared radius) with their squared radii, and each cascade's texel scale
+// against cascade 0. Below two cascades "SHADOWS_SINGLE_CASCADE" is on.
+void SetCascadeShaderParams(const Matrix4x4f worldToShadow[4], int cascadeCount, const float splitDistances[5],
+                            const Vector4f splitSpheres[4], ShaderPassContext& context);
 
 // destination = source, its third row negated when the device's depth is reversed.
 void ApplyReversedDepth(bool reversed, const Matrix4x4f& source, Matrix4x4f& destination);

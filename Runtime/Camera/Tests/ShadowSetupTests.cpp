@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Matrix4x4Ops.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -307,6 +308,49 @@ namespace
                           KeywordCase{kLightPoint, kShadowSoft, 1, false, true, kCube | kSoft},
                           KeywordCase{kLightPoint, kShadowHard, 0, false, true, kCube},
                           KeywordCase{kLightArea, kShadowHard, 1, false, true, kDepth}));
+
+    // [SECTION] Cascade values
+    TEST_F(ShadowSetupTest, CascadeShaderParams)
+    {
+        Matrix4x4f worldToShadow[4];
+        for (int k = 0; k < 4; ++k)
+            worldToShadow[k].SetScale(Vector3f(1.0f / (k + 1), 1.0f, 1.0f));
+        worldToShadow[0].Get(0, 3) = 9.0f;  // translation does not count
+        const float splits[5] = {0.3f, 5.0f, 12.0f, 30.0f, 50.0f};
+        const Vector4f spheres[4] = {Vector4f(1, 2, 3, 4), Vector4f(5, 6, 7, 16), Vector4f(8, 9, 10, 36),
+                                     Vector4f(11, 12, 13, 64)};
+        const Matrix4x4f before = m_Device.GetBuiltinParamValues().GetMatrix(kShaderMatWorldToShadow0);
+        ShaderPassContext context;
+        SetCascadeShaderParams(worldToShadow, 4, splits, spheres, context);
+        const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+        EXPECT_TRUE(MatricesApproximatelyEqual(values.GetMatrix(kShaderMatWorldToShadow0), before, 0.0f))
+            << "cascade 0's is the caller's";
+        for (int k = 1; k < 4; ++k)
+            EXPECT_TRUE(MatricesApproximatelyEqual(
+                values.GetMatrix(static_cast<BuiltinMatrixParam>(kShaderMatWorldToShadow0 + k)), worldToShadow[k], 0.0f));
+        const BuiltinVector& nearSplits = values.GetVector(kShaderVecLightSplitsNear);
+        const BuiltinVector& farSplits = values.GetVector(kShaderVecLightSplitsFar);
+        EXPECT_EQ(nearSplits.x, 0.3f);
+        EXPECT_EQ(nearSplits.w, 30.0f);
+        EXPECT_EQ(farSplits.x, 5.0f);
+        EXPECT_EQ(farSplits.w, 50.0f);
+        const BuiltinVector& sphere2 = values.GetVector(static_cast<BuiltinVectorParam>(kShaderVecShadowSplitSpheres0 + 2));
+        EXPECT_EQ(sphere2.x, 8.0f);
+        EXPECT_EQ(sphere2.w, 36.0f);
+        const BuiltinVector& radii = values.GetVector(kShaderVecShadowSplitSqRadii);
+        EXPECT_EQ(radii.x, 4.0f);
+        EXPECT_EQ(radii.w, 64.0f);
+        const BuiltinVector& scales = values.GetVector(kShaderVecShadowCascadeScales);
+        EXPECT_EQ(scales.x, 1.0f);
+        EXPECT_FLOAT_EQ(scales.y, (1.0f + 1e-6f) / (0.5f + 1e-6f));
+        EXPECT_FLOAT_EQ(scales.w, (1.0f + 1e-6f) / (0.25f + 1e-6f));
+        EXPECT_FALSE(context.keywords.IsEnabled(kShadowKeywordSingleCascade));
+
+        SetCascadeShaderParams(worldToShadow, 1, splits, spheres, context);
+        EXPECT_TRUE(context.keywords.IsEnabled(kShadowKeywordSingleCascade));
+        SetCascadeShaderParams(worldToShadow, 2, splits, spheres, context);
+        EXPECT_FALSE(context.keywords.IsEnabled(kShadowKeywordSingleCascade));
+    }
 
     // [SECTION] Reversed depth
     TEST(ShadowReversedDepthTest, NegatesTheThirdRowOnly)
