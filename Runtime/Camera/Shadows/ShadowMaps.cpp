@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
 namespace
@@ -119,6 +120,80 @@ void SetCascadeShaderParams(const Matrix4x4f worldToShadow[4], int cascadeCount,
     for (int k = 1; k < 4; ++k)
         scales[k] = first / (worldToShadow[k].GetXAxisLength() + 1e-6f);
     values.GetVector(kShaderVecShadowCascadeScales) = BuiltinVector{scales[0], scales[1], scales[2], scales[3]};
+}
+
+uint32_t GetShadowMapEventMask(int lightType)
+{
+    switch (lightType)
+    {
+        case kLightDirectional: return kShadowPassAllCascades;
+        case kLightPoint: return kShadowPassAllCubeFaces;
+        default: return kShadowPassSpot;
+    }
+}
+
+uint32_t GetShadowMapPassMask(int lightType, int pass)
+{
+    switch (lightType)
+    {
+        case kLightDirectional: return ShadowPassCascade(pass);
+        case kLightPoint: return ShadowPassCubeFace(pass);
+        default: return kShadowPassSpot;
+    }
+}
+
+void CalculatePointLightShadowFaces(const Vector3f& position, float range, float shadowNearPlane,
+                                    PointLightShadowFaces& out)
+{
+    // Rows x, y, z of each face's basis.
+    static const Vector3f kFaceBases[6][3] = {
+        {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)},  // +X
+        {Vector3f(0, 0, 1), Vector3f(0, -1, 0), Vector3f(1, 0, 0)},    // -X
+        {Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)},    // +Y
+        {Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0)},    // -Y
+        {Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1)},   // +Z
+        {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},   // -Z
+    };
+    const float lower = range * 0.01f < 0.1f ? range * 0.01f : 0.1f;
+    const float nearPlane = shadowNearPlane > lower ? shadowNearPlane : lower;
+    const float farPlane = range * 1.01f;
+    Matrix4x4f translation;
+    translation.SetTranslate(-position);
+    for (int f = 0; f < 6; ++f)
+    {
+        out.views[f].SetFromRows(kFaceBases[f][0], kFaceBases[f][1], kFaceBases[f][2]);
+        out.views[f] *= translation;
+        out.projections[f].SetPerspective(90.0f, 1.0f, nearPlane, farPlane);
+        out.directions[f] = -kFaceBases[f][2];
+    }
+}
+
+void GetShadowBiasMatrix(Matrix4x4f& out)
+{
+    out.SetIdentity();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        out.Get(axis, axis) = 0.5f;
+        out.Get(axis, 3) = 0.5f;
+    }
+}
+
+void CalculateSpotLightShadowMatrices(const SharedLightData& light, bool reversedDepth, Matrix4x4f& view,
+                                      Matrix4x4f& projection, Matrix4x4f& worldToShadow)
+{
+    // The light looks down its +z; view space looks down -z.
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    view = flip;
+    view *= light.m_WorldToLocal;
+    const float lower = light.m_Range * 0.01f < 0.1f ? light.m_Range * 0.01f : 0.1f;
+    const float nearPlane = light.m_Shadows.m_NearPlane > lower ? light.m_Shadows.m_NearPlane : lower;
+    Matrix4x4f perspective;
+    perspective.SetPerspectiveFromCotangent(light.m_CotanHalfSpotAngle, nearPlane, light.m_Range);
+    ApplyReversedDepth(reversedDepth, perspective, projection);
+    GetShadowBiasMatrix(worldToShadow);
+    worldToShadow *= projection;
+    worldToShadow *= view;
 }
 
 void ApplyReversedDepth(bool reversed, const Matrix4x4f& source, Matrix4x4f& destination)

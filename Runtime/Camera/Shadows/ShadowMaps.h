@@ -6,8 +6,11 @@
 
 #include <stdint.h>
 
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+class SharedLightData;
 struct CameraShadowCullState;
-struct Matrix4x4f;
 struct ShaderPassContext;
 struct Vector2f;
 struct Vector4f;
@@ -43,6 +46,31 @@ void ClearShadowKeywords(ShaderPassContext& context);
 // against cascade 0. Below two cascades "SHADOWS_SINGLE_CASCADE" is on.
 void SetCascadeShaderParams(const Matrix4x4f worldToShadow[4], int cascadeCount, const float splitDistances[5],
                             const Vector4f splitSpheres[4], ShaderPassContext& context);
+
+// The pass mask the light's command buffers run with around the whole map (light events 0
+// and 1): every pass of its type.
+uint32_t GetShadowMapEventMask(int lightType);
+// Around one pass (light events 4 and 5): cube face or cascade index, ignored for spots.
+uint32_t GetShadowMapPassMask(int lightType, int pass);
+
+// A point light's six cube faces in the order +X, -X, +Y, -Y, +Z, -Z: view (face basis
+// after the light's translation), 90-degree projection from max(shadowNearPlane,
+// min(0.1, range / 100)) to range × 1.01, and the direction each face looks.
+struct PointLightShadowFaces
+{
+    Matrix4x4f views[6];
+    Matrix4x4f projections[6];
+    Vector3f directions[6];
+};
+void CalculatePointLightShadowFaces(const Vector3f& position, float range, float shadowNearPlane,
+                                    PointLightShadowFaces& out);
+
+// A spot light's view (its world-to-local looking down its -z), projection out to its range
+// and biased world-to-shadow matrix (texture space 0..1, depth flipped when reversed).
+void CalculateSpotLightShadowMatrices(const SharedLightData& light, bool reversedDepth, Matrix4x4f& view,
+                                      Matrix4x4f& projection, Matrix4x4f& worldToShadow);
+// Scales x, y and z by 0.5 and adds 0.5: clip space to texture space.
+void GetShadowBiasMatrix(Matrix4x4f& out);
 
 // destination = source, its third row negated when the device's depth is reversed.
 void ApplyReversedDepth(bool reversed, const Matrix4x4f& source, Matrix4x4f& destination);

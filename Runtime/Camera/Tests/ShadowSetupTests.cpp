@@ -368,3 +368,89 @@ namespace
         EXPECT_TRUE(MatricesApproximatelyEqual(out, projection, 0.0f)) << "in place";
     }
 }
+
+namespace
+{
+    Vector4f Apply(const Matrix4x4f& m, const Vector3f& p)
+    {
+        return Vector4f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
+                        m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
+                        m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3),
+                        m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3));
+    }
+
+    // [SECTION] Pass masks
+    TEST(ShadowPassMaskTest, EventAndPassMasksPerLightType)
+    {
+        EXPECT_EQ(GetShadowMapEventMask(kLightPoint), 63u);
+        EXPECT_EQ(GetShadowMapEventMask(kLightDirectional), 960u);
+        EXPECT_EQ(GetShadowMapEventMask(kLightSpot), 1024u);
+        for (int f = 0; f < 6; ++f)
+            EXPECT_EQ(GetShadowMapPassMask(kLightPoint, f), 1u << f);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(GetShadowMapPassMask(kLightDirectional, k), 64u << k);
+        EXPECT_EQ(GetShadowMapPassMask(kLightSpot, 0), 1024u);
+    }
+
+    // [SECTION] Point and spot matrices
+    TEST(ShadowLightMatricesTest, PointLightFacesLookAlongTheAxesInOrder)
+    {
+        const Vector3f position(1.0f, 2.0f, 3.0f);
+        PointLightShadowFaces faces;
+        CalculatePointLightShadowFaces(position, 10.0f, 0.05f, faces);
+        const Vector3f expected[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                                      Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+        for (int f = 0; f < 6; ++f)
+        {
+            EXPECT_EQ(faces.directions[f], expected[f]) << f;
+            Matrix4x4f clip = faces.projections[f];
+            clip *= faces.views[f];
+            // A point 5 along the face's axis lands in the middle of that face.
+            const Vector4f centre = Apply(clip, position + expected[f] * 5.0f);
+            EXPECT_GT(centre.w, 0.0f) << f;
+            EXPECT_NEAR(centre.x / centre.w, 0.0f, 1e-5f) << f;
+            EXPECT_NEAR(centre.y / centre.w, 0.0f, 1e-5f) << f;
+            // Near 0.1 (the shadow near plane is below min(0.1, range / 100)), far range × 1.01.
+            const Vector4f nearPoint = Apply(clip, position + expected[f] * 0.1f);
+            const Vector4f farPoint = Apply(clip, position + expected[f] * 10.1f);
+            EXPECT_NEAR(nearPoint.z / nearPoint.w, -1.0f, 1e-4f) << f;
+            EXPECT_NEAR(farPoint.z / farPoint.w, 1.0f, 1e-4f) << f;
+        }
+        CalculatePointLightShadowFaces(position, 1.0f, 0.001f, faces);
+        const Vector4f nearPoint = Apply(faces.projections[0], Vector3f(0.0f, 0.0f, -0.01f));
+        EXPECT_NEAR(nearPoint.z / nearPoint.w, -1.0f, 1e-4f) << "range 1: near 0.01";
+        CalculatePointLightShadowFaces(position, 100.0f, 0.5f, faces);
+        const Vector4f ownNear = Apply(faces.projections[0], Vector3f(0.0f, 0.0f, -0.5f));
+        EXPECT_NEAR(ownNear.z / ownNear.w, -1.0f, 1e-4f) << "the light's own near plane when further";
+    }
+
+    TEST(ShadowLightMatricesTest, SpotLightWorldToShadowAddressesTheMapInTextureSpace)
+    {
+        SharedLightData* light = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+        light->Reset();
+        light->m_Type = kLightSpot;
+        light->m_SpotAngle = 90.0f;
+        light->m_Range = 10.0f;
+        light->m_Shadows.m_NearPlane = 0.5f;
+        light->Precalc();
+        Matrix4x4f view, projection, worldToShadow;
+        CalculateSpotLightShadowMatrices(*light, false, view, projection, worldToShadow);
+        const Vector4f centre = Apply(worldToShadow, Vector3f(0.0f, 0.0f, 5.0f));
+        EXPECT_NEAR(centre.x / centre.w, 0.5f, 1e-5f);
+        EXPECT_NEAR(centre.y / centre.w, 0.5f, 1e-5f);
+        const Vector4f edge = Apply(worldToShadow, Vector3f(5.0f, 0.0f, 5.0f));
+        EXPECT_NEAR(edge.x / edge.w, 1.0f, 1e-5f) << "the cone's edge at 45 degrees";
+        const Vector4f nearPoint = Apply(worldToShadow, Vector3f(0.0f, 0.0f, 0.5f));
+        const Vector4f farPoint = Apply(worldToShadow, Vector3f(0.0f, 0.0f, 10.0f));
+        EXPECT_NEAR(nearPoint.z / nearPoint.w, 0.0f, 1e-4f);
+        EXPECT_NEAR(farPoint.z / farPoint.w, 1.0f, 1e-4f);
+        const float depth = centre.z / centre.w;
+
+        Matrix4x4f reversed;
+        CalculateSpotLightShadowMatrices(*light, true, view, projection, reversed);
+        const Vector4f flipped = Apply(reversed, Vector3f(0.0f, 0.0f, 5.0f));
+        EXPECT_NEAR(flipped.z / flipped.w, 1.0f - depth, 1e-5f);
+        EXPECT_NEAR(flipped.x / flipped.w, 0.5f, 1e-5f);
+        light->Release();
+    }
+}
