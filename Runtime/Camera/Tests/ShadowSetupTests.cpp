@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
@@ -452,5 +453,35 @@ namespace
         EXPECT_NEAR(flipped.z / flipped.w, 1.0f - depth, 1e-5f);
         EXPECT_NEAR(flipped.x / flipped.w, 0.5f, 1e-5f);
         light->Release();
+    }
+}
+
+namespace
+{
+    // [SECTION] Culling keeps the camera's shadow state
+    TEST_F(ShadowSetupTest, CullingPreparesTheShadowStateOutToTheNearerDistance)
+    {
+        cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
+        QualitySetting& level = quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()];
+        level.shadowProjection = 0;
+        Camera* camera = MakePlacedCamera();
+
+        level.shadowDistance = 40.0f;
+        {
+            CullResults results;
+            camera->Cull(nullptr, "", results);
+            ASSERT_TRUE(results.isValid);
+            ASSERT_NE(results.shadowCullState, nullptr);
+            EXPECT_EQ(results.shadowCullState->shadowDistance, 40.0f);
+            EXPECT_FALSE(results.shadowCullState->fadeSphere);
+            EXPECT_TRUE(results.shadowedLights.empty()) << "no light casts shadows in this scene";
+        }
+        level.shadowDistance = 500.0f;
+        level.shadowProjection = 1;
+        CullResults results;
+        camera->Cull(nullptr, "", results);
+        ASSERT_NE(results.shadowCullState, nullptr);
+        EXPECT_EQ(results.shadowCullState->shadowDistance, 200.0f) << "the far clip plane is nearer";
+        EXPECT_TRUE(results.shadowCullState->fadeSphere);
     }
 }
