@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Shadows/ShadowMapCache.h"
 
+#include <algorithm>
+
 #include "Runtime/Renderers/RenderBufferManager.h"
 
 namespace
@@ -22,16 +24,9 @@ ShadowMapCache::~ShadowMapCache()
 
 size_t ShadowMapCache::LowerBound(const void* light) const
 {
-    size_t low = 0, high = m_Entries.size();
-    while (low < high)
-    {
-        const size_t middle = (low + high) / 2;
-        if (m_Entries[middle].light < light)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    const Entry* found = std::lower_bound(m_Entries.begin(), m_Entries.end(), light,
+                                          [](const Entry& entry, const void* key) { return entry.light < key; });
+    return (size_t)(found - m_Entries.begin());
 }
 
 RenderTexture* ShadowMapCache::Find(const void* light) const

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -27,6 +28,13 @@ namespace
     float MaxF(float a, float b) { return a > b ? a : b; }
 
     int Shifted(int size, int shift) { return shift > 0 ? size >> shift : size; }
+
+    // The light's shadow near plane, but at least min(0.1, range / 100).
+    float LocalLightNearPlane(float shadowNearPlane, float range)
+    {
+        const float lower = range * 0.01f < 0.1f ? range * 0.01f : 0.1f;
+        return shadowNearPlane > lower ? shadowNearPlane : lower;
+    }
 }
 
 int CalculateShadowMapSize(const CameraShadowCullState& state, int lightType, const Vector2f& lightScreenSize,
@@ -67,6 +75,34 @@ int CalculateShadowMapSize(const CameraShadowCullState& state, int lightType, co
             break;
     }
     return size < floor ? floor : Max(Min(size, cap), 0);
+}
+
+bool ChooseShadowMapFormat(int lightType, int& colorFormat, bool& cubeMap)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    cubeMap = lightType == kLightPoint;
+    if (!cubeMap)
+    {
+        colorFormat = caps.hasNativeShadowMaps ? 3 : 1;
+        return true;
+    }
+    if (!caps.hasRenderToCubemap)
+        return false;
+    const GfxDevice* device = GetUncheckedGraphicsDevice();
+    const int renderer = device != nullptr ? device->GetRendererCode() : kGfxRendererNone;
+    const bool gles = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+                      renderer == kGfxRendererOpenGLCore;
+    static const int kGlesFormats[] = {0};
+    static const int kOtherFormats[] = {14, 12, 15};
+    const int* formats = gles ? kGlesFormats : kOtherFormats;
+    const int count = gles ? 1 : 3;
+    for (int i = 0; i < count; ++i)
+        if (caps.supportsRenderTextureFormat[formats[i]])
+        {
+            colorFormat = formats[i];
+            return true;
+        }
+    return false;
 }
 
 void SetShadowKeywords(ShaderPassContext& context, int lightType, int shadowType, int shadowProjection,
@@ -154,8 +190,7 @@ void CalculatePointLightShadowFaces(const Vector3f& position, float range, float
         {Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1)},   // +Z
         {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},   // -Z
     };
-    const float lower = range * 0.01f < 0.1f ? range * 0.01f : 0.1f;
-    const float nearPlane = shadowNearPlane > lower ? shadowNearPlane : lower;
+    const float nearPlane = LocalLightNearPlane(shadowNearPlane, range);
     const float farPlane = range * 1.01f;
     Matrix4x4f translation;
     translation.SetTranslate(-position);
@@ -186,8 +221,7 @@ void CalculateSpotLightShadowMatrices(const SharedLightData& light, bool reverse
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
     view = flip;
     view *= light.m_WorldToLocal;
-    const float lower = light.m_Range * 0.01f < 0.1f ? light.m_Range * 0.01f : 0.1f;
-    const float nearPlane = light.m_Shadows.m_NearPlane > lower ? light.m_Shadows.m_NearPlane : lower;
+    const float nearPlane = LocalLightNearPlane(light.m_Shadows.m_NearPlane, light.m_Range);
     Matrix4x4f perspective;
     perspective.SetPerspectiveFromCotangent(light.m_CotanHalfSpotAngle, nearPlane, light.m_Range);
     ApplyReversedDepth(reversedDepth, perspective, projection);

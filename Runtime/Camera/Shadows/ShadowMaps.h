@@ -33,6 +33,12 @@ enum ShadowKeyword
 int CalculateShadowMapSize(const CameraShadowCullState& state, int lightType, const Vector2f& lightScreenSize,
                            int resolutionShift, int customResolution);
 
+// The map's render-texture colour format: point lights a cube map (format 0 on OpenGL ES,
+// else 14, 12 or 15, the first the device renders to), others format 3 with native
+// shadow-map comparison, else 1. False: the light gets no map (no cube render targets or
+// no usable format) and draws unshadowed.
+bool ChooseShadowMapFormat(int lightType, int& colorFormat, bool& cubeMap);
+
 // Soft, split-sphere and exactly one of screen-space, cube or depth. Callers pass the shadow
 // type lowered to hard when the quality level allows only hard shadows.
 void SetShadowKeywords(ShaderPassContext& context, int lightType, int shadowType, int shadowProjection,

@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <vector>
+
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
@@ -484,4 +486,54 @@ namespace
         EXPECT_EQ(results.shadowCullState->shadowDistance, 200.0f) << "the far clip plane is nearer";
         EXPECT_TRUE(results.shadowCullState->fadeSphere);
     }
+}
+
+namespace
+{
+    // [SECTION] Map formats
+    struct FormatCase
+    {
+        const char* name;
+        int lightType;
+        int renderer;
+        bool cubeTargets, nativeShadowMaps;
+        std::vector<int> renderable;  // colour formats the device renders to
+        bool ok;
+        int format;
+    };
+
+    class ShadowMapFormatTest : public ShadowSetupTest, public ::testing::WithParamInterface<FormatCase> {};
+
+    TEST_P(ShadowMapFormatTest, Format)
+    {
+        const FormatCase& c = GetParam();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToCubemap = c.cubeTargets;
+        caps.hasNativeShadowMaps = c.nativeShadowMaps;
+        for (bool& f : caps.supportsRenderTextureFormat)
+            f = false;
+        for (int format : c.renderable)
+            caps.supportsRenderTextureFormat[format] = true;
+        m_Device.SetRendererKind(c.renderer);
+        int format = -1;
+        bool cube = false;
+        EXPECT_EQ(ChooseShadowMapFormat(c.lightType, format, cube), c.ok) << c.name;
+        EXPECT_EQ(cube, c.lightType == kLightPoint) << c.name;
+        if (c.ok)
+        {
+            EXPECT_EQ(format, c.format) << c.name;
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Formats, ShadowMapFormatTest,
+        ::testing::Values(FormatCase{"point without cube targets", kLightPoint, kGfxRendererOpenGLES3x, false, true, {0}, false, 0},
+                          FormatCase{"point on OpenGL ES", kLightPoint, kGfxRendererOpenGLES3x, true, true, {0, 14}, true, 0},
+                          FormatCase{"point on OpenGL ES without format 0", kLightPoint, kGfxRendererOpenGLES20, true, true, {14}, false, 0},
+                          FormatCase{"point elsewhere", kLightPoint, kGfxRendererMetal, true, true, {0, 12, 14, 15}, true, 14},
+                          FormatCase{"point elsewhere, 12", kLightPoint, kGfxRendererMetal, true, true, {12, 15}, true, 12},
+                          FormatCase{"point elsewhere, 15", kLightPoint, kGfxRendererMetal, true, true, {15}, true, 15},
+                          FormatCase{"point elsewhere, none", kLightPoint, kGfxRendererMetal, true, true, {0}, false, 0},
+                          FormatCase{"spot with native comparison", kLightSpot, kGfxRendererOpenGLES3x, false, true, {}, true, 3},
+                          FormatCase{"directional without", kLightDirectional, kGfxRendererOpenGLES20, false, false, {}, true, 1}));
 }
