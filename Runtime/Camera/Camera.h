@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
 #include "Runtime/Core/Math/BitField.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -256,6 +257,8 @@ public:
     // [SECTION] Intermediate renderers: the draw-once renderers only this camera draws,
     // emptied once per frame before the cameras render and when it leaves the manager.
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    // The shadow maps kept until the end of the render (of both eyes for a stereo camera).
+    ShadowMapCache& GetShadowMapCache() { return m_ShadowMapCache; }
     // The command buffers attached per camera event.
     RenderEventCommandBuffers& GetRenderEvents() { return m_RenderEvents; }
     const RenderEventCommandBuffers& GetRenderEvents() const { return m_RenderEvents; }
@@ -561,6 +564,7 @@ private:
     RenderLoop* m_RenderLoop = nullptr;
     dynamic_array<RenderEventCallbackEntry> m_RenderEventCallbacks;
     IntermediateRenderers m_IntermediateRenderers;
+    ShadowMapCache m_ShadowMapCache{kMemShadow};
     RenderEventCommandBuffers m_RenderEvents{kCameraEventCount};
 };
 

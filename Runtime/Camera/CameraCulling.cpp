@@ -16,7 +16,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererCullingJobs.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/TerrainManager.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -240,6 +240,28 @@ void Camera::CustomCull(CullResults& results, uint32_t extraFlags)
     CullWithRequest(request, results);
 }
 
+namespace
+{
+    // What every shadowed light of the camera shares, out to min(far clip, the quality
+    // level's shadow distance).
+    void PrepareShadowCullState(const Camera& camera, CullResults& results)
+    {
+        if (results.shadowCullState == nullptr)
+        {
+            void* memory = AllocateWithLabel(sizeof(CameraShadowCullState), 16, kMemTempJobAlloc,
+                                             kAllocateOptionNone, __FILE__, __LINE__);
+            if (memory == nullptr)
+                return;
+            results.shadowCullState = new (memory) CameraShadowCullState;
+        }
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        const int projection = quality != nullptr ? quality->GetCurrent().shadowProjection : 1;
+        const float qualityDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : camera.GetFar();
+        const float distance = camera.GetFar() < qualityDistance ? camera.GetFar() : qualityDistance;
+        PrepareCameraShadowCullState(camera, projection, distance, *results.shadowCullState);
+    }
+}
+
 void Camera::CullWithRequest(const CullingRequest& request, CullResults& results)
 {
     if (m_IsCulling)
@@ -294,8 +316,8 @@ void Camera::CullWithRequest(const CullingRequest& request, CullResults& results
         results.replacementShader = shader;
         results.replacementTag = ShaderTagIDOf(m_ReplacementTag.c_str());
     }
-    // The shadow cull state comes with shadows: none is made yet.
-    results.shadowCullState = nullptr;
+    if ((request.flags & kCullLightsAndShadowCasters) != 0)
+        PrepareShadowCullState(*this, results);
 
     CullScene(results);
     scene.SetLocked(false);

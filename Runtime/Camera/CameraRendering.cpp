@@ -65,7 +65,7 @@ namespace
         void Render(Camera* camera, int renderingPath, CullResults* results) override
         {
             if (camera != nullptr && results != nullptr && camera->GetRenderLoop() != nullptr)
-                DoRenderLoop(*camera->GetRenderLoop(), renderingPath, *results, nullptr, false);
+                DoRenderLoop(*camera->GetRenderLoop(), renderingPath, *results, &camera->GetShadowMapCache(), false);
         }
     };
     DefaultPerformRender s_DefaultPerformRender;
@@ -440,6 +440,7 @@ void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, Camera
     CameraRenderingParams params;
     CalculateRenderingParams(params);
     SetupRender(context, params, kCameraRenderSetTargets);
+    m_ShadowMapCache.ReleaseAll();
     device->SetViewport(savedViewport);
     SetMatrixState(savedMatrices);
     if (implicitAspect)
@@ -836,4 +837,7 @@ void Camera::CleanupAfterRender(CullResults&)
     if (m_RenderLoop != nullptr)
         CleanupAfterRenderLoop(*m_RenderLoop);
     ReleaseDepthTextures();
+    // A stereo camera keeps its maps for the other eye: StereoRender gives them back.
+    if (!GetStereoEnabled())
+        m_ShadowMapCache.ReleaseAll();
 }

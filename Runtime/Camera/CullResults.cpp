@@ -3,12 +3,13 @@
 #include <string.h>
 
 #include "Runtime/Camera/SharedRendererScene.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 CullResults::CullResults()
-    : lodData(kMemTempJobAlloc), shadowCullState(nullptr), willRenderObjectRenderers(kMemTempJobAlloc),
+    : lodData(kMemTempJobAlloc), shadowCullState(nullptr), shadowedLights(kMemTempJobAlloc), willRenderObjectRenderers(kMemTempJobAlloc),
       replacementShader(nullptr), replacementTag(0), sharedRendererData(kMemTempJobAlloc), sharedRendererScene(nullptr),
       isValid(false)
 {
@@ -34,6 +35,13 @@ CullResults::~CullResults()
     }
     for (ThreadSharedObject* data : sharedRendererData)
         data->Release();
+    for (ShadowedLightCullResult& light : shadowedLights)
+        for (int list = 0; list < kRendererListCount; ++list)
+            if (light.casterIndices[list] != nullptr)
+                MORVA_FREE(kMemTempJobAlloc, light.casterIndices[list]);
+    if (shadowCullState != nullptr)
+        MORVA_FREE(kMemTempJobAlloc, shadowCullState);
+    shadowCullState = nullptr;
 }
 
 void CullResults::SyncAllJobs()

@@ -16,6 +16,7 @@
 
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Renderers/RenderingConstants.h"
@@ -55,8 +56,10 @@ public:
     dynamic_array<LODDataArray> lodData;  // sceneCullingInput.lodData points here
 
     VisibleLights visibleLights;
-    // The camera's shadow culling state and the shadowed lights come with shadows.
-    void* shadowCullState;
+    // What every shadowed light shares (job-temporary; null unless lights and shadow
+    // casters were culled), and one entry per visible light that casts shadows.
+    CameraShadowCullState* shadowCullState;
+    dynamic_array<ShadowedLightCullResult> shadowedLights;
 
     // The visible renderers whose game objects asked for "OnWillRenderObject", and per
     // renderer type those whose type has will-render callbacks.

@@ -43,7 +43,8 @@ enum LayerCullMode : int32_t
     kLayerCullSpherical = 2,
 };
 
-enum { kCullingPlaneCount = 6, kLayerCount = 32 };
+// A camera culls with its six frustum planes; a shadowed light with up to ten caster planes.
+enum { kCullingPlaneCount = 6, kMaxCullingPlaneCount = 10, kLayerCount = 32 };
 
 struct CameraCullingParameters
 {
@@ -52,7 +53,7 @@ struct CameraCullingParameters
     float fieldOfView;
     float orthographicSize;
     int32_t cameraPixelHeight;
-    Plane cullingPlanes[kCullingPlaneCount];  // left, right, bottom, top, near, far
+    Plane cullingPlanes[kMaxCullingPlaneCount];  // a camera's: left, right, bottom, top, near, far
     int32_t cullingPlaneCount;
     uint32_t cullingMask;
     float layerFarCullDistances[kLayerCount];  // 0: no limit

@@ -53,7 +53,7 @@ namespace
 // [SECTION] Plane tests
 CullingPlaneSet::CullingPlaneSet(const Plane* planes, int count)
 {
-    const int used = std::min(std::max(count, 0), 8);
+    const int used = std::min(std::max(count, 0), (int)kMaxPlanes);
     paddedCount = PackPlanesSoA(planes, used, blocks);
 }
 

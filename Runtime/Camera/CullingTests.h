@@ -35,7 +35,8 @@ struct CullingPlaneSet
     bool Intersects(const AABB& box) const;
     bool Intersects(const Vector3f& center, float radius) const;
 
-    PackedPlaneBlock blocks[2];  // up to 8 planes
+    enum { kMaxPlanes = 12 };
+    PackedPlaneBlock blocks[kMaxPlanes / 4];
     int paddedCount;
 };
 

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -295,13 +296,6 @@ namespace
             function(main);
         for (ForwardShadowedLight& record : additional)
             function(record);
-    }
-
-    void ClearShadowKeywords(ShaderPassContext& context)
-    {
-        for (const char* name : {"SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT",
-                                 "SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE"})
-            context.keywords.Disable(GetOrCreateKeyword(name));
     }
 }
 

@@ -424,6 +424,8 @@ void RenderManager::SetupStereoCamera()
 void RenderManager::ReleaseShadowResources()
 {
     ++m_CallCounts[kReleaseShadowResources];
+    for (Camera* camera : Camera::GetAllCameras())
+        camera->GetShadowMapCache().ReleaseAll();
 }
 
 void RenderManager::ResetCamerasRenderingInto(void* colorSurface, void* depthSurface)

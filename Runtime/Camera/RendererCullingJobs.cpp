@@ -126,8 +126,9 @@ int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCulling
                                      __FILE__, __LINE__);
     if (memory == nullptr)
         return lists;
-    const int planeCount = input.parameters.cullingPlaneCount < kCullingPlaneCount ? input.parameters.cullingPlaneCount
-                                                                                     : kCullingPlaneCount;
+    const int planeCount = input.parameters.cullingPlaneCount < kMaxCullingPlaneCount
+                               ? input.parameters.cullingPlaneCount
+                               : kMaxCullingPlaneCount;
     RendererCullingJobData* data = new (memory)
         RendererCullingJobData{&input, CullingPlaneSet(input.parameters.cullingPlanes, planeCount),
                                HasLayerDistances(input.parameters), 0, {}};

@@ -40,6 +40,14 @@ enum BuiltinVectorParam
     kShaderVecZBufferParams = 40,     // "_ZBufferParams"
     kShaderVecOrthoParams = 41,       // "morva_OrthoParams"
     kShaderVecProbesOcclusion = 46,   // "morva_ProbesOcclusion"
+    kShaderVecLightShadowData = 51,   // "_LightShadowData"
+    kShaderVecLightShadowBias = 52,   // "morva_LightShadowBias"
+    kShaderVecLightSplitsNear = 53,   // "_LightSplitsNear"
+    kShaderVecLightSplitsFar = 54,    // "_LightSplitsFar"
+    kShaderVecShadowSplitSpheres0 = 55,  // ... + 3
+    kShaderVecShadowSplitSqRadii = 59,   // "morva_ShadowSplitSqRadii"
+    kShaderVecShadowCascadeScales = 60,  // "morva_ShadowCascadeScales"
+    kShaderVecShadowFadeCenterAndType = 61,  // "morva_ShadowFadeCenterAndType"
     kShaderVecSHAr = 66,              // "morva_SHAr" ... "morva_SHC" (+ 6)
     kShaderVecTime = 73,              // "_Time", "_SinTime", "_CosTime", "_PiTime", "morva_DeltaTime"
     kShaderVecSinTime = 74,
@@ -71,6 +79,7 @@ enum BuiltinMatrixParam
     kShaderMatViewProjection = 3,
     kShaderMatWorldToCamera = 4,
     kShaderMatCameraToWorld = 5,
+    kShaderMatWorldToShadow0 = 6,  // ... + 3
     kShaderMatCameraProjection = 16,
     kShaderMatCameraInvProjection = 17,
 };

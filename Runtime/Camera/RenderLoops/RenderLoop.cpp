@@ -215,7 +215,8 @@ void BuildRenderObjectLists(RenderLoopContext& context, Shader* replacementShade
 }
 
 // [SECTION] Stages
-void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, void* shadowMapCache, bool nodesComplete)
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
+                  bool nodesComplete)
 {
     Camera* camera = loop.camera;
     RenderLoopContext* context = loop.context;

@@ -35,6 +35,7 @@ class Object;
 class RenderNodeQueue;
 class RenderTexture;
 class Shader;
+class ShadowMapCache;
 struct ShaderPassContext;
 class SharedRendererScene;
 struct RenderLoop;
@@ -77,7 +78,7 @@ struct RenderLoopContext : public ThreadSharedObject
 
     Camera* camera = nullptr;
     CameraCullingParameters cullingParameters = {};
-    void* shadowMapCache = nullptr;
+    ShadowMapCache* shadowMapCache = nullptr;  // the camera's
     Matrix4x4f worldToCamera = Matrix4x4f::identity;
     Rectf renderRect{};
     Vector3f cameraPosition = Vector3f(0.0f, 0.0f, 0.0f);
@@ -147,7 +148,8 @@ void BuildRenderObjectLists(RenderLoopContext& context, Shader* replacementShade
 // The stages of one camera's render: path 3 deferred shading, 2 legacy deferred lighting,
 // else forward. The loop needs its context (PrepareRenderLoop). Device wireframe kept,
 // sRGB writing as the colour space says.
-void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, void* shadowMapCache, bool nodesComplete);
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
+                  bool nodesComplete);
 // Whether the camera's motion vectors can be drawn: depth and motion vectors in its
 // depth-texture mode and a supported motion-vector shader of three passes or more.
 bool RenderMotionVectors(RenderLoopContext& context);

@@ -1,0 +1,351 @@
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/RendererCullingJobs.h"
+#include "Runtime/Core/Math/VectorOps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RenderingConstants.h"
+
+namespace
+{
+    Vector4f Transform4(const Matrix4x4f& m, const Vector4f& v)
+    {
+        return Vector4f(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
+                        m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+                        m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
+                        m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w);
+    }
+
+    Vector3f Column3(const Matrix4x4f& m, int column)
+    {
+        return Vector3f(m[column * 4], m[column * 4 + 1], m[column * 4 + 2]);
+    }
+
+    // The world point of a clip-space point; a vanishing w gives the origin.
+    Vector3f ClipToWorld(const Matrix4x4f& clipToWorld, float x, float y, float z)
+    {
+        const Vector4f p = Transform4(clipToWorld, Vector4f(x, y, z, 1.0f));
+        if (fabsf(p.w) <= 1e-7f)
+            return Vector3f(0.0f, 0.0f, 0.0f);
+        return Vector3f(p.x / p.w, p.y / p.w, p.z / p.w);
+    }
+
+    // A custom or oblique projection: some side edge of the frustum does not run from the
+    // near corner straight away from the camera to far / near times as far.
+    bool IsPlainPerspective(const Matrix4x4f& clipToWorld, const Vector3f& position, float projectionNear,
+                            float projectionFar)
+    {
+        if (projectionNear <= 0.0f)
+            return false;
+        const float stretch = projectionFar / projectionNear;
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (const auto& c : corners)
+        {
+            const Vector3f nearCorner = ClipToWorld(clipToWorld, c[0], c[1], -1.0f);
+            const Vector3f farCorner = ClipToWorld(clipToWorld, c[0], c[1], 1.0f);
+            const Vector3f pushed = position + (nearCorner - position) * stretch;
+            if (SqrMagnitude(farCorner - pushed) > 0.01f * SqrMagnitude(farCorner - nearCorner))
+                return false;
+        }
+        return true;
+    }
+
+    Plane ToPlane(const Vector4f& v) { return Plane(Vector3f(v.x, v.y, v.z), v.w); }
+
+    float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+}
+
+// [SECTION] Camera state
+void PrepareCameraShadowCullState(const Camera& camera, int shadowProjection, float shadowDistance,
+                                  CameraShadowCullState& out)
+{
+    const RectInt pixels = camera.GetPixelRectInt();
+    out.viewportWidth = pixels.width;
+    out.viewportHeight = pixels.height;
+    out.cameraToWorld = camera.GetCameraToWorldMatrix();
+    // The camera looks down its view space's -z.
+    Vector3f forward = -Column3(out.cameraToWorld, 2);
+    const float length = Magnitude(forward);
+    out.viewDirection = length > 1e-5f ? forward / length : Vector3f(0.0f, 0.0f, 0.0f);
+    out.cameraPosition = camera.GetPosition();
+    out.cullingMatrix = camera.GetCullingMatrix();
+    out.cullingMask = camera.GetCullingMask();
+    out.stereo = false;
+    out.orthographic = camera.GetOrthographic();
+    out.orthographicSize = camera.GetOrthographicSize();
+    out.shadowDistance = shadowDistance;
+    out.projectionNear = camera.GetProjectionNear();
+    out.projectionFar = camera.GetProjectionFar();
+    out.nearClip = camera.GetNear();
+    out.farClip = camera.GetFar();
+    out.fieldOfView = camera.GetFov();
+    out.aspect = camera.GetAspect();
+    out.shadowFarRatio = out.projectionFar > 0.0f ? shadowDistance / out.projectionFar : 0.0f;
+
+    if (out.orthographic)
+    {
+        const float h = out.orthographicSize, w = h * out.aspect;
+        out.standardProjection.SetOrtho(-w, w, -h, h, out.projectionNear, out.projectionFar);
+    }
+    else
+        out.standardProjection.SetPerspective(out.fieldOfView, out.aspect, out.projectionNear, out.projectionFar);
+
+    out.worldToClip = camera.GetWorldToClipMatrix();
+    out.shadowCullViewProjection = out.worldToClip;
+    Matrix4x4f::InvertFull(out.worldToClip, out.clipToWorld);
+    if (!out.orthographic &&
+        !IsPlainPerspective(out.clipToWorld, out.cameraPosition, out.projectionNear, out.projectionFar))
+    {
+        out.shadowCullViewProjection = out.standardProjection;
+        out.shadowCullViewProjection *= camera.GetWorldToCameraMatrix();
+        Matrix4x4f::InvertFull(out.shadowCullViewProjection, out.clipToWorld);
+    }
+
+    Vector4f planes[6];
+    ExtractProjectionPlanes(out.shadowCullViewProjection, planes);
+    const Vector3f& f = out.viewDirection;
+    const float pf = Dot(out.cameraPosition, f);
+    planes[4] = Vector4f(f.x, f.y, f.z, -pf - out.nearClip);
+    planes[5] = Vector4f(-f.x, -f.y, -f.z, pf + shadowDistance);
+    for (int i = 0; i < 6; ++i)
+        out.shadowFrustum[i] = out.shadowFrustumWorking[i] = ToPlane(planes[i]);
+
+    if (shadowProjection == 1)
+    {
+        const float h = out.orthographic ? 0.4f : 0.4f * Clamp01(1.0f - out.fieldOfView / 180.0f);
+        out.fadeCenter = out.cameraPosition + out.viewDirection * (h * shadowDistance);
+        out.fadeRadius = (1.0f - h) * shadowDistance;
+        out.fadeSphere = true;
+    }
+    else
+    {
+        out.fadeCenter = Vector3f(0.0f, 0.0f, 0.0f);
+        out.fadeRadius = 1e15f;
+        out.fadeSphere = false;
+    }
+    out.fadeRadiusSquared = out.fadeRadius * out.fadeRadius;
+
+    memcpy(out.layerCullDistances, camera.GetLayerCullDistances(), sizeof(out.layerCullDistances));
+    out.layerCullSpherical = camera.GetLayerCullSpherical();
+}
+
+// [SECTION] Queries
+bool AreShadowsSupported()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return caps.hasNativeShadowMaps && caps.hasRenderToCubemap && caps.npotRenderTextureSupport > 0;
+}
+
+bool CanLightCastShadows(int lightType)
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (!AreShadowsSupported() || quality == nullptr || quality->GetCurrent().shadows == 0)
+        return false;
+    return lightType != 1 || quality->GetCurrent().shadowDistance > 0.0f;
+}
+
+bool AreSoftShadowsEnabled(int shadowsSetting, float shadowDistance)
+{
+    return !GetGraphicsCaps().gl.isES2Level && shadowsSetting > 1 && shadowDistance > 0.0f;
+}
+
+bool LightExcludesLightmappedCasters(const SharedLightData& light, int shadowMaskMode)
+{
+    if (light.m_Type == kLightArea)
+        return true;
+    if (shadowMaskMode == 1 && light.m_OcclusionMaskChannel != -1)
+        return true;
+    const uint32_t bakeBits = GetLightBakeTypeMask(light) & 0xFFFFu;
+    return (bakeBits & kLightBakeRealtime) == 0 && (bakeBits & kLightBakeShadowsFromStatic) != 0;
+}
+
+// [SECTION] Fade values
+void GetShadowFadeCenterAndType(const CameraShadowCullState& state, Vector4f& centerAndType, float& shadowDistance,
+                                float& fadeRadius)
+{
+    centerAndType = Vector4f(state.fadeCenter.x, state.fadeCenter.y, state.fadeCenter.z, state.fadeSphere ? 1.0f : 0.0f);
+    shadowDistance = state.shadowDistance;
+    fadeRadius = state.fadeSphere ? state.fadeRadius : state.shadowDistance;
+}
+
+Vector4f ComputeShadowFadeParams(float cameraFarClip, float strength, float shadowDistance, float fadeRadius)
+{
+    if (fadeRadius > 0.0f)
+    {
+        const float band = 0.2f * shadowDistance;
+        return Vector4f(1.0f - strength, cameraFarClip / shadowDistance, 1.0f / band, 1.0f - fadeRadius / band);
+    }
+    return Vector4f(1.0f - strength, INFINITY, 0.0f, 1.0f);
+}
+
+// [SECTION] Caster planes
+namespace
+{
+    enum { kLeft = 0, kRight, kBottom, kTop, kNear, kFar };
+    // The side planes around the frustum, each next to the one before and after it.
+    constexpr int kSideCycle[4] = {kLeft, kBottom, kRight, kTop};
+
+    const Vector3f kFaceCenter[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, -1, 0),
+                                     Vector3f(0, 1, 0),  Vector3f(0, 0, -1), Vector3f(0, 0, 1)};
+
+    struct PlaneBuilder
+    {
+        bool orthographic;
+        const Plane* frustum;
+        const Matrix4x4f* clipToWorld;
+        Vector3f cameraPosition;
+        bool directional;
+        Vector3f lightVector;
+        float nearScale, farScale;
+        ShadowCullPlanes* out;
+
+        bool Full() const { return out->count >= kMaxShadowCullPlaneCount; }
+        void Add(const Plane& plane)
+        {
+            if (!Full())
+                out->planes[out->count++] = plane;
+        }
+
+        Vector3f EdgeEnd(const Vector3f& clip) const
+        {
+            const Vector4f p = Transform4(*clipToWorld, Vector4f(clip.x, clip.y, clip.z, 1.0f));
+            if (p.w == 0.0f || !isfinite(p.w))
+                return Vector3f(0.0f, 0.0f, 0.0f);
+            Vector3f world(p.x / p.w, p.y / p.w, p.z / p.w);
+            if (!orthographic)
+                world = cameraPosition + (world - cameraPosition) * (clip.z < 0.0f ? nearScale : farScale);
+            return world;
+        }
+
+        // The plane through the edge of planes a and b (its ends on face c) and the light.
+        void AddEdgePlane(int a, int b, int c)
+        {
+            const Vector3f middle = kFaceCenter[a] + kFaceCenter[b];
+            const Vector3f p0 = EdgeEnd(middle - kFaceCenter[c]);
+            const Vector3f p1 = EdgeEnd(middle + kFaceCenter[c]);
+            Vector3f edge = p1 - p0;
+            Vector3f normal;
+            if (directional)
+            {
+                const float length = Magnitude(edge);
+                edge = length > 1e-5f ? edge / length : Vector3f(0.0f, 0.0f, 0.0f);
+                normal = Cross(edge, lightVector);
+                const float normalLength = Magnitude(normal);
+                if (normalLength < 0.001f)
+                    return;  // the edge runs along the light
+                normal = normal / normalLength;
+            }
+            else
+            {
+                normal = Cross(edge, lightVector - p0);
+                const float normalLength = Magnitude(normal);
+                normal = normalLength > 0.0f ? normal / normalLength : Vector3f(0.0f, 0.0f, 0.0f);
+            }
+            Plane plane(normal, -Dot(normal, p0));
+            // Inward like its two neighbours.
+            if (Dot(normal, frustum[a].normal + frustum[b].normal) < 0.0f)
+                plane = Plane(-plane.normal, -plane.distance);
+            Add(plane);
+        }
+    };
+}
+
+void BuildShadowCasterCullPlanes(bool orthographic, const Plane frustumPlanes[6], const Matrix4x4f& clipToWorld,
+                                 const Vector3f& cameraPosition, int lightType, const Vector3f& lightVector,
+                                 ShadowCullPlanes& out, const bool skipPlanes[6], float nearScale, float farScale)
+{
+    out.count = 0;
+    PlaneBuilder builder{orthographic, frustumPlanes, &clipToWorld, cameraPosition, lightType == 1,
+                         lightVector, nearScale, farScale, &out};
+    bool facing[6], usable[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        Plane plane = frustumPlanes[i];
+        if (builder.directional)
+        {
+            facing[i] = Dot(plane.normal, lightVector) < 0.0f;
+            usable[i] = true;
+        }
+        else
+        {
+            const float d = plane.GetDistanceToPoint(lightVector);
+            facing[i] = d > -0.01f;
+            // A light (nearly) on the plane: no silhouette edge through it.
+            usable[i] = d <= -0.01f || d >= 0.01f;
+            if (facing[i] && d < 0.0f)
+                plane.distance -= d;
+        }
+        if (facing[i] && !skipPlanes[i])
+            builder.Add(plane);
+    }
+
+    auto silhouette = [&](int a, int b) { return facing[a] != facing[b] && usable[a] && usable[b]; };
+    for (int k = 0; k < 4; ++k)
+    {
+        const int a = kSideCycle[k], b = kSideCycle[(k + 1) % 4];
+        if (!skipPlanes[a] && silhouette(a, b))
+            builder.AddEdgePlane(a, b, kFar);
+    }
+    for (int a : {kNear, kFar})
+    {
+        if (skipPlanes[a])
+            continue;
+        for (int k = 0; k < 4; ++k)
+        {
+            const int b = kSideCycle[k];
+            if (silhouette(a, b))
+                builder.AddEdgePlane(a, b, kSideCycle[(k + 1) % 4]);
+        }
+    }
+}
+
+// [SECTION] Culling
+void SetupLightShadowCullPlanes(const VisibleLight& light, int visibleLightIndex, const CameraShadowCullState& state,
+                                const SceneCullingInput& cameraInput, ShadowedLightCullResult& entry)
+{
+    entry.visibleLightIndex = visibleLightIndex;
+    entry.casterBounds = MinMaxAABB(Vector3f(INFINITY, INFINITY, INFINITY), Vector3f(-INFINITY, -INFINITY, -INFINITY));
+    for (int k = 0; k < kRendererListCount; ++k)
+    {
+        entry.casterIndices[k] = nullptr;
+        entry.casterCounts[k] = 0;
+    }
+    entry.fence = JobFence();
+    entry.occlusionQuery = nullptr;
+    entry.computeCasterBounds = false;
+    entry.cullInput = cameraInput;
+
+    // Directional lights shine down their +z axis.
+    const Vector3f lightVector = light.lightType == 1 ? Column3(light.localToWorld, 2) : light.position;
+    constexpr bool kNoSkip[6] = {false, false, false, false, false, false};
+    ShadowCullPlanes planes;
+    BuildShadowCasterCullPlanes(state.orthographic, state.shadowFrustumWorking, state.clipToWorld, state.cameraPosition,
+                                light.lightType, lightVector, planes, kNoSkip, 1.0f, state.shadowFarRatio);
+
+    CameraCullingParameters& parameters = entry.cullInput.parameters;
+    parameters.worldToClipMatrix = state.cullingMatrix;
+    parameters.position = state.cameraPosition;
+    for (int i = 0; i < planes.count; ++i)
+        parameters.cullingPlanes[i] = planes.planes[i];
+    parameters.cullingPlaneCount = planes.count;
+    parameters.cullingMask = state.cullingMask;
+    parameters.isOrthographic = state.orthographic;
+    parameters.lodPosition = state.cameraPosition;
+    parameters.fieldOfView = state.fieldOfView;
+    parameters.orthographicSize = state.orthographicSize;
+}
+
+void CullShadowCastersForLights(int lightCount, const SceneCullingInput& input, CullResults& /*results*/)
+{
+    if (lightCount <= 0 || input.renderingPath == kRenderPathVertex || CountNonEmptyRendererLists(input) == 0)
+        return;
+    // No shadowed-light entries exist yet: the per-light caster jobs come with them.
+}
