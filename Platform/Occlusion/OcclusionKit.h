@@ -161,6 +161,7 @@ OcclusionShadowQuery* OcclusionInitShadowQuery(void* block, size_t size);
 // Keeps the light's planes; false (query left empty) when there are too many.
 bool OcclusionComputeShadowQuery(OcclusionShadowQuery* shadow, const float (*planes)[4], int32_t planeCount);
 bool OcclusionIsShadowCasterVisible(const OcclusionShadowQuery* shadow, const float centre[3], const float extents[3]);
-// Appends the tome's objects inside the light's volume to the list (up to its capacity).
-void OcclusionQueryStaticCasters(const OcclusionShadowQuery* shadow, const OcclusionTome* tome,
-                                 OcclusionIndexList& casters);
+// Appends the tome's objects of [first, end) inside the light's volume to the list (up to
+// its capacity).
+void OcclusionQueryStaticCasters(const OcclusionShadowQuery* shadow, const OcclusionTome* tome, int32_t first,
+                                 int32_t end, OcclusionIndexList& casters);

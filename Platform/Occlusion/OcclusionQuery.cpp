@@ -347,13 +347,15 @@ bool OcclusionIsShadowCasterVisible(const OcclusionShadowQuery* shadow, const fl
     return BoxInsidePlanes(shadow->planes, shadow->planeCount, minimum, maximum);
 }
 
-void OcclusionQueryStaticCasters(const OcclusionShadowQuery* shadow, const OcclusionTome* tome,
-                                 OcclusionIndexList& casters)
+void OcclusionQueryStaticCasters(const OcclusionShadowQuery* shadow, const OcclusionTome* tome, int32_t first,
+                                 int32_t end, OcclusionIndexList& casters)
 {
     if (tome == nullptr)
         return;
     const ObjectRecord* objects = Objects(tome);
-    for (int32_t i = 0, n = OcclusionGetObjectCount(tome); i < n && casters.size < casters.capacity; ++i)
+    const int32_t n = OcclusionGetObjectCount(tome);
+    end = end < n ? end : n;
+    for (int32_t i = first < 0 ? 0 : first; i < end && casters.size < casters.capacity; ++i)
     {
         bool inside = shadow == nullptr || shadow->mark != kShadowMark ||
                       BoxInsidePlanes(shadow->planes, shadow->planeCount, objects[i].minimum, objects[i].maximum);

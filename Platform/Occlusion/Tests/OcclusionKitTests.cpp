@@ -547,8 +547,11 @@ TEST_F(OcclusionKitTest, ShadowQueryKeepsCastersWithinTheLightPlanes)
     int32_t storageIndices[5];
     OcclusionIndexList casters;
     OcclusionInitIndexList(casters, storageIndices, 5);
-    OcclusionQueryStaticCasters(shadow, tome, casters);
+    OcclusionQueryStaticCasters(shadow, tome, 0, 5, casters);
     EXPECT_EQ(std::vector<int32_t>(storageIndices, storageIndices + casters.size), (std::vector<int32_t>{1, 2}));
+    casters.size = 0;
+    OcclusionQueryStaticCasters(shadow, tome, 2, 99, casters);
+    EXPECT_EQ(std::vector<int32_t>(storageIndices, storageIndices + casters.size), (std::vector<int32_t>{2}));
     const float centre[3] = {0, 0, -19}, extents[3] = {2, 2, 2};
     EXPECT_TRUE(OcclusionIsShadowCasterVisible(shadow, centre, extents));  // reaches past -20
     const float away[3] = {20, 0, -30};
