@@ -372,6 +372,7 @@ void Camera::PrepareCullingParameters(const CullingRequest& request, int renderi
     input.occlusionQuery = nullptr;
     input.visibleStaticNodes = nullptr;
     input.occlusionData = nullptr;
+    input.occlusionPortalStates = nullptr;
 }
 
 void Camera::PrepareSceneCullingInput(CullResults& results)

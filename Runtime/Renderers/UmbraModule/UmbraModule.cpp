@@ -375,7 +375,7 @@ void UmbraModule::DestroyQuery(UmbraQuery* query)
 int32_t UmbraModule::CullObjectRange(const SceneCullingInput& input, int32_t* indices, int32_t count,
                                      const uint8_t* objectFlags, OcclusionVisibility* visibility)
 {
-    const OcclusionTome* tome = static_cast<const OcclusionTome*>(input.occlusionData);
+    const OcclusionTome* tome = input.occlusionData;
     if (tome == nullptr || visibility == nullptr || indices == nullptr || count <= 0)
         return count;
     const void* buffer = visibility->occlusionBuffer;
