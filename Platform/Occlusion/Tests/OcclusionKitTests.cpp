@@ -34,40 +34,6 @@ struct CountingAllocator
     }
 };
 
-TomeBox Box(float x0, float y0, float z0, float x1, float y1, float z1)
-{
-    return {{x0, y0, z0}, {x1, y1, z1}};
-}
-
-// A perspective camera at the origin looking down -z: 90° field of view, near 1, far 100.
-void Perspective(float m[16])
-{
-    const float n = 1.0f, f = 100.0f;
-    memset(m, 0, 16 * sizeof(float));
-    m[0] = 1.0f;
-    m[5] = 1.0f;
-    m[10] = (f + n) / (n - f);
-    m[11] = -1.0f;
-    m[14] = 2.0f * f * n / (n - f);
-}
-
-// Two rooms along -z joined by gate 0 (portal 7): the camera's room 0 (z 0 … -20) and room
-// 1 (z -20 … -40); object 0 in room 0, object 1 in room 1, object 2 in no room, object 3
-// behind the camera, object 4 far to the side.
-TomeBuilder TwoRooms()
-{
-    TomeBuilder b;
-    b.AddCell(Box(-20, -20, -20, 20, 20, 0.5f));
-    b.AddCell(Box(-20, -20, -40, 20, 20, -20));
-    b.AddObject(Box(-1, -1, -11, 1, 1, -9), 100, 0);
-    b.AddObject(Box(-1, -1, -31, 1, 1, -29), 101, 1);
-    b.AddObject(Box(-1, -1, -51, 1, 1, -49), 102, -1);
-    b.AddObject(Box(-1, -1, 9, 1, 1, 11), 103, 0);
-    b.AddObject(Box(50, -1, -11, 52, 1, -9), -1, 0);
-    b.AddGate(7, 0, 1);
-    return b;
-}
-
 class OcclusionKitTest : public ::testing::Test
 {
 protected:
@@ -122,7 +88,7 @@ TEST_F(OcclusionKitTest, LoadsNativeAndSwappedTomesAlike)
     for (bool swapped : {false, true})
     {
         SCOPED_TRACE(swapped);
-        std::vector<uint8_t> bytes = TwoRooms().Build(swapped);
+        std::vector<uint8_t> bytes = MakeTwoRoomTome().Build(swapped);
         OcclusionTome* tome = Load(bytes);
         ASSERT_NE(tome, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(tome) % 16, 0u);
@@ -149,7 +115,7 @@ TEST_F(OcclusionKitTest, OtherVersionsLoadForTheCallerToJudge)
 {
     for (uint32_t version : {17u, 19u})
     {
-        TomeBuilder b = TwoRooms();
+        TomeBuilder b = MakeTwoRoomTome();
         b.SetVersion(version);
         OcclusionTome* tome = Load(b.Build());
         ASSERT_NE(tome, nullptr);
@@ -161,7 +127,7 @@ TEST_F(OcclusionKitTest, OtherVersionsLoadForTheCallerToJudge)
 TEST_F(OcclusionKitTest, MisalignmentControlPlacesTheTomeOffABoundary)
 {
     OcclusionKitSetTomeMisalignment(4);
-    OcclusionTome* tome = Load(TwoRooms().Build());
+    OcclusionTome* tome = Load(MakeTwoRoomTome().Build());
     ASSERT_NE(tome, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(tome) % 16, 4u);
     EXPECT_EQ(OcclusionGetObjectCount(tome), 5);
@@ -170,7 +136,7 @@ TEST_F(OcclusionKitTest, MisalignmentControlPlacesTheTomeOffABoundary)
 
 TEST_F(OcclusionKitTest, DeadTomeReportsSizeZero)
 {
-    OcclusionTome* tome = Load(TwoRooms().Build());
+    OcclusionTome* tome = Load(MakeTwoRoomTome().Build());
     ASSERT_NE(tome, nullptr);
     OcclusionKitMarkTomeDead(tome);
     EXPECT_EQ(OcclusionGetTomeSize(tome), 0u);
@@ -179,7 +145,7 @@ TEST_F(OcclusionKitTest, DeadTomeReportsSizeZero)
 
 TEST_F(OcclusionKitTest, UnreadableBytesGiveNoTomeAndAllocateNothing)
 {
-    std::vector<uint8_t> good = TwoRooms().Build();
+    std::vector<uint8_t> good = MakeTwoRoomTome().Build();
     std::vector<uint8_t> badMagic = good;
     TomeBuilder::WriteWord(badMagic, TomeBuilder::kWordMagicVersion, 0x12340012);
     EXPECT_EQ(OcclusionLoadTome(nullptr, 64, m_Allocator.Get()), nullptr);
@@ -198,7 +164,7 @@ struct BrokenWord
 
 TEST_F(OcclusionKitTest, CountsAndOffsetsPastTheSizeAreRefusedBeforeAllocating)
 {
-    std::vector<uint8_t> good = TwoRooms().Build();
+    std::vector<uint8_t> good = MakeTwoRoomTome().Build();
     const BrokenWord cases[] = {
         {TomeBuilder::kWordSize, 4},           {TomeBuilder::kWordSize, 2},
         {TomeBuilder::kWordSize, -int64_t(good.size())},
@@ -222,10 +188,10 @@ TEST_F(OcclusionKitTest, CellReferencesOutOfRangeAreRefused)
 {
     for (int32_t cell : {-2, 2})
     {
-        TomeBuilder objectCell = TwoRooms();
-        objectCell.AddObject(Box(0, 0, 0, 1, 1, 1), 5, cell);
+        TomeBuilder objectCell = MakeTwoRoomTome();
+        objectCell.AddObject(MakeTomeBox(0, 0, 0, 1, 1, 1), 5, cell);
         EXPECT_EQ(Load(objectCell.Build()), nullptr);
-        TomeBuilder gateCell = TwoRooms();
+        TomeBuilder gateCell = MakeTwoRoomTome();
         gateCell.AddGate(8, 0, cell);
         EXPECT_EQ(Load(gateCell.Build()), nullptr);
     }
@@ -235,7 +201,7 @@ TEST_F(OcclusionKitTest, CellReferencesOutOfRangeAreRefused)
 // only inside its block (checked by walking all it reports, under the sanitizers too).
 TEST_F(OcclusionKitTest, FuzzedHeadersLoadOnlyWithinTheirSize)
 {
-    std::vector<uint8_t> good = TwoRooms().Build();
+    std::vector<uint8_t> good = MakeTwoRoomTome().Build();
     const uint32_t size = static_cast<uint32_t>(good.size());
     const uint32_t values[] = {0, 1, 2, 3, 4, 5, 16, 60, 64, 68, 96, 160, 188, 192, 200, 208, 212,
                                size - 12, size - 4, size, size + 4, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
@@ -271,7 +237,7 @@ TEST_F(OcclusionKitTest, FuzzedHeadersLoadOnlyWithinTheirSize)
 TEST_F(OcclusionKitTest, PortalStatesHoldOneBitPerGate)
 {
     TomeBuilder b;
-    b.AddCell(Box(0, 0, 0, 1, 1, 1));
+    b.AddCell(MakeTomeBox(0, 0, 0, 1, 1, 1));
     for (int i = 0; i < 33; ++i)
         b.AddGate(i, 0, 0);
     OcclusionTome* tome = Load(b.Build());
@@ -295,9 +261,9 @@ class OcclusionQueryTest : public OcclusionKitTest
 protected:
     void SetUp() override
     {
-        m_Tome = Load(TwoRooms().Build());
+        m_Tome = Load(MakeTwoRoomTome().Build());
         ASSERT_NE(m_Tome, nullptr);
-        Perspective(m_Matrix);
+        MakeTomeTestPerspective(m_Matrix);
     }
     void TearDown() override
     {
@@ -419,7 +385,7 @@ TEST_F(OcclusionQueryTest, TooManyCellsForTheQueryBlockFail)
 {
     TomeBuilder b;
     for (int i = 0; i < 30000; ++i)
-        b.AddCell(Box(0, 0, 0, 1, 1, 1));
+        b.AddCell(MakeTomeBox(0, 0, 0, 1, 1, 1));
     OcclusionTome* big = Load(b.Build());
     ASSERT_NE(big, nullptr);
     QueryBlock block;
@@ -454,7 +420,7 @@ class OcclusionBufferTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Perspective(m_Matrix);
+        MakeTomeTestPerspective(m_Matrix);
         m_Buffer = static_cast<uint8_t*>(aligned_alloc(16, kOcclusionBufferSize));
         memset(m_Buffer, 0, kOcclusionBufferSize);
     }
@@ -536,7 +502,7 @@ TEST_F(OcclusionBufferTest, CombineKeepsTheFartherDepth)
 // [SECTION] Shadow queries
 TEST_F(OcclusionKitTest, ShadowQueryKeepsCastersWithinTheLightPlanes)
 {
-    OcclusionTome* tome = Load(TwoRooms().Build());
+    OcclusionTome* tome = Load(MakeTwoRoomTome().Build());
     ASSERT_NE(tome, nullptr);
     std::vector<uint8_t> storage(kOcclusionShadowQuerySize + 16);
     void* block = storage.data() + (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16;

@@ -20,39 +20,13 @@ namespace
 const char kDeprecated[] =
     "Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data.";
 
-TomeBox Box(float x0, float y0, float z0, float x1, float y1, float z1)
-{
-    return {{x0, y0, z0}, {x1, y1, z1}};
-}
-
-// Room 0 holds the camera (z 0.5 … -20), room 1 lies behind gate 0 (z -20 … -40).
-// Objects: 0 in room 0, 1 in room 1, 2 in no room, 3 behind the camera.
-TomeBuilder TwoRooms()
-{
-    TomeBuilder b;
-    b.AddCell(Box(-20, -20, -20, 20, 20, 0.5f));
-    b.AddCell(Box(-20, -20, -40, 20, 20, -20));
-    b.AddObject(Box(-1, -1, -11, 1, 1, -9), 10, 0);
-    b.AddObject(Box(-1, -1, -31, 1, 1, -29), 11, 1);
-    b.AddObject(Box(-1, -1, -51, 1, 1, -49), 12, -1);
-    b.AddObject(Box(-1, -1, 9, 1, 1, 11), -1, 0);
-    b.AddGate(3, 0, 1);
-    return b;
-}
-
 // A 90° camera at `position` looking down -z, near 1, far 100.
 CameraCullingParameters Parameters(float x = 0, float y = 0, float z = 0)
 {
     CameraCullingParameters p;
     memset(&p, 0, sizeof(p));
-    const float n = 1.0f, f = 100.0f;
     float* m = p.worldToClipMatrix.m_Data;
-    memset(m, 0, 16 * sizeof(float));
-    m[0] = 1.0f;
-    m[5] = 1.0f;
-    m[10] = (f + n) / (n - f);
-    m[11] = -1.0f;
-    m[14] = 2.0f * f * n / (n - f);
+    MakeTomeTestPerspective(m);
     // Moving the camera: clip = P · T(-position).
     m[12] = -x;
     m[13] = -y;
@@ -76,7 +50,7 @@ protected:
     {
         m_Umbra = GetIUmbra();
         ASSERT_NE(m_Umbra, nullptr);
-        m_Bytes = TwoRooms().Build();
+        m_Bytes = MakeTwoRoomTome().Build();
         m_Tome = m_Umbra->LoadTome(m_Bytes.data(), m_Bytes.size());
         ASSERT_NE(m_Tome, nullptr);
     }
@@ -96,9 +70,9 @@ protected:
 TEST_F(UmbraModuleTest, CurrentTomeLoadsWithItsObjects)
 {
     EXPECT_EQ(m_Umbra->GetTomeSize(m_Tome), static_cast<int32_t>(m_Bytes.size()));
-    EXPECT_EQ(m_Umbra->GetObjectCount(m_Tome), 4);
-    EXPECT_EQ(m_Umbra->GetObjectUserIndex(m_Tome, 1), 11);
-    EXPECT_EQ(m_Umbra->GetObjectUserIndex(m_Tome, 3), -1);
+    EXPECT_EQ(m_Umbra->GetObjectCount(m_Tome), 5);
+    EXPECT_EQ(m_Umbra->GetObjectUserIndex(m_Tome, 1), 101);
+    EXPECT_EQ(m_Umbra->GetObjectUserIndex(m_Tome, 4), -1);
 }
 
 struct RefusedTome
@@ -116,7 +90,7 @@ class UmbraRefusedTomeTest : public ::testing::TestWithParam<RefusedTome>
 TEST_P(UmbraRefusedTomeTest, GivesTheDeprecatedWarningAndNull)
 {
     const RefusedTome& c = GetParam();
-    TomeBuilder builder = TwoRooms();
+    TomeBuilder builder = MakeTwoRoomTome();
     builder.SetVersion(c.version);
     std::vector<uint8_t> bytes = builder.Build();
     if (c.countPastSize)
@@ -146,7 +120,7 @@ TEST(UmbraModuleTomes, NoBytesGiveNullQuietly)
 
 TEST_F(UmbraModuleTest, DeadTomeReportsSizeZero)
 {
-    std::vector<uint8_t> bytes = TwoRooms().Build();
+    std::vector<uint8_t> bytes = MakeTwoRoomTome().Build();
     OcclusionTome* tome = m_Umbra->LoadTome(bytes.data(), bytes.size());
     ASSERT_NE(tome, nullptr);
     OcclusionKitMarkTomeDead(tome);
@@ -159,7 +133,7 @@ TEST_F(UmbraModuleTest, PortalIndexAtTheGateCountIsRefused)
 {
     uint32_t states = 0;
     threads_test::LogCapture log;
-    m_Umbra->SetPortalState(m_Tome, &states, 1, true);
+    m_Umbra->SetPortalState(m_Tome, &states, 1, true);  // the tome has one gate
     EXPECT_EQ(states, 0u);
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Invalid portal index"});
     m_Umbra->SetPortalState(m_Tome, &states, 0, true);
@@ -172,12 +146,12 @@ TEST_F(UmbraModuleTest, PortalIndexAtTheGateCountIsRefused)
 // [SECTION] Visibilities and queries
 TEST_F(UmbraModuleTest, VisibilityHasTheTomesCapacitiesAndAnEmptyBuffer)
 {
-    std::vector<int32_t> storage(4);
+    std::vector<int32_t> storage(5);
     for (int32_t* given : {static_cast<int32_t*>(nullptr), storage.data()})
     {
         OcclusionVisibility* v = m_Umbra->CreateVisibility(m_Tome, given, kMemCulling);
         ASSERT_NE(v, nullptr);
-        EXPECT_EQ(v->objects->capacity, 4);
+        EXPECT_EQ(v->objects->capacity, 5);
         EXPECT_EQ(v->objects->size, 0);
         EXPECT_EQ(v->cells->capacity, 2);
         if (given != nullptr)
@@ -243,9 +217,10 @@ TEST_F(UmbraModuleTest, CombiningOneChangesOnlyTheCountAndTwoMergeWithoutDuplica
     memcpy(b->objects->indices, bObjects, sizeof(bObjects));
     b->objects->size = 4;
     target->objects->indices[0] = 3;
+    target->objects->indices[1] = 4;
     const OcclusionVisibility* one[] = {a};
     m_Umbra->CombineVisibilities(target, m_Tome, one, 1);
-    EXPECT_EQ(Objects(target), (std::vector<int32_t>{3, 0}));  // the count only
+    EXPECT_EQ(Objects(target), (std::vector<int32_t>{3, 4}));  // the count only
     const OcclusionVisibility* two[] = {a, b};
     m_Umbra->CombineVisibilities(a, m_Tome, two, 2);
     EXPECT_EQ(Objects(a), (std::vector<int32_t>{0, 2, 3, 1}));

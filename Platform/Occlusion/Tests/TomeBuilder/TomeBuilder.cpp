@@ -68,3 +68,33 @@ std::vector<uint8_t> TomeBuilder::Build(bool swapped) const
     memcpy(bytes.data(), words.data(), bytes.size());
     return bytes;
 }
+
+TomeBox MakeTomeBox(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    return {{x0, y0, z0}, {x1, y1, z1}};
+}
+
+TomeBuilder MakeTwoRoomTome()
+{
+    TomeBuilder b;
+    b.AddCell(MakeTomeBox(-20, -20, -20, 20, 20, 0.5f));
+    b.AddCell(MakeTomeBox(-20, -20, -40, 20, 20, -20));
+    b.AddObject(MakeTomeBox(-1, -1, -11, 1, 1, -9), 100, 0);
+    b.AddObject(MakeTomeBox(-1, -1, -31, 1, 1, -29), 101, 1);
+    b.AddObject(MakeTomeBox(-1, -1, -51, 1, 1, -49), 102, -1);
+    b.AddObject(MakeTomeBox(-1, -1, 9, 1, 1, 11), 103, 0);
+    b.AddObject(MakeTomeBox(50, -1, -11, 52, 1, -9), -1, 0);
+    b.AddGate(7, 0, 1);
+    return b;
+}
+
+void MakeTomeTestPerspective(float m[16])
+{
+    const float n = 1.0f, f = 100.0f;
+    memset(m, 0, 16 * sizeof(float));
+    m[0] = 1.0f;
+    m[5] = 1.0f;
+    m[10] = (f + n) / (n - f);
+    m[11] = -1.0f;
+    m[14] = 2.0f * f * n / (n - f);
+}

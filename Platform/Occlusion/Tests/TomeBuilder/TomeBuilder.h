@@ -11,6 +11,18 @@ struct TomeBox
     float maximum[3];
 };
 
+TomeBox MakeTomeBox(float x0, float y0, float z0, float x1, float y1, float z1);
+
+class TomeBuilder;
+// Two rooms along -z joined by gate 0 (user index 7): room 0 (z 0.5 … -20) holds a camera
+// at the origin, room 1 lies behind it (z -20 … -40). Objects (user index 100 + i, but -1
+// for object 4): 0 in room 0, 1 in room 1, 2 in no room (z -50), 3 behind the origin in
+// room 0, 4 in room 0 far to the side (x 50 … 52).
+TomeBuilder MakeTwoRoomTome();
+// A 90° perspective at the origin looking down -z (near 1, far 100), column-major with
+// clip depth -1 … 1, as the kit reads world-to-clip matrices.
+void MakeTomeTestPerspective(float m[16]);
+
 class TomeBuilder
 {
 public:
