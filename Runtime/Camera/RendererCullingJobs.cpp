@@ -163,8 +163,9 @@ int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCulling
         return lists;
     const int planeCount = input.parameters.cullingPlaneCount < kCullingPlaneCount ? input.parameters.cullingPlaneCount
                                                                                      : kCullingPlaneCount;
+    // The occlusion flag is not read here: the query's combine step may be clearing it.
     const OcclusionVisibility* occlusion = nullptr;
-    if ((input.flags & kSceneCullingUseOcclusion) != 0 && input.occlusionQuery != nullptr)
+    if (input.occlusionQuery != nullptr)
         if (IUmbra* umbra = GetIUmbra())
             occlusion = umbra->GetQueryVisibility(input.occlusionQuery);
     RendererCullingJobData* data = new (memory)
