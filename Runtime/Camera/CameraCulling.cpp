@@ -301,8 +301,8 @@ void Camera::CullWithRequest(const CullingRequest& request, CullResults& results
     if (ITerrainManager* terrains = GetITerrainManager())
         if (input.parameters.cullingMask != 0)
             terrains->CullAllTerrains(*this, input.parameters);
-    // Occlusion queries and culling groups: no occlusion data (no occlusion module) and no
-    // culling group targets this camera here.
+    // Occlusion queries and culling groups: no scene carries occlusion data yet (so no
+    // query is made) and no culling group targets this camera here.
     GetRendererUpdater().UpdateAll(scene);
     PrepareSceneCullingInput(results);
 
@@ -377,8 +377,8 @@ void Camera::CalculateCullingParameters(CameraCullingParameters& out) const
 void Camera::PrepareCullingParameters(const CullingRequest& request, int renderingPath, CullResults& results) const
 {
     SceneCullingInput& input = results.sceneCullingInput;
-    // Request bit 1 asks for the renderer scene's occlusion data, which only the occlusion
-    // module loads: none here, so no query and no static visible list of its own.
+    // Request bit 1 asks for the renderer scene's occlusion data; no scene carries any yet,
+    // so no query and no static visible list of its own.
     CalculateCullingParameters(input.parameters);
     results.replacementShader = request.replacementShader;
     results.replacementTag = request.replacementTag;
@@ -394,6 +394,7 @@ void Camera::PrepareCullingParameters(const CullingRequest& request, int renderi
     input.occlusionQuery = nullptr;
     input.visibleStaticNodes = nullptr;
     input.occlusionData = nullptr;
+    input.occlusionPortalStates = nullptr;
 }
 
 void Camera::PrepareSceneCullingInput(CullResults& results)

@@ -17,6 +17,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 
 class Camera;
+struct OcclusionTome;
+struct UmbraQuery;
 class Shader;
 struct AABB;
 struct SceneNode;
@@ -119,8 +121,11 @@ struct SceneCullingInput
     int32_t renderingPath;
     SceneCustomCullFunction* customCull;  // null: none
     void* customCullUserData;
-    // Occlusion (the occlusion module): none in this program.
-    void* occlusionQuery;
+    // Occlusion, with kSceneCullingUseOcclusion: the camera's query (IUmbra::CreateQuery)
+    // and the tome whose objects are the static list's nodes, in order. A failed query
+    // clears the flag and the static list is culled like the others.
+    UmbraQuery* occlusionQuery;
     int32_t* visibleStaticNodes;
-    const void* occlusionData;
+    const OcclusionTome* occlusionData;
+    const void* occlusionPortalStates;  // the tome's gates' states; null: all closed
 };

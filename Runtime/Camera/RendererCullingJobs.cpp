@@ -4,11 +4,14 @@
 
 #include <new>
 
+#include "Platform/Occlusion/OcclusionKit.h"
 #include "Runtime/Camera/CameraJobs.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/CullingTests.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Renderers/UmbraModule/IUmbra.h"
 
 // One list's culling: its ranges and each range's survivor count.
 struct RendererListCulling
@@ -27,6 +30,9 @@ struct RendererCullingJobData
     const SceneCullingInput* input;
     CullingPlaneSet planes;
     bool layerDistances;  // some layer has a cull distance
+    // The static list was planned from the occlusion query; it is read from this
+    // visibility unless the query failed (the input's flag cleared) before the jobs ran.
+    const OcclusionVisibility* occlusion;
     int32_t listCount;
     RendererListCulling lists[kRendererListCount];
 };
@@ -39,6 +45,25 @@ namespace
             if (distance != 0.0f)
                 return true;
         return false;
+    }
+
+    bool ReadsOcclusion(const RendererCullingJobData& data, const RendererListCulling& culling)
+    {
+        return data.occlusion != nullptr && culling.listIndex == kRendererListStatic &&
+               (data.input->flags & kSceneCullingUseOcclusion) != 0;
+    }
+
+    // The query's visible objects that are nodes of the static list and pass the per-node
+    // tests, in the query's order.
+    int32_t CollectOcclusionVisible(const RendererCullingJobData& data, const RendererListCulling& culling)
+    {
+        const OcclusionIndexList& objects = *data.occlusion->objects;
+        int32_t* out = culling.output->indices;
+        int32_t count = 0;
+        for (int32_t i = 0; i < objects.size; ++i)
+            if (objects.indices[i] >= 0 && (uint64_t)objects.indices[i] < culling.list.count)
+                out[count++] = objects.indices[i];
+        return FilterRendererVisibilityInPlace(*data.input, culling.list.nodes, out, count);
     }
 }
 
@@ -72,6 +97,11 @@ void CullRendererRangeJob(void* userData, unsigned jobIndex)
         --l;
     RendererListCulling& culling = data.lists[l];
     const int rangeIndex = (int)jobIndex - culling.firstJob;
+    if (ReadsOcclusion(data, culling))
+    {
+        culling.survivors[rangeIndex] = 0;  // the combine step reads the query's result
+        return;
+    }
     const SceneCullingInput& input = *data.input;
     const JobRange& range = culling.ranges[rangeIndex];
     const int begin = (int)range.firstItem;
@@ -92,6 +122,11 @@ void CombineCulledRanges(void* userData)
     for (int l = 0; l < data->listCount; ++l)
     {
         RendererListCulling& culling = data->lists[l];
+        if (ReadsOcclusion(*data, culling))
+        {
+            culling.output->count = CollectOcclusionVisible(*data, culling);
+            continue;
+        }
         int32_t* indices = culling.output->indices;
         int32_t total = culling.survivors[0];
         for (int r = 1; r < culling.rangeCount; ++r)
@@ -129,9 +164,14 @@ int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCulling
     const int planeCount = input.parameters.cullingPlaneCount < kMaxCullingPlaneCount
                                ? input.parameters.cullingPlaneCount
                                : kMaxCullingPlaneCount;
+    // The occlusion flag is not read here: the query's combine step may be clearing it.
+    const OcclusionVisibility* occlusion = nullptr;
+    if (input.occlusionQuery != nullptr)
+        if (IUmbra* umbra = GetIUmbra())
+            occlusion = umbra->GetQueryVisibility(input.occlusionQuery);
     RendererCullingJobData* data = new (memory)
         RendererCullingJobData{&input, CullingPlaneSet(input.parameters.cullingPlanes, planeCount),
-                               HasLayerDistances(input.parameters), 0, {}};
+                               HasLayerDistances(input.parameters), occlusion, 0, {}};
     int jobs = 0;
     for (int k = 0; k < kRendererListCount; ++k)
     {
@@ -143,7 +183,14 @@ int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCulling
         culling.listIndex = k;
         culling.output = &input.visible[k];
         culling.firstJob = jobs;
-        culling.rangeCount = ConfigureCullingRanges(list.count, culling.ranges);
+        if (k == kRendererListStatic && occlusion != nullptr)
+        {
+            // One range: the whole list if the query fails and it is culled by frustum.
+            culling.ranges[0] = JobRange{0, list.count, 1};
+            culling.rangeCount = 1;
+        }
+        else
+            culling.rangeCount = ConfigureCullingRanges(list.count, culling.ranges);
         jobs += culling.rangeCount;
     }
     if (jobs == 0)
@@ -165,4 +212,59 @@ int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCulling
     }
     ScheduleCameraJobs(fence, &CullRendererRangeJob, data, jobs, &CombineCulledRanges, dependsOn);
     return lists;
+}
+
+// [SECTION] The occlusion query in parts
+struct OcclusionQueryJobData
+{
+    enum { kMaxParts = 6 };
+    SceneCullingInput* input;
+    int32_t partCount;
+    UmbraQuery* queries[kMaxParts];  // the camera's own first
+    int32_t failed[kMaxParts];
+};
+
+void OcclusionQueryPartJob(void* userData, unsigned part)
+{
+    OcclusionQueryJobData& data = *static_cast<OcclusionQueryJobData*>(userData);
+    IUmbra* umbra = GetIUmbra();
+    data.failed[part] = umbra == nullptr || data.queries[part] == nullptr ||
+                        umbra->RunQueryPart(data.queries[part], (int32_t)part, data.partCount);
+}
+
+void CombineOcclusionQueryParts(void* userData)
+{
+    OcclusionQueryJobData* data = static_cast<OcclusionQueryJobData*>(userData);
+    IUmbra* umbra = GetIUmbra();
+    bool failed = umbra == nullptr;
+    for (int32_t p = 0; p < data->partCount; ++p)
+        failed = failed || data->failed[p] != 0;
+    if (failed)
+        data->input->flags &= ~(uint32_t)kSceneCullingUseOcclusion;
+    else if (data->partCount > 1)
+        umbra->MergeQueries(data->queries[0], data->queries + 1, data->partCount - 1);
+    if (umbra != nullptr)
+        for (int32_t p = 1; p < data->partCount; ++p)
+            umbra->DestroyQuery(data->queries[p]);
+    FreeWithLabel(data, kMemTempJobAlloc);
+}
+
+int ScheduleOcclusionQueryJobs(JobFence& fence, SceneCullingInput& input, bool singleJob)
+{
+    SyncFence(fence);
+    IUmbra* umbra = GetIUmbra();
+    if (umbra == nullptr || input.occlusionQuery == nullptr || input.occlusionData == nullptr ||
+        (input.flags & kSceneCullingUseOcclusion) == 0)
+        return 0;
+    void* memory = AllocateWithLabel(sizeof(OcclusionQueryJobData), 16, kMemTempJobAlloc, kAllocateOptionNone,
+                                     __FILE__, __LINE__);
+    OcclusionQueryJobData* data = new (memory) OcclusionQueryJobData{};
+    data->input = &input;
+    data->partCount = singleJob || GetJobQueueThreadCount() < 3 ? 1 : (int32_t)OcclusionQueryJobData::kMaxParts;
+    data->queries[0] = input.occlusionQuery;
+    for (int32_t p = 1; p < data->partCount; ++p)
+        data->queries[p] = umbra->CreateQuery(input.occlusionData, input.occlusionPortalStates, input.parameters, 0);
+    const int parts = data->partCount;
+    ScheduleCameraJobs(fence, &OcclusionQueryPartJob, data, parts, &CombineOcclusionQueryParts, nullptr);
+    return parts;
 }

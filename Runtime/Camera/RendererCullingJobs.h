@@ -5,8 +5,13 @@
 // its list's visible-index array; the combine step moves each list's later ranges'
 // survivors down behind its first range's and stores the list's visible count. Tests per node, in order: layer, removal, LOD and the
 // shadow-only mode (IsRendererVisible); the frustum planes; the layer cull distance; the
-// input's custom culling callback when set. Without an occlusion module the static list
-// is culled like the others.
+// input's custom culling callback when set. With occlusion (the input's flag, query and
+// an occlusion module) the static list is one range whose visible nodes are the query's
+// objects that pass the per-node tests; a failed query clears the flag and the list is
+// culled like the others.
+//
+//   ScheduleOcclusionQueryJobs(results.occlusionFence, input, false);
+//   ScheduleCullingJobs(results.sceneCullingFence, &results.occlusionFence, input);
 //
 //   ScheduleCullingJobs(results.sceneCullingFence, nullptr, results.sceneCullingInput);
 //   SyncFence(results.sceneCullingFence);   // visible[k].count are final
@@ -32,6 +37,15 @@ int CountNonEmptyRendererLists(const SceneCullingInput& input);
 // Schedules the lists' jobs behind fence (after dependsOn when given); answers how many
 // lists it scheduled. Empty lists get a visible count of 0 and no job.
 int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCullingInput& input);
+
+// The occlusion query of the input's camera in parts behind fence: one part when the job
+// system has fewer than three workers or singleJob is set, else six, each after the first
+// with a query of its own; any failed part clears the input's occlusion flag, else the
+// parts are merged into the camera's query. Answers the part count (0: nothing to query).
+int ScheduleOcclusionQueryJobs(JobFence& fence, SceneCullingInput& input, bool singleJob);
+struct OcclusionQueryJobData;
+void OcclusionQueryPartJob(void* data, unsigned part);
+void CombineOcclusionQueryParts(void* data);
 
 // The per-type callback collection over the visible lists (after results' scene culling
 // fence): the renderers that asked for "OnWillRenderObject" and, per renderer type with

@@ -18,6 +18,7 @@
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
+#include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
@@ -703,6 +704,28 @@ namespace
     }
 }
 
+namespace
+{
+    // The two-room tome in both byte orders, and one with a gate per cell pair.
+    void OcclusionTomeSeeds()
+    {
+        for (bool swapped : {false, true})
+        {
+            const Bytes tome = MakeTwoRoomTome().Build(swapped);
+            Seed("occlusion_tome", swapped ? "two-rooms-swapped" : "two-rooms", tome.data(), tome.size());
+        }
+        TomeBuilder chain;
+        for (int i = 0; i < 8; ++i)
+            chain.AddCell(MakeTomeBox(-1, -1, -2.0f * (i + 1), 1, 1, -2.0f * i));
+        for (int i = 0; i < 7; ++i)
+            chain.AddGate(i, i, i + 1);
+        for (int i = 0; i < 16; ++i)
+            chain.AddObject(MakeTomeBox(-0.2f, -0.2f, -1.0f * i - 0.4f, 0.2f, 0.2f, -1.0f * i), i, i / 2);
+        const Bytes tome = chain.Build();
+        Seed("occlusion_tome", "chain", tome.data(), tome.size());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -723,6 +746,7 @@ int main(int argc, char** argv)
     ClassLibrarySeeds();
     ArchiveSeeds();
     ImageSeeds();
+    OcclusionTomeSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
