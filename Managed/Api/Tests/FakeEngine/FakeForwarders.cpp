@@ -18,6 +18,7 @@
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -433,6 +434,58 @@ namespace fake_engine
             s_State.canvasRenderers.push_back(fresh);
             return s_State.canvasRenderers.back();
         }
+        // The vertex-stream converters: each output list's contents become the converted stream.
+        template<class T> using FakeList = System::Collections::Generic::List<T>;
+        constexpr const char* kSplitStreams = "MorvaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,"
+                                              "System.Object,System.Object,System.Object,System.Object,System.Object)";
+        constexpr const char* kSplitIndices = "MorvaEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)";
+        constexpr const char* kCreateStream = "MorvaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,"
+                                              "System.Object,System.Object,System.Object,System.Object,System.Object,System.Object)";
+        template<class T, class Of>
+        void FillFrom(QuoraxObject* list, int32_t n, Of of)
+        {
+            Ref<FakeList<T>> out = Ref<FakeList<T>>::FromObject(list);
+            out->Clear();
+            if (out->get_Capacity() < n)
+                out->set_Capacity(n);
+            for (int32_t i = 0; i < n; ++i)
+                out->Add(of(i));
+        }
+        void SplitStreams(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
+                          QuoraxObject* normals, QuoraxObject* tangents)
+        {
+            Recorder().Call<void>(kSplitStreams, verts, positions, colors, uv0s, uv1s, normals, tangents);
+            Ref<FakeList<UIVertex>> in = Ref<FakeList<UIVertex>>::FromObject(verts);
+            const int32_t n = in->get_Count();
+            FillFrom<Vector3>(positions, n, [&](int32_t i) { return in->get_Item(i).position; });
+            FillFrom<Color32>(colors, n, [&](int32_t i) { return in->get_Item(i).color; });
+            FillFrom<Vector2>(uv0s, n, [&](int32_t i) { return in->get_Item(i).uv0; });
+            FillFrom<Vector2>(uv1s, n, [&](int32_t i) { return in->get_Item(i).uv1; });
+            FillFrom<Vector3>(normals, n, [&](int32_t i) { return in->get_Item(i).normal; });
+            FillFrom<Vector4>(tangents, n, [&](int32_t i) { return in->get_Item(i).tangent; });
+        }
+        void SplitIndices(QuoraxObject* verts, QuoraxObject* indices)
+        {
+            Recorder().Call<void>(kSplitIndices, verts, indices);
+            FillFrom<int32_t>(indices, Ref<FakeList<UIVertex>>::FromObject(verts)->get_Count(), [](int32_t i) { return i; });
+        }
+        void CreateStream(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
+                          QuoraxObject* normals, QuoraxObject* tangents, QuoraxObject* indices)
+        {
+            Recorder().Call<void>(kCreateStream, verts, positions, colors, uv0s, uv1s, normals, tangents, indices);
+            Ref<FakeList<int32_t>> order = Ref<FakeList<int32_t>>::FromObject(indices);
+            FillFrom<UIVertex>(verts, order->get_Count(), [&](int32_t i) {
+                const int32_t at = order->get_Item(i);
+                UIVertex v{};
+                v.position = Ref<FakeList<Vector3>>::FromObject(positions)->get_Item(at);
+                v.color = Ref<FakeList<Color32>>::FromObject(colors)->get_Item(at);
+                v.uv0 = Ref<FakeList<Vector2>>::FromObject(uv0s)->get_Item(at);
+                v.uv1 = Ref<FakeList<Vector2>>::FromObject(uv1s)->get_Item(at);
+                v.normal = Ref<FakeList<Vector3>>::FromObject(normals)->get_Item(at);
+                v.tangent = Ref<FakeList<Vector4>>::FromObject(tangents)->get_Item(at);
+                return v;
+            });
+        }
         void RendererSetMesh(QuoraxObject* self, QuoraxObject* mesh)
         {
             Recorder().Call<void>("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", self, mesh);
@@ -796,13 +849,9 @@ namespace fake_engine
             RECORDED("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", void, Q, bool),
             RECORDED("MorvaEngine.CanvasRenderer::get_absoluteDepth()", int32_t, Q),
             RECORDED("MorvaEngine.CanvasRenderer::get_hasMoved()", bool, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,System.Object,"
-                     "System.Object,System.Object,System.Object)",
-                     void, Q, Q, Q, Q, Q, Q, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)", void, Q, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,System.Object,"
-                     "System.Object,System.Object,System.Object,System.Object)",
-                     void, Q, Q, Q, Q, Q, Q, Q, Q),
+            FAKE(kSplitStreams, SplitStreams),
+            FAKE(kSplitIndices, SplitIndices),
+            FAKE(kCreateStream, CreateStream),
             // Materials, fonts, lights, gizmos, gradients, GUI elements
             FAKE("MorvaEngine.Material::Internal_CreateWithShader(MorvaEngine.Material,MorvaEngine.Shader)", CreateWithShader),
             FAKE("MorvaEngine.Material::Internal_CreateWithMaterial(MorvaEngine.Material,MorvaEngine.Material)", CreateWithMaterial),
