@@ -93,7 +93,8 @@ namespace MorvaEngine::UI
         m_Tangents->set_Item(i, vertex.tangent);
     }
 
-    void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
+    // Every graphic rebuild adds its vertices here: the eight appends are inlined.
+    [[gnu::flatten]] void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
     {
         m_Positions->Add(position);
         m_Colors->Add(color);
@@ -105,14 +106,14 @@ namespace MorvaEngine::UI
         m_Tangents->Add(tangent);
     }
 
-    void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0)
+    [[gnu::flatten]] void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0)
     {
         AddVert(position, color, uv0, Vector2(0.0f, 0.0f), s_DefaultNormal, s_DefaultTangent);
     }
 
     void VertexHelper::AddVert(UIVertex v) { AddVert(v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent); }
 
-    void VertexHelper::AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2)
+    [[gnu::flatten]] void VertexHelper::AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2)
     {
         m_Indices->Add(idx0);
         m_Indices->Add(idx1);
