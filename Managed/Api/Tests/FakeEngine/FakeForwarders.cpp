@@ -434,6 +434,18 @@ namespace fake_engine
             s_State.canvasRenderers.push_back(fresh);
             return s_State.canvasRenderers.back();
         }
+        // Names set from managed code are kept, so that they read back.
+        void ObjectSetName(QuoraxObject* self, QuoraxString* name)
+        {
+            Recorder().Call<void>("MorvaEngine.Object::set_name(System.String)", self, name);
+            NativeObject* native = Receiver(self);
+            native->name.clear();
+            if (name == nullptr)
+                return;
+            native->name.resize(QuoraxUTF16ToUTF8(name->Chars(), (size_t)name->get_Length(), nullptr));
+            QuoraxUTF16ToUTF8(name->Chars(), (size_t)name->get_Length(), native->name.data());
+        }
+
         // The vertex-stream converters: each output list's contents become the converted stream.
         template<class T> using FakeList = System::Collections::Generic::List<T>;
         constexpr const char* kSplitStreams = "MorvaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,"
@@ -689,7 +701,7 @@ namespace fake_engine
             RECORDED("MorvaEngine.Object::FindObjectsOfType(System.Type)", Q, Q),
             RECORDED("MorvaEngine.Object::FindSceneObjectsOfType(System.Type)", Q, Q),
             RECORDED("MorvaEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)", Q, Q),
-            RECORDED("MorvaEngine.Object::set_name(System.String)", void, Q, Q),
+            FAKE("MorvaEngine.Object::set_name(System.String)", ObjectSetName),
             RECORDED("MorvaEngine.Object::get_hideFlags()", int32_t, Q),
             RECORDED("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", void, Q, int32_t),
             RECORDED("MorvaEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)", int32_t, int32_t),
