@@ -1,12 +1,16 @@
-// The stencil variant cache: the variants' settings, sharing and reference counts, the bases
-// it leaves alone, and the destroying helpers it uses.
+// Stencil masking: the variant cache (settings, sharing, reference counts, the bases it leaves
+// alone, the destroying helpers), the masks' and maskable graphics' variants by depth, and the
+// depth count.
 #include "Managed/UI/Tests/FoundationTestSupport.h"
 
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Managed/UI/Core/Mask.h"
+#include "Managed/UI/Core/MaskUtilities.h"
 #include "Managed/UI/Core/StencilMaterial.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/UiShaderNames.h"
 #include "Managed/UI/Utility/Misc.h"
 
@@ -17,6 +21,9 @@ using MorvaEngine::Shader;
 using MorvaEngine::Rendering::ColorWriteMask;
 using MorvaEngine::Rendering::CompareFunction;
 using MorvaEngine::Rendering::StencilOp;
+using MorvaEngine::UI::Image;
+using MorvaEngine::UI::Mask;
+using MorvaEngine::UI::MaskUtilities;
 using MorvaEngine::UI::Misc;
 using MorvaEngine::UI::StencilMaterial;
 namespace names = MorvaEngine::UI::UiShaderNames;
@@ -34,7 +41,7 @@ namespace
         bool alphaClip;
     };
 
-    class StencilMaterialTest : public FoundationTest
+    class StencilMaskingTest : public FoundationTest
     {
     protected:
         void SetUp() override
@@ -76,6 +83,29 @@ namespace
             return ::testing::AssertionFailure() << "id " << got.id << ", op " << got.operation << ", comp " << got.comparison << ", colour "
                                                  << got.colour << ", read " << got.read << ", write " << got.write << ", clip " << got.alphaClip;
         }
+        // A UI object under parent: rect transform, canvas renderer, image (the material set),
+        // and a mask when asked.
+        Ref<Image> NewImage(const char* name, Ref<GameObject> parent, Ref<Material> material, bool mask = false)
+        {
+            Ref<GameObject> go = Engine().CreateGameObject(name, parent);
+            SetRect(Cast<RectTransform>(Engine().AddComponent(go, ClassOf<RectTransform>())), MorvaEngine::Rect(0, 0, 100, 100));
+            Engine().AddComponent(go, ClassOf<MorvaEngine::CanvasRenderer>());
+            Ref<Image> image = Cast<Image>(AddScript(go, ClassOf<Image>()));
+            image->set_material(material);
+            if (mask)
+                AddScript(go, ClassOf<Mask>());
+            return image;
+        }
+        Ref<GameObject> NewCanvas()
+        {
+            Ref<GameObject> root = Engine().CreateGameObject("Canvas");
+            Engine().AddComponent(root, ClassOf<MorvaEngine::Canvas>());
+            return root;
+        }
+        static Ref<Material> UnmaskOf(Ref<Image> image)
+        {
+            return Cast<Material>(api_test::GetField(image->GetComponent<Mask>(), TypeOf<Mask>(), "m_UnmaskMaterial"));
+        }
         static int32_t Entries()
         {
             using EntryList = System::Collections::Generic::List<Ref<StencilMaterial::MatEntry>>;
@@ -85,7 +115,7 @@ namespace
     };
 }
 
-TEST_F(StencilMaterialTest, AVariantCarriesItsSettingsAndTheAlphaClipFollowsThem)
+TEST_F(StencilMaskingTest, AVariantCarriesItsSettingsAndTheAlphaClipFollowsThem)
 {
     Ref<Material> base = NewMaterial("Panel");
     // Under one mask: test the level, write nothing.
@@ -110,7 +140,7 @@ TEST_F(StencilMaterialTest, AVariantCarriesItsSettingsAndTheAlphaClipFollowsThem
     EXPECT_EQ(Entries(), 3);
 }
 
-TEST_F(StencilMaterialTest, HoldersOfOneKeyShareOneVariantUntilTheLastLetsGo)
+TEST_F(StencilMaskingTest, HoldersOfOneKeyShareOneVariantUntilTheLastLetsGo)
 {
     Ref<Material> base = NewMaterial("Shared");
     auto add = [&](int32_t readMask) { return StencilMaterial::Add(base, 1, StencilOp::Keep, CompareFunction::Equal, ColorWriteMask::All, readMask, 0); };
@@ -136,7 +166,7 @@ TEST_F(StencilMaterialTest, HoldersOfOneKeyShareOneVariantUntilTheLastLetsGo)
     EXPECT_EQ(Recorder().Count(kDestroy), destroyed + 3);
 }
 
-TEST_F(StencilMaterialTest, BasesItCannotOrNeedNotChangeComeBackAsTheyAre)
+TEST_F(StencilMaskingTest, BasesItCannotOrNeedNotChangeComeBackAsTheyAre)
 {
     Ref<Material> base = NewMaterial("Plain");
     EXPECT_EQ(StencilMaterial::Add(base, 0, StencilOp::Keep, CompareFunction::Always, ColorWriteMask::All).Get(), base.Get());
@@ -168,7 +198,7 @@ TEST_F(StencilMaterialTest, BasesItCannotOrNeedNotChangeComeBackAsTheyAre)
     EXPECT_EQ(Recorder().Count(kDestroy), destroyed);
 }
 
-TEST_F(StencilMaterialTest, MiscDestroysAtTheEndOfTheFrameAndDetachesGameObjects)
+TEST_F(StencilMaskingTest, MiscDestroysAtTheEndOfTheFrameAndDetachesGameObjects)
 {
     const size_t destroyed = Recorder().Count(kDestroy);
     Misc::Destroy(nullptr);
@@ -183,4 +213,92 @@ TEST_F(StencilMaterialTest, MiscDestroysAtTheEndOfTheFrameAndDetachesGameObjects
     EXPECT_EQ(Recorder().Count(kDestroy), destroyed + 1);
     Misc::DestroyImmediate(NewMaterial("Gone"));
     EXPECT_EQ(Recorder().Count(kDestroy), destroyed + 2);
+}
+
+TEST_F(StencilMaskingTest, AGraphicUnderOneMaskTestsItsLevelAndWritesNothing)
+{
+    Ref<Material> base = NewMaterial("Card");
+    Ref<GameObject> canvas = NewCanvas();
+    Ref<Image> mask = NewImage("Mask", canvas, base, true);
+    Ref<Image> inside = NewImage("Inside", mask->get_gameObject(), base);
+    EXPECT_TRUE(Is(inside->get_materialForRendering(), { 1, 0, 3, 15, 1, 0, false }));
+
+    // The mask itself at the top, its graphic hidden: writes the stencil, draws nothing.
+    mask->GetComponent<Mask>()->set_showMaskGraphic(false);
+    EXPECT_TRUE(Is(mask->get_materialForRendering(), { 1, 2, 8, 0, 255, 255, true }));
+    EXPECT_TRUE(Is(UnmaskOf(mask), { 1, 1, 8, 0, 255, 255, true }));
+
+    // Not maskable: the base, and no stencil value.
+    inside->set_maskable(false);
+    EXPECT_EQ(inside->get_materialForRendering().Get(), base.Get());
+    EXPECT_EQ(Unbox<int32_t>(api_test::GetField(inside, TypeOf<MorvaEngine::UI::MaskableGraphic>(), "m_StencilValue")), 0);
+}
+
+TEST_F(StencilMaskingTest, NestedMasksTakeOneBitALevelUpToEight)
+{
+    Ref<Material> base = NewMaterial("Deep");
+    Ref<GameObject> parent = NewCanvas();
+    std::vector<Ref<Image>> masks;
+    for (int32_t d = 0; d <= 8; ++d)
+    {
+        masks.push_back(NewImage("Level", parent, base, true));
+        parent = masks.back()->get_gameObject();
+    }
+    for (int32_t d = 1; d <= 7; ++d)
+    {
+        const int32_t low = (1 << d) - 1, all = (1 << (d + 1)) - 1;
+        SCOPED_TRACE(d);
+        EXPECT_TRUE(Is(masks[d]->get_materialForRendering(), { all, 2, 3, 15, low, all, true }));
+        EXPECT_TRUE(Is(UnmaskOf(masks[d]), { low, 2, 3, 0, low, all, true }));
+    }
+    EXPECT_TRUE(Is(masks[2]->get_materialForRendering(), { 7, 2, 3, 15, 3, 7, true }));
+
+    const int32_t entries = Entries();
+    fake_engine::LogSink sink;
+    EXPECT_EQ(masks[8]->get_materialForRendering().Get(), base.Get());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].instanceID, masks[8]->get_gameObject()->GetInstanceID());
+    EXPECT_EQ(Entries(), entries) << "no variant at depth 8";
+}
+
+TEST_F(StencilMaskingTest, GraphicsUnderOneMaskShareTheirVariantUntilBothAreOff)
+{
+    Ref<Material> base = NewMaterial("Pair");
+    Ref<Image> mask = NewImage("Mask", NewCanvas(), base, true);
+    Ref<Image> a = NewImage("A", mask->get_gameObject(), base), b = NewImage("B", mask->get_gameObject(), base);
+    Ref<Material> variant = a->get_materialForRendering();
+    EXPECT_EQ(b->get_materialForRendering().Get(), variant.Get());
+    EXPECT_EQ(Entries(), 1);
+    const size_t destroyed = Recorder().Count(kDestroy);
+    a->set_enabled(false);
+    SendEngineMessage(a, "OnDisable");
+    EXPECT_EQ(Entries(), 1);
+    b->set_enabled(false);
+    SendEngineMessage(b, "OnDisable");
+    EXPECT_EQ(Entries(), 0);
+    EXPECT_EQ(Recorder().Count(kDestroy), destroyed + 1);
+}
+
+TEST_F(StencilMaskingTest, TheDepthCountsObjectsWithAnEnabledMaskAndAnActiveGraphic)
+{
+    Ref<Material> base = NewMaterial("Count");
+    Ref<Image> outer = NewImage("Outer", NewCanvas(), base, true);
+    AddScript(outer->get_gameObject(), ClassOf<Mask>());  // a second mask on one object
+    Ref<Image> middle = NewImage("Middle", outer->get_gameObject(), base, true);
+    Ref<Image> leaf = NewImage("Leaf", middle->get_gameObject(), base);
+    Ref<Transform> t = leaf->get_transform();
+    Ref<Transform> root = MaskUtilities::FindRootSortOverrideCanvas(t);
+    ASSERT_TRUE(root.Get() != nullptr);
+    EXPECT_EQ(MaskUtilities::GetStencilDepth(t, root), 2);
+    EXPECT_EQ(MaskUtilities::GetStencilDepth(t, t), 0);
+    EXPECT_EQ(MaskUtilities::GetStencilDepth(t, middle->get_transform()), 1) << "the stop-after object is counted";
+    middle->set_enabled(false);  // its mask's graphic
+    EXPECT_EQ(MaskUtilities::GetStencilDepth(t, root), 1);
+    outer->GetComponent<Mask>()->set_enabled(false);  // one of two masks off: still counted
+    EXPECT_EQ(MaskUtilities::GetStencilDepth(t, root), 1);
+
+    EXPECT_TRUE(MaskUtilities::IsDescendantOrSelf(root, t));
+    EXPECT_TRUE(MaskUtilities::IsDescendantOrSelf(t, t));
+    EXPECT_FALSE(MaskUtilities::IsDescendantOrSelf(t, root));
+    EXPECT_FALSE(MaskUtilities::IsDescendantOrSelf(nullptr, t));
 }
