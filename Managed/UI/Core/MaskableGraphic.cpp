@@ -3,8 +3,10 @@
 #include "Managed/Api/Core/ScriptAttributes.h"
 #include "Managed/Api/Core/Serialization.h"
 #include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/Mask.h"
 #include "Managed/UI/Core/MaskUtilities.h"
+#include "Managed/UI/Core/RectMask2D.h"
 #include "Managed/UI/Core/StencilMaterial.h"
 
 namespace MorvaEngine::UI
@@ -55,10 +57,62 @@ namespace MorvaEngine::UI
         SetMaterialDirty();
     }
 
+    void MaskableGraphic::Cull(Rect clipRect, bool validRect)
+    {
+        UpdateCull(!validRect || !clipRect.Overlaps(get_rootCanvasRect(), true));
+    }
+
+    void MaskableGraphic::SetClipRect(Rect clipRect, bool validRect)
+    {
+        if (validRect)
+            get_canvasRenderer()->EnableRectClipping(clipRect);
+        else
+            get_canvasRenderer()->DisableRectClipping();
+    }
+
+    Rect MaskableGraphic::get_rootCanvasRect()
+    {
+        get_rectTransform()->GetWorldCorners(m_Corners);
+        if (Object::op_Implicit(get_canvas()))
+        {
+            Ref<Transform> root = get_canvas()->get_rootCanvas()->get_transform();
+            for (int32_t i = 0; i < 4; ++i)
+                m_Corners->at(i) = root->InverseTransformPoint(m_Corners->at(i));
+        }
+        const Vector3 low = m_Corners->at(0), high = m_Corners->at(2);
+        return Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    }
+
+    void MaskableGraphic::UpdateCull(bool cull)
+    {
+        Ref<CanvasRenderer> renderer = get_canvasRenderer();
+        const bool changed = renderer->get_cull() != cull;
+        renderer->set_cull(cull);
+        if (!changed)
+            return;
+        m_OnCullStateChanged->Invoke(cull);
+        SetVerticesDirty();
+    }
+
+    void MaskableGraphic::UpdateClipParent()
+    {
+        Ref<RectMask2D> newParent = m_Maskable && IsActive() ? MaskUtilities::GetRectMaskForClippable(Ref<IClippable>(Ref<MaskableGraphic>(this)))
+                                                             : Ref<RectMask2D>();
+        if (Object::op_Implicit(m_ParentMask) && (!Object::op_Equality(newParent, m_ParentMask) || !newParent->IsActive()))
+        {
+            m_ParentMask->RemoveClippable(Ref<IClippable>(Ref<MaskableGraphic>(this)));
+            UpdateCull(false);
+        }
+        if (Object::op_Implicit(newParent) && newParent->IsActive())
+            newParent->AddClippable(Ref<IClippable>(Ref<MaskableGraphic>(this)));
+        m_ParentMask = newParent;
+    }
+
     void MaskableGraphic::OnEnable()
     {
         Graphic::OnEnable();
         m_ShouldRecalculateStencil = true;
+        UpdateClipParent();
         SetMaterialDirty();
         NotifyWhenMasking();
     }
@@ -68,6 +122,7 @@ namespace MorvaEngine::UI
         Graphic::OnDisable();
         m_ShouldRecalculateStencil = true;
         SetMaterialDirty();
+        UpdateClipParent();
         StencilMaterial::Remove(m_MaskMaterial);
         m_MaskMaterial = nullptr;
         NotifyWhenMasking();
@@ -90,6 +145,7 @@ namespace MorvaEngine::UI
         if (!get_isActiveAndEnabled())
             return;
         m_ShouldRecalculateStencil = true;
+        UpdateClipParent();
         SetMaterialDirty();
     }
 
@@ -106,6 +162,7 @@ QUORAX_REGISTER(MorvaEngine::UI::MaskableGraphic, MorvaEngine::UI::kUiImage)
 {
     QUORAX_FIELD(m_ShouldRecalculateStencil, QUORAX_PROTECTED);
     QUORAX_FIELD(m_MaskMaterial, QUORAX_PROTECTED);
+    QUORAX_FIELD(m_ParentMask, QUORAX_PRIVATE);
     QUORAX_FIELD(m_Maskable, QUORAX_PRIVATE);
     QUORAX_FIELD(m_OnCullStateChanged, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
     QUORAX_FIELD(m_StencilValue, QUORAX_PRIVATE);
@@ -118,6 +175,12 @@ QUORAX_REGISTER(MorvaEngine::UI::MaskableGraphic, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(GetModifiedMaterial);
     QUORAX_METHOD(RecalculateMasking);
     QUORAX_METHOD(ParentMaskStateChanged);
+    QUORAX_METHOD(Cull);
+    QUORAX_METHOD(SetClipRect);
+    QUORAX_METHOD(RecalculateClipping);
+    QUORAX_METHOD(get_rootCanvasRect, QUORAX_PRIVATE);
+    QUORAX_METHOD(UpdateCull, QUORAX_PRIVATE);
+    QUORAX_METHOD(UpdateClipParent, QUORAX_PRIVATE);
     QUORAX_METHOD(OnEnable, QUORAX_PROTECTED);
     QUORAX_METHOD(OnDisable, QUORAX_PROTECTED);
     QUORAX_METHOD(OnTransformParentChanged, QUORAX_PROTECTED);
