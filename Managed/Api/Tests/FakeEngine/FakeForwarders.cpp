@@ -570,6 +570,29 @@ namespace fake_engine
         {
             Recorder().Call<void>("MorvaEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping(MorvaEngine.CanvasRenderer,MorvaEngine.Rect&)",
                                   self, rect->m_XMin, rect->m_YMin, rect->m_Width, rect->m_Height);
+            ForwarderState::CanvasRendererState& r = RendererState(self);
+            r.rectClipping = true;
+            r.clipRect[0] = rect->m_XMin, r.clipRect[1] = rect->m_YMin, r.clipRect[2] = rect->m_Width, r.clipRect[3] = rect->m_Height;
+        }
+        void RendererNoClipping(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::DisableRectClipping()", self);
+            RendererState(self).rectClipping = false;
+        }
+        bool RendererGetCull(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::get_cull()", self);
+            return RendererState(self).cull;
+        }
+        void RendererSetCull(QuoraxObject* self, bool cull)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", self, cull);
+            RendererState(self).cull = cull;
+        }
+        bool RendererHasMoved(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::get_hasMoved()", self);
+            return RendererState(self).hasMoved;
         }
 
         // [SECTION] Materials: a property sheet by ID
@@ -846,7 +869,7 @@ namespace fake_engine
             FAKE("MorvaEngine.CanvasRenderer::INTERNAL_CALL_SetColor(MorvaEngine.CanvasRenderer,MorvaEngine.Color&)", RendererSetColor),
             FAKE("MorvaEngine.CanvasRenderer::INTERNAL_CALL_GetColor(MorvaEngine.CanvasRenderer,MorvaEngine.Color&)", RendererGetColor),
             FAKE("MorvaEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping(MorvaEngine.CanvasRenderer,MorvaEngine.Rect&)", RendererClipping),
-            RECORDED("MorvaEngine.CanvasRenderer::DisableRectClipping()", void, Q),
+            FAKE("MorvaEngine.CanvasRenderer::DisableRectClipping()", RendererNoClipping),
             RECORDED("MorvaEngine.CanvasRenderer::set_hasPopInstruction(System.Boolean)", void, Q, bool),
             FAKE("MorvaEngine.CanvasRenderer::get_materialCount()", MaterialCount),
             FAKE("MorvaEngine.CanvasRenderer::set_materialCount(System.Int32)", SetMaterialCount),
@@ -857,10 +880,10 @@ namespace fake_engine
             RECORDED("MorvaEngine.CanvasRenderer::SetAlphaTexture(MorvaEngine.Texture)", void, Q, Q),
             FAKE("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", RendererSetMesh),
             FAKE("MorvaEngine.CanvasRenderer::Clear()", RendererClear),
-            RECORDED("MorvaEngine.CanvasRenderer::get_cull()", bool, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", void, Q, bool),
+            FAKE("MorvaEngine.CanvasRenderer::get_cull()", RendererGetCull),
+            FAKE("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", RendererSetCull),
             RECORDED("MorvaEngine.CanvasRenderer::get_absoluteDepth()", int32_t, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::get_hasMoved()", bool, Q),
+            FAKE("MorvaEngine.CanvasRenderer::get_hasMoved()", RendererHasMoved),
             FAKE(kSplitStreams, SplitStreams),
             FAKE(kSplitIndices, SplitIndices),
             FAKE(kCreateStream, CreateStream),
@@ -950,6 +973,7 @@ namespace fake_engine
     NativeMaterial* NativeMaterialOf(QuoraxObject* material) { return static_cast<NativeMaterial*>(NativeSlot(material)); }
 
     int32_t CanvasMaterialCount(QuoraxObject* renderer) { return RendererState(renderer).materialCount; }
+    void SetCanvasHasMoved(QuoraxObject* renderer, bool moved) { RendererState(renderer).hasMoved = moved; }
     QuoraxObject* CanvasMaterial(QuoraxObject* renderer, int32_t index)
     {
         ForwarderState::CanvasRendererState& r = RendererState(renderer);
