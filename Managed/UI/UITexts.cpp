@@ -11,6 +11,19 @@ namespace MorvaEngine::UI::UITexts
     StringRef EventDataMismatch() { return QUORAX_STR("Event data of type {0} was passed where {1} is expected."); }
     StringRef HandlerTypeMismatch() { return QUORAX_STR("Type {0} expected, {1} received."); }
     StringRef TooManyVertices() { return QUORAX_STR("Mesh can not have more than 65000 vertices"); }
+    StringRef StencilDepthLimit()
+    {
+        return QUORAX_STR("A mask can be at most 8 levels deep: this one is drawn without its own stencil level.");
+    }
+    StringRef StencilPropertyMissingStart() { return QUORAX_STR("Material "); }
+    StringRef StencilPropertyMissingEnd(const char* property)
+    {
+        return System::String::Concat(QUORAX_STR(" has no "), StringRef(QuoraxStringNew(property)), QUORAX_STR(" property; it is drawn unmasked."));
+    }
+    StringRef StencilVariantName()
+    {
+        return QUORAX_STR("Stencil id {0}, operation {1}, comparison {2}, write mask {3}, read mask {4}, colour mask {5}, alpha clip {6}: {7}");
+    }
     StringRef PoolReleasedTwice() { return QUORAX_STR("Internal error: trying to release an object that is already in the pool."); }
     StringRef IndexedSetInsert() { return QUORAX_STR("IndexedSet does not support Insert; use Add or AddUnique."); }
     StringRef GraphicRebuildDuringPass()

@@ -25,4 +25,13 @@ namespace MorvaEngine::UI::UITexts
     StringRef TweenRunnerNoContainer();    // "Coroutine container not configured; call Init on the TweenRunner before StartTween."
     // VertexHelper.FillMesh with more positions than a UI mesh takes.
     StringRef TooManyVertices();           // "Mesh can not have more than 65000 vertices"
+    // Mask.GetModifiedMaterial at depth 8 or more.
+    StringRef StencilDepthLimit();         // "A mask can be at most 8 levels deep: this one is drawn without its own stencil level."
+    // StencilMaterial.Add, a base material without one of the six properties: the start, the
+    // material's name, then the end naming the property.
+    StringRef StencilPropertyMissingStart();  // "Material "
+    StringRef StencilPropertyMissingEnd(const char* property);  // " has no <property> property; it is drawn unmasked."
+    // The name of a stencil variant: id, operation, comparison, write mask, read mask, colour
+    // mask, alpha clip, the base material's name.
+    StringRef StencilVariantName();  // "Stencil id {0}, operation {1}, comparison {2}, write mask {3}, read mask {4}, colour mask {5}, alpha clip {6}: {7}"
 }

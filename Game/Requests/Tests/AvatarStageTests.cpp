@@ -146,8 +146,8 @@ namespace
             EXPECT_EQ(driven[d].Get(), drivers[d]->get_gameObject().Get());
             EXPECT_EQ(stage.Get(), drivers[d]->owner.Get());
         }
-        EXPECT_TRUE(log.Contains("built 4 is driven"));
-        EXPECT_TRUE(log.Contains("built 6 is driven"));
+        EXPECT_TRUE(log.Contains("stage_player is driven"));
+        EXPECT_TRUE(log.Contains("stage_guest is driven"));
     }
 
     TEST_F(AvatarStageTest, AFigureWhoseBuildFailsIsSkippedAndTheNextIsBuilt)

@@ -9,6 +9,25 @@
 
 namespace MorvaEngine
 {
+    namespace Rendering
+    {
+        // What a pixel that passes the stencil test does to the stencil buffer.
+        enum class StencilOp : int32_t
+        {
+            Keep = 0, Zero = 1, Replace = 2, IncrementSaturate = 3, DecrementSaturate = 4, Invert = 5, IncrementWrap = 6,
+            DecrementWrap = 7
+        };
+        QUORAX_ENUM(StencilOp, "MorvaEngine.Rendering", "StencilOp")
+        enum class CompareFunction : int32_t
+        {
+            Disabled = 0, Never = 1, Less = 2, Equal = 3, LessEqual = 4, Greater = 5, NotEqual = 6, GreaterEqual = 7, Always = 8
+        };
+        QUORAX_ENUM(CompareFunction, "MorvaEngine.Rendering", "CompareFunction")
+        // The colour channels a pass writes, one bit each.
+        enum class ColorWriteMask : int32_t { Alpha = 1, Blue = 2, Green = 4, Red = 8, All = 15 };
+        QUORAX_ENUM(ColorWriteMask, "MorvaEngine.Rendering", "ColorWriteMask")
+    }
+
     class Material : public Object
     {
         QUORAX_CLASS(Material, "MorvaEngine", "Material", Object)

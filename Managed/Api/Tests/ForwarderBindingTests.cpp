@@ -208,11 +208,12 @@ namespace
         ROW("MorvaEngine.CanvasRenderer::SetAlphaTexture(MorvaEngine.Texture)", "<CanvasRenderer>, <Texture>", r.renderer->SetAlphaTexture(r.texture)),
         ROW("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", "<CanvasRenderer>, <Mesh>", r.renderer->SetMesh(r.mesh)),
         ROW("MorvaEngine.CanvasRenderer::Clear()", "<CanvasRenderer>", r.renderer->Clear()),
-        ROW("MorvaEngine.CanvasRenderer::get_cull()", "<CanvasRenderer>", Recorder().SetResult(call, true); EXPECT_TRUE(r.renderer->get_cull())),
+        ROW("MorvaEngine.CanvasRenderer::get_cull()", "<CanvasRenderer>", r.renderer->set_cull(true); EXPECT_TRUE(r.renderer->get_cull())),
         ROW("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", "<CanvasRenderer>, false", r.renderer->set_cull(false)),
         ROW("MorvaEngine.CanvasRenderer::get_absoluteDepth()", "<CanvasRenderer>", Recorder().SetResult(call, 12);
             EXPECT_EQ(12, r.renderer->get_absoluteDepth())),
-        ROW("MorvaEngine.CanvasRenderer::get_hasMoved()", "<CanvasRenderer>", Recorder().SetResult(call, true); EXPECT_TRUE(r.renderer->get_hasMoved())),
+        ROW("MorvaEngine.CanvasRenderer::get_hasMoved()", "<CanvasRenderer>", fake_engine::SetCanvasHasMoved(r.renderer.GetObject(), true);
+            EXPECT_TRUE(r.renderer->get_hasMoved())),
         // Materials, fonts, GUI elements
         ROW("MorvaEngine.Material::set_renderQueue(System.Int32)", "<Material>, 3000", r.material->set_renderQueue(3000)),
         ROW("MorvaEngine.Material::EnableKeyword(System.String)", "<Material>, \"GLOW_ON\"", r.material->EnableKeyword(QUORAX_STR("GLOW_ON"))),

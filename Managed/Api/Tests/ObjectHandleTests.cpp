@@ -243,7 +243,7 @@ TEST_F(ObjectHandleTest, IdentityMembersForward)
     EXPECT_EQ(HideFlags::HideAndDontSave, go->get_hideFlags());
     go->set_hideFlags(HideFlags::DontSave);
     EXPECT_EQ("<GameObject>, 52", Recorder().Last("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)")->args);
-    EXPECT_EQ("Card (MorvaEngine.GameObject)", Utf8(go->ToString()));
+    EXPECT_EQ("Ace (MorvaEngine.GameObject)", Utf8(go->ToString()));
     Engine().Destroy(go);
     EXPECT_EQ("null", Utf8(go->ToString()));
     EXPECT_FALSE(MorvaEngine::Object::DoesObjectWithInstanceIDExist(0));

@@ -212,6 +212,29 @@ namespace MorvaEngine
                      SplitCall)(O(verts), O(positions), O(colors), O(uv0s), O(uv1s), O(normals), O(tangents));
     }
 
+    void CanvasRenderer::AddUIVertexStream(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
+                                           Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,
+                                           Ref<ListOf<Vector4>> tangents)
+    {
+        const int32_t n = verts->get_Count();
+        // Each list grows once, to its final length.
+        auto reserve = [n](auto& list) {
+            if (list->get_Capacity() < list->get_Count() + n)
+                list->set_Capacity(list->get_Count() + n);
+        };
+        reserve(positions), reserve(colors), reserve(uv0s), reserve(uv1s), reserve(normals), reserve(tangents);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const UIVertex v = verts->get_Item(i);
+            positions->Add(v.position);
+            colors->Add(v.color);
+            uv0s->Add(v.uv0);
+            uv1s->Add(v.uv1);
+            normals->Add(v.normal);
+            tangents->Add(v.tangent);
+        }
+    }
+
     void CanvasRenderer::CreateUIVertexStream(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
                                               Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,
                                               Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indices)
@@ -338,5 +361,6 @@ QUORAX_REGISTER(MorvaEngine::CanvasRenderer, MorvaEngine::kImage)
                                                ListRef<Vector3>, ListRef<Vector4>, ListRef<int32_t>));
     QUORAX_OVERLOAD(SplitUIVertexStreams, void(VertexList, ListRef<Vector3>, ListRef<Color32>, ListRef<Vector2>, ListRef<Vector2>,
                                                ListRef<Vector3>, ListRef<Vector4>));
+    QUORAX_METHOD(AddUIVertexStream);
     QUORAX_METHOD(CreateUIVertexStream);
 }

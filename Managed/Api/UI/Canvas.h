@@ -63,9 +63,13 @@ namespace MorvaEngine
         static inline Vector4 defaultTangent;
         static UIVertex defaultVertex;  // (the type is complete only below)
     };
+    // The canvas renderer copies these in bulk, field by field at fixed offsets.
     static_assert(sizeof(UIVertex) == 76, "the engine's vertex streams read 76-byte vertices");
-    static_assert(__builtin_offsetof(UIVertex, color) == 24 && __builtin_offsetof(UIVertex, uv0) == 28 &&
-                  __builtin_offsetof(UIVertex, tangent) == 60);
+    static_assert(__builtin_offsetof(UIVertex, position) == 0 && __builtin_offsetof(UIVertex, normal) == 12 &&
+                  __builtin_offsetof(UIVertex, color) == 24 && __builtin_offsetof(UIVertex, uv0) == 28 &&
+                  __builtin_offsetof(UIVertex, uv1) == 36 && __builtin_offsetof(UIVertex, uv2) == 44 &&
+                  __builtin_offsetof(UIVertex, uv3) == 52 && __builtin_offsetof(UIVertex, tangent) == 60,
+                  "the engine's vertex streams read these offsets");
 
     class Canvas final : public Behaviour
     {
@@ -159,6 +163,10 @@ namespace MorvaEngine
         static void SplitUIVertexStreams(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
                                          Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,
                                          Ref<ListOf<Vector4>> tangents);
+        // Each vertex's six attributes appended to the lists (their contents kept).
+        static void AddUIVertexStream(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
+                                      Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,
+                                      Ref<ListOf<Vector4>> tangents);
         // One vertex per index, gathered from the attribute lists.
         static void CreateUIVertexStream(Ref<ListOf<UIVertex>> verts, Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors,
                                          Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector3>> normals,

@@ -1,17 +1,23 @@
 #pragma once
-// [SECTION] MorvaEngine.UI.RectMask2D (first cut): a rectangular mask. It is a clipper from
-// its enable to its disable; canvasRect is its rectangle in the space of the outermost
-// canvas above it (the zero rectangle without a canvas). Its clipping computes the compound
-// rectangle of the masks from itself up to the root; handing it to the maskable graphics
-// below comes with the graphics' clip hooks.
+// [SECTION] MorvaEngine.UI.RectMask2D: clips the maskable graphics below it to its rectangle
+// (intersected with those of the rect masks above it, up to a canvas that sorts on its own)
+// without the stencil. It is a clipper from its enable to its disable; canvasRect is its
+// rectangle in the space of the outermost canvas above it (the zero rectangle without a
+// canvas, which clips everything off). A pass pushes the rectangle to the targets only when
+// it changed or a target came or went, and culls again only the targets that moved or all of
+// them when the rectangle changed.
 
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Vector.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/ClipperRegistry.h"
+#include "Managed/UI/Core/MaskInterfaces.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
+#include "Platform/ClassLibrary/Collections/HashSet.h"
 
 namespace MorvaEngine
 {
+    class Camera;
     class Canvas;
 }
 
@@ -35,7 +41,7 @@ namespace MorvaEngine::UI
 
     class RectMask2D : public EventSystems::UIBehaviour
     {
-        QUORAX_CLASS(RectMask2D, "MorvaEngine.UI", "RectMask2D", EventSystems::UIBehaviour, IClipper)
+        QUORAX_CLASS(RectMask2D, "MorvaEngine.UI", "RectMask2D", EventSystems::UIBehaviour, IClipper, ICanvasRaycastFilter)
 
     public:
         RectMask2D();
@@ -43,17 +49,26 @@ namespace MorvaEngine::UI
         Rect get_canvasRect();
         Ref<RectTransform> get_rectTransform();
         virtual void PerformClipping();
+        // Null is ignored; a target is held at most once.
+        void AddClippable(Ref<IClippable> clippable);
+        // Null is ignored; the target's clipping is switched off.
+        void RemoveClippable(Ref<IClippable> clippable);
+        virtual bool IsRaycastLocationValid(Vector2 sp, Ref<Camera> eventCamera);
 
     protected:
         void OnEnable() override;
         void OnDisable() override;
+        void OnTransformParentChanged() override;
+        void OnCanvasHierarchyChanged() override;
 
     private:
         Ref<RectangularVertexClipper> m_VertexClipper;
         Ref<RectTransform> m_RectTransform;
+        Ref<System::Collections::Generic::HashSet<Ref<IClippable>>> m_ClipTargets;
+        bool m_ShouldRecalculateClipRects;
         Ref<Clipping::MaskList> m_Clippers;
-        Ref<System::Collections::Generic::List<Ref<Canvas>>> m_Canvases;
         Rect m_LastClipRectCanvasSpace;
         bool m_LastValidClipRect;
+        bool m_ForceClip;
     };
 }

@@ -75,7 +75,6 @@ namespace
 {
     constexpr const char* kSetMesh = "MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)";
     constexpr const char* kSetMaterial = "MorvaEngine.CanvasRenderer::SetMaterial(MorvaEngine.Material,System.Int32)";
-    constexpr const char* kCull = "MorvaEngine.CanvasRenderer::get_cull()";
 
     struct Counts
     {
@@ -184,10 +183,10 @@ TEST_F(GraphicBaseTest, OnlyThePreRenderStageRebuildsGeometryFirst)
         g->Rebuild(stage);
     EXPECT_EQ(Recorder().Count(kSetMesh) + Recorder().Count(kSetMaterial), 2u) << "only NewGraphic's own frame";
 
-    Recorder().SetResult(kCull, true);
+    g->get_canvasRenderer()->set_cull(true);
     g->Rebuild(CanvasUpdate::PreRender);
     EXPECT_EQ(Recorder().Count(kSetMesh), 1u) << "culled: nothing, flags kept";
-    Recorder().SetResult(kCull, false);
+    g->get_canvasRenderer()->set_cull(false);
     g->Rebuild(CanvasUpdate::PreRender);
     std::vector<std::string> order;
     const std::vector<fake_engine::RecordedCall> all = Recorder().All();

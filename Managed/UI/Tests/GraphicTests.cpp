@@ -96,56 +96,6 @@ TEST(ColorBlock, TheDefaultBlockAndItsEquality)
     EXPECT_FALSE(block.Equals(Ref<System::Object>()));
 }
 
-TEST_F(UiTest, TheVertexHelperKeepsItsChannelsInStep)
-{
-    Ref<VertexHelper> vh = New<VertexHelper>();
-    Ref<Array<UIVertex>> quad = Array<UIVertex>::New(4);
-    for (int32_t i = 0; i < 4; ++i)
-    {
-        quad->at(i) = UIVertex::GetDefaultVertex();
-        quad->at(i).position = Vector3((float)i, 0);
-        quad->at(i).uv2 = Vector2(5, 5);  // not taken
-    }
-    vh->AddUIVertexQuad(quad);
-    vh->AddUIVertexQuad(quad);
-    EXPECT_EQ(vh->get_currentVertCount(), 8);
-    ASSERT_EQ(vh->get_currentIndexCount(), 12);
-
-    vh->AddVert(Vector3(7, 8, 9), Color32(1, 2, 3, 4), Vector2(0.5f, 0.25f));
-    UIVertex v{};
-    vh->PopulateUIVertex(v, 8);
-    EXPECT_TRUE(v.normal == Vector3(0, 0, -1));
-    EXPECT_TRUE(v.tangent == Vector4(1, 0, 0, -1));
-    EXPECT_TRUE(v.uv1 == Vector2(0, 0) && v.uv2 == Vector2(0, 0) && v.uv3 == Vector2(0, 0));
-    EXPECT_EQ(v.color.a, 4);
-    vh->PopulateUIVertex(v, 3);
-    EXPECT_TRUE(v.position == Vector3(3, 0));
-    EXPECT_TRUE(v.uv2 == Vector2(0, 0));
-
-    v.position = Vector3(-1, -2, -3);
-    v.uv3 = Vector2(0.75f, 0.5f);
-    vh->SetUIVertex(v, 0);
-    UIVertex back{};
-    vh->PopulateUIVertex(back, 0);
-    EXPECT_TRUE(back.position == Vector3(-1, -2, -3) && back.uv3 == Vector2(0.75f, 0.5f));
-    Raised<System::ArgumentOutOfRangeException>([&] { vh->PopulateUIVertex(v, 9); });
-
-    vh->Clear();
-    EXPECT_EQ(vh->get_currentVertCount(), 0);
-    EXPECT_EQ(vh->get_currentIndexCount(), 0);
-    vh->Dispose();
-    Raised<System::NullReferenceException>([&] { vh->get_currentVertCount(); });
-}
-
-TEST_F(GraphicTest, AQuadsIndicesFollowTheVerticesBeforeIt)
-{
-    Ref<VertexHelper> vh = New<VertexHelper>();
-    Ref<Array<UIVertex>> quad = Array<UIVertex>::New(4);
-    vh->AddUIVertexQuad(quad);
-    vh->AddUIVertexQuad(quad);
-    EXPECT_EQ(IndicesOf(vh), (std::vector<int32_t>{ 0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4 }));
-}
-
 TEST_F(GraphicTest, OnlyARealColourChangeOfAnActiveGraphicMakesItDirty)
 {
     Ref<Image> image = NewImage("Icon");

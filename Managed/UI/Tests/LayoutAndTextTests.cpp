@@ -432,27 +432,6 @@ TEST_F(FoundationTest, TheFinishedMeshFormLeavesWhatTheHelperFormMade)
     EXPECT_EQ(inUse(), taken);
 }
 
-namespace
-{
-    class VertexHelperMesh : public FoundationTest  // the fake engine's meshes
-    {
-    };
-}
-
-TEST_F(VertexHelperMesh, FillMeshRefusesMoreThan64999Positions)
-{
-    Ref<Mesh> mesh = Ref<Mesh>::FromObject(fake_engine::NewMesh("Big"));
-    Ref<VertexHelper> vh = New<VertexHelper>();
-    for (int32_t i = 0; i < 64999; ++i)
-        vh->AddVert(Vector3((float)i, 0), MorvaEngine::Color32(), Vector2());
-    vh->FillMesh(mesh);
-    EXPECT_EQ(mesh->get_vertexCount(), 64999);
-    vh->AddVert(Vector3(), MorvaEngine::Color32(), Vector2());
-    EXPECT_EQ(RaisedMessage<System::ArgumentException>([&] { vh->FillMesh(mesh); }), "Mesh can not have more than 65000 vertices");
-    EXPECT_EQ(mesh->get_vertexCount(), 0) << "cleared first";
-    vh->Dispose();
-}
-
 TEST(AnimationTriggers, DefaultNamesAndEarlierFieldNames)
 {
     Ref<AnimationTriggers> triggers = New<AnimationTriggers>();

@@ -1,6 +1,7 @@
 #include "Managed/UI/Utility/VertexHelper.h"
 
 #include "Managed/Api/Rendering/Mesh.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Utility/ObjectPool.h"
 
 namespace MorvaEngine::UI
@@ -92,7 +93,8 @@ namespace MorvaEngine::UI
         m_Tangents->set_Item(i, vertex.tangent);
     }
 
-    void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
+    // Every graphic rebuild adds its vertices here: the eight appends are inlined.
+    [[gnu::flatten]] void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
     {
         m_Positions->Add(position);
         m_Colors->Add(color);
@@ -104,14 +106,14 @@ namespace MorvaEngine::UI
         m_Tangents->Add(tangent);
     }
 
-    void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0)
+    [[gnu::flatten]] void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0)
     {
         AddVert(position, color, uv0, Vector2(0.0f, 0.0f), s_DefaultNormal, s_DefaultTangent);
     }
 
     void VertexHelper::AddVert(UIVertex v) { AddVert(v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent); }
 
-    void VertexHelper::AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2)
+    [[gnu::flatten]] void VertexHelper::AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2)
     {
         m_Indices->Add(idx0);
         m_Indices->Add(idx1);
@@ -130,33 +132,57 @@ namespace MorvaEngine::UI
         AddTriangle(start + 2, start + 3, start);
     }
 
+    void VertexHelper::AddUIVertexStream(Ref<ListOf<UIVertex>> verts, Ref<ListOf<int32_t>> indices)
+    {
+        if (verts.Get() != nullptr)
+        {
+            const int32_t first = get_currentVertCount();
+            CanvasRenderer::AddUIVertexStream(verts, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents);
+            AppendUv23(verts, first);
+        }
+        if (indices.Get() != nullptr)
+            m_Indices->AddRange(indices);
+    }
+
     void VertexHelper::AddUIVertexTriangleStream(Ref<ListOf<UIVertex>> stream)
     {
         if (stream.Get() == nullptr)
             return;
-        Clear();
-        const int32_t count = stream->get_Count();
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const UIVertex v = stream->get_Item(i);
-            AddVert(v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent);
-            m_Uv2S->set_Item(i, v.uv2);
-            m_Uv3S->set_Item(i, v.uv3);
-            m_Indices->Add(i);
-        }
+        // The converter replaces the six channels and the indices; uv2 and uv3 follow here.
+        CanvasRenderer::SplitUIVertexStreams(stream, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents, m_Indices);
+        m_Uv2S->Clear();
+        m_Uv3S->Clear();
+        AppendUv23(stream, 0);
     }
 
     void VertexHelper::GetUIVertexStream(Ref<ListOf<UIVertex>> stream)
     {
         if (stream.Get() == nullptr)
             return;
-        stream->Clear();
-        const int32_t count = m_Indices->get_Count();
+        CanvasRenderer::CreateUIVertexStream(stream, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents, m_Indices);
+        // The converter leaves uv2 and uv3 at zero; a mesh effect's round trip keeps them.
+        const int32_t count = stream->get_Count();
         for (int32_t i = 0; i < count; ++i)
         {
-            UIVertex v;
-            PopulateUIVertex(v, m_Indices->get_Item(i));
-            stream->Add(v);
+            const int32_t at = m_Indices->get_Item(i);
+            const Vector2 uv2 = m_Uv2S->get_Item(at), uv3 = m_Uv3S->get_Item(at);
+            if (uv2.x == 0.0f && uv2.y == 0.0f && uv3.x == 0.0f && uv3.y == 0.0f)
+                continue;
+            UIVertex v = stream->get_Item(i);
+            v.uv2 = uv2;
+            v.uv3 = uv3;
+            stream->set_Item(i, v);
+        }
+    }
+
+    void VertexHelper::AppendUv23(Ref<ListOf<UIVertex>> verts, int32_t first)
+    {
+        const int32_t n = m_Positions->get_Count() - first;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const UIVertex v = verts->get_Item(i);
+            m_Uv2S->Add(v.uv2);
+            m_Uv3S->Add(v.uv3);
         }
     }
 
@@ -210,6 +236,7 @@ QUORAX_REGISTER(MorvaEngine::UI::VertexHelper, MorvaEngine::UI::kUiImage)
     QUORAX_OVERLOAD(AddVert, void(MorvaEngine::UIVertex));
     QUORAX_METHOD(AddTriangle);
     QUORAX_METHOD(AddUIVertexQuad);
+    QUORAX_METHOD(AddUIVertexStream);
     QUORAX_METHOD(AddUIVertexTriangleStream);
     QUORAX_METHOD(GetUIVertexStream);
     QUORAX_METHOD(FillMesh);

@@ -5,9 +5,9 @@
 //   vh->Clear();  vh->AddVert(position, color, uv);  ...  vh->AddTriangle(0, 1, 2);
 //   vh->FillMesh(mesh);   // ArgumentException past 64999 positions (the mesh is left cleared)
 // Index arguments outside the lists raise the list's out-of-range error; after Dispose every
-// call raises NullReferenceException. The triangle-list streams of the mesh effects are
-// converted here vertex by vertex; the engine's bulk conversions come with the geometry
-// work. Main thread only.
+// call raises NullReferenceException. The streams of the mesh effects go through the canvas
+// renderer's bulk converters, which carry six channels; uv2 and uv3 are kept here. Main
+// thread only.
 
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Vector.h"
@@ -48,6 +48,9 @@ namespace MorvaEngine::UI
         void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2);
         // Four vertices and the triangles (0, 1, 2), (2, 3, 0) over them.
         void AddUIVertexQuad(Ref<Array<UIVertex>> verts);
+        // Appends the vertices (every channel) when the list is given, then the indices unchanged
+        // when that list is given; the indices are not checked against the vertices.
+        void AddUIVertexStream(Ref<ListOf<UIVertex>> verts, Ref<ListOf<int32_t>> indices);
         // Replaces the helper's geometry by the stream, three vertices a triangle (all channels
         // kept, indices 0 to n - 1); nothing for a null list.
         void AddUIVertexTriangleStream(Ref<ListOf<UIVertex>> stream);
@@ -59,6 +62,9 @@ namespace MorvaEngine::UI
         void Dispose();
 
     private:
+        // uv2 and uv3 of the vertices the converters appended from first on (they carry six channels).
+        void AppendUv23(Ref<ListOf<UIVertex>> verts, int32_t first);
+
         Ref<ListOf<Vector3>> m_Positions;
         Ref<ListOf<Color32>> m_Colors;
         Ref<ListOf<Vector2>> m_Uv0S;

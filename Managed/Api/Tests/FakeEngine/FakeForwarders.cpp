@@ -18,6 +18,7 @@
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -433,6 +434,70 @@ namespace fake_engine
             s_State.canvasRenderers.push_back(fresh);
             return s_State.canvasRenderers.back();
         }
+        // Names set from managed code are kept, so that they read back.
+        void ObjectSetName(QuoraxObject* self, QuoraxString* name)
+        {
+            Recorder().Call<void>("MorvaEngine.Object::set_name(System.String)", self, name);
+            NativeObject* native = Receiver(self);
+            native->name.clear();
+            if (name == nullptr)
+                return;
+            native->name.resize(QuoraxUTF16ToUTF8(name->Chars(), (size_t)name->get_Length(), nullptr));
+            QuoraxUTF16ToUTF8(name->Chars(), (size_t)name->get_Length(), native->name.data());
+        }
+
+        // The vertex-stream converters: each output list's contents become the converted stream.
+        template<class T> using FakeList = System::Collections::Generic::List<T>;
+        constexpr const char* kSplitStreams = "MorvaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,"
+                                              "System.Object,System.Object,System.Object,System.Object,System.Object)";
+        constexpr const char* kSplitIndices = "MorvaEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)";
+        constexpr const char* kCreateStream = "MorvaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,"
+                                              "System.Object,System.Object,System.Object,System.Object,System.Object,System.Object)";
+        template<class T, class Of>
+        void FillFrom(QuoraxObject* list, int32_t n, Of of)
+        {
+            Ref<FakeList<T>> out = Ref<FakeList<T>>::FromObject(list);
+            out->Clear();
+            if (out->get_Capacity() < n)
+                out->set_Capacity(n);
+            for (int32_t i = 0; i < n; ++i)
+                out->Add(of(i));
+        }
+        void SplitStreams(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
+                          QuoraxObject* normals, QuoraxObject* tangents)
+        {
+            Recorder().Call<void>(kSplitStreams, verts, positions, colors, uv0s, uv1s, normals, tangents);
+            Ref<FakeList<UIVertex>> in = Ref<FakeList<UIVertex>>::FromObject(verts);
+            const int32_t n = in->get_Count();
+            FillFrom<Vector3>(positions, n, [&](int32_t i) { return in->get_Item(i).position; });
+            FillFrom<Color32>(colors, n, [&](int32_t i) { return in->get_Item(i).color; });
+            FillFrom<Vector2>(uv0s, n, [&](int32_t i) { return in->get_Item(i).uv0; });
+            FillFrom<Vector2>(uv1s, n, [&](int32_t i) { return in->get_Item(i).uv1; });
+            FillFrom<Vector3>(normals, n, [&](int32_t i) { return in->get_Item(i).normal; });
+            FillFrom<Vector4>(tangents, n, [&](int32_t i) { return in->get_Item(i).tangent; });
+        }
+        void SplitIndices(QuoraxObject* verts, QuoraxObject* indices)
+        {
+            Recorder().Call<void>(kSplitIndices, verts, indices);
+            FillFrom<int32_t>(indices, Ref<FakeList<UIVertex>>::FromObject(verts)->get_Count(), [](int32_t i) { return i; });
+        }
+        void CreateStream(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
+                          QuoraxObject* normals, QuoraxObject* tangents, QuoraxObject* indices)
+        {
+            Recorder().Call<void>(kCreateStream, verts, positions, colors, uv0s, uv1s, normals, tangents, indices);
+            Ref<FakeList<int32_t>> order = Ref<FakeList<int32_t>>::FromObject(indices);
+            FillFrom<UIVertex>(verts, order->get_Count(), [&](int32_t i) {
+                const int32_t at = order->get_Item(i);
+                UIVertex v{};
+                v.position = Ref<FakeList<Vector3>>::FromObject(positions)->get_Item(at);
+                v.color = Ref<FakeList<Color32>>::FromObject(colors)->get_Item(at);
+                v.uv0 = Ref<FakeList<Vector2>>::FromObject(uv0s)->get_Item(at);
+                v.uv1 = Ref<FakeList<Vector2>>::FromObject(uv1s)->get_Item(at);
+                v.normal = Ref<FakeList<Vector3>>::FromObject(normals)->get_Item(at);
+                v.tangent = Ref<FakeList<Vector4>>::FromObject(tangents)->get_Item(at);
+                return v;
+            });
+        }
         void RendererSetMesh(QuoraxObject* self, QuoraxObject* mesh)
         {
             Recorder().Call<void>("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", self, mesh);
@@ -505,6 +570,29 @@ namespace fake_engine
         {
             Recorder().Call<void>("MorvaEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping(MorvaEngine.CanvasRenderer,MorvaEngine.Rect&)",
                                   self, rect->m_XMin, rect->m_YMin, rect->m_Width, rect->m_Height);
+            ForwarderState::CanvasRendererState& r = RendererState(self);
+            r.rectClipping = true;
+            r.clipRect[0] = rect->m_XMin, r.clipRect[1] = rect->m_YMin, r.clipRect[2] = rect->m_Width, r.clipRect[3] = rect->m_Height;
+        }
+        void RendererNoClipping(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::DisableRectClipping()", self);
+            RendererState(self).rectClipping = false;
+        }
+        bool RendererGetCull(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::get_cull()", self);
+            return RendererState(self).cull;
+        }
+        void RendererSetCull(QuoraxObject* self, bool cull)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", self, cull);
+            RendererState(self).cull = cull;
+        }
+        bool RendererHasMoved(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasRenderer::get_hasMoved()", self);
+            return RendererState(self).hasMoved;
         }
 
         // [SECTION] Materials: a property sheet by ID
@@ -636,7 +724,7 @@ namespace fake_engine
             RECORDED("MorvaEngine.Object::FindObjectsOfType(System.Type)", Q, Q),
             RECORDED("MorvaEngine.Object::FindSceneObjectsOfType(System.Type)", Q, Q),
             RECORDED("MorvaEngine.Object::FindObjectsOfTypeIncludingAssets(System.Type)", Q, Q),
-            RECORDED("MorvaEngine.Object::set_name(System.String)", void, Q, Q),
+            FAKE("MorvaEngine.Object::set_name(System.String)", ObjectSetName),
             RECORDED("MorvaEngine.Object::get_hideFlags()", int32_t, Q),
             RECORDED("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", void, Q, int32_t),
             RECORDED("MorvaEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)", int32_t, int32_t),
@@ -781,7 +869,7 @@ namespace fake_engine
             FAKE("MorvaEngine.CanvasRenderer::INTERNAL_CALL_SetColor(MorvaEngine.CanvasRenderer,MorvaEngine.Color&)", RendererSetColor),
             FAKE("MorvaEngine.CanvasRenderer::INTERNAL_CALL_GetColor(MorvaEngine.CanvasRenderer,MorvaEngine.Color&)", RendererGetColor),
             FAKE("MorvaEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping(MorvaEngine.CanvasRenderer,MorvaEngine.Rect&)", RendererClipping),
-            RECORDED("MorvaEngine.CanvasRenderer::DisableRectClipping()", void, Q),
+            FAKE("MorvaEngine.CanvasRenderer::DisableRectClipping()", RendererNoClipping),
             RECORDED("MorvaEngine.CanvasRenderer::set_hasPopInstruction(System.Boolean)", void, Q, bool),
             FAKE("MorvaEngine.CanvasRenderer::get_materialCount()", MaterialCount),
             FAKE("MorvaEngine.CanvasRenderer::set_materialCount(System.Int32)", SetMaterialCount),
@@ -792,17 +880,13 @@ namespace fake_engine
             RECORDED("MorvaEngine.CanvasRenderer::SetAlphaTexture(MorvaEngine.Texture)", void, Q, Q),
             FAKE("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", RendererSetMesh),
             FAKE("MorvaEngine.CanvasRenderer::Clear()", RendererClear),
-            RECORDED("MorvaEngine.CanvasRenderer::get_cull()", bool, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", void, Q, bool),
+            FAKE("MorvaEngine.CanvasRenderer::get_cull()", RendererGetCull),
+            FAKE("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", RendererSetCull),
             RECORDED("MorvaEngine.CanvasRenderer::get_absoluteDepth()", int32_t, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::get_hasMoved()", bool, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,System.Object,"
-                     "System.Object,System.Object,System.Object)",
-                     void, Q, Q, Q, Q, Q, Q, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)", void, Q, Q),
-            RECORDED("MorvaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,System.Object,"
-                     "System.Object,System.Object,System.Object,System.Object)",
-                     void, Q, Q, Q, Q, Q, Q, Q, Q),
+            FAKE("MorvaEngine.CanvasRenderer::get_hasMoved()", RendererHasMoved),
+            FAKE(kSplitStreams, SplitStreams),
+            FAKE(kSplitIndices, SplitIndices),
+            FAKE(kCreateStream, CreateStream),
             // Materials, fonts, lights, gizmos, gradients, GUI elements
             FAKE("MorvaEngine.Material::Internal_CreateWithShader(MorvaEngine.Material,MorvaEngine.Shader)", CreateWithShader),
             FAKE("MorvaEngine.Material::Internal_CreateWithMaterial(MorvaEngine.Material,MorvaEngine.Material)", CreateWithMaterial),
@@ -889,6 +973,7 @@ namespace fake_engine
     NativeMaterial* NativeMaterialOf(QuoraxObject* material) { return static_cast<NativeMaterial*>(NativeSlot(material)); }
 
     int32_t CanvasMaterialCount(QuoraxObject* renderer) { return RendererState(renderer).materialCount; }
+    void SetCanvasHasMoved(QuoraxObject* renderer, bool moved) { RendererState(renderer).hasMoved = moved; }
     QuoraxObject* CanvasMaterial(QuoraxObject* renderer, int32_t index)
     {
         ForwarderState::CanvasRendererState& r = RendererState(renderer);

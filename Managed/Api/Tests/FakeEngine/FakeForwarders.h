@@ -111,6 +111,10 @@ namespace fake_engine
             std::vector<float> positions, uv0;  // three and two floats a vertex
             std::vector<uint8_t> colors;        // four bytes a vertex
             std::vector<int32_t> indices;       // the first sub-mesh
+            bool cull = false;
+            bool hasMoved = false;              // what get_hasMoved answers, set by tests
+            bool rectClipping = false;          // EnableRectClipping until DisableRectClipping
+            float clipRect[4] = {};             // x, y, width, height of the last enabling
         };
         std::vector<CanvasRendererState> canvasRenderers;
         bool blocksRaycasts = true;
@@ -154,6 +158,7 @@ namespace fake_engine
     QuoraxObject* CanvasTexture(QuoraxObject* renderer);
     void SetCanvasMaterialCount(QuoraxObject* renderer, int32_t count);
     const ForwarderState::CanvasRendererState& CanvasRendererOf(QuoraxObject* renderer);
+    void SetCanvasHasMoved(QuoraxObject* renderer, bool moved);
 
     // [SECTION] Meshes
     struct NativeMesh : NativeObject
