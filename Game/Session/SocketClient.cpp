@@ -131,6 +131,7 @@ namespace game
             {
                 Lock lock(m_CompletionLock);
                 ResetReceived();
+                Volatile::Write(m_Connection, m_Connection + 1);
                 Volatile::Write(m_Socket, socket);
                 BeginReceive(socket);
             }
@@ -288,6 +289,7 @@ namespace game
         Ref<MsgHead> header = PackUtil::ParseJson<MsgHead>(text->Substring(start, headerLength));
         Ref<String> body = text->Substring(start + headerLength, bodyLength);
         Ref<ReceivedMessage> message = New<ReceivedMessage>(header, body);
+        message->Connection = m_Connection;
         Lock lock(ReceiveLock);
         ReceiveQueue->Enqueue(message);
     }
@@ -454,6 +456,8 @@ namespace game
                 MainQueue->Clear();
                 return;
             }
+            if (message->Connection != Volatile::Read(m_Connection))
+                continue;  // a completion of a closed connection that finished after the close
             MessageReceived.Invoke(message->Header, message->Body);
             Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
             if (me.Get() != nullptr && me->Experience <= 0)

@@ -55,6 +55,7 @@ namespace game
         ReceivedMessage(Ref<MsgHead> header, Ref<System::String> body) : Header(header), Body(body) {}
         Ref<MsgHead> Header;
         Ref<System::String> Body;
+        int32_t Connection = 0;  // which connection it came on: an earlier one's is never handed over
     };
 
     class SocketClient final : public System::Object
@@ -143,6 +144,9 @@ namespace game
         // Serialises the completions and the reset at connect: a late completion of the last
         // socket never shares the buffers with the next.
         Ref<System::Object> m_CompletionLock;
+        // Counts connections; written under m_CompletionLock at connect, so a completion
+        // still running for the last socket stamps its messages with the last number.
+        int32_t m_Connection = 0;
         Ref<System::AsyncCallback> m_ReceiveCallback;
         Ref<TickRelay> m_HookedRelay;
 

@@ -470,6 +470,21 @@ namespace
         EXPECT_FALSE(client->ConnectionLost);
     }
 
+    TEST_F(ConnectionTest, MessagesOfAClosedConnectionNeverReachTheNextOne)
+    {
+        // The first connection's message is cut and queued, then the link is closed and
+        // opened again before the main thread's step runs.
+        Serve({ Script::OnAccept({ Step::Send({ 12, "first" }) }).OnConnection(1),
+                Script::OnAccept({ Step::Send({ 13, "second" }) }).OnConnection(2) });
+        ASSERT_TRUE(Connected());
+        ::Thread::Sleep(0.2);
+        client->Close(false);
+        ASSERT_TRUE(Connected());
+        ASSERT_TRUE(Received(13));
+        EXPECT_EQ(inbox->Count(12), 0);
+        EXPECT_EQ(inbox->ids->get_Count(), 1);
+    }
+
     struct ReceiveError
     {
         const char* name;
