@@ -551,8 +551,10 @@ void DrawTextureRect(RenderTexture* source, const Vector2f& sourceMin, const Vec
                      const Vector2f& targetMin, const Vector2f& targetMax, bool flipV, bool arraySource)
 {
     GfxDevice* device = Device();
+    if (device == nullptr || source == nullptr)
+        return;
     Material* material = Camera::GetBlitCopyMaterial(arraySource);
-    if (device == nullptr || material == nullptr || material->GetShader() == nullptr)
+    if (material == nullptr || material->GetShader() == nullptr)
         return;
     RenderTexture::SetActive(target);
     const bool hasMainTex = material->HasProperty(MainTexName());
