@@ -280,6 +280,7 @@ namespace viewer
         void DistortPoint(void*, int32_t eye, float u, float v, Point out[3])
         {
             (void)eye;
+            ++StandInViewerScript().distortCalls;
             for (int channel = 0; channel < 3; ++channel)
                 out[channel] = StandInDistortion(channel, u, v);
         }

@@ -30,6 +30,7 @@ namespace viewer
         // distortion(r) = r (1 + k1 r^2 + k2 r^4) around (0.5, 0.5), per colour channel
         float k1[3] = {0.44f, 0.45f, 0.46f};
         float k2[3] = {0.14f, 0.15f, 0.16f};
+        int distortCalls = 0;  // entry 82
         bool createContextFails = false;
         bool loadSucceeds = true;
         int32_t firstFramebufferName = 100;

@@ -376,6 +376,8 @@ void CardboardRenderContext::HandleRenderEvent(int code, intptr_t data)
 CardboardDevice::CardboardDevice(VRDeviceState* state) : m_State(state)
 {
     memset(&m_Library, 0, sizeof(m_Library));
+    m_TrackingPose.m[0] = m_TrackingPose.m[5] = m_TrackingPose.m[10] = m_TrackingPose.m[15] = 1.0f;
+    m_RenderRecord.headPose = m_TrackingPose;
     m_RenderRecordCopy = MORVA_NEW(CardboardRenderRecord, kMemVR)();
     m_Render.record = m_RenderRecordCopy;
 }
