@@ -252,9 +252,9 @@ namespace
         EXPECT_EQ(std::vector<uint16_t>(indices.begin(), indices.begin() + 6), (std::vector<uint16_t>{41, 1, 0, 0, 40, 41}));
         EXPECT_EQ(indices.back(), 1599);
 
-        // A lens that folds the plane has no inverse near the target: the search stops after
-        // 100 steps (two first distortions, one per step).
-        viewer::StandInViewerScript().k1[1] = -1e9f;
+        // With r (1 - r^2) the lens reaches at most 0.385 from the centre, never the corner:
+        // the search stops after 100 steps (two first distortions, one per step).
+        viewer::StandInViewerScript().k1[1] = -1.0f;
         viewer::StandInViewerScript().k2[1] = 0.0f;
         viewer::StandInViewerScript().distortCalls = 0;
         float result[2];
