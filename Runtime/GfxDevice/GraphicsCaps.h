@@ -162,7 +162,6 @@ struct GraphicsCaps
     int32_t npotSupport = 0;
     int32_t npotRenderTextureSupport = 0;
     int32_t copyTextureSupport = 0;
-    int32_t singlePassStereo = 0;  // the single-pass stereo method: 0 none, 1 double-wide, 3 multiview
     float videoMemoryMB = 0.0f;
 
     bool glStyleClipDepth = false;
@@ -171,7 +170,6 @@ struct GraphicsCaps
     bool hasMipLevelBias = false;
     bool hasMipMaxLevel = false;
     bool hasStereoscopic3D = false;
-    bool hasStereoInstancing = false;
     bool hasMultiSampleRenderTargets = false;
     bool hasMultisampledRenderToTexture = false;
     bool hasMultiviewMSRTT = false;

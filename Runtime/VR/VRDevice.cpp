@@ -14,7 +14,6 @@
 #include "Runtime/Core/Startup/IAudio.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -383,7 +382,7 @@ void VRDevice::StartRendering()
     if (m_State.refreshDeviceInfo != nullptr)
     {
         m_State.refreshDeviceInfo(&m_State);
-        if (GetStereoRenderingPath() == 2 && GetGraphicsCaps().hasStereoInstancing)
+        if (GetStereoRenderingPath() == 2 && GetVRStereoSupport().instancing)
             m_State.eyeTextureFlags |= 1u;
     }
     SendEvent(kVREventRenderingStarted, 0);

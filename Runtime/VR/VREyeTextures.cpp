@@ -86,15 +86,21 @@ namespace
     }
 }
 
+VRStereoSupport& GetVRStereoSupport()
+{
+    static VRStereoSupport support;
+    return support;
+}
+
 int GetVRStereoMethod()
 {
     const PlayerSettings* settings = GetPlayerSettingsIfExists();
     const int path = settings != nullptr ? settings->m_StereoRenderingPath : 0;
-    const GraphicsCaps& caps = GetGraphicsCaps();
+    const VRStereoSupport& support = GetVRStereoSupport();
     if (path == 2)
-        return caps.hasStereoInstancing ? 2 : 0;
+        return support.instancing ? 2 : 0;
     if (path == 1)
-        return caps.singlePassStereo;
+        return support.singlePassMethod;
     return 0;
 }
 

@@ -152,6 +152,15 @@ bool FitRects(float tw, float th, const Rectf& source, float W, float H, const R
 void BuildDistortionMesh(const VRDeviceState& state, int eye, Mesh& mesh);
 
 // [SECTION] Device level
+// What the graphics device offers for single-pass stereo: instanced stereo, and the method of
+// the single-pass setting (0 none, 1 double-wide, 3 multiview). A back end that supports
+// them fills this at start-up; none of this system's back ends does yet.
+struct VRStereoSupport
+{
+    bool instancing = false;
+    int32_t singlePassMethod = 0;
+};
+VRStereoSupport& GetVRStereoSupport();
 // The stereo method in effect: 0 multi-pass, 1 double-wide, 2 instanced, 3 multiview.
 int GetVRStereoMethod();
 // True when the device may render (a set count of 0 makes no textures and succeeds).

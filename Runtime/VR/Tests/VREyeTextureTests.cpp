@@ -65,6 +65,7 @@ namespace
         void TearDown() override
         {
             GetVRDeviceManager()->UnloadDevice();
+            GetVRStereoSupport() = VRStereoSupport();
             SetShaderPassApplyFunction(nullptr);
             for (Shader* shader : m_Shaders)
                 DeleteObjectInternal(shader);
@@ -172,8 +173,8 @@ namespace
         for (const StereoMethodCase& c : cases)
         {
             m_Player->m_StereoRenderingPath = c.path;
-            GetGraphicsCaps().hasStereoInstancing = c.instancing;
-            GetGraphicsCaps().singlePassStereo = c.singlePass;
+            GetVRStereoSupport().instancing = c.instancing;
+            GetVRStereoSupport().singlePassMethod = c.singlePass;
             EyeSetup e;
             e.supported = 7;
             e.flags = c.flags;
@@ -331,7 +332,7 @@ namespace
     {
         MakeShader("Hidden/BlitCopy", 1);
         m_Player->m_StereoRenderingPath = 1;
-        GetGraphicsCaps().singlePassStereo = 1;
+        GetVRStereoSupport().singlePassMethod = 1;
         GetGraphicsCaps().hasMultiSampleRenderTargets = true;
         m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()].antiAliasing = 4;
         EyeSetup e;
@@ -367,16 +368,36 @@ namespace
         }
     }
 
+    // After a number of colour surfaces the device makes no more.
+    class LimitedSurfaceDevice : public RecordingGfxDevice
+    {
+    public:
+        RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                    int dimension, int format, uint32_t flags) override
+        {
+            ++attempts;
+            if (left-- <= 0)
+                return nullptr;
+            return RecordingGfxDevice::CreateRenderColorSurface(texture, width, height, samples, depth, dimension,
+                                                                format, flags);
+        }
+        int left = 0;
+        int attempts = 0;
+    };
+
     TEST_F(VREyeTextureTest, AFailingSecondSetLeavesTheRestEmptyAndStopsRendering)
     {
-        m_Device.SetColorSurfaceLimit(2);  // set 0's two eyes
+        LimitedSurfaceDevice limited;
+        limited.left = 2;  // set 0's two eyes
+        SetGfxDevice(&limited);
         EyeSetup e;
         e.sets = 3;
         VRDevice& device = Start(e);
-        m_Device.SetColorSurfaceLimit(-1);
         EXPECT_FALSE(device.GetActive());
         EXPECT_EQ(device.GetEyeTextureManager(), nullptr);  // released with the stop
-        EXPECT_EQ(m_Device.CountCalls("CreateRenderColorSurface"), 3);  // set 1 eye 0 failed, no more tried
+        EXPECT_EQ(limited.attempts, 3);  // set 1 eye 0 failed, no more tried
+        Manager().UnloadDevice();
+        SetGfxDevice(&m_Device);
     }
 
     TEST_F(VREyeTextureTest, ASetCountOfZeroMakesNoTextures)
@@ -483,7 +504,7 @@ namespace
     {
         MakeShader("Hidden/BlitCopy", 1);
         m_Player->m_StereoRenderingPath = 1;
-        GetGraphicsCaps().singlePassStereo = 1;
+        GetVRStereoSupport().singlePassMethod = 1;
         SetScreenSize(256, 256);  // each half has the eyes' aspect of 0.5
         EyeSetup e;
         e.supported = kVRLayoutDoubleWide;

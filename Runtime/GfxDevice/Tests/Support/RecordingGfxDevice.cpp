@@ -857,10 +857,6 @@ void RecordingGfxDevice::SkinOnGPU(const GPUSkinningInfo& info)
 RenderSurfaceBase* RecordingGfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, int dimension, int format, uint32_t flags)
 {
     Record(CallLine(*this, "CreateRenderColorSurface") << texture << width << height << samples << depth << dimension << format << flags);
-    if (m_ColorSurfacesLeft == 0)
-        return nullptr;
-    if (m_ColorSurfacesLeft > 0)
-        --m_ColorSurfacesLeft;
     return GfxDevice::CreateRenderColorSurface(texture, width, height, samples, depth, dimension, format, flags);
 }
 

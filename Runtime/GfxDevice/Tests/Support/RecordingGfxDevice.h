@@ -53,8 +53,6 @@ public:
     void SetShouldProcessFrameEnd(bool process) { m_ShouldProcessFrameEnd = process; }
     void SetShaderActive(int shaderStage, bool active);
     void SetSurfaceCreationSucceeds(bool succeeds) { m_SurfaceCreationSucceeds = succeeds; }
-    // After count more colour surfaces CreateRenderColorSurface answers null; -1: no limit.
-    void SetColorSurfaceLimit(int count) { m_ColorSurfacesLeft = count; }
     void SetRendererKind(int rendererKind) { m_Renderer = rendererKind; }
     void SetPresentsInSameFrame(bool presents) { m_PresentsInSameFrame = presents; }
     // CreateDynamicVBO waits this long before it makes the buffer (widens races).
@@ -327,7 +325,6 @@ private:
 
     mutable Mutex m_LogMutex;
     mutable std::vector<std::string> m_Log;
-    int m_ColorSurfacesLeft = -1;
     std::unordered_map<const void*, std::string> m_Names;  // under m_LogMutex
     std::unordered_map<std::string, int> m_KindCounts;    // under m_LogMutex
 
