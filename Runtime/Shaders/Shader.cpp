@@ -282,7 +282,7 @@ Shader* GetErrorShader()
 Shader* GetClearShader()
 {
     if (s_ClearShader == nullptr)
-        s_ClearShader = FindBuiltinShader("Internal-Clear.shader", "Hidden/Internal-Clear");
+        s_ClearShader = FindBuiltinShader("Internal-Clear.shader", "Hidden/InternalClear");
     return s_ClearShader;
 }
 

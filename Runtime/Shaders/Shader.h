@@ -134,7 +134,7 @@ private:
 // by name; cached until destroyed, built once found. Its runtime shader becomes the default
 // one. Null when neither exists.
 Shader* GetErrorShader();
-// The built-in "Internal-Clear.shader", else "Hidden/Internal-Clear", likewise.
+// The built-in "Internal-Clear.shader", else "Hidden/InternalClear", likewise.
 Shader* GetClearShader();
 Pictrix::RuntimeShader* GetDefaultRuntimeShader();
 // Shut-down: frees the default runtime shader.

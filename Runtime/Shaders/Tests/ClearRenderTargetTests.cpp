@@ -39,7 +39,7 @@ namespace
             for (int pass = 0; pass < 8; ++pass)
                 sub.m_Passes.push_back(ParsedShaderTest::Pass("Clear", "ALWAYS"));
             SerializedShader form;
-            form.m_Name = "Hidden/Internal-Clear";
+            form.m_Name = "Hidden/InternalClear";
             form.m_SubShaders.push_back(sub);
             m_Clear = MakeShader(form);
             m_Surface = m_Device.CreateRenderColorSurface(1, 1024, 512, 1, 1, 2, 0, 0);

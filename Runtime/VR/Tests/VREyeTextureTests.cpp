@@ -623,7 +623,7 @@ namespace
 
     TEST_F(VREyeTextureTest, OcclusionMeshOnlyForTheEyesFullViewport)
     {
-        MakeShader("Hidden/Internal-Clear", 8);
+        MakeShader("Hidden/InternalClear", 8);
         VRDevice& device = Start(EyeSetup());
         device.GetState().beforeOcclusionMesh = [](int eye) { Log("before occlusion " + std::to_string(eye)); };
         device.GetState().getOcclusionMesh = [](int, const float** vertices, const uint16_t** indices, int* count) {

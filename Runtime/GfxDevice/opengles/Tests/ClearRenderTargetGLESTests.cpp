@@ -74,13 +74,13 @@ namespace
             m_Clear = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
             m_Clear->AssignNewInstanceID();
             SerializedShader& form = *m_Clear->GetParsedForm();
-            form.m_Name = "Hidden/Internal-Clear";
+            form.m_Name = "Hidden/InternalClear";
             form.m_SubShaders.emplace_back();
             for (int pass = 0; pass < 8; ++pass)
                 form.m_SubShaders[0].m_Passes.push_back(ParsedShaderTest::Pass("Clear", "ALWAYS"));
             m_Clear->AwakeAfterLoadThreaded();
             m_Clear->AwakeAfterLoad(0);
-            m_Mapper->GetShaders().Add(PPtr<Shader>(m_Clear), "Hidden/Internal-Clear");
+            m_Mapper->GetShaders().Add(PPtr<Shader>(m_Clear), "Hidden/InternalClear");
             SetShaderPassApplyFunction(BindClearProgram);
         }
         void TearDown() override
