@@ -11,6 +11,9 @@
 // "m_ContentOffset"; "m_FixedWidth", "m_FixedHeight"; "m_StretchWidth", "m_StretchHeight".
 // References (background textures, the font) are instance IDs; the JSON kinds write them
 // as {"instanceID": id}, the others in the reference form (InstanceIDReference.h).
+//
+// Measuring (GUIStyleMeasurement.cpp) lives with the text library: it lays text out through
+// the text rendering module, so without the module every text size is 0.
 
 #include <stdint.h>
 
@@ -19,6 +22,31 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/Serialize/InstanceIDReference.h"
 #include "Runtime/Text/RectOffset.h"
+
+struct ColorRGBA32;
+struct Rectf;
+namespace TextRendering
+{
+    class Font;
+}
+namespace TextRenderingPrivate
+{
+    class TextMeshGenerator;
+}
+
+// The native form of a GUIContent: views of its text and tooltip (the caller keeps them
+// alive) and its image's instance ID (0 for none).
+struct GUIContent
+{
+    const char16_t* text = nullptr;
+    int32_t textLength = 0;
+    const char16_t* tooltip = nullptr;
+    int32_t tooltipLength = 0;
+    InstanceID image = 0;
+
+    bool HasText() const { return text != nullptr && textLength > 0; }
+    bool HasImage() const { return image != 0; }
+};
 
 // One state's look: a background texture and the text colour.
 struct GUIStyleState
@@ -74,6 +102,34 @@ struct GUIStyle
     int32_t m_FontStyle;
     bool m_StretchWidth;
     bool m_StretchHeight;
+    // Not serialized: shifts the content of a scrolled, clipped text field.
+    Vector2f clipOffset = Vector2f(0, 0);
+
+    // [SECTION] Font and measurement
+    // m_Font when it is live, else the default font, else the built-in "Arial.ttf"; null
+    // (with a message) when even that is missing.
+    TextRendering::Font* GetCurrentFont() const;
+    // The font's line spacing at m_FontSize (capped at 500); 0 without a font.
+    float GetLineHeight() const;
+    // The cached generator of the content's text laid out in rect; null without the text
+    // module, and for word-wrapped image-only styles.
+    TextRenderingPrivate::TextMeshGenerator* GetGenerator(const Rectf& rect, const GUIContent& content,
+                                                          ColorRGBA32 color) const;
+    // The same with the colour of measurement (the current GUI colours and m_Normal's text
+    // colour, alpha halved while the GUI is disabled).
+    TextRenderingPrivate::TextMeshGenerator* GetGenerator(const Rectf& rect, const GUIContent& content) const;
+    // Limits of 0 or less are none. Padding is added unless the size is fixed.
+    Vector2f CalcSizeWithConstraints(const GUIContent& content, const Vector2f& maxSize) const;
+    Vector2f CalcSize(const GUIContent& content) const;
+    float CalcHeight(const GUIContent& content, float width) const;
+    void CalcMinMaxWidth(const GUIContent& content, float* minWidth, float* maxWidth) const;
+    Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int cursorIndex) const;
+    int GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& pixelPosition) const;
+    int GetNumCharactersThatFitWithinWidth(const char16_t* text, int length, float width) const;
+
+    // The skin's font, used by styles without one of their own (null for none).
+    static void SetDefaultFont(TextRendering::Font* font);
+    static TextRendering::Font* GetDefaultFont();
 
     static const char* GetTypeString() { return "GUIStyle"; }
     template<class TransferFunction>
