@@ -24,6 +24,7 @@
 #include "Runtime/Text/RectOffset.h"
 
 struct ColorRGBA32;
+struct GUIState;
 struct Rectf;
 namespace TextRendering
 {
@@ -126,6 +127,21 @@ struct GUIStyle
     Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int cursorIndex) const;
     int GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& pixelPosition) const;
     int GetNumCharactersThatFitWithinWidth(const char16_t* text, int length, float width) const;
+
+    // [SECTION] Drawing (GUIStyleDrawing.cpp), in the local coordinates of the current clip
+    // The state to draw: hover, focus and active states only when they have a background;
+    // the normal state (or on-normal when on) otherwise, and always with the GUI disabled.
+    const GUIStyleState& SelectState(bool hover, bool active, bool on, bool focused) const;
+    // Background and content; nothing when the rect lies wholly above or below the clip's
+    // visible area.
+    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus) const;
+    // Draw with hover, active and focus taken from the control's situation; records the
+    // content's tooltip.
+    void DrawControl(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID, bool on) const;
+    // Lays image and text out in the content rect; rects not laid out are all zero.
+    static void CalcContentRects(const Rectf& contentRect, Vector2f imageSize, Vector2f textSize, int imagePosition,
+                                 int alignment, const Vector2f& contentOffset, Rectf& imageRect, Rectf& textRect);
 
     // The skin's font, used by styles without one of their own (null for none).
     static void SetDefaultFont(TextRendering::Font* font);
