@@ -18,14 +18,15 @@
 #include <stdint.h>
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/Serialize/InstanceIDReference.h"
 #include "Runtime/Text/RectOffset.h"
 
 struct ColorRGBA32;
 struct GUIState;
-struct Rectf;
 namespace TextRendering
 {
     class Font;
@@ -122,6 +123,8 @@ struct GUIStyle
     // Limits of 0 or less are none. Padding is added unless the size is fixed.
     Vector2f CalcSizeWithConstraints(const GUIContent& content, const Vector2f& maxSize) const;
     Vector2f CalcSize(const GUIContent& content) const;
+    // rect less m_Padding.
+    Rectf GetPaddedRect(const Rectf& rect) const;
     float CalcHeight(const GUIContent& content, float width) const;
     void CalcMinMaxWidth(const GUIContent& content, float* minWidth, float* maxWidth) const;
     Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int cursorIndex) const;
@@ -139,6 +142,21 @@ struct GUIStyle
     // Draw with hover, active and focus taken from the control's situation; records the
     // content's tooltip.
     void DrawControl(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID, bool on) const;
+    // Background, then a focused field's composition underline, cursor or selection, then
+    // the content. With drawSelectionAsComposition, first..last is underlined and the
+    // cursor stands at last.
+    void DrawWithTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive,
+                               bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition, int first, int last,
+                               const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+    // A one-pixel bar one line high at the cursor; nothing while the GUI is disabled.
+    void DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int cursorIndex,
+                    const ColorRGBAf& cursorColor) const;
+    // The bars of a selection from p0 to p1 (cursor positions, p0 first) in area: one on a
+    // single line, else the first line's tail, the block between and the last line's head.
+    static int CalcSelectionBars(const Rectf& area, const Vector2f& p0, const Vector2f& p1, float lineHeight, Rectf bars[3]);
+    // The underline bars of an input-method composition from p0 to p1, one per line.
+    static void CalcCompositionBars(const Rectf& area, Vector2f p0, const Vector2f& p1, float lineHeight,
+                                    dynamic_array<Rectf>& bars);
     // Lays image and text out in the content rect; rects not laid out are all zero.
     static void CalcContentRects(const Rectf& contentRect, Vector2f imageSize, Vector2f textSize, int imagePosition,
                                  int alignment, const Vector2f& contentOffset, Rectf& imageRect, Rectf& textRect);

@@ -17,6 +17,7 @@
 #include "Runtime/Text/GUIState.h"
 #include "Runtime/Text/GUIStyle.h"
 #include "Runtime/Text/TextMeshGenerator.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/MeshDrawing.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -166,6 +167,98 @@ void GUIStyle::CalcContentRects(const Rectf& r, Vector2f image, Vector2f text, i
     }
 }
 
+namespace
+{
+    void DrawBackground(const GUIStyle& style, GUIState& state, const Rectf& r, const GUIStyleState& s)
+    {
+        GUIClip::SetClipTextureRect(state.clip.visibleRect, TopInverse(state));
+        Texture2D* background = PPtr<Texture2D>::FromInstanceID(s.m_Background).Get();
+        if (background == nullptr)
+            return;
+        ColorRGBAf color = Multiply(state.color, state.backgroundColor);
+        if (!state.enabled)
+            color.a *= 0.5f;
+        const RectOffset& o = style.m_Overflow;
+        const Rectf grown(r.x - (float)o.m_Left, r.y - (float)o.m_Top, r.width + (float)(o.m_Left + o.m_Right),
+                          r.height + (float)(o.m_Top + o.m_Bottom));
+        const RectOffset& b = style.m_Border;
+        DrawGUITexture(grown, background, b.m_Left, b.m_Right, b.m_Top, b.m_Bottom, ColorRGBA32::FromFloatColor(color),
+                       GetGUIClipMaterial());
+    }
+
+    void DrawContent(const GUIStyle& style, GUIState& state, const Rectf& r, const GUIContent& content, const GUIStyleState& s)
+    {
+        const Rectf& visible = state.clip.visibleRect;
+        const Matrix4x4f& inverse = TopInverse(state);
+        ColorRGBAf c = Multiply(state.color, state.contentColor);
+        ColorRGBAf tc = Multiply(s.m_TextColor, c);
+        if (!state.enabled)
+        {
+            c.a *= 0.5f;
+            tc.a *= 0.5f;
+        }
+        TextMeshGenerator* generator = style.m_ImagePosition != 2 && content.HasText()
+                                           ? style.GetGenerator(r, content, ColorRGBA32::FromFloatColor(tc))
+                                           : nullptr;
+        const Vector2f textSize =
+            generator != nullptr ? Vector2f(generator->GetTextRect().width, generator->GetTextRect().height) : Vector2f(0, 0);
+        Texture* image = style.m_ImagePosition != 3 ? PPtr<Texture>::FromInstanceID(content.image).Get() : nullptr;
+        const Vector2f imageSize =
+            image != nullptr ? Vector2f((float)image->GetDataWidth(), (float)image->GetDataHeight()) : Vector2f(0, 0);
+        const Rectf contentRect = style.GetPaddedRect(r);
+        Rectf imageRect, textRect;
+        GUIStyle::CalcContentRects(contentRect, imageSize, textSize, style.m_ImagePosition, style.m_Alignment, style.m_ContentOffset,
+                                   imageRect, textRect);
+
+        bool clipped = false;
+        if (style.m_TextClipping == 1)
+        {
+            Vector2f scaledImage = imageSize, laidOut(0, 0);
+            LayOutSize(contentRect, scaledImage, textSize, style.m_ImagePosition, laidOut);
+            if (contentRect.width < laidOut.x || contentRect.height < laidOut.y)
+            {
+                const Vector2f shift = style.m_ContentOffset + style.clipOffset;
+                const Rectf clip =
+                    Intersect(Rectf(contentRect.x + shift.x, contentRect.y + shift.y, contentRect.width, contentRect.height), visible);
+                if (clip.width <= 0 || clip.height <= 0)
+                    return;
+                GUIClip::SetClipTextureRect(clip, inverse);
+                clipped = true;
+            }
+        }
+        if (generator != nullptr && textRect.width > 0)
+            DrawText(*generator, textRect, tc, style.GetCurrentFont());
+        if (image != nullptr && imageRect.width > 0)
+            DrawGUITexture(imageRect, image, 0, 0, 0, 0, ColorRGBA32::FromFloatColor(c), GetGUIClipMaterial());
+        if (clipped)
+            GUIClip::SetClipTextureRect(visible, inverse);
+    }
+
+    void DrawBar(const Rectf& bar, const ColorRGBAf& color)
+    {
+        if (Texture2D* white = GetBuiltinWhiteTexture())
+            DrawGUITexture(bar, white, 0, 0, 0, 0, ColorRGBA32::FromFloatColor(color), GetGUIClipMaterial());
+    }
+
+    // The rect selection and composition bars reach across; loaded as the clip when the
+    // style clips.
+    Rectf SetUpTextClip(const GUIStyle& style, GUIState& state, const Rectf& r)
+    {
+        const Rectf& visible = state.clip.visibleRect;
+        GUIClip::SetClipTextureRect(visible, TopInverse(state));
+        Rectf area = style.GetPaddedRect(r);
+        if (style.m_TextClipping == 1)
+        {
+            const Vector2f shift = style.m_ContentOffset + style.clipOffset;
+            area = Intersect(area, visible);
+            area.x += shift.x;
+            area.y += shift.y;
+            GUIClip::SetClipTextureRect(area, TopInverse(state));
+        }
+        return area;
+    }
+}
+
 void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
                     bool hasKeyboardFocus) const
 {
@@ -177,61 +270,94 @@ void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& conten
         return;
     const bool hoverAllowed = state.keyboardState == nullptr || state.keyboardState->hoverAllowed;
     const GUIStyleState& s = SelectState(isHover && hoverAllowed, isActive, on, hasKeyboardFocus);
-    const Matrix4x4f& inverse = TopInverse(state);
+    DrawBackground(*this, state, r, s);
+    DrawContent(*this, state, r, content, s);
+}
 
-    // Background
-    GUIClip::SetClipTextureRect(visible, inverse);
-    if (Texture2D* background = PPtr<Texture2D>::FromInstanceID(s.m_Background).Get())
+int GUIStyle::CalcSelectionBars(const Rectf& area, const Vector2f& p0, const Vector2f& p1, float lineHeight, Rectf bars[3])
+{
+    if (p0.y >= p1.y - 0.01f)
     {
-        ColorRGBAf color = Multiply(state.color, state.backgroundColor);
-        if (!state.enabled)
-            color.a *= 0.5f;
-        const Rectf grown(r.x - (float)m_Overflow.m_Left, r.y - (float)m_Overflow.m_Top,
-                          r.width + (float)(m_Overflow.m_Left + m_Overflow.m_Right),
-                          r.height + (float)(m_Overflow.m_Top + m_Overflow.m_Bottom));
-        DrawGUITexture(grown, background, m_Border.m_Left, m_Border.m_Right, m_Border.m_Top, m_Border.m_Bottom,
-                       ColorRGBA32::FromFloatColor(color), GetGUIClipMaterial());
+        bars[0] = Rectf(p0.x, p0.y, p1.x - p0.x + 1, lineHeight);
+        return 1;
     }
+    int count = 0;
+    const float right = area.x + area.width;
+    bars[count++] = Rectf(p0.x, p0.y, right - p0.x, lineHeight);
+    const float between = p1.y - p0.y - lineHeight;
+    if (between > 0)
+        bars[count++] = Rectf(area.x, p0.y + lineHeight, area.width, between);
+    if (p1.x != area.x)
+        bars[count++] = Rectf(area.x, p1.y, p1.x - area.x + 1, lineHeight);
+    return count;
+}
 
-    // Content
-    ColorRGBAf c = Multiply(state.color, state.contentColor);
-    ColorRGBAf tc = Multiply(s.m_TextColor, c);
-    if (!state.enabled)
+void GUIStyle::CalcCompositionBars(const Rectf& area, Vector2f p0, const Vector2f& p1, float lineHeight, dynamic_array<Rectf>& bars)
+{
+    const float thickness = fmaxf(lineHeight * 0.03f, 1.0f);
+    const float below = lineHeight * 0.95f - thickness;
+    const float step = ceilf(lineHeight);
+    // A line height of 0 would never reach the last line.
+    while (p0.y < p1.y - 0.01f && step > 0)
     {
-        c.a *= 0.5f;
-        tc.a *= 0.5f;
+        bars.push_back(Rectf(p0.x, p0.y + below, area.x + area.width + 1 - p0.x, thickness));
+        p0.y += step;
+        p0.x = area.x;
     }
-    TextMeshGenerator* generator =
-        m_ImagePosition != 2 && content.HasText() ? GetGenerator(r, content, ColorRGBA32::FromFloatColor(tc)) : nullptr;
-    const Vector2f textSize = generator != nullptr ? Vector2f(generator->GetTextRect().width, generator->GetTextRect().height) : Vector2f(0, 0);
-    Texture* image = m_ImagePosition != 3 ? PPtr<Texture>::FromInstanceID(content.image).Get() : nullptr;
-    const Vector2f imageSize = image != nullptr ? Vector2f((float)image->GetDataWidth(), (float)image->GetDataHeight()) : Vector2f(0, 0);
-    const Rectf contentRect(r.x + (float)m_Padding.m_Left, r.y + (float)m_Padding.m_Top, r.width - (float)(m_Padding.m_Left + m_Padding.m_Right),
-                            r.height - (float)(m_Padding.m_Top + m_Padding.m_Bottom));
-    Rectf imageRect, textRect;
-    CalcContentRects(contentRect, imageSize, textSize, m_ImagePosition, m_Alignment, m_ContentOffset, imageRect, textRect);
+    bars.push_back(Rectf(p0.x, p0.y + below, p1.x - p0.x + 1, thickness));
+}
 
-    bool clipped = false;
-    if (m_TextClipping == 1)
+void GUIStyle::DrawWithTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive,
+                                     bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition, int first, int last,
+                                     const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const
+{
+    const Rectf r(floorf(rect.x + 0.5f), floorf(rect.y + 0.5f), floorf((m_FixedWidth != 0 ? m_FixedWidth : rect.width) + 0.5f),
+                  floorf((m_FixedHeight != 0 ? m_FixedHeight : rect.height) + 0.5f));
+    const GUIStyleState& s = SelectState(isHover, isActive, on, hasKeyboardFocus);
+    DrawBackground(*this, state, r, s);
+    if (hasKeyboardFocus && state.enabled)
     {
-        Vector2f scaledImage = imageSize, laidOut(0, 0);
-        LayOutSize(contentRect, scaledImage, textSize, m_ImagePosition, laidOut);
-        if (contentRect.width < laidOut.x || contentRect.height < laidOut.y)
+        const float lineHeight = GetLineHeight();
+        if (drawSelectionAsComposition)
         {
-            const Vector2f shift = m_ContentOffset + clipOffset;
-            const Rectf clip = Intersect(Rectf(contentRect.x + shift.x, contentRect.y + shift.y, contentRect.width, contentRect.height), visible);
-            if (clip.width <= 0 || clip.height <= 0)
-                return;
-            GUIClip::SetClipTextureRect(clip, inverse);
-            clipped = true;
+            const Rectf area = SetUpTextClip(*this, state, r);
+            const Vector2f p0 = GetCursorPixelPosition(r, content, first < last ? first : last) - clipOffset;
+            const Vector2f p1 = GetCursorPixelPosition(r, content, first < last ? last : first) - clipOffset;
+            dynamic_array<Rectf> bars(kMemTempAlloc);
+            CalcCompositionBars(area, p0, p1, lineHeight, bars);
+            const ColorRGBAf color = Multiply(Multiply(s.m_TextColor, state.color), state.contentColor);
+            for (const Rectf& bar : bars)
+                DrawBar(bar, color);
+            first = last;
         }
+        const Rectf area = SetUpTextClip(*this, state, r);
+        if (first == last)
+        {
+            Vector2f p = GetCursorPixelPosition(r, content, last) - clipOffset;
+            if (last >= content.textLength && p.x >= r.x + r.width)
+                p.x -= 1;
+            DrawBar(Rectf(p.x, p.y, 1, lineHeight), Multiply(cursorColor, state.color));
+        }
+        else
+        {
+            const Vector2f p0 = GetCursorPixelPosition(r, content, first < last ? first : last) - clipOffset;
+            const Vector2f p1 = GetCursorPixelPosition(r, content, first < last ? last : first) - clipOffset;
+            Rectf bars[3];
+            const int count = CalcSelectionBars(area, p0, p1, lineHeight, bars);
+            for (int k = 0; k < count; ++k)
+                DrawBar(bars[k], Multiply(selectionColor, state.color));
+        }
+        GUIClip::SetClipTextureRect(state.clip.visibleRect, TopInverse(state));
     }
-    if (generator != nullptr && textRect.width > 0)
-        DrawText(*generator, textRect, tc, GetCurrentFont());
-    if (image != nullptr && imageRect.width > 0)
-        DrawGUITexture(imageRect, image, 0, 0, 0, 0, ColorRGBA32::FromFloatColor(c), GetGUIClipMaterial());
-    if (clipped)
-        GUIClip::SetClipTextureRect(visible, inverse);
+    DrawContent(*this, state, r, content, s);
+}
+
+void GUIStyle::DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int cursorIndex, const ColorRGBAf& cursorColor) const
+{
+    if (!state.enabled)
+        return;
+    const Vector2f p = GetCursorPixelPosition(rect, content, cursorIndex) - clipOffset;
+    DrawBar(Rectf(p.x, p.y, 1, GetLineHeight()), Multiply(cursorColor, state.color));
 }
 
 void GUIStyle::DrawControl(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID, bool on) const

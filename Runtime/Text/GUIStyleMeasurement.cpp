@@ -259,14 +259,10 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
     *maxWidth = maxW + padding;
 }
 
-namespace
+Rectf GUIStyle::GetPaddedRect(const Rectf& r) const
 {
-    Rectf Padded(const GUIStyle& style, const Rectf& r)
-    {
-        const RectOffset& p = style.m_Padding;
-        return Rectf(r.x + (float)p.m_Left, r.y + (float)p.m_Top, r.width - (float)(p.m_Left + p.m_Right),
-                     r.height - (float)(p.m_Top + p.m_Bottom));
-    }
+    return Rectf(r.x + (float)m_Padding.m_Left, r.y + (float)m_Padding.m_Top, r.width - (float)(m_Padding.m_Left + m_Padding.m_Right),
+                 r.height - (float)(m_Padding.m_Top + m_Padding.m_Bottom));
 }
 
 Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int cursorIndex) const
@@ -274,7 +270,7 @@ Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& rect, const GUIContent& c
     TextMeshGenerator* generator = GetGenerator(rect, content);
     if (generator == nullptr)
         return Vector2f(0, 0);
-    return GetTextRenderingModule()->GetCursorPosition(*generator, Padded(*this, rect), cursorIndex) + m_ContentOffset + clipOffset;
+    return GetTextRenderingModule()->GetCursorPosition(*generator, GetPaddedRect(rect), cursorIndex) + m_ContentOffset + clipOffset;
 }
 
 int GUIStyle::GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& pixelPosition) const
@@ -282,7 +278,7 @@ int GUIStyle::GetCursorStringIndex(const Rectf& rect, const GUIContent& content,
     TextMeshGenerator* generator = GetGenerator(rect, content);
     if (generator == nullptr)
         return 0;
-    return GetTextRenderingModule()->GetCursorIndexAtPosition(*generator, Padded(*this, rect), pixelPosition - (m_ContentOffset + clipOffset));
+    return GetTextRenderingModule()->GetCursorIndexAtPosition(*generator, GetPaddedRect(rect), pixelPosition - (m_ContentOffset + clipOffset));
 }
 
 int GUIStyle::GetNumCharactersThatFitWithinWidth(const char16_t* text, int length, float width) const

@@ -236,3 +236,46 @@ namespace
         EXPECT_NE(state.mouseTooltip, nullptr);
     }
 }
+
+namespace
+{
+    TEST(GUIStyleSelection, ASelectionOverThreeLinesDrawsThreeBars)
+    {
+        const Rectf area(10, 0, 100, 60);
+        Rectf bars[3];
+        struct Case
+        {
+            const char* name;
+            Vector2f p0, p1;
+            std::vector<Rectf> expected;
+        };
+        const Case cases[] = {
+            {"one line", {20, 0}, {50, 0}, {{20, 0, 31, 12}}},
+            {"three lines", {40, 0}, {30, 24}, {{40, 0, 70, 12}, {10, 12, 100, 12}, {10, 24, 21, 12}}},
+            {"two lines", {40, 0}, {30, 12}, {{40, 0, 70, 12}, {10, 12, 21, 12}}},
+            {"ending at a line start", {40, 0}, {10, 24}, {{40, 0, 70, 12}, {10, 12, 100, 12}}},
+        };
+        for (const Case& c : cases)
+        {
+            const int count = GUIStyle::CalcSelectionBars(area, c.p0, c.p1, 12, bars);
+            ASSERT_EQ(count, (int)c.expected.size()) << c.name;
+            for (int k = 0; k < count; ++k)
+                EXPECT_EQ(bars[k], c.expected[k]) << c.name << " bar " << k;
+        }
+    }
+
+    TEST(GUIStyleSelection, ACompositionIsUnderlinedLineByLine)
+    {
+        dynamic_array<Rectf> bars;
+        GUIStyle::CalcCompositionBars(Rectf(10, 0, 100, 60), Vector2f(40, 0), Vector2f(30, 40), 20, bars);
+        // Thickness max(0.6, 1) = 1, 18 below each line's top.
+        ASSERT_EQ(bars.size(), 3u);
+        EXPECT_EQ(bars[0], Rectf(40, 18, 71, 1));
+        EXPECT_EQ(bars[1], Rectf(10, 38, 101, 1));
+        EXPECT_EQ(bars[2], Rectf(10, 58, 21, 1));
+
+        bars.clear();
+        GUIStyle::CalcCompositionBars(Rectf(0, 0, 100, 60), Vector2f(5, 0), Vector2f(30, 40), 0, bars);
+        EXPECT_EQ(bars.size(), 1u);  // no line height: one bar, no endless walk
+    }
+}
