@@ -2,7 +2,6 @@
 #include <math.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Text/Font.h"
@@ -22,17 +21,6 @@ namespace
     constexpr float kMinWrappedWidth = 32.0f;
 
     InstanceID s_DefaultFont = 0;
-    InstanceID s_BuiltinFont = 0;
-
-    Font* BuiltinFont()
-    {
-        if (Font* kept = PPtr<Font>::FromInstanceID(s_BuiltinFont).Get())
-            return kept;
-        BuiltinResourceManager* resources = GetBuiltinResourceManager();
-        Font* font = resources != nullptr ? static_cast<Font*>(resources->GetResource(TypeOf<Font>(), "Arial.ttf")) : nullptr;
-        s_BuiltinFont = font != nullptr ? font->GetInstanceID() : 0;
-        return font;
-    }
 
     Vector2f ImageSize(const GUIContent& content)
     {
@@ -73,7 +61,7 @@ Font* GUIStyle::GetCurrentFont() const
         return own;
     if (Font* fallback = GetDefaultFont())
         return fallback;
-    if (Font* builtin = BuiltinFont())
+    if (Font* builtin = TextRendering::GetBuiltinDefaultFont())
         return builtin;
     LogString("Couldn't load default font or font material!");
     return nullptr;

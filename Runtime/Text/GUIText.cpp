@@ -3,7 +3,6 @@
 #include <math.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/UTFConversion.h"
@@ -25,21 +24,6 @@ namespace TextRenderingPrivate
 {
     namespace
     {
-        InstanceID s_BuiltinFont = 0;
-
-        TextRendering::Font* BuiltinFont()
-        {
-            if (TextRendering::Font* kept = PPtr<TextRendering::Font>::FromInstanceID(s_BuiltinFont).Get())
-                return kept;
-            BuiltinResourceManager* resources = GetBuiltinResourceManager();
-            TextRendering::Font* font =
-                resources != nullptr
-                    ? static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), "Arial.ttf"))
-                    : nullptr;
-            s_BuiltinFont = font != nullptr ? font->GetInstanceID() : 0;
-            return font;
-        }
-
         struct Placement
         {
             Vector3f position;
@@ -111,7 +95,7 @@ namespace TextRenderingPrivate
             material = font->m_DefaultMaterial.Get();
         if (font != nullptr && material != nullptr)
             return true;
-        TextRendering::Font* builtin = BuiltinFont();
+        TextRendering::Font* builtin = TextRendering::GetBuiltinDefaultFont();
         if (builtin == nullptr)
         {
             LogString("Couldn't load default font!");

@@ -23,12 +23,6 @@ namespace
     protected:
         void SetUp() override
         {
-            m_Time = CreateTestObject<TimeManager>();
-            m_Time->Reset();
-            m_Time->ResetClocks(true);
-            m_PreviousTime = GetGameManagerIfExists(kTimeManagerSlot);
-            SetGameManager(kTimeManagerSlot, m_Time);
-            TextRenderingModuleStart();
             m_Image->Reset();
             m_Image->InitTexture(40, 20, kTexFormatRGBA32, 0, 1, -1, 0);
             style.m_Font = m_Font.font().GetInstanceID();
@@ -40,9 +34,6 @@ namespace
         void TearDown() override
         {
             GUIStyle::SetDefaultFont(nullptr);
-            TextRenderingModuleStop();
-            SetGameManager(kTimeManagerSlot, m_PreviousTime);
-            DeleteObjectInternal(m_Time);
             CleanupGUIStates();
         }
         GUIContent Content(const std::u16string& text, bool image)
@@ -66,8 +57,7 @@ namespace
         texttest::FakeFont m_Font;
         texttest::Scoped<Texture2D> m_Image;
         std::u16string m_Text;
-        TimeManager* m_Time = nullptr;
-        GameManager* m_PreviousTime = nullptr;
+        texttest::TextModuleScope m_Module;
     };
 
     TEST_F(GUIStyleMeasurement, LineHeightScalesTheFontsSpacingToTheStylesSizeUpTo500)

@@ -53,6 +53,7 @@ namespace
         }
 
         texttest::FakeFont m_Font;
+        texttest::TextModuleScope m_Module;  // its stop empties the generator cache
         texttest::Scoped<Material> m_FontMaterial;
         GameObject* m_Object = nullptr;
         GUIText* text = nullptr;
