@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -553,5 +554,19 @@ namespace TextRendering
             s_FontChangeHooks.flushGenerators();
         if (s_FontChangeHooks.regenerateTextMeshes != nullptr)
             s_FontChangeHooks.regenerateTextMeshes();
+    }
+}
+
+namespace TextRendering
+{
+    Font* GetBuiltinDefaultFont()
+    {
+        static InstanceID s_Builtin = 0;
+        if (Font* kept = PPtr<Font>::FromInstanceID(s_Builtin).Get())
+            return kept;
+        BuiltinResourceManager* resources = GetBuiltinResourceManager();
+        Font* font = resources != nullptr ? static_cast<Font*>(resources->GetResource(TypeOf<Font>(), "Arial.ttf")) : nullptr;
+        s_Builtin = font != nullptr ? font->GetInstanceID() : 0;
+        return font;
     }
 }

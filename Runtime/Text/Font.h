@@ -242,6 +242,10 @@ namespace TextRendering
         FontImpl* m_Impl;
     };
 
+    // The built-in "Arial.ttf" of the built-in resources, kept by instance ID once found; null
+    // while it cannot be had.
+    Font* GetBuiltinDefaultFont();
+
     // Calls the managed MorvaEngine.Font::InvokeTextureRebuilt_Internal with the font's
     // managed object (nothing when it has none or the method is not there).
     void InvokeManagedTextureRebuilt(Font& font);

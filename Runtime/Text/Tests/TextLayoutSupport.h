@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
+#include "Runtime/Text/TextRenderingModule.h"
 
 namespace texttest
 {
@@ -59,4 +62,33 @@ namespace texttest
             out.push_back((char16_t)(unsigned char)*p);
         return out;
     }
+
+    // A time manager of the test's own installed and the text module started; both undone
+    // with the scope.
+    class TextModuleScope
+    {
+    public:
+        TextModuleScope()
+        {
+            m_Time = CreateTestObject<TimeManager>();
+            m_Time->Reset();
+            m_Time->ResetClocks(true);
+            m_PreviousTime = GetGameManagerIfExists(kTimeManagerSlot);
+            SetGameManager(kTimeManagerSlot, m_Time);
+            TextRenderingModuleStart();
+        }
+        ~TextModuleScope()
+        {
+            TextRenderingModuleStop();
+            SetGameManager(kTimeManagerSlot, m_PreviousTime);
+            DeleteObjectInternal(m_Time);
+        }
+        TextModuleScope(const TextModuleScope&) = delete;
+        TextModuleScope& operator=(const TextModuleScope&) = delete;
+        TimeManager& time() { return *m_Time; }
+
+    private:
+        TimeManager* m_Time = nullptr;
+        GameManager* m_PreviousTime = nullptr;
+    };
 }

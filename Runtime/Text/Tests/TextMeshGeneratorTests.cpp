@@ -26,21 +26,6 @@ namespace
     class TextGeneratorCache : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            m_Time = CreateTestObject<TimeManager>();
-            m_Time->Reset();
-            m_Time->ResetClocks(true);
-            m_PreviousTime = GetGameManagerIfExists(kTimeManagerSlot);
-            SetGameManager(kTimeManagerSlot, m_Time);
-            TextRenderingModuleStart();
-        }
-        void TearDown() override
-        {
-            TextRenderingModuleStop();
-            SetGameManager(kTimeManagerSlot, m_PreviousTime);
-            DeleteObjectInternal(m_Time);
-        }
         TextMeshGenerator* Get(const std::u16string& text, ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255), int anchor = 0,
                                int alignment = 0, int fontSize = 0, TextRendering::Font* font = nullptr)
         {
@@ -50,12 +35,11 @@ namespace
         void Frames(int n)
         {
             for (int k = 0; k < n; ++k)
-                m_Time->Update();
+                m_Module.time().Update();
         }
 
         texttest::FakeFont m_Font;
-        TimeManager* m_Time = nullptr;
-        GameManager* m_PreviousTime = nullptr;
+        texttest::TextModuleScope m_Module;
     };
 }
 
