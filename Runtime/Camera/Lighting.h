@@ -26,6 +26,7 @@ class Object;
 class Material;
 class Renderer;
 class RenderNodeQueue;
+class SharedLightData;
 struct AABB;
 struct ColorRGBAf;
 struct ForwardLightEntry;
@@ -75,7 +76,7 @@ enum LightRenderMode
 
 struct VisibleLight
 {
-    const void* lightData;      // the light's shared render data
+    const SharedLightData* lightData;  // the light's shared render data
     int32_t lightType;          // 0 spot, 1 directional, 2 point, 3 area
     uint32_t cullingMask;
     bool bakedForLightmapped;   // lightmapped renderers skip it

@@ -19,6 +19,7 @@
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -596,6 +597,22 @@ namespace
     class TwoLightsLighting : public AmbientOnlyLighting
     {
     public:
+        TwoLightsLighting()
+        {
+            const ColorRGBAf colors[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+            for (int i = 0; i < 2; ++i)
+            {
+                lights[i] = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+                lights[i]->m_Type = kLightDirectional;
+                lights[i]->m_Color = colors[i];
+            }
+        }
+        ~TwoLightsLighting() override
+        {
+            for (SharedLightData* light : lights)
+                light->Release();
+        }
+
         int GetActiveLightCount() const override { return 2; }
         int GatherLights(LightCullingContext& context, int& additional) override
         {
@@ -607,7 +624,7 @@ namespace
             for (int i = 0; i < 2; ++i)
             {
                 VisibleLight light{};
-                light.lightData = &colors[i];
+                light.lightData = lights[i];
                 light.lightType = 1;
                 light.cullingMask = ~0u;
                 light.importance = i == 0 ? 2.0f : 1.0f;
@@ -630,12 +647,11 @@ namespace
                               const ForwardObjectLight* additional) const override
         {
             const VisibleLight* light = passType == 5 ? additional->light : lights.mainLight.light;
-            const ColorRGBAf c = light != nullptr ? *static_cast<const ColorRGBAf*>(light->lightData)
-                                                  : ColorRGBAf(0, 0, 0, 1);
+            const ColorRGBAf c = light != nullptr ? light->lightData->m_Color : ColorRGBAf(0, 0, 0, 1);
             context.properties.SetVector(PropertyNameToIndex("_TestLightColor"), Vector4f(c.r, c.g, c.b, c.a), 0);
         }
 
-        ColorRGBAf colors[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+        SharedLightData* lights[2];
     };
 }
 
