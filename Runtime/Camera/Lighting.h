@@ -234,3 +234,8 @@ void SetILighting(ILighting* lighting);
 
 // The light affects a box (the deferred and light code's test).
 bool LightAffectsBox(const VisibleLight& light, const AABB& box);
+
+// No vertex lights for what draws next: the device's eight vertex-light positions
+// (0, 0, 1, 0) and colours 0, "morva_VertexLightParams" (0, 0, 1, 0), and the five light
+// keywords off in context. Nothing on the device without one.
+void ClearVertexLights(ShaderPassContext& context);
