@@ -62,10 +62,7 @@ namespace
         {
             if (device != nullptr)
             {
-                for (InstanceID id : m_GameObjects)
-                    if (Object* go = Object::IDToPointer(id))
-                        DestroyObjectImmediate(go);
-                m_GameObjects.clear();
+                DestroyGameObjects();
                 GetRendererScene().ApplyPendingAddRemove();
                 RenderTexture::SetActive(nullptr);
                 CleanupRenderBufferManager();

@@ -171,9 +171,7 @@ namespace cameratest
         }
         void TearDown() override
         {
-            for (InstanceID id : m_GameObjects)
-                if (Object* go = Object::IDToPointer(id))
-                    DestroyObjectImmediate(go);
+            DestroyGameObjects();
             GetRenderManager().SetCurrentCamera(nullptr, nullptr);
             SetScreenManager(nullptr);
             SetGfxDevice(nullptr);
@@ -192,6 +190,15 @@ namespace cameratest
         }
 
         void SetScreenSize(int width, int height) { m_Screen.UpdateOrientationAndSize(1, width, height); }
+
+        // The listed game objects still alive, destroyed now (before what they use goes).
+        void DestroyGameObjects()
+        {
+            for (InstanceID id : m_GameObjects)
+                if (Object* go = Object::IDToPointer(id))
+                    DestroyObjectImmediate(go);
+            m_GameObjects.clear();
+        }
 
         GraphicsCaps m_SavedCaps;
         RecordingGfxDevice m_Device;

@@ -83,10 +83,7 @@ namespace cameratest
         {
             if (device != nullptr)
             {
-                for (InstanceID id : m_GameObjects)
-                    if (Object* go = Object::IDToPointer(id))
-                        DestroyObjectImmediate(go);
-                m_GameObjects.clear();
+                DestroyGameObjects();
                 for (auto it = objects.rbegin(); it != objects.rend(); ++it)
                     if (Object* o = Object::IDToPointer(*it))
                         DeleteObjectInternal(o);

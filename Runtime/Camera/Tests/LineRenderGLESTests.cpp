@@ -248,10 +248,7 @@ namespace
                 lit += IsLit(image, x, y) ? 1 : 0;
         EXPECT_GT(lit, 1500);
         EXPECT_EQ(image.At(32, 8)[0], 0) << "nothing below the grid";
-        for (InstanceID id : m_GameObjects)
-            if (Object* go = Object::IDToPointer(id))
-                DestroyObjectImmediate(go);
-        m_GameObjects.clear();
+        DestroyGameObjects();
         DestroyObjectImmediate(asset);
         DeleteObjectInternal(billboardMaterial);
         DeleteObjectInternal(billboardShader);
