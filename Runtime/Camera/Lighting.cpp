@@ -90,6 +90,14 @@ bool LightAffectsBox(const VisibleLight& light, const AABB& box)
     return SphereIntersectsAABB(light.sphereCenter, light.sphereRadius, box);
 }
 
+namespace
+{
+    // Where the vertex lights sit in the built-in block: eight colours, eight positions
+    // (kShaderVecLightPosition0 on) and "morva_VertexLightParams".
+    const int kVertexLightColor0 = 0;
+    const int kVertexLightParams = 32;
+}
+
 void ClearVertexLights(ShaderPassContext& context)
 {
     // "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE": keywords 0 to 4.
@@ -102,7 +110,7 @@ void ClearVertexLights(ShaderPassContext& context)
     for (int i = 0; i < 8; ++i)
     {
         values.GetVector((BuiltinVectorParam)(kShaderVecLightPosition0 + i)) = BuiltinVector{0.0f, 0.0f, 1.0f, 0.0f};
-        values.GetVector((BuiltinVectorParam)(kShaderVecLightColor0 + i)) = BuiltinVector{0.0f, 0.0f, 0.0f, 0.0f};
+        values.GetVector((BuiltinVectorParam)(kVertexLightColor0 + i)) = BuiltinVector{0.0f, 0.0f, 0.0f, 0.0f};
     }
-    values.GetVector(kShaderVecVertexLightParams) = BuiltinVector{0.0f, 0.0f, 1.0f, 0.0f};
+    values.GetVector((BuiltinVectorParam)kVertexLightParams) = BuiltinVector{0.0f, 0.0f, 1.0f, 0.0f};
 }

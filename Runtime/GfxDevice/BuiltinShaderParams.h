@@ -33,9 +33,7 @@ enum
 // The positions the device and camera setup write.
 enum BuiltinVectorParam
 {
-    kShaderVecLightColor0 = 0,      // ... kShaderVecLightColor0 + 7
     kShaderVecLightPosition0 = 8,   // ... kShaderVecLightPosition0 + 7
-    kShaderVecVertexLightParams = 32,  // "morva_VertexLightParams"
     kShaderVecWorldSpaceCameraPos = 36,  // "_WorldSpaceCameraPos"
     kShaderVecProjectionParams = 38,  // "_ProjectionParams"
     kShaderVecScreenParams = 39,      // "_ScreenParams"

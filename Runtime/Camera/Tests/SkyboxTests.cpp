@@ -150,13 +150,21 @@ namespace
 
     TEST_F(SkyboxTest, TheSkyIsLitByTheSunAloneWithEveryVertexLightCleared)
     {
+        // Found by the names the shaders use.
+        int colors = -1, positions = -1, params = -1;
+        ASSERT_TRUE(FindBuiltinVectorParam("morva_LightColor", colors));
+        ASSERT_TRUE(FindBuiltinVectorParam("morva_LightPosition", positions));
+        ASSERT_TRUE(FindBuiltinVectorParam("morva_VertexLightParams", params));
+        const auto lightColor0 = (BuiltinVectorParam)colors;
+        const auto lightPosition0 = (BuiltinVectorParam)positions;
+        const auto vertexLightParams = (BuiltinVectorParam)params;
         BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
         for (int i = 0; i < 8; ++i)
         {
-            values.GetVector((BuiltinVectorParam)(kShaderVecLightColor0 + i)) = BuiltinVector{1, 1, 1, 1};
-            values.GetVector((BuiltinVectorParam)(kShaderVecLightPosition0 + i)) = BuiltinVector{3, 4, 5, 1};
+            values.GetVector((BuiltinVectorParam)(lightColor0 + i)) = BuiltinVector{1, 1, 1, 1};
+            values.GetVector((BuiltinVectorParam)(lightPosition0 + i)) = BuiltinVector{3, 4, 5, 1};
         }
-        values.GetVector(kShaderVecVertexLightParams) = BuiltinVector{4, 0, 1, 0};
+        values.GetVector(vertexLightParams) = BuiltinVector{4, 0, 1, 0};
         const int spot = GetOrCreateKeyword("SPOT"), point = GetOrCreateKeyword("POINT");
         m_Context.keywords.Enable(spot);
         m_Context.keywords.Enable(point);
@@ -164,13 +172,14 @@ namespace
         RenderSkybox(Sky(1), *m_Camera, m_Context);
         for (int i = 0; i < 8; ++i)
         {
-            const BuiltinVector& color = values.GetVector((BuiltinVectorParam)(kShaderVecLightColor0 + i));
-            const BuiltinVector& position = values.GetVector((BuiltinVectorParam)(kShaderVecLightPosition0 + i));
+            const BuiltinVector& color = values.GetVector((BuiltinVectorParam)(lightColor0 + i));
+            const BuiltinVector& position = values.GetVector((BuiltinVectorParam)(lightPosition0 + i));
             EXPECT_EQ(color.x + color.y + color.z + color.w, 0.0f) << i;
             EXPECT_TRUE(position.x == 0 && position.y == 0 && position.z == 1 && position.w == 0) << i;
         }
-        const BuiltinVector& params = values.GetVector(kShaderVecVertexLightParams);
-        EXPECT_TRUE(params.x == 0 && params.y == 0 && params.z == 1 && params.w == 0) << "no vertex lights";
+        const BuiltinVector& vertexParams = values.GetVector(vertexLightParams);
+        EXPECT_TRUE(vertexParams.x == 0 && vertexParams.y == 0 && vertexParams.z == 1 && vertexParams.w == 0)
+            << "no vertex lights";
         EXPECT_FALSE(m_Context.keywords.IsEnabled(spot));
         EXPECT_FALSE(m_Context.keywords.IsEnabled(point));
     }
