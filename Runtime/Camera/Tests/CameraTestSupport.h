@@ -45,6 +45,19 @@ namespace cameratest
         transfer.End();
     }
 
+    // Reads an object's written bytes back in one of the three read kinds: 0 plain, 1
+    // byte-swapped (swapped: the same bytes swapped by the tree), 2 converting by the tree.
+    inline void ReadInKind(Object& object, int kind, const TypeTree& tree, const dynamic_array<uint8_t>& bytes,
+                           const dynamic_array<uint8_t>& swapped)
+    {
+        if (kind == 0)
+            EXPECT_TRUE(ReadObjectFromMemory(object, bytes));
+        else if (kind == 1)
+            EXPECT_TRUE(ReadObjectFromMemory(object, swapped, kNoTransferFlags, nullptr, true));
+        else
+            ConvertingRead(object, tree, bytes);
+    }
+
     // Reads a value standing for an older or partial layout (its type string the class
     // name) into the object by field name.
     template<class Stored>

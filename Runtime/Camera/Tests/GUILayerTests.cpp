@@ -240,12 +240,7 @@ TEST_F(GUILayerTest, TheStoredFormNamesItsFieldsInOrderAndRoundTripsInEveryReadK
     {
         GUITexture* copy = MakeElement(0, 0, 1, 1, 0);
         copy->SetTexture(nullptr);
-        if (kind == 0)
-            EXPECT_TRUE(ReadObjectFromMemory(*copy, bytes));
-        else if (kind == 1)
-            EXPECT_TRUE(ReadObjectFromMemory(*copy, swapped, kNoTransferFlags, nullptr, true));
-        else
-            cameratest::ConvertingRead(*copy, tree, bytes);
+        cameratest::ReadInKind(*copy, kind, tree, bytes, swapped);
         EXPECT_EQ(copy->GetTexture(), m_Texture) << kind;
         EXPECT_EQ(copy->GetColor().b, 0.75f) << kind;
         EXPECT_EQ(copy->GetPixelInset().height, -32.0f) << kind;
