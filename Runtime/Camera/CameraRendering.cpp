@@ -16,6 +16,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -831,8 +832,12 @@ void Camera::ExecuteCommandBuffers(int event, ShaderPassContext& context)
         m_RenderEvents.ExecuteCommandBuffers(event, 0xFFFFFFFFu, context, *loop->renderNodes);
 }
 
-void Camera::CleanupAfterRender(CullResults&)
+void Camera::CleanupAfterRender(CullResults& results)
 {
+    // What the lights' buffers took at their shadow events stays theirs until the camera is done.
+    for (const VisibleLight& light : results.visibleLights.lights)
+        if (light.lightData != nullptr)
+            light.lightData->GetCommandBuffers().ReleaseTemporaryResources();
     m_RenderEvents.ReleaseTemporaryResources();
     if (m_RenderLoop != nullptr)
         CleanupAfterRenderLoop(*m_RenderLoop);

@@ -5,6 +5,9 @@
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 
 namespace
 {
@@ -85,4 +88,29 @@ bool LightAffectsBox(const VisibleLight& light, const AABB& box)
     if (Dot(d, d) < light.innerRadius * light.innerRadius)
         return true;
     return SphereIntersectsAABB(light.sphereCenter, light.sphereRadius, box);
+}
+
+namespace
+{
+    // Where the vertex lights sit in the built-in block: eight colours, eight positions
+    // (kShaderVecLightPosition0 on) and "morva_VertexLightParams".
+    const int kVertexLightColor0 = 0;
+    const int kVertexLightParams = 32;
+}
+
+void ClearVertexLights(ShaderPassContext& context)
+{
+    // "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE": keywords 0 to 4.
+    for (int keyword = 0; keyword < 5; ++keyword)
+        context.keywords.Disable(keyword);
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (device == nullptr)
+        return;
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    for (int i = 0; i < 8; ++i)
+    {
+        values.GetVector((BuiltinVectorParam)(kShaderVecLightPosition0 + i)) = BuiltinVector{0.0f, 0.0f, 1.0f, 0.0f};
+        values.GetVector((BuiltinVectorParam)(kVertexLightColor0 + i)) = BuiltinVector{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    values.GetVector((BuiltinVectorParam)kVertexLightParams) = BuiltinVector{0.0f, 0.0f, 1.0f, 0.0f};
 }

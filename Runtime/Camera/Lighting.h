@@ -26,6 +26,7 @@ class Object;
 class Material;
 class Renderer;
 class RenderNodeQueue;
+class SharedLightData;
 struct AABB;
 struct ColorRGBAf;
 struct ForwardLightEntry;
@@ -75,7 +76,7 @@ enum LightRenderMode
 
 struct VisibleLight
 {
-    const void* lightData;      // the light's shared render data
+    const SharedLightData* lightData;  // the light's shared render data
     int32_t lightType;          // 0 spot, 1 directional, 2 point, 3 area
     uint32_t cullingMask;
     bool bakedForLightmapped;   // lightmapped renderers skip it
@@ -233,3 +234,8 @@ void SetILighting(ILighting* lighting);
 
 // The light affects a box (the deferred and light code's test).
 bool LightAffectsBox(const VisibleLight& light, const AABB& box);
+
+// No vertex lights for what draws next: the device's eight vertex-light positions
+// (0, 0, 1, 0) and colours 0, "morva_VertexLightParams" (0, 0, 1, 0), and the five light
+// keywords off in context. Nothing on the device without one.
+void ClearVertexLights(ShaderPassContext& context);

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/BuiltinValuesSetter.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
@@ -344,6 +345,8 @@ void SetupSkyboxLighting(ShaderPassContext& context)
     }
     context.properties.SetVector(PropertyNameToIndex("_WorldSpaceLightPos0"), direction, 0);
     context.properties.SetVector(PropertyNameToIndex("_LightColor0"), Vector4f(color.r, color.g, color.b, color.a), 0);
+    // The sky is lit by the sun alone: no vertex lights left over from the last lit draw.
+    ClearVertexLights(context);
 
     SphericalHarmonicsL2 sh;
     memset(sh.sh, 0, sizeof(sh.sh));
@@ -382,7 +385,8 @@ void RenderSkybox(Material* material, const Camera& camera, ShaderPassContext& c
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
     const float far = camera.GetFar();
     Matrix4x4f world;
-    if (camera.IsRenderingEyes())
+    const IVRDevice* vr = GetIVRDevice();
+    if (camera.GetStereoEnabled() && vr != nullptr && !vr->GetActiveCombined())
     {
         // The eye's projection stays: the cube's corners inside 99 % of the far plane.
         const float scale = far * 0.99f * 0.57735026f;

@@ -104,4 +104,8 @@ public:
     // What camera stacks ask beyond the slots: the eye textures' stereo method (2 and 5
     // the single-pass kinds).
     virtual int GetStereoRenderingPath() const = 0;
+
+    // Active with both eyes drawn in one render (the single-pass layout): what renders then
+    // keeps the camera's own projection rather than an eye's.
+    bool GetActiveCombined() const { return GetActive() && UsesSinglePassLayout(); }
 };

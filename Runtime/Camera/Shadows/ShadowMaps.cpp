@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Renderers/RenderingCommandBuffer.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
@@ -175,6 +176,34 @@ uint32_t GetShadowMapPassMask(int lightType, int pass)
         case kLightDirectional: return ShadowPassCascade(pass);
         case kLightPoint: return ShadowPassCubeFace(pass);
         default: return kShadowPassSpot;
+    }
+}
+
+void ExecuteLightCommandBuffers(const SharedLightData& light, int event, int pass, ShaderPassContext& context,
+                                RenderNodeQueue& queue)
+{
+    const RenderEventCommandBuffers& buffers = light.GetCommandBuffers();
+    switch (event)
+    {
+        case kLightEventBeforeShadowMap:
+        case kLightEventAfterShadowMap:
+            buffers.ExecuteCommandBuffers(event, GetShadowMapEventMask(light.m_Type), context, queue);
+            break;
+        case kLightEventBeforeShadowMapPass:
+        case kLightEventAfterShadowMapPass:
+            buffers.ExecuteCommandBuffers(event, GetShadowMapPassMask(light.m_Type, pass), context, queue);
+            break;
+        case kLightEventBeforeScreenspaceMask:
+        case kLightEventAfterScreenspaceMask:
+        {
+            const bool saved = context.stencilStateAllowed;
+            context.stencilStateAllowed = true;
+            buffers.ExecuteCommandBuffers(event, 0xFFFFFFFFu, context, queue);
+            context.stencilStateAllowed = saved;
+            break;
+        }
+        default:
+            break;
     }
 }
 

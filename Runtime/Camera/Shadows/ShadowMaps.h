@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 
+class RenderNodeQueue;
 class SharedLightData;
 struct CameraShadowCullState;
 struct ShaderPassContext;
@@ -58,6 +59,15 @@ void SetCascadeShaderParams(const Matrix4x4f worldToShadow[4], int cascadeCount,
 uint32_t GetShadowMapEventMask(int lightType);
 // Around one pass (light events 4 and 5): cube face or cascade index, ignored for spots.
 uint32_t GetShadowMapPassMask(int lightType, int pass);
+
+// Runs the light's command buffers of a light event where the shadow code reaches it, with
+// the mask the event carries: 0 and 1 around the whole map every pass of the light's type,
+// 4 and 5 around one pass that pass's bit (pass: cube face or cascade index, ignored for
+// spots), 2 and 3 around the screen-space mask every buffer, with the context's
+// command-buffer flag set throughout. What the buffers take is kept until the camera's
+// clean-up after its render. Another event runs nothing.
+void ExecuteLightCommandBuffers(const SharedLightData& light, int event, int pass, ShaderPassContext& context,
+                                RenderNodeQueue& queue);
 
 // A point light's six cube faces in the order +X, -X, +Y, -Y, +Z, -Z: view (face basis
 // after the light's translation), 90-degree projection from max(shadowNearPlane,

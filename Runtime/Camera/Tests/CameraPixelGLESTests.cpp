@@ -12,7 +12,7 @@
 
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -62,10 +62,7 @@ namespace
         {
             if (device != nullptr)
             {
-                for (InstanceID id : m_GameObjects)
-                    if (Object* go = Object::IDToPointer(id))
-                        DestroyObjectImmediate(go);
-                m_GameObjects.clear();
+                DestroyGameObjects();
                 GetRendererScene().ApplyPendingAddRemove();
                 RenderTexture::SetActive(nullptr);
                 CleanupRenderBufferManager();
@@ -133,13 +130,7 @@ namespace
             return Read(kSize, kSize);
         }
         // The active target's pixels.
-        pixel_test::Image Read(int width, int height)
-        {
-            pixel_test::Image image(width, height);
-            ImageView view(width, height, width * 4, kTexFormatRGBA32, image.rgba.data());
-            EXPECT_TRUE(device->ReadbackImage(view, 0, 0, width, height, 0, 0));
-            return image;
-        }
+        pixel_test::Image Read(int width, int height) { return cameratest::ReadActiveTarget(*device, width, height); }
         void ExpectImage(const pixel_test::Image& actual, const pixel_test::Image& expected, const std::string& name)
         {
             std::string message;

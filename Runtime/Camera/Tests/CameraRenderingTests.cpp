@@ -14,6 +14,10 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -684,6 +688,62 @@ namespace
         s_EventOrder.clear();
         RenderAlone(*camera);
         EXPECT_EQ(s_EventOrder, events);
+    }
+
+    // One visible directional light, whatever the camera sees.
+    class OneLightLighting : public ILighting
+    {
+    public:
+        explicit OneLightLighting(SharedLightData& light) : m_Light(light) {}
+        bool HasRealtimeGI() const override { return false; }
+        void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
+        int GetActiveLightCount() const override { return 1; }
+        int GatherLights(LightCullingContext& context, int& additional) override
+        {
+            additional = 0;
+            return context.lightCount;
+        }
+        void CullLights(LightCullingContext&, VisibleLights& out) override
+        {
+            VisibleLight light{};
+            light.lightData = &m_Light;
+            light.lightType = kLightDirectional;
+            light.cullingMask = ~0u;
+            out.lights.push_back(light);
+            out.groupCounts[kVisibleLightsDirectional] = 1;
+        }
+
+    private:
+        SharedLightData& m_Light;
+    };
+
+    TEST_F(CameraRenderingTest, WhatAVisibleLightsBuffersTookGoesBackAfterTheCameraHasRendered)
+    {
+        Camera* camera = MakeRenderCamera();
+        SharedLightData* light = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+        light->m_Type = kLightDirectional;
+        CommandBufferRecorder rec("Light");
+        RenderTextureDesc desc;
+        desc.width = 16;
+        desc.height = 16;
+        rec.GetTemporaryRT(PropertyNameToIndex("_LightCommandTemp"), desc);
+        RenderingCommandBuffer* buffer =
+            rec.Attach(light->GetCommandBuffers(), kLightEventBeforeShadowMap, kShadowPassAllCascades);
+        const int taken = GetRenderBufferManager().GetTakenCount();
+        ShaderPassContext context;
+        RenderNodeQueue queue(kMemRenderer);
+        ExecuteLightCommandBuffers(*light, kLightEventBeforeShadowMap, 0, context, queue);
+        ASSERT_EQ(buffer->GetTempRTCount(), 1) << "held by the light until the camera is done";
+        ASSERT_EQ(GetRenderBufferManager().GetTakenCount(), taken + 1);
+
+        OneLightLighting lighting(*light);
+        ILighting* previous = GetILighting();
+        SetILighting(&lighting);
+        RenderAlone(*camera);
+        SetILighting(previous);
+        EXPECT_EQ(buffer->GetTempRTCount(), 0);
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken);
+        light->Release();
     }
 
     TEST_F(CameraRenderingTest, ACameraWithACommandBufferMarksItsStack)

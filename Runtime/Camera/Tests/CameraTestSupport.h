@@ -45,6 +45,19 @@ namespace cameratest
         transfer.End();
     }
 
+    // Reads an object's written bytes back in one of the three read kinds: 0 plain, 1
+    // byte-swapped (swapped: the same bytes swapped by the tree), 2 converting by the tree.
+    inline void ReadInKind(Object& object, int kind, const TypeTree& tree, const dynamic_array<uint8_t>& bytes,
+                           const dynamic_array<uint8_t>& swapped)
+    {
+        if (kind == 0)
+            EXPECT_TRUE(ReadObjectFromMemory(object, bytes));
+        else if (kind == 1)
+            EXPECT_TRUE(ReadObjectFromMemory(object, swapped, kNoTransferFlags, nullptr, true));
+        else
+            ConvertingRead(object, tree, bytes);
+    }
+
     // Reads a value standing for an older or partial layout (its type string the class
     // name) into the object by field name.
     template<class Stored>
@@ -171,9 +184,7 @@ namespace cameratest
         }
         void TearDown() override
         {
-            for (InstanceID id : m_GameObjects)
-                if (Object* go = Object::IDToPointer(id))
-                    DestroyObjectImmediate(go);
+            DestroyGameObjects();
             GetRenderManager().SetCurrentCamera(nullptr, nullptr);
             SetScreenManager(nullptr);
             SetGfxDevice(nullptr);
@@ -192,6 +203,15 @@ namespace cameratest
         }
 
         void SetScreenSize(int width, int height) { m_Screen.UpdateOrientationAndSize(1, width, height); }
+
+        // The listed game objects still alive, destroyed now (before what they use goes).
+        void DestroyGameObjects()
+        {
+            for (InstanceID id : m_GameObjects)
+                if (Object* go = Object::IDToPointer(id))
+                    DestroyObjectImmediate(go);
+            m_GameObjects.clear();
+        }
 
         GraphicsCaps m_SavedCaps;
         RecordingGfxDevice m_Device;

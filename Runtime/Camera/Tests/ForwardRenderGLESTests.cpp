@@ -19,11 +19,12 @@
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Skybox.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
@@ -50,7 +51,6 @@
 
 namespace
 {
-    const int kSize = 64;
 // Both programs' vertex stage: the quad through the object and camera matrices.
 #define MORVA_TEST_QUAD_VERTEX_STAGE                                                             \
     "#version 300 es\n"                                                                        \
@@ -145,61 +145,21 @@ namespace
     const uint8_t kBlueRGB[3] = {0, 0, 255};
     const ColorRGBAf kGrey(0.2f, 0.2f, 0.2f, 1.0f);
 
-    // One device for the whole suite: making a device and its back buffer is the slow part.
-    class ForwardRenderGLES : public cameratest::CameraFixture
+    class ForwardRenderGLES : public cameratest::GLESCameraFixture
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-            s_Holder = new gles_test::DeviceHolder;
-            s_BackBuffer = new gles_test::DepthStencilBackBuffer;
-            if (s_Holder->Start(kGLContextLevelES30, true))
-                s_BackBuffer->Attach(*s_Holder->device, kSize);
-        }
-        static void TearDownTestSuite()
-        {
-            if (s_Holder->device != nullptr)
-                s_BackBuffer->Release(*s_Holder->device);
-            s_Holder->Stop();
-            delete s_BackBuffer;
-            delete s_Holder;
-        }
-
         void SetUp() override
         {
-            CameraFixture::SetUp();
-            if (s_Holder->device == nullptr)
-                GTEST_SKIP() << "no OpenGL ES context on this machine";
-            device = s_Holder->device;
-            ASSERT_TRUE(s_BackBuffer->complete);
-            device->InvalidateState();
-            SetGfxDevice(device);
-            SetScreenSize(kSize, kSize);
-            CreateGlobalShaderState();
+            GLESCameraFixture::SetUp();
+            if (IsSkipped() || HasFatalFailure())
+                return;
             opaque = MakeColorShader("Test/Color", false);
             blended = MakeColorShader("Test/Blended", true);
             ASSERT_NE(opaque, nullptr);
             ASSERT_NE(blended, nullptr);
+            objects.push_back(opaque->GetInstanceID());
+            objects.push_back(blended->GetInstanceID());
             ASSERT_TRUE(opaque->IsSupported());
-        }
-        void TearDown() override
-        {
-            if (device != nullptr)
-            {
-                for (InstanceID id : m_GameObjects)
-                    if (Object* go = Object::IDToPointer(id))
-                        DestroyObjectImmediate(go);
-                m_GameObjects.clear();
-                for (InstanceID id : objects)
-                    if (Object* o = Object::IDToPointer(id))
-                        DeleteObjectInternal(o);
-                for (Shader* s : {opaque, blended})
-                    if (s != nullptr)
-                        DeleteObjectInternal(s);
-                ProcessQueuedShaderChanges();
-            }
-            CameraFixture::TearDown();
         }
 
         Camera* MakeOrthoCamera(const char* name, float depth, const ColorRGBAf& background)
@@ -274,17 +234,6 @@ namespace
             return material->GetInstanceID();
         }
 
-        pixel_test::Image Frame(std::initializer_list<Camera*> cameras)
-        {
-            for (Camera* camera : cameras)
-                camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
-            pixel_test::Image image(kSize, kSize);
-            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
-            RenderTexture::SetActive(nullptr);
-            EXPECT_TRUE(device->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
-            return image;
-        }
-
         // A frame of one white quad over [-0.5, 0.5]^2 drawn with a shader of the program,
         // while lighting is the lighting area.
         pixel_test::Image FrameWithLighting(ILighting& lighting, const char* shaderName, const char* program)
@@ -317,12 +266,8 @@ namespace
             return ::testing::AssertionSuccess();
         }
 
-        static inline gles_test::DeviceHolder* s_Holder = nullptr;
-        static inline gles_test::DepthStencilBackBuffer* s_BackBuffer = nullptr;
-        GfxDeviceGLES* device = nullptr;
         Shader* opaque = nullptr;
         Shader* blended = nullptr;
-        std::vector<InstanceID> objects;
     };
 
 }
@@ -596,6 +541,22 @@ namespace
     class TwoLightsLighting : public AmbientOnlyLighting
     {
     public:
+        TwoLightsLighting()
+        {
+            const ColorRGBAf colors[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+            for (int i = 0; i < 2; ++i)
+            {
+                lights[i] = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+                lights[i]->m_Type = kLightDirectional;
+                lights[i]->m_Color = colors[i];
+            }
+        }
+        ~TwoLightsLighting() override
+        {
+            for (SharedLightData* light : lights)
+                light->Release();
+        }
+
         int GetActiveLightCount() const override { return 2; }
         int GatherLights(LightCullingContext& context, int& additional) override
         {
@@ -607,7 +568,7 @@ namespace
             for (int i = 0; i < 2; ++i)
             {
                 VisibleLight light{};
-                light.lightData = &colors[i];
+                light.lightData = lights[i];
                 light.lightType = 1;
                 light.cullingMask = ~0u;
                 light.importance = i == 0 ? 2.0f : 1.0f;
@@ -630,12 +591,11 @@ namespace
                               const ForwardObjectLight* additional) const override
         {
             const VisibleLight* light = passType == 5 ? additional->light : lights.mainLight.light;
-            const ColorRGBAf c = light != nullptr ? *static_cast<const ColorRGBAf*>(light->lightData)
-                                                  : ColorRGBAf(0, 0, 0, 1);
+            const ColorRGBAf c = light != nullptr ? light->lightData->m_Color : ColorRGBAf(0, 0, 0, 1);
             context.properties.SetVector(PropertyNameToIndex("_TestLightColor"), Vector4f(c.r, c.g, c.b, c.a), 0);
         }
 
-        ColorRGBAf colors[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+        SharedLightData* lights[2];
     };
 }
 
@@ -729,9 +689,7 @@ TEST_F(ForwardRenderGLES, AMaterialBlitFillsTheWholeRenderTextureWithThePassesCo
                              Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
 
     RenderTexture::SetActive(target);
-    pixel_test::Image image(32, 16);
-    ImageView view(32, 16, 32 * 4, kTexFormatRGBA32, image.rgba.data());
-    EXPECT_TRUE(device->ReadbackImage(view, 0, 0, 32, 16, 0, 0));
+    const pixel_test::Image image = cameratest::ReadActiveTarget(*device, 32, 16);
     RenderTexture::SetActive(nullptr);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 0}, std::pair{0, 15}, std::pair{31, 15}, std::pair{16, 8}})
         EXPECT_TRUE(PixelIs(image, x, y, kRedRGB));
@@ -789,10 +747,8 @@ TEST_F(ForwardRenderGLES, ATwoFilterChainEndsInTheBackBufferWithTheSecondFilters
                                    {blue, reinterpret_cast<void*>(&CopyFilter), false, false}};
     ImageEffects::RenderChain(*GetGlobalShaderState(), source, nullptr, filters, 2);
 
-    pixel_test::Image image(kSize, kSize);
-    ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
     RenderTexture::SetActive(nullptr);
-    EXPECT_TRUE(device->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
+    const pixel_test::Image image = cameratest::ReadActiveTarget(*device, kSize, kSize);
     Camera::ForgetBlitCopyMaterials();
     CleanupRenderBufferManager();
     SetGameManager(kScriptMapperSlot, savedMapper);

@@ -3,6 +3,8 @@
 // and DrawGUITexture's checks and passes.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -20,6 +24,7 @@
 #include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
 namespace
 {
@@ -205,6 +210,45 @@ TEST_F(GUILayerTest, TheScreenRectangleFollowsPositionScaleAndInset)
     EXPECT_FLOAT_EQ(rect.width, 0.5f * 800 + 30);
     EXPECT_FLOAT_EQ(rect.height, 0.5f * 400 + 40);
     EXPECT_EQ(element->GetColor().r, 0.5f) << "the default colour";
+}
+
+TEST_F(GUILayerTest, TheStoredFormNamesItsFieldsInOrderAndRoundTripsInEveryReadKind)
+{
+    GUITexture* element = MakeElement(0.5f, 0.5f, 1, 1, 0);
+    element->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    element->SetPixelInset(Rectf(-4, 8, 16, -32));
+    element->SetBorders(1, 2, 3, 4);
+
+    TypeTree tree;
+    GenerateTypeTree(*element, tree);
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+        fields.emplace_back(child.GetName(), child.GetType());
+    const std::vector<std::pair<std::string, std::string>> tail = {
+        {"m_Texture", "PPtr<Texture>"}, {"m_Color", "ColorRGBA"}, {"m_PixelInset", "Rectf"},
+        {"m_LeftBorder", "int"},        {"m_RightBorder", "int"},  {"m_TopBorder", "int"},
+        {"m_BottomBorder", "int"}};
+    ASSERT_GE(fields.size(), tail.size());
+    const decltype(fields) last(fields.end() - tail.size(), fields.end());
+    EXPECT_EQ(last, tail);
+
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    WriteObjectToMemory(*element, bytes);
+    dynamic_array<uint8_t> swapped = bytes;
+    ASSERT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size()));
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        GUITexture* copy = MakeElement(0, 0, 1, 1, 0);
+        copy->SetTexture(nullptr);
+        cameratest::ReadInKind(*copy, kind, tree, bytes, swapped);
+        EXPECT_EQ(copy->GetTexture(), m_Texture) << kind;
+        EXPECT_EQ(copy->GetColor().b, 0.75f) << kind;
+        EXPECT_EQ(copy->GetPixelInset().height, -32.0f) << kind;
+        // Written again it gives the same bytes: the borders came back too.
+        dynamic_array<uint8_t> again(kMemDefault);
+        WriteObjectToMemory(*copy, again);
+        EXPECT_TRUE(again.size() == bytes.size() && memcmp(again.data(), bytes.data(), bytes.size()) == 0) << kind;
+    }
 }
 
 TEST_F(GUILayerTest, APaddedNonPowerOfTwoTextureSamplesOnlyItsUsedPart)

@@ -146,12 +146,7 @@ namespace
         for (int kind = 0; kind < 3; ++kind)
         {
             GraphicsSettings* copy = Make();
-            if (kind == 0)
-                EXPECT_TRUE(ReadObjectFromMemory(*copy, bytes));
-            else if (kind == 1)
-                EXPECT_TRUE(ReadObjectFromMemory(*copy, swapped, kNoTransferFlags, nullptr, true));
-            else
-                cameratest::ConvertingRead(*copy, tree, bytes);
+            cameratest::ReadInKind(*copy, kind, tree, bytes, swapped);
             EXPECT_EQ(copy->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Mode, 0) << kind;
             EXPECT_EQ(copy->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader.GetInstanceID(), 1234) << kind;
             ASSERT_EQ(copy->GetAlwaysIncludedShaders().size(), 1u) << kind;

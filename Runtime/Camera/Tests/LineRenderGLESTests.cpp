@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -33,7 +33,6 @@
 
 namespace
 {
-    const int kSize = 64;
     const char kProgram[] =
         "#version 300 es\n"
         "#ifdef VERTEX\n"
@@ -80,58 +79,21 @@ namespace
         return MakeShader("Test/VertexColor", kProgram, sizeof(kProgram) - 1);
     }
 
-    class LineRenderGLES : public cameratest::CameraFixture
+    class LineRenderGLES : public cameratest::GLESCameraFixture
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-            s_Holder = new gles_test::DeviceHolder;
-            s_BackBuffer = new gles_test::DepthStencilBackBuffer;
-            if (s_Holder->Start(kGLContextLevelES30, true))
-                s_BackBuffer->Attach(*s_Holder->device, kSize);
-        }
-        static void TearDownTestSuite()
-        {
-            if (s_Holder->device != nullptr)
-                s_BackBuffer->Release(*s_Holder->device);
-            s_Holder->Stop();
-            delete s_BackBuffer;
-            delete s_Holder;
-        }
-
         void SetUp() override
         {
-            CameraFixture::SetUp();
-            if (s_Holder->device == nullptr)
-                GTEST_SKIP() << "no OpenGL ES context on this machine";
-            device = s_Holder->device;
-            ASSERT_TRUE(s_BackBuffer->complete);
-            device->InvalidateState();
-            SetGfxDevice(device);
-            SetScreenSize(kSize, kSize);
-            CreateGlobalShaderState();
+            GLESCameraFixture::SetUp();
+            if (IsSkipped() || HasFatalFailure())
+                return;
             StaticVertexFormat::InitializeAll();  // the line geometry's layout
             shader = MakeVertexColorShader();
             ASSERT_NE(shader, nullptr);
+            objects.push_back(shader->GetInstanceID());
             ASSERT_TRUE(shader->IsSupported());
             material = Material::CreateMaterial(shader, 0);
-        }
-        void TearDown() override
-        {
-            if (device != nullptr)
-            {
-                for (InstanceID id : m_GameObjects)
-                    if (Object* go = Object::IDToPointer(id))
-                        DestroyObjectImmediate(go);
-                m_GameObjects.clear();
-                if (material != nullptr)
-                    DeleteObjectInternal(material);
-                if (shader != nullptr)
-                    DeleteObjectInternal(shader);
-                ProcessQueuedShaderChanges();
-            }
-            CameraFixture::TearDown();
+            objects.push_back(material->GetInstanceID());
         }
 
         Camera* MakeSideCamera()
@@ -162,21 +124,8 @@ namespace
         }
         LineRenderer* AddLine() { return AddRibbon<LineRenderer>("Line"); }
 
-        pixel_test::Image Frame(Camera& camera)
-        {
-            camera.StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
-            pixel_test::Image image(kSize, kSize);
-            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
-            RenderTexture::SetActive(nullptr);
-            EXPECT_TRUE(device->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
-            return image;
-        }
-
         static bool IsLit(const pixel_test::Image& image, int x, int y) { return image.At(x, y)[0] > 127; }
 
-        static inline gles_test::DeviceHolder* s_Holder = nullptr;
-        static inline gles_test::DepthStencilBackBuffer* s_BackBuffer = nullptr;
-        GfxDeviceGLES* device = nullptr;
         Shader* shader = nullptr;
         Material* material = nullptr;
     };
@@ -185,7 +134,7 @@ namespace
     {
         Camera* camera = MakeSideCamera();
         AddLine();
-        const pixel_test::Image image = Frame(*camera);
+        const pixel_test::Image image = Frame({camera});
         // The ribbon: x in [-0.5, 0.5] -> columns 16..47, z in [0, 1] -> rows 16..47.
         int lit = 0, outside = 0;
         for (int y = 0; y < kSize; ++y)
@@ -215,7 +164,7 @@ namespace
             line->GetParametersForWrite().widthMultiplier = 0.25f;
         const GradientColorKey red[2] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(1, 0, 0, 1), 1.0f}};
         right->GetParametersForWrite().colorGradient.SetColorKeys(red, 2);
-        const pixel_test::Image image = Frame(*camera);
+        const pixel_test::Image image = Frame({camera});
         // x = -0.75 -> column 8, x = 0.75 -> column 56; z = 0.5 -> row 32.
         EXPECT_EQ(image.At(8, 32)[1], 255) << "white";
         EXPECT_EQ(image.At(56, 32)[0], 255);
@@ -241,7 +190,7 @@ namespace
             GetRendererUpdater().UpdateAll(GetRendererScene());
         }
         ASSERT_EQ(trail->GetPointCount(), 5);
-        const pixel_test::Image image = Frame(*camera);
+        const pixel_test::Image image = Frame({camera});
         // x in [-0.125, 0.125] -> columns 28..35; z in [0.2, 1] -> rows 41..16 (-z is up).
         int outside = 0;
         for (int y = 0; y < kSize; ++y)
@@ -290,7 +239,7 @@ namespace
                 ->SetBillboard(asset);
         }
         device->GetFrameStats().GetCounters() = GfxFrameCounters{};
-        const pixel_test::Image image = Frame(*camera);
+        const pixel_test::Image image = Frame({camera});
         EXPECT_EQ(device->GetFrameStats().GetCounters().drawCalls, 1u);
         // Each billboard covers about a pixel and a third a side: every grid cell is lit.
         int lit = 0;
@@ -299,10 +248,7 @@ namespace
                 lit += IsLit(image, x, y) ? 1 : 0;
         EXPECT_GT(lit, 1500);
         EXPECT_EQ(image.At(32, 8)[0], 0) << "nothing below the grid";
-        for (InstanceID id : m_GameObjects)
-            if (Object* go = Object::IDToPointer(id))
-                DestroyObjectImmediate(go);
-        m_GameObjects.clear();
+        DestroyGameObjects();
         DestroyObjectImmediate(asset);
         DeleteObjectInternal(billboardMaterial);
         DeleteObjectInternal(billboardShader);

@@ -14,7 +14,10 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RenderingConstants.h"
+#include "Runtime/Renderers/Tests/Support/CommandBufferRecorder.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
 namespace
@@ -394,6 +397,61 @@ namespace
             EXPECT_EQ(GetShadowMapPassMask(kLightDirectional, k), 64u << k);
         EXPECT_EQ(GetShadowMapPassMask(kLightSpot, 0), 1024u);
     }
+
+    // [SECTION] Light events: which of the light's buffers each event runs
+    std::vector<int> s_RanBits;
+    void RecordBit(int bit) { s_RanBits.push_back(bit); }
+
+    struct LightEventCase
+    {
+        int lightType;
+        int event;
+        int pass;
+        uint32_t expectedMask;  // the bits whose buffers run
+    };
+    class LightEventTest : public ShadowSetupTest, public ::testing::WithParamInterface<LightEventCase>
+    {
+    protected:
+        ShaderPassContext m_Context;
+        RenderNodeQueue m_Queue{kMemRenderer};
+    };
+
+    TEST_P(LightEventTest, EachEventRunsTheBuffersOfItsMask)
+    {
+        const LightEventCase& c = GetParam();
+        SharedLightData* light = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+        light->m_Type = c.lightType;
+        // One buffer per pass bit, on every event: a buffer of another event never runs.
+        for (int event = 0; event < kLightEventCount; ++event)
+            for (int bit = 0; bit < 11; ++bit)
+            {
+                CommandBufferRecorder rec("Light");
+                rec.IssuePluginEvent(&RecordBit, event * 100 + bit);
+                rec.Attach(light->GetCommandBuffers(), event, 1u << bit);
+            }
+        s_RanBits.clear();
+        m_Context.stencilStateAllowed = false;
+        ExecuteLightCommandBuffers(*light, c.event, c.pass, m_Context, m_Queue);
+        std::vector<int> expected;
+        for (int bit = 0; bit < 11; ++bit)
+            if ((c.expectedMask & (1u << bit)) != 0)
+                expected.push_back(c.event * 100 + bit);
+        EXPECT_EQ(s_RanBits, expected);
+        EXPECT_FALSE(m_Context.stencilStateAllowed) << "the command-buffer flag is put back";
+        light->Release();
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, LightEventTest, ::testing::Values(
+        LightEventCase{kLightDirectional, kLightEventBeforeShadowMap, 0, 960u},
+        LightEventCase{kLightPoint, kLightEventAfterShadowMap, 0, 63u},
+        LightEventCase{kLightSpot, kLightEventBeforeShadowMap, 0, 1024u},
+        LightEventCase{kLightDirectional, kLightEventBeforeShadowMapPass, 0, 64u},
+        LightEventCase{kLightDirectional, kLightEventAfterShadowMapPass, 1, 128u},
+        LightEventCase{kLightPoint, kLightEventBeforeShadowMapPass, 5, 32u},
+        LightEventCase{kLightSpot, kLightEventAfterShadowMapPass, 3, 1024u},
+        LightEventCase{kLightDirectional, kLightEventBeforeScreenspaceMask, 0, 0x7FFu},
+        LightEventCase{kLightDirectional, kLightEventAfterScreenspaceMask, 0, 0x7FFu},
+        LightEventCase{kLightDirectional, kLightEventCount, 0, 0u}));
 
     // [SECTION] Point and spot matrices
     TEST(ShadowLightMatricesTest, PointLightFacesLookAlongTheAxesInOrder)

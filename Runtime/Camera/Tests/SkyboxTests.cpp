@@ -11,6 +11,9 @@
 
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/VRDevice.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Shaders/Base/ShaderKeywords.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -20,9 +23,13 @@
 namespace
 {
     std::vector<int> s_Passes;
+    // The device's matrices when the last pass was applied.
+    Matrix4x4f s_PassWorld, s_PassProjection;
     int RecordPass(Shader&, int, int pass, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int)
     {
         s_Passes.push_back(pass);
+        s_PassWorld = GetUncheckedGraphicsDevice()->GetWorldMatrix();
+        s_PassProjection = GetUncheckedGraphicsDevice()->GetProjectionMatrix();
         return 13;
     }
 
@@ -139,6 +146,80 @@ namespace
         EXPECT_EQ(GetCameraSkyboxMaterial(*m_Camera), own);
         skybox->SetEnabled(false);
         EXPECT_EQ(GetCameraSkyboxMaterial(*m_Camera), scene) << "a disabled component";
+    }
+
+    TEST_F(SkyboxTest, TheSkyIsLitByTheSunAloneWithEveryVertexLightCleared)
+    {
+        // Found by the names the shaders use.
+        int colors = -1, positions = -1, params = -1;
+        ASSERT_TRUE(FindBuiltinVectorParam("morva_LightColor", colors));
+        ASSERT_TRUE(FindBuiltinVectorParam("morva_LightPosition", positions));
+        ASSERT_TRUE(FindBuiltinVectorParam("morva_VertexLightParams", params));
+        const auto lightColor0 = (BuiltinVectorParam)colors;
+        const auto lightPosition0 = (BuiltinVectorParam)positions;
+        const auto vertexLightParams = (BuiltinVectorParam)params;
+        BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+        for (int i = 0; i < 8; ++i)
+        {
+            values.GetVector((BuiltinVectorParam)(lightColor0 + i)) = BuiltinVector{1, 1, 1, 1};
+            values.GetVector((BuiltinVectorParam)(lightPosition0 + i)) = BuiltinVector{3, 4, 5, 1};
+        }
+        values.GetVector(vertexLightParams) = BuiltinVector{4, 0, 1, 0};
+        const int spot = GetOrCreateKeyword("SPOT"), point = GetOrCreateKeyword("POINT");
+        m_Context.keywords.Enable(spot);
+        m_Context.keywords.Enable(point);
+
+        RenderSkybox(Sky(1), *m_Camera, m_Context);
+        for (int i = 0; i < 8; ++i)
+        {
+            const BuiltinVector& color = values.GetVector((BuiltinVectorParam)(lightColor0 + i));
+            const BuiltinVector& position = values.GetVector((BuiltinVectorParam)(lightPosition0 + i));
+            EXPECT_EQ(color.x + color.y + color.z + color.w, 0.0f) << i;
+            EXPECT_TRUE(position.x == 0 && position.y == 0 && position.z == 1 && position.w == 0) << i;
+        }
+        const BuiltinVector& vertexParams = values.GetVector(vertexLightParams);
+        EXPECT_TRUE(vertexParams.x == 0 && vertexParams.y == 0 && vertexParams.z == 1 && vertexParams.w == 0)
+            << "no vertex lights";
+        EXPECT_FALSE(m_Context.keywords.IsEnabled(spot));
+        EXPECT_FALSE(m_Context.keywords.IsEnabled(point));
+    }
+
+    // A stereo camera's sky: inside the eye's far plane with the eye's projection, unless the
+    // device draws both eyes in one render.
+    class CombinedVRDevice : public cameratest::VRDeviceStub
+    {
+    public:
+        bool UsesSinglePassLayout() const override { return combined; }
+        bool combined = false;
+    };
+
+    TEST_F(SkyboxTest, AStereoSkyStaysInsideTheEyesFarPlaneUnlessBothEyesRenderAsOne)
+    {
+        m_Camera->SetFar(100.0f);
+        const float eyeScale = 100.0f * 0.99f * 0.57735026f;
+        Matrix4x4f eyeProjection;
+        eyeProjection.SetPerspective(90.0f, 1.0f, 0.3f, 100.0f);
+        CombinedVRDevice vr;
+        struct Case
+        {
+            bool device;
+            bool combined;
+            float worldScale;
+            bool eyeProjection;
+        };
+        const Case cases[] = {{true, false, eyeScale, true}, {true, true, 1000.0f, false}, {false, false, 1000.0f, false}};
+        for (const Case& c : cases)
+        {
+            vr.combined = c.combined;
+            SetIVRDevice(c.device ? &vr : nullptr);
+            m_Device.SetProjectionMatrix(eyeProjection);
+            RenderSkybox(Sky(1), *m_Camera, m_Context);
+            EXPECT_NEAR(s_PassWorld.Get(0, 0), c.worldScale, 1e-2f) << c.device << c.combined;
+            EXPECT_NEAR(s_PassWorld.Get(2, 2), c.worldScale, 1e-2f) << c.device << c.combined;
+            EXPECT_EQ(s_PassProjection.Get(2, 2) == eyeProjection.Get(2, 2), c.eyeProjection) << c.device << c.combined;
+            EXPECT_EQ(m_Device.GetProjectionMatrix().Get(2, 2), eyeProjection.Get(2, 2)) << "put back";
+        }
+        SetIVRDevice(nullptr);
     }
 
     void NoteEvent(Camera&, void* userData) { s_Passes.push_back(-100 - (int)(intptr_t)userData); }
