@@ -50,6 +50,15 @@ void CullResults::SyncAllJobs()
     SyncFence(sceneCullingFence);
     SyncFence(lightCullingFence);
     SyncFence(callbackCollectionFence);
+    SyncShadowCasterCulling();
+}
+
+void CullResults::SyncShadowCasterCulling()
+{
+    // The light job adds entries: wait for it before walking them.
+    SyncFence(lightCullingFence);
+    for (ShadowedLightCullResult& light : shadowedLights)
+        SyncFence(light.fence);
 }
 
 void CullResults::AddSharedRendererData(ThreadSharedObject& data)
