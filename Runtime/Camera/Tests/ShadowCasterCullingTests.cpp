@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "Runtime/Camera/CameraJobs.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
@@ -273,6 +274,32 @@ namespace
         EXPECT_EQ(Cull(Directional(Vector3f(0.0f, 0.0f, 1.0f)), results), expected);
         EXPECT_EQ(results.shadowedLights[0].casterBounds.m_Min, Vector3f(-5.25f, -0.5f, 19.5f));
         EXPECT_EQ(results.shadowedLights[0].casterBounds.m_Max, Vector3f(5.25f, 0.5f, 20.5f));
+    }
+
+    TEST_F(ShadowCasterCullingTest, WorkerThreadsCullEachLightBehindItsFence)
+    {
+        InitializeJobSystem();
+        ASSERT_FALSE(CameraJobsRunInline());
+        for (int i = 0; i < 20000; ++i)
+            AddNode(Vector3f((float)(i % 64) * 0.5f - 16.0f, 0.0f, (float)(i % 7) * 10.0f + 5.0f));
+        CullResults results;
+        Prepare(results, {Directional(Vector3f(0.0f, 0.0f, 1.0f)), Local(kLightPoint, Vector3f(0.0f, 0.0f, 15.0f), 5.0f)});
+        CullShadowCastersForLights(2, results.sceneCullingInput, results);
+        results.SyncShadowCasterCulling();
+        ShutdownJobSystem();
+
+        // The same lists as culling on this thread.
+        CullResults reference;
+        Prepare(reference, {Directional(Vector3f(0.0f, 0.0f, 1.0f)), Local(kLightPoint, Vector3f(0.0f, 0.0f, 15.0f), 5.0f)});
+        CullShadowCastersForAddedLights(0, 2, *reference.shadowCullState, reference);
+        for (int light = 0; light < 2; ++light)
+        {
+            EXPECT_EQ(Casters(results.shadowedLights[(size_t)light]), Casters(reference.shadowedLights[(size_t)light]));
+            EXPECT_EQ(results.shadowedLights[(size_t)light].casterBounds,
+                      reference.shadowedLights[(size_t)light].casterBounds);
+        }
+        EXPECT_GT(Casters(results.shadowedLights[0]).size(), 1000u);
+        EXPECT_FALSE(Casters(results.shadowedLights[1]).empty());
     }
 
     TEST_F(ShadowCasterCullingTest, NothingIsCulledWithoutLightsShadowsOrNodes)
