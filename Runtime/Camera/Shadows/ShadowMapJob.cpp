@@ -78,11 +78,9 @@ namespace
             Vector3f center;
             float radius;
             CalculateFrustumBoundingSphere(slice, center, radius);
+            // The sphere reaches past the slice: its cascade ends where the sphere does.
             const float reach = radius + fabsf(center.z);
-            if (reach < cascade.farDistance)
-                cascade.farDistance = reach;
-            if (cascade.farDistance > state.shadowDistance)
-                cascade.farDistance = state.shadowDistance;
+            cascade.farDistance = reach < state.shadowDistance ? reach : state.shadowDistance;
             const Vector3f world = TransformPoint(job.cameraToWorld, center);
             cascade.sphereCenter = world;
             cascade.sphereRadius = radius;
@@ -236,5 +234,60 @@ void CalculateDirectionalShadowCascades(ShadowMapJobHeader& job)
         tile.Get(1, 3) = (float)row / (float)job.cascadeRows;
         job.worldToShadow[k] = tile;
         job.worldToShadow[k] *= cascade.worldToShadow;
+    }
+}
+
+void CullShadowCasterRangesPerCascade(ShadowMapJobHeader& job)
+{
+    const int count = job.cascadeCount;
+    const bool stable = job.shadowProjection == 1;
+    for (ShadowCullPlanes& planes : job.cascadeCullPlanes)
+        planes.count = 0;
+    if (job.lightType != kLightDirectional || (!stable && count < 2))
+        return;
+    const CameraShadowCullState& state = job.cullState;
+    const Vector3f& view = state.viewDirection;
+    const float cameraDepth = Dot(state.cameraPosition, view);
+    for (int k = 0; k < kMaxShadowCascades; ++k)
+    {
+        ShadowCullPlanes& planes = job.cascadeCullPlanes[k];
+        if (k >= count || count < 2 || !job.cascades[k].valid)
+            continue;
+        const ShadowCascadeInfo& cascade = job.cascades[k];
+        Plane frustum[6];
+        for (int i = 0; i < 6; ++i)
+            frustum[i] = state.shadowFrustum[i];
+        frustum[4] = Plane(view, -(cameraDepth + cascade.nearDistance));
+        frustum[5] = Plane(-view, cameraDepth + cascade.farDistance);
+        const bool skip[6] = {true, true, true, true, k == 0, k == count - 1};
+        const float nearScale = state.projectionNear > 0.0f ? cascade.nearDistance / state.projectionNear : 1.0f;
+        const float farScale = state.projectionFar > 0.0f ? cascade.farDistance / state.projectionFar : 1.0f;
+        BuildShadowCasterCullPlanes(state.orthographic, frustum, state.clipToWorld, state.cameraPosition,
+                                    kLightDirectional, job.lightAxes[2], planes, skip, nearScale, farScale);
+    }
+
+    const uint32_t all = (1u << count) - 1u;
+    for (ShadowCasterRange& range : job.casterRanges)
+    {
+        range.cascadeMask = all;
+        const AABB& box = *range.nodeBounds;
+        for (int k = 0; k < count; ++k)
+        {
+            const ShadowCascadeInfo& cascade = job.cascades[k];
+            if (!cascade.valid)
+                continue;
+            bool outside = false;
+            if (stable)
+            {
+                const Vector3f d = box.m_Center - cascade.sphereCenter;
+                const float dx = Dot(d, job.lightAxes[0]), dy = Dot(d, job.lightAxes[1]);
+                const float reach = Magnitude(box.m_Extent) + cascade.sphereRadius;
+                outside = dx * dx + dy * dy > reach * reach;
+            }
+            if (!outside && count > 1)
+                outside = !AABBIntersectsPlanes(box, job.cascadeCullPlanes[k].planes, job.cascadeCullPlanes[k].count);
+            if (outside)
+                range.cascadeMask &= ~(1u << k);
+        }
     }
 }

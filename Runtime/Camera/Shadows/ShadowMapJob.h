@@ -8,6 +8,7 @@
 //   SetupShadowCascades(job, cullState, lightType, quality, tierCascades, mapSize);
 //   job.casterBounds = ...; job.fittingBounds = ...; (light values)
 //   CalculateDirectionalShadowCascades(job);   // job.worldToShadow[0..3]
+//   CullShadowCasterRangesPerCascade(job);     // each caster range's cascade mask
 //
 // First cut: the cascades; the caster items, the render node queue, the job scheduling
 // and the drawing come next. Any thread (the job's own).
@@ -19,6 +20,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
 
 struct QualitySetting;
 
@@ -40,8 +42,19 @@ struct ShadowCascadeInfo
     float orthoNear, orthoFar;
 };
 
+// The caster draw items of one render node, and the cascades it is drawn into.
+struct ShadowCasterRange
+{
+    const AABB* nodeBounds;  // the node's world bounds
+    int32_t nodeIndex;
+    uint32_t cascadeMask;    // bit k: drawn into cascade k
+    int32_t firstItem, endItem;
+};
+
 struct ShadowMapJobHeader
 {
+    ShadowMapJobHeader() : casterRanges(kMemTempJobAlloc) {}
+
     CameraShadowCullState cullState;   // the camera's, copied
     MinMaxAABB casterBounds;           // the caller's
     MinMaxAABB fittingBounds;          // of the casters the job fits to
@@ -64,6 +77,9 @@ struct ShadowMapJobHeader
     float splitDistances[kMaxShadowCascades + 1];
     float splitFractions[kMaxShadowCascades + 1];
     Vector4f splitSpheres[kMaxShadowCascades];  // centre and squared radius
+    ShadowCullPlanes cascadeCullPlanes[kMaxShadowCascades];
+
+    dynamic_array<ShadowCasterRange> casterRanges;
 };
 
 // The cascade count and splits, the map's width and height from its size (two cascades
@@ -80,3 +96,11 @@ void SetupShadowCascades(ShadowMapJobHeader& job, const CameraShadowCullState& c
 // snaps to whole texels. Invalid cascades keep a zero matrix (depth translation 1 on
 // reversed-depth devices).
 void CalculateDirectionalShadowCascades(ShadowMapJobHeader& job);
+
+// Which cascades each caster range is drawn into (directional lights, stable fit or several
+// cascades; else every range keeps its mask). Each valid cascade's planes are the camera's
+// shadow frustum cut to the cascade's near and far distances (sides skipped, near for the
+// first cascade, far for the last). Stable fit drops a cascade whose sphere misses the
+// node's bounds seen along the light; several cascades drop those whose planes it lies
+// outside of.
+void CullShadowCasterRangesPerCascade(ShadowMapJobHeader& job);

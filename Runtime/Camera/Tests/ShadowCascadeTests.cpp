@@ -146,6 +146,9 @@ namespace
             EXPECT_EQ(job.splitSpheres[k].w, job.cascades[k].sphereRadius * job.cascades[k].sphereRadius);
         }
         EXPECT_LT(job.cascades[0].farDistance, job.cascades[1].farDistance);
+        const float cz = fabsf(job.cascades[0].sphereCenter.z);
+        EXPECT_NEAR(job.cascades[0].farDistance, cz + job.cascades[0].sphereRadius, 1e-3f) << "where its sphere ends";
+        EXPECT_EQ(job.cascades[1].farDistance, 50.0f) << "capped at the shadow distance";
         EXPECT_TRUE(IsZero(job.worldToShadow[2], 0.0f));
         EXPECT_TRUE(IsZero(job.worldToShadow[3], 0.0f));
     }
@@ -235,5 +238,37 @@ namespace
             for (int i = 0; i < 16; ++i)
                 EXPECT_NEAR(job.worldToShadow[k][i], e[i], 1e-4f * (1.0f + fabsf(e[i]))) << k << " " << i;
         }
+    }
+
+    // [SECTION] Casters per cascade
+    TEST_F(ShadowCascadeTest, CastersAreDrawnIntoTheCascadesTheyCanShadow)
+    {
+        const AABB boxes[] = {AABB(Vector3f(0.0f, 0.0f, 5.0f), Vector3f(0.5f, 0.5f, 0.5f)),
+                              AABB(Vector3f(0.0f, 0.0f, 45.0f), Vector3f(0.5f, 0.5f, 0.5f)),
+                              AABB(Vector3f(0.0f, 0.0f, 12.7f), Vector3f(2.0f, 2.0f, 2.0f)),
+                              AABB(Vector3f(500.0f, 0.0f, 20.0f), Vector3f(0.5f, 0.5f, 0.5f))};
+        const uint32_t expected[] = {1u, 2u, 3u, 0u};
+        auto fill = [&](ShadowMapJobHeader& job) {
+            job.casterRanges.clear();
+            for (int i = 0; i < 4; ++i)
+                job.casterRanges.push_back(ShadowCasterRange{&boxes[i], i, 1u, 0, 1});
+        };
+        m_Quality.shadowCascade2Split = 0.25f;
+        ShadowMapJobHeader& job = Fit(2);
+        fill(job);
+        CullShadowCasterRangesPerCascade(job);
+        EXPECT_GT(job.cascadeCullPlanes[0].count, 0);
+        EXPECT_GT(job.cascadeCullPlanes[1].count, 0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(job.casterRanges[(size_t)i].cascadeMask, expected[i]) << i;
+
+        // One close-fit cascade: nothing to choose, the masks stay.
+        m_Quality.shadowProjection = 0;
+        ShadowMapJobHeader& single = Fit(1);
+        fill(single);
+        CullShadowCasterRangesPerCascade(single);
+        EXPECT_EQ(single.cascadeCullPlanes[0].count, 0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(single.casterRanges[(size_t)i].cascadeMask, 1u) << i;
     }
 }
