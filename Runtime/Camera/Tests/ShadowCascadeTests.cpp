@@ -35,16 +35,12 @@ namespace
     // A camera at the origin looking down +z (field of view 60, near 0.3, far 100, shadows
     // out to 50); a directional light shining straight down (x axis +x, y axis +z) over
     // casters around (0, 0, 20).
-    class ShadowCascadeTest : public cameratest::CameraFixture
+    class ShadowCascadeTest : public cameratest::ShadowCameraFixture
     {
     protected:
         void SetUp() override
         {
-            CameraFixture::SetUp();
-            m_Camera = MakeCamera();
-            m_Camera->SetFov(60.0f);
-            m_Camera->SetNear(0.3f);
-            m_Camera->SetFar(100.0f);
+            ShadowCameraFixture::SetUp();
             m_Quality.shadowProjection = 1;
             m_Quality.shadowNearPlaneOffset = 3.0f;
         }
@@ -65,7 +61,6 @@ namespace
             return m_Job;
         }
 
-        Camera* m_Camera = nullptr;
         QualitySetting m_Quality;
         ShadowMapJobHeader m_Job;
     };

@@ -36,22 +36,14 @@ namespace
     // A camera at the origin looking down +z (field of view 60, near 0.3, far 100, shadows
     // out to 50) and one node list of unit boxes the test places; lights cull with the
     // state's planes through CullShadowCastersForLights.
-    class ShadowCasterCullingTest : public cameratest::CameraFixture
+    class ShadowCasterCullingTest : public cameratest::ShadowCameraFixture
     {
     protected:
-        void SetUp() override
-        {
-            CameraFixture::SetUp();
-            m_Camera = MakeCamera();
-            m_Camera->SetFov(60.0f);
-            m_Camera->SetNear(0.3f);
-            m_Camera->SetFar(100.0f);
-        }
         void TearDown() override
         {
             for (SharedLightData* light : m_Lights)
                 light->Release();
-            CameraFixture::TearDown();
+            ShadowCameraFixture::TearDown();
         }
 
         // Node i of list 0, a unit box at position; casts shadows unless told otherwise.
@@ -133,7 +125,6 @@ namespace
             return Casters(results.shadowedLights[0]);
         }
 
-        Camera* m_Camera = nullptr;
         std::vector<std::unique_ptr<CasterRenderer>> m_Renderers;
         std::vector<SceneNode> m_Nodes;
         std::vector<AABB> m_Boxes;
