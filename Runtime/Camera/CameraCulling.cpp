@@ -490,6 +490,7 @@ void Camera::CullLights(CullResults& results)
     if (active <= 0 && callbacks.additionalLights.GetNumRegistered() == 0)
     {
         SyncFence(results.lightCullingFence);
+        results.ClearShadowedLights();
         results.visibleLights.Clear();
         return;
     }
@@ -525,8 +526,8 @@ void Camera::CullLights(CullResults& results)
 
     // Gathering may already list lights (and their shadowed entries); the light culling job
     // appends the rest within the room reserved here, so no entry moves under a caster job.
+    results.ClearShadowedLights();  // after the previous light job, if any
     results.visibleLights.Clear();
-    results.shadowedLights.clear();
     int additional = 0;
     const int gathered = lighting != nullptr ? lighting->GatherLights(context, additional) : 0;
     context.lightCount = gathered;

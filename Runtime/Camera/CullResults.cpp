@@ -35,10 +35,7 @@ CullResults::~CullResults()
     }
     for (ThreadSharedObject* data : sharedRendererData)
         data->Release();
-    for (ShadowedLightCullResult& light : shadowedLights)
-        for (int list = 0; list < kRendererListCount; ++list)
-            if (light.casterIndices[list] != nullptr)
-                MORVA_FREE(kMemTempJobAlloc, light.casterIndices[list]);
+    ClearShadowedLights();
     if (shadowCullState != nullptr)
         MORVA_FREE(kMemTempJobAlloc, shadowCullState);
     shadowCullState = nullptr;
@@ -51,6 +48,16 @@ void CullResults::SyncAllJobs()
     SyncFence(lightCullingFence);
     SyncFence(callbackCollectionFence);
     SyncShadowCasterCulling();
+}
+
+void CullResults::ClearShadowedLights()
+{
+    SyncShadowCasterCulling();
+    for (ShadowedLightCullResult& light : shadowedLights)
+        for (int list = 0; list < kRendererListCount; ++list)
+            if (light.casterIndices[list] != nullptr)
+                MORVA_FREE(kMemTempJobAlloc, light.casterIndices[list]);
+    shadowedLights.clear();
 }
 
 void CullResults::SyncShadowCasterCulling()

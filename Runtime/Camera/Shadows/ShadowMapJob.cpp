@@ -237,6 +237,18 @@ void CalculateDirectionalShadowCascades(ShadowMapJobHeader& job)
     }
 }
 
+uint64_t MakeShadowCasterSortKey(float depth, int subMesh, bool staticBatched, int firstStaticSubMesh,
+                                 uint16_t batchingKey, uint32_t shaderSortID, bool twoSided)
+{
+    uint64_t key = (twoSided ? 1ull << 63 : 0ull) | ((uint64_t)(shaderSortID & 0x7FFFFFu) << 40) |
+                   ((uint64_t)batchingKey << 24);
+    if (staticBatched)
+        return key | ((uint64_t)firstStaticSubMesh & 0xFFFFFFu);
+    // NaN depths sort first.
+    const float clamped = depth > 0.0f ? (depth < 1.0f ? depth : 1.0f) : 0.0f;
+    return key | ((uint64_t)(subMesh & 0xFF) << 16) | (uint64_t)(clamped * 16383.0f);
+}
+
 void CullShadowCasterRangesPerCascade(ShadowMapJobHeader& job)
 {
     const int count = job.cascadeCount;

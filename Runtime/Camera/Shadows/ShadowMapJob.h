@@ -97,6 +97,14 @@ void SetupShadowCascades(ShadowMapJobHeader& job, const CameraShadowCullState& c
 // reversed-depth devices).
 void CalculateDirectionalShadowCascades(ShadowMapJobHeader& job);
 
+// A caster draw item's 64-bit sort key (ascending): bit 63 two-sided, bits 40-62 the low 23
+// bits of the shader's sort identifier, bits 24-39 the node's batching key, bits 16-23 the
+// sub-mesh and bits 0-13 the depth (z / w of the node's bounds centre, clamped to 0..1,
+// times 16383); a statically batched node puts its first static-batch sub-mesh in bits
+// 0-23 instead of the sub-mesh and depth.
+uint64_t MakeShadowCasterSortKey(float depth, int subMesh, bool staticBatched, int firstStaticSubMesh,
+                                 uint16_t batchingKey, uint32_t shaderSortID, bool twoSided);
+
 // Which cascades each caster range is drawn into (directional lights, stable fit or several
 // cascades; else every range keeps its mask). Each valid cascade's planes are the camera's
 // shadow frustum cut to the cascade's near and far distances (sides skipped, near for the

@@ -266,4 +266,43 @@ namespace
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(single.casterRanges[(size_t)i].cascadeMask, 1u) << i;
     }
+
+    // [SECTION] Caster sort keys
+    struct SortKeyCase
+    {
+        const char* name;
+        float depth;
+        int subMesh;
+        bool staticBatched;
+        int firstStaticSubMesh;
+        uint16_t batchingKey;
+        uint32_t shaderSortID;
+        bool twoSided;
+        uint64_t expected;
+    };
+
+    class ShadowCasterSortKeyTest : public ::testing::TestWithParam<SortKeyCase>
+    {
+    };
+
+    TEST_P(ShadowCasterSortKeyTest, FieldsSitInTheirBits)
+    {
+        const SortKeyCase& c = GetParam();
+        EXPECT_EQ(MakeShadowCasterSortKey(c.depth, c.subMesh, c.staticBatched, c.firstStaticSubMesh, c.batchingKey,
+                                          c.shaderSortID, c.twoSided),
+                  c.expected)
+            << c.name;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Casters, ShadowCasterSortKeyTest,
+        ::testing::Values(SortKeyCase{"depth 1", 1.0f, 0, false, 0, 0, 0, false, 16383u},
+                          SortKeyCase{"depth clamped", 2.5f, 0, false, 0, 0, 0, false, 16383u},
+                          SortKeyCase{"behind the near plane", -0.5f, 0, false, 0, 0, 0, false, 0u},
+                          SortKeyCase{"half way, sub-mesh 3", 0.5f, 3, false, 0, 0, 0, false, (3ull << 16) | 8191u},
+                          SortKeyCase{"batching key", 0.0f, 0, false, 0, 0xBEEF, 0, false, 0xBEEFull << 24},
+                          SortKeyCase{"shader id, low 23 bits", 0.0f, 0, false, 0, 0, 0xFF800001u, false, 1ull << 40},
+                          SortKeyCase{"two-sided", 0.0f, 0, false, 0, 0, 0, true, 1ull << 63},
+                          SortKeyCase{"statically batched", 0.7f, 5, true, 0x123456, 7, 2, false,
+                                      (2ull << 40) | (7ull << 24) | 0x123456u}));
 }

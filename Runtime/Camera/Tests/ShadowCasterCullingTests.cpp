@@ -369,6 +369,7 @@ namespace
         SetILighting(&lighting);
         CullResults results;
         m_Camera->Cull(nullptr, "", results);
+        m_Camera->Cull(nullptr, "", results);  // the first cull's entries go
         SetILighting(nullptr);
         ASSERT_TRUE(results.isValid);
         results.SyncShadowCasterCulling();
