@@ -140,6 +140,7 @@ namespace
     {
         LightCullingContext context;
         int32_t additional;
+        int32_t firstAddedShadowedLight;  // entries from here on are the job's
     };
 
     void RunLightCulling(void* userData, unsigned)
@@ -150,6 +151,9 @@ namespace
             lighting->CullLights(job->context, results.visibleLights);
         int room = job->additional;
         GetRenderingCallbacks().additionalLights.Invoke(results, job->context, &results.visibleLights, room);
+        if (results.shadowCullState != nullptr)
+            CullShadowCastersForAddedLights(job->firstAddedShadowedLight, (int)results.shadowedLights.size(),
+                                            *results.shadowCullState, results);
         job->~LightCullingJob();
         FreeWithLabel(job, kMemTempJobAlloc);
     }
@@ -463,6 +467,9 @@ void Camera::CullScene(CullResults& results)
     GetRenderingCallbacks().afterCulling.Invoke(visible);
 
     SyncFence(results.callbackCollectionFence);
+    // The caster jobs read the node bounds the renderer update below rewrites.
+    if (results.shadowCullState != nullptr)
+        results.SyncShadowCasterCulling();
     SendWillRenderObject(results.willRenderObjectRenderers);
     GetRendererUpdater().UpdateAll(GetRendererScene());
 
@@ -483,6 +490,7 @@ void Camera::CullLights(CullResults& results)
     if (active <= 0 && callbacks.additionalLights.GetNumRegistered() == 0)
     {
         SyncFence(results.lightCullingFence);
+        results.ClearShadowedLights();
         results.visibleLights.Clear();
         return;
     }
@@ -516,15 +524,20 @@ void Camera::CullLights(CullResults& results)
     context.input = &results.sceneCullingInput;
     context.results = &results;
 
+    // Gathering may already list lights (and their shadowed entries); the light culling job
+    // appends the rest within the room reserved here, so no entry moves under a caster job.
+    results.ClearShadowedLights();  // after the previous light job, if any
+    results.visibleLights.Clear();
     int additional = 0;
     const int gathered = lighting != nullptr ? lighting->GatherLights(context, additional) : 0;
     context.lightCount = gathered;
     callbacks.additionalLights.Invoke(results, context, nullptr, additional);
     job->additional = additional;
-    results.visibleLights.Clear();
-    results.visibleLights.lights.reserve((size_t)(gathered + additional));
-    // No shadowed lights are listed until shadows come: none to cull casters for.
-    CullShadowCastersForLights(0, results.sceneCullingInput, results);
+    const size_t room = results.visibleLights.lights.size() + (size_t)(gathered + additional);
+    results.visibleLights.lights.reserve(room);
+    results.shadowedLights.reserve(results.shadowedLights.size() + (size_t)(gathered + additional));
+    job->firstAddedShadowedLight = (int)results.shadowedLights.size();
+    CullShadowCastersForLights(job->firstAddedShadowedLight, results.sceneCullingInput, results);
 
     ScheduleCameraJobs(results.lightCullingFence, &RunLightCulling, job, 1, nullptr, &results.sceneCullingFence);
 }

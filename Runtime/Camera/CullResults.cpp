@@ -35,10 +35,7 @@ CullResults::~CullResults()
     }
     for (ThreadSharedObject* data : sharedRendererData)
         data->Release();
-    for (ShadowedLightCullResult& light : shadowedLights)
-        for (int list = 0; list < kRendererListCount; ++list)
-            if (light.casterIndices[list] != nullptr)
-                MORVA_FREE(kMemTempJobAlloc, light.casterIndices[list]);
+    ClearShadowedLights();
     if (shadowCullState != nullptr)
         MORVA_FREE(kMemTempJobAlloc, shadowCullState);
     shadowCullState = nullptr;
@@ -50,6 +47,25 @@ void CullResults::SyncAllJobs()
     SyncFence(sceneCullingFence);
     SyncFence(lightCullingFence);
     SyncFence(callbackCollectionFence);
+    SyncShadowCasterCulling();
+}
+
+void CullResults::ClearShadowedLights()
+{
+    SyncShadowCasterCulling();
+    for (ShadowedLightCullResult& light : shadowedLights)
+        for (int list = 0; list < kRendererListCount; ++list)
+            if (light.casterIndices[list] != nullptr)
+                MORVA_FREE(kMemTempJobAlloc, light.casterIndices[list]);
+    shadowedLights.clear();
+}
+
+void CullResults::SyncShadowCasterCulling()
+{
+    // The light job adds entries: wait for it before walking them.
+    SyncFence(lightCullingFence);
+    for (ShadowedLightCullResult& light : shadowedLights)
+        SyncFence(light.fence);
 }
 
 void CullResults::AddSharedRendererData(ThreadSharedObject& data)

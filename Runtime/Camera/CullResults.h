@@ -37,6 +37,10 @@ public:
     CullResults& operator=(const CullResults&) = delete;
 
     void SyncAllJobs();
+    // The light culling job and every shadowed light's caster jobs; their lists are final.
+    void SyncShadowCasterCulling();
+    // Waits for them, frees the entries' caster lists and empties the entries.
+    void ClearShadowedLights();
     // Made (job-temporary) and filled on the first call; later calls answer it.
     SharedRendererScene* GetSharedRendererScene();
     // One reference taken, released with the results.

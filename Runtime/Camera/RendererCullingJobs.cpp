@@ -75,13 +75,13 @@ int CountNonEmptyRendererLists(const SceneCullingInput& input)
     return count;
 }
 
-int ConfigureCullingRanges(uint64_t nodeCount, JobRange* ranges)
+int ConfigureCullingRanges(uint64_t nodeCount, JobRange* ranges, uint64_t minNodesPerRange)
 {
     if (nodeCount == 0)
         return 0;
     // Whole multiples of the minimum, so that no range (the last takes the rest) falls short.
     const uint64_t most = kMaxJobRanges;
-    uint64_t count = nodeCount / kCullingMinNodesPerJob;
+    uint64_t count = nodeCount / (minNodesPerRange > 0 ? minNodesPerRange : 1);
     count = count < 1 ? 1 : count > most ? most : count;
     const uint64_t size = nodeCount / count;
     for (uint64_t r = 0; r < count; ++r)

@@ -59,6 +59,7 @@ struct RendererCullingJobData;
 void CullRendererRangeJob(void* data, unsigned jobIndex);
 void CombineCulledRanges(void* data);
 
-// The ranges a list of nodeCount nodes is culled in (ranges has room for 16); their number.
+// The ranges a list of nodeCount nodes is culled in (ranges has room for 16), each at least
+// minNodesPerRange long unless the list is shorter; their number.
 struct JobRange;
-int ConfigureCullingRanges(uint64_t nodeCount, JobRange* ranges);
+int ConfigureCullingRanges(uint64_t nodeCount, JobRange* ranges, uint64_t minNodesPerRange = kCullingMinNodesPerJob);

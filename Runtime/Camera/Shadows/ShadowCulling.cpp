@@ -3,13 +3,19 @@
 #include <math.h>
 #include <string.h>
 
+#include <new>
+
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraJobs.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/CullingTests.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RendererCullingJobs.h"
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Math/VectorOps.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderingConstants.h"
@@ -343,9 +349,209 @@ void SetupLightShadowCullPlanes(const VisibleLight& light, int visibleLightIndex
     parameters.orthographicSize = state.orthographicSize;
 }
 
-void CullShadowCastersForLights(int lightCount, const SceneCullingInput& input, CullResults& /*results*/)
+namespace
 {
-    if (lightCount <= 0 || input.renderingPath == kRenderPathVertex || CountNonEmptyRendererLists(input) == 0)
+    enum { kShadowCasterMinNodesPerJob = 4096 };
+
+    // One light's caster culling: every non-empty node list in ranges of at least 4096
+    // nodes, one job per range, then the combine step. Job-temporary; the combine frees it.
+    struct ShadowCasterCullJob
+    {
+        ShadowedLightCullResult* entry;
+        const CameraCullingParameters* cameraParameters;  // its layer cull distances
+        ShadowCasterCullingParameters casters;
+        int32_t lightType;
+        Plane spotPlanes[6];
+        JobRange ranges[kRendererListCount][kMaxJobRanges];
+        int32_t rangeCounts[kRendererListCount];
+        int32_t kept[kRendererListCount][kMaxJobRanges];
+        MinMaxAABB bounds[kRendererListCount][kMaxJobRanges];
+        int32_t jobCount;
+    };
+
+    void CullShadowCasterRange(void* userData, unsigned jobIndex)
+    {
+        ShadowCasterCullJob& job = *static_cast<ShadowCasterCullJob*>(userData);
+        int list = 0, range = (int)jobIndex;
+        while (range >= job.rangeCounts[list])
+            range -= job.rangeCounts[list++];
+        const SceneCullingInput& input = job.entry->cullInput;
+        const RendererCullingList& nodes = input.lists[list];
+        const JobRange& r = job.ranges[list][range];
+        int32_t* out = job.entry->casterIndices[list] + r.firstItem;
+
+        const CullingPlaneSet planes(input.parameters.cullingPlanes, input.parameters.cullingPlaneCount);
+        int n = CullAABBsAgainstPlanes(planes, nodes.bounds, (int)r.firstItem, (int)(r.firstItem + r.itemCount), out);
+        int kept = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            out[kept] = out[i];
+            kept += IsRendererVisibleByLayerAndLOD(nodes.nodes[out[i]], input) ? 1 : 0;
+        }
+        n = FilterByLayerCullDistance(*job.cameraParameters, nodes.nodes, nodes.bounds, out, kept);
+        if (job.lightType == kLightSpot)
+            n = FilterShadowCastersByPlanes(job.casters, nodes.nodes, nodes.bounds, out, n);
+        else if (job.lightType == kLightPoint)
+            n = FilterShadowCastersBySphere(job.casters, nodes.nodes, nodes.bounds, out, n);
+        else
+            n = FilterShadowCasters(job.casters, nodes.nodes, nodes.bounds, out, n);
+        if (input.customCull != nullptr && n > 0)
+            n = input.customCull(input.customCullUserData, list, nodes, out, n);
+        job.kept[list][range] = n;
+        if (job.entry->computeCasterBounds)
+            job.bounds[list][range] = ComputeBoundsOfIndices(nodes.bounds, out, n);
+    }
+
+    // The light's bounds from the ranges', and each list's later ranges packed behind its first.
+    void CombineShadowCasterRanges(void* userData)
+    {
+        ShadowCasterCullJob* job = static_cast<ShadowCasterCullJob*>(userData);
+        ShadowedLightCullResult& entry = *job->entry;
+        MinMaxAABB& bounds = entry.casterBounds;
+        for (int list = 0; list < kRendererListCount; ++list)
+        {
+            int32_t* indices = entry.casterIndices[list];
+            int32_t count = 0;
+            for (int range = 0; range < job->rangeCounts[list]; ++range)
+            {
+                const int32_t first = (int32_t)job->ranges[list][range].firstItem;
+                const int32_t kept = job->kept[list][range];
+                if (first != count && kept > 0)
+                    memmove(indices + count, indices + first, sizeof(int32_t) * (size_t)kept);
+                count += kept;
+                if (entry.computeCasterBounds && kept > 0)
+                {
+                    const MinMaxAABB& part = job->bounds[list][range];
+                    bounds.m_Min = Vector3f(fminf(bounds.m_Min.x, part.m_Min.x), fminf(bounds.m_Min.y, part.m_Min.y),
+                                            fminf(bounds.m_Min.z, part.m_Min.z));
+                    bounds.m_Max = Vector3f(fmaxf(bounds.m_Max.x, part.m_Max.x), fmaxf(bounds.m_Max.y, part.m_Max.y),
+                                            fmaxf(bounds.m_Max.z, part.m_Max.z));
+                }
+            }
+            entry.casterCounts[list] = count;
+        }
+        job->~ShadowCasterCullJob();
+        FreeWithLabel(job, kMemTempJobAlloc);
+    }
+
+    // What the caster tests need of the light and the camera; the spot's frustum sits at
+    // the light, looking down its +z.
+    void SetupCasterParameters(const VisibleLight& light, const CameraShadowCullState& state, int shadowMaskMode,
+                               ShadowCasterCullJob& job)
+    {
+        ShadowCasterCullingParameters& casters = job.casters;
+        memset(&casters, 0, sizeof(casters));
+        casters.casterLayerMask = state.cullingMask & light.cullingMask;
+        const SharedLightData* data = static_cast<const SharedLightData*>(light.lightData);
+        casters.rejectLightmapped = data != nullptr && LightExcludesLightmappedCasters(*data, shadowMaskMode);
+        memcpy(casters.layerShadowDistances, state.layerCullDistances, sizeof(casters.layerShadowDistances));
+        casters.distanceMode = state.layerCullSpherical ? kShadowDistanceSpherical : kShadowDistancePlanar;
+        casters.position = state.cameraPosition;
+        casters.planeNormal = -state.viewDirection;
+        casters.planeOffset = Dot(state.viewDirection, state.cameraPosition);
+        casters.cullingSphere = Vector4f(light.position.x, light.position.y, light.position.z, light.range);
+        job.lightType = light.lightType;
+        if (light.lightType != kLightSpot)
+            return;
+        Matrix4x4f worldToLight;
+        Matrix4x4f::InvertGeneral3D(light.localToWorld, worldToLight);
+        casters.lightView.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        casters.lightView *= worldToLight;
+        const float halfAngle = light.spotAngle * 0.5f * (float)(M_PI / 180.0);
+        const float tangent = tanf(halfAngle);
+        casters.lightProjection.SetPerspectiveFromCotangent(tangent > 0.0f ? 1.0f / tangent : 1e6f, 0.0001f,
+                                                            light.range);
+        Matrix4x4f viewProjection = casters.lightProjection;
+        viewProjection *= casters.lightView;
+        Vector4f planes[6];
+        ExtractProjectionPlanes(viewProjection, planes);
+        memcpy(job.spotPlanes, planes, sizeof(job.spotPlanes));
+        casters.cullingPlanes = job.spotPlanes;
+        casters.cullingPlaneCount = 6;
+    }
+
+    // Sets up entry's planes and input, then culls its casters: in jobs behind its fence,
+    // or on this thread when runHere is set.
+    void CullShadowCastersForLight(const VisibleLight& light, ShadowedLightCullResult& entry,
+                                   const CameraShadowCullState& state, const SceneCullingInput& cameraInput,
+                                   bool runHere)
+    {
+        const int visibleLightIndex = entry.visibleLightIndex;
+        SetupLightShadowCullPlanes(light, visibleLightIndex, state, cameraInput, entry);
+        entry.computeCasterBounds = true;
+
+        void* memory = AllocateWithLabel(sizeof(ShadowCasterCullJob), 16, kMemTempJobAlloc, kAllocateOptionNone,
+                                         __FILE__, __LINE__);
+        if (memory == nullptr)
+            return;  // no casters: the light draws unshadowed
+        ShadowCasterCullJob* job = new (memory) ShadowCasterCullJob;
+        job->entry = &entry;
+        job->cameraParameters = &cameraInput.parameters;
+        job->jobCount = 0;
+        const int shadowMaskMode = (cameraInput.flags & kSceneCullingShadowmask) != 0 ? 1 : 0;
+        SetupCasterParameters(light, state, shadowMaskMode, *job);
+        for (int list = 0; list < kRendererListCount; ++list)
+        {
+            const RendererCullingList& nodes = cameraInput.lists[list];
+            const bool empty = nodes.nodes == nullptr || nodes.count == 0;
+            job->rangeCounts[list] = empty ? 0 : ConfigureCullingRanges(nodes.count, job->ranges[list],
+                                                                        kShadowCasterMinNodesPerJob);
+            if (job->rangeCounts[list] > 0)
+                entry.casterIndices[list] =
+                    static_cast<int32_t*>(MORVA_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * (size_t)nodes.count));
+            if (entry.casterIndices[list] == nullptr)
+                job->rangeCounts[list] = 0;
+            for (int range = 0; range < job->rangeCounts[list]; ++range)
+                job->bounds[list][range] =
+                    MinMaxAABB(Vector3f(INFINITY, INFINITY, INFINITY), Vector3f(-INFINITY, -INFINITY, -INFINITY));
+            job->jobCount += job->rangeCounts[list];
+        }
+        if (runHere)
+        {
+            for (int j = 0; j < job->jobCount; ++j)
+                CullShadowCasterRange(job, (unsigned)j);
+            CombineShadowCasterRanges(job);
+            return;
+        }
+        if (job->jobCount == 0)
+        {
+            CombineShadowCasterRanges(job);
+            return;
+        }
+        ScheduleCameraJobs(entry.fence, &CullShadowCasterRange, job, job->jobCount, &CombineShadowCasterRanges,
+                           nullptr);
+    }
+}
+
+void CullShadowCastersForLights(int lightCount, const SceneCullingInput& input, CullResults& results)
+{
+    if (lightCount <= 0 || input.renderingPath == kRenderPathVertex || CountNonEmptyRendererLists(input) == 0 ||
+        results.shadowCullState == nullptr)
         return;
-    // No shadowed-light entries exist yet: the per-light caster jobs come with them.
+    const int count = lightCount < (int)results.shadowedLights.size() ? lightCount : (int)results.shadowedLights.size();
+    for (int i = 0; i < count; ++i)
+    {
+        ShadowedLightCullResult& entry = results.shadowedLights[(size_t)i];
+        if (entry.visibleLightIndex < 0 || (size_t)entry.visibleLightIndex >= results.visibleLights.lights.size())
+            continue;
+        CullShadowCastersForLight(results.visibleLights.lights[(size_t)entry.visibleLightIndex], entry,
+                                  *results.shadowCullState, input, false);
+    }
+}
+
+void CullShadowCastersForAddedLights(int first, int end, const CameraShadowCullState& state, CullResults& results)
+{
+    const SceneCullingInput& input = results.sceneCullingInput;
+    if (first >= end || input.renderingPath == kRenderPathVertex || CountNonEmptyRendererLists(input) == 0)
+        return;
+    const int last = end < (int)results.shadowedLights.size() ? end : (int)results.shadowedLights.size();
+    for (int i = first < 0 ? 0 : first; i < last; ++i)
+    {
+        ShadowedLightCullResult& entry = results.shadowedLights[(size_t)i];
+        if (entry.visibleLightIndex < 0 || (size_t)entry.visibleLightIndex >= results.visibleLights.lights.size())
+            continue;
+        // Already inside the light culling job: the ranges run here.
+        CullShadowCastersForLight(results.visibleLights.lights[(size_t)entry.visibleLightIndex], entry, state, input,
+                                  true);
+    }
 }

@@ -4,8 +4,8 @@
 // CullShadowCastersForLights once the light culling has listed the shadowed lights.
 // Index: [SECTION] Camera state, Queries, Fade values, Caster planes, Culling.
 //
-// First cut: the camera state, the support queries and the fade values; culling still
-// lists no shadowed light, so CullShadowCastersForLights schedules nothing. Main thread.
+// The camera's occlusion data does not narrow the casters yet: a camera that culls with it
+// gets every caster the planes keep. Main thread, except the jobs.
 
 #include <stdint.h>
 
@@ -100,16 +100,18 @@ void BuildShadowCasterCullPlanes(bool orthographic, const Plane frustumPlanes[6]
 
 // [SECTION] Culling
 // One per visible light that casts shadows, in the culling results.
+// The lighting area appends one with the light's visibleLightIndex; culling fills the rest.
 struct ShadowedLightCullResult
 {
-    int32_t visibleLightIndex;
-    MinMaxAABB casterBounds;                     // empty: no caster
-    int32_t* casterIndices[kRendererListCount];  // per node list
-    int32_t casterCounts[kRendererListCount];
-    SceneCullingInput cullInput;                 // the camera's, with the light's planes
-    JobFence fence;                              // the jobs filling this entry
-    void* occlusionQuery;                        // null without occlusion data
-    bool computeCasterBounds;
+    static constexpr float kInfinity = __builtin_huge_valf();
+    int32_t visibleLightIndex = -1;
+    MinMaxAABB casterBounds{Vector3f(kInfinity, kInfinity, kInfinity), Vector3f(-kInfinity, -kInfinity, -kInfinity)};  // empty: no caster
+    int32_t* casterIndices[kRendererListCount] = {};  // per node list (job-temporary, the results free them)
+    int32_t casterCounts[kRendererListCount] = {};
+    SceneCullingInput cullInput = {};             // the camera's, with the light's planes
+    JobFence fence;                               // the jobs filling this entry
+    void* occlusionQuery = nullptr;               // null without occlusion data
+    bool computeCasterBounds = false;
 };
 
 // Resets entry for the light, copies the camera's culling input into it and replaces its
@@ -118,7 +120,17 @@ struct ShadowedLightCullResult
 void SetupLightShadowCullPlanes(const VisibleLight& light, int visibleLightIndex, const CameraShadowCullState& state,
                                 const SceneCullingInput& cameraInput, ShadowedLightCullResult& entry);
 
-// Casters for the first lightCount shadowed lights of results, in jobs behind each light's
-// fence. Nothing when lightCount is 0, on the vertex-lit path (no shadows) or when all five
-// node lists are empty.
+// Casters for the first lightCount shadowed lights of results (each entry's visible light
+// listed in results' visible lights), in jobs behind each light's fence: every non-empty
+// node list in ranges of at least 4096 nodes, one job per range, then a combine step that
+// packs each list's indices and merges the caster bounds. Per node, in list order: the
+// light's planes, the camera's visibility and layer cull distance, the spot frustum or the
+// point light's range, the caster test (casting on, both culling masks, lightmapped
+// renderers per LightExcludesLightmappedCasters, the per-layer shadow distance), the
+// input's custom callback. Nothing when lightCount is 0, on the vertex-lit path (no
+// shadows), without the camera's shadow cull state or when all five node lists are empty.
+// results.shadowedLights must not grow past its capacity while the jobs run.
 void CullShadowCastersForLights(int lightCount, const SceneCullingInput& input, CullResults& results);
+// The same for the entries first to end-1 the light culling job added, on the calling
+// thread (that job); the light's fence stays clear.
+void CullShadowCastersForAddedLights(int first, int end, const CameraShadowCullState& state, CullResults& results);

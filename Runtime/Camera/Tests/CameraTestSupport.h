@@ -218,4 +218,21 @@ namespace cameratest
         ScreenManagerHeadless m_Screen;
         std::vector<InstanceID> m_GameObjects;  // destroyed at the end when still alive
     };
+
+    // The shadow tests' view: a camera at the origin looking down +z, field of view 60,
+    // near 0.3, far 100.
+    class ShadowCameraFixture : public CameraFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            CameraFixture::SetUp();
+            m_Camera = MakeCamera();
+            m_Camera->SetFov(60.0f);
+            m_Camera->SetNear(0.3f);
+            m_Camera->SetFar(100.0f);
+        }
+
+        Camera* m_Camera = nullptr;
+    };
 }

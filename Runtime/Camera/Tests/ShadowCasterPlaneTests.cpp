@@ -21,16 +21,12 @@ namespace
 
     // A camera at the origin looking down +z: field of view 60, near 0.3, far 100; shadows
     // out to 50.
-    class ShadowCasterPlaneTest : public cameratest::CameraFixture
+    class ShadowCasterPlaneTest : public cameratest::ShadowCameraFixture
     {
     protected:
         void SetUp() override
         {
-            CameraFixture::SetUp();
-            m_Camera = MakeCamera();
-            m_Camera->SetFov(60.0f);
-            m_Camera->SetNear(0.3f);
-            m_Camera->SetFar(100.0f);
+            ShadowCameraFixture::SetUp();
             PrepareCameraShadowCullState(*m_Camera, 0, 50.0f, m_State);
         }
         ShadowCullPlanes Build(int lightType, const Vector3f& lightVector, float nearScale = 1.0f, float farScale = -1.0f)
@@ -42,7 +38,6 @@ namespace
             return planes;
         }
 
-        Camera* m_Camera = nullptr;
         CameraShadowCullState m_State;
     };
 

@@ -1,0 +1,305 @@
+#include "Runtime/Camera/Shadows/ShadowMapJob.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Math/VectorOps.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Renderers/QualitySettings.h"
+
+namespace
+{
+    float Clamp01(float value) { return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value; }
+
+    Vector3f TransformPoint(const Matrix4x4f& m, const Vector3f& p)
+    {
+        return Vector3f(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                        m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+    }
+
+    // How far past the shadow distance the view's depth range must reach so that the
+    // stable-fit sphere of the last slice still covers the shadow distance. 1 for close
+    // fit, or when the camera's corner cannot be read.
+    float StableFitStretch(const ShadowMapJobHeader& job, bool& stable, Matrix4x4f& viewFromClip)
+    {
+        stable = false;
+        if (job.shadowProjection != 1)
+            return 1.0f;
+        Matrix4x4f::InvertFull(job.standardProjection, viewFromClip);
+        const float* m = viewFromClip.GetPtr();
+        const float w = m[3] + m[7] + m[11] + m[15];
+        if (fabsf(w) <= 1e-7f || job.cullState.projectionFar <= 0.0f)
+            return 1.0f;
+        const Vector3f corner((m[0] + m[4] + m[8] + m[12]) / w, (m[1] + m[5] + m[9] + m[13]) / w,
+                              (m[2] + m[6] + m[10] + m[14]) / w);
+        float c = Magnitude(corner) / job.cullState.projectionFar;
+        const float s = job.cullState.orthographic ? 0.4f
+                                                   : 0.4f * Clamp01(1.0f - job.cullState.fieldOfView / 180.0f);
+        c = c * c;
+        const float radicand = s * s + c * (1.0f - s) * (1.0f - s) - c * s * s;
+        if (c <= 0.0f || radicand < 0.0f)
+            return 1.0f;
+        stable = true;
+        return (s + sqrtf(radicand)) / c;
+    }
+
+    // Light-space coordinates of a world point relative to the frame (origin, axes).
+    Vector3f ToLight(const Vector3f& point, const Vector3f& origin, const Vector3f axes[3])
+    {
+        const Vector3f d = point - origin;
+        return Vector3f(Dot(d, axes[0]), Dot(d, axes[1]), Dot(d, axes[2]));
+    }
+
+    // Fits cascade k; false when it stays empty.
+    bool FitCascade(ShadowMapJobHeader& job, int k, bool stable, float depthFraction, const Matrix4x4f& source)
+    {
+        ShadowCascadeInfo& cascade = job.cascades[k];
+        const CameraShadowCullState& state = job.cullState;
+        const float depthRange = state.projectionFar - state.projectionNear;
+        const float nearFraction = depthFraction * job.splitFractions[k];
+        const float farFraction = depthFraction * job.splitFractions[k + 1];
+        cascade.nearDistance = state.projectionNear + depthRange * nearFraction;
+        cascade.farDistance = state.projectionNear + depthRange * farFraction;
+        Vector3f frustum[8], slice[8];
+        GetFrustumCornersFromMatrix(source, frustum);
+        InterpolateFrustumCorners(frustum, slice, nearFraction, farFraction);
+
+        const Vector3f* axes = job.lightAxes;
+        const Vector3f boundsCenter = job.fittingBounds.GetCenter();
+        const float halfDiagonal = Magnitude(job.fittingBounds.GetExtent());
+        const Vector3f origin = boundsCenter - axes[2] * (1.2f * halfDiagonal);
+
+        Vector3f lo, hi;
+        if (stable)
+        {
+            Vector3f center;
+            float radius;
+            CalculateFrustumBoundingSphere(slice, center, radius);
+            // The sphere reaches past the slice: its cascade ends where the sphere does.
+            const float reach = radius + fabsf(center.z);
+            cascade.farDistance = reach < state.shadowDistance ? reach : state.shadowDistance;
+            const Vector3f world = TransformPoint(job.cameraToWorld, center);
+            cascade.sphereCenter = world;
+            cascade.sphereRadius = radius;
+            const Vector3f c = ToLight(world, origin, axes);
+            lo = c - Vector3f(radius, radius, radius);
+            hi = c + Vector3f(radius, radius, radius);
+        }
+        else
+        {
+            dynamic_array<Vector3f> points(kMemTempJobAlloc);
+            ClipFrustumToBoxAndExtrude(slice, axes[2], job.casterBounds, points);
+            if (points.empty())
+                return false;
+            lo = Vector3f(INFINITY, INFINITY, INFINITY);
+            hi = -lo;
+            for (const Vector3f& point : points)
+            {
+                const Vector3f p = ToLight(point, origin, axes);
+                lo = Vector3f(fminf(lo.x, p.x), fminf(lo.y, p.y), fminf(lo.z, p.z));
+                hi = Vector3f(fmaxf(hi.x, p.x), fmaxf(hi.y, p.y), fmaxf(hi.z, p.z));
+            }
+            cascade.sphereCenter = Vector3f(0.0f, 0.0f, 0.0f);
+            cascade.sphereRadius = -1e9f;
+        }
+
+        float width = hi.x - lo.x, height = hi.y - lo.y;
+        const float halfDepth = (hi.z - lo.z) * 0.5f;
+        if (job.cascadeCount > 1)
+        {
+            // Room for the filter kernel at the tile's edges.
+            width += width / (float)job.tileWidth * 10.0f;
+            height += height / (float)job.tileHeight * 10.0f;
+        }
+        cascade.texelSizeX = width / (float)job.tileWidth;
+        cascade.texelSizeY = height / (float)job.tileHeight;
+
+        // Whole texels along the light's x and y: a moving camera does not make the map
+        // swim.
+        const Vector3f middle = (lo + hi) * 0.5f;
+        const Vector3f center = origin + axes[0] * middle.x + axes[1] * middle.y + axes[2] * middle.z;
+        const double rx = cascade.texelSizeX > 0.0f ? fmod((double)Dot(center, axes[0]), (double)cascade.texelSizeX) : 0.0;
+        const double ry = cascade.texelSizeY > 0.0f ? fmod((double)Dot(center, axes[1]), (double)cascade.texelSizeY) : 0.0;
+        const Vector3f snapped = center - axes[0] * (float)rx - axes[1] * (float)ry - axes[2] * (1.2f * halfDepth);
+
+        cascade.orthoNear = 0.1f * halfDepth - 10.0f * (job.shadowNearPlaneOffset > 0.0f ? job.shadowNearPlaneOffset : 0.0f);
+        cascade.orthoFar = 2.3f * halfDepth;
+        Matrix4x4f ortho;
+        ortho.SetOrtho(-width * 0.5f, width * 0.5f, -height * 0.5f, height * 0.5f, cascade.orthoNear, cascade.orthoFar);
+        ApplyReversedDepth(job.reversedDepth, ortho, cascade.projection);
+
+        cascade.lightToWorld.SetFromAxesAndPosition(snapped, axes[0], axes[1], axes[2]);
+        Matrix4x4f inverse;
+        Matrix4x4f::InvertGeneral3D(cascade.lightToWorld, inverse);
+        cascade.worldToLight.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        cascade.worldToLight *= inverse;
+        cascade.viewProjection = cascade.projection;
+        cascade.viewProjection *= cascade.worldToLight;
+        GetShadowBiasMatrix(cascade.worldToShadow);
+        cascade.worldToShadow *= cascade.viewProjection;
+
+        job.splitSpheres[k] = Vector4f(cascade.sphereCenter.x, cascade.sphereCenter.y, cascade.sphereCenter.z,
+                                       cascade.sphereRadius * cascade.sphereRadius);
+        return true;
+    }
+
+    void ZeroShadowMatrix(bool reversedDepth, Matrix4x4f& m)
+    {
+        memset(m.GetPtr(), 0, sizeof(float) * 16);
+        if (reversedDepth)
+            m.Get(2, 3) = 1.0f;
+    }
+}
+
+void SetupShadowCascades(ShadowMapJobHeader& job, const CameraShadowCullState& cullState, int lightType,
+                         const QualitySetting& quality, bool tierCascades, int mapSize)
+{
+    job.cullState = cullState;
+    job.lightType = lightType;
+    job.shadowProjection = quality.shadowProjection;
+    job.shadowNearPlaneOffset = quality.shadowNearPlaneOffset;
+    if (job.shadowProjection == 1)
+    {
+        job.standardProjection = cullState.standardProjection;
+        job.cameraToWorld = cullState.cameraToWorld;
+    }
+
+    int count = 1;
+    if (lightType == kLightDirectional && !cullState.orthographic && tierCascades)
+        count = quality.shadowCascades == 4 ? 4 : quality.shadowCascades == 2 ? 2 : 1;
+    job.cascadeCount = count;
+    job.splitFractions[0] = 0.0f;
+    if (count == 4)
+    {
+        job.splitFractions[1] = quality.shadowCascade4Split.x;
+        job.splitFractions[2] = quality.shadowCascade4Split.y;
+        job.splitFractions[3] = quality.shadowCascade4Split.z;
+    }
+    else if (count == 2)
+        job.splitFractions[1] = quality.shadowCascade2Split;
+    job.splitFractions[count] = 1.0f;
+    for (int i = count + 1; i <= kMaxShadowCascades; ++i)
+        job.splitFractions[i] = job.splitFractions[i - 1] * 1.01f;
+    const float nearClip = cullState.nearClip;
+    for (int i = 0; i <= count; ++i)
+        job.splitDistances[i] = nearClip + (cullState.shadowDistance - nearClip) * job.splitFractions[i];
+    for (int i = count + 1; i <= kMaxShadowCascades; ++i)
+        job.splitDistances[i] = job.splitDistances[i - 1] * 1.01f;
+
+    job.mapWidth = mapSize;
+    job.mapHeight = count == 2 ? mapSize / 2 : mapSize;
+    job.cascadeColumns = count >= 2 ? 2 : 1;
+    job.cascadeRows = count == 4 ? 2 : 1;
+    job.tileWidth = job.mapWidth / job.cascadeColumns;
+    job.tileHeight = job.mapHeight / job.cascadeRows;
+    for (int k = 0; k < kMaxShadowCascades; ++k)
+    {
+        job.splitSpheres[k] = Vector4f(0.0f, 0.0f, 0.0f, -INFINITY);
+        job.cascades[k].valid = false;
+        if (k >= count)
+            ZeroShadowMatrix(false, job.worldToShadow[k]);
+    }
+}
+
+void CalculateDirectionalShadowCascades(ShadowMapJobHeader& job)
+{
+    bool stable = false;
+    Matrix4x4f viewFromClip;
+    const float stretch = StableFitStretch(job, stable, viewFromClip);
+    const CameraShadowCullState& state = job.cullState;
+    const float depthRange = state.projectionFar - state.projectionNear;
+    const float depthFraction =
+        depthRange > 0.0f ? (state.shadowDistance * stretch - state.projectionNear) / depthRange : 0.0f;
+    const Matrix4x4f& source = stable ? viewFromClip : state.clipToWorld;
+
+    for (int k = 0; k < kMaxShadowCascades; ++k)
+    {
+        ShadowCascadeInfo& cascade = job.cascades[k];
+        cascade.valid = k < job.cascadeCount && depthFraction > 1e-5f && FitCascade(job, k, stable, depthFraction, source);
+        if (!cascade.valid)
+        {
+            ZeroShadowMatrix(job.reversedDepth, job.worldToShadow[k]);
+            continue;
+        }
+        // Into the cascade's tile, row-major.
+        const int column = k % job.cascadeColumns, row = k / job.cascadeColumns;
+        Matrix4x4f tile;
+        tile.SetIdentity();
+        tile.Get(0, 0) = 1.0f / (float)job.cascadeColumns;
+        tile.Get(1, 1) = 1.0f / (float)job.cascadeRows;
+        tile.Get(0, 3) = (float)column / (float)job.cascadeColumns;
+        tile.Get(1, 3) = (float)row / (float)job.cascadeRows;
+        job.worldToShadow[k] = tile;
+        job.worldToShadow[k] *= cascade.worldToShadow;
+    }
+}
+
+uint64_t MakeShadowCasterSortKey(float depth, int subMesh, bool staticBatched, int firstStaticSubMesh,
+                                 uint16_t batchingKey, uint32_t shaderSortID, bool twoSided)
+{
+    uint64_t key = (twoSided ? 1ull << 63 : 0ull) | ((uint64_t)(shaderSortID & 0x7FFFFFu) << 40) |
+                   ((uint64_t)batchingKey << 24);
+    if (staticBatched)
+        return key | ((uint64_t)firstStaticSubMesh & 0xFFFFFFu);
+    // NaN depths sort first.
+    const float clamped = depth > 0.0f ? (depth < 1.0f ? depth : 1.0f) : 0.0f;
+    return key | ((uint64_t)(subMesh & 0xFF) << 16) | (uint64_t)(clamped * 16383.0f);
+}
+
+void CullShadowCasterRangesPerCascade(ShadowMapJobHeader& job)
+{
+    const int count = job.cascadeCount;
+    const bool stable = job.shadowProjection == 1;
+    for (ShadowCullPlanes& planes : job.cascadeCullPlanes)
+        planes.count = 0;
+    if (job.lightType != kLightDirectional || (!stable && count < 2))
+        return;
+    const CameraShadowCullState& state = job.cullState;
+    const Vector3f& view = state.viewDirection;
+    const float cameraDepth = Dot(state.cameraPosition, view);
+    for (int k = 0; k < kMaxShadowCascades; ++k)
+    {
+        ShadowCullPlanes& planes = job.cascadeCullPlanes[k];
+        if (k >= count || count < 2 || !job.cascades[k].valid)
+            continue;
+        const ShadowCascadeInfo& cascade = job.cascades[k];
+        Plane frustum[6];
+        for (int i = 0; i < 6; ++i)
+            frustum[i] = state.shadowFrustum[i];
+        frustum[4] = Plane(view, -(cameraDepth + cascade.nearDistance));
+        frustum[5] = Plane(-view, cameraDepth + cascade.farDistance);
+        const bool skip[6] = {true, true, true, true, k == 0, k == count - 1};
+        const float nearScale = state.projectionNear > 0.0f ? cascade.nearDistance / state.projectionNear : 1.0f;
+        const float farScale = state.projectionFar > 0.0f ? cascade.farDistance / state.projectionFar : 1.0f;
+        BuildShadowCasterCullPlanes(state.orthographic, frustum, state.clipToWorld, state.cameraPosition,
+                                    kLightDirectional, job.lightAxes[2], planes, skip, nearScale, farScale);
+    }
+
+    const uint32_t all = (1u << count) - 1u;
+    for (ShadowCasterRange& range : job.casterRanges)
+    {
+        range.cascadeMask = all;
+        const AABB& box = *range.nodeBounds;
+        for (int k = 0; k < count; ++k)
+        {
+            const ShadowCascadeInfo& cascade = job.cascades[k];
+            if (!cascade.valid)
+                continue;
+            bool outside = false;
+            if (stable)
+            {
+                const Vector3f d = box.m_Center - cascade.sphereCenter;
+                const float dx = Dot(d, job.lightAxes[0]), dy = Dot(d, job.lightAxes[1]);
+                const float reach = Magnitude(box.m_Extent) + cascade.sphereRadius;
+                outside = dx * dx + dy * dy > reach * reach;
+            }
+            if (!outside && count > 1)
+                outside = !AABBIntersectsPlanes(box, job.cascadeCullPlanes[k].planes, job.cascadeCullPlanes[k].count);
+            if (outside)
+                range.cascadeMask &= ~(1u << k);
+        }
+    }
+}
