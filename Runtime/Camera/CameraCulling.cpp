@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraJobs.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
@@ -304,6 +305,8 @@ void Camera::CullWithRequest(const CullingRequest& request, CullResults& results
             terrains->CullAllTerrains(*this, input.parameters);
     if ((input.flags & kSceneCullingUseOcclusion) != 0)
         ScheduleOcclusionQueryJobs(results.occlusionFence, input, false);
+    ProcessCullingGroups(GetInstanceID(), input.parameters.cullingPlanes, input.parameters.cullingPlaneCount, input,
+                         input.occlusionQuery != nullptr ? &results.occlusionFence : nullptr);
     GetRendererUpdater().UpdateAll(scene);
     PrepareSceneCullingInput(results);
 
