@@ -199,13 +199,15 @@ struct CullingGroupJobs
     {
         dynamic_array<CullingGroupEvent> events(kMemTempAlloc);
         const ScriptingHooks& hooks = GetScriptingHooks();
-        // By index: a managed callback may enable or disable groups.
-        for (size_t g = 0; g < Groups().size(); ++g)
+        // By index: a managed callback may enable or disable groups. One that disposes its
+        // own group moves the last into its slot, which is taken next.
+        for (int32_t g = 0; g < (int32_t)Groups().size(); ++g)
         {
-            CullingGroup* group = Groups()[g];
+            CullingGroup* group = Groups()[(size_t)g];
             if (group->IsFinalized() || group->m_TargetCamera != camera)
                 continue;
-            for (int pass = 0; pass < 2; ++pass)
+            bool removed = false;
+            for (int pass = 0; pass < 2 && !removed; ++pass)
             {
                 events.clear();
                 for (int32_t i = 0; i < group->m_SphereCount; ++i)
@@ -219,10 +221,10 @@ struct CullingGroupJobs
                 }
                 if (ScriptingObjectPtr object = group->m_ManagedHandle.Resolve())
                     hooks.SendCullingGroupEvents(object, events.data(), (int)events.size());
-                // The callback may have disposed the group.
-                if (g >= Groups().size() || Groups()[g] != group)
-                    break;
+                removed = g >= (int32_t)Groups().size() || Groups()[(size_t)g] != group;
             }
+            if (removed)
+                --g;
         }
     }
 };

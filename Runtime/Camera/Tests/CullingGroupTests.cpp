@@ -22,6 +22,7 @@ namespace
         std::vector<CullingGroupEvent> events;
     };
     std::vector<Batch> s_Batches;
+    void (*s_OnBatch)(ScriptingObjectPtr group) = nullptr;  // what the managed callback does
 
     // Weak handles stand for the object itself; batches are recorded.
     ScriptingGCHandleValue FakeHandleNew(ScriptingObjectPtr object, bool) { return (ScriptingGCHandleValue)object; }
@@ -34,6 +35,8 @@ namespace
     {
         const CullingGroupEvent* e = static_cast<const CullingGroupEvent*>(events);
         s_Batches.push_back(Batch{group, std::vector<CullingGroupEvent>(e, e + count)});
+        if (s_OnBatch != nullptr)
+            s_OnBatch(group);
     }
 
     ScriptingObjectPtr FakeObject(int i)
@@ -73,6 +76,7 @@ namespace
             EXPECT_EQ(GetCullingGroupCount(), 0);
             GetScriptingHooks() = m_SavedHooks;
             s_Batches.clear();
+            s_OnBatch = nullptr;
             CameraFixture::TearDown();
         }
 
@@ -239,6 +243,27 @@ TEST_F(CullingGroupTest, ZeroSpheresScheduleNoJobButBothEmptyBatchesAreSent)
         EXPECT_EQ(batch.group, FakeObject(0));
         EXPECT_TRUE(batch.events.empty());
     }
+}
+
+TEST_F(CullingGroupTest, AGroupDisposedByItsOwnCallbackLeavesTheOthersTheirBatches)
+{
+    std::vector<Vector4f> spheres = {Vector4f(0, 0, 20, 1)};
+    MakeGroup(spheres, m_Camera->GetInstanceID(), 0);
+    MakeGroup(spheres, m_Camera->GetInstanceID(), 1);
+    MakeGroup(spheres, m_Camera->GetInstanceID(), 2);
+    s_OnBatch = [](ScriptingObjectPtr group) {
+        if (group == FakeObject(0))
+            DestroyCullingGroup(GetCullingGroup(0));
+    };
+    m_Groups.erase(m_Groups.begin());  // the callback destroys it
+    CullOnce();
+    ASSERT_EQ(s_Batches.size(), 5u);  // one for the disposed group, two for each other
+    EXPECT_EQ(s_Batches[0].group, FakeObject(0));
+    std::vector<ScriptingObjectPtr> rest;
+    for (size_t i = 1; i < s_Batches.size(); ++i)
+        rest.push_back(s_Batches[i].group);
+    EXPECT_EQ(rest, (std::vector<ScriptingObjectPtr>{FakeObject(2), FakeObject(2), FakeObject(1), FakeObject(1)}));
+    EXPECT_EQ(GetCullingGroupCount(), 2);
 }
 
 TEST_F(CullingGroupTest, JobsTakeAtLeast256SpheresAndTheirRangesCrossGroups)
