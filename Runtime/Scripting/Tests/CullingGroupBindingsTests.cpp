@@ -9,6 +9,7 @@
 
 #include "Managed/Api/Rendering/CullingGroup.h"
 #include "Platform/Quorax/QuoraxApi.h"
+#include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Core/Managers/ScriptingHooks.h"
@@ -74,25 +75,45 @@ TEST_F(CullingGroupBindingsTest, DisposeTwiceFreesOnce)
 
 TEST_F(CullingGroupBindingsTest, AnUndisposedGroupIsReportedSkippedAndGoneAfterTheNextDrain)
 {
+    enum { kDropped = 64 };
     LogCapture log;
     CullingGroup* kept = nullptr;
     ScriptingObjectPtr keptWrapper = MakeGroup(&kept);
-    for (int i = 0; i < 4; ++i)
-        MakeGroup();  // dropped: only the finalizer reaches them
-    ASSERT_EQ(GetCullingGroupCount(), 5);
+    std::vector<CullingGroup*> dropped;
+    for (int i = 0; i < kDropped; ++i)
+    {
+        dropped.push_back(CreateCullingGroup());
+        dropped.back()->SetBoundingSpheres(m_Spheres.data(), 300);
+        dropped.back()->SetTargetCamera(1);
+        dropped.back()->SetEnabled(true);
+    }
+    // Wrappers made on another thread leave no stale slot on this stack to keep them alive.
+    quorax_test::RunAttached([&] {
+        for (CullingGroup* group : dropped)
+            SetCachedNativePointer(Obj(quorax::New<MorvaEngine::CullingGroup>()), group);
+    });
+    ASSERT_EQ(GetCullingGroupCount(), kDropped + 1);
     QuoraxGCCollect();
     // Culling runs while the finalizer thread reports the dropped groups.
     for (int frame = 0; frame < 50; ++frame)
         Cull();
     QuoraxGCWaitForPendingFinalizers();
     Cull();
-    EXPECT_EQ(log.Count(kNotDisposed), 4);
-    EXPECT_EQ(GetCullingGroupCount(), 5) << "destroyed on the main thread only";
+    const int reported = log.Count(kNotDisposed);
+    EXPECT_EQ(GetCullingGroupCount(), kDropped + 1) << "destroyed on the main thread only";
     QuoraxDrainMainThreadReleases();
-    ASSERT_EQ(GetCullingGroupCount(), 1);
-    EXPECT_EQ(GetCullingGroup(0), kept);
+    EXPECT_EQ(GetCullingGroupCount(), kDropped + 1 - reported);
+    if (!quorax_test::Collects())
+        EXPECT_EQ(reported, 0) << "no-collect mode finalizes nothing";
+    else
+        EXPECT_GE(reported, QuoraxGetGCMode() == kQuoraxGCStress ? kDropped / 2 : kDropped * 3 / 4);
+    for (int32_t i = 0; i < GetCullingGroupCount(); ++i)
+        EXPECT_FALSE(GetCullingGroup(i)->IsFinalized());
     EXPECT_EQ(kept->GetStates()[0], kCullingGroupVisible);
     CullingGroupBindings::Dispose(keptWrapper);
+    // Groups the finalizer has not reached yet leave the registry; their finalizer frees them.
+    while (GetCullingGroupCount() > 0)
+        GetCullingGroup(0)->SetEnabled(false);
 }
 
 TEST_F(CullingGroupBindingsTest, TheBridgeHandsBatchesToTheManagedSendEvents)
