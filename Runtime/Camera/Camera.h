@@ -335,6 +335,9 @@ public:
     int GetRenderingPath() const;
     void CalculateCullingParameters(CameraCullingParameters& out) const;
     void PrepareCullingParameters(const CullingRequest& request, int renderingPath, CullResults& results) const;
+    // With request bit 1 and the renderer scene's occlusion data: the camera's query and the
+    // static visible array (the results destroy and free them), and the occlusion flag.
+    void PrepareOcclusionQuery(const CullingRequest& request, CullResults& results) const;
     void PrepareSceneCullingInput(CullResults& results);
     // The scene culling jobs, the callback collection and the lights; waits for the scene
     // culling and the collection, sends "OnWillRenderObject" and calls the per-type

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraJobs.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
@@ -34,6 +35,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
+#include "Runtime/Renderers/UmbraModule/IUmbra.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
@@ -305,8 +307,10 @@ void Camera::CullWithRequest(const CullingRequest& request, CullResults& results
     if (ITerrainManager* terrains = GetITerrainManager())
         if (input.parameters.cullingMask != 0)
             terrains->CullAllTerrains(*this, input.parameters);
-    // Occlusion queries and culling groups: no scene carries occlusion data yet (so no
-    // query is made) and no culling group targets this camera here.
+    if ((input.flags & kSceneCullingUseOcclusion) != 0)
+        ScheduleOcclusionQueryJobs(results.occlusionFence, input, false);
+    ProcessCullingGroups(GetInstanceID(), input.parameters.cullingPlanes, input.parameters.cullingPlaneCount, input,
+                         input.occlusionQuery != nullptr ? &results.occlusionFence : nullptr);
     GetRendererUpdater().UpdateAll(scene);
     PrepareSceneCullingInput(results);
 
@@ -381,8 +385,6 @@ void Camera::CalculateCullingParameters(CameraCullingParameters& out) const
 void Camera::PrepareCullingParameters(const CullingRequest& request, int renderingPath, CullResults& results) const
 {
     SceneCullingInput& input = results.sceneCullingInput;
-    // Request bit 1 asks for the renderer scene's occlusion data; no scene carries any yet,
-    // so no query and no static visible list of its own.
     CalculateCullingParameters(input.parameters);
     results.replacementShader = request.replacementShader;
     results.replacementTag = request.replacementTag;
@@ -395,10 +397,33 @@ void Camera::PrepareCullingParameters(const CullingRequest& request, int renderi
     if (lightmaps != nullptr && lightmaps->GetShadowMaskMode() == 1)
         input.flags |= kSceneCullingShadowmask;
     input.renderingPath = renderingPath;
+    PrepareOcclusionQuery(request, results);
+}
+
+void Camera::PrepareOcclusionQuery(const CullingRequest& request, CullResults& results) const
+{
+    // Request bit 1 asks for the renderer scene's occlusion data. The static visible array
+    // holds the query's objects, or the whole static list when the query fails.
+    SceneCullingInput& input = results.sceneCullingInput;
     input.occlusionQuery = nullptr;
     input.visibleStaticNodes = nullptr;
     input.occlusionData = nullptr;
     input.occlusionPortalStates = nullptr;
+    IUmbra* umbra = GetIUmbra();
+    const RendererScene& scene = GetRendererScene();
+    const OcclusionTome* tome = scene.GetUmbraTome();
+    if ((request.flags & kCullUseOcclusion) == 0 || umbra == nullptr || tome == nullptr)
+        return;
+    const int32_t objects = umbra->GetObjectCount(tome);
+    const int32_t size = objects > scene.GetStaticCount() ? objects : scene.GetStaticCount();
+    input.occlusionQuery = umbra->CreateQuery(tome, scene.GetPortalStates(), input.parameters, 0);
+    if (input.occlusionQuery == nullptr)
+        return;
+    input.visibleStaticNodes =
+        static_cast<int32_t*>(MORVA_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * (size_t)(size > 0 ? size : 1)));
+    input.occlusionData = tome;
+    input.occlusionPortalStates = scene.GetPortalStates();
+    input.flags |= kSceneCullingUseOcclusion;
 }
 
 void Camera::PrepareSceneCullingInput(CullResults& results)
@@ -420,7 +445,9 @@ void Camera::PrepareSceneCullingInput(CullResults& results)
     input.lists[kRendererListTerrain] = RendererCullingList{nullptr, nullptr, 0};
     if (ITerrainManager* terrains = GetITerrainManager())
         terrains->GetTerrainRendererList(*this, input.lists[kRendererListTerrain]);
-    results.AllocateVisibleIndices(false);
+    results.AllocateVisibleIndices(input.occlusionQuery != nullptr);
+    if (input.occlusionQuery != nullptr)
+        input.visible[kRendererListStatic].indices = input.visibleStaticNodes;
 
     const CameraCullingParameters& parameters = input.parameters;
     LODParameters lod;
@@ -450,7 +477,8 @@ void Camera::PrepareSceneCullingInput(CullResults& results)
 void Camera::CullScene(CullResults& results)
 {
     SceneCullingInput& input = results.sceneCullingInput;
-    ScheduleCullingJobs(results.sceneCullingFence, nullptr, input);
+    ScheduleCullingJobs(results.sceneCullingFence, input.occlusionQuery != nullptr ? &results.occlusionFence : nullptr,
+                        input);
     ScheduleCallbackCollection(results);
     if ((input.flags & kSceneCullingLightsAndShadowCasters) != 0)
     {

@@ -6,6 +6,8 @@
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Renderers/UmbraModule/IUmbra.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 CullResults::CullResults()
@@ -27,6 +29,15 @@ CullResults::~CullResults()
     if (sharedRendererScene != nullptr)
         sharedRendererScene->Release();
     sharedRendererScene = nullptr;
+    SceneCullingInput& input = sceneCullingInput;
+    if (input.occlusionQuery != nullptr)
+        if (IUmbra* umbra = GetIUmbra())
+            umbra->DestroyQuery(input.occlusionQuery);
+    input.occlusionQuery = nullptr;
+    // The static list's visible array is this one when the query filled it.
+    if (input.visibleStaticNodes != nullptr && input.visibleStaticNodes != input.visible[kRendererListStatic].indices)
+        MORVA_FREE(kMemTempJobAlloc, input.visibleStaticNodes);
+    input.visibleStaticNodes = nullptr;
     for (int list = 0; list < kRendererListCount; ++list)
     {
         if (sceneCullingInput.visible[list].indices != nullptr)
@@ -79,7 +90,7 @@ void CullResults::AllocateVisibleIndices(bool staticListFromOcclusion)
     for (int list = 0; list < kRendererListCount; ++list)
     {
         VisibleIndexList& visible = sceneCullingInput.visible[list];
-        if (visible.indices != nullptr)
+        if (visible.indices != nullptr && visible.indices != sceneCullingInput.visibleStaticNodes)
             MORVA_FREE(kMemTempJobAlloc, visible.indices);
         visible.indices = nullptr;
         visible.count = 0;

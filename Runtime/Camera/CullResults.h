@@ -47,7 +47,8 @@ public:
     void AddSharedRendererData(ThreadSharedObject& data);
 
     // Visible-index arrays for the lists' counts (job-temporary); the static list's only
-    // when no occlusion query fills its own.
+    // when no occlusion query fills its own (left null: culling points it at the input's
+    // visibleStaticNodes). The occlusion query and that array go with the results.
     void AllocateVisibleIndices(bool staticListFromOcclusion);
 
     // Fences

@@ -44,8 +44,8 @@ RendererScene* GetRendererScenePtr()
 
 RendererScene::RendererScene()
     : m_PendingAdd(kMemDynamicArray), m_PendingRemove(kMemDynamicArray), m_Nodes(kMemDynamicArray),
-      m_Bounds(kMemDynamicArray), m_VisibilityStates(kMemDynamicArray), m_PreventAddRemoveCount(0),
-      m_OcclusionRemapPending(false)
+      m_Bounds(kMemDynamicArray), m_VisibilityStates(kMemDynamicArray), m_UmbraTome(nullptr),
+      m_PortalStates(nullptr), m_StaticCount(0), m_PreventAddRemoveCount(0), m_OcclusionRemapPending(false)
 {
     GetRenderingCallbacks().afterCulling.Register(nullptr, &OnCullingDoneCallback, this);
 }
@@ -173,6 +173,13 @@ void RendererScene::PrepareForRender()
     ApplyPendingAddRemove();
     // The occlusion objects' mapping to nodes is rebuilt with the occlusion module.
     m_OcclusionRemapPending = false;
+}
+
+void RendererScene::SetOcclusionData(const OcclusionTome* tome, const void* portalStates, int staticCount)
+{
+    m_UmbraTome = tome;
+    m_PortalStates = tome != nullptr ? portalStates : nullptr;
+    m_StaticCount = tome != nullptr && staticCount > 0 ? staticCount : 0;
 }
 
 void RendererScene::AddPendingRecords(bool newRenderers, const dynamic_array<PendingAdd>& records)

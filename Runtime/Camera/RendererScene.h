@@ -32,6 +32,7 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
 class Renderer;
+struct OcclusionTome;
 
 // [SECTION] Visible nodes: a camera's culling result over the scene.
 struct RendererSceneVisibleNodes
@@ -66,8 +67,8 @@ public:
     void RemovePendingAddition(Renderer& renderer);
     bool HasPendingAddition(const Renderer& renderer) const;
     int GetNodeCount() const { return (int)m_Nodes.size(); }
-    // The nodes the occlusion data knows; 0 until occlusion data comes with its module.
-    int GetStaticCount() const { return 0; }
+    // The nodes the occlusion data knows (never more than the nodes); 0 without occlusion data.
+    int GetStaticCount() const { return m_StaticCount < GetNodeCount() ? m_StaticCount : GetNodeCount(); }
     int GetDynamicCount() const { return GetNodeCount() - GetStaticCount(); }
 
     // [SECTION] Locking and pending lists
@@ -81,6 +82,13 @@ public:
     void ApplyPendingAddRemove();
     void ClearPendingAdds() { m_PendingAdd.free_memory(); }
     void SetOcclusionRemapPending() { m_OcclusionRemapPending = true; }
+
+    // [SECTION] Occlusion data: the loaded tome whose first staticCount objects are the
+    // first nodes, and its gates' states (null: all closed). Cameras culling with occlusion
+    // query it; null without baked occlusion culling. The occlusion data's remap sets it.
+    void SetOcclusionData(const OcclusionTome* tome, const void* portalStates, int staticCount);
+    const OcclusionTome* GetUmbraTome() const { return m_UmbraTome; }
+    const void* GetPortalStates() const { return m_PortalStates; }
 
     // [SECTION] Visibility
     // Marks the listed nodes visible, then reports became-visible, under the lock, for
@@ -120,6 +128,9 @@ private:
     dynamic_array<SceneNode> m_Nodes;
     dynamic_array<AABB> m_Bounds;
     dynamic_array<uint8_t> m_VisibilityStates;
+    const OcclusionTome* m_UmbraTome;
+    const void* m_PortalStates;
+    int32_t m_StaticCount;
     int32_t m_PreventAddRemoveCount;
     bool m_OcclusionRemapPending;
 };

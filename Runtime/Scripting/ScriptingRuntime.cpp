@@ -108,6 +108,18 @@ namespace
         invocation.Invoke();
     }
 
+    void HookSendCullingGroupEvents(ScriptingObjectPtr group, const void* events, int count)
+    {
+        const CoreManagedClassLookup* core = GetCoreManagedClassLookupIfBuilt();
+        if (group == nullptr || core == nullptr || core->cullingGroup_SendEvents.IsNull())
+            return;
+        ScriptingInvocation invocation(core->cullingGroup_SendEvents);
+        invocation.AddObject(group);
+        invocation.AddPointerValue(events);
+        invocation.AddInt(count);
+        invocation.Invoke();
+    }
+
     void HookDrainMainThreadReleases() { QuoraxDrainMainThreadReleases(); }
     void HookRaiseMorvaException(const char* message) { RaiseMorvaException("%s", message); }
     void HookRaiseNullReferenceException(const char* message) { RaiseNullReferenceException("%s", message); }
@@ -205,6 +217,7 @@ void InitializeScriptingManager()
     hooks.getParentTypeDisallowingMultipleInclusion = &HookGetParentTypeDisallowingMultipleInclusion;
     hooks.getRequiredComponents = &HookGetRequiredComponents;
     hooks.doRenderLoop = &HookDoRenderLoop;
+    hooks.sendCullingGroupEvents = &HookSendCullingGroupEvents;
     InstallManagedEngineEvents();
     // Classes found by name may change when assemblies are loaded again.
     GetEngineCallbacks().afterAssembliesLoaded.Register(&ClearMethodByNameCache);
@@ -225,6 +238,7 @@ void CleanupScriptingManager()
     hooks.getParentTypeDisallowingMultipleInclusion = nullptr;
     hooks.getRequiredComponents = nullptr;
     hooks.doRenderLoop = nullptr;
+    hooks.sendCullingGroupEvents = nullptr;
     RemoveManagedEngineEvents();
     ManagedAttributeManager::Destroy();
     GetEngineCallbacks().afterAssembliesLoaded.Unregister(&ClearMethodByNameCache);

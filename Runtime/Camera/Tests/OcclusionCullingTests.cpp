@@ -14,6 +14,9 @@
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Runtime/Renderers/UmbraModule/IUmbra.h"
 
 namespace
@@ -83,9 +86,7 @@ namespace
             if (occlusionHeld != nullptr)
                 *occlusionHeld = (input.flags & kSceneCullingUseOcclusion) != 0;
             const VisibleIndexList& v = input.visible[kRendererListStatic];
-            std::vector<int32_t> visible(v.indices, v.indices + v.count);
-            m_Umbra->DestroyQuery(input.occlusionQuery);
-            return visible;
+            return std::vector<int32_t>(v.indices, v.indices + v.count);  // the results destroy the query
         }
 
         IUmbra* m_Umbra = nullptr;
@@ -138,4 +139,100 @@ TEST_F(OcclusionCullingTest, WithoutTheFlagOrAQueryNothingIsQueried)
     EXPECT_EQ(ScheduleOcclusionQueryJobs(results.occlusionFence, input, false), 0);  // no flag, no query
     input.flags = kSceneCullingUseOcclusion;
     EXPECT_EQ(ScheduleOcclusionQueryJobs(results.occlusionFence, input, false), 0);  // no query
+}
+
+namespace
+{
+    // Camera::Cull over the renderer scene's occlusion data: static renderers 0 in room 0,
+    // 1 in room 1, 2 in no room, 3 behind the camera; one dynamic renderer in room 1.
+    class CameraOcclusionTest : public OcclusionCullingTest
+    {
+    protected:
+        void SetUp() override
+        {
+            OcclusionCullingTest::SetUp();
+            RendererScene& scene = GetRendererScene();
+            scene.ApplyPendingAddRemove();
+            ASSERT_EQ(scene.GetNodeCount(), 0);
+            const float z[] = {10, 30, 50, -10, 30};
+            for (int i = 0; i < 5; ++i)
+            {
+                GameObject* go = CreateGameObjectWithComponents("Occluded", "Transform", nullptr);
+                m_GameObjects.push_back(go->GetInstanceID());
+                go->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, z[i]));
+                AddComponentUnchecked(*go, TypeOf<renderertest::TestRenderer>());
+            }
+            scene.ApplyPendingAddRemove();
+            ASSERT_EQ(scene.GetNodeCount(), 5);
+            scene.SetOcclusionData(m_Tome, &m_States, 4);
+        }
+        void TearDown() override
+        {
+            GetRendererScene().SetOcclusionData(nullptr, nullptr, 0);
+            OcclusionCullingTest::TearDown();
+            GetRendererScene().ApplyPendingAddRemove();
+        }
+
+        std::vector<int32_t> Visible(const CullResults& results, int list)
+        {
+            const VisibleIndexList& v = results.sceneCullingInput.visible[list];
+            return v.indices != nullptr ? std::vector<int32_t>(v.indices, v.indices + v.count) : std::vector<int32_t>();
+        }
+    };
+}
+
+TEST_F(CameraOcclusionTest, CullingQueriesTheScenesTomeAndTheGateDecidesTheRoomBehind)
+{
+    {
+        CullResults results;
+        m_Camera->Cull(nullptr, "", results);
+        ASSERT_TRUE(results.isValid);
+        EXPECT_NE(results.sceneCullingInput.occlusionQuery, nullptr);
+        EXPECT_TRUE((results.sceneCullingInput.flags & kSceneCullingUseOcclusion) != 0);
+        EXPECT_EQ(results.sceneCullingInput.visible[kRendererListStatic].indices,
+                  results.sceneCullingInput.visibleStaticNodes);
+        EXPECT_EQ(Visible(results, kRendererListStatic), (std::vector<int32_t>{0, 2}));
+        EXPECT_EQ(Visible(results, kRendererListDynamic), (std::vector<int32_t>{0}));  // dynamic nodes are not occluded
+    }
+    m_States = 1;
+    CullResults results;
+    m_Camera->Cull(nullptr, "", results);
+    EXPECT_EQ(Visible(results, kRendererListStatic), (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST_F(CameraOcclusionTest, AFailedQueryCullsTheStaticListByFrustumAndNoDataMeansNoQuery)
+{
+    OcclusionKitFailQueries(1);
+    {
+        CullResults results;
+        m_Camera->Cull(nullptr, "", results);
+        EXPECT_EQ(Visible(results, kRendererListStatic), (std::vector<int32_t>{0, 1, 2}));
+        EXPECT_FALSE((results.sceneCullingInput.flags & kSceneCullingUseOcclusion) != 0);
+    }
+    OcclusionKitResetTestControls();
+    GetRendererScene().SetOcclusionData(nullptr, nullptr, 4);
+    EXPECT_EQ(GetRendererScene().GetStaticCount(), 0);
+    CullResults results;
+    m_Camera->Cull(nullptr, "", results);
+    EXPECT_EQ(results.sceneCullingInput.occlusionQuery, nullptr);
+    EXPECT_EQ(results.sceneCullingInput.visibleStaticNodes, nullptr);
+    EXPECT_EQ(Visible(results, kRendererListDynamic), (std::vector<int32_t>{0, 1, 2, 4}));
+}
+
+TEST_F(CameraOcclusionTest, TheResultsFreeTheQueryAndTheStaticArray)
+{
+    const char kOld[] = "Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak";
+    for (int i = 0; i < 4; ++i)
+        GetMemoryManager().OnFrameEnd(false);
+    threads_test::LogCapture log;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        CullResults results;
+        m_Camera->Cull(nullptr, "", results);
+        ASSERT_NE(results.sceneCullingInput.occlusionQuery, nullptr);
+        GetMemoryManager().OnFrameEnd(false);
+    }
+    for (int i = 0; i < 5; ++i)
+        GetMemoryManager().OnFrameEnd(false);
+    EXPECT_EQ(cameratest::CountMessages(log, kOld), 0);
 }

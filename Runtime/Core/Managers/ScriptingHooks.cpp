@@ -300,3 +300,9 @@ void ScriptingHooks::SendReapplyDrivenProperties(Object* rectTransform) const
     if (sendReapplyDrivenProperties != nullptr)
         sendReapplyDrivenProperties(rectTransform);
 }
+
+void ScriptingHooks::SendCullingGroupEvents(ScriptingObjectPtr group, const void* events, int count) const
+{
+    if (sendCullingGroupEvents != nullptr)
+        sendCullingGroupEvents(group, events, count);
+}

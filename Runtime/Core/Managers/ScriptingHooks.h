@@ -153,6 +153,9 @@ struct ScriptingHooks
     // Asks managed code to re-apply what it drives on a rect transform (UI::RectTransform);
     // a managed exception is logged.
     void (*sendReapplyDrivenProperties)(Object* rectTransform) = nullptr;
+    // Hands a culling group's managed object one batch of its events (count records of 8
+    // bytes: index, previous state, current state, padding); a managed exception is logged.
+    void (*sendCullingGroupEvents)(ScriptingObjectPtr group, const void* events, int count) = nullptr;
 
     // [SECTION] Strings and raises
     // UTF-8 of a managed string; empty for null.
@@ -206,6 +209,7 @@ struct ScriptingHooks
     void SetCachedNativePointer(ScriptingObjectPtr wrapper, void* nativeObject) const;  // nothing
     void DrainMainThreadReleases() const;                               // nothing
     void SendReapplyDrivenProperties(Object* rectTransform) const;      // nothing
+    void SendCullingGroupEvents(ScriptingObjectPtr group, const void* events, int count) const;  // nothing
 
     void StringToCore(ScriptingStringPtr string, core::string& out) const;  // empty
     // The message is formatted and cut to kScriptingRaiseMessageMaxBytes. With the entry set
