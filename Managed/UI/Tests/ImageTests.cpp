@@ -341,3 +341,41 @@ TEST_F(ImageTest, LoadingRepairsTheFill)
         EXPECT_EQ(image->get_fillAmount(), 1.0f);
     }
 }
+
+TEST_F(ImageTest, Radial180AtAHalfFillsOneSide)
+{
+    Ref<Image> image = NewImage(Rect(0, 0, 100, 100));
+    image->set_sprite(NewSprite({}));
+    image->set_type(ImageType::Filled);
+    image->set_fillMethod(FillMethod::Radial180);
+    image->set_fillAmount(0.5f);  // origin 0, the bottom edge: the left half
+    Ref<VertexHelper> vh = MeshOf(image);
+    ASSERT_EQ(vh->get_currentVertCount(), 4);
+    EXPECT_TRUE(QuadIs(vh, 0, Vector4(0, 0, 50, 100), Vector4(0, 0, 0.5f, 1)));
+    image->set_fillClockwise(false);  // the right half
+    vh = MeshOf(image);
+    ASSERT_EQ(vh->get_currentVertCount(), 4);
+    EXPECT_TRUE(QuadIs(vh, 0, Vector4(50, 0, 100, 100), Vector4(0.5f, 0, 1, 1)));
+}
+
+TEST_F(ImageTest, SteadyRebuildsOfSlicedAndFilledImagesAllocateNothing)
+{
+    SpriteData bordered;
+    bordered.border = Vector4(10, 10, 10, 10);
+    bordered.inner = Vector4(0.1f, 0.1f, 0.9f, 0.9f);
+    Ref<Image> sliced = NewImage(), filled = NewImage();
+    sliced->set_type(ImageType::Sliced);
+    filled->set_type(ImageType::Filled);
+    filled->set_fillAmount(0.6f);
+    Ref<Sprite> sprite = NewSprite(bordered);
+    sliced->set_sprite(sprite);
+    filled->set_sprite(sprite);
+    for (Ref<Image> image : { sliced, filled })
+    {
+        MeshOf(image);  // the pools and the worker mesh grow once
+        const uint64_t before = QuoraxGCGetAllocatedBytes();
+        for (int32_t i = 0; i < 10; ++i)
+            MeshOf(image);
+        EXPECT_EQ(QuoraxGCGetAllocatedBytes(), before) << (int)image->get_type();
+    }
+}
