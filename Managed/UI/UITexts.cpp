@@ -34,6 +34,11 @@ namespace MorvaEngine::UI::UITexts
         return QUORAX_STR("The alpha hit test cannot read the sprite's texture: ");
     }
     StringRef UnreadableTextureEnd() { return QUORAX_STR(" The point counts as a hit; make the texture readable to test its alpha."); }
+    StringRef OffMainThread(const char* what)
+    {
+        return System::String::Concat(StringRef(QuoraxStringNew(what)),
+                                      QUORAX_STR(" is shared UI state of the main thread; it was used from another thread."));
+    }
     StringRef PoolReleasedTwice() { return QUORAX_STR("Internal error: trying to release an object that is already in the pool."); }
     StringRef IndexedSetInsert() { return QUORAX_STR("IndexedSet does not support Insert; use Add or AddUnique."); }
     StringRef GraphicRebuildDuringPass()

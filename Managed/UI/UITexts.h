@@ -40,5 +40,7 @@ namespace MorvaEngine::UI::UITexts
     // Image hit test on a texture whose pixels cannot be read: the start, the exception's
     // message, the end.
     StringRef UnreadableTextureStart();  // "The alpha hit test cannot read the sprite's texture: "
-    StringRef UnreadableTextureEnd();    // " The point counts as a hit; make the texture readable to test its alpha."
+    StringRef UnreadableTextureEnd();
+    // Debug builds, the UI's shared scratch state used off the main thread: the state's name.
+    StringRef OffMainThread(const char* what);  // "<what> is shared UI state of the main thread; it was used from another thread."    // " The point counts as a hit; make the texture readable to test its alpha."
 }

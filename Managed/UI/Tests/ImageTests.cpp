@@ -2,6 +2,8 @@
 // and alpha texture, native size, hit test and after-load repair, on sprites made in code.
 #include <math.h>
 
+#include <thread>
+
 #include "Managed/UI/Tests/FoundationTestSupport.h"
 
 #include "Managed/Api/Rendering/Material.h"
@@ -11,6 +13,7 @@
 #include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Utility/MainThreadCheck.h"
 #include "Managed/UI/Utility/VertexHelper.h"
 #include "Managed/UI/Widgets/Image.h"
 
@@ -378,4 +381,26 @@ TEST_F(ImageTest, SteadyRebuildsOfSlicedAndFilledImagesAllocateNothing)
             MeshOf(image);
         EXPECT_EQ(QuoraxGCGetAllocatedBytes(), before) << (int)image->get_type();
     }
+}
+
+TEST_F(ImageTest, SharedScratchStateOffTheMainThreadAssertsInDebugBuilds)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not check";
+#else
+    ASSERT_TRUE(MorvaEngine::UI::MainThreadCheck::Assert("Image"));  // this thread owns it from now on
+    fake_engine::LogSink sink;
+    bool answered = true;
+    std::thread other([&answered] {
+        QuoraxThread* attached = QuoraxThreadAttach(QuoraxDomainGet());
+        answered = MorvaEngine::UI::MainThreadCheck::Assert("StencilMaterial");
+        QuoraxThreadDetach(attached);
+    });
+    other.join();
+    EXPECT_FALSE(answered);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].message, "StencilMaterial is shared UI state of the main thread; it was used from another thread.");
+    EXPECT_TRUE(MorvaEngine::UI::MainThreadCheck::Assert("Image"));
+    EXPECT_EQ(sink.entries.size(), 1u);
+#endif
 }

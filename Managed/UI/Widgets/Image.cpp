@@ -13,6 +13,7 @@
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/UI/RectTransformUtility.h"
 #include "Managed/UI/UITexts.h"
+#include "Managed/UI/Utility/MainThreadCheck.h"
 #include "Managed/UI/Utility/SetPropertyUtility.h"
 #include "Managed/UI/Utility/VertexHelper.h"
 #include "Platform/ClassLibrary/ObsoleteAttribute.h"
@@ -448,6 +449,7 @@ namespace MorvaEngine::UI
         const Rect rect = GetPixelAdjustedRect();
         const Vector4 border = GetAdjustedBorders(Divided(sprite->get_border(), get_pixelsPerUnit()), rect);
 
+        MainThreadCheck::Assert("Image");
         Array<Vector2>& vs = *s_VertScratch;
         Array<Vector2>& uvs = *s_UVScratch;
         vs.at(0) = Vector2(padding.x, padding.y);
@@ -663,6 +665,7 @@ namespace MorvaEngine::UI
             }
         }
 
+        MainThreadCheck::Assert("Image");
         Array<Vector3>& xy = *s_Xy;
         Array<Vector3>& uv = *s_Uv;
         xy.at(0) = Vector3(v.x, v.y, 0.0f);
