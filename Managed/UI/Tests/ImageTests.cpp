@@ -237,6 +237,21 @@ TEST_F(ImageTest, TiledMeshes)
               "Image \"Picture\" needs more tiles than one UI mesh holds: they are drawn larger. A repeating texture has no limit.");
     EXPECT_EQ(sink.entries[0].instanceID, many->GetInstanceID());
     EXPECT_EQ(vh->get_currentVertCount(), 180 * 90 * 4);
+
+    // Bordered: 60-unit centre tiles over 160 units (the last cut to 40), strips along each
+    // side, four corners.
+    Ref<Image> framed = NewImage(Rect(0, 0, 200, 200));
+    framed->set_type(ImageType::Tiled);
+    SpriteData bordered;
+    bordered.border = Vector4(20, 20, 20, 20);
+    bordered.inner = Vector4(0.2f, 0.2f, 0.8f, 0.8f);
+    framed->set_sprite(NewSprite(bordered));
+    vh = MeshOf(framed);
+    ASSERT_EQ(vh->get_currentVertCount(), (9 + 12 + 4) * 4);
+    EXPECT_TRUE(QuadIs(vh, 0, Vector4(20, 20, 80, 80), Vector4(0.2f, 0.2f, 0.8f, 0.8f)));
+    EXPECT_TRUE(QuadIs(vh, 8, Vector4(140, 140, 180, 180), Vector4(0.2f, 0.2f, 0.6f, 0.6f)));  // cut to two thirds
+    EXPECT_TRUE(QuadIs(vh, 9, Vector4(0, 20, 20, 80), Vector4(0, 0.2f, 0.2f, 0.8f)));          // the first left strip
+    EXPECT_TRUE(QuadIs(vh, 24, Vector4(180, 180, 200, 200), Vector4(0.8f, 0.8f, 1, 1)));       // the last corner
 }
 
 TEST_F(ImageTest, LayoutAnswersAndNativeSize)
