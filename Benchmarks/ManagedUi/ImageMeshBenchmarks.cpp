@@ -66,19 +66,9 @@ namespace
     }
     QuoraxObject* Components(QuoraxObject*, QuoraxObject* type, bool, bool, bool, bool, QuoraxObject* list)
     {
-        if (list == nullptr)
-            return nullptr;
-        auto results = Ref<System::Collections::Generic::List<Ref<Component>>>::FromObject(list);
-        results->Clear();
-        if (type == TypeOf<Canvas>().GetObject())
-            results->Add(Ref<Component>::FromObject(s_Canvas));
-        return nullptr;
+        return ui_bench::ComponentsWithCanvas(type, list, s_Canvas);
     }
 
-    void NoComponents(QuoraxObject*, QuoraxObject*, QuoraxObject* list)
-    {
-        Ref<System::Collections::Generic::List<Ref<Component>>>::FromObject(list)->Clear();
-    }
 
     void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
     template<class F> const void* P(F* f) { return reinterpret_cast<const void*>(f); }
@@ -96,7 +86,7 @@ namespace
         Add("MorvaEngine.Transform::get_parentInternal()", P(&Null));  // the image is its layout's root
         Add("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", P(&FastPath));
         Add("MorvaEngine.GameObject::GetComponentsInternal", P(&Components));
-        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&NoComponents));
+        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&ui_bench::NoComponents));
         Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&Rect100x50));
         Add("MorvaEngine.Canvas::get_renderMode()", P(&Zero));
         Add("MorvaEngine.Canvas::get_scaleFactor()", P(&One));

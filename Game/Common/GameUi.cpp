@@ -22,6 +22,7 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
