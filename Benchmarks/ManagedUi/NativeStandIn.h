@@ -4,6 +4,7 @@
 
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/Quorax/Quorax.h"
 
 namespace ui_bench
