@@ -5,6 +5,7 @@
 
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
@@ -13,8 +14,10 @@
 #include "Runtime/Core/Startup/IAudio.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -218,7 +221,17 @@ void VRDevice::SetRenderScale(float scale)
 {
     if (fabsf(m_RenderScale - scale) <= kScaleTolerance)
         return;
-    // The memory estimate needs eye textures; without them every scale is taken.
+    const VREyeTextureSet* set = m_EyeTextures != nullptr ? m_EyeTextures->GetCurrentSet() : nullptr;
+    if (set == nullptr && m_EyeTextures != nullptr && m_EyeTextures->GetSetCount() > 0)
+        set = &m_EyeTextures->GetSet(0);
+    if (set != nullptr && set->m_Texture[0] != nullptr && m_EyeTextures->EstimateMemory(set->m_Texture[0], scale) == 0)
+    {
+        WarningString(Format("The Requested Render Scale: %f, is too large. Not enough memory to allocate Eye Textures. "
+                             "VRSettings.renderScale reverted to %f.",
+                             (double)scale, (double)m_RenderScale)
+                          .c_str());
+        return;
+    }
     m_RenderScale = scale;
     if (m_Active)
     {
@@ -270,7 +283,8 @@ int VRDevice::GetEyeTextureHeight() const
 
 int VRDevice::GetDepthBufferFormat() const
 {
-    // Eye textures carry the mapped depth format; none exist yet.
+    if (m_Active && m_EyeTextures != nullptr)
+        return m_EyeTextures->GetDepthFormat();
     return kFallbackDepthFormat;
 }
 
@@ -280,14 +294,22 @@ int VRDevice::GetStereoRenderingPath() const
     return settings != nullptr ? settings->m_StereoRenderingPath : 0;
 }
 
-// [SECTION] Eye textures (made by VREyeTextures.cpp; none yet)
-RenderTexture* VRDevice::GetEyeTexture(int) const
+// [SECTION] Eye textures (VREyeTextures.cpp)
+RenderTexture* VRDevice::GetEyeTexture(int eye) const
 {
-    return nullptr;
+    const VREyeTextureSet* set = m_EyeTextures != nullptr ? m_EyeTextures->GetCurrentSet() : nullptr;
+    if (set == nullptr)
+        return nullptr;
+    return set->m_Layout == kVRLayoutPerEye ? set->m_Texture[eye == 1 ? 1 : 0] : set->m_Texture[0];
 }
 
 bool VRDevice::GetEyeTextureDesc(RenderTextureDesc& out) const
 {
+    if (m_EyeTextures != nullptr)
+    {
+        out = m_EyeTextures->GetDesc();
+        return true;
+    }
     out = RenderTextureDesc();
     out.width = GetEyeTextureWidth();
     out.height = GetEyeTextureHeight();
@@ -296,23 +318,41 @@ bool VRDevice::GetEyeTextureDesc(RenderTextureDesc& out) const
 
 bool VRDevice::UsesSinglePassLayout() const
 {
-    return false;  // only double-wide and array sets are single-pass
+    const VREyeTextureSet* set = m_EyeTextures != nullptr ? m_EyeTextures->GetCurrentSet() : nullptr;
+    return set != nullptr && (set->m_Layout == kVRLayoutDoubleWide || set->m_Layout == kVRLayoutArray);
 }
 
 int VRDevice::GetEyeTextureDimension() const
 {
-    return kTexDim2D;
+    const VREyeTextureSet* set = m_EyeTextures != nullptr ? m_EyeTextures->GetCurrentSet() : nullptr;
+    return set != nullptr && set->m_Layout == kVRLayoutArray ? kTexDim2DArray : kTexDim2D;
 }
 
-bool VRDevice::OnEyeSurfaceCreated(uintptr_t, RenderSurfaceBase*, bool& providerOwned, intptr_t&)
+bool VRDevice::OnEyeSurfaceCreated(uintptr_t nativeTexture, RenderSurfaceBase* surface, bool& providerOwned,
+                                   intptr_t& surfaceId)
 {
     providerOwned = (m_State.eyeTextureFlags & 1u) == 0;
-    return false;  // no eye texture's surface to find
+    int set = 0, eye = 0;
+    if (m_EyeTextures == nullptr || !m_EyeTextures->FindSurfaceByTexture(surface, set, eye) ||
+        m_State.onEyeSurfaceCreated == nullptr)
+        return false;
+    EyeSurfaceDesc desc;
+    memset(&desc, 0, sizeof(desc));
+    desc.width = surface->width;
+    desc.height = surface->height;
+    desc.volumeDepth = surface->depth;
+    desc.samples = surface->samples;
+    desc.flagBit2 = (uint8_t)((surface->flags >> 2) & 1u);
+    return m_State.onEyeSurfaceCreated(eye, set, nativeTexture, m_EyeTextures->GetSet(set).m_Layout, &desc, &surfaceId);
 }
 
-bool VRDevice::OnEyeSurfaceReleased(RenderSurfaceBase*)
+bool VRDevice::OnEyeSurfaceReleased(RenderSurfaceBase* surface)
 {
-    return false;
+    int set = 0, eye = 0;
+    if (m_EyeTextures == nullptr || !m_EyeTextures->FindSurface(surface, set, eye) ||
+        m_State.onEyeSurfaceReleased == nullptr)
+        return false;
+    return m_State.onEyeSurfaceReleased(eye, set);
 }
 
 void VRDevice::DrawOcclusionMesh(const Rectf& viewport)
@@ -341,8 +381,9 @@ void VRDevice::StartRendering()
     SyncRenderThread();
     if (m_State.refreshDeviceInfo != nullptr)
     {
-        // Instanced stereo would set eyeTextureFlags bit 0 here; no device reports it.
         m_State.refreshDeviceInfo(&m_State);
+        if (GetStereoRenderingPath() == 2 && GetVRStereoSupport().instancing)
+            m_State.eyeTextureFlags |= 1u;
     }
     SendEvent(kVREventRenderingStarted, 0);
     const bool created = CreateEyeTextures(*this);
@@ -630,13 +671,21 @@ void VRDevice::SetupEye(Camera* camera, int eye, int fullViewport)
     GfxDevice* device = Device();
     if (device != nullptr)
         SetStereoEye(*device, eye);
-    // With eye-texture sets the camera stack renders into the eye's texture; they come with
-    // the eye textures.
-    if ((camera == nullptr || m_State.setCount == 0) && GetRendersToBackBuffer() && device != nullptr)
+    if (camera != nullptr && m_State.setCount >= 1)
+    {
+        const RenderManager* manager = GetRenderManagerPtr();
+        if (CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr)
+            stack->SetEye(eye);
+    }
+    else if (GetRendersToBackBuffer() && device != nullptr)
+    {
         device->SetStereoTarget(eye);
+    }
     if (camera == nullptr)
         return;
-    const Rectf viewport = GetEyeViewport(camera->GetNormalizedViewportRect(), eye, fullViewport, 0);
+    const VREyeTextureSet* set = m_EyeTextures != nullptr ? m_EyeTextures->GetCurrentSet() : nullptr;
+    const Rectf viewport =
+        GetEyeViewport(camera->GetNormalizedViewportRect(), eye, fullViewport, set != nullptr ? set->m_Layout : 0);
     if (device != nullptr)
         device->SetStereoScaleOffset(Vector2f(viewport.width, viewport.height), Vector2f(viewport.x, viewport.y));
     camera->SetNormalizedViewportRect(viewport);
@@ -659,10 +708,27 @@ void VRDevice::EndStereoCameraStack(Camera* camera)
 {
     if (!m_Active || camera == nullptr)
         return;
-    // A mirror-mode camera rendered the left eye only; the copy into the right eye texture
-    // comes with the eye textures.
+    const VREyeTextureSet* set = m_EyeTextures != nullptr ? m_EyeTextures->GetCurrentSet() : nullptr;
+    // A mirror-mode camera rendered the left eye only.
     if (camera->GetStereoMirrorMode())
+    {
+        if (set != nullptr && set->m_Layout == kVRLayoutPerEye && set->m_Texture[0] != nullptr && set->m_Texture[1] != nullptr)
+            DrawTextureRect(set->m_Texture[0], Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f), set->m_Texture[1],
+                            Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f), false, false);
         EndEye(*camera, 1);
+    }
+    const RenderManager* manager = GetRenderManagerPtr();
+    const CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr;
+    if (m_EyeTextures != nullptr && camera->GetAllowMSAA() && stack != nullptr &&
+        stack->ChooseTargetType() == kCameraTargetStereoEyeTextures)
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        int samples = quality != nullptr ? quality->GetCurrent().antiAliasing : 1;
+        if (samples < 1)
+            samples = 1;
+        if (samples != m_EyeTextures->GetSamples())
+            m_RecreateEyeTextures = true;
+    }
 }
 
 Rectf VRDevice::GetEyeViewport(const Rectf& rect, int eye, int fullViewport, int layout) const
@@ -681,10 +747,14 @@ Rectf VRDevice::GetEyeViewport(const Rectf& rect, int eye, int fullViewport, int
     return base;
 }
 
-bool VRDevice::GetDoubleWideViewport(int, const Rectf&, Rectf&) const
+bool VRDevice::GetDoubleWideViewport(int eye, const Rectf& in, Rectf& out) const
 {
-    // The double-wide stereo method comes with the eye textures.
-    return false;
+    if (GetVRStereoMethod() != 1)
+        return false;
+    out = in;
+    out.x = ((float)eye + in.x) * 0.5f;
+    out.width = in.width * 0.5f;
+    return true;
 }
 
 float VRDevice::GetEyeAspect(const Rectf& rect, int eye, int fullViewport) const

@@ -119,11 +119,14 @@ public:
     bool IsEyeTextureRecreationPending() const { return m_RecreateEyeTextures; }
     // Re-applies the audio drivers (Initialize, the audio module's reset).
     void ApplyAudioDrivers();
+    // Inserts a CPU fence, waits for it, then main event 2.
+    void SyncRenderThread();
+    VREyeTextureManager* GetEyeTextureManager() const { return m_EyeTextures; }
+    void SetEyeTextureManager(VREyeTextureManager* manager) { m_EyeTextures = manager; }
 
 private:
     void SendEvent(int code, intptr_t data);
     void SendRenderEvent(int code, intptr_t data);
-    void SyncRenderThread();
     bool AudioIdentifiersChanged() const;
     void UpdateTrackedCameras();
 

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "Platform/VR/StandInViewerLibrary.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/InputManager.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
+#include "Runtime/VR/Cardboard/CardboardDevice.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRDeviceRegistry.h"
 #include "Runtime/VR/VRNodeTracker.h"
@@ -290,6 +292,7 @@ void VRDeviceManager::Update()
 
 void VRDeviceManager::OnGraphicsInitialized()
 {
+    RegisterCardboardDevice();
     const VRDeviceDescriptor none = MakeNoneDescriptor();
     RegisterDevice(&none);
     std::vector<core::string> list;
@@ -310,6 +313,8 @@ void RegisterVRModule(GlobalCallbacks& callbacks)
     if (callbacks.loadModules.IsRegistered(&LoadVRModule))
         return;
     callbacks.loadModules.Register(&LoadVRModule);
+    // The player links the cardboard integration (our stand-in of the viewer plug-in).
+    viewer::RegisterCardboardIntegrationClass();
     callbacks.initializeModules.Register(&VRModuleStart);
     callbacks.cleanupModules.Register(&VRModuleStop);
 }

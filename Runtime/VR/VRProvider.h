@@ -94,6 +94,16 @@ struct VRDeviceState
     uint8_t reserved3[384 - 368];
 };
 
+// What onEyeSurfaceCreated is told of the surface.
+struct EyeSurfaceDesc
+{
+    int32_t width;
+    int32_t height;
+    int32_t volumeDepth;
+    int32_t samples;
+    uint8_t flagBit2;  // bit 2 of the surface's creation flags
+};
+
 struct VRNodePose
 {
     char name[64];
@@ -236,6 +246,9 @@ static_assert(offsetof(VRDeviceState, hideSplash) == 344);
 static_assert(offsetof(VRDeviceState, getControllers) == 352);
 static_assert(offsetof(VRDeviceState, restartRequested) == 360);
 static_assert(offsetof(VRDeviceState, reserved3) == 368);
+
+static_assert(sizeof(EyeSurfaceDesc) == 20);
+static_assert(offsetof(EyeSurfaceDesc, flagBit2) == 16);
 
 static_assert(sizeof(VRNodePose) == 92);
 static_assert(offsetof(VRNodePose, position) == 64);

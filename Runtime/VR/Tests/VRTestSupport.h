@@ -251,7 +251,13 @@ namespace vrtest
             m_Arguments.insert(m_Arguments.begin(), "test");
             SetupArgv((int)m_Arguments.size(), m_Arguments.data());
         }
-        ~ScopedArguments() { SetupArgv((int)m_Saved.size(), m_Saved.data()); }
+        // The process keeps the array it is handed: the restored one must outlive the scope.
+        ~ScopedArguments()
+        {
+            static std::vector<const char*> s_Restored;
+            s_Restored = m_Saved;
+            SetupArgv((int)s_Restored.size(), s_Restored.data());
+        }
 
     private:
         std::vector<const char*> m_Saved;

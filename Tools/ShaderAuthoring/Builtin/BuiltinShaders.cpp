@@ -36,6 +36,7 @@ namespace shaderkit
             {"UI/DefaultETC1", nullptr, 0},
             {"Hidden/BlitCopyDepth", nullptr, 0},
             {"Hidden/VR/BlitCopyFromTexArray", nullptr, 0},
+            {"Hidden/VR/Internal-VRDistortion", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -164,6 +165,9 @@ namespace shaderkit
         const ProgramSource kBlitArrayProgram = {"vec4 in_POSITION0; vec2 in_TEXCOORD0;", "vec2 v_uv;",
                                                  "uniform mediump sampler2DArray _MainTex;\n", "    v_uv = in_TEXCOORD0;\n",
                                                  "    OUT = texture(_MainTex, vec3(v_uv, 0.0));\n"};
+        const ProgramSource kDistortionProgram = {"vec4 in_POSITION0; vec2 in_TEXCOORD0;", "vec2 v_uv;",
+                                                  "uniform mediump sampler2D _MainTex;\n", "    v_uv = in_TEXCOORD0;\n",
+                                                  "    OUT = TEX(_MainTex, v_uv);\n"};
         const ProgramSource kGUIProgram = {"vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;",
                                            "vec4 v_color; vec2 v_uv;", "uniform mediump sampler2D _MainTex;\n",
                                            "    v_color = in_COLOR0;\n    v_uv = in_TEXCOORD0;\n",
@@ -277,6 +281,14 @@ namespace shaderkit
             Program(b, kBlitArrayProgram, {}, false);
         }
 
+        void BuildVRDistortion(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Texture", kTextureProperty, nullptr, "white", 2);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kDistortionProgram);
+        }
+
         // One pass of OverlayState blending by source alpha, over a "_MainTex".
         void BlendedTexturePass(ShaderBuilder& b, const char* textureLabel, const ProgramSource& program)
         {
@@ -378,7 +390,8 @@ namespace shaderkit
         typedef void (*BuildFunction)(ShaderBuilder&);
         const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
-                                                               BuildUIDefaultETC1, BuildBlitDepth, BuildBlitFromArray};
+                                                               BuildUIDefaultETC1, BuildBlitDepth, BuildBlitFromArray,
+                                                               BuildVRDistortion};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

@@ -34,6 +34,7 @@ namespace shaderkit
         kBuiltinUIDefaultETC1,    // "UI/DefaultETC1": the same, alpha from _AlphaTex
         kBuiltinBlitCopyDepth,    // "Hidden/BlitCopyDepth": _MainTex's red into depth (ES 3) and colour
         kBuiltinBlitCopyFromArray,  // "Hidden/VR/BlitCopyFromTexArray": slice 0 of a 2D-array _MainTex (ES 3 only)
+        kBuiltinVRDistortion,     // "Hidden/VR/Internal-VRDistortion": _MainTex through the lens mesh, pass 0
         kBuiltinShaderCount,
     };
 
