@@ -66,17 +66,7 @@ namespace
     // Lists: the canvas for the parent walk, nothing for the modifier queries.
     QuoraxObject* Components(QuoraxObject*, QuoraxObject* type, bool, bool, bool, bool, QuoraxObject* list)
     {
-        if (list == nullptr)
-            return nullptr;
-        auto results = Ref<System::Collections::Generic::List<Ref<Component>>>::FromObject(list);
-        results->Clear();
-        if (type == TypeOf<Canvas>().GetObject())
-            results->Add(Ref<Component>::FromObject(s_Canvas));
-        return nullptr;
-    }
-    void ComponentsForList(QuoraxObject*, QuoraxObject*, QuoraxObject* list)
-    {
-        Ref<System::Collections::Generic::List<Ref<Component>>>::FromObject(list)->Clear();
+        return ui_bench::ComponentsWithCanvas(type, list, s_Canvas);
     }
 
     void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
@@ -95,7 +85,7 @@ namespace
         Add("MorvaEngine.Component::get_transform()", P(&TheTransform));
         Add("MorvaEngine.Component::get_gameObject()", P(&TheGameObject));
         Add("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", P(&FastPath));
-        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&ComponentsForList));
+        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&ui_bench::NoComponents));
         Add("MorvaEngine.GameObject::GetComponentsInternal", P(&Components));
         Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&Rect100x50));
         Add("MorvaEngine.Canvas::get_renderMode()", P(&Zero));

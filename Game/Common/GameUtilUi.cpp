@@ -15,6 +15,7 @@
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/RenderTexture.h"
 #include "Managed/Api/Rendering/Texture.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

@@ -4,7 +4,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Utility/DefaultControls.h"
-#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Image.h"
 
 namespace game
 {

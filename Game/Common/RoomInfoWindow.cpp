@@ -4,6 +4,7 @@
 #include "Game/Requests/RoomInfoStore.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

@@ -16,6 +16,7 @@
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Text/TextAsset.h"
 #include "Managed/UI/Widgets/Selectable.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Encoding.h"

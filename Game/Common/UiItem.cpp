@@ -12,6 +12,7 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/Api/UI/RectTransformUtility.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 

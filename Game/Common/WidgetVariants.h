@@ -6,6 +6,7 @@
 #include "Managed/UI/Widgets/RawImage.h"
 #include "Managed/UI/Widgets/Scrollbar.h"
 #include "Managed/UI/Widgets/Slider.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 

@@ -1,5 +1,6 @@
 #include "Game/Lobby/TextLabel.h"
 
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 
 namespace game

@@ -20,6 +20,7 @@
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Networking/WWW.h"
 #include "Managed/Api/Rendering/Texture.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"

@@ -20,6 +20,7 @@
 #include "Game/UI/UiShared.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"

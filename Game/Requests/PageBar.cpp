@@ -4,6 +4,7 @@
 #include "Managed/Api/Events/MorvaAction.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/UI/Widgets/Button.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

@@ -6,6 +6,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -24,6 +24,21 @@ namespace MorvaEngine::UI::UITexts
     {
         return QUORAX_STR("Stencil id {0}, operation {1}, comparison {2}, write mask {3}, read mask {4}, colour mask {5}, alpha clip {6}: {7}");
     }
+    StringRef TileLimitStart() { return QUORAX_STR("Image \""); }
+    StringRef TileLimitEnd()
+    {
+        return QUORAX_STR("\" needs more tiles than one UI mesh holds: they are drawn larger. A repeating texture has no limit.");
+    }
+    StringRef UnreadableTextureStart()
+    {
+        return QUORAX_STR("The alpha hit test cannot read the sprite's texture: ");
+    }
+    StringRef UnreadableTextureEnd() { return QUORAX_STR(" The point counts as a hit; make the texture readable to test its alpha."); }
+    StringRef OffMainThread(const char* what)
+    {
+        return System::String::Concat(StringRef(QuoraxStringNew(what)),
+                                      QUORAX_STR(" is shared UI state of the main thread; it was used from another thread."));
+    }
     StringRef PoolReleasedTwice() { return QUORAX_STR("Internal error: trying to release an object that is already in the pool."); }
     StringRef IndexedSetInsert() { return QUORAX_STR("IndexedSet does not support Insert; use Add or AddUnique."); }
     StringRef GraphicRebuildDuringPass()

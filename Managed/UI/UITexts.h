@@ -34,4 +34,13 @@ namespace MorvaEngine::UI::UITexts
     // The name of a stencil variant: id, operation, comparison, write mask, read mask, colour
     // mask, alpha clip, the base material's name.
     StringRef StencilVariantName();  // "Stencil id {0}, operation {1}, comparison {2}, write mask {3}, read mask {4}, colour mask {5}, alpha clip {6}: {7}"
+    // Image, Tiled mode over the vertex limit: the start, the image's object name, the end.
+    StringRef TileLimitStart();  // "Image \""
+    StringRef TileLimitEnd();    // "\" needs more tiles than one UI mesh holds: they are drawn larger. A repeating texture has no limit."
+    // Image hit test on a texture whose pixels cannot be read: the start, the exception's
+    // message, the end.
+    StringRef UnreadableTextureStart();  // "The alpha hit test cannot read the sprite's texture: "
+    StringRef UnreadableTextureEnd();
+    // Debug builds, the UI's shared scratch state used off the main thread: the state's name.
+    StringRef OffMainThread(const char* what);  // "<what> is shared UI state of the main thread; it was used from another thread."    // " The point counts as a hit; make the texture readable to test its alpha."
 }

@@ -21,7 +21,7 @@
 #include "Game/UI/TextListWidget.h"
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/Api/Rendering/Sprite.h"
-#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"

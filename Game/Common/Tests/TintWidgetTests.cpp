@@ -17,7 +17,7 @@
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Tests/VertexHelperProbe.h"
 #include "Managed/UI/Utility/VertexHelper.h"
-#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 using namespace game_test;

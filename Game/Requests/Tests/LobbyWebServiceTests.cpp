@@ -20,6 +20,7 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Games/Mahjong108/AmountFormat.h"
 #include "Game/Requests/AvatarCache.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Game/Games/CardAiGame/SupportFiles.h"
 #include "Game/Lobby/LobbyCounters.h"

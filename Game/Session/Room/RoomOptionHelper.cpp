@@ -5,6 +5,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"

@@ -19,6 +19,7 @@
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Selectable.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Iterator.h"

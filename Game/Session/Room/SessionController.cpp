@@ -28,6 +28,7 @@
 #include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"

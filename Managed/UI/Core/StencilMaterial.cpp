@@ -3,6 +3,7 @@
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/UI/UITexts.h"
 #include "Managed/UI/UiShaderNames.h"
+#include "Managed/UI/Utility/MainThreadCheck.h"
 #include "Managed/UI/Utility/Misc.h"
 
 namespace MorvaEngine::UI
@@ -47,6 +48,7 @@ namespace MorvaEngine::UI
                                        ColorWriteMask colorWriteMask, int32_t readMask, int32_t writeMask)
     {
         TypeInit<StencilMaterial>();
+        MainThreadCheck::Assert("StencilMaterial");
         if ((stencilID <= 0 && colorWriteMask == ColorWriteMask::All) || !MorvaEngine::Object::op_Implicit(baseMat))
             return baseMat;
         for (int32_t i = 0; i < kStencilPropertyCount; ++i)
@@ -111,6 +113,7 @@ namespace MorvaEngine::UI
     void StencilMaterial::Remove(Ref<Material> customMat)
     {
         TypeInit<StencilMaterial>();
+        MainThreadCheck::Assert("StencilMaterial");
         if (customMat.Get() == nullptr)
             return;
         const int32_t count = m_List->get_Count();
@@ -132,6 +135,7 @@ namespace MorvaEngine::UI
     void StencilMaterial::ClearAll()
     {
         TypeInit<StencilMaterial>();
+        MainThreadCheck::Assert("StencilMaterial");
         const int32_t count = m_List->get_Count();
         for (int32_t i = 0; i < count; ++i)
         {

@@ -11,6 +11,7 @@
 #include "Managed/UI/Utility/VertexHelper.h"
 #include "Managed/UI/Widgets/ColorBlock.h"
 #include "Managed/UI/Widgets/Selectable.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 
 using namespace ui_test;
@@ -467,7 +468,14 @@ TEST(SerializedWidgets, StoredFieldsCarryTheirEarlierNames)
         { &TypeOf<Selectable>, "m_Colors", { "colors" } },
         { &TypeOf<Selectable>, "m_Interactable", {} },
         { &TypeOf<Selectable>, "m_TargetGraphic", { "highlightGraphic", "m_HighlightGraphic" } },
-        { &TypeOf<Image>, "m_Sprite", {} },
+        { &TypeOf<Image>, "m_Sprite", { "m_Frame" } },
+        { &TypeOf<Image>, "m_Type", {} },
+        { &TypeOf<Image>, "m_PreserveAspect", {} },
+        { &TypeOf<Image>, "m_FillCenter", {} },
+        { &TypeOf<Image>, "m_FillMethod", {} },
+        { &TypeOf<Image>, "m_FillAmount", {} },
+        { &TypeOf<Image>, "m_FillClockwise", {} },
+        { &TypeOf<Image>, "m_FillOrigin", {} },
         { &TypeOf<MorvaEngine::UI::Text>, "m_Text", {} },
     };
     using System::Reflection::BindingFlags;
@@ -480,6 +488,8 @@ TEST(SerializedWidgets, StoredFieldsCarryTheirEarlierNames)
         EXPECT_EQ(c.earlierNames, api_test::EarlierNamesOf(field)) << c.field;
     }
     EXPECT_TRUE(TypeOf<ColorBlock>()->get_IsSerializable());
+    for (const char* field : { "m_OverrideSprite", "m_AlphaHitTestMinimumThreshold" })
+        EXPECT_TRUE(TypeOf<Image>()->GetField(Str(field), BindingFlags::Instance | BindingFlags::NonPublic)->get_IsNotSerialized()) << field;
     for (const char* field : { "m_CurrentSelectionState", "isPointerInside", "m_GroupsAllowInteraction" })
         EXPECT_TRUE(TypeOf<Selectable>()->GetField(Str(field), BindingFlags::Instance | BindingFlags::NonPublic)->get_IsNotSerialized()) << field;
 }

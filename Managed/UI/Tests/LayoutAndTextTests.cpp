@@ -15,6 +15,7 @@
 #include "Managed/UI/Utility/VertexHelper.h"
 #include "Managed/UI/Widgets/AnimationTriggers.h"
 #include "Managed/UI/Widgets/FontData.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 
 using namespace ui_test;

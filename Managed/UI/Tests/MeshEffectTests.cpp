@@ -5,7 +5,7 @@
 
 #include "Managed/UI/Core/BaseMeshEffect.h"
 #include "Managed/UI/Utility/VertexHelper.h"
-#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 using namespace ui_test;

@@ -6,7 +6,7 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/MaskUtilities.h"
 #include "Managed/UI/Core/RectMask2D.h"
-#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Image.h"
 
 using namespace ui_test;
 using fake_engine::Recorder;

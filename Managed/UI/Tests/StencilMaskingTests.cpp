@@ -10,7 +10,7 @@
 #include "Managed/UI/Core/Mask.h"
 #include "Managed/UI/Core/MaskUtilities.h"
 #include "Managed/UI/Core/StencilMaterial.h"
-#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/UiShaderNames.h"
 #include "Managed/UI/Utility/Misc.h"
 

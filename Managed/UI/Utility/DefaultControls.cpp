@@ -2,7 +2,7 @@
 
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Sprite.h"
-#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Image.h"
 
 namespace MorvaEngine::UI
 {

@@ -4,6 +4,7 @@
 #include "Managed/Api/Math/Mathf.h"
 #include "Managed/Api/Rendering/Font.h"
 #include "Managed/UI/Utility/ObjectPool.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 
 namespace MorvaEngine::UI

@@ -4,7 +4,7 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Utility/SetPropertyUtility.h"
-#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace MorvaEngine::UI

@@ -167,20 +167,6 @@ namespace MorvaEngine::UI
         SetVerticesDirty();
         SetLayoutDirty();
     }
-
-    void Image::set_sprite(Ref<Sprite> value)
-    {
-        if (SetPropertyUtility::SetClass(m_Sprite, value))
-            SetAllDirty();
-    }
-
-    Ref<Sprite> Image::get_overrideSprite() { return Object::op_Implicit(m_OverrideSprite) ? m_OverrideSprite : m_Sprite; }
-
-    void Image::set_overrideSprite(Ref<Sprite> value)
-    {
-        if (SetPropertyUtility::SetClass(m_OverrideSprite, value))
-            SetAllDirty();
-    }
 }
 
 QUORAX_REGISTER(MorvaEngine::UI::Text, MorvaEngine::UI::kUiImage)
@@ -203,17 +189,6 @@ QUORAX_REGISTER(MorvaEngine::UI::Text, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(GetGenerationSettings);
     QUORAX_METHOD(OnPopulateMesh, QUORAX_PROTECTED);
     QUORAX_METHOD(UpdateGeometry, QUORAX_PROTECTED);
-}
-
-QUORAX_REGISTER(MorvaEngine::UI::Image, MorvaEngine::UI::kUiImage)
-{
-    QUORAX_FIELD(m_Sprite, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
-    QUORAX_FIELD(m_OverrideSprite, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
-    QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(get_sprite);
-    QUORAX_METHOD(set_sprite);
-    QUORAX_METHOD(get_overrideSprite);
-    QUORAX_METHOD(set_overrideSprite);
 }
 
 QUORAX_REGISTER(MorvaEngine::UI::InputField, MorvaEngine::UI::kUiImage)

@@ -1,15 +1,13 @@
 #pragma once
-// [SECTION] MorvaEngine.UI.Text, MorvaEngine.UI.Image and MorvaEngine.UI.InputField, first
-// cuts: the text a text component shows (virtual setter; a change marks the vertices, and
-// for a non-empty text the layout, dirty), the sprite and override sprite an image shows (a
-// change marks the whole graphic dirty), and the text an input field holds with its
-// character validator (text, position, typed character) -> the character kept, 0 for none,
-// which the field's typing asks for each character. Text and image are maskable graphics.
+// [SECTION] MorvaEngine.UI.Text and MorvaEngine.UI.InputField, first cuts: the text a text
+// component shows (virtual setter; a change marks the vertices, and for a non-empty text the
+// layout, dirty), and the text an input field holds with its character validator (text,
+// position, typed character) -> the character kept, 0 for none, which the field's typing
+// asks for each character. Text is a maskable graphic.
 // The text's mesh is the text generator's glyph quads, four vertices a character, scaled to
 // the canvas and moved onto the pixel grid by the first vertex's rounding; until the font
 // data record lands, the generation settings take that record's defaults (size 14, best fit
-// 10 to 40, upper-left anchor, rich text, wrap and truncate, line spacing 1). The image's
-// slicing comes with the UI system's widgets.
+// 10 to 40, upper-left anchor, rich text, wrap and truncate, line spacing 1).
 
 #include "Managed/UI/Core/MaskableGraphic.h"
 #include "Platform/ClassLibrary/Delegate.h"
@@ -19,7 +17,6 @@
 namespace MorvaEngine
 {
     class Font;
-    class Sprite;
 }
 
 namespace MorvaEngine::UI
@@ -62,23 +59,6 @@ namespace MorvaEngine::UI
         Ref<TextGenerator> m_TextCache;
         bool m_DisableFontTextureRebuiltCallback;
         Ref<Array<UIVertex>> m_TempVerts;
-    };
-
-    class Image : public MaskableGraphic
-    {
-        QUORAX_CLASS(Image, "MorvaEngine.UI", "Image", MaskableGraphic)
-
-    public:
-        Image() {}
-        Ref<Sprite> get_sprite() { return m_Sprite; }
-        void set_sprite(Ref<Sprite> value);
-        // Shown in place of sprite while set (the selectable's sprite swap).
-        Ref<Sprite> get_overrideSprite();
-        void set_overrideSprite(Ref<Sprite> value);
-
-    protected:
-        Ref<Sprite> m_Sprite;
-        Ref<Sprite> m_OverrideSprite;
     };
 
     class InputField : public EventSystems::UIBehaviour

@@ -2,6 +2,7 @@
 
 #include <ctype.h>
 
+#include "Managed/UI/UiShaderNames.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
 namespace shaderkit
@@ -191,10 +192,13 @@ namespace shaderkit
     "uniform mediump vec4 _TextureSampleAdd;\n"                    \
     "uniform mediump float _UseClipRect;\n"                        \
     "uniform highp vec4 _ClipRect;\n"
+// The alpha-clip variant drops the nearly clear pixels, so that a mask writes its stencil
+// only where its graphic shows.
 #define MORVA_UI_CLIP                                                                          \
     "    if (_UseClipRect > 0.5)\n    {\n"                                                      \
     "        highp vec2 inside = step(_ClipRect.xy, v_position) * step(v_position, _ClipRect.zw);\n" \
     "        color.a *= inside.x * inside.y;\n    }\n"                                          \
+    "#ifdef MORVA_UI_ALPHACLIP\n    if (color.a < 0.001)\n        discard;\n#endif\n"             \
     "    OUT = color;\n"
         const char* const kUIAttributes = "vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;";
         const char* const kUIVaryings = "vec4 v_color; vec2 v_uv; highp vec2 v_position;";
@@ -341,12 +345,25 @@ namespace shaderkit
         }
 
         // Alpha-blended, nothing culled, no depth writes, depth test from the global
-        // "morva_GUIZTestMode" (always for overlays, less-or-equal in cameras).
+        // "morva_GUIZTestMode" (always for overlays, less-or-equal in cameras). The stencil
+        // test and write and the colour mask come from the six properties the masks' material
+        // variants set (by default: always passes, writes nothing, all channels); the
+        // alpha-clip keyword selects the program that discards clear pixels.
         void BuildUI(ShaderBuilder& b, const ProgramSource& program, bool alphaTexture)
         {
+            namespace names = MorvaEngine::UI::UiShaderNames;
+            const float always[4] = {kCompareAlways, 0, 0, 0}, zero[4] = {0, 0, 0, 0}, all[4] = {255, 0, 0, 0},
+                        allChannels[4] = {15, 0, 0, 0};
             b.Property("_MainTex", "Sprite Texture", kTextureProperty, nullptr, "white", 2);
             if (alphaTexture)
                 b.Property("_AlphaTex", "Alpha Texture", kTextureProperty, nullptr, "white", 2);
+            b.Property(names::kStencilComp, "Stencil Comparison", kFloatProperty, always);
+            b.Property(names::kStencilRef, "Stencil ID", kFloatProperty, zero);
+            b.Property(names::kStencilOp, "Stencil Operation", kFloatProperty, zero);
+            b.Property(names::kStencilWriteMask, "Stencil Write Mask", kFloatProperty, all);
+            b.Property(names::kStencilReadMask, "Stencil Read Mask", kFloatProperty, all);
+            b.Property(names::kColorMask, "Color Mask", kFloatProperty, allChannels);
+            b.Property(names::kAlphaClipSwitch, "Use Alpha Clip", kFloatProperty, zero);
             b.SubShader().Tag("Queue", "Transparent").Tag("RenderType", "Transparent");
             b.Pass("");
             SerializedShaderState& state = b.State();
@@ -357,7 +374,15 @@ namespace shaderkit
             state.rtBlend[0].destBlend = Constant(kBlendOneMinusSrcAlpha);
             state.rtBlend[0].srcBlendAlpha = Constant(kBlendSrcAlpha);
             state.rtBlend[0].destBlendAlpha = Constant(kBlendOneMinusSrcAlpha);
+            state.rtBlend[0].colMask = ByProperty(names::kColorMask);
+            state.stencilRef = ByProperty(names::kStencilRef);
+            state.stencilReadMask = ByProperty(names::kStencilReadMask);
+            state.stencilWriteMask = ByProperty(names::kStencilWriteMask);
+            state.stencilOp.comp = ByProperty(names::kStencilComp);
+            state.stencilOp.pass = ByProperty(names::kStencilOp);
             Program(b, program);
+            std::string storage;
+            Program(b, WithDefine(program, names::kAlphaClipKeyword, storage), {names::kAlphaClipKeyword});
         }
         void BuildUIDefault(ShaderBuilder& b) { BuildUI(b, kUIProgram, false); }
         void BuildUIDefaultETC1(ShaderBuilder& b) { BuildUI(b, kUIETC1Program, true); }

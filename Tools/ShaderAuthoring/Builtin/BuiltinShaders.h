@@ -30,7 +30,7 @@ namespace shaderkit
         kBuiltinStencilWrite,     // "Hidden/Internal-StencilWrite": stencil only, "_StencilRef"
         kBuiltinStandard,         // "Standard": FORWARDBASE (with _EMISSION) and SHADOWCASTER
         kBuiltinFont,             // "Font.shader": vertex colour, alpha x _MainTex's alpha, blended
-        kBuiltinUIDefault,        // "UI/Default": (_MainTex + _TextureSampleAdd) x colour, _ClipRect
+        kBuiltinUIDefault,        // "UI/Default": (_MainTex + _TextureSampleAdd) x colour, _ClipRect, the masks' stencil, alpha clip
         kBuiltinUIDefaultETC1,    // "UI/DefaultETC1": the same, alpha from _AlphaTex
         kBuiltinBlitCopyDepth,    // "Hidden/BlitCopyDepth": _MainTex's red into depth (ES 3) and colour
         kBuiltinBlitCopyFromArray,  // "Hidden/VR/BlitCopyFromTexArray": slice 0 of a 2D-array _MainTex (ES 3 only)

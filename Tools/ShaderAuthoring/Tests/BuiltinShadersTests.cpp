@@ -15,7 +15,9 @@
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/Serialize/SerializedShader.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Managed/UI/UiShaderNames.h"
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
@@ -102,6 +104,52 @@ TEST(BuiltinShaders, EachReadsBackIntoItsRuntimeShader)
         EXPECT_EQ(runtime.GetSubShader(0).passCount, expected[kind].passes) << name;
         EXPECT_EQ(runtime.lit, expected[kind].lit) << name;
         DeleteObjectInternal(shader);
+    }
+    SetGfxDevice(nullptr);
+}
+
+// The UI shaders take the stencil test, the stencil write and the colour mask from the masks'
+// properties (defaults: always pass, write nothing, every channel), and have an alpha-clip
+// program beside the plain one.
+TEST(BuiltinShaders, TheUIShadersTakeTheMasksStencilAndAlphaClip)
+{
+    namespace names = MorvaEngine::UI::UiShaderNames;
+    GfxDeviceNull device;
+    SetGfxDevice(&device);
+    for (int kind : {shaderkit::kBuiltinUIDefault, shaderkit::kBuiltinUIDefaultETC1})
+    {
+        Shader* shader = shaderkit::BuildBuiltinShader(kind);
+        ASSERT_NE(shader, nullptr);
+        ASSERT_NE(shader->GetParsedForm(), nullptr);
+        const SerializedShader& form = *shader->GetParsedForm();
+        struct Default { const char* name; float value; };
+        for (const Default& d : {Default{names::kStencilComp, 8.0f}, Default{names::kStencilRef, 0.0f}, Default{names::kStencilOp, 0.0f},
+                                 Default{names::kStencilWriteMask, 255.0f}, Default{names::kStencilReadMask, 255.0f},
+                                 Default{names::kColorMask, 15.0f}, Default{names::kAlphaClipSwitch, 0.0f}})
+        {
+            const SerializedProperty* found = nullptr;
+            for (const SerializedProperty& p : form.m_PropInfo.m_Props)
+                if (p.m_Name == d.name)
+                    found = &p;
+            ASSERT_NE(found, nullptr) << d.name;
+            EXPECT_EQ(found->m_DefValue[0], d.value) << d.name;
+        }
+        const SerializedPass& pass = form.m_SubShaders[0].m_Passes[0];
+        EXPECT_EQ(pass.m_State.stencilRef.name, shaderkit::ByProperty(names::kStencilRef).name);
+        EXPECT_EQ(pass.m_State.stencilOp.comp.name, shaderkit::ByProperty(names::kStencilComp).name);
+        EXPECT_EQ(pass.m_State.stencilOp.pass.name, shaderkit::ByProperty(names::kStencilOp).name);
+        EXPECT_EQ(pass.m_State.stencilReadMask.name, shaderkit::ByProperty(names::kStencilReadMask).name);
+        EXPECT_EQ(pass.m_State.stencilWriteMask.name, shaderkit::ByProperty(names::kStencilWriteMask).name);
+        EXPECT_EQ(pass.m_State.rtBlend[0].colMask.name, shaderkit::ByProperty(names::kColorMask).name);
+        EXPECT_EQ(pass.m_Programs[kProgramVertex].m_SubPrograms.size(), 4u) << "plain and alpha clip, ES 3 and ES 2";
+        DeleteObjectInternal(shader);
+
+        int clipping = 0;
+        const std::vector<std::string> sources = shaderkit::GetBuiltinShaderSources(kind);
+        for (const std::string& source : sources)
+            clipping += source.find(std::string("#define ") + names::kAlphaClipKeyword) != std::string::npos;
+        EXPECT_EQ(clipping, 2);
+        EXPECT_EQ(sources.size(), 4u);
     }
     SetGfxDevice(nullptr);
 }

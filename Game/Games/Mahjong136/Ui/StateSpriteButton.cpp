@@ -1,7 +1,7 @@
 #include "Game/Games/Mahjong136/Ui/StateSpriteButton.h"
 
 #include "Managed/Api/Rendering/Sprite.h"
-#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Image.h"
 
 namespace game
 {

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <mutex>
 
+#include <math.h>
+
+#include "Managed/Api/Core/MorvaException.h"
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/UI/Canvas.h"
@@ -94,6 +97,31 @@ namespace fake_engine
 
         void GetPixelBilinear(Q self, float u, float v, Color* value)
         {
+            if (NativeTexture* texture = NativeTextureOf(self))
+            {
+                if (texture->unreadable)
+                    Throw(New<MorvaException>(QUORAX_STR("Texture is not readable.")));
+                if (!texture->pixels.empty())
+                {
+                    auto texel = [texture](int32_t x, int32_t y, int32_t c) {
+                        x = x < 0 ? 0 : x >= texture->width ? texture->width - 1 : x;
+                        y = y < 0 ? 0 : y >= texture->height ? texture->height - 1 : y;
+                        return texture->pixels[((size_t)y * texture->width + x) * 4 + c];
+                    };
+                    const float fx = u * texture->width - 0.5f, fy = v * texture->height - 0.5f;
+                    const int32_t x0 = (int32_t)floorf(fx), y0 = (int32_t)floorf(fy);
+                    const float tx = fx - x0, ty = fy - y0;
+                    float out[4];
+                    for (int32_t c = 0; c < 4; ++c)
+                    {
+                        const float bottom = texel(x0, y0, c) + (texel(x0 + 1, y0, c) - texel(x0, y0, c)) * tx;
+                        const float top = texel(x0, y0 + 1, c) + (texel(x0 + 1, y0 + 1, c) - texel(x0, y0 + 1, c)) * tx;
+                        out[c] = bottom + (top - bottom) * ty;
+                    }
+                    *value = Color(out[0], out[1], out[2], out[3]);
+                    return;
+                }
+            }
             *value = Recorder().Call<Color>("MorvaEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(MorvaEngine.Texture2D,System.Single,"
                                             "System.Single,MorvaEngine.Color&)",
                                             self, u, v);

@@ -4,7 +4,9 @@
 // (CallRecorder.h) under its full name; the few whose answers the managed side depends on
 // work on small native records:
 //   - textures and render textures keep their size (Texture2D.Internal_Create and the render
-//     texture's setters write it; the width and height getters read it);
+//     texture's setters write it; the width and height getters read it), and a texture given
+//     texels answers GetPixelBilinear from them (clamped at the edges), one marked unreadable
+//     raises the engine's exception there;
 //   - a text generator's native record (Init makes it, Dispose_cpp frees it) takes the
 //     scripted result of each populate (error flags, counts, extents) and fills result lists
 //     with that many elements; get_characterCount answers 0 after an invalid generation;
@@ -28,6 +30,10 @@ namespace fake_engine
     struct NativeTexture : NativeObject
     {
         int32_t width = 0, height = 0;
+        // Texels (r, g, b, a, row by row from the bottom) the bilinear sample reads when set;
+        // without them the sample answers the recorder's result.
+        std::vector<float> pixels;
+        bool unreadable = false;  // the sample raises the engine's exception
     };
     NativeTexture* NativeTextureOf(QuoraxObject* texture);  // null when it has no sized record
     // A texture wrapper of klass (Texture2D, RenderTexture, ...) with that size.

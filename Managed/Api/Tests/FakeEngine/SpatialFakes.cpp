@@ -116,6 +116,27 @@ namespace fake_engine
                 *value = Rect(p->sizeDelta.x * -0.5f, p->sizeDelta.y * -0.5f, p->sizeDelta.x, p->sizeDelta.y);
         }
 
+        // The world rotation is the local one, as the world position is the one given.
+        static void GetRotation(Q self, Quaternion* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_get_rotation(MorvaEngine.Quaternion&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                *value = p->localRotation;
+        }
+        // The point relative to the world position, turned back by the rotation, over the scale.
+        static void InverseTransformPoint(Q self, Vector3* point, Vector3* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,"
+                                  "MorvaEngine.Vector3&)",
+                                  self, point, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+            {
+                const Quaternion& r = p->localRotation;  // a unit rotation: its inverse is its conjugate
+                const Vector3 turned = Quaternion::op_Multiply(Quaternion(-r.x, -r.y, -r.z, r.w),
+                                                               Vector3(point->x - p->position.x, point->y - p->position.y, point->z - p->position.z));
+                *value = Vector3(turned.x / p->localScale.x, turned.y / p->localScale.y, turned.z / p->localScale.z);
+            }
+        }
         static void GetLocalRotation(Q self, Quaternion* value)
         {
             Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_get_localRotation(MorvaEngine.Quaternion&)", self, value);
@@ -284,7 +305,7 @@ namespace fake_engine
             FAKE("MorvaEngine.Transform::INTERNAL_set_position(MorvaEngine.Vector3&)", SetPosition),
             FAKE("MorvaEngine.Transform::INTERNAL_get_localPosition(MorvaEngine.Vector3&)", GetLocalPosition),
             FAKE("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)", SetLocalPosition),
-            RECORDED("MorvaEngine.Transform::INTERNAL_get_rotation(MorvaEngine.Quaternion&)", void, Q, Rot),
+            FAKE("MorvaEngine.Transform::INTERNAL_get_rotation(MorvaEngine.Quaternion&)", GetRotation),
             RECORDED("MorvaEngine.Transform::INTERNAL_set_rotation(MorvaEngine.Quaternion&)", void, Q, Rot),
             FAKE("MorvaEngine.Transform::INTERNAL_get_localRotation(MorvaEngine.Quaternion&)", GetLocalRotation),
             FAKE("MorvaEngine.Transform::INTERNAL_set_localRotation(MorvaEngine.Quaternion&)", SetLocalRotation),
@@ -303,9 +324,9 @@ namespace fake_engine
                      void, Q, V3, V3),
             RECORDED("MorvaEngine.Transform::INTERNAL_CALL_TransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
                      void, Q, V3, V3),
-            RECORDED("MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,"
-                     "MorvaEngine.Vector3&)",
-                     void, Q, V3, V3),
+            FAKE("MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,"
+                 "MorvaEngine.Vector3&)",
+                 InverseTransformPoint),
             FAKE("MorvaEngine.Transform::get_childCount()", ChildCount),
             FAKE("MorvaEngine.Transform::GetChildCount()", GetChildCount),
             FAKE("MorvaEngine.Transform::GetChild(System.Int32)", GetChild),

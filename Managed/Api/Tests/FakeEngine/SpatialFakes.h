@@ -4,9 +4,10 @@
 //   - transforms, rect transforms, the rotation calls and the rect-transform utility are
 //     recorded (CallRecorder.h); the local and world positions, the local rotation and scale,
 //     the size delta and the rect also work: a transform of the fake scene answers what it
-//     was given (zero before, the identity rotation and unit scale; the world position is not
-//     derived from the parents), its rect is its size delta around the
-//     centre; a transform's children (get_childCount, GetChildCount, GetChild) are read from
+//     was given (zero before, the identity rotation and unit scale; the world position and
+//     rotation are not derived from the parents: the world rotation is the local one, and
+//     InverseTransformPoint undoes that position, rotation and scale), its rect is its size
+//     delta around the centre; a transform's children (get_childCount, GetChildCount, GetChild) are read from
 //     the fake scene (FakeEngine) and recorded too, SetParent moves the object in the fake
 //     scene, whose own binding answers the parent (the UI's event chain walks it);
 //   - LookRotation is recorded and answers the core math's look rotation (the identity where

@@ -1,0 +1,187 @@
+// The image's mesh generation (its OnPopulateMesh into a vertex helper) in the four modes, in
+// vertices per second, against the immediate-mode GUI library's textured-rectangle emission
+// (reserve 6 indices and 4 vertices, then the quad) when that library is installed (aim:
+// within 3x of it); and the collector's bytes per rebuild of the sliced and filled images
+// (aim: 0). The engine's side is a native stand-in: one overlay canvas of reference 100
+// pixels per unit, a 100 x 100 sprite at 100 pixels per unit (a 20-pixel border for the
+// sliced and tiled images), the graphic rebuild's 100 x 50 rect.
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/ManagedUi/NativeStandIn.h"
+
+#include <stdint.h>
+
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/UI/Utility/VertexHelper.h"
+#include "Managed/UI/Widgets/Image.h"
+
+#ifdef MORVA_BENCH_HAVE_IMGUI
+#include <imgui.h>
+#endif
+
+using namespace quorax;
+using namespace MorvaEngine;
+using namespace MorvaEngine::UI;
+
+namespace
+{
+    class BenchImage final : public Image
+    {
+        QUORAX_CLASS(BenchImage, "", "BenchImage", Image)
+
+    public:
+        void Populate(Ref<VertexHelper> vh) { OnPopulateMesh(vh); }
+    };
+
+    using ui_bench::Make;
+    QuoraxObject* s_Canvas;  // static storage: roots
+    QuoraxObject* s_Transform;
+    QuoraxObject* s_GameObject;
+    QuoraxObject* s_Renderer;
+    QuoraxObject* s_Sprite;
+    QuoraxObject* s_Texture;
+    QuoraxObject* s_Helper;
+    Vector4 s_Border;
+
+    bool True(QuoraxObject*) { return true; }
+    bool False(QuoraxObject*) { return false; }
+    int32_t Zero(QuoraxObject*) { return 0; }
+    float One(QuoraxObject*) { return 1.0f; }
+    float Hundred(QuoraxObject*) { return 100.0f; }
+    QuoraxObject* TheTransform(QuoraxObject*) { return s_Transform; }
+    QuoraxObject* TheGameObject(QuoraxObject*) { return s_GameObject; }
+    QuoraxObject* TheTexture(QuoraxObject*) { return s_Texture; }
+    QuoraxObject* Null(QuoraxObject*) { return nullptr; }
+    // The graphic rebuild's rect and look-ups (a program resolves each call once, whichever
+    // benchmark comes first).
+    void Rect100x50(QuoraxObject*, Rect* value) { *value = Rect(-50, -25, 100, 50); }
+    void SpriteRect(QuoraxObject*, Rect* value) { *value = Rect(0, 0, 100, 100); }
+    void Border(QuoraxObject*, Vector4* value) { *value = s_Border; }
+    void NoPadding(QuoraxObject*, Vector4* value) { *value = Vector4(0, 0, 0, 0); }
+    void OuterUV(QuoraxObject*, Vector4* value) { *value = Vector4(0, 0, 1, 1); }
+    void InnerUV(QuoraxObject*, Vector4* value) { *value = Vector4(0.2f, 0.2f, 0.8f, 0.8f); }
+    void FastPath(QuoraxObject*, QuoraxObject* type, void* address)
+    {
+        *(static_cast<QuoraxObject**>(address) - 1) = type == TypeOf<CanvasRenderer>().GetObject() ? s_Renderer : s_Transform;
+    }
+    QuoraxObject* Components(QuoraxObject*, QuoraxObject* type, bool, bool, bool, bool, QuoraxObject* list)
+    {
+        return ui_bench::ComponentsWithCanvas(type, list, s_Canvas);
+    }
+
+
+    void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
+    template<class F> const void* P(F* f) { return reinterpret_cast<const void*>(f); }
+
+    void Setup()
+    {
+        static bool s_Done = false;
+        if (s_Done)
+            return;
+        s_Done = true;
+        Add("MorvaEngine.Behaviour::get_isActiveAndEnabled()", P(&True));
+        Add("MorvaEngine.GameObject::get_activeInHierarchy()", P(&True));
+        Add("MorvaEngine.Component::get_transform()", P(&TheTransform));
+        Add("MorvaEngine.Component::get_gameObject()", P(&TheGameObject));
+        Add("MorvaEngine.Transform::get_parentInternal()", P(&Null));  // the image is its layout's root
+        Add("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", P(&FastPath));
+        Add("MorvaEngine.GameObject::GetComponentsInternal", P(&Components));
+        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&ui_bench::NoComponents));
+        Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&Rect100x50));
+        Add("MorvaEngine.Canvas::get_renderMode()", P(&Zero));
+        Add("MorvaEngine.Canvas::get_scaleFactor()", P(&One));
+        Add("MorvaEngine.Canvas::get_pixelPerfect()", P(&False));
+        Add("MorvaEngine.Canvas::get_referencePixelsPerUnit()", P(&Hundred));
+        Add("MorvaEngine.Sprite::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&SpriteRect));
+        Add("MorvaEngine.Sprite::get_pixelsPerUnit()", P(&Hundred));
+        Add("MorvaEngine.Sprite::get_texture()", P(&TheTexture));
+        Add("MorvaEngine.Sprite::get_packed()", P(&True));
+        Add("MorvaEngine.Sprite::INTERNAL_get_border(MorvaEngine.Vector4&)", P(&Border));
+        Add("MorvaEngine.Texture::get_wrapMode()", P(&Zero));
+        Add("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding(MorvaEngine.Sprite,MorvaEngine.Vector4&)", P(&NoPadding));
+        Add("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV(MorvaEngine.Sprite,MorvaEngine.Vector4&)", P(&OuterUV));
+        Add("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV(MorvaEngine.Sprite,MorvaEngine.Vector4&)", P(&InnerUV));
+        s_Canvas = Make(ClassOf<Canvas>());
+        s_Transform = Make(ClassOf<RectTransform>());
+        s_GameObject = Make(ClassOf<GameObject>());
+        s_Renderer = Make(ClassOf<CanvasRenderer>());
+        s_Sprite = Make(ClassOf<Sprite>());
+        s_Texture = Make(ClassOf<Texture2D>());
+        s_Helper = New<VertexHelper>().GetObject();
+    }
+
+    // One image of the mode over the stand-in sprite (bordered for Sliced and Tiled).
+    Ref<BenchImage> NewImage(Image::Type type)
+    {
+        Setup();
+        Ref<BenchImage> image = Ref<BenchImage>::FromObject(Make(ClassOf<BenchImage>()));
+        QuoraxObjectRunDefaultConstructor(image.GetObject());
+        image->set_sprite(Ref<Sprite>::FromObject(s_Sprite));
+        image->set_type(type);
+        if (type == Image::Type::Filled)
+            image->set_fillAmount(0.6f);  // three of the four radial quadrants
+        return image;
+    }
+
+    void RunImage(benchmark::State& state, Image::Type type)
+    {
+        s_Border = type == Image::Type::Sliced || type == Image::Type::Tiled ? Vector4(20, 20, 20, 20) : Vector4(0, 0, 0, 0);
+        Ref<BenchImage> image = NewImage(type);
+        Ref<VertexHelper> vh = Ref<VertexHelper>::FromObject(s_Helper);
+        image->Populate(vh);  // the helper's lists grow once
+        int64_t vertices = 0;
+        const uint64_t before = QuoraxGCGetAllocatedBytes();
+        for (auto _ : state)
+        {
+            image->Populate(vh);
+            vertices += vh->get_currentVertCount();
+        }
+        const double allocated = (double)(QuoraxGCGetAllocatedBytes() - before);
+        state.counters["vertices_per_second"] = benchmark::Counter((double)vertices, benchmark::Counter::kIsRate);
+        state.counters["vertices"] = (double)vh->get_currentVertCount();
+        state.counters["gc_bytes_per_rebuild"] = allocated / (double)(state.iterations() > 0 ? state.iterations() : 1);
+    }
+
+    void BM_ImageSimple(benchmark::State& state) { RunImage(state, Image::Type::Simple); }
+    void BM_ImageSliced(benchmark::State& state) { RunImage(state, Image::Type::Sliced); }
+    void BM_ImageTiled(benchmark::State& state) { RunImage(state, Image::Type::Tiled); }
+    void BM_ImageFilled(benchmark::State& state) { RunImage(state, Image::Type::Filled); }
+    BENCHMARK(BM_ImageSimple);
+    BENCHMARK(BM_ImageSliced);
+    BENCHMARK(BM_ImageTiled);
+    BENCHMARK(BM_ImageFilled);
+
+#ifdef MORVA_BENCH_HAVE_IMGUI
+    // The reference: 9 textured quads a pass (the sliced image's count) into one draw list,
+    // reset between passes as a frame would.
+    void BM_ReferencePrimRectUV(benchmark::State& state)
+    {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        ImDrawList list(ImGui::GetDrawListSharedData());
+        int64_t vertices = 0;
+        for (auto _ : state)
+        {
+            list._ResetForNewFrame();
+            list.PushClipRectFullScreen();
+            list.PushTextureID(io.Fonts->TexID);
+            for (int q = 0; q < 9; ++q)
+            {
+                const float x = (float)(q % 3) * 60.0f, y = (float)(q / 3) * 60.0f;
+                list.PrimReserve(6, 4);
+                list.PrimRectUV(ImVec2(x, y), ImVec2(x + 60.0f, y + 60.0f), ImVec2(0.2f, 0.2f), ImVec2(0.8f, 0.8f), IM_COL32_WHITE);
+            }
+            vertices += list.VtxBuffer.Size;
+            benchmark::DoNotOptimize(list.VtxBuffer.Data);
+        }
+        state.counters["vertices_per_second"] = benchmark::Counter((double)vertices, benchmark::Counter::kIsRate);
+        ImGui::DestroyContext();
+    }
+    BENCHMARK(BM_ReferencePrimRectUV);
+#endif
+}
+
+QUORAX_REGISTER_TYPE(BenchImage, "Assembly-CSharp.dll");

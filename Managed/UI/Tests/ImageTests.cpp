@@ -1,0 +1,421 @@
+// The image graphic: its setters, the meshes of its four modes, its layout answers, material
+// and alpha texture, native size, hit test and after-load repair, on sprites made in code.
+#include <math.h>
+
+#include <thread>
+
+#include "Managed/UI/Tests/FoundationTestSupport.h"
+
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Utility/MainThreadCheck.h"
+#include "Managed/UI/Utility/VertexHelper.h"
+#include "Managed/UI/Widgets/Image.h"
+
+using namespace ui_test;
+using fake_engine::Recorder;
+using MorvaEngine::CanvasRenderer;
+using MorvaEngine::Material;
+using MorvaEngine::Rect;
+using MorvaEngine::Sprite;
+using MorvaEngine::Texture2D;
+using MorvaEngine::UIVertex;
+using MorvaEngine::Vector2;
+using MorvaEngine::Vector4;
+using MorvaEngine::UI::Graphic;
+using MorvaEngine::UI::Image;
+using MorvaEngine::UI::VertexHelper;
+using FillMethod = MorvaEngine::UI::Image::FillMethod;
+using ImageType = MorvaEngine::UI::Image::Type;
+
+namespace
+{
+    // What the fake engine answers for the one sprite of a test.
+    struct SpriteData
+    {
+        Rect rect = Rect(0, 0, 100, 100);
+        Vector4 border = Vector4(0, 0, 0, 0);  // pixels: left, bottom, right, top
+        Vector4 padding = Vector4(0, 0, 0, 0);
+        Vector4 outer = Vector4(0, 0, 1, 1);
+        Vector4 inner = Vector4(0, 0, 1, 1);
+        Vector2 minSize = Vector2(0, 0);
+        float pixelsPerUnit = 100.0f;
+        bool packed = false;
+        int32_t wrapMode = 0;  // repeat
+        QuoraxObject* alphaSplit = nullptr;
+    };
+
+    class ImageTest : public FoundationTest
+    {
+    protected:
+        Ref<Image> NewImage(Rect rect = Rect(0, 0, 100, 100))
+        {
+            Ref<GameObject> go = Engine().CreateGameObject("Picture");
+            SetRect(Cast<RectTransform>(Engine().AddComponent(go, ClassOf<RectTransform>())), rect);
+            Engine().AddComponent(go, ClassOf<CanvasRenderer>());
+            return Cast<Image>(AddScript(go, ClassOf<Image>()));
+        }
+        Ref<Sprite> NewSprite(const SpriteData& d)
+        {
+            Ref<Sprite> sprite = Ref<Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<Sprite>(), "Sprite"));
+            texture = Ref<Texture2D>::FromObject(fake_engine::NewTexture(ClassOf<Texture2D>(), "Atlas", 4, 4));
+            Recorder().SetResult("MorvaEngine.Sprite::INTERNAL_get_rect(MorvaEngine.Rect&)", d.rect);
+            Recorder().SetResult("MorvaEngine.Sprite::INTERNAL_get_textureRect(MorvaEngine.Rect&)", d.rect);
+            Recorder().SetResult("MorvaEngine.Sprite::INTERNAL_get_border(MorvaEngine.Vector4&)", d.border);
+            Recorder().SetResult("MorvaEngine.Sprite::get_pixelsPerUnit()", d.pixelsPerUnit);
+            Recorder().SetResult("MorvaEngine.Sprite::get_packed()", d.packed);
+            Recorder().SetResult("MorvaEngine.Texture::get_wrapMode()", d.wrapMode);
+            Recorder().SetObjectResult("MorvaEngine.Sprite::get_texture()", texture.GetObject());
+            Recorder().SetObjectResult("MorvaEngine.Sprite::get_associatedAlphaSplitTexture()", d.alphaSplit);
+            Recorder().SetResult("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding(MorvaEngine.Sprite,MorvaEngine.Vector4&)", d.padding);
+            Recorder().SetResult("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV(MorvaEngine.Sprite,MorvaEngine.Vector4&)", d.outer);
+            Recorder().SetResult("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV(MorvaEngine.Sprite,MorvaEngine.Vector4&)", d.inner);
+            Recorder().SetResult("MorvaEngine.Sprites.DataUtility::Internal_GetMinSize(MorvaEngine.Sprite,MorvaEngine.Vector2&)", d.minSize);
+            return sprite;
+        }
+        // The image's mesh from a fresh rebuild.
+        static Ref<VertexHelper> MeshOf(Ref<Image> image)
+        {
+            image->SetVerticesDirty();
+            image->Rebuild(MorvaEngine::UI::CanvasUpdate::PreRender);
+            return Graphic::get_sharedVertexHelper();
+        }
+        static UIVertex Vertex(Ref<VertexHelper> vh, int32_t i)
+        {
+            UIVertex v{};
+            vh->PopulateUIVertex(v, i);
+            return v;
+        }
+        // Quad q (four vertices from 4q) spans (x0, y0)-(x1, y1) with uv (u0, v0)-(u1, v1).
+        static ::testing::AssertionResult QuadIs(Ref<VertexHelper> vh, int32_t q, Vector4 position, Vector4 uv)
+        {
+            const UIVertex a = Vertex(vh, q * 4), c = Vertex(vh, q * 4 + 2);
+            if (a.position.x != position.x || a.position.y != position.y || c.position.x != position.z || c.position.y != position.w)
+                return ::testing::AssertionFailure() << "quad " << q << " at (" << a.position.x << ", " << a.position.y << ")-("
+                                                     << c.position.x << ", " << c.position.y << ")";
+            if (fabsf(a.uv0.x - uv.x) > 1e-6f || fabsf(a.uv0.y - uv.y) > 1e-6f || fabsf(c.uv0.x - uv.z) > 1e-6f || fabsf(c.uv0.y - uv.w) > 1e-6f)
+                return ::testing::AssertionFailure() << "quad " << q << " uv (" << a.uv0.x << ", " << a.uv0.y << ")-(" << c.uv0.x << ", "
+                                                     << c.uv0.y << ")";
+            return ::testing::AssertionSuccess();
+        }
+        Ref<Texture2D> texture;
+    };
+}
+
+TEST_F(ImageTest, SettersClampResetAndFallBack)
+{
+    Ref<Image> image = NewImage();
+    image->set_fillAmount(-0.5f);
+    EXPECT_EQ(image->get_fillAmount(), 0.0f);
+    image->set_fillAmount(7.0f);
+    EXPECT_EQ(image->get_fillAmount(), 1.0f);
+
+    image->set_fillOrigin(2);
+    image->set_fillMethod(FillMethod::Radial360);  // the method it has
+    EXPECT_EQ(image->get_fillOrigin(), 2);
+    image->set_fillMethod(FillMethod::Radial90);
+    EXPECT_EQ(image->get_fillOrigin(), 0);
+
+    Ref<Sprite> sprite = NewSprite({});
+    image->set_sprite(sprite);
+    EXPECT_EQ(image->get_overrideSprite().Get(), sprite.Get());
+    EXPECT_EQ(image->get_eventAlphaThreshold(), 1.0f);
+    image->set_eventAlphaThreshold(0.25f);
+    EXPECT_EQ(image->get_alphaHitTestMinimumThreshold(), 0.75f);
+}
+
+TEST_F(ImageTest, FilledMeshesAreEmptyBelowTheThresholdAndWholeAtOne)
+{
+    Ref<Image> image = NewImage(Rect(0, 0, 100, 50));
+    image->set_sprite(NewSprite({}));
+    image->set_type(ImageType::Filled);
+    for (FillMethod method : { FillMethod::Horizontal, FillMethod::Vertical, FillMethod::Radial90, FillMethod::Radial180, FillMethod::Radial360 })
+    {
+        image->set_fillMethod(method);
+        image->set_fillAmount(0.0009f);
+        EXPECT_EQ(MeshOf(image)->get_currentVertCount(), 0) << (int)method;
+        image->set_fillAmount(1.0f);
+        Ref<VertexHelper> vh = MeshOf(image);
+        ASSERT_EQ(vh->get_currentVertCount(), 4) << (int)method;
+        EXPECT_TRUE(QuadIs(vh, 0, Vector4(0, 0, 100, 50), Vector4(0, 0, 1, 1))) << (int)method;
+    }
+    // Half from the right edge.
+    image->set_fillMethod(FillMethod::Horizontal);
+    image->set_fillOrigin(1);
+    image->set_fillAmount(0.5f);
+    EXPECT_TRUE(QuadIs(MeshOf(image), 0, Vector4(50, 0, 100, 50), Vector4(0.5f, 0, 1, 1)));
+}
+
+TEST_F(ImageTest, Radial360AtAQuarterFillsExactlyOneQuadrant)
+{
+    Ref<Image> image = NewImage(Rect(0, 0, 100, 100));
+    image->set_sprite(NewSprite({}));
+    image->set_type(ImageType::Filled);
+    image->set_fillMethod(FillMethod::Radial360);
+    image->set_fillAmount(0.25f);
+    Ref<VertexHelper> vh = MeshOf(image);
+    ASSERT_EQ(vh->get_currentVertCount(), 4);
+    // The top-left quadrant, whole: from the bottom-left corner (50, 50) up to (0, 100).
+    float xMin = 1e9f, yMin = 1e9f, xMax = -1e9f, yMax = -1e9f;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const UIVertex v = Vertex(vh, i);
+        xMin = fminf(xMin, v.position.x), yMin = fminf(yMin, v.position.y);
+        xMax = fmaxf(xMax, v.position.x), yMax = fmaxf(yMax, v.position.y);
+    }
+    EXPECT_NEAR(xMax - xMin, 50.0f, 1e-4f);
+    EXPECT_NEAR(yMax - yMin, 50.0f, 1e-4f);
+    // Every corner of the quad is a corner of one quadrant (no cut edge inside it).
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const UIVertex v = Vertex(vh, i);
+        EXPECT_TRUE(fmodf(v.position.x, 50.0f) < 1e-4f && fmodf(v.position.y, 50.0f) < 1e-4f) << v.position.x << ", " << v.position.y;
+    }
+}
+
+TEST_F(ImageTest, SlicedMeshes)
+{
+    // Without a border: the simple quad, the aspect not kept.
+    Ref<Image> image = NewImage(Rect(0, 0, 200, 100));
+    image->set_preserveAspect(true);
+    image->set_type(ImageType::Sliced);
+    image->set_sprite(NewSprite({}));
+    Ref<VertexHelper> vh = MeshOf(image);
+    ASSERT_EQ(vh->get_currentVertCount(), 4);
+    EXPECT_TRUE(QuadIs(vh, 0, Vector4(0, 0, 200, 100), Vector4(0, 0, 1, 1)));
+
+    SpriteData bordered;
+    bordered.border = Vector4(20, 20, 20, 20);
+    bordered.inner = Vector4(0.2f, 0.2f, 0.8f, 0.8f);
+    image->set_sprite(NewSprite(bordered));
+    EXPECT_EQ(MeshOf(image)->get_currentVertCount(), 36);
+    image->set_fillCenter(false);
+    EXPECT_EQ(MeshOf(image)->get_currentVertCount(), 32);
+
+    // Smaller than its borders (20 + 40 over 30): both borders shrink by half and meet.
+    Ref<Image> small = NewImage(Rect(0, 0, 30, 30));
+    small->set_type(ImageType::Sliced);
+    SpriteData thick;
+    thick.border = Vector4(20, 20, 40, 40);
+    thick.inner = Vector4(0.2f, 0.2f, 0.6f, 0.6f);
+    small->set_sprite(NewSprite(thick));
+    vh = MeshOf(small);
+    ASSERT_EQ(vh->get_currentVertCount(), 36);
+    EXPECT_TRUE(QuadIs(vh, 0, Vector4(0, 0, 10, 10), Vector4(0, 0, 0.2f, 0.2f)));
+    EXPECT_TRUE(QuadIs(vh, 4, Vector4(10, 10, 10, 10), Vector4(0.2f, 0.2f, 0.6f, 0.6f)));
+    EXPECT_TRUE(QuadIs(vh, 8, Vector4(10, 10, 30, 30), Vector4(0.6f, 0.6f, 1, 1)));
+}
+
+TEST_F(ImageTest, TiledMeshes)
+{
+    // A repeating texture: one quad, its texture coordinates times the tile ratio.
+    Ref<Image> image = NewImage(Rect(0, 0, 250, 100));
+    image->set_type(ImageType::Tiled);
+    SpriteData plain;
+    plain.inner = Vector4(0, 0, 1, 1);
+    image->set_sprite(NewSprite(plain));  // 100 pixels at 100 a unit over a reference of 100: tiles of 100
+    Ref<VertexHelper> vh = MeshOf(image);
+    ASSERT_EQ(vh->get_currentVertCount(), 4);
+    EXPECT_TRUE(QuadIs(vh, 0, Vector4(0, 0, 250, 100), Vector4(0, 0, 2.5f, 1)));
+
+    // Packed: real tiles, 100 x 200 of them asked for, too many; one error, then 180 x 90.
+    Ref<Image> many = NewImage(Rect(0, 0, 100, 200));
+    many->set_type(ImageType::Tiled);
+    SpriteData tiny;
+    tiny.pixelsPerUnit = 10000.0f;  // tiles of one unit
+    tiny.packed = true;
+    many->set_sprite(NewSprite(tiny));
+    fake_engine::LogSink sink;
+    vh = MeshOf(many);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].message,
+              "Image \"Picture\" needs more tiles than one UI mesh holds: they are drawn larger. A repeating texture has no limit.");
+    EXPECT_EQ(sink.entries[0].instanceID, many->GetInstanceID());
+    EXPECT_EQ(vh->get_currentVertCount(), 180 * 90 * 4);
+
+    // Bordered: 60-unit centre tiles over 160 units (the last cut to 40), strips along each
+    // side, four corners.
+    Ref<Image> framed = NewImage(Rect(0, 0, 200, 200));
+    framed->set_type(ImageType::Tiled);
+    SpriteData bordered;
+    bordered.border = Vector4(20, 20, 20, 20);
+    bordered.inner = Vector4(0.2f, 0.2f, 0.8f, 0.8f);
+    framed->set_sprite(NewSprite(bordered));
+    vh = MeshOf(framed);
+    ASSERT_EQ(vh->get_currentVertCount(), (9 + 12 + 4) * 4);
+    EXPECT_TRUE(QuadIs(vh, 0, Vector4(20, 20, 80, 80), Vector4(0.2f, 0.2f, 0.8f, 0.8f)));
+    EXPECT_TRUE(QuadIs(vh, 8, Vector4(140, 140, 180, 180), Vector4(0.2f, 0.2f, 0.6f, 0.6f)));  // cut to two thirds
+    EXPECT_TRUE(QuadIs(vh, 9, Vector4(0, 20, 20, 80), Vector4(0, 0.2f, 0.2f, 0.8f)));          // the first left strip
+    EXPECT_TRUE(QuadIs(vh, 24, Vector4(180, 180, 200, 200), Vector4(0.8f, 0.8f, 1, 1)));       // the last corner
+}
+
+TEST_F(ImageTest, LayoutAnswersAndNativeSize)
+{
+    Ref<Image> image = NewImage();
+    EXPECT_EQ(image->get_preferredWidth(), 0.0f);
+    image->SetNativeSize();  // no sprite: nothing
+    EXPECT_FALSE(AnyAnchorWritten(image->get_rectTransform()));
+
+    SpriteData d;
+    d.rect = Rect(0, 0, 64, 32);
+    d.minSize = Vector2(12, 10);
+    d.pixelsPerUnit = 200.0f;  // two pixels a unit over the reference 100
+    image->set_sprite(NewSprite(d));
+    EXPECT_EQ(image->get_pixelsPerUnit(), 2.0f);
+    EXPECT_EQ(image->get_preferredWidth(), 32.0f);
+    EXPECT_EQ(image->get_preferredHeight(), 16.0f);
+    for (ImageType type : { ImageType::Sliced, ImageType::Tiled })
+    {
+        image->set_type(type);
+        EXPECT_EQ(image->get_preferredWidth(), 6.0f);
+        EXPECT_EQ(image->get_preferredHeight(), 5.0f);
+    }
+    EXPECT_EQ(image->get_flexibleWidth(), -1.0f);
+    EXPECT_EQ(image->get_minHeight(), 0.0f);
+
+    image->SetNativeSize();
+    EXPECT_TRUE(AnyAnchorWritten(image->get_rectTransform()));
+    EXPECT_TRUE(image->get_rectTransform()->get_sizeDelta().Equals(Vector2(32, 16)));
+}
+
+TEST_F(ImageTest, AnAlphaSplitSpriteTakesTheEtc1MaterialAndSetsTheAlphaTexture)
+{
+    Ref<Material> etc1 = Ref<Material>::FromObject(fake_engine::NewEngineObject(ClassOf<Material>(), "Etc1"));
+    Recorder().SetObjectResult("MorvaEngine.Canvas::GetETC1SupportedCanvasMaterial()", etc1.GetObject());
+    Ref<Image> image = NewImage();
+    Ref<Texture2D> alpha = Ref<Texture2D>::FromObject(fake_engine::NewTexture(ClassOf<Texture2D>(), "Alpha", 4, 4));
+    SpriteData d;
+    d.alphaSplit = alpha.GetObject();
+    image->set_sprite(NewSprite(d));
+    EXPECT_EQ(image->get_material().Get(), etc1.Get());
+    EXPECT_EQ(image->get_mainTexture().Get(), texture.Get());
+    image->SetMaterialDirty();
+    image->Rebuild(MorvaEngine::UI::CanvasUpdate::PreRender);
+    EXPECT_EQ(Recorder().Last("MorvaEngine.CanvasRenderer::SetAlphaTexture(MorvaEngine.Texture)")->args, "<CanvasRenderer>, <Texture2D>");
+}
+
+TEST_F(ImageTest, TheHitTestAnswersByTheSpritesAlpha)
+{
+    fake_engine::SpatialFakes::Get().Install();  // the rect's plane: its position and rotation
+    InstallRectNatives();
+    Ref<Image> image = NewImage();  // 100 x 100 around its centre at the origin
+    const Vector2 left(-40, 0), right(40, 0);
+    EXPECT_TRUE(image->IsRaycastLocationValid(left, nullptr)) << "threshold 0 takes everything";
+    image->set_alphaHitTestMinimumThreshold(1.5f);
+    EXPECT_FALSE(image->IsRaycastLocationValid(right, nullptr));
+    image->set_alphaHitTestMinimumThreshold(0.5f);
+    EXPECT_TRUE(image->IsRaycastLocationValid(left, nullptr)) << "no sprite";
+
+    // A 4 x 4 sprite, clear on its left half, opaque on its right.
+    SpriteData d;
+    d.rect = Rect(0, 0, 4, 4);
+    image->set_sprite(NewSprite(d));
+    fake_engine::NativeTexture* texels = fake_engine::NativeTextureOf(texture.GetObject());
+    ASSERT_NE(texels, nullptr);
+    texels->pixels.assign(4 * 4 * 4, 1.0f);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 2; ++x)
+            texels->pixels[((size_t)y * 4 + x) * 4 + 3] = 0.0f;
+    EXPECT_FALSE(image->IsRaycastLocationValid(left, nullptr));
+    EXPECT_TRUE(image->IsRaycastLocationValid(right, nullptr));
+
+    // Turned edge-on to the screen ray: the point cannot be projected.
+    image->get_rectTransform()->set_localRotation(MorvaEngine::Quaternion(0.0f, 0.70710677f, 0.0f, 0.70710677f));
+    EXPECT_FALSE(image->IsRaycastLocationValid(right, nullptr));
+    image->get_rectTransform()->set_localRotation(MorvaEngine::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
+
+    // A texture that cannot be read: logged with the image as context, and a hit.
+    texels->unreadable = true;
+    fake_engine::LogSink sink;
+    EXPECT_TRUE(image->IsRaycastLocationValid(left, nullptr));
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].message,
+              "The alpha hit test cannot read the sprite's texture: Texture is not readable. The point counts as a hit; make the texture "
+              "readable to test its alpha.");
+    EXPECT_EQ(sink.entries[0].instanceID, image->GetInstanceID());
+}
+
+TEST_F(ImageTest, LoadingRepairsTheFill)
+{
+    struct Case
+    {
+        FillMethod method;
+        int32_t origin, expected;
+    };
+    for (const Case& c : { Case{ FillMethod::Radial360, 5, 0 }, Case{ FillMethod::Radial360, 3, 3 }, Case{ FillMethod::Horizontal, 2, 0 },
+                           Case{ FillMethod::Vertical, 1, 1 }, Case{ FillMethod::Radial90, -1, 0 } })
+    {
+        Ref<Image> image = NewImage();
+        image->set_fillMethod(c.method);
+        image->set_fillOrigin(c.origin);
+        api_test::SetField(image, TypeOf<Image>(), "m_FillAmount", Box(3.0f));
+        image->OnAfterDeserialize();
+        EXPECT_EQ(image->get_fillOrigin(), c.expected) << (int)c.method << " " << c.origin;
+        EXPECT_EQ(image->get_fillAmount(), 1.0f);
+    }
+}
+
+TEST_F(ImageTest, Radial180AtAHalfFillsOneSide)
+{
+    Ref<Image> image = NewImage(Rect(0, 0, 100, 100));
+    image->set_sprite(NewSprite({}));
+    image->set_type(ImageType::Filled);
+    image->set_fillMethod(FillMethod::Radial180);
+    image->set_fillAmount(0.5f);  // origin 0, the bottom edge: the left half
+    Ref<VertexHelper> vh = MeshOf(image);
+    ASSERT_EQ(vh->get_currentVertCount(), 4);
+    EXPECT_TRUE(QuadIs(vh, 0, Vector4(0, 0, 50, 100), Vector4(0, 0, 0.5f, 1)));
+    image->set_fillClockwise(false);  // the right half
+    vh = MeshOf(image);
+    ASSERT_EQ(vh->get_currentVertCount(), 4);
+    EXPECT_TRUE(QuadIs(vh, 0, Vector4(50, 0, 100, 100), Vector4(0.5f, 0, 1, 1)));
+}
+
+TEST_F(ImageTest, SteadyRebuildsOfSlicedAndFilledImagesAllocateNothing)
+{
+    SpriteData bordered;
+    bordered.border = Vector4(10, 10, 10, 10);
+    bordered.inner = Vector4(0.1f, 0.1f, 0.9f, 0.9f);
+    Ref<Image> sliced = NewImage(), filled = NewImage();
+    sliced->set_type(ImageType::Sliced);
+    filled->set_type(ImageType::Filled);
+    filled->set_fillAmount(0.6f);
+    Ref<Sprite> sprite = NewSprite(bordered);
+    sliced->set_sprite(sprite);
+    filled->set_sprite(sprite);
+    for (Ref<Image> image : { sliced, filled })
+    {
+        MeshOf(image);  // the pools and the worker mesh grow once
+        const uint64_t before = QuoraxGCGetAllocatedBytes();
+        for (int32_t i = 0; i < 10; ++i)
+            MeshOf(image);
+        EXPECT_EQ(QuoraxGCGetAllocatedBytes(), before) << (int)image->get_type();
+    }
+}
+
+TEST_F(ImageTest, SharedScratchStateOffTheMainThreadAssertsInDebugBuilds)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not check";
+#else
+    ASSERT_TRUE(MorvaEngine::UI::MainThreadCheck::Assert("Image"));  // this thread owns it from now on
+    fake_engine::LogSink sink;
+    bool answered = true;
+    std::thread other([&answered] {
+        QuoraxThread* attached = QuoraxThreadAttach(QuoraxDomainGet());
+        answered = MorvaEngine::UI::MainThreadCheck::Assert("StencilMaterial");
+        QuoraxThreadDetach(attached);
+    });
+    other.join();
+    EXPECT_FALSE(answered);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].message, "StencilMaterial is shared UI state of the main thread; it was used from another thread.");
+    EXPECT_TRUE(MorvaEngine::UI::MainThreadCheck::Assert("Image"));
+    EXPECT_EQ(sink.entries.size(), 1u);
+#endif
+}
