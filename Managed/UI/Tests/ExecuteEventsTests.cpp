@@ -118,3 +118,27 @@ TEST_F(UiTest, AWarmDispatchAllocatesNothing)
     }
     EXPECT_EQ(QuoraxGCGetAllocatedBytes(), before);
 }
+
+// [SECTION] The kinds' own functions
+#include "Managed/UI/Tests/EventSystemTestSupport.h"
+
+TEST_F(EventSystemTest, TheMoveFunctionWantsAxisData)
+{
+    Ref<GameObject> go = Engine().CreateGameObject("Chip");
+    Engine().AddComponent(go, ClassOf<HoverProbe>());
+    LogSink sink;
+    EXPECT_TRUE(ExecuteEvents::Execute<IMoveHandler>(go, New<PointerEventData>(nullptr), ExecuteEvents::get_moveHandler()));
+    EXPECT_TRUE(EventTrace().empty());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_NE(sink.entries[0].message.find("Invalid type: MorvaEngine.EventSystems.PointerEventData passed to event expecting MorvaEngine.EventSystems.AxisEventData"),
+              std::string::npos)
+        << sink.entries[0].message;
+    EXPECT_TRUE(ExecuteEvents::Execute<IMoveHandler>(go, New<MorvaEngine::EventSystems::AxisEventData>(nullptr), ExecuteEvents::get_moveHandler()));
+    // Pointer kinds take pointer data; the others take any data.
+    EXPECT_TRUE(ExecuteEvents::Execute<IPointerEnterHandler>(go, New<PointerEventData>(nullptr), ExecuteEvents::get_pointerEnterHandler()));
+    EXPECT_TRUE(ExecuteEvents::Execute<IPointerExitHandler>(go, New<BaseEventData>(nullptr), ExecuteEvents::get_pointerExitHandler()));
+    EXPECT_EQ(EventTrace(), (std::vector<std::string>{ "move:Chip", "enter:Chip" }));
+    EXPECT_EQ(sink.entries.size(), 2u);
+    // Made once.
+    EXPECT_EQ(ExecuteEvents::get_moveHandler().Get(), ExecuteEvents::get_moveHandler().Get());
+}
