@@ -25,6 +25,8 @@ namespace MorvaEngine::UI::UITexts
     }
     StringRef RaycasterText() { return QUORAX_STR("Name: {0}\neventCamera: {1}\nsortOrderPriority: {2}\nrenderOrderPriority: {3}"); }
     StringRef EventSystemText() { return QUORAX_STR("Selected: {0}\n\n\n{1}"); }
+    StringRef PointerModuleText() { return QUORAX_STR("Pointer Input Module of type: {0}\n"); }
+    StringRef PointerRecordText() { return QUORAX_STR("\nPointer: {0}\n{1}"); }
     StringRef NoInputModule() { return QUORAX_STR("No module"); }
     StringRef TooManyVertices() { return QUORAX_STR("Mesh can not have more than 65000 vertices"); }
     StringRef StencilDepthLimit()

@@ -21,6 +21,8 @@ namespace MorvaEngine::UI::UITexts
     StringRef PointerEventDataText();   // a pointer: {0} position ... {9} the press hit's text
     StringRef RaycasterText();          // a raycaster: {0} object, {1} camera, {2} and {3} its priorities
     StringRef EventSystemText();        // "Selected: {0}", two empty lines, {1} the module's text
+    StringRef PointerModuleText();      // "Pointer Input Module of type: {0}", an empty line
+    StringRef PointerRecordText();      // "Pointer: {0}" the id, then {1} the record's text
     StringRef NoInputModule();          // "No module"
     // ObjectPool.Release of the element already on top.
     StringRef PoolReleasedTwice();      // "Internal error: trying to release an object that is already in the pool."
