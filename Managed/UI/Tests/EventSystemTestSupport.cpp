@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Managed/Api/Tests/FakeEngine/ModuleFakes.h"
 
 namespace ui_test
 {
@@ -36,6 +37,70 @@ namespace ui_test
             return native != nullptr ? Depths()[native->instanceID] : 0.0f;
         }
         int32_t LayerValue(int32_t id) { return LayerValues()[id]; }
+        int32_t OperatingSystemFamily() { return 0; }  // the shipped device
+    }
+
+    InputScript& Script()
+    {
+        static InputScript s_Script;
+        return s_Script;
+    }
+
+    MorvaEngine::Touch MakeTouch(int32_t finger, MorvaEngine::TouchPhase phase, float x, float y)
+    {
+        MorvaEngine::Touch t{};
+        t.m_FingerId = finger;
+        t.m_Position = MorvaEngine::Vector2(x, y);
+        t.m_Phase = phase;
+        return t;
+    }
+
+    float ScriptedInput::GetAxisRaw(Ref<System::String> axisName)
+    {
+        auto found = Script().axes.find(Utf8(axisName));
+        return found != Script().axes.end() ? found->second : 0.0f;
+    }
+
+    bool ScriptedInput::GetButtonDown(Ref<System::String> buttonName)
+    {
+        const std::string name = Utf8(buttonName);
+        for (const std::string& down : Script().buttonsDown)
+            if (down == name)
+                return true;
+        return false;
+    }
+
+    std::vector<int32_t>& ClickCounts()
+    {
+        static std::vector<int32_t> s_Counts;
+        return s_Counts;
+    }
+
+    void EventProbe::OnPointerClick(Ref<PointerEventData> e)
+    {
+        ClickCounts().push_back(e->get_clickCount());
+        Note("click");
+    }
+
+    void EventProbe::Note(const char* event) { EventTrace().push_back(std::string(event) + ":" + NameOf(Ref<Component>(this))); }
+    void DragProbe::Note(const char* event) { EventTrace().push_back(std::string(event) + ":" + NameOf(Ref<Component>(this))); }
+
+    Ref<MorvaEngine::EventSystems::StandaloneInputModule> EventSystemTest::AddStandalone(Ref<GameObject> host)
+    {
+        m_System = AddEventSystem(host);
+        Ref<ScriptedInput> input = Cast<ScriptedInput>(AddScript(host, ClassOf<ScriptedInput>()));
+        Ref<MorvaEngine::EventSystems::StandaloneInputModule> module =
+            Cast<MorvaEngine::EventSystems::StandaloneInputModule>(AddScript(host, ClassOf<MorvaEngine::EventSystems::StandaloneInputModule>()));
+        module->set_inputOverride(input);
+        SendEngineMessage(module, "OnEnable");
+        FrameAt(0.0f);
+        return module;
+    }
+
+    void EventSystemTest::FrameAt(float unscaledTime)
+    {
+        Engine().unscaledTime = unscaledTime;
+        SendEngineMessage(m_System, "Update");
     }
 
     TestRaycaster::TestRaycaster()
@@ -43,12 +108,15 @@ namespace ui_test
         sortPriority = INT32_MIN;
         renderPriority = INT32_MIN;
         hits = New<ResultList>();
+        areas = New<System::Collections::Generic::List<MorvaEngine::Rect>>();
     }
 
-    void TestRaycaster::Raycast(Ref<PointerEventData>, Ref<ResultList> resultAppendList)
+    void TestRaycaster::Raycast(Ref<PointerEventData> eventData, Ref<ResultList> resultAppendList)
     {
         for (int32_t i = 0; i < hits->get_Count(); ++i)
         {
+            if (i < areas->get_Count() && !areas->get_Item(i).Contains(eventData->get_position()))
+                continue;
             RaycastResult hit = hits->get_Item(i);
             hit.module = Ref<BaseRaycaster>(this);
             hit.index = (float)resultAppendList->get_Count();
@@ -75,17 +143,24 @@ namespace ui_test
     void EventSystemTest::SetUp()
     {
         FoundationTest::SetUp();
+        fake_engine::ModuleFakes::Get().Install();
         EventTrace().clear();
+        ClickCounts().clear();
+        Script() = InputScript();
         Depths().clear();
         LayerValues().clear();
         QuoraxAddInternalCall("MorvaEngine.Camera::get_depth()", reinterpret_cast<const void*>(&CameraDepth));
         QuoraxAddInternalCall("MorvaEngine.SortingLayer::GetLayerValueFromID(System.Int32)", reinterpret_cast<const void*>(&LayerValue));
+        QuoraxAddInternalCall("MorvaEngine.SystemInfo::get_operatingSystemFamily()", reinterpret_cast<const void*>(&OperatingSystemFamily));
     }
 
     void EventSystemTest::TearDown()
     {
         RaycasterManager::GetRaycasters()->Clear();
         EventSystem::set_current(nullptr);
+        m_System = nullptr;
+        fake_engine::ModuleFakes::Get().Reset();
+        Engine().unscaledTime = 0.0f;
         FoundationTest::TearDown();
     }
 
@@ -137,6 +212,18 @@ namespace ui_test
 QUORAX_REGISTER_TYPE(ui_test::TestRaycaster, "Assembly-CSharp.dll");
 QUORAX_REGISTER_TYPE(ui_test::TestModule, "Assembly-CSharp.dll");
 QUORAX_REGISTER_TYPE(ui_test::ScriptedInput, "Assembly-CSharp.dll");
+QUORAX_REGISTER(ui_test::EventProbe, "Assembly-CSharp.dll")
+{
+    QUORAX_METHOD(OnPointerDown);
+    QUORAX_METHOD(OnPointerUp);
+    QUORAX_METHOD(OnPointerClick);
+    QUORAX_METHOD(OnPointerExit);
+    QUORAX_METHOD(OnUpdateSelected);
+    QUORAX_METHOD(OnMove);
+    QUORAX_METHOD(OnSubmit);
+    QUORAX_METHOD(OnCancel);
+    QUORAX_METHOD(OnSelect);
+}
 QUORAX_REGISTER(ui_test::SelectProbe, "Assembly-CSharp.dll")
 {
     QUORAX_METHOD(OnSelect);
@@ -147,4 +234,12 @@ QUORAX_REGISTER(ui_test::HoverProbe, "Assembly-CSharp.dll")
     QUORAX_METHOD(OnPointerEnter);
     QUORAX_METHOD(OnPointerExit);
     QUORAX_METHOD(OnMove);
+}
+QUORAX_REGISTER(ui_test::DragProbe, "Assembly-CSharp.dll")
+{
+    QUORAX_METHOD(OnInitializePotentialDrag);
+    QUORAX_METHOD(OnBeginDrag);
+    QUORAX_METHOD(OnDrag);
+    QUORAX_METHOD(OnEndDrag);
+    QUORAX_METHOD(OnDrop);
 }
