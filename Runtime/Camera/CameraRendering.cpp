@@ -808,7 +808,7 @@ void Camera::RenderDepthTextures(CullResults&, SharedRendererScene*)
         RenderDepthPassTexture(*this, m_DepthNormalsTexture, kDepthNormals, context, params);
     }
     const int renderer = GetUncheckedGraphicsDevice() != nullptr ? GetUncheckedGraphicsDevice()->GetRendererCode() : 0;
-    if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore)
+    if (IsOpenGLRenderer(renderer))
         SetupRender(context, params, kCameraRenderSetTargets);
 }
 

@@ -23,6 +23,12 @@ enum GfxDeviceRenderer : int32_t
     kGfxRendererOpenGLCore = 17,  // handled by the OpenGL ES device; no start-up path makes it
 };
 
+// The OpenGL family: the renderers the OpenGL ES device runs.
+inline bool IsOpenGLRenderer(int32_t renderer)
+{
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
+}
+
 // Ids of textures and compute buffers; positive once allocated.
 typedef int32_t TextureID;
 typedef int32_t ComputeBufferID;

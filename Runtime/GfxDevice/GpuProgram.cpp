@@ -13,12 +13,6 @@ namespace
     constinit std::atomic<GlslGpuProgramMaker> s_GlslMaker{nullptr};
     constinit std::atomic<MetalGpuProgramMaker> s_MetalMaker{nullptr};
 
-    bool IsGLRenderer(int renderer)
-    {
-        return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
-               renderer == kGfxRendererOpenGLCore;
-    }
-
     bool IsSupportedProgramType(int programType)
     {
         const GraphicsCapsGL& gl = GetGraphicsCaps().gl;
@@ -77,7 +71,7 @@ GpuProgram* GfxDevice::CreateGpuProgram(int programType, const void* source, siz
     if (IsGLType(programType))
     {
         const GlslGpuProgramMaker maker = s_GlslMaker.load();
-        if (maker == nullptr || !IsGLRenderer(renderer) || !IsSupportedProgramType(programType))
+        if (maker == nullptr || !IsOpenGLRenderer(renderer) || !IsSupportedProgramType(programType))
             return nullptr;
         return maker(programType, source, sourceSize, output);
     }
@@ -108,7 +102,7 @@ bool ShouldSkipGpuProgramType(int programType, int rendererKind)
     if (programType == kGpuProgramNone)
         return true;
     if (IsGLType(programType))
-        return !(IsGLRenderer(rendererKind) && IsSupportedProgramType(programType));
+        return !(IsOpenGLRenderer(rendererKind) && IsSupportedProgramType(programType));
     if (IsOtherAPIType(programType))
         return true;
     if (IsMetalType(programType))

@@ -22,12 +22,6 @@ MORVA_IMPLEMENT_TRANSFERS(ComputeShader)
 
 namespace
 {
-    bool IsGLRenderer(int renderer)
-    {
-        return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
-               renderer == kGfxRendererOpenGLCore;
-    }
-
     bool IsESFamily(int level) { return level >= 1 && level <= 4; }
 
     const ComputeKernelBinding* FindBinding(const dynamic_array<ComputeKernelBinding>& table, int32_t nameID)
@@ -214,7 +208,7 @@ ComputeShaderVariant& ComputeShader::GetActiveVariant()
     GfxDevice* device = GetUncheckedGraphicsDevice();
     const int renderer = device != nullptr ? device->GetRendererCode() : kGfxRendererNone;
     int level = 0;
-    if (IsGLRenderer(renderer))
+    if (IsOpenGLRenderer(renderer))
     {
         level = device->GetDeviceLevel();
         ComputeShaderVariant* best = nullptr;
@@ -249,7 +243,7 @@ void ComputeShader::CreateKernels()
 {
     ComputeShaderVariant& variant = GetActiveVariant();
     GfxDevice* device = GetUncheckedGraphicsDevice();
-    if (device != nullptr && IsGLRenderer(device->GetRendererCode()))
+    if (device != nullptr && IsOpenGLRenderer(device->GetRendererCode()))
         variant.constantBuffers.clear();  // the device reports them while resolving
 
     m_Kernels.clear();

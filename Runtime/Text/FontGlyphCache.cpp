@@ -316,8 +316,7 @@ namespace TextRendering
 
         GfxDevice* device = GetUncheckedGraphicsDevice();
         const int renderer = device != nullptr ? device->GetRendererCode() : kGfxRendererNone;
-        const bool everyReset = renderer == kGfxRendererMetal || renderer == kGfxRendererOpenGLES20 ||
-                                renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
+        const bool everyReset = renderer == kGfxRendererMetal || IsOpenGLRenderer(renderer);
         const SharedTextureData* pixels = texture->GetPixelData();
         const bool sameSize = texture->GetDataWidth() == m_TextureWidth && texture->GetDataHeight() == m_TextureHeight;
         const size_t bytes = (size_t)m_TextureWidth * (size_t)m_TextureHeight;

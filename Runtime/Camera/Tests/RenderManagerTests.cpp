@@ -157,6 +157,7 @@ namespace
         manager.AddOnGUIBehaviour(first);
         manager.AddOnGUIBehaviour(second);
         manager.SetOnGUIInvoker(&InvokeGUI);
+        s_GUICalls.clear();  // an earlier run's calls
         s_Removed = &first;
         s_Added = &added;
         manager.InvokeOnGUI();

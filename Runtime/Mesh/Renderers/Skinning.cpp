@@ -357,9 +357,7 @@ uint32_t GetCPUSkinnedBufferUsage()
 {
     const GfxDevice* device = GetUncheckedGraphicsDevice();
     const int renderer = device != nullptr ? device->GetRendererCode() : kGfxRendererNone;
-    const bool gles = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
-                      renderer == kGfxRendererOpenGLCore;
-    return gles && GetGraphicsCaps().streamSkinnedBuffers ? kSkinnedBufferCPUStream : kSkinnedBufferCPU;
+    return IsOpenGLRenderer(renderer) && GetGraphicsCaps().streamSkinnedBuffers ? kSkinnedBufferCPUStream : kSkinnedBufferCPU;
 }
 
 void ReleaseSkinMeshInfo(SkinMeshInfo* info)

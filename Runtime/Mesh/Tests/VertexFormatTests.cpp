@@ -147,12 +147,14 @@ TEST_F(VertexFormatTest, EachDeviceGetsItsOwnDeclaration)
 
 TEST_F(VertexFormatTest, StaticHoldersGetTheirFormatsWhenGraphicsStarts)
 {
-    static StaticVertexFormat s_Holder(0x0D);
-    EXPECT_EQ(s_Holder.GetVertexFormat(), nullptr);
+    // A new holder each run (registered for the process's life, as the engine's statics
+    // are), so the test also holds when repeated.
+    StaticVertexFormat* holder = new StaticVertexFormat(0x0D);
+    EXPECT_EQ(holder->GetVertexFormat(), nullptr);
     GetEngineCallbacks().engineGraphicsInitialized.Invoke();
-    ASSERT_NE(s_Holder.GetVertexFormat(), nullptr);
-    EXPECT_EQ(s_Holder.GetVertexFormat(), Format(0x0D));
-    EXPECT_EQ(s_Holder.GetVertexFormat()->GetChannels()[kShaderChannelColor].offset, 12);
+    ASSERT_NE(holder->GetVertexFormat(), nullptr);
+    EXPECT_EQ(holder->GetVertexFormat(), Format(0x0D));
+    EXPECT_EQ(holder->GetVertexFormat()->GetChannels()[kShaderChannelColor].offset, 12);
 }
 
 TEST(SharedMeshRenderingDataTest, IndexBuffersAreUpdatedInPlaceOnlyWhenUpdatable)

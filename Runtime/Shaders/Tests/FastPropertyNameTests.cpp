@@ -105,8 +105,10 @@ TEST(FastPropertyName, ThreadsRegisteringTheSameNamesAgree)
     const int kThreads = 8, kNames = 1000;
     std::vector<std::vector<int32_t>> ids(kThreads, std::vector<int32_t>(kNames));
     std::vector<std::string> names;
+    static int s_Run = 0;  // names no earlier run registered
+    ++s_Run;
     for (int i = 0; i < kNames; ++i)
-        names.push_back("_FastNameThreaded" + std::to_string(i));
+        names.push_back("_FastNameThreaded" + std::to_string(s_Run) + "_" + std::to_string(i));
     const size_t before = GetFastPropertyUserNameCount();
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;

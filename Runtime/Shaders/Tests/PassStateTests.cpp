@@ -430,6 +430,7 @@ TEST_F(DeviceTest, GrabAndUsePassesDrawNothingAndGrabThroughTheHooks)
     for (Pictrix::SubProgram* s : out)
         EXPECT_EQ(s, nullptr);
 
+    s_PreparedGrabs = s_ImmediateGrabs = 0;
     const Pictrix::GrabPassHooks hooks = {ApplyPrepared, GrabNow};
     Pictrix::SetGrabPassHooks(&hooks);
     GrabMap map(kMemTempAlloc);
