@@ -89,7 +89,7 @@ namespace
         s_Components[2] = Make(ClassOf<BenchBehaviour>());
         s_Components[3] = Make(ClassOf<BenchComponent>());
         s_Components[4] = Make(ClassOf<BenchBehaviour>());
-        s_Data = New<BaseEventData>().GetObject();
+        s_Data = New<BaseEventData>(nullptr).GetObject();
         s_Function = ExecuteEvents::EventFunction<IBenchHandler>::Bind<&Forward>().GetObject();
     }
 

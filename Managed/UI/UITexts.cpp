@@ -8,8 +8,26 @@ namespace MorvaEngine::UI::UITexts
 {
     StringRef HandlerListNull() { return QUORAX_STR("The list to fill with event handlers is null."); }
     StringRef HandlerListName() { return QUORAX_STR("results"); }
-    StringRef EventDataMismatch() { return QUORAX_STR("Event data of type {0} was passed where {1} is expected."); }
-    StringRef HandlerTypeMismatch() { return QUORAX_STR("Type {0} expected, {1} received."); }
+    StringRef EventDataMismatch() { return QUORAX_STR("Invalid type: {0} passed to event expecting {1}"); }
+    StringRef HandlerTypeMismatch() { return QUORAX_STR("Type {0} expected {1} received."); }
+    StringRef SelectionGuard() { return QUORAX_STR("Attempting to select {0} while already selecting an object."); }
+    StringRef RaycastResultText()
+    {
+        return QUORAX_STR("Name: {0}\nmodule: {1}\ndistance: {2}\nindex: {3}\ndepth: {4}\nworldNormal: {5}\nworldPosition: {6}\n"
+                          "screenPosition: {7}\nmodule.sortOrderPriority: {8}\nmodule.renderOrderPriority: {9}\nsortingLayer: {10}\n"
+                          "sortingOrder: {11}");
+    }
+    StringRef PointerEventDataText()
+    {
+        return QUORAX_STR("position: {0}\ndelta: {1}\neligibleForClick: {2}\npointerEnter: {3}\npointerPress: {4}\n"
+                          "lastPointerPress: {5}\npointerDrag: {6}\nUse Drag Threshold: {7}\nCurrent Raycast:\n{8}\n"
+                          "Press Raycast:\n{9}");
+    }
+    StringRef RaycasterText() { return QUORAX_STR("Name: {0}\neventCamera: {1}\nsortOrderPriority: {2}\nrenderOrderPriority: {3}"); }
+    StringRef EventSystemText() { return QUORAX_STR("Selected: {0}\n\n\n{1}"); }
+    StringRef PointerModuleText() { return QUORAX_STR("Pointer Input Module of type: {0}\n"); }
+    StringRef PointerRecordText() { return QUORAX_STR("\nPointer: {0}\n{1}"); }
+    StringRef NoInputModule() { return QUORAX_STR("No module"); }
     StringRef TooManyVertices() { return QUORAX_STR("Mesh can not have more than 65000 vertices"); }
     StringRef StencilDepthLimit()
     {

@@ -11,9 +11,19 @@ namespace MorvaEngine::UI::UITexts
     StringRef HandlerListNull();        // "The list to fill with event handlers is null."
     StringRef HandlerListName();        // "results"
     // ExecuteEvents.ValidateEventData: {0} the data's type, {1} the expected one.
-    StringRef EventDataMismatch();      // "Event data of type {0} was passed where {1} is expected."
+    StringRef EventDataMismatch();      // "Invalid type: {0} passed to event expecting {1}"
     // ExecuteEvents.Execute, a handler that is not of the event's kind: {0} the kind, {1} the handler's type.
-    StringRef HandlerTypeMismatch();    // "Type {0} expected, {1} received."
+    StringRef HandlerTypeMismatch();    // "Type {0} expected {1} received."
+    // EventSystem.SetSelectedGameObject from inside a select or deselect handler: {0} the object.
+    StringRef SelectionGuard();         // "Attempting to select {0} while already selecting an object."
+    // The diagnostic texts: "<label>: <value>" lines.
+    StringRef RaycastResultText();      // a hit: {0} object ... {11} sorting order
+    StringRef PointerEventDataText();   // a pointer: {0} position ... {9} the press hit's text
+    StringRef RaycasterText();          // a raycaster: {0} object, {1} camera, {2} and {3} its priorities
+    StringRef EventSystemText();        // "Selected: {0}", two empty lines, {1} the module's text
+    StringRef PointerModuleText();      // "Pointer Input Module of type: {0}", an empty line
+    StringRef PointerRecordText();      // "Pointer: {0}" the id, then {1} the record's text
+    StringRef NoInputModule();          // "No module"
     // ObjectPool.Release of the element already on top.
     StringRef PoolReleasedTwice();      // "Internal error: trying to release an object that is already in the pool."
     // IndexedSet.Insert.

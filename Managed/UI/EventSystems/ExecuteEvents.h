@@ -11,24 +11,12 @@
 // the chain list are shared by every dispatch).
 
 #include "Managed/Api/Components/Components.h"
-#include "Managed/UI/EventSystems/EventData.h"
+#include "Managed/UI/EventSystems/EventInterfaces.h"
 #include "Managed/UI/Utility/ObjectPool.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace MorvaEngine::EventSystems
 {
-    // The marker every handler interface derives from.
-    class IEventSystemHandler
-    {
-        QUORAX_INTERFACE(IEventSystemHandler, "MorvaEngine.EventSystems", "IEventSystemHandler")
-
-    public:
-        struct Table
-        {
-        };
-        template<class C> static constexpr Table kTable = {};
-    };
-
     class ExecuteEvents final : public System::Object
     {
         QUORAX_CLASS(ExecuteEvents, "MorvaEngine.EventSystems", "ExecuteEvents", System::Object)
@@ -63,6 +51,17 @@ namespace MorvaEngine::EventSystems
         template<class T> static bool CanHandleEvent(Ref<GameObject> go);
         // The first object from root upward that can handle T; calls nothing.
         template<class T> static Ref<GameObject> GetEventHandler(Ref<GameObject> root);
+
+        // The kinds' functions, made once: pointer kinds check for pointer data, the move kind
+        // for axis data, the others hand the data on unchanged.
+#define MORVA_UI_FUNCTION_GETTER(Interface, Method, Data, Property, Field)                                                   \
+    static Ref<EventFunction<Interface>> get_##Property()                                                                    \
+    {                                                                                                                        \
+        TypeInit<ExecuteEvents>();                                                                                           \
+        return Field;                                                                                                        \
+    }
+        MORVA_UI_EVENT_KINDS(MORVA_UI_FUNCTION_GETTER)
+#undef MORVA_UI_FUNCTION_GETTER
 
     private:
         // What a dispatch asks of a component's class, kept per handler type T: a class's
@@ -101,6 +100,12 @@ namespace MorvaEngine::EventSystems
         [[noreturn]] static void ThrowDataMismatch(Ref<System::Object> data, Ref<System::Type> expected);
         static void LogHandlerMismatch(Ref<System::Type> expected, Ref<IEventSystemHandler> handler, Ref<System::Exception> error);
         static void LogHandlerException(Ref<System::Exception> error);
+
+#define MORVA_UI_FUNCTION_FIELD(Interface, Method, Data, Property, Field)                                                    \
+    static inline Ref<EventFunction<Interface>> Field;                                                                       \
+    static void Method(Ref<Interface> handler, Ref<BaseEventData> eventData);
+        MORVA_UI_EVENT_KINDS(MORVA_UI_FUNCTION_FIELD)
+#undef MORVA_UI_FUNCTION_FIELD
 
         static inline Ref<UI::ObjectPool<HandlerList>> s_HandlerListPool;
         static inline Ref<TransformList> s_InternalTransformList;

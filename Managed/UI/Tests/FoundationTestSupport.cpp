@@ -235,7 +235,7 @@ namespace ui_test
         ASSERT_NE(method, nullptr) << message;
         QuoraxObject* exception = nullptr;
         QuoraxRuntimeInvoke(method, target, nullptr, &exception);
-        EXPECT_EQ(exception, nullptr) << message;
+        EXPECT_EQ(exception, nullptr) << message << ": " << (exception ? Utf8(Ref<System::Exception>::FromObject(exception)->ToString()) : std::string());
     }
 
     // [SECTION] The fixture

@@ -584,6 +584,12 @@ namespace fake_engine
             Recorder().Call<void>("MorvaEngine.CanvasRenderer::get_cull()", self);
             return RendererState(self).cull;
         }
+        int32_t RendererAbsoluteDepth(QuoraxObject* self)
+        {
+            const int32_t recorded = Recorder().Call<int32_t>("MorvaEngine.CanvasRenderer::get_absoluteDepth()", self);
+            const ForwarderState::CanvasRendererState& state = RendererState(self);
+            return state.depthSet ? state.absoluteDepth : recorded;
+        }
         void RendererSetCull(QuoraxObject* self, bool cull)
         {
             Recorder().Call<void>("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", self, cull);
@@ -882,7 +888,7 @@ namespace fake_engine
             FAKE("MorvaEngine.CanvasRenderer::Clear()", RendererClear),
             FAKE("MorvaEngine.CanvasRenderer::get_cull()", RendererGetCull),
             FAKE("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", RendererSetCull),
-            RECORDED("MorvaEngine.CanvasRenderer::get_absoluteDepth()", int32_t, Q),
+            FAKE("MorvaEngine.CanvasRenderer::get_absoluteDepth()", RendererAbsoluteDepth),
             FAKE("MorvaEngine.CanvasRenderer::get_hasMoved()", RendererHasMoved),
             FAKE(kSplitStreams, SplitStreams),
             FAKE(kSplitIndices, SplitIndices),
@@ -982,6 +988,13 @@ namespace fake_engine
     QuoraxObject* CanvasTexture(QuoraxObject* renderer) { return QuoraxGCHandleGetTarget(RendererState(renderer).texture); }
     void SetCanvasMaterialCount(QuoraxObject* renderer, int32_t count) { SetMaterialCount(renderer, count); }
     const ForwarderState::CanvasRendererState& CanvasRendererOf(QuoraxObject* renderer) { return RendererState(renderer); }
+
+    void SetCanvasAbsoluteDepth(QuoraxObject* renderer, int32_t depth)
+    {
+        ForwarderState::CanvasRendererState& state = RendererState(renderer);
+        state.depthSet = true;
+        state.absoluteDepth = depth;
+    }
 
     void InstallForwarderFakes()
     {

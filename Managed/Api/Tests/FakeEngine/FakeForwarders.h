@@ -112,6 +112,8 @@ namespace fake_engine
             std::vector<uint8_t> colors;        // four bytes a vertex
             std::vector<int32_t> indices;       // the first sub-mesh
             bool cull = false;
+            bool depthSet = false;              // get_absoluteDepth answers absoluteDepth, else the recorder's result
+            int32_t absoluteDepth = 0;
             bool hasMoved = false;              // what get_hasMoved answers, set by tests
             bool rectClipping = false;          // EnableRectClipping until DisableRectClipping
             float clipRect[4] = {};             // x, y, width, height of the last enabling
@@ -159,6 +161,8 @@ namespace fake_engine
     void SetCanvasMaterialCount(QuoraxObject* renderer, int32_t count);
     const ForwarderState::CanvasRendererState& CanvasRendererOf(QuoraxObject* renderer);
     void SetCanvasHasMoved(QuoraxObject* renderer, bool moved);
+    // The depth the canvas would give the renderer (its own answer in place of the recorder's).
+    void SetCanvasAbsoluteDepth(QuoraxObject* renderer, int32_t depth);
 
     // [SECTION] Meshes
     struct NativeMesh : NativeObject

@@ -1,0 +1,220 @@
+#include "Managed/UI/Core/GraphicRaycaster.h"
+
+#include <float.h>
+
+#include "Managed/Api/Core/ScriptAttributes.h"
+#include "Managed/Api/Core/Screen.h"
+#include "Managed/Api/Core/Serialization.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Display.h"
+#include "Managed/Api/UI/RectTransformUtility.h"
+#include "Managed/UI/Core/GraphicRegistry.h"
+#include "Managed/UI/Utility/ReflectionMethodsCache.h"
+
+namespace MorvaEngine::UI
+{
+    namespace
+    {
+        constexpr int32_t kScreenSpaceOverlay = 0;
+        constexpr int32_t kScreenSpaceCamera = 1;
+    }
+
+    void GraphicRaycaster::StaticConstructor() { s_SortedGraphics = New<GraphicList>(); }
+
+    GraphicRaycaster::GraphicRaycaster()
+    {
+        TypeInit<GraphicRaycaster>();
+        m_IgnoreReversedGraphics = true;
+        m_BlockingObjects = BlockingObjects::None;
+        m_BlockingMask = -1;
+        m_RaycastResults = New<GraphicList>();
+    }
+
+    Ref<Canvas> GraphicRaycaster::get_canvas()
+    {
+        if (!Object::CompareObjects(m_Canvas, nullptr))
+            return m_Canvas;
+        m_Canvas = GetComponent<Canvas>();
+        return m_Canvas;
+    }
+
+    bool GraphicRaycaster::IsOverlay() { return get_canvas()->get_renderMode() == kScreenSpaceOverlay; }
+
+    int32_t GraphicRaycaster::get_sortOrderPriority() { return IsOverlay() ? get_canvas()->get_sortingOrder() : INT32_MIN; }
+    int32_t GraphicRaycaster::get_renderOrderPriority() { return IsOverlay() ? get_canvas()->get_rootCanvas()->get_renderOrder() : INT32_MIN; }
+
+    Ref<Camera> GraphicRaycaster::get_eventCamera()
+    {
+        Ref<Canvas> c = get_canvas();
+        const int32_t mode = c->get_renderMode();
+        if (mode == kScreenSpaceOverlay || (mode == kScreenSpaceCamera && Object::CompareObjects(c->get_worldCamera(), nullptr)))
+            return nullptr;
+        Ref<Camera> world = c->get_worldCamera();
+        return !Object::CompareObjects(world, nullptr) ? world : Camera::get_main();
+    }
+
+    void GraphicRaycaster::Raycast(Ref<EventSystems::PointerEventData> eventData, Ref<ResultList> resultAppendList)
+    {
+        Ref<Canvas> c = get_canvas();
+        if (Object::CompareObjects(c, nullptr))
+            return;
+        Ref<Camera> camera = get_eventCamera();
+        const bool liveCamera = !Object::CompareObjects(camera, nullptr);
+        const int32_t displayIndex = (IsOverlay() || !liveCamera) ? c->get_targetDisplay() : camera->get_targetDisplay();
+
+        const Vector2 position = eventData->get_position();
+        Vector3 eventPosition = Display::RelativeMouseAt(Vector3(position.x, position.y, 0.0f));
+        if (eventPosition != Vector3::get_zero())
+        {
+            if (FloatToInt<int32_t>(eventPosition.z) != displayIndex)
+                return;
+        }
+        else
+        {
+            eventPosition = Vector3(position.x, position.y, 0.0f);
+        }
+
+        Vector2 viewport;
+        if (!liveCamera)
+        {
+            float w = (float)Screen::get_width();
+            float h = (float)Screen::get_height();
+            Ref<Display::DisplayArray> displays = Display::Displays();
+            if (displayIndex > 0 && displayIndex < displays->get_Length())
+            {
+                w = (float)displays->at(displayIndex)->get_systemWidth();
+                h = (float)displays->at(displayIndex)->get_systemHeight();
+            }
+            viewport = Vector2(eventPosition.x / w, eventPosition.y / h);
+        }
+        else
+        {
+            const Vector3 v = camera->ScreenToViewportPoint(eventPosition);
+            viewport = Vector2(v.x, v.y);
+        }
+        if (!(viewport.x >= 0.0f && viewport.x <= 1.0f && viewport.y >= 0.0f && viewport.y <= 1.0f))
+            return;
+
+        float hitDistance = FLT_MAX;
+        Ray ray{};
+        if (liveCamera)
+            ray = camera->ScreenPointToRay(eventPosition);
+
+        if (!IsOverlay() && m_BlockingObjects != BlockingObjects::None)
+        {
+            float dist = 100.0f;
+            if (liveCamera)
+                dist = camera->get_farClipPlane() - camera->get_nearClipPlane();
+            Ref<ReflectionMethodsCache> cache = ReflectionMethodsCache::get_Singleton();
+            if ((m_BlockingObjects == BlockingObjects::ThreeD || m_BlockingObjects == BlockingObjects::All) && cache->raycast3D.Get() != nullptr)
+            {
+                RaycastHit hit{};
+                if (cache->raycast3D->Invoke(ray, &hit, dist, m_BlockingMask))
+                    hitDistance = hit.get_distance();
+            }
+            if ((m_BlockingObjects == BlockingObjects::TwoD || m_BlockingObjects == BlockingObjects::All) && cache->raycast2D.Get() != nullptr)
+            {
+                const RaycastHit2D hit = cache->raycast2D->Invoke(Vector2(ray.m_Origin.x, ray.m_Origin.y), Vector2(ray.m_Direction.x, ray.m_Direction.y),
+                                                                  dist, m_BlockingMask);
+                if (!Object::CompareObjects(hit.get_collider(), nullptr))
+                    hitDistance = hit.get_fraction() * dist;
+            }
+        }
+
+        m_RaycastResults->Clear();
+        Raycast(c, camera, Vector2(eventPosition.x, eventPosition.y), m_RaycastResults);
+        const bool distanceZero = !liveCamera || IsOverlay();
+        for (int32_t i = 0; i < m_RaycastResults->get_Count(); ++i)
+        {
+            Ref<Graphic> graphic = m_RaycastResults->get_Item(i);
+            Ref<GameObject> go = graphic->get_gameObject();
+            if (m_IgnoreReversedGraphics)
+            {
+                const Vector3 facing = go->get_transform()->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
+                const Vector3 view = liveCamera ? camera->get_transform()->get_rotation() * Vector3(0.0f, 0.0f, 1.0f) : Vector3(0.0f, 0.0f, 1.0f);
+                if (!(Vector3::Dot(view, facing) > 0.0f))
+                    continue;
+            }
+            float distance = 0.0f;
+            if (!distanceZero)
+            {
+                Ref<Transform> t = go->get_transform();
+                const Vector3 forward = t->get_forward();
+                distance = Vector3::Dot(forward, t->get_position() - ray.m_Origin) / Vector3::Dot(forward, ray.m_Direction);
+                if (distance < 0.0f)
+                    continue;
+            }
+            if (distance >= hitDistance)
+                continue;
+            EventSystems::RaycastResult result{};
+            result.set_gameObject(go);
+            result.module = Ref<EventSystems::BaseRaycaster>(this);
+            result.distance = distance;
+            result.screenPosition = Vector2(eventPosition.x, eventPosition.y);
+            result.index = (float)resultAppendList->get_Count();
+            result.depth = graphic->get_depth();
+            result.sortingLayer = c->get_sortingLayerID();
+            result.sortingOrder = c->get_sortingOrder();
+            resultAppendList->Add(result);
+        }
+    }
+
+    int32_t GraphicRaycaster::CompareDepth(Ref<Graphic> g1, Ref<Graphic> g2)
+    {
+        const int32_t d1 = g1->get_depth(), d2 = g2->get_depth();
+        return d2 < d1 ? -1 : (d2 > d1 ? 1 : 0);
+    }
+
+    void GraphicRaycaster::Raycast(Ref<Canvas> canvas, Ref<Camera> eventCamera, Vector2 pointerPosition, Ref<GraphicList> results)
+    {
+        TypeInit<GraphicRaycaster>();
+        Ref<GraphicRegistry::GraphicList> graphics = GraphicRegistry::GetGraphicsForCanvas(canvas);
+        const int32_t count = Ref<System::Collections::Generic::ICollection<Ref<Graphic>>>(graphics)->get_Count();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Ref<Graphic> graphic = graphics->get_Item(i);
+            if (graphic->get_canvasRenderer()->get_cull() || graphic->get_depth() == -1 || !graphic->get_raycastTarget())
+                continue;
+            if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
+                continue;
+            if (!graphic->Raycast(pointerPosition, eventCamera))
+                continue;
+            s_SortedGraphics->Add(graphic);
+        }
+        if (s_DepthComparison.Get() == nullptr)
+            s_DepthComparison = System::Comparison<Ref<Graphic>>::Bind<&GraphicRaycaster::CompareDepth>();
+        s_SortedGraphics->Sort(s_DepthComparison);
+        for (int32_t i = 0; i < s_SortedGraphics->get_Count(); ++i)
+            results->Add(s_SortedGraphics->get_Item(i));
+        s_SortedGraphics->Clear();
+    }
+}
+
+QUORAX_REGISTER(MorvaEngine::UI::GraphicRaycaster, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::ComponentMenuAttribute, "Event/Graphic Raycaster");
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::RequiredComponentsAttribute, QUORAX_TYPEOF(MorvaEngine::Canvas));
+    QUORAX_FIELD(m_IgnoreReversedGraphics, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField),
+                 QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "ignoreReversedGraphics"));
+    QUORAX_FIELD(m_BlockingObjects, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField),
+                 QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, "blockingObjects"));
+    QUORAX_FIELD(m_BlockingMask, QUORAX_PROTECTED, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
+    QUORAX_FIELD(m_Canvas, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_RaycastResults, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(s_SortedGraphics, QUORAX_PRIVATE, QUORAX_READONLY);
+    QUORAX_FIELD(s_DepthComparison, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_sortOrderPriority);
+    QUORAX_METHOD(get_renderOrderPriority);
+    QUORAX_METHOD(get_ignoreReversedGraphics);
+    QUORAX_METHOD(set_ignoreReversedGraphics);
+    QUORAX_METHOD(get_blockingObjects);
+    QUORAX_METHOD(set_blockingObjects);
+    QUORAX_METHOD(get_canvas);
+    QUORAX_OVERLOAD(Raycast, void(quorax::Ref<MorvaEngine::EventSystems::PointerEventData>, quorax::Ref<MorvaEngine::EventSystems::BaseRaycaster::ResultList>));
+    QUORAX_OVERLOAD(Raycast, void(quorax::Ref<MorvaEngine::Canvas>, quorax::Ref<MorvaEngine::Camera>, MorvaEngine::Vector2,
+                                  quorax::Ref<MorvaEngine::UI::GraphicRaycaster::GraphicList>), QUORAX_PRIVATE);
+    QUORAX_METHOD(get_eventCamera);
+    QUORAX_METHOD(CompareDepth, QUORAX_PRIVATE);
+    QUORAX_NESTED(MorvaEngine::UI::GraphicRaycaster::BlockingObjects);
+}
