@@ -91,7 +91,7 @@ namespace
             SetGameManager(kScriptMapperSlot, m_Mapper);
             m_ClearShader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinClearShader));
             ASSERT_NE(m_ClearShader, nullptr);
-            m_Mapper->GetShaders().Add(PPtr<Shader>(m_ClearShader), "Hidden/Internal-Clear");
+            m_Mapper->GetShaders().Add(PPtr<Shader>(m_ClearShader), "Hidden/InternalClear");
             ASSERT_EQ(GetClearShader(), m_ClearShader);
         }
 

@@ -397,12 +397,9 @@ namespace fake_engine
 
     void SpatialFakes::Install()
     {
-        if (!m_Installed)
-        {
-            for (const CallRegistration& r : kRegistrations)
-                QuoraxAddInternalCall(r.name, r.function);
-            m_Installed = true;
-        }
+        // Every time: a test may have put its own function in one of these slots since.
+        for (const CallRegistration& r : kRegistrations)
+            QuoraxAddInternalCall(r.name, r.function);
         Reset();
     }
 
