@@ -1,11 +1,11 @@
 // The graphic raycaster over one canvas: overlay and camera canvases, the viewport edges,
 // reversed graphics, the depth order and the caller's running index, undrawn graphics, and
 // the physics blockers through the raycast method cache.
-#include <map>
 
 #include "Managed/Api/Physics/Physics2D.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/ModuleFakes.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/Core/GraphicRegistry.h"
 #include "Managed/UI/Tests/EventSystemTestSupport.h"
@@ -23,32 +23,6 @@ using fake_engine::Recorder;
 
 namespace
 {
-    // Rotations and positions of transforms by instance ID (test memory); identity and the origin otherwise.
-    std::map<int32_t, Quaternion>& Rotations()
-    {
-        static std::map<int32_t, Quaternion> s_Rotations;
-        return s_Rotations;
-    }
-    std::map<int32_t, Vector3>& Positions()
-    {
-        static std::map<int32_t, Vector3> s_Positions;
-        return s_Positions;
-    }
-    int32_t IdOf(QuoraxObject* o) { return fake_engine::FakeEngine::Get().NativeOf(Ref<MorvaEngine::Object>::FromObject(o))->instanceID; }
-    void GetRotation(QuoraxObject* self, Quaternion* value)
-    {
-        auto found = Rotations().find(IdOf(self));
-        *value = found != Rotations().end() ? found->second : Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
-    }
-    void GetPosition(QuoraxObject* self, Vector3* value)
-    {
-        auto found = Positions().find(IdOf(self));
-        *value = found != Positions().end() ? found->second : Vector3(0.0f, 0.0f, 0.0f);
-    }
-
-    // Every graphic's rectangle covers the screen.
-    bool Inside(QuoraxObject*, MorvaEngine::Vector2*, QuoraxObject*) { return true; }
-
     // The blockers the fake casts report.
     float s_Hit3D = -1.0f;  // no 3D hit below 0
     float s_Fraction2D = -1.0f;
@@ -81,13 +55,13 @@ namespace
         {
             EventSystemTest::SetUp();
             Engine().transformClass = ClassOf<RectTransform>();
-            Rotations().clear();
-            Positions().clear();
-            QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_get_rotation(MorvaEngine.Quaternion&)", reinterpret_cast<const void*>(&GetRotation));
-            QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_get_position(MorvaEngine.Vector3&)", reinterpret_cast<const void*>(&GetPosition));
-            QuoraxAddInternalCall("MorvaEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(MorvaEngine.RectTransform,"
-                                  "MorvaEngine.Vector2&,MorvaEngine.Camera)",
-                                  reinterpret_cast<const void*>(&Inside));
+            // Transforms' rotations and positions: identity and the origin unless a test sets them.
+            fake_engine::SpatialFakes::Get().Install();
+            // Every graphic's rectangle covers the screen. (Through the shared fakes: a resolved
+            // internal-call slot keeps its first function, so a suite's own would not be seen.)
+            Recorder().SetResult("MorvaEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(MorvaEngine.RectTransform,"
+                                 "MorvaEngine.Vector2&,MorvaEngine.Camera)",
+                                 true);
             Engine().screenWidth = 200;
             Engine().screenHeight = 100;
             canvasObject = Engine().CreateGameObject("Canvas");
@@ -189,7 +163,7 @@ TEST_F(GraphicRaycasterTest, TheViewportEdgesAreInsideAndJustBeyondIsOut)
 TEST_F(GraphicRaycasterTest, AReversedGraphicIsDroppedOnlyWhileReversedGraphicsAreIgnored)
 {
     Ref<TestGraphic> turned = AddGraphic("Turned", 1);
-    Rotations()[Engine().NativeOf(Ref<MorvaEngine::Object>(turned->get_transform()))->instanceID] = Quaternion(0.0f, 1.0f, 0.0f, 0.0f);  // 180° about y
+    turned->get_transform()->set_localRotation(Quaternion(0.0f, 1.0f, 0.0f, 0.0f));  // 180° about y
     EXPECT_EQ(CastAt(50.0f, 50.0f)->get_Count(), 0);
     raycaster->set_ignoreReversedGraphics(false);
     EXPECT_EQ(CastAt(50.0f, 50.0f)->get_Count(), 1);
@@ -212,7 +186,7 @@ TEST_F(GraphicRaycasterTest, TheTwoDimensionalBlockerDecidesWithAll)
 {
     ThroughCamera();  // the fake camera's viewport point is twice the screen point
     Ref<TestGraphic> panel = AddGraphic("Panel", 1);
-    Positions()[Engine().NativeOf(Ref<MorvaEngine::Object>(panel->get_transform()))->instanceID] = Vector3(0.25f, 0.25f, 10.0f);
+    panel->get_transform()->set_position(Vector3(0.25f, 0.25f, 10.0f));
     Ref<Component> collider = Engine().AddComponent(Engine().CreateGameObject("Wall"), ClassOf<MorvaEngine::Collider2D>());
     s_Collider2D = QuoraxGCHandleNew(collider.GetObject(), false);
     s_Hit3D = 3.0f;

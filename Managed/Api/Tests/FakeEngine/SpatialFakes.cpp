@@ -397,9 +397,12 @@ namespace fake_engine
 
     void SpatialFakes::Install()
     {
-        // Every time: a test may have put its own function in one of these slots since.
-        for (const CallRegistration& r : kRegistrations)
-            QuoraxAddInternalCall(r.name, r.function);
+        if (!m_Installed)
+        {
+            for (const CallRegistration& r : kRegistrations)
+                QuoraxAddInternalCall(r.name, r.function);
+            m_Installed = true;
+        }
         Reset();
     }
 

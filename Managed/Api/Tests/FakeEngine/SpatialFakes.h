@@ -85,5 +85,6 @@ namespace fake_engine
         std::vector<Hit> m_Hits;
         std::vector<Hit2D> m_Hits2D;
         std::vector<int32_t> m_AnswerTrue;  // instance IDs
+        bool m_Installed = false;
     };
 }
