@@ -49,6 +49,8 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+using pixel_test::PixelIs;
+
 namespace
 {
 // Both programs' vertex stage: the quad through the object and camera matrices.
@@ -253,17 +255,6 @@ namespace
             pixel_test::Image image = Frame({camera});
             SetILighting(previous);
             return image;
-        }
-
-        // Pixel (x, y) against the colour, 1/255 per channel.
-        static ::testing::AssertionResult PixelIs(const pixel_test::Image& image, int x, int y, const uint8_t rgb[3])
-        {
-            const uint8_t* p = image.At(x, y);
-            for (int c = 0; c < 3; ++c)
-                if (abs((int)p[c] - (int)rgb[c]) > 1)
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << (int)p[0] << ", "
-                                                         << (int)p[1] << ", " << (int)p[2] << ")";
-            return ::testing::AssertionSuccess();
         }
 
         Shader* opaque = nullptr;

@@ -23,6 +23,7 @@
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
 using namespace vrtest;
+using pixel_test::PixelIs;
 
 namespace
 {
@@ -161,16 +162,6 @@ namespace
             RenderTexture::SetActive(nullptr);
             EXPECT_TRUE(device->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
             return image;
-        }
-
-        static ::testing::AssertionResult PixelIs(const pixel_test::Image& image, int x, int y, const uint8_t rgb[3])
-        {
-            const uint8_t* p = image.At(x, y);
-            for (int c = 0; c < 3; ++c)
-                if (abs((int)p[c] - (int)rgb[c]) > 1)
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << (int)p[0] << ", "
-                                                         << (int)p[1] << ", " << (int)p[2] << ")";
-            return ::testing::AssertionSuccess();
         }
 
         static inline gles_test::DeviceHolder* s_Holder = nullptr;

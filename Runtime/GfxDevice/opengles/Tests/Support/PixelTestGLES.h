@@ -4,7 +4,9 @@
 // and, on a mismatch, the actual, expected and difference images written as PNG files
 // beside the test binary so the failure can be looked at.
 
+#include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 #include <functional>
 #include <string>
@@ -37,6 +39,17 @@ namespace pixel_test
                  std::string& message);
 
     bool WritePng(const Image& image, const std::string& path);
+
+    // Pixel (x, y) against the colour, 1/255 per channel.
+    inline ::testing::AssertionResult PixelIs(const Image& image, int x, int y, const uint8_t rgb[3])
+    {
+        const uint8_t* p = image.At(x, y);
+        for (int c = 0; c < 3; ++c)
+            if (abs((int)p[c] - (int)rgb[c]) > 1)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << (int)p[0] << ", " << (int)p[1]
+                                                     << ", " << (int)p[2] << ")";
+        return ::testing::AssertionSuccess();
+    }
 
     // Whether a triangle (counter-clockwise or not) holds a point.
     bool InsideTriangle(float px, float py, const float a[2], const float b[2], const float c[2]);
