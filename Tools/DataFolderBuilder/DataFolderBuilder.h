@@ -25,7 +25,10 @@
 //                                then the built-in shaders "Hidden/BlitCopy",
 //                                "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite",
 //                                "Standard", "UI/Default", "UI/DefaultETC1",
-//                                "Hidden/BlitCopyDepth" and "Hidden/VR/BlitCopyFromTexArray"
+//                                "Hidden/BlitCopyDepth", "Hidden/VR/BlitCopyFromTexArray",
+//                                "Hidden/VR/Internal-VRDistortion",
+//                                "Hidden/Internal-GUITextureClip" and
+//                                "Hidden/Internal-GUITextureClipText"
 //                                (the ScriptMapper, slot 4, lists them by name)
 //   "morva default resources"    the built-in "Internal-ErrorShader.shader" (local ID 17),
 //                                "Internal-Clear.shader" (68), the font "Arial.ttf": its

@@ -444,7 +444,8 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
     ASSERT_NE(mapper, nullptr);
     for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard",
                              "UI/Default", "UI/DefaultETC1", "Hidden/BlitCopyDepth", "Hidden/VR/BlitCopyFromTexArray",
-                             "Hidden/VR/Internal-VRDistortion"})
+                             "Hidden/VR/Internal-VRDistortion", "Hidden/Internal-GUITextureClip",
+                             "Hidden/Internal-GUITextureClipText"})
     {
         Shader* shader = mapper->FindShader(core::string(name));
         ASSERT_NE(shader, nullptr) << name;

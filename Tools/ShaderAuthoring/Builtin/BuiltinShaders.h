@@ -35,6 +35,8 @@ namespace shaderkit
         kBuiltinBlitCopyDepth,    // "Hidden/BlitCopyDepth": _MainTex's red into depth (ES 3) and colour
         kBuiltinBlitCopyFromArray,  // "Hidden/VR/BlitCopyFromTexArray": slice 0 of a 2D-array _MainTex (ES 3 only)
         kBuiltinVRDistortion,     // "Hidden/VR/Internal-VRDistortion": _MainTex through the lens mesh, pass 0
+        kBuiltinGUITextureClip,   // "Hidden/Internal-GUITextureClip": _MainTex x colour, alpha x the GUI clip mask
+        kBuiltinGUITextureClipText,  // "Hidden/Internal-GUITextureClipText": colour x _Color, alpha x _MainTex's x the mask
         kBuiltinShaderCount,
     };
 
