@@ -196,11 +196,10 @@ void GUIManager::DoGUIEvent(GUIEvent& event, bool isMaster)
 {
     const int display = ClampDisplay(event.displayIndex);
     GUIState& state = GetGUIState(display);
-    // The display goes on the stack first, so that the managed master event lands in this
-    // display's state.
-    const bool pushed = PushGUIDisplay(display);
+    // The managed master event becomes the current event of this display's state.
     IMGUI::MakeMasterEventCurrent(display);
     *state.event = event;
+    const bool pushed = PushGUIDisplay(display);
     DisplayData& saved = m_Displays[display];
     state.keyboardControl = saved.keyboardControl;
     state.keyboardFocusAllowed = saved.keyboardFocusAllowed;
