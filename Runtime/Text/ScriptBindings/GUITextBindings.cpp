@@ -10,7 +10,11 @@ namespace GUITextBindings
     ScriptingObjectPtr get_material(ScriptingObjectPtr self)
     {
         TextRenderingPrivate::GUIText& text = *ScriptingObjectToNative<TextRenderingPrivate::GUIText>(self);
-        Material* material = text.GetMaterial();
+        // Its own material first: without any font GetMaterial answers none, and every read
+        // would make another instance.
+        Material* material = text.m_Material.Get();
+        if (material == nullptr)
+            material = text.GetMaterial();
         if (material == nullptr)
             if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
                 material = static_cast<Material*>(resources->GetResource(TypeOf<Material>(), "Font.mat"));
