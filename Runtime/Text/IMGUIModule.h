@@ -8,7 +8,7 @@
 //
 // The managed GUI entry points the module calls are resolved once into the GUI lookup
 // table; every call is skipped while the scripting runtime is not ready or its row is
-// missing.
+// missing. The slider state class is optional: the scripting API has none.
 //
 // Index: [SECTION] Lookups and managed calls, The module, Start-up and shut-down.
 
@@ -32,7 +32,7 @@ struct GlobalCallbacks;
     METHOD(guiUtility_ProcessEvent, "MorvaEngine", "GUIUtility", "ProcessEvent", true)                          \
     METHOD(guiUtility_BeginGUI, "MorvaEngine", "GUIUtility", "BeginGUI", true)                                  \
     METHOD(guiUtility_EndGUI, "MorvaEngine", "GUIUtility", "EndGUI", true)                                      \
-    CLASS(sliderState, "MorvaEngine", "SliderState", true)
+    CLASS(sliderState, "MorvaEngine", "SliderState", false)
 
 struct GUIManagedClassLookup
 {
