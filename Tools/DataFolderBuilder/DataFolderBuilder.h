@@ -37,7 +37,10 @@
 //                                texture (10103), and the splash's engine logo texture
 //                                "MorvaSplash-cube.png" (10403, 128 x 128 RGBA32, a cube of
 //                                three shaded faces) with its sprite over the whole
-//                                texture (10404, a quad at 100 pixels per unit); always loose.
+//                                texture (10404, a quad at 100 pixels per unit), the GUI's
+//                                default skin "GameSkin/GameSkin.guiskin" (11000, a script
+//                                object of MorvaEngine.GUISkin) with its script "GUISkin"
+//                                (12001); always loose.
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"

@@ -530,6 +530,25 @@ TEST_F(DataFolderTest, TheBuiltinFontComesFromTheBuiltinResourcesWithItsMaterial
     AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }
 
+TEST_F(DataFolderTest, TheDefaultGUISkinIsAScriptObjectOfTheSkinClassAndFontMatIsTheFontsMaterial)
+{
+    const std::string file = BuildWithDefaultResources();
+    BuiltinResourceManager* resources = GetBuiltinResourceManager();
+    ASSERT_NE(resources, nullptr);
+    auto* skin = static_cast<ManagedBehaviour*>(resources->GetResource(TypeOf<ManagedBehaviour>(), "GameSkin/GameSkin.guiskin"));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetGameObjectPtr(), nullptr) << "a script object";
+    auto* script = static_cast<ManagedScript*>(resources->GetResource(TypeOf<ManagedScript>(), "GUISkin"));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(skin->GetScriptID(), script->GetInstanceID());
+    EXPECT_EQ(script->GetClassName(), "GUISkin");
+    EXPECT_EQ(script->GetNamespace(), "MorvaEngine");
+    EXPECT_EQ(script->GetAssemblyName(), "MorvaEngine.dll");
+    EXPECT_EQ(resources->GetResource(TypeOf<Material>(), "Font.mat"), resources->GetResource(TypeOf<Material>(), "Arial.ttf"));
+    resources->DestroyAllResources();
+    AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
+}
+
 TEST_F(DataFolderTest, TheLevelLoadsAsTheFirstScene)
 {
     Build();
