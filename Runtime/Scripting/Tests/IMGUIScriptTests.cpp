@@ -5,8 +5,6 @@
 // stand-in under the built-in "GameSkin/GameSkin.guiskin" row, with a font.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,9 +29,7 @@
 #include "Runtime/Text/GUIManager.h"
 #include "Runtime/Text/GUIState.h"
 #include "Runtime/Text/IMGUIModule.h"
-#include "Runtime/Text/TextRenderingModule.h"
-#include "Runtime/Text/Font.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Text/Tests/TextLayoutSupport.h"
 
 using namespace scripting_test;
 using namespace ScriptTest;
@@ -144,6 +140,7 @@ namespace
             GetGUIEventManager().Clear();
             IMGUIModuleStart();
             ASSERT_NE(GetIIMGUI(), nullptr);
+            m_Font.Awake();
             MakeDefaultSkin();
             Trace().clear();
             ThrowingScript::s_Exit = false;
@@ -179,7 +176,7 @@ namespace
                 style->set_fontSize(16);
                 managed->SetSlot(slot, style);
             }
-            managed->set_font(Ref<MorvaEngine::Font>(reinterpret_cast<MorvaEngine::Font*>(GetOrCreateManagedWrapper(m_Font.font))));
+            managed->set_font(Ref<MorvaEngine::Font>(reinterpret_cast<MorvaEngine::Font*>(GetOrCreateManagedWrapper(&m_Font.font()))));
             ASSERT_EQ(IMGUI::GetDefaultSkin(), skin->GetInstance());
         }
 
@@ -207,42 +204,8 @@ namespace
                 field->SetValue(nullptr, Box(false));
         }
 
-        // A dynamic font over DejaVu Sans at size 16, with a texture of its own.
-        struct TestFont
-        {
-            TestFont()
-            {
-                texture = CreateTestObject<Texture2D>();
-                font = CreateTestObject<TextRendering::Font>();
-                TextRendering::FontImpl& impl = font->GetImpl();
-                font->m_FontSize = 16;
-                impl.m_ConvertCase = TextRendering::FontImpl::kDynamicConvertCase;
-                std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-                for (char c : std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
-                    impl.m_FontData.push_back(c);
-                impl.m_FontNames.push_back(core::string("DejaVu Sans"));
-                font->m_Texture = PPtr<Texture>(texture);
-                font->SetName("TestFont");
-                font->AwakeAfterLoad(1);
-            }
-            ~TestFont()
-            {
-                DeleteObjectInternal(font);
-                DeleteObjectInternal(texture);
-            }
-            Texture2D* texture;
-            TextRendering::Font* font;
-        };
-
-        // The text module, which lays the GUI's text out.
-        struct TextModule
-        {
-            TextModule() { TextRenderingModuleStart(); }
-            ~TextModule() { TextRenderingModuleStop(); }
-        };
-
-        TextModule m_Module;
-        TestFont m_Font;
+        texttest::TextModuleScope m_Module;
+        texttest::DynamicFont m_Font{texttest::kDejaVuSans, 16, "DejaVu Sans"};
         InstanceID m_Skin = kInstanceIDNone;
     };
 
@@ -281,7 +244,7 @@ namespace
         GetGUIManager()->Repaint(0);
         EXPECT_EQ(LayoutScript::s_Depth, 1) << "inside one GUI pass";
         // The label is one line at the top; the button below it, as wide as the wider entry.
-        const float lineHeight = m_Font.font->m_LineSpacing;
+        const float lineHeight = m_Font.font().m_LineSpacing;
         ASSERT_GT(lineHeight, 0);
         const float buttonY = lineHeight + 1;
         Queue(0, 2, buttonY + 2);
