@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/GUIEventManager.h"
+#include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/FixedBlockPool.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/IIMGUI.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Text/GUIStyle.h"
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/IMGUIModule.h"
+#include "Runtime/Text/Tests/TextLayoutSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -354,6 +356,33 @@ namespace
         manager.DoGUIEvent(e, true);
         EXPECT_EQ(trace, (std::vector<std::string>{"killer:key"}));
         EXPECT_EQ(manager.GetDepthNodeCount(), 0);
+    }
+
+    TEST_F(GUIManagerTest, PressesReleasesAndKeyPressesStampTheLastInputTimeOfTheirDisplay)
+    {
+        static double s_Now = 0;
+        TimeManager::SetRealTimeFunction(+[]() -> double { return s_Now; });
+        texttest::TextModuleScope clock;  // the time manager
+        Add("any", true, 1 | 2);
+        struct Step
+        {
+            int type, display;
+            double now;
+        };
+        const Step steps[] = {{kGUIEventMouseDown, 0, 1.5}, {kGUIEventMouseDrag, 0, 2.0}, {kGUIEventKeyDown, 1, 3.0},
+                              {kGUIEventMouseUp, 0, 4.0}, {5 /* key up */, 1, 5.0}};
+        for (const Step& step : steps)
+        {
+            s_Now = step.now;
+            Queue(MakeEvent(step.type, 0, 0, step.display));
+            manager.ProcessEvents();
+            GetGUIEventManager().Clear();
+        }
+        ASSERT_EQ(clock.time().GetRealtime(), 5.0) << "the clock counts from the scope's start at 0";
+        EXPECT_EQ(manager.GetLastInputTime(0), 4.0) << "the release; the drag stamps nothing";
+        EXPECT_EQ(manager.GetLastInputTime(1), 3.0) << "the key press; the key release stamps nothing";
+        EXPECT_EQ(manager.GetLastInputTime(2), 0.0);
+        TimeManager::SetRealTimeFunction(nullptr);
     }
 
     TEST_F(GUIManagerTest, DepthNodesComeFromTheGUIPool)
