@@ -25,6 +25,7 @@
 #include "Runtime/Objects/Persistence/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Text/GUIManager.h"
 #include "Runtime/Text/GUIState.h"
@@ -215,6 +216,9 @@ namespace
         ASSERT_NE(behaviour, nullptr);
         EXPECT_EQ(GetGUIManager()->GetBehaviourCount(), 1);
         EXPECT_EQ(behaviour->GetGUITargetDisplays(), 1) << "no GUITarget attribute: display 0";
+        ScriptingClassPtr styleClass = GetIIMGUI()->GetGUIStyleClass();
+        ASSERT_NE(styleClass, nullptr);
+        EXPECT_STREQ(ScriptingClassGetName(styleClass), "GUIStyle") << "the class script fields of which serialize as styles";
         ClearGuiUsedMouse();
         Queue(0, 20, 20);
         Queue(1, 21, 21);
