@@ -303,13 +303,31 @@ namespace
     {
         GUIStyle box;
         box.m_Normal.m_Background = SolidTexture(kGreen)->GetInstanceID();
-        const pixel_test::Image image = Repaint([&](GUIState& state) {
-            Vector2f scroll(0, 0);
-            GUIClip::Push(state.clip, *state.event, Rectf(10, 10, 50, 20), scroll, Vector2f(0, 0), false);
-            // Local coordinates: starts left of the view and ends far right of it.
-            box.Draw(state, Rectf(-5, 2, 100, 10), GUIContent(), false, false, false, false);
-            GUIClip::Pop(state.clip, *state.event);
-        });
+        // A white label of a dozen glyphs, far wider than the view.
+        const std::u16string text = u"HHHHHHHHHHHH";
+        GUIContent label;
+        label.text = text.data();
+        label.textLength = (int)text.size();
+        auto inView = [&](auto&& draw) {
+            return Repaint([&](GUIState& state) {
+                Vector2f scroll(0, 0);
+                GUIClip::Push(state.clip, *state.event, Rectf(10, 10, 50, 20), scroll, Vector2f(0, 0), false);
+                draw(state);
+                GUIClip::Pop(state.clip, *state.event);
+            });
+        };
+        const pixel_test::Image labelImage = inView([&](GUIState& state) { IMGUI::DoLabel(state, Rectf(0, 0, 200, 20), label, style); });
+        const Box glyphs = LitBox(labelImage, 0, 100);
+        ASSERT_FALSE(glyphs.Empty());
+        EXPECT_EQ(glyphs.x0, 10 + FreeTypeGlyph(u'H').left) << "the first glyph at its bearing inside the view";
+        EXPECT_GE(glyphs.x1, 55) << "glyphs up to the edge";
+        EXPECT_LE(glyphs.x1, 59) << "and none past it";
+        EXPECT_GE(glyphs.y0, 10);
+        EXPECT_LE(glyphs.y1, 29);
+
+        // Local coordinates: starts left of the view and ends far right of it.
+        const pixel_test::Image image =
+            inView([&](GUIState& state) { box.Draw(state, Rectf(-5, 2, 100, 10), GUIContent(), false, false, false, false); });
         const Box drawn = LitBox(image, 1, 100);
         EXPECT_EQ(drawn.x0, 10) << "cut at the view's left edge";
         EXPECT_EQ(drawn.x1, 59) << "cut at the view's right edge";
