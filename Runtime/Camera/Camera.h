@@ -415,6 +415,9 @@ public:
     void FireEvent(int eventType);
     // Clearing with the skybox and having one: the sky, between events 14 and 15.
     void RenderSkybox();
+    // The halos (none with a replacement shader), the lens flares when the game object has an
+    // enabled flare layer, then the render manager's GUI-method behaviours.
+    void RenderHalosAndFlares(CullResults& results, ShaderPassContext& context);
     bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
     bool IsRenderingEyes() const { return m_IsRenderingEyes; }
     // What managed scripting runs before and after the render loop (the camera class's
