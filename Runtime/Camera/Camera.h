@@ -32,6 +32,7 @@
 #include "Runtime/Renderers/RenderingConstants.h"
 
 class CullResults;
+class GfxDevice;
 class SharedRendererScene;
 struct CameraStackRenderingState;
 struct ShaderPassContext;
@@ -394,6 +395,9 @@ public:
     // and the built-in camera values.
     void SetupRender(ShaderPassContext& context, const CameraRenderingParams& params, uint32_t flags);
     void CalculateRenderingParams(CameraRenderingParams& out) const;
+    // The six planes of the device's projection times world-view into its built-in camera
+    // clip planes.
+    static void SetDeviceClipPlanes(GfxDevice& device);
     // The device's viewport, scissor, active target, sRGB writing and matrices; nothing
     // without a device.
     static void SaveRenderState(CameraRenderState& out);
@@ -415,6 +419,11 @@ public:
     void FireEvent(int eventType);
     // Clearing with the skybox and having one: the sky, between events 14 and 15.
     void RenderSkybox();
+    // The faces of faceMask (bit i: face i, in the order +X, -X, +Y, -Y, +Z, -Z) seen from
+    // the camera's position into a readable Cubemap or a cube RenderTexture (CubemapRendering.h);
+    // the camera's settings come back afterwards. False, with the reason logged, for another
+    // texture.
+    bool RenderToCubemap(Texture* texture, int faceMask, Shader* replacementShader, const char* replacementTag);
     // The halos (none with a replacement shader), the lens flares when the game object has an
     // enabled flare layer, then the render manager's GUI-method behaviours.
     void RenderHalosAndFlares(CullResults& results, ShaderPassContext& context);

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Math/VectorOps.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -85,6 +86,17 @@ RectInt RectfToRectInt(const Rectf& rect)
     r.width = RoundEdge(rect.x + rect.width) - r.x;
     r.height = RoundEdge(rect.y + rect.height) - r.y;
     return r;
+}
+
+void Camera::SetDeviceClipPlanes(GfxDevice& device)
+{
+    Matrix4x4f product = device.GetProjectionMatrix();
+    product *= device.GetWorldViewMatrix();
+    Vector4f planes[6];
+    ExtractProjectionPlanes(product, planes);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    for (int i = 0; i < 6; ++i)
+        values.vectors[kShaderVecCameraWorldClipPlanes0 + i] = BuiltinVector{planes[i].x, planes[i].y, planes[i].z, planes[i].w};
 }
 
 void ExtractProjectionPlanes(const Matrix4x4f& m, Vector4f planes[6])

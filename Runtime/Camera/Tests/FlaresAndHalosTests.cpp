@@ -16,7 +16,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halos.h"
 #include "Runtime/Camera/LensFlares.h"
-#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/ShadedCameraFixture.h"
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/TimeManager.h"
@@ -57,34 +57,17 @@ namespace
         uint32_t lastMask = 0;
     };
 
-    // The pass hook stands in for the programs: every pass draws with the sprite channels.
-    int s_AppliedPasses = 0;
-    int ApplyAnyPass(Shader&, int, int, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int)
-    {
-        ++s_AppliedPasses;
-        return 0x0D;
-    }
-
     double s_Clock = 0.0;
     double TestClock() { return s_Clock; }
 
-    class FlareHaloTest : public cameratest::CameraFixture
+    class FlareHaloTest : public cameratest::ShadedCameraFixture
     {
     protected:
         void SetUp() override
         {
-            CameraFixture::SetUp();
-            SetGfxDevice(&m_ProgramDevice);
-            StaticVertexFormat::InitializeAll();  // the sprites' layout
-            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
-            m_Mapper = Own(MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault));
-            SetGameManager(kScriptMapperSlot, m_Mapper);
-            MakeShader("Hidden/InternalErrorShader", 1);
-            SetShaderPassApplyFunction(&ApplyAnyPass);
-            s_AppliedPasses = 0;
+            ShadedCameraFixture::SetUp();
             m_SavedRaycast = GetIRaycast();
             SetIRaycast(nullptr);
-            CreateGlobalShaderState();
 
             // Frames of 1/8 s from a clock of the test's own.
             TimeManager::SetRealTimeFunction(&TestClock);
@@ -103,43 +86,10 @@ namespace
         {
             DestroyGameObjects();
             SetIRaycast(m_SavedRaycast);
-            SetShaderPassApplyFunction(nullptr);
             SetGameManager(kTimeManagerSlot, m_SavedTime);
             DeleteObjectInternal(m_Time);
             TimeManager::SetRealTimeFunction(nullptr);
-            for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-                if (Object* object = Object::IDToPointer(*it))
-                    DeleteObjectInternal(object);
-            SetGameManager(kScriptMapperSlot, m_SavedMapper);
-            CameraFixture::TearDown();
-        }
-
-        template<class T>
-        T* Own(T* object)
-        {
-            if (object->GetInstanceID() == kInstanceIDNone)
-                object->AssignNewInstanceID();
-            m_Objects.push_back(object->GetInstanceID());
-            return object;
-        }
-
-        // A built shader of one sub-shader with that many passes.
-        Shader* MakeShader(const char* name, int passes)
-        {
-            using namespace ParsedShaderTest;
-            SerializedSubShader sub = Sub({});
-            for (int i = 0; i < passes; ++i)
-                sub.m_Passes.push_back(Pass("P", "ALWAYS"));
-            SerializedShader form;
-            form.m_Name = name;
-            form.m_SubShaders.push_back(sub);
-            Shader* shader = Own(MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault));
-            *shader->GetParsedForm() = form;
-            shader->SetName(name);
-            m_Mapper->GetShaders().Add(PPtr<Shader>(shader), form.m_Name);
-            shader->AwakeAfterLoadThreaded();
-            shader->AwakeAfterLoad(0);
-            return shader;
+            ShadedCameraFixture::TearDown();
         }
 
         // A frame of 1/8 s.
@@ -187,27 +137,12 @@ namespace
             return halo;
         }
 
-        ParsedShaderTest::ProgramDeviceOver<RecordingGfxDevice> m_ProgramDevice;
-        ScriptMapper* m_Mapper = nullptr;
-        GameManager* m_SavedMapper = nullptr;
         IRaycast* m_SavedRaycast = nullptr;
         TimeManager* m_Time = nullptr;
         GameManager* m_SavedTime = nullptr;
-        std::vector<InstanceID> m_Objects;
         FakeRaycast m_Raycast;
         cameratest::ScopedGameManager<GraphicsSettings> m_Settings{kGraphicsSettingsSlot};
     };
-
-    // The recorded draw calls' ranges, "(topology firstIndexByte indexCount baseVertex firstVertex
-    // vertexCount instances baseInstance)".
-    std::vector<std::string> DrawRanges(RecordingGfxDevice& device)
-    {
-        std::vector<std::string> ranges;
-        for (const std::string& line : device.TakeLog())
-            if (line.rfind("DrawBuffers", 0) == 0)
-                ranges.push_back(line.substr(line.rfind('('), line.size() - line.rfind('(') - 1));
-        return ranges;
-    }
 }
 
 // [SECTION] Flare records and fades
@@ -314,8 +249,10 @@ TEST_F(FlareHaloTest, TheVisibilityRecordsRunInJobsOfAtMostTen)
     EXPECT_EQ(FlareManager::Get().GetLastVisibilityJobCount(), 3);
     EXPECT_EQ(m_Raycast.rays.load(), 24);
     for (LensFlare* flare : made)
+    {
         if (flare->GetHandle() != -1)
             EXPECT_GT(FlareManager::Get().GetBrightness(*camera, flare->GetHandle()), 0.0f);
+    }
 }
 
 TEST_F(FlareHaloTest, ALayerlessCameraAndAFlareLayerLeavingKeepNoList)
@@ -508,7 +445,7 @@ TEST_F(FlareHaloTest, VisibleFlaresSharingATextureAreOneDrawAndAFlareWithoutATex
     ASSERT_NE(flares.GetMaterial(), nullptr);
     Own(flares.GetMaterial());
     // Two flares of two elements: 16 vertices and 24 indices in one draw.
-    const std::vector<std::string> draws = DrawRanges(m_ProgramDevice);
+    const std::vector<std::string> draws = TakeDrawRanges();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0], "(0 0 24 0 0 16 1 0)");
     EXPECT_NE(GetGlobalShaderState()->properties.FindTextureValue(PropertyNameToIndex("_FlareTexture")), nullptr);
@@ -598,19 +535,21 @@ TEST_F(FlareHaloTest, SixtyFiveHalosMakeTwoJobsAndOneDrawWhileCulledOnesStillMov
     halos->RenderHalos(*GetGlobalShaderState(), results, camera->GetWorldToCameraMatrix());
     EXPECT_EQ(halos->GetLastDrawnHaloCount(), 65);
     EXPECT_EQ(halos->GetLastJobCount(), 2);
-    const std::vector<std::string> draws = DrawRanges(m_ProgramDevice);
+    const std::vector<std::string> draws = TakeDrawRanges();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0], "(1 0 0 0 0 1365 1 0)");
     for (const HaloRecord& record : halos->GetRecords())
+    {
         if (record.handle == culled->GetHandle())
             EXPECT_FLOAT_EQ(record.cameraPosition.z, -20.0f) << "moved into camera space all the same";
+    }
     ASSERT_NE(halos->GetRecords().size(), 0u);
 
     // With a replacement shader nothing is drawn.
     results.replacementShader = m_Settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader.Get();
     halos->RenderHalos(*GetGlobalShaderState(), results, camera->GetWorldToCameraMatrix());
     EXPECT_EQ(halos->GetLastDrawnHaloCount(), 0);
-    EXPECT_TRUE(DrawRanges(m_ProgramDevice).empty());
+    EXPECT_TRUE(TakeDrawRanges().empty());
     results.replacementShader = nullptr;
 }
 

@@ -1,10 +1,11 @@
 #include "Runtime/Shaders/Base/DeviceMatrices.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-DeviceMatricesScope::DeviceMatricesScope(GfxDevice& device)
+DeviceMatricesScope::DeviceMatricesScope(GfxDevice& device, bool withWorld)
     : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()),
-      m_Projection(device.GetProjectionMatrix())
+      m_Projection(device.GetProjectionMatrix()), m_WithWorld(withWorld)
 {
 }
 
@@ -14,7 +15,9 @@ DeviceMatricesScope::~DeviceMatricesScope()
     // resets the world matrix: projection, view, world.
     m_Device.SetProjectionMatrix(m_Projection);
     m_Device.SetViewMatrix(m_View);
-    m_Device.SetWorldMatrix(m_World);
+    if (m_WithWorld)
+        m_Device.SetWorldMatrix(m_World);
+    Camera::SetDeviceClipPlanes(m_Device);
 }
 
 void SetupOrthoMatrices(GfxDevice& device, float nearPlane, float farPlane)
