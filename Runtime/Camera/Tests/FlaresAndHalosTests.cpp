@@ -251,7 +251,9 @@ TEST_F(FlareHaloTest, TheVisibilityRecordsRunInJobsOfAtMostTen)
     for (LensFlare* flare : made)
     {
         if (flare->GetHandle() != -1)
+        {
             EXPECT_GT(FlareManager::Get().GetBrightness(*camera, flare->GetHandle()), 0.0f);
+        }
     }
 }
 
@@ -541,7 +543,9 @@ TEST_F(FlareHaloTest, SixtyFiveHalosMakeTwoJobsAndOneDrawWhileCulledOnesStillMov
     for (const HaloRecord& record : halos->GetRecords())
     {
         if (record.handle == culled->GetHandle())
+        {
             EXPECT_FLOAT_EQ(record.cameraPosition.z, -20.0f) << "moved into camera space all the same";
+        }
     }
     ASSERT_NE(halos->GetRecords().size(), 0u);
 

@@ -24,6 +24,7 @@ namespace cameratest
         {
             CameraFixture::SetUp();
             SetGfxDevice(&m_ProgramDevice);
+            m_ProgramDevice.SetShaderActive(kShaderStageVertex, true);  // what the pass hook stands for
             StaticVertexFormat::InitializeAll();
             m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
             m_Mapper = Own(MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault));
