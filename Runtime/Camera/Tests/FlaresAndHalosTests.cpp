@@ -57,9 +57,6 @@ namespace
         uint32_t lastMask = 0;
     };
 
-    double s_Clock = 0.0;
-    double TestClock() { return s_Clock; }
-
     class FlareHaloTest : public cameratest::ShadedCameraFixture
     {
     protected:
@@ -68,36 +65,16 @@ namespace
             ShadedCameraFixture::SetUp();
             m_SavedRaycast = GetIRaycast();
             SetIRaycast(nullptr);
-
-            // Frames of 1/8 s from a clock of the test's own.
-            TimeManager::SetRealTimeFunction(&TestClock);
-            s_Clock = 0.0;
-            m_SavedTime = GetGameManagerIfExists(kTimeManagerSlot);
-            m_Time = static_cast<TimeManager*>(Object::CreateInstanceOfType(TypeOf<TimeManager>(), kInstanceIDNone,
-                                                                              kMemBaseObject, kCreateObjectDefault));
-            m_Time->Reset();
-            m_Time->ResetClocks(true);
-            SetGameManager(kTimeManagerSlot, m_Time);
-            m_Time->Update();
-            m_Time->Update();
-            Step();
         }
         void TearDown() override
         {
             DestroyGameObjects();
             SetIRaycast(m_SavedRaycast);
-            SetGameManager(kTimeManagerSlot, m_SavedTime);
-            DeleteObjectInternal(m_Time);
-            TimeManager::SetRealTimeFunction(nullptr);
             ShadedCameraFixture::TearDown();
         }
 
         // A frame of 1/8 s.
-        void Step()
-        {
-            s_Clock += 0.125;
-            m_Time->Update();
-        }
+        void Step() { m_Time.Step(); }
 
         // A camera at the origin looking along +z, current for the render manager.
         Camera* MakeCurrentCamera(bool flareLayer = true)
@@ -138,8 +115,7 @@ namespace
         }
 
         IRaycast* m_SavedRaycast = nullptr;
-        TimeManager* m_Time = nullptr;
-        GameManager* m_SavedTime = nullptr;
+        cameratest::ScopedTestTime m_Time;
         FakeRaycast m_Raycast;
         cameratest::ScopedGameManager<GraphicsSettings> m_Settings{kGraphicsSettingsSlot};
     };
