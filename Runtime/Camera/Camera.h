@@ -30,9 +30,9 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Renderers/RenderingCommandBuffer.h"
 #include "Runtime/Renderers/RenderingConstants.h"
+#include "Runtime/Shaders/Base/DeviceMatrices.h"  // ExtractProjectionPlanes
 
 class CullResults;
-class GfxDevice;
 class SharedRendererScene;
 struct CameraStackRenderingState;
 struct ShaderPassContext;
@@ -395,9 +395,6 @@ public:
     // and the built-in camera values.
     void SetupRender(ShaderPassContext& context, const CameraRenderingParams& params, uint32_t flags);
     void CalculateRenderingParams(CameraRenderingParams& out) const;
-    // The six planes of the device's projection times world-view into its built-in camera
-    // clip planes.
-    static void SetDeviceClipPlanes(GfxDevice& device);
     // The device's viewport, scissor, active target, sRGB writing and matrices; nothing
     // without a device.
     static void SaveRenderState(CameraRenderState& out);
@@ -586,7 +583,5 @@ private:
 // [SECTION] Free helpers
 // Edges rounded to whole pixels; an edge below 0 gives 0.
 RectInt RectfToRectInt(const Rectf& rect);
-// Six normalised planes of a projection-times-view matrix: left, right, bottom, top, near, far.
-void ExtractProjectionPlanes(const Matrix4x4f& matrix, Vector4f planes[6]);
 // The camera of the first active game object tagged "MainCamera" whose camera is enabled.
 Camera* FindMainCameraComponent();

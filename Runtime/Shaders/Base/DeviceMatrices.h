@@ -10,6 +10,7 @@
 //   }   // the camera's matrices again
 
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
 
 class GfxDevice;
 
@@ -34,3 +35,9 @@ private:
 // An orthographic projection over 0..1 in x and y between near and far, with identity view
 // and world matrices.
 void SetupOrthoMatrices(GfxDevice& device, float nearPlane, float farPlane);
+
+// Six normalised planes of a projection-times-view matrix: left, right, bottom, top, near, far.
+void ExtractProjectionPlanes(const Matrix4x4f& matrix, Vector4f planes[6]);
+// The planes of the device's projection times world-view into its built-in camera clip
+// planes.
+void SetDeviceClipPlanes(GfxDevice& device);
