@@ -504,7 +504,7 @@ TEST_F(FlareHaloTest, SixtyFiveHalosMakeTwoJobsAndOneDrawWhileCulledOnesStillMov
     culled->GetGameObject().SetLayer(5);
     culled->SetSize(1.0f);  // sends the new layer
     for (float size : {0.0f, -1.0f})
-        MakeHalo(Vector3f(0, 0, -10), size);  // behind the camera: a size of 0 or below never draws
+        MakeHalo(Vector3f(0, 0, 10), size);  // in front, but a size of 0 or below never draws
     MakeHalo(Vector3f(0, 0, 0.5f), 1.0f);  // closer than its size
 
     HaloManager* halos = GetHaloManagerPtr();
