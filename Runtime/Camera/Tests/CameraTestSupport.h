@@ -247,6 +247,15 @@ namespace cameratest
 
         void SetScreenSize(int width, int height) { m_Screen.UpdateOrientationAndSize(1, width, height); }
 
+        // A new active game object with only a Transform, at the world position.
+        GameObject* MakeObjectAt(const char* name, const Vector3f& position)
+        {
+            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            go->QueryComponent<Transform>()->SetPosition(position);
+            return go;
+        }
+
         // The listed game objects still alive, destroyed now (before what they use goes).
         void DestroyGameObjects()
         {

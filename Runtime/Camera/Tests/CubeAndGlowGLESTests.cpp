@@ -128,14 +128,6 @@ namespace
             return camera;
         }
 
-        GameObject* MakeObjectAt(const char* name, const Vector3f& position)
-        {
-            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
-            m_GameObjects.push_back(go->GetInstanceID());
-            go->QueryComponent<Transform>()->SetPosition(position);
-            return go;
-        }
-
         bool m_OwnPool = false;
         GameManager* m_SavedMapper = nullptr;
         ScriptMapper* m_Mapper = nullptr;

@@ -89,14 +89,6 @@ namespace
             return camera;
         }
 
-        GameObject* MakeObjectAt(const char* name, const Vector3f& position)
-        {
-            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
-            m_GameObjects.push_back(go->GetInstanceID());
-            go->QueryComponent<Transform>()->SetPosition(position);
-            return go;
-        }
-
         LensFlare* MakeLensFlare(const Vector3f& position, float fadeSpeed = 2.0f)
         {
             GameObject* go = MakeObjectAt("Flare", position);
