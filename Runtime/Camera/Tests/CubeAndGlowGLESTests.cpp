@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Runtime/Camera/CubemapRendering.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halos.h"
 #include "Runtime/Camera/LensFlares.h"
@@ -229,4 +230,75 @@ TEST_F(CubeAndGlowGLES, HalosAndAFlareShowWhereTheirPointsProject)
     EXPECT_TRUE(PixelIs(image, 32, 50, grey)) << "nothing above the halos";
     EXPECT_TRUE(PixelIs(image, 40, 32, grey)) << "between the halos";
     EXPECT_TRUE(PixelIs(image, 56, 10, grey));
+}
+
+namespace
+{
+    // A cube render texture of that size, every face of mip 0 cleared to the colour, of the
+    // other mips to black.
+    RenderTexture* MakeFilledCube(GfxDeviceGLES& device, std::vector<InstanceID>& objects, int size, bool mips,
+                                  const ColorRGBAf& color)
+    {
+        RenderTexture* cube = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+        cube->AssignNewInstanceID();
+        objects.push_back(cube->GetInstanceID());
+        cube->SetWidth(size);
+        cube->SetHeight(size);
+        cube->SetDimension(kTexDimCube);
+        cube->SetMipMap(mips);
+        cube->SetGenerateMips(false);
+        EXPECT_TRUE(cube->Create());
+        for (int mip = 0; (size >> mip) > 0 && (mip == 0 || mips); ++mip)
+            for (int face = 0; face < 6; ++face)
+            {
+                RenderTexture::SetActive(cube, mip, face, 0);
+                device.Clear(kGfxClearColor, mip == 0 ? color : ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+            }
+        RenderTexture::SetActive(nullptr);
+        return cube;
+    }
+}
+
+TEST_F(CubeAndGlowGLES, TheCubeShadersBlendTwoCubesAndBlurAUniformChainIntoItself)
+{
+    GetGraphicsCaps().hasRenderToCubemap = true;
+    GetGraphicsCaps().hasMipmappedRenderTextures = true;
+    for (int kind : {shaderkit::kBuiltinCubeBlend, shaderkit::kBuiltinCubeCopy, shaderkit::kBuiltinCubeBlur})
+    {
+        Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
+        ASSERT_NE(shader, nullptr);
+        ASSERT_TRUE(shader->IsSupported()) << shaderkit::GetBuiltinShaderInfo(kind).parsedName;
+        objects.push_back(shader->GetInstanceID());
+        m_Mapper->GetShaders().Add(PPtr<Shader>(shader), shaderkit::GetBuiltinShaderInfo(kind).parsedName);
+    }
+    ForgetCubeMaterials();
+
+    RenderTexture* red = MakeFilledCube(*device, objects, 16, false, ColorRGBAf(1, 0, 0, 1));
+    RenderTexture* blue = MakeFilledCube(*device, objects, 16, false, ColorRGBAf(0, 0, 1, 1));
+    RenderTexture* blend = MakeFilledCube(*device, objects, 16, false, ColorRGBAf(0, 0, 0, 1));
+    ASSERT_TRUE(CubeBlend(red, blue, blend, 0.25f));
+    const uint8_t mixed[3] = {191, 0, 64};
+    for (int face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(blend, 0, face, 0);
+        EXPECT_TRUE(PixelIs(cameratest::ReadActiveTarget(*device, 16, 16), 8, 8, mixed)) << "face " << face;
+    }
+
+    // A uniform top level spreads unchanged down the chain through the blur, the copies and
+    // the final remap.
+    const ColorRGBAf green(0, 0.5f, 0, 1);
+    RenderTexture* a = MakeFilledCube(*device, objects, 16, true, green);
+    RenderTexture* b = MakeFilledCube(*device, objects, 16, true, ColorRGBAf(0, 0, 0, 1));
+    EXPECT_EQ(ConvolveReflectionCube(a, b, 0, 0x3F, 1, 7, true), 1);
+    const uint8_t half[3] = {0, 128, 0};
+    for (int mip : {0, 1, 3, 4})
+        for (int face : {0, 5})
+        {
+            RenderTexture::SetActive(a, mip, face, 0);
+            const int size = 16 >> mip;
+            EXPECT_TRUE(PixelIs(cameratest::ReadActiveTarget(*device, size, size), size / 2, size / 2, half))
+                << "mip " << mip << " face " << face;
+        }
+    RenderTexture::SetActive(nullptr);
+    ForgetCubeMaterials();
 }
