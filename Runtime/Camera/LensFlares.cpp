@@ -25,6 +25,7 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Transform/TempMemoryHolder.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Base/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -407,16 +408,9 @@ void FlareManager::Update()
     const Vector3f cameraPosition = camera->GetPosition();
     const float deltaTime = IsWorldPlaying() ? GetTimeManager().GetDeltaTime() : 1.0f;
 
-    enum { kStackJobs = 2000 / sizeof(JobFunctionAndData) };
-    JobFunctionAndData stackJobs[kStackJobs];
-    dynamic_array<JobFunctionAndData> heapJobs(kMemTempAlloc);
-    JobFunctionAndData* jobs = stackJobs;
-    const int maxJobs = ((int)m_Records.size() + kRecordsPerVisibilityJob - 1) / kRecordsPerVisibilityJob;
-    if (maxJobs > kStackJobs)
-    {
-        heapJobs.resize_without_fill((size_t)maxJobs);
-        jobs = heapJobs.data();
-    }
+    // The working arrays stay on the stack below 2000 bytes.
+    const size_t maxJobs = (m_Records.size() + kRecordsPerVisibilityJob - 1) / kRecordsPerVisibilityJob;
+    TempMemoryHolder<JobFunctionAndData, 2000 / sizeof(JobFunctionAndData)> jobs(maxJobs);
     int jobCount = 0;
     FlareVisibilityBatch* batch = nullptr;
     for (size_t i = 0; i < m_Records.size(); ++i)
@@ -449,7 +443,7 @@ void FlareManager::Update()
         return;
     }
     JobFence fence;
-    ScheduleMultipleJobs(fence, jobs, jobCount);
+    ScheduleMultipleJobs(fence, jobs.data(), jobCount);
     SyncFence(fence);
 }
 
@@ -520,8 +514,8 @@ void FlareManager::RenderFlares(const Matrix4x4f& worldToCamera)
     CameraBrightness* entry = FindCamera(*camera);
     if (entry == nullptr)
         return;
-    dynamic_array<DrawnFlare> drawn(kMemTempAlloc);
-    int elementTotal = 0;
+    TempMemoryHolder<DrawnFlare, 2000 / sizeof(DrawnFlare)> drawn(m_Records.size());
+    int count = 0;
     for (size_t i = 0; i < m_Records.size(); ++i)
     {
         const FlareRecord& record = m_Records[i];
@@ -532,18 +526,16 @@ void FlareManager::RenderFlares(const Matrix4x4f& worldToCamera)
         Texture* texture = flare != nullptr ? flare->GetTexture() : nullptr;
         if (texture == nullptr || flare->GetElements().empty())
             continue;
-        drawn.push_back(DrawnFlare{(int)i, brightness, flare, texture});
-        elementTotal += (int)flare->GetElements().size();
+        drawn[count++] = DrawnFlare{(int)i, brightness, flare, texture};
     }
-    const int count = (int)drawn.size();
-    m_LastDrawnFlares = count;
-    if (count == 0)
-        return;
-    // 16-bit indices: the flares past that many vertices are left out.
+    // 16-bit indices: the flares past 65536 vertices are left out (their indices would wrap).
     int kept = 0, vertices = 0;
     for (; kept < count && vertices + 4 * (int)drawn[kept].flare->GetElements().size() <= 65536; ++kept)
         vertices += 4 * (int)drawn[kept].flare->GetElements().size();
-    elementTotal = vertices / 4;
+    m_LastDrawnFlares = kept;
+    if (kept == 0)
+        return;
+    const int elementTotal = vertices / 4;
 
     const size_t bytes = sizeof(FlareJobBlock) + (size_t)kept * (sizeof(DynamicVBOGeometryJobInstruction) +
                                                                  sizeof(FlareGeometryInput)) +
