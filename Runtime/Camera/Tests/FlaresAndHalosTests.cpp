@@ -403,22 +403,53 @@ TEST_F(FlareHaloTest, VisibleFlaresSharingATextureAreOneDrawAndAFlareWithoutATex
     asset->SetTexture(texture);
     Flare* bare = Own(MORVA_NEW(Flare, kMemRenderer)(kMemRenderer, kCreateObjectDefault));
     bare->Reset();
+    Texture2D* otherTexture = Own(MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault));
+    otherTexture->InitTexture(8, 8, 4, 0, 1, 1, 0);
+    Flare* other = Own(MORVA_NEW(Flare, kMemRenderer)(kMemRenderer, kCreateObjectDefault));
+    other->Reset();
+    other->SetTexture(otherTexture);
     for (float x : {0.0f, 1.0f})
         MakeLensFlare(Vector3f(x, 0, 10))->SetFlare(asset);
     MakeLensFlare(Vector3f(0, 1, 10))->SetFlare(bare);
+    MakeLensFlare(Vector3f(1, 1, 10))->SetFlare(other);
 
     FlareManager& flares = FlareManager::Get();
     Step();
     m_ProgramDevice.TakeLog();
     flares.RenderFlares(camera->GetWorldToCameraMatrix());
-    EXPECT_EQ(flares.GetLastDrawnFlareCount(), 2);
+    EXPECT_EQ(flares.GetLastDrawnFlareCount(), 3);
     ASSERT_NE(flares.GetMaterial(), nullptr);
     Own(flares.GetMaterial());
-    // Two flares of two elements: 16 vertices and 24 indices in one draw.
-    const std::vector<std::string> draws = TakeDrawRanges();
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0], "(0 0 24 0 0 16 1 0)");
-    EXPECT_NE(GetGlobalShaderState()->properties.FindTextureValue(PropertyNameToIndex("_FlareTexture")), nullptr);
+    // Two flares of two elements on one texture (16 vertices, 24 indices), then the one-element
+    // flare of the other texture from index 24 (byte 48), each range over the chunk's 20 vertices.
+    EXPECT_EQ(TakeDrawRanges(), (std::vector<std::string>{"(0 0 24 0 0 20 1 0)", "(0 48 6 0 0 20 1 0)"}));
+    const TexturePropertyValue* bound =
+        GetGlobalShaderState()->properties.FindTextureValue(PropertyNameToIndex("_FlareTexture"));
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->textureID, otherTexture->GetTextureID()) << "the last run's texture";
+}
+
+TEST_F(FlareHaloTest, FlaresPastSixteenBitIndicesAreLeftOut)
+{
+    m_Settings->GetBuiltinShaderSettingsForEditing(kBuiltinShaderLensFlare).m_Shader =
+        PPtr<Shader>(MakeShader("Test/Flare", 1));
+    Camera* camera = MakeCurrentCamera();
+    Texture2D* texture = Own(MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault));
+    texture->InitTexture(8, 8, 4, 0, 1, 1, 0);
+    Flare* big = Own(MORVA_NEW(Flare, kMemRenderer)(kMemRenderer, kCreateObjectDefault));
+    big->Reset();
+    big->GetElements().resize(16383, big->GetElements()[0]);  // 65532 vertices
+    big->SetTexture(texture);
+    Flare* small = Own(MORVA_NEW(Flare, kMemRenderer)(kMemRenderer, kCreateObjectDefault));
+    small->Reset();
+    small->GetElements().push_back(small->GetElements()[0]);
+    small->SetTexture(texture);
+    MakeLensFlare(Vector3f(0, 0, 10))->SetFlare(big);
+    MakeLensFlare(Vector3f(0, 0.5f, 10))->SetFlare(small);
+    Step();
+    FlareManager::Get().RenderFlares(camera->GetWorldToCameraMatrix());
+    EXPECT_EQ(FlareManager::Get().GetLastDrawnFlareCount(), 1);
+    Own(FlareManager::Get().GetMaterial());
 }
 
 // [SECTION] Halo records
