@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <mutex>
 
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "Runtime/Camera/LensFlares.h"
 #include "Runtime/Camera/Tests/ShadedCameraFixture.h"
 #include "Runtime/Core/Geometry/Ray.h"
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Startup/IRaycast.h"
@@ -35,12 +37,13 @@
 
 namespace
 {
-    // Hits everything, or nothing, and counts the rays it was asked.
+    // Hits everything, or nothing, and counts the rays it was asked (from job workers too).
     class FakeRaycast : public IRaycast
     {
     public:
         bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int, RaycastHit& hit) override
         {
+            std::lock_guard<std::mutex> lock(mutex);
             ++rays;
             lastRay = ray;
             lastDistance = maxDistance;
@@ -50,6 +53,7 @@ namespace
         }
         GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
 
+        std::mutex mutex;
         bool blocked = false;
         std::atomic<int> rays{0};
         Ray lastRay;
@@ -206,6 +210,10 @@ TEST_F(FlareHaloTest, ADeletedRecordIsTakenAgainWithBrightnessZeroForEveryCamera
 
 TEST_F(FlareHaloTest, TheVisibilityRecordsRunInJobsOfAtMostTen)
 {
+    // On the job workers, for this test only.
+    const bool ownJobs = GetJobQueue() == nullptr;
+    if (ownJobs)
+        InitializeJobSystem();
     Camera* camera = MakeCurrentCamera();
     SetIRaycast(&m_Raycast);
     std::vector<LensFlare*> made;
@@ -223,6 +231,8 @@ TEST_F(FlareHaloTest, TheVisibilityRecordsRunInJobsOfAtMostTen)
             EXPECT_GT(FlareManager::Get().GetBrightness(*camera, flare->GetHandle()), 0.0f);
         }
     }
+    if (ownJobs)
+        ShutdownJobSystem();
 }
 
 TEST_F(FlareHaloTest, ALayerlessCameraAndAFlareLayerLeavingKeepNoList)
