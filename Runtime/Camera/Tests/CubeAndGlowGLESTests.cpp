@@ -20,6 +20,8 @@
 #include "Runtime/Shaders/Base/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
@@ -184,6 +186,18 @@ TEST_F(CubeAndGlowGLES, EachFaceOfACubeTargetShowsTheQuadItLooksAt)
             EXPECT_TRUE(PixelIs(image, x, y, kFaceRGB[face])) << "face " << face << " at " << x << ", " << y;
     }
     RenderTexture::SetActive(nullptr);
+
+    // A readable cube map gets the same faces in its pixels.
+    Cubemap* cubemap = NewCubemap(kMemTexture, 0);
+    objects.push_back(cubemap->GetInstanceID());
+    ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatRGBA32, 0, 6, 1, 0));
+    ASSERT_TRUE(camera->RenderToCubemap(cubemap, 0x3F, nullptr, ""));
+    for (int face = 0; face < 6; ++face)
+    {
+        ColorRGBA32 pixel;
+        ASSERT_TRUE(cubemap->GetPixels(8, 8, 1, 1, 0, face, &pixel));
+        EXPECT_EQ(pixel, ColorRGBA32(kFaceRGB[face][0], kFaceRGB[face][1], kFaceRGB[face][2], 255)) << face;
+    }
 }
 
 TEST_F(CubeAndGlowGLES, HalosAndAFlareShowWhereTheirPointsProject)
