@@ -93,6 +93,27 @@ namespace
             return camera;
         }
 
+        // The lens-flare shader setting's shader and a flare asset of `elements` copies of the
+        // reset element over a new 8 x 8 texture (none: no texture).
+        void ProvideFlareShader()
+        {
+            m_Settings->GetBuiltinShaderSettingsForEditing(kBuiltinShaderLensFlare).m_Shader =
+                PPtr<Shader>(MakeShader("Test/Flare", 1));
+        }
+        Flare* MakeFlareAsset(size_t elements, bool textured = true)
+        {
+            Flare* asset = Own(MORVA_NEW(Flare, kMemRenderer)(kMemRenderer, kCreateObjectDefault));
+            asset->Reset();
+            asset->GetElements().resize(elements, asset->GetElements()[0]);
+            if (textured)
+            {
+                Texture2D* texture = Own(MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault));
+                texture->InitTexture(8, 8, 4, 0, 1, 1, 0);
+                asset->SetTexture(texture);
+            }
+            return asset;
+        }
+
         LensFlare* MakeLensFlare(const Vector3f& position, float fadeSpeed = 2.0f)
         {
             GameObject* go = MakeObjectAt("Flare", position);
@@ -402,22 +423,11 @@ TEST(FlareGeometry, TheColourFollowsTheLightColourFadeAndGammaRules)
 // [SECTION] Flare rendering
 TEST_F(FlareHaloTest, VisibleFlaresSharingATextureAreOneDrawAndAFlareWithoutATextureIsSkipped)
 {
-    m_Settings->GetBuiltinShaderSettingsForEditing(kBuiltinShaderLensFlare).m_Shader =
-        PPtr<Shader>(MakeShader("Test/Flare", 1));
+    ProvideFlareShader();
     Camera* camera = MakeCurrentCamera();
-    Texture2D* texture = Own(MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault));
-    texture->InitTexture(8, 8, 4, 0, 1, 1, 0);
-    Flare* asset = Own(MORVA_NEW(Flare, kMemRenderer)(kMemRenderer, kCreateObjectDefault));
-    asset->Reset();
-    asset->GetElements().push_back(asset->GetElements()[0]);
-    asset->SetTexture(texture);
-    Flare* bare = Own(MORVA_NEW(Flare, kMemRenderer)(kMemRenderer, kCreateObjectDefault));
-    bare->Reset();
-    Texture2D* otherTexture = Own(MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault));
-    otherTexture->InitTexture(8, 8, 4, 0, 1, 1, 0);
-    Flare* other = Own(MORVA_NEW(Flare, kMemRenderer)(kMemRenderer, kCreateObjectDefault));
-    other->Reset();
-    other->SetTexture(otherTexture);
+    Flare* asset = MakeFlareAsset(2);
+    Flare* bare = MakeFlareAsset(1, false);
+    Flare* other = MakeFlareAsset(1);
     for (float x : {0.0f, 1.0f})
         MakeLensFlare(Vector3f(x, 0, 10))->SetFlare(asset);
     MakeLensFlare(Vector3f(0, 1, 10))->SetFlare(bare);
@@ -436,24 +446,15 @@ TEST_F(FlareHaloTest, VisibleFlaresSharingATextureAreOneDrawAndAFlareWithoutATex
     const TexturePropertyValue* bound =
         GetGlobalShaderState()->properties.FindTextureValue(PropertyNameToIndex("_FlareTexture"));
     ASSERT_NE(bound, nullptr);
-    EXPECT_EQ(bound->textureID, otherTexture->GetTextureID()) << "the last run's texture";
+    EXPECT_EQ(bound->textureID, other->GetTexture()->GetTextureID()) << "the last run's texture";
 }
 
 TEST_F(FlareHaloTest, FlaresPastSixteenBitIndicesAreLeftOut)
 {
-    m_Settings->GetBuiltinShaderSettingsForEditing(kBuiltinShaderLensFlare).m_Shader =
-        PPtr<Shader>(MakeShader("Test/Flare", 1));
+    ProvideFlareShader();
     Camera* camera = MakeCurrentCamera();
-    Texture2D* texture = Own(MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault));
-    texture->InitTexture(8, 8, 4, 0, 1, 1, 0);
-    Flare* big = Own(MORVA_NEW(Flare, kMemRenderer)(kMemRenderer, kCreateObjectDefault));
-    big->Reset();
-    big->GetElements().resize(16383, big->GetElements()[0]);  // 65532 vertices
-    big->SetTexture(texture);
-    Flare* small = Own(MORVA_NEW(Flare, kMemRenderer)(kMemRenderer, kCreateObjectDefault));
-    small->Reset();
-    small->GetElements().push_back(small->GetElements()[0]);
-    small->SetTexture(texture);
+    Flare* big = MakeFlareAsset(16383);  // 65532 vertices
+    Flare* small = MakeFlareAsset(2);
     MakeLensFlare(Vector3f(0, 0, 10))->SetFlare(big);
     MakeLensFlare(Vector3f(0, 0.5f, 10))->SetFlare(small);
     Step();
