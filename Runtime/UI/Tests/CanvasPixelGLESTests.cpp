@@ -1,8 +1,9 @@
-// Overlay canvases drawing real pixels on Mesa, OpenGL ES 3 and ES 2: the "UI/Default" and
+// Canvases drawing real pixels on Mesa, OpenGL ES 3 and ES 2: the "UI/Default" and
 // "UI/DefaultETC1" shaders written by the authoring kit and read back under the device, the
 // default UI materials, 2 x 2 point-filtered textures, elements drawn by the frame's canvas
-// steps and the overlay pass into a 64 x 64 colour, depth and stencil target, then read back.
-// Canvas units are pixels with the origin at the screen's centre.
+// steps and the overlay pass, or by cameras through their batch renderers, into a 64 x 64
+// colour, depth and stencil target, then read back. Canvas units are pixels with the
+// origin at the screen's centre.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -12,19 +13,27 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/MeshFilter.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/UI/Canvas/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/Canvas/CanvasDrawing.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Canvas/CanvasModule.h"
@@ -62,6 +71,8 @@ namespace
             m_Mapper->AssignNewInstanceID();
             SetGameManager(kScriptMapperSlot, m_Mapper);
             UI::ForgetDefaultCanvasMaterials();
+            // Other suites record emissions; here cameras draw them.
+            UI::SetCanvasBatchEmitter(&UI::CanvasBatchIntermediateRenderer::Emit);
             LoadShaders();
         }
         void TearDown() override
@@ -108,7 +119,7 @@ namespace
             for (InstanceID id : defaults)
                 if (Object* material = Object::IDToPointer(id))
                     DeleteObjectInternal(material);
-            for (std::vector<InstanceID>* list : {&m_Textures, &m_Shaders})
+            for (std::vector<InstanceID>* list : {&m_Assets, &m_Shaders})
             {
                 for (InstanceID id : *list)
                     if (Object* object = Object::IDToPointer(id))
@@ -152,7 +163,7 @@ namespace
         {
             Texture2D* texture = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
             texture->AssignNewInstanceID();
-            m_Textures.push_back(texture->GetInstanceID());
+            m_Assets.push_back(texture->GetInstanceID());
             EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, -1, 0));
             ImageView level;
             EXPECT_TRUE(texture->GetWritableImage(level, 0, 0));
@@ -189,6 +200,75 @@ namespace
             return image;
         }
 
+        // A camera at the origin looking down +z, clearing to the clear colour: perspective
+        // (60 degrees), or orthographic with one world unit a pixel.
+        Camera* MakeViewCamera(bool orthographic)
+        {
+            Camera* camera = MakeCamera("View");
+            camera->SetClearFlags(2);
+            camera->SetBackgroundColor(ColorRGBAf(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1.0f));
+            camera->SetHDR(false);
+            camera->SetAllowMSAA(false);
+            if (orthographic)
+            {
+                camera->SetOrthographic(true);
+                camera->SetOrthographicSize(kSize / 2);
+            }
+            return camera;
+        }
+
+        // The camera rendered on request (it brings the canvases up to date and takes their
+        // batches first), then the back buffer read.
+        pixel_test::Image CameraFrame(Camera& camera)
+        {
+            UI::UpdateCanvasRectTransforms();
+            camera.StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+            return ReadBackBuffer();
+        }
+        // The player's order: the canvas hooks of the frame, then the on-screen cameras.
+        pixel_test::Image FramePathFrame()
+        {
+            UI::UpdateCanvasRectTransforms();
+            for (int hook : {111, 112, 114, 113})
+                GetPlayerLoopSlots().slots[hook]();
+            GetRenderManager().RenderOnscreenCameras(0);
+            return ReadBackBuffer();
+        }
+        pixel_test::Image ReadBackBuffer()
+        {
+            RenderTexture::SetActive(nullptr);
+            pixel_test::Image image(kSize, kSize);
+            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
+            EXPECT_TRUE(target->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
+            return image;
+        }
+
+        // A cube of the error shader's solid magenta, opaque and writing depth.
+        void AddCube(const Vector3f& center, float half)
+        {
+            Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinErrorShader));
+            ASSERT_NE(shader, nullptr);
+            m_Shaders.push_back(shader->GetInstanceID());
+            Material* material = Material::CreateMaterial(shader, 0);
+            m_Assets.push_back(material->GetInstanceID());
+            Mesh* mesh = NewMesh();
+            m_Meshes.push_back(mesh->GetInstanceID());
+            Vector3f corners[8];
+            for (int i = 0; i < 8; ++i)
+                corners[i] = Vector3f(center.x + ((i & 1) ? half : -half), center.y + ((i & 2) ? half : -half),
+                                      center.z + ((i & 4) ? half : -half));
+            mesh->SetVertices(corners, 8);
+            const int32_t indices[36] = {0, 1, 3, 3, 2, 0, 4, 5, 7, 7, 6, 4, 0, 1, 5, 5, 4, 0,
+                                         2, 3, 7, 7, 6, 2, 0, 2, 6, 6, 4, 0, 1, 3, 7, 7, 5, 1};
+            ASSERT_TRUE(mesh->SetTriangles(indices, 36, 0, true));
+            GameObject* go = CreateGameObjectWithComponents("Cube", "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
+            static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()))->SetSharedMesh(mesh->GetInstanceID());
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(material->GetInstanceID(), 0);
+        }
+
         // Per pixel centre in canvas units, the colour expected there.
         static pixel_test::Image Expected(const std::function<void(float, float, uint8_t*)>& colorAt)
         {
@@ -219,7 +299,7 @@ namespace
         ScriptMapper* m_Mapper = nullptr;
         GameManager* m_SavedMapper = nullptr;
         std::vector<InstanceID> m_Shaders;
-        std::vector<InstanceID> m_Textures;
+        std::vector<InstanceID> m_Assets;  // textures and materials, deleted before the shaders
     };
 
     // Src-alpha over the clear colour, as bytes.
@@ -383,6 +463,96 @@ TEST_P(CanvasPixelGLES, TheThreadedDeviceDrawsTheSameBits)
     UseThreadedDevice();
     LoadShaders();
     ExpectImage(scene(), direct, "threaded", 0);
+}
+
+TEST_P(CanvasPixelGLES, ACameraModeCanvasShowsTheOverlaysImageThroughItsCamera)
+{
+    Camera* camera = MakeViewCamera(false);
+    UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenCamera);
+    canvas->SetCamera(camera);
+    canvas->SetPlaneDistance(100);
+    AddQuad("Quad", ObjectOf(*canvas), kQuad, MakeTexture(kRed, kGreen, kBlue, kYellow));
+    UI::CanvasRenderer* over = AddQuad("Over", ObjectOf(*canvas), Rectf(-4, -20, 8, 40), SolidTexture(kYellow));
+    static_cast<UI::CanvasGroup*>(AddComponentUnchecked(over->GetGameObject(), TypeOf<UI::CanvasGroup>()))
+        ->SetAlpha(0.5f);
+    const pixel_test::Image expected = Expected([](float x, float y, uint8_t* out) {
+        if (!Inside(kQuad, x, y))
+            memcpy(out, kClear, 4);
+        else
+        {
+            const uint8_t* texels[4] = {kRed, kGreen, kBlue, kYellow};
+            memcpy(out, texels[(y > 0 ? 2 : 0) + (x > 0 ? 1 : 0)], 4);
+        }
+        if (Inside(Rectf(-4, -20, 8, 40), x, y))
+        {
+            uint8_t under[4];
+            memcpy(under, out, 4);
+            const float a = 128 / 255.0f;
+            for (int i = 0; i < 3; ++i)
+                out[i] = (uint8_t)(kYellow[i] * a + under[i] * (1.0f - a) + 0.5f);
+            out[3] = (uint8_t)(255.0f * a * a + under[3] * (1.0f - a) + 0.5f);
+        }
+    });
+    const pixel_test::Image first = CameraFrame(*camera);
+    ExpectImage(first, expected, "camera-mode", 1);
+    EXPECT_FLOAT_EQ(TransformOf(ObjectOf(*canvas)).GetPosition().z, 100) << "placed at its plane distance";
+    ExpectImage(CameraFrame(*camera), first, "camera-mode-again", 0);
+    ExpectImage(FramePathFrame(), first, "camera-mode-frame", 0);
+
+    // Through the camera the overlay pass draws nothing of it.
+    target->SetViewport(RectInt{0, 0, kSize, kSize});
+    target->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil,
+                  ColorRGBAf(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, kClear[3] / 255.0f), 1.0f, 0);
+    UI::DrawOverlayCanvases(0);
+    ExpectImage(ReadBackBuffer(), Expected([](float, float, uint8_t* out) { memcpy(out, kClear, 4); }),
+                "camera-mode-no-overlay", 0);
+}
+
+TEST_P(CanvasPixelGLES, AWorldCanvasBehindAnOpaqueCubeIsHiddenWhereTheCubeIsNearer)
+{
+    // One world unit a pixel; the cube covers [-12, 12]^2 at depths 38 to 62.
+    MakeViewCamera(true);
+    AddCube(Vector3f(0, 0, 50), 12);
+    const Rectf behind(-28, -6, 28, 12), before(4, -6, 24, 12);
+    UI::Canvas* back = MakeCanvas("Behind", UI::kRenderModeWorld);
+    TransformOf(ObjectOf(*back)).SetPosition(Vector3f(0, 0, 80));
+    AddQuad("Green", ObjectOf(*back), behind, SolidTexture(kGreen));
+    UI::Canvas* front = MakeCanvas("Before", UI::kRenderModeWorld);
+    TransformOf(ObjectOf(*front)).SetPosition(Vector3f(0, 0, 30));
+    AddQuad("Red", ObjectOf(*front), before, SolidTexture(kRed));
+    const Rgba kMagenta = {255, 0, 255, 255};
+    const Rectf cube(-12, -12, 24, 24);
+    const pixel_test::Image expected = Expected([&](float x, float y, uint8_t* out) {
+        memcpy(out, kClear, 4);
+        if (Inside(behind, x, y))
+            memcpy(out, kGreen, 4);
+        if (Inside(cube, x, y))
+            memcpy(out, kMagenta, 4);
+        if (Inside(before, x, y))
+            memcpy(out, kRed, 4);
+    });
+    ExpectImage(FramePathFrame(), expected, "world-behind-cube", 0);
+}
+
+TEST_P(CanvasPixelGLES, ACameraFrameIsTheSameWithTheThreadedDevice)
+{
+    auto scene = [this] {
+        Camera* camera = MakeViewCamera(false);
+        AddCube(Vector3f(20, 0, 60), 10);
+        UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenCamera);
+        canvas->SetCamera(camera);
+        canvas->SetPlaneDistance(100);
+        AddQuad("Quad", ObjectOf(*canvas), kQuad, MakeTexture(kRed, kGreen, kBlue, kYellow));
+        UI::Canvas* world = MakeCanvas("World", UI::kRenderModeWorld);
+        TransformOf(ObjectOf(*world)).SetPosition(Vector3f(0, 0, 50));
+        AddQuad("Band", ObjectOf(*world), Rectf(-30, 8, 60, 4), SolidTexture(kBlue));
+        return CameraFrame(*camera);
+    };
+    const pixel_test::Image direct = scene();
+    ReleaseScene();
+    UseThreadedDevice();
+    LoadShaders();
+    ExpectImage(scene(), direct, "camera-threaded", 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ES3AndES2, CanvasPixelGLES,
