@@ -1,9 +1,6 @@
-// Canvases drawing real pixels on Mesa, OpenGL ES 3 and ES 2: the "UI/Default" and
-// "UI/DefaultETC1" shaders written by the authoring kit and read back under the device, the
-// default UI materials, 2 x 2 point-filtered textures, elements drawn by the frame's canvas
-// steps and the overlay pass, or by cameras through their batch renderers, into a 64 x 64
-// colour, depth and stencil target, then read back. Canvas units are pixels with the
-// origin at the screen's centre.
+// Canvases drawing real pixels on Mesa, OpenGL ES 3 and ES 2 with the default UI materials
+// and 2 x 2 point-filtered textures: elements drawn by the frame's canvas steps and the
+// overlay pass, or by cameras through their batch renderers, then read back.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -15,189 +12,30 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
-#include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
-#include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
-#include "Runtime/Shaders/GlobalShaderState.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/Image/ImageView.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
-#include "Runtime/UI/Canvas/CanvasBatchIntermediateRenderer.h"
-#include "Runtime/UI/Canvas/CanvasDrawing.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
-#include "Runtime/UI/Canvas/CanvasModule.h"
-#include "Runtime/UI/Tests/UITestSupport.h"
-#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
-#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
+#include "Runtime/UI/Tests/CanvasPixelTestSupportGLES.h"
 
 namespace
 {
-    const int kSize = 64;
-    typedef uint8_t Rgba[4];
-    const Rgba kClear = {10, 20, 30, 255};
+    using uitest::Rgba;
+    const int kSize = uitest::kCanvasPixelSize;
+    const Rgba kClear = {10, 20, 30, 255};  // the fixture's clear colour
     const Rgba kRed = {200, 30, 40, 255}, kGreen = {20, 180, 60, 255}, kBlue = {30, 40, 220, 255},
                kYellow = {250, 240, 10, 255};
 
-    class CanvasPixelGLES : public uitest::CanvasFixture, public ::testing::WithParamInterface<uint32_t>
+    class CanvasPixelGLES : public uitest::GLESCanvasFixture, public ::testing::WithParamInterface<uint32_t>
     {
     protected:
-        void SetUp() override
-        {
-            CanvasFixture::SetUp();
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-            if (!holder.Start(GetParam(), true))
-                GTEST_SKIP() << "no OpenGL ES context on this machine";
-            device = holder.device;
-            backBuffer.Attach(*device, kSize);
-            ASSERT_TRUE(backBuffer.complete);
-            device->InvalidateState();
-            target = device;
-            SetGfxDevice(device);
-            SetScreenSize(kSize, kSize);
-            CreateGlobalShaderState();
-            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
-            m_Mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
-            m_Mapper->AssignNewInstanceID();
-            SetGameManager(kScriptMapperSlot, m_Mapper);
-            UI::ForgetDefaultCanvasMaterials();
-            // Other suites record emissions; here cameras draw them.
-            UI::SetCanvasBatchEmitter(&UI::CanvasBatchIntermediateRenderer::Emit);
-            LoadShaders();
-        }
-        void TearDown() override
-        {
-            if (device != nullptr)
-            {
-                ReleaseScene();
-                SetGameManager(kScriptMapperSlot, m_SavedMapper);
-                DeleteObjectInternal(m_Mapper);
-                UseDirectDevice();
-                backBuffer.Release(*device);
-            }
-            CanvasFixture::TearDown();
-            holder.Stop();
-        }
-
-        // The built-in UI shaders read under the current device, listed by name.
-        void LoadShaders()
-        {
-            const int kinds[2] = {shaderkit::kBuiltinUIDefault, shaderkit::kBuiltinUIDefaultETC1};
-            for (int kind : kinds)
-            {
-                Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
-                ASSERT_NE(shader, nullptr);
-                ASSERT_TRUE(shader->IsSupported()) << shader->GetName();
-                m_Shaders.push_back(shader->GetInstanceID());
-                m_Mapper->GetShaders().Add(PPtr<Shader>(shader), shader->GetName());
-            }
-        }
-        // Everything drawn and drawn with, destroyed while its device is current.
-        void ReleaseScene()
-        {
-            for (InstanceID id : m_GameObjects)
-                if (Object* go = Object::IDToPointer(id))
-                    DestroyObjectImmediate(go);
-            m_GameObjects.clear();
-            for (InstanceID id : m_Meshes)
-                if (Object* mesh = Object::IDToPointer(id))
-                    DeleteObjectInternal(mesh);
-            m_Meshes.clear();
-            UI::ReleaseAllCanvasBatches();
-            const InstanceID defaults[2] = {DefaultMaterialID(false), DefaultMaterialID(true)};
-            UI::ForgetDefaultCanvasMaterials();
-            for (InstanceID id : defaults)
-                if (Object* material = Object::IDToPointer(id))
-                    DeleteObjectInternal(material);
-            for (std::vector<InstanceID>* list : {&m_Assets, &m_Shaders})
-            {
-                for (InstanceID id : *list)
-                    if (Object* object = Object::IDToPointer(id))
-                        DeleteObjectInternal(object);
-                list->clear();
-            }
-            m_Mapper->GetShaders() = NameToObjectMap();
-        }
-        static InstanceID DefaultMaterialID(bool etc1)
-        {
-            Material* material = etc1 ? UI::GetETC1SupportedCanvasMaterial() : UI::GetDefaultCanvasMaterial();
-            return material != nullptr ? material->GetInstanceID() : kInstanceIDNone;
-        }
-
-        // From here on behind the threaded client; the scene so far must be released first.
-        void UseThreadedDevice()
-        {
-            SetRealGfxDevice(device);
-            client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, 0x400000);
-            client->AttachRealDevice(device, false);
-            ASSERT_TRUE(client->StartWorkerThread());
-            target = client;
-            SetGfxDevice(client);
-        }
-        void UseDirectDevice()
-        {
-            if (client == nullptr)
-                return;
-            client->Finish();
-            MORVA_DELETE(client, kMemGfxDevice);
-            client = nullptr;
-            SetRealGfxDevice(nullptr);
-            device->AcquireThreadOwnership();
-            target = device;
-            SetGfxDevice(device);
-        }
-
-        // A 2 x 2 point-filtered, clamped texture: texels bottom-left, bottom-right, top-left,
-        // top-right.
-        Texture2D* MakeTexture(const Rgba t00, const Rgba t10, const Rgba t01, const Rgba t11)
-        {
-            Texture2D* texture = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
-            texture->AssignNewInstanceID();
-            m_Assets.push_back(texture->GetInstanceID());
-            EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, -1, 0));
-            ImageView level;
-            EXPECT_TRUE(texture->GetWritableImage(level, 0, 0));
-            memcpy(level.GetRowPtr(0), t00, 4);
-            memcpy(level.GetRowPtr(0) + 4, t10, 4);
-            memcpy(level.GetRowPtr(1), t01, 4);
-            memcpy(level.GetRowPtr(1) + 4, t11, 4);
-            texture->SetFilterMode(0);
-            texture->SetWrapMode(1);
-            texture->Apply(false, false);
-            return texture;
-        }
-        Texture2D* SolidTexture(const Rgba c) { return MakeTexture(c, c, c, c); }
+        uint32_t ContextLevel() const override { return GetParam(); }
 
         // An element of the default UI material.
         UI::CanvasRenderer* AddQuad(const char* name, GameObject& parent, const Rectf& r, Texture* texture)
         {
             return AddElement(name, parent, r, UI::GetDefaultCanvasMaterial(), texture);
-        }
-
-        // The frame's canvas steps and the overlay pass over the clear colour, read back.
-        pixel_test::Image Frame()
-        {
-            UI::UpdateCanvasRectTransforms();
-            UI::WillRenderCanvases();
-            target->SetViewport(RectInt{0, 0, kSize, kSize});
-            target->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil,
-                          ColorRGBAf(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, kClear[3] / 255.0f),
-                          1.0f, 0);
-            UI::DrawOverlayCanvases(0);
-            pixel_test::Image image(kSize, kSize);
-            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
-            EXPECT_TRUE(target->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
-            return image;
         }
 
         // A camera at the origin looking down +z, clearing to the clear colour: perspective
@@ -233,14 +71,6 @@ namespace
                 GetPlayerLoopSlots().slots[hook]();
             GetRenderManager().RenderOnscreenCameras(0);
             return ReadBackBuffer();
-        }
-        pixel_test::Image ReadBackBuffer()
-        {
-            RenderTexture::SetActive(nullptr);
-            pixel_test::Image image(kSize, kSize);
-            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
-            EXPECT_TRUE(target->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
-            return image;
         }
 
         // A cube of the error shader's solid magenta, opaque and writing depth.
@@ -291,24 +121,16 @@ namespace
                 << message;
         }
 
-        gles_test::DeviceHolder holder;
-        GfxDeviceGLES* device = nullptr;
-        GfxDeviceClient* client = nullptr;
-        GfxDevice* target = nullptr;
-        gles_test::DepthStencilBackBuffer backBuffer;
-        ScriptMapper* m_Mapper = nullptr;
-        GameManager* m_SavedMapper = nullptr;
-        std::vector<InstanceID> m_Shaders;
-        std::vector<InstanceID> m_Assets;  // textures and materials, deleted before the shaders
     };
 
-    // Src-alpha over the clear colour, as bytes.
-    void Blend(const Rgba src, float alpha, uint8_t* out)
+    // Src-alpha over what is below (the clear colour unless given), as bytes.
+    void Blend(const Rgba src, float alpha, uint8_t* out, const Rgba under = kClear)
     {
         const float a = ColorRGBA32::FromFloatColor(ColorRGBAf(0, 0, 0, alpha)).a / 255.0f;
+        const uint8_t below[4] = {under[0], under[1], under[2], under[3]};
         for (int i = 0; i < 3; ++i)
-            out[i] = (uint8_t)(src[i] * a + kClear[i] * (1.0f - a) + 0.5f);
-        out[3] = (uint8_t)(255.0f * a * a + kClear[3] * (1.0f - a) + 0.5f);
+            out[i] = (uint8_t)(src[i] * a + below[i] * (1.0f - a) + 0.5f);
+        out[3] = (uint8_t)(255.0f * a * a + below[3] * (1.0f - a) + 0.5f);
     }
 
     const Rectf kQuad(-16, -16, 32, 32);
@@ -485,12 +307,9 @@ TEST_P(CanvasPixelGLES, ACameraModeCanvasShowsTheOverlaysImageThroughItsCamera)
         }
         if (Inside(Rectf(-4, -20, 8, 40), x, y))
         {
-            uint8_t under[4];
+            Rgba under;
             memcpy(under, out, 4);
-            const float a = 128 / 255.0f;
-            for (int i = 0; i < 3; ++i)
-                out[i] = (uint8_t)(kYellow[i] * a + under[i] * (1.0f - a) + 0.5f);
-            out[3] = (uint8_t)(255.0f * a * a + under[3] * (1.0f - a) + 0.5f);
+            Blend(kYellow, 0.5f, out, under);
         }
     });
     const pixel_test::Image first = CameraFrame(*camera);
