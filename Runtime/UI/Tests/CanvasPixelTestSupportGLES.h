@@ -80,6 +80,7 @@ namespace uitest
             if (device != nullptr)
             {
                 ReleaseScene();
+                ReleaseDeviceObjects();
                 SetGameManager(kScriptMapperSlot, m_SavedMapper);
                 DeleteObjectInternal(m_Mapper);
                 UseDirectDevice();
@@ -88,6 +89,10 @@ namespace uitest
             CanvasFixture::TearDown();
             holder.Stop();
         }
+
+        // What a suite made on the device besides the scene, let go at the end while the
+        // device is still current.
+        virtual void ReleaseDeviceObjects() {}
 
         // The built-in UI shaders read under the current device, listed by name.
         void LoadShaders()
