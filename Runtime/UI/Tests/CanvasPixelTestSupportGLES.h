@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -199,10 +200,7 @@ namespace uitest
         pixel_test::Image ReadBackBuffer()
         {
             RenderTexture::SetActive(nullptr);
-            pixel_test::Image image(kSize, kSize);
-            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
-            EXPECT_TRUE(target->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
-            return image;
+            return cameratest::ReadActiveTarget(*target, kSize, kSize);
         }
 
         gles_test::DeviceHolder holder;
