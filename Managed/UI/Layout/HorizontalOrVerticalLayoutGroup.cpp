@@ -32,11 +32,7 @@ namespace MorvaEngine::UI
             flexible = 0.0f;
         }
         else
-        {
-            min = LayoutUtility::GetMinSize(child, axis);
-            preferred = LayoutUtility::GetPreferredSize(child, axis);
-            flexible = LayoutUtility::GetFlexibleSize(child, axis);
-        }
+            LayoutUtility::GetSizes(child, axis, min, preferred, flexible);
         if (childForceExpand)
             flexible = Larger(flexible, 1.0f);
     }

@@ -30,8 +30,9 @@ namespace ui_test
         float get_minHeight() { return min[1]; }
         float get_preferredHeight() { return preferred[1]; }
         float get_flexibleHeight() { return flexible[1]; }
-        int32_t get_layoutPriority() { return 1; }
+        int32_t get_layoutPriority() { return priority; }
         float min[2], preferred[2], flexible[2];
+        int32_t priority;
     };
 
     class IgnorerProbe final : public ManagedBehaviour
@@ -405,4 +406,54 @@ TEST_F(LayoutGroupTest, ASetterMarksOneRebuildAndANestedGroupFollowsItsParent)
     EXPECT_FLOAT_EQ(Inset(cell, 0), 200);
     EXPECT_TRUE(outer->IsActive());
     EXPECT_FLOAT_EQ(Inset(a, 0), 0);
+}
+
+TEST_F(LayoutGroupTest, TheGroupsOneLookUpOfAChildsSizesAnswersAsTheThreeQueries)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t priorities[2];
+        float min[2], preferred[2], flexible[2];
+        bool secondEnabled;
+    };
+    const Case cases[] = {
+        { "largest of equals", { 1, 1 }, { 10, 30 }, { 40, 20 }, { 0, 2 }, true },
+        { "higher priority wins", { 2, 1 }, { 10, 30 }, { 40, 70 }, { -1, 3 }, true },
+        { "none reports: 0; preferred below min", { 0, 0 }, { 50, -1 }, { 5, -1 }, { -1, -1 }, true },
+        { "a disabled element is not asked", { 0, 5 }, { 10, 90 }, { 20, 90 }, { 1, 9 }, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<RectTransform> rect = NewRect("Sized");
+        for (int32_t e = 0; e < 2; ++e)
+        {
+            Ref<SizedChild> element = Add<SizedChild>(rect);
+            for (int32_t axis = 0; axis < 2; ++axis)
+            {
+                element->min[axis] = c.min[e] + (float)axis;
+                element->preferred[axis] = c.preferred[e] + (float)axis;
+                element->flexible[axis] = c.flexible[e];
+            }
+            element->priority = c.priorities[e];
+            if (e == 1 && !c.secondEnabled)
+                element->set_enabled(false);
+        }
+        for (int32_t axis = 0; axis < 2; ++axis)
+        {
+            float min, preferred, flexible;
+            LayoutUtility::GetSizes(rect, axis, min, preferred, flexible);
+            EXPECT_EQ(min, LayoutUtility::GetMinSize(rect, axis)) << axis;
+            EXPECT_EQ(preferred, LayoutUtility::GetPreferredSize(rect, axis)) << axis;
+            EXPECT_EQ(flexible, LayoutUtility::GetFlexibleSize(rect, axis)) << axis;
+            if (!c.secondEnabled)
+            {
+                EXPECT_EQ(min, 10 + axis);
+            }
+        }
+    }
+    float min = 1, preferred = 1, flexible = 1;
+    LayoutUtility::GetSizes(nullptr, 0, min, preferred, flexible);
+    EXPECT_TRUE(min == 0 && preferred == 0 && flexible == 0);
 }
