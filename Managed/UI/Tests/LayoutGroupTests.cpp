@@ -78,14 +78,11 @@ namespace
     class LayoutGroupTest : public RectTreeTest
     {
     protected:
-        Ref<RectTransform> NewRect(const char* name, Ref<RectTransform> parent = nullptr)
+        Ref<HorizontalOrVerticalLayoutGroup> StackedGroup(Ref<RectTransform> root, bool vertical)
         {
-            return Engine().CreateGameObject(name, parent.Get() != nullptr ? parent->get_gameObject() : nullptr)->GetComponent<RectTransform>();
-        }
-        template<class T>
-        Ref<T> Add(Ref<Component> on)
-        {
-            return Cast<T>(AddScript(on->get_gameObject(), ClassOf<T>()));
+            if (vertical)
+                return Add<VerticalLayoutGroup>(root);
+            return Add<HorizontalLayoutGroup>(root);
         }
         // A root rect of that size.
         Ref<RectTransform> Root(const char* name, float width, float height)
@@ -164,11 +161,7 @@ TEST_F(LayoutGroupTest, StackedGroupsSizeAndPlaceTheirChildren)
         {
             SCOPED_TRACE(std::string(c.what) + (vertical ? " (vertical)" : " (horizontal)"));
             Ref<RectTransform> root = vertical ? Root("Group", 50, c.size) : Root("Group", c.size, 50);
-            Ref<HorizontalOrVerticalLayoutGroup> group;
-            if (vertical)
-                group = Add<VerticalLayoutGroup>(root);
-            else
-                group = Add<HorizontalLayoutGroup>(root);
+            Ref<HorizontalOrVerticalLayoutGroup> group = StackedGroup(root, vertical);
             Pad(group, 5);
             group->set_spacing(10);
             group->set_childAlignment((TextAnchor)(vertical ? (c.alignment % 3) * 3 : c.alignment));
@@ -239,11 +232,7 @@ TEST_F(LayoutGroupTest, AGroupWithoutChildrenReportsItsPadding)
     for (const bool vertical : { false, true })
     {
         Ref<RectTransform> root = Root("Group", 100, 100);
-        Ref<HorizontalOrVerticalLayoutGroup> group;
-        if (vertical)
-            group = Add<VerticalLayoutGroup>(root);
-        else
-            group = Add<HorizontalLayoutGroup>(root);
+        Ref<HorizontalOrVerticalLayoutGroup> group = StackedGroup(root, vertical);
         Pad(group, 5);
         group->set_spacing(10);
         Layout(root);
