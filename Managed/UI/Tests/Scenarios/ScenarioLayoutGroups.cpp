@@ -1,7 +1,8 @@
 // The layout groups end to end in the headless player, on the engine's own rect transforms:
 // a vertical column holding a horizontal row and a box is laid out by the frame's canvas
-// update; the row is sized by the column before it places its cells, in the same pass; a
-// setter and a resized column are laid out again in the next frame. Positions are read back
+// update; the row is sized by the column before it places its cells, in the same pass; after a
+// setter, and after the column is resized (the engine's size-change message marks it), the
+// next frame lays them out again. Positions are read back
 // as the engine computes them (world corners from the anchors, the parent's rectangle and the
 // pivot), with the column's centre at the origin.
 #include <math.h>
@@ -13,7 +14,6 @@
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/UI/Layout/HorizontalOrVerticalLayoutGroup.h"
 #include "Managed/UI/Layout/LayoutInterfaces.h"
-#include "Managed/UI/Layout/LayoutRebuilder.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 
 using quorax::Ref;
@@ -149,9 +149,9 @@ namespace
         Frame();
         CHECK(Is(box, Box{-140, 140, 140, 90}));
 
-        // A wider column: the row grows in the pass its cells move in.
+        // A wider column marks itself (the engine tells it its size changed); the row grows in
+        // the pass its cells move in.
         column->set_sizeDelta(Vector2(400, 400));
-        MorvaEngine::UI::LayoutRebuilder::MarkLayoutForRebuild(right);
         Frame();
         CHECK(Is(row, Box{-190, 190, 190, 160}));
         CHECK(Is(left, Box{70, 190, 130, 160}));
