@@ -5,9 +5,6 @@
 // FreeType's own bitmaps of the same face and size.
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,6 +34,7 @@
 #include "Runtime/Text/GUIState.h"
 #include "Runtime/Text/GUIStyle.h"
 #include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/Tests/FreeTypeReference.h"
 #include "Runtime/Text/Tests/TextLayoutSupport.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Runtime/Textures/Image/ImageView.h"
@@ -55,36 +53,9 @@ namespace
     const Rgba kBlue = {40, 80, 200, 255}, kGreen = {20, 180, 60, 255};
 
     // FreeType's coverage of one glyph at the font size, unhinted as the glyph cache renders it.
-    struct GlyphBitmap
+    texttest::Reference FreeTypeGlyph(char16_t character)
     {
-        int width = 0, rows = 0, left = 0, top = 0;
-        std::vector<uint8_t> coverage;
-    };
-    GlyphBitmap FreeTypeGlyph(char16_t character)
-    {
-        GlyphBitmap glyph;
-        FT_Library library = nullptr;
-        FT_Face face = nullptr;
-        if (FT_Init_FreeType(&library) != 0)
-            return glyph;
-        if (FT_New_Face(library, texttest::kDejaVuSans, 0, &face) == 0)
-        {
-            FT_Set_Char_Size(face, 0, kFontSize * 64, 72, 72);
-            if (FT_Load_Char(face, character, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) == 0)
-            {
-                const FT_Bitmap& b = face->glyph->bitmap;
-                glyph.width = (int)b.width;
-                glyph.rows = (int)b.rows;
-                glyph.left = face->glyph->bitmap_left;
-                glyph.top = face->glyph->bitmap_top;
-                for (int r = 0; r < glyph.rows; ++r)
-                    for (int c = 0; c < glyph.width; ++c)
-                        glyph.coverage.push_back(b.buffer[r * b.pitch + c]);
-            }
-            FT_Done_Face(face);
-        }
-        FT_Done_FreeType(library);
-        return glyph;
+        return texttest::RenderWithFreeType(texttest::kDejaVuSans, 0, character, kFontSize, FT_LOAD_NO_HINTING, FT_RENDER_MODE_NORMAL);
     }
 
     // The box of pixels whose channel passes the test, in GUI coordinates (y down).
@@ -220,7 +191,7 @@ namespace
         }
         // The glyph's coverage in the image against FreeType's, placed at the box's corner;
         // the number of pixels off by more than the tolerance.
-        static int CoverageMismatches(const pixel_test::Image& image, const Box& box, const GlyphBitmap& glyph, int channel,
+        static int CoverageMismatches(const pixel_test::Image& image, const Box& box, const texttest::Reference& glyph, int channel,
                                       int tolerance)
         {
             int mismatches = 0;
@@ -228,7 +199,7 @@ namespace
                 for (int c = 0; c < glyph.width; ++c)
                 {
                     const int actual = At(image, box.x0 + c, box.y0 + r)[channel];
-                    if (abs(actual - (int)glyph.coverage[r * glyph.width + c]) > tolerance)
+                    if (abs(actual - (int)glyph.bytes[r * glyph.width + c]) > tolerance)
                         ++mismatches;
                 }
             return mismatches;
@@ -252,7 +223,7 @@ namespace
 
     TEST_P(IMGUIPixelGLES, ALabelDrawsFreeTypesGlyphInsideItsRect)
     {
-        const GlyphBitmap glyph = FreeTypeGlyph(u'H');
+        const texttest::Reference glyph = FreeTypeGlyph(u'H');
         ASSERT_GT(glyph.width, 0);
         const std::u16string text = u"H";
         GUIContent content;
@@ -290,7 +261,7 @@ namespace
         const uint8_t blue[3] = {kBlue[0], kBlue[1], kBlue[2]};
         EXPECT_TRUE(pixel_test::PixelIs(image, 11, kSize - 1 - 21, blue));
         // The white glyph, centred, is brighter than the background in red.
-        const GlyphBitmap glyph = FreeTypeGlyph(u'H');
+        const texttest::Reference glyph = FreeTypeGlyph(u'H');
         const Box glyphBox = LitBox(image, 0, kBlue[0] + 4);
         ASSERT_FALSE(glyphBox.Empty());
         EXPECT_LE(glyphBox.Width(), glyph.width);
@@ -379,7 +350,7 @@ namespace
         EXPECT_LE(box.y1 + 1, (int)ceilf(screen.y + screen.height) + 1);
         // Centred on the screen.
         EXPECT_NEAR((box.x0 + box.x1 + 1) * 0.5f, kSize * 0.5f, 2.0f);
-        const GlyphBitmap glyph = FreeTypeGlyph(u'H');
+        const texttest::Reference glyph = FreeTypeGlyph(u'H');
         EXPECT_EQ(box.Width(), glyph.width);
         EXPECT_EQ(box.Height(), glyph.rows);
         Box top;  // the same box in GUI coordinates, for the coverage check
