@@ -409,6 +409,41 @@ bool AddBuiltinFont(SerializedFileWriter& writer, int file, Shader& shader, Made
     return true;
 }
 
+// [SECTION] The default GUI skin
+// "GameSkin/GameSkin.guiskin": a script object of MorvaEngine.GUISkin, its script "GUISkin"
+// beside it. Without the managed runtime in the build's process it holds its script alone
+// (the skin the player makes from it has the class's own fields); with it, the fields as the
+// class's constructor made them.
+enum : int64_t { kDefaultSkinID = 11000, kDefaultSkinScriptID = 12001 };
+
+bool AddDefaultSkin(SerializedFileWriter& writer, int file, MadeObjects& made, core::string& error)
+{
+    ManagedScript* script = MakeObject<ManagedScript>();
+    made.Keep(script);
+    ManagedBehaviour* skin = MakeObject<ManagedBehaviour>();
+    made.Keep(skin);
+    if (script == nullptr || skin == nullptr)
+    {
+        error = "could not make the default GUI skin";
+        return false;
+    }
+    script->SetName("GUISkin");
+    script->SetClassName(core::string("GUISkin"));
+    script->SetNamespace(core::string("MorvaEngine"));
+    script->SetAssemblyName(core::string("MorvaEngine.dll"));
+    if (IsScriptingRuntimeReady())
+        script->RebuildScriptCache();
+    skin->SetScript(script->GetInstanceID());
+    skin->SetName("GameSkin");
+    if (!writer.AddObject(file, *script, kDefaultSkinScriptID) || !writer.AddObject(file, *skin, kDefaultSkinID) ||
+        !writer.SetObjectScript(file, kDefaultSkinID, file, kDefaultSkinScriptID))
+    {
+        error = Format("could not add the default GUI skin to '%s'", kDefaultResourcesFile);
+        return false;
+    }
+    return true;
+}
+
 bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& shaders, core::string& error)
 {
     // The objects live until the file is written.
@@ -426,7 +461,8 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
             return false;
         }
     }
-    if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error))
+    if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error) ||
+        !AddDefaultSkin(writer, file, made, error))
         return false;
     Texture2D* logo = MakeSplashLogo();
     made.Keep(logo);

@@ -57,6 +57,7 @@
 #include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
+#include "Runtime/Text/IMGUIModule.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
@@ -234,9 +235,11 @@ bool InitializeEngine()
     InitializeRenderBufferManager();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    // The JSON, text and VR modules live above the object model's module list: the player links them.
+    // The JSON, text, immediate-mode GUI and VR modules live above the object model's module
+    // list: the player links them.
     RegisterJsonSerializeModule(callbacks);
     RegisterTextRenderingModule(callbacks);
+    RegisterIMGUIModule(callbacks);
     RegisterVRModule(callbacks);
     SetVRPlayerPauseFunction(&PausePlayerForVR);
     InitializeModules(callbacks);
