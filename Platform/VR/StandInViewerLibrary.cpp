@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <mutex>
+
 #include "Platform/Host/HostGraphics.h"
 #include "Platform/Host/HostShell.h"
 #include "Platform/VR/PluginClassRegistry.h"
@@ -173,8 +175,12 @@ namespace viewer
             int32_t image;
         };
 
+        // The main thread and the render thread both call the library.
+        std::mutex s_LogMutex;
+
         void Log(const std::string& line)
         {
+            std::lock_guard<std::mutex> lock(s_LogMutex);
             StandInViewerScript().log.push_back(line);
         }
         std::string EntryText(int n)
@@ -390,7 +396,10 @@ namespace viewer
         {
             Log(EntryText(kSubmitFrame));
             if (frame != nullptr && *frame != nullptr)
+            {
+                std::lock_guard<std::mutex> lock(s_LogMutex);
                 StandInViewerScript().submittedImages.push_back(static_cast<const Frame*>(*frame)->image);
+            }
             DestroyHandle<Frame>(frame);
         }
         int64_t GetTimeNanoseconds()

@@ -39,7 +39,7 @@ namespace viewer
         bool loadSucceeds = true;
         int32_t firstFramebufferName = 100;
         std::vector<int32_t> submittedImages;  // entry 65: the image of each frame submitted
-        std::vector<std::string> log;  // "entry N ..." per call
+        std::vector<std::string> log;  // "entry N ..." per call, from any thread (read it once they are done)
     };
     StandInScript& StandInViewerScript();
     void ResetStandInViewer();

@@ -206,14 +206,32 @@ void GfxDeviceClient::AttachRealDevice(GfxDevice* device, bool owned)
         m_Worker->SetRealDevice(device, owned);
     else
         m_OwnsRealDevice = owned;
-    SetRealSurface(m_BackBufferColor, device != nullptr ? device->GetBackBufferColorSurface() : nullptr);
-    SetRealSurface(m_BackBufferDepth, device != nullptr ? device->GetBackBufferDepthSurface() : nullptr);
+    AdoptRealBackBuffer();
     m_FrameCounter = device != nullptr ? device->GetCurrentFrameCounter() : nullptr;
     if (device == nullptr)
         return;
     m_Renderer = device->GetRendererCode();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
     m_PresentsInSameFrame = device->PresentsInSameFrame();
+}
+
+void GfxDeviceClient::AdoptRealBackBuffer()
+{
+    RenderSurfaceBase* real[2] = {m_RealDevice != nullptr ? m_RealDevice->GetBackBufferColorSurface() : nullptr,
+                                  m_RealDevice != nullptr ? m_RealDevice->GetBackBufferDepthSurface() : nullptr};
+    RenderSurfaceBase* handles[2] = {m_BackBufferColor, m_BackBufferDepth};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (handles[i] == nullptr)
+            continue;
+        SetRealSurface(handles[i], real[i]);
+        // A viewport taken from the back buffer (RenderTexture::SetActive) needs its size.
+        if (real[i] != nullptr)
+        {
+            CopySurfaceHead(*handles[i], *real[i]);
+            handles[i]->backBuffer = 1;
+        }
+    }
 }
 
 bool GfxDeviceClient::StartWorkerThread()

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -94,6 +95,23 @@ namespace
             SetScreenSize(kSize, kSize);
             CreateGlobalShaderState();
             SetGameManager(kScriptMapperSlot, m_Mapper.operator->());
+            LoadShaders();
+        }
+        void TearDown() override
+        {
+            if (device != nullptr)
+            {
+                ReleaseScene();
+                UseDirectDevice();
+                vrplugin::UnregisterClass("MorvaGoogleVRCardboardIntegration");
+                viewer::ResetStandInViewer();
+            }
+            VRFixture::TearDown();
+        }
+
+        // The built-in blit and distortion shaders read under the current device.
+        void LoadShaders()
+        {
             for (int kind : {shaderkit::kBuiltinBlitCopy, shaderkit::kBuiltinVRDistortion})
             {
                 Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
@@ -103,23 +121,55 @@ namespace
             }
             Camera::ForgetBlitCopyMaterials();
         }
-        void TearDown() override
+        // The VR device and everything drawn and drawn with, gone while its device is current.
+        void ReleaseScene()
         {
-            if (device != nullptr)
-            {
-                Manager().UnloadDevice();
-                vrplugin::UnregisterClass("MorvaGoogleVRCardboardIntegration");
-                viewer::ResetStandInViewer();
-                for (InstanceID id : m_GameObjects)
-                    if (Object* go = Object::IDToPointer(id))
-                        DestroyObjectImmediate(go);
-                m_GameObjects.clear();
-                Camera::ForgetBlitCopyMaterials();
-                for (Shader* shader : m_Shaders)
-                    DeleteObjectInternal(shader);
-                ProcessQueuedShaderChanges();
-            }
-            VRFixture::TearDown();
+            Manager().UnloadDevice();
+            for (InstanceID id : m_GameObjects)
+                if (Object* go = Object::IDToPointer(id))
+                    DestroyObjectImmediate(go);
+            m_GameObjects.clear();
+            Camera::ForgetBlitCopyMaterials();
+            for (Shader* shader : m_Shaders)
+                DeleteObjectInternal(shader);
+            m_Shaders.clear();
+            ProcessQueuedShaderChanges();
+        }
+        // From here on behind the threaded client, the shaders read again under it.
+        void UseThreadedDevice()
+        {
+            ReleaseScene();
+            SetRealGfxDevice(device);
+            m_Client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, 0x400000);
+            m_Client->AttachRealDevice(device, false);
+            ASSERT_TRUE(m_Client->StartWorkerThread());
+            SetGfxDevice(m_Client);
+            LoadShaders();
+        }
+        void UseDirectDevice()
+        {
+            if (m_Client == nullptr)
+                return;
+            m_Client->Finish();
+            MORVA_DELETE(m_Client, kMemGfxDevice);
+            m_Client = nullptr;
+            SetRealGfxDevice(nullptr);
+            device->AcquireThreadOwnership();
+            SetGfxDevice(device);
+        }
+        GfxDevice& Target() { return m_Client != nullptr ? *static_cast<GfxDevice*>(m_Client) : *device; }
+        // The back end's record of a surface once the render thread has caught up.
+        RenderSurfaceBase* RealSurface(RenderSurfaceBase* surface)
+        {
+            if (m_Client == nullptr)
+                return surface;
+            m_Client->Finish();
+            return m_Client->GetRealRenderSurface(surface);
+        }
+        void CatchUp()
+        {
+            if (m_Client != nullptr)
+                m_Client->Finish();
         }
 
         // The fake provider with one per-eye set of 32 x 32 eyes, rendering.
@@ -163,10 +213,13 @@ namespace
             ImageView view(texture->GetWidth(), texture->GetHeight(), texture->GetWidth() * 4, kTexFormatRGBA32,
                            image.rgba.data());
             RenderTexture::SetActive(texture);
-            EXPECT_TRUE(device->ReadbackImage(view, 0, 0, texture->GetWidth(), texture->GetHeight(), 0, 0));
+            EXPECT_TRUE(Target().ReadbackImage(view, 0, 0, texture->GetWidth(), texture->GetHeight(), 0, 0));
             RenderTexture::SetActive(nullptr);
             return image;
         }
+
+        // Cardboard eyes render into its swap chain; mode 3 then shows red left, blue right.
+        void ExpectCardboardModeThree();
 
         // A camera clearing its eye texture to the colour, rendered on its own.
         void RenderEye(VRDevice& vr, int eye, const ColorRGBAf& color)
@@ -189,8 +242,8 @@ namespace
             RenderEye(vr, 0, ColorRGBAf(1, 0, 0, 1));
             RenderEye(vr, 1, ColorRGBAf(0, 0, 1, 1));
             RenderTexture::SetActive(nullptr);
-            device->SetViewport(RectInt{0, 0, kSize, kSize});
-            device->Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 0.5f, 1), 1.0f, 0);
+            Target().SetViewport(RectInt{0, 0, kSize, kSize});
+            Target().Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 0.5f, 1), 1.0f, 0);
             vr.RenderMirror();
         }
 
@@ -199,13 +252,14 @@ namespace
             pixel_test::Image image(kSize, kSize);
             ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
             RenderTexture::SetActive(nullptr);
-            EXPECT_TRUE(device->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
+            EXPECT_TRUE(Target().ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
             return image;
         }
 
         static inline gles_test::DeviceHolder* s_Holder = nullptr;
         static inline gles_test::DepthStencilBackBuffer* s_BackBuffer = nullptr;
         GfxDeviceGLES* device = nullptr;
+        GfxDeviceClient* m_Client = nullptr;
         cameratest::ScopedGameManager<ScriptMapper> m_Mapper{kScriptMapperSlot};
         std::vector<Shader*> m_Shaders;
     };
@@ -239,7 +293,32 @@ TEST_F(VRMirrorGLES, ModeFourDrawsBothEyesThroughTheDistortionMeshesWithBlackOut
         EXPECT_TRUE(PixelIs(image, x, y, kBlack));
 }
 
+namespace
+{
+    class VRMirrorGLESThreaded : public VRMirrorGLES
+    {
+    protected:
+        void SetUp() override
+        {
+            VRMirrorGLES::SetUp();
+            if (device != nullptr)
+                UseThreadedDevice();
+        }
+    };
+}
+
+// Both eyes' surfaces are made (and the swap chain with them) on the render thread.
+TEST_F(VRMirrorGLESThreaded, CardboardEyesRenderIntoTheSwapChainAndModeThreeShowsThemSideBySide)
+{
+    ExpectCardboardModeThree();
+}
+
 TEST_F(VRMirrorGLES, CardboardEyesRenderIntoTheSwapChainAndModeThreeShowsThemSideBySide)
+{
+    ExpectCardboardModeThree();
+}
+
+void VRMirrorGLES::ExpectCardboardModeThree()
 {
     VRDevice& vr = StartCardboard(3);
     RedAndBlueEyesThenMirror(vr);
@@ -247,8 +326,8 @@ TEST_F(VRMirrorGLES, CardboardEyesRenderIntoTheSwapChainAndModeThreeShowsThemSid
     RenderTexture* right = vr.GetEyeTexture(1);
     ASSERT_NE(right, nullptr);
     // Each eye renders into its buffer of the frame acquired when the surfaces were made.
-    const uint32_t leftFramebuffer = GLESSurfaceFramebuffer(left->GetColorSurface());
-    const uint32_t rightFramebuffer = GLESSurfaceFramebuffer(right->GetColorSurface());
+    const uint32_t leftFramebuffer = GLESSurfaceFramebuffer(RealSurface(left->GetColorSurface()));
+    const uint32_t rightFramebuffer = GLESSurfaceFramebuffer(RealSurface(right->GetColorSurface()));
     EXPECT_NE(leftFramebuffer, 0u);
     EXPECT_NE(rightFramebuffer, 0u);
     EXPECT_NE(leftFramebuffer, rightFramebuffer);
@@ -259,6 +338,7 @@ TEST_F(VRMirrorGLES, CardboardEyesRenderIntoTheSwapChainAndModeThreeShowsThemSid
     EXPECT_TRUE(PixelIs(rightPixels, right->GetWidth() / 2, right->GetHeight() / 2, kBlue));
 
     vr.BeforePresent();
+    CatchUp();
     EXPECT_EQ(viewer::StandInViewerScript().submittedImages, std::vector<int32_t>{0});
     const pixel_test::Image image = BackBuffer();
     for (int y : {1, kSize / 2, kSize - 2})
