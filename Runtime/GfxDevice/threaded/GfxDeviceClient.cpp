@@ -9,6 +9,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Camera/VRDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -1266,7 +1267,15 @@ void GfxDeviceClient::EndFrame()
         return;
     m_InsideFrame = false;
     if (m_RecordCommands)
+    {
         WriteCommand(kGfxCommandEndFrame);
+        // A VR provider that presents on the render thread leaves the player nothing to
+        // present: the frame's end stands for its present, so the next frame still waits
+        // for the render thread to finish this one.
+        const IVRDevice* vr = GetIVRDevice();
+        if (!m_PresentPending && vr != nullptr && vr->GetProviderPresentsThreaded())
+            RecordPresent(kGfxPresentByVRProvider);
+    }
     else if (m_RealDevice != nullptr)
         m_RealDevice->EndFrame();
     if (!GraphicsJobsOn())

@@ -1156,6 +1156,8 @@ void RecordingGfxDevice::BeginFrame()
 
 void RecordingGfxDevice::EndFrame()
 {
+    if (m_EndFrameDelay > 0.0)
+        Thread::Sleep(m_EndFrameDelay);
     Record(CallLine(*this, "EndFrame"));
     m_InsideFrame = false;
 }

@@ -59,6 +59,8 @@ public:
     void SetExternalFramebufferIdOffset(intptr_t offset) { m_ExternalFramebufferIdOffset = offset; }
     // CreateDynamicVBO waits this long before it makes the buffer (widens races).
     void SetCreateDynamicVBODelay(double seconds) { m_CreateDynamicVBODelay = seconds; }
+    // EndFrame waits this long before it records (shows who waits for the frame's end).
+    void SetEndFrameDelay(double seconds) { m_EndFrameDelay = seconds; }
 
     // [SECTION] Fakes
     int GetLiveBufferCount() const;
@@ -343,6 +345,7 @@ private:
     bool m_SurfaceCreationSucceeds = true;
     bool m_ShaderActive[kShaderStageCount] = {};
     double m_CreateDynamicVBODelay = 0.0;
+    double m_EndFrameDelay = 0.0;
     intptr_t m_ExternalFramebufferIdOffset = 0;
 
     bool m_SRGBWrite = false;
