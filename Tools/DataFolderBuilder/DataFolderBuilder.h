@@ -129,6 +129,8 @@ struct DataFolderOptions
     bool oldBuildSettings = false;   // m_Version kOldBuildSettingsVersion
     bool archive = false;            // the serialized files packed into "data.morva3d"
     bool splash = false;             // the start-up splash and its engine logo on
+    // The build settings' "enabledVRDevices" (none: no VR device may load).
+    std::vector<core::string> vrDevices;
     // The ManagedManager's assemblies, in load order.
     std::vector<core::string> m_AssemblyNames = DefaultAssemblyNames();
     // Script assets and script components (none from the command line).
