@@ -4,6 +4,7 @@
 
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Objects/AsyncOperation.h"
 #include "Runtime/VR/VRSplashScreen.h"
 
@@ -184,6 +185,25 @@ TEST_F(VRDeviceTest, FailingOutputDriverWarns)
     EXPECT_EQ(audio.outputs, (std::vector<int>{5}));
     Manager().UnloadDevice();
     EXPECT_EQ(audio.outputs, (std::vector<int>{5, -1}));  // the default again at shut-down
+}
+
+// The audio module's configuration reset gives the device its headset's drivers again.
+TEST_F(VRDeviceTest, AnAudioConfigurationResetAppliesTheDriversAgain)
+{
+    FakeAudio audio;
+    SetIAudio(&audio);
+    static const uint8_t kOutput[16] = {7};
+    static const uint8_t kInput[16] = {9};
+    Script().audioOutput = kOutput;
+    Script().audioInput = kInput;
+    GetEngineCallbacks().audioConfigurationReset.Invoke();  // no device: nothing
+    EXPECT_TRUE(audio.outputs.empty());
+    StartFake();
+    EXPECT_EQ(audio.outputs, (std::vector<int>{7}));
+    GetEngineCallbacks().audioConfigurationReset.Invoke();
+    EXPECT_EQ(audio.outputs, (std::vector<int>{7, 7}));
+    EXPECT_EQ(audio.inputs, (std::vector<int>{9, 9}));
+    Manager().UnloadDevice();
 }
 
 TEST_F(VRDeviceTest, FailedPrepareGraphicsWarnsAtStart)
