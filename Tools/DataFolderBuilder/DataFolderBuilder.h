@@ -155,7 +155,8 @@ struct DataFolderOptions
 bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core::string& error);
 
 // [SECTION] The command line
-//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash] <bundle folder>
+//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash]
+//                    [--vr-devices=<name>,...] <bundle folder>
 // parts: globalgamemanagers, globalgamemanagers.assets, sharedassets0.assets, level0,
 // managed, input-manager, scene, preload-data. False for anything else, with the reason in
 // error; bundle receives the folder.
