@@ -220,6 +220,8 @@ namespace
 
         // Cardboard eyes render into its swap chain; mode 3 then shows red left, blue right.
         void ExpectCardboardModeThree();
+        // Mode 4: both eyes through the cardboard lens grid, black around the lenses.
+        void ExpectCardboardModeFour();
 
         // A camera clearing its eye texture to the colour, rendered on its own.
         void RenderEye(VRDevice& vr, int eye, const ColorRGBAf& color)
@@ -352,6 +354,16 @@ void VRMirrorGLES::ExpectCardboardModeThree()
 }
 
 TEST_F(VRMirrorGLES, CardboardModeFourDrawsTheSwapChainEyesThroughTheLensWithBlackAround)
+{
+    ExpectCardboardModeFour();
+}
+
+TEST_F(VRMirrorGLESThreaded, CardboardModeFourDrawsTheSwapChainEyesThroughTheLensWithBlackAround)
+{
+    ExpectCardboardModeFour();
+}
+
+void VRMirrorGLES::ExpectCardboardModeFour()
 {
     VRDevice& vr = StartCardboard(4);
     RedAndBlueEyesThenMirror(vr);
