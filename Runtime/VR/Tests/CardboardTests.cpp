@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "Platform/Host/HostGraphics.h"
 #include "Platform/VR/PluginClassRegistry.h"
 #include "Platform/VR/StandInViewerLibrary.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -25,6 +26,9 @@ namespace
         void SetUp() override
         {
             VRFixture::SetUp();
+            // On the recording device: the stand-in's swap chain names numbers, which it
+            // does only while no OpenGL ES context is current (another suite may leave one).
+            host::MakeGLContextCurrent(nullptr);
             m_Device.SetRendererKind(kGfxRendererOpenGLES3x);
             viewer::ResetStandInViewer();
             viewer::RegisterCardboardIntegrationClass();
