@@ -223,6 +223,18 @@ namespace
         // Mode 4: both eyes through the cardboard lens grid, black around the lenses.
         void ExpectCardboardModeFour();
 
+        // Mode 3's picture: the left eye's red on the left half, the right eye's blue on the right.
+        static void ExpectRedLeftBlueRight(const pixel_test::Image& image)
+        {
+            for (int y : {1, kSize / 2, kSize - 2})
+            {
+                EXPECT_TRUE(PixelIs(image, 1, y, kRed));
+                EXPECT_TRUE(PixelIs(image, kSize / 2 - 2, y, kRed));
+                EXPECT_TRUE(PixelIs(image, kSize / 2 + 1, y, kBlue));
+                EXPECT_TRUE(PixelIs(image, kSize - 2, y, kBlue));
+            }
+        }
+
         // A camera clearing its eye texture to the colour, rendered on its own.
         void RenderEye(VRDevice& vr, int eye, const ColorRGBAf& color)
         {
@@ -272,14 +284,7 @@ TEST_F(VRMirrorGLES, ModeThreeShowsTheLeftEyeOnTheLeftAndTheRightEyeOnTheRight)
     VRDevice& vr = Start(3);
     RedAndBlueEyesThenMirror(vr);
     vr.BeforePresent();
-    const pixel_test::Image image = BackBuffer();
-    for (int y : {1, kSize / 2, kSize - 2})
-    {
-        EXPECT_TRUE(PixelIs(image, 1, y, kRed));
-        EXPECT_TRUE(PixelIs(image, kSize / 2 - 2, y, kRed));
-        EXPECT_TRUE(PixelIs(image, kSize / 2 + 1, y, kBlue));
-        EXPECT_TRUE(PixelIs(image, kSize - 2, y, kBlue));
-    }
+    ExpectRedLeftBlueRight(BackBuffer());
 }
 
 TEST_F(VRMirrorGLES, ModeFourDrawsBothEyesThroughTheDistortionMeshesWithBlackOutsideTheLens)
@@ -342,14 +347,29 @@ void VRMirrorGLES::ExpectCardboardModeThree()
     vr.BeforePresent();
     CatchUp();
     EXPECT_EQ(viewer::StandInViewerScript().submittedImages, std::vector<int32_t>{0});
-    const pixel_test::Image image = BackBuffer();
-    for (int y : {1, kSize / 2, kSize - 2})
-    {
-        EXPECT_TRUE(PixelIs(image, 1, y, kRed));
-        EXPECT_TRUE(PixelIs(image, kSize / 2 - 2, y, kRed));
-        EXPECT_TRUE(PixelIs(image, kSize / 2 + 1, y, kBlue));
-        EXPECT_TRUE(PixelIs(image, kSize - 2, y, kBlue));
-    }
+    ExpectRedLeftBlueRight(BackBuffer());
+    vr.AfterPresent();
+}
+
+// A new recommended size makes the eye textures again over a new swap chain, which the eyes
+// render into as before.
+TEST_F(VRMirrorGLES, ANewRecommendedSizeMakesTheEyesAgainOverANewSwapChain)
+{
+    VRDevice& vr = StartCardboard(3);
+    RedAndBlueEyesThenMirror(vr);
+    const int widthBefore = vr.GetEyeTexture(0)->GetWidth();
+    viewer::StandInViewerScript().recommended = {kSize, kSize / 2};
+    vr.BeforePresent();  // the size is checked after the frame went to the viewer
+    vr.AfterPresent();
+    RedAndBlueEyesThenMirror(vr);  // the frame's start asks for the new eye textures
+    RenderTexture* left = vr.GetEyeTexture(0);
+    ASSERT_NE(left, nullptr);
+    EXPECT_LT(left->GetWidth(), widthBefore);
+    EXPECT_EQ((int32_t)GLESSurfaceFramebuffer(left->GetColorSurface()),
+              GetCardboardDevice()->GetRenderContext().imageNames[0]);
+    EXPECT_TRUE(PixelIs(EyeTexture(left), left->GetWidth() / 2, left->GetHeight() / 2, kRed));
+    vr.BeforePresent();
+    ExpectRedLeftBlueRight(BackBuffer());
     vr.AfterPresent();
 }
 
