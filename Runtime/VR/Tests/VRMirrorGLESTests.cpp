@@ -235,6 +235,19 @@ namespace
             }
         }
 
+        // Mode 4's picture: red and blue at the middles of the halves, black in the corners,
+        // between the lenses and at the points given.
+        static void ExpectEyesThroughLenses(const pixel_test::Image& image,
+                                            std::initializer_list<std::pair<int, int>> alsoBlack)
+        {
+            EXPECT_TRUE(PixelIs(image, kSize / 4, kSize / 2, kRed));
+            EXPECT_TRUE(PixelIs(image, 3 * kSize / 4, kSize / 2, kBlue));
+            std::vector<std::pair<int, int>> black = {{1, 1}, {kSize / 2, kSize / 2}, {kSize - 2, kSize - 2}};
+            black.insert(black.end(), alsoBlack.begin(), alsoBlack.end());
+            for (const auto& [x, y] : black)
+                EXPECT_TRUE(PixelIs(image, x, y, kBlack)) << x << " " << y;
+        }
+
         // A camera clearing its eye texture to the colour, rendered on its own.
         void RenderEye(VRDevice& vr, int eye, const ColorRGBAf& color)
         {
@@ -291,13 +304,8 @@ TEST_F(VRMirrorGLES, ModeFourDrawsBothEyesThroughTheDistortionMeshesWithBlackOut
 {
     VRDevice& vr = Start(4);
     RedAndBlueEyesThenMirror(vr);
-    const pixel_test::Image image = BackBuffer();
     // Each eye's lens covers x 0.25..0.75 of its half and y 0.25..0.75.
-    EXPECT_TRUE(PixelIs(image, kSize / 4, kSize / 2, kRed));
-    EXPECT_TRUE(PixelIs(image, 3 * kSize / 4, kSize / 2, kBlue));
-    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{kSize / 2, kSize / 2}, std::pair{kSize - 2, kSize - 2},
-                               std::pair{kSize / 4, kSize / 8}, std::pair{3 * kSize / 4, kSize - 4}})
-        EXPECT_TRUE(PixelIs(image, x, y, kBlack));
+    ExpectEyesThroughLenses(BackBuffer(), {{kSize / 4, kSize / 8}, {3 * kSize / 4, kSize - 4}});
 }
 
 namespace
@@ -387,13 +395,8 @@ void VRMirrorGLES::ExpectCardboardModeFour()
 {
     VRDevice& vr = StartCardboard(4);
     RedAndBlueEyesThenMirror(vr);
-    const pixel_test::Image image = BackBuffer();
     // The stand-in lens pushes points outwards, so each eye's grid lies inside its half.
-    EXPECT_TRUE(PixelIs(image, kSize / 4, kSize / 2, kRed));
-    EXPECT_TRUE(PixelIs(image, 3 * kSize / 4, kSize / 2, kBlue));
-    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{kSize / 2, kSize / 2}, std::pair{kSize - 2, kSize - 2},
-                               std::pair{kSize - 2, 1}, std::pair{1, kSize - 2}, std::pair{kSize / 4, 1}})
-        EXPECT_TRUE(PixelIs(image, x, y, kBlack)) << x << " " << y;
+    ExpectEyesThroughLenses(BackBuffer(), {{kSize - 2, 1}, {1, kSize - 2}, {kSize / 4, 1}});
     vr.BeforePresent();
     vr.AfterPresent();
 }
