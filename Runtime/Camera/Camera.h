@@ -30,6 +30,7 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Renderers/RenderingCommandBuffer.h"
 #include "Runtime/Renderers/RenderingConstants.h"
+#include "Runtime/Shaders/Base/DeviceMatrices.h"  // ExtractProjectionPlanes
 
 class CullResults;
 class SharedRendererScene;
@@ -377,7 +378,9 @@ public:
     // The render loop with the camera's render-loop record; one shared instance.
     static CameraPerformRenderFunction& GetDefaultPerformRenderFunction();
     // A complete render outside the per-frame loop: culled here, in a stack of its own. A
-    // call from inside this camera's own standalone render returns at once.
+    // call from inside this camera's own standalone render returns at once. Unless the
+    // camera is of type 4, render hooks 111 and 112 and then the camera hook array
+    // (GlobalCallbacks::cameraRenderOnRequest) run first.
     void StandaloneRender(uint32_t flags, Shader* replacementShader, const char* replacementTag,
                           CameraPerformRenderFunction* function);
     // Renders the camera for an eye as a culled camera with the default render loop; one
@@ -415,6 +418,14 @@ public:
     void FireEvent(int eventType);
     // Clearing with the skybox and having one: the sky, between events 14 and 15.
     void RenderSkybox();
+    // The faces of faceMask (bit i: face i, in the order +X, -X, +Y, -Y, +Z, -Z) seen from
+    // the camera's position into a readable Cubemap or a cube RenderTexture (CubemapRendering.h);
+    // the camera's settings come back afterwards. False, with the reason logged, for another
+    // texture.
+    bool RenderToCubemap(Texture* texture, int faceMask, Shader* replacementShader, const char* replacementTag);
+    // The halos (none with a replacement shader), the lens flares when the game object has an
+    // enabled flare layer, then the render manager's GUI-method behaviours.
+    void RenderHalosAndFlares(CullResults& results, ShaderPassContext& context);
     bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
     bool IsRenderingEyes() const { return m_IsRenderingEyes; }
     // What managed scripting runs before and after the render loop (the camera class's
@@ -574,7 +585,5 @@ private:
 // [SECTION] Free helpers
 // Edges rounded to whole pixels; an edge below 0 gives 0.
 RectInt RectfToRectInt(const Rectf& rect);
-// Six normalised planes of a projection-times-view matrix: left, right, bottom, top, near, far.
-void ExtractProjectionPlanes(const Matrix4x4f& matrix, Vector4f planes[6]);
 // The camera of the first active game object tagged "MainCamera" whose camera is enabled.
 Camera* FindMainCameraComponent();

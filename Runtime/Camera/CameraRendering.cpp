@@ -16,6 +16,8 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Halos.h"
+#include "Runtime/Camera/LensFlares.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -33,6 +35,7 @@
 #include "Runtime/Mesh/Renderers/ScriptableRenderContext.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/BillboardCameraParams.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -318,7 +321,15 @@ void Camera::StandaloneRender(uint32_t flags, Shader* replacementShader, const c
     m_IsRenderingStandalone = true;
     GetRenderManager().UpdateRenderersBeforeRendering();
     if (m_CameraType != 4)
+    {
+        // The canvases first: camera placement (111) and will-render (112), then the hook
+        // array hands this camera its canvas batches.
+        const PlayerLoopSlots& slots = GetPlayerLoopSlots();
+        for (int hook : {111, 112})
+            if (PlayerLoopFunction function = slots.slots[hook])
+                function();
         GetGlobalCallbacks().cameraRenderOnRequest.Invoke(*this);
+    }
     const bool keepState = (flags & kCameraRenderNoStateSave) == 0;
     CameraRenderState saved;
     if (keepState)
@@ -598,8 +609,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
         }
         if (renderEnabled)
         {
-            // Halos and flares draw nothing yet; the GUI-method behaviours run after them.
-            GetRenderManager().InvokeOnGUI();
+            RenderHalosAndFlares(results, context);
             if (m_RenderLoop != nullptr)
                 RenderImageEffects(*m_RenderLoop, false);
             if (GUILayer* layer = GetGameObject().QueryComponent<GUILayer>(); layer != nullptr && layer->GetEnabled())
@@ -726,6 +736,16 @@ void Camera::Clear(bool colorOnly)
     device->SetScissorRect(pixels);
     ClearRenderTarget(clearFlags, sky ? ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f) : GetClearColor(), 1.0f, 0, *context);
     device->DisableScissor();
+}
+
+void Camera::RenderHalosAndFlares(CullResults& results, ShaderPassContext& context)
+{
+    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
+    if (HaloManager* halos = GetHaloManagerPtr())
+        halos->RenderHalos(context, results, worldToCamera);
+    if (FlareLayer* layer = GetGameObject().QueryComponent<FlareLayer>(); layer != nullptr && layer->GetEnabled())
+        FlareManager::Get().RenderFlares(worldToCamera);
+    GetRenderManager().InvokeOnGUI();
 }
 
 void Camera::RenderSkybox()

@@ -720,6 +720,11 @@ TextureID GfxDeviceGLES::RegisterExternalTexture(RenderSurfaceBase* surface, uin
 }
 
 // [SECTION] Render surfaces of render textures
+namespace
+{
+    enum { kTexDimCubeGLES = 4 };  // the texture dimension of cube render textures
+}
+
 uint32_t GfxDeviceGLES::MakeRenderbuffer(int samples, uint32_t internalFormat, int width, int height)
 {
     uint32_t name = 0;
@@ -737,7 +742,7 @@ void GfxDeviceGLES::RegisterSurfaceTexture(RenderSurfaceBase* surface, uint32_t 
 {
     if (surface->textureID == 0)
         return;
-    RegisterNativeTexture(surface->textureID, (intptr_t)texture, 2);
+    RegisterNativeTexture(surface->textureID, (intptr_t)texture, surface->dim == kTexDimCubeGLES ? kTexDimCubeGLES : 2);
     if (TextureGLES* record = static_cast<TextureGLES*>(TextureIdMap::Find(surface->textureID)))
     {
         record->m_Format = (uint32_t)row;
@@ -772,7 +777,9 @@ bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int f
             for (int extent = surface->width > surface->height ? surface->width : surface->height; extent > 1;
                  extent >>= 1)
                 ++mips;
-        gles->texture = m_GL.CreateTexture(GL_TEXTURE_2D, row, mips, surface->width, surface->height, 1);
+        // A cube render texture's faces are the six images of one cube texture.
+        const uint32_t target = surface->dim == kTexDimCubeGLES ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        gles->texture = m_GL.CreateTexture(target, row, mips, surface->width, surface->height, 1);
         // Sampling the render texture finds its GL texture by the texture id.
         RegisterSurfaceTexture(surface, gles->texture, row);
         if (TextureGLES* record = static_cast<TextureGLES*>(TextureIdMap::Find(surface->textureID)))

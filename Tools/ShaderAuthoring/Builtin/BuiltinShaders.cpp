@@ -37,6 +37,9 @@ namespace shaderkit
             {"Hidden/BlitCopyDepth", nullptr, 0},
             {"Hidden/VR/BlitCopyFromTexArray", nullptr, 0},
             {"Hidden/VR/Internal-VRDistortion", nullptr, 0},
+            {"Hidden/CubeBlend", nullptr, 0},
+            {"Hidden/CubeCopy", nullptr, 0},
+            {"Hidden/CubeBlur", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -212,6 +215,42 @@ namespace shaderkit
 #undef MORVA_UI_UNIFORMS
 #undef MORVA_UI_CLIP
 
+        // The cube filters: a face quad whose first texture coordinate is the cube direction.
+        const char* const kCubeAttributes = "vec4 in_POSITION0; vec3 in_TEXCOORD0;";
+        const char* const kCubeVertex = "    v_dir = in_TEXCOORD0;\n";
+        const ProgramSource kCubeBlendProgram = {
+            kCubeAttributes, "highp vec3 v_dir;",
+            "uniform mediump samplerCube _TexA;\nuniform mediump samplerCube _TexB;\n"
+            "uniform mediump float _value;\nuniform mediump float _Level;\n",
+            kCubeVertex,
+            "    OUT = mix(textureLod(_TexA, v_dir, _Level), textureLod(_TexB, v_dir, _Level), _value);\n"};
+        const ProgramSource kCubeCopyProgram = {kCubeAttributes, "highp vec3 v_dir;",
+                                                "uniform mediump samplerCube _MainTex;\nuniform mediump float _Level;\n",
+                                                kCubeVertex, "    OUT = textureLod(_MainTex, v_dir, _Level);\n"};
+        // A 5 x 5 Gaussian over the face's tangent plane, _Radius texels of the source mip
+        // (_Texel of the face's two units, times _Scale) wide.
+        const ProgramSource kCubeBlurProgram = {
+            kCubeAttributes, "highp vec3 v_dir;",
+            "uniform mediump samplerCube _MainTex;\nuniform highp float _Texel;\nuniform highp float _Scale;\n"
+            "uniform highp float _Radius;\nuniform mediump float _Level;\n",
+            kCubeVertex,
+            "    highp vec3 d = normalize(v_dir);\n"
+            "    highp vec3 up = abs(d.y) < 0.999 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);\n"
+            "    highp vec3 t = normalize(cross(up, d));\n"
+            "    highp vec3 b = cross(d, t);\n"
+            "    highp float step = _Radius * 0.5 * 2.0 * _Texel * _Scale;\n"
+            "    mediump vec4 sum = vec4(0.0);\n"
+            "    mediump float weights = 0.0;\n"
+            "    for (int x = -2; x <= 2; ++x)\n"
+            "        for (int y = -2; y <= 2; ++y)\n"
+            "        {\n"
+            "            highp vec2 o = vec2(float(x), float(y));\n"
+            "            mediump float w = exp(-dot(o, o) * 0.25);\n"
+            "            sum += textureLod(_MainTex, d + (t * o.x + b * o.y) * step, _Level) * w;\n"
+            "            weights += w;\n"
+            "        }\n"
+            "    OUT = sum / weights;\n"};
+
         // Inside "#ifdef FRAGMENT" a keyword is a define the variant carries.
         ProgramSource WithDefine(const ProgramSource& source, const char* define, std::string& storage)
         {
@@ -279,6 +318,41 @@ namespace shaderkit
             b.SubShader().Pass("");
             OverlayState(b.State());
             Program(b, kBlitArrayProgram, {}, false);
+        }
+
+        const float kZero[4] = {0, 0, 0, 0};
+
+        void BuildCubeBlend(ShaderBuilder& b)
+        {
+            b.Property("_TexA", "Cubemap A", kTextureProperty, nullptr, "", 4);
+            b.Property("_TexB", "Cubemap B", kTextureProperty, nullptr, "", 4);
+            b.Property("_value", "Value", kFloatProperty, kZero);
+            b.Property("_Level", "Level", kFloatProperty, kZero);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kCubeBlendProgram, {}, false);
+        }
+
+        void BuildCubeCopy(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Cubemap", kTextureProperty, nullptr, "", 4);
+            b.Property("_Level", "Level", kFloatProperty, kZero);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kCubeCopyProgram, {}, false);
+        }
+
+        void BuildCubeBlur(ShaderBuilder& b)
+        {
+            const float one[4] = {1, 0, 0, 0}, three[4] = {3, 0, 0, 0};
+            b.Property("_MainTex", "Cubemap", kTextureProperty, nullptr, "", 4);
+            b.Property("_Texel", "Texel", kFloatProperty, one);
+            b.Property("_Scale", "Scale", kFloatProperty, one);
+            b.Property("_Radius", "Radius", kFloatProperty, three);
+            b.Property("_Level", "Level", kFloatProperty, kZero);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kCubeBlurProgram, {}, false);
         }
 
         void BuildVRDistortion(ShaderBuilder& b)
@@ -391,7 +465,8 @@ namespace shaderkit
         const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
                                                                BuildUIDefaultETC1, BuildBlitDepth, BuildBlitFromArray,
-                                                               BuildVRDistortion};
+                                                               BuildVRDistortion, BuildCubeBlend, BuildCubeCopy,
+                                                               BuildCubeBlur};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)
