@@ -543,6 +543,7 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
                     settings.scenes.push_back(scene.path);
             }
             settings.m_Version = options.oldBuildSettings ? kOldBuildSettingsVersion : kEngineReleaseString;
+            settings.enabledVRDevices = options.vrDevices;
             // The game is built for OpenGL ES 3.
             settings.m_GraphicsAPIs.clear();
             settings.m_GraphicsAPIs.push_back(11);
@@ -1002,6 +1003,18 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
             options.archive = true;
         else if (strcmp(argument, "--splash") == 0)
             options.splash = true;
+        else if (strncmp(argument, "--vr-devices=", 13) == 0)
+        {
+            options.vrDevices.clear();
+            for (const char* name = argument + 13; *name != '\0';)
+            {
+                const char* comma = strchr(name, ',');
+                const size_t length = comma != nullptr ? (size_t)(comma - name) : strlen(name);
+                if (length > 0)
+                    options.vrDevices.push_back(core::string(name, length));
+                name += comma != nullptr ? length + 1 : length;
+            }
+        }
         else if (argument[0] == '-')
         {
             error = Format("unknown option '%s'", argument);
@@ -1029,14 +1042,15 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
 const char* GetDataFolderUsage()
 {
     return "usage: morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash]\n"
-           "                        <bundle folder>\n"
+           "                        [--vr-devices=<name>,...] <bundle folder>\n"
            "  writes <bundle folder>/Data/ for the player\n"
            "  --without=<part>      leave out one part: globalgamemanagers, globalgamemanagers.assets,\n"
            "                        sharedassets0.assets, level0, managed, input-manager, scene\n"
            "                        (an empty scene list), preload-data (in both asset files)\n"
            "  --old-build-settings  build settings of an engine older than 5.0.0a1\n"
            "  --archive             the serialized files packed into data.morva3d\n"
-           "  --splash              the start-up splash on, with the engine logo\n";
+           "  --splash              the start-up splash on, with the engine logo\n"
+           "  --vr-devices=<names>  the VR devices the build enables, in order (\"cardboard,None\")\n";
 }
 
 // [SECTION] Options

@@ -135,6 +135,8 @@ struct DataFolderOptions
     bool oldBuildSettings = false;   // m_Version kOldBuildSettingsVersion
     bool archive = false;            // the serialized files packed into "data.morva3d"
     bool splash = false;             // the start-up splash and its engine logo on
+    // The build settings' "enabledVRDevices" (none: no VR device may load).
+    std::vector<core::string> vrDevices;
     // The ManagedManager's assemblies, in load order.
     std::vector<core::string> m_AssemblyNames = DefaultAssemblyNames();
     // Script assets and script components (none from the command line).
@@ -159,7 +161,8 @@ struct DataFolderOptions
 bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core::string& error);
 
 // [SECTION] The command line
-//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash] <bundle folder>
+//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash]
+//                    [--vr-devices=<name>,...] <bundle folder>
 // parts: globalgamemanagers, globalgamemanagers.assets, sharedassets0.assets, level0,
 // managed, input-manager, scene, preload-data. False for anything else, with the reason in
 // error; bundle receives the folder.

@@ -64,6 +64,7 @@
 #include "Runtime/Textures/StartupSplash.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRDeviceManager.h"
+#include "Runtime/VR/VRSplashScreen.h"
 
 namespace
 {
@@ -72,6 +73,12 @@ namespace
     void PausePlayerForVR(int state)
     {
         SetPlayerPause(state, true);
+    }
+
+    // The VR splash loads the first scene behind it.
+    AsyncOperation* LoadFirstSceneBehindVRSplash(bool async)
+    {
+        return PlayerLoadFirstScene(async);
     }
 
     // The main thread's scratch stack; the memory manager creates its allocators with it.
@@ -242,6 +249,7 @@ bool InitializeEngine()
     RegisterIMGUIModule(callbacks);
     RegisterVRModule(callbacks);
     SetVRPlayerPauseFunction(&PausePlayerForVR);
+    SetVRFirstSceneLoader(&LoadFirstSceneBehindVRSplash);
     InitializeModules(callbacks);
     callbacks.initializeModules.Invoke();
 
@@ -362,7 +370,13 @@ void PlayerStartFirstScene()
     GetEngineCallbacks().beforeFirstSceneLoad.Invoke();
 
     PlayerState& state = GetPlayerState();
-    if (!StartupSplash::IsEnabled() || GetIVRDevice() != nullptr)
+    IVRDevice* vr = GetIVRDevice();
+    if (vr != nullptr && vr->ShouldShowSplash())
+    {
+        // The VR device's splash loads the first scene behind it.
+        vr->CreateSplash();
+    }
+    else if (!StartupSplash::IsEnabled() || vr != nullptr)
     {
         PlayerLoadFirstScene(false);
     }

@@ -924,6 +924,19 @@ TEST(DataFolderArguments, OptionsMayBeCombinedAndPlacedAnywhere)
                 options.sceneList && options.preloadData);
 }
 
+TEST(DataFolderArguments, TheVRDevicesAreListedInOrderAndEmptyNamesSkipped)
+{
+    const char* argv[] = {"morva_build_data", "--vr-devices=cardboard,,None", "bundle"};
+    DataFolderOptions options;
+    core::string bundle;
+    core::string error;
+    ASSERT_TRUE(ParseDataFolderArguments(3, argv, options, bundle, error)) << error.c_str();
+    ASSERT_EQ(options.vrDevices.size(), 2u);
+    EXPECT_STREQ(options.vrDevices[0].c_str(), "cardboard");
+    EXPECT_STREQ(options.vrDevices[1].c_str(), "None");
+    EXPECT_TRUE(DataFolderOptions().vrDevices.empty());
+}
+
 // [SECTION] The program
 namespace
 {
