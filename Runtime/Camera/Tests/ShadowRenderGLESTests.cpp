@@ -1,0 +1,426 @@
+// Shadow maps on Mesa through the OpenGL ES back end: a camera 10 above the origin looking
+// straight down (fov 60: world x, z in [-5.77, 5.77] cover the 64 x 64 target, +z up the
+// image) over a plane at y 0 and a cube at y [0.75, 2.25]. The plane's pass shows the shadow
+// attenuation it reads from the light's map through "morva_WorldToShadow0" (white lit, black
+// shadowed); the cube draws blue and casts through its shadow-caster pass. A light shining
+// down along +x throws the cube's shadow onto the plane at x in about [0, 3].
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Camera/Shadows/ShadowMapJob.h"
+#include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/MeshFilter.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
+
+using pixel_test::PixelIs;
+
+namespace
+{
+#define MORVA_TEST_WORLD_VERTEX_STAGE(extra)                                                         \
+    "#version 300 es\n"                                                                            \
+    "#ifdef VERTEX\n"                                                                              \
+    "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n" extra            \
+    "in highp vec4 in_POSITION0;\n"
+
+    // The attenuation of the map at the fragment: lit where the map's depth is not nearer
+    // to the light than the fragment. The map is a depth texture (no comparison sampling on
+    // this device); the shadow coordinate is projected for spot lights.
+    const char kReceiverProgram[] =
+        MORVA_TEST_WORLD_VERTEX_STAGE("uniform highp mat4 morva_WorldToShadow0;\nout highp vec4 v_Shadow;\n")
+        "void main()\n{\n"
+        "    highp vec4 world = morva_ObjectToWorld * in_POSITION0;\n"
+        "    v_Shadow = morva_WorldToShadow0 * world;\n"
+        "    gl_Position = morva_MatrixVP * world;\n}\n#endif\n"
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp sampler2D _ShadowMapTexture;\n"
+        "in highp vec4 v_Shadow;\nout mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n"
+        "    highp vec3 s = v_Shadow.xyz / v_Shadow.w;\n"
+        "    highp float stored = texture(_ShadowMapTexture, s.xy).r;\n"
+        "    float lit = s.z <= stored + 0.002 ? 1.0 : 0.0;\n"
+        "    morva_FragColor = vec4(lit, lit, lit, 1.0);\n}\n#endif\n";
+
+    // Two cascades side by side, chosen by the fragment's view depth against the far end of
+    // the first.
+    const char kTwoCascadeReceiverProgram[] =
+        MORVA_TEST_WORLD_VERTEX_STAGE("uniform highp mat4 morva_WorldToShadow0;\nuniform highp mat4 morva_WorldToShadow1;\n"
+                                      "uniform highp mat4 morva_MatrixV;\n"
+                                      "out highp vec4 v_Shadow0;\nout highp vec4 v_Shadow1;\nout highp float v_Depth;\n")
+        "void main()\n{\n"
+        "    highp vec4 world = morva_ObjectToWorld * in_POSITION0;\n"
+        "    v_Shadow0 = morva_WorldToShadow0 * world;\n    v_Shadow1 = morva_WorldToShadow1 * world;\n"
+        "    v_Depth = -(morva_MatrixV * world).z;\n"
+        "    gl_Position = morva_MatrixVP * world;\n}\n#endif\n"
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp sampler2D _ShadowMapTexture;\n"
+        "uniform highp vec4 _LightSplitsFar;\n"
+        "in highp vec4 v_Shadow0;\nin highp vec4 v_Shadow1;\nin highp float v_Depth;\nout mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n"
+        "    highp vec3 s = v_Depth < _LightSplitsFar.x ? v_Shadow0.xyz : v_Shadow1.xyz;\n"
+        "    highp float stored = texture(_ShadowMapTexture, s.xy).r;\n"
+        "    float lit = s.z <= stored + 0.002 ? 1.0 : 0.0;\n"
+        "    morva_FragColor = vec4(lit, lit, lit, 1.0);\n}\n#endif\n";
+
+    const char kCasterProgram[] =
+        MORVA_TEST_WORLD_VERTEX_STAGE("")
+        "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nout mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    morva_FragColor = vec4(0.0, 0.0, 1.0, 1.0);\n}\n#endif\n";
+
+    std::vector<uint8_t> Code(const char* program) { return std::vector<uint8_t>(program, program + strlen(program)); }
+
+    // Depth tested (less or equal) and written, both sides drawn.
+    void SetDepthState(SerializedShaderState& state)
+    {
+        state.culling = shaderkit::Constant(0);
+        state.zTest = shaderkit::Constant(4);
+        state.zWrite = shaderkit::Constant(1);
+    }
+
+    // One forward base pass of the program; with caster, a shadow-caster pass after it.
+    Shader* MakeShader(const char* name, const char* program, bool caster)
+    {
+        shaderkit::ShaderBuilder builder(name);
+        builder.SubShader();
+        builder.Pass("").Tag("LightMode", "ForwardBase");
+        SetDepthState(builder.State());
+        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, Code(program)});
+        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        if (caster)
+        {
+            builder.Pass("").Tag("LightMode", "ShadowCaster");
+            SetDepthState(builder.State());
+            builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, Code(kCasterProgram)});
+            builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        }
+        builder.Platform(9);
+        return shaderkit::ReadBackShader(builder.Build());
+    }
+
+    // A frame for a light looking down its z axis.
+    Matrix4x4f LightFrame(const Vector3f& position, const Vector3f& forward)
+    {
+        const Vector3f z = forward / sqrtf(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
+        Vector3f x(0.0f, 0.0f, 1.0f);  // every test light shines in the x-y plane
+        const Vector3f y(z.y * x.z - z.z * x.y, z.z * x.x - z.x * x.z, z.x * x.y - z.y * x.x);
+        Matrix4x4f m;
+        m.SetIdentity();
+        const Vector3f axes[3] = {x, y, z};
+        for (int c = 0; c < 3; ++c)
+        {
+            m.Get(0, c) = axes[c].x;
+            m.Get(1, c) = axes[c].y;
+            m.Get(2, c) = axes[c].z;
+        }
+        m.Get(0, 3) = position.x;
+        m.Get(1, 3) = position.y;
+        m.Get(2, 3) = position.z;
+        return m;
+    }
+
+    // One shadowed light: its visible record, and a shadowed-light entry for it; every object
+    // takes it as its main light.
+    class ShadowedLighting : public ILighting
+    {
+    public:
+        ShadowedLighting(int type, const Vector3f& position, const Vector3f& forward)
+        {
+            data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+            data->Reset();
+            data->m_Type = type;
+            data->m_Range = 30.0f;
+            data->m_SpotAngle = 100.0f;
+            data->m_Shadows.m_Type = kShadowHard;
+            const Matrix4x4f frame = LightFrame(position, forward);
+            Matrix4x4f inverse;
+            Matrix4x4f::InvertGeneral3D(frame, inverse);
+            data->SetTransformMatrices(frame, inverse);
+            data->Precalc();
+            record = VisibleLight{};
+            record.lightData = data;
+            record.lightType = type;
+            record.cullingMask = ~0u;
+            record.shadowType = kShadowHard;
+            record.range = data->m_Range;
+            record.spotAngle = data->m_SpotAngle;
+            record.position = position;
+            record.sphereCenter = position;
+            record.sphereRadius = data->m_Range;
+            record.localToWorld = frame;
+            record.sphericalCulling = type != kLightDirectional;
+            record.innerRadius = data->m_Range;
+            record.cullingPlane = Plane(Vector3f(0.0f, 1.0f, 0.0f), 1e6f);
+        }
+        ~ShadowedLighting() override { data->Release(); }
+
+        bool HasRealtimeGI() const override { return false; }
+        void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
+        int GetActiveLightCount() const override { return 1; }
+        int GatherLights(LightCullingContext& context, int& additional) override
+        {
+            additional = 0;
+            return context.lightCount;
+        }
+        void CullLights(LightCullingContext& context, VisibleLights& out) override
+        {
+            CullResults& results = *context.results;
+            results.shadowedLights.push_back(ShadowedLightCullResult());
+            results.shadowedLights.back().visibleLightIndex = (int)out.lights.size();
+            out.lights.push_back(record);
+            out.groupCounts[record.lightType == kLightDirectional ? kVisibleLightsDirectional : kVisibleLightsSpot] = 1;
+        }
+        void AssignForwardLights(const VisibleLights& visible, const ForwardLightEntry*, int, int, bool,
+                                 ForwardObjectLights& out, dynamic_array<ForwardObjectLight>&) const override
+        {
+            memset(&out, 0, sizeof(out));
+            if (!visible.lights.empty())
+                out.mainLight = ForwardObjectLight{&visible.lights[0], 1.0f};
+        }
+
+        SharedLightData* data;
+        VisibleLight record;
+    };
+
+    const Vector3f kSunDirection(1.0f, -1.0f, 0.0f);
+    const uint8_t kWhite[3] = {255, 255, 255};
+    const uint8_t kBlack[3] = {0, 0, 0};
+    const uint8_t kBlue[3] = {0, 0, 255};
+
+    class ShadowRenderGLES : public cameratest::GLESCameraFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            GLESCameraFixture::SetUp();
+            if (IsSkipped() || HasFatalFailure())
+                return;
+            InitializeRenderBufferManager();
+            QualitySetting& level = m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()];
+            level.shadows = 1;
+            level.shadowDistance = 40.0f;
+            level.shadowCascades = 1;
+            level.shadowResolution = 2;
+            level.pixelLightCount = 4;
+            m_Receiver = Keep(MakeShader("Test/ShadowReceiver", kReceiverProgram, false));
+            m_Caster = Keep(MakeShader("Test/ShadowCaster", kCasterProgram, true));
+            ASSERT_NE(m_Receiver, nullptr);
+            ASSERT_NE(m_Caster, nullptr);
+            m_Camera = MakeCamera("Camera");
+            m_Camera->SetFov(60.0f);
+            m_Camera->SetNear(0.3f);
+            m_Camera->SetFar(100.0f);
+            m_Camera->SetClearFlags(2);
+            m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+            m_Camera->SetHDR(false);
+            m_Camera->SetAllowMSAA(false);
+            Transform* transform = m_Camera->GetGameObjectPtr()->QueryComponent<Transform>();
+            transform->SetPosition(Vector3f(0.0f, 10.0f, 0.0f));
+            const float half = sqrtf(0.5f);
+            transform->SetRotation(Quaternionf(half, 0.0f, 0.0f, half));  // looking down -y, +z up
+        }
+
+        void TearDown() override
+        {
+            if (device != nullptr)
+            {
+                DestroyGameObjects();
+                RenderTexture::SetActive(nullptr);
+                CleanupRenderBufferManager();
+            }
+            GLESCameraFixture::TearDown();
+        }
+
+        Shader* Keep(Shader* shader)
+        {
+            if (shader != nullptr)
+                objects.push_back(shader->GetInstanceID());
+            return shader;
+        }
+
+        MeshRenderer* AddMesh(const std::vector<Vector3f>& points, const std::vector<int32_t>& indices, Shader* shader)
+        {
+            Mesh* mesh = NewMesh();
+            objects.push_back(mesh->GetInstanceID());
+            mesh->SetVertices(points.data(), (int)points.size());
+            EXPECT_TRUE(mesh->SetTriangles(indices.data(), (int)indices.size(), 0, true));
+            Material* material = Material::CreateMaterial(shader, 0);
+            objects.push_back(material->GetInstanceID());
+            GameObject* go = CreateGameObjectWithComponents("Mesh", "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
+            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()));
+            filter->SetSharedMesh(mesh->GetInstanceID());
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(material->GetInstanceID(), 0);
+            return renderer;
+        }
+
+        void AddPlane(float z0, float z1, Shader* receiver)
+        {
+            AddMesh({Vector3f(-6, 0, z0), Vector3f(-6, 0, z1), Vector3f(6, 0, z1), Vector3f(6, 0, z0)}, {0, 1, 2, 2, 3, 0},
+                    receiver);
+        }
+
+        // Over x in [-0.75, 0.75], z within 0.75 of z, y [0.75, 2.25].
+        void AddCube(float z)
+        {
+            std::vector<Vector3f> corners;
+            for (int i = 0; i < 8; ++i)
+                corners.push_back(Vector3f((i & 1) ? 0.75f : -0.75f, (i & 2) ? 2.25f : 0.75f, z + ((i & 4) ? 0.75f : -0.75f)));
+            AddMesh(corners, {0, 1, 3, 3, 2, 0, 4, 6, 7, 7, 5, 4, 0, 4, 5, 5, 1, 0,
+                              2, 3, 7, 7, 6, 2, 0, 2, 6, 6, 4, 0, 1, 5, 7, 7, 3, 1},
+                    m_Caster);
+        }
+
+        // The plane over x, z in [-6, 6] and the cube at the origin.
+        void AddScene(Shader* receiver)
+        {
+            AddPlane(-6.0f, 6.0f, receiver);
+            AddCube(0.0f);
+        }
+
+        static int PixelOf(float world) { return (int)lroundf(32.0f + world / (10.0f * tanf(30.0f * 3.14159265f / 180.0f)) * 32.0f); }
+
+        pixel_test::Image FrameWith(ILighting& lighting)
+        {
+            ILighting* previous = GetILighting();
+            SetILighting(&lighting);
+            pixel_test::Image image = Frame({m_Camera});
+            SetILighting(previous);
+            return image;
+        }
+
+        // Shadowed where the cube blocks the light, lit around, the cube itself blue.
+        void ExpectCubeShadow(const pixel_test::Image& image, float shadowX)
+        {
+            EXPECT_TRUE(PixelIs(image, PixelOf(shadowX), 32, kBlack)) << "in the cube's shadow";
+            EXPECT_TRUE(PixelIs(image, PixelOf(-3.0f), 32, kWhite)) << "up-light of the cube";
+            EXPECT_TRUE(PixelIs(image, PixelOf(5.0f), 32, kWhite)) << "past the shadow";
+            EXPECT_TRUE(PixelIs(image, PixelOf(shadowX), PixelOf(2.5f), kWhite)) << "beside the shadow";
+            EXPECT_TRUE(PixelIs(image, 32, 32, kBlue)) << "the cube";
+        }
+
+        cameratest::ScopedGameManager<QualitySettings> m_Quality{kQualitySettingsSlot};
+        Shader* m_Receiver = nullptr;
+        Shader* m_Caster = nullptr;
+        Camera* m_Camera = nullptr;
+    };
+}
+
+TEST_F(ShadowRenderGLES, ADirectionalLightShadowsThePlaneWhereTheCubeBlocksIt)
+{
+    AddScene(m_Receiver);
+    for (int projection : {1, 0})
+    {
+        m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()].shadowProjection = projection;
+        ShadowedLighting lighting(kLightDirectional, Vector3f(0, 0, 0), kSunDirection);
+        const pixel_test::Image image = FrameWith(lighting);
+        SCOPED_TRACE(projection == 1 ? "stable fit" : "close fit");
+        ExpectCubeShadow(image, 2.0f);
+    }
+    EXPECT_EQ(m_Camera->GetShadowMapCache().GetCount(), 0) << "given back after the render";
+}
+
+TEST_F(ShadowRenderGLES, ASpotLightShadowsThePlaneWhereTheCubeBlocksIt)
+{
+    AddScene(m_Receiver);
+    ShadowedLighting lighting(kLightSpot, Vector3f(-4, 6, 0), Vector3f(5.5f, -6, 0));
+    const pixel_test::Image image = FrameWith(lighting);
+    ExpectCubeShadow(image, 2.0f);
+}
+
+
+// The map of a directional light with two cascades drawn alone, then sampled by the plane's
+// pass through both cascades' matrices: a cube near the camera shadows through the first
+// cascade, one far from it through the second.
+TEST_F(ShadowRenderGLES, TwoCascadesSideBySideEachShadowTheirSliceOfTheView)
+{
+    QualitySetting& level = m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()];
+    level.shadowCascades = 2;
+    level.shadowCascade2Split = 0.35f;  // the first cascade ends 14.2 along the view
+    level.shadowProjection = 0;
+    cameratest::ScopedGameManager<GraphicsSettings> graphics{kGraphicsSettingsSlot};
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+    {
+        graphics->GetTierSettingsForEditing(tier).renderingPath = 1;  // forward
+        graphics->GetTierSettingsForEditing(tier).useCascadedShadowMaps = true;
+    }
+    // Looking down and ahead along +z from (0, 8, -12) at (0, 0, 2).
+    Transform* transform = m_Camera->GetGameObjectPtr()->QueryComponent<Transform>();
+    transform->SetPosition(Vector3f(0.0f, 8.0f, -12.0f));
+    const float angle = atan2f(8.0f, 14.0f);
+    transform->SetRotation(Quaternionf(sinf(angle * 0.5f), 0.0f, 0.0f, cosf(angle * 0.5f)));
+    Shader* receiver = Keep(MakeShader("Test/TwoCascadeReceiver", kTwoCascadeReceiverProgram, false));
+    ASSERT_NE(receiver, nullptr);
+    AddPlane(-8.0f, 12.0f, receiver);
+    AddCube(-4.0f);  // about 10 along the view
+    AddCube(6.0f);   // about 19
+
+    ShadowedLighting lighting(kLightDirectional, Vector3f(0, 0, 0), kSunDirection);
+    ILighting* previous = GetILighting();
+    SetILighting(&lighting);
+    RenderTexture* map = nullptr;
+    {
+        // What a render does before it culls: the new renderers join the scene.
+        GetRenderManager().UpdateRenderersBeforeRendering();
+        m_Camera->ResetAspect();
+        CullResults results;
+        m_Camera->Cull(nullptr, "", results);
+        ASSERT_EQ(results.shadowedLights.size(), 1u);
+        const MinMaxAABB receivers(Vector3f(-6, 0, -8), Vector3f(6, 0, 12));
+        ShadowMapJobHeader* job = StartShadowMapJob(results, 0, receivers);
+        ASSERT_NE(job, nullptr);
+        map = RenderShadowMap(*job, *GetGlobalShaderState(), 0);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(job->cascadeCount, 2);
+        EXPECT_EQ(map->GetWidth(), 2 * map->GetHeight());
+        // Each cascade's matrix lands in its own half of the map.
+        const Vector3f nearShadow(2.0f, 0.0f, -4.0f), farShadow(2.0f, 0.0f, 6.0f);
+        auto mapX = [](const Matrix4x4f& m, const Vector3f& p) { return m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]; };
+        EXPECT_GT(mapX(job->worldToShadow[0], nearShadow), 0.0f);
+        EXPECT_LT(mapX(job->worldToShadow[0], nearShadow), 0.5f);
+        EXPECT_GT(mapX(job->worldToShadow[1], farShadow), 0.5f);
+        EXPECT_LT(mapX(job->worldToShadow[1], farShadow), 1.0f);
+        GetGlobalShaderState()->properties.SetTexture(GetShadowMapTexturePropertyID(), map);
+        BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+        values.GetMatrix(kShaderMatWorldToShadow0) = job->worldToShadow[0];
+        SetCascadeShaderParams(job->worldToShadow, job->cascadeCount, job->splitDistances, job->splitSpheres,
+                               *GetGlobalShaderState());
+        DestroyShadowMapJob(job);
+    }
+    SetILighting(previous);
+    const pixel_test::Image image = Frame({m_Camera});
+    GetGlobalShaderState()->properties.SetTexture(GetShadowMapTexturePropertyID(), nullptr);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+
+    auto pixel = [&](float x, float z, const uint8_t expected[3]) {
+        const Vector3f screen = m_Camera->WorldToScreenPoint(Vector3f(x, 0.0f, z));
+        return PixelIs(image, (int)screen.x, (int)screen.y, expected);
+    };
+    EXPECT_TRUE(pixel(2.0f, -4.0f, kBlack)) << "the near cube's shadow, first cascade";
+    EXPECT_TRUE(pixel(2.0f, 6.0f, kBlack)) << "the far cube's shadow, second cascade";
+    EXPECT_TRUE(pixel(-3.0f, -4.0f, kWhite));
+    EXPECT_TRUE(pixel(-3.0f, 6.0f, kWhite));
+    EXPECT_TRUE(pixel(2.0f, 1.0f, kWhite)) << "between the shadows";
+}
