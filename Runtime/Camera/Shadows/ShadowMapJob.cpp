@@ -499,6 +499,8 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, int visibleLightInde
 
     // The caster lists are final once the light's jobs are done.
     SyncFence(const_cast<ShadowedLightCullResult*>(entry)->fence);
+    if (entry->computeCasterBounds && IsEmpty(entry->casterBounds))
+        return nullptr;
     const SceneCullingInput& input = results.sceneCullingInput;
     VisibleIndexList casters[kRendererListCount];
     for (int l = 0; l < kRendererListCount; ++l)

@@ -13,6 +13,12 @@
 #include "Runtime/Camera/RendererCullingJobs.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
+#include "Runtime/Camera/Shadows/ShadowMapJob.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -156,6 +162,76 @@ namespace
         const MinMaxAABB& bounds = results.shadowedLights[0].casterBounds;
         EXPECT_GT(bounds.m_Min.x, bounds.m_Max.x);
         EXPECT_EQ(bounds.m_Min.x, INFINITY);
+    }
+
+    // The shadow-map job of a light starts only with casters, receivers and a usable format;
+    // the renderer types that ask see the light's casters first.
+    int s_CasterCallbackCount = 0;
+    Matrix4x4f s_CasterCallbackMatrix;
+    void CountCasters(BaseRenderer* const*, int count, Camera*, const Matrix4x4f& worldToLight)
+    {
+        s_CasterCallbackCount += count;
+        s_CasterCallbackMatrix = worldToLight;
+    }
+
+    TEST_F(ShadowCasterCullingTest, AShadowMapJobStartsOnlyWithCastersReceiversAndAUsableFormat)
+    {
+        cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
+        const MinMaxAABB receivers(Vector3f(-5.0f, -1.0f, 5.0f), Vector3f(5.0f, 1.0f, 20.0f));
+        const MinMaxAABB none(Vector3f(INFINITY, INFINITY, INFINITY), Vector3f(-INFINITY, -INFINITY, -INFINITY));
+        AddNode(Vector3f(0.0f, 0.0f, 12.0f));
+        AddNode(Vector3f(1.0f, 0.0f, 14.0f));
+        const Vector3f at(0.0f, 0.0f, 10.0f);
+        SharedLightData* spotData = MakeLightData(kLightSpot);
+        spotData->m_WorldToLocal.SetTranslate(-at);
+        {
+            CullResults results;
+            VisibleLight spot = Local(kLightSpot, at, 25.0f);
+            spot.lightData = spotData;
+            Prepare(results, {spot});
+            CullShadowCastersForLights(1, results.sceneCullingInput, results);
+            EXPECT_EQ(StartShadowMapJob(results, 0, none), nullptr) << "no receivers";
+            EXPECT_EQ(StartShadowMapJob(results, 1, receivers), nullptr) << "no such light";
+            GetRenderingCallbacks().shadowCasterCallbacks[0].Register(&CountCasters);
+            s_CasterCallbackCount = 0;
+            ShadowMapJobHeader* job = StartShadowMapJob(results, 0, receivers);
+            GetRenderingCallbacks().shadowCasterCallbacks[0].Unregister(&CountCasters);
+            ASSERT_NE(job, nullptr);
+            EXPECT_EQ(s_CasterCallbackCount, 2);
+            EXPECT_EQ(s_CasterCallbackMatrix.Get(2, 3), -10.0f) << "the light's world-to-local matrix";
+            EXPECT_EQ(job->casterQueue->GetNodeCount(), 2);
+            EXPECT_FALSE(job->isCubeMap);
+            EXPECT_GE(job->mapWidth, 16);
+            SyncFence(job->fence);
+            EXPECT_TRUE(job->casterRanges.empty()) << "casters without a shadow-caster pass draw nothing";
+            DestroyShadowMapJob(job);
+        }
+        {
+            CullResults results;
+            VisibleLight point = Local(kLightPoint, at, 8.0f);
+            point.lightData = MakeLightData(kLightPoint);
+            Prepare(results, {point});
+            CullShadowCastersForLights(1, results.sceneCullingInput, results);
+            GetGraphicsCaps().hasRenderToCubemap = false;
+            EXPECT_EQ(StartShadowMapJob(results, 0, receivers), nullptr) << "no cube render targets";
+            GetGraphicsCaps().hasRenderToCubemap = true;
+            ShadowMapJobHeader* job = StartShadowMapJob(results, 0, receivers);
+            ASSERT_NE(job, nullptr);
+            EXPECT_TRUE(job->isCubeMap);
+            DestroyShadowMapJob(job);
+        }
+        {
+            // Casters all outside: empty caster bounds, no job.
+            m_Nodes.clear();
+            m_Boxes.clear();
+            AddNode(Vector3f(0.0f, 0.0f, 80.0f));
+            CullResults results;
+            VisibleLight sun = Directional(Vector3f(0.0f, 0.0f, 1.0f));
+            sun.lightData = MakeLightData(kLightDirectional);
+            Prepare(results, {sun});
+            CullShadowCastersForLights(1, results.sceneCullingInput, results);
+            EXPECT_EQ(StartShadowMapJob(results, 0, receivers), nullptr);
+        }
     }
 
     TEST_F(ShadowCasterCullingTest, LocalLightsKeepCastersTheyReach)
