@@ -82,6 +82,32 @@ namespace
         "    float lit = s.z <= stored + 0.002 ? 1.0 : 0.0;\n"
         "    morva_FragColor = vec4(lit, lit, lit, 1.0);\n}\n#endif\n";
 
+    // The screen-space pass: each pixel's world point from the camera's depth texture and its
+    // frustum ray (view space, z forward, at the far plane), then the map's attenuation there;
+    // pixels without geometry are left alone.
+    const char kScreenSpaceProgram[] =
+        "#version 300 es\n#ifdef VERTEX\n"
+        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\nin highp vec4 in_TEXCOORD0;\nin highp vec4 in_TEXCOORD1;\n"
+        "out highp vec2 v_UV;\nout highp vec3 v_Ray;\n"
+        "void main()\n{\n    v_UV = in_TEXCOORD0.xy;\n    v_Ray = in_TEXCOORD1.xyz;\n"
+        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n#endif\n"
+        "#ifdef FRAGMENT\nprecision highp float;\n"
+        "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _ShadowMapTexture;\n"
+        "uniform highp mat4 morva_CameraToWorld;\nuniform highp mat4 morva_WorldToShadow0;\n"
+        "uniform highp vec4 _ProjectionParams;\n"
+        "in highp vec2 v_UV;\nin highp vec3 v_Ray;\nout mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n"
+        "    highp float d = texture(_CameraDepthTexture, v_UV).r;\n"
+        "    if (d >= 1.0) discard;\n"
+        "    highp float n = _ProjectionParams.y, f = _ProjectionParams.z;\n"
+        "    highp float eye = 2.0 * n * f / (f + n - (d * 2.0 - 1.0) * (f - n));\n"
+        "    highp vec4 world = morva_CameraToWorld * vec4(v_Ray * (eye / v_Ray.z), 1.0);\n"
+        "    highp vec4 s = morva_WorldToShadow0 * world;\n"
+        "    highp float stored = texture(_ShadowMapTexture, s.xy).r;\n"
+        "    float lit = s.z <= stored + 0.002 ? 1.0 : 0.0;\n"
+        "    morva_FragColor = vec4(lit, lit, lit, 1.0);\n}\n#endif\n";
+
     const char kCasterProgram[] =
         MORVA_TEST_WORLD_VERTEX_STAGE("")
         "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n#endif\n"
@@ -423,4 +449,104 @@ TEST_F(ShadowRenderGLES, TwoCascadesSideBySideEachShadowTheirSliceOfTheView)
     EXPECT_TRUE(pixel(-3.0f, -4.0f, kWhite));
     EXPECT_TRUE(pixel(-3.0f, 6.0f, kWhite));
     EXPECT_TRUE(pixel(2.0f, 1.0f, kWhite)) << "between the shadows";
+}
+
+// The directional light's map collected into screen space from the camera's depth gives the
+// attenuation the plane's own pass reads from the map; where the camera sees nothing the
+// mask keeps its clear colour.
+TEST_F(ShadowRenderGLES, ScreenSpaceCollectionGivesTheSameMaskAndKeepsItsClearColourWhereNothingIsDrawn)
+{
+    cameratest::ScopedGameManager<GraphicsSettings> graphics{kGraphicsSettingsSlot};
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+        graphics->GetTierSettingsForEditing(tier).renderingPath = 1;  // forward
+    Shader* screenShader;
+    {
+        shaderkit::ShaderBuilder builder("Test/ScreenSpaceShadows");
+        builder.SubShader();
+        builder.Pass("");
+        builder.State().culling = shaderkit::Constant(0);
+        builder.State().zTest = shaderkit::Constant(8);  // always
+        builder.State().zWrite = shaderkit::Constant(0);
+        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, Code(kScreenSpaceProgram)});
+        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        builder.Platform(9);
+        screenShader = Keep(shaderkit::ReadBackShader(builder.Build()));
+    }
+    ASSERT_NE(screenShader, nullptr);
+    BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderScreenSpaceShadows);
+    setting.m_Mode = 1;
+    setting.m_Shader = PPtr<Shader>(screenShader);
+    ForgetScreenSpaceShadowMaterial();
+
+    AddPlane(-4.0f, 4.0f, m_Receiver);  // the rows above z 4 and below z -4 see nothing
+    AddCube(0.0f);
+    ShadowedLighting lighting(kLightDirectional, Vector3f(0, 0, 0), kSunDirection);
+    const pixel_test::Image direct = FrameWith(lighting);
+    ExpectCubeShadow(direct, 2.0f);
+
+    // The camera's depth, drawn by the same camera into a depth texture.
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderTexture* depth = pool.GetTempBuffer(kSize, kSize, 2, 1, 0, 1, 0, 1);
+    ASSERT_NE(depth, nullptr);
+    m_Camera->SetTargetTexture(depth);
+    Frame({m_Camera});
+    m_Camera->SetTargetTexture(nullptr);
+
+    ILighting* previous = GetILighting();
+    SetILighting(&lighting);
+    RenderTexture* mask = nullptr;
+    {
+        GetRenderManager().UpdateRenderersBeforeRendering();
+        m_Camera->ResetAspect();
+        CullResults results;
+        m_Camera->Cull(nullptr, "", results);
+        ShadowMapJobHeader* job = StartShadowMapJob(results, 0, MinMaxAABB(Vector3f(-6, 0, -4), Vector3f(6, 0, 4)));
+        ASSERT_NE(job, nullptr);
+        RenderTexture* map = RenderShadowMap(*job, *GetGlobalShaderState(), 0);
+        ASSERT_NE(map, nullptr);
+        // What the camera's set-up leaves for its passes: its matrices and depth texture.
+        CameraRenderingParams params;
+        m_Camera->CalculateRenderingParams(params);
+        GetRenderManager().SetCurrentCamera(m_Camera);
+        m_Camera->SetupRender(*GetGlobalShaderState(), params, kCameraRenderSetTargets);
+        GetGlobalShaderState()->properties.SetTexture(PropertyNameToIndex("_CameraDepthTexture"), depth);
+        device->GetBuiltinParamValues().GetMatrix(kShaderMatWorldToShadow0) = job->worldToShadow[0];
+        mask = CollectScreenSpaceShadows(*m_Camera, *lighting.data, map, kShadowHard, 1, *GetGlobalShaderState(), 0,
+                                         *job->casterQueue);
+        GetRenderManager().SetCurrentCamera(nullptr);
+        DestroyShadowMapJob(job);
+    }
+    SetILighting(previous);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(GetGlobalShaderState()->keywords.IsEnabled(kShadowKeywordScreen));
+    ClearShadowKeywords(*GetGlobalShaderState());
+    RenderTexture::SetActive(mask);
+    const pixel_test::Image collected = cameratest::ReadActiveTarget(*device, kSize, kSize);
+    RenderTexture::SetActive(nullptr);
+    GetGlobalShaderState()->properties.SetTexture(PropertyNameToIndex("_CameraDepthTexture"), nullptr);
+    pool.ReleaseTempBuffer(mask);
+    pool.ReleaseTempBuffer(depth);
+
+    // Every plane pixel of the direct frame (not the cube, not the background) against the mask.
+    int compared = 0, differing = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const uint8_t* d = direct.At(x, y);
+            if (d[2] == 255 && d[0] == 0)
+                continue;  // the cube
+            if (d[0] != 0 && d[0] != 255)
+                continue;  // the background
+            ++compared;
+            differing += collected.At(x, y)[0] != d[0] ? 1 : 0;
+        }
+    EXPECT_GT(compared, kSize * kSize / 2);
+    EXPECT_LE(differing, compared / 50) << "a few pixels along the shadow's edge at most";
+    const uint8_t* background = collected.At(32, 62);
+    EXPECT_EQ((int)background[0], 255);
+    EXPECT_EQ((int)background[1], 0);
+    EXPECT_EQ((int)background[2], 255);
+    EXPECT_EQ((int)background[3], 0) << "the clear colour (1, 0, 1, 0)";
+    const uint8_t* shadowed = collected.At(PixelOf(2.0f), 32);
+    EXPECT_EQ((int)shadowed[0], 0) << "the cube's shadow";
 }
