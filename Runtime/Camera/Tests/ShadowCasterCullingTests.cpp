@@ -20,6 +20,7 @@
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/ShadowTestSupport.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Renderers/BaseRenderer.h"
@@ -408,29 +409,14 @@ namespace
     }
 
     // Culling lists the lights the lighting area marks as shadowed and culls their casters.
-    class ShadowedLighting : public ILighting
+    VisibleLight ListedSun()
     {
-    public:
-        bool HasRealtimeGI() const override { return false; }
-        void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
-        int GetActiveLightCount() const override { return 1; }
-        int GatherLights(LightCullingContext& context, int& additional) override
-        {
-            additional = 0;
-            return context.lightCount;
-        }
-        void CullLights(LightCullingContext& context, VisibleLights& out) override
-        {
-            VisibleLight light = {};
-            light.lightType = kLightDirectional;
-            light.cullingMask = ~0u;
-            light.localToWorld.SetIdentity();
-            out.lights.push_back(light);
-            out.groupCounts[kVisibleLightsDirectional] = 1;
-            context.results->shadowedLights.push_back(ShadowedLightCullResult());
-            context.results->shadowedLights.back().visibleLightIndex = 0;
-        }
-    };
+        VisibleLight light = {};
+        light.lightType = kLightDirectional;
+        light.cullingMask = ~0u;
+        light.localToWorld.SetIdentity();
+        return light;
+    }
 
     TEST_F(ShadowCasterCullingTest, CameraCullingCullsTheCastersOfLightsItsLightJobAdds)
     {
@@ -441,7 +427,7 @@ namespace
             AddComponentUnchecked(*go, TypeOf<renderertest::TestRenderer>()));
         renderer->SetShadowCastingMode(1);
         GetRendererScene().ApplyPendingAddRemove();
-        ShadowedLighting lighting;
+        cameratest::ShadowedLightLighting lighting(ListedSun());
         SetILighting(&lighting);
         CullResults results;
         m_Camera->Cull(nullptr, "", results);

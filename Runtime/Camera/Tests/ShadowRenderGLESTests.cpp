@@ -20,6 +20,7 @@
 #include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
+#include "Runtime/Camera/Tests/ShadowTestSupport.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -165,12 +166,12 @@ namespace
         return m;
     }
 
-    // One shadowed light: its visible record, and a shadowed-light entry for it; every object
-    // takes it as its main light.
-    class ShadowedLighting : public ILighting
+    // One shadowed light of hard shadows, range 30 and a 100-degree cone, listed with a
+    // shadowed-light entry; every object takes it as its main light.
+    struct ShadowedLighting : public cameratest::ShadowedLightLighting
     {
-    public:
         ShadowedLighting(int type, const Vector3f& position, const Vector3f& forward)
+            : ShadowedLightLighting(VisibleLight{})
         {
             data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
             data->Reset();
@@ -183,7 +184,6 @@ namespace
             Matrix4x4f::InvertGeneral3D(frame, inverse);
             data->SetTransformMatrices(frame, inverse);
             data->Precalc();
-            record = VisibleLight{};
             record.lightData = data;
             record.lightType = type;
             record.cullingMask = ~0u;
@@ -200,32 +200,7 @@ namespace
         }
         ~ShadowedLighting() override { data->Release(); }
 
-        bool HasRealtimeGI() const override { return false; }
-        void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
-        int GetActiveLightCount() const override { return 1; }
-        int GatherLights(LightCullingContext& context, int& additional) override
-        {
-            additional = 0;
-            return context.lightCount;
-        }
-        void CullLights(LightCullingContext& context, VisibleLights& out) override
-        {
-            CullResults& results = *context.results;
-            results.shadowedLights.push_back(ShadowedLightCullResult());
-            results.shadowedLights.back().visibleLightIndex = (int)out.lights.size();
-            out.lights.push_back(record);
-            out.groupCounts[record.lightType == kLightDirectional ? kVisibleLightsDirectional : kVisibleLightsSpot] = 1;
-        }
-        void AssignForwardLights(const VisibleLights& visible, const ForwardLightEntry*, int, int, bool,
-                                 ForwardObjectLights& out, dynamic_array<ForwardObjectLight>&) const override
-        {
-            memset(&out, 0, sizeof(out));
-            if (!visible.lights.empty())
-                out.mainLight = ForwardObjectLight{&visible.lights[0], 1.0f};
-        }
-
         SharedLightData* data;
-        VisibleLight record;
     };
 
     const Vector3f kSunDirection(1.0f, -1.0f, 0.0f);
