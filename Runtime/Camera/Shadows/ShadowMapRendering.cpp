@@ -76,7 +76,7 @@ namespace
 
     // The scratches of the passes: per pass min(parallel commands, ranges / 128 rounded up)
     // commands, the ranges split evenly, the last taking the remainder.
-    void MakeScratches(ShadowMapJobHeader& job, const ShaderPassContext& context, int passCount,
+    void MakeScratches(const ShadowMapJobHeader& job, const ShaderPassContext& context, int passCount,
                        dynamic_array<ShadowMapJobHeaderScratch*>& out)
     {
         GfxDevice& device = GetGraphicsDevice();
@@ -92,10 +92,6 @@ namespace
             for (int c = 0; c < perPass; ++c)
             {
                 ShadowMapJobHeaderScratch* scratch = MORVA_NEW(ShadowMapJobHeaderScratch, kMemTempJobAlloc)();
-                context.CopyTo(scratch->passContext);
-                scratch->passContext.keywords.Disable(kStereoInstancingKeyword);
-                scratch->passContext.keywords.Disable(kStereoMultiviewKeyword);
-                scratch->passContext.stencilStateAllowed = false;
                 scratch->dynamicBatching = batching;
                 scratch->pass = pass;
                 const int first = c * each, end = c == perPass - 1 ? ranges : first + each;
@@ -115,13 +111,22 @@ namespace
         device.SetSRGBWrite(srgb);
     }
 
-    // The commands of one pass (a cascade or a face), one after another.
-    void IssuePass(ShadowMapJobHeader& job, dynamic_array<ShadowMapJobHeaderScratch*>& scratches, int pass)
+    // The commands of one pass (a cascade or a face), one after another, each with the
+    // caller's pass context as the light's buffers left it, without the stereo keywords and
+    // the command-buffer flag.
+    void IssuePass(ShadowMapJobHeader& job, const ShaderPassContext& context,
+                   dynamic_array<ShadowMapJobHeaderScratch*>& scratches, int pass)
     {
         dynamic_array<GfxDeviceAsyncCommand::ArgScratch*> commands(kMemTempAlloc);
         for (ShadowMapJobHeaderScratch* scratch : scratches)
             if (scratch->pass == pass)
+            {
+                context.CopyTo(scratch->passContext);
+                scratch->passContext.keywords.Disable(kStereoInstancingKeyword);
+                scratch->passContext.keywords.Disable(kStereoMultiviewKeyword);
+                scratch->passContext.stencilStateAllowed = false;
                 commands.push_back(scratch);
+            }
         if (commands.empty())
             return;
         GetGraphicsDevice().ExecuteAsync((int)commands.size(), &RunShadowCasterBatch, commands.data(), &job, JobFence());
@@ -356,7 +361,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, ShaderPassContext& conte
             if (job.cascadeCount == 1)
                 device.SetScissorRect(RectInt{tile.x + 1, tile.y + 1, tile.width - 2, tile.height - 2});
             ExecuteLightCommandBuffers(light, kLightEventBeforeShadowMapPass, k, context, queue);
-            IssuePass(job, scratches, k);
+            IssuePass(job, context, scratches, k);
             ExecuteLightCommandBuffers(light, kLightEventAfterShadowMapPass, k, context, queue);
             if (job.cascadeCount == 1)
                 device.DisableScissor();
@@ -374,7 +379,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, ShaderPassContext& conte
             SetBillboardLightParams(billboards, job.pointFaces.views[f], position);
             ExecuteLightCommandBuffers(light, kLightEventBeforeShadowMapPass, f, context, queue);
             if (commandCount >= 6)
-                IssuePass(job, scratches, f);
+                IssuePass(job, context, scratches, f);
             ExecuteLightCommandBuffers(light, kLightEventAfterShadowMapPass, f, context, queue);
         }
     }
@@ -388,7 +393,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, ShaderPassContext& conte
         const float sign = job.reversedDepth ? -1.0f : 1.0f;
         values.GetVector(kShaderVecLightShadowBias) = Vec(job.bias * depthScale * sign, 0.0f, 0.0f, 0.0f);
         ExecuteLightCommandBuffers(light, kLightEventBeforeShadowMapPass, 0, context, queue);
-        IssuePass(job, scratches, 0);
+        IssuePass(job, context, scratches, 0);
         ExecuteLightCommandBuffers(light, kLightEventAfterShadowMapPass, 0, context, queue);
     }
 
