@@ -109,6 +109,40 @@ namespace
         "    float lit = s.z <= stored + 0.002 ? 1.0 : 0.0;\n"
         "    morva_FragColor = vec4(lit, lit, lit, 1.0);\n}\n#endif\n";
 
+    // A point light's map: each fragment's distance to the light over its range, in a cube of
+    // colour; the receiver compares its own.
+    const char kPointReceiverProgram[] =
+        MORVA_TEST_WORLD_VERTEX_STAGE("out highp vec3 v_World;\n")
+        "void main()\n{\n"
+        "    highp vec4 world = morva_ObjectToWorld * in_POSITION0;\n"
+        "    v_World = world.xyz;\n"
+        "    gl_Position = morva_MatrixVP * world;\n}\n#endif\n"
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp samplerCube _ShadowMapTexture;\n"
+        "uniform highp vec4 _LightPositionRange;\n"
+        "in highp vec3 v_World;\nout mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n"
+        "    highp vec3 d = v_World - _LightPositionRange.xyz;\n"
+        "    highp float stored = texture(_ShadowMapTexture, d).r;\n"
+        "    float lit = length(d) * _LightPositionRange.w <= stored + 0.01 ? 1.0 : 0.0;\n"
+        "    morva_FragColor = vec4(lit, lit, lit, 1.0);\n}\n#endif\n";
+
+    const char kPointCasterProgram[] =
+        MORVA_TEST_WORLD_VERTEX_STAGE("out highp vec3 v_World;\n")
+        "void main()\n{\n"
+        "    highp vec4 world = morva_ObjectToWorld * in_POSITION0;\n"
+        "    v_World = world.xyz;\n"
+        "    gl_Position = morva_MatrixVP * world;\n}\n#endif\n"
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp vec4 _LightPositionRange;\n"
+        "in highp vec3 v_World;\nout highp vec4 morva_FragColor;\n"
+        "void main()\n{\n"
+        "    morva_FragColor = vec4(length(v_World - _LightPositionRange.xyz) * _LightPositionRange.w);\n}\n#endif\n";
+
+    const char kWhiteProgram[] =
+        MORVA_TEST_WORLD_VERTEX_STAGE("")
+        "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nout mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    morva_FragColor = vec4(1.0);\n}\n#endif\n";
+
     const char kCasterProgram[] =
         MORVA_TEST_WORLD_VERTEX_STAGE("")
         "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n#endif\n"
@@ -125,8 +159,9 @@ namespace
         state.zWrite = shaderkit::Constant(1);
     }
 
-    // One forward base pass of the program; with caster, a shadow-caster pass after it.
-    Shader* MakeShader(const char* name, const char* program, bool caster)
+    // One forward base pass of the program; with caster, a shadow-caster pass after it (of
+    // casterProgram, else the blue one).
+    Shader* MakeShader(const char* name, const char* program, bool caster, const char* casterProgram = nullptr)
     {
         shaderkit::ShaderBuilder builder(name);
         builder.SubShader();
@@ -138,7 +173,8 @@ namespace
         {
             builder.Pass("").Tag("LightMode", "ShadowCaster");
             SetDepthState(builder.State());
-            builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, Code(kCasterProgram)});
+            builder.Variant(kProgramVertex,
+                            shaderkit::VariantSpec{{}, 3, 4, Code(casterProgram != nullptr ? casterProgram : kCasterProgram)});
             builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
         }
         builder.Platform(9);
@@ -284,14 +320,14 @@ namespace
         }
 
         // Over x in [-0.75, 0.75], z within 0.75 of z, y [0.75, 2.25].
-        void AddCube(float z)
+        void AddCube(float z, Shader* caster = nullptr)
         {
             std::vector<Vector3f> corners;
             for (int i = 0; i < 8; ++i)
                 corners.push_back(Vector3f((i & 1) ? 0.75f : -0.75f, (i & 2) ? 2.25f : 0.75f, z + ((i & 4) ? 0.75f : -0.75f)));
             AddMesh(corners, {0, 1, 3, 3, 2, 0, 4, 6, 7, 7, 5, 4, 0, 4, 5, 5, 1, 0,
                               2, 3, 7, 7, 6, 2, 0, 2, 6, 6, 4, 0, 1, 5, 7, 7, 3, 1},
-                    m_Caster);
+                    caster != nullptr ? caster : m_Caster);
         }
 
         // The plane over x, z in [-6, 6] and the cube at the origin.
@@ -351,6 +387,37 @@ TEST_F(ShadowRenderGLES, ASpotLightShadowsThePlaneWhereTheCubeBlocksIt)
     ExpectCubeShadow(image, 2.0f);
 }
 
+
+// A point light needs cube render targets, which the OpenGL ES device does not offer: the
+// light draws unshadowed, its receivers' passes without "SHADOWS_CUBE".
+TEST_F(ShadowRenderGLES, APointLightWithoutCubeRenderTargetsDrawsUnshadowed)
+{
+    ASSERT_FALSE(GetGraphicsCaps().hasRenderToCubemap);
+    Shader* receiver;
+    {
+        shaderkit::ShaderBuilder builder("Test/PointReceiver");
+        builder.SubShader();
+        builder.Pass("").Tag("LightMode", "ForwardBase");
+        SetDepthState(builder.State());
+        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, Code(kWhiteProgram)});
+        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{"SHADOWS_CUBE"}, 3, 4, Code(kPointReceiverProgram)});
+        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{"SHADOWS_CUBE"}, 3, 4, {}});
+        builder.Platform(9);
+        receiver = Keep(shaderkit::ReadBackShader(builder.Build()));
+    }
+    Shader* caster = Keep(MakeShader("Test/PointCaster", kCasterProgram, true, kPointCasterProgram));
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_NE(caster, nullptr);
+    AddPlane(-6.0f, 6.0f, receiver);
+    AddCube(0.0f, caster);
+    ShadowedLighting lighting(kLightPoint, Vector3f(-3, 5, 0), Vector3f(0, -1, 0));
+    const pixel_test::Image image = FrameWith(lighting);
+    EXPECT_TRUE(PixelIs(image, PixelOf(2.0f), 32, kWhite)) << "where the cube would shadow";
+    EXPECT_TRUE(PixelIs(image, PixelOf(-3.0f), 32, kWhite));
+    EXPECT_TRUE(PixelIs(image, 32, 32, kBlue)) << "the cube";
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0) << "no map was taken";
+}
 
 // The map of a directional light with two cascades drawn alone, then sampled by the plane's
 // pass through both cascades' matrices: a cube near the camera shadows through the first
