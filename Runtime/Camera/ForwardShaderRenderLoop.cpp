@@ -451,6 +451,10 @@ void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShaderRenderLoop
             record.shadowMap = CollectScreenSpaceShadows(*camera, *light.lightData, map, shadowType,
                                                          loop.shadowProjection, context, 0, *loop.context->renderNodes);
             record.values.screenSpace = true;
+            // Both eyes at once: the collection left the map to its caller, which needs it no more.
+            if (camera->GetStereoCullingCombined())
+                if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+                    pool->ReleaseTempBuffer(map);
         }
         if (record.shadowMap != nullptr && cache != nullptr)
         {

@@ -29,6 +29,7 @@
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
@@ -142,6 +143,12 @@ namespace
         "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n#endif\n"
         "#ifdef FRAGMENT\nprecision mediump float;\nout mediump vec4 morva_FragColor;\n"
         "void main()\n{\n    morva_FragColor = vec4(1.0);\n}\n#endif\n";
+
+    const char kFadeProgram[] =
+        MORVA_TEST_WORLD_VERTEX_STAGE("")
+        "void main()\n{\n    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nuniform mediump vec4 _TestFade;\nout mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    morva_FragColor = vec4(_TestFade.xxx, 1.0);\n}\n#endif\n";
 
     const char kCasterProgram[] =
         MORVA_TEST_WORLD_VERTEX_STAGE("")
@@ -591,4 +598,44 @@ TEST_F(ShadowRenderGLES, ScreenSpaceCollectionGivesTheSameMaskAndKeepsItsClearCo
     EXPECT_EQ((int)background[3], 0) << "the clear colour (1, 0, 1, 0)";
     const uint8_t* shadowed = collected.At(PixelOf(2.0f), 32);
     EXPECT_EQ((int)shadowed[0], 0) << "the cube's shadow";
+}
+
+namespace
+{
+    // Each object's shadowmask fade, as the forward loop hands it to the lighting area, shown.
+    struct FadeLighting : public ShadowedLighting
+    {
+        using ShadowedLighting::ShadowedLighting;
+        void SetForwardLights(ShaderPassContext& context, int, const ForwardObjectLights& lights,
+                              const ForwardObjectLight*) const override
+        {
+            const float fade = lights.trailing[0];
+            context.properties.SetVector(PropertyNameToIndex("_TestFade"), Vector4f(fade, fade, fade, 1.0f), 0);
+        }
+    };
+}
+
+// In shadowmask mode 2 objects fade from 1 near the camera to 0 past the shadow distance: with
+// close fit and a shadow distance of 8, over the last 1.6 before it.
+TEST_F(ShadowRenderGLES, InShadowmaskMode2ObjectsFadeOutTowardsTheShadowDistance)
+{
+    cameratest::ScopedGameManager<LightmapSettings> lightmaps{kLightmapSettingsSlot};
+    QualitySetting& level = m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()];
+    level.shadowDistance = 8.0f;
+    level.shadowProjection = 0;
+    Shader* shader = Keep(MakeShader("Test/Fade", kFadeProgram, false));
+    ASSERT_NE(shader, nullptr);
+    AddPlane(-6.0f, 6.0f, shader);                                             // 10 from the camera
+    AddMesh({Vector3f(-0.5f, 7, -0.5f), Vector3f(-0.5f, 7, 0.5f), Vector3f(0.5f, 7, 0.5f), Vector3f(0.5f, 7, -0.5f)},
+            {0, 1, 2, 2, 3, 0}, shader);                                       // 3 from it
+    FadeLighting lighting(kLightDirectional, Vector3f(0, 0, 0), kSunDirection);
+    const uint8_t zero[3] = {0, 0, 0};
+    for (int mode : {2, 0})
+    {
+        lightmaps->SetShadowMaskMode(mode);
+        const pixel_test::Image image = FrameWith(lighting);
+        SCOPED_TRACE(mode);
+        EXPECT_TRUE(PixelIs(image, 32, 32, mode == 2 ? kWhite : zero)) << "near: no fade";
+        EXPECT_TRUE(PixelIs(image, 8, 8, zero)) << "past the shadow distance, or another mode";
+    }
 }
