@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <atomic>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
@@ -70,7 +72,14 @@ namespace
 
 int GetShadowMapTexturePropertyID()
 {
-    static const int id = PropertyNameToIndex("_ShadowMapTexture");
+    // Interned once the name table exists (-1 before it, not kept).
+    static std::atomic<int> s_ID{-1};
+    int id = s_ID.load(std::memory_order_relaxed);
+    if (id < 0)
+    {
+        id = PropertyNameToIndex("_ShadowMapTexture");
+        s_ID.store(id, std::memory_order_relaxed);
+    }
     return id;
 }
 
