@@ -377,7 +377,9 @@ public:
     // The render loop with the camera's render-loop record; one shared instance.
     static CameraPerformRenderFunction& GetDefaultPerformRenderFunction();
     // A complete render outside the per-frame loop: culled here, in a stack of its own. A
-    // call from inside this camera's own standalone render returns at once.
+    // call from inside this camera's own standalone render returns at once. Unless the
+    // camera is of type 4, render hooks 111 and 112 and then the camera hook array
+    // (GlobalCallbacks::cameraRenderOnRequest) run first.
     void StandaloneRender(uint32_t flags, Shader* replacementShader, const char* replacementTag,
                           CameraPerformRenderFunction* function);
     // Renders the camera for an eye as a culled camera with the default render loop; one

@@ -33,6 +33,7 @@
 #include "Runtime/Mesh/Renderers/ScriptableRenderContext.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/BillboardCameraParams.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -318,7 +319,15 @@ void Camera::StandaloneRender(uint32_t flags, Shader* replacementShader, const c
     m_IsRenderingStandalone = true;
     GetRenderManager().UpdateRenderersBeforeRendering();
     if (m_CameraType != 4)
+    {
+        // The canvases first: camera placement (111) and will-render (112), then the hook
+        // array hands this camera its canvas batches.
+        const PlayerLoopSlots& slots = GetPlayerLoopSlots();
+        for (int hook : {111, 112})
+            if (PlayerLoopFunction function = slots.slots[hook])
+                function();
         GetGlobalCallbacks().cameraRenderOnRequest.Invoke(*this);
+    }
     const bool keepState = (flags & kCameraRenderNoStateSave) == 0;
     CameraRenderState saved;
     if (keepState)

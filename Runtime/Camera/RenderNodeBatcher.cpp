@@ -209,7 +209,11 @@ void RenderNodeBatcher::DrawAlone(uint32_t nodeIndex, int subMesh)
     if (node.draw == nullptr)
         return;
     if (GfxDevice* device = GetUncheckedGraphicsDevice())
+    {
         SetMirrored(*device, (node.transformType & kRenderNodeOddNegativeScale) != 0);
+        // A single draw is in the node's object space; batched draws write world space.
+        ApplyRenderNodeWorldMatrix(node, node.transformType);
+    }
     node.draw(m_Queue, m_Nodes, nodeIndex, m_Channels, subMesh);
     ++m_DrawCalls;
 }

@@ -23,8 +23,9 @@
 
 namespace cameratest
 {
-    // The active target's pixels from its lower left corner.
-    inline pixel_test::Image ReadActiveTarget(GfxDeviceGLES& device, int width, int height)
+    // The active target's pixels from its lower left corner (the device or a client in
+    // front of it).
+    inline pixel_test::Image ReadActiveTarget(GfxDevice& device, int width, int height)
     {
         pixel_test::Image image(width, height);
         ImageView view(width, height, width * 4, kTexFormatRGBA32, image.rgba.data());

@@ -293,6 +293,26 @@ TEST_F(ForwardRenderGLES, ARedQuadInsideTheClearColourAndTheSameAgainNextFrame)
     EXPECT_EQ(textures.size(), textureCount) << "no render texture after warm-up";
 }
 
+TEST_F(ForwardRenderGLES, AQuadDrawsWhereItsTransformPutsIt)
+{
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    // Object [-0.5, 0.5] x [-0.25, 0.75], scaled 0.5 and moved by (0.5, -0.5): world
+    // [0.25, 0.75] x [-0.625, -0.125], pixels [40, 56) x [12, 28).
+    MeshRenderer* quad = AddQuad(-0.5f, -0.25f, 0.5f, 0.75f, 0.0f, ColorRGBAf(1, 0, 0, 1), opaque);
+    Transform& transform = *quad->GetGameObject().QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(0.5f, -0.5f, 0));
+    transform.SetLocalScale(Vector3f(0.5f, 0.5f, 1));
+    const pixel_test::Image image = Frame({camera});
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            if (x == 39 || x == 40 || x == 55 || x == 56 || y == 11 || y == 12 || y == 27 || y == 28)
+                continue;  // one pixel of leeway at the edges
+            const bool inside = x > 40 && x < 55 && y > 12 && y < 27;
+            ASSERT_TRUE(PixelIs(image, x, y, inside ? kRedRGB : kGreyRGB)) << x << "," << y;
+        }
+}
+
 TEST_F(ForwardRenderGLES, AHigherCameraDrawsItsBlueQuadOver)
 {
     Camera* low = MakeOrthoCamera("Low", 0, kGrey);

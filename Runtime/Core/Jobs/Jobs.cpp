@@ -372,11 +372,11 @@ void JobBatchDispatcher::KickJobs()
 }
 
 // [SECTION] Lifetime
-void InitializeJobSystem()
+void InitializeJobSystem(int workerCount)
 {
     if (GetJobQueue() != nullptr)
         return;
-    int workers = GetProcessorCount() - 1;
+    int workers = workerCount > 0 ? workerCount : GetProcessorCount() - 1;
     if (workers > kMaxWorkers)
         workers = kMaxWorkers;
     if (workers < 1)

@@ -134,8 +134,9 @@ private:
 // [SECTION] Lifetime
 // The main queue ("Worker Thread" x max(1, min(128, processors - 1)), 256 KiB scratch
 // each), then the background worker. Shut-down stops them in reverse order; jobs of the
-// main queue that have not started by then are dropped.
-void InitializeJobSystem();
+// main queue that have not started by then are dropped. A worker count above 0 (at most
+// 128) replaces the processor-based one, for tests that compare worker counts.
+void InitializeJobSystem(int workerCount = 0);
 void ShutdownJobSystem();
 JobQueue* GetJobQueue();                  // null when not running
 BackgroundWorker* GetBackgroundWorker();  // null when not running

@@ -60,8 +60,6 @@ void PlayerRenderFrame(bool presentNow)
     }
 
     RenderManager& renderManager = GetRenderManager();
-    // Draw-once renderers made since the last frame's cameras rendered go now.
-    renderManager.ClearCameraIntermediateRenderers();
     renderManager.RenderOffscreenCameras();
     RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     if (!device.IsInsideFrame())
@@ -94,6 +92,10 @@ void PlayerRenderFrame(bool presentNow)
     if (!StartupSplash::IsDone())
         StartupSplash::Draw(StartupSplash::GetState() < StartupSplash::kFadingOut);
 
+    // Each camera that rendered dropped its draw-once renderers; those of cameras that did
+    // not (disabled, on no rendered display) go now. Cleared before the cameras, the canvas
+    // batches and script draws made for this frame would never be drawn.
+    renderManager.ClearCameraIntermediateRenderers();
     GetRendererScene().NotifyInvisible();
     device.EndOfRenderingBookkeeping();
     RenderTexture::SetActive(nullptr, 0, -1, 0, 0);

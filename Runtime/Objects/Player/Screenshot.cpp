@@ -83,12 +83,17 @@ namespace
         float bias;
     };
 
-    // The frame's cameras and overlays drawn again into the active target.
+    // The frame's cameras and overlays drawn again into the active target, in the frame's
+    // order: the canvases' batches reach their cameras before those render (emitted after,
+    // they would wait in the lists and be drawn twice next frame), and the overlay canvases
+    // come before the GUI.
     void RenderFrameAgain()
     {
         CallCanvasUpdateRenderHooks();
-        GetRenderManager().RenderOnscreenCameras(0);
         CallCanvasBatchRenderHooks();
+        GetRenderManager().RenderOnscreenCameras(0);
+        if (PlayerLoopDisplayFunction overlay = GetPlayerLoopSlots().displayHooks[115])
+            overlay(0);
         CallDisplayGUIRenderHook(0);
     }
 

@@ -1,5 +1,5 @@
-// Canvas batching on the recording device, with the job chain run inline and on the
-// workers: overlap depths and the sort, sub-batch splits, shader properties, buffer reuse
+// Canvas batching on the recording device, with the job chain run inline, on one worker and
+// on eight (the same results): overlap depths and the sort, sub-batch splits, shader properties, buffer reuse
 // and the fill job's vertex layout, colours and index rebasing.
 #include <gtest/gtest.h>
 
@@ -30,15 +30,19 @@ namespace
         int material = -1;  // -1: the fixture's first material
     };
 
-    class CanvasBatchingTest : public uitest::CanvasFixture, public ::testing::WithParamInterface<bool>
+    // The worker count the chain runs with: 0 inline (no job system), else that many workers.
+    class CanvasBatchingTest : public uitest::CanvasFixture, public ::testing::WithParamInterface<int>
     {
     protected:
         void SetUp() override
         {
             CanvasFixture::SetUp();
-            m_StartedJobs = GetParam() && GetJobQueue() == nullptr;
-            if (m_StartedJobs)
-                InitializeJobSystem();
+            m_WasRunning = GetJobQueue() != nullptr;
+            if (m_WasRunning && (GetParam() == 0 || GetJobQueueThreadCount() != GetParam()))
+                ShutdownJobSystem();
+            if (GetParam() > 0)
+                InitializeJobSystem(GetParam());
+            ASSERT_EQ(GetJobQueue() != nullptr ? GetJobQueueThreadCount() : 0, GetParam());
             m_Materials[0] = MakeUIObject("MaterialA")->GetInstanceID();
             m_Materials[1] = MakeUIObject("MaterialB")->GetInstanceID();
         }
@@ -49,8 +53,10 @@ namespace
                 UI::UIInstructionList::SetGeometry(instruction, nullptr);
             for (Mesh* mesh : m_Meshes)
                 DeleteObjectInternal(mesh);
-            if (m_StartedJobs)
+            if (GetParam() > 0)
                 ShutdownJobSystem();
+            if (m_WasRunning)
+                InitializeJobSystem();
             CanvasFixture::TearDown();
         }
 
@@ -143,7 +149,7 @@ namespace
             return c;
         }
 
-        bool m_StartedJobs = false;
+        bool m_WasRunning = false;  // the job system ran before the test
         InstanceID m_Materials[2] = {};
         std::vector<Mesh*> m_Meshes;
         std::vector<UI::UIInstruction> m_Instructions;
@@ -361,7 +367,7 @@ namespace
         EXPECT_TRUE(m_Data.batches.empty());
     }
 
-    INSTANTIATE_TEST_SUITE_P(InlineAndWorkers, CanvasBatchingTest, ::testing::Values(false, true));
+    INSTANTIATE_TEST_SUITE_P(InlineAndWorkers, CanvasBatchingTest, ::testing::Values(0, 1, 8));
 
     // [SECTION] The fill job on its own
     class CanvasGeometryTest : public uitest::CanvasFixture

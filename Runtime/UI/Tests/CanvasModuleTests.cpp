@@ -214,6 +214,34 @@ TEST_F(CanvasModuleTest, CameraPlacementMovesCameraCanvasesInFrontOfTheirCameras
     EXPECT_EQ(TransformOf(ObjectOf(*world)).GetPosition(), Vector3f(7, 7, 7)) << "only camera-mode roots move";
 }
 
+TEST_F(CanvasModuleTest, ACameraRenderedOnRequestUpdatesTheCanvasesFirstAndGetsItsOwn)
+{
+    UI::SetCanvasBatchEmitter(&RecordCamera);
+    Camera* camera = MakeCamera();
+    Camera* other = MakeCamera();
+    TransformOf(camera->GetGameObject()).SetPosition(Vector3f(0, 0, -10));
+    UI::Canvas* own = MakeCanvas("Own", UI::kRenderModeScreenCamera);
+    own->SetCamera(camera);
+    own->SetPlaneDistance(30);
+    UI::Canvas* others = MakeCanvas("Others", UI::kRenderModeScreenCamera);
+    others->SetCamera(other);
+    UI::Canvas* world = MakeCanvas("World", UI::kRenderModeWorld);
+    for (UI::Canvas* canvas : {own, others, world})
+        AddElement("E", ObjectOf(*canvas), Rectf(0, 0, 10, 10), m_Material);
+
+    // No frame step has run: the render brings the canvases up to date, then emits.
+    camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+    EXPECT_FLOAT_EQ(TransformOf(ObjectOf(*own)).GetPosition().z, 20) << "placed in front of its camera";
+    for (UI::Canvas* canvas : {own, others, world})
+    {
+        UI::SyncBatchWork(*canvas);
+        EXPECT_EQ(canvas->GetBatchData().batches.size(), 1u) << "batched by the will-render hook";
+    }
+    ASSERT_EQ(s_EmittedTo.size(), 2u) << "its camera canvas and the world canvas";
+    EXPECT_EQ(s_EmittedTo[0], camera);
+    EXPECT_EQ(s_EmittedTo[1], camera);
+}
+
 namespace
 {
     int s_WillRenderCalls = 0;

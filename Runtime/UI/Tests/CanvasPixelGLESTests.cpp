@@ -1,8 +1,6 @@
-// Overlay canvases drawing real pixels on Mesa, OpenGL ES 3 and ES 2: the "UI/Default" and
-// "UI/DefaultETC1" shaders written by the authoring kit and read back under the device, the
-// default UI materials, 2 x 2 point-filtered textures, elements drawn by the frame's canvas
-// steps and the overlay pass into a 64 x 64 colour, depth and stencil target, then read back.
-// Canvas units are pixels with the origin at the screen's centre.
+// Canvases drawing real pixels on Mesa, OpenGL ES 3 and ES 2 with the default UI materials
+// and 2 x 2 point-filtered textures: elements drawn by the frame's canvas steps and the
+// overlay pass, or by cameras through their batch renderers, then read back.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -12,160 +10,27 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
-#include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Objects/GameManagers/GameManager.h"
-#include "Runtime/Shaders/GlobalShaderState.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/Image/ImageView.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
-#include "Runtime/UI/Canvas/CanvasDrawing.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/MeshFilter.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/UI/Canvas/CanvasGroup.h"
-#include "Runtime/UI/Canvas/CanvasModule.h"
-#include "Runtime/UI/Tests/UITestSupport.h"
-#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
-#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
+#include "Runtime/UI/Tests/CanvasPixelTestSupportGLES.h"
 
 namespace
 {
-    const int kSize = 64;
-    typedef uint8_t Rgba[4];
-    const Rgba kClear = {10, 20, 30, 255};
+    using uitest::Rgba;
+    const int kSize = uitest::kCanvasPixelSize;
+    const Rgba kClear = {10, 20, 30, 255};  // the fixture's clear colour
     const Rgba kRed = {200, 30, 40, 255}, kGreen = {20, 180, 60, 255}, kBlue = {30, 40, 220, 255},
                kYellow = {250, 240, 10, 255};
 
-    class CanvasPixelGLES : public uitest::CanvasFixture, public ::testing::WithParamInterface<uint32_t>
+    class CanvasPixelGLES : public uitest::GLESCanvasFixture, public ::testing::WithParamInterface<uint32_t>
     {
     protected:
-        void SetUp() override
-        {
-            CanvasFixture::SetUp();
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-            if (!holder.Start(GetParam(), true))
-                GTEST_SKIP() << "no OpenGL ES context on this machine";
-            device = holder.device;
-            backBuffer.Attach(*device, kSize);
-            ASSERT_TRUE(backBuffer.complete);
-            device->InvalidateState();
-            target = device;
-            SetGfxDevice(device);
-            SetScreenSize(kSize, kSize);
-            CreateGlobalShaderState();
-            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
-            m_Mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
-            m_Mapper->AssignNewInstanceID();
-            SetGameManager(kScriptMapperSlot, m_Mapper);
-            UI::ForgetDefaultCanvasMaterials();
-            LoadShaders();
-        }
-        void TearDown() override
-        {
-            if (device != nullptr)
-            {
-                ReleaseScene();
-                SetGameManager(kScriptMapperSlot, m_SavedMapper);
-                DeleteObjectInternal(m_Mapper);
-                UseDirectDevice();
-                backBuffer.Release(*device);
-            }
-            CanvasFixture::TearDown();
-            holder.Stop();
-        }
-
-        // The built-in UI shaders read under the current device, listed by name.
-        void LoadShaders()
-        {
-            const int kinds[2] = {shaderkit::kBuiltinUIDefault, shaderkit::kBuiltinUIDefaultETC1};
-            for (int kind : kinds)
-            {
-                Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
-                ASSERT_NE(shader, nullptr);
-                ASSERT_TRUE(shader->IsSupported()) << shader->GetName();
-                m_Shaders.push_back(shader->GetInstanceID());
-                m_Mapper->GetShaders().Add(PPtr<Shader>(shader), shader->GetName());
-            }
-        }
-        // Everything drawn and drawn with, destroyed while its device is current.
-        void ReleaseScene()
-        {
-            for (InstanceID id : m_GameObjects)
-                if (Object* go = Object::IDToPointer(id))
-                    DestroyObjectImmediate(go);
-            m_GameObjects.clear();
-            for (InstanceID id : m_Meshes)
-                if (Object* mesh = Object::IDToPointer(id))
-                    DeleteObjectInternal(mesh);
-            m_Meshes.clear();
-            UI::ReleaseAllCanvasBatches();
-            const InstanceID defaults[2] = {DefaultMaterialID(false), DefaultMaterialID(true)};
-            UI::ForgetDefaultCanvasMaterials();
-            for (InstanceID id : defaults)
-                if (Object* material = Object::IDToPointer(id))
-                    DeleteObjectInternal(material);
-            for (std::vector<InstanceID>* list : {&m_Textures, &m_Shaders})
-            {
-                for (InstanceID id : *list)
-                    if (Object* object = Object::IDToPointer(id))
-                        DeleteObjectInternal(object);
-                list->clear();
-            }
-            m_Mapper->GetShaders() = NameToObjectMap();
-        }
-        static InstanceID DefaultMaterialID(bool etc1)
-        {
-            Material* material = etc1 ? UI::GetETC1SupportedCanvasMaterial() : UI::GetDefaultCanvasMaterial();
-            return material != nullptr ? material->GetInstanceID() : kInstanceIDNone;
-        }
-
-        // From here on behind the threaded client; the scene so far must be released first.
-        void UseThreadedDevice()
-        {
-            SetRealGfxDevice(device);
-            client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, 0x400000);
-            client->AttachRealDevice(device, false);
-            ASSERT_TRUE(client->StartWorkerThread());
-            target = client;
-            SetGfxDevice(client);
-        }
-        void UseDirectDevice()
-        {
-            if (client == nullptr)
-                return;
-            client->Finish();
-            MORVA_DELETE(client, kMemGfxDevice);
-            client = nullptr;
-            SetRealGfxDevice(nullptr);
-            device->AcquireThreadOwnership();
-            target = device;
-            SetGfxDevice(device);
-        }
-
-        // A 2 x 2 point-filtered, clamped texture: texels bottom-left, bottom-right, top-left,
-        // top-right.
-        Texture2D* MakeTexture(const Rgba t00, const Rgba t10, const Rgba t01, const Rgba t11)
-        {
-            Texture2D* texture = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
-            texture->AssignNewInstanceID();
-            m_Textures.push_back(texture->GetInstanceID());
-            EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, -1, 0));
-            ImageView level;
-            EXPECT_TRUE(texture->GetWritableImage(level, 0, 0));
-            memcpy(level.GetRowPtr(0), t00, 4);
-            memcpy(level.GetRowPtr(0) + 4, t10, 4);
-            memcpy(level.GetRowPtr(1), t01, 4);
-            memcpy(level.GetRowPtr(1) + 4, t11, 4);
-            texture->SetFilterMode(0);
-            texture->SetWrapMode(1);
-            texture->Apply(false, false);
-            return texture;
-        }
-        Texture2D* SolidTexture(const Rgba c) { return MakeTexture(c, c, c, c); }
+        uint32_t ContextLevel() const override { return GetParam(); }
 
         // An element of the default UI material.
         UI::CanvasRenderer* AddQuad(const char* name, GameObject& parent, const Rectf& r, Texture* texture)
@@ -173,20 +38,65 @@ namespace
             return AddElement(name, parent, r, UI::GetDefaultCanvasMaterial(), texture);
         }
 
-        // The frame's canvas steps and the overlay pass over the clear colour, read back.
-        pixel_test::Image Frame()
+        // A camera at the origin looking down +z, clearing to the clear colour: perspective
+        // (60 degrees), or orthographic with one world unit a pixel.
+        Camera* MakeViewCamera(bool orthographic)
+        {
+            Camera* camera = MakeCamera("View");
+            camera->SetClearFlags(2);
+            camera->SetBackgroundColor(ColorRGBAf(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1.0f));
+            camera->SetHDR(false);
+            camera->SetAllowMSAA(false);
+            if (orthographic)
+            {
+                camera->SetOrthographic(true);
+                camera->SetOrthographicSize(kSize / 2);
+            }
+            return camera;
+        }
+
+        // The camera rendered on request (it brings the canvases up to date and takes their
+        // batches first), then the back buffer read.
+        pixel_test::Image CameraFrame(Camera& camera)
         {
             UI::UpdateCanvasRectTransforms();
-            UI::WillRenderCanvases();
-            target->SetViewport(RectInt{0, 0, kSize, kSize});
-            target->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil,
-                          ColorRGBAf(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, kClear[3] / 255.0f),
-                          1.0f, 0);
-            UI::DrawOverlayCanvases(0);
-            pixel_test::Image image(kSize, kSize);
-            ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.rgba.data());
-            EXPECT_TRUE(target->ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
-            return image;
+            camera.StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+            return ReadBackBuffer();
+        }
+        // The player's order: the canvas hooks of the frame, then the on-screen cameras.
+        pixel_test::Image FramePathFrame()
+        {
+            UI::UpdateCanvasRectTransforms();
+            for (int hook : {111, 112, 114, 113})
+                GetPlayerLoopSlots().slots[hook]();
+            GetRenderManager().RenderOnscreenCameras(0);
+            return ReadBackBuffer();
+        }
+
+        // A cube of the error shader's solid magenta, opaque and writing depth.
+        void AddCube(const Vector3f& center, float half)
+        {
+            Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinErrorShader));
+            ASSERT_NE(shader, nullptr);
+            m_Shaders.push_back(shader->GetInstanceID());
+            Material* material = Material::CreateMaterial(shader, 0);
+            m_Assets.push_back(material->GetInstanceID());
+            Mesh* mesh = NewMesh();
+            m_Meshes.push_back(mesh->GetInstanceID());
+            Vector3f corners[8];
+            for (int i = 0; i < 8; ++i)
+                corners[i] = Vector3f(center.x + ((i & 1) ? half : -half), center.y + ((i & 2) ? half : -half),
+                                      center.z + ((i & 4) ? half : -half));
+            mesh->SetVertices(corners, 8);
+            const int32_t indices[36] = {0, 1, 3, 3, 2, 0, 4, 5, 7, 7, 6, 4, 0, 1, 5, 5, 4, 0,
+                                         2, 3, 7, 7, 6, 2, 0, 2, 6, 6, 4, 0, 1, 3, 7, 7, 5, 1};
+            ASSERT_TRUE(mesh->SetTriangles(indices, 36, 0, true));
+            GameObject* go = CreateGameObjectWithComponents("Cube", "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
+            static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()))->SetSharedMesh(mesh->GetInstanceID());
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(material->GetInstanceID(), 0);
         }
 
         // Per pixel centre in canvas units, the colour expected there.
@@ -211,24 +121,16 @@ namespace
                 << message;
         }
 
-        gles_test::DeviceHolder holder;
-        GfxDeviceGLES* device = nullptr;
-        GfxDeviceClient* client = nullptr;
-        GfxDevice* target = nullptr;
-        gles_test::DepthStencilBackBuffer backBuffer;
-        ScriptMapper* m_Mapper = nullptr;
-        GameManager* m_SavedMapper = nullptr;
-        std::vector<InstanceID> m_Shaders;
-        std::vector<InstanceID> m_Textures;
     };
 
-    // Src-alpha over the clear colour, as bytes.
-    void Blend(const Rgba src, float alpha, uint8_t* out)
+    // Src-alpha over what is below (the clear colour unless given), as bytes.
+    void Blend(const Rgba src, float alpha, uint8_t* out, const Rgba under = kClear)
     {
         const float a = ColorRGBA32::FromFloatColor(ColorRGBAf(0, 0, 0, alpha)).a / 255.0f;
+        const uint8_t below[4] = {under[0], under[1], under[2], under[3]};
         for (int i = 0; i < 3; ++i)
-            out[i] = (uint8_t)(src[i] * a + kClear[i] * (1.0f - a) + 0.5f);
-        out[3] = (uint8_t)(255.0f * a * a + kClear[3] * (1.0f - a) + 0.5f);
+            out[i] = (uint8_t)(src[i] * a + below[i] * (1.0f - a) + 0.5f);
+        out[3] = (uint8_t)(255.0f * a * a + below[3] * (1.0f - a) + 0.5f);
     }
 
     const Rectf kQuad(-16, -16, 32, 32);
@@ -383,6 +285,93 @@ TEST_P(CanvasPixelGLES, TheThreadedDeviceDrawsTheSameBits)
     UseThreadedDevice();
     LoadShaders();
     ExpectImage(scene(), direct, "threaded", 0);
+}
+
+TEST_P(CanvasPixelGLES, ACameraModeCanvasShowsTheOverlaysImageThroughItsCamera)
+{
+    Camera* camera = MakeViewCamera(false);
+    UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenCamera);
+    canvas->SetCamera(camera);
+    canvas->SetPlaneDistance(100);
+    AddQuad("Quad", ObjectOf(*canvas), kQuad, MakeTexture(kRed, kGreen, kBlue, kYellow));
+    UI::CanvasRenderer* over = AddQuad("Over", ObjectOf(*canvas), Rectf(-4, -20, 8, 40), SolidTexture(kYellow));
+    static_cast<UI::CanvasGroup*>(AddComponentUnchecked(over->GetGameObject(), TypeOf<UI::CanvasGroup>()))
+        ->SetAlpha(0.5f);
+    const pixel_test::Image expected = Expected([](float x, float y, uint8_t* out) {
+        if (!Inside(kQuad, x, y))
+            memcpy(out, kClear, 4);
+        else
+        {
+            const uint8_t* texels[4] = {kRed, kGreen, kBlue, kYellow};
+            memcpy(out, texels[(y > 0 ? 2 : 0) + (x > 0 ? 1 : 0)], 4);
+        }
+        if (Inside(Rectf(-4, -20, 8, 40), x, y))
+        {
+            Rgba under;
+            memcpy(under, out, 4);
+            Blend(kYellow, 0.5f, out, under);
+        }
+    });
+    const pixel_test::Image first = CameraFrame(*camera);
+    ExpectImage(first, expected, "camera-mode", 1);
+    EXPECT_FLOAT_EQ(TransformOf(ObjectOf(*canvas)).GetPosition().z, 100) << "placed at its plane distance";
+    ExpectImage(CameraFrame(*camera), first, "camera-mode-again", 0);
+    ExpectImage(FramePathFrame(), first, "camera-mode-frame", 0);
+
+    // Through the camera the overlay pass draws nothing of it.
+    target->SetViewport(RectInt{0, 0, kSize, kSize});
+    target->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil,
+                  ColorRGBAf(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, kClear[3] / 255.0f), 1.0f, 0);
+    UI::DrawOverlayCanvases(0);
+    ExpectImage(ReadBackBuffer(), Expected([](float, float, uint8_t* out) { memcpy(out, kClear, 4); }),
+                "camera-mode-no-overlay", 0);
+}
+
+TEST_P(CanvasPixelGLES, AWorldCanvasBehindAnOpaqueCubeIsHiddenWhereTheCubeIsNearer)
+{
+    // One world unit a pixel; the cube covers [-12, 12]^2 at depths 38 to 62.
+    MakeViewCamera(true);
+    AddCube(Vector3f(0, 0, 50), 12);
+    const Rectf behind(-28, -6, 28, 12), before(4, -6, 24, 12);
+    UI::Canvas* back = MakeCanvas("Behind", UI::kRenderModeWorld);
+    TransformOf(ObjectOf(*back)).SetPosition(Vector3f(0, 0, 80));
+    AddQuad("Green", ObjectOf(*back), behind, SolidTexture(kGreen));
+    UI::Canvas* front = MakeCanvas("Before", UI::kRenderModeWorld);
+    TransformOf(ObjectOf(*front)).SetPosition(Vector3f(0, 0, 30));
+    AddQuad("Red", ObjectOf(*front), before, SolidTexture(kRed));
+    const Rgba kMagenta = {255, 0, 255, 255};
+    const Rectf cube(-12, -12, 24, 24);
+    const pixel_test::Image expected = Expected([&](float x, float y, uint8_t* out) {
+        memcpy(out, kClear, 4);
+        if (Inside(behind, x, y))
+            memcpy(out, kGreen, 4);
+        if (Inside(cube, x, y))
+            memcpy(out, kMagenta, 4);
+        if (Inside(before, x, y))
+            memcpy(out, kRed, 4);
+    });
+    ExpectImage(FramePathFrame(), expected, "world-behind-cube", 0);
+}
+
+TEST_P(CanvasPixelGLES, ACameraFrameIsTheSameWithTheThreadedDevice)
+{
+    auto scene = [this] {
+        Camera* camera = MakeViewCamera(false);
+        AddCube(Vector3f(20, 0, 60), 10);
+        UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenCamera);
+        canvas->SetCamera(camera);
+        canvas->SetPlaneDistance(100);
+        AddQuad("Quad", ObjectOf(*canvas), kQuad, MakeTexture(kRed, kGreen, kBlue, kYellow));
+        UI::Canvas* world = MakeCanvas("World", UI::kRenderModeWorld);
+        TransformOf(ObjectOf(*world)).SetPosition(Vector3f(0, 0, 50));
+        AddQuad("Band", ObjectOf(*world), Rectf(-30, 8, 60, 4), SolidTexture(kBlue));
+        return CameraFrame(*camera);
+    };
+    const pixel_test::Image direct = scene();
+    ReleaseScene();
+    UseThreadedDevice();
+    LoadShaders();
+    ExpectImage(scene(), direct, "camera-threaded", 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ES3AndES2, CanvasPixelGLES,

@@ -170,6 +170,10 @@ int main(int argc, char** argv)
 
     QuoraxShutdown();
     Check(!QuoraxIsInitialized() && QuoraxDomainGet() == nullptr, "shut down");
+    // A joined thread's task entry goes a moment after the join returns (the kernel clears
+    // the thread's id, waking the joiner, before it unlists the task): give it that moment.
+    for (int i = 0; i < 2000 && ThreadsNamed("Finalizer") != 0; ++i)
+        usleep(1000);
     Check(ThreadsNamed("Finalizer") == 0, "shut-down joins the finalizer thread");
     Check(QuoraxThreadCurrent() == nullptr, "the main thread is detached");
     QuoraxGCWaitForPendingFinalizers();  // after shut-down: returns at once

@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/ConstantBlockRing.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
 namespace
 {
@@ -247,5 +249,26 @@ namespace
         ASSERT_EQ(sink.textures.size(), 1u);
         EXPECT_EQ(sink.textures[0].unit, 3);
         EXPECT_EQ(sink.buffers, (std::vector<std::vector<int>>{{kShaderStageVertex, 5, 9}}));
+    }
+    TEST_F(GpuProgramMetalTest, ASheetWithABufferAndNoTextureBindsTheBufferAndNoTexture)
+    {
+        GpuProgramParameters params;
+        params.AddVectorParam("_Scale", 0, 0, kGpuParamFloat, 1, -1, nullptr);
+        params.AddTextureParam("_MainTex", 3, -1, 2, nullptr);
+        params.AddBufferParam("_Data", 5, nullptr);
+        params.Finalize();
+        ShaderPropertySheet sheet(kMemTest);
+        const int32_t bufferID = 9;
+        sheet.SetArray(PropertyNameToIndex("_Data"), kShaderPropBuffer, &bufferID, 1);
+        dynamic_array<uint8_t> block(kMemTest);
+        WriteSheetParameterValues(params, sheet, block);
+
+        GpuProgramMetal program(m_Device);
+        const char source[] = "fragment float4 fs() {}";
+        ASSERT_TRUE(program.CreateWithStage(kShaderStageFragment, source, sizeof(source) - 1, "fs"));
+        RecordingSink sink;
+        EXPECT_EQ(ApplyMetalProgramParameters(program, params, block.data(), sink), block.data() + block.size());
+        EXPECT_TRUE(sink.textures.empty()) << "the buffer record is not read as a binding";
+        EXPECT_EQ(sink.buffers, (std::vector<std::vector<int>>{{kShaderStageFragment, 5, 9}}));
     }
 }

@@ -38,6 +38,7 @@
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Renderers/RendererUpdater.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/CustomRenderTexture.h"
 #include "Runtime/Textures/RenderTarget.h"
@@ -1139,6 +1140,50 @@ TEST_F(PlayerRendererFrameTest, ACameraLessIntermediateRendererGoesAtSlot95)
     s_Record.after = nullptr;
     EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{90, true}, {91, true}, {92, true}, {93, true}, {94, true},
                                                        {95, false}}));
+}
+
+namespace
+{
+    // How many draw-once renderers each camera held when it began to render.
+    std::vector<std::pair<Camera*, uint32_t>> s_HeldAtRender;
+    void NoteHeldRenderers(Camera& camera) { s_HeldAtRender.push_back({&camera, camera.GetIntermediateRenderers().GetCount()}); }
+}
+
+TEST_F(PlayerRendererFrameTest, DrawOnceRenderersMadeBeforeTheRenderStepReachTheirCameraAndIdleOnesGoAfterIt)
+{
+    const bool madeShaderState = GetGlobalShaderState() == nullptr;
+    if (madeShaderState)
+        CreateGlobalShaderState();
+    Camera* drawing = static_cast<Camera*>(AddComponentUnchecked(*MakeGameObject("Drawing"), TypeOf<Camera>()));
+    Camera* idle = static_cast<Camera*>(AddComponentUnchecked(*MakeGameObject("Idle"), TypeOf<Camera>()));
+    idle->SetTargetDisplay(1);  // a display that is not rendered
+    WrapFilledSlots();
+    // As the canvases' render preparation (slot 89) hands each camera its batches.
+    bool drawingAlive = false, idleAlive = false;
+    s_Record.before = [&](int slot) {
+        if (slot != 89)
+            return;
+        drawing->GetIntermediateRenderers().Add(*MORVA_NEW(FrameOnceRenderer, kMemRenderer)(&drawingAlive));
+        idle->GetIntermediateRenderers().Add(*MORVA_NEW(FrameOnceRenderer, kMemRenderer)(&idleAlive));
+    };
+    std::vector<std::pair<int, bool>> idleSeen;
+    s_Record.after = [&](int slot) {
+        if (slot == 89 || slot == 90)
+            idleSeen.push_back({slot, idleAlive});
+    };
+    s_HeldAtRender.clear();
+    Camera::SetRenderScriptHooks(&NoteHeldRenderers, nullptr);
+    Pass();
+    Camera::SetRenderScriptHooks(nullptr, nullptr);
+    s_Record.before = nullptr;
+    s_Record.after = nullptr;
+    if (madeShaderState)
+        DestroyGlobalShaderState();
+
+    EXPECT_EQ(s_HeldAtRender, (std::vector<std::pair<Camera*, uint32_t>>{{drawing, 1u}}));
+    EXPECT_FALSE(drawingAlive) << "dropped once its camera rendered";
+    EXPECT_EQ(idleSeen, (std::vector<std::pair<int, bool>>{{89, true}, {90, false}}))
+        << "a camera that did not render loses its renderers at the end of the render step";
 }
 
 TEST_F(PlayerRendererFrameTest, TheMotionFrameAdvancesOnlyWhileACameraWantsMotionVectors)

@@ -19,7 +19,9 @@
 #include "Runtime/Files/PlatformPaths.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Player/Screenshot.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -243,6 +245,53 @@ namespace
         }
         for (Texture2D* texture : textures)
             DestroyObjectImmediate(texture);
+    }
+
+    // What each super-size render ran, in order: render hooks, camera renders ("camera").
+    std::vector<std::string> s_TileSteps;
+    template<int Hook>
+    void RecordTileHook()
+    {
+        s_TileSteps.push_back(std::to_string(Hook));
+    }
+    template<int Hook>
+    void RecordTileDisplayHook(int display)
+    {
+        s_TileSteps.push_back(std::to_string(Hook) + "/" + std::to_string(display));
+    }
+    void RecordTileCamera(Camera&) { s_TileSteps.push_back("camera"); }
+
+    TEST_F(ScreenshotTest, EachSuperSizeRenderRunsTheCanvasHooksAroundTheCamerasInTheFramesOrder)
+    {
+        const PlayerLoopSlots saved = GetPlayerLoopSlots();
+        PlayerLoopSlots& table = GetPlayerLoopSlots();
+        table.slots[111] = &RecordTileHook<111>;
+        table.slots[112] = &RecordTileHook<112>;
+        table.slots[113] = &RecordTileHook<113>;
+        table.slots[114] = &RecordTileHook<114>;
+        table.displayHooks[115] = &RecordTileDisplayHook<115>;
+        table.displayHooks[116] = &RecordTileDisplayHook<116>;
+        const bool madeShaderState = GetGlobalShaderState() == nullptr;
+        if (madeShaderState)
+            CreateGlobalShaderState();
+        Camera::SetRenderScriptHooks(&RecordTileCamera, nullptr);
+        MakeCamera();
+        s_TileSteps.clear();
+        Path("order.png");
+        RequestScreenshot("order.png", 2);
+        CaptureScreenshotIfRequested();
+        WaitForScreenshotWriter();
+        Camera::SetRenderScriptHooks(nullptr, nullptr);
+        if (madeShaderState)
+            DestroyGlobalShaderState();
+        GetPlayerLoopSlots() = saved;
+
+        // Batches are emitted before the cameras draw them; overlays before the GUI.
+        const std::vector<std::string> tile = {"111", "112", "114", "113", "camera", "115/0", "116/0"};
+        std::vector<std::string> expected;
+        for (int i = 0; i < 4; ++i)
+            expected.insert(expected.end(), tile.begin(), tile.end());
+        EXPECT_EQ(s_TileSteps, expected);
     }
 
     TEST_F(ScreenshotTest, TwoCapturesInARowGiveTwoFiles)
