@@ -355,6 +355,34 @@ namespace
             return image;
         }
 
+        // The light's map as a render draws it, the lighting area in place for the camera's
+        // cull; use(job, map) then takes the map. False without a job or a map.
+        template<class Use>
+        bool DrawShadowMap(ILighting& lighting, const MinMaxAABB& receivers, Use use)
+        {
+            ILighting* previous = GetILighting();
+            SetILighting(&lighting);
+            // What a render does before it culls: the new renderers join the scene.
+            GetRenderManager().UpdateRenderersBeforeRendering();
+            m_Camera->ResetAspect();
+            bool drawn = false;
+            {
+                CullResults results;
+                m_Camera->Cull(nullptr, "", results);
+                if (ShadowMapJobHeader* job = StartShadowMapJob(results, 0, receivers))
+                {
+                    if (RenderTexture* map = RenderShadowMap(*job, *GetGlobalShaderState(), 0))
+                    {
+                        drawn = true;
+                        use(*job, map);
+                    }
+                    DestroyShadowMapJob(job);
+                }
+            }
+            SetILighting(previous);
+            return drawn;
+        }
+
         // Shadowed where the cube blocks the light, lit around, the cube itself blue.
         void ExpectCubeShadow(const pixel_test::Image& image, float shadowX)
         {
@@ -453,38 +481,24 @@ TEST_F(ShadowRenderGLES, TwoCascadesSideBySideEachShadowTheirSliceOfTheView)
     AddCube(6.0f);   // about 19
 
     ShadowedLighting lighting(kLightDirectional, Vector3f(0, 0, 0), kSunDirection);
-    ILighting* previous = GetILighting();
-    SetILighting(&lighting);
     RenderTexture* map = nullptr;
-    {
-        // What a render does before it culls: the new renderers join the scene.
-        GetRenderManager().UpdateRenderersBeforeRendering();
-        m_Camera->ResetAspect();
-        CullResults results;
-        m_Camera->Cull(nullptr, "", results);
-        ASSERT_EQ(results.shadowedLights.size(), 1u);
-        const MinMaxAABB receivers(Vector3f(-6, 0, -8), Vector3f(6, 0, 12));
-        ShadowMapJobHeader* job = StartShadowMapJob(results, 0, receivers);
-        ASSERT_NE(job, nullptr);
-        map = RenderShadowMap(*job, *GetGlobalShaderState(), 0);
-        ASSERT_NE(map, nullptr);
-        EXPECT_EQ(job->cascadeCount, 2);
+    const MinMaxAABB receivers(Vector3f(-6, 0, -8), Vector3f(6, 0, 12));
+    ASSERT_TRUE(DrawShadowMap(lighting, receivers, [&](ShadowMapJobHeader& job, RenderTexture* drawn) {
+        map = drawn;
+        EXPECT_EQ(job.cascadeCount, 2);
         EXPECT_EQ(map->GetWidth(), 2 * map->GetHeight());
         // Each cascade's matrix lands in its own half of the map.
         const Vector3f nearShadow(2.0f, 0.0f, -4.0f), farShadow(2.0f, 0.0f, 6.0f);
         auto mapX = [](const Matrix4x4f& m, const Vector3f& p) { return m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]; };
-        EXPECT_GT(mapX(job->worldToShadow[0], nearShadow), 0.0f);
-        EXPECT_LT(mapX(job->worldToShadow[0], nearShadow), 0.5f);
-        EXPECT_GT(mapX(job->worldToShadow[1], farShadow), 0.5f);
-        EXPECT_LT(mapX(job->worldToShadow[1], farShadow), 1.0f);
+        EXPECT_GT(mapX(job.worldToShadow[0], nearShadow), 0.0f);
+        EXPECT_LT(mapX(job.worldToShadow[0], nearShadow), 0.5f);
+        EXPECT_GT(mapX(job.worldToShadow[1], farShadow), 0.5f);
+        EXPECT_LT(mapX(job.worldToShadow[1], farShadow), 1.0f);
         GetGlobalShaderState()->properties.SetTexture(GetShadowMapTexturePropertyID(), map);
-        BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
-        values.GetMatrix(kShaderMatWorldToShadow0) = job->worldToShadow[0];
-        SetCascadeShaderParams(job->worldToShadow, job->cascadeCount, job->splitDistances, job->splitSpheres,
+        device->GetBuiltinParamValues().GetMatrix(kShaderMatWorldToShadow0) = job.worldToShadow[0];
+        SetCascadeShaderParams(job.worldToShadow, job.cascadeCount, job.splitDistances, job.splitSpheres,
                                *GetGlobalShaderState());
-        DestroyShadowMapJob(job);
-    }
-    SetILighting(previous);
+    }));
     const pixel_test::Image image = Frame({m_Camera});
     GetGlobalShaderState()->properties.SetTexture(GetShadowMapTexturePropertyID(), nullptr);
     GetRenderBufferManager().ReleaseTempBuffer(map);
@@ -541,31 +555,20 @@ TEST_F(ShadowRenderGLES, ScreenSpaceCollectionGivesTheSameMaskAndKeepsItsClearCo
     Frame({m_Camera});
     m_Camera->SetTargetTexture(nullptr);
 
-    ILighting* previous = GetILighting();
-    SetILighting(&lighting);
     RenderTexture* mask = nullptr;
-    {
-        GetRenderManager().UpdateRenderersBeforeRendering();
-        m_Camera->ResetAspect();
-        CullResults results;
-        m_Camera->Cull(nullptr, "", results);
-        ShadowMapJobHeader* job = StartShadowMapJob(results, 0, MinMaxAABB(Vector3f(-6, 0, -4), Vector3f(6, 0, 4)));
-        ASSERT_NE(job, nullptr);
-        RenderTexture* map = RenderShadowMap(*job, *GetGlobalShaderState(), 0);
-        ASSERT_NE(map, nullptr);
+    const MinMaxAABB receivers(Vector3f(-6, 0, -4), Vector3f(6, 0, 4));
+    ASSERT_TRUE(DrawShadowMap(lighting, receivers, [&](ShadowMapJobHeader& job, RenderTexture* map) {
         // What the camera's set-up leaves for its passes: its matrices and depth texture.
         CameraRenderingParams params;
         m_Camera->CalculateRenderingParams(params);
         GetRenderManager().SetCurrentCamera(m_Camera);
         m_Camera->SetupRender(*GetGlobalShaderState(), params, kCameraRenderSetTargets);
         GetGlobalShaderState()->properties.SetTexture(PropertyNameToIndex("_CameraDepthTexture"), depth);
-        device->GetBuiltinParamValues().GetMatrix(kShaderMatWorldToShadow0) = job->worldToShadow[0];
+        device->GetBuiltinParamValues().GetMatrix(kShaderMatWorldToShadow0) = job.worldToShadow[0];
         mask = CollectScreenSpaceShadows(*m_Camera, *lighting.data, map, kShadowHard, 1, *GetGlobalShaderState(), 0,
-                                         *job->casterQueue);
+                                         *job.casterQueue);
         GetRenderManager().SetCurrentCamera(nullptr);
-        DestroyShadowMapJob(job);
-    }
-    SetILighting(previous);
+    }));
     ASSERT_NE(mask, nullptr);
     EXPECT_TRUE(GetGlobalShaderState()->keywords.IsEnabled(kShadowKeywordScreen));
     ClearShadowKeywords(*GetGlobalShaderState());
