@@ -38,6 +38,7 @@ namespace
         kStereoInstancingKeyword = 29,  // "STEREO_INSTANCING_ON"
         kStereoMultiviewKeyword = 30,   // "STEREO_MULTIVIEW_ON"
         kInstancingKeyword = 25,        // "INSTANCING_ON"
+        kStackKeyBytes = 1999,
     };
 
     BuiltinVector Vec(float x, float y, float z, float w) { return BuiltinVector{x, y, z, w}; }
@@ -187,16 +188,33 @@ void DrawShadowCasters(ShadowMapJobHeaderScratch& scratch, const ShadowMapJobHea
     viewProjection *= savedView;
 
     // The items of the selected ranges with their keys, sorted.
-    dynamic_array<CasterKey> keys(kMemTempAlloc);
     const uint32_t cascadeBit = 1u << (scratch.pass & 31);
+    auto selected = [&](const ShadowCasterRange& range) {
+        if (job.lightType == kLightDirectional)
+            return (range.cascadeMask & cascadeBit) != 0;
+        if (job.lightType == kLightPoint)
+            return RangeSeenByFace(range, viewProjection);
+        return (range.cascadeMask & 1u) != 0;
+    };
+    size_t count = 0;
+    for (const ShadowCasterRange& range : scratch.ranges)
+        count += selected(range) ? (size_t)(range.endItem - range.firstItem) : 0u;
+    if (count == 0)
+        return;
+    // Small sets keep their keys on the stack.
+    CasterKey stackKeys[kStackKeyBytes / sizeof(CasterKey)];
+    dynamic_array<CasterKey> heapKeys(kMemTempAlloc);
+    CasterKey* keys = stackKeys;
+    if (count > sizeof(stackKeys) / sizeof(stackKeys[0]))
+    {
+        heapKeys.resize_without_fill(count);
+        keys = heapKeys.data();
+    }
+    size_t filled = 0;
     for (int r = 0; r < (int)scratch.ranges.size(); ++r)
     {
         const ShadowCasterRange& range = scratch.ranges[(size_t)r];
-        if (job.lightType == kLightDirectional && (range.cascadeMask & cascadeBit) == 0)
-            continue;
-        if (job.lightType != kLightDirectional && job.lightType != kLightPoint && (range.cascadeMask & 1u) == 0)
-            continue;
-        if (job.lightType == kLightPoint && !RangeSeenByFace(range, viewProjection))
+        if (!selected(range))
             continue;
         const RenderNode& node = nodes[range.nodeIndex];
         const bool twoSided = ((node.rendererFlags >> 6) & 3u) == 2u;
@@ -207,12 +225,10 @@ void DrawShadowCasters(ShadowMapJobHeaderScratch& scratch, const ShadowMapJobHea
             const uint64_t key = MakeShadowCasterSortKey(depth, item.subMeshIndex, IsRenderNodeStaticallyBatched(node),
                                                          node.staticBatchInfo.firstSubMesh, (uint16_t)node.batchKeys[1],
                                                          ShaderSortBits(item.shader), twoSided);
-            keys.push_back(CasterKey{key, i, r});
+            keys[filled++] = CasterKey{key, i, r};
         }
     }
-    if (keys.empty())
-        return;
-    RenderSort(keys.begin(), keys.end(), (intptr_t)keys.size(), CompareCasterKeys());
+    RenderSort(keys, keys + filled, (intptr_t)filled, CompareCasterKeys());
 
     RenderNodeBatcher batcher(&queue, nodes, scratch.dynamicBatching);
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
@@ -227,8 +243,9 @@ void DrawShadowCasters(ShadowMapJobHeaderScratch& scratch, const ShadowMapJobHea
     int32_t lastSheet = 0;
     const ShadowCasterItem* lastItem = nullptr;
     bool passValid = false;
-    for (const CasterKey& entry : keys)
+    for (size_t k = 0; k < filled; ++k)
     {
+        const CasterKey& entry = keys[k];
         const ShadowCasterRange& range = scratch.ranges[(size_t)entry.range];
         const ShadowCasterItem& item = job.casterItems[(size_t)entry.item];
         const RenderNode& node = nodes[range.nodeIndex];

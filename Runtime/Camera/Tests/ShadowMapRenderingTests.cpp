@@ -183,3 +183,140 @@ namespace
         EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
     }
 }
+
+// [SECTION] Caster draws
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
+
+namespace
+{
+    struct CasterDraw
+    {
+        InstanceID shader;   // of the pass applied before it
+        uint32_t node;
+        float normalBias;    // "morva_LightShadowBias".z while it draws
+    };
+    std::vector<CasterDraw> s_Draws;
+    InstanceID s_AppliedShader = 0;
+
+    int RecordCasterPass(Shader& shader, int, int, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int)
+    {
+        s_AppliedShader = shader.GetInstanceID();
+        return 0;
+    }
+
+    void RecordCasterDraw(const void*, const RenderNode*, uint32_t nodeIndex, uint32_t, int)
+    {
+        const float bias = GetGraphicsDevice().GetBuiltinParamValues().GetVector(kShaderVecLightShadowBias).z;
+        s_Draws.push_back(CasterDraw{s_AppliedShader, nodeIndex, bias});
+    }
+
+    class CasterPassDevice : public ParsedShaderTest::ProgramDeviceOver<RecordingGfxDevice>
+    {
+    public:
+        bool IsShaderActive(int) const override { return true; }
+    };
+
+    // Spot casters drawn by hand-made jobs: nodes that record their draws, items over
+    // shaders of one sub-shader whose second pass casts shadows.
+    class ShadowCasterDrawTest : public MaterialTest::ShaderScene
+    {
+    protected:
+        void SetUp() override
+        {
+            SetGfxDevice(&m_Device);
+            ShaderScene::SetUp();
+            SetShaderPassApplyFunction(&RecordCasterPass);
+            s_Draws.clear();
+            m_Job.lightType = kLightSpot;
+            m_Job.casterQueue = MORVA_NEW(RenderNodeQueue, kMemTempJobAlloc)(kMemTempJobAlloc);
+        }
+        void TearDown() override
+        {
+            for (SharedMaterialData* data : m_Data)
+                data->Release();
+            SetShaderPassApplyFunction(nullptr);
+            ShaderScene::TearDown();
+            SetGfxDevice(nullptr);
+        }
+
+        Shader* MakeCasterShader(const char* name)
+        {
+            using namespace ParsedShaderTest;
+            return MakeShader(Form(name, {Sub({Pass("P0", "ALWAYS"), Pass("Caster", "SHADOWCASTER")})}));
+        }
+
+        // A node at depth z along the light, its flags, one item of the shader.
+        void AddCaster(float z, uint32_t rendererFlags, Shader* shader)
+        {
+            RenderNode& node = m_Job.casterQueue->AppendNode();
+            node.worldMatrix.SetIdentity();
+            node.worldAABB = AABB(Vector3f(0, 0, z), Vector3f(1, 1, 1));
+            node.rendererFlags = rendererFlags;
+            node.draw = &RecordCasterDraw;
+            Material* material = Material::CreateMaterial(shader, 0);
+            Own(material);
+            m_Data.push_back(material->AcquireSharedData());
+            const int first = (int)m_Job.casterItems.size();
+            m_Job.casterItems.push_back(ShadowCasterItem{0, 0, shader, m_Data.back()});
+            m_Job.casterRanges.push_back(
+                ShadowCasterRange{nullptr, m_Job.casterQueue->GetNodeCount() - 1, 1u, first, first + 1});
+        }
+
+        std::vector<uint32_t> Draw()
+        {
+            // The nodes stay where they are from here on.
+            for (ShadowCasterRange& range : m_Job.casterRanges)
+                range.nodeBounds = &m_Job.casterQueue->GetNode(range.nodeIndex).worldAABB;
+            ShadowMapJobHeaderScratch scratch;
+            scratch.ranges = m_Job.casterRanges;
+            m_Device.SetProjectionMatrix(Matrix4x4f::identity);
+            m_Device.SetViewMatrix(Matrix4x4f::identity);
+            m_Device.GetBuiltinParamValues().GetVector(kShaderVecLightShadowBias) = BuiltinVector{0.1f, 1.0f, 0.5f, 0.0f};
+            DrawShadowCasters(scratch, m_Job);
+            std::vector<uint32_t> nodes;
+            for (const CasterDraw& draw : s_Draws)
+                nodes.push_back(draw.node);
+            return nodes;
+        }
+
+        CasterPassDevice m_Device;
+        ShadowMapJobHeader m_Job;
+        std::vector<SharedMaterialData*> m_Data;
+    };
+
+    TEST_F(ShadowCasterDrawTest, CastersDrawByShaderThenDepthWithTwoSidedOnesLast)
+    {
+        Shader* a = MakeCasterShader("Test/CasterA");
+        Shader* b = MakeCasterShader("Test/CasterB");
+        const bool aFirst = (a->GetInstanceID() & 0x7FFFFF) < (b->GetInstanceID() & 0x7FFFFF);
+        Shader* first = aFirst ? a : b;   // the lower sort identifier
+        Shader* second = aFirst ? b : a;
+        const uint32_t casts = 1u << 6, twoSided = 2u << 6;
+        // The view-projection is the identity: a node's depth is its centre's z (the device's
+        // own depth mapping keeps the order).
+        AddCaster(0.5f, casts, second);     // node 0
+        AddCaster(0.1f, twoSided, first);   // node 1: two-sided, after every one-sided caster
+        AddCaster(0.9f, casts, first);      // node 2
+        AddCaster(0.3f, casts, first);      // node 3: nearer than node 2
+        EXPECT_EQ(Draw(), (std::vector<uint32_t>{3, 2, 0, 1}));
+        ASSERT_EQ(s_Draws.size(), 4u);
+        EXPECT_EQ(s_Draws[0].shader, first->GetInstanceID());
+        EXPECT_EQ(s_Draws[2].shader, second->GetInstanceID());
+        EXPECT_EQ(s_Draws[3].shader, first->GetInstanceID()) << "the pass again after the other shader";
+    }
+
+    TEST_F(ShadowCasterDrawTest, ParticleLikeCastersDrawWithoutTheNormalBias)
+    {
+        Shader* shader = MakeCasterShader("Test/Caster");
+        const uint32_t casts = 1u << 6;
+        AddCaster(0.2f, casts | 1u, shader);   // a mesh renderer
+        AddCaster(0.4f, casts | 4u, shader);   // renderer kind bits 2-5 equal 1
+        Draw();
+        ASSERT_EQ(s_Draws.size(), 2u);
+        EXPECT_EQ(s_Draws[0].normalBias, 0.5f);
+        EXPECT_EQ(s_Draws[1].normalBias, 0.0f);
+        EXPECT_EQ(m_Device.GetBuiltinParamValues().GetVector(kShaderVecLightShadowBias).z, 0.5f) << "put back";
+    }
+}
