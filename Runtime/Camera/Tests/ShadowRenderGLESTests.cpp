@@ -25,6 +25,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
@@ -641,4 +642,66 @@ TEST_F(ShadowRenderGLES, InShadowmaskMode2ObjectsFadeOutTowardsTheShadowDistance
         EXPECT_TRUE(PixelIs(image, 32, 32, mode == 2 ? kWhite : zero)) << "near: no fade";
         EXPECT_TRUE(PixelIs(image, 8, 8, zero)) << "past the shadow distance, or another mode";
     }
+}
+
+// The same frame behind the threaded device client: the passes, their clears, scissor and
+// draw commands reach the real device through the render thread.
+TEST_F(ShadowRenderGLES, BehindTheThreadedClientTheShadowIsTheSame)
+{
+    AddScene(m_Receiver);
+    ShadowedLighting lighting(kLightDirectional, Vector3f(0, 0, 0), kSunDirection);
+    const pixel_test::Image direct = FrameWith(lighting);
+    ExpectCubeShadow(direct, 2.0f);
+    // What was made on the device goes before the client stands in front of it.
+    DestroyGameObjects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (Object* o = Object::IDToPointer(*it))
+            DeleteObjectInternal(o);
+    objects.clear();
+    ProcessQueuedShaderChanges();
+    GetRenderBufferManager().ReleaseTemporaryBuffers(0);
+
+    SetRealGfxDevice(device);
+    GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, 0x400000);
+    client->AttachRealDevice(device, false);
+    ASSERT_TRUE(client->StartWorkerThread());
+    SetGfxDevice(client);
+    {
+        m_Receiver = Keep(MakeShader("Test/ShadowReceiver", kReceiverProgram, false));
+        m_Caster = Keep(MakeShader("Test/ShadowCaster", kCasterProgram, true));
+        ASSERT_NE(m_Receiver, nullptr);
+        Camera* camera = m_Camera = MakeCamera("Threaded");
+        camera->SetFov(60.0f);
+        camera->SetNear(0.3f);
+        camera->SetFar(100.0f);
+        camera->SetClearFlags(2);
+        camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+        camera->SetHDR(false);
+        camera->SetAllowMSAA(false);
+        Transform* transform = camera->GetGameObjectPtr()->QueryComponent<Transform>();
+        transform->SetPosition(Vector3f(0.0f, 10.0f, 0.0f));
+        const float half = sqrtf(0.5f);
+        transform->SetRotation(Quaternionf(half, 0.0f, 0.0f, half));
+        AddScene(m_Receiver);
+        ILighting* previous = GetILighting();
+        SetILighting(&lighting);
+        camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+        SetILighting(previous);
+        RenderTexture::SetActive(nullptr);
+        const pixel_test::Image behind = cameratest::ReadActiveTarget(*client, kSize, kSize);
+        EXPECT_EQ(memcmp(behind.rgba.data(), direct.rgba.data(), direct.rgba.size()), 0) << "the same pixels";
+        ExpectCubeShadow(behind, 2.0f);
+        DestroyGameObjects();
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            if (Object* o = Object::IDToPointer(*it))
+                DeleteObjectInternal(o);
+        objects.clear();
+        ProcessQueuedShaderChanges();
+        GetRenderBufferManager().ReleaseTemporaryBuffers(0);
+    }
+    client->Finish();
+    SetGfxDevice(device);
+    MORVA_DELETE(client, kMemGfxDevice);
+    SetRealGfxDevice(nullptr);
+    device->AcquireThreadOwnership();
 }
