@@ -11,6 +11,10 @@
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RendererCullingJobs.h"
+#include "Platform/Occlusion/OcclusionKitTest.h"
+#include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Renderers/UmbraModule/IUmbra.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
@@ -233,6 +237,44 @@ namespace
             CullShadowCastersForLights(1, results.sceneCullingInput, results);
             EXPECT_EQ(StartShadowMapJob(results, 0, receivers), nullptr);
         }
+    }
+
+    // A camera culling with occlusion data: its query's parts may clear the occlusion flag of
+    // the culling input while the casters are being set up. Caster culling waits for the
+    // query first and keeps what the planes keep.
+    TEST_F(ShadowCasterCullingTest, CasterCullingWaitsForTheCamerasOcclusionQuery)
+    {
+        IUmbra* umbra = GetIUmbra();
+        ASSERT_NE(umbra, nullptr);
+        const std::vector<uint8_t> bytes = MakeTwoRoomTome().Build();
+        OcclusionTome* tome = umbra->LoadTome(bytes.data(), bytes.size());
+        ASSERT_NE(tome, nullptr);
+        const int inside = AddNode(Vector3f(2.0f, 1.0f, 30.0f));
+        AddNode(Vector3f(0.0f, 0.0f, 60.0f));  // beyond the shadow distance along the light
+        InitializeJobSystem();  // the query's parts on workers
+        for (bool fail : {true, false})
+        {
+            SCOPED_TRACE(fail);
+            CullResults results;
+            Prepare(results, {Directional(Vector3f(0.0f, 0.0f, 1.0f))});
+            SceneCullingInput& input = results.sceneCullingInput;
+            uint32_t states = 0;
+            input.flags |= kSceneCullingUseOcclusion;
+            input.occlusionData = tome;
+            input.occlusionPortalStates = &states;
+            input.occlusionQuery = umbra->CreateQuery(tome, &states, input.parameters, 0);
+            ASSERT_NE(input.occlusionQuery, nullptr);
+            if (fail)
+                OcclusionKitFailQueries(8);
+            ScheduleOcclusionQueryJobs(results.occlusionFence, input, false);
+            CullShadowCastersForLights(1, input, results);
+            results.SyncAllJobs();
+            EXPECT_EQ(Casters(results.shadowedLights[0]), std::vector<int>{inside});
+            EXPECT_EQ((input.flags & kSceneCullingUseOcclusion) == 0, fail);
+            OcclusionKitResetTestControls();
+        }
+        ShutdownJobSystem();
+        umbra->UnloadTome(tome);
     }
 
     TEST_F(ShadowCasterCullingTest, LocalLightsKeepCastersTheyReach)
