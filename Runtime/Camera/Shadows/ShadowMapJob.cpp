@@ -362,9 +362,9 @@ namespace
         return MinMaxAABB(Vector3f(kInfinity, kInfinity, kInfinity), Vector3f(-kInfinity, -kInfinity, -kInfinity));
     }
 
-    const ShadowedLightCullResult* FindShadowedLight(const CullResults& results, int visibleLightIndex)
+    ShadowedLightCullResult* FindShadowedLight(CullResults& results, int visibleLightIndex)
     {
-        for (const ShadowedLightCullResult& entry : results.shadowedLights)
+        for (ShadowedLightCullResult& entry : results.shadowedLights)
             if (entry.visibleLightIndex == visibleLightIndex)
                 return &entry;
         return nullptr;
@@ -486,7 +486,7 @@ void PrepareShadowCasterRenderers(const ShadowedLightCullResult& entry, const Sc
 
 ShadowMapJobHeader* StartShadowMapJob(CullResults& results, int visibleLightIndex, const MinMaxAABB& bounds)
 {
-    const ShadowedLightCullResult* entry = FindShadowedLight(results, visibleLightIndex);
+    ShadowedLightCullResult* entry = FindShadowedLight(results, visibleLightIndex);
     const QualitySettings* qualitySettings = GetQualitySettingsPtr();
     if (IsEmpty(bounds) || entry == nullptr || results.shadowCullState == nullptr || qualitySettings == nullptr ||
         visibleLightIndex < 0 || visibleLightIndex >= (int)results.visibleLights.lights.size())
@@ -498,7 +498,7 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, int visibleLightInde
     const QualitySetting& quality = qualitySettings->GetCurrent();
 
     // The caster lists are final once the light's jobs are done.
-    SyncFence(const_cast<ShadowedLightCullResult*>(entry)->fence);
+    SyncFence(entry->fence);
     if (entry->computeCasterBounds && IsEmpty(entry->casterBounds))
         return nullptr;
     const SceneCullingInput& input = results.sceneCullingInput;
@@ -526,11 +526,15 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, int visibleLightInde
     job->qualityShadows = quality.shadows;
     job->qualityShadowDistance = quality.shadowDistance;
 
-    job->casterQueue = MORVA_NEW(RenderNodeQueue, kMemTempJobAlloc)(kMemTempJobAlloc);
-    PrepareRenderNodeQueue(results, casters, 0, *job->casterQueue);
+    // Without a format nothing needs flattening.
     int colorFormat = 3;
     bool cubeMap = false;
-    if (job->casterQueue->GetNodeCount() == 0 || !ChooseShadowMapFormat(light->m_Type, colorFormat, cubeMap))
+    if (ChooseShadowMapFormat(light->m_Type, colorFormat, cubeMap))
+    {
+        job->casterQueue = MORVA_NEW(RenderNodeQueue, kMemTempJobAlloc)(kMemTempJobAlloc);
+        PrepareRenderNodeQueue(results, casters, 0, *job->casterQueue);
+    }
+    if (job->casterQueue == nullptr || job->casterQueue->GetNodeCount() == 0)
     {
         DestroyShadowMapJob(job);
         return nullptr;
