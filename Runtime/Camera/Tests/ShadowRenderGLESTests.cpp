@@ -267,6 +267,12 @@ namespace
             level.shadowCascades = 1;
             level.shadowResolution = 2;
             level.pixelLightCount = 4;
+            MakeCameraAndShaders();
+        }
+
+        // The shaders the scenes draw with and the camera 10 above the origin looking down.
+        void MakeCameraAndShaders()
+        {
             m_Receiver = Keep(MakeShader("Test/ShadowReceiver", kReceiverProgram, false));
             m_Caster = Keep(MakeShader("Test/ShadowCaster", kCasterProgram, true));
             ASSERT_NE(m_Receiver, nullptr);
@@ -283,6 +289,18 @@ namespace
             transform->SetPosition(Vector3f(0.0f, 10.0f, 0.0f));
             const float half = sqrtf(0.5f);
             transform->SetRotation(Quaternionf(half, 0.0f, 0.0f, half));  // looking down -y, +z up
+        }
+
+        // Everything the test made so far, and the pool's free textures, gone.
+        void ReleaseScene()
+        {
+            DestroyGameObjects();
+            for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+                if (Object* o = Object::IDToPointer(*it))
+                    DeleteObjectInternal(o);
+            objects.clear();
+            ProcessQueuedShaderChanges();
+            GetRenderBufferManager().ReleaseTemporaryBuffers(0);
         }
 
         void TearDown() override
@@ -653,51 +671,24 @@ TEST_F(ShadowRenderGLES, BehindTheThreadedClientTheShadowIsTheSame)
     const pixel_test::Image direct = FrameWith(lighting);
     ExpectCubeShadow(direct, 2.0f);
     // What was made on the device goes before the client stands in front of it.
-    DestroyGameObjects();
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        if (Object* o = Object::IDToPointer(*it))
-            DeleteObjectInternal(o);
-    objects.clear();
-    ProcessQueuedShaderChanges();
-    GetRenderBufferManager().ReleaseTemporaryBuffers(0);
-
+    ReleaseScene();
     SetRealGfxDevice(device);
     GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, 0x400000);
     client->AttachRealDevice(device, false);
     ASSERT_TRUE(client->StartWorkerThread());
     SetGfxDevice(client);
     {
-        m_Receiver = Keep(MakeShader("Test/ShadowReceiver", kReceiverProgram, false));
-        m_Caster = Keep(MakeShader("Test/ShadowCaster", kCasterProgram, true));
-        ASSERT_NE(m_Receiver, nullptr);
-        Camera* camera = m_Camera = MakeCamera("Threaded");
-        camera->SetFov(60.0f);
-        camera->SetNear(0.3f);
-        camera->SetFar(100.0f);
-        camera->SetClearFlags(2);
-        camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
-        camera->SetHDR(false);
-        camera->SetAllowMSAA(false);
-        Transform* transform = camera->GetGameObjectPtr()->QueryComponent<Transform>();
-        transform->SetPosition(Vector3f(0.0f, 10.0f, 0.0f));
-        const float half = sqrtf(0.5f);
-        transform->SetRotation(Quaternionf(half, 0.0f, 0.0f, half));
+        MakeCameraAndShaders();
         AddScene(m_Receiver);
         ILighting* previous = GetILighting();
         SetILighting(&lighting);
-        camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+        m_Camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
         SetILighting(previous);
         RenderTexture::SetActive(nullptr);
         const pixel_test::Image behind = cameratest::ReadActiveTarget(*client, kSize, kSize);
         EXPECT_EQ(memcmp(behind.rgba.data(), direct.rgba.data(), direct.rgba.size()), 0) << "the same pixels";
         ExpectCubeShadow(behind, 2.0f);
-        DestroyGameObjects();
-        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-            if (Object* o = Object::IDToPointer(*it))
-                DeleteObjectInternal(o);
-        objects.clear();
-        ProcessQueuedShaderChanges();
-        GetRenderBufferManager().ReleaseTemporaryBuffers(0);
+        ReleaseScene();
     }
     client->Finish();
     SetGfxDevice(device);
