@@ -24,6 +24,7 @@
 #include "Runtime/Renderers/BillboardCameraParams.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Renderers/RenderingCommandBuffer.h"
+#include "Runtime/Shaders/Base/DeviceMatrices.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
@@ -42,18 +43,6 @@ namespace
     };
 
     BuiltinVector Vec(float x, float y, float z, float w) { return BuiltinVector{x, y, z, w}; }
-
-    // The device's built-in clip planes from its current projection and view.
-    void SetDeviceClipPlanes(GfxDevice& device)
-    {
-        Matrix4x4f viewProjection = device.GetProjectionMatrix();
-        viewProjection *= device.GetViewMatrix();
-        Vector4f planes[6];
-        ExtractProjectionPlanes(viewProjection, planes);
-        BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-        for (int i = 0; i < 6; ++i)
-            values.vectors[kShaderVecCameraWorldClipPlanes0 + i] = Vec(planes[i].x, planes[i].y, planes[i].z, planes[i].w);
-    }
 
     void SetPassMatrices(GfxDevice& device, const Matrix4x4f& projection, const Matrix4x4f& view)
     {
