@@ -158,6 +158,16 @@ void ForgetLightVolumeMeshes()
     s_MeshesLooked = false;
 }
 
+Mesh* ChooseLightVolumeMesh(const VisibleLight& light, const LightVolumeMeshes& meshes)
+{
+    if (light.lightType == kLightSpot)
+        return meshes.pyramid;
+    if (light.lightType != kLightPoint)
+        return nullptr;
+    // A light filling much of the screen shows the coarse mesh's facets.
+    return light.screenRect[0][3] > 0.25f ? meshes.icosphere : meshes.icosahedron;
+}
+
 void DrawLightVolume(GfxDevice& device, Camera& camera, const VisibleLight& light, const Vector3f& position,
                      const Matrix4x4f& lightMatrix, bool asQuad, int channels)
 {
@@ -172,16 +182,14 @@ void DrawLightVolume(GfxDevice& device, Camera& camera, const VisibleLight& ligh
         }
         return;
     }
-    const LightVolumeMeshes meshes = GetLightVolumeMeshes();
+    Mesh* mesh = ChooseLightVolumeMesh(light, GetLightVolumeMeshes());
     Matrix4x4f world;
-    Mesh* mesh = nullptr;
     if (light.lightType == kLightSpot)
     {
         const float c = light.lightData != nullptr ? light.lightData->m_CotanHalfSpotAngle
                                                    : 1.0f / tanf(light.spotAngle * 0.5f * 3.14159265f / 180.0f);
         world = lightMatrix;
         world.Scale(Vector3f(range / c, range / c, range));
-        mesh = meshes.pyramid;
     }
     else
     {
@@ -190,7 +198,6 @@ void DrawLightVolume(GfxDevice& device, Camera& camera, const VisibleLight& ligh
         world.Get(0, 3) = position.x;
         world.Get(1, 3) = position.y;
         world.Get(2, 3) = position.z;
-        mesh = light.screenRect[0][3] > 0.25f ? meshes.icosphere : meshes.icosahedron;
     }
     if (mesh != nullptr)
         MeshDraw::DrawMeshWithMatrix((uint32_t)channels, *mesh, -1, world, 0);

@@ -686,18 +686,17 @@ void RenderDeferredFinalPass(DeferredRenderLoop& loop, Material& material, const
 }
 
 // [SECTION] Loop
+void PublishGBufferTextures(ShaderPassContext& context, const DeferredTargets& targets)
+{
+    static const char* const kNames[5] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2",
+                                          "_CameraGBufferTexture3", "_CameraGBufferTexture4"};
+    for (int i = 0; i < 5; ++i)
+        if (targets.gbuffer[i] != nullptr)
+            context.properties.SetTexture(PropertyNameToIndex(kNames[i]), targets.gbuffer[i]);
+}
+
 namespace
 {
-    void PublishGBuffer(ShaderPassContext& context, const DeferredTargets& targets)
-    {
-        static const char* const kNames[5] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1",
-                                              "_CameraGBufferTexture2", "_CameraGBufferTexture3",
-                                              "_CameraGBufferTexture4"};
-        for (int i = 0; i < 5; ++i)
-            if (targets.gbuffer[i] != nullptr)
-                context.properties.SetTexture(PropertyNameToIndex(kNames[i]), targets.gbuffer[i]);
-    }
-
     // The deferred light list: every deferred light but the main one, the main one apart.
     void BuildLightList(DeferredRenderLoop& loop, CullResults& results, dynamic_array<DeferredLightEntry>& lights,
                         DeferredLightEntry& main, bool& hasMain)
@@ -874,7 +873,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         }
     }
 
-    PublishGBuffer(*global, targets);
+    PublishGBufferTextures(*global, targets);
     RenderTexture* reflectionsTexture = nullptr;
     if (reflections != nullptr)
     {

@@ -174,6 +174,8 @@ uint32_t GetLightLayerStencilBits(const LightLayerMap& map, uint32_t layers);
 // events 4 and 5. Out: the targets and their count.
 void RenderGBuffer(DeferredRenderLoop& loop, DeferredTargets& targets, bool hdr, JobFence& classification,
                    const DeferredRenderLoopScratch& scratchTemplate, int& outTargetCount);
+// "_CameraGBufferTexture0" .. "_CameraGBufferTexture4" for the targets that exist.
+void PublishGBufferTextures(ShaderPassContext& context, const DeferredTargets& targets);
 // One job: every object of its range with a deferred pass and without flag bit 1, each
 // deferred pass the material keeps, with the object's stencil reference.
 void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop);
@@ -244,6 +246,8 @@ struct LightVolumeMeshes
     Mesh* cube;
 };
 LightVolumeMeshes GetLightVolumeMeshes();
+// The mesh of a spot or point light's volume; null for the lights drawn as quads.
+Mesh* ChooseLightVolumeMesh(const VisibleLight& light, const LightVolumeMeshes& meshes);
 // Forgets the kept meshes and materials (engine shut-down, tests between scenes).
 void ForgetDeferredResources();
 
