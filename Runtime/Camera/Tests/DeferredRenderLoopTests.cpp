@@ -399,10 +399,15 @@ TEST_F(DeferredTargetsTest, AnHDRCameraRendersIntoThreeTexturesAndItsOwnTarget)
     EXPECT_EQ(m_Targets.GetLightBufferColor(), m_Targets.cameraColor);
     EXPECT_EQ(m_Targets.gbuffer[0]->GetColorFormat(), 0);
     EXPECT_EQ(m_Targets.gbuffer[2]->GetColorFormat(), 8) << "10-10-10-2 normals where they render";
+    ShaderPropertySheet& properties = GetGlobalShaderState()->properties;
+    const int third = PropertyNameToIndex("_CameraGBufferTexture3");
+    properties.SetTexture(third, nullptr);
     PublishGBufferTextures(*GetGlobalShaderState(), m_Targets);
-    const ShaderPropertySheet& properties = GetGlobalShaderState()->properties;
-    EXPECT_NE(properties.FindTextureValue(PropertyNameToIndex("_CameraGBufferTexture2")), nullptr);
-    EXPECT_EQ(properties.FindTextureValue(PropertyNameToIndex("_CameraGBufferTexture3")), nullptr) << "only those that exist";
+    const TexturePropertyValue* second = properties.FindTextureValue(PropertyNameToIndex("_CameraGBufferTexture2"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->textureID, m_Targets.gbuffer[2]->GetTextureID());
+    ASSERT_NE(properties.FindTextureValue(third), nullptr);
+    EXPECT_EQ(properties.FindTextureValue(third)->textureID, 0) << "only those that exist";
 }
 
 TEST_F(DeferredTargetsTest, ShadowMaskModeOneAddsAFifthTargetClearedToWhite)
