@@ -75,6 +75,13 @@ namespace
         "    float lit = texture(_LightBuffer, uv).r < 0.75 ? 1.0 : 0.0;\n"
         "    morva_FragColor = vec4(texture(_CameraGBufferTexture0, uv).rgb * lit, 1.0);\n}\n#endif\n";
 
+    // The combination showing the copied depth: red where it is nearer than the plane.
+    const char kDepthFinalProgram[] = MORVA_DEFERRED_TEST_VERTEX("")
+        "#ifdef FRAGMENT\nprecision mediump float;\nuniform highp vec4 _ScreenParams;\n"
+        "uniform highp sampler2D _CameraDepthTexture;\nout mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    highp float d = texture(_CameraDepthTexture, gl_FragCoord.xy / _ScreenParams.xy).r;\n"
+        "    morva_FragColor = vec4(d < 0.968 ? 1.0 : 0.0, d > 0.95 ? 1.0 : 0.0, 0.0, 1.0);\n}\n#endif\n";
+
     std::vector<uint8_t> Code(const char* program) { return std::vector<uint8_t>(program, program + strlen(program)); }
 
     void Program(shaderkit::ShaderBuilder& builder, const char* program)
@@ -109,7 +116,7 @@ namespace
 
     // Pass 0 the lights (blend from "_SrcBlend" and "_DstBlend"), pass 1 the final pass over
     // the pixels the G-buffer marked (stencil bit 7 equal to "_StencilNonBackground").
-    Shader* MakeDeferredShader()
+    Shader* MakeDeferredShader(const char* finalProgram = kFinalProgram)
     {
         shaderkit::ShaderBuilder builder("Test/DeferredShading");
         builder.Property("_SrcBlend", "Source blend", 2, kOne);
@@ -134,7 +141,7 @@ namespace
         final.stencilReadMask = shaderkit::Constant(128);
         final.stencilWriteMask = shaderkit::Constant(0);
         final.stencilOp.comp = shaderkit::Constant(3);
-        Program(builder, kFinalProgram);
+        Program(builder, finalProgram);
         builder.Platform(9);
         return shaderkit::ReadBackShader(builder.Build());
     }
@@ -421,4 +428,19 @@ TEST_F(DeferredRenderGLES, AForwardOnlyMaterialIsDrawnAfterTheLightsAtItsOwnColo
     EXPECT_TRUE(PixelIs(image, 32, 32, kGreen)) << "the leftover at its own colour, unlit";
     EXPECT_TRUE(PixelIs(image, PixelOf(3.0f), PixelOf(0.0f), kRed)) << "the deferred plane still lit";
     EXPECT_TRUE(PixelIs(image, PixelOf(-5.3f), PixelOf(0.0f), kBlack));
+}
+
+// With sampled depth the depth copy is the camera's depth texture: the cube's top lies nearer
+// than the plane in it.
+TEST_F(DeferredRenderGLES, TheDeferredDepthIsACopyOfTheDepthBuffer)
+{
+    GetGraphicsCaps().hasSampledDepth = true;
+    Shader* depthShader = Keep(MakeDeferredShader(kDepthFinalProgram));
+    ASSERT_NE(depthShader, nullptr);
+    m_Graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(depthShader);
+    AddScene();
+    const pixel_test::Image image = FrameWithLights();
+    const uint8_t nearer[3] = {255, 255, 0}, plane[3] = {0, 255, 0};
+    EXPECT_TRUE(PixelIs(image, 32, 32, nearer)) << "the cube's top";
+    EXPECT_TRUE(PixelIs(image, PixelOf(-4.0f), PixelOf(-4.0f), plane)) << "the plane";
 }
