@@ -22,6 +22,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
@@ -221,13 +222,25 @@ namespace
                 return;
             ASSERT_TRUE(GetGraphicsCaps().hasDeferredRenderLoop) << "ES 3 with four colour targets";
             InitializeRenderBufferManager();
+            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+            GetGraphicsCaps().hasPartialViewportClear = true;
+            for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+                m_Graphics->GetTierSettingsForEditing(tier).renderingPath = 3;
+            MakeShadersAndCamera();
+
+            m_Lighting.lights.push_back(MakeLight(0, Vector3f(3, 4, 0), Vector3f(0, -1, 0), 6.0f, 0.5f));
+            m_Lighting.lights.push_back(MakeLight(2, Vector3f(-3, 0.5f, 0), Vector3f(0, -1, 0), 1.5f, 0.1f));
+        }
+
+        // The shaders the stack and the deferred path find (a script mapper of the test's own),
+        // the volume meshes and the camera 10 above the origin looking down.
+        void MakeShadersAndCamera()
+        {
             ForgetDeferredResources();
             Camera::ForgetBlitCopyMaterials();
-            // The built-in shaders the camera's stack reaches by name: its intermediate's copy
-            // to the screen and the clears.
-            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
             m_Mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
             m_Mapper->AssignNewInstanceID();
+            objects.push_back(m_Mapper->GetInstanceID());
             SetGameManager(kScriptMapperSlot, m_Mapper);
             for (int kind : {shaderkit::kBuiltinBlitCopy, shaderkit::kBuiltinClearShader})
             {
@@ -235,9 +248,6 @@ namespace
                 ASSERT_NE(shader, nullptr);
                 m_Mapper->GetShaders().Add(PPtr<Shader>(shader), shaderkit::GetBuiltinShaderInfo(kind).parsedName);
             }
-            GetGraphicsCaps().hasPartialViewportClear = true;
-            for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
-                m_Graphics->GetTierSettingsForEditing(tier).renderingPath = 3;
             m_ObjectShader = Keep(MakeObjectShader());
             m_DeferredShader = Keep(MakeDeferredShader());
             ASSERT_NE(m_ObjectShader, nullptr);
@@ -258,11 +268,25 @@ namespace
             transform->SetPosition(Vector3f(0.0f, 10.0f, 0.0f));
             const float half = sqrtf(0.5f);
             transform->SetRotation(Quaternionf(half, 0.0f, 0.0f, half));  // looking down -y, +z up
+        }
 
-            // The main light: a spot above x 3 lighting the plane within about 2.3 of it; a
-            // point light of range 1.5 at x -3, whose box volume covers x in [-4.5, -1.5].
-            m_Lighting.lights.push_back(MakeLight(0, Vector3f(3, 4, 0), Vector3f(0, -1, 0), 6.0f, 0.5f));
-            m_Lighting.lights.push_back(MakeLight(2, Vector3f(-3, 0.5f, 0), Vector3f(0, -1, 0), 1.5f, 0.1f));
+        // Everything the test made so far gone, with what the deferred path and the pool kept.
+        void ReleaseScene()
+        {
+            DestroyGameObjects();
+            RenderTexture::SetActive(nullptr);
+            ForgetDeferredResources();
+            Camera::ForgetBlitCopyMaterials();
+            SetGameManager(kScriptMapperSlot, m_SavedMapper);
+            m_Mapper = nullptr;
+            for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+                if (Object* o = Object::IDToPointer(*it))
+                    DeleteObjectInternal(o);
+            objects.clear();
+            if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
+                resources->DestroyAllResources();
+            ProcessQueuedShaderChanges();
+            GetRenderBufferManager().ReleaseTemporaryBuffers(0);
         }
 
         void TearDown() override
@@ -277,12 +301,8 @@ namespace
                     resources->DestroyAllResources();
                 CleanupRenderBufferManager();
             }
+            SetGameManager(kScriptMapperSlot, m_SavedMapper);
             GLESCameraFixture::TearDown();
-            if (m_Mapper != nullptr)
-            {
-                SetGameManager(kScriptMapperSlot, m_SavedMapper);
-                DeleteObjectInternal(m_Mapper);
-            }
         }
 
         Shader* Keep(Shader* shader)
@@ -443,4 +463,36 @@ TEST_F(DeferredRenderGLES, TheDeferredDepthIsACopyOfTheDepthBuffer)
     const uint8_t nearer[3] = {255, 255, 0}, plane[3] = {0, 255, 0};
     EXPECT_TRUE(PixelIs(image, 32, 32, nearer)) << "the cube's top";
     EXPECT_TRUE(PixelIs(image, PixelOf(-4.0f), PixelOf(-4.0f), plane)) << "the plane";
+}
+
+// Behind the threaded device client the same frame: its render jobs, targets, stencil states
+// and depth copy go through the client's command stream.
+TEST_F(DeferredRenderGLES, BehindTheThreadedClientTheFrameIsTheSame)
+{
+    AddScene();
+    const pixel_test::Image direct = FrameWithLights();
+    ReleaseScene();
+    SetRealGfxDevice(device);
+    GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, 0x400000);
+    client->AttachRealDevice(device, false);
+    ASSERT_TRUE(client->StartWorkerThread());
+    SetGfxDevice(client);
+    {
+        MakeShadersAndCamera();
+        AddScene();
+        ILighting* previous = GetILighting();
+        SetILighting(&m_Lighting);
+        m_Camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+        SetILighting(previous);
+        RenderTexture::SetActive(nullptr);
+        const pixel_test::Image behind = cameratest::ReadActiveTarget(*client, kSize, kSize);
+        EXPECT_EQ(memcmp(behind.rgba.data(), direct.rgba.data(), direct.rgba.size()), 0) << "the same pixels";
+        EXPECT_TRUE(PixelIs(behind, PixelOf(3.0f), PixelOf(0.0f), kRed));
+        ReleaseScene();
+    }
+    client->Finish();
+    SetGfxDevice(device);
+    MORVA_DELETE(client, kMemGfxDevice);
+    SetRealGfxDevice(nullptr);
+    device->AcquireThreadOwnership();
 }
