@@ -363,8 +363,15 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
 
     const SharedMaterialData* currentMaterial = nullptr;
     const Pictrix::Pass* currentPass = nullptr;
-    uint32_t currentKey = 0, currentRef = 0xFFFFFFFFu;
+    uint32_t currentKey = 0, currentRef = 0xFFFFFFFFu, currentLighting = 0;
     bool passValid = false;
+    static const int kLightmapOn = GetOrCreateKeyword("LIGHTMAP_ON");
+    static const int kDirectional = GetOrCreateKeyword("DIRLIGHTMAP_COMBINED");
+    static const int kDynamicLightmap = GetOrCreateKeyword("DYNAMICLIGHTMAP_ON");
+    static const int kShadowMask = GetOrCreateKeyword("SHADOWS_SHADOWMASK");
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool directionalLightmaps =
+        lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() == kLightmapsModeDirectional;
     for (int32_t s = scratch.start; s < scratch.end; ++s)
     {
         const int32_t index = loop.m_SortedIndices[(size_t)s];
@@ -397,18 +404,33 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
         uint32_t key = node.batchKeys[0];
         if (lightmapped || probeLit)
             key &= ~kRenderNodeAllowInstancing;
+        // The lightmap keywords: bit 0 baked, 1 directional, 2 realtime, 3 shadow mask.
+        const uint32_t lighting = (lightmapped ? 1u : 0u) | (lightmapped && directionalLightmaps ? 2u : 0u) |
+                                  (node.realtimeLightmapIndex < 0xFFFE ? 4u : 0u) |
+                                  (scratch.shadowMaskMode == 1 ? 8u : 0u);
         const Pictrix::SubShader& subShader = object.shader->GetRuntimeShader()->GetSubShader(sub);
         for (int p = 0; p < subShader.GetPassCount(); ++p)
         {
             const Pictrix::Pass* pass = subShader.GetPass(p);
             if (pass->GetPassType() != kPassTypeDeferred)
                 continue;
-            // Another stencil reference is another state too.
-            if (!passValid || pass != currentPass || material != currentMaterial || key != currentKey || ref != currentRef)
+            // Another stencil reference or other lightmap keywords are another state too.
+            if (!passValid || pass != currentPass || material != currentMaterial || key != currentKey ||
+                ref != currentRef || lighting != currentLighting)
             {
                 batcher.Flush(kBatchFlushStateChange);
                 LODFadeTracker::SetLODFadeKeywords(scratch.passContext, node.lodFade);
                 RenderNodeBatcher::SetMirrored(device, (node.transformType & kRenderNodeOddNegativeScale) != 0);
+                ShaderKeywordSet& keywords = scratch.passContext.keywords;
+                const int switches[4] = {kLightmapOn, kDirectional, kDynamicLightmap, kShadowMask};
+                for (int k = 0; k < 4; ++k)
+                {
+                    if ((lighting & (1u << k)) != 0)
+                        keywords.Enable(switches[k]);
+                    else
+                        keywords.Disable(switches[k]);
+                }
+                currentLighting = lighting;
                 passValid = batcher.ApplyPass(scratch.passContext, *material, *object.shader, sub, p, key, false);
                 if (passValid)
                     device.SetStencilState(scratch.stencilState, (int)ref);
@@ -423,6 +445,8 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
     }
     batcher.End();
     scratch.passContext.keywords.Disable(GetOrCreateKeyword("INSTANCING_ON"));
+    for (int keyword : {kLightmapOn, kDirectional, kDynamicLightmap, kShadowMask})
+        scratch.passContext.keywords.Disable(keyword);
     scratch.drawCalls = batcher.GetDrawCallCount();
 }
 

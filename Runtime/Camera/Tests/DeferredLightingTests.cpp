@@ -13,6 +13,9 @@
 #include "Runtime/Camera/Deferred/DeferredRenderLoop.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Shaders/Base/ShaderKeywords.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -26,6 +29,7 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
@@ -87,6 +91,8 @@ namespace
         }
 
         std::vector<Draw> draws;
+        int GetStencilRef() const { return m_Ref; }
+        const GfxStencilState& GetStencil() const { return m_Stencil; }
 
     private:
         void Note(const std::string& what)
@@ -453,4 +459,105 @@ TEST_F(DeferredLightingTest, TheDefaultReflectionAndEachProbeBoxByWhereItLies)
     ASSERT_EQ(m_StateDevice.draws.size(), 1u);
     EXPECT_EQ(m_StateDevice.draws[0].what, "quad");
     GetRenderBufferManager().ReleaseTempBuffer(texture);
+}
+
+// [SECTION] The G-buffer job
+namespace
+{
+    struct GBufferDraw
+    {
+        uint32_t node;
+        int ref;
+        bool lightmapKeyword, dynamicKeyword, shadowMaskKeyword;
+    };
+    std::vector<GBufferDraw>* s_GBufferDraws = nullptr;
+    StateDevice* s_GBufferDevice = nullptr;
+    bool s_Keywords[3] = {};
+
+    int ApplyRecordingKeywords(Shader&, int, int, uint32_t, const ShaderPropertySheet*, ShaderPassContext& context, int)
+    {
+        s_Keywords[0] = context.keywords.IsEnabled(GetOrCreateKeyword("LIGHTMAP_ON"));
+        s_Keywords[1] = context.keywords.IsEnabled(GetOrCreateKeyword("DYNAMICLIGHTMAP_ON"));
+        s_Keywords[2] = context.keywords.IsEnabled(GetOrCreateKeyword("SHADOWS_SHADOWMASK"));
+        return 0x0D;
+    }
+
+    void DrawGBufferNode(const void*, const RenderNode*, uint32_t index, uint32_t, int)
+    {
+        s_GBufferDraws->push_back(GBufferDraw{index, s_GBufferDevice->GetStencilRef(), s_Keywords[0], s_Keywords[1],
+                                              s_Keywords[2]});
+    }
+}
+
+TEST_F(DeferredLightingTest, TheGBufferJobDrawsEachDeferredPassWithTheObjectsReference)
+{
+    GetGraphicsCaps().hasDeferredPasses = true;
+    using namespace ParsedShaderTest;
+    SerializedShader form;
+    form.m_Name = "Test/GBuffer";
+    form.m_SubShaders.push_back(Sub({Pass("G", "DEFERRED"), Pass("F", "FORWARDBASE")}));
+    Shader* shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
+    shader->AssignNewInstanceID();
+    m_Objects.push_back(shader->GetInstanceID());
+    *shader->GetParsedForm() = form;
+    shader->AwakeAfterLoadThreaded();
+    shader->AwakeAfterLoad(0);
+    ASSERT_EQ(shader->GetRuntimeShader()->pathSubShaders[4], 0) << "a deferred sub-shader";
+
+    SharedMaterialData material;
+    RenderNodeQueue& queue = *m_Loop->context->renderNodes;
+    PagedLinearBuffer buffer{};
+    buffer.Attach(queue.GetPageAllocator());
+    auto add = [&](uint16_t lightmap, uint16_t realtime, uint8_t flags) {
+        RenderNode& node = queue.AppendNode();
+        node.worldMatrix.SetIdentity();
+        node.lightmapIndex = lightmap;
+        node.realtimeLightmapIndex = realtime;
+        node.lightProbeSample.tetrahedronIndex = -1;
+        node.draw = &DrawGBufferNode;
+        node.materialCount = 1;
+        node.materials = static_cast<RenderNodeMaterial*>(AllocateFromRenderNodeBuffer(buffer, sizeof(RenderNodeMaterial)));
+        material.Retain();
+        node.materials[0] = RenderNodeMaterial{&material, -1};
+        RenderObjectData object;
+        memset(&object, 0, sizeof(object));
+        object.shader = shader;
+        object.nodeIndex = (uint32_t)(queue.GetNodeCount() - 1);
+        object.subShaderIndex = -1;
+        m_Loop->objects.push_back(object);
+        m_Loop->m_SortedIndices.push_back((int32_t)m_Loop->objects.size() - 1);
+        m_Loop->m_ObjectFlags.push_back(flags);
+    };
+    add(0xFFFF, 0xFFFF, kDeferredObjectInShadowDistance);       // 0: unlit by lightmaps, near
+    add(2, 0xFFFF, 0);                                           // 1: lightmapped, far
+    add(0xFFFF, 3, kDeferredObjectInShadowDistance | kDeferredObjectAlsoForward);  // 2: the forward path's
+    add(0xFFFF, 3, kDeferredObjectInShadowDistance);             // 3: realtime lightmapped
+
+    std::vector<GBufferDraw> draws;
+    s_GBufferDraws = &draws;
+    s_GBufferDevice = &m_StateDevice;
+    SetShaderPassApplyFunction(&ApplyRecordingKeywords);
+    DeferredRenderLoopScratch scratch;
+    GetGlobalShaderState()->CopyTo(scratch.passContext);
+    scratch.device = &m_StateDevice;
+    scratch.end = (int32_t)m_Loop->objects.size();
+    scratch.shadowMaskMode = 1;
+    RenderGBufferJob(scratch, *m_Loop);
+    SetShaderPassApplyFunction(&ApplyAnyPass);
+    s_GBufferDraws = nullptr;
+
+    ASSERT_EQ(draws.size(), 3u) << "one deferred pass each, the forward path's object left out";
+    EXPECT_EQ(draws[0].node, 0u);
+    EXPECT_EQ(draws[0].ref, 0xC0);
+    EXPECT_FALSE(draws[0].lightmapKeyword);
+    EXPECT_EQ(draws[1].node, 1u);
+    EXPECT_EQ(draws[1].ref, 0xA0) << "lightmapped, beyond the shadow distance";
+    EXPECT_TRUE(draws[1].lightmapKeyword);
+    EXPECT_EQ(draws[2].node, 3u);
+    EXPECT_TRUE(draws[2].dynamicKeyword);
+    EXPECT_FALSE(draws[2].lightmapKeyword);
+    for (const GBufferDraw& draw : draws)
+        EXPECT_TRUE(draw.shadowMaskKeyword) << "shadow-mask mode 1";
+    EXPECT_FALSE(scratch.passContext.keywords.IsEnabled(GetOrCreateKeyword("LIGHTMAP_ON"))) << "switched off after";
+    queue.Clear();
 }
