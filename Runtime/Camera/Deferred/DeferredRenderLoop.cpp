@@ -21,6 +21,7 @@
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -255,17 +256,6 @@ int GetDeferredShadowMaskMode(const CullResults& results)
     if ((results.sceneCullingInput.flags & kSceneCullingShadowmask) == 0)
         return 0;
     return GetGraphicsCaps().shaderLevel < 50 ? 2 : 1;
-}
-
-float DeferredGammaToLinear(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return powf((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return powf(c, 2.2f);
 }
 
 void BuildLightLayerMap(LightLayerMap& map, uint32_t mask)
@@ -833,8 +823,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     const ILighting* lighting = GetILighting();
     ColorRGBAf ambient = lighting != nullptr ? lighting->GetAmbientSkyColor() : ColorRGBAf(0.212f, 0.227f, 0.259f, 1.0f);
     if (GetActiveColorSpace() == 1)
-        ambient = ColorRGBAf(DeferredGammaToLinear(ambient.r), DeferredGammaToLinear(ambient.g),
-                             DeferredGammaToLinear(ambient.b), ambient.a);
+        ambient = ColorRGBAf(GammaToLinear(ambient.r), GammaToLinear(ambient.g),
+                             GammaToLinear(ambient.b), ambient.a);
     builtins.vectors[kVecAmbient] = Vec(ambient.r, ambient.g, ambient.b, ambient.a);
 
     // The camera's target and the layer map.
@@ -853,7 +843,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     if (reflections != nullptr)
         loop->flags |= kDeferredReflectionsUsed;
 
-    const bool hdr = camera->GetHDR() && Camera::GetCameraTargetColorFormat(true, true, 1) != Camera::GetCameraTargetColorFormat(false, true, 1);
+    // An HDR camera renders into a target of an HDR format, which then takes the light.
+    const bool hdr = targets.cameraTarget != nullptr && IsHDRRTFormat(targets.cameraTarget->GetColorFormat());
     int targetCount = 0;
     RenderGBuffer(*loop, targets, hdr, classification, scratchTemplate, targetCount);
     outDepthTexture = targets.gbuffer[0];

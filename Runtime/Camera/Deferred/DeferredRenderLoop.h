@@ -157,10 +157,6 @@ void ClassifyDeferredObjects(DeferredRenderLoop& loop);
 // level 50, 1 from it on.
 int GetDeferredShadowMaskMode(const CullResults& results);
 
-// The render settings' ambient colour into linear space: c <= 0.04045 gives c / 12.92,
-// below 1 ((c + 0.055) / 1.055)^2.4, 1 stays, above 1 c^2.2.
-float DeferredGammaToLinear(float c);
-
 // The stencil layer map of mask (BuildLightLayerMap) and the visible lights' mask: the
 // complement of the AND of their non-zero culling masks.
 void BuildLightLayerMap(LightLayerMap& map, uint32_t mask);

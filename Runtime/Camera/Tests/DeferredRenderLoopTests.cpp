@@ -124,13 +124,8 @@ TEST(DeferredStencil, EachMixedModesPassesAndTheVolumeBit)
     EXPECT_EQ(GetDeferredLightPassCount(2), 2) << "mixed mode 2 draws twice";
 }
 
-TEST(DeferredValues, AmbientToLinearJobsAndShadowMaskMode)
+TEST(DeferredValues, JobsAndShadowMaskMode)
 {
-    EXPECT_FLOAT_EQ(DeferredGammaToLinear(0.04f), 0.04f / 12.92f);
-    EXPECT_FLOAT_EQ(DeferredGammaToLinear(0.5f), powf(0.555f / 1.055f, 2.4f));
-    EXPECT_EQ(DeferredGammaToLinear(1.0f), 1.0f);
-    EXPECT_FLOAT_EQ(DeferredGammaToLinear(2.0f), powf(2.0f, 2.2f));
-
     int perJob = 0;
     EXPECT_EQ(CountGBufferJobs(100, 4, 128, perJob), 1);
     EXPECT_EQ(perJob, 128);
