@@ -561,3 +561,38 @@ TEST_F(DeferredLightingTest, TheGBufferJobDrawsEachDeferredPassWithTheObjectsRef
     EXPECT_FALSE(scratch.passContext.keywords.IsEnabled(GetOrCreateKeyword("LIGHTMAP_ON"))) << "switched off after";
     queue.Clear();
 }
+
+// [SECTION] Depth-normals
+TEST_F(DeferredLightingTest, TheCombinedDepthNormalsAreClearedThenDrawnAndPublished)
+{
+    GameManager* savedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+    ScriptMapper* mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
+    mapper->AssignNewInstanceID();
+    m_Objects.push_back(mapper->GetInstanceID());
+    SetGameManager(kScriptMapperSlot, mapper);
+    EXPECT_EQ(RenderCombinedDepthNormals(*m_Camera, *GetGlobalShaderState()), nullptr) << "no shader: nothing";
+
+    Material* combine = MakeMaterial("Hidden/Internal-CombineDepthNormals", 1);
+    mapper->GetShaders().Add(PPtr<Shader>(combine->GetShader()), "Hidden/Internal-CombineDepthNormals");
+    m_StateDevice.draws.clear();
+    m_StateDevice.ClearLog();
+    RenderTexture* texture = RenderCombinedDepthNormals(*m_Camera, *GetGlobalShaderState());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->GetName(), "Camera DepthNormals");
+    EXPECT_EQ(texture->GetColorFormat(), 0);
+    int clears = 0;
+    for (const std::string& line : m_StateDevice.GetLog())
+        clears += line.rfind("Clear(", 0) == 0 && line.find("(0.5,0.5,1,1)") != std::string::npos;
+    EXPECT_EQ(clears, 1) << "cleared to (0.5, 0.5, 1, 1)";
+    ASSERT_EQ(m_StateDevice.draws.size(), 1u);
+    EXPECT_EQ(m_StateDevice.draws[0].what, "quad") << "one full-screen pass";
+    const ShaderPropertySheet& properties = GetGlobalShaderState()->properties;
+    for (const char* name : {"_CameraDepthNormalsTexture", "_LastCameraDepthNormalsTexture"})
+    {
+        const TexturePropertyValue* value = properties.FindTextureValue(PropertyNameToIndex(name));
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_EQ(value->textureID, texture->GetTextureID()) << name;
+    }
+    GetRenderBufferManager().ReleaseTempBuffer(texture);
+    SetGameManager(kScriptMapperSlot, savedMapper);
+}
