@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Deferred/DeferredRenderLoop.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -595,4 +596,42 @@ TEST_F(DeferredLightingTest, TheCombinedDepthNormalsAreClearedThenDrawnAndPublis
     }
     GetRenderBufferManager().ReleaseTempBuffer(texture);
     SetGameManager(kScriptMapperSlot, savedMapper);
+}
+
+// [SECTION] The whole loop
+TEST_F(DeferredLightingTest, TheDepthCopyBecomesTheDepthTextureOnlyWithTheCapabilityFlag)
+{
+    cameratest::ScopedGameManager<GraphicsSettings> graphics{kGraphicsSettingsSlot};
+    m_StateDevice.SetRendererKind(kGfxRendererOpenGLES3x);
+    ShaderPassContext& global = *GetGlobalShaderState();
+    const int depthName = PropertyNameToIndex("_CameraDepthTexture");
+    global.properties.SetTexture(depthName, nullptr);
+    const dynamic_array<RenderObjectData> none(kMemTempAlloc);
+    dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool copied = true;
+    DoDeferredRenderLoop(*m_Loop->context, none, none, m_Results, depth, depthNormals, copied, leftovers);
+    EXPECT_EQ(depth, nullptr) << "without the deferred shading material nothing is drawn";
+    EXPECT_FALSE(copied);
+
+    graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(m_Material->GetShader());
+    graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderDeferredReflections).m_Mode = 0;
+    GetGraphicsCaps().hasSampledDepth = false;
+    DoDeferredRenderLoop(*m_Loop->context, none, none, m_Results, depth, depthNormals, copied, leftovers);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_STREQ(depth->GetName(), "Deferred Depth");
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(depthNormals, nullptr) << "the camera asks for no depth-normals";
+    EXPECT_EQ(global.properties.FindTextureValue(depthName)->textureID, 0) << "not published without the flag";
+
+    GetGraphicsCaps().hasSampledDepth = true;
+    DoDeferredRenderLoop(*m_Loop->context, none, none, m_Results, depth, depthNormals, copied, leftovers);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(global.properties.FindTextureValue(depthName)->textureID, depth->GetTextureID());
+    const TexturePropertyValue* last = global.properties.FindTextureValue(PropertyNameToIndex("_LastCameraDepthTexture"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->textureID, depth->GetTextureID());
+    EXPECT_TRUE(leftovers.empty());
+    ForgetDeferredResources();
 }
