@@ -84,5 +84,7 @@ namespace scripting_test
         ReleaseAudioManagedClassLookup();
         ReleaseAnimationManagedClassLookup();
         ReleaseVideoManagedClassLookup();
+        ReleaseTextManagedClassLookup();
+        ReleaseCanvasManagedClassLookup();
     }
 }
