@@ -2,22 +2,26 @@
 // injected into the host's main view, published by the frame's input step, read through the
 // engine's input calls by the standalone input module of the current event system, raycast
 // and dispatched as a press, then, when the finger lifts, a release and exactly one click.
-// The hit comes from the scenario's own raycaster (a screen rectangle): the graphic raycaster
-// needs the canvas calls, which the player does not bind yet.
+// The hit comes from the graphic raycaster of an overlay canvas: the target's image, drawn by
+// the canvas, under the finger.
 #include <stdio.h>
 
 #include <string>
 #include <vector>
 
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/EventSystems/EventInterfaces.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
 #include "Managed/UI/EventSystems/StandaloneInputModule.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostRunLoop.h"
 #include "Platform/Host/HostTouch.h"
 #include "Platform/Host/HostViews.h"
+#include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 
 using quorax::Ref;
@@ -42,28 +46,6 @@ class ScenarioTouchDriver : public MorvaEngine::ManagedBehaviour
     QUORAX_CLASS(ScenarioTouchDriver, "", "ScenarioTouchDriver", MorvaEngine::ManagedBehaviour)
 };
 
-// Hits its target wherever the pointer is inside the screen rectangle x 100..300, y 200..400.
-class ScenarioRaycaster : public MorvaEngine::EventSystems::BaseRaycaster
-{
-    QUORAX_CLASS(ScenarioRaycaster, "", "ScenarioRaycaster", MorvaEngine::EventSystems::BaseRaycaster)
-
-public:
-    ScenarioRaycaster() {}
-    void Raycast(Ref<PointerEventData> eventData, Ref<ResultList> resultAppendList) override
-    {
-        const Vector2 p = eventData->get_position();
-        if (p.x < 100 || p.x > 300 || p.y < 200 || p.y > 400)
-            return;
-        MorvaEngine::EventSystems::RaycastResult hit{};
-        hit.m_GameObject = target;
-        hit.module = Ref<MorvaEngine::EventSystems::BaseRaycaster>(this);
-        hit.screenPosition = p;
-        resultAppendList->Add(hit);
-    }
-    Ref<MorvaEngine::Camera> get_eventCamera() override { return nullptr; }
-    GameObjectRef target;
-};
-
 class ScenarioClickHandler : public MorvaEngine::ManagedBehaviour
 {
     QUORAX_CLASS(ScenarioClickHandler, "", "ScenarioClickHandler", MorvaEngine::ManagedBehaviour,
@@ -81,7 +63,6 @@ public:
 };
 
 QUORAX_REGISTER(ScenarioTouchDriver, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
-QUORAX_REGISTER(ScenarioRaycaster, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
 QUORAX_REGISTER(ScenarioClickHandler, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace
@@ -89,10 +70,12 @@ namespace
     DataFolderOptions ScenarioOptions()
     {
         DataFolderOptions options;
-        for (const char* name : {"ScenarioTouchDriver", "ScenarioRaycaster", "ScenarioClickHandler"})
+        for (const char* name : {"ScenarioTouchDriver", "ScenarioClickHandler"})
             options.m_Scripts.push_back(DataFolderScript{name, "", "ScenarioScripts.dll", 0});
         for (const char* name : {"EventSystem", "StandaloneInputModule", "BaseInput"})
             options.m_Scripts.push_back(DataFolderScript{name, "MorvaEngine.EventSystems", MorvaEngine::UI::kUiImage, 0});
+        for (const char* name : {"GraphicRaycaster", "Image"})
+            options.m_Scripts.push_back(DataFolderScript{name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0});
         DataFolderScriptComponent root;
         root.gameObject = "Root";
         root.script = 0;
@@ -120,6 +103,15 @@ namespace
         host::RunLoop::Main().AcceptInput();
     }
 
+    GameObjectRef RectObject(const char* name, Ref<MorvaEngine::Transform> parent)
+    {
+        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew(name)));
+        go->AddComponent(quorax::TypeOf<MorvaEngine::RectTransform>());
+        if (parent.Get() != nullptr)
+            go->get_transform()->SetParent(parent, false);
+        return go;
+    }
+
     void Play(const std::string& bundle, int argc, char** argv)
     {
         scenario::StartPlayer(bundle, argc, argv);
@@ -129,14 +121,25 @@ namespace
         MainView view(host::MakeRect(0, 0, width, height));
         SetTouchMainView(&view);
         SetTouchScreenSize(width, height);
+        GetScreenManager().UpdateOrientationAndSize(1, width, height);
 
         GameObjectRef system = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew("EventSystem")));
         system->AddComponent<MorvaEngine::EventSystems::EventSystem>();
         system->AddComponent<MorvaEngine::EventSystems::StandaloneInputModule>();
-        GameObjectRef target = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew("Target")));
+        // An overlay canvas with its graphic raycaster; the target's image covers the screen
+        // rectangle x 100..300, y 200..400 (anchored at the canvas's lower left corner).
+        GameObjectRef canvas = RectObject("Canvas", nullptr);
+        canvas->AddComponent<MorvaEngine::Canvas>();
+        canvas->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
+        GameObjectRef target = RectObject("Target", canvas->get_transform());
+        Ref<MorvaEngine::RectTransform> rect = quorax::Cast<MorvaEngine::RectTransform>(target->get_transform());
+        rect->set_anchorMin(Vector2(0, 0));
+        rect->set_anchorMax(Vector2(0, 0));
+        rect->set_pivot(Vector2(0, 0));
+        rect->set_anchoredPosition(Vector2(100, 200));
+        rect->set_sizeDelta(Vector2(200, 200));
+        target->AddComponent<MorvaEngine::UI::Image>();
         target->AddComponent<ScenarioClickHandler>();
-        GameObjectRef caster = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew("Caster")));
-        caster->AddComponent<ScenarioRaycaster>()->target = target;
         Frame();
         CHECK(MorvaEngine::EventSystems::EventSystem::get_current().Get() != nullptr);
 
@@ -151,7 +154,7 @@ namespace
         if (Seen() != std::vector<std::string>{"down 200 300", "up", "click 1"})
             scenario::Print("seen", Seen());
 
-        // A touch outside the caster's rectangle reaches nobody.
+        // A touch outside the image reaches nobody.
         Seen().clear();
         Finger(&view, host::kTouchPhaseBegan, host::kTouchesBegan, 20, 20);
         Frame();
