@@ -32,16 +32,41 @@ namespace
         const T* data = nullptr;
     };
 
-    // One field of each vertex into the list, written straight into its backing array.
+    // One field of each vertex into out (the list's backing array).
     template<class F>
-    void FillStream(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const ListIn<UIVertex>& vertices, F UIVertex::*field)
+    void CopyField(void* out, const ListIn<UIVertex>& vertices, F UIVertex::*field)
     {
-        F* out = static_cast<F*>(BeginResultsList(list, elementClass, sizeof(F), vertices.count));
-        if (out == nullptr)
-            return;
-        for (int32_t i = 0; i < vertices.count; ++i)
-            out[i] = vertices.data[i].*field;
-        EndResultsList(list, vertices.count);
+        F* to = static_cast<F*>(out);
+        const UIVertex* from = vertices.data;
+        const int32_t n = vertices.count;
+        for (int32_t i = 0; i < n; ++i)
+            to[i] = from[i].*field;
+    }
+
+    // The six streams in their order; a list's element class and the field it takes.
+    struct StreamOut
+    {
+        ScriptingObjectPtr list;
+        ScriptingClassPtr elementClass;
+        size_t elementSize;
+        void (*copy)(void* out, const ListIn<UIVertex>& vertices);
+        void* out;
+    };
+    template<class F, F UIVertex::*field>
+    void CopyFieldOf(void* out, const ListIn<UIVertex>& vertices)
+    {
+        CopyField(out, vertices, field);
+    }
+
+    // The streams made ready up to (not including) end, then filled one after the other.
+    void FillStreams(StreamOut* streams, int end, const ListIn<UIVertex>& vertices)
+    {
+        for (int k = 0; k < end; ++k)
+            if (streams[k].out != nullptr)
+            {
+                streams[k].copy(streams[k].out, vertices);
+                EndResultsList(streams[k].list, vertices.count);
+            }
     }
 }
 
@@ -104,21 +129,59 @@ namespace CanvasRendererBindings
     {
         const CoreManagedClassLookup* core = GetCoreManagedClassLookup();
         const ListIn<UIVertex> vertices(verts);
-        FillStream(positions, core->vector3, vertices, &UIVertex::position);
-        FillStream(normals, core->vector3, vertices, &UIVertex::normal);
-        FillStream(colors, core->color32, vertices, &UIVertex::color);
-        FillStream(uv0s, core->vector2, vertices, &UIVertex::uv0);
-        FillStream(uv1s, core->vector2, vertices, &UIVertex::uv1);
-        FillStream(tangents, core->vector4, vertices, &UIVertex::tangent);
+        StreamOut streams[6] = {
+            {positions, core->vector3, sizeof(Vector3f), &CopyFieldOf<Vector3f, &UIVertex::position>, nullptr},
+            {normals, core->vector3, sizeof(Vector3f), &CopyFieldOf<Vector3f, &UIVertex::normal>, nullptr},
+            {colors, core->color32, sizeof(ColorRGBA32), &CopyFieldOf<ColorRGBA32, &UIVertex::color>, nullptr},
+            {uv0s, core->vector2, sizeof(Vector2f), &CopyFieldOf<Vector2f, &UIVertex::uv0>, nullptr},
+            {uv1s, core->vector2, sizeof(Vector2f), &CopyFieldOf<Vector2f, &UIVertex::uv1>, nullptr},
+            {tangents, core->vector4, sizeof(Vector4f), &CopyFieldOf<Vector4f, &UIVertex::tangent>, nullptr},
+        };
+        bool all = true;
+        for (int k = 0; k < 6; ++k)
+        {
+            // A null list raises at its turn, after the streams before it are filled.
+            if (streams[k].list == nullptr)
+                FillStreams(streams, k, vertices);
+            streams[k].out = BeginResultsList(streams[k].list, streams[k].elementClass, streams[k].elementSize, vertices.count);
+            all = all && streams[k].out != nullptr;
+        }
+        if (!all)
+        {
+            FillStreams(streams, 6, vertices);
+            return;
+        }
+        // One pass over the vertices writes every stream.
+        Vector3f* position = static_cast<Vector3f*>(streams[0].out);
+        Vector3f* normal = static_cast<Vector3f*>(streams[1].out);
+        ColorRGBA32* color = static_cast<ColorRGBA32*>(streams[2].out);
+        Vector2f* uv0 = static_cast<Vector2f*>(streams[3].out);
+        Vector2f* uv1 = static_cast<Vector2f*>(streams[4].out);
+        Vector4f* tangent = static_cast<Vector4f*>(streams[5].out);
+        const UIVertex* from = vertices.data;
+        const int32_t n = vertices.count;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const UIVertex& v = from[i];
+            position[i] = v.position;
+            normal[i] = v.normal;
+            color[i] = v.color;
+            uv0[i] = v.uv0;
+            uv1[i] = v.uv1;
+            tangent[i] = v.tangent;
+        }
+        for (const StreamOut& stream : streams)
+            EndResultsList(stream.list, vertices.count);
     }
 
     void SplitIndiciesStreamsInternal(ScriptingObjectPtr verts, ScriptingObjectPtr indices)
     {
         const ListIn<UIVertex> vertices(verts);
-        int32_t* out = static_cast<int32_t*>(BeginResultsList(indices, GetCommonScriptingClasses().int32, sizeof(int32_t), vertices.count));
+        const int32_t n = vertices.count;  // a local: the stores may not alias it
+        int32_t* out = static_cast<int32_t*>(BeginResultsList(indices, GetCommonScriptingClasses().int32, sizeof(int32_t), n));
         if (out == nullptr)
             return;
-        for (int32_t i = 0; i < vertices.count; ++i)
+        for (int32_t i = 0; i < n; ++i)
             out[i] = i;
         EndResultsList(indices, vertices.count);
     }

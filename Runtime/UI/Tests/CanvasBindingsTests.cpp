@@ -370,11 +370,17 @@ namespace
             EXPECT_EQ(s.tangents->get_Item(k).w, -1.0f);
             EXPECT_EQ(s.indices->get_Item(k), k);
         }
-        // A null output list raises the results-list error.
+        // A null output list raises the results-list error at its turn: the positions and
+        // normals before it are filled, the streams after it untouched.
+        Streams t;
         EXPECT_EQ(quorax_test::RaisedMessage<System::ArgumentException>([&] {
-                      Api::CanvasRenderer::SplitUIVertexStreams(vertices, s.positions, nullptr, s.uv0s, s.uv1s, s.normals, s.tangents);
+                      Api::CanvasRenderer::SplitUIVertexStreams(vertices, t.positions, nullptr, t.uv0s, t.uv1s, t.normals, t.tangents);
                   }),
                   "The results list cannot be null");
+        EXPECT_EQ(t.positions->get_Count(), 5);
+        EXPECT_EQ(t.normals->get_Item(4).z, 4.0f);
+        EXPECT_EQ(t.uv0s->get_Count(), 0);
+        EXPECT_EQ(t.tangents->get_Count(), 0);
     }
 
     TEST_F(CanvasBindingsTest, UnIndexingGivesOneVertexPerIndexAndZerosForABadIndex)
