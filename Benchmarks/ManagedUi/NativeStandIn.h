@@ -1,6 +1,8 @@
 #pragma once
 // The engine's side of the UI benchmarks: one native object that every managed engine object
-// points at (so each counts as alive), wrappers made on it, and the component look-ups.
+// points at (so each counts as alive), wrappers made on it, and the calls that several
+// programs' benchmarks make. A program resolves each call once, whichever benchmark makes it
+// first, so calls two benchmarks share are registered here, once, over one set of objects.
 
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/UI/Canvas.h"
@@ -24,6 +26,17 @@ namespace ui_bench
         return o;
     }
 
+    inline void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
+    template<class F> const void* P(F* f) { return reinterpret_cast<const void*>(f); }
+
+    // Constant answers.
+    inline bool True(QuoraxObject*) { return true; }
+    inline bool False(QuoraxObject*) { return false; }
+    inline int32_t Zero(QuoraxObject*) { return 0; }
+    inline float One(QuoraxObject*) { return 1.0f; }
+    inline float Hundred(QuoraxObject*) { return 100.0f; }
+    inline QuoraxObject* Null(QuoraxObject*) { return nullptr; }
+
     // GameObject.GetComponentsInternal into a list: the canvas for the parent walk's canvas
     // query, nothing for the others.
     inline QuoraxObject* ComponentsWithCanvas(QuoraxObject* type, QuoraxObject* list, QuoraxObject* canvas)
@@ -40,5 +53,94 @@ namespace ui_bench
     inline void NoComponents(QuoraxObject*, QuoraxObject*, QuoraxObject* list)
     {
         quorax::Ref<System::Collections::Generic::List<quorax::Ref<MorvaEngine::Component>>>::FromObject(list)->Clear();
+    }
+
+    // The objects the shared look-ups answer with: one overlay canvas above everything, and the
+    // one rect transform, canvas renderer and game object of every component. A benchmark that
+    // needs a component of its own for one graphic sets `pending` while it first asks for it
+    // (graphics keep the components they found).
+    struct LookUps
+    {
+        QuoraxObject* canvas;
+        QuoraxObject* transform;
+        QuoraxObject* renderer;
+        QuoraxObject* gameObject;
+        QuoraxObject* pendingTransform;
+        QuoraxObject* pendingRenderer;
+        // What a game object's component query finds for any type but the canvas (a dispatch
+        // benchmark sets them while it runs): none by default.
+        QuoraxObject* components[8];
+        int32_t componentCount;
+    };
+    inline LookUps s_LookUps;  // static storage: roots
+
+    inline QuoraxObject* TheTransform(QuoraxObject*) { return s_LookUps.transform; }
+    inline QuoraxObject* TheGameObject(QuoraxObject*) { return s_LookUps.gameObject; }
+    // Component.GetComponentFastPath: the canvas, the renderer, else the rect transform.
+    inline void FastPath(QuoraxObject*, QuoraxObject* type, void* address)
+    {
+        QuoraxObject*& slot = *(static_cast<QuoraxObject**>(address) - 1);
+        if (type == quorax::TypeOf<MorvaEngine::Canvas>().GetObject())
+            slot = s_LookUps.canvas;
+        else if (type == quorax::TypeOf<MorvaEngine::CanvasRenderer>().GetObject())
+            slot = s_LookUps.pendingRenderer != nullptr ? s_LookUps.pendingRenderer : s_LookUps.renderer;
+        else
+            slot = s_LookUps.pendingTransform != nullptr ? s_LookUps.pendingTransform : s_LookUps.transform;
+    }
+    inline QuoraxObject* Components(QuoraxObject*, QuoraxObject* type, bool, bool, bool, bool, QuoraxObject* list)
+    {
+        if (s_LookUps.componentCount == 0 || list == nullptr || type == quorax::TypeOf<MorvaEngine::Canvas>().GetObject())
+            return ComponentsWithCanvas(type, list, s_LookUps.canvas);
+        auto results = quorax::Ref<System::Collections::Generic::List<quorax::Ref<MorvaEngine::Component>>>::FromObject(list);
+        results->Clear();
+        for (int32_t i = 0; i < s_LookUps.componentCount; ++i)
+            results->Add(quorax::Ref<MorvaEngine::Component>::FromObject(s_LookUps.components[i]));
+        return nullptr;
+    }
+
+    // Transform.get_parentInternal: the parent a benchmark linked a transform to, else none
+    // (every other transform is a root).
+    struct ParentLink
+    {
+        QuoraxObject* child;
+        QuoraxObject* parent;
+    };
+    inline ParentLink s_ParentLinks[4];  // static storage: roots
+    inline QuoraxObject* ParentOf(QuoraxObject* self)
+    {
+        for (const ParentLink& link : s_ParentLinks)
+            if (link.child == self)
+                return link.parent;
+        return nullptr;
+    }
+
+    // RectTransform.rect: the graphic rebuild's 100 x 50, centred.
+    inline void Rect100x50(QuoraxObject*, MorvaEngine::Rect* value) { *value = MorvaEngine::Rect(-50, -25, 100, 50); }
+
+    // Every object active and enabled, the look-ups and parents above, every rect 100 x 50 and
+    // the canvas an overlay of scale 1, not pixel perfect, 100 reference pixels per unit; once
+    // per program.
+    inline void InstallLookUps()
+    {
+        if (s_LookUps.canvas != nullptr)
+            return;
+        Add("MorvaEngine.Behaviour::get_isActiveAndEnabled()", P(&True));
+        Add("MorvaEngine.GameObject::get_activeInHierarchy()", P(&True));
+        Add("MorvaEngine.Component::get_transform()", P(&TheTransform));
+        Add("MorvaEngine.Component::get_gameObject()", P(&TheGameObject));
+        Add("MorvaEngine.GameObject::get_transform()", P(&TheTransform));
+        Add("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", P(&FastPath));
+        Add("MorvaEngine.GameObject::GetComponentsInternal", P(&Components));
+        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&NoComponents));
+        Add("MorvaEngine.Transform::get_parentInternal()", P(&ParentOf));
+        Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&Rect100x50));
+        Add("MorvaEngine.Canvas::get_renderMode()", P(&Zero));
+        Add("MorvaEngine.Canvas::get_scaleFactor()", P(&One));
+        Add("MorvaEngine.Canvas::get_pixelPerfect()", P(&False));
+        Add("MorvaEngine.Canvas::get_referencePixelsPerUnit()", P(&Hundred));
+        s_LookUps.canvas = Make(quorax::ClassOf<MorvaEngine::Canvas>());
+        s_LookUps.transform = Make(quorax::ClassOf<MorvaEngine::RectTransform>());
+        s_LookUps.renderer = Make(quorax::ClassOf<MorvaEngine::CanvasRenderer>());
+        s_LookUps.gameObject = Make(quorax::ClassOf<MorvaEngine::GameObject>());
     }
 }

@@ -1,0 +1,201 @@
+// The event system's raycast: EventSystem.RaycastAll through one graphic raycaster on an
+// overlay canvas of 1,000 graphics, half of them under the pointer, against a plain loop of
+// the same rectangle tests over the same records plus std::sort by depth (aim: at most 3x),
+// and the collector's bytes per cast (aim: 0). The engine's side is the shared native stand-in
+// with one record per graphic (its rectangle and its canvas renderer's depth, all depths
+// distinct and out of order) behind the graphic's rect transform and renderer; one display of
+// 1920 x 1080, every graphic facing the screen.
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/ManagedUi/NativeStandIn.h"
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/Core/GraphicRaycaster.h"
+#include "Managed/UI/Core/GraphicRegistry.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
+
+using namespace quorax;
+using namespace MorvaEngine;
+using namespace MorvaEngine::UI;
+using namespace MorvaEngine::EventSystems;
+
+namespace
+{
+    constexpr int32_t kGraphics = 1000;
+    const Vector2 kPointer(500.0f, 400.0f);
+
+    class CastGraphic final : public Graphic
+    {
+        QUORAX_CLASS(CastGraphic, "", "CastGraphic", Graphic)
+    };
+
+    // One graphic's native side: what its rect transform and canvas renderer answer.
+    struct GraphicRecord
+    {
+        ui_bench::NativeStandIn object;
+        Rect rect;
+        int32_t depth;
+    };
+    std::vector<GraphicRecord> s_Records;
+
+    // Even graphics lie under the pointer, odd ones beside it (left, right, above or below).
+    Rect RectOf(int32_t i)
+    {
+        const float grow = (float)(i % 7) * 10.0f;
+        if (i % 2 == 0)
+            return Rect(kPointer.x - 100.0f - grow, kPointer.y - 80.0f, 200.0f + grow, 160.0f + grow);
+        switch ((i / 2) % 4)
+        {
+        case 0: return Rect(kPointer.x - 300.0f - grow, kPointer.y - 50.0f, 100.0f, 100.0f);
+        case 1: return Rect(kPointer.x + 10.0f + grow, kPointer.y - 50.0f, 100.0f, 100.0f);
+        case 2: return Rect(kPointer.x - 50.0f, kPointer.y + 10.0f + grow, 100.0f, 100.0f);
+        default: return Rect(kPointer.x - 50.0f, kPointer.y - 300.0f - grow, 100.0f, 100.0f);
+        }
+    }
+
+    const GraphicRecord* RecordOf(QuoraxObject* wrapper)
+    {
+        void* native = ui_bench::NativeSlot(wrapper);
+        return native != &ui_bench::s_Native ? static_cast<const GraphicRecord*>(native) : nullptr;
+    }
+
+    using ui_bench::Add;
+    using ui_bench::Make;
+    using ui_bench::P;
+    QuoraxObject* s_EventSystem;  // static storage: roots
+    QuoraxObject* s_Raycaster;
+    QuoraxObject* s_Pointer;
+    QuoraxObject* s_Results;
+    QuoraxObject* s_Graphics;
+
+    int32_t AbsoluteDepth(QuoraxObject* renderer)
+    {
+        const GraphicRecord* record = RecordOf(renderer);
+        return record != nullptr ? record->depth : 0;
+    }
+    bool ContainsScreenPoint(QuoraxObject* rectTransform, Vector2* point, QuoraxObject*)
+    {
+        const GraphicRecord* record = RecordOf(rectTransform);
+        return record != nullptr && record->rect.Contains(*point);
+    }
+    QuoraxObject* Itself(QuoraxObject* self) { return self; }
+    int32_t ScreenWidth() { return 1920; }
+    int32_t ScreenHeight() { return 1080; }
+    // One display: every point is on it, relative coordinates not available.
+    int32_t NotRelative(int32_t, int32_t, int32_t* rx, int32_t* ry)
+    {
+        *rx = 0;
+        *ry = 0;
+        return 0;
+    }
+    void Upright(QuoraxObject*, Quaternion* value) { *value = Quaternion(0, 0, 0, 1); }
+
+    void Setup()
+    {
+        static bool s_Done = false;
+        if (s_Done)
+            return;
+        s_Done = true;
+        ui_bench::InstallLookUps();
+        Add("MorvaEngine.Canvas::get_targetDisplay()", P(&ui_bench::Zero));
+        Add("MorvaEngine.Canvas::get_sortingOrder()", P(&ui_bench::Zero));
+        Add("MorvaEngine.Canvas::get_sortingLayerID()", P(&ui_bench::Zero));
+        Add("MorvaEngine.Canvas::get_renderOrder()", P(&ui_bench::Zero));
+        Add("MorvaEngine.Canvas::get_rootCanvas()", P(&Itself));
+        Add("MorvaEngine.CanvasRenderer::get_cull()", P(&ui_bench::False));
+        Add("MorvaEngine.CanvasRenderer::get_absoluteDepth()", P(&AbsoluteDepth));
+        Add("MorvaEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint", P(&ContainsScreenPoint));
+        Add("MorvaEngine.Screen::get_width()", P(&ScreenWidth));
+        Add("MorvaEngine.Screen::get_height()", P(&ScreenHeight));
+        Add("MorvaEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)", P(&NotRelative));
+        Add("MorvaEngine.Transform::INTERNAL_get_rotation(MorvaEngine.Quaternion&)", P(&Upright));
+
+        s_Records.resize(kGraphics);
+        Ref<Canvas> canvas = Ref<Canvas>::FromObject(ui_bench::s_LookUps.canvas);
+        Ref<Array<Ref<CastGraphic>>> graphics = Array<Ref<CastGraphic>>::New(kGraphics);
+        for (int32_t i = 0; i < kGraphics; ++i)
+        {
+            GraphicRecord& record = s_Records[i];
+            record.object = ui_bench::s_Native;
+            record.rect = RectOf(i);
+            record.depth = (i * 7919) % kGraphics;  // a permutation: distinct, out of order
+            QuoraxObject* transform = QuoraxObjectNew(ClassOf<RectTransform>());
+            QuoraxObject* renderer = QuoraxObjectNew(ClassOf<CanvasRenderer>());
+            ui_bench::NativeSlot(transform) = &record;
+            ui_bench::NativeSlot(renderer) = &record;
+            Ref<CastGraphic> g = Ref<CastGraphic>::FromObject(Make(ClassOf<CastGraphic>()));
+            QuoraxObjectRunDefaultConstructor(g.GetObject());
+            // The graphic keeps the components it finds first.
+            ui_bench::s_LookUps.pendingTransform = transform;
+            ui_bench::s_LookUps.pendingRenderer = renderer;
+            g->get_rectTransform();
+            g->get_canvasRenderer();
+            ui_bench::s_LookUps.pendingTransform = nullptr;
+            ui_bench::s_LookUps.pendingRenderer = nullptr;
+            GraphicRegistry::RegisterGraphicForCanvas(canvas, g);
+            graphics->at(i) = g;
+        }
+        s_Graphics = graphics.GetObject();
+
+        Ref<EventSystem> system = Ref<EventSystem>::FromObject(Make(ClassOf<EventSystem>()));
+        QuoraxObjectRunDefaultConstructor(system.GetObject());
+        Ref<GraphicRaycaster> raycaster = Ref<GraphicRaycaster>::FromObject(Make(ClassOf<GraphicRaycaster>()));
+        QuoraxObjectRunDefaultConstructor(raycaster.GetObject());
+        RaycasterManager::AddRaycaster(raycaster);
+        Ref<PointerEventData> pointer = New<PointerEventData>(system);
+        pointer->set_position(kPointer);
+        s_EventSystem = system.GetObject();
+        s_Raycaster = raycaster.GetObject();
+        s_Pointer = pointer.GetObject();
+        s_Results = New<EventSystem::ResultList>().GetObject();
+    }
+
+    void BM_RaycastAllOneCanvas(benchmark::State& state)
+    {
+        Setup();
+        Ref<EventSystem> system = Ref<EventSystem>::FromObject(s_EventSystem);
+        Ref<PointerEventData> pointer = Ref<PointerEventData>::FromObject(s_Pointer);
+        Ref<EventSystem::ResultList> results = Ref<EventSystem::ResultList>::FromObject(s_Results);
+        for (int32_t warm = 0; warm < 4; ++warm)
+            system->RaycastAll(pointer, results);  // the lists grow once
+        const uint64_t before = QuoraxGCGetAllocatedBytes();
+        for (auto _ : state)
+        {
+            system->RaycastAll(pointer, results);
+            benchmark::DoNotOptimize(results->get_Count());
+        }
+        state.counters["gc_bytes_per_cast"] = (double)(QuoraxGCGetAllocatedBytes() - before) / (double)(state.iterations() > 0 ? state.iterations() : 1);
+        state.counters["hits"] = (double)results->get_Count();
+        state.counters["front_depth"] = results->get_Count() > 0 ? (double)results->get_Item(0).depth : -1.0;
+    }
+    BENCHMARK(BM_RaycastAllOneCanvas);
+
+    // The same rectangle tests over the same records, the hits sorted by depth, greatest first.
+    void BM_PlainRectTestsAndSort(benchmark::State& state)
+    {
+        Setup();
+        std::vector<const GraphicRecord*> hits;
+        hits.reserve(kGraphics);
+        for (auto _ : state)
+        {
+            hits.clear();
+            for (const GraphicRecord& record : s_Records)
+                if (record.depth != -1 && record.rect.Contains(kPointer))
+                    hits.push_back(&record);
+            std::sort(hits.begin(), hits.end(), [](const GraphicRecord* a, const GraphicRecord* b) { return a->depth > b->depth; });
+            benchmark::DoNotOptimize(hits.data());
+            benchmark::ClobberMemory();
+        }
+        state.counters["hits"] = (double)hits.size();
+        state.counters["front_depth"] = hits.empty() ? -1.0 : (double)hits.front()->depth;
+    }
+    BENCHMARK(BM_PlainRectTestsAndSort);
+}
+
+QUORAX_REGISTER_TYPE(CastGraphic, "Assembly-CSharp.dll");
