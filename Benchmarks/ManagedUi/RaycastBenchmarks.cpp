@@ -1,10 +1,11 @@
 // The event system's raycast: EventSystem.RaycastAll through one graphic raycaster on an
-// overlay canvas of 1,000 graphics, half of them under the pointer, against a plain loop of
-// the same rectangle tests over the same records plus std::sort by depth (aim: at most 3x),
-// and the collector's bytes per cast (aim: 0). The engine's side is the shared native stand-in
-// with one record per graphic (its rectangle and its canvas renderer's depth, all depths
-// distinct and out of order) behind the graphic's rect transform and renderer; one display of
-// 1920 x 1080, every graphic facing the screen.
+// overlay canvas of 1,000 graphics, 10 or 500 of them under the pointer (the argument),
+// against a plain loop of the same rectangle tests plus std::sort by depth (aim: at most 3x),
+// and the collector's bytes per cast (aim: 0). Two plain loops: the tests made directly on the
+// records, and made through the engine's rectangle call as the cast makes them. The engine's
+// side is the shared native stand-in with one record per graphic (its rectangle and its canvas
+// renderer's depth, all depths distinct and out of order) behind the graphic's rect transform
+// and renderer; one display of 1920 x 1080, every graphic facing the screen.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/ManagedUi/NativeStandIn.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Managed/Api/UI/RectTransformUtility.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/Core/GraphicRegistry.h"
@@ -44,13 +46,14 @@ namespace
     };
     std::vector<GraphicRecord> s_Records;
 
-    // Even graphics lie under the pointer, odd ones beside it (left, right, above or below).
-    Rect RectOf(int32_t i)
+    // Every `step`-th graphic lies under the pointer, the others beside it (left, right, above
+    // or below).
+    Rect RectOf(int32_t i, int32_t step)
     {
         const float grow = (float)(i % 7) * 10.0f;
-        if (i % 2 == 0)
+        if (i % step == 0)
             return Rect(kPointer.x - 100.0f - grow, kPointer.y - 80.0f, 200.0f + grow, 160.0f + grow);
-        switch ((i / 2) % 4)
+        switch (i % 4)
         {
         case 0: return Rect(kPointer.x - 300.0f - grow, kPointer.y - 50.0f, 100.0f, 100.0f);
         case 1: return Rect(kPointer.x + 10.0f + grow, kPointer.y - 50.0f, 100.0f, 100.0f);
@@ -73,6 +76,7 @@ namespace
     QuoraxObject* s_Pointer;
     QuoraxObject* s_Results;
     QuoraxObject* s_Graphics;
+    QuoraxObject* s_RectTransforms;
 
     int32_t AbsoluteDepth(QuoraxObject* renderer)
     {
@@ -119,11 +123,11 @@ namespace
         s_Records.resize(kGraphics);
         Ref<Canvas> canvas = Ref<Canvas>::FromObject(ui_bench::s_LookUps.canvas);
         Ref<Array<Ref<CastGraphic>>> graphics = Array<Ref<CastGraphic>>::New(kGraphics);
+        Ref<Array<Ref<RectTransform>>> rectTransforms = Array<Ref<RectTransform>>::New(kGraphics);
         for (int32_t i = 0; i < kGraphics; ++i)
         {
             GraphicRecord& record = s_Records[i];
             record.object = ui_bench::s_Native;
-            record.rect = RectOf(i);
             record.depth = (i * 7919) % kGraphics;  // a permutation: distinct, out of order
             QuoraxObject* transform = QuoraxObjectNew(ClassOf<RectTransform>());
             QuoraxObject* renderer = QuoraxObjectNew(ClassOf<CanvasRenderer>());
@@ -140,8 +144,10 @@ namespace
             ui_bench::s_LookUps.pendingRenderer = nullptr;
             GraphicRegistry::RegisterGraphicForCanvas(canvas, g);
             graphics->at(i) = g;
+            rectTransforms->at(i) = Ref<RectTransform>::FromObject(transform);
         }
         s_Graphics = graphics.GetObject();
+        s_RectTransforms = rectTransforms.GetObject();
 
         Ref<EventSystem> system = Ref<EventSystem>::FromObject(Make(ClassOf<EventSystem>()));
         QuoraxObjectRunDefaultConstructor(system.GetObject());
@@ -156,9 +162,18 @@ namespace
         s_Results = New<EventSystem::ResultList>().GetObject();
     }
 
-    void BM_RaycastAllOneCanvas(benchmark::State& state)
+    // Lays the graphics out for the argument's number of hits.
+    void SetupFor(const benchmark::State& state)
     {
         Setup();
+        const int32_t step = kGraphics / (int32_t)state.range(0);
+        for (int32_t i = 0; i < kGraphics; ++i)
+            s_Records[i].rect = RectOf(i, step);
+    }
+
+    void BM_RaycastAllOneCanvas(benchmark::State& state)
+    {
+        SetupFor(state);
         Ref<EventSystem> system = Ref<EventSystem>::FromObject(s_EventSystem);
         Ref<PointerEventData> pointer = Ref<PointerEventData>::FromObject(s_Pointer);
         Ref<EventSystem::ResultList> results = Ref<EventSystem::ResultList>::FromObject(s_Results);
@@ -174,12 +189,14 @@ namespace
         state.counters["hits"] = (double)results->get_Count();
         state.counters["front_depth"] = results->get_Count() > 0 ? (double)results->get_Item(0).depth : -1.0;
     }
-    BENCHMARK(BM_RaycastAllOneCanvas);
+    BENCHMARK(BM_RaycastAllOneCanvas)->Arg(10)->Arg(500);
+
+    bool DeeperFirst(const GraphicRecord* a, const GraphicRecord* b) { return a->depth > b->depth; }
 
     // The same rectangle tests over the same records, the hits sorted by depth, greatest first.
     void BM_PlainRectTestsAndSort(benchmark::State& state)
     {
-        Setup();
+        SetupFor(state);
         std::vector<const GraphicRecord*> hits;
         hits.reserve(kGraphics);
         for (auto _ : state)
@@ -188,14 +205,36 @@ namespace
             for (const GraphicRecord& record : s_Records)
                 if (record.depth != -1 && record.rect.Contains(kPointer))
                     hits.push_back(&record);
-            std::sort(hits.begin(), hits.end(), [](const GraphicRecord* a, const GraphicRecord* b) { return a->depth > b->depth; });
+            std::sort(hits.begin(), hits.end(), DeeperFirst);
             benchmark::DoNotOptimize(hits.data());
             benchmark::ClobberMemory();
         }
         state.counters["hits"] = (double)hits.size();
         state.counters["front_depth"] = hits.empty() ? -1.0 : (double)hits.front()->depth;
     }
-    BENCHMARK(BM_PlainRectTestsAndSort);
+    BENCHMARK(BM_PlainRectTestsAndSort)->Arg(10)->Arg(500);
+
+    // The same tests made through the engine's rectangle call on each graphic's rect transform.
+    void BM_PlainRectCallsAndSort(benchmark::State& state)
+    {
+        SetupFor(state);
+        Ref<Array<Ref<RectTransform>>> rectTransforms = Ref<Array<Ref<RectTransform>>>::FromObject(s_RectTransforms);
+        std::vector<const GraphicRecord*> hits;
+        hits.reserve(kGraphics);
+        for (auto _ : state)
+        {
+            hits.clear();
+            for (int32_t i = 0; i < kGraphics; ++i)
+                if (s_Records[i].depth != -1 && RectTransformUtility::RectangleContainsScreenPoint(rectTransforms->at(i), kPointer, nullptr))
+                    hits.push_back(&s_Records[i]);
+            std::sort(hits.begin(), hits.end(), DeeperFirst);
+            benchmark::DoNotOptimize(hits.data());
+            benchmark::ClobberMemory();
+        }
+        state.counters["hits"] = (double)hits.size();
+        state.counters["front_depth"] = hits.empty() ? -1.0 : (double)hits.front()->depth;
+    }
+    BENCHMARK(BM_PlainRectCallsAndSort)->Arg(10)->Arg(500);
 }
 
 QUORAX_REGISTER_TYPE(CastGraphic, "Assembly-CSharp.dll");
