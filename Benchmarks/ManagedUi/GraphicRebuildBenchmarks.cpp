@@ -58,7 +58,6 @@ namespace
             return;
         s_Done = true;
         ui_bench::InstallLookUps();
-        Add("MorvaEngine.CanvasRenderer::get_cull()", P(&ui_bench::False));
         Add("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", P(&TakeMesh));
         Add("MorvaEngine.CanvasRenderer::Clear()", P(&Nothing));
         Add("MorvaEngine.Mesh::Internal_Create(MorvaEngine.Mesh)", P(&CreateMesh));

@@ -114,12 +114,56 @@ namespace ui_bench
         return nullptr;
     }
 
-    // RectTransform.rect: the graphic rebuild's 100 x 50, centred.
-    inline void Rect100x50(QuoraxObject*, MorvaEngine::Rect* value) { *value = MorvaEngine::Rect(-50, -25, 100, 50); }
+    // One element's own native side, for benchmarks that need answers per graphic: what its
+    // rect transform and canvas renderer report. Objects on the shared native answer the
+    // defaults (a 100 x 50 rect, depth 0, not culled).
+    struct ElementRecord
+    {
+        NativeStandIn object;  // first, so the element counts as alive
+        MorvaEngine::Rect rect;
+        int32_t depth;
+        bool cull;
+    };
+    inline ElementRecord* RecordOf(QuoraxObject* wrapper)
+    {
+        void* native = NativeSlot(wrapper);
+        return native != &s_Native && native != nullptr ? static_cast<ElementRecord*>(native) : nullptr;
+    }
+    // A wrapper of the class on the record.
+    inline QuoraxObject* MakeOn(const QuoraxClass* klass, ElementRecord& record)
+    {
+        record.object = s_Native;
+        QuoraxObject* o = QuoraxObjectNew(klass);
+        NativeSlot(o) = &record;
+        return o;
+    }
 
-    // Every object active and enabled, the look-ups and parents above, every rect 100 x 50 and
-    // the canvas an overlay of scale 1, not pixel perfect, 100 reference pixels per unit; once
-    // per program.
+    // RectTransform.rect: the record's, else the graphic rebuild's 100 x 50, centred.
+    inline void RectOf(QuoraxObject* self, MorvaEngine::Rect* value)
+    {
+        const ElementRecord* record = RecordOf(self);
+        *value = record != nullptr ? record->rect : MorvaEngine::Rect(-50, -25, 100, 50);
+    }
+    inline int32_t AbsoluteDepth(QuoraxObject* renderer)
+    {
+        const ElementRecord* record = RecordOf(renderer);
+        return record != nullptr ? record->depth : 0;
+    }
+    inline bool Cull(QuoraxObject* renderer)
+    {
+        const ElementRecord* record = RecordOf(renderer);
+        return record != nullptr && record->cull;
+    }
+    inline void SetCull(QuoraxObject* renderer, bool value)
+    {
+        if (ElementRecord* record = RecordOf(renderer))
+            record->cull = value;
+    }
+    inline QuoraxObject* Itself(QuoraxObject* self) { return self; }
+
+    // Every object active and enabled, the look-ups and parents above, the records' answers,
+    // and the canvas its own root, an overlay of scale 1, not pixel perfect, 100 reference
+    // pixels per unit; once per program.
     inline void InstallLookUps()
     {
         if (s_LookUps.canvas != nullptr)
@@ -133,7 +177,11 @@ namespace ui_bench
         Add("MorvaEngine.GameObject::GetComponentsInternal", P(&Components));
         Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&NoComponents));
         Add("MorvaEngine.Transform::get_parentInternal()", P(&ParentOf));
-        Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&Rect100x50));
+        Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&RectOf));
+        Add("MorvaEngine.CanvasRenderer::get_absoluteDepth()", P(&AbsoluteDepth));
+        Add("MorvaEngine.CanvasRenderer::get_cull()", P(&Cull));
+        Add("MorvaEngine.CanvasRenderer::set_cull(System.Boolean)", P(&SetCull));
+        Add("MorvaEngine.Canvas::get_rootCanvas()", P(&Itself));
         Add("MorvaEngine.Canvas::get_renderMode()", P(&Zero));
         Add("MorvaEngine.Canvas::get_scaleFactor()", P(&One));
         Add("MorvaEngine.Canvas::get_pixelPerfect()", P(&False));

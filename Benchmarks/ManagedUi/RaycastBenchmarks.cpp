@@ -37,14 +37,8 @@ namespace
         QUORAX_CLASS(CastGraphic, "", "CastGraphic", Graphic)
     };
 
-    // One graphic's native side: what its rect transform and canvas renderer answer.
-    struct GraphicRecord
-    {
-        ui_bench::NativeStandIn object;
-        Rect rect;
-        int32_t depth;
-    };
-    std::vector<GraphicRecord> s_Records;
+    using ui_bench::ElementRecord;
+    std::vector<ElementRecord> s_Records;
 
     // Every `step`-th graphic lies under the pointer, the others beside it (left, right, above
     // or below).
@@ -62,12 +56,6 @@ namespace
         }
     }
 
-    const GraphicRecord* RecordOf(QuoraxObject* wrapper)
-    {
-        void* native = ui_bench::NativeSlot(wrapper);
-        return native != &ui_bench::s_Native ? static_cast<const GraphicRecord*>(native) : nullptr;
-    }
-
     using ui_bench::Add;
     using ui_bench::Make;
     using ui_bench::P;
@@ -78,17 +66,11 @@ namespace
     QuoraxObject* s_Graphics;
     QuoraxObject* s_RectTransforms;
 
-    int32_t AbsoluteDepth(QuoraxObject* renderer)
-    {
-        const GraphicRecord* record = RecordOf(renderer);
-        return record != nullptr ? record->depth : 0;
-    }
     bool ContainsScreenPoint(QuoraxObject* rectTransform, Vector2* point, QuoraxObject*)
     {
-        const GraphicRecord* record = RecordOf(rectTransform);
+        const ElementRecord* record = ui_bench::RecordOf(rectTransform);
         return record != nullptr && record->rect.Contains(*point);
     }
-    QuoraxObject* Itself(QuoraxObject* self) { return self; }
     int32_t ScreenWidth() { return 1920; }
     int32_t ScreenHeight() { return 1080; }
     // One display: every point is on it, relative coordinates not available.
@@ -111,9 +93,6 @@ namespace
         Add("MorvaEngine.Canvas::get_sortingOrder()", P(&ui_bench::Zero));
         Add("MorvaEngine.Canvas::get_sortingLayerID()", P(&ui_bench::Zero));
         Add("MorvaEngine.Canvas::get_renderOrder()", P(&ui_bench::Zero));
-        Add("MorvaEngine.Canvas::get_rootCanvas()", P(&Itself));
-        Add("MorvaEngine.CanvasRenderer::get_cull()", P(&ui_bench::False));
-        Add("MorvaEngine.CanvasRenderer::get_absoluteDepth()", P(&AbsoluteDepth));
         Add("MorvaEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint", P(&ContainsScreenPoint));
         Add("MorvaEngine.Screen::get_width()", P(&ScreenWidth));
         Add("MorvaEngine.Screen::get_height()", P(&ScreenHeight));
@@ -126,13 +105,10 @@ namespace
         Ref<Array<Ref<RectTransform>>> rectTransforms = Array<Ref<RectTransform>>::New(kGraphics);
         for (int32_t i = 0; i < kGraphics; ++i)
         {
-            GraphicRecord& record = s_Records[i];
-            record.object = ui_bench::s_Native;
+            ElementRecord& record = s_Records[i];
             record.depth = (i * 7919) % kGraphics;  // a permutation: distinct, out of order
-            QuoraxObject* transform = QuoraxObjectNew(ClassOf<RectTransform>());
-            QuoraxObject* renderer = QuoraxObjectNew(ClassOf<CanvasRenderer>());
-            ui_bench::NativeSlot(transform) = &record;
-            ui_bench::NativeSlot(renderer) = &record;
+            QuoraxObject* transform = ui_bench::MakeOn(ClassOf<RectTransform>(), record);
+            QuoraxObject* renderer = ui_bench::MakeOn(ClassOf<CanvasRenderer>(), record);
             Ref<CastGraphic> g = Ref<CastGraphic>::FromObject(Make(ClassOf<CastGraphic>()));
             QuoraxObjectRunDefaultConstructor(g.GetObject());
             // The graphic keeps the components it finds first.
@@ -191,18 +167,18 @@ namespace
     }
     BENCHMARK(BM_RaycastAllOneCanvas)->Arg(10)->Arg(500);
 
-    bool DeeperFirst(const GraphicRecord* a, const GraphicRecord* b) { return a->depth > b->depth; }
+    bool DeeperFirst(const ElementRecord* a, const ElementRecord* b) { return a->depth > b->depth; }
 
     // The same rectangle tests over the same records, the hits sorted by depth, greatest first.
     void BM_PlainRectTestsAndSort(benchmark::State& state)
     {
         SetupFor(state);
-        std::vector<const GraphicRecord*> hits;
+        std::vector<const ElementRecord*> hits;
         hits.reserve(kGraphics);
         for (auto _ : state)
         {
             hits.clear();
-            for (const GraphicRecord& record : s_Records)
+            for (const ElementRecord& record : s_Records)
                 if (record.depth != -1 && record.rect.Contains(kPointer))
                     hits.push_back(&record);
             std::sort(hits.begin(), hits.end(), DeeperFirst);
@@ -219,7 +195,7 @@ namespace
     {
         SetupFor(state);
         Ref<Array<Ref<RectTransform>>> rectTransforms = Ref<Array<Ref<RectTransform>>>::FromObject(s_RectTransforms);
-        std::vector<const GraphicRecord*> hits;
+        std::vector<const ElementRecord*> hits;
         hits.reserve(kGraphics);
         for (auto _ : state)
         {
