@@ -11,6 +11,14 @@
 
 namespace quorax::collections
 {
+    // Whether a T can hold a reference: not for numbers, enums and value types that declare
+    // themselves free of them. Storage of the others is cleared when it is let go.
+    template<class T>
+    constexpr bool MayHoldReferences()
+    {
+        return !std::is_arithmetic_v<T> && !std::is_enum_v<T> && (quorax::detail::OwnClassFlags<T>() & kQuoraxClassPointerFree) == 0;
+    }
+
     namespace sorting
     {
         constexpr int32_t kSortRun = 16;
@@ -57,7 +65,7 @@ namespace quorax::collections
 
         // One spare merge buffer per element type, up to kSpareBytes. A sort takes it whole (a
         // sort on another thread, or one inside a comparison, finds none and makes its own)
-        // and puts it back cleared, so it holds no references between sorts.
+        // and puts it back cleared of references, so it keeps nothing alive between sorts.
         constexpr size_t kSpareBytes = 128 * 1024;
         template<class T>
         inline Array<T>* s_SpareBuffer;  // static storage: a root
@@ -76,9 +84,12 @@ namespace quorax::collections
         {
             if ((size_t)buffer->get_Length() * sizeof(T) > kSpareBytes)
                 return;
-            T* items = buffer->data();
-            for (int32_t i = 0; i < used; ++i)
-                items[i] = T();
+            if constexpr (MayHoldReferences<T>())
+            {
+                T* items = buffer->data();
+                for (int32_t i = 0; i < used; ++i)
+                    items[i] = T();
+            }
             __atomic_store_n(&s_SpareBuffer<T>, buffer.Get(), __ATOMIC_RELEASE);
         }
     }
