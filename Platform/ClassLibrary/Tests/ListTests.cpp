@@ -3,8 +3,10 @@
 // errors and the interfaces.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -387,6 +389,43 @@ namespace
         EXPECT_EQ(QuoraxGCGetAllocatedBytes(), before);
         for (int32_t i = 0; i < 100; ++i)
             ASSERT_EQ(tokens->get_Item(i)->m_N, i);
+    }
+
+    // The kept merge buffer and the index scratch are taken whole by one sort at a time.
+    TEST(ListTest, SortsOnSeveralThreadsAtOnceEachComeOutWhole)
+    {
+        constexpr int32_t kThreads = 4, kRounds = 50, kCount = 120;
+        std::atomic<int32_t> wrong{ 0 };
+        std::vector<std::thread> threads;
+        for (int32_t t = 0; t < kThreads; ++t)
+            threads.emplace_back([&wrong, t] {
+                QuoraxThread* thread = QuoraxThreadAttach(QuoraxDomainGet());
+                {
+                    Ref<List<Ref<Token>>> tokens = New<List<Ref<Token>>>();
+                    Ref<List<WideRecord>> wide = WideRecords(kCount, 11);
+                    Ref<System::Comparison<Ref<Token>>> byNumber =
+                        System::Comparison<Ref<Token>>::Create([](Ref<Token> a, Ref<Token> b) { return a->m_N - b->m_N; });
+                    Ref<System::Comparison<WideRecord>> byKey = ByWideKey();
+                    for (int32_t round = 0; round < kRounds; ++round)
+                    {
+                        tokens->Clear();
+                        for (int32_t i = 0; i < kCount; ++i)
+                            tokens->Add(New<Token>((i * 37 + t + round) % kCount));
+                        tokens->Sort(byNumber);
+                        wide->Reverse();
+                        wide->Sort(byKey);
+                        for (int32_t i = 0; i < kCount; ++i)
+                            if (tokens->get_Item(i)->m_N != i || (i > 0 && wide->get_Item(i - 1).key > wide->get_Item(i).key) ||
+                                wide->get_Item(i).token->m_N != wide->get_Item(i).order)
+                                ++wrong;
+                    }
+                }
+                ScrubStack();
+                QuoraxThreadDetach(thread);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong.load(), 0);
     }
 
     TEST(ListTest, ElementsCompareByTheirEqualsStringsByContent)
