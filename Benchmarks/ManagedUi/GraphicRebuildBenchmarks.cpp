@@ -37,10 +37,6 @@ namespace
     int64_t s_MeshesTaken;
     QuoraxObject* s_Graphics;  // static storage: a root
 
-    void Nothing(QuoraxObject*) {}
-    void NothingBool(QuoraxObject*, bool) {}
-    void NothingObject(QuoraxObject*, QuoraxObject*) {}
-    void NothingInt(QuoraxObject*, int32_t) {}
     void CreateMesh(QuoraxObject* mesh) { NativeSlot(mesh) = &ui_bench::s_Native; }
     void TakeMesh(QuoraxObject*, QuoraxObject*) { ++s_MeshesTaken; }
     void TakeChannel(QuoraxObject*, int32_t, int32_t, int32_t, QuoraxObject*, int32_t) {}
@@ -59,17 +55,17 @@ namespace
         s_Done = true;
         ui_bench::InstallLookUps();
         Add("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", P(&TakeMesh));
-        Add("MorvaEngine.CanvasRenderer::Clear()", P(&Nothing));
+        Add("MorvaEngine.CanvasRenderer::Clear()", P(&ui_bench::Nothing));
         Add("MorvaEngine.Mesh::Internal_Create(MorvaEngine.Mesh)", P(&CreateMesh));
-        Add("MorvaEngine.Object::set_name(System.String)", P(&NothingObject));
-        Add("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", P(&NothingInt));
-        Add("MorvaEngine.Mesh::Clear(System.Boolean)", P(&NothingBool));
+        Add("MorvaEngine.Object::set_name(System.String)", P(&ui_bench::NothingObject));
+        Add("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", P(&ui_bench::NothingInt));
+        Add("MorvaEngine.Mesh::Clear(System.Boolean)", P(&ui_bench::NothingBool));
         Add("MorvaEngine.Mesh::get_canAccess()", P(&ui_bench::True));
         Add("MorvaEngine.Mesh::get_subMeshCount()", P(&OneSubMesh));
         Add("MorvaEngine.Mesh::ExtractArrayFromList(System.Object)", P(&ItemsOf));
         Add("MorvaEngine.Mesh::SetArrayForChannelImpl", P(&TakeChannel));
         Add("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)", P(&TakeTriangles));
-        Add("MorvaEngine.Mesh::RecalculateBounds()", P(&Nothing));
+        Add("MorvaEngine.Mesh::RecalculateBounds()", P(&ui_bench::Nothing));
         Ref<Array<Ref<BenchGraphic>>> graphics = Array<Ref<BenchGraphic>>::New(kGraphics);
         for (int32_t i = 0; i < kGraphics; ++i)
         {

@@ -52,9 +52,6 @@ namespace
     bool HasMoved(QuoraxObject*) { return s_Moved; }
     void Same(QuoraxObject*, Vector3* position, Vector3* value) { *value = *position; }
     void ClipOn(QuoraxObject*, Rect*) {}
-    void Nothing(QuoraxObject*) {}
-    void NothingObject(QuoraxObject*, QuoraxObject*) {}
-    void NothingInt(QuoraxObject*, int32_t) {}
     void NothingIntInt(QuoraxObject*, int32_t, int32_t) {}
     void NotDestroyed(QuoraxObject*, float) {}  // the engine destroys at the frame's end
     void Copied(QuoraxObject* self, QuoraxObject*) { ui_bench::NativeSlot(self) = &ui_bench::s_Native; }
@@ -84,7 +81,7 @@ namespace
         Add("MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
             P(&Same));
         Add("MorvaEngine.CanvasRenderer::INTERNAL_CALL_EnableRectClipping(MorvaEngine.CanvasRenderer,MorvaEngine.Rect&)", P(&ClipOn));
-        Add("MorvaEngine.CanvasRenderer::DisableRectClipping()", P(&Nothing));
+        Add("MorvaEngine.CanvasRenderer::DisableRectClipping()", P(&ui_bench::Nothing));
 
         Ref<RectMask2D> mask = Ref<RectMask2D>::FromObject(Make(ClassOf<RectMask2D>()));
         QuoraxObjectRunDefaultConstructor(mask.GetObject());
@@ -175,11 +172,11 @@ namespace
         Add("MorvaEngine.Material::HasProperty(System.Int32)", P(&HasEveryProperty));
         Add("MorvaEngine.Material::Internal_CreateWithMaterial(MorvaEngine.Material,MorvaEngine.Material)", P(&Copied));
         Add("MorvaEngine.Material::SetIntImpl(System.Int32,System.Int32)", P(&NothingIntInt));
-        Add("MorvaEngine.Material::EnableKeyword(System.String)", P(&NothingObject));
-        Add("MorvaEngine.Material::DisableKeyword(System.String)", P(&NothingObject));
+        Add("MorvaEngine.Material::EnableKeyword(System.String)", P(&ui_bench::NothingObject));
+        Add("MorvaEngine.Material::DisableKeyword(System.String)", P(&ui_bench::NothingObject));
         Add("MorvaEngine.Object::get_name()", P(&MaterialName));
-        Add("MorvaEngine.Object::set_name(System.String)", P(&NothingObject));
-        Add("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", P(&NothingInt));
+        Add("MorvaEngine.Object::set_name(System.String)", P(&ui_bench::NothingObject));
+        Add("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", P(&ui_bench::NothingInt));
         Add("MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)", P(&NotDestroyed));
         s_MaterialName = QuoraxStringNew("Base");
         Ref<Array<Ref<Material>>> materials = Array<Ref<Material>>::New(kMaterials);

@@ -36,6 +36,11 @@ namespace ui_bench
     inline float One(QuoraxObject*) { return 1.0f; }
     inline float Hundred(QuoraxObject*) { return 100.0f; }
     inline QuoraxObject* Null(QuoraxObject*) { return nullptr; }
+    // Calls whose effect no benchmark reads.
+    inline void Nothing(QuoraxObject*) {}
+    inline void NothingBool(QuoraxObject*, bool) {}
+    inline void NothingObject(QuoraxObject*, QuoraxObject*) {}
+    inline void NothingInt(QuoraxObject*, int32_t) {}
 
     // GameObject.GetComponentsInternal into a list: the canvas for the parent walk's canvas
     // query, nothing for the others.
