@@ -2,9 +2,9 @@
 // pass (Canvas.SendWillRenderCanvases: the default quad into the shared helper, the modifier
 // look-up, the helper into the worker mesh, the mesh to the canvas renderer), against a plain
 // loop filling the same quads into a std::vector (aim: at most 4x), and the collector's bytes
-// per frame (aim: 0). Dirtying is outside the timing. The engine's side is a minimal native
-// stand-in registered under the calls' names: every object active and enabled, one overlay
-// canvas above all graphics, no modifiers, a mesh that takes its channels without copying.
+// per frame (aim: 0). Dirtying is outside the timing. The engine's side is the shared native
+// stand-in: every object active and enabled, one overlay canvas above all graphics, no
+// modifiers, a mesh that takes its channels without copying.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/ManagedUi/NativeStandIn.h"
@@ -30,20 +30,8 @@ namespace
         QUORAX_CLASS(BenchGraphic, "", "BenchGraphic", Graphic)
     };
 
-    using ui_bench::Add;
     using ui_bench::Make;
-    using ui_bench::NativeSlot;
-    using ui_bench::P;
-    int64_t s_MeshesTaken;
     QuoraxObject* s_Graphics;  // static storage: a root
-
-    void CreateMesh(QuoraxObject* mesh) { NativeSlot(mesh) = &ui_bench::s_Native; }
-    void TakeMesh(QuoraxObject*, QuoraxObject*) { ++s_MeshesTaken; }
-    void TakeChannel(QuoraxObject*, int32_t, int32_t, int32_t, QuoraxObject*, int32_t) {}
-    void TakeTriangles(QuoraxObject*, int32_t, QuoraxObject*, int32_t, bool) {}
-    int32_t OneSubMesh(QuoraxObject*) { return 1; }
-    // A list's item array: its first field.
-    QuoraxObject* ItemsOf(QuoraxObject* list) { return *reinterpret_cast<QuoraxObject**>(reinterpret_cast<char*>(list) + 16); }
 
     Ref<Array<Ref<BenchGraphic>>> Graphics() { return Ref<Array<Ref<BenchGraphic>>>::FromObject(s_Graphics); }
 
@@ -54,18 +42,6 @@ namespace
             return;
         s_Done = true;
         ui_bench::InstallLookUps();
-        Add("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", P(&TakeMesh));
-        Add("MorvaEngine.CanvasRenderer::Clear()", P(&ui_bench::Nothing));
-        Add("MorvaEngine.Mesh::Internal_Create(MorvaEngine.Mesh)", P(&CreateMesh));
-        Add("MorvaEngine.Object::set_name(System.String)", P(&ui_bench::NothingObject));
-        Add("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", P(&ui_bench::NothingInt));
-        Add("MorvaEngine.Mesh::Clear(System.Boolean)", P(&ui_bench::NothingBool));
-        Add("MorvaEngine.Mesh::get_canAccess()", P(&ui_bench::True));
-        Add("MorvaEngine.Mesh::get_subMeshCount()", P(&OneSubMesh));
-        Add("MorvaEngine.Mesh::ExtractArrayFromList(System.Object)", P(&ItemsOf));
-        Add("MorvaEngine.Mesh::SetArrayForChannelImpl", P(&TakeChannel));
-        Add("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)", P(&TakeTriangles));
-        Add("MorvaEngine.Mesh::RecalculateBounds()", P(&ui_bench::Nothing));
         Ref<Array<Ref<BenchGraphic>>> graphics = Array<Ref<BenchGraphic>>::New(kGraphics);
         for (int32_t i = 0; i < kGraphics; ++i)
         {
@@ -104,7 +80,7 @@ namespace
             state.ResumeTiming();
         }
         state.counters["gc_bytes_per_frame"] = (double)allocated / (double)(state.iterations() > 0 ? state.iterations() : 1);
-        state.counters["meshes"] = (double)s_MeshesTaken;
+        state.counters["meshes"] = (double)ui_bench::s_MeshesTaken;
     }
     BENCHMARK(BM_RebuildDirtyGraphics);
 

@@ -79,6 +79,9 @@ namespace
         image->set_type(type);
         if (type == Image::Type::Filled)
             image->set_fillAmount(0.6f);  // three of the four radial quadrants
+        // The setters queued the image for the next update pass; the benchmark fills its mesh
+        // itself, and a pass of another benchmark should not rebuild it.
+        CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Ref<ICanvasElement>(image));
         return image;
     }
 

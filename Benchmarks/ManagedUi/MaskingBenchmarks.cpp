@@ -92,6 +92,7 @@ namespace
         {
             ElementRecord& record = s_Records[i];
             record.rect = TargetRect(i);
+            record.cull = i % 2 != 0;  // as the first pass decides, so no graphic is left dirty
             Ref<ClipGraphic> g = Ref<ClipGraphic>::FromObject(Make(ClassOf<ClipGraphic>()));
             QuoraxObjectRunDefaultConstructor(g.GetObject());
             ui_bench::s_LookUps.pendingTransform = ui_bench::MakeOn(ClassOf<RectTransform>(), record);
@@ -175,8 +176,6 @@ namespace
         Add("MorvaEngine.Material::EnableKeyword(System.String)", P(&ui_bench::NothingObject));
         Add("MorvaEngine.Material::DisableKeyword(System.String)", P(&ui_bench::NothingObject));
         Add("MorvaEngine.Object::get_name()", P(&MaterialName));
-        Add("MorvaEngine.Object::set_name(System.String)", P(&ui_bench::NothingObject));
-        Add("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", P(&ui_bench::NothingInt));
         Add("MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)", P(&NotDestroyed));
         s_MaterialName = QuoraxStringNew("Base");
         Ref<Array<Ref<Material>>> materials = Array<Ref<Material>>::New(kMaterials);

@@ -166,9 +166,20 @@ namespace ui_bench
     }
     inline QuoraxObject* Itself(QuoraxObject* self) { return self; }
 
+    // Meshes and what the canvas renderer takes of them: any graphic a benchmark left dirty is
+    // rebuilt by the next update pass, whichever benchmark runs it.
+    inline int64_t s_MeshesTaken;
+    inline void CreateMesh(QuoraxObject* mesh) { NativeSlot(mesh) = &s_Native; }
+    inline void TakeMesh(QuoraxObject*, QuoraxObject*) { ++s_MeshesTaken; }
+    inline void TakeChannel(QuoraxObject*, int32_t, int32_t, int32_t, QuoraxObject*, int32_t) {}
+    inline void TakeTriangles(QuoraxObject*, int32_t, QuoraxObject*, int32_t, bool) {}
+    inline int32_t OneSubMesh(QuoraxObject*) { return 1; }
+    // A list's item array: its first field.
+    inline QuoraxObject* ItemsOf(QuoraxObject* list) { return *reinterpret_cast<QuoraxObject**>(reinterpret_cast<char*>(list) + 16); }
+
     // Every object active and enabled, the look-ups and parents above, the records' answers,
-    // and the canvas its own root, an overlay of scale 1, not pixel perfect, 100 reference
-    // pixels per unit; once per program.
+    // the canvas its own root, an overlay of scale 1, not pixel perfect, 100 reference pixels
+    // per unit, and meshes that take their channels without copying; once per program.
     inline void InstallLookUps()
     {
         if (s_LookUps.canvas != nullptr)
@@ -191,6 +202,18 @@ namespace ui_bench
         Add("MorvaEngine.Canvas::get_scaleFactor()", P(&One));
         Add("MorvaEngine.Canvas::get_pixelPerfect()", P(&False));
         Add("MorvaEngine.Canvas::get_referencePixelsPerUnit()", P(&Hundred));
+        Add("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", P(&TakeMesh));
+        Add("MorvaEngine.CanvasRenderer::Clear()", P(&Nothing));
+        Add("MorvaEngine.Mesh::Internal_Create(MorvaEngine.Mesh)", P(&CreateMesh));
+        Add("MorvaEngine.Object::set_name(System.String)", P(&NothingObject));
+        Add("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", P(&NothingInt));
+        Add("MorvaEngine.Mesh::Clear(System.Boolean)", P(&NothingBool));
+        Add("MorvaEngine.Mesh::get_canAccess()", P(&True));
+        Add("MorvaEngine.Mesh::get_subMeshCount()", P(&OneSubMesh));
+        Add("MorvaEngine.Mesh::ExtractArrayFromList(System.Object)", P(&ItemsOf));
+        Add("MorvaEngine.Mesh::SetArrayForChannelImpl", P(&TakeChannel));
+        Add("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)", P(&TakeTriangles));
+        Add("MorvaEngine.Mesh::RecalculateBounds()", P(&Nothing));
         s_LookUps.canvas = Make(quorax::ClassOf<MorvaEngine::Canvas>());
         s_LookUps.transform = Make(quorax::ClassOf<MorvaEngine::RectTransform>());
         s_LookUps.renderer = Make(quorax::ClassOf<MorvaEngine::CanvasRenderer>());
