@@ -92,10 +92,7 @@ namespace quorax::collections
             }
             __atomic_store_n(&s_SpareBuffer<T>, buffer.Get(), __ATOMIC_RELEASE);
         }
-    }
 
-    namespace sorting
-    {
         constexpr size_t kWideElement = 16;
 
         // 2 * count indices of the calling thread; a sort inside a comparison of another gets
