@@ -167,7 +167,11 @@ namespace
     }
     BENCHMARK(BM_RaycastAllOneCanvas)->Arg(10)->Arg(500);
 
-    bool DeeperFirst(const ElementRecord* a, const ElementRecord* b) { return a->depth > b->depth; }
+    // A function object, so that std::sort inlines the comparison.
+    struct DeeperFirst
+    {
+        bool operator()(const ElementRecord* a, const ElementRecord* b) const { return a->depth > b->depth; }
+    };
 
     // The same rectangle tests over the same records, the hits sorted by depth, greatest first.
     void BM_PlainRectTestsAndSort(benchmark::State& state)
@@ -181,7 +185,7 @@ namespace
             for (const ElementRecord& record : s_Records)
                 if (record.depth != -1 && record.rect.Contains(kPointer))
                     hits.push_back(&record);
-            std::sort(hits.begin(), hits.end(), DeeperFirst);
+            std::sort(hits.begin(), hits.end(), DeeperFirst());
             benchmark::DoNotOptimize(hits.data());
             benchmark::ClobberMemory();
         }
@@ -203,7 +207,7 @@ namespace
             for (int32_t i = 0; i < kGraphics; ++i)
                 if (s_Records[i].depth != -1 && RectTransformUtility::RectangleContainsScreenPoint(rectTransforms->at(i), kPointer, nullptr))
                     hits.push_back(&s_Records[i]);
-            std::sort(hits.begin(), hits.end(), DeeperFirst);
+            std::sort(hits.begin(), hits.end(), DeeperFirst());
             benchmark::DoNotOptimize(hits.data());
             benchmark::ClobberMemory();
         }
