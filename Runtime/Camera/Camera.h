@@ -476,6 +476,7 @@ public:
     bool IsWorldToClipDirty() const { return m_DirtyWorldToClip; }
     bool IsNonJitteredProjectionDirty() const { return m_DirtyNonJitteredProjection; }
     bool IsAspectImplicit() const { return m_ImplicitAspect; }
+    bool IsProjectionImplicit() const { return m_ImplicitProjection; }
     bool IsNonJitteredProjectionImplicit() const { return m_ImplicitNonJitteredProjection; }
 
 protected:

@@ -60,8 +60,9 @@ void ExtractProjectionPlanes(const Matrix4x4f& m, Vector4f planes[6])
 
 void SetDeviceClipPlanes(GfxDevice& device)
 {
+    // World-space planes: projection times view, whatever world matrix is set.
     Matrix4x4f product = device.GetProjectionMatrix();
-    product *= device.GetWorldViewMatrix();
+    product *= device.GetViewMatrix();
     Vector4f planes[6];
     ExtractProjectionPlanes(product, planes);
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();

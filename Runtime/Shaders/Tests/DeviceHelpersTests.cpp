@@ -168,16 +168,18 @@ namespace
             DeviceMatricesScope saved(device);
             SetupOrthoMatrices(device, -1.0f, 100.0f);
         }
-        // The planes are the restored matrices' (world included): in object space a point that
-        // lands 5 units ahead of the camera is inside all six, one 0.5 ahead is before the near one.
+        // The planes are the restored view and projection's, in world space whatever world
+        // matrix is set: a point 5 units ahead of the camera is inside all six, one 0.5 ahead
+        // is before the near one, and the object's offset moves nothing.
         const auto side = [&values](int plane, float x, float y, float z) {
             const BuiltinVector& p = values.vectors[kShaderVecCameraWorldClipPlanes0 + plane];
             return p.x * x + p.y * y + p.z * z + p.w;
         };
         for (int plane = 0; plane < 6; ++plane)
-            EXPECT_GT(side(plane, -5.0f, 0.0f, -5.0f), 0.0f) << plane;
-        EXPECT_LT(side(4, -5.0f, 0.0f, -0.5f), 0.0f);
-        EXPECT_LT(side(0, -9.0f, 0.0f, -2.0f), 0.0f) << "left of the view";
+            EXPECT_GT(side(plane, 0.0f, 0.0f, -5.0f), 0.0f) << plane;
+        EXPECT_LT(side(4, 0.0f, 0.0f, -0.5f), 0.0f);
+        EXPECT_LT(side(0, -4.0f, 0.0f, -2.0f), 0.0f) << "left of the view";
+        EXPECT_LT(side(1, 4.0f, 0.0f, -2.0f), 0.0f) << "right of the view";
 
         {
             DeviceMatricesScope saved(device, false);

@@ -40,6 +40,8 @@ namespace shaderkit
             {"Hidden/CubeBlend", nullptr, 0},
             {"Hidden/CubeCopy", nullptr, 0},
             {"Hidden/CubeBlur", nullptr, 0},
+            {"Hidden/Internal-GUITextureClip", nullptr, 0},
+            {"Hidden/Internal-GUITextureClipText", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -187,6 +189,30 @@ namespace shaderkit
                                             "vec4 v_color; vec2 v_uv;", "uniform mediump sampler2D _MainTex;\n",
                                             "    v_color = in_COLOR0;\n    v_uv = in_TEXCOORD0;\n",
                                             "    OUT = vec4(v_color.rgb, v_color.a * TEX(_MainTex, v_uv).a);\n"};
+        // The immediate-mode GUI's: the mask "_GUIClipTexture" is addressed by the vertex's GUI
+        // position (view x world) through the clip-texture matrix, and cuts the alpha.
+#define MORVA_GUI_CLIP_UNIFORMS                                    \
+    "uniform mediump sampler2D _MainTex;\n"                        \
+    "uniform mediump sampler2D _GUIClipTexture;\n"                 \
+    "#ifdef VERTEX\n"                                              \
+    "uniform highp mat4 morva_MatrixV;\n"                          \
+    "uniform highp mat4 morva_GUIClipTextureMatrix;\n"             \
+    "#endif\n"
+        const char* const kGUIClipVertex =
+            "    v_color = in_COLOR0;\n    v_uv = in_TEXCOORD0;\n"
+            "    v_clipUV = (morva_GUIClipTextureMatrix * (morva_MatrixV * (morva_ObjectToWorld * in_POSITION0))).xy;\n";
+        const ProgramSource kGUIClipProgram = {
+            "vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;", "vec4 v_color; vec2 v_uv; highp vec2 v_clipUV;",
+            MORVA_GUI_CLIP_UNIFORMS, kGUIClipVertex,
+            "    mediump vec4 color = TEX(_MainTex, v_uv) * v_color;\n"
+            "    color.a *= TEX(_GUIClipTexture, v_clipUV).a;\n    OUT = color;\n"};
+        // Glyph textures are alpha only; the text's colours are in its vertices.
+        const ProgramSource kGUIClipTextProgram = {
+            "vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;", "vec4 v_color; vec2 v_uv; highp vec2 v_clipUV;",
+            MORVA_GUI_CLIP_UNIFORMS "uniform mediump vec4 _Color;\n", kGUIClipVertex,
+            "    mediump vec4 color = v_color * _Color;\n"
+            "    color.a *= TEX(_MainTex, v_uv).a * TEX(_GUIClipTexture, v_clipUV).a;\n    OUT = color;\n"};
+#undef MORVA_GUI_CLIP_UNIFORMS
         const ProgramSource kShadowProgram = {"vec4 in_POSITION0;", "", "", "", "    OUT = vec4(0.0);\n"};
         // The UI's: (texture + _TextureSampleAdd) x vertex colour, alpha cut outside _ClipRect
         // (canvas space) while _UseClipRect is 1.
@@ -381,6 +407,14 @@ namespace shaderkit
 
         void BuildFont(ShaderBuilder& b) { BlendedTexturePass(b, "Font Texture", kFontProgram); }
 
+        void BuildGUIClip(ShaderBuilder& b) { BlendedTexturePass(b, "Texture", kGUIClipProgram); }
+
+        void BuildGUIClipText(ShaderBuilder& b)
+        {
+            b.Property("_Color", "Text Color", kColorProperty, kWhite);
+            BlendedTexturePass(b, "Font Texture", kGUIClipTextProgram);
+        }
+
         void BuildStencilWrite(ShaderBuilder& b)
         {
             const float one[4] = {1, 0, 0, 0};
@@ -466,7 +500,7 @@ namespace shaderkit
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
                                                                BuildUIDefaultETC1, BuildBlitDepth, BuildBlitFromArray,
                                                                BuildVRDistortion, BuildCubeBlend, BuildCubeCopy,
-                                                               BuildCubeBlur};
+                                                               BuildCubeBlur, BuildGUIClip, BuildGUIClipText};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)
