@@ -20,18 +20,14 @@
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/StandaloneInputModule.h"
 #include "Managed/UI/Widgets/Button.h"
+#include "Managed/UI/Tests/Scenarios/TouchScenarioSupport.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
-#include "Platform/Host/HostPlatformQueues.h"
-#include "Platform/Host/HostRunLoop.h"
-#include "Platform/Host/HostTouch.h"
-#include "Platform/Host/HostViews.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -40,10 +36,11 @@
 using quorax::Ref;
 using MorvaEngine::Vector2;
 using scenario::Frame;
-using GameObjectRef = Ref<MorvaEngine::GameObject>;
+using namespace touchscenario;
 
 namespace
 {
+    const int32_t kFinger = 3;
     int s_Clicks = 0;
 }
 
@@ -70,35 +67,6 @@ namespace
         root.script = 0;
         options.m_ScriptComponents.push_back(root);
         return options;
-    }
-
-    // The shell's main view: its touches go to the engine's touch store.
-    struct MainView : host::View
-    {
-        using host::View::View;
-        void TouchesBegan(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-        void TouchesMoved(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-        void TouchesEnded(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-    };
-
-    void Finger(host::View* view, int32_t phase, host::TouchEventKind kind, double x, double y)
-    {
-        host::Touch finger;
-        finger.identity = 3;
-        finger.phase = phase;
-        finger.view = view;
-        finger.location = finger.previousLocation = host::Point{x, y};
-        host::InjectTouches(kind, &finger, 1);
-        host::RunLoop::Main().AcceptInput();
-    }
-
-    GameObjectRef RectObject(const char* name, Ref<MorvaEngine::Transform> parent)
-    {
-        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew(name)));
-        go->AddComponent(quorax::TypeOf<MorvaEngine::RectTransform>());
-        if (parent.Get() != nullptr)
-            go->get_transform()->SetParent(parent, false);
-        return go;
     }
 
     // The red, green and blue of the drawn frame's pixel (x, y from the lower left).
@@ -191,18 +159,18 @@ namespace
 
         // The view's y grows downwards, the screen's upwards.
         const double fx = 120, fy = height - 220;
-        Finger(&view, host::kTouchPhaseBegan, host::kTouchesBegan, fx, fy);
+        Finger(&view, kFinger, host::kTouchPhaseBegan, host::kTouchesBegan, fx, fy);
         for (int frame = 0; frame < 10; ++frame)  // 0.2 s held
         {
             Frame();
             if (frame == 0)
-                Finger(&view, host::kTouchPhaseStationary, host::kTouchesMoved, fx, fy);
+                Finger(&view, kFinger, host::kTouchPhaseStationary, host::kTouchesMoved, fx, fy);
         }
         CHECK(Grey(PixelAt(110, 210), 200));
         CHECK(Grey(PixelAt(290, 390), 200));
         CHECK(s_Clicks == 0);
 
-        Finger(&view, host::kTouchPhaseEnded, host::kTouchesEnded, fx, fy);
+        Finger(&view, kFinger, host::kTouchPhaseEnded, host::kTouchesEnded, fx, fy);
         Frame();
         CHECK(s_Clicks == 1);
         for (int frame = 0; frame < 5; ++frame)  // 0.1 s
@@ -218,23 +186,11 @@ namespace
         s_Target = nullptr;
     }
 
-    // A managed exception out of the scenario's own calls fails it with its text.
-    void PlayReportingExceptions(const std::string& bundle, int argc, char** argv)
-    {
-        try
-        {
-            Play(bundle, argc, argv);
-        }
-        catch (const QuoraxExceptionWrapper& w)
-        {
-            printf("%s\n", scenario::Utf8(w.Exception()->ToString()).c_str());
-            CHECK(!"a managed exception left the scenario");
-        }
-    }
+    void PlayChecked(const std::string& bundle, int argc, char** argv) { PlayReportingExceptions(&Play, bundle, argc, argv); }
 }
 
 int main(int argc, char** argv)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    return scenario::Run(argc, argv, {"morva_ui_button_press", &ScenarioOptions, &PlayReportingExceptions, "button press scenario passed"});
+    return scenario::Run(argc, argv, {"morva_ui_button_press", &ScenarioOptions, &PlayChecked, "button press scenario passed"});
 }

@@ -14,24 +14,21 @@
 #include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/EventSystems/EventInterfaces.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
-#include "Managed/UI/EventSystems/Raycasters.h"
 #include "Managed/UI/EventSystems/StandaloneInputModule.h"
+#include "Managed/UI/Tests/Scenarios/TouchScenarioSupport.h"
 #include "Managed/UI/Widgets/Image.h"
-#include "Platform/Host/HostPlatformQueues.h"
-#include "Platform/Host/HostRunLoop.h"
-#include "Platform/Host/HostTouch.h"
-#include "Platform/Host/HostViews.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
-#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 
 using quorax::Ref;
 using MorvaEngine::Vector2;
 using MorvaEngine::EventSystems::PointerEventData;
 using scenario::Frame;
-using GameObjectRef = Ref<MorvaEngine::GameObject>;
+using namespace touchscenario;
 
 namespace
 {
+    const int32_t kFinger = 7;
+
     // What the handler saw ("down x y", "up", "click"): plain values only.
     std::vector<std::string>& Seen()
     {
@@ -83,35 +80,6 @@ namespace
         return options;
     }
 
-    // The shell's main view: its touches go to the engine's touch store.
-    struct MainView : host::View
-    {
-        using host::View::View;
-        void TouchesBegan(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-        void TouchesMoved(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-        void TouchesEnded(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-    };
-
-    void Finger(host::View* view, int32_t phase, host::TouchEventKind kind, double x, double y)
-    {
-        host::Touch finger;
-        finger.identity = 7;
-        finger.phase = phase;
-        finger.view = view;
-        finger.location = finger.previousLocation = host::Point{x, y};
-        host::InjectTouches(kind, &finger, 1);
-        host::RunLoop::Main().AcceptInput();
-    }
-
-    GameObjectRef RectObject(const char* name, Ref<MorvaEngine::Transform> parent)
-    {
-        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew(name)));
-        go->AddComponent(quorax::TypeOf<MorvaEngine::RectTransform>());
-        if (parent.Get() != nullptr)
-            go->get_transform()->SetParent(parent, false);
-        return go;
-    }
-
     void Play(const std::string& bundle, int argc, char** argv)
     {
         scenario::StartPlayer(bundle, argc, argv);
@@ -144,10 +112,10 @@ namespace
         CHECK(MorvaEngine::EventSystems::EventSystem::get_current().Get() != nullptr);
 
         // The view's y grows downwards, the screen's upwards: (200, height - 300) is (200, 300).
-        Finger(&view, host::kTouchPhaseBegan, host::kTouchesBegan, 200, height - 300);
+        Finger(&view, kFinger, host::kTouchPhaseBegan, host::kTouchesBegan, 200, height - 300);
         Frame();
         Frame();  // held: nothing more
-        Finger(&view, host::kTouchPhaseEnded, host::kTouchesEnded, 200, height - 300);
+        Finger(&view, kFinger, host::kTouchPhaseEnded, host::kTouchesEnded, 200, height - 300);
         Frame();
         Frame();
         CHECK((Seen() == std::vector<std::string>{"down 200 300", "up", "click 1"}));
@@ -156,36 +124,20 @@ namespace
 
         // A touch outside the image reaches nobody.
         Seen().clear();
-        Finger(&view, host::kTouchPhaseBegan, host::kTouchesBegan, 20, 20);
+        Finger(&view, kFinger, host::kTouchPhaseBegan, host::kTouchesBegan, 20, 20);
         Frame();
-        Finger(&view, host::kTouchPhaseEnded, host::kTouchesEnded, 20, 20);
+        Finger(&view, kFinger, host::kTouchPhaseEnded, host::kTouchesEnded, 20, 20);
         Frame();
         CHECK(Seen().empty());
 
         SetTouchMainView(nullptr);
         host::ResetInjectedTouches();
     }
-}
 
-namespace
-{
-    // A managed exception out of the scenario's own calls (an unbound call raises one) fails it
-    // with its text.
-    void PlayReportingExceptions(const std::string& bundle, int argc, char** argv)
-    {
-        try
-        {
-            Play(bundle, argc, argv);
-        }
-        catch (const QuoraxExceptionWrapper& w)
-        {
-            printf("%s\n", scenario::Utf8(w.Exception()->ToString()).c_str());
-            CHECK(!"a managed exception left the scenario");
-        }
-    }
+    void PlayChecked(const std::string& bundle, int argc, char** argv) { PlayReportingExceptions(&Play, bundle, argc, argv); }
 }
 
 int main(int argc, char** argv)
 {
-    return scenario::Run(argc, argv, {"morva_ui_touch_click", &ScenarioOptions, &PlayReportingExceptions, "touch to click scenario passed"});
+    return scenario::Run(argc, argv, {"morva_ui_touch_click", &ScenarioOptions, &PlayChecked, "touch to click scenario passed"});
 }
