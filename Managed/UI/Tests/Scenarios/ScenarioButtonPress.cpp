@@ -18,13 +18,11 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
-#include "Managed/UI/EventSystems/StandaloneInputModule.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Tests/Scenarios/TouchScenarioSupport.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -99,17 +97,9 @@ namespace
 
     void Play(const std::string& bundle, int argc, char** argv)
     {
-        scenario::StartPlayer(bundle, argc, argv);
-        CHECK(scenario::FindGameObject("Root") != nullptr);
         const int width = 320, height = 480;
         MainView view(host::MakeRect(0, 0, width, height));
-        SetTouchMainView(&view);
-        SetTouchScreenSize(width, height);
-        GetScreenManager().UpdateOrientationAndSize(1, width, height);
-
-        GameObjectRef system = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew("EventSystem")));
-        system->AddComponent<MorvaEngine::EventSystems::EventSystem>();
-        system->AddComponent<MorvaEngine::EventSystems::StandaloneInputModule>();
+        StartOnTouchScreen(bundle, argc, argv, view, width, height);
 
         // The camera and its target; the canvas in front of it (the API sets neither the render
         // mode nor the camera of a canvas, so the engine's own setters do).
@@ -179,8 +169,7 @@ namespace
         CHECK(Grey(PixelAt(110, 210), 245));
         CHECK(MorvaEngine::EventSystems::EventSystem::get_current()->get_currentSelectedGameObject().GetObject() == buttonObject.GetObject());
 
-        SetTouchMainView(nullptr);
-        host::ResetInjectedTouches();
+        StopTouches();
         Native<Camera>(camera)->SetTargetTexture(nullptr);
         DestroyObjectImmediate(s_Target);
         s_Target = nullptr;

@@ -14,10 +14,8 @@
 #include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/EventSystems/EventInterfaces.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
-#include "Managed/UI/EventSystems/StandaloneInputModule.h"
 #include "Managed/UI/Tests/Scenarios/TouchScenarioSupport.h"
 #include "Managed/UI/Widgets/Image.h"
-#include "Runtime/Core/Managers/ScreenManager.h"
 
 using quorax::Ref;
 using MorvaEngine::Vector2;
@@ -82,18 +80,9 @@ namespace
 
     void Play(const std::string& bundle, int argc, char** argv)
     {
-        scenario::StartPlayer(bundle, argc, argv);
-        CHECK(scenario::FindGameObject("Root") != nullptr);
-        // A 320 x 480 screen with one view point a pixel (the headless display reports no size).
         const int width = 320, height = 480;
         MainView view(host::MakeRect(0, 0, width, height));
-        SetTouchMainView(&view);
-        SetTouchScreenSize(width, height);
-        GetScreenManager().UpdateOrientationAndSize(1, width, height);
-
-        GameObjectRef system = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew("EventSystem")));
-        system->AddComponent<MorvaEngine::EventSystems::EventSystem>();
-        system->AddComponent<MorvaEngine::EventSystems::StandaloneInputModule>();
+        StartOnTouchScreen(bundle, argc, argv, view, width, height);
         // An overlay canvas with its graphic raycaster; the target's image covers the screen
         // rectangle x 100..300, y 200..400 (anchored at the canvas's lower left corner).
         GameObjectRef canvas = RectObject("Canvas", nullptr);
@@ -130,8 +119,7 @@ namespace
         Frame();
         CHECK(Seen().empty());
 
-        SetTouchMainView(nullptr);
-        host::ResetInjectedTouches();
+        StopTouches();
     }
 
     void PlayChecked(const std::string& bundle, int argc, char** argv) { PlayReportingExceptions(&Play, bundle, argc, argv); }

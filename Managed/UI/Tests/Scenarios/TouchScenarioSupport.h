@@ -1,17 +1,21 @@
 #pragma once
-// What the managed UI's touch scenarios share in the headless player: the shell's main view
-// handing its touches to the engine's touch store, one finger injected through the host,
-// game objects with rect transforms made through the API, and a managed exception out of the
-// scenario's own calls turned into a failed check.
+// What the managed UI's touch scenarios share in the headless player: the start on a touch
+// screen with an event system, the shell's main view handing its touches to the engine's
+// touch store, one finger injected through the host, game objects with rect transforms made
+// through the API, and a managed exception out of the scenario's own calls turned into a
+// failed check.
 #include <stdio.h>
 
 #include <string>
 
 #include "Managed/Api/Components/Components.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/StandaloneInputModule.h"
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostRunLoop.h"
 #include "Platform/Host/HostTouch.h"
 #include "Platform/Host/HostViews.h"
+#include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 
 namespace touchscenario
@@ -48,6 +52,27 @@ namespace touchscenario
         if (parent.Get() != nullptr)
             go->get_transform()->SetParent(parent, false);
         return go;
+    }
+
+    // The player started on the bundle through its first scene (whose "Root" holds the
+    // scenario's script), a width x height screen of one view point a pixel (the headless
+    // display reports no size) whose touches view is the main view, and an event system with
+    // the standalone input module. StopTouches undoes the view.
+    inline void StartOnTouchScreen(const std::string& bundle, int argc, char** argv, MainView& view, int width, int height)
+    {
+        scenario::StartPlayer(bundle, argc, argv);
+        CHECK(scenario::FindGameObject("Root") != nullptr);
+        SetTouchMainView(&view);
+        SetTouchScreenSize(width, height);
+        GetScreenManager().UpdateOrientationAndSize(1, width, height);
+        GameObjectRef system = quorax::New<MorvaEngine::GameObject>(quorax::Ref<System::String>(QuoraxStringNew("EventSystem")));
+        system->AddComponent<MorvaEngine::EventSystems::EventSystem>();
+        system->AddComponent<MorvaEngine::EventSystems::StandaloneInputModule>();
+    }
+    inline void StopTouches()
+    {
+        SetTouchMainView(nullptr);
+        host::ResetInjectedTouches();
     }
 
     // Runs play; a managed exception out of it (an unbound call raises one) fails the scenario
