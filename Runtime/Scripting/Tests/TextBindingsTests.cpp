@@ -33,19 +33,6 @@ namespace
     template<class T>
     using ListOf = System::Collections::Generic::List<T>;
 
-    struct ListLayout
-    {
-        void* header[2];
-        QuoraxArray* items;
-        int32_t count;
-        int32_t version;
-    };
-    template<class T>
-    const ListLayout& LayoutOf(const Ref<ListOf<T>>& list)
-    {
-        return *reinterpret_cast<const ListLayout*>(list.GetObject());
-    }
-
     ScriptingObjectPtr Obj(Ref<System::Object> object) { return reinterpret_cast<ScriptingObjectPtr>(object.GetObject()); }
 
     class TextBindingsTest : public ScriptComponentTest
@@ -129,13 +116,13 @@ namespace
             data.vertices[k].position = Vector3f((float)k, 0, 0);
 
         Ref<ListOf<MorvaEngine::UIVertex>> list = New<ListOf<MorvaEngine::UIVertex>>(100);
-        const QuoraxArray* array = LayoutOf(list).items;
-        const int32_t version = LayoutOf(list).version;
+        const QuoraxArray* array = ListFieldsOf(list).items;
+        const int32_t version = ListFieldsOf(list).version;
         TextGeneratorBindings::GetVerticesInternal(Obj(generator), Obj(list));
-        EXPECT_EQ(LayoutOf(list).items, array) << "the array of 100 is kept";
+        EXPECT_EQ(ListFieldsOf(list).items, array) << "the array of 100 is kept";
         EXPECT_EQ(list->get_Capacity(), 100);
         EXPECT_EQ(list->get_Count(), 40);
-        EXPECT_EQ(LayoutOf(list).version, version + 1);
+        EXPECT_EQ(ListFieldsOf(list).version, version + 1);
         EXPECT_EQ(list->get_Item(39).position.x, 39.0f);
         EXPECT_EQ(list->get_Item(0).normal.z, -1.0f);
 

@@ -26,22 +26,10 @@ using quorax::Ref;
 template<class T>
 using ListOf = System::Collections::Generic::List<T>;
 namespace Api = MorvaEngine;
+using scripting_test::ListFieldsOf;
 
 namespace
 {
-    struct ListLayout
-    {
-        void* header[2];
-        QuoraxArray* items;
-        int32_t count;
-        int32_t version;
-    };
-    template<class T>
-    const ListLayout& LayoutOf(const Ref<ListOf<T>>& list)
-    {
-        return *reinterpret_cast<const ListLayout*>(list.GetObject());
-    }
-
     class CanvasBindingsTest : public uitest::CanvasFixture
     {
     protected:
@@ -341,13 +329,13 @@ namespace
         Streams s;
         s.positions->Add(Api::Vector3(1, 2, 3));
         s.indices->Add(7);
-        const int32_t versions[2] = {LayoutOf(s.positions).version, LayoutOf(s.tangents).version};
+        const int32_t versions[2] = {ListFieldsOf(s.positions).version, ListFieldsOf(s.tangents).version};
         s.Split(quorax::New<ListOf<Api::UIVertex>>());
         EXPECT_EQ(s.positions->get_Count(), 0);
         EXPECT_EQ(s.indices->get_Count(), 0);
         EXPECT_EQ(s.colors->get_Count() + s.uv0s->get_Count() + s.uv1s->get_Count() + s.normals->get_Count() + s.tangents->get_Count(), 0);
-        EXPECT_EQ(LayoutOf(s.positions).version, versions[0] + 1);
-        EXPECT_EQ(LayoutOf(s.tangents).version, versions[1] + 1);
+        EXPECT_EQ(ListFieldsOf(s.positions).version, versions[0] + 1);
+        EXPECT_EQ(ListFieldsOf(s.tangents).version, versions[1] + 1);
     }
 
     TEST_F(CanvasBindingsTest, SplittingCopiesEachFieldIntoItsStream)
@@ -446,16 +434,16 @@ namespace
             vertices->Add(Vertex((float)k));
         Streams s;
         s.Split(vertices);
-        const QuoraxArray* arrays[3] = {LayoutOf(s.positions).items, LayoutOf(s.tangents).items, LayoutOf(s.indices).items};
+        const QuoraxArray* arrays[3] = {ListFieldsOf(s.positions).items, ListFieldsOf(s.tangents).items, ListFieldsOf(s.indices).items};
         vertices->RemoveRange(10, 54);
         s.Split(vertices);
-        EXPECT_EQ(LayoutOf(s.positions).items, arrays[0]);
-        EXPECT_EQ(LayoutOf(s.tangents).items, arrays[1]);
-        EXPECT_EQ(LayoutOf(s.indices).items, arrays[2]);
+        EXPECT_EQ(ListFieldsOf(s.positions).items, arrays[0]);
+        EXPECT_EQ(ListFieldsOf(s.tangents).items, arrays[1]);
+        EXPECT_EQ(ListFieldsOf(s.indices).items, arrays[2]);
         EXPECT_EQ(s.positions->get_Count(), 10);
         s.Create(vertices);
-        const QuoraxArray* unindexed = LayoutOf(vertices).items;
+        const QuoraxArray* unindexed = ListFieldsOf(vertices).items;
         s.Create(vertices);
-        EXPECT_EQ(LayoutOf(vertices).items, unindexed);
+        EXPECT_EQ(ListFieldsOf(vertices).items, unindexed);
     }
 }

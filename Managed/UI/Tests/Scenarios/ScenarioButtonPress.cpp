@@ -125,12 +125,7 @@ namespace
         Native<UI::Canvas>(canvasComponent)->SetCamera(Native<Camera>(camera));
         canvas->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
         GameObjectRef buttonObject = RectObject("Button", canvas->get_transform());
-        Ref<MorvaEngine::RectTransform> rect = quorax::Cast<MorvaEngine::RectTransform>(buttonObject->get_transform());
-        rect->set_anchorMin(Vector2(0, 0));
-        rect->set_anchorMax(Vector2(0, 0));
-        rect->set_pivot(Vector2(0, 0));
-        rect->set_anchoredPosition(Vector2(100, 200));
-        rect->set_sizeDelta(Vector2(200, 200));
+        PlaceAtLowerLeft(buttonObject, 100, 200, 200, 200);
         Ref<MorvaEngine::UI::Image> image = buttonObject->AddComponent<MorvaEngine::UI::Image>();
         image->set_color(MorvaEngine::Color(1, 1, 1, 1));
         GameObjectRef label = RectObject("Label", buttonObject->get_transform());

@@ -89,12 +89,7 @@ namespace
         canvas->AddComponent<MorvaEngine::Canvas>();
         canvas->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
         GameObjectRef target = RectObject("Target", canvas->get_transform());
-        Ref<MorvaEngine::RectTransform> rect = quorax::Cast<MorvaEngine::RectTransform>(target->get_transform());
-        rect->set_anchorMin(Vector2(0, 0));
-        rect->set_anchorMax(Vector2(0, 0));
-        rect->set_pivot(Vector2(0, 0));
-        rect->set_anchoredPosition(Vector2(100, 200));
-        rect->set_sizeDelta(Vector2(200, 200));
+        PlaceAtLowerLeft(target, 100, 200, 200, 200);
         target->AddComponent<MorvaEngine::UI::Image>();
         target->AddComponent<ScenarioClickHandler>();
         Frame();

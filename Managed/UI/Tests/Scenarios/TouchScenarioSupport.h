@@ -75,6 +75,17 @@ namespace touchscenario
         host::ResetInjectedTouches();
     }
 
+    // The rect transform pinned to its parent's lower left corner at (x, y), width x height.
+    inline void PlaceAtLowerLeft(const GameObjectRef& go, float x, float y, float width, float height)
+    {
+        quorax::Ref<MorvaEngine::RectTransform> rect = quorax::Cast<MorvaEngine::RectTransform>(go->get_transform());
+        rect->set_anchorMin(MorvaEngine::Vector2(0, 0));
+        rect->set_anchorMax(MorvaEngine::Vector2(0, 0));
+        rect->set_pivot(MorvaEngine::Vector2(0, 0));
+        rect->set_anchoredPosition(MorvaEngine::Vector2(x, y));
+        rect->set_sizeDelta(MorvaEngine::Vector2(width, height));
+    }
+
     // Runs play; a managed exception out of it (an unbound call raises one) fails the scenario
     // with its text.
     inline void PlayReportingExceptions(void (*play)(const std::string&, int, char**), const std::string& bundle, int argc,
