@@ -18,7 +18,6 @@
 #include "Managed/UI/Widgets/Image.h"
 
 using quorax::Ref;
-using MorvaEngine::Vector2;
 using MorvaEngine::EventSystems::PointerEventData;
 using scenario::Frame;
 using namespace touchscenario;
