@@ -12,6 +12,8 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/Api/UI/RectTransformUtility.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Objects/BaseObjects/TagManager.h"
+#include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
@@ -94,6 +96,53 @@ namespace
         EXPECT_EQ(inner->get_sortingOrder(), -9);
         inner->set_sortingLayerID(0x7654321);
         EXPECT_EQ(inner->get_sortingLayerID(), 0) << "no sorting layer has that ID";
+    }
+
+    // The tag manager's stored form with the sorting layers alone.
+    struct StoredSortingLayers
+    {
+        std::vector<SortingLayerEntry> m_SortingLayers;
+
+        static const char* GetTypeString() { return "TagManager"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(2);
+            transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+        }
+    };
+
+    TEST_F(CanvasBindingsTest, ASortingLayerOfACameraRootIsStoredAndAnUnknownOneBecomesZero)
+    {
+        GameManager* saved = GetGameManagerIfExists(kTagManagerSlot);
+        TagManager* tags = static_cast<TagManager*>(
+            Object::CreateInstanceOfType(TypeOf<TagManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        StoredSortingLayers stored;
+        SortingLayerEntry back, front;
+        back.name = "Default";
+        back.uniqueID = 0;
+        front.name = "Front";
+        front.uniqueID = 4;
+        stored.m_SortingLayers = {back, front};
+        managertest::ConvertingReadFrom(*tags, stored);
+        SetGameManager(kTagManagerSlot, tags);
+
+        UI::Canvas* root = MakeCanvas("Root", UI::kRenderModeScreenCamera);
+        root->SetCamera(MakeCamera());
+        Ref<Api::Canvas> canvas = Managed<Api::Canvas>(root);
+        canvas->set_sortingLayerID(4);
+        EXPECT_EQ(canvas->get_sortingLayerID(), 4);
+        EXPECT_EQ(root->GetSortingLayerValue(), 1);
+        canvas->set_sortingLayerID(12345);
+        EXPECT_EQ(canvas->get_sortingLayerID(), 0) << "no layer has that ID";
+        EXPECT_EQ(root->GetSortingLayerValue(), 0);
+
+        UI::Canvas* overlay = MakeCanvas("Overlay", UI::kRenderModeScreenOverlay);
+        Managed<Api::Canvas>(overlay)->set_sortingLayerID(4);
+        EXPECT_EQ(overlay->GetSortingLayerID(), 0) << "ignored in overlay mode";
+
+        SetGameManager(kTagManagerSlot, saved);
+        DeleteObjectInternal(tags);
     }
 
     TEST_F(CanvasBindingsTest, RenderModeCameraOrderAndDisplayComeFromTheRoot)
