@@ -11,14 +11,29 @@
 
 namespace ui_bench
 {
+    struct StandInCalls;
+    // Where an engine object keeps its virtual table, a record keeps the answers of its own
+    // to the shared calls (null: the shared answers below).
     struct NativeStandIn
     {
-        void* vtable;
+        const StandInCalls* calls;
         int32_t instanceID;
+    };
+    struct StandInCalls
+    {
+        void (*rect)(QuoraxObject* self, MorvaEngine::Rect* value);
+        QuoraxObject* (*gameObject)(QuoraxObject* self);
+        void (*componentsForList)(QuoraxObject* self, QuoraxObject* type, QuoraxObject* list);
+        void (*fastPath)(QuoraxObject* self, QuoraxObject* type, void* address);
     };
     inline NativeStandIn s_Native{ nullptr, 2 };
 
     inline void*& NativeSlot(QuoraxObject* wrapper) { return *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + 16); }
+    inline const StandInCalls* CallsOf(QuoraxObject* wrapper)
+    {
+        const NativeStandIn* native = static_cast<const NativeStandIn*>(NativeSlot(wrapper));
+        return native != nullptr ? native->calls : nullptr;
+    }
     inline QuoraxObject* Make(const QuoraxClass* klass)
     {
         QuoraxObject* o = QuoraxObjectNew(klass);
@@ -55,8 +70,10 @@ namespace ui_bench
         return nullptr;
     }
     // Component.GetComponentsForListInternal: none.
-    inline void NoComponents(QuoraxObject*, QuoraxObject*, QuoraxObject* list)
+    inline void NoComponents(QuoraxObject* self, QuoraxObject* type, QuoraxObject* list)
     {
+        if (const StandInCalls* calls = CallsOf(self); calls != nullptr && calls->componentsForList != nullptr)
+            return calls->componentsForList(self, type, list);
         quorax::Ref<System::Collections::Generic::List<quorax::Ref<MorvaEngine::Component>>>::FromObject(list)->Clear();
     }
 
@@ -80,10 +97,17 @@ namespace ui_bench
     inline LookUps s_LookUps;  // static storage: roots
 
     inline QuoraxObject* TheTransform(QuoraxObject*) { return s_LookUps.transform; }
-    inline QuoraxObject* TheGameObject(QuoraxObject*) { return s_LookUps.gameObject; }
-    // Component.GetComponentFastPath: the canvas, the renderer, else the rect transform.
-    inline void FastPath(QuoraxObject*, QuoraxObject* type, void* address)
+    inline QuoraxObject* TheGameObject(QuoraxObject* self)
     {
+        if (const StandInCalls* calls = CallsOf(self); calls != nullptr && calls->gameObject != nullptr)
+            return calls->gameObject(self);
+        return s_LookUps.gameObject;
+    }
+    // Component.GetComponentFastPath: the canvas, the renderer, else the rect transform.
+    inline void FastPath(QuoraxObject* self, QuoraxObject* type, void* address)
+    {
+        if (const StandInCalls* calls = CallsOf(self); calls != nullptr && calls->fastPath != nullptr)
+            return calls->fastPath(self, type, address);
         QuoraxObject*& slot = *(static_cast<QuoraxObject**>(address) - 1);
         if (type == quorax::TypeOf<MorvaEngine::Canvas>().GetObject())
             slot = s_LookUps.canvas;
@@ -132,7 +156,9 @@ namespace ui_bench
     inline ElementRecord* RecordOf(QuoraxObject* wrapper)
     {
         void* native = NativeSlot(wrapper);
-        return native != &s_Native && native != nullptr ? static_cast<ElementRecord*>(native) : nullptr;
+        if (native == &s_Native || native == nullptr || static_cast<NativeStandIn*>(native)->calls != nullptr)
+            return nullptr;
+        return static_cast<ElementRecord*>(native);
     }
     // A wrapper of the class on the record.
     inline QuoraxObject* MakeOn(const QuoraxClass* klass, ElementRecord& record)
@@ -146,6 +172,8 @@ namespace ui_bench
     // RectTransform.rect: the record's, else the graphic rebuild's 100 x 50, centred.
     inline void RectOf(QuoraxObject* self, MorvaEngine::Rect* value)
     {
+        if (const StandInCalls* calls = CallsOf(self); calls != nullptr && calls->rect != nullptr)
+            return calls->rect(self, value);
         const ElementRecord* record = RecordOf(self);
         *value = record != nullptr ? record->rect : MorvaEngine::Rect(-50, -25, 100, 50);
     }
