@@ -4,6 +4,7 @@
 
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -531,6 +532,14 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             PlayerSettings& settings = *static_cast<PlayerSettings*>(manager);
             settings.m_SplashScreen.m_ShowMorvaSplashScreen = options.splash;
             settings.m_SplashScreen.m_ShowMorvaSplashLogo = options.splash;
+        }
+        else if (slot == kGraphicsSettingsSlot)
+        {
+            // The game's cameras render forward on every tier: the settings' reset leaves the
+            // vertex-lit path, which draws only vertex-lit passes (no UI, no plain shaders).
+            GraphicsSettings& settings = *static_cast<GraphicsSettings*>(manager);
+            for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+                settings.GetTierSettingsForEditing(tier).renderingPath = 1;
         }
         else if (slot == kBuildSettingsSlot)
         {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Platform/Quorax/QuoraxApi.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/InputManager.h"
@@ -338,6 +339,13 @@ TEST_F(DataFolderTest, ManagersCarryTheirSettings)
         axes.insert(axis.GetName().c_str());
     EXPECT_EQ(axes.count("Horizontal"), 1u);
     EXPECT_EQ(axes.count("Fire1"), 1u);
+
+    // Cameras that take the tier's path render forward (the reset's vertex-lit path draws
+    // only vertex-lit passes).
+    GraphicsSettings* graphics = LoadAs<GraphicsSettings>("globalgamemanagers", 7);
+    ASSERT_NE(graphics, nullptr);
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+        EXPECT_EQ(graphics->GetTierSettings(tier).renderingPath, 1) << tier;
 }
 
 TEST_F(DataFolderTest, TheSplashOptionTurnsTheSplashAndItsEngineLogoOn)
