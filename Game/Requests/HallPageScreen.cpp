@@ -280,7 +280,7 @@ namespace game
     }
 
     // [SECTION] Clicks and closing
-    void HallPageScreen::CloseOwnPanel() { PanelManager::ClosePanel(get_gameObject()->GetComponent<PanelBase>(), -1); }
+    void HallPageScreen::CloseOwnPanel() { get_gameObject()->GetComponent<PanelBase>()->PanelBase::Close(); }
 
     int32_t HallPageScreen::EntryIndex(Ref<UiItem> item) { return item->listItem->entry->index; }
 
