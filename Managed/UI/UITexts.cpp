@@ -28,6 +28,8 @@ namespace MorvaEngine::UI::UITexts
     StringRef PointerModuleText() { return QUORAX_STR("Pointer Input Module of type: {0}\n"); }
     StringRef PointerRecordText() { return QUORAX_STR("\nPointer: {0}\n{1}"); }
     StringRef NoInputModule() { return QUORAX_STR("No module"); }
+    StringRef TouchInputFaked() { return QUORAX_STR("Input: Faked\n"); }
+    StringRef TouchInputTouch() { return QUORAX_STR("Input: Touch\n"); }
     StringRef TooManyVertices() { return QUORAX_STR("Mesh can not have more than 65000 vertices"); }
     StringRef StencilDepthLimit()
     {

@@ -24,6 +24,9 @@ namespace MorvaEngine::UI::UITexts
     StringRef PointerModuleText();      // "Pointer Input Module of type: {0}", an empty line
     StringRef PointerRecordText();      // "Pointer: {0}" the id, then {1} the record's text
     StringRef NoInputModule();          // "No module"
+    // TouchInputModule.ToString: its first line.
+    StringRef TouchInputFaked();        // "Input: Faked", then a new line
+    StringRef TouchInputTouch();        // "Input: Touch", then a new line
     // ObjectPool.Release of the element already on top.
     StringRef PoolReleasedTwice();      // "Internal error: trying to release an object that is already in the pool."
     // IndexedSet.Insert.

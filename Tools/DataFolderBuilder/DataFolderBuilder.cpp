@@ -409,6 +409,41 @@ bool AddBuiltinFont(SerializedFileWriter& writer, int file, Shader& shader, Made
     return true;
 }
 
+// [SECTION] The default GUI skin
+// "GameSkin/GameSkin.guiskin": a script object of MorvaEngine.GUISkin, its script "GUISkin"
+// beside it. Without the managed runtime in the build's process it holds its script alone
+// (the skin the player makes from it has the class's own fields); with it, the fields as the
+// class's constructor made them.
+enum : int64_t { kDefaultSkinID = 11000, kDefaultSkinScriptID = 12001 };
+
+bool AddDefaultSkin(SerializedFileWriter& writer, int file, MadeObjects& made, core::string& error)
+{
+    ManagedScript* script = MakeObject<ManagedScript>();
+    made.Keep(script);
+    ManagedBehaviour* skin = MakeObject<ManagedBehaviour>();
+    made.Keep(skin);
+    if (script == nullptr || skin == nullptr)
+    {
+        error = "could not make the default GUI skin";
+        return false;
+    }
+    script->SetName("GUISkin");
+    script->SetClassName(core::string("GUISkin"));
+    script->SetNamespace(core::string("MorvaEngine"));
+    script->SetAssemblyName(core::string("MorvaEngine.dll"));
+    if (IsScriptingRuntimeReady())
+        script->RebuildScriptCache();
+    skin->SetScript(script->GetInstanceID());
+    skin->SetName("GameSkin");
+    if (!writer.AddObject(file, *script, kDefaultSkinScriptID) || !writer.AddObject(file, *skin, kDefaultSkinID) ||
+        !writer.SetObjectScript(file, kDefaultSkinID, file, kDefaultSkinScriptID))
+    {
+        error = Format("could not add the default GUI skin to '%s'", kDefaultResourcesFile);
+        return false;
+    }
+    return true;
+}
+
 bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& shaders, core::string& error)
 {
     // The objects live until the file is written.
@@ -426,7 +461,8 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
             return false;
         }
     }
-    if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error))
+    if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error) ||
+        !AddDefaultSkin(writer, file, made, error))
         return false;
     Texture2D* logo = MakeSplashLogo();
     made.Keep(logo);
@@ -507,6 +543,7 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
                     settings.scenes.push_back(scene.path);
             }
             settings.m_Version = options.oldBuildSettings ? kOldBuildSettingsVersion : kEngineReleaseString;
+            settings.enabledVRDevices = options.vrDevices;
             // The game is built for OpenGL ES 3.
             settings.m_GraphicsAPIs.clear();
             settings.m_GraphicsAPIs.push_back(11);
@@ -966,6 +1003,18 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
             options.archive = true;
         else if (strcmp(argument, "--splash") == 0)
             options.splash = true;
+        else if (strncmp(argument, "--vr-devices=", 13) == 0)
+        {
+            options.vrDevices.clear();
+            for (const char* name = argument + 13; *name != '\0';)
+            {
+                const char* comma = strchr(name, ',');
+                const size_t length = comma != nullptr ? (size_t)(comma - name) : strlen(name);
+                if (length > 0)
+                    options.vrDevices.push_back(core::string(name, length));
+                name += comma != nullptr ? length + 1 : length;
+            }
+        }
         else if (argument[0] == '-')
         {
             error = Format("unknown option '%s'", argument);
@@ -993,14 +1042,15 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
 const char* GetDataFolderUsage()
 {
     return "usage: morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash]\n"
-           "                        <bundle folder>\n"
+           "                        [--vr-devices=<name>,...] <bundle folder>\n"
            "  writes <bundle folder>/Data/ for the player\n"
            "  --without=<part>      leave out one part: globalgamemanagers, globalgamemanagers.assets,\n"
            "                        sharedassets0.assets, level0, managed, input-manager, scene\n"
            "                        (an empty scene list), preload-data (in both asset files)\n"
            "  --old-build-settings  build settings of an engine older than 5.0.0a1\n"
            "  --archive             the serialized files packed into data.morva3d\n"
-           "  --splash              the start-up splash on, with the engine logo\n";
+           "  --splash              the start-up splash on, with the engine logo\n"
+           "  --vr-devices=<names>  the VR devices the build enables, in order (\"cardboard,None\")\n";
 }
 
 // [SECTION] Options

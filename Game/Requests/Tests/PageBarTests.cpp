@@ -9,6 +9,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -58,6 +59,8 @@ namespace
         {
             GameTest::SetUp();
             fake_engine::SpatialFakes::Get().Install();
+            // A button takes the selection through the current event system.
+            MorvaEngine::EventSystems::EventSystem::set_current(AddScript<MorvaEngine::EventSystems::EventSystem>("EventSystem"));
             s_Pages.clear();
             container = Engine().CreateGameObject("Row");
             container->get_transform()->set_localPosition(MorvaEngine::Vector3{ 3.0f, 7.0f, 0.0f });
@@ -71,6 +74,7 @@ namespace
 
         void TearDown() override
         {
+            MorvaEngine::EventSystems::EventSystem::set_current(nullptr);
             fake_engine::SpatialFakes::Get().Reset();
             GameTest::TearDown();
         }

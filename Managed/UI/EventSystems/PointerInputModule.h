@@ -92,6 +92,19 @@ namespace MorvaEngine::EventSystems
         void ClearSelection();
         void DeselectIfSelectionChanged(Ref<GameObject> currentOverGo, Ref<BaseEventData> pointerEvent);
 
+        // What the touch modules share. A press: the down event up the hierarchy (the click
+        // handler owns the press when nothing takes it), click counting, the drag candidate;
+        // hover follows the press when asked. A release: up to the press's owner, then the click
+        // when released over it, else a drop when dragging, then the drag's end.
+        void PressPointer(Ref<PointerEventData> pointerEvent, Ref<GameObject> currentOverGo, bool hover);
+        void ReleasePointer(Ref<PointerEventData> pointerEvent, Ref<GameObject> currentOverGo);
+        // A touch's press and release of this frame, the release followed by an exit up the
+        // hierarchy from what it hovered.
+        void HandleTouchPress(Ref<PointerEventData> pointerEvent, bool pressed, bool released);
+        // Every direct touch of the frame (indirect ones skipped): press and release, hover and
+        // drag while down, its record dropped once lifted. True when there were touches.
+        bool HandleTouches();
+
         Ref<System::Collections::Generic::Dictionary<int32_t, Ref<PointerEventData>>> m_PointerData;
 
     private:

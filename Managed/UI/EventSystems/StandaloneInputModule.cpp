@@ -169,96 +169,11 @@ namespace MorvaEngine::EventSystems
         return data->get_used();
     }
 
-    bool StandaloneInputModule::ProcessTouchEvents()
-    {
-        Ref<BaseInput> in = get_input();
-        for (int32_t i = 0; i < in->get_touchCount(); ++i)
-        {
-            const Touch touch = in->GetTouch(i);
-            if (touch.get_type() == TouchType::Indirect)
-                continue;
-            bool pressed = false, released = false;
-            Ref<PointerEventData> pointer = GetTouchPointerEventData(touch, pressed, released);
-            ProcessTouchPress(pointer, pressed, released);
-            if (!released)
-            {
-                ProcessMove(pointer);
-                ProcessDrag(pointer);
-            }
-            else
-            {
-                RemovePointerData(pointer);
-            }
-        }
-        return in->get_touchCount() > 0;
-    }
-
-    void StandaloneInputModule::Press(Ref<PointerEventData> pointerEvent, Ref<GameObject> currentOverGo, bool hover)
-    {
-        pointerEvent->set_eligibleForClick(true);
-        pointerEvent->set_delta(Vector2::get_zero());
-        pointerEvent->set_dragging(false);
-        pointerEvent->set_useDragThreshold(true);
-        pointerEvent->set_pressPosition(pointerEvent->get_position());
-        pointerEvent->set_pointerPressRaycast(pointerEvent->get_pointerCurrentRaycast());
-        DeselectIfSelectionChanged(currentOverGo, pointerEvent);
-        if (hover && !Object::CompareObjects(pointerEvent->get_pointerEnter(), currentOverGo))
-        {
-            HandlePointerExitAndEnter(pointerEvent, currentOverGo);
-            pointerEvent->set_pointerEnter(currentOverGo);
-        }
-        Ref<GameObject> newPressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(currentOverGo, pointerEvent, ExecuteEvents::get_pointerDownHandler());
-        if (Object::CompareObjects(newPressed, nullptr))
-            newPressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo);
-        const float time = Time::get_unscaledTime();
-        if (Object::CompareObjects(newPressed, pointerEvent->get_lastPress()))
-        {
-            const float diffTime = time - pointerEvent->get_clickTime();
-            pointerEvent->set_clickCount(diffTime < 0.3f ? pointerEvent->get_clickCount() + 1 : 1);
-            pointerEvent->set_clickTime(time);
-        }
-        else
-        {
-            pointerEvent->set_clickCount(1);
-        }
-        pointerEvent->set_pointerPress(newPressed);
-        pointerEvent->set_rawPointerPress(currentOverGo);
-        pointerEvent->set_clickTime(time);
-        pointerEvent->set_pointerDrag(ExecuteEvents::GetEventHandler<IDragHandler>(currentOverGo));
-        if (!Object::CompareObjects(pointerEvent->get_pointerDrag(), nullptr))
-            ExecuteEvents::Execute<IInitializePotentialDragHandler>(pointerEvent->get_pointerDrag(), pointerEvent,
-                                                                    ExecuteEvents::get_initializePotentialDragHandler());
-    }
-
-    void StandaloneInputModule::Release(Ref<PointerEventData> pointerEvent, Ref<GameObject> currentOverGo)
-    {
-        ExecuteEvents::Execute<IPointerUpHandler>(pointerEvent->get_pointerPress(), pointerEvent, ExecuteEvents::get_pointerUpHandler());
-        Ref<GameObject> clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo);
-        const bool dragging = !Object::CompareObjects(pointerEvent->get_pointerDrag(), nullptr) && pointerEvent->get_dragging();
-        if (Object::CompareObjects(pointerEvent->get_pointerPress(), clickHandler) && pointerEvent->get_eligibleForClick())
-            ExecuteEvents::Execute<IPointerClickHandler>(pointerEvent->get_pointerPress(), pointerEvent, ExecuteEvents::get_pointerClickHandler());
-        else if (dragging)
-            ExecuteEvents::ExecuteHierarchy<IDropHandler>(currentOverGo, pointerEvent, ExecuteEvents::get_dropHandler());
-        pointerEvent->set_eligibleForClick(false);
-        pointerEvent->set_pointerPress(nullptr);
-        pointerEvent->set_rawPointerPress(nullptr);
-        if (dragging)
-            ExecuteEvents::Execute<IEndDragHandler>(pointerEvent->get_pointerDrag(), pointerEvent, ExecuteEvents::get_endDragHandler());
-        pointerEvent->set_dragging(false);
-        pointerEvent->set_pointerDrag(nullptr);
-    }
+    bool StandaloneInputModule::ProcessTouchEvents() { return HandleTouches(); }
 
     void StandaloneInputModule::ProcessTouchPress(Ref<PointerEventData> pointerEvent, bool pressed, bool released)
     {
-        Ref<GameObject> currentOverGo = pointerEvent->get_pointerCurrentRaycast().get_gameObject();
-        if (pressed)
-            Press(pointerEvent, currentOverGo, true);
-        if (released)
-        {
-            Release(pointerEvent, currentOverGo);
-            ExecuteEvents::ExecuteHierarchy<IPointerExitHandler>(pointerEvent->get_pointerEnter(), pointerEvent, ExecuteEvents::get_pointerExitHandler());
-            pointerEvent->set_pointerEnter(nullptr);
-        }
+        HandleTouchPress(pointerEvent, pressed, released);
     }
 
     void StandaloneInputModule::ProcessMouseEvent(int32_t id)
@@ -288,10 +203,10 @@ namespace MorvaEngine::EventSystems
         Ref<PointerEventData> pointerEvent = data->buttonData;
         Ref<GameObject> currentOverGo = pointerEvent->get_pointerCurrentRaycast().get_gameObject();
         if (data->PressedThisFrame())
-            Press(pointerEvent, currentOverGo, false);
+            PressPointer(pointerEvent, currentOverGo, false);
         if (data->ReleasedThisFrame())
         {
-            Release(pointerEvent, currentOverGo);
+            ReleasePointer(pointerEvent, currentOverGo);
             if (!Object::CompareObjects(currentOverGo, pointerEvent->get_pointerEnter()))
             {
                 HandlePointerExitAndEnter(pointerEvent, nullptr);

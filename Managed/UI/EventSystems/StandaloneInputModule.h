@@ -63,9 +63,6 @@ namespace MorvaEngine::EventSystems
 
     private:
         bool ShouldIgnoreEventsOnNoFocus();
-        // The steps a touch and a mouse press share.
-        void Press(Ref<PointerEventData> pointerEvent, Ref<GameObject> currentOverGo, bool hover);
-        void Release(Ref<PointerEventData> pointerEvent, Ref<GameObject> currentOverGo);
 
         float m_PrevActionTime;
         Vector2 m_LastMoveVector;

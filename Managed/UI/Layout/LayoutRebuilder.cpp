@@ -213,37 +213,78 @@ namespace MorvaEngine::UI
         return GetLayoutProperty(rect, [](Ref<ILayoutElement> e) { return e->get_flexibleHeight(); }, 0.0f);
     }
 
+    namespace
+    {
+        // One property's choice over the elements: the highest priority that reports a value
+        // (>= 0), the largest value among equal priorities.
+        struct PropertyChoice
+        {
+            float value;
+            int32_t maxPriority;
+            void Offer(int32_t priority, float prop)
+            {
+                if (prop < 0.0f)
+                    return;
+                if (priority > maxPriority)
+                {
+                    value = prop;
+                    maxPriority = priority;
+                }
+                else if (prop > value)
+                    value = prop;
+            }
+        };
+
+        // Each active and enabled layout element of rect, with its priority.
+        template<class F>
+        void ForEachElement(Ref<RectTransform> rect, F offer)
+        {
+            Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
+            rect->GetComponents(TypeOf<ILayoutElement>(), components);
+            for (int32_t i = 0; i < components->get_Count(); ++i)
+            {
+                Ref<Component> component = components->get_Item(i);
+                Ref<Behaviour> behaviour = As<Behaviour>(component);
+                if (behaviour.Get() != nullptr && !behaviour->get_isActiveAndEnabled())
+                    continue;
+                Ref<ILayoutElement> element = Cast<ILayoutElement>(component);
+                offer(element, element->get_layoutPriority());
+            }
+            ListPool<Ref<Component>>::Release(components);
+        }
+    }
+
+    void LayoutUtility::GetSizes(Ref<RectTransform> rect, int32_t axis, float& min, float& preferred, float& flexible)
+    {
+        if (Object::CompareObjects(rect, nullptr))
+        {
+            min = preferred = flexible = 0.0f;
+            return;
+        }
+        PropertyChoice minChoice{ 0.0f, INT32_MIN }, preferredChoice{ 0.0f, INT32_MIN }, flexibleChoice{ 0.0f, INT32_MIN };
+        ForEachElement(rect, [&](Ref<ILayoutElement> element, int32_t priority) {
+            if (priority >= minChoice.maxPriority)
+                minChoice.Offer(priority, axis == 0 ? element->get_minWidth() : element->get_minHeight());
+            if (priority >= preferredChoice.maxPriority)
+                preferredChoice.Offer(priority, axis == 0 ? element->get_preferredWidth() : element->get_preferredHeight());
+            if (priority >= flexibleChoice.maxPriority)
+                flexibleChoice.Offer(priority, axis == 0 ? element->get_flexibleWidth() : element->get_flexibleHeight());
+        });
+        min = minChoice.value;
+        preferred = minChoice.value > preferredChoice.value ? minChoice.value : preferredChoice.value;
+        flexible = flexibleChoice.value;
+    }
+
     float LayoutUtility::GetLayoutProperty(Ref<RectTransform> rect, Property property, float defaultValue)
     {
         if (Object::CompareObjects(rect, nullptr))
             return 0.0f;
-        float value = defaultValue;
-        int32_t maxPriority = INT32_MIN;
-        Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
-        rect->GetComponents(TypeOf<ILayoutElement>(), components);
-        for (int32_t i = 0; i < components->get_Count(); ++i)
-        {
-            Ref<Component> component = components->get_Item(i);
-            Ref<Behaviour> behaviour = As<Behaviour>(component);
-            if (behaviour.Get() != nullptr && !behaviour->get_isActiveAndEnabled())
-                continue;
-            Ref<ILayoutElement> element = Cast<ILayoutElement>(component);
-            const int32_t priority = element->get_layoutPriority();
-            if (priority < maxPriority)
-                continue;
-            const float prop = property(element);
-            if (prop < 0.0f)
-                continue;
-            if (priority > maxPriority)
-            {
-                value = prop;
-                maxPriority = priority;
-            }
-            else if (prop > value)
-                value = prop;
-        }
-        ListPool<Ref<Component>>::Release(components);
-        return value;
+        PropertyChoice choice{ defaultValue, INT32_MIN };
+        ForEachElement(rect, [&](Ref<ILayoutElement> element, int32_t priority) {
+            if (priority >= choice.maxPriority)
+                choice.Offer(priority, property(element));
+        });
+        return choice.value;
     }
 }
 

@@ -77,5 +77,8 @@ namespace MorvaEngine::UI
         // The value of the highest-priority elements that report one (>= 0), the largest among
         // equals; defaultValue when none does.
         static float GetLayoutProperty(Ref<RectTransform> rect, Property property, float defaultValue);
+        // What GetMinSize, GetPreferredSize and GetFlexibleSize answer on the axis, from one
+        // look-up of the elements: a layout group asks this of every child in every pass.
+        static void GetSizes(Ref<RectTransform> rect, int32_t axis, float& min, float& preferred, float& flexible);
     };
 }

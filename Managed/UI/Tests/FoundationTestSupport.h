@@ -141,5 +141,15 @@ namespace ui_test
     protected:
         void SetUp() override;
         void TearDown() override;
+        Ref<RectTransform> NewRect(const char* name, Ref<RectTransform> parent = nullptr)
+        {
+            return Engine().CreateGameObject(name, parent.Get() != nullptr ? parent->get_gameObject() : nullptr)->GetComponent<RectTransform>();
+        }
+        // A script component of T on the object, made as the engine makes one.
+        template<class T>
+        Ref<T> Add(Ref<Component> on)
+        {
+            return Cast<T>(AddScript(on->get_gameObject(), ClassOf<T>()));
+        }
     };
 }

@@ -93,15 +93,6 @@ namespace
     class LayoutTest : public RectTreeTest
     {
     protected:
-        Ref<RectTransform> NewRect(const char* name, Ref<RectTransform> parent = nullptr)
-        {
-            return Engine().CreateGameObject(name, parent.Get() != nullptr ? parent->get_gameObject() : nullptr)->GetComponent<RectTransform>();
-        }
-        template<class T>
-        Ref<T> Add(Ref<Component> on)
-        {
-            return Cast<T>(AddScript(on->get_gameObject(), ClassOf<T>()));
-        }
         static Vector2 SizeDelta(Ref<RectTransform> t) { return t->get_sizeDelta(); }
     };
 }

@@ -21,6 +21,9 @@ namespace
 
     public:
         template<class T> void Set(T& field, T value) { SetProperty(field, value); }
+        void CalculateLayoutInputVertical() override {}
+        void SetLayoutHorizontal() override {}
+        void SetLayoutVertical() override {}
         int32_t marks;
         int32_t spacing;
         float width;

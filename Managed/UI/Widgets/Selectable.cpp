@@ -3,6 +3,7 @@
 #include "Managed/Api/Core/Serialization.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Utility/SetPropertyUtility.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -47,11 +48,13 @@ namespace MorvaEngine::UI
             InternalEvaluateAndTransitionToSelectionState(false);
     }
 
-    // Clearing the event system's selection of a control turned off comes with the event system.
     void Selectable::set_interactable(bool value)
     {
         if (!SetPropertyUtility::SetStruct(m_Interactable, value))
             return;
+        Ref<EventSystems::EventSystem> system = EventSystems::EventSystem::get_current();
+        if (!m_Interactable && Object::op_Implicit(system) && Object::CompareObjects(system->get_currentSelectedGameObject(), get_gameObject()))
+            system->SetSelectedGameObject(nullptr);
         if (m_Interactable)
             UpdateSelectionState(nullptr);
         InternalEvaluateAndTransitionToSelectionState(false);
@@ -84,10 +87,21 @@ namespace MorvaEngine::UI
 
     bool Selectable::IsHighlighted(Ref<EventSystems::BaseEventData> eventData)
     {
-        (void)eventData;  // the pointer event's own rules come with the event system
         if (!IsActive() || IsPressed())
             return false;
-        return hasSelection || isPointerInside;
+        bool selected = hasSelection;
+        Ref<EventSystems::PointerEventData> pointer = As<EventSystems::PointerEventData>(eventData);
+        if (pointer.Get() != nullptr)
+        {
+            Ref<GameObject> pressed = pointer->get_pointerPress();
+            const bool pressedHere = Object::CompareObjects(pressed, get_gameObject());
+            selected |= (isPointerDown && !isPointerInside && pressedHere)          // pressed here, then moved off
+                        || (!isPointerDown && isPointerInside && pressedHere)       // released over it
+                        || (!isPointerDown && isPointerInside && Object::CompareObjects(pressed, nullptr));  // hovering
+        }
+        else
+            selected |= isPointerInside;
+        return selected;
     }
 
     void Selectable::UpdateSelectionState(Ref<EventSystems::BaseEventData> eventData)
@@ -190,6 +204,45 @@ namespace MorvaEngine::UI
         }
     }
 
+    void Selectable::OnPointerDown(Ref<EventSystems::PointerEventData> eventData)
+    {
+        if (eventData->get_button() != EventSystems::PointerEventData::InputButton::Left)
+            return;
+        Ref<EventSystems::EventSystem> system = EventSystems::EventSystem::get_current();
+        if (IsInteractable() && Object::op_Implicit(system))
+            system->SetSelectedGameObject(get_gameObject(), eventData);
+        isPointerDown = true;
+        EvaluateAndTransitionToSelectionState(eventData);
+    }
+
+    void Selectable::OnPointerUp(Ref<EventSystems::PointerEventData> eventData)
+    {
+        if (eventData->get_button() != EventSystems::PointerEventData::InputButton::Left)
+            return;
+        isPointerDown = false;
+        EvaluateAndTransitionToSelectionState(eventData);
+    }
+
+    void Selectable::OnPointerEnter(Ref<EventSystems::PointerEventData> eventData)
+    {
+        isPointerInside = true;
+        EvaluateAndTransitionToSelectionState(eventData);
+    }
+
+    void Selectable::OnPointerExit(Ref<EventSystems::PointerEventData> eventData)
+    {
+        isPointerInside = false;
+        EvaluateAndTransitionToSelectionState(eventData);
+    }
+
+    void Selectable::Select()
+    {
+        Ref<EventSystems::EventSystem> system = EventSystems::EventSystem::get_current();
+        if (!Object::op_Implicit(system) || system->get_alreadySelecting())
+            return;
+        system->SetSelectedGameObject(get_gameObject());
+    }
+
     void Selectable::OnSelect(Ref<EventSystems::BaseEventData> eventData)
     {
         hasSelection = true;
@@ -231,6 +284,10 @@ QUORAX_REGISTER(MorvaEngine::UI::Selectable, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(IsInteractable);
     QUORAX_METHOD(InstantClearState, QUORAX_PROTECTED);
     QUORAX_METHOD(DoStateTransition, QUORAX_PROTECTED);
+    QUORAX_METHOD(OnPointerDown);
+    QUORAX_METHOD(OnPointerUp);
+    QUORAX_METHOD(OnPointerEnter);
+    QUORAX_METHOD(OnPointerExit);
     QUORAX_METHOD(OnSelect);
     QUORAX_METHOD(OnDeselect);
     QUORAX_METHOD(Select);

@@ -1,17 +1,19 @@
 #pragma once
 // [SECTION] MorvaEngine.UI.Selectable (first cut): the base of every interactive UI control.
-// It keeps the control's stored selection state from three flags (pointer inside, pointer
-// down, selected) and shows it through its transition: a colour tint of the target graphic
-// (the block's colour times its multiplier, cross-faded over the fade duration, or at once
-// when instant) or a sprite swap on a target image. A control that is active but not
-// interactable shows Disabled without changing the stored state. Disabling clears the flags
-// and returns the look to normal at once. Every enabled selectable is in allSelectables, in
-// enabling order.
+// It keeps the control's stored selection state from three flags (pointer inside, left button
+// down on it, selected by the event system) and shows it through its transition: a colour
+// tint of the target graphic (the block's colour times its multiplier, cross-faded over the
+// fade duration, or at once when instant) or a sprite swap on a target image. A left-button
+// press selects the control through the current event system; a selected control shows
+// Highlighted. A control that is active but not interactable shows Disabled without changing
+// the stored state. Disabling clears the flags and returns the look to normal at once. Every
+// enabled selectable is in allSelectables, in enabling order.
 //   selectable->set_targetGraphic(image);  selectable->set_interactable(false);  // tints disabled
-// Not yet here: navigation, the animation transition, the pointer handlers and the event
-// system's selection (they come with the event system). Main thread only.
+// Not yet here: navigation (every control navigates automatically) and the animation
+// transition. Main thread only.
 
 #include "Managed/UI/EventSystems/EventData.h"
+#include "Managed/UI/EventSystems/EventInterfaces.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
 #include "Managed/UI/Widgets/ColorBlock.h"
 
@@ -27,7 +29,9 @@ namespace MorvaEngine::UI
 
     class Selectable : public EventSystems::UIBehaviour
     {
-        QUORAX_CLASS(Selectable, "MorvaEngine.UI", "Selectable", EventSystems::UIBehaviour)
+        QUORAX_CLASS(Selectable, "MorvaEngine.UI", "Selectable", EventSystems::UIBehaviour, EventSystems::IPointerDownHandler,
+                     EventSystems::IPointerUpHandler, EventSystems::IPointerEnterHandler, EventSystems::IPointerExitHandler,
+                     EventSystems::ISelectHandler, EventSystems::IDeselectHandler)
         QUORAX_CCTOR(Selectable)
 
     public:
@@ -71,10 +75,17 @@ namespace MorvaEngine::UI
         virtual void DoStateTransition(SelectionState state, bool instant);
 
     public:
+        // The left button only: the press selects the control (when interactable) and holds it
+        // pressed until the button goes up.
+        virtual void OnPointerDown(Ref<EventSystems::PointerEventData> eventData);
+        virtual void OnPointerUp(Ref<EventSystems::PointerEventData> eventData);
+        virtual void OnPointerEnter(Ref<EventSystems::PointerEventData> eventData);
+        virtual void OnPointerExit(Ref<EventSystems::PointerEventData> eventData);
         virtual void OnSelect(Ref<EventSystems::BaseEventData> eventData);
         virtual void OnDeselect(Ref<EventSystems::BaseEventData> eventData);
-        // Until the event system lands the control takes the selection itself.
-        virtual void Select() { OnSelect(nullptr); }
+        // Through the current event system; nothing without one or while it is changing the
+        // selection.
+        virtual void Select();
 
     protected:
         void Awake() override;

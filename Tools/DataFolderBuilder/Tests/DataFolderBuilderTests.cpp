@@ -444,7 +444,8 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
     ASSERT_NE(mapper, nullptr);
     for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard",
                              "UI/Default", "UI/DefaultETC1", "Hidden/BlitCopyDepth", "Hidden/VR/BlitCopyFromTexArray",
-                             "Hidden/VR/Internal-VRDistortion"})
+                             "Hidden/VR/Internal-VRDistortion", "Hidden/Internal-GUITextureClip",
+                             "Hidden/Internal-GUITextureClipText"})
     {
         Shader* shader = mapper->FindShader(core::string(name));
         ASSERT_NE(shader, nullptr) << name;
@@ -525,6 +526,25 @@ TEST_F(DataFolderTest, TheBuiltinFontComesFromTheBuiltinResourcesWithItsMaterial
     EXPECT_GT(glyph->vert.width, 0.0f);
     EXPECT_EQ(texture->GetDataWidth(), 256) << "the cache sized the texture for 16 px";
 
+    resources->DestroyAllResources();
+    AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
+}
+
+TEST_F(DataFolderTest, TheDefaultGUISkinIsAScriptObjectOfTheSkinClassAndFontMatIsTheFontsMaterial)
+{
+    const std::string file = BuildWithDefaultResources();
+    BuiltinResourceManager* resources = GetBuiltinResourceManager();
+    ASSERT_NE(resources, nullptr);
+    auto* skin = static_cast<ManagedBehaviour*>(resources->GetResource(TypeOf<ManagedBehaviour>(), "GameSkin/GameSkin.guiskin"));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetGameObjectPtr(), nullptr) << "a script object";
+    auto* script = static_cast<ManagedScript*>(resources->GetResource(TypeOf<ManagedScript>(), "GUISkin"));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(skin->GetScriptID(), script->GetInstanceID());
+    EXPECT_EQ(script->GetClassName(), "GUISkin");
+    EXPECT_EQ(script->GetNamespace(), "MorvaEngine");
+    EXPECT_EQ(script->GetAssemblyName(), "MorvaEngine.dll");
+    EXPECT_EQ(resources->GetResource(TypeOf<Material>(), "Font.mat"), resources->GetResource(TypeOf<Material>(), "Arial.ttf"));
     resources->DestroyAllResources();
     AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }
@@ -902,6 +922,19 @@ TEST(DataFolderArguments, OptionsMayBeCombinedAndPlacedAnywhere)
     EXPECT_TRUE(options.oldBuildSettings);
     EXPECT_TRUE(options.globalGameManagers && options.globalAssets && options.sharedAssets && options.inputManager &&
                 options.sceneList && options.preloadData);
+}
+
+TEST(DataFolderArguments, TheVRDevicesAreListedInOrderAndEmptyNamesSkipped)
+{
+    const char* argv[] = {"morva_build_data", "--vr-devices=cardboard,,None", "bundle"};
+    DataFolderOptions options;
+    core::string bundle;
+    core::string error;
+    ASSERT_TRUE(ParseDataFolderArguments(3, argv, options, bundle, error)) << error.c_str();
+    ASSERT_EQ(options.vrDevices.size(), 2u);
+    EXPECT_STREQ(options.vrDevices[0].c_str(), "cardboard");
+    EXPECT_STREQ(options.vrDevices[1].c_str(), "None");
+    EXPECT_TRUE(DataFolderOptions().vrDevices.empty());
 }
 
 // [SECTION] The program
