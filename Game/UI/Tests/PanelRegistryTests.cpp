@@ -19,6 +19,7 @@
 #include "Game/UI/ScreenLoader.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
@@ -324,6 +325,21 @@ namespace
         view->KeepMode = 0;
         EXPECT_NE(PanelRegistry::Open(S("Keep*SceneKeep")).Get(), nullptr);
         EXPECT_EQ(PanelRegistry::GetPanels()->get_Count(), 2);
+
+        // With a display behaviour (its canvas) the kept panel is hidden and shown by it.
+        Ref<RecordingHost> host = Cast<RecordingHost>(PanelRegistry::Host);
+        Ref<PanelView> shown = MakeView("SceneShown", {});
+        Ref<MorvaEngine::Canvas> canvas = Cast<MorvaEngine::Canvas>(Engine().AddComponent(shown->get_gameObject(), ClassOf<MorvaEngine::Canvas>()));
+        shown->KeepMode = 1;
+        host->Prepare(shown);
+        Ref<PanelRecord> displayed = PanelRegistry::Open(S("Shown*SceneShown"));
+        ASSERT_EQ(displayed->get_View().Get(), shown.Get());
+        EXPECT_EQ(displayed->get_Display().Get(), canvas.Get());
+        PanelRegistry::Close(displayed, -1);
+        EXPECT_FALSE(canvas->get_enabled());
+        EXPECT_EQ(shown->get_transform()->get_localScale().x, 1.0f);
+        EXPECT_EQ(PanelRegistry::Open(S("Shown*SceneShown")).Get(), nullptr);
+        EXPECT_TRUE(canvas->get_enabled());
     }
 
     // [SECTION] Binding
