@@ -67,22 +67,10 @@ namespace
     // Scene 2: "Second root" with a screen loader and a second root that refers to it.
     ScriptingObjectPtr s_SecondLoader = nullptr;  // the build's loader instance, for the root built after it
 
-    GameObject* BuiltObject(const char* name)
-    {
-        dynamic_array<Object*> objects(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<GameObject>(), objects);
-        for (Object* object : objects)
-        {
-            if (strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
-                return static_cast<GameObject*>(object);
-        }
-        return nullptr;
-    }
-
     void FirstRootFields(ScriptingObjectPtr instance, void*)
     {
         Ref<GameRoot> root = Ref<GameRoot>::FromObject(Q(instance));
-        root->uiRoot = GameObjectRef::FromObject(Q(GetOrCreateManagedWrapper(BuiltObject("Canvas"))));
+        root->uiRoot = GameObjectRef::FromObject(Q(GetOrCreateManagedWrapper(scenario::FindGameObject("Canvas"))));
         root->registryMode = kFirstRootMode;
     }
 

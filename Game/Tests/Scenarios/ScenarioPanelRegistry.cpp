@@ -234,18 +234,8 @@ namespace
         kPanelAction,
     };
 
-    GameObject* BuiltObject(const char* name)
-    {
-        dynamic_array<Object*> objects(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<GameObject>(), objects);
-        for (Object* object : objects)
-        {
-            if (strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
-                return static_cast<GameObject*>(object);
-        }
-        return nullptr;
-    }
-    GameObjectRef BuiltRef(const char* name) { return GameObjectRef::FromObject(Q(GetOrCreateManagedWrapper(BuiltObject(name)))); }
+    // The object of that name being built (the build's objects are live while it runs).
+    GameObjectRef BuiltRef(const char* name) { return GameObjectRef::FromObject(Q(GetOrCreateManagedWrapper(scenario::FindGameObject(name)))); }
 
     ScriptingObjectPtr s_BuiltView = nullptr;  // the view of the scene being built, for its actions
 
