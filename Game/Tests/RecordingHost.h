@@ -57,7 +57,7 @@ namespace game_test
         int32_t bindMode;
         bool noting;             // notes are kept (on by default)
         StringRef stopName;      // VisitObject sets the stop flag at an object of this name
-        StringRef resolveSuffix; // ResolveName answers name + suffix (null: null)
+        StringRef resolveSuffix; // ResolveName answers name + suffix ("scene*layout" text; null: null)
         Ref<System::Collections::Generic::List<Ref<game::PanelView>>> pending;
         Ref<System::Collections::Generic::List<Ref<game::PanelView>>> prepared;
         Ref<game::PanelView> lastView;

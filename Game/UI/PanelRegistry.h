@@ -134,6 +134,7 @@ namespace game
         virtual void OnPanelOpened(Ref<PanelView> view);
         virtual void OnPanelPayload(Ref<PanelView> view);
         virtual void LoadPanel(StringRef sceneName, Ref<LoadResult> data, int32_t loadMode);
+        // A state's name as "scene*layout" for a spawned spec; null leaves it without a scene.
         virtual StringRef ResolveName(StringRef name) { (void)name; return nullptr; }
         virtual void OnActionSpawned(Ref<PanelAction> action);
         virtual void OnGroupSwitched(Ref<PanelAction> previous, Ref<PanelAction> next);

@@ -10,10 +10,11 @@
 //   - kLoadModePrefix: a scene whose name begins with it loads in mode 3, any other in 0.
 //   - kUnloadPrefixA, kUnloadPrefixB: a scene is unloaded by name, then by each prefix +
 //     name (the names a scene gets when it came from a bundle or from a build path).
-//   - kConnectorA follows the scene of a spawned spec whose layout the item gave (or which
-//     has none), so the option value becomes part 3 or the layout; kConnectorB follows the
-//     scene of a two-field item and supplies the default layout. Either way a spawned spec
-//     reads back as name, scene, layout, apply and raise.
+//   - kConnectorA follows the layout of a spawned spec: the item's third field, or the end
+//     of the host's ResolveName answer, "scene*layout", for a state's name; kConnectorB
+//     follows the scene of a two-field item and supplies the default layout. Either way the
+//     option value lands in part 3 and a spawned spec reads back as name, scene, layout,
+//     apply and raise.
 //   - kPathSeparator follows every object name of a path.
 
 namespace game::panel_texts

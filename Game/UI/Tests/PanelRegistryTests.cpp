@@ -672,7 +672,7 @@ namespace
     TEST_F(PanelRegistryTest, SpawnedSpecsReadBackIntoTheirParts)
     {
         Ref<RecordingHost> host = RecordingHost::Install(RecordingHost::kNever);
-        host->resolveSuffix = S("Scene");
+        host->resolveSuffix = S("Scene*2");  // a host resolves a state's name to its scene and layout
         struct Case
         {
             const char* list;
@@ -682,8 +682,8 @@ namespace
             { "X*SceneX", false, "X|SceneX||1|1" },
             { "X*SceneX*2$1$1*0", false, "base|SceneX|2$1$1|0|1" },
             { "X*SceneX*1", false, "base|SceneX|1|1|1" },
-            { "Tab*0", true, "base|TabScene|0|1" },
-            { "Tab", true, "base|TabScene|1|1" },
+            { "Tab*0", true, "base|TabScene|2|0|1" },
+            { "Tab", true, "base|TabScene|2|1|1" },
         };
         for (const Case& c : cases)
         {
