@@ -830,7 +830,7 @@ namespace game
     }
 }
 
-QUORAX_REGISTER(game::LayoutEntry, game::kGameImage)
+QUORAX_REGISTER(game::LayoutEntry, game::kBaseUiImage)
 {
     QUORAX_FIELD(GroupIndex);
     QUORAX_FIELD(X);
@@ -838,7 +838,7 @@ QUORAX_REGISTER(game::LayoutEntry, game::kGameImage)
     QUORAX_FIELD(Placement);
 }
 
-QUORAX_REGISTER(game::PanelRecord, game::kGameImage)
+QUORAX_REGISTER(game::PanelRecord, game::kBaseUiImage)
 {
     QUORAX_FIELD(Payload);
     QUORAX_FIELD(State);
@@ -861,9 +861,9 @@ QUORAX_REGISTER(game::KeyedRecord, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::ActionObserverCallback, game::kGameImage) {}
+QUORAX_REGISTER(game::ActionObserverCallback, game::kBaseUiImage) {}
 
-QUORAX_REGISTER(game::PanelRegistry, game::kGameImage)
+QUORAX_REGISTER(game::PanelRegistry, game::kBaseUiImage)
 {
     QUORAX_FIELD(Host);
     QUORAX_FIELD(RootMode);

@@ -1,5 +1,5 @@
 #pragma once
-// [SECTION] The panel registry ("baseUI"): the table of requested panels and the host that
+// [SECTION] The panel registry (the image "baseUI.dll"): the table of requested panels and the host that
 // loads them. Texts are in PanelTexts.h.
 //   - PanelRecord: one requested panel, made from a spec text (name*scene*layout*apply*raise,
 //     Parts). On its TextPartsRecord base, first is the bound view, second the view's display

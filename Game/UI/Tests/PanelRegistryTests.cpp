@@ -437,6 +437,10 @@ namespace
         Ref<PanelView> view = MakeView("SceneA", {});
         EXPECT_EQ(RaisedMessage<System::OverflowException>([&] { view->Start(); }), "Arithmetic operation resulted in an overflow.");
         EXPECT_EQ(PanelRegistry::Depth, INT32_MAX);
+        // The binding stopped where it raised: open, without a depth or its view.
+        EXPECT_EQ(first->State, 2);
+        EXPECT_EQ(first->Depth, 0);
+        EXPECT_EQ(first->get_View().Get(), nullptr);
         EXPECT_EQ(second->State, 1);
         EXPECT_EQ(Notes().back(), "load SceneB 0");
     }
