@@ -533,6 +533,14 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             settings.m_SplashScreen.m_ShowMorvaSplashScreen = options.splash;
             settings.m_SplashScreen.m_ShowMorvaSplashLogo = options.splash;
         }
+        else if (slot == kGraphicsSettingsSlot)
+        {
+            // The game's cameras render forward on every tier: the settings' reset leaves the
+            // vertex-lit path, which draws only vertex-lit passes (no UI, no plain shaders).
+            GraphicsSettings& settings = *static_cast<GraphicsSettings*>(manager);
+            for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+                settings.GetTierSettingsForEditing(tier).renderingPath = 1;
+        }
         else if (slot == kBuildSettingsSlot)
         {
             BuildSettings& settings = *static_cast<BuildSettings*>(manager);
@@ -672,6 +680,14 @@ struct LevelContent
     bool builtins;
     const std::vector<DataFolderScriptComponent>* components;
     const std::vector<core::string>* inactive;
+    const std::vector<DataFolderRectObject>* rects = nullptr;
+};
+
+// A game object the level made before its script components, by its path.
+struct PathedObject
+{
+    core::string path;
+    GameObject* gameObject;
 };
 
 // The built-in object at path ("Main/Arm"), or null (always null without built-in objects).
@@ -690,8 +706,8 @@ GameObject* FindLevelObject(GameObject* const* gameObjects, int count, const cor
 
 // The script components of the level, after its other objects.
 bool AddScriptComponents(SerializedFileWriter& writer, int file, const char* fileName, int64_t& localID, MadeObjects& made,
-                         GameObject* const* gameObjects, int gameObjectCount, const LevelContent& content,
-                         const ScriptBuild& scripts, core::string& error)
+                         GameObject* const* gameObjects, int gameObjectCount, const std::vector<PathedObject>& pathed,
+                         const LevelContent& content, const ScriptBuild& scripts, core::string& error)
 {
     const std::vector<DataFolderScriptComponent>& components = *content.components;
     if (components.empty())
@@ -713,6 +729,11 @@ bool AddScriptComponents(SerializedFileWriter& writer, int file, const char* fil
     for (const DataFolderScriptComponent& component : components)
     {
         GameObject* host = FindLevelObject(gameObjects, gameObjectCount, component.gameObject);
+        for (const PathedObject& object : pathed)
+        {
+            if (host == nullptr && object.path == component.gameObject)
+                host = object.gameObject;
+        }
         for (const NamedRoot& root : roots)
         {
             if (host == nullptr && root.name == component.gameObject)
@@ -822,7 +843,42 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
             }
         }
     }
-    if (!AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, content, scripts, error))
+    static const std::vector<DataFolderRectObject> kNoRects;
+    std::vector<PathedObject> pathed;
+    for (const DataFolderRectObject& rect : content.rects != nullptr ? *content.rects : kNoRects)
+    {
+        const size_t slash = rect.path.rfind('/');
+        GameObject* parent = nullptr;
+        for (const PathedObject& object : pathed)
+        {
+            if (slash != core::string::npos && object.path == rect.path.substr(0, slash))
+                parent = object.gameObject;
+        }
+        if (slash != core::string::npos && parent == nullptr)
+        {
+            error = Format("the UI object '%s' of '%s' has no parent before it", rect.path.c_str(), fileName);
+            return false;
+        }
+        const core::string name = slash != core::string::npos ? rect.path.substr(slash + 1) : rect.path;
+        GameObject* gameObject = MakeGameObject(name.c_str(), TypeOf<UI::RectTransform>(), parent != nullptr ? parent->QueryTransform() : nullptr);
+        if (gameObject == nullptr)
+        {
+            error = Format("could not create the game object '%s'", rect.path.c_str());
+            return false;
+        }
+        if (parent == nullptr)
+            made.Keep(gameObject);
+        UI::RectTransform* transform = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
+        transform->SetAnchoredPosition(Vector2f(rect.x, rect.y));
+        transform->SetSizeDelta(Vector2f(rect.width, rect.height));
+        if (!writer.AddObject(file, *gameObject, localID++) || !writer.AddObject(file, *transform, localID++))
+        {
+            error = Format("could not add the game object '%s' to '%s'", rect.path.c_str(), fileName);
+            return false;
+        }
+        pathed.push_back(PathedObject{rect.path, gameObject});
+    }
+    if (!AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, pathed, content, scripts, error))
         return false;
     return folder.Write(writer, file, fileName, error);
 }
@@ -833,7 +889,7 @@ bool WriteFurtherScenes(const DataFolder& folder, const DataFolderOptions& optio
     size_t index = 1;
     for (const DataFolderScene& scene : options.m_Scenes)
     {
-        const LevelContent content{false, &scene.m_ScriptComponents, &scene.m_InactiveGameObjects};
+        const LevelContent content{false, &scene.m_ScriptComponents, &scene.m_InactiveGameObjects, &scene.m_RectObjects};
         DataFolderOptions assetOptions;
         assetOptions.preloadData = options.preloadData;
         if (!WriteAssetFile(folder, SharedAssetsFileName(index).c_str(), assetOptions, nullptr, nullptr, error) ||

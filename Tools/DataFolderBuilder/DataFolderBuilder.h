@@ -49,9 +49,10 @@
 //                                among these (each with a Transform, in first-use order),
 //                                then the script components (DataFolderScriptComponent)
 //   "level<N>", "sharedassets<N>.assets"
-//                                scene N of m_Scenes (from 1): a RenderSettings, the root
-//                                game objects its script components name and the
-//                                components; its asset file a PreloadData as above
+//                                scene N of m_Scenes (from 1): a RenderSettings, its UI
+//                                objects (DataFolderRectObject), the root game objects its
+//                                script components name and the components; its asset
+//                                file a PreloadData as above
 //   "Managed/Metadata/global-metadata.dat"
 //                                the managed runtime's metadata file for this program's
 //                                registry, which is the player's (same registering libraries)
@@ -111,11 +112,22 @@ struct DataFolderScriptComponent
     void* userData = nullptr;
 };
 
+// A UI game object of a further scene: a UI::RectTransform at its anchored position with its
+// size (anchors and pivot in the middle). Its path names an earlier entry's path as its
+// parent ("PanelA/Ping" under "PanelA"), or it is a new root. Script components may name it.
+struct DataFolderRectObject
+{
+    core::string path;
+    float x = 0.0f, y = 0.0f;
+    float width = 100.0f, height = 100.0f;
+};
+
 // A further scene of the build list (its game objects are new roots: the built-in objects
-// are level0's).
+// are level0's). Its UI objects come first, then the script components' new roots.
 struct DataFolderScene
 {
     core::string path;  // the build list's entry, "Assets/Scenes/<Name>.morva"
+    std::vector<DataFolderRectObject> m_RectObjects;
     std::vector<DataFolderScriptComponent> m_ScriptComponents;
     std::vector<core::string> m_InactiveGameObjects;
 };
