@@ -540,6 +540,18 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             GraphicsSettings& settings = *static_cast<GraphicsSettings*>(manager);
             for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
                 settings.GetTierSettingsForEditing(tier).renderingPath = 1;
+            // The deferred path and motion vectors draw with the kit's shaders, which the
+            // shader registry's slot (written before this one) made reference targets.
+            if (options.globalAssets)
+            {
+                const std::pair<int, int> builtins[] = {
+                    {kBuiltinShaderDeferred, shaderkit::kBuiltinDeferredShading},
+                    {kBuiltinShaderDeferredReflections, shaderkit::kBuiltinDeferredReflections},
+                    {kBuiltinShaderMotionVectors, shaderkit::kBuiltinMotionVectors}};
+                for (const auto& builtin : builtins)
+                    settings.GetBuiltinShaderSettingsForEditing(builtin.first).m_Shader =
+                        PPtr<Shader>(shaders.Get(builtin.second));
+            }
         }
         else if (slot == kBuildSettingsSlot)
         {
@@ -556,17 +568,6 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             // The game is built for OpenGL ES 3.
             settings.m_GraphicsAPIs.clear();
             settings.m_GraphicsAPIs.push_back(11);
-        }
-        else if (slot == kGraphicsSettingsSlot && options.globalAssets)
-        {
-            // The deferred path and motion vectors draw with the kit's shaders, which the
-            // shader registry's slot (written before this one) made reference targets.
-            GraphicsSettings& graphics = *static_cast<GraphicsSettings*>(manager);
-            const std::pair<int, int> builtins[] = {{kBuiltinShaderDeferred, shaderkit::kBuiltinDeferredShading},
-                                                    {kBuiltinShaderDeferredReflections, shaderkit::kBuiltinDeferredReflections},
-                                                    {kBuiltinShaderMotionVectors, shaderkit::kBuiltinMotionVectors}};
-            for (const auto& builtin : builtins)
-                graphics.GetBuiltinShaderSettingsForEditing(builtin.first).m_Shader = PPtr<Shader>(shaders.Get(builtin.second));
         }
         else if (slot == kScriptMapperSlot && options.globalAssets &&
                  !ListBuiltinShaders(*static_cast<ScriptMapper*>(manager), writer, assetsFile, shaders,
