@@ -53,6 +53,7 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -460,6 +461,27 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
         shader->AwakeAfterLoad(0);
         EXPECT_TRUE(shader->IsSupported()) << name;
     }
+}
+
+TEST_F(DataFolderTest, TheGraphicsSettingsDrawTheDeferredPathAndMotionVectorsWithTheBuiltinShaders)
+{
+    Build();
+    GraphicsSettings* graphics = LoadAs<GraphicsSettings>("globalgamemanagers", kGraphicsSettingsSlot + 1);
+    ASSERT_NE(graphics, nullptr);
+    const struct { int kind; const char* name; } expected[] = {
+        {kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+        {kBuiltinShaderDeferredReflections, "Hidden/Internal-DeferredReflections"},
+        {kBuiltinShaderMotionVectors, "Hidden/Internal-MotionVectors"}};
+    for (const auto& e : expected)
+    {
+        Shader* shader = graphics->GetBuiltinShaderSettings(e.kind).m_Shader.Get();
+        ASSERT_NE(shader, nullptr) << e.name;
+        EXPECT_STREQ(shader->GetName(), e.name);
+    }
+    ScriptMapper* mapper = LoadAs<ScriptMapper>("globalgamemanagers", kScriptMapperSlot + 1);
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_NE(mapper->FindShader(core::string("Hidden/Internal-CombineDepthNormals")), nullptr)
+        << "found by name, as the depth-normals combination looks it up";
 }
 
 TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefaultRuntimeShader)
