@@ -37,6 +37,7 @@ class RenderTexture;
 class Shader;
 class ShadowMapCache;
 struct ShaderPassContext;
+class SharedMaterialData;
 class SharedRendererScene;
 struct RenderLoop;
 struct RenderNode;
@@ -148,6 +149,10 @@ void CalculateSortDistances(const RenderLoopContext& context, const Vector3f& ce
 // The two lists from the context's render nodes; nodes drawn into shadow maps only are left
 // out, and with a replacement shader the slots it has no sub-shader for.
 void BuildRenderObjectLists(RenderLoopContext& context, Shader* replacementShader, int32_t replacementTag);
+// The sub-shader a material slot draws with: without a replacement shader its own shader's
+// active one; with one, the replacement sub-shader whose value of the tag equals the
+// material's (or its shader's); -1 when none matches.
+int GetReplacementSubShaderIndex(const SharedMaterialData& material, const ReplacementShaderRecord& replacement);
 
 // The stages of one camera's render: path 3 deferred shading, 2 legacy deferred lighting,
 // else forward. The loop needs its context (PrepareRenderLoop). Device wireframe kept,
